@@ -1,0 +1,3 @@
+#include "app/DazodApplication.h"
+
+START_JUCE_APPLICATION (NewProjectApplication)

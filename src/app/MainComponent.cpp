@@ -1,0 +1,105 @@
+#include "app/MainComponent.h"
+
+MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
+    : clock (clockToUse != nullptr ? std::move (clockToUse) : std::make_shared<SystemMillisecondClock>())
+{
+    formatManager.registerBasicFormats();
+
+    // No saved device state: the default device with no inputs and two outputs. A missing
+    // device is not an error here; the status pill shows it.
+    setAudioChannels (0, 2);
+
+    // Which inputs are enabled is decided by the named routes.
+    deviceManager.addMidiInputDeviceCallback ({}, this);
+
+    videoComponent = std::make_unique<FFmpegVideoComponent>();
+    transportComponent = std::make_unique<TransportComponent>();
+    transportComponent->setTargets (videoComponent.get(), this);
+    addAndMakeVisible (*videoComponent);
+    addAndMakeVisible (*transportComponent);
+
+    addAndMakeVisible (playlistBox);
+    dropHintLabel.setText ("Drop audio, video or karaoke files here", juce::dontSendNotification);
+    dropHintLabel.setJustificationType (juce::Justification::centred);
+    addAndMakeVisible (dropHintLabel);
+
+    setSize (600, 500);
+
+    configureSettingsStore();
+    loadApplicationSettings();
+
+    scheduleAutomaticUpdateCheck();
+
+    startTimerHz (10);
+    startTimer (1);
+}
+
+MainComponent::~MainComponent()
+{
+    stopTimer();
+
+    updateCheckPool.removeAllJobs (true, 10000);
+    intermissionAnalysisPool.removeAllJobs (true, 10000);
+    playlistLoudnessCancelRequested.store (true);
+    intermissionAnalysisCancelRequested.store (true);
+
+    intermissionPlayer.stop();
+
+    setLookAndFeel (nullptr);
+    floatingLyricsWindow.reset();
+    floatingVideoWindow.reset();
+
+    shutdownAudio();
+
+    // No MIDI input may reach us once members start to go.
+    deviceManager.removeMidiInputDeviceCallback ({}, this);
+
+    dazodMidiOutput.reset();
+    lightingMidiOutput.reset();
+    notesMidiOutput.reset();
+
+    fileWritePool.removeAllJobs (false, 15000);
+}
+
+void MainComponent::configureSettingsStore()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "Dazod";
+    options.folderName = "Dazod";
+    options.filenameSuffix = "settings";
+    options.osxLibrarySubFolder = "Application Support";
+    applicationProperties.setStorageParameters (options);
+}
+
+void MainComponent::scheduleAutomaticUpdateCheck()
+{
+    juce::WeakReference<MainComponent> weakThis (this);
+    juce::Timer::callAfterDelay (6000, [weakThis]
+    {
+        if (auto* self = weakThis.get())
+            if (! self->songPlaying && ! self->songPaused)
+                self->checkForUpdates (false);
+    });
+}
+
+juce::Array<juce::ThreadPool*> MainComponent::getJobPools() noexcept
+{
+    return { &updateCheckPool, &lightingOscPool, &waveformPool, &fileWritePool, &portableShowPool, &intermissionAnalysisPool };
+}
+
+void MainComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff0d131a));
+}
+
+void MainComponent::resized()
+{
+    auto area = getLocalBounds();
+    playlistBox.setBounds (area.removeFromLeft (area.getWidth() / 3));
+    dropHintLabel.setBounds (playlistBox.getBounds());
+}
+
+void MainComponent::checkForUpdates (bool userInitiated)
+{
+    juce::ignoreUnused (userInitiated);
+}

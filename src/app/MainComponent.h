@@ -1,0 +1,274 @@
+#pragma once
+
+#include "app/JuceHeaders.h"
+#include "app/MillisecondClock.h"
+#include "intermission/IntermissionPlayer.h"
+#include "midi/MidiLearn.h"
+#include "midi/NamedMidiRoutes.h"
+#include "mixerlink/DazodExternalMixerController.h"
+#include "playback/FFmpegMediaReader.h"
+#include "playback/FFmpegVideoComponent.h"
+#include "playback/KeyTempoShifter.h"
+#include "playback/MultitrackAudioSource.h"
+#include "playback/TransportComponent.h"
+#include "setlist/PlaylistItem.h"
+#include "venue/PerformanceEq.h"
+
+// The main screen and the owner of the running system. Its operations are defined in the
+// folder of the subsystem they serve (MainComponent<Subsystem>.cpp files).
+class MainComponent : public juce::AudioAppComponent,
+                      public juce::ListBoxModel,
+                      public juce::Timer,
+                      public juce::MidiInputCallback,
+                      public juce::FileDragAndDropTarget
+{
+public:
+    using PlaylistItem = ::PlaylistItem;
+
+    // The clock is injectable so that deadline handling can be tested across the counter wrap.
+    explicit MainComponent (std::shared_ptr<MillisecondClock> clockToUse = {});
+    ~MainComponent() override;
+
+    //==================================================================================
+    // Component (src/app)
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    //==================================================================================
+    // Audio (src/playback)
+    void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
+    void releaseResources() override;
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& bufferToFill) override;
+
+    //==================================================================================
+    // Setlist list model (src/setlist)
+    int getNumRows() override;
+    void paintListBoxItem (int rowNumber, juce::Graphics&, int width, int height, bool rowIsSelected) override;
+
+    //==================================================================================
+    // Timer (src/app)
+    void timerCallback() override;
+
+    //==================================================================================
+    // MIDI input (src/midi)
+    void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
+
+    //==================================================================================
+    // Drag and drop of media files (src/setlist)
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    //==================================================================================
+    // Settings (src/app)
+    void loadApplicationSettings();
+    void saveApplicationSettings();
+
+    //==================================================================================
+    // Update check (src/app)
+    void checkForUpdates (bool userInitiated);
+
+    //==================================================================================
+    // Read-only views used by tests and by the other windows.
+    int getAudioStatus() const noexcept { return audioStatus; }
+    bool isSongPlaying() const noexcept { return songPlaying; }
+    juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
+    juce::ApplicationProperties& getApplicationProperties() noexcept { return applicationProperties; }
+    juce::Array<juce::ThreadPool*> getJobPools() noexcept;
+    juce::uint32 nowMs() const { return clock->now(); }
+
+private:
+    //==================================================================================
+    // Members in construction order (grouped as the main component's parts are built).
+
+    std::shared_ptr<MillisecondClock> clock;
+
+    // MIDI learn
+    int midiLearnTarget = 0;
+    std::array<MidiLearnAssignment, numMidiLearnActions> midiLearnAssignments {};
+
+    // Playback flags
+    bool songPlaying = false;
+    bool songPaused = false;
+    std::atomic<bool> songLoading { false };
+    bool videoEngineActive = false;
+    bool cdgFollowMode = false;
+
+    // Settings store
+    juce::ApplicationProperties applicationProperties;
+
+    // External mixer
+    DazodExternalMixerController mixerController;
+
+    bool consumePlayedSongsSaved = true;
+    bool consumePlayedSongsSavedValid = false;
+
+    // Update check and settings bookkeeping
+    juce::ThreadPool updateCheckPool { 1 };
+    std::atomic<bool> updateCheckInProgress { false };
+    bool settingsLoadInProgress = false;
+
+    // Named MIDI routes
+    std::vector<NamedMidiRoute> namedInputRoutes, namedOutputRoutes, namedNoteRoutes, namedLightingRoutes;
+    juce::ThreadPool lightingOscPool { 1 };
+
+    // Owned windows created on demand
+    std::unique_ptr<juce::DocumentWindow> settingsWindow, songLibraryWindow, legalDocumentWindow;
+    bool songLibraryLoaded = false;
+
+    juce::TooltipWindow tooltipWindow { this, 650 };
+
+    // The setlist, in row order
+    juce::Array<PlaylistItem> playlist;
+
+    // Media decoding
+    juce::AudioFormatManager formatManager;
+    juce::AudioThumbnailCache thumbnailCache { 64 };
+    juce::ThreadPool waveformPool { 1 };
+
+    // Single-file engine
+    std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
+    juce::AudioTransportSource mainTransport;
+    std::unique_ptr<FFmpegMediaReader> ffmpegAudioReader;
+
+    // MIDI outputs and global lighting settings
+    std::unique_ptr<juce::MidiOutput> dazodMidiOutput, lightingMidiOutput;
+    int dazodMidiChannel = 1;
+    int lightingMessageType = 0;
+    int lightingMidiChannel = 16;
+    int lightingNoteVelocity = 127;
+    int lightingCCNumber = 0;
+    int lightingBlackoutValue = 31;
+    bool ccRecordingActive = false;
+
+    // Header and setlist column controls
+    juce::Label audioStatusLabel, midiStatusLabel, playStateLabel;
+    juce::ListBox playlistBox { "Setlist", this };
+    juce::Label dropHintLabel;
+
+    // Show-path audio processing
+    KeyTempoShifter keyTempoShifter;
+    PerformanceEq performanceEqFilter { 44100.0, 2 };
+    struct SectionCueTracking { int row = -1; int section = -1; } sectionCueTracking;
+
+    // Recording state and route outputs
+    bool lightingRecordingActive = false;
+    juce::String lightingRecordingInputRouteId;
+
+    // Screen modes and per-song editing state
+    bool showMode = false;
+    bool liveExtendArmed = false;
+    int liveExtendSectionIndex = -1;
+    juce::String liveExtendLabel;
+    bool setlistExpanded = false;
+    std::unique_ptr<juce::DocumentWindow> setlistEditorWindow;
+    bool preShowCheckActive = false;
+    int preShowCheckSelectedRow = -1;
+    int bottomPanelTab = 0;
+    bool songNotesShown = false;
+
+    // Autosave and setlist files
+    bool playlistAutosaveDirty = false;
+    bool playlistFilesWriteInProgress = false;
+    juce::uint32 playlistFilesDeadlineMs = 0;
+    juce::String pendingAutosaveText;
+    juce::File loadedSetlistFile;
+    juce::String loadedSetlistText;
+    bool pendingSetlistWrite = false;
+    juce::File pendingSetlistFile;
+    juce::String pendingSetlistText;
+    juce::File latestSetlistFile;
+    juce::String latestSetlistText;
+    juce::ThreadPool fileWritePool { 1 };
+
+    // Playback position (played seconds); written by the audio thread, read by the message thread
+    std::atomic<double> songPositionSeconds { 0.0 };
+    double songTempoRatio = 1.0;
+    double songLengthSeconds = 0.0;
+    juce::Rectangle<int> positionBarArea, trackInfoPanelArea;
+    std::atomic<float> outputPeakLeft { 0.0f }, outputPeakRight { 0.0f };
+    int audioStatus = 2;
+    int midiStatus = 0;
+    juce::uint32 lastStatusPollMs = 0;
+
+    // Header and track-info texts
+    juce::String currentSetCaption { "Current Set: Unsaved" };
+    juce::ThreadPool portableShowPool { 1 };
+    std::atomic<bool> saveUpdatesInProgress { false };
+    bool durationScanRunning = false;
+    juce::StringArray trackInfoTexts { "Select a track", "-", "-", "-", "-", "-", "-" };
+    bool positionBarDragging = false;
+
+    // Video and presentation
+    std::unique_ptr<FFmpegVideoComponent> videoComponent;
+    std::unique_ptr<juce::DocumentWindow> floatingVideoWindow, floatingLyricsWindow;
+    int videoOutputDisplayIndex = 1;
+    int lyricsOutputDisplayIndex = 2;
+    int videoPresentationMode = 2;
+    int lyricsPresentationMode = 2;
+    bool autoFullscreenVideoOutput = true;
+    bool autoFullscreenLyricsOutput = true;
+    int playedSongBehaviour = 0;
+    std::unique_ptr<TransportComponent> transportComponent;
+    std::shared_ptr<MultitrackAudioSource> multitrackSource;
+
+    // Audio outputs
+    juce::BigInteger enabledOutputChannels;
+    juce::AudioBuffer<float> callbackScratchBuffer;
+    juce::ToneGeneratorAudioSource testToneSource;
+    std::atomic<bool> testToneActive { false };
+
+    int dazodRemoteListenChannel = 15;
+    struct VideoFollowHold { double lastFollowTime = -1.0; bool hold = false; juce::uint32 holdDeadlineMs = 0; } videoFollowHold;
+    int playingIndex = -1;
+    bool consumePlayedSongs = true;
+
+    // Song level, loudness and limiter
+    bool playlistLoudnessAnalysisRunning = false;
+    std::atomic<bool> playlistLoudnessCancelRequested { false };
+    float songGainLinear = 1.0f;
+    bool limiterEnabled = true;
+    float limiterCeilingDb = -1.0f;
+    float limiterRelease = 0.995f;
+    float limiterGain = 1.0f;
+
+    bool deviceListRefreshInProgress = false;
+    std::unique_ptr<juce::MidiOutput> notesMidiOutput;
+
+    // Intermission music
+    std::unique_ptr<juce::DocumentWindow> intermissionWindow;
+    juce::Array<IntermissionTrack> intermissionPlaylist;
+    IntermissionPlayer intermissionPlayer;
+    juce::AudioBuffer<float> intermissionScratchBuffer;
+    struct IntermissionSettings
+    {
+        juce::String name { "Unsaved" };
+        int resumeIndex = 0;
+        double crossfadeSeconds = 6.0;
+        double volumeDb = -6.0;
+        double talkOverDuckDb = -18.0;
+        bool shuffle = false;
+        bool tempoMatch = false;
+        bool crossfadeEnabled = true;
+        bool tempoBridge = false;
+        int tempoStrengthPercent = 6;
+        double targetLUFS = -15.0;
+        bool skipSilence = true;
+        IntermissionCue startCue, stopCue;
+    } intermissionSettings;
+    bool intermissionAutosaveDirty = false;
+    juce::uint32 intermissionAutosaveDeadlineMs = 0;
+    std::atomic<bool> intermissionAnalysisRunning { false }, intermissionAnalysisCancelRequested { false };
+    juce::ThreadPool intermissionAnalysisPool { 1 };
+
+    // Locks
+    juce::CriticalSection ccRecordingLock, lightingRecordingLock, midiOutputLock;
+
+    //==================================================================================
+    // Construction helpers (src/app)
+    void configureSettingsStore();
+    void scheduleAutomaticUpdateCheck();
+    void pollStatus (juce::uint32 now);
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
+};

@@ -1,0 +1,5 @@
+#include "app/MainComponent.h"
+
+void MainComponent::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&)
+{
+}
