@@ -1,4 +1,5 @@
 #include "app/MainComponent.h"
+#include "app/DazodFolders.h"
 
 MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
     : clock (clockToUse != nullptr ? std::move (clockToUse) : std::make_shared<SystemMillisecondClock>())
@@ -65,7 +66,8 @@ void MainComponent::configureSettingsStore()
 {
     juce::PropertiesFile::Options options;
     options.applicationName = "Dazod";
-    options.folderName = "Dazod";
+    // An absolute folder name puts the file in the XDG configuration folder ("~/.config/Dazod").
+    options.folderName = DazodFolders::getDazodFolder().getFullPathName();
     options.filenameSuffix = "settings";
     options.osxLibrarySubFolder = "Application Support";
     applicationProperties.setStorageParameters (options);

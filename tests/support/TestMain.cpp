@@ -1,9 +1,28 @@
 #include <gtest/gtest.h>
+#include "app/DazodFolders.h"
 #include "app/JuceHeaders.h"
+
+#include <cstdlib>
 
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
-    juce::ScopedJuceInitialiser_GUI juceInit;
-    return RUN_ALL_TESTS();
+
+    // Every test process gets a private home, so no test reads or writes the user's real files.
+    auto home = DazodFolders::createPrivateTemporaryFolder ("dazod-test-home");
+    if (home == juce::File())
+        return 2;
+    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    ::setenv ("XDG_DOCUMENTS_DIR", home.getChildFile ("Documents").getFullPathName().toRawUTF8(), 1);
+    home.getChildFile (".config").createDirectory();
+    home.getChildFile ("Documents").createDirectory();
+
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juceInit;
+        result = RUN_ALL_TESTS();
+    }
+    home.deleteRecursively();
+    return result;
 }

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Starts Dazod on a virtual display and saves a picture of its main screen.
+# Usage: scripts/screenshot.sh [output.png] [WIDTHxHEIGHT]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+OUT="${1:-dazod-screenshot.png}"
+SIZE="${2:-1920x1080}"
+scripts/install-deps.sh --with-tests
+[[ -x build/Dazod ]] || scripts/build.sh
+
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/dazod-shot.XXXXXXXX")"
+trap 'kill ${APP_PID:-} 2>/dev/null || true; rm -rf "$WORK"' EXIT
+export HOME="$WORK" XDG_CONFIG_HOME="$WORK/.config" XDG_DOCUMENTS_DIR="$WORK/Documents"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DOCUMENTS_DIR"
+
+xvfb-run -a -s "-screen 0 ${SIZE}x24 -noreset" bash -c '
+    build/Dazod >/dev/null 2>&1 &
+    APP_PID=$!
+    for _ in $(seq 1 100); do
+        xwininfo -root -tree 2>/dev/null | grep -q "Dazod - Music" && break
+        sleep 0.1
+    done
+    sleep 2
+    import -window root "$0"
+    kill $APP_PID
+' "$OUT"
+echo "Saved $OUT"

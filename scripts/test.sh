@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test through ctest under a virtual display,
+# then runs the suite once more under the address and undefined-behaviour sanitizers.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh --with-tests
+
+JOBS="${DAZOD_JOBS:-$(nproc)}"
+export DAZOD_JOBS="$JOBS"
+
+# Tests never touch the real user folders.
+TEST_HOME="$(mktemp -d "${TMPDIR:-/tmp}/dazod-test-home.XXXXXXXX")"
+JACK_PID=""
+cleanup() {
+    [[ -n "$JACK_PID" ]] && kill "$JACK_PID" 2>/dev/null || true
+    rm -rf "$TEST_HOME"
+}
+trap cleanup EXIT
+export HOME="$TEST_HOME"
+export XDG_CONFIG_HOME="$TEST_HOME/.config"
+export XDG_DOCUMENTS_DIR="$TEST_HOME/Documents"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DOCUMENTS_DIR"
+
+# A real-time audio device for the tests that play through one.
+export JACK_NO_AUDIO_RESERVATION=1
+export JACK_DEFAULT_SERVER="dazodtest$$"
+if command -v jackd >/dev/null 2>&1; then
+    jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$TEST_HOME/jackd.log" 2>&1 &
+    JACK_PID=$!
+fi
+
+run_suite() {
+    local dir="$1"
+    xvfb-run -a -s "-screen 0 3840x1080x24 -noreset" \
+        ctest --test-dir "$dir" --output-on-failure -j "$JOBS" --timeout 600
+}
+
+DAZOD_BUILD_DIR=build DAZOD_BUILD_TYPE=RelWithDebInfo scripts/build.sh
+run_suite build
+
+if [[ "${DAZOD_SKIP_SANITIZERS:-0}" != "1" ]]; then
+    export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    DAZOD_BUILD_DIR=build-asan DAZOD_BUILD_TYPE=Debug scripts/build.sh -DDAZOD_SANITIZE=address,undefined
+    run_suite build-asan
+fi

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "app/JuceHeaders.h"
+
+// Where Dazod keeps its files on this platform.
+namespace DazodFolders
+{
+// The user configuration folder: $XDG_CONFIG_HOME, else ~/.config.
+juce::File getUserConfigFolder();
+
+// "Dazod" in the configuration folder: settings, song library, imported karaoke, intermission autosave.
+juce::File getDazodFolder();
+
+// "PortableShowCache" directly in the configuration folder.
+juce::File getPortableShowCacheFolder();
+
+// The user's documents folder: $XDG_DOCUMENTS_DIR, else the desktop's documents folder, else ~/Documents.
+juce::File getUserDocumentsFolder();
+
+// A new private folder with an unpredictable name under $TMPDIR or /tmp; invalid when it could not be made.
+juce::File createPrivateTemporaryFolder (const juce::String& prefix);
+} // namespace DazodFolders

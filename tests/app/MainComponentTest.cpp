@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "app/DazodFolders.h"
+#include "app/MainComponent.h"
+#include "support/ManualClock.h"
+
+#include <cstdlib>
+
+namespace
+{
+// No ALSA card exists here, and pointing JACK at a server that does not run leaves no device.
+void withoutAudioDevice()
+{
+    ::setenv ("JACK_DEFAULT_SERVER", "dazod-no-such-server", 1);
+    ::setenv ("JACK_NO_START_SERVER", "1", 1);
+}
+} // namespace
+
+TEST (MainComponent, RunsWithoutAnAudioDevice)
+{
+    withoutAudioDevice();
+    auto clock = std::make_shared<ManualClock> (1000);
+    auto mc = std::make_unique<MainComponent> (clock);
+
+    EXPECT_EQ (mc->getDeviceManager().getCurrentAudioDevice(), nullptr);
+    EXPECT_TRUE (mc->isTimerRunning());
+    EXPECT_EQ (mc->getTimerInterval(), 1);
+
+    clock->advance (40);
+    mc->timerCallback();
+    EXPECT_EQ (mc->getAudioStatus(), 2);
+
+    auto pools = mc->getJobPools();
+    ASSERT_EQ (pools.size(), 6);
+    for (auto* pool : pools)
+        EXPECT_EQ (pool->getNumThreads(), 1);
+
+    // The audio callback renders silence before any song starts.
+    mc->prepareToPlay (512, 48000.0);
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 512; ++i)
+            buffer.setSample (ch, i, 0.5f);
+    juce::AudioSourceChannelInfo info (&buffer, 0, 512);
+    mc->getNextAudioBlock (info);
+    EXPECT_EQ (buffer.getMagnitude (0, 512), 0.0f);
+
+    mc.reset(); // orderly destruction: nothing may hang or crash
+}
+
+TEST (MainComponent, FirstStartWritesTheSettingsFileInTheConfigFolder)
+{
+    withoutAudioDevice();
+    auto settingsFile = DazodFolders::getDazodFolder().getChildFile ("Dazod.settings");
+    settingsFile.deleteFile();
+    {
+        MainComponent mc;
+        EXPECT_EQ (mc.getApplicationProperties().getUserSettings()->getFile(), settingsFile);
+    }
+    EXPECT_TRUE (settingsFile.existsAsFile());
+    auto xml = juce::parseXML (settingsFile);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "PROPERTIES");
+}
+
+TEST (MillisecondClock, DeadlinesAreSafeAcrossTheWrap)
+{
+    struct Case { juce::uint32 now, deadline; bool passed; };
+    const Case cases[] = {
+        { 100, 100, true },
+        { 99, 100, false },
+        { 0xFFFFFFF0u, 0xFFFFFFFFu, false },
+        { 5, 0xFFFFFFF0u, true },         // counter wrapped past the deadline
+        { 0xFFFFFFF0u, 10, false },       // deadline set just after the wrap
+        { 0x7FFFFFFFu, 0, true },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ (deadlineHasPassed (c.now, c.deadline), c.passed) << c.now << " vs " << c.deadline;
+
+    EXPECT_EQ (millisecondsSince (3, 0xFFFFFFFEu), 5u);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "midi/MidiBackend.h"
+
+// A MIDI backend whose outputs record every message with the time it was sent.
+class RecordingMidiBackend final : public MidiBackend
+{
+public:
+    struct Sent
+    {
+        juce::String deviceIdentifier;
+        juce::MidiMessage message;
+        double timeMs = 0.0;
+    };
+
+    juce::Array<juce::MidiDeviceInfo> outputs, inputs;
+
+    juce::Array<juce::MidiDeviceInfo> getAvailableOutputs() override { return outputs; }
+    juce::Array<juce::MidiDeviceInfo> getAvailableInputs() override { return inputs; }
+
+    std::unique_ptr<MidiOutputPort> openOutput (const juce::String& identifier) override
+    {
+        for (auto& info : outputs)
+            if (info.identifier == identifier)
+                return std::make_unique<Port> (*this, info);
+        return {};
+    }
+
+    std::vector<Sent> sentMessages() const
+    {
+        const juce::ScopedLock sl (lock);
+        return sent;
+    }
+
+private:
+    struct Port final : MidiOutputPort
+    {
+        Port (RecordingMidiBackend& o, juce::MidiDeviceInfo i) : owner (o), info (std::move (i)) {}
+        void sendMessageNow (const juce::MidiMessage& m) override
+        {
+            const juce::ScopedLock sl (owner.lock);
+            owner.sent.push_back ({ info.identifier, m, juce::Time::getMillisecondCounterHiRes() });
+        }
+        juce::MidiDeviceInfo getDeviceInfo() const override { return info; }
+        RecordingMidiBackend& owner;
+        juce::MidiDeviceInfo info;
+    };
+
+    juce::CriticalSection lock;
+    std::vector<Sent> sent;
+};

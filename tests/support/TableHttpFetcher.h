@@ -1,0 +1,22 @@
+#pragma once
+
+#include "app/HttpFetcher.h"
+
+#include <map>
+
+// Answers GET requests from a table of URL -> reply.
+class TableHttpFetcher final : public HttpFetcher
+{
+public:
+    std::map<juce::String, HttpResult> replies;
+    juce::StringArray requested;
+
+    HttpResult get (const juce::URL& url, int, size_t) override
+    {
+        requested.add (url.toString (true));
+        auto it = replies.find (url.toString (true));
+        if (it == replies.end())
+            return { 0, {}, "The server could not be reached." };
+        return it->second;
+    }
+};
