@@ -1,11 +1,114 @@
 #pragma once
 
 #include "app/JuceHeaders.h"
+#include "midi/MidiRouteEvents.h"
+#include "mixerlink/DazodExternalMixerChannelRecall.h"
+#include "smartvocal/SmartVocalSongState.h"
+#include "venue/DazodPerformanceEqState.h"
 
-// One setlist song. Grown field by field as the song features arrive.
+#include <vector>
+
+// One stem of a multitrack song.
+struct StemInfo
+{
+    juce::File path;
+    juce::String name;
+    int outputChannel = -1;      // first output channel, 0-based; -1 = not routed
+    bool mono = false;
+    float gainDb = 0.0f;         // -60..+12
+    bool muted = false;
+    bool soloed = false;         // never saved
+    DazodExternalMixerChannelRecall recall;
+
+    bool operator== (const StemInfo&) const;
+    bool operator!= (const StemInfo& o) const { return ! (*this == o); }
+};
+
+// One section marker of a song.
+struct PlaylistSection
+{
+    juce::String name;           // may be empty in memory; stored as "Section"
+    double timeSeconds = 0.0;    // media seconds, >= 0
+    bool liveExtend = false;
+    int cueIndex = -1;           // -1 none, else 0..999999
+
+    bool operator== (const PlaylistSection&) const;
+    bool operator!= (const PlaylistSection& o) const { return ! (*this == o); }
+};
+
+// One setlist song with every per-song setting. A plain value type: edits write the
+// fields directly on the message thread; background jobs work on copies. All times are
+// seconds of the media at its own speed. Ranges are enforced where values enter, not here.
 struct PlaylistItem
 {
-    juce::String filePath;
-    juce::String displayName;
+    juce::File path;                         // media file; first stem for a multitrack song
+    juce::Array<juce::File> stemFiles;
+    juce::Array<StemInfo> stems;
+    juce::String displayName;                // empty = derived, see getDisplayName
+    juce::String multitrackName;
+    juce::File cdgPath;                      // companion CDG graphics, or none
+    int programChange = 0;                   // legacy program of the first output route
+    int lightingCue = 0;
+    bool lightingMode = false;               // false Single Cue, true Recorded Automation
+    juce::String lightingRoute;
+    juce::String lightingOscShow;
+    float gainDb = 0.0f;
+
+    // Mixer block: the parts of a DazodExternalMixerSongState, held inline.
+    int mixerKind = 0;                       // 0 none, 1 XR/MR, 2 FLOW 8
+    bool mixerRecallOnPlay = false;
+    DazodExternalMixerChannelRecall trackRecall;
+    DazodSmartVocalSpaceState vocalSpace;
+    DazodSmartVocalDynamicsState vocalDynamics;
+    SmartVocalFxSlots fxSlots;
+    SmartVocalSingers singers;
+    int selectedVocalChannel = 1;
+    int selectedFxSlot = 1;
+    DazodPerformanceEqState performanceEq;
+
+    float targetLufs = -15.0f;
+    float measuredLufs = 0.0f;
+    bool loudnessMeasured = false;
+    int keyShift = 0;                        // -3..+3 semitones
+    int tempoPercent = 100;                  // 80..120
     double durationSeconds = 0.0;
+    double trimStart = 0.0;
+    double trimEnd = 0.0;                    // 0 = play to the end
+    juce::Array<PlaylistSection> sections;   // ascending by time
+    juce::uint32 colour = 0;                 // ARGB, 0 = none
+    juce::String notes;
+    bool lyricsScrollEnabled = false;
+    int lyricsScrollSpeedPercent = 100;      // 25..300
+    int lyricsScrollDelaySeconds = 0;        // 0..60
+    int lyricsTextSizePercent = 100;         // 60..180
+    bool autoContinue = false;
+    bool played = false;                     // never saved
+
+    juce::Array<MidiCcEvent> legacyCcEvents;
+    juce::Array<MidiNoteEvent> legacyNoteEvents;
+    std::vector<MidiRouteEvents> routeEvents;
+
+    // The MIDI assignments text as read, written back unchanged until the song's
+    // MIDI data is kept in routeEvents.
+    juce::String midiAssignmentsText;
+
+    bool isMultitrack() const noexcept { return ! stemFiles.isEmpty() || ! stems.isEmpty(); }
+
+    // The one naming rule for songs: the user's title, else the multitrack name, else the
+    // file name of the first stem or of the media file. May be empty.
+    juce::String getDisplayName() const;
+
+    bool operator== (const PlaylistItem&) const;
+    bool operator!= (const PlaylistItem& o) const { return ! (*this == o); }
 };
+
+// Swaps two records by moving, as the setlist's Move Up and Move Down need.
+void swapPlaylistItems (PlaylistItem& a, PlaylistItem& b);
+
+// The file name of a path text without its extension: the text after the last "/" or "\"
+// and before the last "." after it.
+juce::String fileNameWithoutExtension (const juce::String& pathText);
+
+// Ties stored analyses and designs to the media they were made from: paths, sizes,
+// modification times, stem gains and mono flags.
+juce::String songMediaSignature (const PlaylistItem& item);

@@ -1,0 +1,558 @@
+#include "setlist/PlaylistText.h"
+#include "setlist/TextNumbers.h"
+
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace
+{
+const juce::String escapedPathMarker { "esc:" };
+
+// Splits at every separator; empty fields count, and an empty text is one empty field.
+juce::StringArray splitAll (const juce::String& text, juce::juce_wchar separator)
+{
+    juce::StringArray parts;
+    auto start = text.getCharPointer();
+    auto p = start;
+    while (! p.isEmpty())
+    {
+        const auto here = p;
+        if (p.getAndAdvance() == separator)
+        {
+            parts.add (juce::String (start, here));
+            start = p;
+        }
+    }
+    parts.add (juce::String (start, p));
+    return parts;
+}
+
+// Value escaping, optionally keeping CRs ("\r") and colons ("\c") for texts that must not lose them.
+juce::String escapeText (const juce::String& text, bool keepCarriageReturns, bool escapeColons)
+{
+    juce::String out;
+    out.preallocateBytes (text.getNumBytesAsUTF8() + 8);
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        switch (c)
+        {
+            case '\\': out << "\\\\"; break;
+            case '\r': if (keepCarriageReturns) out << "\\r"; break;
+            case '\n': out << "\\n"; break;
+            case '|':  out << "\\p"; break;
+            case ':':  if (escapeColons) out << "\\c"; else out << ':'; break;
+            default:   out += c; break;
+        }
+    }
+    return out;
+}
+
+juce::String unescapeText (const juce::String& text, bool extendedCodes)
+{
+    juce::String out;
+    out.preallocateBytes (text.getNumBytesAsUTF8());
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (c != '\\' || p.isEmpty())
+        {
+            out += c;
+            continue;
+        }
+
+        const auto next = *p;
+        if (next == 'n')                        out += '\n';
+        else if (next == 'p')                   out += '|';
+        else if (next == '\\')                  out += '\\';
+        else if (extendedCodes && next == 'c')  out += ':';
+        else if (extendedCodes && next == 'r')  out += '\r';
+        else
+        {
+            out += c;   // unknown code: the backslash stays, the next character is read normally
+            continue;
+        }
+        ++p;
+    }
+    return out;
+}
+
+// Stem names are split off at the last "::", so a name holding "::" keeps its colons escaped.
+juce::String writeStemName (const juce::String& name)
+{
+    return escapeText (name, false, name.contains ("::"));
+}
+
+juce::String flag (bool b) { return b ? "1" : "0"; }
+
+struct KeyedFields
+{
+    juce::String notes, displayName, duration, colour, sections, trim, autoContinue, lyricsScroll,
+                 lightOscShow, lightRoute, lightMode, midiRoutes, loudness, tempo, keyShift, stemConfig,
+                 multitrackName;
+    bool hasNotes = false, hasDisplayName = false, hasDuration = false, hasColour = false,
+         hasSections = false, hasTrim = false, hasAutoContinue = false, hasLyricsScroll = false,
+         hasLightOscShow = false, hasLightRoute = false, hasLightMode = false, hasMidiRoutes = false,
+         hasLoudness = false, hasTempo = false, hasKeyShift = false, hasStemConfig = false,
+         hasMultitrackName = false;
+};
+
+// Takes the keyed fields from the back of the field list, each key at most once, in the
+// writer's order reversed; a keyed field out of this order stays as a positional field.
+KeyedFields takeKeyedFields (juce::StringArray& fields)
+{
+    KeyedFields k;
+    const auto take = [&fields] (const char* key, juce::String& value, bool& present)
+    {
+        if (fields.isEmpty() || ! fields[fields.size() - 1].startsWith (key))
+            return;
+        value = fields[fields.size() - 1].substring ((int) strlen (key));
+        present = true;
+        fields.remove (fields.size() - 1);
+    };
+
+    take ("NOTES=", k.notes, k.hasNotes);
+    take ("DISPLAYNAME=", k.displayName, k.hasDisplayName);
+    take ("DURATION=", k.duration, k.hasDuration);
+    take ("COLOR=", k.colour, k.hasColour);
+    take ("SECTIONS=", k.sections, k.hasSections);
+    take ("TRIM=", k.trim, k.hasTrim);
+    take ("AUTOCONTINUE=", k.autoContinue, k.hasAutoContinue);
+    take ("LYRICSSCROLL=", k.lyricsScroll, k.hasLyricsScroll);
+    take ("LIGHTOSCSHOW=", k.lightOscShow, k.hasLightOscShow);
+    take ("LIGHTROUTE=", k.lightRoute, k.hasLightRoute);
+    take ("LIGHTMODE=", k.lightMode, k.hasLightMode);
+    take ("MIDIROUTES=", k.midiRoutes, k.hasMidiRoutes);
+    take ("LOUDNESS=", k.loudness, k.hasLoudness);
+    take ("TEMPO=", k.tempo, k.hasTempo);
+    take ("KEYSHIFT=", k.keyShift, k.hasKeyShift);
+    take ("STEMCFG=", k.stemConfig, k.hasStemConfig);
+    take ("MULTINAME=", k.multitrackName, k.hasMultitrackName);
+    return k;
+}
+
+void applyStemConfig (StemInfo& stem, const juce::String& entry)
+{
+    const auto values = splitAll (entry, ',');
+    if (values.size() > 0)
+        stem.mono = values[0].trim().equalsIgnoreCase ("M");
+    if (values.size() > 1)
+        stem.gainDb = juce::jlimit (-60.0f, 12.0f, readLenientFloat (values[1]));
+    if (values.size() > 2)
+        stem.muted = readLenientInt64 (values[2]) != 0;
+}
+
+StemInfo makeStem (const juce::File& file, int outputChannel, const juce::String& name)
+{
+    StemInfo stem;
+    stem.path = file;
+    stem.outputChannel = outputChannel;
+    stem.name = name.isNotEmpty() ? name : fileNameWithoutExtension (file.getFullPathName());
+    return stem;
+}
+
+int readProgram (const juce::String& field)
+{
+    return juce::jlimit (0, 127, readLenientInt (field));
+}
+
+// "MULTI" line: stem fields, then program, cue and gain. False when the line is unusable.
+bool readMultiLine (const juce::StringArray& fields, const KeyedFields& keyed, PlaylistItem& item,
+                    const PlaylistReadOptions& options)
+{
+    const auto n = fields.size();
+    if (n < 5)
+        return false;
+
+    const auto stemConfig = splitAll (unescapePlaylistField (keyed.stemConfig), ';');
+
+    for (int i = 1; i <= n - 4; ++i)
+    {
+        const auto field = fields[i].trim();
+        const auto lastSeparator = field.lastIndexOf ("::");
+        if (field.isEmpty() || lastSeparator < 0)
+            continue;
+
+        auto head = field.substring (0, lastSeparator);
+        auto tail = field.substring (lastSeparator + 2);
+        juce::String pathText, channelText, nameText;
+        const auto secondSeparator = head.lastIndexOf ("::");
+        if (secondSeparator >= 0)
+        {
+            pathText = head.substring (0, secondSeparator);
+            channelText = head.substring (secondSeparator + 2);
+            nameText = tail;
+        }
+        else
+        {
+            pathText = head;
+            channelText = tail;
+        }
+
+        const auto file = readPlaylistPathField (pathText.trim());
+        if (file == juce::File() || ! options.mediaFileExists (file))
+            continue;
+
+        auto stem = makeStem (file, readLenientInt (channelText), unescapeText (nameText, true));
+        const auto entryIndex = i - 1;
+        if (entryIndex < stemConfig.size() && keyed.hasStemConfig)
+            applyStemConfig (stem, stemConfig[entryIndex]);
+
+        item.stemFiles.add (file);
+        item.stems.add (stem);
+    }
+
+    if (item.stems.isEmpty())
+        return false;
+
+    item.path = item.stemFiles.getFirst();
+    item.programChange = readProgram (fields[n - 3]);
+    item.lightingCue = readLenientInt (fields[n - 2]);
+    item.gainDb = readLenientFloat (fields[n - 1]);
+    item.multitrackName = unescapePlaylistField (keyed.multitrackName).trim();
+    if (item.multitrackName.isEmpty())
+        item.multitrackName = fileNameWithoutExtension (item.path.getFullPathName());
+    return true;
+}
+
+// Older multitrack line: the stem paths joined by "::" in the first field.
+bool readLegacyMultitrackLine (const juce::StringArray& fields, PlaylistItem& item,
+                               const PlaylistReadOptions& options)
+{
+    juce::StringArray stemPaths;
+    auto rest = fields[0];
+    for (;;)
+    {
+        const auto at = rest.indexOf ("::");
+        if (at < 0)
+        {
+            stemPaths.add (rest);
+            break;
+        }
+        stemPaths.add (rest.substring (0, at));
+        rest = rest.substring (at + 2);
+    }
+
+    for (int i = 0; i < stemPaths.size(); ++i)
+    {
+        const auto file = readPlaylistPathField (stemPaths[i].trim());
+        if (file == juce::File() || ! options.mediaFileExists (file))
+            continue;
+        item.stemFiles.add (file);
+        item.stems.add (makeStem (file, i, {}));
+    }
+
+    if (item.stems.isEmpty())
+        return false;
+
+    item.path = item.stemFiles.getFirst();
+    item.multitrackName = fileNameWithoutExtension (item.path.getFullPathName());
+    if (fields.size() > 1) item.programChange = readProgram (fields[1]);
+    if (fields.size() > 2) item.lightingCue = readLenientInt (fields[2]);
+    if (fields.size() > 3) item.gainDb = readLenientFloat (fields[3]);
+    return true;
+}
+
+bool readSingleFileLine (const juce::StringArray& fields, PlaylistItem& item, const PlaylistReadOptions& options)
+{
+    const auto n = fields.size();
+    if (n < 3)
+        return false;
+
+    const auto first = fields[0].trim();
+    if (first.isEmpty())
+        return false;
+
+    const auto file = readPlaylistPathField (first);
+    if (file == juce::File() || ! options.mediaFileExists (file))
+        return false;
+
+    item.path = file;
+    juce::String companion;
+    if (n >= 5)
+    {
+        companion = fields[1].trim();
+        item.programChange = readProgram (fields[2]);
+        item.lightingCue = readLenientInt (fields[3]);
+        item.gainDb = readLenientFloat (fields[4]);
+    }
+    else if (n == 4)
+    {
+        item.programChange = readProgram (fields[1]);
+        item.lightingCue = readLenientInt (fields[2]);
+        item.gainDb = readLenientFloat (fields[3]);
+    }
+    else
+    {
+        item.programChange = readProgram (fields[1]);
+        item.lightingCue = readLenientInt (fields[2]);
+    }
+
+    if (companion.isNotEmpty())
+    {
+        const auto cdg = readPlaylistPathField (companion);
+        if (cdg != juce::File() && options.mediaFileExists (cdg))
+            item.cdgPath = cdg;
+    }
+    return true;
+}
+
+void applyKeyedFields (const KeyedFields& k, PlaylistItem& item)
+{
+    if (k.hasKeyShift)
+        item.keyShift = juce::jlimit (-3, 3, readLenientInt (k.keyShift));
+    if (k.hasTempo)
+        item.tempoPercent = juce::jlimit (80, 120, readLenientInt (k.tempo));
+    if (k.hasLoudness)
+        parseLoudnessField (unescapePlaylistField (k.loudness), item);
+
+    if (k.hasDuration)
+    {
+        const auto duration = readLenientDouble (k.duration);
+        item.durationSeconds = duration > 0.0 ? duration : 0.0;
+    }
+
+    if (k.hasTrim)
+    {
+        const auto values = splitAll (k.trim, ',');
+        const auto start = values.size() > 0 ? juce::jmax (0.0, readLenientDouble (values[0])) : 0.0;
+        auto end = values.size() > 1 ? juce::jmax (0.0, readLenientDouble (values[1])) : 0.0;
+        if (end > 0.0 && end <= start + 0.001)
+            end = 0.0;
+        item.trimStart = start;
+        item.trimEnd = end;
+    }
+
+    if (k.hasSections)
+        parseSectionsField (unescapePlaylistField (k.sections), item);
+
+    if (k.hasLyricsScroll)
+    {
+        const auto values = splitAll (k.lyricsScroll, ',');
+        item.lyricsScrollEnabled = values.size() > 0 && readLenientInt64 (values[0]) != 0;
+        item.lyricsScrollSpeedPercent = values.size() > 1 ? juce::jlimit (25, 300, readLenientInt (values[1])) : 100;
+        item.lyricsScrollDelaySeconds = values.size() > 2 ? juce::jlimit (0, 60, readLenientInt (values[2])) : 0;
+        item.lyricsTextSizePercent = values.size() > 3 ? juce::jlimit (60, 180, readLenientInt (values[3])) : 100;
+    }
+
+    if (k.hasAutoContinue)
+        item.autoContinue = readLenientInt64 (k.autoContinue) != 0;
+    if (k.hasDisplayName)
+        item.displayName = unescapePlaylistField (k.displayName).trim();
+    if (k.hasLightMode)
+        item.lightingMode = readLenientInt64 (k.lightMode) != 0;
+    if (k.hasLightRoute)
+        item.lightingRoute = unescapePlaylistField (k.lightRoute);
+    if (k.hasLightOscShow)
+        item.lightingOscShow = unescapePlaylistField (k.lightOscShow);
+    if (k.hasNotes)
+        item.notes = unescapePlaylistField (k.notes);
+    if (k.hasColour)
+        item.colour = (juce::uint32) k.colour.trim().getHexValue32();
+    if (k.hasMidiRoutes)
+        item.midiAssignmentsText = unescapePlaylistField (k.midiRoutes);
+}
+}
+
+//==============================================================================
+juce::String escapePlaylistField (const juce::String& text)
+{
+    return escapeText (text, false, false);
+}
+
+juce::String unescapePlaylistField (const juce::String& text)
+{
+    return unescapeText (text, false);
+}
+
+juce::String writePlaylistPathField (const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+    const auto needsEscaping = path.containsChar ('|') || path.contains ("::") || path.containsChar ('\n')
+                            || path.containsChar ('\r') || path.startsWith (escapedPathMarker);
+    return needsEscaping ? escapedPathMarker + escapeText (path, true, true) : path;
+}
+
+juce::File readPlaylistPathField (const juce::String& field)
+{
+    const auto path = field.startsWith (escapedPathMarker)
+                          ? unescapeText (field.substring (escapedPathMarker.length()), true)
+                          : field;
+    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+        return {};
+    return juce::File (path);
+}
+
+juce::String writeSectionsField (const PlaylistItem& item)
+{
+    juce::StringArray entries;
+    for (const auto& section : item.sections)
+    {
+        auto name = section.name.trim().replaceCharacters (",;|", "   ");
+        if (name.isEmpty())
+            name = "Section";
+        entries.add (formatFixed (section.timeSeconds, 6) + "," + name + "," + flag (section.liveExtend)
+                     + "," + juce::String (section.cueIndex));
+    }
+    return entries.joinIntoString (";");
+}
+
+void parseSectionsField (const juce::String& value, PlaylistItem& item)
+{
+    item.sections.clearQuick();
+    if (value.trim().isEmpty())
+        return;
+
+    for (const auto& entry : splitAll (value, ';'))
+    {
+        const auto values = splitAll (entry, ',');
+        if (values.size() < 2)
+            continue;
+
+        PlaylistSection section;
+        section.timeSeconds = juce::jmax (0.0, readLenientDouble (values[0]));
+        section.name = values[1].trim();
+        section.liveExtend = values.size() > 2 && readLenientInt64 (values[2]) != 0;
+        section.cueIndex = values.size() > 3 ? (int) juce::jlimit<juce::int64> (-1, 999999, readLenientInt64 (values[3]))
+                                             : -1;
+        item.sections.add (section);
+    }
+
+    // Equal times may come back in either order; a stable sort keeps the stored one.
+    std::stable_sort (item.sections.begin(), item.sections.end(),
+                      [] (const PlaylistSection& a, const PlaylistSection& b) { return a.timeSeconds < b.timeSeconds; });
+}
+
+void parseLoudnessField (const juce::String& value, PlaylistItem& item)
+{
+    const auto values = splitAll (value, ',');
+    if (values.size() < 3)
+        return;
+    item.loudnessMeasured = readLenientInt64 (values[0]) != 0;
+    item.measuredLufs = readLenientFloat (values[1]);
+    item.targetLufs = readLenientFloat (values[2]);
+}
+
+juce::String buildPlaylistLine (const PlaylistItem& item)
+{
+    juce::StringArray fields;
+
+    if (item.isMultitrack())
+    {
+        fields.add ("MULTI");
+        juce::StringArray stemConfig;
+        if (! item.stems.isEmpty())
+        {
+            for (const auto& stem : item.stems)
+            {
+                const auto name = stem.name.isNotEmpty() ? stem.name
+                                                         : fileNameWithoutExtension (stem.path.getFullPathName());
+                fields.add (writePlaylistPathField (stem.path) + "::" + juce::String (stem.outputChannel)
+                            + "::" + writeStemName (name));
+                stemConfig.add (juce::String (stem.mono ? "M" : "S") + "," + formatFixed (stem.gainDb, 3)
+                                + "," + flag (stem.muted));
+            }
+        }
+        else
+        {
+            for (int i = 0; i < item.stemFiles.size(); ++i)
+            {
+                const auto& file = item.stemFiles.getReference (i);
+                fields.add (writePlaylistPathField (file) + "::" + juce::String (i) + "::"
+                            + writeStemName (fileNameWithoutExtension (file.getFullPathName())));
+                stemConfig.add ("S,0.000,0");
+            }
+        }
+
+        auto multitrackName = item.multitrackName.trim();
+        if (multitrackName.isEmpty())
+            multitrackName = fileNameWithoutExtension (item.path.getFullPathName());
+
+        fields.add (juce::String (item.programChange));
+        fields.add (juce::String (item.lightingCue));
+        fields.add (formatGeneral (item.gainDb));
+        fields.add ("MULTINAME=" + escapePlaylistField (multitrackName));
+        fields.add ("STEMCFG=" + escapePlaylistField (stemConfig.joinIntoString (";")));
+    }
+    else
+    {
+        fields.add (writePlaylistPathField (item.path));
+        fields.add (item.cdgPath == juce::File() ? juce::String() : writePlaylistPathField (item.cdgPath));
+        fields.add (juce::String (item.programChange));
+        fields.add (juce::String (item.lightingCue));
+        fields.add (formatGeneral (item.gainDb));
+    }
+
+    fields.add ("KEYSHIFT=" + juce::String (item.keyShift));
+    fields.add ("TEMPO=" + juce::String (item.tempoPercent));
+    fields.add ("LOUDNESS=" + escapePlaylistField (flag (item.loudnessMeasured) + "," + formatFixed (item.measuredLufs, 6)
+                                                   + "," + formatFixed (item.targetLufs, 6)));
+    fields.add ("MIDIROUTES=" + escapePlaylistField (item.midiAssignmentsText));
+    fields.add ("LIGHTMODE=" + flag (item.lightingMode));
+    fields.add ("LIGHTROUTE=" + escapePlaylistField (item.lightingRoute));
+    fields.add ("LIGHTOSCSHOW=" + escapePlaylistField (item.lightingOscShow));
+    fields.add ("LYRICSSCROLL=" + flag (item.lyricsScrollEnabled) + "," + juce::String (item.lyricsScrollSpeedPercent)
+                + "," + juce::String (item.lyricsScrollDelaySeconds) + "," + juce::String (item.lyricsTextSizePercent));
+    fields.add ("AUTOCONTINUE=" + flag (item.autoContinue));
+    fields.add ("TRIM=" + formatFixed (juce::jmax (0.0, item.trimStart), 6) + ","
+                + formatFixed (juce::jmax (0.0, item.trimEnd), 6));
+    fields.add ("SECTIONS=" + escapePlaylistField (writeSectionsField (item)));
+    fields.add ("COLOR=" + juce::String::toHexString (item.colour));
+    fields.add ("DURATION=" + formatFixed (juce::jmax (0.0, item.durationSeconds), 6));
+    fields.add ("DISPLAYNAME=" + escapePlaylistField (item.getDisplayName()));
+    fields.add ("NOTES=" + escapePlaylistField (item.notes));
+
+    return fields.joinIntoString ("|");
+}
+
+juce::String buildPlaylistText (const juce::Array<PlaylistItem>& playlist)
+{
+    juce::StringArray lines;
+    lines.ensureStorageAllocated (playlist.size());
+    for (const auto& item : playlist)
+        lines.add (buildPlaylistLine (item));
+    return lines.joinIntoString ("\n");
+}
+
+bool isRegularMediaFile (const juce::File& file)
+{
+    if (file == juce::File())
+        return false;
+    struct stat info;
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+}
+
+juce::Array<PlaylistItem> parsePlaylistText (const juce::StringArray& lines, const PlaylistReadOptions& options)
+{
+    juce::Array<PlaylistItem> items;
+
+    for (const auto& rawLine : lines)
+    {
+        const auto line = rawLine.trim();
+        if (line.isEmpty())
+            continue;
+
+        auto fields = splitAll (line, '|');
+        const auto keyed = takeKeyedFields (fields);
+        if (fields.isEmpty())
+            continue;
+
+        PlaylistItem item;
+        const auto first = fields[0].trim();
+        bool usable = false;
+        if (first.equalsIgnoreCase ("MULTI"))
+            usable = readMultiLine (fields, keyed, item, options);
+        else if (first.contains ("::"))
+            usable = readLegacyMultitrackLine (fields, item, options);
+        else
+            usable = readSingleFileLine (fields, item, options);
+
+        if (! usable)
+            continue;
+
+        applyKeyedFields (keyed, item);
+        items.add (std::move (item));
+    }
+
+    return items;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/JuceHeaders.h"
+#include "setlist/PlaylistItem.h"
+
+#include <functional>
+
+// The playlist text: one song per line, "|"-separated positional fields followed by
+// keyed fields (key, "=", value). The same text is a setlist file, the autosave, a song
+// library entry and the playlist of a Portable Show package.
+
+// Value escaping: "\" -> "\\", CR dropped, LF -> "\n", "|" -> "\p".
+juce::String escapePlaylistField (const juce::String& text);
+
+// Reverses escapePlaylistField; a backslash before any other character is kept as it is.
+juce::String unescapePlaylistField (const juce::String& text);
+
+// A media path as a field. A path holding "|", "::" or a line break would corrupt its line,
+// so such a path is written escaped behind the marker "esc:" (with ":" as "\c" and CR as "\r").
+// Every other path is written as it is.
+juce::String writePlaylistPathField (const juce::File& file);
+
+// Reads a path field in either form. Returns an empty File for a path that cannot name a
+// file here (empty, or not absolute such as "C:\..." from another system).
+juce::File readPlaylistPathField (const juce::String& field);
+
+// The SECTIONS= value before escaping.
+juce::String writeSectionsField (const PlaylistItem& item);
+
+// Replaces the item's sections from a SECTIONS= value (unescaped).
+void parseSectionsField (const juce::String& value, PlaylistItem& item);
+
+// Sets the loudness fields when the value has at least three comma-separated values.
+void parseLoudnessField (const juce::String& value, PlaylistItem& item);
+
+// One line per song in row order, joined by LF, no LF after the last line.
+juce::String buildPlaylistLine (const PlaylistItem& item);
+juce::String buildPlaylistText (const juce::Array<PlaylistItem>& playlist);
+
+// True when the file exists and is a regular file (not a folder, FIFO or device).
+bool isRegularMediaFile (const juce::File& file);
+
+struct PlaylistReadOptions
+{
+    // Decides whether a media file named by a line is there; lines and stems whose media
+    // is not there are skipped. Tests may replace it.
+    std::function<bool (const juce::File&)> mediaFileExists = isRegularMediaFile;
+};
+
+// Turns playlist lines into song records, skipping lines it cannot use. Never fails.
+juce::Array<PlaylistItem> parsePlaylistText (const juce::StringArray& lines,
+                                             const PlaylistReadOptions& options = {});

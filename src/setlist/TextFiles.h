@@ -1,0 +1,21 @@
+#pragma once
+
+#include "app/JuceHeaders.h"
+
+// Reading and writing the program's line-based text files.
+
+// Decodes file bytes: UTF-8 with or without a byte-order mark, UTF-16 (either byte order)
+// with a byte-order mark. Bytes that are not valid UTF-8 are read as Latin-1 so that
+// nothing is dropped.
+juce::String decodeTextBytes (const void* data, size_t numBytes);
+
+// Splits at LF, CR LF or CR. An empty text gives no lines; a final line end adds no empty line.
+juce::StringArray splitTextLines (const juce::String& text);
+
+// The lines of a text file; no lines when it cannot be read.
+juce::StringArray readTextFileLines (const juce::File& file);
+
+// Writes the text as UTF-8 without a byte-order mark, every LF as CR LF, through a
+// temporary file in the same folder that then replaces the target. A failure leaves the
+// old file whole.
+juce::Result replaceTextFileAtomically (const juce::File& file, const juce::String& text);
