@@ -5,10 +5,12 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
     : clock (clockToUse != nullptr ? std::move (clockToUse) : std::make_shared<SystemMillisecondClock>())
 {
     formatManager.registerBasicFormats();
+    readAheadThread.startThread();
 
     // No saved device state: the default device with no inputs and two outputs. A missing
     // device is not an error here; the status pill shows it.
     setAudioChannels (0, 2);
+    rebuildOutputChannelToggles();
 
     // Which inputs are enabled is decided by the named routes.
     deviceManager.addMidiInputDeviceCallback ({}, this);
@@ -51,6 +53,8 @@ MainComponent::~MainComponent()
     floatingVideoWindow.reset();
 
     shutdownAudio();
+    mainTransport.setSource (nullptr);
+    readAheadThread.stopThread (2000);
 
     // No MIDI input may reach us once members start to go.
     deviceManager.removeMidiInputDeviceCallback ({}, this);

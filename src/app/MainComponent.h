@@ -8,8 +8,11 @@
 #include "mixerlink/DazodExternalMixerController.h"
 #include "playback/FFmpegMediaReader.h"
 #include "playback/FFmpegVideoComponent.h"
+#include "playback/EngineRetirement.h"
 #include "playback/KeyTempoShifter.h"
 #include "playback/MultitrackAudioSource.h"
+#include "playback/OutputChannelSelection.h"
+#include "playback/PeakSafeLimiter.h"
 #include "playback/TransportComponent.h"
 #include "setlist/PlaylistItem.h"
 #include "venue/PerformanceEq.h"
@@ -57,6 +60,29 @@ public:
     // Drag and drop of media files (src/setlist)
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    //==================================================================================
+    // Playback (src/playback)
+    void startPlaylistItem();
+    void retireOldPlayers (std::unique_ptr<juce::AudioFormatReaderSource> oldReaderSource,
+                           std::unique_ptr<FFmpegMediaReader> oldFfmpegReader,
+                           std::shared_ptr<MultitrackAudioSource> oldMultitrack);
+    void applyPeakSafeLimiter (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+    void setEnabledOutputChannels (int numOutputs, const juce::BigInteger& ticked);
+    void rebuildOutputChannelToggles();
+    void outputToggleClicked();
+    int getNumOutputToggles() const noexcept { return outputChannelToggles.size(); }
+    juce::ToggleButton* getOutputToggle (int index) const noexcept { return outputChannelToggles[index]; }
+    double getSongPositionSeconds() const;
+    float getOutputPeakLeft() const noexcept { return outputPeakLeft.load(); }
+    float getOutputPeakRight() const noexcept { return outputPeakRight.load(); }
+    bool isSongLoading() const noexcept { return songLoading.load(); }
+    double getSongLengthSeconds() const noexcept { return songLengthSeconds; }
+    int getPlayingIndex() const noexcept { return playingIndex; }
+    juce::Array<PlaylistItem>& getPlaylist() noexcept { return playlist; }
+    juce::ListBox& getPlaylistBox() noexcept { return playlistBox; }
+    juce::AudioFormatManager& getFormatManager() noexcept { return formatManager; }
+    void waitForRetiredEngines() { engineRetirement.waitForAll(); }
 
     //==================================================================================
     // Settings (src/app)
@@ -129,6 +155,8 @@ private:
     std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
     juce::AudioTransportSource mainTransport;
     std::unique_ptr<FFmpegMediaReader> ffmpegAudioReader;
+    juce::TimeSliceThread readAheadThread { "Dazod read-ahead" };
+    EngineRetirement engineRetirement;
 
     // MIDI outputs and global lighting settings
     std::unique_ptr<juce::MidiOutput> dazodMidiOutput, lightingMidiOutput;
@@ -212,7 +240,10 @@ private:
     std::shared_ptr<MultitrackAudioSource> multitrackSource;
 
     // Audio outputs
+    juce::OwnedArray<juce::ToggleButton> outputChannelToggles;
+    bool outputTogglesBuilt = false;
     juce::BigInteger enabledOutputChannels;
+    OutputChannelSelection outputSelection; // the ticked outputs as the audio thread sees them
     juce::AudioBuffer<float> callbackScratchBuffer;
     juce::ToneGeneratorAudioSource testToneSource;
     std::atomic<bool> testToneActive { false };
@@ -226,10 +257,7 @@ private:
     bool playlistLoudnessAnalysisRunning = false;
     std::atomic<bool> playlistLoudnessCancelRequested { false };
     float songGainLinear = 1.0f;
-    bool limiterEnabled = true;
-    float limiterCeilingDb = -1.0f;
-    float limiterRelease = 0.995f;
-    float limiterGain = 1.0f;
+    PeakSafeLimiter limiter; // enabled, ceiling -1 dB, release 0.995, gain 1
 
     bool deviceListRefreshInProgress = false;
     std::unique_ptr<juce::MidiOutput> notesMidiOutput;
@@ -268,6 +296,12 @@ private:
     void configureSettingsStore();
     void scheduleAutomaticUpdateCheck();
     void pollStatus (juce::uint32 now);
+
+    // Playback helpers (src/playback)
+    bool attachReaderToTransport (const juce::File& file, double tempoRatio);
+    void detachAndRetireEngines();
+    void renderShowSong (const juce::AudioSourceChannelInfo& info, const OutputChannelSelection::Snapshot& outputs);
+    void updateMeters (const juce::AudioSourceChannelInfo& info, bool measure) noexcept;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

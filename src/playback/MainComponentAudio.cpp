@@ -3,18 +3,177 @@
 void MainComponent::prepareToPlay (int samplesPerBlockExpected, double sampleRate)
 {
     mainTransport.prepareToPlay (samplesPerBlockExpected, sampleRate);
-    keyTempoShifter.prepare (sampleRate, samplesPerBlockExpected, 2);
+    testToneSource.prepareToPlay (samplesPerBlockExpected, sampleRate);
+
+    int channels = 2;
+    if (auto* device = deviceManager.getCurrentAudioDevice())
+    {
+        const auto active = device->getActiveOutputChannels();
+        if (active.getHighestBit() >= 0)
+            channels = active.getHighestBit() + 1;
+    }
+
+    keyTempoShifter.prepare (sampleRate, samplesPerBlockExpected, channels);
+    performanceEqFilter.prepare (sampleRate, channels);
+    intermissionPlayer.prepareToPlay (samplesPerBlockExpected, sampleRate, 2);
+
+    if (intermissionScratchBuffer.getNumChannels() != 2 || intermissionScratchBuffer.getNumSamples() != samplesPerBlockExpected)
+        intermissionScratchBuffer.setSize (2, samplesPerBlockExpected);
+
+    // Room for the largest block the device may deliver, so the callback never allocates.
+    callbackScratchBuffer.setSize (2, std::max (samplesPerBlockExpected, 8192), false, true, false);
+
+    if (readerSource != nullptr && readerSource->getAudioFormatReader() != nullptr
+        && readerSource->getAudioFormatReader()->sampleRate > 0.0)
+        songLengthSeconds = (double) readerSource->getTotalLength() / readerSource->getAudioFormatReader()->sampleRate;
 }
 
 void MainComponent::releaseResources()
 {
     mainTransport.releaseResources();
+    keyTempoShifter.releaseResources();
+    performanceEqFilter.prepare (44100.0, 2);
+    performanceEqFilter.reset();
+    intermissionPlayer.releaseResources();
+    if (intermissionScratchBuffer.getNumChannels() > 0)
+        intermissionScratchBuffer.setSize (0, 0);
+}
+
+void MainComponent::applyPeakSafeLimiter (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
+{
+    limiter.process (buffer, startSample, numSamples);
 }
 
 void MainComponent::getNextAudioBlock (const juce::AudioSourceChannelInfo& bufferToFill)
 {
     bufferToFill.clearActiveBufferRegion();
+    auto& buffer = *bufferToFill.buffer;
+    const int start = bufferToFill.startSample;
+    const int n = bufferToFill.numSamples;
 
     if (songLoading.load())
+    {
+        outputPeakLeft.store (0.0f);
+        outputPeakRight.store (0.0f);
         return;
+    }
+
+    const auto outputs = outputSelection.read();
+    const bool anyTicked = outputs.anyTicked();
+
+    if (testToneActive.load())
+    {
+        if (n <= callbackScratchBuffer.getNumSamples())
+        {
+            juce::AudioSourceChannelInfo scratch (&callbackScratchBuffer, 0, n);
+            scratch.clearActiveBufferRegion();
+            testToneSource.getNextAudioBlock (scratch);
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            {
+                if (outputs.isTicked (ch))
+                    buffer.copyFrom (ch, start, callbackScratchBuffer, 0, 0, n);
+                else
+                    buffer.clear (ch, start, n);
+            }
+        }
+        return;
+    }
+
+    if (outputs.numToggles > 0 && ! anyTicked)
+    {
+        bufferToFill.clearActiveBufferRegion();
+        outputPeakLeft.store (0.0f);
+        outputPeakRight.store (0.0f);
+        return;
+    }
+
+    if (intermissionPlayer.isActive())
+    {
+        // The intermission player arrives with its own feature; until then it renders silence.
+        updateMeters (bufferToFill, true);
+        return;
+    }
+
+    renderShowSong (bufferToFill, outputs);
+
+    if (songPlaying)
+    {
+        keyTempoShifter.process (buffer, start, n);
+        performanceEqFilter.process (buffer, start, n);
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            buffer.applyGain (ch, start, n, songGainLinear);
+        applyPeakSafeLimiter (buffer, start, n);
+    }
+
+    updateMeters (bufferToFill, songPlaying);
+}
+
+void MainComponent::renderShowSong (const juce::AudioSourceChannelInfo& info, const OutputChannelSelection::Snapshot& outputs)
+{
+    auto& buffer = *info.buffer;
+    const int start = info.startSample;
+    const int n = info.numSamples;
+
+    // A copy for this block: the source is never destroyed here.
+    auto multitrack = std::atomic_load (&multitrackSource);
+
+    auto silenceUnticked = [&]
+    {
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            if (! outputs.isTicked (ch))
+                buffer.clear (ch, start, n);
+    };
+
+    if (multitrack != nullptr)
+    {
+        multitrack->getNextAudioBlock (info);
+        silenceUnticked();
+    }
+    else if (videoEngineActive && videoComponent != nullptr && videoComponent->isMediaOpen())
+    {
+        videoComponent->renderAudioBlock (info);
+        silenceUnticked();
+        songPositionSeconds.store (videoComponent->getCurrentPositionSeconds());
+    }
+    else if (readerSource != nullptr || ffmpegAudioReader != nullptr)
+    {
+        if (n > callbackScratchBuffer.getNumSamples())
+            return; // a block larger than the device promised: stay silent rather than allocate
+
+        juce::AudioSourceChannelInfo scratch (&callbackScratchBuffer, 0, n);
+        scratch.clearActiveBufferRegion();
+        mainTransport.getNextAudioBlock (scratch);
+
+        const int limit = std::min (outputs.numToggles, buffer.getNumChannels());
+        for (int ch = 0; ch < limit; ++ch)
+        {
+            if (outputs.isTicked (ch))
+                buffer.copyFrom (ch, start, callbackScratchBuffer, ch % 2, 0, n);
+            else
+                buffer.clear (ch, start, n);
+        }
+        songPositionSeconds.store (mainTransport.getCurrentPosition());
+    }
+}
+
+void MainComponent::updateMeters (const juce::AudioSourceChannelInfo& info, bool measure) noexcept
+{
+    float left = 0.0f, right = 0.0f;
+    auto& buffer = *info.buffer;
+    if (measure && buffer.getNumChannels() > 0 && info.numSamples > 0 && ! buffer.hasBeenCleared())
+    {
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        {
+            const float peak = buffer.getMagnitude (ch, info.startSample, info.numSamples);
+            if (ch % 2 == 0)
+                left = std::max (left, peak);
+            else
+                right = std::max (right, peak);
+        }
+        if (buffer.getNumChannels() == 1)
+            right = left;
+    }
+
+    outputPeakLeft.store (std::max (outputPeakLeft.load() * 0.86f, left));
+    outputPeakRight.store (std::max (outputPeakRight.load() * 0.86f, right));
 }

@@ -16,6 +16,10 @@ public:
     juce::int64 getTotalLength() const override { return 0; }
     bool isLooping() const override { return false; }
 
+    void start() { running.store (true); }
+    void stop() { running.store (false); }
+
 private:
     juce::int64 position = 0;
+    std::atomic<bool> running { false };
 };

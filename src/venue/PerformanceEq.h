@@ -9,6 +9,14 @@ public:
     PerformanceEq (double sampleRate = 44100.0, int numChannels = 2)
         : currentSampleRate (sampleRate), channels (numChannels) {}
 
+    void prepare (double sampleRate, int numChannels)
+    {
+        currentSampleRate = std::max (sampleRate, 8000.0);
+        channels = juce::jlimit (1, 32, numChannels);
+    }
+    void reset() {}
+    void process (juce::AudioBuffer<float>&, int, int) noexcept {}
+
     double getSampleRate() const noexcept { return currentSampleRate; }
     int getNumChannels() const noexcept { return channels; }
 

@@ -8,6 +8,11 @@ int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
 
+    // Tests that want the test script's JACK server find its name here even after other
+    // tests in the same process pointed JACK elsewhere.
+    if (const char* jack = std::getenv ("JACK_DEFAULT_SERVER"))
+        ::setenv ("DAZOD_TEST_JACK_SERVER", jack, 0);
+
     // Every test process gets a private home, so no test reads or writes the user's real files.
     auto home = DazodFolders::createPrivateTemporaryFolder ("dazod-test-home");
     if (home == juce::File())

@@ -1,0 +1,251 @@
+#include "app/MainComponent.h"
+#include "playback/MediaKinds.h"
+
+namespace
+{
+constexpr int transportReadAheadSamples = 65536;
+
+double clampTempoRatio (double ratio) { return juce::jlimit (0.8, 1.2, ratio); }
+} // namespace
+
+void MainComponent::startPlaylistItem()
+{
+    if (intermissionPlayer.isActive())
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon,
+                                                "Intermission Music Is Playing",
+                                                "Stop Intermission Music and allow its fade-out to finish before starting a show playlist song.");
+        return;
+    }
+
+    const int row = playlistBox.getSelectedRow (0);
+    if (! juce::isPositiveAndBelow (row, playlist.size()))
+        return;
+
+    const auto item = playlist.getReference (row);
+    const double tempoRatio = clampTempoRatio (item.tempoPercent / 100.0);
+
+    const bool pathExists = item.path.existsAsFile();
+    const bool cdgExists = item.cdgPath != juce::File() && item.cdgPath.existsAsFile();
+    const bool audioWithCompanion = pathExists && cdgExists && ! item.path.hasFileExtension (".cdg");
+    const bool isVideoFile = isVideoFileExtension (item.path);
+    const bool companionOnly = ! audioWithCompanion && ! isVideoFile && cdgExists;
+
+    bool videoPrepared = false;
+    if ((audioWithCompanion || isVideoFile || companionOnly) && videoComponent != nullptr)
+    {
+        const bool useCompanion = audioWithCompanion || companionOnly || (isVideoFile && cdgExists);
+        if (! videoComponent->prepareVideo (useCompanion ? item.cdgPath : item.path, useCompanion))
+            return; // the previous song, if any, keeps playing
+        videoPrepared = true;
+    }
+
+    playingIndex = row;
+
+    songTempoRatio = tempoRatio;
+    keyTempoShifter.setKeySemitones (juce::jlimit (-3, 3, item.keyShift));
+    keyTempoShifter.setTempoRatio ((float) tempoRatio);
+    keyTempoShifter.reset();
+
+    songGainLinear = item.gainDb > -100.0f ? std::pow (10.0f, item.gainDb * 0.05f) : 0.0f;
+
+    songLoading.store (true);
+
+    songPlaying = false;
+    songPaused = false;
+    videoEngineActive = false;
+    cdgFollowMode = false;
+    detachAndRetireEngines();
+
+    if (videoComponent != nullptr)
+    {
+        videoComponent->setExternalClockMode (false);
+        videoComponent->stop();
+        if (videoPrepared)
+        {
+            if (! videoComponent->commitPreparedVideo())
+            {
+                videoComponent->discardPreparedVideo();
+                songLoading.store (false);
+                return;
+            }
+        }
+        else
+        {
+            videoComponent->unload();
+        }
+    }
+
+    videoFollowHold = {};
+
+    auto startVideoEngine = [this, tempoRatio, videoPrepared]
+    {
+        if (videoPrepared)
+        {
+            videoComponent->setExternalClockMode (false);
+            videoComponent->setPlaybackSpeed (tempoRatio);
+            videoComponent->seek (0.0);
+            videoComponent->play();
+        }
+        songLengthSeconds = videoComponent != nullptr ? videoComponent->getDurationSeconds() / tempoRatio : 0.0;
+        songPositionSeconds.store (0.0);
+        limiter.gain = 1.0f;
+        videoEngineActive = true;
+        cdgFollowMode = false;
+        songPlaying = true;
+    };
+
+    if (item.isMultitrack())
+    {
+        // Stem songs play through the multitrack engine.
+        songLoading.store (false);
+        return;
+    }
+    else if (audioWithCompanion)
+    {
+        if (! attachReaderToTransport (item.path, tempoRatio))
+        {
+            songLoading.store (false);
+            return;
+        }
+        if (videoPrepared)
+        {
+            videoComponent->setExternalClockMode (true);
+            videoComponent->setPlaybackSpeed (tempoRatio);
+            videoComponent->setExternalClockTime (0.0);
+            videoComponent->seek (0.0);
+            videoComponent->play();
+        }
+        mainTransport.start();
+        songLengthSeconds = mainTransport.getLengthInSeconds();
+        songPositionSeconds.store (0.0);
+        limiter.gain = 1.0f;
+        videoFollowHold = {};
+        videoEngineActive = false;
+        cdgFollowMode = true;
+        songPlaying = true;
+    }
+    else if (item.path.hasFileExtension (".m4a"))
+    {
+        // M4A files play through the FFmpeg reader.
+        songLoading.store (false);
+        return;
+    }
+    else if (isVideoFile)
+    {
+        startVideoEngine();
+    }
+    else if (! cdgExists)
+    {
+        if (! attachReaderToTransport (item.path, tempoRatio))
+        {
+            songLoading.store (false);
+            return;
+        }
+        mainTransport.start();
+        songLengthSeconds = mainTransport.getLengthInSeconds();
+        songPositionSeconds.store (0.0);
+        limiter.gain = 1.0f;
+        songPlaying = true;
+    }
+    else
+    {
+        startVideoEngine();
+    }
+
+    // Seek to the trimmed start.
+    if (songLengthSeconds > 0.0)
+    {
+        const double start = std::max (item.trimStart, 0.0) / tempoRatio;
+        if (start > 0.001)
+        {
+            const double s = std::min (start, songLengthSeconds);
+            if (cdgFollowMode && videoComponent != nullptr)
+            {
+                mainTransport.setPosition (s);
+                videoComponent->setExternalClockTime (s * tempoRatio);
+                videoComponent->seek (s * tempoRatio);
+                videoComponent->followExternalClock (s * tempoRatio);
+                videoComponent->repaint();
+            }
+            else if (videoEngineActive && videoComponent != nullptr)
+            {
+                videoComponent->seek (s * tempoRatio);
+            }
+            else
+            {
+                mainTransport.setPosition (s);
+            }
+            keyTempoShifter.reset();
+            songPositionSeconds.store (s);
+        }
+    }
+
+    sectionCueTracking.row = playingIndex;
+    sectionCueTracking.section = -1;
+    const double m = std::max (item.trimStart, 0.0);
+    for (int i = 0; i < item.sections.size(); ++i)
+        if (item.sections.getReference (i).timeSeconds <= m + 0.002)
+            sectionCueTracking.section = i;
+
+    songLoading.store (false);
+}
+
+bool MainComponent::attachReaderToTransport (const juce::File& file, double tempoRatio)
+{
+    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
+    if (reader == nullptr || reader->sampleRate <= 0.0)
+        return false;
+
+    const double sourceRate = reader->sampleRate * tempoRatio;
+    const int channels = (int) reader->numChannels;
+    readerSource = std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true);
+
+    // The read-ahead thread keeps disk reads off the audio thread.
+    mainTransport.setSource (readerSource.get(), transportReadAheadSamples, &readAheadThread, sourceRate, channels);
+    mainTransport.setPosition (0.0);
+    return true;
+}
+
+void MainComponent::detachAndRetireEngines()
+{
+    mainTransport.stop();
+    mainTransport.setSource (nullptr, 0, nullptr, 0.0, 2);
+
+    auto oldMultitrack = std::atomic_exchange (&multitrackSource, std::shared_ptr<MultitrackAudioSource>());
+    retireOldPlayers (std::move (readerSource), std::move (ffmpegAudioReader), std::move (oldMultitrack));
+}
+
+void MainComponent::retireOldPlayers (std::unique_ptr<juce::AudioFormatReaderSource> oldReaderSource,
+                                      std::unique_ptr<FFmpegMediaReader> oldFfmpegReader,
+                                      std::shared_ptr<MultitrackAudioSource> oldMultitrack)
+{
+    engineRetirement.retire (std::move (oldReaderSource), std::move (oldFfmpegReader), std::move (oldMultitrack));
+}
+
+double MainComponent::getSongPositionSeconds() const
+{
+    double enginePosition = songPositionSeconds.load();
+    if (readerSource != nullptr || ffmpegAudioReader != nullptr)
+        enginePosition = mainTransport.getCurrentPosition();
+    else if (auto mt = std::atomic_load (&multitrackSource))
+        enginePosition = (double) mt->getNextReadPosition() / 44100.0;
+    else if (videoEngineActive && videoComponent != nullptr)
+        enginePosition = videoComponent->getCurrentPositionSeconds();
+
+    const double latency = keyTempoShifter.isPrepared() && keyTempoShifter.getSampleRate() > 0.0
+                               ? keyTempoShifter.getLatencySamples() / keyTempoShifter.getSampleRate()
+                               : 0.0;
+    return std::max (enginePosition - latency, 0.0) * songTempoRatio;
+}
+
+void MainComponent::setEnabledOutputChannels (int numOutputs, const juce::BigInteger& ticked)
+{
+    enabledOutputChannels = ticked;
+    outputSelection.publish (numOutputs, ticked);
+}
+
+bool isVideoFileExtension (const juce::File& file)
+{
+    return file.hasFileExtension (".mp4;.mov;.mkv;.avi");
+}

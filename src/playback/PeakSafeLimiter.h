@@ -1,0 +1,20 @@
+#pragma once
+
+#include "app/JuceHeaders.h"
+
+// Per-sample peak limiter with one gain for all channels: instant attack, exponential release.
+struct PeakSafeLimiter
+{
+    bool enabled = true;
+    float ceilingDb = -1.0f;
+    float release = 0.995f;
+    float gain = 1.0f;
+
+    float getCeilingLinear() const noexcept
+    {
+        return ceilingDb > -100.0f ? std::pow (10.0f, ceilingDb * 0.05f) : 0.0f;
+    }
+
+    // Runs over the region in place; the gain carries over from block to block.
+    void process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+};

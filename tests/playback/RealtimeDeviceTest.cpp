@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "app/DazodFolders.h"
+#include "app/MainComponent.h"
+#include "support/AudioFileWriter.h"
+
+#include <cstdlib>
+
+// Plays a song through a real-time device: the JACK server that the test script starts with
+// its dummy driver.
+TEST (RealtimeDevice, ASongPlaysEndToEndAndTheMetersMove)
+{
+    const char* server = std::getenv ("DAZOD_TEST_JACK_SERVER");
+    if (server == nullptr)
+        GTEST_SKIP() << "no JACK server was started for the tests";
+    ::setenv ("JACK_DEFAULT_SERVER", server, 1);
+
+    auto dir = DazodFolders::createPrivateTemporaryFolder ("dazod-rt");
+    auto file = dir.getChildFile ("song.wav");
+    juce::WavAudioFormat wav;
+    ASSERT_TRUE (writeAudioFile (file, wav, makeStereoSine (4.0, 48000.0, 440.0, 0.5f, 0.5f), 48000.0));
+
+    {
+        MainComponent mc;
+        auto* device = mc.getDeviceManager().getCurrentAudioDevice();
+        ASSERT_NE (device, nullptr) << "the JACK dummy device did not open";
+        EXPECT_EQ (device->getTypeName(), "JACK");
+        EXPECT_GE (mc.getNumOutputToggles(), 2);
+
+        PlaylistItem item;
+        item.path = file;
+        mc.getPlaylist().add (item);
+        mc.getPlaylistBox().updateContent();
+        mc.getPlaylistBox().selectRow (0);
+        mc.startPlaylistItem();
+        ASSERT_TRUE (mc.isSongPlaying());
+
+        float highest = 0.0f;
+        for (int i = 0; i < 300 && highest < 0.3f; ++i)
+        {
+            juce::Thread::sleep (10);
+            highest = std::max (highest, mc.getOutputPeakLeft());
+        }
+        EXPECT_GT (highest, 0.3f) << "the meters never moved";
+        EXPECT_GT (mc.getSongPositionSeconds(), 0.0);
+    }
+    dir.deleteRecursively();
+}

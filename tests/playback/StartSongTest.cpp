@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include "app/DazodFolders.h"
+#include "app/MainComponent.h"
+#include "support/AudioFileWriter.h"
+#include "support/ManualClock.h"
+
+#include <cstdlib>
+#include <thread>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int block = 512;
+
+struct TempFolder
+{
+    juce::File dir = DazodFolders::createPrivateTemporaryFolder ("dazod-playback");
+    ~TempFolder() { dir.deleteRecursively(); }
+};
+
+// A reader of a constant value that notes the thread it is destroyed on.
+struct DestructionLog
+{
+    std::atomic<int> destroyed { 0 };
+    std::thread::id lastThread;
+    std::mutex lock;
+};
+
+class ConstantReader final : public juce::AudioFormatReader
+{
+public:
+    ConstantReader (juce::InputStream* in, float v, DestructionLog& l)
+        : juce::AudioFormatReader (in, "Constant"), value (v), log (l)
+    {
+        sampleRate = rate;
+        numChannels = 2;
+        bitsPerSample = 32;
+        usesFloatingPointData = true;
+        lengthInSamples = (juce::int64) (rate * 20);
+    }
+
+    ~ConstantReader() override
+    {
+        const std::lock_guard<std::mutex> sl (log.lock);
+        log.lastThread = std::this_thread::get_id();
+        log.destroyed++;
+    }
+
+    bool readSamples (int* const* dest, int numDest, int startOffset, juce::int64 startSample, int numSamples) override
+    {
+        for (int ch = 0; ch < numDest; ++ch)
+            if (dest[ch] != nullptr)
+                for (int i = 0; i < numSamples; ++i)
+                {
+                    const float v = (startSample + i) < lengthInSamples ? value : 0.0f;
+                    std::memcpy (dest[ch] + startOffset + i, &v, sizeof (float));
+                }
+        return true;
+    }
+
+private:
+    float value;
+    DestructionLog& log;
+};
+
+// Files named *.const hold their constant as text; the reader plays it for 20 s.
+class ConstantFormat final : public juce::AudioFormat
+{
+public:
+    explicit ConstantFormat (DestructionLog& l) : juce::AudioFormat ("Constant", ".const"), log (l) {}
+    juce::Array<int> getPossibleSampleRates() override { return { 48000 }; }
+    juce::Array<int> getPossibleBitDepths() override { return { 32 }; }
+    bool canDoStereo() override { return true; }
+    bool canDoMono() override { return true; }
+
+    juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool deleteStreamIfOpeningFails) override
+    {
+        const auto text = in->readEntireStreamAsString();
+        in->setPosition (0);
+        if (! text.startsWith ("const:"))
+        {
+            if (deleteStreamIfOpeningFails)
+                delete in;
+            return nullptr;
+        }
+        return new ConstantReader (in, text.fromFirstOccurrenceOf ("const:", false, false).getFloatValue(), log);
+    }
+
+    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int,
+                                              const juce::StringPairArray&, int) override { return nullptr; }
+
+private:
+    DestructionLog& log;
+};
+
+class StartSong : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ::setenv ("JACK_DEFAULT_SERVER", "dazod-no-such-server", 1);
+        clock = std::make_shared<ManualClock> (5000);
+        mc = std::make_unique<MainComponent> (clock);
+        mc->getFormatManager().registerFormat (new ConstantFormat (log), false);
+        mc->prepareToPlay (block, rate);
+        juce::BigInteger four;
+        four.setRange (0, 4, true);
+        mc->setEnabledOutputChannels (4, four);
+    }
+
+    void TearDown() override
+    {
+        mc.reset();
+    }
+
+    juce::File addSong (const juce::File& file, float gainDb = 0.0f)
+    {
+        PlaylistItem item;
+        item.path = file;
+        item.gainDb = gainDb;
+        mc->getPlaylist().add (item);
+        mc->getPlaylistBox().updateContent();
+        return file;
+    }
+
+    void play (int row)
+    {
+        mc->getPlaylistBox().selectRow (row);
+        mc->startPlaylistItem();
+    }
+
+    // Renders blocks until sound arrives from the read-ahead (bounded), returning the last block.
+    juce::AudioBuffer<float> renderUntilSound (int channels = 4, int maxBlocks = 400)
+    {
+        juce::AudioBuffer<float> b (channels, block);
+        for (int i = 0; i < maxBlocks; ++i)
+        {
+            b.clear();
+            juce::AudioSourceChannelInfo info (&b, 0, block);
+            mc->getNextAudioBlock (info);
+            if (b.getMagnitude (0, block) > 0.0f)
+                return b;
+            juce::Thread::sleep (5);
+        }
+        return b;
+    }
+
+    juce::AudioBuffer<float> renderBlock (int channels = 4)
+    {
+        juce::AudioBuffer<float> b (channels, block);
+        b.clear();
+        juce::AudioSourceChannelInfo info (&b, 0, block);
+        mc->getNextAudioBlock (info);
+        return b;
+    }
+
+    juce::File constantFile (const juce::String& name, float value)
+    {
+        auto f = temp.dir.getChildFile (name + ".const");
+        f.replaceWithText ("const:" + juce::String (value));
+        return f;
+    }
+
+    TempFolder temp;
+    DestructionLog log;
+    std::shared_ptr<ManualClock> clock;
+    std::unique_ptr<MainComponent> mc;
+};
+} // namespace
+
+TEST_F (StartSong, EveryBasicFormatSoundsAtItsGainWithLeftAndRightOnAlternateOutputs)
+{
+    struct Case { const char* name; std::function<juce::AudioFormat*()> format; float tolerance; };
+    const Case cases[] = {
+        { "song.wav", [] { return new juce::WavAudioFormat(); }, 0.01f },
+        { "song.flac", [] { return new juce::FlacAudioFormat(); }, 0.01f },
+        { "song.ogg", [] { return new juce::OggVorbisAudioFormat(); }, 0.05f },
+    };
+
+    const auto audio = makeStereoSine (3.0, rate, 441.0, 0.2f, 0.4f);
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::unique_ptr<juce::AudioFormat> format (c.format());
+        auto file = temp.dir.getChildFile (c.name);
+        ASSERT_TRUE (writeAudioFile (file, *format, audio, rate));
+
+        mc->getPlaylist().clear();
+        addSong (file, -6.0f);
+        play (0);
+        ASSERT_TRUE (mc->isSongPlaying());
+        EXPECT_NEAR (mc->getSongLengthSeconds(), 3.0, 0.01);
+
+        renderUntilSound();
+        auto b = renderBlock();
+        const float gain = std::pow (10.0f, -6.0f / 20.0f);
+        EXPECT_NEAR (b.getMagnitude (0, 0, block), 0.2f * gain, c.tolerance);
+        EXPECT_NEAR (b.getMagnitude (1, 0, block), 0.4f * gain, c.tolerance);
+        EXPECT_NEAR (b.getMagnitude (2, 0, block), 0.2f * gain, c.tolerance);
+        EXPECT_NEAR (b.getMagnitude (3, 0, block), 0.4f * gain, c.tolerance);
+    }
+}
+
+TEST_F (StartSong, UntickedOutputsAreSilentAndNoTickSilencesAll)
+{
+    addSong (constantFile ("a", 0.3f));
+    play (0);
+    ASSERT_FALSE (renderUntilSound().getMagnitude (0, block) == 0.0f);
+
+    juce::BigInteger firstPair;
+    firstPair.setRange (0, 2, true);
+    mc->setEnabledOutputChannels (4, firstPair);
+    auto b = renderBlock();
+    EXPECT_NEAR (b.getMagnitude (0, 0, block), 0.3f, 1e-4f);
+    EXPECT_NEAR (b.getMagnitude (1, 0, block), 0.3f, 1e-4f);
+    EXPECT_EQ (b.getMagnitude (2, 0, block), 0.0f);
+    EXPECT_EQ (b.getMagnitude (3, 0, block), 0.0f);
+
+    mc->setEnabledOutputChannels (4, {});
+    b = renderBlock();
+    EXPECT_EQ (b.getMagnitude (0, block), 0.0f);
+    EXPECT_EQ (mc->getOutputPeakLeft(), 0.0f);
+    EXPECT_EQ (mc->getOutputPeakRight(), 0.0f);
+}
+
+TEST_F (StartSong, LimiterHoldsLoudSongsUnderTheCeiling)
+{
+    addSong (constantFile ("loud", 1.5f));
+    play (0);
+    renderUntilSound();
+    auto b = renderBlock();
+    EXPECT_NEAR (b.getMagnitude (0, block), 0.891251f, 1e-4f);
+    EXPECT_NEAR (mc->getOutputPeakLeft(), 0.891251f, 1e-4f);
+}
+
+TEST_F (StartSong, ASecondSongReplacesTheFirstAndTheOldEngineDiesOffTheAudioAndMessageThreads)
+{
+    addSong (constantFile ("first", 0.25f));
+    addSong (constantFile ("second", 0.5f));
+    play (0);
+    auto b = renderUntilSound();
+    EXPECT_NEAR (b.getMagnitude (0, block), 0.25f, 1e-4f);
+
+    play (1);
+    // From the new song's first block on, nothing of the old song sounds.
+    bool heardNew = false;
+    for (int i = 0; i < 400 && ! heardNew; ++i)
+    {
+        auto out = renderBlock();
+        for (int ch = 0; ch < 4; ++ch)
+            for (int s = 0; s < block; ++s)
+            {
+                const float v = out.getSample (ch, s);
+                ASSERT_TRUE (v == 0.0f || std::abs (v - 0.5f) < 1e-4f) << "old song's sample after the swap";
+                heardNew = heardNew || v != 0.0f;
+            }
+        juce::Thread::sleep (5);
+    }
+    EXPECT_TRUE (heardNew);
+
+    mc->waitForRetiredEngines();
+    const std::lock_guard<std::mutex> sl (log.lock);
+    EXPECT_EQ (log.destroyed.load(), 1);
+    EXPECT_NE (log.lastThread, std::this_thread::get_id()) << "the old engine was destroyed on the message thread";
+}
+
+TEST_F (StartSong, NoSelectionOrAMissingFileStartsNothing)
+{
+    mc->startPlaylistItem();
+    EXPECT_FALSE (mc->isSongPlaying());
+
+    addSong (temp.dir.getChildFile ("missing.wav"));
+    play (0);
+    EXPECT_FALSE (mc->isSongPlaying());
+    EXPECT_FALSE (mc->isSongLoading());
+    EXPECT_EQ (renderBlock().getMagnitude (0, block), 0.0f);
+}
+
+TEST_F (StartSong, TrimmedStartIsWhereTheSongBegins)
+{
+    auto f = constantFile ("trim", 0.2f);
+    addSong (f);
+    mc->getPlaylist().getReference (0).trimStart = 4.0;
+    mc->getPlaylist().getReference (0).tempoPercent = 80;
+    play (0);
+    // Played seconds = media seconds / tempo.
+    EXPECT_NEAR (mc->getSongLengthSeconds(), 20.0 / 0.8, 1e-6);
+    EXPECT_NEAR (mc->getSongPositionSeconds(), 4.0, 1e-3);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/JuceHeaders.h"
+
+// Writes a buffer as an audio file in the given format (WAV, FLAC, Ogg Vorbis ...).
+inline bool writeAudioFile (const juce::File& file, juce::AudioFormat& format,
+                            const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample = 16)
+{
+    file.deleteFile();
+    std::unique_ptr<juce::OutputStream> out = std::make_unique<juce::FileOutputStream> (file);
+    if (! static_cast<juce::FileOutputStream*> (out.get())->openedOk())
+        return false;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (out.get(), sampleRate, (unsigned int) audio.getNumChannels(), bitsPerSample, {}, 0));
+    if (writer == nullptr)
+        return false;
+    out.release(); // the writer owns the stream now
+    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
+
+// Stereo sine whose channels differ only in amplitude, so routing can be checked by level.
+inline juce::AudioBuffer<float> makeStereoSine (double seconds, double sampleRate, double hz,
+                                                float leftAmplitude, float rightAmplitude)
+{
+    const int n = (int) (seconds * sampleRate);
+    juce::AudioBuffer<float> b (2, n);
+    for (int i = 0; i < n; ++i)
+    {
+        const float s = (float) std::sin (juce::MathConstants<double>::twoPi * hz * i / sampleRate);
+        b.setSample (0, i, s * leftAmplitude);
+        b.setSample (1, i, s * rightAmplitude);
+    }
+    return b;
+}
