@@ -37,6 +37,7 @@ int digitsValue (const juce::TextEditor& field)
 
 void setUpNumberField (juce::TextEditor& field, int maxDigits, const juce::String& text)
 {
+    field.setJustification (juce::Justification::centredLeft);
     field.setInputRestrictions (maxDigits, "0123456789");
     field.setText (text, false);
 }
@@ -178,6 +179,7 @@ void MainComponent::configureControls()
     songGainSlider.onValueChange = [this] { setSelectedSongGainDb (songGainSlider.getValue()); };
 
     setUpLabel (targetLufsLabel, "Target LUFS:", juce::Justification::centredLeft);
+    targetLufsField.setJustification (juce::Justification::centredLeft);
     targetLufsField.setInputRestrictions (6, "-0123456789.");
     targetLufsField.setText ("-15.0", false);
     targetLufsField.onTextChange = [this] { setSelectedSongTargetLufs (targetLufsField.getText().getFloatValue()); };
