@@ -21,15 +21,15 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
     addAndMakeVisible (*videoComponent);
     addAndMakeVisible (*transportComponent);
 
-    addAndMakeVisible (playlistBox);
-    dropHintLabel.setText ("Drop audio, video or karaoke files here", juce::dontSendNotification);
-    dropHintLabel.setJustificationType (juce::Justification::centred);
-    addAndMakeVisible (dropHintLabel);
-
     setSize (600, 500);
+    setLookAndFeel (&dazodLookAndFeel);
+    configureControls();
 
     configureSettingsStore();
     loadApplicationSettings();
+
+    updateLightingTypeFields();
+    updateLightingControlStates();
 
     scheduleAutomaticUpdateCheck();
 
@@ -91,18 +91,6 @@ void MainComponent::scheduleAutomaticUpdateCheck()
 juce::Array<juce::ThreadPool*> MainComponent::getJobPools() noexcept
 {
     return { &updateCheckPool, &lightingOscPool, &waveformPool, &fileWritePool, &portableShowPool, &intermissionAnalysisPool };
-}
-
-void MainComponent::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (0xff0d131a));
-}
-
-void MainComponent::resized()
-{
-    auto area = getLocalBounds();
-    playlistBox.setBounds (area.removeFromLeft (area.getWidth() / 3));
-    dropHintLabel.setBounds (playlistBox.getBounds());
 }
 
 void MainComponent::checkForUpdates (bool userInitiated)

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "app/JuceHeaders.h"
+#include "app/DazodLookAndFeel.h"
+#include "app/IconTextButton.h"
+#include "app/MainScreenLayout.h"
 #include "app/MillisecondClock.h"
 #include "intermission/IntermissionPlayer.h"
 #include "midi/MidiLearn.h"
@@ -27,6 +30,8 @@ class MainComponent : public juce::AudioAppComponent,
 {
 public:
     using PlaylistItem = ::PlaylistItem;
+    using DazodLookAndFeel = ::DazodLookAndFeel;
+    using IconTextButton = ::IconTextButton;
 
     // The clock is injectable so that deadline handling can be tested across the counter wrap.
     explicit MainComponent (std::shared_ptr<MillisecondClock> clockToUse = {});
@@ -94,6 +99,75 @@ public:
     void checkForUpdates (bool userInitiated);
 
     //==================================================================================
+    // Operations of other subsystems, built with their features (for now in
+    // src/app/MainComponentPendingOperations.cpp, alphabetical; each moves to its own folder)
+    void analysePlaylistLoudness();
+    void analyseSelectedTrackLoudness();
+    void audioDriverTypeChanged();
+    void audioOutputDeviceChanged();
+    void clearPlaylist();
+    void clearSongLightingAutomation();
+    double computeSetTimeSeconds() const;
+    void editMaestroShowName();
+    void flipSelectedSongAutoContinue();
+    double getPlaybackEndSeconds() const;
+    double getPlaybackStartSeconds() const;
+    bool hasItemsNeedingDurationScan() const;
+    void lightingMidiOutputChanged();
+    void lightingModeChanged();
+    void lightingRouteChanged();
+    void mainMidiOutputChanged();
+    void midiInputSelectionChanged();
+    void movePlaylistItem (int fromRow, int toRow);
+    void notesMidiOutputChanged();
+    void openHelpWindow();
+    void openIntermissionWindow();
+    void openLyricsSearch();
+    void openMultitrackBuilder();
+    void openSettingsWindow();
+    void openSongTimeline (bool sectionsMode);
+    void recordCcAutomation();
+    void recordLightingAutomation();
+    void removeSelectedPlaylistItem();
+    void resetSelectedSongKey();
+    void resetSelectedSongKeyTempoOrTrims();
+    void resetSongNotesScroll();
+    void setLightingCueFromField();
+    void setLyricsScrollDelay (int seconds, bool save);
+    void setLyricsScrollSpeed (int percent, bool save);
+    void setLyricsTextSize (int percent, bool save);
+    void setPreShowCheck (bool on);
+    void setProgramChangeFromField();
+    void setSelectedSongAutoScroll (bool on);
+    void setSelectedSongGainDb (double gainDb);
+    void setSelectedSongNotes (const juce::String& notes);
+    void setSelectedSongTargetLufs (float lufs);
+    void setSelectedSongTempo (int percent);
+    void setSetlistExpanded (bool expanded);
+    void setShowMode (bool on);
+    void showMultitrackRoutingWindow();
+    void showNoteRecordingMenu();
+    void showSaveMenu();
+    void showSetlistsMenu();
+    void showSmartMixerMenu();
+    void showSongColourMenu();
+    void stepSelectedSongKey (int semitones);
+    void stepSelectedSongTempo (int percent);
+    void stopPlayback();
+    void toggleIntermissionPause();
+    void toggleLiveExtend();
+    void togglePauseResume();
+    void toggleVideoDocking();
+    void updateAfterSongButton();
+    void updateLightingControlStates();
+    void updateMidiEventHints();
+    void updatePauseButton();
+    void updateSongColourButton();
+    void updateSongNotesPanel();
+    void updateStartEndEditButtons();
+    void updateStopButton();
+
+    //==================================================================================
     // Read-only views used by tests and by the other windows.
     int getAudioStatus() const noexcept { return audioStatus; }
     bool isSongPlaying() const noexcept { return songPlaying; }
@@ -143,6 +217,15 @@ private:
 
     juce::TooltipWindow tooltipWindow { this, 650 };
 
+    // Legacy single-device MIDI choices: never shown; the settings store and the route pages use them.
+    struct LegacyMidiDeviceSelector
+    {
+        juce::ComboBox selector;
+        juce::Array<juce::MidiDeviceInfo> devices;   // the list the selector was filled from
+        juce::String savedIdentifier, savedName;
+    };
+    LegacyMidiDeviceSelector dazodMidiOutputSelector, lightingMidiOutputSelector, midiInputSelector;
+
     // The setlist, in row order
     juce::Array<PlaylistItem> playlist;
 
@@ -168,15 +251,54 @@ private:
     int lightingBlackoutValue = 31;
     bool ccRecordingActive = false;
 
-    // Header and setlist column controls
+    // Header and setlist column controls. audioStatusLabel is the header status text (kept
+    // empty); midiStatusLabel is the transparent label that keeps header clicks from the
+    // position-bar handling; playStateLabel shows the selected song above the middle column.
     juce::Label audioStatusLabel, midiStatusLabel, playStateLabel;
     juce::ListBox playlistBox { "Setlist", this };
     juce::Label dropHintLabel;
+    IconTextButton undockVideoButton { "Undock Video Window" }, settingsButton { "Audio / MIDI Settings" },
+                   helpButton { "Help" }, playButton { "Play" }, pauseButton { "Pause" }, stopButton { "Stop" },
+                   saveSetlistButton { "Save Setlist" }, songsSetlistsButton { "Songs & Setlists" },
+                   clearSetlistButton { "Clear Setlist" }, removeTrackButton { "Remove Track" },
+                   moveUpButton { "Move Up" }, moveDownButton { "Move Down" }, recordCcButton { "Record CC" },
+                   setProgramChangeButton { "Set PC" }, setLightingButton { "Light PC/CC/Note" },
+                   showModeButton { "Show Mode" }, expandSetlistButton { "Expand Setlist" },
+                   preShowCheckButton { "Pre-Show Check" }, multitrackRoutingButton { "Multitrack Routing" },
+                   editMultitrackButton { "Edit Multitrack" }, smartMixerButton { "Smart Mixer" },
+                   songNotesButton { "Song Notes" }, recordNotesButton { "Record / Import Notes..." },
+                   recordLightingButton { "Record Lighting" }, clearLightingButton { "Clear Lighting" };
+    juce::TextButton maestroShowButton { "Maestro Show..." };
+    IconTextButton trackTabButton { "Track" }, midiLightingTabButton { "MIDI / OSC Lighting" };
+
+    // Per-song controls of the Track panel
+    juce::Label keyLabel, tempoLabel;
+    IconTextButton keyDownButton { "-" }, keyResetButton { "0 st" }, keyUpButton { "+" },
+                   tempoDownButton { "-" }, tempoResetButton { "100%" }, tempoUpButton { "+" },
+                   resetKeyTempoButton { "Reset Key + Tempo" }, startEndButton { "Start / End" },
+                   sectionsButton { "Sections" }, liveExtendButton { "Live Extend" },
+                   songColourButton { "Song Colour: None" }, afterSongButton { "After Song: STOP" };
 
     // Show-path audio processing
     KeyTempoShifter keyTempoShifter;
     PerformanceEq performanceEqFilter { 44100.0, 2 };
     struct SectionCueTracking { int row = -1; int section = -1; } sectionCueTracking;
+
+    // Per-song MIDI and lighting editors
+    juce::Label midiDestinationLabel;
+    juce::ComboBox midiDestinationSelector;
+    juce::StringArray midiDestinationRouteIds;   // route id per selector item, in item order
+    juce::TextEditor programChangeField;
+    juce::Label playbackToLabel, recordFromLabel, lightingStatusLabel;
+    juce::ComboBox lightingRouteSelector, recordFromSelector, lightingModeSelector;
+    juce::TextEditor lightingCueField;
+
+    // Song notes controls (shown with the notes panel)
+    juce::TextEditor songNotesEditor;
+    juce::ToggleButton autoScrollToggle { "Auto Scroll" };
+    juce::Label scrollSpeedLabel, scrollDelayLabel, notesTextSizeLabel;
+    juce::Slider scrollSpeedSlider, scrollDelaySlider, notesTextSizeSlider;
+    juce::TextButton notesTopButton { "Top" }, findLyricsButton { "Find Lyrics" };
 
     // Recording state and route outputs
     bool lightingRecordingActive = false;
@@ -212,7 +334,10 @@ private:
     std::atomic<double> songPositionSeconds { 0.0 };
     double songTempoRatio = 1.0;
     double songLengthSeconds = 0.0;
-    juce::Rectangle<int> positionBarArea, trackInfoPanelArea;
+    juce::Rectangle<int> positionBarArea, trackInfoPanelArea, headerCaptionArea, preShowBannerArea,
+                         setlistPanelArea, trackPanelArea, midiLightingPanelArea,
+                         audioLoudnessCardArea, performanceAdjustmentsCardArea, trackOptionsCardArea,
+                         programChangeCardArea, automationRecordingCardArea, lightingCueCardArea, notesPanelArea;
     std::atomic<float> outputPeakLeft { 0.0f }, outputPeakRight { 0.0f };
     int audioStatus = 2;
     int midiStatus = 0;
@@ -225,6 +350,8 @@ private:
     bool durationScanRunning = false;
     juce::StringArray trackInfoTexts { "Select a track", "-", "-", "-", "-", "-", "-" };
     bool positionBarDragging = false;
+    juce::Label positionLabel, lengthLabel;
+    juce::Label trackInfoTooltipLabel;   // transparent, over the Song row; carries the track tooltip
 
     // Video and presentation
     std::unique_ptr<FFmpegVideoComponent> videoComponent;
@@ -240,6 +367,9 @@ private:
     std::shared_ptr<MultitrackAudioSource> multitrackSource;
 
     // Audio outputs
+    juce::Label audioOutputsLabel;
+    juce::TextButton outputTestButton { "Test" };
+    juce::ComboBox outputSelector;   // never filled or shown
     juce::OwnedArray<juce::ToggleButton> outputChannelToggles;
     bool outputTogglesBuilt = false;
     juce::BigInteger enabledOutputChannels;
@@ -248,21 +378,42 @@ private:
     juce::ToneGeneratorAudioSource testToneSource;
     std::atomic<bool> testToneActive { false };
 
+    // Legacy MIDI and lighting setting editors (placed on the lighting route page)
+    juce::Label lightingTypeLabel, lightingChannelLabel, dazodMidiChannelLabel, noteVelocityLabel,
+                ccNumberLabel, blackoutValueLabel, remoteListenChannelLabel;
+    juce::ComboBox lightingTypeSelector;
+    juce::TextEditor lightingChannelField, dazodMidiChannelField, noteVelocityField,
+                     ccNumberField, blackoutValueField, remoteListenChannelField;
+
     int dazodRemoteListenChannel = 15;
     struct VideoFollowHold { double lastFollowTime = -1.0; bool hold = false; juce::uint32 holdDeadlineMs = 0; } videoFollowHold;
     int playingIndex = -1;
     bool consumePlayedSongs = true;
 
     // Song level, loudness and limiter
+    juce::Label volumeLabel, targetLufsLabel;
+    juce::Slider songGainSlider;
+    juce::TextEditor targetLufsField;
+    juce::TextButton analyseTrackButton { "Analyse Track" }, analysePlaylistButton { "Analyse Playlist" };
     bool playlistLoudnessAnalysisRunning = false;
     std::atomic<bool> playlistLoudnessCancelRequested { false };
+    juce::ToggleButton peakSafeLimiterToggle { "Peak Safe Limiter" };
+    juce::Label measuredLufsLabel;
     float songGainLinear = 1.0f;
     PeakSafeLimiter limiter; // enabled, ceiling -1 dB, release 0.995, gain 1
 
+    DazodLookAndFeel dazodLookAndFeel;
+
+    // Audio device selectors of the Audio settings page
+    juce::Label audioDriverTypeLabel, audioOutputDeviceLabel, deviceStatusTitleLabel, deviceStatusLabel;
+    juce::ComboBox audioDriverTypeSelector, audioOutputDeviceSelector;
+    juce::TextButton asioControlPanelButton { "ASIO Control Panel" };
     bool deviceListRefreshInProgress = false;
+    LegacyMidiDeviceSelector notesMidiOutputSelector;
     std::unique_ptr<juce::MidiOutput> notesMidiOutput;
 
     // Intermission music
+    IconTextButton intermissionButton { "Intermission Music" };
     std::unique_ptr<juce::DocumentWindow> intermissionWindow;
     juce::Array<IntermissionTrack> intermissionPlaylist;
     IntermissionPlayer intermissionPlayer;
@@ -290,6 +441,29 @@ private:
 
     // Locks
     juce::CriticalSection ccRecordingLock, lightingRecordingLock, midiOutputLock;
+
+    //==================================================================================
+    // Main-screen controls, layout and painting (src/app)
+    friend class MainScreenTestAccess;
+    void configureControls();
+    void fillLegacyMidiDeviceSelector (LegacyMidiDeviceSelector&, bool inputs);
+    void confirmClearPlaylist();
+    void playOutputTestTone();
+    void openAudioDeviceControlPanel();
+    void updateLightingTypeFields();
+    int getSelectedRow() const;
+    MainScreenLayoutInput getLayoutInput() const;
+    void applyLayout (const MainScreenLayout&);
+    void drawHeader (juce::Graphics&);
+    void drawHeaderStatusPill (juce::Graphics&, juce::Rectangle<int>& remaining, const juce::String& label, int status, const char* missingText);
+    void drawMainPanel (juce::Graphics&, juce::Rectangle<int>, const juce::String& title);
+    void drawPanelCard (juce::Graphics&, juce::Rectangle<int>, const juce::String& title);
+    void drawPanels (juce::Graphics&);
+    void drawTrackInfo (juce::Graphics&);
+    void drawTrackInfoRow (juce::Graphics&, juce::Rectangle<int>& rows, const juce::String& key, const juce::String& value);
+    void drawLevelMeter (juce::Graphics&, juce::Rectangle<int>, float level);
+    void drawPositionBar (juce::Graphics&);
+    std::unique_ptr<juce::AlertWindow> clearPlaylistConfirmation;
 
     //==================================================================================
     // Construction helpers (src/app)

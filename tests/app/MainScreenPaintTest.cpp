@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+#include "app/SetTime.h"
+#include "support/MainScreenTestAccess.h"
+
+namespace
+{
+TEST (SetTime, FormatsMinutesAndHoursRoundingHalvesToEven)
+{
+    const std::pair<double, const char*> cases[] {
+        { 0.0, "0:00" }, { 725.0, "12:05" }, { 3.0 * 3600 + 2 * 60 + 9, "3:02:09" }, { 3599.5, "1:00:00" },
+        { 59.5, "1:00" }, { 58.5, "0:58" }, { 0.4, "0:00" }, { -12.0, "0:00" },
+        { std::numeric_limits<double>::quiet_NaN(), "0:00" }, { std::numeric_limits<double>::infinity(), "0:00" },
+    };
+
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ (formatSetTime (seconds), juce::String (text)) << seconds;
+}
+
+TEST (MainScreenPaint, MeterIsEmptyAtSilenceAndFullRedAtZeroDecibels)
+{
+    MainComponent main;
+    MainScreenTestAccess access (main);
+    const juce::Rectangle<int> meter (0, 0, 20, 100);
+
+    auto paintMeter = [&] (float level)
+    {
+        juce::Image image (juce::Image::ARGB, 20, 100, true);
+        juce::Graphics g (image);
+        access.drawLevelMeter (g, meter, level);
+        return image;
+    };
+
+    const auto silent = paintMeter (0.0f);
+    EXPECT_EQ (silent.getPixelAt (10, 95), juce::Colour (0xff080c10));
+
+    const auto full = paintMeter (1.0f);
+    for (int y : { 5, 50, 95 })
+        EXPECT_EQ (full.getPixelAt (10, y), juce::Colour (0xffef4444)) << y;
+
+    const auto minus6 = paintMeter (0.5f); // -6 dB: yellow, filled 90 % up
+    EXPECT_EQ (minus6.getPixelAt (10, 95), juce::Colour (0xfffacc15));
+    EXPECT_EQ (minus6.getPixelAt (10, 5), juce::Colour (0xff080c10));
+}
+
+// With a caption area of 250 px the Audio pill starts at the area's left edge; at 251 px the
+// caption text takes that place.
+TEST (MainScreenPaint, CaptionNeedsMoreThanTwoHundredFiftyPixels)
+{
+    MainComponent main;
+    const juce::Colour unavailableDot { 0xffef4444 };
+
+    // At these widths the header buttons leave a caption area of 250 and 251 px from x = 196.
+    main.setSize (1297, 800);
+    auto image = main.createComponentSnapshot (main.getLocalBounds());
+    EXPECT_EQ (image.getPixelAt (196 + 8, 32), unavailableDot);
+
+    main.setSize (1298, 800);
+    image = main.createComponentSnapshot (main.getLocalBounds());
+    EXPECT_NE (image.getPixelAt (196 + 8, 32), unavailableDot);
+    // Only 93 px are left after the caption: no set time, the Audio pill follows at once.
+    EXPECT_EQ (image.getPixelAt (196 + 150 + 8 + 8, 32), unavailableDot);
+}
+} // namespace

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+#include "support/MainScreenTestAccess.h"
+
+// Builds the main screen with a five-song setlist, one song playing, and renders it. With
+// DAZOD_SCREENSHOT_DIR set the pictures are saved there as PNGs for a person to look at.
+
+namespace
+{
+juce::Array<juce::File> makeSineWavs (const juce::File& folder, int count)
+{
+    juce::Array<juce::File> files;
+    const char* const names[] { "Opening Number", "Ballad in G", "Up Tempo Medley", "Crowd Favourite", "Encore" };
+
+    for (int i = 0; i < count; ++i)
+    {
+        auto file = folder.getChildFile (juce::String (names[i % 5]) + ".wav");
+        juce::AudioBuffer<float> buffer (2, 4410);
+        for (int s = 0; s < buffer.getNumSamples(); ++s)
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.setSample (ch, s, 0.25f * std::sin (2.0f * juce::MathConstants<float>::pi * 440.0f * (float) s / 44100.0f));
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file),
+                                                                               44100.0, 2, 16, {}, 0));
+        EXPECT_NE (writer, nullptr);
+        if (writer != nullptr)
+            writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+        files.add (file);
+    }
+    return files;
+}
+
+class MainScreenScreenshot : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE (folder.getFile().createDirectory()); }
+
+    juce::TemporaryFile folder;
+};
+
+// Visible children with a size; the drop hint deliberately lies over the list.
+void expectNoOverlapsAndNothingOutside (juce::Component& main, MainScreenTestAccess& access, const juce::String& what)
+{
+    juce::Array<juce::Component*> shown;
+    for (auto* child : main.getChildren())
+        if (child->isVisible() && ! child->getBounds().isEmpty())
+            shown.add (child);
+
+    for (int i = 0; i < shown.size(); ++i)
+    {
+        EXPECT_TRUE (main.getLocalBounds().contains (shown[i]->getBounds()))
+            << what << ": " << shown[i]->getName() << " at " << shown[i]->getBounds().toString();
+
+        for (int j = i + 1; j < shown.size(); ++j)
+        {
+            const bool hintOverList = (shown[i] == access.dropHint() && shown[j] == access.list())
+                                   || (shown[j] == access.dropHint() && shown[i] == access.list());
+            if (! hintOverList)
+                EXPECT_FALSE (shown[i]->getBounds().intersects (shown[j]->getBounds()))
+                    << what << ": " << shown[i]->getName() << " " << shown[i]->getBounds().toString()
+                    << " overlaps " << shown[j]->getName() << " " << shown[j]->getBounds().toString();
+        }
+    }
+}
+
+TEST_F (MainScreenScreenshot, FiveSongSetlistOnePlaying)
+{
+    MainComponent main;
+    MainScreenTestAccess access (main);
+    access.loadSetlist (makeSineWavs (folder.getFile(), 5));
+    access.showPlaying (1);
+
+    const auto outputFolder = juce::SystemStats::getEnvironmentVariable ("DAZOD_SCREENSHOT_DIR", {});
+
+    for (auto [w, h] : { std::pair { 1920, 1080 }, std::pair { 1100, 750 } })
+        for (int tab : { 0, 1 })
+        {
+            main.setSize (w, h);
+            access.selectTab (tab);
+            const auto what = juce::String (w) + "x" + juce::String (h) + (tab == 0 ? "-track" : "-midi");
+
+            expectNoOverlapsAndNothingOutside (main, access, what);
+
+            const auto image = main.createComponentSnapshot (main.getLocalBounds(), true, 1.0f);
+            ASSERT_EQ (image.getWidth(), w);
+            ASSERT_EQ (image.getHeight(), h);
+            // The header band and the played part of the position bar are drawn.
+            EXPECT_EQ (image.getPixelAt (w / 2, 4), juce::Colour (0xff0d131a)) << what;
+            EXPECT_NE (image.getPixelAt (100, h - 28), juce::Colour (0xff1b2530)) << what;
+
+            if (outputFolder.isNotEmpty())
+            {
+                const auto file = juce::File (outputFolder).getChildFile ("main-screen-" + what + ".png");
+                file.deleteFile();
+                juce::FileOutputStream out (file);
+                ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
+                juce::PNGImageFormat png;
+                EXPECT_TRUE (png.writeImageToStream (image, out));
+            }
+        }
+}
+} // namespace

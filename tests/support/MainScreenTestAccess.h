@@ -1,0 +1,63 @@
+#pragma once
+
+#include "app/MainComponent.h"
+
+// Reaches into the main component to put it in a known state for screenshots, painting
+// checks and the painting benchmark.
+class MainScreenTestAccess
+{
+public:
+    explicit MainScreenTestAccess (MainComponent& c) : main (c) {}
+
+    void loadSetlist (const juce::Array<juce::File>& files)
+    {
+        for (auto& file : files)
+        {
+            MainComponent::PlaylistItem item;
+            item.filePath = file.getFullPathName();
+            item.displayName = file.getFileNameWithoutExtension();
+            item.durationSeconds = 200.0 + 17.0 * main.playlist.size();
+            main.playlist.add (item);
+        }
+        main.playlistBox.updateContent();
+        main.dropHintLabel.setVisible (main.playlist.isEmpty());
+    }
+
+    void showPlaying (int row)
+    {
+        main.playlistBox.selectRow (row);
+        main.playingIndex = row;
+        main.songPlaying = true;
+        main.songLengthSeconds = main.playlist[row].durationSeconds;
+        main.songPositionSeconds.store (main.songLengthSeconds * 0.37);
+        main.outputPeakLeft.store (0.5f);
+        main.outputPeakRight.store (0.9f);
+        main.trackInfoTexts = { main.playlist[row].displayName, "Audio (WAV)", "44100 Hz", "2",
+                                "-14.2 LUFS", "Keys\tPC 12\nLights\tPC 4", "Single Cue 7" };
+        main.currentSetCaption = "Current Set: Friday Show";
+        main.audioStatus = 1;
+    }
+
+    void setPeaks (float left, float right)
+    {
+        main.outputPeakLeft.store (left);
+        main.outputPeakRight.store (right);
+    }
+
+    void setPosition (double seconds) { main.songPositionSeconds.store (seconds); }
+
+    // The regions the main timer repaints every frame while a song plays.
+    juce::Rectangle<int> positionBarArea() const { return main.positionBarArea; }
+    juce::Rectangle<int> trackInfoPanelArea() const { return main.trackInfoPanelArea; }
+
+    void drawLevelMeter (juce::Graphics& g, juce::Rectangle<int> r, float level) { main.drawLevelMeter (g, r, level); }
+
+    void selectTab (int tab) { (tab == 0 ? main.trackTabButton : main.midiLightingTabButton).onClick(); }
+
+    juce::Component* dropHint() { return &main.dropHintLabel; }
+    juce::Component* list() { return &main.playlistBox; }
+
+private:
+    MainComponent& main;
+};
+
