@@ -195,7 +195,7 @@ void MainComponent::configureControls()
     peakSafeLimiterToggle.setTooltip ("Post-gain safety limiter with a -1.0 dBFS sample-peak ceiling.");
     peakSafeLimiterToggle.onClick = [this]
     {
-        limiterEnabled = peakSafeLimiterToggle.getToggleState();
+        limiter.enabled = peakSafeLimiterToggle.getToggleState();
         saveApplicationSettings();
     };
 

@@ -14,7 +14,7 @@ public:
         for (auto& file : files)
         {
             MainComponent::PlaylistItem item;
-            item.filePath = file.getFullPathName();
+            item.path = file;
             item.displayName = file.getFileNameWithoutExtension();
             item.durationSeconds = 200.0 + 17.0 * main.playlist.size();
             main.playlist.add (item);
