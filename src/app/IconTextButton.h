@@ -20,6 +20,13 @@ public:
     juce::Colour iconColour { juce::Colours::white };
     juce::Colour backgroundColour { 0xff20242c };
 
+    void setColours (juce::Colour newIconColour, juce::Colour newBackgroundColour)
+    {
+        iconColour = newIconColour;
+        backgroundColour = newBackgroundColour;
+        repaint();
+    }
+
     // The colour the icon drawable holds at the moment.
     juce::Colour getCurrentIconColour() const noexcept { return currentIconColour; }
 

@@ -41,6 +41,10 @@ public:
     // Component (src/app)
     void paint (juce::Graphics&) override;
     void resized() override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
 
     //==================================================================================
     // Audio (src/playback)
@@ -73,6 +77,32 @@ public:
                            std::unique_ptr<FFmpegMediaReader> oldFfmpegReader,
                            std::shared_ptr<MultitrackAudioSource> oldMultitrack);
     void applyPeakSafeLimiter (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+    void handleSongEnd();
+    double getPlaybackStartSeconds() const;
+    double getPlaybackEndSeconds() const;
+    double computeSetTimeSeconds() const;
+    void flipSelectedSongAutoContinue();
+    void updateStopButton();
+    void updatePauseButton();
+    void updateAfterSongButton();
+    void setPreShowCheck (bool on);
+    void toggleLiveExtend();
+    void togglePauseResume();
+    void stopPlayback();
+    void resetLiveExtend();
+    void seekCurrentSong (double mediaSeconds, bool chase);
+    void seekToPositionBarX (int x, bool chase);
+    void updateTimeDisplay();
+    double getSectionEndTime (const PlaylistItem& item, int sectionIndex) const;
+    bool isSongPaused() const noexcept { return songPaused; }
+    bool isLiveExtendArmed() const noexcept { return liveExtendArmed; }
+    juce::String getLiveExtendLabel() const { return liveExtendLabel; }
+    bool isPreShowCheckActive() const noexcept { return preShowCheckActive; }
+    void setPlayedSongBehaviour (int behaviour) { playedSongBehaviour = juce::jlimit (0, 2, behaviour); }
+    void setShowModeFlag (bool on) { showMode = on; }
+    juce::Rectangle<int> getPositionBarArea() const noexcept { return positionBarArea; }
+    juce::String getPositionText() const { return positionLabel.getText(); }
+    juce::String getLengthText() const { return lengthLabel.getText(); }
     void setEnabledOutputChannels (int numOutputs, const juce::BigInteger& ticked);
     void rebuildOutputChannelToggles();
     void outputToggleClicked();
@@ -102,16 +132,37 @@ public:
     // Operations of other subsystems, built with their features (for now in
     // src/app/MainComponentPendingOperations.cpp, alphabetical; each moves to its own folder)
     void analysePlaylistLoudness();
+    void autosaveIntermissionPlaylist();
+    void chaseMidiStateAtPosition (int row, double mediaSeconds);
+    void closeVideoAndLyricsPresentation();
+    void commitPlaylistItemEdit (int row);
+    void dragSectionMarker (int x, bool commit);
+    void dragStartEndMarker (int x, bool commit);
+    void finishNoteRecordingAtCheckEnd();
+    void finishRecordingsAtStop();
+    int getMidiRouteStatus (const NamedMidiRoute& route, int kind) const;
+    void markPlaylistChanged (bool mergeIntoSavedSetlist);
+    void muteFlow8EffectsForSong (const PlaylistItem& item);
+    void openStartEndPoints();
+    void pollIntermissionPlayer();
+    void releaseRouteMidiOutputs (bool allNotesOff);
+    void scanMissingDurations();
+    void sendLightingCue (const PlaylistItem& item, int cue, bool sectionCue);
+    void sendLightingPlayPause (const PlaylistItem& item);
+    void sendSongStopToOutsideEquipment (const PlaylistItem& item);
+    void setHeldRouteNotes (bool on);
+    void startPlaylistFilesWrite();
+    void stopLightingRecording();
+    void toggleLightingBlackout();
+    void updateLyricsAutoScroll();
+    void updateLyricsPresentation();
+    void updateVideoButtons();
     void analyseSelectedTrackLoudness();
     void audioDriverTypeChanged();
     void audioOutputDeviceChanged();
     void clearPlaylist();
     void clearSongLightingAutomation();
-    double computeSetTimeSeconds() const;
     void editMaestroShowName();
-    void flipSelectedSongAutoContinue();
-    double getPlaybackEndSeconds() const;
-    double getPlaybackStartSeconds() const;
     bool hasItemsNeedingDurationScan() const;
     void lightingMidiOutputChanged();
     void lightingModeChanged();
@@ -136,7 +187,6 @@ public:
     void setLyricsScrollDelay (int seconds, bool save);
     void setLyricsScrollSpeed (int percent, bool save);
     void setLyricsTextSize (int percent, bool save);
-    void setPreShowCheck (bool on);
     void setProgramChangeFromField();
     void setSelectedSongAutoScroll (bool on);
     void setSelectedSongGainDb (double gainDb);
@@ -153,19 +203,13 @@ public:
     void showSongColourMenu();
     void stepSelectedSongKey (int semitones);
     void stepSelectedSongTempo (int percent);
-    void stopPlayback();
     void toggleIntermissionPause();
-    void toggleLiveExtend();
-    void togglePauseResume();
     void toggleVideoDocking();
-    void updateAfterSongButton();
     void updateLightingControlStates();
     void updateMidiEventHints();
-    void updatePauseButton();
     void updateSongColourButton();
     void updateSongNotesPanel();
     void updateStartEndEditButtons();
-    void updateStopButton();
 
     //==================================================================================
     // Read-only views used by tests and by the other windows.
@@ -250,6 +294,7 @@ private:
     int lightingCCNumber = 0;
     int lightingBlackoutValue = 31;
     bool ccRecordingActive = false;
+    bool noteRecordingActive = false;
 
     // Header and setlist column controls. audioStatusLabel is the header status text (kept
     // empty); midiStatusLabel is the transparent label that keeps header clicks from the
@@ -306,12 +351,21 @@ private:
 
     // Screen modes and per-song editing state
     bool showMode = false;
+    bool presentationHidden = false, presentationHiddenIsVideo = false;
+    bool startEndEditing = false;
+    int startEndEditingRow = -1;
+    int selectedSectionMarkerRow = -1;
+    int selectedSectionMarker = -1;
+    int draggedSectionMarker = -1;
+    int draggedTrimMarker = 0; // 1 START, 2 END
+    bool positionSeekDragActive = false;
     bool liveExtendArmed = false;
     int liveExtendSectionIndex = -1;
     juce::String liveExtendLabel;
     bool setlistExpanded = false;
     std::unique_ptr<juce::DocumentWindow> setlistEditorWindow;
     bool preShowCheckActive = false;
+    juce::Array<PlaylistItem> preShowCheckCopy;
     int preShowCheckSelectedRow = -1;
     int bottomPanelTab = 0;
     bool songNotesShown = false;
@@ -332,6 +386,8 @@ private:
 
     // Playback position (played seconds); written by the audio thread, read by the message thread
     std::atomic<double> songPositionSeconds { 0.0 };
+    std::atomic<double> pendingTransportSeekSeconds { -1.0 }; // a seek the audio thread applies
+    juce::uint32 lastPositionRepaintMs = 0;
     double songTempoRatio = 1.0;
     double songLengthSeconds = 0.0;
     juce::Rectangle<int> positionBarArea, trackInfoPanelArea, headerCaptionArea, preShowBannerArea,
@@ -475,6 +531,9 @@ private:
     bool attachReaderToTransport (const juce::File& file, double tempoRatio);
     void detachAndRetireEngines();
     void renderShowSong (const juce::AudioSourceChannelInfo& info, const OutputChannelSelection::Snapshot& outputs);
+    void setTransportPosition (double playedSeconds);
+    void stopAndRetireEngines();
+    void followPlayingEngine (juce::uint32 now);
     void updateMeters (const juce::AudioSourceChannelInfo& info, bool measure) noexcept;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)

@@ -12,25 +12,39 @@ void MainComponent::audioDriverTypeChanged() {}
 
 void MainComponent::audioOutputDeviceChanged() {}
 
+void MainComponent::autosaveIntermissionPlaylist() { intermissionAutosaveDirty = false; }
+
+void MainComponent::chaseMidiStateAtPosition (int, double) {}
+
 void MainComponent::clearPlaylist() {}
 
 void MainComponent::clearSongLightingAutomation() {}
 
-double MainComponent::computeSetTimeSeconds() const
+void MainComponent::closeVideoAndLyricsPresentation()
 {
-    double total = 0.0;
-    for (const auto& item : playlist)
-        total += juce::jmax (item.durationSeconds, 0.0);
-    return total;
+    if (floatingLyricsWindow != nullptr)
+        floatingLyricsWindow->setVisible (false);
+    if (floatingVideoWindow != nullptr)
+        floatingVideoWindow->setVisible (false);
 }
+
+void MainComponent::commitPlaylistItemEdit (int) { markPlaylistChanged (true); }
+
+void MainComponent::dragSectionMarker (int, bool) {}
+
+void MainComponent::dragStartEndMarker (int, bool) {}
 
 void MainComponent::editMaestroShowName() {}
 
-void MainComponent::flipSelectedSongAutoContinue() {}
+void MainComponent::finishNoteRecordingAtCheckEnd() { noteRecordingActive = false; }
 
-double MainComponent::getPlaybackEndSeconds() const { return songLengthSeconds; }
+void MainComponent::finishRecordingsAtStop()
+{
+    ccRecordingActive = false;
+    noteRecordingActive = false;
+}
 
-double MainComponent::getPlaybackStartSeconds() const { return 0.0; }
+int MainComponent::getMidiRouteStatus (const NamedMidiRoute&, int) const { return 1; }
 
 bool MainComponent::hasItemsNeedingDurationScan() const { return false; }
 
@@ -42,9 +56,13 @@ void MainComponent::lightingRouteChanged() {}
 
 void MainComponent::mainMidiOutputChanged() {}
 
+void MainComponent::markPlaylistChanged (bool) {}
+
 void MainComponent::midiInputSelectionChanged() {}
 
 void MainComponent::movePlaylistItem (int, int) {}
+
+void MainComponent::muteFlow8EffectsForSong (const PlaylistItem&) {}
 
 void MainComponent::notesMidiOutputChanged() {}
 
@@ -60,9 +78,15 @@ void MainComponent::openSettingsWindow() {}
 
 void MainComponent::openSongTimeline (bool) {}
 
+void MainComponent::openStartEndPoints() {}
+
+void MainComponent::pollIntermissionPlayer() {}
+
 void MainComponent::recordCcAutomation() {}
 
 void MainComponent::recordLightingAutomation() {}
+
+void MainComponent::releaseRouteMidiOutputs (bool) {}
 
 void MainComponent::removeSelectedPlaylistItem() {}
 
@@ -72,6 +96,16 @@ void MainComponent::resetSelectedSongKeyTempoOrTrims() {}
 
 void MainComponent::resetSongNotesScroll() {}
 
+void MainComponent::scanMissingDurations() {}
+
+void MainComponent::sendLightingCue (const PlaylistItem&, int, bool) {}
+
+void MainComponent::sendLightingPlayPause (const PlaylistItem&) {}
+
+void MainComponent::sendSongStopToOutsideEquipment (const PlaylistItem&) {}
+
+void MainComponent::setHeldRouteNotes (bool) {}
+
 void MainComponent::setLightingCueFromField() {}
 
 void MainComponent::setLyricsScrollDelay (int, bool) {}
@@ -79,8 +113,6 @@ void MainComponent::setLyricsScrollDelay (int, bool) {}
 void MainComponent::setLyricsScrollSpeed (int, bool) {}
 
 void MainComponent::setLyricsTextSize (int, bool) {}
-
-void MainComponent::setPreShowCheck (bool) {}
 
 void MainComponent::setProgramChangeFromField() {}
 
@@ -110,24 +142,27 @@ void MainComponent::showSmartMixerMenu() {}
 
 void MainComponent::showSongColourMenu() {}
 
+void MainComponent::startPlaylistFilesWrite()
+{
+    playlistAutosaveDirty = false;
+    pendingSetlistWrite = false;
+}
+
 void MainComponent::stepSelectedSongKey (int) {}
 
 void MainComponent::stepSelectedSongTempo (int) {}
 
-void MainComponent::stopPlayback() {}
+void MainComponent::stopLightingRecording() { lightingRecordingActive = false; }
 
 void MainComponent::toggleIntermissionPause() {}
 
-void MainComponent::toggleLiveExtend() {}
-
-void MainComponent::togglePauseResume() {}
+void MainComponent::toggleLightingBlackout() {}
 
 void MainComponent::toggleVideoDocking() {}
 
-void MainComponent::updateAfterSongButton() {}
-
 // Shows the tab buttons and the selected bottom panel's controls in Edit Mode; hides them
 // all in Show Mode.
+
 void MainComponent::updateLightingControlStates()
 {
     const std::initializer_list<juce::Component*> trackPanel {
@@ -158,9 +193,11 @@ void MainComponent::updateLightingControlStates()
     maestroShowButton.setVisible (false);
 }
 
-void MainComponent::updateMidiEventHints() {}
+void MainComponent::updateLyricsAutoScroll() {}
 
-void MainComponent::updatePauseButton() {}
+void MainComponent::updateLyricsPresentation() {}
+
+void MainComponent::updateMidiEventHints() {}
 
 void MainComponent::updateSongColourButton() {}
 
@@ -168,4 +205,4 @@ void MainComponent::updateSongNotesPanel() {}
 
 void MainComponent::updateStartEndEditButtons() {}
 
-void MainComponent::updateStopButton() {}
+void MainComponent::updateVideoButtons() {}

@@ -140,6 +140,11 @@ void MainComponent::renderShowSong (const juce::AudioSourceChannelInfo& info, co
         if (n > callbackScratchBuffer.getNumSamples())
             return; // a block larger than the device promised: stay silent rather than allocate
 
+        // A seek asked for by the message thread is applied between blocks.
+        const double seek = pendingTransportSeekSeconds.exchange (-1.0);
+        if (seek >= 0.0)
+            mainTransport.setPosition (seek);
+
         juce::AudioSourceChannelInfo scratch (&callbackScratchBuffer, 0, n);
         scratch.clearActiveBufferRegion();
         mainTransport.getNextAudioBlock (scratch);

@@ -162,7 +162,7 @@ void MainComponent::startPlaylistItem()
             const double s = std::min (start, songLengthSeconds);
             if (cdgFollowMode && videoComponent != nullptr)
             {
-                mainTransport.setPosition (s);
+                setTransportPosition (s);
                 videoComponent->setExternalClockTime (s * tempoRatio);
                 videoComponent->seek (s * tempoRatio);
                 videoComponent->followExternalClock (s * tempoRatio);
@@ -174,7 +174,7 @@ void MainComponent::startPlaylistItem()
             }
             else
             {
-                mainTransport.setPosition (s);
+                setTransportPosition (s);
             }
             keyTempoShifter.reset();
             songPositionSeconds.store (s);
@@ -226,7 +226,10 @@ void MainComponent::retireOldPlayers (std::unique_ptr<juce::AudioFormatReaderSou
 double MainComponent::getSongPositionSeconds() const
 {
     double enginePosition = songPositionSeconds.load();
-    if (readerSource != nullptr || ffmpegAudioReader != nullptr)
+    const double pendingSeek = pendingTransportSeekSeconds.load();
+    if ((readerSource != nullptr || ffmpegAudioReader != nullptr) && pendingSeek >= 0.0)
+        enginePosition = pendingSeek;
+    else if (readerSource != nullptr || ffmpegAudioReader != nullptr)
         enginePosition = mainTransport.getCurrentPosition();
     else if (auto mt = std::atomic_load (&multitrackSource))
         enginePosition = (double) mt->getNextReadPosition() / 44100.0;
