@@ -55,9 +55,13 @@ struct RankedMeter
     double margin = 0.0;
 };
 
-// Ranks bars of 2, 3 and 4 beats; equal scores keep the order 2, 3, 4.
+// Ranks bars of 2, 3 and 4 beats; equal scores keep the order 2, 3, 4. Without a beat
+// series nothing is scored (meter 0).
 RankedMeter rankMeters (const std::vector<double>& series)
 {
+    if (series.empty())
+        return {};
+
     std::array<std::pair<int, double>, 3> scores { { { 2, meterScore (series, 2) },
                                                      { 3, meterScore (series, 3) },
                                                      { 4, meterScore (series, 4) } } };
