@@ -537,8 +537,13 @@ bool analyseAudioIntelligence (const AudioReaderFactory& openReader,
     if (! (sampleRate > 0.0) || numChannels < 1 || numChannels > 6)
         return false;
 
+    // A file that names no speaker positions is taken in the usual layout for its channel count.
+    auto layout = reader->getChannelLayout();
+    if (layout.size() != numChannels || layout.isDiscreteLayout())
+        layout = juce::AudioChannelSet::canonicalChannelSet (numChannels);
+
     LoudnessMeter loudness;
-    if (! loudness.open (reader->getChannelLayout(), numChannels, sampleRate))
+    if (! loudness.open (layout, numChannels, sampleRate))
         return false;
 
     Wanted wanted;
