@@ -11,7 +11,7 @@ constexpr float minusThreeDb = 0.70710677f;
 
 struct StemMixRenderer::Stem
 {
-    juce::AudioFormatReaderSource* readerSource = nullptr; // owned by the resampler
+    std::unique_ptr<juce::AudioFormatReaderSource> readerSource; // until the resampler takes it over
     std::unique_ptr<juce::ResamplingAudioSource> resampler;
     juce::AudioBuffer<float> buffer;
     double sampleRate = 44100.0;
@@ -58,7 +58,7 @@ bool StemMixRenderer::open (const std::vector<StemMixInput>& inputs, const Audio
         stem->numChannels = juce::jmax (1, (int) reader->numChannels);
         stem->mono = input.mono;
         stem->gain = stemMixLinearGain (input.gainDb);
-        stem->readerSource = new juce::AudioFormatReaderSource (reader.release(), true);
+        stem->readerSource = std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true);
 
         longestSeconds = juce::jmax (longestSeconds, stem->lengthSeconds);
         anyHighRate = anyHighRate || stem->sampleRate >= 46000.0;
@@ -71,7 +71,7 @@ bool StemMixRenderer::open (const std::vector<StemMixInput>& inputs, const Audio
 
     for (auto& stem : stems)
     {
-        stem->resampler = std::make_unique<juce::ResamplingAudioSource> (stem->readerSource, true, stem->numChannels);
+        stem->resampler = std::make_unique<juce::ResamplingAudioSource> (stem->readerSource.release(), true, stem->numChannels);
         stem->resampler->setResamplingRatio (stem->sampleRate / mixRate);
         stem->resampler->prepareToPlay (blockFrames, mixRate);
         stem->buffer.setSize (stem->numChannels, blockFrames);
