@@ -75,18 +75,11 @@ bool renderProgrammeWav (const std::vector<StemMixInput>& stems,
     if (! out.write (makeStereoFloatWavHeader (rate, 0).getData(), 44))
         return false;
 
-    juce::AudioBuffer<float> block (2, StemMixRenderer::blockFrames);
     juce::HeapBlock<char> bytes ((size_t) StemMixRenderer::blockFrames * bytesPerFrame);
+    juce::uint64 dataBytes = 0;
 
-    for (;;)
+    const bool rendered = mix.renderAll ([&] (const juce::AudioBuffer<float>& block, int n)
     {
-        if (juce::Thread::currentThreadShouldExit())
-            return false;
-
-        const int n = mix.renderNextBlock (block);
-        if (n == 0)
-            break;
-
         const float* left = block.getReadPointer (0);
         const float* right = block.getReadPointer (1);
         char* dest = bytes.get();
@@ -100,12 +93,12 @@ bool renderProgrammeWav (const std::vector<StemMixInput>& stems,
             putUint32 (dest + 4, r);
         }
 
-        if (! out.write (bytes.get(), (size_t) n * bytesPerFrame))
-            return false;
-    }
+        dataBytes += (juce::uint64) n * bytesPerFrame;
+        return out.write (bytes.get(), (size_t) n * bytesPerFrame);
+    });
 
-    const juce::uint64 dataBytes = (juce::uint64) mix.getFramesRendered() * bytesPerFrame;
-    mix.close();
+    if (! rendered)
+        return false;
 
     if (36u + dataBytes > 0xffffffffull)
         return false;

@@ -124,6 +124,28 @@ int StemMixRenderer::renderNextBlock (juce::AudioBuffer<float>& stereo)
     return frames;
 }
 
+bool StemMixRenderer::renderAll (const std::function<bool (const juce::AudioBuffer<float>&, int)>& consume)
+{
+    juce::AudioBuffer<float> block (2, blockFrames);
+
+    for (;;)
+    {
+        // Lets a shut-down join the analysis thread without waiting for the whole mix.
+        if (juce::Thread::currentThreadShouldExit())
+            return false;
+
+        const int frames = renderNextBlock (block);
+        if (frames == 0)
+            break;
+
+        if (! consume (block, frames))
+            return false;
+    }
+
+    close();
+    return true;
+}
+
 void StemMixRenderer::close()
 {
     for (auto& stem : stems)
@@ -151,22 +173,8 @@ bool measureMultitrackMixLoudness (const std::vector<StemMixInput>& stemInputs,
     if (! meter.open (juce::AudioChannelSet::stereo(), 2, mix.getMixRate()))
         return false;
 
-    juce::AudioBuffer<float> block (2, StemMixRenderer::blockFrames);
-
-    for (;;)
-    {
-        if (juce::Thread::currentThreadShouldExit())
-            return false;
-
-        const int frames = mix.renderNextBlock (block);
-        if (frames == 0)
-            break;
-
-        if (! meter.addFrames (block, frames))
-            return false;
-    }
-
-    mix.close();
+    if (! mix.renderAll ([&] (const juce::AudioBuffer<float>& block, int frames) { return meter.addFrames (block, frames); }))
+        return false;
 
     double measured = 0.0;
     if (! meter.integratedLoudness (measured))

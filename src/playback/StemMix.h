@@ -3,6 +3,7 @@
 #include "app/JuceHeaders.h"
 #include "playback/AudioReaderFactory.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,11 +39,14 @@ public:
 
     double getMixRate() const noexcept { return mixRate; }
     juce::int64 getTotalFrames() const noexcept { return totalFrames; }
-    juce::int64 getFramesRendered() const noexcept { return framesRendered; }
 
     /** Mixes the next min(remaining, blockFrames) frames into the first two channels of
         stereo (which must hold blockFrames samples); returns the frame count, 0 at the end. */
     int renderNextBlock (juce::AudioBuffer<float>& stereo);
+
+    /** Renders the whole mix block by block into consume (the block and its frame count),
+        then closes. False when consume fails or the calling juce::Thread is asked to exit. */
+    bool renderAll (const std::function<bool (const juce::AudioBuffer<float>& block, int frames)>& consume);
 
     /** Releases the resampling sources' resources and the readers. */
     void close();
