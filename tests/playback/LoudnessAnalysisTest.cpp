@@ -1,5 +1,6 @@
 #include "playback/LoudnessAnalysisRunner.h"
 #include "playback/LoudnessAutoLevel.h"
+#include "playback/SongAnalysisInputs.h"
 #include "playback/AudioIntelligence.h"
 #include "AnalysisTestSignals.h"
 
@@ -251,4 +252,33 @@ TEST (LoudnessAnalysisRunner, DestroyingTheRunnerJoinsItsThreadsAndDropsTheirRes
     EXPECT_TRUE (stoppedByShutdown); // joined before the runner was gone
     pumpMessagesUntil ([] { return false; }, 100);
     EXPECT_FALSE (delivered);
+}
+
+TEST (LoudnessAnalysisRunner, JobItemsTakeTheSongsStemSettings)
+{
+    struct Stem { juce::File path; bool mono = false; float gainDb = 0.0f; };
+    struct Record { juce::File path; juce::Array<juce::File> stemFiles; juce::Array<Stem> stems; };
+
+    Record single;
+    single.path = juce::File ("/music/song.m4a");
+    const auto singleItem = loudnessJobItemFor (single, 3, "S|1|2|3");
+    EXPECT_FALSE (singleItem.isMultitrack());
+    EXPECT_EQ (singleItem.mediaFile, single.path);
+    EXPECT_EQ (singleItem.rowHint, 3);
+    EXPECT_EQ (singleItem.songKey, "S|1|2|3");
+
+    Record legacy;
+    legacy.stemFiles = { juce::File ("/stems/a.wav"), juce::File ("/stems/b.wav") };
+    const auto legacyStems = stemMixInputsFor (legacy);
+    ASSERT_EQ (legacyStems.size(), 2u);
+    EXPECT_EQ (legacyStems[1].file, juce::File ("/stems/b.wav"));
+    EXPECT_FALSE (legacyStems[1].mono);
+    EXPECT_EQ (legacyStems[1].gainDb, 0.0f);
+
+    Record multitrack = legacy; // stems, when present, are the authority
+    multitrack.stems.add ({ juce::File ("/stems/a.wav"), true, -3.5f });
+    const auto stems = stemMixInputsFor (multitrack);
+    ASSERT_EQ (stems.size(), 1u);
+    EXPECT_TRUE (stems[0].mono);
+    EXPECT_EQ (stems[0].gainDb, -3.5f);
 }
