@@ -1,6 +1,7 @@
 #include "playback/LoudnessAnalysisRunner.h"
 #include "playback/LoudnessAutoLevel.h"
 #include "playback/SongAnalysisInputs.h"
+#include "setlist/PlaylistItem.h"
 #include "playback/AudioIntelligence.h"
 #include "AnalysisTestSignals.h"
 
@@ -281,4 +282,23 @@ TEST (LoudnessAnalysisRunner, JobItemsTakeTheSongsStemSettings)
     ASSERT_EQ (stems.size(), 1u);
     EXPECT_TRUE (stems[0].mono);
     EXPECT_EQ (stems[0].gainDb, -3.5f);
+}
+
+TEST (LoudnessAnalysisRunner, SetlistSongsBecomeJobItemsKeyedByTheirMediaSignature)
+{
+    PlaylistItem song;
+    song.path = juce::File ("/stems/a.wav");
+    song.stemFiles = { juce::File ("/stems/a.wav") };
+    StemInfo stem;
+    stem.path = juce::File ("/stems/a.wav");
+    stem.mono = true;
+    stem.gainDb = -6.0f;
+    song.stems.add (stem);
+
+    const auto item = loudnessJobItemFor (song, 2, songMediaSignature (song));
+    EXPECT_TRUE (item.isMultitrack());
+    EXPECT_EQ (item.songKey, songMediaSignature (song));
+    ASSERT_EQ (item.stems.size(), 1u);
+    EXPECT_TRUE (item.stems[0].mono);
+    EXPECT_EQ (item.stems[0].gainDb, -6.0f);
 }
