@@ -1,0 +1,690 @@
+#include "playback/AudioIntelligence.h"
+#include "playback/LoudnessMeter.h"
+
+#include <algorithm>
+#include <cmath>
+
+thread_local AudioIntelligenceDetails lastAudioIntelligenceDetails;
+
+namespace
+{
+constexpr double twoPi = 6.283185307179586;
+constexpr float audibleThreshold = 0.0025118864f; // -52 dBFS
+constexpr int readChunkFrames = 16384;
+
+float clamp01 (double x) { return (float) std::clamp (x, 0.0, 1.0); }
+
+double onePoleCoefficient (double cutoffHz, double sampleRate)
+{
+    return 1.0 - std::exp (-twoPi * cutoffHz / sampleRate);
+}
+
+double levelDb (double sumOfSquares, double count)
+{
+    const double rms = count > 0.0 ? std::sqrt (sumOfSquares / count) : 0.0;
+    return rms > 0.0 ? std::clamp (20.0 * std::log10 (rms), -60.0, 0.0) : -60.0;
+}
+
+// Which measurements the caller's outputs need.
+struct Wanted
+{
+    bool anyOptional = false;
+    bool blocks = false;
+    bool bed = false;
+    bool fiveBand = false;
+    bool fileBands = false;
+    bool tonal = false;
+};
+
+// Accumulates everything one pass measures. Fed frame by frame from planar float audio.
+class WholeSongMeter
+{
+public:
+    WholeSongMeter (const Wanted& w, int channels, double rate)
+        : wanted (w), numChannels (channels), sampleRate (rate),
+          blockSize (std::max<juce::int64> (1, (juce::int64) (rate / 50.0))),
+          minimumRun (std::max<juce::int64> (1, std::llround (rate * 0.08)))
+    {
+        static constexpr double fiveBandCutoffs[4] = { 180.0, 500.0, 1800.0, 6000.0 };
+        for (int i = 0; i < 4; ++i)
+            fiveBandCoefficient[i] = onePoleCoefficient (fiveBandCutoffs[i], rate);
+
+        const auto& edges = tonalMapBandEdges();
+        for (size_t i = 0; i < edges.size(); ++i)
+            tonalCoefficient[i] = onePoleCoefficient (edges[i], rate);
+
+        if (wanted.blocks)
+            blockLevels.reserve (18000);
+    }
+
+    void process (const float* const* channels, int numFrames)
+    {
+        for (int i = 0; i < numFrames; ++i, ++frameIndex)
+        {
+            float framePeak = 0.0f;
+            double sum = 0.0;
+
+            for (int c = 0; c < numChannels; ++c)
+            {
+                const float x = channels[c][i];
+                framePeak = std::max (framePeak, std::abs (x));
+                sum += x;
+            }
+
+            peak = std::max (peak, framePeak);
+
+            if (wanted.anyOptional)
+                measureFrame (channels, i, sum / numChannels);
+
+            trackAudibleRun (framePeak);
+        }
+    }
+
+    // Once more for a final partial block.
+    void finishBlocks()
+    {
+        if (wanted.blocks && blockFrames > 0)
+            finishLevelBlock();
+    }
+
+    //==============================================================================
+    const Wanted wanted;
+    const int numChannels;
+    const double sampleRate;
+    const juce::int64 blockSize, minimumRun;
+
+    juce::int64 frameIndex = 0;
+    float peak = 0.0f;
+
+    // Audible runs
+    juce::int64 runLength = 0, runStart = 0, firstAudible = -1, lastAudible = -1;
+
+    // Whole-file sums
+    double fileMid2 = 0, fileSide2 = 0, fileL2 = 0, fileR2 = 0, fileLR = 0;
+    double fileBand[5] {};
+    double tonalBand[AudioTonalMap::numBands] {};
+
+    // Block sums
+    double blockM2 = 0, blockMid2 = 0, blockSide2 = 0, blockL2 = 0, blockR2 = 0;
+    double blockBand[5] {};
+    juce::int64 blockFrames = 0;
+    std::vector<float> blockLevels;
+    int blockCount = 0;
+    bool havePrevious = false;
+    double previousLevel = 0.0;
+
+    // Channel activity
+    int leftActive = 0, rightActive = 0, eitherActive = 0, exactlyOneActive = 0;
+
+    // Bed statistics
+    double bedB = 0, bedBD = 0, bedBD2 = 0, bedBOnset = 0, bedBMid2 = 0, bedBSide2 = 0;
+    double bedBand[5] {};
+    double vocalLikelihoodSum = 0;
+    int vocalLikelihoodCount = 0;
+    int bedActive = 0, bedPairs = 0, bedSustained = 0, bedRun = 0;
+    double bedPairSteadiness = 0;
+    bool haveBedPrevious = false;
+    double bedPrevious = 0.0;
+
+private:
+    void measureFrame (const float* const* channels, int i, double m)
+    {
+        if (numChannels >= 2)
+        {
+            const double l = channels[0][i], r = channels[1][i];
+            const double mid = 0.5 * (l + r), side = 0.5 * (l - r);
+            fileMid2 += mid * mid;
+            fileSide2 += side * side;
+            fileL2 += l * l;
+            fileR2 += r * r;
+            fileLR += l * r;
+            blockMid2 += mid * mid;
+            blockSide2 += side * side;
+            blockL2 += l * l;
+            blockR2 += r * r;
+        }
+
+        if (wanted.fiveBand)
+        {
+            for (int k = 0; k < 4; ++k)
+                fiveBandState[k] += (m - fiveBandState[k]) * fiveBandCoefficient[k];
+
+            const double bands[5] = { fiveBandState[0],
+                                      fiveBandState[1] - fiveBandState[0],
+                                      fiveBandState[2] - fiveBandState[1],
+                                      fiveBandState[3] - fiveBandState[2],
+                                      m - fiveBandState[3] };
+            for (int k = 0; k < 5; ++k)
+            {
+                const double energy = bands[k] * bands[k];
+                if (wanted.fileBands)
+                    fileBand[k] += energy;
+                if (wanted.bed)
+                    blockBand[k] += energy;
+            }
+        }
+
+        if (wanted.tonal)
+        {
+            constexpr int edges = AudioTonalMap::numBands - 1;
+            for (int k = 0; k < edges; ++k)
+                tonalState[k] += (m - tonalState[k]) * tonalCoefficient[k];
+
+            tonalBand[0] += tonalState[0] * tonalState[0];
+            for (int k = 1; k < edges; ++k)
+            {
+                const double b = tonalState[k] - tonalState[k - 1];
+                tonalBand[k] += b * b;
+            }
+            const double top = m - tonalState[edges - 1];
+            tonalBand[edges] += top * top;
+        }
+
+        if (wanted.blocks)
+        {
+            blockM2 += m * m;
+            if (++blockFrames >= blockSize)
+                finishLevelBlock();
+        }
+    }
+
+    void trackAudibleRun (float framePeak)
+    {
+        if (framePeak >= audibleThreshold)
+        {
+            if (runLength == 0)
+                runStart = frameIndex;
+            ++runLength;
+
+            if (runLength >= minimumRun)
+            {
+                if (firstAudible < 0)
+                    firstAudible = runStart;
+                lastAudible = frameIndex;
+            }
+        }
+        else
+        {
+            runLength = 0;
+        }
+    }
+
+    void finishLevelBlock()
+    {
+        const double frames = (double) blockFrames;
+        const double d = levelDb (blockM2, frames);
+        blockLevels.push_back ((float) d);
+
+        if (numChannels >= 2)
+        {
+            const bool left = levelDb (blockL2, frames) > -48.0;
+            const bool right = levelDb (blockR2, frames) > -48.0;
+            leftActive += left ? 1 : 0;
+            rightActive += right ? 1 : 0;
+            eitherActive += (left || right) ? 1 : 0;
+            exactlyOneActive += (left != right) ? 1 : 0;
+        }
+
+        const double rise = havePrevious ? d - previousLevel : 0.0;
+        const bool onset = havePrevious && d > -38.0 && rise >= 4.5;
+
+        if (wanted.bed)
+            addBedBlock (d, rise, onset);
+
+        previousLevel = d;
+        havePrevious = true;
+        ++blockCount;
+
+        blockM2 = blockMid2 = blockSide2 = blockL2 = blockR2 = 0.0;
+        std::fill (std::begin (blockBand), std::end (blockBand), 0.0);
+        blockFrames = 0;
+    }
+
+    void addBedBlock (double d, double rise, bool onset)
+    {
+        const double midSide = blockMid2 + blockSide2;
+        const double g = (numChannels >= 2 && midSide > 1e-12) ? std::clamp (blockMid2 / midSide, 0.0, 1.0) : 0.5;
+
+        double bandSum = 0.0;
+        for (double b : blockBand)
+            bandSum += b;
+        const double h = bandSum > 1e-12
+                             ? std::clamp ((0.2 * blockBand[1] + blockBand[2] + 0.8 * blockBand[3]) / bandSum, 0.0, 1.0)
+                             : 0.0;
+
+        const double mc = numChannels >= 2 ? clamp01 ((g - 0.58) / 0.34) : 0.0;
+        const double t = clamp01 ((h - 0.38) / 0.42);
+        const double v = havePrevious ? clamp01 (1.0 - std::abs (d - previousLevel) / 5.0) : 0.45;
+        const double u = havePrevious ? clamp01 (std::max (rise, 0.0) / 4.5) : 0.0;
+
+        double a = clamp01 ((0.34 * t + 0.46 * mc + 0.2 * v - 0.22 * u - 0.58) / 0.3);
+        if (mc < 0.35 || t < 0.3 || d <= -42.0)
+            a *= 0.25;
+
+        const double b = 1.0 - 0.55 * a;
+        const double bedLevel = std::clamp (10.0 * std::log10 (std::max (b, 0.05)) + d, -60.0, 0.0);
+
+        bedB += b;
+        bedBD += b * bedLevel;
+        bedBD2 += b * bedLevel * bedLevel;
+        if (onset)
+            bedBOnset += b;
+        bedBMid2 += b * blockMid2;
+        bedBSide2 += b * blockSide2;
+        for (int k = 0; k < 5; ++k)
+            bedBand[k] += b * blockBand[k];
+
+        if (d > -42.0)
+        {
+            vocalLikelihoodSum += a;
+            ++vocalLikelihoodCount;
+        }
+
+        const bool active = bedLevel > -42.0;
+        if (active)
+        {
+            ++bedActive;
+
+            if (haveBedPrevious && bedPrevious > -42.0)
+            {
+                const double step = std::abs (bedLevel - bedPrevious);
+                ++bedPairs;
+                bedPairSteadiness += clamp01 (1.0 - step / 3.5);
+                bedRun = step <= 2.25 ? bedRun + 1 : 0;
+                if (bedRun >= 8)
+                    ++bedSustained;
+            }
+            else
+            {
+                bedRun = 0;
+            }
+        }
+        else
+        {
+            bedRun = 0;
+        }
+
+        bedPrevious = bedLevel;
+        haveBedPrevious = true;
+    }
+
+    double fiveBandCoefficient[4] {};
+    double fiveBandState[4] {};
+    double tonalCoefficient[AudioTonalMap::numBands - 1] {};
+    double tonalState[AudioTonalMap::numBands - 1] {};
+};
+
+struct BlockDetails
+{
+    float transientActivity = 0, dynamicMovement = 0, sustain = 0, fullness = 0, vocalBandMasking = 0;
+};
+
+BlockDetails computeBlockDetails (const WholeSongMeter& meter, double lufs, double peakDb)
+{
+    BlockDetails out;
+    const auto& levels = meter.blockLevels;
+    const auto k = levels.size();
+
+    auto sorted = levels;
+    std::sort (sorted.begin(), sorted.end());
+    const double p90 = sorted[std::min ((size_t) ((double) (k - 1) * 0.9), k - 1)];
+    const double gate = std::max (p90 - 18.0, -60.0);
+
+    int active = 0, pairs = 0, rises = 0, run = 0, sustained = 0;
+    double activeSum = 0, activeSum2 = 0, smoothness = 0, presence = 0;
+    bool previousActive = false;
+    double previous = 0.0;
+
+    for (float level : levels)
+    {
+        const double x = level;
+        const bool isActive = x >= gate;
+
+        if (isActive)
+        {
+            ++active;
+            activeSum += x;
+            activeSum2 += x * x;
+
+            if (previousActive)
+            {
+                const double step = x - previous;
+                ++pairs;
+                smoothness += clamp01 (1.0 - std::abs (step) / 4.5);
+                if (step >= 4.0)
+                    ++rises;
+                run = std::abs (step) <= 2.8 ? run + 1 : 0;
+                if (run >= 8)
+                    ++sustained;
+            }
+            else
+            {
+                run = 0;
+            }
+        }
+        else
+        {
+            run = 0;
+        }
+
+        presence += clamp01 ((x - (gate - 10.0)) / 20.0);
+        previousActive = isActive;
+        previous = x;
+    }
+
+    const double count = (double) k;
+    const double density = clamp01 (0.42 * presence / count + 0.58 * active / count);
+
+    out.transientActivity = pairs > 0 ? clamp01 ((double) rises / pairs * 8.0) : 0.0f;
+
+    if (active >= 2)
+    {
+        const double mean = activeSum / active;
+        const double variance = std::max (activeSum2 / active - mean * mean, 0.0);
+        out.dynamicMovement = clamp01 (std::sqrt (variance) / 10.0);
+    }
+
+    const double smooth = pairs > 0 ? clamp01 (smoothness / pairs) : 0.0;
+    const double sustainedShare = active > 0 ? clamp01 ((double) sustained / active) : 0.0;
+    out.sustain = clamp01 (0.48 * smooth + 0.3 * sustainedShare + 0.22 * (1.0 - out.transientActivity));
+
+    double bandTotal = 0.0;
+    for (double e : meter.fileBand)
+        bandTotal += e;
+
+    double evenness = 0.5;
+    if (bandTotal > 1e-12)
+    {
+        double entropy = 0.0;
+        for (double e : meter.fileBand)
+        {
+            const double p = e / bandTotal;
+            if (p > 1e-12)
+                entropy -= p * std::log (p);
+        }
+        evenness = clamp01 (entropy / std::log (5.0));
+    }
+
+    double crestScore = 0.5;
+    if (std::isfinite (lufs) && std::isfinite (peakDb))
+    {
+        const double crest = std::clamp (peakDb - lufs, 4.0, 24.0);
+        crestScore = clamp01 (1.0 - (crest - 6.0) / 14.0);
+    }
+
+    out.fullness = clamp01 (0.3 * evenness + 0.25 * density + 0.25 * crestScore + 0.2 * out.sustain);
+
+    const auto& e = meter.fileBand;
+    const double vocalShare = bandTotal > 1e-12 ? clamp01 ((0.18 * e[1] + e[2] + 0.82 * e[3]) / bandTotal) : 0.4;
+    out.vocalBandMasking = clamp01 ((0.45 * out.fullness + 0.55) * clamp01 ((vocalShare - 0.18) / 0.58));
+    return out;
+}
+
+void classifyStereoLayout (const WholeSongMeter& meter, double sideShare, AudioIntelligenceDetails& details)
+{
+    if (meter.numChannels < 2)
+    {
+        details.sourceLayout = 1;
+        details.channelAsymmetry = 0.0f;
+        details.channelCorrelation = 0.0f;
+        return;
+    }
+
+    const double blocks = (double) meter.blockCount;
+    const double aL = meter.leftActive / blocks, aR = meter.rightActive / blocks;
+    const double asymmetry = std::abs (aL - aR);
+
+    const double hi = std::max (meter.fileL2, meter.fileR2);
+    const double balance = hi <= 1e-12 ? 1.0 : std::min (meter.fileL2, meter.fileR2) / hi;
+
+    const double root = std::sqrt (std::max (meter.fileL2 * meter.fileR2, 1e-18));
+    const double correlation = root <= 1e-12 ? 0.0 : std::clamp (meter.fileLR / root, -1.0, 1.0);
+
+    const double oneSided = meter.eitherActive > 0 ? (double) meter.exactlyOneActive / meter.eitherActive : 0.0;
+
+    int layout = 2;
+    if (balance < 0.055 || std::min (aL, aR) < 0.06)
+        layout = 4;
+    else if (correlation > 0.985 && balance > 0.82 && sideShare < 0.035)
+        layout = 5;
+    else if ((oneSided > 0.16 && asymmetry > 0.08 && correlation < 0.9) || (oneSided > 0.28 && correlation < 0.96))
+        layout = 3;
+
+    details.sourceLayout = layout;
+    details.channelAsymmetry = (float) asymmetry;
+    details.channelCorrelation = (float) correlation;
+}
+
+template <size_t N>
+bool toShares (const double (&energies)[N], std::array<float, N>& shares)
+{
+    double total = 0.0;
+    for (double e : energies)
+        total += e;
+
+    if (total <= 1e-12)
+        return false;
+
+    for (size_t i = 0; i < N; ++i)
+        shares[i] = (float) (energies[i] / total);
+    return true;
+}
+} // namespace
+
+//==============================================================================
+const std::array<double, AudioTonalMap::numBands - 1>& tonalMapBandEdges()
+{
+    static const auto edges = []
+    {
+        static constexpr double centres[AudioTonalMap::numBands] = { 50, 63, 80, 100, 125, 160, 200, 250,
+                                                                    315, 400, 500, 630, 800, 1000, 1250, 1600,
+                                                                    2000, 2500, 3150, 4000, 5000, 6300, 8000, 12000 };
+        std::array<double, AudioTonalMap::numBands - 1> e {};
+        for (size_t i = 0; i < e.size(); ++i)
+            e[i] = std::sqrt (centres[i] * centres[i + 1]);
+        return e;
+    }();
+    return edges;
+}
+
+bool analyseAudioIntelligence (const AudioReaderFactory& openReader,
+                               const juce::File& file,
+                               double& lufs,
+                               double& peakDb,
+                               double& audibleStartSeconds,
+                               double& audibleEndSeconds,
+                               double& durationSeconds,
+                               AudioBandBalance* bandBalance,
+                               float* transientActivity,
+                               float* dynamicMovement,
+                               float* stereoWidth,
+                               float* sustain,
+                               AudioBandBalance* bedBandBalance,
+                               float* bedTransientActivity,
+                               float* bedDynamicMovement,
+                               float* bedStereoWidth,
+                               float* bedSustain,
+                               float* bedVocalResistance,
+                               AudioTonalMap* tonalMap)
+{
+    lufs = 0.0;
+    peakDb = -100.0;
+    audibleStartSeconds = audibleEndSeconds = durationSeconds = 0.0;
+    if (bandBalance != nullptr)          *bandBalance = {};
+    if (transientActivity != nullptr)    *transientActivity = 0.5f;
+    if (dynamicMovement != nullptr)      *dynamicMovement = 0.5f;
+    if (stereoWidth != nullptr)          *stereoWidth = 0.5f;
+    if (sustain != nullptr)              *sustain = 0.45f;
+    if (bedBandBalance != nullptr)       *bedBandBalance = {};
+    if (bedTransientActivity != nullptr) *bedTransientActivity = 0.5f;
+    if (bedDynamicMovement != nullptr)   *bedDynamicMovement = 0.5f;
+    if (bedStereoWidth != nullptr)       *bedStereoWidth = 0.5f;
+    if (bedSustain != nullptr)           *bedSustain = 0.45f;
+    if (bedVocalResistance != nullptr)   *bedVocalResistance = 0.0f;
+    if (tonalMap != nullptr)             *tonalMap = {};
+
+    lastAudioIntelligenceDetails = {};
+
+    if (! file.existsAsFile() || openReader == nullptr)
+        return false;
+
+    const auto reader = openReader (file);
+    if (reader == nullptr)
+        return false;
+
+    const double sampleRate = reader->sampleRate;
+    const int numChannels = (int) reader->numChannels;
+    if (! (sampleRate > 0.0) || numChannels < 1 || numChannels > 6)
+        return false;
+
+    // A file that names no speaker positions is taken in the usual layout for its channel count.
+    auto layout = reader->getChannelLayout();
+    if (layout.size() != numChannels || layout.isDiscreteLayout())
+        layout = juce::AudioChannelSet::canonicalChannelSet (numChannels);
+
+    LoudnessMeter loudness;
+    if (! loudness.open (layout, numChannels, sampleRate))
+        return false;
+
+    Wanted wanted;
+    const bool bedWanted = bedBandBalance != nullptr || bedTransientActivity != nullptr || bedDynamicMovement != nullptr
+                        || bedStereoWidth != nullptr || bedSustain != nullptr || bedVocalResistance != nullptr;
+    wanted.bed = bedWanted;
+    wanted.blocks = bedWanted || transientActivity != nullptr || dynamicMovement != nullptr
+                 || stereoWidth != nullptr || sustain != nullptr;
+    wanted.fileBands = bandBalance != nullptr;
+    wanted.fiveBand = bandBalance != nullptr || bedWanted;
+    wanted.tonal = tonalMap != nullptr;
+    wanted.anyOptional = wanted.blocks || wanted.fiveBand || wanted.tonal;
+
+    WholeSongMeter meter (wanted, numChannels, sampleRate);
+
+    juce::AudioBuffer<float> chunk (numChannels, readChunkFrames);
+    const juce::int64 totalFrames = reader->lengthInSamples;
+
+    for (juce::int64 position = 0; position < totalFrames; position += readChunkFrames)
+    {
+        // Lets a shut-down join this thread without waiting for the whole song.
+        if (juce::Thread::currentThreadShouldExit())
+            return false;
+
+        const int frames = (int) std::min<juce::int64> (readChunkFrames, totalFrames - position);
+        if (! reader->read (&chunk, 0, frames, position, true, numChannels > 1))
+            return false;
+
+        meter.process (chunk.getArrayOfReadPointers(), frames);
+
+        if (! loudness.addFrames (chunk, frames))
+            return false;
+    }
+
+    meter.finishBlocks();
+
+    const juce::int64 decodedFrames = meter.frameIndex;
+    double integrated = 0.0;
+    if (decodedFrames < (juce::int64) (sampleRate * 0.4) || ! loudness.integratedLoudness (integrated))
+        return false;
+
+    lufs = integrated;
+    durationSeconds = (double) decodedFrames / sampleRate;
+    peakDb = meter.peak > 0.0f ? std::max (20.0 * std::log10 ((double) meter.peak), -100.0) : -100.0;
+
+    audibleStartSeconds = 0.0;
+    audibleEndSeconds = durationSeconds;
+    if (meter.firstAudible >= 0)
+    {
+        const double start = std::max ((double) meter.firstAudible / sampleRate - 0.2, 0.0);
+        const double end = std::min ((double) (meter.lastAudible + 1) / sampleRate + 0.25, durationSeconds);
+        if (end - start >= 0.4)
+        {
+            audibleStartSeconds = start;
+            audibleEndSeconds = end;
+        }
+    }
+
+    const bool haveBlocks = wanted.blocks && meter.blockCount > 0;
+    double sideShare = 0.0;
+
+    if (haveBlocks)
+    {
+        const double sum = meter.fileSide2 + meter.fileMid2;
+        sideShare = (meter.numChannels >= 2 && sum > 1e-12) ? clamp01 (2.0 * meter.fileSide2 / sum) : 0.0;
+        if (stereoWidth != nullptr)
+            *stereoWidth = (float) sideShare;
+    }
+
+    if (wanted.bed && meter.bedB > 1e-9)
+    {
+        if (bedBandBalance != nullptr)
+            bedBandBalance->valid = toShares (meter.bedBand, bedBandBalance->share);
+
+        const double bedTransient = clamp01 (meter.bedBOnset / meter.bedB * 8.0);
+        if (bedTransientActivity != nullptr)
+            *bedTransientActivity = (float) bedTransient;
+
+        if (bedDynamicMovement != nullptr)
+        {
+            const double mean = meter.bedBD / meter.bedB;
+            const double variance = std::max (meter.bedBD2 / meter.bedB - mean * mean, 0.0);
+            *bedDynamicMovement = clamp01 (std::sqrt (variance) / 12.0);
+        }
+
+        if (bedStereoWidth != nullptr)
+        {
+            const double sum = meter.bedBSide2 + meter.bedBMid2;
+            *bedStereoWidth = sum > 1e-12 ? clamp01 (2.0 * meter.bedBSide2 / sum) : 0.0f;
+        }
+
+        if (bedSustain != nullptr)
+        {
+            const double sustainedShare = meter.bedActive > 0 ? clamp01 ((double) meter.bedSustained / meter.bedActive) : 0.0;
+            const double steadiness = meter.bedPairs > 0 ? clamp01 (meter.bedPairSteadiness / meter.bedPairs) : 0.0;
+            *bedSustain = clamp01 (0.3 * sustainedShare + 0.48 * steadiness + 0.22 * (1.0 - bedTransient));
+        }
+
+        if (bedVocalResistance != nullptr)
+            *bedVocalResistance = meter.vocalLikelihoodCount > 0
+                                      ? clamp01 (meter.vocalLikelihoodSum / meter.vocalLikelihoodCount)
+                                      : 0.0f;
+    }
+
+    if (haveBlocks)
+    {
+        const auto block = computeBlockDetails (meter, lufs, peakDb);
+
+        if (transientActivity != nullptr) *transientActivity = block.transientActivity;
+        if (dynamicMovement != nullptr)   *dynamicMovement = block.dynamicMovement;
+        if (sustain != nullptr)           *sustain = block.sustain;
+
+        auto& details = lastAudioIntelligenceDetails;
+        classifyStereoLayout (meter, sideShare, details);
+        details.valid = true;
+        details.fullness = block.fullness;
+        details.transientActivity = block.transientActivity;
+        details.dynamicMovement = block.dynamicMovement;
+        details.sustain = block.sustain;
+        details.vocalBandMasking = block.vocalBandMasking;
+        details.stereoWidth = stereoWidth != nullptr ? clamp01 (sideShare) : 0.45f;
+        details.blockLevels = meter.blockLevels;
+    }
+
+    if (bandBalance != nullptr)
+        bandBalance->valid = toShares (meter.fileBand, bandBalance->share);
+
+    if (tonalMap != nullptr)
+        tonalMap->valid = toShares (meter.tonalBand, tonalMap->share);
+
+    return true;
+}
+
+//==============================================================================
+TemporaryFileRemoval::~TemporaryFileRemoval()
+{
+    if (file != juce::File() && file.existsAsFile())
+        file.deleteFile();
+}
+
+TemporaryFileRemoval deleteTemporaryFileIfExists (const juce::File& file)
+{
+    return TemporaryFileRemoval (file);
+}

@@ -1,0 +1,96 @@
+#include "playback/LoudnessMeter.h"
+
+#include <ebur128.h>
+
+struct LoudnessMeter::State
+{
+    explicit State (ebur128_state* s) : meter (s) {}
+    ~State() { ebur128_destroy (&meter); }
+
+    ebur128_state* meter;
+};
+
+LoudnessMeter::LoudnessMeter() = default;
+LoudnessMeter::~LoudnessMeter() = default;
+
+std::optional<int> loudnessChannelFor (juce::AudioChannelSet::ChannelType type)
+{
+    using CS = juce::AudioChannelSet;
+
+    switch (type)
+    {
+        case CS::left:               return EBUR128_LEFT;
+        case CS::right:              return EBUR128_RIGHT;
+        case CS::centre:             return EBUR128_CENTER;
+        case CS::LFE:                return EBUR128_UNUSED;
+        case CS::leftSurround:
+        case CS::leftSurroundSide:
+        case CS::leftSurroundRear:   return EBUR128_LEFT_SURROUND;
+        case CS::rightSurround:
+        case CS::rightSurroundSide:
+        case CS::rightSurroundRear:  return EBUR128_RIGHT_SURROUND;
+        case CS::centreSurround:     return EBUR128_Mp180;
+        default:                     return std::nullopt;
+    }
+}
+
+bool LoudnessMeter::open (const juce::AudioChannelSet& layout, int numChannels, double sampleRate)
+{
+    state.reset();
+    channels = 0;
+
+    if (numChannels < 1 || layout.size() != numChannels || ! (sampleRate > 0.0))
+        return false;
+
+    std::vector<int> roles;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const auto role = loudnessChannelFor (layout.getTypeOfChannel (c));
+        if (! role.has_value())
+            return false;
+        roles.push_back (*role);
+    }
+
+    auto* meter = ebur128_init ((unsigned int) numChannels, (unsigned long) std::lround (sampleRate), EBUR128_MODE_I);
+    if (meter == nullptr)
+        return false;
+
+    state = std::make_unique<State> (meter);
+
+    for (int c = 0; c < numChannels; ++c)
+        if (ebur128_set_channel (state->meter, (unsigned int) c, roles[(size_t) c]) != EBUR128_SUCCESS)
+            return false;
+
+    channels = numChannels;
+    return true;
+}
+
+bool LoudnessMeter::addFrames (const juce::AudioBuffer<float>& audio, int numFrames)
+{
+    if (state == nullptr || audio.getNumChannels() < channels || numFrames > audio.getNumSamples())
+        return false;
+
+    if (numFrames <= 0)
+        return true;
+
+    interleaved.resize ((size_t) numFrames * (size_t) channels);
+    for (int c = 0; c < channels; ++c)
+    {
+        const float* source = audio.getReadPointer (c);
+        float* dest = interleaved.data() + c;
+        for (int i = 0; i < numFrames; ++i, dest += channels)
+            *dest = source[i];
+    }
+
+    return ebur128_add_frames_float (state->meter, interleaved.data(), (size_t) numFrames) == EBUR128_SUCCESS;
+}
+
+bool LoudnessMeter::integratedLoudness (double& lufs) const
+{
+    double value = 0.0;
+    if (state == nullptr || ebur128_loudness_global (state->meter, &value) != EBUR128_SUCCESS || ! isAcceptedLoudness (value))
+        return false;
+
+    lufs = value;
+    return true;
+}

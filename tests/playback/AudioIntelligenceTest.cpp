@@ -1,0 +1,371 @@
+#include "playback/AudioIntelligence.h"
+#include "AnalysisTestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+using namespace analysistest;
+
+namespace
+{
+struct Measurement
+{
+    bool ok = false;
+    double lufs = 0, peakDb = 0, start = 0, end = 0, duration = 0;
+};
+
+Measurement measureLoudness (const juce::File& file)
+{
+    Measurement m;
+    m.ok = analyseAudioIntelligence (makeBasicAudioReaderFactory(), file, m.lufs, m.peakDb, m.start, m.end, m.duration);
+    return m;
+}
+
+// Noise whose level changes every half second, so blocks differ.
+float movingNoise (juce::Random& random, int i, double rate)
+{
+    const int section = (int) (i / (rate * 0.5));
+    const float level = (section % 3 == 0) ? 0.5f : 0.15f;
+    return level * (random.nextFloat() * 2.0f - 1.0f);
+}
+} // namespace
+
+TEST (AudioIntelligence, StereoSineAtMinus23DbfsReadsMinus23Lufs)
+{
+    ScratchFolder scratch;
+    const double rate = 48000.0;
+    const float amplitude = dbToGain (-23.0);
+    const auto file = scratch.file ("ebu.wav");
+    ASSERT_TRUE (writeWav (file, makeSignal (2, rate, 10.0, [&] (int, int i) { return sine (997.0, rate, i, amplitude); }), rate));
+
+    const auto m = measureLoudness (file);
+    ASSERT_TRUE (m.ok);
+    EXPECT_NEAR (m.lufs, -23.0, 0.1);
+    EXPECT_NEAR (m.peakDb, -23.0, 0.01);
+    EXPECT_NEAR (m.duration, 10.0, 1e-9);
+    EXPECT_EQ (m.start, 0.0);
+    EXPECT_NEAR (m.end, 10.0, 1e-9);
+}
+
+TEST (AudioIntelligence, SilenceAndShortFilesFailWithDefaults)
+{
+    ScratchFolder scratch;
+    const double rate = 44100.0;
+    const float loud = dbToGain (-10.0);
+
+    struct Case { const char* name; double seconds; bool silent; };
+    for (auto c : { Case { "silence.wav", 5.0, true }, Case { "burst.wav", 0.3, false } })
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = scratch.file (c.name);
+        ASSERT_TRUE (writeWav (file, makeSignal (2, rate, c.seconds, [&] (int, int i)
+                                                 { return c.silent ? 0.0f : sine (440.0, rate, i, loud); }), rate));
+
+        Measurement m;
+        m.lufs = m.peakDb = m.start = m.end = m.duration = 42.0;
+        AudioBandBalance bands;
+        bands.valid = true;
+        float transient = 0.0f;
+        lastAudioIntelligenceDetails.valid = true;
+
+        EXPECT_FALSE (analyseAudioIntelligence (makeBasicAudioReaderFactory(), file, m.lufs, m.peakDb, m.start, m.end,
+                                                m.duration, &bands, &transient));
+        EXPECT_EQ (m.lufs, 0.0);
+        EXPECT_EQ (m.peakDb, -100.0);
+        EXPECT_EQ (m.duration, 0.0);
+        EXPECT_FALSE (bands.valid);
+        EXPECT_EQ (transient, 0.5f);
+        EXPECT_FALSE (lastAudioIntelligenceDetails.valid);
+    }
+
+    EXPECT_FALSE (measureLoudness (scratch.file ("missing.wav")).ok);
+
+    const auto notAudio = scratch.file ("notes.wav");
+    ASSERT_TRUE (notAudio.replaceWithText ("not a wave file"));
+    EXPECT_FALSE (measureLoudness (notAudio).ok);
+}
+
+TEST (AudioIntelligence, AudibleRangeFollowsTheSoundWithMargins)
+{
+    ScratchFolder scratch;
+    const double rate = 44100.0;
+    const float loud = dbToGain (-12.0);
+
+    struct Case { double from, to, fileSeconds, expectStart, expectEnd; };
+    for (auto c : { Case { 2.0, 3.0, 5.0, 1.8, 3.25 },  // margins of 0.2 s before and 0.25 s after
+                    Case { 0.0, 0.1, 3.0, 0.0, 3.0 } }) // too short even with margins: the whole file
+    {
+        const auto file = scratch.file ("range.wav");
+        // Sine left and cosine right: the frame peak never dips towards zero while the tone sounds.
+        ASSERT_TRUE (writeWav (file, makeSignal (2, rate, c.fileSeconds, [&] (int ch, int i)
+        {
+            const double t = i / rate;
+            return (t >= c.from && t < c.to) ? loud * (float) std::sin (twoPi * 440.0 * t + ch * twoPi / 4.0) : 0.0f;
+        }), rate));
+
+        const auto m = measureLoudness (file);
+        ASSERT_TRUE (m.ok);
+        EXPECT_NEAR (m.start, c.expectStart, 0.002);
+        EXPECT_NEAR (m.end, c.expectEnd, 0.002);
+    }
+}
+
+TEST (AudioIntelligence, SurroundChannelsAreWeightedAndLfeIsNotMeasured)
+{
+    ScratchFolder scratch;
+    const double rate = 48000.0;
+    const float amplitude = dbToGain (-23.0);
+    const double oneChannel = -23.0 - 10.0 * std::log10 (2.0); // one front channel of the stereo case
+
+    // 5.1 in WAV order: L R C LFE Ls Rs.
+    // A file without speaker positions is read in the usual 5.1 order.
+    struct Case { const char* name; std::vector<int> sineChannels; bool loudLfe; double expected; bool withPositions; };
+    const Case cases[] = {
+        { "front pair with loud LFE", { 0, 1 }, true, -23.0, true },
+        { "centre", { 2 }, false, oneChannel, true },
+        { "left surround", { 4 }, false, oneChannel + 10.0 * std::log10 (1.41), true },
+        { "no speaker positions", { 3, 5 }, false, oneChannel + 10.0 * std::log10 (1.41), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = scratch.file ("surround.wav");
+        ASSERT_TRUE (writeWav (file, makeSignal (6, rate, 6.0, [&] (int ch, int i)
+        {
+            if (ch == 3)
+                return c.loudLfe ? sine (50.0, rate, i, 0.9f) : 0.0f;
+            return std::find (c.sineChannels.begin(), c.sineChannels.end(), ch) != c.sineChannels.end()
+                       ? sine (997.0, rate, i, amplitude) : 0.0f;
+        }), rate, c.withPositions ? juce::AudioChannelSet::create5point1() : juce::AudioChannelSet::discreteChannels (6)));
+
+        const auto m = measureLoudness (file);
+        ASSERT_TRUE (m.ok);
+        EXPECT_NEAR (m.lufs, c.expected, 0.1);
+    }
+}
+
+TEST (AudioIntelligence, LayoutsOutsideTheChannelTableFail)
+{
+    ScratchFolder scratch;
+    const double rate = 44100.0;
+
+    juce::AudioChannelSet withTop;
+    withTop.addChannel (juce::AudioChannelSet::left);
+    withTop.addChannel (juce::AudioChannelSet::right);
+    withTop.addChannel (juce::AudioChannelSet::topMiddle);
+
+    // A top channel is outside the table; seven channels are more than the analysis takes.
+    for (const auto& layout : { withTop, juce::AudioChannelSet::discreteChannels (7) })
+    {
+        SCOPED_TRACE (layout.getDescription());
+        const auto file = scratch.file ("layout.wav");
+        ASSERT_TRUE (writeWav (file, makeSignal (layout.size(), rate, 2.0, [&] (int, int i) { return sine (440.0, rate, i, 0.3f); }),
+                               rate, layout));
+        EXPECT_FALSE (measureLoudness (file).ok);
+    }
+}
+
+TEST (AudioIntelligence, StereoLayoutIsClassified)
+{
+    ScratchFolder scratch;
+    const double rate = 22050.0;
+
+    // Each case fills one frame (left, right) from two independent noise sources.
+    using Frame = std::function<void (float a, float b, float* frame)>;
+    struct Case { const char* name; int channels; int layout; Frame fill; };
+    const Case cases[] = {
+        { "mono", 1, 1, [] (float a, float, float* f) { f[0] = a; } },
+        { "duplicated mono", 2, 5, [] (float a, float, float* f) { f[0] = f[1] = a; } },
+        { "one-sided", 2, 4, [] (float a, float, float* f) { f[0] = a; f[1] = 0.0f; } },
+        { "true stereo", 2, 2, [] (float a, float b, float* f) { f[0] = a; f[1] = b; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::Random left (1), right (2);
+
+        juce::AudioBuffer<float> audio (c.channels, (int) (rate * 4.0));
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+        {
+            float frame[2] {};
+            c.fill (movingNoise (left, i, rate), movingNoise (right, i, rate), frame);
+            for (int ch = 0; ch < c.channels; ++ch)
+                audio.setSample (ch, i, frame[ch]);
+        }
+
+        const auto file = scratch.file ("layout.wav");
+        ASSERT_TRUE (writeWav (file, audio, rate));
+
+        double lufs, peak, start, end, duration;
+        float width = -1.0f;
+        ASSERT_TRUE (analyseAudioIntelligence (makeBasicAudioReaderFactory(), file, lufs, peak, start, end, duration,
+                                               nullptr, nullptr, nullptr, &width));
+
+        const auto& details = lastAudioIntelligenceDetails;
+        ASSERT_TRUE (details.valid);
+        EXPECT_EQ (details.sourceLayout, c.layout);
+
+        if (c.layout == 1 || c.layout == 5)
+        {
+            EXPECT_EQ (width, 0.0f);
+            EXPECT_EQ (details.channelAsymmetry, 0.0f);
+        }
+        if (c.layout == 1)
+            EXPECT_EQ (details.channelCorrelation, 0.0f);
+        if (c.layout == 5)
+            EXPECT_NEAR (details.channelCorrelation, 1.0f, 1e-6);
+        if (c.layout == 2)
+            EXPECT_NEAR (width, 1.0f, 0.05f); // independent noise: as much side as mid
+    }
+}
+
+TEST (AudioIntelligence, BlockLevelsCoverEveryTwentyMillisecondsIncludingTheLastPartialBlock)
+{
+    ScratchFolder scratch;
+    const double rate = 48000.0;
+    const auto file = scratch.file ("blocks.wav");
+    ASSERT_TRUE (writeWav (file, makeSignal (2, rate, 1.01, [&] (int, int i)
+                                             { return i < (int) (rate * 0.5) ? sine (440.0, rate, i, 1.0f) : 0.0f; }), rate));
+
+    double lufs, peak, start, end, duration;
+    float transient = 0.0f;
+    ASSERT_TRUE (analyseAudioIntelligence (makeBasicAudioReaderFactory(), file, lufs, peak, start, end, duration,
+                                           nullptr, &transient));
+
+    const auto& levels = lastAudioIntelligenceDetails.blockLevels;
+    ASSERT_EQ (levels.size(), 51u); // 50 full blocks of 960 frames and one of 480
+    EXPECT_NEAR (levels.front(), -3.01f, 0.05f); // a full-scale sine
+    EXPECT_EQ (levels.back(), -60.0f);
+    EXPECT_EQ (lastAudioIntelligenceDetails.stereoWidth, 0.45f); // not asked for
+}
+
+TEST (AudioIntelligence, BandBalanceAndTonalMapFollowTheFrequency)
+{
+    ScratchFolder scratch;
+    const double rate = 44100.0;
+
+    struct Case { double frequency; int fiveBand; };
+    double previousCentroid = -1.0;
+    for (auto c : { Case { 100.0, 0 }, Case { 1000.0, 2 }, Case { 12000.0, 4 } })
+    {
+        SCOPED_TRACE (c.frequency);
+        const auto file = scratch.file ("tone.wav");
+        ASSERT_TRUE (writeWav (file, makeSignal (1, rate, 2.0, [&] (int, int i) { return sine (c.frequency, rate, i, 0.5f); }), rate));
+
+        double lufs, peak, start, end, duration;
+        AudioBandBalance bands;
+        AudioTonalMap tonal;
+        ASSERT_TRUE (analyseAudioIntelligence (makeBasicAudioReaderFactory(), file, lufs, peak, start, end, duration,
+                                               &bands, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                               nullptr, nullptr, nullptr, &tonal));
+        ASSERT_TRUE (bands.valid);
+        ASSERT_TRUE (tonal.valid);
+
+        const auto biggest = [] (const auto& shares) { return (int) (std::max_element (shares.begin(), shares.end()) - shares.begin()); };
+        EXPECT_EQ (biggest (bands.share), c.fiveBand);
+
+        // The gentle one-pole splits spread a tone over neighbouring bands, so compare where the
+        // tonal map's weight sits rather than its single largest band.
+        double centroid = 0.0;
+        for (int k = 0; k < AudioTonalMap::numBands; ++k)
+            centroid += k * tonal.share[(size_t) k];
+        EXPECT_GT (centroid, previousCentroid);
+        previousCentroid = centroid;
+
+        EXPECT_NEAR (std::accumulate (bands.share.begin(), bands.share.end(), 0.0), 1.0, 1e-5);
+        EXPECT_NEAR (std::accumulate (tonal.share.begin(), tonal.share.end(), 0.0), 1.0, 1e-5);
+    }
+}
+
+TEST (AudioIntelligence, TonalMapEdgesAreGeometricMeansOfTheCentres)
+{
+    const auto& edges = tonalMapBandEdges();
+    EXPECT_NEAR (edges.front(), 56.1, 0.05);
+    EXPECT_NEAR (edges[13], 1118.0, 0.05);
+    EXPECT_NEAR (edges.back(), 9798.0, 0.05);
+}
+
+TEST (AudioIntelligence, AllScoresStayInRangeAndDetailsAreFilled)
+{
+    ScratchFolder scratch;
+    const double rate = 22050.0;
+    juce::Random random (7);
+    const auto file = scratch.file ("song.wav");
+    ASSERT_TRUE (writeWav (file, makeSignal (2, rate, 8.0, [&] (int ch, int i)
+    {
+        const float pulse = (i % (int) (rate / 2.0)) < (int) (rate * 0.05) ? 0.6f : 0.1f; // a beat every 0.5 s
+        return pulse * (random.nextFloat() * 2.0f - 1.0f) + sine (220.0 + 110.0 * ch, rate, i, 0.2f);
+    }), rate));
+
+    double lufs, peak, start, end, duration;
+    AudioBandBalance bands, bedBands;
+    AudioTonalMap tonal;
+    float transient, movement, width, sustain, bedTransient, bedMovement, bedWidth, bedSustain, resistance;
+    ASSERT_TRUE (analyseAudioIntelligence (makeBasicAudioReaderFactory(), file, lufs, peak, start, end, duration,
+                                           &bands, &transient, &movement, &width, &sustain, &bedBands, &bedTransient,
+                                           &bedMovement, &bedWidth, &bedSustain, &resistance, &tonal));
+
+    EXPECT_TRUE (bands.valid);
+    EXPECT_TRUE (bedBands.valid);
+    EXPECT_TRUE (tonal.valid);
+    for (float score : { transient, movement, width, sustain, bedTransient, bedMovement, bedWidth, bedSustain, resistance })
+    {
+        EXPECT_GE (score, 0.0f);
+        EXPECT_LE (score, 1.0f);
+    }
+    EXPECT_GT (transient, 0.0f); // the beats rise sharply
+
+    const auto& d = lastAudioIntelligenceDetails;
+    EXPECT_TRUE (d.valid);
+    EXPECT_EQ (d.transientActivity, transient);
+    EXPECT_EQ (d.sustain, sustain);
+    EXPECT_EQ (d.stereoWidth, width);
+    EXPECT_EQ (d.blockLevels.size(), 400u);
+    for (float score : { d.fullness, d.vocalBandMasking })
+    {
+        EXPECT_GE (score, 0.0f);
+        EXPECT_LE (score, 1.0f);
+    }
+}
+
+TEST (AudioIntelligence, AnalysisStopsWhenItsThreadIsAskedToExit)
+{
+    ScratchFolder scratch;
+    const double rate = 44100.0;
+    const auto file = scratch.file ("long.wav");
+    ASSERT_TRUE (writeWav (file, makeSignal (2, rate, 5.0, [&] (int, int i) { return sine (440.0, rate, i, 0.3f); }), rate));
+
+    struct Job : juce::Thread
+    {
+        explicit Job (juce::File f) : juce::Thread ("test"), file (std::move (f)) {}
+        void run() override
+        {
+            signalThreadShouldExit();
+            double lufs, peak, start, end, duration;
+            ok = analyseAudioIntelligence (makeBasicAudioReaderFactory(), file, lufs, peak, start, end, duration);
+        }
+        juce::File file;
+        std::atomic<bool> ok { true };
+    } job (file);
+
+    job.startThread();
+    ASSERT_TRUE (job.waitForThreadToExit (10000));
+    EXPECT_FALSE (job.ok);
+}
+
+TEST (AudioIntelligence, TemporaryFileGuardDeletesOnScopeExit)
+{
+    ScratchFolder scratch;
+    const auto file = scratch.file ("decoded.wav");
+    ASSERT_TRUE (file.replaceWithText ("x"));
+    {
+        auto guard = deleteTemporaryFileIfExists (file);
+    }
+    EXPECT_FALSE (file.exists());
+
+    // A file that is already gone is fine.
+    auto guard = deleteTemporaryFileIfExists (file);
+}
