@@ -95,6 +95,12 @@ public:
     void updateTimeDisplay();
     double getSectionEndTime (const PlaylistItem& item, int sectionIndex) const;
     bool isSongPaused() const noexcept { return songPaused; }
+    double getShifterLatencySeconds() const
+    {
+        return keyTempoShifter.isPrepared() && keyTempoShifter.getSampleRate() > 0.0
+                   ? keyTempoShifter.getLatencySamples() / keyTempoShifter.getSampleRate() : 0.0;
+    }
+    int getStatusPollCount() const noexcept { return statusPollCount; }
     bool isLiveExtendArmed() const noexcept { return liveExtendArmed; }
     juce::String getLiveExtendLabel() const { return liveExtendLabel; }
     bool isPreShowCheckActive() const noexcept { return preShowCheckActive; }
@@ -398,6 +404,7 @@ private:
     int audioStatus = 2;
     int midiStatus = 0;
     juce::uint32 lastStatusPollMs = 0;
+    int statusPollCount = 0;
 
     // Header and track-info texts
     juce::String currentSetCaption { "Current Set: Unsaved" };

@@ -140,6 +140,7 @@ void MainComponent::followPlayingEngine (juce::uint32 now)
 void MainComponent::pollStatus (juce::uint32 now)
 {
     lastStatusPollMs = now;
+    ++statusPollCount;
 
     const int newAudioStatus = deviceManager.getCurrentAudioDevice() != nullptr ? 1 : 2;
 

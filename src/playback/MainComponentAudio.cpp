@@ -157,7 +157,9 @@ void MainComponent::renderShowSong (const juce::AudioSourceChannelInfo& info, co
             else
                 buffer.clear (ch, start, n);
         }
-        songPositionSeconds.store (mainTransport.getCurrentPosition());
+        // A paused song keeps the position where it was paused.
+        if (songPlaying)
+            songPositionSeconds.store (mainTransport.getCurrentPosition());
     }
 }
 

@@ -227,7 +227,9 @@ double MainComponent::getSongPositionSeconds() const
 {
     double enginePosition = songPositionSeconds.load();
     const double pendingSeek = pendingTransportSeekSeconds.load();
-    if ((readerSource != nullptr || ffmpegAudioReader != nullptr) && pendingSeek >= 0.0)
+    if (songPaused)
+        enginePosition = songPositionSeconds.load(); // where the pause was taken
+    else if ((readerSource != nullptr || ffmpegAudioReader != nullptr) && pendingSeek >= 0.0)
         enginePosition = pendingSeek;
     else if (readerSource != nullptr || ffmpegAudioReader != nullptr)
         enginePosition = mainTransport.getCurrentPosition();
@@ -236,10 +238,7 @@ double MainComponent::getSongPositionSeconds() const
     else if (videoEngineActive && videoComponent != nullptr)
         enginePosition = videoComponent->getCurrentPositionSeconds();
 
-    const double latency = keyTempoShifter.isPrepared() && keyTempoShifter.getSampleRate() > 0.0
-                               ? keyTempoShifter.getLatencySamples() / keyTempoShifter.getSampleRate()
-                               : 0.0;
-    return std::max (enginePosition - latency, 0.0) * songTempoRatio;
+    return std::max (enginePosition - getShifterLatencySeconds(), 0.0) * songTempoRatio;
 }
 
 void MainComponent::setEnabledOutputChannels (int numOutputs, const juce::BigInteger& ticked)

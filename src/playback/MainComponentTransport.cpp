@@ -123,7 +123,12 @@ void MainComponent::togglePauseResume()
         if (multitrack != nullptr)
             multitrack->start();
         if (transportHasSource)
+        {
+            // The transport fades out over one more block after a stop; resume from the
+            // sample where the pause was taken.
+            setTransportPosition (songPositionSeconds.load());
             mainTransport.start();
+        }
         if (videoComponent != nullptr && (videoEngineActive || cdgFollowMode))
             videoComponent->play();
         songPlaying = true;

@@ -1,23 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "app/DazodFolders.h"
-#include "app/MainComponent.h"
-#include "support/AudioFileWriter.h"
-#include "support/ManualClock.h"
+#include "support/PlaybackHarness.h"
 
-#include <cstdlib>
 #include <thread>
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int block = 512;
-
-struct TempFolder
-{
-    juce::File dir = DazodFolders::createPrivateTemporaryFolder ("dazod-playback");
-    ~TempFolder() { dir.deleteRecursively(); }
-};
+constexpr double rate = PlaybackHarness::rate;
+constexpr int block = PlaybackHarness::block;
 
 // A reader of a constant value that notes the thread it is destroyed on.
 struct DestructionLog
@@ -94,78 +84,23 @@ private:
     DestructionLog& log;
 };
 
-class StartSong : public ::testing::Test
+// Outlives the harness, whose main component destroys the readers that write to it.
+struct DestructionLogHolder
+{
+    DestructionLog log;
+};
+
+class StartSong : public ::testing::Test, protected DestructionLogHolder, public PlaybackHarness
 {
 protected:
-    void SetUp() override
-    {
-        ::setenv ("JACK_DEFAULT_SERVER", "dazod-no-such-server", 1);
-        clock = std::make_shared<ManualClock> (5000);
-        mc = std::make_unique<MainComponent> (clock);
-        mc->getFormatManager().registerFormat (new ConstantFormat (log), false);
-        mc->prepareToPlay (block, rate);
-        juce::BigInteger four;
-        four.setRange (0, 4, true);
-        mc->setEnabledOutputChannels (4, four);
-    }
-
-    void TearDown() override
-    {
-        mc.reset();
-    }
-
-    juce::File addSong (const juce::File& file, float gainDb = 0.0f)
-    {
-        PlaylistItem item;
-        item.path = file;
-        item.gainDb = gainDb;
-        mc->getPlaylist().add (item);
-        mc->getPlaylistBox().updateContent();
-        return file;
-    }
-
-    void play (int row)
-    {
-        mc->getPlaylistBox().selectRow (row);
-        mc->startPlaylistItem();
-    }
-
-    // Renders blocks until sound arrives from the read-ahead (bounded), returning the last block.
-    juce::AudioBuffer<float> renderUntilSound (int channels = 4, int maxBlocks = 400)
-    {
-        juce::AudioBuffer<float> b (channels, block);
-        for (int i = 0; i < maxBlocks; ++i)
-        {
-            b.clear();
-            juce::AudioSourceChannelInfo info (&b, 0, block);
-            mc->getNextAudioBlock (info);
-            if (b.getMagnitude (0, block) > 0.0f)
-                return b;
-            juce::Thread::sleep (5);
-        }
-        return b;
-    }
-
-    juce::AudioBuffer<float> renderBlock (int channels = 4)
-    {
-        juce::AudioBuffer<float> b (channels, block);
-        b.clear();
-        juce::AudioSourceChannelInfo info (&b, 0, block);
-        mc->getNextAudioBlock (info);
-        return b;
-    }
+    StartSong() { mc->getFormatManager().registerFormat (new ConstantFormat (log), false); }
 
     juce::File constantFile (const juce::String& name, float value)
     {
-        auto f = temp.dir.getChildFile (name + ".const");
+        auto f = dir.getChildFile (name + ".const");
         f.replaceWithText ("const:" + juce::String (value));
         return f;
     }
-
-    TempFolder temp;
-    DestructionLog log;
-    std::shared_ptr<ManualClock> clock;
-    std::unique_ptr<MainComponent> mc;
 };
 } // namespace
 
@@ -183,7 +118,7 @@ TEST_F (StartSong, EveryBasicFormatSoundsAtItsGainWithLeftAndRightOnAlternateOut
     {
         SCOPED_TRACE (c.name);
         std::unique_ptr<juce::AudioFormat> format (c.format());
-        auto file = temp.dir.getChildFile (c.name);
+        auto file = dir.getChildFile (c.name);
         ASSERT_TRUE (writeAudioFile (file, *format, audio, rate));
 
         mc->getPlaylist().clear();
@@ -270,7 +205,7 @@ TEST_F (StartSong, NoSelectionOrAMissingFileStartsNothing)
     mc->startPlaylistItem();
     EXPECT_FALSE (mc->isSongPlaying());
 
-    addSong (temp.dir.getChildFile ("missing.wav"));
+    addSong (dir.getChildFile ("missing.wav"));
     play (0);
     EXPECT_FALSE (mc->isSongPlaying());
     EXPECT_FALSE (mc->isSongLoading());

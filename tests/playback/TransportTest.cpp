@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include "playback/PlaybackTimes.h"
+#include "support/PlaybackHarness.h"
+
+namespace
+{
+class Transport : public ::testing::Test, public PlaybackHarness
+{
+protected:
+    // Plays blocks and timer ticks until the condition holds (bounded by seconds of audio).
+    template <typename Condition>
+    bool playUntil (Condition condition, double maxSeconds)
+    {
+        const int maxBlocks = (int) (maxSeconds * rate / block);
+        for (int i = 0; i < maxBlocks; ++i)
+        {
+            if (condition())
+                return true;
+            advanceOneBlock();
+        }
+        return condition();
+    }
+
+    void waitForSound()
+    {
+        renderUntilSound();
+    }
+};
+} // namespace
+
+TEST_F (Transport, SongEndsAQuarterSecondBeforeItsEndMarkerAndContinuesToTheNextRow)
+{
+    addSong (makeWav ("first", 10.0));
+    addSong (makeWav ("second", 4.0));
+    song (0).trimEnd = 6.0;
+    song (0).autoContinue = true;
+    main().setPlayedSongBehaviour (1);
+
+    play (0);
+    waitForSound();
+    double lastPosition = 0.0;
+    ASSERT_TRUE (playUntil ([&]
+    {
+        if (main().getPlayingIndex() == 0)
+            lastPosition = main().getSongPositionSeconds();
+        return main().getPlayingIndex() == 1;
+    }, 8.0));
+
+    EXPECT_NEAR (lastPosition, 5.75, 0.03);
+    EXPECT_TRUE (main().isSongPlaying());
+    EXPECT_TRUE (song (0).played) << "behaviour 1 greys the finished row";
+    EXPECT_EQ (main().getPlaylist().size(), 2);
+}
+
+TEST_F (Transport, TheLastRowStopsAtItsEnd)
+{
+    addSong (makeWav ("only", 1.0));
+    song (0).autoContinue = true;
+    main().setPlayedSongBehaviour (2);
+    play (0);
+    waitForSound();
+    ASSERT_TRUE (playUntil ([&] { return ! main().isSongPlaying(); }, 3.0));
+    EXPECT_EQ (main().getPlayingIndex(), -1);
+    EXPECT_TRUE (song (0).played);
+}
+
+TEST_F (Transport, PlayedSongBehaviourDecidesWhatStopDoesToTheRow)
+{
+    struct Case { int behaviour; int rowsLeft; bool played; int selected; };
+    const Case cases[] = {
+        { 0, 2, false, 1 }, // removed; the row that moved into its place is selected
+        { 1, 3, true, 2 },  // greyed; the next row is selected
+        { 2, 3, true, 2 },  // ticked
+    };
+    const auto file = makeWav ("song", 2.0);
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.behaviour);
+        main().getPlaylist().clear();
+        for (int i = 0; i < 3; ++i)
+            addSong (file);
+        main().setPlayedSongBehaviour (c.behaviour);
+        play (1);
+        ASSERT_TRUE (main().isSongPlaying());
+        main().stopPlayback();
+        EXPECT_FALSE (main().isSongPlaying());
+        EXPECT_EQ (main().getPlaylist().size(), c.rowsLeft);
+        if (c.behaviour != 0)
+            EXPECT_EQ (song (1).played, c.played);
+        EXPECT_EQ (main().getPlaylistBox().getSelectedRow (0), c.selected);
+    }
+}
+
+TEST_F (Transport, PreShowCheckKeepsEveryRowAndRestoresTheSelection)
+{
+    const auto file = makeWav ("song", 2.0);
+    for (int i = 0; i < 3; ++i)
+        addSong (file);
+    main().getPlaylistBox().selectRow (2);
+    main().setPreShowCheck (true);
+    ASSERT_TRUE (main().isPreShowCheckActive());
+
+    play (0);
+    main().stopPlayback();
+    EXPECT_EQ (main().getPlaylist().size(), 3);
+    EXPECT_FALSE (song (0).played);
+
+    play (1);
+    main().setPreShowCheck (false);
+    EXPECT_FALSE (main().isSongPlaying());
+    EXPECT_EQ (main().getPlaylist().size(), 3);
+    EXPECT_EQ (main().getPlaylistBox().getSelectedRow (0), 2);
+}
+
+TEST_F (Transport, PauseAndResumeContinueAtTheSameMediaPosition)
+{
+    addSong (makeWav ("song", 5.0));
+    play (0);
+    waitForSound();
+    playUntil ([&] { return main().getSongPositionSeconds() > 1.0; }, 3.0);
+
+    main().togglePauseResume();
+    ASSERT_TRUE (main().isSongPaused());
+    const double atPause = main().getSongPositionSeconds();
+    for (int i = 0; i < 50; ++i)
+        advanceOneBlock();
+    EXPECT_NEAR (main().getSongPositionSeconds(), atPause, 1e-9) << "the position moved while paused";
+    EXPECT_EQ (main().getOutputPeakLeft(), 0.0f);
+
+    main().togglePauseResume();
+    EXPECT_TRUE (main().isSongPlaying());
+    EXPECT_NEAR (main().getSongPositionSeconds(), atPause, 1e-9);
+    advanceOneBlock();
+    EXPECT_GT (main().getSongPositionSeconds(), atPause);
+    EXPECT_LT (main().getSongPositionSeconds(), atPause + 0.05);
+}
+
+TEST_F (Transport, ASeekAtTempo110LandsOnTheRequestedMediaTime)
+{
+    addSong (makeWav ("song", 20.0));
+    song (0).tempoPercent = 110;
+    play (0);
+    waitForSound();
+
+    main().seekCurrentSong (12.0, false);
+    advanceOneBlock();
+    // Media time = (played position - shifter latency) x tempo.
+    const double expected = (12.0 / 1.1 + (double) block / rate - main().getShifterLatencySeconds()) * 1.1;
+    EXPECT_NEAR (main().getSongPositionSeconds(), expected, 0.002);
+}
+
+TEST_F (Transport, LiveExtendRepeatsTheArmedSectionOnce)
+{
+    addSong (makeWav ("song", 10.0));
+    song (0).sections.add ({ "Chorus", 0.0, true, -1 });
+    song (0).sections.add ({ "Outro", 2.0, false, -1 });
+    play (0);
+    waitForSound();
+    playUntil ([&] { return main().getSongPositionSeconds() > 0.5; }, 2.0);
+
+    main().toggleLiveExtend();
+    ASSERT_TRUE (main().isLiveExtendArmed());
+    EXPECT_EQ (main().getLiveExtendLabel(), "Chorus +1");
+
+    double highest = 0.0;
+    ASSERT_TRUE (playUntil ([&]
+    {
+        highest = std::max (highest, main().getSongPositionSeconds());
+        return ! main().isLiveExtendArmed();
+    }, 3.0));
+    EXPECT_NEAR (highest, 2.0 - 0.06, 0.03) << "the jump happens 0.06 s before the section end";
+    EXPECT_LT (main().getSongPositionSeconds(), 0.1);
+    EXPECT_EQ (main().getLiveExtendLabel(), "Chorus +1");
+
+    // One arming repeats once: the song now plays through the section end.
+    ASSERT_TRUE (playUntil ([&] { return main().getSongPositionSeconds() > 2.2; }, 3.0));
+}
+
+TEST_F (Transport, LiveExtendOutsideAnExtendSectionDoesNothing)
+{
+    addSong (makeWav ("song", 5.0));
+    song (0).sections.add ({ "Verse", 0.0, false, -1 });
+    play (0);
+    waitForSound();
+    main().toggleLiveExtend();
+    EXPECT_FALSE (main().isLiveExtendArmed());
+}
+
+TEST_F (Transport, StatusPollRunsEvery33MillisecondsAcrossTheCounterWrap)
+{
+    clock->set (0xFFFFFFF0u);
+    main().timerCallback();
+    const int first = main().getStatusPollCount();
+    clock->set (0xFFFFFFF0u + 20u); // wrapped to 4
+    main().timerCallback();
+    EXPECT_EQ (main().getStatusPollCount(), first) << "polled after 20 ms";
+    clock->set (0xFFFFFFF0u + 33u);
+    main().timerCallback();
+    EXPECT_EQ (main().getStatusPollCount(), first + 1);
+}
+
+TEST (PlaybackTimes, TrimsAndSetTime)
+{
+    PlaylistItem a;
+    a.durationSeconds = 200.0;
+    a.trimStart = 20.0;
+    EXPECT_DOUBLE_EQ (PlaybackTimes::playbackEndSeconds (a, 1.0, 200.0), 200.0);
+    a.trimEnd = 180.0;
+    EXPECT_DOUBLE_EQ (PlaybackTimes::playbackEndSeconds (a, 1.0, 200.0), 180.0);
+    a.trimEnd = 10.0;
+    EXPECT_DOUBLE_EQ (PlaybackTimes::playbackEndSeconds (a, 1.0, 200.0), 20.0);
+
+    PlaylistItem slow;
+    slow.trimEnd = 60.0;
+    EXPECT_DOUBLE_EQ (PlaybackTimes::playbackEndSeconds (slow, 0.8, 100.0), 75.0);
+
+    juce::Array<PlaylistItem> set;
+    PlaylistItem r1; r1.durationSeconds = 200; r1.trimStart = 10;
+    PlaylistItem r2; r2.durationSeconds = 100; r2.trimEnd = 50; r2.tempoPercent = 80;
+    PlaylistItem r3;
+    set.add (r1); set.add (r2); set.add (r3);
+    EXPECT_DOUBLE_EQ (PlaybackTimes::setTimeSeconds (set), 252.5);
+
+    EXPECT_EQ (PlaybackTimes::formatMinutesSeconds (160.9), "2:40");
+    EXPECT_EQ (PlaybackTimes::formatMinutesSeconds (5.2), "0:05");
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "app/DazodFolders.h"
+#include "app/MainComponent.h"
+#include "support/AudioFileWriter.h"
+#include "support/ManualClock.h"
+
+#include <cstdlib>
+
+// A main component without an audio device, driven by hand: the test plays the audio thread
+// (getNextAudioBlock) and the message thread's timer (timerCallback) with a manual clock.
+class PlaybackHarness
+{
+public:
+    static constexpr double rate = 48000.0;
+    static constexpr int block = 512;
+
+    PlaybackHarness()
+    {
+        ::setenv ("JACK_DEFAULT_SERVER", "dazod-no-such-server", 1);
+        clock = std::make_shared<ManualClock> (5000);
+        mc = std::make_unique<MainComponent> (clock);
+        mc->prepareToPlay (block, rate);
+        juce::BigInteger four;
+        four.setRange (0, 4, true);
+        mc->setEnabledOutputChannels (4, four);
+    }
+
+    ~PlaybackHarness()
+    {
+        mc.reset();
+        dir.deleteRecursively();
+    }
+
+    MainComponent& main() { return *mc; }
+
+    int addSong (const juce::File& file, float gainDb = 0.0f)
+    {
+        PlaylistItem item;
+        item.path = file;
+        item.gainDb = gainDb;
+        mc->getPlaylist().add (item);
+        mc->getPlaylistBox().updateContent();
+        return mc->getPlaylist().size() - 1;
+    }
+
+    PlaylistItem& song (int row) { return mc->getPlaylist().getReference (row); }
+
+    void play (int row)
+    {
+        mc->getPlaylistBox().selectRow (row);
+        mc->startPlaylistItem();
+    }
+
+    juce::AudioBuffer<float> renderBlock (int channels = 4)
+    {
+        juce::AudioBuffer<float> b (channels, block);
+        b.clear();
+        juce::AudioSourceChannelInfo info (&b, 0, block);
+        mc->getNextAudioBlock (info);
+        return b;
+    }
+
+    // Renders blocks until sound arrives from the read-ahead (bounded), returning that block.
+    juce::AudioBuffer<float> renderUntilSound (int channels = 4, int maxBlocks = 400)
+    {
+        for (int i = 0; i < maxBlocks; ++i)
+        {
+            auto b = renderBlock (channels);
+            if (b.getMagnitude (0, block) > 0.0f)
+                return b;
+            juce::Thread::sleep (5);
+        }
+        return juce::AudioBuffer<float> (channels, block);
+    }
+
+    // One block of audio and the timer ticks that fall into it. The test renders faster than
+    // real time, so a block that finds the read-ahead empty (silent, position held) is rendered
+    // again once the read-ahead has caught up.
+    void advanceOneBlock()
+    {
+        for (int attempt = 0; attempt < 200; ++attempt)
+        {
+            if (renderBlock().getMagnitude (0, block) > 0.0f || ! mc->isSongPlaying())
+                break;
+            juce::Thread::sleep (1);
+        }
+        const auto ms = (juce::uint32) std::lround (1000.0 * block / rate);
+        for (juce::uint32 i = 0; i < ms; ++i)
+        {
+            clock->advance (1);
+            mc->timerCallback();
+        }
+    }
+
+    // A stereo sine WAV (amplitude 0.4) of the given length.
+    juce::File makeWav (const juce::String& name, double seconds)
+    {
+        auto file = dir.getChildFile (name + ".wav");
+        juce::WavAudioFormat wav;
+        writeAudioFile (file, wav, makeStereoSine (seconds, rate, 300.0, 0.4f, 0.4f), rate);
+        return file;
+    }
+
+    juce::File dir = DazodFolders::createPrivateTemporaryFolder ("dazod-playback");
+    std::shared_ptr<ManualClock> clock;
+    std::unique_ptr<MainComponent> mc;
+};
