@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 
 #include <csignal>
+#include <iostream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -140,6 +141,11 @@ int closeAndWaitForExit (Display* d, Window w, pid_t pid)
         if (result != -1)
             return result;
     }
+
+    // Still running: show where it hangs.
+    juce::ChildProcess gdb;
+    if (gdb.start (juce::StringArray { "gdb", "-p", juce::String (pid), "-batch", "-ex", "thread apply all bt 15" }))
+        std::cerr << gdb.readAllProcessOutput() << std::endl;
     return -1;
 }
 } // namespace
