@@ -232,5 +232,6 @@ TEST (KeyTempoShifterTest, TempoChangeFadesTheShiftedSoundIn)
     };
 
     EXPECT_LT (meanDifference (0, 64), 0.01);   // the fade has only begun
-    EXPECT_GT (meanDifference (3000, blockSize), 0.1); // shifted sound only
+    // Shifted sound only, once the first block played at the new pitch comes out.
+    EXPECT_GT (meanDifference (latency + 6000, blockSize), 0.1);
 }
