@@ -42,6 +42,16 @@ protected:
         return file.getFullPathName();
     }
 
+    // One mono stem of constant 0.5 on output 1, playing.
+    juce::String startOneVocal (MultitrackAudioSource& source)
+    {
+        const auto vocal = writeWav ("vocal.wav", 1, 48000, deviceRate, [] (int, int) { return 0.5f; });
+        source.addStem (vocal, 0, false, 0.0f, false);
+        source.prepareToPlay (blockSize, deviceRate);
+        source.start();
+        return vocal;
+    }
+
     // Blocks come no faster than a device would ask for them, so the read-ahead keeps up.
     static juce::AudioBuffer<float> render (MultitrackAudioSource& source, int outputs, int blocks)
     {
@@ -123,11 +133,8 @@ TEST_F (MultitrackTest, StemsReachTheirOutputsWithGainMuteSoloAndMono)
 
 TEST_F (MultitrackTest, StemControlsNeedTheMatchingPath)
 {
-    const auto vocal = writeWav ("vocal.wav", 1, 48000, deviceRate, [] (int, int) { return 0.5f; });
     MultitrackAudioSource source;
-    source.addStem (vocal, 0, false, 0.0f, false);
-    source.prepareToPlay (blockSize, deviceRate);
-    source.start();
+    const auto vocal = startOneVocal (source);
 
     source.setStemMute (0, "/somewhere/else.wav", true);
     source.setStemGain (1, vocal, -20.0f);
@@ -143,11 +150,8 @@ TEST_F (MultitrackTest, StemControlsNeedTheMatchingPath)
 
 TEST_F (MultitrackTest, MetersFallPerBlockWhenStoppedAndClearOnStop)
 {
-    const auto vocal = writeWav ("vocal.wav", 1, 48000, deviceRate, [] (int, int) { return 0.5f; });
     MultitrackAudioSource source;
-    source.addStem (vocal, 0, false, 0.0f, false);
-    source.prepareToPlay (blockSize, deviceRate);
-    source.start();
+    const auto vocal = startOneVocal (source);
     render (source, 2, 2);
     ASSERT_NEAR (source.getStemLevel (0, vocal), 0.5f, 1.0e-6);
 

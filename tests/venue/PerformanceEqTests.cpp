@@ -44,6 +44,12 @@ bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float
     return true;
 }
 
+void design (PerformanceEq& eq, double rate, int channels, const PerformanceEqGains& gains)
+{
+    eq.prepare (rate, channels);
+    eq.setGains (true, gains);
+}
+
 // Gain in dB of a steady sine through the filter, measured past the filter's settling.
 double measuredGainDb (PerformanceEq& eq, double frequency, double rate)
 {
@@ -130,23 +136,20 @@ TEST (PerformanceEqTest, ADesignedPointChangesTheResponseByItsGainAtItsFrequency
 
     for (const auto& c : cases)
     {
-        PerformanceEq eq;
-        eq.prepare (c.rate, 2);
         PerformanceEqGains gains {};
         gains[(size_t) c.point] = c.gainDb;
-        eq.setGains (true, gains);
+        PerformanceEq eq;
+        design (eq, c.rate, 2, gains);
         EXPECT_NEAR (measuredGainDb (eq, c.frequency, c.rate), c.gainDb, 0.05) << "point " << c.point;
     }
 }
 
 TEST (PerformanceEqTest, TinyGainsArePassThroughSections)
 {
-    PerformanceEq eq;
-    eq.prepare (48000.0, 2);
     PerformanceEqGains gains {};
-
     gains[2] = 0.004f;
-    eq.setGains (true, gains);
+    PerformanceEq eq;
+    design (eq, 48000.0, 2, gains);
     const auto& flat = eq.getCoefficients()[2];
     EXPECT_EQ (flat.b0, 1.0);
     EXPECT_EQ (flat.a1, 0.0);
@@ -169,8 +172,7 @@ TEST (PerformanceEqTest, ChannelsBeyondThePreparedCountAreUntouched)
     for (auto c : { Case { 40, 34, 32 }, Case { 4, 2, 2 }, Case { 3, 5, 3 } })
     {
         PerformanceEq eq;
-        eq.prepare (48000.0, c.prepared);
-        eq.setGains (true, gains);
+        design (eq, 48000.0, c.prepared, gains);
         auto buffer = noiseBlock (1024, c.bufferChannels);
         const auto original = buffer;
         eq.process (buffer, 0, 1024);
@@ -182,11 +184,10 @@ TEST (PerformanceEqTest, ChannelsBeyondThePreparedCountAreUntouched)
 
 TEST (PerformanceEqTest, RingingFiltersKeepRunningOnSilenceThenStop)
 {
-    PerformanceEq eq;
-    eq.prepare (48000.0, 1);
     PerformanceEqGains gains {};
     gains[0] = 6.0f;
-    eq.setGains (true, gains);
+    PerformanceEq eq;
+    design (eq, 48000.0, 1, gains);
 
     auto loud = noiseBlock (512, 1);
     eq.process (loud, 0, 512);
