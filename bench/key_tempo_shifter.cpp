@@ -40,8 +40,8 @@ struct Figures
 Figures runShifter (int key, float tempo)
 {
     KeyTempoShifter shifter;
-    shifter.keySemitones = key;
-    shifter.tempoRatio = tempo;
+    shifter.setKeySemitones (key);
+    shifter.setTempoRatio (tempo);
     shifter.prepare (rate, blockSize, 2);
 
     std::mt19937 generator (1);
@@ -54,7 +54,7 @@ Figures runShifter (int key, float tempo)
     {
         block.makeCopyOf (source, true);
         if (b == blocks / 2)
-            shifter.keySemitones = -key; // a live key change on the way
+            shifter.setKeySemitones (-key); // a live key change on the way
 
         const auto start = std::chrono::steady_clock::now();
         {

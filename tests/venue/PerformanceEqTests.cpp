@@ -103,7 +103,7 @@ TEST (PerformanceEqTest, FlatOrInactivePassesBitForBit)
     undesigned.designed = false;
     undesigned.track.fill (4.0f);
 
-    const auto zero = designedState(); // every gain 0 dB
+    auto zero = designedState(); // every gain 0 dB
 
     for (const auto* state : { &undesigned, &zero })
     {
