@@ -105,7 +105,8 @@ void KeyTempoShifter::prepare (double sampleRate, int maximumBlockSize, int numC
 }
 
 // The stretcher grows its buffers the first time it meets a wider shift; meet the widest
-// ones here so that process() never allocates.
+// upward and then the widest downward shift here (that order leaves nothing to grow later),
+// so that process() never allocates.
 void KeyTempoShifter::warmUpStretch()
 {
     for (double semitones : { highestShiftSemitones, lowestShiftSemitones })
