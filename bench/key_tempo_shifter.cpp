@@ -37,16 +37,19 @@ struct Figures
     long allocations = 0;
 };
 
-Figures runShifter (int key, float tempo)
+Figures runShifter (int key, float tempo, int channels = 2)
 {
     KeyTempoShifter shifter;
     shifter.setKeySemitones (key);
     shifter.setTempoRatio (tempo);
-    shifter.prepare (rate, blockSize, 2);
+    shifter.prepare (rate, blockSize, channels);
 
     std::mt19937 generator (1);
-    const auto source = makeMusicLikeBlock (generator, 0);
-    juce::AudioBuffer<float> block (2, blockSize);
+    const auto stereo = makeMusicLikeBlock (generator, 0);
+    juce::AudioBuffer<float> source (channels, blockSize);
+    for (int ch = 0; ch < channels; ++ch)
+        source.copyFrom (ch, 0, stereo, ch % 2, 0, blockSize);
+    juce::AudioBuffer<float> block (channels, blockSize);
     double seconds = 0.0;
     Figures figures;
 
@@ -107,6 +110,10 @@ int main()
         const auto f = runShifter (s.key, s.tempo);
         std::printf ("  %-28s %6.2f %% of real time, %ld allocations while processing\n", s.name, f.percentOfRealTime, f.allocations);
     }
+
+    // The show path shifts every output up to the highest active one.
+    const auto eight = runShifter (2, 1.0f, 8);
+    std::printf ("  %-28s %6.2f %% of real time, %ld allocations while processing\n", "key +2, 8 outputs", eight.percentOfRealTime, eight.allocations);
 
     std::printf ("Rubber Band engines alone at +2 semitones, stereo:\n");
     std::printf ("  R2 (faster)                  %6.2f %%\n", runRawStretcher (common | RB::OptionEngineFaster));
