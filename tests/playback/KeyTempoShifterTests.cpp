@@ -1,0 +1,237 @@
+#include "playback/KeyTempoShifter.h"
+#include "playback/SignalProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+constexpr int blockSize = 512;
+
+// Runs a mono signal through the shifter block by block (same signal on every channel).
+std::vector<float> runThrough (KeyTempoShifter& shifter, const std::vector<float>& signal, int numChannels = 2)
+{
+    std::vector<float> out (signal.size());
+    juce::AudioBuffer<float> block (numChannels, blockSize);
+
+    for (size_t pos = 0; pos < signal.size(); pos += blockSize)
+    {
+        const int n = (int) std::min<size_t> (blockSize, signal.size() - pos);
+        for (int ch = 0; ch < numChannels; ++ch)
+            block.copyFrom (ch, 0, signal.data() + pos, n);
+
+        shifter.process (block, 0, n);
+        std::copy (block.getReadPointer (0), block.getReadPointer (0) + n, out.begin() + (long) pos);
+    }
+
+    return out;
+}
+
+// Plays a sine "file" by varispeed at the tempo (as every engine does) and corrects it.
+struct VarispeedRun
+{
+    std::vector<float> output;
+    int outputSamples = 0;
+};
+
+VarispeedRun playAtTempo (double frequency, double sampleRate, int fileSamples, int key, float tempo)
+{
+    juce::AudioBuffer<float> file (2, fileSamples);
+    const auto tone = signalprobe::sine (frequency, sampleRate, fileSamples);
+    file.copyFrom (0, 0, tone.data(), fileSamples);
+    file.copyFrom (1, 0, tone.data(), fileSamples);
+
+    auto* memory = new juce::MemoryAudioSource (file, false, false);
+    juce::ResamplingAudioSource varispeed (memory, true, 2);
+    varispeed.setResamplingRatio (tempo);
+    varispeed.prepareToPlay (blockSize, sampleRate);
+
+    KeyTempoShifter shifter;
+    shifter.setKeySemitones (key);
+    shifter.setTempoRatio (tempo);
+    shifter.prepare (sampleRate, blockSize, 2);
+
+    VarispeedRun run;
+    juce::AudioBuffer<float> block (2, blockSize);
+
+    while (memory->getNextReadPosition() < fileSamples)
+    {
+        varispeed.getNextAudioBlock ({ &block, 0, blockSize });
+        shifter.process (block, 0, blockSize);
+        run.output.insert (run.output.end(), block.getReadPointer (0), block.getReadPointer (0) + blockSize);
+        run.outputSamples += blockSize;
+    }
+
+    return run;
+}
+} // namespace
+
+TEST (KeyTempoShifterTest, PitchShiftPutsVarispeedBackAndAddsKey)
+{
+    struct Case { int key; float tempo; double semitones; };
+    const Case cases[] = {
+        { 0, 1.0f, 0.0 }, { 0, 1.2f, -3.156 }, { 0, 0.8f, 3.863 }, { 2, 0.9f, 3.824 },
+        { -3, 1.0f, -3.0 }, { 0, 2.0f, -3.156 }, { 0, 0.1f, 3.863 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (pitchShiftSemitones (c.key, c.tempo), c.semitones, 0.001) << c.key << " " << c.tempo;
+}
+
+TEST (KeyTempoShifterTest, OwnKeyAndTempoPassUntouchedAfterFixedLatency)
+{
+    struct Case { double deviceRate; int latency; double rateUsed; };
+    const Case cases[] = { { 44100.0, 5292, 44100.0 }, { 48000.0, 5760, 48000.0 }, { 4000.0, 2048, 8000.0 } };
+
+    for (const auto& c : cases)
+    {
+        KeyTempoShifter shifter;
+        shifter.prepare (c.deviceRate, blockSize, 2);
+        EXPECT_EQ (shifter.getLatencySamples(), c.latency);
+        EXPECT_EQ (shifter.getSampleRate(), c.rateUsed);
+
+        const auto in = signalprobe::noise (c.latency + 20 * blockSize, 7);
+        const auto out = runThrough (shifter, in);
+
+        for (int i = 0; i < c.latency; ++i)
+            ASSERT_EQ (out[(size_t) i], 0.0f) << i;
+        for (size_t i = (size_t) c.latency; i < out.size(); ++i)
+            ASSERT_EQ (out[i], in[i - (size_t) c.latency]) << i;
+    }
+}
+
+TEST (KeyTempoShifterTest, ShiftedOutputIsDelayedByTheReportedLatency)
+{
+    // A shift too small to hear still runs the whole shifted path.
+    KeyTempoShifter shifter;
+    shifter.setTempoRatio (1.0002f);
+    shifter.prepare (48000.0, blockSize, 2);
+    const int latency = shifter.getLatencySamples();
+
+    const auto in = signalprobe::noise (latency + 40 * blockSize, 11);
+    const auto out = runThrough (shifter, in);
+
+    const int lag = signalprobe::bestLag (in, out, latency + 600, 8192);
+    EXPECT_NEAR (lag, latency, 1);
+}
+
+TEST (KeyTempoShifterTest, KeyAndTempoGiveTheExpectedPitch)
+{
+    struct Case { int key; float tempo; double expectedHz; };
+    const Case cases[] = { { 2, 1.0f, 493.88 }, { 0, 1.1f, 440.0 }, { 1, 0.8f, 466.16 } };
+    const double rate = 48000.0;
+
+    for (const auto& c : cases)
+    {
+        const auto run = playAtTempo (440.0, rate, 160000, c.key, c.tempo);
+        const int skip = 12000; // latency plus settling
+        ASSERT_GT ((int) run.output.size(), skip + 65536);
+        const double measured = signalprobe::dominantFrequency (run.output.data() + skip, 65536, rate);
+        EXPECT_NEAR (measured, c.expectedHz, c.expectedHz * 0.005) << "key " << c.key << " tempo " << c.tempo;
+    }
+}
+
+TEST (KeyTempoShifterTest, SongAtFasterTempoTakesProportionallyLess)
+{
+    const int fileSamples = 96000;
+    const auto run = playAtTempo (440.0, 48000.0, fileSamples, 0, 1.1f);
+    EXPECT_NEAR (run.outputSamples, fileSamples / 1.1, blockSize);
+}
+
+TEST (KeyTempoShifterTest, ResetAskedDuringPlaybackClearsHistoryBeforeTheNextBlock)
+{
+    KeyTempoShifter shifter;
+    shifter.setKeySemitones (2);
+    shifter.prepare (44100.0, blockSize, 2);
+
+    runThrough (shifter, signalprobe::noise (20 * blockSize, 3));
+
+    shifter.setKeySemitones (0);
+    shifter.reset();
+
+    // Silence in: without the reset the delayed noise would still be coming out.
+    const auto out = runThrough (shifter, std::vector<float> ((size_t) shifter.getLatencySamples(), 0.0f));
+    for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ (out[i], 0.0f) << i;
+
+    // The new key applied at once: back to a plain delay with no crossfade.
+    const auto in = signalprobe::noise (4 * blockSize, 5);
+    const auto later = runThrough (shifter, in);
+    for (size_t i = 0; i < later.size(); ++i)
+        ASSERT_EQ (later[i], 0.0f) << i;
+}
+
+TEST (KeyTempoShifterTest, ResetFromAnotherThreadWhileProcessing)
+{
+    KeyTempoShifter shifter;
+    shifter.setKeySemitones (1);
+    shifter.prepare (48000.0, blockSize, 2);
+
+    std::atomic<bool> done { false };
+    std::thread messageThread ([&]
+    {
+        for (int i = 0; i < 200 && ! done; ++i)
+        {
+            shifter.setKeySemitones ((i % 7) - 3);
+            shifter.reset();
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+    });
+
+    const auto out = runThrough (shifter, signalprobe::noise (200 * blockSize, 9));
+    done = true;
+    messageThread.join();
+
+    for (float s : out)
+        ASSERT_TRUE (std::isfinite (s));
+}
+
+TEST (KeyTempoShifterTest, UnpreparedOrOversizedBlocksPassUnchanged)
+{
+    KeyTempoShifter shifter;
+    const auto in = signalprobe::noise (blockSize * 4, 13);
+
+    juce::AudioBuffer<float> block (2, blockSize * 4);
+    block.copyFrom (0, 0, in.data(), blockSize * 4);
+    shifter.process (block, 0, blockSize * 4);
+    EXPECT_EQ (shifter.getLatencySamples(), 0);
+    EXPECT_EQ (block.getSample (0, 100), in[100]);
+
+    shifter.prepare (48000.0, blockSize, 2);
+    shifter.process (block, 0, blockSize * 4); // larger than the prepared block
+    EXPECT_EQ (block.getSample (0, 1000), in[1000]);
+
+    shifter.releaseResources();
+    EXPECT_FALSE (shifter.isPrepared());
+    EXPECT_EQ (shifter.getLatencySamples(), 0);
+    shifter.process (block, 0, blockSize);
+    EXPECT_EQ (block.getSample (0, 10), in[10]);
+}
+
+TEST (KeyTempoShifterTest, TempoChangeFadesTheShiftedSoundIn)
+{
+    KeyTempoShifter shifter;
+    shifter.prepare (48000.0, blockSize, 1);
+    const int latency = shifter.getLatencySamples();
+    const auto tone = signalprobe::sine (440.0, 48000.0, latency + 40 * blockSize);
+
+    runThrough (shifter, std::vector<float> (tone.begin(), tone.begin() + latency), 1);
+    shifter.setTempoRatio (1.01f);
+
+    // 0.045 s = 2160 samples of crossfade, then all shifted.
+    std::vector<float> rest (tone.begin() + latency, tone.end());
+    const auto out = runThrough (shifter, rest, 1);
+    const auto& delayed = tone; // what the dry path plays from here on
+    auto meanDifference = [&] (int from, int count)
+    {
+        double sum = 0.0;
+        for (int i = from; i < from + count; ++i)
+            sum += std::abs (out[(size_t) i] - delayed[(size_t) i]);
+        return sum / count;
+    };
+
+    EXPECT_LT (meanDifference (0, 64), 0.01);   // the fade has only begun
+    // Shifted sound only, once the first block played at the new pitch comes out.
+    EXPECT_GT (meanDifference (latency + 6000, blockSize), 0.1);
+}
