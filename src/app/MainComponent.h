@@ -138,6 +138,7 @@ public:
     // Operations of other subsystems, built with their features (for now in
     // src/app/MainComponentPendingOperations.cpp, alphabetical; each moves to its own folder)
     void analysePlaylistLoudness();
+    DazodPerformanceEqState applyLiveSpaceVenueLayer (const DazodPerformanceEqState& state) const;
     void autosaveIntermissionPlaylist();
     void chaseMidiStateAtPosition (int row, double mediaSeconds);
     void closeVideoAndLyricsPresentation();
@@ -394,6 +395,8 @@ private:
     std::atomic<double> songPositionSeconds { 0.0 };
     std::atomic<double> pendingTransportSeekSeconds { -1.0 }; // a seek the audio thread applies
     juce::uint32 lastPositionRepaintMs = 0;
+    int preparedBlockSize = 0;
+    double preparedSampleRate = 0.0;
     double songTempoRatio = 1.0;
     double songLengthSeconds = 0.0;
     juce::Rectangle<int> positionBarArea, trackInfoPanelArea, headerCaptionArea, preShowBannerArea,
@@ -539,6 +542,7 @@ private:
     void detachAndRetireEngines();
     void renderShowSong (const juce::AudioSourceChannelInfo& info, const OutputChannelSelection::Snapshot& outputs);
     void setTransportPosition (double playedSeconds);
+    void restorePerformanceEqForSong (const PlaylistItem& item);
     void stopAndRetireEngines();
     void followPlayingEngine (juce::uint32 now);
     void updateMeters (const juce::AudioSourceChannelInfo& info, bool measure) noexcept;

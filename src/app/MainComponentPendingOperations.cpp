@@ -12,6 +12,9 @@ void MainComponent::audioDriverTypeChanged() {}
 
 void MainComponent::audioOutputDeviceChanged() {}
 
+// The venue layer comes from the Live Space settings; until they exist the design is used as stored.
+DazodPerformanceEqState MainComponent::applyLiveSpaceVenueLayer (const DazodPerformanceEqState& state) const { return state; }
+
 void MainComponent::autosaveIntermissionPlaylist() { intermissionAutosaveDirty = false; }
 
 void MainComponent::chaseMidiStateAtPosition (int, double) {}

@@ -101,7 +101,7 @@ void MainComponent::timerCallback()
 
 void MainComponent::followPlayingEngine (juce::uint32 now)
 {
-    auto multitrack = multitrackSource; // the message thread is its only writer
+    auto multitrack = std::atomic_load (&multitrackSource);
 
     if (readerSource != nullptr || ffmpegAudioReader != nullptr)
     {
@@ -116,7 +116,7 @@ void MainComponent::followPlayingEngine (juce::uint32 now)
     }
     else if (multitrack != nullptr)
     {
-        songPositionSeconds.store ((double) multitrack->getNextReadPosition() / 44100.0);
+        songPositionSeconds.store (multitrack->getCurrentPositionSeconds());
     }
     else if (videoEngineActive && videoComponent != nullptr)
     {
@@ -129,7 +129,7 @@ void MainComponent::followPlayingEngine (juce::uint32 now)
     else if (ffmpegAudioReader != nullptr)
         length = mainTransport.getLengthInSeconds();
     else if (multitrack != nullptr)
-        length = (double) multitrack->getTotalLength() / 44100.0;
+        length = multitrack->getLengthSeconds();
     else if (videoEngineActive && videoComponent != nullptr)
         length = videoComponent->getDurationSeconds() / songTempoRatio;
 

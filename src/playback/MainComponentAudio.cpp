@@ -2,6 +2,8 @@
 
 void MainComponent::prepareToPlay (int samplesPerBlockExpected, double sampleRate)
 {
+    preparedBlockSize = samplesPerBlockExpected;
+    preparedSampleRate = sampleRate;
     mainTransport.prepareToPlay (samplesPerBlockExpected, sampleRate);
     testToneSource.prepareToPlay (samplesPerBlockExpected, sampleRate);
 
@@ -32,8 +34,7 @@ void MainComponent::releaseResources()
 {
     mainTransport.releaseResources();
     keyTempoShifter.releaseResources();
-    performanceEqFilter.prepare (44100.0, 2);
-    performanceEqFilter.reset();
+    performanceEqFilter.releaseResources();
     intermissionPlayer.releaseResources();
     if (intermissionScratchBuffer.getNumChannels() > 0)
         intermissionScratchBuffer.setSize (0, 0);
@@ -128,6 +129,7 @@ void MainComponent::renderShowSong (const juce::AudioSourceChannelInfo& info, co
     {
         multitrack->getNextAudioBlock (info);
         silenceUnticked();
+        songPositionSeconds.store (multitrack->getCurrentPositionSeconds());
     }
     else if (videoEngineActive && videoComponent != nullptr && videoComponent->isMediaOpen())
     {

@@ -51,6 +51,8 @@ void MainComponent::startPlaylistItem()
 
     songLoading.store (true);
 
+    restorePerformanceEqForSong (item);
+
     songPlaying = false;
     songPaused = false;
     videoEngineActive = false;
@@ -95,11 +97,41 @@ void MainComponent::startPlaylistItem()
         songPlaying = true;
     };
 
+    int blockSize = 512;
+    double deviceRate = 44100.0;
+    if (auto* device = deviceManager.getCurrentAudioDevice())
+    {
+        blockSize = device->getCurrentBufferSizeSamples();
+        deviceRate = device->getCurrentSampleRate();
+    }
+    else if (preparedSampleRate > 0.0)
+    {
+        blockSize = preparedBlockSize;
+        deviceRate = preparedSampleRate;
+    }
+
     if (item.isMultitrack())
     {
-        // Stem songs play through the multitrack engine.
-        songLoading.store (false);
-        return;
+        auto source = std::make_shared<MultitrackAudioSource>();
+        if (! item.stems.isEmpty())
+        {
+            for (auto& stem : item.stems)
+                source->addStem (stem.path.getFullPathName(), stem.outputChannel, stem.mono, stem.gainDb, stem.muted);
+        }
+        else
+        {
+            for (int i = 0; i < item.stemFiles.size(); ++i)
+                source->addStem (item.stemFiles.getReference (i).getFullPathName(), i, false, 0.0f, false);
+        }
+        source->prepareToPlay (blockSize, deviceRate);
+        source->setTempoRatio (tempoRatio);
+        source->seek (0.0);
+        source->start();
+        songLengthSeconds = source->getLengthSeconds();
+        songPositionSeconds.store (0.0);
+        limiter.gain = 1.0f;
+        std::atomic_store (&multitrackSource, source);
+        songPlaying = true;
     }
     else if (audioWithCompanion)
     {
@@ -168,6 +200,10 @@ void MainComponent::startPlaylistItem()
                 videoComponent->followExternalClock (s * tempoRatio);
                 videoComponent->repaint();
             }
+            else if (auto mt = std::atomic_load (&multitrackSource))
+            {
+                mt->seek (s);
+            }
             else if (videoEngineActive && videoComponent != nullptr)
             {
                 videoComponent->seek (s * tempoRatio);
@@ -234,7 +270,7 @@ double MainComponent::getSongPositionSeconds() const
     else if (readerSource != nullptr || ffmpegAudioReader != nullptr)
         enginePosition = mainTransport.getCurrentPosition();
     else if (auto mt = std::atomic_load (&multitrackSource))
-        enginePosition = (double) mt->getNextReadPosition() / 44100.0;
+        enginePosition = mt->getCurrentPositionSeconds();
     else if (videoEngineActive && videoComponent != nullptr)
         enginePosition = videoComponent->getCurrentPositionSeconds();
 
@@ -250,4 +286,14 @@ void MainComponent::setEnabledOutputChannels (int numOutputs, const juce::BigInt
 bool isVideoFileExtension (const juce::File& file)
 {
     return file.hasFileExtension (".mp4;.mov;.mkv;.avi");
+}
+
+void MainComponent::restorePerformanceEqForSong (const PlaylistItem& item)
+{
+    // A stored design applies only to the media it was made from.
+    const auto& eq = item.performanceEq;
+    if (eq.enabled && eq.designed && eq.designSourceSignature == songMediaSignature (item))
+        performanceEqFilter.setState (applyLiveSpaceVenueLayer (eq));
+    else
+        performanceEqFilter.reset();
 }

@@ -55,7 +55,7 @@ void MainComponent::seekCurrentSong (double mediaSeconds, bool chase)
     }
     else if (auto mt = std::atomic_load (&multitrackSource))
     {
-        mt->setNextReadPosition ((juce::int64) (p * 44100.0));
+        mt->seek (p);
     }
     else if (videoEngineActive)
     {
@@ -113,7 +113,7 @@ void MainComponent::seekToPositionBarX (int x, bool chase)
     }
     else if (auto mt = std::atomic_load (&multitrackSource))
     {
-        mt->setNextReadPosition ((juce::int64) (p * 44100.0));
+        mt->seek (p);
     }
     else
     {

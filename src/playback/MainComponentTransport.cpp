@@ -137,7 +137,7 @@ void MainComponent::togglePauseResume()
     else
     {
         if (multitrack != nullptr)
-            songPositionSeconds.store ((double) multitrack->getNextReadPosition() / 44100.0);
+            songPositionSeconds.store (multitrack->getCurrentPositionSeconds());
         else if (transportHasSource)
             songPositionSeconds.store (mainTransport.getCurrentPosition());
         else if (videoEngineActive && videoComponent != nullptr)
