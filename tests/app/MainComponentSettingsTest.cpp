@@ -4,14 +4,36 @@
 #include "app/SettingsTestSupport.h"
 #include "support/MainScreenTestAccess.h"
 
+namespace
+{
 // The main component loads the settings file from the user configuration folder when it
 // is built and writes it back at once.
-TEST (MainComponentSettings, FirstStartCreatesTheSettingsFileAndTheSecondReadsItBack)
+struct MainComponentSettings : public ::testing::Test
 {
-    ScopedTempFolder temp;
-    const ScopedXdgConfigHome xdg (temp.get());
-    const auto settingsFile = temp.get().getChildFile ("Dazod/Dazod.settings");
+    MainComponentSettings()
+    {
+        // No audio device: JACK is pointed at a server that does not run.
+        ::setenv ("JACK_DEFAULT_SERVER", "dazod-no-such-server", 1);
+        ::setenv ("JACK_NO_START_SERVER", "1", 1);
+    }
 
+    void storeBeforeStart (std::initializer_list<std::pair<const char*, juce::var>> values)
+    {
+        ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
+        auto file = openSettingsFile (settingsFile);
+        for (auto& [key, value] : values)
+            file->setValue (key, value);
+        ASSERT_TRUE (file->save());
+    }
+
+    ScopedTempFolder temp;
+    const ScopedXdgConfigHome xdg{temp.get()};
+    const juce::File settingsFile = temp.get().getChildFile ("Dazod/Dazod.settings");
+};
+} // namespace
+
+TEST_F (MainComponentSettings, FirstStartCreatesTheSettingsFileAndTheSecondReadsItBack)
+{
     juce::String firstRouteId;
     {
         MainComponent main;
@@ -34,21 +56,9 @@ TEST (MainComponentSettings, FirstStartCreatesTheSettingsFileAndTheSecondReadsIt
     EXPECT_EQ (settingsFile.loadFileAsString(), written);
 }
 
-TEST (MainComponentSettings, ChangedValuesAreWrittenAndLoadedByTheNextStart)
+TEST_F (MainComponentSettings, ChangedValuesAreWrittenAndLoadedByTheNextStart)
 {
-    ScopedTempFolder temp;
-    const ScopedXdgConfigHome xdg (temp.get());
-    const auto settingsFile = temp.get().getChildFile ("Dazod/Dazod.settings");
-    ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
-
-    {
-        auto file = openSettingsFile (settingsFile);
-        file->setValue ("playedSongBehaviour", 1);
-        file->setValue ("peakSafeLimiterEnabled", false);
-        file->setValue ("externalMixerXAirPort", 0);
-        file->setValue ("setlistLibraryPinnedV1", "pinned");
-        ASSERT_TRUE (file->save());
-    }
+    storeBeforeStart ({{"playedSongBehaviour", 1}, {"peakSafeLimiterEnabled", false}, {"externalMixerXAirPort", 0}, {"setlistLibraryPinnedV1", "pinned"}});
 
     {
         MainComponent main;
@@ -65,21 +75,9 @@ TEST (MainComponentSettings, ChangedValuesAreWrittenAndLoadedByTheNextStart)
     EXPECT_EQ (file->getValue ("setlistLibraryPinnedV1"), "pinned");
 }
 
-TEST (MainComponentSettings, LoadedValuesAreShownInTheControlsAndAnEditIsSavedAtOnce)
+TEST_F (MainComponentSettings, LoadedValuesAreShownInTheControlsAndAnEditIsSavedAtOnce)
 {
-    ScopedTempFolder temp;
-    const ScopedXdgConfigHome xdg (temp.get());
-    const auto settingsFile = temp.get().getChildFile ("Dazod/Dazod.settings");
-    ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
-
-    {
-        auto file = openSettingsFile (settingsFile);
-        file->setValue ("dazodMidiChannel", 7);
-        file->setValue ("dazodRemoteListenChannel", 40);
-        file->setValue ("lightingMessageType", 2);
-        file->setValue ("peakSafeLimiterEnabled", false);
-        ASSERT_TRUE (file->save());
-    }
+    storeBeforeStart ({{"dazodMidiChannel", 7}, {"dazodRemoteListenChannel", 40}, {"lightingMessageType", 2}, {"peakSafeLimiterEnabled", false}});
 
     MainComponent main;
     MainScreenTestAccess access (main);
@@ -94,7 +92,8 @@ TEST (MainComponentSettings, LoadedValuesAreShownInTheControlsAndAnEditIsSavedAt
 
     // The field reports the change through the message loop; the save follows at once.
     access.typeMidiChannel ("12");
-    const auto stored = [&] { return openSettingsFile (settingsFile)->getIntValue ("dazodMidiChannel"); };
+    const auto stored = [&]
+    { return openSettingsFile (settingsFile)->getIntValue ("dazodMidiChannel"); };
     for (int i = 0; i < 200 && stored() != 12; ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 
