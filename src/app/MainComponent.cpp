@@ -68,13 +68,7 @@ MainComponent::~MainComponent()
 
 void MainComponent::configureSettingsStore()
 {
-    juce::PropertiesFile::Options options;
-    options.applicationName = "Dazod";
-    // An absolute folder name puts the file in the XDG configuration folder ("~/.config/Dazod").
-    options.folderName = DazodFolders::getDazodFolder().getFullPathName();
-    options.filenameSuffix = "settings";
-    options.osxLibrarySubFolder = "Application Support";
-    applicationProperties.setStorageParameters (options);
+    applicationProperties.setStorageParameters (makeSettingsStoreOptions());
 }
 
 void MainComponent::scheduleAutomaticUpdateCheck()

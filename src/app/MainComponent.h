@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/JuceHeaders.h"
+#include "app/AppSettings.h"
 #include "app/DazodLookAndFeel.h"
 #include "app/IconTextButton.h"
 #include "app/MainScreenLayout.h"
@@ -129,6 +130,7 @@ public:
     // Settings (src/app)
     void loadApplicationSettings();
     void saveApplicationSettings();
+    const AppSettings& getApplicationSettings() const noexcept { return applicationSettings; }
 
     //==================================================================================
     // Update check (src/app)
@@ -246,6 +248,7 @@ private:
 
     // Settings store
     juce::ApplicationProperties applicationProperties;
+    AppSettings applicationSettings;   // every stored setting, also those no control shows yet
 
     // External mixer
     DazodExternalMixerController mixerController;
@@ -257,6 +260,7 @@ private:
     juce::ThreadPool updateCheckPool { 1 };
     std::atomic<bool> updateCheckInProgress { false };
     bool settingsLoadInProgress = false;
+    bool routeSelectorSyncInProgress = false;
 
     // Named MIDI routes
     std::vector<NamedMidiRoute> namedInputRoutes, namedOutputRoutes, namedNoteRoutes, namedLightingRoutes;
@@ -534,6 +538,10 @@ private:
     //==================================================================================
     // Construction helpers (src/app)
     void configureSettingsStore();
+    void transferApplicationSettings (bool toMembers);
+    void showApplicationSettings();
+    MidiDeviceLists getMidiDeviceLists() const;
+    std::array<LegacyMidiDeviceSelector*, numLegacyMidiSelectors> getLegacyMidiSelectors();
     void scheduleAutomaticUpdateCheck();
     void pollStatus (juce::uint32 now);
 

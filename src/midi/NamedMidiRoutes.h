@@ -2,15 +2,43 @@
 
 #include "app/JuceHeaders.h"
 
+#include <vector>
+
 enum class NamedMidiRouteKind
 {
-    input = 0,
-    output = 1,
-    notes = 2,
-    lighting = 3
+    Input = 0,
+    Output = 1,
+    Notes = 2,
+    Lighting = 3
 };
 
-// One named MIDI or OSC route.
+enum class LightingTimelineSyncMode
+{
+    GenericMidi = 0,
+    CueByMidiNote = 1,
+    MaestroDmxMidi = 2,
+    NoLightingChase = 3
+};
+
+enum class LightingTransportMode
+{
+    Midi = 0,
+    Osc = 1
+};
+
+enum class LightingOscProfile
+{
+    MaestroDmxOsc = 0,
+    GenericOscCue = 1
+};
+
+// The MaestroDMX receiver announces itself under this local name.
+extern const char* const defaultLightingOscHost;
+constexpr int defaultLightingOscPort = 7672;
+extern const char* const defaultLightingOscCueAddress;
+
+// One named MIDI or OSC route. Every route carries the lighting fields; only lighting
+// routes use them.
 struct NamedMidiRoute
 {
     juce::String id;
@@ -19,4 +47,64 @@ struct NamedMidiRoute
     juce::String deviceName;
     int channel = 1;
     bool enabled = false;
+    int lightingTimelineSyncMode = (int)LightingTimelineSyncMode::GenericMidi;
+    int lightingTransportMode = (int)LightingTransportMode::Midi;
+    int lightingOscProfile = (int)LightingOscProfile::MaestroDmxOsc;
+    juce::String lightingOscHost{defaultLightingOscHost};
+    int lightingOscPort = defaultLightingOscPort;
+    juce::String lightingOscCueAddress{defaultLightingOscCueAddress};
+
+    bool usesOsc() const noexcept { return lightingTransportMode == (int)LightingTransportMode::Osc; }
+    bool hasDevice() const { return deviceIdentifier.isNotEmpty() || deviceName.isNotEmpty(); }
 };
+
+// The four route lists in kind order. Kinds outside 0..3 use the output list.
+struct NamedMidiRouteLists
+{
+    std::vector<NamedMidiRoute> inputs, outputs, notes, lighting;
+
+    std::vector<NamedMidiRoute>& forKind (int kind);
+    const std::vector<NamedMidiRoute>& forKind (int kind) const;
+};
+
+// A fresh route id: the 32 lower-case hex digits of a random UUID.
+juce::String makeNamedMidiRouteId();
+
+// "Main MIDI", "MIDI Output 2", ... for a route without a name at that list index.
+juce::String getDefaultMidiRouteName (int kind, int index);
+
+// The label shown for a route: its name, else its default name.
+juce::String getMidiRouteLabel (const NamedMidiRoute& route, int kind, int index);
+
+// A route as the Add button makes it; the channel is the kind's current default channel.
+NamedMidiRoute makeNewNamedMidiRoute (int kind, int index, int defaultChannel);
+
+// The DAZOD_MIDI_ROUTES document.
+juce::String writeNamedMidiRoutesXml (const NamedMidiRouteLists& lists);
+
+// Returns false and leaves the lists untouched when the text is empty, malformed or has
+// another root; otherwise replaces all four lists (a missing group leaves its list empty).
+bool readNamedMidiRoutesXml (const juce::String& text, NamedMidiRouteLists& lists);
+
+// A device picked by one of the four older single-device selectors.
+struct SavedMidiDeviceSelection
+{
+    juce::String identifier;
+    juce::String name;
+
+    bool isEmpty() const { return identifier.isEmpty() && name.isEmpty(); }
+    bool operator== (const SavedMidiDeviceSelection& other) const { return identifier == other.identifier && name == other.name; }
+};
+
+// What an empty list is seeded from: the single-device selections and channels.
+struct LegacyMidiRouteSource
+{
+    SavedMidiDeviceSelection input, output, notes, lighting;
+    int remoteListenChannel = 15;
+    int midiChannel = 1;
+    int lightingChannel = 16;
+};
+
+// Gives every empty list one route made from the older single-device settings, so that
+// each list holds at least one route. Lists that hold routes are left alone.
+void ensureDefaultMidiRoutes (NamedMidiRouteLists& lists, const LegacyMidiRouteSource& source);

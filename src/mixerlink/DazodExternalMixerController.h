@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/JuceHeaders.h"
+#include "smartvocal/GlobalMixerSettings.h"
 
 // Talks to the external mixer; holds the global mixer settings. No monitor runs until connected.
 class DazodExternalMixerController
@@ -11,6 +12,17 @@ public:
 
     bool isMonitorRunning() const noexcept { return false; }
 
+    // Replaces the global settings, the 64 singer profiles included; the port is kept
+    // within 1..65535. A new host or port forgets the model found by the last test.
+    void setGlobalSettings (const DazodExternalMixerGlobalSettings& newSettings);
+    DazodExternalMixerGlobalSettings getGlobalSettings() const;
+
+    juce::String getDetectedModel() const;
+
 private:
+    mutable juce::CriticalSection settingsLock;
+    DazodExternalMixerGlobalSettings settings;
+    juce::String detectedModel;
+
     JUCE_DECLARE_NON_COPYABLE (DazodExternalMixerController)
 };

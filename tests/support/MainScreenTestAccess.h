@@ -54,6 +54,15 @@ public:
 
     void selectTab (int tab) { (tab == 0 ? main.trackTabButton : main.midiLightingTabButton).onClick(); }
 
+    // Settings as the controls show them, and typing into one of their fields.
+    juce::String midiChannelFieldText() const { return main.dazodMidiChannelField.getText(); }
+    juce::String listenChannelFieldText() const { return main.remoteListenChannelField.getText(); }
+    int lightingTypeItem() const { return main.lightingTypeSelector.getSelectedId(); }
+    bool limiterToggleOn() const { return main.peakSafeLimiterToggle.getToggleState(); }
+    bool limiterEnabled() const { return main.limiter.enabled; }
+    int midiInputItem() const { return main.midiInputSelector.selector.getSelectedId(); }
+    void typeMidiChannel (const juce::String& text) { main.dazodMidiChannelField.setText (text, true); }
+
     juce::Component* dropHint() { return &main.dropHintLabel; }
     juce::Component* list() { return &main.playlistBox; }
 

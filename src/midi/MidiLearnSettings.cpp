@@ -1,0 +1,23 @@
+#include "midi/MidiLearnSettings.h"
+
+const char* const midiLearnSettingsKeys[numMidiLearnActions] = {
+    "learnPlay", "learnStop", "learnPrevious", "learnNext",
+    "learnBlackout", "learnShowMode", "learnPanic", "learnLiveExtend"};
+
+MidiLearnAssignment readMidiLearnAssignment (const juce::PropertiesFile& file, const juce::String& key)
+{
+    MidiLearnAssignment a;
+    a.assigned = file.getBoolValue (key + "Assigned", false);
+    a.type = file.getIntValue (key + "Type", 0);
+    a.channel = file.getIntValue (key + "Channel", 1);
+    a.number = file.getIntValue (key + "Number", 0);
+    return a;
+}
+
+void writeMidiLearnAssignment (juce::PropertiesFile& file, const juce::String& key, const MidiLearnAssignment& assignment)
+{
+    file.setValue (key + "Assigned", assignment.assigned);
+    file.setValue (key + "Type", assignment.type);
+    file.setValue (key + "Channel", assignment.channel);
+    file.setValue (key + "Number", assignment.number);
+}

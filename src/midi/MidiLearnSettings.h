@@ -1,0 +1,11 @@
+#pragma once
+
+#include "app/JuceHeaders.h"
+#include "midi/MidiLearn.h"
+
+// The settings key of each learned action, in slot order (Play first).
+extern const char* const midiLearnSettingsKeys[numMidiLearnActions];
+
+// key + "Assigned", "Type", "Channel", "Number"; read as stored, without clamping.
+MidiLearnAssignment readMidiLearnAssignment (const juce::PropertiesFile& file, const juce::String& key);
+void writeMidiLearnAssignment (juce::PropertiesFile& file, const juce::String& key, const MidiLearnAssignment& assignment);

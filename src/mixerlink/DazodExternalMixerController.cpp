@@ -1,0 +1,27 @@
+#include "mixerlink/DazodExternalMixerController.h"
+
+void DazodExternalMixerController::setGlobalSettings (const DazodExternalMixerGlobalSettings& newSettings)
+{
+    const juce::ScopedLock sl (settingsLock);
+
+    const auto previousHost = settings.xairHost;
+    const auto previousPort = settings.xairPort;
+
+    settings = newSettings;
+    settings.xairPort = juce::jlimit (1, 65535, settings.xairPort);
+
+    if (settings.xairHost != previousHost || settings.xairPort != previousPort)
+        detectedModel.clear();
+}
+
+DazodExternalMixerGlobalSettings DazodExternalMixerController::getGlobalSettings() const
+{
+    const juce::ScopedLock sl (settingsLock);
+    return settings;
+}
+
+juce::String DazodExternalMixerController::getDetectedModel() const
+{
+    const juce::ScopedLock sl (settingsLock);
+    return detectedModel;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/JuceHeaders.h"
+
+#include <array>
+
+// One venue estimate: a saved measured venue, or one made from a built-in venue type.
+struct DazodLiveSpaceVenue
+{
+    juce::String name;
+    bool measured = false;
+    float estimatedRt60Seconds = 0.9f;
+    float tailDropDb = -18.0f;
+    std::array<float, 5> bandDecay{-18.0f, -18.0f, -18.0f, -18.0f, -18.0f};
+    int clapCount = 0;
+    float confidence = 0.0f;
+    float reverbCompDb = 3.0f;
+    float delayCompDb = 4.5f;
+    int micInputChannel = 1;
+    int micProfileId = 1;
+    int wirelessProfileId = 1;
+    juce::String measuredAt;
+    bool programmeEqValid = false;
+    int programmeEqAudienceLoadId = 0;
+    std::array<float, 7> programmeEq{};
+};
+
+// The venue the show is in, how full and furnished it is, and the saved venues.
+struct DazodLiveSpaceSettings
+{
+    bool enabled = true;
+    int activeBuiltInId = 1;
+    juce::String activeCustomName;
+    float manualTrimDb = 0.0f;
+    int measurementInputChannel = 1;
+    int micProfileId = 1;
+    int wirelessProfileId = 1;
+    juce::String venueName{"My Venue"};
+    int audienceLoadId = 1;
+    int furnishingId = 2;
+    juce::Array<DazodLiveSpaceVenue> venues;
+};
+
+constexpr const char* liveSpaceSettingsKey = "externalMixerLiveSpaceSettingsXml";
+
+// The DAZOD_LIVE_SPACE document; equal settings give equal texts.
+juce::String writeLiveSpaceXml (const DazodLiveSpaceSettings& settings);
+
+// Never fails: anything unreadable falls back to the defaults, field by field or whole.
+DazodLiveSpaceSettings readLiveSpaceXml (const juce::String& text);
+
+// Read afresh from the user settings file; the defaults when there is none.
+DazodLiveSpaceSettings loadLiveSpaceSettings (juce::ApplicationProperties& properties);
+
+// Stores the document and saves the file at once; false when there is no settings file
+// or the file could not be written.
+bool saveLiveSpaceSettings (juce::ApplicationProperties& properties, const DazodLiveSpaceSettings& settings);
