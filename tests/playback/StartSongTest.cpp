@@ -128,7 +128,7 @@ TEST_F (StartSong, EveryBasicFormatSoundsAtItsGainWithLeftAndRightOnAlternateOut
         EXPECT_NEAR (mc->getSongLengthSeconds(), 3.0, 0.01);
 
         renderUntilSound();
-        auto b = renderBlock();
+        auto b = renderSoundingBlock();
         const float gain = std::pow (10.0f, -6.0f / 20.0f);
         EXPECT_NEAR (b.getMagnitude (0, 0, block), 0.2f * gain, c.tolerance);
         EXPECT_NEAR (b.getMagnitude (1, 0, block), 0.4f * gain, c.tolerance);
@@ -146,7 +146,7 @@ TEST_F (StartSong, UntickedOutputsAreSilentAndNoTickSilencesAll)
     juce::BigInteger firstPair;
     firstPair.setRange (0, 2, true);
     mc->setEnabledOutputChannels (4, firstPair);
-    auto b = renderBlock();
+    auto b = renderSoundingBlock();
     EXPECT_NEAR (b.getMagnitude (0, 0, block), 0.3f, 1e-4f);
     EXPECT_NEAR (b.getMagnitude (1, 0, block), 0.3f, 1e-4f);
     EXPECT_EQ (b.getMagnitude (2, 0, block), 0.0f);
@@ -164,7 +164,7 @@ TEST_F (StartSong, LimiterHoldsLoudSongsUnderTheCeiling)
     addSong (constantFile ("loud", 1.5f));
     play (0);
     renderUntilSound();
-    auto b = renderBlock();
+    auto b = renderSoundingBlock();
     EXPECT_NEAR (b.getMagnitude (0, block), 0.891251f, 1e-4f);
     EXPECT_NEAR (mc->getOutputPeakLeft(), 0.891251f, 1e-4f);
 }
@@ -221,5 +221,6 @@ TEST_F (StartSong, TrimmedStartIsWhereTheSongBegins)
     play (0);
     // Played seconds = media seconds / tempo.
     EXPECT_NEAR (mc->getSongLengthSeconds(), 20.0 / 0.8, 1e-6);
-    EXPECT_NEAR (mc->getSongPositionSeconds(), 4.0, 1e-3);
+    // Media time leaves out the key and tempo stage's fixed delay.
+    EXPECT_NEAR (mc->getSongPositionSeconds(), (4.0 / 0.8 - mc->getShifterLatencySeconds()) * 0.8, 1e-3);
 }

@@ -43,7 +43,7 @@ TEST_F (Transport, SongEndsAQuarterSecondBeforeItsEndMarkerAndContinuesToTheNext
     ASSERT_TRUE (playUntil ([&]
     {
         if (main().getPlayingIndex() == 0)
-            lastPosition = main().getSongPositionSeconds();
+            lastPosition = main().getSongPositionSeconds() + main().getShifterLatencySeconds();
         return main().getPlayingIndex() == 1;
     }, 8.0));
 

@@ -61,13 +61,29 @@ public:
         return b;
     }
 
+    // The next block that has sound in it: blocks that find the read-ahead empty (the test
+    // renders faster than real time) are silent and do not move the song, so render again.
+    juce::AudioBuffer<float> renderSoundingBlock (int channels = 4)
+    {
+        for (int attempt = 0; attempt < 200; ++attempt)
+        {
+            auto b = renderBlock (channels);
+            // Output 1 is the last to sound: it passes the key and tempo stage's fixed delay.
+            if (b.getMagnitude (0, 0, block) > 0.0f)
+                return b;
+            juce::Thread::sleep (1);
+        }
+        return juce::AudioBuffer<float> (channels, block);
+    }
+
     // Renders blocks until sound arrives from the read-ahead (bounded), returning that block.
     juce::AudioBuffer<float> renderUntilSound (int channels = 4, int maxBlocks = 400)
     {
         for (int i = 0; i < maxBlocks; ++i)
         {
             auto b = renderBlock (channels);
-            if (b.getMagnitude (0, block) > 0.0f)
+            // Output 1 is the last to sound: it passes the key and tempo stage's fixed delay.
+            if (b.getMagnitude (0, 0, block) > 0.0f)
                 return b;
             juce::Thread::sleep (5);
         }
