@@ -2,7 +2,7 @@
 
 void PeakSafeLimiter::process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
 {
-    if (! enabled)
+    if (! enabled.load())
         return;
 
     const float ceiling = getCeilingLinear();

@@ -5,7 +5,7 @@
 // Per-sample peak limiter with one gain for all channels: instant attack, exponential release.
 struct PeakSafeLimiter
 {
-    bool enabled = true;
+    std::atomic<bool> enabled { true }; // switched by the message thread
     float ceilingDb = -1.0f;
     float release = 0.995f;
     float gain = 1.0f;

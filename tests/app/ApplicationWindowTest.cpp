@@ -16,8 +16,13 @@ namespace
 {
 const char* const appTitle = "Dazod - Music + MIDI You Control";
 
+// Windows of other programs come and go while the test walks the tree; an error about one
+// that is already gone is expected and must not end the test process.
+int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
+
 struct XDisplay
 {
+    XDisplay() { XSetErrorHandler (ignoreXErrors); }
     Display* display = XOpenDisplay (nullptr);
     ~XDisplay() { if (display != nullptr) XCloseDisplay (display); }
 };
