@@ -186,7 +186,6 @@ public:
     void recordCcAutomation();
     void recordLightingAutomation();
     void removeSelectedPlaylistItem();
-    void resetSelectedSongKey();
     void resetSelectedSongKeyTempoOrTrims();
     void resetSongNotesScroll();
     void setLightingCueFromField();
@@ -194,10 +193,8 @@ public:
     void setLyricsScrollSpeed (int percent, bool save);
     void setLyricsTextSize (int percent, bool save);
     void setProgramChangeFromField();
-    void setSelectedSongAutoScroll (bool on);
     void setSelectedSongGainDb (double gainDb);
-    void setSelectedSongNotes (const juce::String& notes);
-    void setSelectedSongTargetLufs (float lufs);
+    void setSelectedSongKey (int semitones);
     void setSelectedSongTempo (int percent);
     void setSetlistExpanded (bool expanded);
     void setShowMode (bool on);
@@ -207,8 +204,6 @@ public:
     void showSetlistsMenu();
     void showSmartMixerMenu();
     void showSongColourMenu();
-    void stepSelectedSongKey (int semitones);
-    void stepSelectedSongTempo (int percent);
     void toggleIntermissionPause();
     void toggleVideoDocking();
     void updateLightingControlStates();

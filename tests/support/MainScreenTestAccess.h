@@ -25,6 +25,19 @@ public:
 
     void showPlaying (int row)
     {
+        auto& item = main.playlist.getReference (row);
+        item.trimStart = 6.0;
+        item.trimEnd = item.durationSeconds - 12.0;
+        for (auto [name, time, extend] : { std::tuple { "Verse", 30.0, false }, std::tuple { "Chorus", 75.0, true },
+                                           std::tuple { "Bridge", 140.0, false } })
+        {
+            PlaylistSection section;
+            section.name = name;
+            section.timeSeconds = time;
+            section.liveExtend = extend;
+            item.sections.add (section);
+        }
+
         main.playlistBox.selectRow (row);
         main.playingIndex = row;
         main.songPlaying = true;
