@@ -40,9 +40,11 @@ void MainComponent::paint (juce::Graphics& g)
                                                        juce::Colour (0xff141b24), (float) H));
     g.fillAll();
 
-    drawHeader (g);
+    // Most repaints are the meters and the position bar: skip what lies outside the clip.
+    if (g.clipRegionIntersects ({ 0, 0, W, juce::jmin (H, 64) }))
+        drawHeader (g);
 
-    if (preShowCheckActive && ! preShowBannerArea.isEmpty())
+    if (preShowCheckActive && ! preShowBannerArea.isEmpty() && g.clipRegionIntersects (preShowBannerArea))
     {
         g.setColour (juce::Colour (0xff6b4100));
         g.fillRoundedRectangle (preShowBannerArea.toFloat(), 7.0f);
@@ -53,8 +55,9 @@ void MainComponent::paint (juce::Graphics& g)
     }
 
     drawPanels (g);
-    drawPositionBar (g);
-    juce::ignoreUnused (W);
+
+    if (g.clipRegionIntersects (positionBarArea.expanded (6)))
+        drawPositionBar (g);
 }
 
 void MainComponent::drawHeader (juce::Graphics& g)
@@ -155,7 +158,7 @@ void MainComponent::drawHeaderStatusPill (juce::Graphics& g, Rect& remaining, co
 
 void MainComponent::drawMainPanel (juce::Graphics& g, Rect r, const juce::String& title)
 {
-    if (r.getWidth() <= 0 || r.getHeight() <= 0)
+    if (r.getWidth() <= 0 || r.getHeight() <= 0 || ! g.clipRegionIntersects (r))
         return;
 
     g.setColour (juce::Colour (0xff101720));
@@ -177,7 +180,7 @@ void MainComponent::drawMainPanel (juce::Graphics& g, Rect r, const juce::String
 
 void MainComponent::drawPanelCard (juce::Graphics& g, Rect r, const juce::String& title)
 {
-    if (r.getWidth() <= 0 || r.getHeight() <= 0)
+    if (r.getWidth() <= 0 || r.getHeight() <= 0 || ! g.clipRegionIntersects (r))
         return;
 
     g.setColour (juce::Colour (0xff0c1219));
@@ -258,7 +261,7 @@ void MainComponent::drawTrackInfoRow (juce::Graphics& g, Rect& rows, const juce:
 
 void MainComponent::drawTrackInfo (juce::Graphics& g)
 {
-    if (trackInfoPanelArea.isEmpty())
+    if (trackInfoPanelArea.isEmpty() || ! g.clipRegionIntersects (trackInfoPanelArea))
         return;
 
     auto content = trackInfoPanelArea.reduced (12);
