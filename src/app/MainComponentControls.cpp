@@ -32,7 +32,7 @@ void setUpLabel (juce::Label& label, const juce::String& text, juce::Justificati
 // Text of a numeric field as an integer: non-digits give 0.
 int digitsValue (const juce::TextEditor& field)
 {
-    return field.getText().retainCharacters ("0123456789").getIntValue();
+    return field.getText().getIntValue();
 }
 
 void setUpNumberField (juce::TextEditor& field, int maxDigits, const juce::String& text)

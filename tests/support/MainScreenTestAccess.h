@@ -67,6 +67,21 @@ public:
 
     void selectTab (int tab) { (tab == 0 ? main.trackTabButton : main.midiLightingTabButton).onClick(); }
 
+    // Controls and the values they set
+    juce::TextEditor& lightingChannelField() { return main.lightingChannelField; }
+    juce::TextEditor& ccNumberField() { return main.ccNumberField; }
+    int lightingMidiChannel() const { return main.lightingMidiChannel; }
+    int lightingCCNumber() const { return main.lightingCCNumber; }
+    juce::Button& midiLightingTabButton() { return main.midiLightingTabButton; }
+    juce::Button& outputTestButton() { return main.outputTestButton; }
+    juce::Button& afterSongButton() { return main.afterSongButton; }
+    juce::Button& keyResetButton() { return main.keyResetButton; }
+    juce::Component& songGainSlider() { return main.songGainSlider; }
+    juce::Component& setLightingButton() { return main.setLightingButton; }
+    bool testToneActive() const { return main.testToneActive.load(); }
+    juce::Array<PlaylistItem>& playlist() { return main.playlist; }
+    int selectedRow() const { return main.getSelectedRow(); }
+
     juce::Component* dropHint() { return &main.dropHintLabel; }
     juce::Component* list() { return &main.playlistBox; }
 
