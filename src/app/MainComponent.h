@@ -186,7 +186,6 @@ public:
     void recordCcAutomation();
     void recordLightingAutomation();
     void removeSelectedPlaylistItem();
-    void resetSelectedSongKeyTempoOrTrims();
     void resetSongNotesScroll();
     void setLightingCueFromField();
     void setLyricsScrollDelay (int seconds, bool save);
@@ -507,6 +506,7 @@ private:
     void fillLegacyMidiDeviceSelector (LegacyMidiDeviceSelector&, bool inputs);
     void confirmClearPlaylist();
     void playOutputTestTone();
+    void resetSelectedSongKey();
     void openAudioDeviceControlPanel();
     void updateLightingTypeFields();
     int getSelectedRow() const;

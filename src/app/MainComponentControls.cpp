@@ -147,18 +147,7 @@ void MainComponent::configureControls()
             setSelectedSongKey (playlist.getReference (row).keyShift - 1);
     });
     setUpIconButton (keyResetButton, nullptr, "Click to return this song to its original key",
-                     white, valueBackground, [this]
-    {
-        if (const int row = getSelectedRow(); row >= 0)
-        {
-            playlist.getReference (row).keyShift = 0;
-            if ((songPlaying || songPaused) && row == playingIndex)
-                keyTempoShifter.setKeySemitones (0);
-            updateStartEndEditButtons();
-            commitPlaylistItemEdit (row);
-            playlistBox.repaint();
-        }
-    });
+                     white, valueBackground, [this] { resetSelectedSongKey(); });
     setUpIconButton (keyUpButton, nullptr, "Raise this song by one semitone (live range: -3 to +3)",
                      white, stepperBackground, [this]
     {
@@ -180,7 +169,15 @@ void MainComponent::configureControls()
             setSelectedSongTempo (playlist.getReference (row).tempoPercent + 1);
     });
     setUpIconButton (resetKeyTempoButton, nullptr, "Return the selected song to its original key and tempo",
-                     white, stepperBackground, [this] { resetSelectedSongKeyTempoOrTrims(); });
+                     white, stepperBackground, [this]
+    {
+        // Start / End editing, which turns this into "Clear Start + End", comes with the timeline editor.
+        if (getSelectedRow() >= 0)
+        {
+            resetSelectedSongKey();
+            setSelectedSongTempo (100);
+        }
+    });
     setUpIconButton (startEndButton, nullptr,
                      "Edit this song's Start and End points without playing it. Drag the green and amber timeline "
                      "markers; press Done when finished.",
@@ -465,6 +462,20 @@ void MainComponent::configureControls()
     updateStartEndEditButtons();
     updateSongColourButton();
     updateAfterSongButton();
+}
+
+void MainComponent::resetSelectedSongKey()
+{
+    const int row = getSelectedRow();
+    if (row < 0)
+        return;
+
+    playlist.getReference (row).keyShift = 0;
+    if ((songPlaying || songPaused) && row == playingIndex)
+        keyTempoShifter.setKeySemitones (0);
+    updateStartEndEditButtons();
+    commitPlaylistItemEdit (row);
+    playlistBox.repaint();
 }
 
 void MainComponent::fillLegacyMidiDeviceSelector (LegacyMidiDeviceSelector& legacy, bool inputs)

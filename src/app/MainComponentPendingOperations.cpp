@@ -90,8 +90,6 @@ void MainComponent::releaseRouteMidiOutputs (bool) {}
 
 void MainComponent::removeSelectedPlaylistItem() {}
 
-void MainComponent::resetSelectedSongKeyTempoOrTrims() {}
-
 void MainComponent::resetSongNotesScroll() {}
 
 void MainComponent::scanMissingDurations() {}
