@@ -138,44 +138,30 @@ public:
     // Operations of other subsystems, built with their features (for now in
     // src/app/MainComponentPendingOperations.cpp, alphabetical; each moves to its own folder)
     void analysePlaylistLoudness();
+    void analyseSelectedTrackLoudness();
+    void audioDriverTypeChanged();
+    void audioOutputDeviceChanged();
     void autosaveIntermissionPlaylist();
     void chaseMidiStateAtPosition (int row, double mediaSeconds);
+    void clearPlaylist();
+    void clearSongLightingAutomation();
     void closeVideoAndLyricsPresentation();
     void commitPlaylistItemEdit (int row);
     void dragSectionMarker (int x, bool commit);
     void dragStartEndMarker (int x, bool commit);
+    void editMaestroShowName();
     void finishNoteRecordingAtCheckEnd();
     void finishRecordingsAtStop();
     int getMidiRouteStatus (const NamedMidiRoute& route, int kind) const;
-    void markPlaylistChanged (bool mergeIntoSavedSetlist);
-    void muteFlow8EffectsForSong (const PlaylistItem& item);
-    void openStartEndPoints();
-    void pollIntermissionPlayer();
-    void releaseRouteMidiOutputs (bool allNotesOff);
-    void scanMissingDurations();
-    void sendLightingCue (const PlaylistItem& item, int cue, bool sectionCue);
-    void sendLightingPlayPause (const PlaylistItem& item);
-    void sendSongStopToOutsideEquipment (const PlaylistItem& item);
-    void setHeldRouteNotes (bool on);
-    void startPlaylistFilesWrite();
-    void stopLightingRecording();
-    void toggleLightingBlackout();
-    void updateLyricsAutoScroll();
-    void updateLyricsPresentation();
-    void updateVideoButtons();
-    void analyseSelectedTrackLoudness();
-    void audioDriverTypeChanged();
-    void audioOutputDeviceChanged();
-    void clearPlaylist();
-    void clearSongLightingAutomation();
-    void editMaestroShowName();
     bool hasItemsNeedingDurationScan() const;
     void lightingMidiOutputChanged();
     void lightingModeChanged();
     void lightingRouteChanged();
     void mainMidiOutputChanged();
+    void markPlaylistChanged (bool mergeIntoSavedSetlist);
     void midiInputSelectionChanged();
     void movePlaylistItem (int fromRow, int toRow);
+    void muteFlow8EffectsForSong (const PlaylistItem& item);
     void notesMidiOutputChanged();
     void openHelpWindow();
     void openIntermissionWindow();
@@ -183,10 +169,18 @@ public:
     void openMultitrackBuilder();
     void openSettingsWindow();
     void openSongTimeline (bool sectionsMode);
+    void openStartEndPoints();
+    void pollIntermissionPlayer();
     void recordCcAutomation();
     void recordLightingAutomation();
+    void releaseRouteMidiOutputs (bool allNotesOff);
     void removeSelectedPlaylistItem();
     void resetSongNotesScroll();
+    void scanMissingDurations();
+    void sendLightingCue (const PlaylistItem& item, int cue, bool sectionCue);
+    void sendLightingPlayPause (const PlaylistItem& item);
+    void sendSongStopToOutsideEquipment (const PlaylistItem& item);
+    void setHeldRouteNotes (bool on);
     void setLightingCueFromField();
     void setLyricsScrollDelay (int seconds, bool save);
     void setLyricsScrollSpeed (int percent, bool save);
@@ -203,14 +197,19 @@ public:
     void showSetlistsMenu();
     void showSmartMixerMenu();
     void showSongColourMenu();
+    void startPlaylistFilesWrite();
+    void stopLightingRecording();
     void toggleIntermissionPause();
+    void toggleLightingBlackout();
     void toggleVideoDocking();
     void updateLightingControlStates();
+    void updateLyricsAutoScroll();
+    void updateLyricsPresentation();
     void updateMidiEventHints();
     void updateSongColourButton();
     void updateSongNotesPanel();
     void updateStartEndEditButtons();
-
+    void updateVideoButtons();
     //==================================================================================
     // Read-only views used by tests and by the other windows.
     int getAudioStatus() const noexcept { return audioStatus; }
