@@ -49,6 +49,7 @@ public:
                                 "-14.2 LUFS", "Keys\tPC 12\nLights\tPC 4", "Single Cue 7" };
         main.currentSetCaption = "Current Set: Friday Show";
         main.audioStatus = 1;
+        main.updateTimeDisplay();
     }
 
     void setPeaks (float left, float right)
