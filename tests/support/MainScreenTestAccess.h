@@ -59,6 +59,7 @@ public:
     }
 
     void setPosition (double seconds) { main.songPositionSeconds.store (seconds); }
+    void setShowMode (bool on) { main.showMode = on; main.resized(); }
 
     // The regions the main timer repaints every frame while a song plays.
     juce::Rectangle<int> positionBarArea() const { return main.positionBarArea; }
