@@ -1,6 +1,7 @@
 // Cost of painting the main screen while a song plays, as a fraction of one core at 60
-// repaints a second. Each frame repaints what the main timer repaints during playback (the
-// position bar and the TRACK INFO panel with its meters); a full-window repaint is shown too.
+// repaints a second. While a song plays the main timer repaints the position bar every frame
+// and the TRACK INFO panel with its meters every 33 ms; "every frame" also repaints the panel
+// each frame, and "full window" repaints everything each frame, as an upper bound.
 
 #include "../tests/support/MainScreenTestAccess.h"
 #include <chrono>
@@ -8,8 +9,9 @@
 
 namespace
 {
+// Paints `regions` every frame and `halfRateRegions` every second frame.
 double secondsPerFrame (MainComponent& main, juce::Image& canvas, const juce::Array<juce::Rectangle<int>>& regions,
-                        MainScreenTestAccess& access, int frames)
+                        const juce::Array<juce::Rectangle<int>>& halfRateRegions, MainScreenTestAccess& access, int frames)
 {
     const auto start = std::chrono::steady_clock::now();
 
@@ -19,7 +21,11 @@ double secondsPerFrame (MainComponent& main, juce::Image& canvas, const juce::Ar
         access.setPeaks (0.3f + 0.5f * (float) (frame % 30) / 30.0f, 0.8f - 0.4f * (float) (frame % 20) / 20.0f);
         access.setPosition (20.0 + frame / 60.0);
 
-        for (const auto& region : regions)
+        auto dirty = regions;
+        if (frame % 2 == 0)
+            dirty.addArray (halfRateRegions);
+
+        for (const auto& region : dirty)
         {
             juce::Graphics g (canvas);
             g.reduceClipRegion (region);
@@ -47,15 +53,18 @@ int main()
         main.setSize (w, h);
 
         juce::Image canvas (juce::Image::ARGB, w, h, true);
-        const juce::Array<juce::Rectangle<int>> playingRegions { access.positionBarArea(), access.trackInfoPanelArea() };
+        const juce::Array<juce::Rectangle<int>> bar { access.positionBarArea() }, meters { access.trackInfoPanelArea() };
+        const juce::Array<juce::Rectangle<int>> both { access.positionBarArea(), access.trackInfoPanelArea() };
         const juce::Array<juce::Rectangle<int>> wholeWindow { main.getLocalBounds() };
 
-        secondsPerFrame (main, canvas, playingRegions, access, 30); // warm caches and glyphs
-        const auto playing = secondsPerFrame (main, canvas, playingRegions, access, 600);
-        const auto full = secondsPerFrame (main, canvas, wholeWindow, access, 60);
+        secondsPerFrame (main, canvas, both, {}, access, 30); // warm caches and glyphs
+        const auto playing = secondsPerFrame (main, canvas, bar, meters, access, 600);
+        const auto everyFrame = secondsPerFrame (main, canvas, both, {}, access, 600);
+        const auto full = secondsPerFrame (main, canvas, wholeWindow, {}, access, 60);
 
-        std::printf ("%dx%d: playing frame %.3f ms -> %.3f of a core at 60 Hz; full window %.2f ms -> %.3f of a core at 60 Hz\n",
-                     w, h, playing * 1000.0, playing * 60.0, full * 1000.0, full * 60.0);
+        std::printf ("%dx%d at 60 Hz, fraction of a core: playing %.3f (%.3f ms a frame); meters every frame %.3f; "
+                     "full window %.3f (%.2f ms a frame)\n",
+                     w, h, playing * 60.0, playing * 1000.0, everyFrame * 60.0, full * 60.0, full * 1000.0);
     }
 
     return 0;

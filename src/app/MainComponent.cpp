@@ -28,6 +28,12 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
     configureSettingsStore();
     loadApplicationSettings();
 
+    // A legacy device choice left empty by the settings is set to "None / Disabled" as if
+    // the user had chosen it, so its handler closes that output and saves.
+    for (auto* legacy : { &dazodMidiOutputSelector, &lightingMidiOutputSelector, &midiInputSelector, &notesMidiOutputSelector })
+        if (legacy->selector.getNumItems() > 0 && legacy->selector.getSelectedId() == 0)
+            legacy->selector.setSelectedId (1, juce::sendNotificationSync);
+
     updateLightingTypeFields();
     updateLightingControlStates();
 

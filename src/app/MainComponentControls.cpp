@@ -32,7 +32,7 @@ void setUpLabel (juce::Label& label, const juce::String& text, juce::Justificati
 // Text of a numeric field as an integer: non-digits give 0.
 int digitsValue (const juce::TextEditor& field)
 {
-    return field.getText().retainCharacters ("0123456789").getIntValue();
+    return field.getText().getIntValue();
 }
 
 void setUpNumberField (juce::TextEditor& field, int maxDigits, const juce::String& text)
@@ -141,19 +141,43 @@ void MainComponent::configureControls()
     setUpLabel (tempoLabel, "Tempo", juce::Justification::centredLeft, 0.62f, keyTempoLabelFont);
 
     setUpIconButton (keyDownButton, nullptr, "Lower this song by one semitone (live range: -3 to +3)",
-                     white, stepperBackground, [this] { stepSelectedSongKey (-1); });
+                     white, stepperBackground, [this]
+    {
+        if (const int row = getSelectedRow(); row >= 0)
+            setSelectedSongKey (playlist.getReference (row).keyShift - 1);
+    });
     setUpIconButton (keyResetButton, nullptr, "Click to return this song to its original key",
                      white, valueBackground, [this] { resetSelectedSongKey(); });
     setUpIconButton (keyUpButton, nullptr, "Raise this song by one semitone (live range: -3 to +3)",
-                     white, stepperBackground, [this] { stepSelectedSongKey (1); });
+                     white, stepperBackground, [this]
+    {
+        if (const int row = getSelectedRow(); row >= 0)
+            setSelectedSongKey (playlist.getReference (row).keyShift + 1);
+    });
     setUpIconButton (tempoDownButton, nullptr, "Slow this song by one percent (live range: 80% to 120%)",
-                     white, stepperBackground, [this] { stepSelectedSongTempo (-1); });
+                     white, stepperBackground, [this]
+    {
+        if (const int row = getSelectedRow(); row >= 0)
+            setSelectedSongTempo (playlist.getReference (row).tempoPercent - 1);
+    });
     setUpIconButton (tempoResetButton, nullptr, "Click to return this song to its original tempo",
                      white, valueBackground, [this] { setSelectedSongTempo (100); });
     setUpIconButton (tempoUpButton, nullptr, "Speed this song up by one percent (live range: 80% to 120%)",
-                     white, stepperBackground, [this] { stepSelectedSongTempo (1); });
+                     white, stepperBackground, [this]
+    {
+        if (const int row = getSelectedRow(); row >= 0)
+            setSelectedSongTempo (playlist.getReference (row).tempoPercent + 1);
+    });
     setUpIconButton (resetKeyTempoButton, nullptr, "Return the selected song to its original key and tempo",
-                     white, stepperBackground, [this] { resetSelectedSongKeyTempoOrTrims(); });
+                     white, stepperBackground, [this]
+    {
+        // Start / End editing, which turns this into "Clear Start + End", comes with the timeline editor.
+        if (getSelectedRow() >= 0)
+        {
+            resetSelectedSongKey();
+            setSelectedSongTempo (100);
+        }
+    });
     setUpIconButton (startEndButton, nullptr,
                      "Edit this song's Start and End points without playing it. Drag the green and amber timeline "
                      "markers; press Done when finished.",
@@ -182,7 +206,14 @@ void MainComponent::configureControls()
     targetLufsField.setJustification (juce::Justification::centredLeft);
     targetLufsField.setInputRestrictions (6, "-0123456789.");
     targetLufsField.setText ("-15.0", false);
-    targetLufsField.onTextChange = [this] { setSelectedSongTargetLufs (targetLufsField.getText().getFloatValue()); };
+    targetLufsField.onTextChange = [this]
+    {
+        if (const int row = getSelectedRow(); row >= 0)
+        {
+            playlist.getReference (row).targetLufs = targetLufsField.getText().getFloatValue();
+            commitPlaylistItemEdit (row);
+        }
+    };
 
     analyseTrackButton.setTooltip ("Analyse and auto-level the selected audio track or complete multitrack mix.");
     analyseTrackButton.onClick = [this] { analyseSelectedTrackLoudness(); };
@@ -281,10 +312,25 @@ void MainComponent::configureControls()
     songNotesEditor.setColour (juce::TextEditor::outlineColourId, juce::Colour (0xff3b82f6).withAlpha (0.75f));
     songNotesEditor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xff60a5fa));
     songNotesEditor.setTextToShowWhenEmpty ("Song notes...", white.withAlpha (0.35f));
-    songNotesEditor.onTextChange = [this] { setSelectedSongNotes (songNotesEditor.getText()); };
+    songNotesEditor.onTextChange = [this]
+    {
+        if (const int row = getSelectedRow(); row >= 0)
+        {
+            playlist.getReference (row).notes = songNotesEditor.getText();
+            commitPlaylistItemEdit (row);
+        }
+    };
 
     autoScrollToggle.setTooltip ("Automatically scroll Song Notes while the selected song is playing");
-    autoScrollToggle.onClick = [this] { setSelectedSongAutoScroll (autoScrollToggle.getToggleState()); };
+    autoScrollToggle.onClick = [this]
+    {
+        if (const int row = getSelectedRow(); row >= 0)
+        {
+            playlist.getReference (row).lyricsScrollEnabled = autoScrollToggle.getToggleState();
+            resetSongNotesScroll();
+            commitPlaylistItemEdit (row);
+        }
+    };
 
     setUpLabel (scrollSpeedLabel, "Speed", juce::Justification::centredLeft, 0.72f);
     setUpSlider (scrollSpeedSlider, 25.0, 300.0, 1.0, 100.0, 58, 22, "%");
@@ -416,6 +462,20 @@ void MainComponent::configureControls()
     updateStartEndEditButtons();
     updateSongColourButton();
     updateAfterSongButton();
+}
+
+void MainComponent::resetSelectedSongKey()
+{
+    const int row = getSelectedRow();
+    if (row < 0)
+        return;
+
+    playlist.getReference (row).keyShift = 0;
+    if ((songPlaying || songPaused) && row == playingIndex)
+        keyTempoShifter.setKeySemitones (0);
+    updateStartEndEditButtons();
+    commitPlaylistItemEdit (row);
+    playlistBox.repaint();
 }
 
 void MainComponent::fillLegacyMidiDeviceSelector (LegacyMidiDeviceSelector& legacy, bool inputs)

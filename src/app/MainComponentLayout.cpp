@@ -10,7 +10,8 @@ MainScreenLayoutInput MainComponent::getLayoutInput() const
     in.preShowCheckActive = preShowCheckActive;
     in.bottomPanelTab = bottomPanelTab;
     in.videoDocked = videoComponent != nullptr && videoComponent->getParentComponent() == this;
-    in.recordedLightingAutomation = lightingModeSelector.getSelectedId() == 2;
+    const int row = getSelectedRow();
+    in.recordedLightingAutomation = row >= 0 && playlist.getReference (row).lightingMode;
     in.maestroShowVisible = maestroShowButton.isVisible();
     return in;
 }

@@ -17,6 +17,19 @@ Rect takeTop (Rect& r, int n)  { return r.removeFromTop (juce::jmax (n, 0)); }
 juce::Rectangle<float> outlineRect (Rect r) { return r.toFloat().reduced (0.5f); }
 
 const juce::String wordmark { "Dazod" };
+
+const juce::Colour trimStartColour { 0xff34d399 };
+const juce::Colour trimEndColour { 0xffffb020 };
+
+// A START or END marker: a 3-px bar reaching past the position bar, with a triangle on top.
+void drawTrimMarker (juce::Graphics& g, int x, int y, int h, juce::Colour colour)
+{
+    g.setColour (colour);
+    g.fillRect (x - 1, y - 4, 3, h + 8);
+    juce::Path triangle;
+    triangle.addTriangle ((float) x - 6.0f, (float) y - 5.0f, (float) x + 6.0f, (float) y - 5.0f, (float) x, (float) y + 3.0f);
+    g.fillPath (triangle);
+}
 } // namespace
 
 void MainComponent::paint (juce::Graphics& g)
@@ -27,9 +40,11 @@ void MainComponent::paint (juce::Graphics& g)
                                                        juce::Colour (0xff141b24), (float) H));
     g.fillAll();
 
-    drawHeader (g);
+    // Most repaints are the meters and the position bar: skip what lies outside the clip.
+    if (g.clipRegionIntersects ({ 0, 0, W, juce::jmin (H, 64) }))
+        drawHeader (g);
 
-    if (preShowCheckActive && ! preShowBannerArea.isEmpty())
+    if (preShowCheckActive && ! preShowBannerArea.isEmpty() && g.clipRegionIntersects (preShowBannerArea))
     {
         g.setColour (juce::Colour (0xff6b4100));
         g.fillRoundedRectangle (preShowBannerArea.toFloat(), 7.0f);
@@ -40,8 +55,9 @@ void MainComponent::paint (juce::Graphics& g)
     }
 
     drawPanels (g);
-    drawPositionBar (g);
-    juce::ignoreUnused (W);
+
+    if (g.clipRegionIntersects (positionBarArea.expanded (6)))
+        drawPositionBar (g);
 }
 
 void MainComponent::drawHeader (juce::Graphics& g)
@@ -142,7 +158,7 @@ void MainComponent::drawHeaderStatusPill (juce::Graphics& g, Rect& remaining, co
 
 void MainComponent::drawMainPanel (juce::Graphics& g, Rect r, const juce::String& title)
 {
-    if (r.getWidth() <= 0 || r.getHeight() <= 0)
+    if (r.getWidth() <= 0 || r.getHeight() <= 0 || ! g.clipRegionIntersects (r))
         return;
 
     g.setColour (juce::Colour (0xff101720));
@@ -164,7 +180,7 @@ void MainComponent::drawMainPanel (juce::Graphics& g, Rect r, const juce::String
 
 void MainComponent::drawPanelCard (juce::Graphics& g, Rect r, const juce::String& title)
 {
-    if (r.getWidth() <= 0 || r.getHeight() <= 0)
+    if (r.getWidth() <= 0 || r.getHeight() <= 0 || ! g.clipRegionIntersects (r))
         return;
 
     g.setColour (juce::Colour (0xff0c1219));
@@ -245,7 +261,7 @@ void MainComponent::drawTrackInfoRow (juce::Graphics& g, Rect& rows, const juce:
 
 void MainComponent::drawTrackInfo (juce::Graphics& g)
 {
-    if (trackInfoPanelArea.isEmpty())
+    if (trackInfoPanelArea.isEmpty() || ! g.clipRegionIntersects (trackInfoPanelArea))
         return;
 
     auto content = trackInfoPanelArea.reduced (12);
@@ -372,25 +388,78 @@ void MainComponent::drawPositionBar (juce::Graphics& g)
     if (positionBarArea.getWidth() <= 0 || positionBarArea.getHeight() <= 0)
         return;
 
-    const auto bar = positionBarArea.toFloat();
+    const int x = positionBarArea.getX(), y = positionBarArea.getY();
+    const int w = positionBarArea.getWidth(), h = positionBarArea.getHeight();
+    const auto xAt = [x, w] (double fraction) { return x + (int) std::nearbyint (w * juce::jlimit (0.0, 1.0, fraction)); };
+
     g.setColour (juce::Colour (0xff1b2530));
-    g.fillRoundedRectangle (bar, 3.0f);
+    g.fillRoundedRectangle (positionBarArea.toFloat(), 3.0f);
 
-    if (songLengthSeconds <= 0.0)
-        return;
+    const int selected = getSelectedRow();
+    const bool playingValid = juce::isPositiveAndBelow (playingIndex, playlist.size());
+    const double tempo = juce::jlimit (0.8, 1.2, songTempoRatio);
+    const double playStart = getPlaybackStartSeconds(), playEnd = getPlaybackEndSeconds();
+    const bool lengthKnown = songLengthSeconds > 0.0;
 
-    const double position = songPositionSeconds.load (std::memory_order_relaxed);
-    double p = position / juce::jmax (songLengthSeconds, 0.001);
-    if (showMode && juce::isPositiveAndBelow (playingIndex, playlist.size()))
+    if (lengthKnown)
     {
-        const double start = getPlaybackStartSeconds(), end = getPlaybackEndSeconds();
-        p = (position - start) / juce::jmax (end - start, 0.001);
+        const double position = songPositionSeconds.load (std::memory_order_relaxed);
+        const double p = (showMode && playingValid) ? (position - playStart) / juce::jmax (playEnd - playStart, 0.001)
+                                                    : position / juce::jmax (songLengthSeconds, 0.001);
+        const int played = xAt (p) - x;
+        if (played > 0)
+        {
+            g.setColour (juce::Colour (0xff3b82f6));
+            g.fillRoundedRectangle (positionBarArea.withWidth (played).toFloat(), 3.0f);
+        }
+
+        if (! showMode && selected >= 0 && selected == playingIndex)
+        {
+            const auto& item = playlist.getReference (selected);
+            for (auto [trim, colour] : { std::pair { item.trimStart, trimStartColour }, std::pair { item.trimEnd, trimEndColour } })
+                if (trim > 0.0)
+                    drawTrimMarker (g, xAt (trim / tempo / songLengthSeconds), y, h, colour);
+        }
     }
 
-    const int played = (int) std::nearbyint (bar.getWidth() * juce::jlimit (0.0, 1.0, p));
-    if (played > 0)
+    // Section markers of the playing song, else of the selected one.
+    const int sectionRow = playingValid ? playingIndex : selected;
+    if (sectionRow >= 0)
     {
-        g.setColour (juce::Colour (0xff3b82f6));
-        g.fillRoundedRectangle (bar.withWidth ((float) played), 3.0f);
+        const auto& item = playlist.getReference (sectionRow);
+        const double d = juce::jmax (item.durationSeconds, 0.0);
+        const bool playedRange = showMode && sectionRow == playingIndex;
+
+        if (d > 0.0)
+            for (const auto& section : item.sections)
+            {
+                double fraction = section.timeSeconds / d;
+                if (playedRange)
+                {
+                    const double t = section.timeSeconds / tempo;
+                    if (t < playStart - 0.001 || t > playEnd + 0.001)
+                        continue;
+                    fraction = (t - playStart) / juce::jmax (playEnd - playStart, 0.001);
+                }
+
+                g.setColour (section.liveExtend ? accentBlue : juce::Colours::white.withAlpha (0.42f));
+                g.fillRect (xAt (fraction) - 1, y + 2, 2, juce::jmax (h - 4, 1));
+            }
+    }
+
+    // The selected song's START and END where they are not shown by the playing song.
+    if (! showMode && selected >= 0 && (selected != playingIndex || ! lengthKnown))
+    {
+        const auto& item = playlist.getReference (selected);
+        const double d = juce::jmax (item.durationSeconds, 0.0);
+        if (d > 0.0)
+        {
+            const double start = item.trimStart < 0.0 ? 0.0 : juce::jmin (d, item.trimStart);
+            const double end = item.trimEnd > 0.0 ? juce::jmax (start, juce::jmin (d, item.trimEnd)) : d;
+            if (item.trimStart > 0.001)
+                drawTrimMarker (g, xAt (start / d), y, h, trimStartColour);
+            if (item.trimEnd > 0.001)
+                drawTrimMarker (g, xAt (end / d), y, h, trimEndColour);
+        }
     }
 }

@@ -93,10 +93,6 @@ void MainComponent::releaseRouteMidiOutputs (bool) {}
 
 void MainComponent::removeSelectedPlaylistItem() {}
 
-void MainComponent::resetSelectedSongKey() {}
-
-void MainComponent::resetSelectedSongKeyTempoOrTrims() {}
-
 void MainComponent::resetSongNotesScroll() {}
 
 void MainComponent::scanMissingDurations() {}
@@ -119,13 +115,9 @@ void MainComponent::setLyricsTextSize (int, bool) {}
 
 void MainComponent::setProgramChangeFromField() {}
 
-void MainComponent::setSelectedSongAutoScroll (bool) {}
-
 void MainComponent::setSelectedSongGainDb (double) {}
 
-void MainComponent::setSelectedSongNotes (const juce::String&) {}
-
-void MainComponent::setSelectedSongTargetLufs (float) {}
+void MainComponent::setSelectedSongKey (int) {}
 
 void MainComponent::setSelectedSongTempo (int) {}
 
@@ -150,10 +142,6 @@ void MainComponent::startPlaylistFilesWrite()
     playlistAutosaveDirty = false;
     pendingSetlistWrite = false;
 }
-
-void MainComponent::stepSelectedSongKey (int) {}
-
-void MainComponent::stepSelectedSongTempo (int) {}
 
 void MainComponent::stopLightingRecording() { lightingRecordingActive = false; }
 

@@ -60,4 +60,64 @@ TEST (MainScreenPaint, CaptionNeedsMoreThanTwoHundredFiftyPixels)
     // Only 93 px are left after the caption: no set time, the Audio pill follows at once.
     EXPECT_EQ (image.getPixelAt (196 + 150 + 8 + 8, 32), unavailableDot);
 }
+
+juce::Colour barPixel (MainComponent& main, MainScreenTestAccess& access, int dx)
+{
+    const auto bar = access.positionBarArea();
+    const auto image = main.createComponentSnapshot (main.getLocalBounds());
+    const int x = dx >= 0 ? bar.getX() + dx : bar.getRight() + dx;
+    return image.getPixelAt (x, bar.getCentreY());
+}
+
+const juce::Colour emptyBar { 0xff1b2530 }, playedBar { 0xff3b82f6 };
+
+// In Show Mode the bar spans the playing song's START to END.
+TEST (MainScreenPaint, ShowModeProgressRunsFromStartToEndMarker)
+{
+    MainComponent main;
+    MainScreenTestAccess access (main);
+    main.setSize (1100, 750);
+    access.loadSetlist ({ juce::File ("/nonexistent/One.wav"), juce::File ("/nonexistent/Two.wav") });
+    access.showPlaying (1); // trims 6 s and (duration - 12 s), sections at 30, 75 and 140 s
+    access.setShowMode (true);
+
+    const auto& item = access.playlist()[1];
+    access.setPosition (item.trimStart);
+    EXPECT_EQ (barPixel (main, access, 3), emptyBar);
+
+    access.setPosition (item.trimEnd);
+    EXPECT_EQ (barPixel (main, access, -3), playedBar);
+
+    // Half-way through the played range the bar is half full.
+    access.setPosition ((item.trimStart + item.trimEnd) / 2);
+    const auto width = access.positionBarArea().getWidth();
+    EXPECT_EQ (barPixel (main, access, width / 2 - 6), playedBar);
+    EXPECT_EQ (barPixel (main, access, width / 2 + 6), emptyBar);
+}
+
+// A section at 0 s sits on the bar's left edge; one beyond the song's length on its right edge.
+TEST (MainScreenPaint, SectionMarkersAreClampedToTheBar)
+{
+    MainComponent main;
+    MainScreenTestAccess access (main);
+    main.setSize (1100, 750);
+    access.loadSetlist ({ juce::File ("/nonexistent/One.wav") });
+    access.showPlaying (0);
+    access.setPosition (0.0);
+
+    auto& item = access.playlist().getReference (0);
+    item.trimStart = 0.0;
+    item.trimEnd = 0.0;
+    item.sections.clear();
+    EXPECT_EQ (barPixel (main, access, 0), emptyBar);
+    EXPECT_EQ (barPixel (main, access, -1), emptyBar);
+
+    PlaylistSection atStart, beyondEnd;
+    beyondEnd.timeSeconds = item.durationSeconds + 50.0;
+    item.sections.add (atStart);
+    item.sections.add (beyondEnd);
+    EXPECT_NE (barPixel (main, access, 0), emptyBar);
+    EXPECT_NE (barPixel (main, access, -1), emptyBar);
+    EXPECT_EQ (barPixel (main, access, 40), emptyBar);
+}
 } // namespace

@@ -25,6 +25,19 @@ public:
 
     void showPlaying (int row)
     {
+        auto& item = main.playlist.getReference (row);
+        item.trimStart = 6.0;
+        item.trimEnd = item.durationSeconds - 12.0;
+        for (auto [name, time, extend] : { std::tuple { "Verse", 30.0, false }, std::tuple { "Chorus", 75.0, true },
+                                           std::tuple { "Bridge", 140.0, false } })
+        {
+            PlaylistSection section;
+            section.name = name;
+            section.timeSeconds = time;
+            section.liveExtend = extend;
+            item.sections.add (section);
+        }
+
         main.playlistBox.selectRow (row);
         main.playingIndex = row;
         main.songPlaying = true;
@@ -36,6 +49,7 @@ public:
                                 "-14.2 LUFS", "Keys\tPC 12\nLights\tPC 4", "Single Cue 7" };
         main.currentSetCaption = "Current Set: Friday Show";
         main.audioStatus = 1;
+        main.updateTimeDisplay();
     }
 
     void setPeaks (float left, float right)
@@ -45,6 +59,7 @@ public:
     }
 
     void setPosition (double seconds) { main.songPositionSeconds.store (seconds); }
+    void setShowMode (bool on) { main.showMode = on; main.resized(); }
 
     // The regions the main timer repaints every frame while a song plays.
     juce::Rectangle<int> positionBarArea() const { return main.positionBarArea; }
@@ -59,9 +74,23 @@ public:
     juce::String listenChannelFieldText() const { return main.remoteListenChannelField.getText(); }
     int lightingTypeItem() const { return main.lightingTypeSelector.getSelectedId(); }
     bool limiterToggleOn() const { return main.peakSafeLimiterToggle.getToggleState(); }
-    bool limiterEnabled() const { return main.limiter.enabled; }
+    bool limiterEnabled() const { return main.limiter.enabled.load(); }
     int midiInputItem() const { return main.midiInputSelector.selector.getSelectedId(); }
     void typeMidiChannel (const juce::String& text) { main.dazodMidiChannelField.setText (text, true); }
+    // Controls and the values they set
+    juce::TextEditor& lightingChannelField() { return main.lightingChannelField; }
+    juce::TextEditor& ccNumberField() { return main.ccNumberField; }
+    int lightingMidiChannel() const { return main.lightingMidiChannel; }
+    int lightingCCNumber() const { return main.lightingCCNumber; }
+    juce::Button& midiLightingTabButton() { return main.midiLightingTabButton; }
+    juce::Button& outputTestButton() { return main.outputTestButton; }
+    juce::Button& afterSongButton() { return main.afterSongButton; }
+    juce::Button& keyResetButton() { return main.keyResetButton; }
+    juce::Component& songGainSlider() { return main.songGainSlider; }
+    juce::Component& setLightingButton() { return main.setLightingButton; }
+    bool testToneActive() const { return main.testToneActive.load(); }
+    juce::Array<PlaylistItem>& playlist() { return main.playlist; }
+    int selectedRow() const { return main.getSelectedRow(); }
 
     juce::Component* dropHint() { return &main.dropHintLabel; }
     juce::Component* list() { return &main.playlistBox; }
