@@ -79,6 +79,10 @@ public:
                            std::shared_ptr<MultitrackAudioSource> oldMultitrack);
     void applyPeakSafeLimiter (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
     void handleSongEnd();
+    void setSelectedSongKey (int semitones);
+    void setSelectedSongTempo (int percent);
+    void applyTempoChangeToPlayingSong (double oldRatio, double newRatio);
+    double getSongTempoRatio() const noexcept { return songTempoRatio; }
     double getPlaybackStartSeconds() const;
     double getPlaybackEndSeconds() const;
     double computeSetTimeSeconds() const;
@@ -190,8 +194,6 @@ public:
     void setLyricsTextSize (int percent, bool save);
     void setProgramChangeFromField();
     void setSelectedSongGainDb (double gainDb);
-    void setSelectedSongKey (int semitones);
-    void setSelectedSongTempo (int percent);
     void setSetlistExpanded (bool expanded);
     void setShowMode (bool on);
     void showMultitrackRoutingWindow();

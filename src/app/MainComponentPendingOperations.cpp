@@ -117,10 +117,6 @@ void MainComponent::setProgramChangeFromField() {}
 
 void MainComponent::setSelectedSongGainDb (double) {}
 
-void MainComponent::setSelectedSongKey (int) {}
-
-void MainComponent::setSelectedSongTempo (int) {}
-
 void MainComponent::setSetlistExpanded (bool) {}
 
 void MainComponent::setShowMode (bool) {}

@@ -1,0 +1,100 @@
+#include "app/MainComponent.h"
+#include "playback/PlaybackTimes.h"
+
+void MainComponent::setSelectedSongKey (int semitones)
+{
+    const int row = playlistBox.getSelectedRow (0);
+    if (! juce::isPositiveAndBelow (row, playlist.size()))
+        return;
+
+    auto& item = playlist.getReference (row);
+    item.keyShift = juce::jlimit (-3, 3, semitones);
+    if ((songPlaying || songPaused) && row == playingIndex)
+        keyTempoShifter.setKeySemitones (item.keyShift); // the audio thread ramps to it
+
+    updateStartEndEditButtons();
+    commitPlaylistItemEdit (row);
+    playlistBox.repaint();
+}
+
+void MainComponent::setSelectedSongTempo (int percent)
+{
+    const int row = playlistBox.getSelectedRow (0);
+    if (! juce::isPositiveAndBelow (row, playlist.size()))
+        return;
+
+    auto& item = playlist.getReference (row);
+    const int oldPercent = item.tempoPercent;
+    item.tempoPercent = juce::jlimit (80, 120, percent);
+    if ((songPlaying || songPaused) && row == playingIndex)
+    {
+        keyTempoShifter.setTempoRatio ((float) PlaybackTimes::clampTempo (item.tempoPercent / 100.0));
+        applyTempoChangeToPlayingSong (oldPercent / 100.0, item.tempoPercent / 100.0);
+    }
+
+    updateStartEndEditButtons();
+    commitPlaylistItemEdit (row);
+    playlistBox.repaint();
+    repaint (0, 0, getWidth(), 64);
+}
+
+void MainComponent::applyTempoChangeToPlayingSong (double oldRatio, double newRatio)
+{
+    oldRatio = PlaybackTimes::clampTempo (oldRatio);
+    newRatio = PlaybackTimes::clampTempo (newRatio);
+
+    if ((! songPlaying && ! songPaused) || std::abs (oldRatio - newRatio) < 0.0001)
+    {
+        songTempoRatio = newRatio;
+        return;
+    }
+
+    if (readerSource != nullptr || ffmpegAudioReader != nullptr)
+    {
+        const bool wasPlaying = mainTransport.isPlaying();
+        const double pendingSeek = pendingTransportSeekSeconds.exchange (-1.0);
+        const double p = songPaused ? songPositionSeconds.load()
+                                    : (pendingSeek >= 0.0 ? pendingSeek : mainTransport.getCurrentPosition());
+
+        // Detach while the source is re-attached at its new rate, so no block reads it halfway.
+        songLoading.store (true);
+        if (wasPlaying)
+            mainTransport.stop();
+
+        if (readerSource != nullptr && readerSource->getAudioFormatReader() != nullptr)
+        {
+            auto* reader = readerSource->getAudioFormatReader();
+            mainTransport.setSource (readerSource.get(), 65536, &readAheadThread,
+                                     reader->sampleRate * newRatio, (int) reader->numChannels);
+        }
+
+        mainTransport.setPosition (p * oldRatio / newRatio);
+        if (wasPlaying)
+            mainTransport.start();
+        songLoading.store (false);
+
+        songPositionSeconds.store (mainTransport.getCurrentPosition());
+        if (cdgFollowMode && videoComponent != nullptr)
+        {
+            videoFollowHold.hold = true;
+            videoFollowHold.holdDeadlineMs = clock->now() + 250;
+        }
+        songLengthSeconds = mainTransport.getLengthInSeconds();
+    }
+    else if (auto mt = std::atomic_load (&multitrackSource))
+    {
+        mt->setTempoRatio (newRatio);
+        songPositionSeconds.store (mt->getCurrentPositionSeconds());
+        songLengthSeconds = mt->getLengthSeconds();
+    }
+    else if (videoEngineActive && videoComponent != nullptr)
+    {
+        videoComponent->setPlaybackSpeed (newRatio);
+        songPositionSeconds.store (videoComponent->getCurrentPositionSeconds());
+        songLengthSeconds = videoComponent->getDurationSeconds() / newRatio;
+    }
+
+    songTempoRatio = newRatio;
+    lengthLabel.setText (PlaybackTimes::formatMinutesSeconds (songLengthSeconds), juce::dontSendNotification);
+    repaint (positionBarArea);
+}
