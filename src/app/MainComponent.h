@@ -17,6 +17,7 @@
 #include "playback/OutputChannelSelection.h"
 #include "playback/PeakSafeLimiter.h"
 #include "playback/TransportComponent.h"
+#include "setlist/PlaylistFiles.h"
 #include "setlist/PlaylistItem.h"
 #include "venue/PerformanceEq.h"
 
@@ -69,6 +70,32 @@ public:
     // Drag and drop of media files (src/setlist)
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    //==================================================================================
+    // Setlist files and media import (src/setlist)
+    void markPlaylistChanged (bool mergeIntoSavedSetlist);
+    void commitPlaylistItemEdit (int row);
+    void syncSavedSetlistText (bool appendMissing);
+    void startPlaylistFilesWrite();
+    void onPlaylistFilesWritten (const PlaylistAutosaveResult& result);
+    void flushPlaylistFilesOnShutdown();
+    void showSaveMenu();
+    void showSetlistsMenu();
+    void showSaveSetlistChooser();
+    void saveSetlistTo (const juce::File& chosen);
+    void showLoadPlaylistChooser();
+    void loadPlaylistFile (const juce::File& file);
+    void parsePlaylistText (const juce::StringArray& lines, const juce::String& captionName, bool append, const juce::File& setlistFile);
+    void stepSelectedRow (int direction);
+    void importKaraokeZip (const juce::Array<juce::File>& files);
+    void showImportMediaChooser (bool addToSet);
+    void importKaraokeZipsToLibrary (const juce::Array<juce::File>& files, bool addToSet);
+    bool hasItemsNeedingDurationScan() const;
+    juce::String getCurrentSetCaption() const { return currentSetCaption; }
+    juce::File getLoadedSetlistFile() const { return loadedSetlistFile; }
+    bool isPlaylistAutosavePending() const noexcept { return playlistAutosaveDirty; }
+    bool isPlaylistFilesWriteInProgress() const noexcept { return playlistFilesWriteInProgress; }
+    bool isSaveSetlistInProgress() const { return ! saveSetlistButton.isEnabled(); }
 
     //==================================================================================
     // Playback (src/playback)
@@ -131,17 +158,16 @@ public:
     //==================================================================================
     // Operations of other subsystems, built with their features (for now in
     // src/app/MainComponentPendingOperations.cpp, alphabetical; each moves to its own folder)
+    void addSetlistToIndex (const juce::String& entry);
     void analysePlaylistLoudness();
     void autosaveIntermissionPlaylist();
     void chaseMidiStateAtPosition (int row, double mediaSeconds);
     void closeVideoAndLyricsPresentation();
-    void commitPlaylistItemEdit (int row);
     void dragSectionMarker (int x, bool commit);
     void dragStartEndMarker (int x, bool commit);
     void finishNoteRecordingAtCheckEnd();
     void finishRecordingsAtStop();
     int getMidiRouteStatus (const NamedMidiRoute& route, int kind) const;
-    void markPlaylistChanged (bool mergeIntoSavedSetlist);
     void muteFlow8EffectsForSong (const PlaylistItem& item);
     void openStartEndPoints();
     void pollIntermissionPlayer();
@@ -151,7 +177,6 @@ public:
     void sendLightingPlayPause (const PlaylistItem& item);
     void sendSongStopToOutsideEquipment (const PlaylistItem& item);
     void setHeldRouteNotes (bool on);
-    void startPlaylistFilesWrite();
     void stopLightingRecording();
     void toggleLightingBlackout();
     void updateLyricsAutoScroll();
@@ -163,7 +188,6 @@ public:
     void clearPlaylist();
     void clearSongLightingAutomation();
     void editMaestroShowName();
-    bool hasItemsNeedingDurationScan() const;
     void lightingMidiOutputChanged();
     void lightingModeChanged();
     void lightingRouteChanged();
@@ -197,8 +221,6 @@ public:
     void setShowMode (bool on);
     void showMultitrackRoutingWindow();
     void showNoteRecordingMenu();
-    void showSaveMenu();
-    void showSetlistsMenu();
     void showSmartMixerMenu();
     void showSongColourMenu();
     void stepSelectedSongKey (int semitones);
@@ -208,6 +230,7 @@ public:
     void updateLightingControlStates();
     void updateMidiEventHints();
     void updateSongColourButton();
+    void updateSongLibraryEntry (int firstRow, int count, bool addMissing);
     void updateSongNotesPanel();
     void updateStartEndEditButtons();
 
@@ -383,6 +406,9 @@ private:
     juce::File latestSetlistFile;
     juce::String latestSetlistText;
     juce::ThreadPool fileWritePool { 1 };
+    std::shared_ptr<PlaylistFileWriter> playlistFileWriter { std::make_shared<PlaylistFileWriter>() };
+    juce::File saveUpdatesTarget;
+    std::unique_ptr<juce::FileChooser> setlistFileChooser, mediaFileChooser;
 
     // Playback position (played seconds); written by the audio thread, read by the message thread
     std::atomic<double> songPositionSeconds { 0.0 };

@@ -19,3 +19,11 @@ juce::StringArray readTextFileLines (const juce::File& file);
 // temporary file in the same folder that then replaces the target. A failure leaves the
 // old file whole.
 juce::Result replaceTextFileAtomically (const juce::File& file, const juce::String& text);
+
+// The first half of replaceTextFileAtomically: the text, encoded as above, in a new
+// temporary file beside the target, flushed to the disk. Null when that failed; the
+// temporary file is removed when the returned object goes.
+std::unique_ptr<juce::TemporaryFile> writeTextBesideTarget (const juce::File& file, const juce::String& text);
+
+// The second half: renames the temporary file over its target in one step (never a copy).
+bool renameTemporaryOverTarget (const juce::TemporaryFile& temp);
