@@ -78,6 +78,29 @@ juce::String decodeTextBytes (const void* data, size_t numBytes)
     return decodeLatin1 (reinterpret_cast<const juce::uint8*> (text.data()), text.size());
 }
 
+std::string encodeWithCrLf (const juce::String& text)
+{
+    // One pass: String::replace copies the whole text once per line break, which takes
+    // seconds on a long setlist.
+    const char* utf8 = text.toRawUTF8();
+    const size_t length = text.getNumBytesAsUTF8();
+    std::string encoded;
+    encoded.reserve (length + length / 16);
+    for (size_t i = 0; i < length; ++i)
+    {
+        if (utf8[i] == '\n' || (utf8[i] == '\r' && i + 1 < length && utf8[i + 1] == '\n'))
+        {
+            encoded += "\r\n";
+            i += utf8[i] == '\r' ? 1 : 0;
+        }
+        else
+        {
+            encoded += utf8[i];
+        }
+    }
+    return encoded;
+}
+
 juce::StringArray splitTextLines (const juce::String& text)
 {
     juce::StringArray lines;
@@ -110,7 +133,7 @@ juce::StringArray readTextFileLines (const juce::File& file)
 
 std::unique_ptr<juce::TemporaryFile> writeTextBesideTarget (const juce::File& file, const juce::String& text)
 {
-    const auto crlf = text.replace ("\r\n", "\n").replace ("\n", "\r\n");
+    const auto crlf = encodeWithCrLf (text);
 
     // TemporaryFile picks a random name beside the target.
     auto temp = std::make_unique<juce::TemporaryFile> (file, juce::TemporaryFile::useHiddenFile);
@@ -120,7 +143,7 @@ std::unique_ptr<juce::TemporaryFile> writeTextBesideTarget (const juce::File& fi
             return {};
         out.setPosition (0);
         out.truncate();
-        if (! out.write (crlf.toRawUTF8(), crlf.getNumBytesAsUTF8()))
+        if (! out.write (crlf.data(), crlf.size()))
             return {};
         out.flush();
         if (out.getStatus().failed())

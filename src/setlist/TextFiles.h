@@ -2,6 +2,8 @@
 
 #include "app/JuceHeaders.h"
 
+#include <string>
+
 // Reading and writing the program's line-based text files.
 
 // Decodes file bytes: UTF-8 with or without a byte-order mark, UTF-16 (either byte order)
@@ -11,6 +13,9 @@ juce::String decodeTextBytes (const void* data, size_t numBytes);
 
 // Splits at LF, CR LF or CR. An empty text gives no lines; a final line end adds no empty line.
 juce::StringArray splitTextLines (const juce::String& text);
+
+// The text as UTF-8 bytes with every LF (and every CR LF) written as CR LF.
+std::string encodeWithCrLf (const juce::String& text);
 
 // The lines of a text file; no lines when it cannot be read.
 juce::StringArray readTextFileLines (const juce::File& file);
