@@ -74,12 +74,30 @@ TEST (PlaylistFileKill, KilledSaveLeavesTheOldOrTheNewFile)
     const juce::MemoryBlock versions[] { bytesOnDisk (largeSetlistText (1)), bytesOnDisk (largeSetlistText (2)) };
     ASSERT_TRUE (target.replaceWithData (versions[0].getData(), versions[0].getSize()));
 
-    // The child's own private home goes into the test folder, so killed children leave nothing behind.
-    const juce::String oldTmp = std::getenv ("TMPDIR") != nullptr ? juce::String (std::getenv ("TMPDIR")) : juce::String();
+    // The child's own private home goes into the test folder, so killed children leave nothing
+    // behind; the variables are put back however the test ends.
+    struct ChildEnvironment
+    {
+        ChildEnvironment (const juce::File& childTemp, const juce::File& target)
+        {
+            if (const char* tmp = std::getenv ("TMPDIR"))
+                oldTmp = tmp;
+            setVariable ("TMPDIR", childTemp.getFullPathName());
+            setVariable (targetVariable, target.getFullPathName());
+        }
+        ~ChildEnvironment()
+        {
+            ::unsetenv (targetVariable);
+            if (oldTmp.isNotEmpty())
+                setVariable ("TMPDIR", oldTmp);
+            else
+                ::unsetenv ("TMPDIR");
+        }
+        juce::String oldTmp;
+    };
     const auto childTemp = folder.get().getChildFile ("child-tmp");
     ASSERT_TRUE (childTemp.createDirectory().wasOk());
-    setVariable ("TMPDIR", childTemp.getFullPathName());
-    setVariable (targetVariable, target.getFullPathName());
+    const ChildEnvironment environment (childTemp, target);
 
     const juce::StringArray command { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
                                       "--gtest_filter=PlaylistFileKillHelper.DISABLED_SavesUntilKilled",
@@ -95,6 +113,16 @@ TEST (PlaylistFileKill, KilledSaveLeavesTheOldOrTheNewFile)
 
         juce::ChildProcess child;
         ASSERT_TRUE (child.start (command, 0));
+        const struct KillOnExit   // a failed assertion must not leave the helper saving forever
+        {
+            juce::ChildProcess& process;
+            ~KillOnExit()
+            {
+                if (process.isRunning() && process.kill())
+                    process.waitForProcessToFinish (10000);
+            }
+        } killOnExit { child };
+
         for (int waited = 0; ! startedMarkerFor (target).exists() && child.isRunning() && waited < 20000; waited += 2)
             juce::Thread::sleep (2);
         ASSERT_TRUE (startedMarkerFor (target).exists()) << "the helper did not start saving";
@@ -118,10 +146,4 @@ TEST (PlaylistFileKill, KilledSaveLeavesTheOldOrTheNewFile)
     for (const auto& entry : juce::RangedDirectoryIterator (folder.get(), false, ".*_temp*", juce::File::findFiles))
         killedInsideASave += entry.isHidden() ? 1 : 0;
     std::cout << "[ INFO     ] " << killedInsideASave << " of 12 kills landed inside a save" << std::endl;
-
-    ::unsetenv (targetVariable);
-    if (oldTmp.isNotEmpty())
-        setVariable ("TMPDIR", oldTmp);
-    else
-        ::unsetenv ("TMPDIR");
 }

@@ -211,6 +211,28 @@ TEST_F (SetlistFiles, SaveSetlistWritesTheSetAndMakesItTheCurrentSet)
     EXPECT_EQ (mc->getPlaylistBox().getSelectedRow(), 0);
 }
 
+TEST_F (SetlistFiles, AppendingLinesMakesACombinedSetOfNoSavedSetlist)
+{
+    const auto setlist = folder.get().getChildFile ("Set.txt");
+    ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ makeMediaFileItem (song ("A.mp3")) })).wasOk());
+    mc->loadPlaylistFile (setlist);
+    ASSERT_EQ (mc->getLoadedSetlistFile(), setlist);
+
+    const juce::StringArray lines { buildPlaylistLine (makeMediaFileItem (song ("B.mp3"))),
+                                    "/media/unmounted-drive/C.mp3||0|0|0", "" };
+    mc->parsePlaylistText (lines, "Library", true, {});
+    EXPECT_EQ (mc->getPlaylist().size(), 2);
+    EXPECT_EQ (mc->getPlaylistBox().getSelectedRow(), 1) << "the first appended row";
+    EXPECT_EQ (mc->getCurrentSetCaption(), "Current Set: Combined Set (Unsaved)");
+    EXPECT_EQ (mc->getLoadedSetlistFile(), juce::File());
+
+    // Replace mode without a name or file.
+    mc->parsePlaylistText ({}, {}, false, {});
+    EXPECT_TRUE (mc->getPlaylist().isEmpty());
+    EXPECT_EQ (mc->getPlaylistBox().getSelectedRow(), -1);
+    EXPECT_EQ (mc->getCurrentSetCaption(), "Current Set: Loaded Playlist");
+}
+
 TEST_F (SetlistFiles, AFailedSaveSaysSoAndChangesNothing)
 {
     if (! hasDisplay)
