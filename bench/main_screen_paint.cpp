@@ -3,6 +3,7 @@
 // position bar and the TRACK INFO panel with its meters); a full-window repaint is shown too.
 
 #include "../tests/support/MainScreenTestAccess.h"
+#include "PrivateHome.h"
 #include <chrono>
 #include <cstdio>
 
@@ -33,6 +34,7 @@ double secondsPerFrame (MainComponent& main, juce::Image& canvas, const juce::Ar
 
 int main()
 {
+    const PrivateHome home;
     juce::ScopedJuceInitialiser_GUI juceInit;
 
     for (auto [w, h] : { std::pair { 1920, 1080 }, std::pair { 1100, 750 }, std::pair { 3840, 2160 } })
