@@ -118,7 +118,9 @@ TEST_F (SetlistFiles, AnEditDuringAWriteIsWrittenByTheNextJob)
     advance (650);   // due, but the first job has not reported back: no second job beside it
     EXPECT_TRUE (mc->isPlaylistAutosavePending());
 
-    // Once the first job reports back, the main timer starts the next one.
+    // Once the first job reports back, the next tick starts the next one.
+    waitForWrites();
+    advance (0);
     waitForWrites();
     EXPECT_FALSE (mc->isPlaylistAutosavePending());
     EXPECT_EQ (fileText (autosaveFile), currentText());
@@ -299,8 +301,8 @@ TEST_F (SetlistFiles, DroppingFilesOnTheMainScreenAddsTheSongs)
 
     juce::ZipFile::Builder builder;
     const juce::String bytes ("data");
-    builder.addEntry (new juce::MemoryInputStream (bytes.toRawUTF8(), bytes.length(), true), 6, "Disc/Duet.MP3", {});
-    builder.addEntry (new juce::MemoryInputStream (bytes.toRawUTF8(), bytes.length(), true), 6, "duet.cdg", {});
+    builder.addEntry (new juce::MemoryInputStream (bytes.toRawUTF8(), bytes.length(), true), 6, "Disc/Duet.MP3", juce::Time::getCurrentTime());
+    builder.addEntry (new juce::MemoryInputStream (bytes.toRawUTF8(), bytes.length(), true), 6, "duet.cdg", juce::Time::getCurrentTime());
     const auto zip = folder.get().getChildFile ("Karaoke.zip");
     {
         juce::FileOutputStream out (zip);
