@@ -2,11 +2,13 @@
 // block's real-time budget, for a playing WAV song with gain and the limiter on.
 #include "app/DazodFolders.h"
 #include "app/MainComponent.h"
+#include "PrivateHome.h"
 
 #include <cstdlib>
 
 int main()
 {
+    const PrivateHome home;
     juce::ScopedJuceInitialiser_GUI juceInit;
     ::setenv ("JACK_DEFAULT_SERVER", "dazod-bench-no-server", 1);
 

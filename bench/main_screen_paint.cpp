@@ -4,6 +4,7 @@
 // each frame, and "full window" repaints everything each frame, as an upper bound.
 
 #include "../tests/support/MainScreenTestAccess.h"
+#include "PrivateHome.h"
 #include <chrono>
 #include <cstdio>
 
@@ -39,6 +40,7 @@ double secondsPerFrame (MainComponent& main, juce::Image& canvas, const juce::Ar
 
 int main()
 {
+    const PrivateHome home;
     juce::ScopedJuceInitialiser_GUI juceInit;
 
     for (auto [w, h] : { std::pair { 1920, 1080 }, std::pair { 1100, 750 }, std::pair { 3840, 2160 } })

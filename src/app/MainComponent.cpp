@@ -47,6 +47,9 @@ MainComponent::~MainComponent()
 {
     stopTimer();
 
+    // Everything queued for the setlist files is written before anything else goes.
+    flushPlaylistFilesOnShutdown();
+
     updateCheckPool.removeAllJobs (true, 10000);
     intermissionAnalysisPool.removeAllJobs (true, 10000);
     playlistLoudnessCancelRequested.store (true);
@@ -68,8 +71,6 @@ MainComponent::~MainComponent()
     dazodMidiOutput.reset();
     lightingMidiOutput.reset();
     notesMidiOutput.reset();
-
-    fileWritePool.removeAllJobs (false, 15000);
 }
 
 void MainComponent::configureSettingsStore()

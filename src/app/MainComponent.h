@@ -18,6 +18,7 @@
 #include "playback/OutputChannelSelection.h"
 #include "playback/PeakSafeLimiter.h"
 #include "playback/TransportComponent.h"
+#include "setlist/PlaylistFiles.h"
 #include "setlist/PlaylistItem.h"
 #include "venue/PerformanceEq.h"
 
@@ -70,6 +71,32 @@ public:
     // Drag and drop of media files (src/setlist)
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    //==================================================================================
+    // Setlist files and media import (src/setlist)
+    void markPlaylistChanged (bool mergeIntoSavedSetlist);
+    void commitPlaylistItemEdit (int row);
+    void syncSavedSetlistText (bool appendMissing);
+    void startPlaylistFilesWrite();
+    void onPlaylistFilesWritten (const PlaylistAutosaveResult& result);
+    void flushPlaylistFilesOnShutdown();
+    void showSaveMenu();
+    void showSetlistsMenu();
+    void showSaveSetlistChooser();
+    void saveSetlistTo (const juce::File& chosen);
+    void showLoadPlaylistChooser();
+    void loadPlaylistFile (const juce::File& file);
+    void parsePlaylistText (const juce::StringArray& lines, const juce::String& captionName, bool append, const juce::File& setlistFile);
+    void stepSelectedRow (int direction);
+    void importKaraokeZip (const juce::Array<juce::File>& files);
+    void showImportMediaChooser (bool addToSet);
+    void importKaraokeZipsToLibrary (const juce::Array<juce::File>& files, bool addToSet);
+    bool hasItemsNeedingDurationScan() const;
+    juce::String getCurrentSetCaption() const { return currentSetCaption; }
+    juce::File getLoadedSetlistFile() const { return loadedSetlistFile; }
+    bool isPlaylistAutosavePending() const noexcept { return playlistAutosaveDirty; }
+    bool isPlaylistFilesWriteInProgress() const noexcept { return playlistFilesWriteInProgress; }
+    bool isSaveSetlistInProgress() const { return ! saveSetlistButton.isEnabled(); }
 
     //==================================================================================
     // Playback (src/playback)
@@ -143,6 +170,7 @@ public:
     //==================================================================================
     // Operations of other subsystems, built with their features (for now in
     // src/app/MainComponentPendingOperations.cpp, alphabetical; each moves to its own folder)
+    void addSetlistToIndex (const juce::String& entry);
     void analysePlaylistLoudness();
     DazodPerformanceEqState applyLiveSpaceVenueLayer (const DazodPerformanceEqState& state) const;
     void analyseSelectedTrackLoudness();
@@ -153,19 +181,16 @@ public:
     void clearPlaylist();
     void clearSongLightingAutomation();
     void closeVideoAndLyricsPresentation();
-    void commitPlaylistItemEdit (int row);
     void dragSectionMarker (int x, bool commit);
     void dragStartEndMarker (int x, bool commit);
     void editMaestroShowName();
     void finishNoteRecordingAtCheckEnd();
     void finishRecordingsAtStop();
     int getMidiRouteStatus (const NamedMidiRoute& route, int kind) const;
-    bool hasItemsNeedingDurationScan() const;
     void lightingMidiOutputChanged();
     void lightingModeChanged();
     void lightingRouteChanged();
     void mainMidiOutputChanged();
-    void markPlaylistChanged (bool mergeIntoSavedSetlist);
     void midiInputSelectionChanged();
     void movePlaylistItem (int fromRow, int toRow);
     void muteFlow8EffectsForSong (const PlaylistItem& item);
@@ -198,11 +223,8 @@ public:
     void setShowMode (bool on);
     void showMultitrackRoutingWindow();
     void showNoteRecordingMenu();
-    void showSaveMenu();
-    void showSetlistsMenu();
     void showSmartMixerMenu();
     void showSongColourMenu();
-    void startPlaylistFilesWrite();
     void stopLightingRecording();
     void toggleIntermissionPause();
     void toggleLightingBlackout();
@@ -212,6 +234,7 @@ public:
     void updateLyricsPresentation();
     void updateMidiEventHints();
     void updateSongColourButton();
+    void updateSongLibraryEntry (int firstRow, int count, bool addMissing);
     void updateSongNotesPanel();
     void updateStartEndEditButtons();
     void updateVideoButtons();
@@ -389,6 +412,9 @@ private:
     juce::File latestSetlistFile;
     juce::String latestSetlistText;
     juce::ThreadPool fileWritePool { 1 };
+    std::shared_ptr<PlaylistFileWriter> playlistFileWriter { std::make_shared<PlaylistFileWriter>() };
+    juce::File saveUpdatesTarget;
+    std::unique_ptr<juce::FileChooser> setlistFileChooser, mediaFileChooser;
 
     // Playback position (played seconds); written by the audio thread, read by the message thread
     std::atomic<double> songPositionSeconds { 0.0 };

@@ -4,6 +4,8 @@
 // program correct (usually nothing) and moves to its own subsystem's folder when that
 // subsystem is built. Keep them alphabetical.
 
+void MainComponent::addSetlistToIndex (const juce::String&) {}
+
 void MainComponent::analysePlaylistLoudness() {}
 
 void MainComponent::analyseSelectedTrackLoudness() {}
@@ -31,8 +33,6 @@ void MainComponent::closeVideoAndLyricsPresentation()
         floatingVideoWindow->setVisible (false);
 }
 
-void MainComponent::commitPlaylistItemEdit (int) { markPlaylistChanged (true); }
-
 void MainComponent::dragSectionMarker (int, bool) {}
 
 void MainComponent::dragStartEndMarker (int, bool) {}
@@ -49,8 +49,6 @@ void MainComponent::finishRecordingsAtStop()
 
 int MainComponent::getMidiRouteStatus (const NamedMidiRoute&, int) const { return 1; }
 
-bool MainComponent::hasItemsNeedingDurationScan() const { return false; }
-
 void MainComponent::lightingMidiOutputChanged() {}
 
 void MainComponent::lightingModeChanged() {}
@@ -58,8 +56,6 @@ void MainComponent::lightingModeChanged() {}
 void MainComponent::lightingRouteChanged() {}
 
 void MainComponent::mainMidiOutputChanged() {}
-
-void MainComponent::markPlaylistChanged (bool) {}
 
 void MainComponent::midiInputSelectionChanged() {}
 
@@ -125,19 +121,10 @@ void MainComponent::showMultitrackRoutingWindow() {}
 
 void MainComponent::showNoteRecordingMenu() {}
 
-void MainComponent::showSaveMenu() {}
-
-void MainComponent::showSetlistsMenu() {}
-
 void MainComponent::showSmartMixerMenu() {}
 
 void MainComponent::showSongColourMenu() {}
 
-void MainComponent::startPlaylistFilesWrite()
-{
-    playlistAutosaveDirty = false;
-    pendingSetlistWrite = false;
-}
 
 void MainComponent::stopLightingRecording() { lightingRecordingActive = false; }
 
@@ -187,6 +174,8 @@ void MainComponent::updateLyricsPresentation() {}
 void MainComponent::updateMidiEventHints() {}
 
 void MainComponent::updateSongColourButton() {}
+
+void MainComponent::updateSongLibraryEntry (int, int, bool) {}
 
 void MainComponent::updateSongNotesPanel() {}
 

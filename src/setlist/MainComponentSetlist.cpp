@@ -14,12 +14,3 @@ void MainComponent::paintListBoxItem (int rowNumber, juce::Graphics& g, int widt
     g.setColour (juce::Colours::white);
     g.drawText (playlist.getReference (rowNumber).displayName, 8, 0, width - 16, height, juce::Justification::centredLeft);
 }
-
-bool MainComponent::isInterestedInFileDrag (const juce::StringArray&)
-{
-    return false;
-}
-
-void MainComponent::filesDropped (const juce::StringArray&, int, int)
-{
-}

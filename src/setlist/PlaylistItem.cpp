@@ -71,10 +71,7 @@ void swapPlaylistItems (PlaylistItem& a, PlaylistItem& b)
     b = std::move (temp);
 }
 
-namespace
-{
-// 64-bit hash of the path's code points, h = h * 101 + c, wrapping like two's complement.
-juce::int64 pathHash (const juce::String& pathText)
+juce::int64 mediaPathHash (const juce::String& pathText)
 {
     juce::uint64 h = 0;
     for (auto p = pathText.getCharPointer(); ! p.isEmpty();)
@@ -82,12 +79,14 @@ juce::int64 pathHash (const juce::String& pathText)
     return (juce::int64) h;
 }
 
+namespace
+{
 juce::String fileSignature (const juce::File& file, const char* separator)
 {
     const auto exists = file.existsAsFile();
     const auto size = exists ? file.getSize() : (juce::int64) 0;
     const auto mtime = exists ? file.getLastModificationTime().toMilliseconds() : (juce::int64) 0;
-    return juce::String (pathHash (file.getFullPathName())) + separator + juce::String (size)
+    return juce::String (mediaPathHash (file.getFullPathName())) + separator + juce::String (size)
          + separator + juce::String (mtime);
 }
 }

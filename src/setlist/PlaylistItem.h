@@ -109,6 +109,9 @@ void swapPlaylistItems (PlaylistItem& a, PlaylistItem& b);
 // and before the last "." after it.
 juce::String fileNameWithoutExtension (const juce::String& pathText);
 
+// 64-bit hash of a path's code points, h = h * 101 + c, wrapping like two's complement.
+juce::int64 mediaPathHash (const juce::String& pathText);
+
 // Ties stored analyses and designs to the media they were made from: paths, sizes,
 // modification times, stem gains and mono flags.
 juce::String songMediaSignature (const PlaylistItem& item);

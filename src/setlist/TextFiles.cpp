@@ -1,7 +1,10 @@
 #include "setlist/TextFiles.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -75,6 +78,29 @@ juce::String decodeTextBytes (const void* data, size_t numBytes)
     return decodeLatin1 (reinterpret_cast<const juce::uint8*> (text.data()), text.size());
 }
 
+std::string encodeWithCrLf (const juce::String& text)
+{
+    // One pass: String::replace copies the whole text once per line break, which takes
+    // seconds on a long setlist.
+    const char* utf8 = text.toRawUTF8();
+    const size_t length = text.getNumBytesAsUTF8();
+    std::string encoded;
+    encoded.reserve (length + length / 16);
+    for (size_t i = 0; i < length; ++i)
+    {
+        if (utf8[i] == '\n' || (utf8[i] == '\r' && i + 1 < length && utf8[i + 1] == '\n'))
+        {
+            encoded += "\r\n";
+            i += utf8[i] == '\r' ? 1 : 0;
+        }
+        else
+        {
+            encoded += utf8[i];
+        }
+    }
+    return encoded;
+}
+
 juce::StringArray splitTextLines (const juce::String& text)
 {
     juce::StringArray lines;
@@ -105,24 +131,47 @@ juce::StringArray readTextFileLines (const juce::File& file)
     return splitTextLines (decodeTextBytes (bytes.getData(), bytes.getSize()));
 }
 
-juce::Result replaceTextFileAtomically (const juce::File& file, const juce::String& text)
+std::unique_ptr<juce::TemporaryFile> writeTextBesideTarget (const juce::File& file, const juce::String& text)
 {
-    const auto failed = juce::Result::fail ("Dazod could not write the file " + file.getFullPathName() + ".");
-    const auto crlf = text.replace ("\r\n", "\n").replace ("\n", "\r\n");
+    const auto crlf = encodeWithCrLf (text);
 
-    // TemporaryFile makes a uniquely named file beside the target and renames it over.
-    juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
+    // TemporaryFile picks a random name beside the target.
+    auto temp = std::make_unique<juce::TemporaryFile> (file, juce::TemporaryFile::useHiddenFile);
     {
-        juce::FileOutputStream out (temp.getFile());
+        juce::FileOutputStream out (temp->getFile());
         if (! out.openedOk())
-            return failed;
+            return {};
         out.setPosition (0);
         out.truncate();
-        if (! out.write (crlf.toRawUTF8(), crlf.getNumBytesAsUTF8()))
-            return failed;
+        if (! out.write (crlf.data(), crlf.size()))
+            return {};
         out.flush();
         if (out.getStatus().failed())
-            return failed;
+            return {};
     }
-    return temp.overwriteTargetFileWithTemporary() ? juce::Result::ok() : failed;
+
+    // The bytes must be on the disk before the rename makes them the file, or a power cut
+    // could leave an empty file under the old name.
+    const int fd = ::open (temp->getFile().getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    const bool synced = ::fsync (fd) == 0;
+    ::close (fd);
+    if (! synced)
+        return {};
+    return temp;
+}
+
+bool renameTemporaryOverTarget (const juce::TemporaryFile& temp)
+{
+    return std::rename (temp.getFile().getFullPathName().toRawUTF8(),
+                        temp.getTargetFile().getFullPathName().toRawUTF8()) == 0;
+}
+
+juce::Result replaceTextFileAtomically (const juce::File& file, const juce::String& text)
+{
+    auto temp = writeTextBesideTarget (file, text);
+    if (temp != nullptr && renameTemporaryOverTarget (*temp))
+        return juce::Result::ok();
+    return juce::Result::fail ("Dazod could not write the file " + file.getFullPathName() + ".");
 }

@@ -2,6 +2,8 @@
 
 #include "app/JuceHeaders.h"
 
+#include <string>
+
 // Reading and writing the program's line-based text files.
 
 // Decodes file bytes: UTF-8 with or without a byte-order mark, UTF-16 (either byte order)
@@ -12,6 +14,9 @@ juce::String decodeTextBytes (const void* data, size_t numBytes);
 // Splits at LF, CR LF or CR. An empty text gives no lines; a final line end adds no empty line.
 juce::StringArray splitTextLines (const juce::String& text);
 
+// The text as UTF-8 bytes with every LF (and every CR LF) written as CR LF.
+std::string encodeWithCrLf (const juce::String& text);
+
 // The lines of a text file; no lines when it cannot be read.
 juce::StringArray readTextFileLines (const juce::File& file);
 
@@ -19,3 +24,11 @@ juce::StringArray readTextFileLines (const juce::File& file);
 // temporary file in the same folder that then replaces the target. A failure leaves the
 // old file whole.
 juce::Result replaceTextFileAtomically (const juce::File& file, const juce::String& text);
+
+// The first half of replaceTextFileAtomically: the text, encoded as above, in a new
+// temporary file beside the target, flushed to the disk. Null when that failed; the
+// temporary file is removed when the returned object goes.
+std::unique_ptr<juce::TemporaryFile> writeTextBesideTarget (const juce::File& file, const juce::String& text);
+
+// The second half: renames the temporary file over its target in one step (never a copy).
+bool renameTemporaryOverTarget (const juce::TemporaryFile& temp);

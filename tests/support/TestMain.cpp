@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "app/DazodFolders.h"
 #include "app/JuceHeaders.h"
+#include "support/BareXServer.h"
 
 #include <cstdlib>
 
@@ -22,6 +23,9 @@ int main (int argc, char** argv)
     ::setenv ("XDG_DOCUMENTS_DIR", home.getChildFile ("Documents").getFullPathName().toRawUTF8(), 1);
     home.getChildFile (".config").createDirectory();
     home.getChildFile ("Documents").createDirectory();
+
+    // Before JUCE first talks to the X server, so that windows can open under plain Xvfb.
+    prepareBareXServer();
 
     int result = 0;
     {

@@ -1,0 +1,103 @@
+#include "setlist/MediaImport.h"
+#include "app/DazodFolders.h"
+#include "setlist/KaraokeZipImport.h"
+#include "setlist/PlaylistText.h"
+
+bool hasAcceptedMediaExtension (const juce::String& path)
+{
+    return juce::File::createFileWithoutCheckingPath (path).hasFileExtension ("mp3;wav;m4a;mp4;cdg;zip");
+}
+
+juce::String getMediaChooserPatterns()
+{
+    return "*.mp3;*.wav;*.m4a;*.mp4;*.cdg;*.zip";
+}
+
+bool isInterestingMediaDrag (const juce::StringArray& paths)
+{
+    for (const auto& path : paths)
+        if (hasAcceptedMediaExtension (path))
+            return true;
+    return false;
+}
+
+juce::Array<juce::File> keepImportableMediaFiles (const juce::StringArray& paths)
+{
+    juce::Array<juce::File> files;
+    for (const auto& path : paths)
+        if (juce::File::isAbsolutePath (path) && hasAcceptedMediaExtension (path))
+            if (const juce::File file (path); isRegularMediaFile (file))
+                files.add (file);
+    return files;
+}
+
+PlaylistItem makeMediaFileItem (const juce::File& file)
+{
+    PlaylistItem item;
+    item.path = file;
+    if (file.hasFileExtension ("cdg"))
+        item.cdgPath = file;
+    return item;
+}
+
+MediaImportResult importMediaFiles (const juce::Array<juce::File>& files, const juce::File& importRoot, juce::int64 nowMs)
+{
+    MediaImportResult result;
+    for (const auto& file : files)
+    {
+        if (! file.hasFileExtension ("zip"))
+        {
+            result.items.add (makeMediaFileItem (file));
+            continue;
+        }
+
+        const auto archive = KaraokeZipImport::importArchive (file, importRoot, nowMs);
+        if (archive.refusal.isNotEmpty())
+            result.refusals.add (archive.refusal);
+        for (const auto& song : archive.songs)
+        {
+            PlaylistItem item;
+            item.path = song.mp3;
+            item.cdgPath = song.cdg;
+            result.items.add (std::move (item));
+        }
+    }
+    return result;
+}
+
+juce::File getKaraokeImportFolder()
+{
+    return DazodFolders::getDazodFolder().getChildFile ("ImportedKaraoke");
+}
+
+juce::String getExistingMediaFiles (const PlaylistItem& item)
+{
+    juce::StringArray existing;
+    if (item.isMultitrack())
+    {
+        juce::Array<juce::File> stems;
+        if (! item.stems.isEmpty())
+            for (const auto& stem : item.stems)
+                stems.add (stem.path);
+        else
+            stems = item.stemFiles;
+
+        for (const auto& stem : stems)
+            if (isRegularMediaFile (stem))
+                existing.addIfNotAlreadyThere (stem.getFullPathName());   // case-sensitive, as the file system
+    }
+    else if (isRegularMediaFile (item.path))
+    {
+        existing.add (item.path.getFullPathName());
+    }
+    else if (isRegularMediaFile (item.cdgPath))
+    {
+        existing.add (item.cdgPath.getFullPathName());
+    }
+    return existing.joinIntoString ("|");
+}
+
+bool needsDurationScan (const PlaylistItem& item)
+{
+    return item.durationSeconds == 0.0 && getExistingMediaFiles (item).isNotEmpty();
+}

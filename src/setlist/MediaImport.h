@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/JuceHeaders.h"
+#include "setlist/PlaylistItem.h"
+
+// Media files becoming songs: the drop and chooser filters, single-file songs, karaoke
+// archives, and the questions asked about a song's media. Plain code; no window.
+
+// "mp3;wav;m4a;mp4;cdg;zip", compared ignoring case.
+bool hasAcceptedMediaExtension (const juce::String& path);
+
+// "*.mp3;*.wav;*.m4a;*.mp4;*.cdg;*.zip"
+juce::String getMediaChooserPatterns();
+
+// True when at least one path has an accepted extension (whether it exists is not asked).
+bool isInterestingMediaDrag (const juce::StringArray& paths);
+
+// The paths that are regular files with an accepted extension, in their order.
+juce::Array<juce::File> keepImportableMediaFiles (const juce::StringArray& paths);
+
+// A single-file song; a lone CDG file is its own companion.
+PlaylistItem makeMediaFileItem (const juce::File& file);
+
+struct MediaImportResult
+{
+    juce::Array<PlaylistItem> items;
+    juce::StringArray refusals;   // messages for archives that were refused
+};
+
+// Every ZIP file is unpacked below importRoot and gives one song per MP3 in it; every other
+// file gives one single-file song. nowMs names the import folders.
+MediaImportResult importMediaFiles (const juce::Array<juce::File>& files, const juce::File& importRoot, juce::int64 nowMs);
+
+// "ImportedKaraoke" in the Dazod folder.
+juce::File getKaraokeImportFolder();
+
+// The song's media files that exist, joined by "|": its stems (repeats removed; paths
+// compared as the file system does), else its media file, else its companion.
+juce::String getExistingMediaFiles (const PlaylistItem& item);
+
+// True when the song has no duration yet and some of its media exists.
+bool needsDurationScan (const PlaylistItem& item);

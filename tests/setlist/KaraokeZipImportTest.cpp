@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include "setlist/KaraokeZipImport.h"
+#include "setlist/MediaImport.h"
+#include "setlist/SetlistTestFiles.h"
+
+namespace
+{
+struct Entry
+{
+    juce::String name;
+    juce::String data;
+};
+
+// A ZIP made the ordinary way.
+juce::File buildZip (const juce::File& file, const std::vector<Entry>& entries)
+{
+    juce::ZipFile::Builder builder;
+    for (const auto& e : entries)
+        builder.addEntry (new juce::MemoryInputStream (e.data.toRawUTF8(), e.data.getNumBytesAsUTF8(), true), 6, e.name,
+                          juce::Time::getCurrentTime());
+    juce::FileOutputStream out (file);
+    out.setPosition (0);
+    out.truncate();
+    EXPECT_TRUE (builder.writeToStream (out, nullptr));
+    return file;
+}
+
+// A stored (uncompressed) entry written byte by byte, so that a test can give it the
+// attributes or sizes that the builder never writes.
+struct RawEntry
+{
+    juce::String name;
+    juce::String data;
+    juce::uint32 externalAttributes = 0;
+    juce::int64 declaredSize = -1;   // -1: the data's size
+};
+
+juce::File buildRawZip (const juce::File& file, const std::vector<RawEntry>& entries)
+{
+    juce::MemoryOutputStream out, directory;
+    for (const auto& e : entries)
+    {
+        const auto offset = (juce::uint32) out.getPosition();
+        const auto size = (juce::uint32) e.data.getNumBytesAsUTF8();
+        const auto declared = e.declaredSize >= 0 ? (juce::uint32) e.declaredSize : size;
+        const auto nameLength = (juce::uint16) e.name.getNumBytesAsUTF8();
+
+        out.writeInt (0x04034b50);
+        out.writeShort (20); out.writeShort (0); out.writeShort (0);    // version, flags, stored
+        out.writeShort (0); out.writeShort (0x21);                         // time, date
+        out.writeInt (0); out.writeInt ((int) size); out.writeInt ((int) declared);
+        out.writeShort ((short) nameLength); out.writeShort (0);
+        out.write (e.name.toRawUTF8(), nameLength);
+        out.write (e.data.toRawUTF8(), size);
+
+        directory.writeInt (0x02014b50);
+        directory.writeShort (0x0314); directory.writeShort (20);          // made on Unix, needed
+        directory.writeShort (0); directory.writeShort (0);                // flags, stored
+        directory.writeShort (0); directory.writeShort (0x21);
+        directory.writeInt (0); directory.writeInt ((int) size); directory.writeInt ((int) declared);
+        directory.writeShort ((short) nameLength);
+        directory.writeShort (0); directory.writeShort (0); directory.writeShort (0); directory.writeShort (0);
+        directory.writeInt ((int) e.externalAttributes);
+        directory.writeInt ((int) offset);
+        directory.write (e.name.toRawUTF8(), nameLength);
+    }
+
+    const auto directoryOffset = (juce::uint32) out.getPosition();
+    out << directory.getMemoryBlock();
+    out.writeInt (0x06054b50);
+    out.writeShort (0); out.writeShort (0);
+    out.writeShort ((short) entries.size()); out.writeShort ((short) entries.size());
+    out.writeInt ((int) directory.getDataSize());
+    out.writeInt ((int) directoryOffset);
+    out.writeShort (0);
+
+    EXPECT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+    return file;
+}
+
+constexpr juce::uint32 symbolicLinkAttributes = 0xA1FF0000;   // S_IFLNK | 0777 in the high half
+
+juce::String relative (const juce::File& file, const juce::File& folder)
+{
+    return file == juce::File() ? juce::String() : file.getRelativePathFrom (folder);
+}
+
+class KaraokeZip : public ::testing::Test
+{
+protected:
+    juce::File importRoot() const { return folder.get().getChildFile ("ImportedKaraoke"); }
+    juce::File archive (const juce::String& name) const { return folder.get().getChildFile (name); }
+
+    ScopedTestFolder folder;
+};
+} // namespace
+
+TEST (KaraokeZipEntryPath, StaysInsideTheImportFolder)
+{
+    struct Case { const char* entry; const char* path; };
+    const Case cases[] = {
+        { "Song.mp3", "Song.mp3" },
+        { "Disc 1/Song.mp3", "Disc 1/Song.mp3" },
+        { "./Disc//Song.mp3", "Disc/Song.mp3" },
+        { "Disc\\Song.mp3", "Disc/Song.mp3" },
+        { "Disc/", "Disc" },
+        { "./", "." },
+        { "~/Song.mp3", "~/Song.mp3" },
+        { "..foo.mp3", "..foo.mp3" },
+        { "../x.mp3", "" },
+        { "Disc/../../x.mp3", "" },
+        { "Disc/..", "" },
+        { "..\\x.mp3", "" },
+        { "/etc/x.mp3", "" },
+        { "\\x.mp3", "" },
+        { "C:\\x.mp3", "" },
+        { "", "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (KaraokeZipImport::safeRelativePath (c.entry), juce::String (c.path)) << c.entry;
+}
+
+TEST_F (KaraokeZip, PairsMp3AndCdgByNameIgnoringCaseAndFolders)
+{
+    buildZip (archive ("Karaoke.zip"), { { "Tracks/Song.MP3", "mp3 a" }, { "Graphics/song.cdg", "cdg a" },
+                                         { "Other.mp3", "mp3 b" }, { "Lone.cdg", "cdg c" }, { "readme.txt", "x" },
+                                         { "A/Twin.mp3", "mp3 c" }, { "A/twin.CDG", "cdg d" },
+                                         { "B/TWIN.mp3", "mp3 d" }, { "B/Twin.cdg", "cdg e" } });
+
+    const auto result = KaraokeZipImport::importArchive (archive ("Karaoke.zip"), importRoot(), 1700000000123);
+    ASSERT_TRUE (result.refusal.isEmpty());
+    ASSERT_TRUE (result.folder.isAChildOf (importRoot()));
+    EXPECT_TRUE (result.folder.getFileName().startsWith ("zip_1700000000123_"));
+
+    struct Expected { const char* mp3; const char* cdg; };
+    const Expected expected[] = { { "A/Twin.mp3", "A/twin.CDG" }, { "B/TWIN.mp3", "B/Twin.cdg" },
+                                  { "Other.mp3", "" }, { "Tracks/Song.MP3", "Graphics/song.cdg" } };
+    ASSERT_EQ (result.songs.size(), std::size (expected));
+    for (size_t i = 0; i < result.songs.size(); ++i)
+    {
+        EXPECT_EQ (relative (result.songs[i].mp3, result.folder), expected[i].mp3);
+        EXPECT_EQ (relative (result.songs[i].cdg, result.folder), expected[i].cdg);
+    }
+    EXPECT_EQ (result.songs.back().cdg.loadFileAsString(), "cdg a");
+}
+
+TEST_F (KaraokeZip, ImportingTwiceMakesTwoFoldersAndCdgOnlyArchivesAddNoSong)
+{
+    buildZip (archive ("Duet.zip"), { { "Duet.mp3", "m" }, { "Duet.cdg", "c" } });
+    buildZip (archive ("Graphics.zip"), { { "One.cdg", "c" }, { "Two.cdg", "c" } });
+
+    const auto first = importMediaFiles ({ archive ("Duet.zip"), archive ("Graphics.zip") }, importRoot(), 5000);
+    const auto second = importMediaFiles ({ archive ("Duet.zip") }, importRoot(), 5000);   // the same millisecond
+
+    ASSERT_EQ (first.items.size(), 1);
+    ASSERT_EQ (second.items.size(), 1);
+    EXPECT_NE (first.items[0].path.getParentDirectory(), second.items[0].path.getParentDirectory());
+    EXPECT_EQ (first.items[0].cdgPath.getFileName(), "Duet.cdg");
+    EXPECT_TRUE (first.refusals.isEmpty());
+}
+
+TEST_F (KaraokeZip, UnsafeArchivesAreRefusedAndWriteNothing)
+{
+    // An earlier import that must stay as it is.
+    const auto earlier = importRoot().getChildFile ("zip_1_1/Old.mp3");
+    ASSERT_TRUE (earlier.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (earlier.replaceWithText ("old"));
+
+    const auto outside = folder.get().getChildFile ("outside.mp3");
+    std::vector<RawEntry> manyEntries;
+    for (int i = 0; i <= KaraokeZipImport::maxEntries; ++i)
+        manyEntries.push_back ({ "e" + juce::String (i) + ".cdg", "" });
+
+    struct Case
+    {
+        const char* name;
+        std::vector<RawEntry> entries;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "parent.zip", { { "Song.mp3", "ok" }, { "../outside.mp3", "evil" } }, "outside the import folder" },
+        { "deep.zip", { { "Song.mp3", "ok" }, { "a/b/../../../outside.mp3", "evil" } }, "outside the import folder" },
+        { "absolute.zip", { { "Song.mp3", "ok" }, { outside.getFullPathName(), "evil" } }, "outside the import folder" },
+        { "link.zip", { { "Song.mp3", "ok" }, { "Song.cdg", outside.getFullPathName(), symbolicLinkAttributes } },
+          "symbolic link" },
+        { "huge.zip", { { "a.mp3", "x", 0, (juce::int64) 3 << 30 }, { "b.mp3", "x", 0, (juce::int64) 3 << 30 },
+                        { "c.mp3", "x", 0, (juce::int64) 3 << 30 } }, "8 GiB" },
+        { "many.zip", manyEntries, "20000 entries" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        buildRawZip (archive (c.name), c.entries);
+        const auto result = importMediaFiles ({ archive (c.name) }, importRoot(), 7000);
+
+        EXPECT_TRUE (result.items.isEmpty());
+        ASSERT_EQ (result.refusals.size(), 1);
+        EXPECT_TRUE (result.refusals[0].contains (c.reason)) << result.refusals[0];
+        EXPECT_TRUE (result.refusals[0].contains (c.name));
+        EXPECT_FALSE (outside.exists() || juce::File (outside.getFullPathName()).isSymbolicLink());
+        EXPECT_EQ (importRoot().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "no import folder";
+        EXPECT_EQ (earlier.loadFileAsString(), "old");
+    }
+}
+
+TEST_F (KaraokeZip, DamagedArchivesAreSkippedWithoutAFolder)
+{
+    // An entry that unpacks to more than it declares, and a file that is no archive at all.
+    buildRawZip (archive ("liar.zip"), { { "Song.mp3", juce::String::repeatedString ("x", 100), 0, 10 } });
+    archive ("text.zip").replaceWithText ("not an archive");
+
+    const auto result = importMediaFiles ({ archive ("liar.zip"), archive ("text.zip") }, importRoot(), 9000);
+    EXPECT_TRUE (result.items.isEmpty());
+    EXPECT_TRUE (result.refusals.isEmpty());
+    EXPECT_EQ (importRoot().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+TEST_F (KaraokeZip, NamesThatLookLikeTheHomeFolderStayInside)
+{
+    buildRawZip (archive ("tilde.zip"), { { "~/Tilde.mp3", "m" } });
+    const auto result = KaraokeZipImport::importArchive (archive ("tilde.zip"), importRoot(), 11000);
+    ASSERT_EQ (result.songs.size(), 1u);
+    EXPECT_TRUE (result.songs[0].mp3.isAChildOf (result.folder));
+    EXPECT_EQ (result.songs[0].mp3.loadFileAsString(), "m");
+}
+
+TEST (MediaImportFiles, DropsKeepRegularFilesWithAcceptedExtensions)
+{
+    ScopedTestFolder folder;
+    const auto mp3 = folder.makeFile ("Song.MP3");
+    const auto cdg = folder.makeFile ("Lone.cdg");
+    const auto text = folder.makeFile ("notes.txt");
+    const auto media = folder.get().getChildFile ("Media.mp3");
+    ASSERT_TRUE (media.createDirectory().wasOk());   // a folder with a media name
+
+    const juce::StringArray dropped { media.getFullPathName(), text.getFullPathName(), mp3.getFullPathName(),
+                                      folder.get().getChildFile ("gone.wav").getFullPathName(), cdg.getFullPathName() };
+    EXPECT_TRUE (isInterestingMediaDrag (dropped));
+    EXPECT_FALSE (isInterestingMediaDrag ({ text.getFullPathName() }));
+    EXPECT_EQ (keepImportableMediaFiles (dropped), (juce::Array<juce::File> { mp3, cdg }));
+
+    const auto item = makeMediaFileItem (cdg);
+    EXPECT_EQ (item.path, cdg);
+    EXPECT_EQ (item.cdgPath, cdg);
+    EXPECT_EQ (makeMediaFileItem (mp3).cdgPath, juce::File());
+}
+
+TEST (MediaImportFiles, ExistingMediaComparesPathsAsTheFileSystemDoes)
+{
+    ScopedTestFolder folder;
+    const auto lower = folder.makeFile ("stem.wav");
+    const auto upper = folder.makeFile ("STEM.wav");
+
+    PlaylistItem multi;
+    multi.stemFiles = { lower, upper, lower, folder.get().getChildFile ("missing.wav") };
+    EXPECT_EQ (getExistingMediaFiles (multi), lower.getFullPathName() + "|" + upper.getFullPathName());
+
+    PlaylistItem single;
+    single.path = folder.get().getChildFile ("gone.mp3");
+    single.cdgPath = folder.makeFile ("gone.cdg");
+    EXPECT_EQ (getExistingMediaFiles (single), single.cdgPath.getFullPathName());
+    EXPECT_TRUE (needsDurationScan (single));
+
+    single.cdgPath = juce::File();
+    EXPECT_FALSE (needsDurationScan (single)) << "nothing to scan when every file is missing";
+}
