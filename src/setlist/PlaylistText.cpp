@@ -77,10 +77,13 @@ juce::String unescapeText (const juce::String& text, bool extendedCodes)
     return out;
 }
 
-// Stem names are split off at the last "::", so a name holding "::" keeps its colons escaped.
+// Stem fields are split at their last "::", so a name holding "::" or starting with ":"
+// keeps its colons escaped.
 juce::String writeStemName (const juce::String& name)
 {
-    return escapeText (name, false, name.contains ("::"));
+    const auto withoutReturns = name.removeCharacters ("\r");   // escaping drops them anyway
+    return escapeText (withoutReturns, false,
+                       withoutReturns.contains ("::") || withoutReturns.startsWithChar (':'));
 }
 
 juce::String flag (bool b) { return b ? "1" : "0"; }
@@ -380,7 +383,13 @@ juce::File readPlaylistPathField (const juce::String& field)
                           : field;
     if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
         return {};
-    return juce::File (path);
+
+    // A folder path ("/a/b /") would lose its separator and then its blank: it names no media file.
+    const juce::File file (path);
+    const auto& fullPath = file.getFullPathName();
+    if (fullPath != fullPath.trim())
+        return {};
+    return file;
 }
 
 juce::String writeSectionsField (const PlaylistItem& item)
@@ -388,7 +397,7 @@ juce::String writeSectionsField (const PlaylistItem& item)
     juce::StringArray entries;
     for (const auto& section : item.sections)
     {
-        auto name = section.name.trim().replaceCharacters (",;|", "   ");
+        auto name = section.name.replaceCharacters (",;|", "   ").trim();
         if (name.isEmpty())
             name = "Section";
         entries.add (formatFixed (section.timeSeconds, 6) + "," + name + "," + flag (section.liveExtend)
@@ -445,8 +454,10 @@ juce::String buildPlaylistLine (const PlaylistItem& item)
         {
             for (const auto& stem : item.stems)
             {
-                const auto name = stem.name.isNotEmpty() ? stem.name
-                                                         : fileNameWithoutExtension (stem.path.getFullPathName());
+                // The reader trims the field, so a name ending in blanks is stored without them.
+                auto name = stem.name.trimEnd();
+                if (name.isEmpty())
+                    name = fileNameWithoutExtension (stem.path.getFullPathName()).trimEnd();
                 fields.add (writePlaylistPathField (stem.path) + "::" + juce::String (stem.outputChannel)
                             + "::" + writeStemName (name));
                 stemConfig.add (juce::String (stem.mono ? "M" : "S") + "," + formatFixed (stem.gainDb, 3)
@@ -459,14 +470,14 @@ juce::String buildPlaylistLine (const PlaylistItem& item)
             {
                 const auto& file = item.stemFiles.getReference (i);
                 fields.add (writePlaylistPathField (file) + "::" + juce::String (i) + "::"
-                            + writeStemName (fileNameWithoutExtension (file.getFullPathName())));
+                            + writeStemName (fileNameWithoutExtension (file.getFullPathName()).trimEnd()));
                 stemConfig.add ("S,0.000,0");
             }
         }
 
         auto multitrackName = item.multitrackName.trim();
         if (multitrackName.isEmpty())
-            multitrackName = fileNameWithoutExtension (item.path.getFullPathName());
+            multitrackName = fileNameWithoutExtension (item.path.getFullPathName()).trim();
 
         fields.add (juce::String (item.programChange));
         fields.add (juce::String (item.lightingCue));
@@ -499,7 +510,8 @@ juce::String buildPlaylistLine (const PlaylistItem& item)
     fields.add ("SECTIONS=" + escapePlaylistField (writeSectionsField (item)));
     fields.add ("COLOR=" + juce::String::toHexString (item.colour));
     fields.add ("DURATION=" + formatFixed (juce::jmax (0.0, item.durationSeconds), 6));
-    fields.add ("DISPLAYNAME=" + escapePlaylistField (item.getDisplayName()));
+    // The reader trims the name, so it is stored trimmed.
+    fields.add ("DISPLAYNAME=" + escapePlaylistField (item.getDisplayName().trim()));
     fields.add ("NOTES=" + escapePlaylistField (item.notes));
 
     return fields.joinIntoString ("|");

@@ -310,10 +310,11 @@ TEST (PlaylistWriter, WritesNumbersWithAPointInACommaLocale)
     item.trimStart = 1.25;
     item.sections.add ({ "Verse, part 2", 2.5, true, 4 });
     item.sections.add ({ "  ", 3.0, false, -1 });
+    item.sections.add ({ "Chorus|", 4.0, false, -1 });
     const auto line = buildPlaylistLine (item);
     std::locale::global (previous);
 
     EXPECT_TRUE (line.startsWith ("/m/a.mp3||0|0|-3.5|KEYSHIFT=0|TEMPO=100|LOUDNESS=0,0.000000,-15.000000|MIDIROUTES=|"));
-    EXPECT_TRUE (line.contains ("|TRIM=1.250000,0.000000|SECTIONS=2.500000,Verse  part 2,1,4;3.000000,Section,0,-1|COLOR=0|DURATION=0.000000|DISPLAYNAME=a|NOTES="));
+    EXPECT_TRUE (line.contains ("|TRIM=1.250000,0.000000|SECTIONS=2.500000,Verse  part 2,1,4;3.000000,Section,0,-1;4.000000,Chorus,0,-1|COLOR=0|DURATION=0.000000|DISPLAYNAME=a|NOTES="));
     EXPECT_TRUE (line.endsWith ("|NOTES="));
 }

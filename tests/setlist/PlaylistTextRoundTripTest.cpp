@@ -117,7 +117,12 @@ const RoundTripCase roundTripCases[] = {
           stem.outputChannel = 0;
           item.stemFiles.add (stem.path);
           item.stems.add (stem);
-          item.path = stem.path;
+          stem.path = f.makeFile ("Lead.wav");
+          stem.name = ":Lead";
+          stem.outputChannel = 2;
+          item.stemFiles.add (stem.path);
+          item.stems.add (stem);
+          item.path = item.stemFiles.getFirst();
           item.multitrackName = "Odd";
           setEveryTextField (item, 7);
           return item;
