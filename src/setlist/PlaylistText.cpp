@@ -1,4 +1,7 @@
 #include "setlist/PlaylistText.h"
+#include "lighting/LightingAutomationFile.h"
+#include "midi/MidiAutomationFiles.h"
+#include "setlist/TextFiles.h"
 #include "setlist/TextNumbers.h"
 
 #include <algorithm>
@@ -7,25 +10,6 @@
 namespace
 {
 const juce::String escapedPathMarker { "esc:" };
-
-// Splits at every separator; empty fields count, and an empty text is one empty field.
-juce::StringArray splitAll (const juce::String& text, juce::juce_wchar separator)
-{
-    juce::StringArray parts;
-    auto start = text.getCharPointer();
-    auto p = start;
-    while (! p.isEmpty())
-    {
-        const auto here = p;
-        if (p.getAndAdvance() == separator)
-        {
-            parts.add (juce::String (start, here));
-            start = p;
-        }
-    }
-    parts.add (juce::String (start, p));
-    return parts;
-}
 
 // Value escaping, optionally keeping CRs ("\r") and colons ("\c") for texts that must not lose them.
 juce::String escapeText (const juce::String& text, bool keepCarriageReturns, bool escapeColons)
@@ -136,7 +120,7 @@ KeyedFields takeKeyedFields (juce::StringArray& fields)
 
 void applyStemConfig (StemInfo& stem, const juce::String& entry)
 {
-    const auto values = splitAll (entry, ',');
+    const auto values = splitAtEvery (entry, ',');
     if (values.size() > 0)
         stem.mono = values[0].trim().equalsIgnoreCase ("M");
     if (values.size() > 1)
@@ -167,7 +151,7 @@ bool readMultiLine (const juce::StringArray& fields, const KeyedFields& keyed, P
     if (n < 5)
         return false;
 
-    const auto stemConfig = splitAll (unescapePlaylistField (keyed.stemConfig), ';');
+    const auto stemConfig = splitAtEvery (unescapePlaylistField (keyed.stemConfig), ';');
 
     for (int i = 1; i <= n - 4; ++i)
     {
@@ -317,7 +301,7 @@ void applyKeyedFields (const KeyedFields& k, PlaylistItem& item)
 
     if (k.hasTrim)
     {
-        const auto values = splitAll (k.trim, ',');
+        const auto values = splitAtEvery (k.trim, ',');
         const auto start = values.size() > 0 ? juce::jmax (0.0, readLenientDouble (values[0])) : 0.0;
         auto end = values.size() > 1 ? juce::jmax (0.0, readLenientDouble (values[1])) : 0.0;
         if (end > 0.0 && end <= start + 0.001)
@@ -331,7 +315,7 @@ void applyKeyedFields (const KeyedFields& k, PlaylistItem& item)
 
     if (k.hasLyricsScroll)
     {
-        const auto values = splitAll (k.lyricsScroll, ',');
+        const auto values = splitAtEvery (k.lyricsScroll, ',');
         item.lyricsScrollEnabled = values.size() > 0 && readLenientInt64 (values[0]) != 0;
         item.lyricsScrollSpeedPercent = values.size() > 1 ? juce::jlimit (25, 300, readLenientInt (values[1])) : 100;
         item.lyricsScrollDelaySeconds = values.size() > 2 ? juce::jlimit (0, 60, readLenientInt (values[2])) : 0;
@@ -352,8 +336,24 @@ void applyKeyedFields (const KeyedFields& k, PlaylistItem& item)
         item.notes = unescapePlaylistField (k.notes);
     if (k.hasColour)
         item.colour = (juce::uint32) k.colour.trim().getHexValue32();
-    if (k.hasMidiRoutes)
-        item.midiAssignmentsText = unescapePlaylistField (k.midiRoutes);
+}
+
+// The song's MIDI events, in this order: the CC and note sidecars into the legacy lists, the
+// assignments document (or, without a usable one, the legacy fields), the lighting sidecar,
+// and last the legacy lists brought in step with the first routes.
+void readSongMidiEvents (const KeyedFields& k, PlaylistItem& item, const PlaylistReadOptions& options)
+{
+    const auto ccSidecarRead = options.readSidecarFiles && readCcAutomationFile (item);
+    if (options.readSidecarFiles)
+        readNoteAutomationFile (item);
+
+    const auto document = k.hasMidiRoutes ? unescapePlaylistField (k.midiRoutes) : juce::String();
+    if (document.isEmpty() || ! parseMidiAssignmentsXml (item, document, options.routes, ccSidecarRead))
+        migrateLegacyMidiEvents (item, options.routes);
+
+    if (options.readSidecarFiles)
+        readLightingAutomationFile (item);
+    syncLegacyMidiEventsFromRoutes (item, options.routes);
 }
 }
 
@@ -412,9 +412,9 @@ void parseSectionsField (const juce::String& value, PlaylistItem& item)
     if (value.trim().isEmpty())
         return;
 
-    for (const auto& entry : splitAll (value, ';'))
+    for (const auto& entry : splitAtEvery (value, ';'))
     {
-        const auto values = splitAll (entry, ',');
+        const auto values = splitAtEvery (entry, ',');
         if (values.size() < 2)
             continue;
 
@@ -434,7 +434,7 @@ void parseSectionsField (const juce::String& value, PlaylistItem& item)
 
 void parseLoudnessField (const juce::String& value, PlaylistItem& item)
 {
-    const auto values = splitAll (value, ',');
+    const auto values = splitAtEvery (value, ',');
     if (values.size() < 3)
         return;
     item.loudnessMeasured = readLenientInt64 (values[0]) != 0;
@@ -498,7 +498,7 @@ juce::String buildPlaylistLine (const PlaylistItem& item)
     fields.add ("TEMPO=" + juce::String (item.tempoPercent));
     fields.add ("LOUDNESS=" + escapePlaylistField (flag (item.loudnessMeasured) + "," + formatFixed (item.measuredLufs, 6)
                                                    + "," + formatFixed (item.targetLufs, 6)));
-    fields.add ("MIDIROUTES=" + escapePlaylistField (item.midiAssignmentsText));
+    fields.add ("MIDIROUTES=" + escapePlaylistField (buildMidiAssignmentsXml (item)));
     fields.add ("LIGHTMODE=" + flag (item.lightingMode));
     fields.add ("LIGHTROUTE=" + escapePlaylistField (item.lightingRoute));
     fields.add ("LIGHTOSCSHOW=" + escapePlaylistField (item.lightingOscShow));
@@ -544,7 +544,7 @@ juce::Array<PlaylistItem> parsePlaylistText (const juce::StringArray& lines, con
         if (line.isEmpty())
             continue;
 
-        auto fields = splitAll (line, '|');
+        auto fields = splitAtEvery (line, '|');
         const auto keyed = takeKeyedFields (fields);
         if (fields.isEmpty())
             continue;
@@ -563,6 +563,7 @@ juce::Array<PlaylistItem> parsePlaylistText (const juce::StringArray& lines, con
             continue;
 
         applyKeyedFields (keyed, item);
+        readSongMidiEvents (keyed, item, options);
         items.add (std::move (item));
     }
 

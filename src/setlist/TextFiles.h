@@ -12,6 +12,9 @@ juce::String decodeTextBytes (const void* data, size_t numBytes);
 // Splits at LF, CR LF or CR. An empty text gives no lines; a final line end adds no empty line.
 juce::StringArray splitTextLines (const juce::String& text);
 
+// Splits at every separator; empty fields count, and an empty text is one empty field.
+juce::StringArray splitAtEvery (const juce::String& text, juce::juce_wchar separator);
+
 // The lines of a text file; no lines when it cannot be read.
 juce::StringArray readTextFileLines (const juce::File& file);
 

@@ -13,8 +13,12 @@ namespace
 PlaylistReadOptions fuzzOptions()
 {
     PlaylistReadOptions options;
-    // No file system: a path exists or not by its hash, the same way every time.
+    // No file system: a path exists or not by its hash, the same way every time, and no
+    // sidecar files are read.
     options.mediaFileExists = [] (const juce::File& f) { return (f.getFullPathName().hashCode() & 3) != 0; };
+    options.readSidecarFiles = false;
+    options.routes.outputIds = { "out-A", "out-B" };
+    options.routes.notesIds = { "notes-N" };
     return options;
 }
 }

@@ -181,11 +181,6 @@ const LeniencyCase leniencyCases[] = {
           EXPECT_EQ (s.lightingRoute, "r|1"); EXPECT_EQ (s.lightingOscShow, "a\\b");
           EXPECT_EQ (s.displayName, "My | Song"); EXPECT_EQ (s.notes, "one\ntwo\\x\\");
       } },
-    { "MIDIROUTES is kept as read", { "/m/a.mp3||0|0|0|MIDIROUTES=<A>\\n\\p</A>|LIGHTMODE=1" }, [] (auto& items)
-      {
-          const auto& s = only (items);
-          EXPECT_EQ (s.midiAssignmentsText, "<A>\n|</A>"); EXPECT_TRUE (s.lightingMode);
-      } },
 };
 
 class PlaylistTextLeniency : public ::testing::TestWithParam<LeniencyCase> {};
@@ -314,7 +309,9 @@ TEST (PlaylistWriter, WritesNumbersWithAPointInACommaLocale)
     const auto line = buildPlaylistLine (item);
     std::locale::global (previous);
 
-    EXPECT_TRUE (line.startsWith ("/m/a.mp3||0|0|-3.5|KEYSHIFT=0|TEMPO=100|LOUDNESS=0,0.000000,-15.000000|MIDIROUTES=|"));
+    EXPECT_TRUE (line.startsWith ("/m/a.mp3||0|0|-3.5|KEYSHIFT=0|TEMPO=100|LOUDNESS=0,0.000000,-15.000000|MIDIROUTES=<?xml"));
+    EXPECT_TRUE (line.contains ("compressorMakeupDb=\"1.5\"")) << line;
+    EXPECT_TRUE (line.contains ("</DAZOD_MIDI_ASSIGNMENTS>\\n|LIGHTMODE=0|") || line.contains ("</DAZOD_MIDI_ASSIGNMENTS>|LIGHTMODE=0|"));
     EXPECT_TRUE (line.contains ("|TRIM=1.250000,0.000000|SECTIONS=2.500000,Verse  part 2,1,4;3.000000,Section,0,-1;4.000000,Chorus,0,-1|COLOR=0|DURATION=0.000000|DISPLAYNAME=a|NOTES="));
     EXPECT_TRUE (line.endsWith ("|NOTES="));
 }
