@@ -2,6 +2,7 @@
 
 #include "midi/SongMidiEvents.h"
 #include "setlist/PlaylistText.h"
+#include "smartvocal/SongStateTransfer.h"
 
 // Song records with every MIDI, lighting and mixer field away from its default, in the form
 // a read gives them back (legacy fields mirroring the first routes, lighting times that fit
@@ -173,4 +174,10 @@ inline void setEveryMixerField (PlaylistItem& item)
     eq.designSourceSignature = "S|123|4|5";
     eq.designSummary = "Track + Voice + Measured Live Space";
     eq.version = 4;
+}
+
+// The mixer block of two songs compared as a song state.
+inline bool buildExternalMixerSongStateEquals (const PlaylistItem& a, const PlaylistItem& b)
+{
+    return buildExternalMixerSongState (a) == buildExternalMixerSongState (b);
 }
