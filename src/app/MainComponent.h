@@ -9,6 +9,7 @@
 #include "intermission/IntermissionPlayer.h"
 #include "midi/MidiLearn.h"
 #include "midi/NamedMidiRoutes.h"
+#include "midi/SongMidiEvents.h"
 #include "mixerlink/DazodExternalMixerController.h"
 #include "playback/FFmpegMediaReader.h"
 #include "playback/FFmpegVideoComponent.h"
@@ -66,6 +67,17 @@ public:
     //==================================================================================
     // MIDI input (src/midi)
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
+
+    // Per-song MIDI events and their files against the current route lists (src/midi)
+    SongMidiRoutes getSongMidiRoutes() const;
+    juce::String buildMidiAssignmentsXml (const PlaylistItem& item) const;
+    bool parseMidiAssignmentsXml (PlaylistItem& item, const juce::String& text) const;
+    void migrateLegacyMidiEvents (PlaylistItem& item) const;
+    void syncLegacyMidiEventsFromRoutes (PlaylistItem& item) const;
+    void readCcAutomationFile (PlaylistItem& item) const;
+    void readNoteAutomationFile (PlaylistItem& item) const;
+    void readLightingAutomationFile (PlaylistItem& item) const;
+    void writeCcAutomationFile (const PlaylistItem& item) const;
 
     //==================================================================================
     // Drag and drop of media files (src/setlist)

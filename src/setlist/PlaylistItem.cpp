@@ -61,7 +61,7 @@ bool PlaylistItem::operator== (const PlaylistItem& o) const
         && lyricsScrollDelaySeconds == o.lyricsScrollDelaySeconds
         && lyricsTextSizePercent == o.lyricsTextSizePercent && autoContinue == o.autoContinue
         && legacyCcEvents == o.legacyCcEvents && legacyNoteEvents == o.legacyNoteEvents
-        && routeEvents == o.routeEvents && midiAssignmentsText == o.midiAssignmentsText;
+        && routeEvents == o.routeEvents;
 }
 
 void swapPlaylistItems (PlaylistItem& a, PlaylistItem& b)

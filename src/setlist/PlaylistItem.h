@@ -88,10 +88,6 @@ struct PlaylistItem
     juce::Array<MidiNoteEvent> legacyNoteEvents;
     std::vector<MidiRouteEvents> routeEvents;
 
-    // The MIDI assignments text as read, written back unchanged until the song's
-    // MIDI data is kept in routeEvents.
-    juce::String midiAssignmentsText;
-
     bool isMultitrack() const noexcept { return ! stemFiles.isEmpty() || ! stems.isEmpty(); }
 
     // The one naming rule for songs: the user's title, else the multitrack name, else the

@@ -1,4 +1,7 @@
 #include "setlist/PlaylistText.h"
+#include "lighting/LightingAutomationFile.h"
+#include "midi/MidiAutomationFiles.h"
+#include "setlist/TextFiles.h"
 #include "setlist/TextNumbers.h"
 
 #include <algorithm>
@@ -7,25 +10,6 @@
 namespace
 {
 const juce::String escapedPathMarker { "esc:" };
-
-// Splits at every separator; empty fields count, and an empty text is one empty field.
-juce::StringArray splitAll (const juce::String& text, juce::juce_wchar separator)
-{
-    juce::StringArray parts;
-    auto start = text.getCharPointer();
-    auto p = start;
-    while (! p.isEmpty())
-    {
-        const auto here = p;
-        if (p.getAndAdvance() == separator)
-        {
-            parts.add (juce::String (start, here));
-            start = p;
-        }
-    }
-    parts.add (juce::String (start, p));
-    return parts;
-}
 
 // Value escaping, optionally keeping CRs ("\r") and colons ("\c") for texts that must not lose them.
 juce::String escapeText (const juce::String& text, bool keepCarriageReturns, bool escapeColons)
@@ -77,10 +61,13 @@ juce::String unescapeText (const juce::String& text, bool extendedCodes)
     return out;
 }
 
-// Stem names are split off at the last "::", so a name holding "::" keeps its colons escaped.
+// Stem fields are split at their last "::", so a name holding "::" or starting with ":"
+// keeps its colons escaped.
 juce::String writeStemName (const juce::String& name)
 {
-    return escapeText (name, false, name.contains ("::"));
+    const auto withoutReturns = name.removeCharacters ("\r");   // escaping drops them anyway
+    return escapeText (withoutReturns, false,
+                       withoutReturns.contains ("::") || withoutReturns.startsWithChar (':'));
 }
 
 juce::String flag (bool b) { return b ? "1" : "0"; }
@@ -133,7 +120,7 @@ KeyedFields takeKeyedFields (juce::StringArray& fields)
 
 void applyStemConfig (StemInfo& stem, const juce::String& entry)
 {
-    const auto values = splitAll (entry, ',');
+    const auto values = splitAtEvery (entry, ',');
     if (values.size() > 0)
         stem.mono = values[0].trim().equalsIgnoreCase ("M");
     if (values.size() > 1)
@@ -164,7 +151,7 @@ bool readMultiLine (const juce::StringArray& fields, const KeyedFields& keyed, P
     if (n < 5)
         return false;
 
-    const auto stemConfig = splitAll (unescapePlaylistField (keyed.stemConfig), ';');
+    const auto stemConfig = splitAtEvery (unescapePlaylistField (keyed.stemConfig), ';');
 
     for (int i = 1; i <= n - 4; ++i)
     {
@@ -314,7 +301,7 @@ void applyKeyedFields (const KeyedFields& k, PlaylistItem& item)
 
     if (k.hasTrim)
     {
-        const auto values = splitAll (k.trim, ',');
+        const auto values = splitAtEvery (k.trim, ',');
         const auto start = values.size() > 0 ? juce::jmax (0.0, readLenientDouble (values[0])) : 0.0;
         auto end = values.size() > 1 ? juce::jmax (0.0, readLenientDouble (values[1])) : 0.0;
         if (end > 0.0 && end <= start + 0.001)
@@ -328,7 +315,7 @@ void applyKeyedFields (const KeyedFields& k, PlaylistItem& item)
 
     if (k.hasLyricsScroll)
     {
-        const auto values = splitAll (k.lyricsScroll, ',');
+        const auto values = splitAtEvery (k.lyricsScroll, ',');
         item.lyricsScrollEnabled = values.size() > 0 && readLenientInt64 (values[0]) != 0;
         item.lyricsScrollSpeedPercent = values.size() > 1 ? juce::jlimit (25, 300, readLenientInt (values[1])) : 100;
         item.lyricsScrollDelaySeconds = values.size() > 2 ? juce::jlimit (0, 60, readLenientInt (values[2])) : 0;
@@ -349,8 +336,24 @@ void applyKeyedFields (const KeyedFields& k, PlaylistItem& item)
         item.notes = unescapePlaylistField (k.notes);
     if (k.hasColour)
         item.colour = (juce::uint32) k.colour.trim().getHexValue32();
-    if (k.hasMidiRoutes)
-        item.midiAssignmentsText = unescapePlaylistField (k.midiRoutes);
+}
+
+// The song's MIDI events, in this order: the CC and note sidecars into the legacy lists, the
+// assignments document (or, without a usable one, the legacy fields), the lighting sidecar,
+// and last the legacy lists brought in step with the first routes.
+void readSongMidiEvents (const KeyedFields& k, PlaylistItem& item, const PlaylistReadOptions& options)
+{
+    const auto ccSidecarRead = options.readSidecarFiles && readCcAutomationFile (item);
+    if (options.readSidecarFiles)
+        readNoteAutomationFile (item);
+
+    const auto document = k.hasMidiRoutes ? unescapePlaylistField (k.midiRoutes) : juce::String();
+    if (document.isEmpty() || ! parseMidiAssignmentsXml (item, document, options.routes, ccSidecarRead))
+        migrateLegacyMidiEvents (item, options.routes);
+
+    if (options.readSidecarFiles)
+        readLightingAutomationFile (item);
+    syncLegacyMidiEventsFromRoutes (item, options.routes);
 }
 }
 
@@ -380,7 +383,13 @@ juce::File readPlaylistPathField (const juce::String& field)
                           : field;
     if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
         return {};
-    return juce::File (path);
+
+    // A folder path ("/a/b /") would lose its separator and then its blank: it names no media file.
+    const juce::File file (path);
+    const auto& fullPath = file.getFullPathName();
+    if (fullPath != fullPath.trim())
+        return {};
+    return file;
 }
 
 juce::String writeSectionsField (const PlaylistItem& item)
@@ -388,7 +397,7 @@ juce::String writeSectionsField (const PlaylistItem& item)
     juce::StringArray entries;
     for (const auto& section : item.sections)
     {
-        auto name = section.name.trim().replaceCharacters (",;|", "   ");
+        auto name = section.name.replaceCharacters (",;|", "   ").trim();
         if (name.isEmpty())
             name = "Section";
         entries.add (formatFixed (section.timeSeconds, 6) + "," + name + "," + flag (section.liveExtend)
@@ -403,9 +412,9 @@ void parseSectionsField (const juce::String& value, PlaylistItem& item)
     if (value.trim().isEmpty())
         return;
 
-    for (const auto& entry : splitAll (value, ';'))
+    for (const auto& entry : splitAtEvery (value, ';'))
     {
-        const auto values = splitAll (entry, ',');
+        const auto values = splitAtEvery (entry, ',');
         if (values.size() < 2)
             continue;
 
@@ -425,7 +434,7 @@ void parseSectionsField (const juce::String& value, PlaylistItem& item)
 
 void parseLoudnessField (const juce::String& value, PlaylistItem& item)
 {
-    const auto values = splitAll (value, ',');
+    const auto values = splitAtEvery (value, ',');
     if (values.size() < 3)
         return;
     item.loudnessMeasured = readLenientInt64 (values[0]) != 0;
@@ -445,8 +454,10 @@ juce::String buildPlaylistLine (const PlaylistItem& item)
         {
             for (const auto& stem : item.stems)
             {
-                const auto name = stem.name.isNotEmpty() ? stem.name
-                                                         : fileNameWithoutExtension (stem.path.getFullPathName());
+                // The reader trims the field, so a name ending in blanks is stored without them.
+                auto name = stem.name.trimEnd();
+                if (name.isEmpty())
+                    name = fileNameWithoutExtension (stem.path.getFullPathName()).trimEnd();
                 fields.add (writePlaylistPathField (stem.path) + "::" + juce::String (stem.outputChannel)
                             + "::" + writeStemName (name));
                 stemConfig.add (juce::String (stem.mono ? "M" : "S") + "," + formatFixed (stem.gainDb, 3)
@@ -459,14 +470,14 @@ juce::String buildPlaylistLine (const PlaylistItem& item)
             {
                 const auto& file = item.stemFiles.getReference (i);
                 fields.add (writePlaylistPathField (file) + "::" + juce::String (i) + "::"
-                            + writeStemName (fileNameWithoutExtension (file.getFullPathName())));
+                            + writeStemName (fileNameWithoutExtension (file.getFullPathName()).trimEnd()));
                 stemConfig.add ("S,0.000,0");
             }
         }
 
         auto multitrackName = item.multitrackName.trim();
         if (multitrackName.isEmpty())
-            multitrackName = fileNameWithoutExtension (item.path.getFullPathName());
+            multitrackName = fileNameWithoutExtension (item.path.getFullPathName()).trim();
 
         fields.add (juce::String (item.programChange));
         fields.add (juce::String (item.lightingCue));
@@ -487,7 +498,7 @@ juce::String buildPlaylistLine (const PlaylistItem& item)
     fields.add ("TEMPO=" + juce::String (item.tempoPercent));
     fields.add ("LOUDNESS=" + escapePlaylistField (flag (item.loudnessMeasured) + "," + formatFixed (item.measuredLufs, 6)
                                                    + "," + formatFixed (item.targetLufs, 6)));
-    fields.add ("MIDIROUTES=" + escapePlaylistField (item.midiAssignmentsText));
+    fields.add ("MIDIROUTES=" + escapePlaylistField (buildMidiAssignmentsXml (item)));
     fields.add ("LIGHTMODE=" + flag (item.lightingMode));
     fields.add ("LIGHTROUTE=" + escapePlaylistField (item.lightingRoute));
     fields.add ("LIGHTOSCSHOW=" + escapePlaylistField (item.lightingOscShow));
@@ -499,7 +510,8 @@ juce::String buildPlaylistLine (const PlaylistItem& item)
     fields.add ("SECTIONS=" + escapePlaylistField (writeSectionsField (item)));
     fields.add ("COLOR=" + juce::String::toHexString (item.colour));
     fields.add ("DURATION=" + formatFixed (juce::jmax (0.0, item.durationSeconds), 6));
-    fields.add ("DISPLAYNAME=" + escapePlaylistField (item.getDisplayName()));
+    // The reader trims the name, so it is stored trimmed.
+    fields.add ("DISPLAYNAME=" + escapePlaylistField (item.getDisplayName().trim()));
     fields.add ("NOTES=" + escapePlaylistField (item.notes));
 
     return fields.joinIntoString ("|");
@@ -532,7 +544,7 @@ juce::Array<PlaylistItem> parsePlaylistText (const juce::StringArray& lines, con
         if (line.isEmpty())
             continue;
 
-        auto fields = splitAll (line, '|');
+        auto fields = splitAtEvery (line, '|');
         const auto keyed = takeKeyedFields (fields);
         if (fields.isEmpty())
             continue;
@@ -551,6 +563,7 @@ juce::Array<PlaylistItem> parsePlaylistText (const juce::StringArray& lines, con
             continue;
 
         applyKeyedFields (keyed, item);
+        readSongMidiEvents (keyed, item, options);
         items.add (std::move (item));
     }
 

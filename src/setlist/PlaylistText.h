@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/JuceHeaders.h"
+#include "midi/SongMidiEvents.h"
 #include "setlist/PlaylistItem.h"
 
 #include <functional>
@@ -45,8 +46,16 @@ struct PlaylistReadOptions
     // Decides whether a media file named by a line is there; lines and stems whose media
     // is not there are skipped. Tests may replace it.
     std::function<bool (const juce::File&)> mediaFileExists = isRegularMediaFile;
+
+    // The current output and note output routes the songs' MIDI events refer to.
+    SongMidiRoutes routes;
+
+    // Read each song's ".cc.txt", ".notes.txt" and ".lighting.txt" beside its media.
+    bool readSidecarFiles = true;
 };
 
-// Turns playlist lines into song records, skipping lines it cannot use. Never fails.
+// Turns playlist lines into song records, skipping lines it cannot use, and fills each
+// song's MIDI events from its assignments document, its sidecar files or its legacy fields.
+// Never fails.
 juce::Array<PlaylistItem> parsePlaylistText (const juce::StringArray& lines,
                                              const PlaylistReadOptions& options = {});

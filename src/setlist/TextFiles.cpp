@@ -123,6 +123,24 @@ juce::StringArray splitTextLines (const juce::String& text)
     return lines;
 }
 
+juce::StringArray splitAtEvery (const juce::String& text, juce::juce_wchar separator)
+{
+    juce::StringArray parts;
+    auto start = text.getCharPointer();
+    auto p = start;
+    while (! p.isEmpty())
+    {
+        const auto here = p;
+        if (p.getAndAdvance() == separator)
+        {
+            parts.add (juce::String (start, here));
+            start = p;
+        }
+    }
+    parts.add (juce::String (start, p));
+    return parts;
+}
+
 juce::StringArray readTextFileLines (const juce::File& file)
 {
     juce::MemoryBlock bytes;

@@ -17,6 +17,9 @@ juce::StringArray splitTextLines (const juce::String& text);
 // The text as UTF-8 bytes with every LF (and every CR LF) written as CR LF.
 std::string encodeWithCrLf (const juce::String& text);
 
+// Splits at every separator; empty fields count, and an empty text is one empty field.
+juce::StringArray splitAtEvery (const juce::String& text, juce::juce_wchar separator);
+
 // The lines of a text file; no lines when it cannot be read.
 juce::StringArray readTextFileLines (const juce::File& file);
 

@@ -104,6 +104,21 @@ juce::String formatGeneral (double value, int significantDigits)
     return formatWith (value, significantDigits, false);
 }
 
+template <typename Number>
+static juce::String shortest (Number value)
+{
+    if (value == 0)
+        value = 0;   // no "-0"
+    char buffer[64];
+    const auto [end, error] = std::to_chars (buffer, buffer + sizeof (buffer), value);
+    if (error != std::errc())
+        return formatGeneral ((double) value, 17);
+    return juce::String (buffer, (size_t) (end - buffer));
+}
+
+juce::String formatShortest (double value) { return shortest (value); }
+juce::String formatShortest (float value) { return shortest (value); }
+
 std::int64_t readLenientInt64 (const juce::String& text)
 {
     const auto s = numberPrefix (text, false);

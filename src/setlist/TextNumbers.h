@@ -13,6 +13,10 @@ juce::String formatFixed (double value, int decimals);
 // Shortest general form with at most `significantDigits` digits: 0, -3.5, -12.25.
 juce::String formatGeneral (double value, int significantDigits = 6);
 
+// The shortest text that reads back as exactly the same value: 0.1, 1234.5678, 1e+21.
+juce::String formatShortest (double value);
+juce::String formatShortest (float value);
+
 // The integer at the start of the text (leading blanks and a sign allowed); reading
 // stops at the first character that does not belong to it. Saturates instead of overflowing.
 std::int64_t readLenientInt64 (const juce::String& text);

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "lighting/LightingAutomationFile.h"
+#include "midi/MidiAutomationFiles.h"
 #include "setlist/PlaylistText.h"
 #include "setlist/TextFiles.h"
 #include "SetlistTestFiles.h"
+#include "SongFieldFixtures.h"
 
 #include <functional>
 
@@ -20,7 +23,6 @@ void setEveryTextField (PlaylistItem& item, int variant)
     item.loudnessMeasured = true;
     item.measuredLufs = -11.25f;
     item.targetLufs = -14.0f;
-    item.midiAssignmentsText = "<?xml version=\"1.0\"?>\n<DAZOD_MIDI_ASSIGNMENTS version=\"1\">\n  <ROUTE id=\"a|b\"/>\n</DAZOD_MIDI_ASSIGNMENTS>";
     item.lightingMode = true;
     item.lightingRoute = "light-" + juce::String (variant);
     item.lightingOscShow = "Show | One \\ Two";
@@ -37,6 +39,8 @@ void setEveryTextField (PlaylistItem& item, int variant)
     item.colour = 0xff49b6ffu;
     item.notes = "Line one\nLine | two\n\\n is not a line break";
     item.durationSeconds = 245.75;
+    setEveryMidiField (item, variant);
+    setEveryMixerField (item);
 }
 
 struct RoundTripCase
@@ -117,7 +121,12 @@ const RoundTripCase roundTripCases[] = {
           stem.outputChannel = 0;
           item.stemFiles.add (stem.path);
           item.stems.add (stem);
-          item.path = stem.path;
+          stem.path = f.makeFile ("Lead.wav");
+          stem.name = ":Lead";
+          stem.outputChannel = 2;
+          item.stemFiles.add (stem.path);
+          item.stems.add (stem);
+          item.path = item.stemFiles.getFirst();
           item.multitrackName = "Odd";
           setEveryTextField (item, 7);
           return item;
@@ -136,7 +145,9 @@ TEST_P (PlaylistTextRoundTrip, BuildParseBuildGivesTheSameText)
     playlist.getReference (1).notes = "second copy";
 
     const auto text = buildPlaylistText (playlist);
-    const auto parsed = parsePlaylistText (splitTextLines (text));
+    ASSERT_TRUE (writeCcAutomationFile (original).wasOk());
+    ASSERT_TRUE (writeLightingAutomationFile (original).wasOk());
+    const auto parsed = parsePlaylistText (splitTextLines (text), fixtureReadOptions());
     ASSERT_EQ (parsed.size(), 2);
     EXPECT_EQ (buildPlaylistText (parsed), text);
 
@@ -152,7 +163,7 @@ TEST_P (PlaylistTextRoundTrip, SurvivesAFileWriteAndRead)
     const auto setlistFile = folder.get().getChildFile ("Set.txt");
 
     ASSERT_TRUE (replaceTextFileAtomically (setlistFile, text).wasOk());
-    const auto parsed = parsePlaylistText (readTextFileLines (setlistFile));
+    const auto parsed = parsePlaylistText (readTextFileLines (setlistFile), fixtureReadOptions());
     ASSERT_EQ (parsed.size(), 1);
     EXPECT_EQ (buildPlaylistText (parsed), text);
 }

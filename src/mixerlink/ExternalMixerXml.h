@@ -1,0 +1,23 @@
+#pragma once
+
+#include "app/JuceHeaders.h"
+#include "setlist/PlaylistItem.h"
+
+// The EXTERNAL_MIXER element: a song's mixer recall, vocal effect design, singers and
+// Performance EQ, stored as the last child of its MIDI assignments document.
+
+// The element of the item; always complete, whatever the song's mixer kind.
+std::unique_ptr<juce::XmlElement> makeExternalMixerElement (const PlaylistItem& item);
+
+// The element as a text of its own.
+juce::String buildExternalMixerXml (const PlaylistItem& item);
+
+// Fills the item's mixer fields from the element, with defaults for what is missing and
+// every value clamped. False, with the item unchanged, when the text is not an
+// EXTERNAL_MIXER element.
+bool readExternalMixerElement (PlaylistItem& item, const juce::String& text);
+void readExternalMixerElement (PlaylistItem& item, const juce::XmlElement& element);
+
+// The ten recall attributes in field order, and their reader (every field set, present or not).
+void writeChannelRecall (juce::XmlElement& element, const DazodExternalMixerChannelRecall& recall);
+void readChannelRecall (const juce::XmlElement& element, DazodExternalMixerChannelRecall& recall);
