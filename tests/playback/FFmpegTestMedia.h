@@ -1,0 +1,31 @@
+#pragma once
+
+// Compressed test media shared by the FFmpeg reader tests: made once per test program run.
+
+#include "support/MediaFixtures.h"
+
+struct EncodedMedia
+{
+    juce::String name;     // "aac-stereo" ...
+    juce::File file;
+    int channels = 2;
+    double sampleRate = 44100;
+    int frameSamples = 1024; // the codec's audio frame length
+    juce::AudioBuffer<float> reference; // the ffmpeg program's decode of the file
+};
+
+/** The files: AAC in M4A, MP3, WMA and Opus in MKV, each stereo and mono, two seconds of sweep. */
+const std::vector<EncodedMedia>& getEncodedTestMedia();
+
+const EncodedMedia& findEncodedTestMedia (const juce::String& name);
+
+/** Reads a media reader from its current position until `numSamples` were delivered,
+    in blocks of `blockSize`, waiting for the decoder before each block. */
+class FFmpegMediaReader;
+juce::AudioBuffer<float> readFromReader (FFmpegMediaReader& reader, int channels, int numSamples, int blockSize = 4096);
+
+/** The lag (within +-maxLag) at which `got` best matches `reference`: got[i + lag] ~ reference[i]. */
+int findLag (const juce::AudioBuffer<float>& got, const juce::AudioBuffer<float>& reference, int maxLag, int referenceStart = 8192, int window = 4096);
+
+/** Largest sample difference of the overlap of `got` (shifted by lag) and `reference`. */
+float maxDifference (const juce::AudioBuffer<float>& got, const juce::AudioBuffer<float>& reference, int lag);
