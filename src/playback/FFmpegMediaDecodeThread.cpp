@@ -408,7 +408,10 @@ void FFmpegMediaDecodeThread::run()
                 decodeVideoPacket (nullptr);
 
             if (! endOfStream.exchange (true))
+            {
+                firstDataEvent.signal(); // nothing more will come: a starting seek need not wait
                 bufferedEvent.signal();
+            }
         }
 
         wait (endOfFilePollMs);
