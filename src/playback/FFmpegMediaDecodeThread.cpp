@@ -38,10 +38,36 @@ juce::uint32 VideoFrameRing::getNumBuffered() const noexcept
     return (writeIndex.load() - readIndex.load() + capacity) % capacity;
 }
 
+juce::uint32 VideoFrameRing::getNumInUse() const noexcept
+{
+    // readIndex before the holds: a hold is only set on a slot already presented, so a stale
+    // readIndex can only make the count larger (safer).
+    const auto read = readIndex.load();
+    auto oldest = (read + capacity - 1) % capacity;
+    auto behind = [&] (juce::uint32 slotIndex) { return (read + capacity - 1 - slotIndex) % capacity; };
+
+    for (const int held : { heldSlot.load(), paintSlot.load() })
+        if (held >= 0 && behind ((juce::uint32) held) > behind (oldest))
+            oldest = (juce::uint32) held;
+
+    return (writeIndex.load() - oldest + capacity) % capacity;
+}
+
+int VideoFrameRing::findSlot (const AVFrame* frame) const noexcept
+{
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (slots[i].frame == frame)
+            return (int) i;
+
+    return -1;
+}
+
 void VideoFrameRing::reset() noexcept
 {
     readIndex = 0;
     writeIndex = 0;
+    heldSlot = -1;
+    paintSlot = -1;
 
     for (auto& s : slots)
         s.pts = 0.0;
@@ -514,8 +540,12 @@ void FFmpegMediaDecodeThread::decodeVideoPacket (AVPacket* packet)
 
     for (;;)
     {
-        // Never receive into the slot just behind readIndex: it holds the frame on show.
-        if (! waitForRoom ([this, capacity] { return frameRing.getNumBuffered() + 1 < capacity; }))
+        // Never receive into a slot a consumer may still read: the frame presented last, or the one held.
+        if (! waitForRoom ([this, capacity]
+                           {
+                               const auto inUse = frameRing.getNumInUse();
+                               return inUse >= 1 && inUse + 1 < capacity;
+                           }))
             return; // the seek or close that interrupted flushes the decoder
 
         const auto index = frameRing.writeIndex.load();
@@ -545,6 +575,16 @@ void FFmpegMediaDecodeThread::decodeVideoPacket (AVPacket* packet)
             audioToVideoSwitches = videoToAudioSwitches = 0;
         }
     }
+}
+
+void FFmpegMediaDecodeThread::holdFrame (const AVFrame* frame) noexcept
+{
+    frameRing.heldSlot = frameRing.findSlot (frame);
+}
+
+void FFmpegMediaDecodeThread::holdFrameForPaint (const AVFrame* frame) noexcept
+{
+    frameRing.paintSlot = frameRing.findSlot (frame);
 }
 
 //==============================================================================

@@ -60,7 +60,17 @@ public:
     /** Only while the decode thread is parked, stopped or not started. */
     void reset() noexcept;
 
+    /** Slots from the oldest one a consumer may still read (the held slot, else the one presented
+        last) up to writeIndex: the decoder may receive into writeIndex only while this leaves room. */
+    juce::uint32 getNumInUse() const noexcept;
+
+    /** Finds the slot of a frame handed out by this ring; -1 when it is not one of them. */
+    int findSlot (const AVFrame* frame) const noexcept;
+
     std::atomic<juce::uint32> readIndex { 0 }, writeIndex { 0 };
+
+    // Presented frames a consumer still reads, -1 for none: the frame on show, and one being drawn.
+    std::atomic<int> heldSlot { -1 }, paintSlot { -1 };
 
 private:
     juce::uint32 capacity;
@@ -105,6 +115,16 @@ public:
 
     /** Why the last openMedia failed, or why audio stopped converting; empty when all is well. */
     juce::String getLastError() const;
+
+    /** Keeps the decoder from receiving into the slot of a frame handed out by newFrame, so that a
+        consumer can read it later (a repaint): until the next hold, a release or a flushing seek.
+        Never blocks; any thread. */
+    void holdFrame (const AVFrame* frame) noexcept;
+    void releaseHeldFrame() noexcept { frameRing.heldSlot = -1; }
+
+    /** A second hold for a frame being drawn outside the consumer's lock. */
+    void holdFrameForPaint (const AVFrame* frame) noexcept;
+    void releasePaintHold() noexcept { frameRing.paintSlot = -1; }
 
     void addListener (FFmpegVideoListener* listener) { listeners.add (listener); }
     void removeListener (FFmpegVideoListener* listener) { listeners.remove (listener); }
