@@ -130,18 +130,8 @@ FFmpegVideoComponent::~FFmpegVideoComponent()
 
     {
         const juce::ScopedLock sl (lock);
-        currentGeneration = 0;
-        stopTransport();
-        transport.setSource (nullptr);
-
-        if (currentReader != nullptr && listenerProxy != nullptr)
-            currentReader->removeListener (listenerProxy.get());
-
-        reader = std::move (currentReader);
-        proxy = std::move (listenerProxy);
+        detachCurrentReader (reader, proxy);
         pending = std::move (pendingReader);
-        currentFrame = nullptr;
-        frameImage = {};
     }
 
     pending.reset();
@@ -253,6 +243,24 @@ void FFmpegVideoComponent::attachReaderToTransport()
     videoSizeChanged (currentReader->getVideoWidth(), currentReader->getVideoHeight(), currentReader->getVideoPixelFormat());
 }
 
+void FFmpegVideoComponent::detachCurrentReader (std::unique_ptr<FFmpegMediaReader>& oldReader,
+                                                std::unique_ptr<FFmpegReaderListenerProxy>& oldProxy)
+{
+    const juce::ScopedLock sl (lock);
+    currentGeneration = 0; // from here on every event of the old reader is dropped
+    stopTransport();
+    transport.setSource (nullptr);
+    dropCurrentFrame();
+    frameImage = {};
+    frameDirty = false;
+
+    if (currentReader != nullptr && listenerProxy != nullptr)
+        currentReader->removeListener (listenerProxy.get());
+
+    oldReader = std::move (currentReader);
+    oldProxy = std::move (listenerProxy);
+}
+
 void FFmpegVideoComponent::dropCurrentFrame()
 {
     const juce::ScopedLock sl (lock);
@@ -308,19 +316,7 @@ bool FFmpegVideoComponent::commitPreparedVideo()
         if (pendingReader == nullptr)
             return false;
 
-        currentGeneration = 0; // from here on every event of the old reader is dropped
-        stopTransport();
-        transport.setSource (nullptr);
-        dropCurrentFrame();
-        frameImage = {};
-        frameDirty = false;
-
-        if (currentReader != nullptr && listenerProxy != nullptr)
-            currentReader->removeListener (listenerProxy.get());
-
-        oldReader = std::move (currentReader);
-        oldProxy = std::move (listenerProxy);
-
+        detachCurrentReader (oldReader, oldProxy);
         currentReader = std::move (pendingReader);
         outsideClock = pendingOutsideClock;
         pendingFile.clear();
@@ -377,22 +373,11 @@ void FFmpegVideoComponent::unload()
 
     {
         const juce::ScopedLock sl (lock);
-        currentGeneration = 0;
-        stopTransport();
-        transport.setSource (nullptr);
+        detachCurrentReader (oldReader, oldProxy);
         followOutsideClock = false;
         outsideClockTime = 0.0;
         paused = true;
         outsideClock = false;
-        dropCurrentFrame();
-        frameImage = {};
-        frameDirty = false;
-
-        if (currentReader != nullptr && listenerProxy != nullptr)
-            currentReader->removeListener (listenerProxy.get());
-
-        oldReader = std::move (currentReader);
-        oldProxy = std::move (listenerProxy);
         currentReader = std::make_unique<FFmpegMediaReader> (fifoCapacity, ringSize);
         attachListenerProxy();
     }

@@ -104,6 +104,7 @@ private:
     void attachListenerProxy();
     void attachReaderToTransport();
     void retireReader (std::unique_ptr<FFmpegMediaReader> oldReader, std::unique_ptr<FFmpegReaderListenerProxy> oldProxy);
+    void detachCurrentReader (std::unique_ptr<FFmpegMediaReader>& oldReader, std::unique_ptr<FFmpegReaderListenerProxy>& oldProxy);
     void dropCurrentFrame();
     void stopTransport();
     void rebuildPicture();

@@ -122,16 +122,10 @@ TEST (FFmpegAudioFormat, DamagedStreamsGiveAnErrorAndKeepTheCallersStream)
     const auto& media = findEncodedTestMedia ("mp3-stereo");
     ASSERT_TRUE (media.file.existsAsFile());
 
-    juce::MemoryBlock whole;
-    ASSERT_TRUE (media.file.loadFileAsData (whole));
+    const auto whole = fileBytes (media.file);
+    ASSERT_GT (whole.getSize(), 100u);
 
-    juce::MemoryBlock garbage (4096);
-    juce::Random random (7);
-
-    for (size_t i = 0; i < garbage.getSize(); ++i)
-        garbage[i] = (char) random.nextInt (256);
-
-    const juce::MemoryBlock cases[] = { garbage, juce::MemoryBlock (whole.getData(), 100), juce::MemoryBlock() };
+    const juce::MemoryBlock cases[] = { noiseBytes (4096, 7), juce::MemoryBlock (whole.getData(), 100), juce::MemoryBlock() };
 
     FFmpegAudioFormat format;
 
@@ -152,8 +146,8 @@ TEST (FFmpegAudioFormat, TruncatedFileReadsWhatIsThereThenSilence)
     const auto& media = findEncodedTestMedia ("mp3-stereo");
     ASSERT_TRUE (media.file.existsAsFile());
 
-    juce::MemoryBlock whole;
-    ASSERT_TRUE (media.file.loadFileAsData (whole));
+    const auto whole = fileBytes (media.file);
+    ASSERT_GT (whole.getSize(), 0u);
 
     FFmpegAudioFormat format;
     juce::String error;

@@ -117,14 +117,8 @@ TEST (FFmpegMediaReader, UnreadableFilesGiveAnErrorTextAndDeliverSilence)
     ASSERT_TRUE (media.file.existsAsFile());
     ScopedTempFolder folder;
 
-    juce::MemoryBlock whole;
-    ASSERT_TRUE (media.file.loadFileAsData (whole));
-
-    juce::MemoryBlock garbage (8192);
-    juce::Random random (3);
-
-    for (size_t i = 0; i < garbage.getSize(); ++i)
-        garbage[i] = (char) random.nextInt (256);
+    const auto whole = fileBytes (media.file);
+    ASSERT_GT (whole.getSize(), 16u);
 
     // The encoder puts the index at the end, so the first half of the file has no index.
     const struct
@@ -132,7 +126,7 @@ TEST (FFmpegMediaReader, UnreadableFilesGiveAnErrorTextAndDeliverSilence)
         const char* name;
         juce::MemoryBlock data;
     } cases[] = {
-        { "noise.m4a", garbage },
+        { "noise.m4a", noiseBytes (8192, 3) },
         { "half.m4a", juce::MemoryBlock (whole.getData(), whole.getSize() / 2) },
         { "short.m4a", juce::MemoryBlock (whole.getData(), 16) },
     };
@@ -169,8 +163,8 @@ TEST (FFmpegMediaReader, TruncatedStreamPlaysWhatIsThereAndFinishesOnce)
     ASSERT_TRUE (media.file.existsAsFile());
     ScopedTempFolder folder;
 
-    juce::MemoryBlock whole;
-    ASSERT_TRUE (media.file.loadFileAsData (whole));
+    const auto whole = fileBytes (media.file);
+    ASSERT_GT (whole.getSize(), 0u);
     const auto cut = folder.getFile ("cut.mp3");
     ASSERT_TRUE (cut.replaceWithData (whole.getData(), whole.getSize() / 2));
 

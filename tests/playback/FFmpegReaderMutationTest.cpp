@@ -64,12 +64,8 @@ std::vector<juce::MemoryBlock> seedFiles (juce::StringArray names)
     std::vector<juce::MemoryBlock> seeds;
 
     for (const auto& name : names)
-    {
-        juce::MemoryBlock data;
-
-        if (findEncodedTestMedia (name).file.loadFileAsData (data))
+        if (auto data = fileBytes (findEncodedTestMedia (name).file); data.getSize() > 0)
             seeds.push_back (data);
-    }
 
     return seeds;
 }

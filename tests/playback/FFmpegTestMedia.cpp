@@ -158,3 +158,21 @@ float maxDifference (const juce::AudioBuffer<float>& got, const juce::AudioBuffe
 
     return worst;
 }
+
+juce::MemoryBlock fileBytes (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    file.loadFileAsData (data);
+    return data;
+}
+
+juce::MemoryBlock noiseBytes (size_t size, int seed)
+{
+    juce::MemoryBlock data (size);
+    juce::Random random (seed);
+
+    for (size_t i = 0; i < size; ++i)
+        data[i] = (char) random.nextInt (256);
+
+    return data;
+}

@@ -29,3 +29,9 @@ int findLag (const juce::AudioBuffer<float>& got, const juce::AudioBuffer<float>
 
 /** Largest sample difference of the overlap of `got` (shifted by lag) and `reference`. */
 float maxDifference (const juce::AudioBuffer<float>& got, const juce::AudioBuffer<float>& reference, int lag);
+
+/** The file's bytes (empty when it cannot be read). */
+juce::MemoryBlock fileBytes (const juce::File& file);
+
+/** `size` bytes of noise from a fixed seed. */
+juce::MemoryBlock noiseBytes (size_t size, int seed);
