@@ -268,3 +268,40 @@ TEST (FFmpegMediaReader, AudioOnlyReaderOfAVideoDecodesNoPictures)
         reader.removeListener (&counter);
     }
 }
+
+TEST (FFmpegMediaReader, VideoWithoutSoundIsPacedAt44100SamplesASecond)
+{
+    ScopedTempFolder folder;
+    const auto video = folder.getFile ("silent.mp4");
+    ASSERT_TRUE (runFfmpeg ({ "-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=3",
+                              "-c:v", "libx264", "-pix_fmt", "yuv420p", "file:" + video.getFullPathName() }));
+
+    struct Frames : FFmpegVideoListener
+    {
+        int presented = 0;
+        void newFrame (AVFrame*) override { ++presented; }
+    } frames;
+
+    FFmpegMediaReader reader (192000, 102);
+    reader.addListener (&frames);
+    ASSERT_TRUE (reader.loadFile (video));
+    EXPECT_FALSE (reader.hasAudio());
+    EXPECT_EQ (reader.getFrameRate(), 25.0);
+    EXPECT_EQ (reader.getTotalLength(), (juce::int64) (44100 * reader.getDurationSeconds()));
+
+    reader.prepareToPlay (512, 48000);
+    reader.setNextReadPosition (0);
+    EXPECT_EQ (frames.presented, 1) << "the seek shows the first frame at once";
+
+    // One second of blocks: the frames due before 1 s, one per block at most.
+    juce::AudioBuffer<float> block (2, 441);
+
+    for (int i = 0; i < 100; ++i)
+    {
+        reader.getNextAudioBlock ({ &block, 0, 441 });
+        EXPECT_EQ (block.getMagnitude (0, 441), 0.0f);
+    }
+
+    EXPECT_NEAR (frames.presented, 25, 1);
+    reader.removeListener (&frames);
+}
