@@ -6,6 +6,13 @@ MediaAudioFifo::MediaAudioFifo (int capacitySamples, int channels)
       buffer (juce::jmax (1, channels), capacity)
 {
     buffer.clear();
+    takeChannelPointers();
+}
+
+void MediaAudioFifo::takeChannelPointers()
+{
+    auto* const* pointers = buffer.getArrayOfWritePointers();
+    channelData.assign (pointers, pointers + buffer.getNumChannels());
 }
 
 void MediaAudioFifo::reset (juce::int64 newHeadSample, int channels)
@@ -13,7 +20,10 @@ void MediaAudioFifo::reset (juce::int64 newHeadSample, int channels)
     channels = juce::jmax (1, channels);
 
     if (buffer.getNumChannels() != channels || buffer.getNumSamples() != capacity)
+    {
         buffer.setSize (channels, capacity);
+        takeChannelPointers();
+    }
 
     fifo.setTotalSize (capacity);
     fifo.reset();
@@ -41,15 +51,17 @@ int MediaAudioFifo::write (const juce::AudioBuffer<float>& source, int sourceSta
     int start1, size1, start2, size2;
     fifo.prepareToWrite (num, start1, size1, start2, size2);
 
-    const int channels = juce::jmin (buffer.getNumChannels(), source.getNumChannels());
+    const int numChannels = juce::jmin (getNumChannels(), source.getNumChannels());
 
-    for (int ch = 0; ch < channels; ++ch)
+    for (int ch = 0; ch < numChannels; ++ch)
     {
+        const float* from = source.getReadPointer (ch, sourceStart);
+
         if (size1 > 0)
-            buffer.copyFrom (ch, start1, source, ch, sourceStart, size1);
+            juce::FloatVectorOperations::copy (channelData[(size_t) ch] + start1, from, size1);
 
         if (size2 > 0)
-            buffer.copyFrom (ch, start2, source, ch, sourceStart + size1, size2);
+            juce::FloatVectorOperations::copy (channelData[(size_t) ch] + start2, from + size1, size2);
     }
 
     fifo.finishedWrite (size1 + size2);
@@ -104,7 +116,7 @@ void MediaAudioFifo::copyOut (const juce::AudioSourceChannelInfo& info, int dest
 
     auto& dest = *info.buffer;
     const int destStart = info.startSample + destOffset;
-    const int fifoChannels = buffer.getNumChannels();
+    const int fifoChannels = getNumChannels();
 
     for (int ch = 0; ch < dest.getNumChannels(); ++ch)
     {
@@ -117,11 +129,14 @@ void MediaAudioFifo::copyOut (const juce::AudioSourceChannelInfo& info, int dest
             continue;
         }
 
+        float* to = dest.getWritePointer (ch, destStart);
+        const float* from = channelData[(size_t) sourceChannel];
+
         if (size1 > 0)
-            dest.copyFrom (ch, destStart, buffer, sourceChannel, start1, size1);
+            juce::FloatVectorOperations::copy (to, from + start1, size1);
 
         if (size2 > 0)
-            dest.copyFrom (ch, destStart + size1, buffer, sourceChannel, start2, size2);
+            juce::FloatVectorOperations::copy (to + size1, from + start2, size2);
     }
 
     fifo.finishedRead (size1 + size2);

@@ -3,6 +3,7 @@
 #include "app/JuceHeaders.h"
 
 #include <array>
+#include <vector>
 
 /** Decoded audio handed from a decode thread (the only writer) to an audio source (the only reader):
     planar float samples in a lock-free FIFO, plus a short queue of "run starts" saying which
@@ -15,12 +16,12 @@ public:
     explicit MediaAudioFifo (int capacitySamples, int channels = 2);
 
     int getCapacity() const noexcept { return capacity; }
-    int getNumChannels() const noexcept { return buffer.getNumChannels(); }
+    int getNumChannels() const noexcept { return (int) channelData.size(); }
 
     /** Reshapes the buffer (channels, capacity) and empties it; the next sample to read is
         `headSample`. Only while the writer is parked or not running. */
     void reset (juce::int64 headSample, int channels);
-    void reset (juce::int64 headSample) { reset (headSample, buffer.getNumChannels()); }
+    void reset (juce::int64 headSample) { reset (headSample, getNumChannels()); }
 
     //==============================================================================
     // Writer side (decode thread).
@@ -54,9 +55,15 @@ private:
     void copyOut (const juce::AudioSourceChannelInfo& info, int destOffset, int num) noexcept;
     void discard (int num) noexcept;
 
+    void takeChannelPointers();
+
     int capacity;
     juce::AbstractFifo fifo;
     juce::AudioBuffer<float> buffer;
+
+    // Taken once per reshape: the buffer's own accessors update its "is clear" flag, which the two
+    // threads would then share without order.
+    std::vector<float*> channelData;
 
     static constexpr int maxRuns = 64;
     juce::AbstractFifo runFifo { maxRuns };

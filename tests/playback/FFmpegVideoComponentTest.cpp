@@ -56,7 +56,8 @@ int frameNumberShown (FFmpegVideoComponent& component)
     return juce::roundToInt (c.getRed() * 219.0 / 255.0 / 2.0);
 }
 
-// Plays the component's sound as the main audio callback would, paced so the decoder stays ahead.
+// Plays the component's sound as the main audio callback would, at about twice real time so that
+// the decoder stays ahead even in a sanitizer build.
 void renderSeconds (FFmpegVideoComponent& component, double seconds, double rate = 44100.0)
 {
     juce::AudioBuffer<float> block (2, 512);
@@ -65,9 +66,7 @@ void renderSeconds (FFmpegVideoComponent& component, double seconds, double rate
     for (int i = 0; i < blocks; ++i)
     {
         component.renderAudioBlock ({ &block, 0, 512 });
-
-        if (i % 8 == 0)
-            juce::Thread::sleep (2);
+        juce::Thread::sleep (5);
     }
 }
 
