@@ -2,92 +2,84 @@
 #include "playback/FFmpegMediaReader.h"
 
 #include <cmath>
-#include <thread>
+#include <map>
+#include <mutex>
 
 namespace
 {
+// Made on first use, one file at a time: each test process makes only what its tests read.
 struct MediaSet
 {
-    ScopedTempFolder folder;
-    std::vector<EncodedMedia> media;
-
-    MediaSet()
+    struct Codec
     {
-        struct Codec
-        {
-            const char* name;
-            const char* extension;
-            juce::StringArray args;
-            double outputRate;
-            int frameSamples;
-        };
+        const char* name;
+        const char* extension;
+        juce::StringArray args;
+        double outputRate;
+        int frameSamples;
+    };
 
-        const Codec codecs[] = {
+    ScopedTempFolder folder;
+    std::mutex mutex;
+    std::map<juce::String, std::unique_ptr<EncodedMedia>> made;
+
+    const EncodedMedia* get (const juce::String& name)
+    {
+        static const Codec codecs[] = {
             { "aac", ".m4a", { "-c:a", "aac", "-b:a", "128k" }, 44100, 1024 },
             { "mp3", ".mp3", { "-c:a", "libmp3lame", "-b:a", "128k" }, 44100, 1152 },
             { "wma", ".wma", { "-c:a", "wmav2", "-b:a", "128k" }, 44100, 2048 },
             { "opus", ".mkv", { "-c:a", "libopus", "-b:a", "96k", "-ar", "48000" }, 48000, 960 },
         };
 
-        std::vector<EncodedMedia> all;
-        std::vector<juce::StringArray> encodeArgs;
+        const std::lock_guard<std::mutex> l (mutex);
 
-        for (int channels : { 2, 1 })
+        if (auto it = made.find (name); it != made.end())
+            return it->second.get();
+
+        for (const auto& codec : codecs)
         {
-            const auto wav = folder.getFile ("sweep" + juce::String (channels) + ".wav");
-
-            if (! makeSweepWav (wav, 2.0, 44100.0, channels))
-                continue;
-
-            for (const auto& codec : codecs)
+            for (int channels : { 2, 1 })
             {
-                EncodedMedia m;
-                m.name = juce::String (codec.name) + (channels == 2 ? "-stereo" : "-mono");
-                m.file = folder.getFile (m.name + codec.extension);
-                m.channels = channels;
-                m.sampleRate = codec.outputRate;
-                m.frameSamples = codec.frameSamples;
+                const auto thisName = juce::String (codec.name) + (channels == 2 ? "-stereo" : "-mono");
+
+                if (thisName != name)
+                    continue;
+
+                const auto wav = folder.getFile ("sweep" + juce::String (channels) + ".wav");
+
+                if (! wav.existsAsFile() && ! makeSweepWav (wav, 2.0, 44100.0, channels))
+                    return nullptr;
+
+                auto m = std::make_unique<EncodedMedia>();
+                m->name = name;
+                m->file = folder.getFile (name + codec.extension);
+                m->channels = channels;
+                m->sampleRate = codec.outputRate;
+                m->frameSamples = codec.frameSamples;
 
                 juce::StringArray args { "-i", "file:" + wav.getFullPathName() };
                 args.addArray (codec.args);
-                args.add ("file:" + m.file.getFullPathName());
+                args.add ("file:" + m->file.getFullPathName());
 
-                all.push_back (m);
-                encodeArgs.push_back (args);
+                if (! runFfmpeg (args) || ! decodeWithFfmpeg (m->file, channels, m->reference))
+                    return nullptr;
+
+                return (made[name] = std::move (m)).get();
             }
         }
 
-        // The ffmpeg program takes a while to start: make the files side by side.
-        std::vector<char> made (all.size(), 0);
-        std::vector<std::thread> workers;
-
-        for (size_t i = 0; i < all.size(); ++i)
-            workers.emplace_back ([&, i]
-            {
-                made[i] = runFfmpeg (encodeArgs[i]) && decodeWithFfmpeg (all[i].file, all[i].channels, all[i].reference);
-            });
-
-        for (auto& w : workers)
-            w.join();
-
-        for (size_t i = 0; i < all.size(); ++i)
-            if (made[i])
-                media.push_back (std::move (all[i]));
+        return nullptr;
     }
 };
 } // namespace
 
-const std::vector<EncodedMedia>& getEncodedTestMedia()
-{
-    static MediaSet set;
-    return set.media;
-}
-
 const EncodedMedia& findEncodedTestMedia (const juce::String& name)
 {
-    for (const auto& m : getEncodedTestMedia())
-        if (m.name == name)
-            return m;
+    static MediaSet set;
+
+    if (const auto* m = set.get (name))
+        return *m;
 
     static const EncodedMedia none;
     return none;

@@ -14,9 +14,9 @@ struct EncodedMedia
     juce::AudioBuffer<float> reference; // the ffmpeg program's decode of the file
 };
 
-/** The files: AAC in M4A, MP3, WMA and Opus in MKV, each stereo and mono, two seconds of sweep. */
-const std::vector<EncodedMedia>& getEncodedTestMedia();
-
+/** Two seconds of sweep as AAC in M4A, MP3, WMA or Opus in MKV, stereo or mono: "aac-stereo",
+    "mp3-mono", "wma-stereo", "opus-mono" ... Made on first use; a media without a file when the
+    ffmpeg program failed. */
 const EncodedMedia& findEncodedTestMedia (const juce::String& name);
 
 /** Reads a media reader from its current position until `numSamples` were delivered,

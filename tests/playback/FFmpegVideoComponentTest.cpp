@@ -5,6 +5,7 @@
 #include "support/MediaFixtures.h"
 
 #include <cmath>
+#include <map>
 
 namespace
 {
@@ -12,35 +13,26 @@ constexpr double videoFps = 25.0;
 constexpr double videoSeconds = 4.0;
 
 // Clips whose picture brightness tells the frame number (luma 16 + 2 x frame), lossless so that the
-// number survives, with a sine for sound. One per container the video chooser offers. Without
-// B-frames: AVI has no presentation times, so reordered frames would show late there.
-struct VideoClips
+// number survives, with a sine for sound. One per container the video chooser offers, made on first
+// use. Without B-frames: AVI has no presentation times, so reordered frames would show late there.
+juce::File clip (const juce::String& extension)
 {
-    ScopedTempFolder folder;
-    std::map<juce::String, juce::File> files;
+    static ScopedTempFolder folder;
+    static std::map<juce::String, juce::File> made;
 
-    VideoClips()
-    {
-        const juce::String picture = "color=c=black:s=64x48:r=25:d=" + juce::String (videoSeconds) + ",geq=lum='16+2*N':cb=128:cr=128";
+    if (auto it = made.find (extension); it != made.end())
+        return it->second;
 
-        for (const char* extension : { ".mp4", ".mov", ".mkv", ".avi" })
-        {
-            const auto file = folder.getFile (juce::String ("clip") + extension);
-            const juce::String audioCodec = juce::String (extension) == ".avi" ? "libmp3lame" : "aac";
+    const juce::String picture = "color=c=black:s=64x48:r=25:d=" + juce::String (videoSeconds) + ",geq=lum='16+2*N':cb=128:cr=128";
+    const auto file = folder.getFile ("clip" + extension);
+    const juce::String audioCodec = extension == ".avi" ? "libmp3lame" : "aac";
 
-            if (runFfmpeg ({ "-f", "lavfi", "-i", picture, "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=" + juce::String (videoSeconds),
-                             "-c:v", "libx264", "-qp", "0", "-g", "10", "-bf", "0", "-pix_fmt", "yuv420p",
-                             "-c:a", audioCodec, "-shortest",
-                             "file:" + file.getFullPathName() }))
-                files[extension] = file;
-        }
-    }
-};
+    if (! runFfmpeg ({ "-f", "lavfi", "-i", picture, "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=" + juce::String (videoSeconds),
+                       "-c:v", "libx264", "-qp", "0", "-g", "10", "-bf", "0", "-pix_fmt", "yuv420p",
+                       "-c:a", audioCodec, "-shortest", "file:" + file.getFullPathName() }))
+        return {};
 
-const VideoClips& clips()
-{
-    static VideoClips c;
-    return c;
+    return made[extension] = file;
 }
 
 juce::Colour centreColour (FFmpegVideoComponent& component)
@@ -77,8 +69,8 @@ class FFmpegVideoContainers : public ::testing::TestWithParam<const char*>
 
 TEST_P (FFmpegVideoContainers, PlaysAndShowsTheFrameDueAtTheClock)
 {
-    const auto it = clips().files.find (GetParam());
-    ASSERT_TRUE (it != clips().files.end()) << GetParam();
+    const auto file = clip (GetParam());
+    ASSERT_TRUE (file.existsAsFile()) << GetParam();
 
     // AVI stores no presentation times and keeps the MP3 encoder's delay in the sound: FFmpeg's
     // guessed times put its pictures up to two frames late.
@@ -88,7 +80,7 @@ TEST_P (FFmpegVideoContainers, PlaysAndShowsTheFrameDueAtTheClock)
     component.setBounds (0, 0, 64, 48);
     component.prepareToPlay (512, 44100.0);
 
-    ASSERT_EQ (component.load (it->second), juce::String());
+    ASSERT_EQ (component.load (file), juce::String());
     EXPECT_TRUE (component.isMediaOpen());
     EXPECT_NEAR (component.getDurationSeconds(), videoSeconds, 0.1);
     EXPECT_FALSE (component.isPlaying());
@@ -126,12 +118,12 @@ INSTANTIATE_TEST_SUITE_P (Containers, FFmpegVideoContainers, ::testing::Values (
 
 TEST (FFmpegVideoComponent, SpeedChangeWhilePlayingKeepsThePlaceAndPlays)
 {
-    const auto it = clips().files.find (".mp4");
-    ASSERT_TRUE (it != clips().files.end());
+    const auto file = clip (".mp4");
+    ASSERT_TRUE (file.existsAsFile());
 
     FFmpegVideoComponent component;
     component.setBounds (0, 0, 64, 48);
-    ASSERT_EQ (component.load (it->second), juce::String());
+    ASSERT_EQ (component.load (file), juce::String());
     component.play();
     renderSeconds (component, 1.0);
 
@@ -146,7 +138,6 @@ TEST (FFmpegVideoComponent, SpeedChangeWhilePlayingKeepsThePlaceAndPlays)
 
 TEST (FFmpegVideoComponent, ReplacingTheMediaFiveTimesLeaksNoReader)
 {
-    ASSERT_EQ (clips().files.size(), 4u);
     const int before = FFmpegMediaReader::getLiveReaderCount();
 
     {
@@ -157,7 +148,7 @@ TEST (FFmpegVideoComponent, ReplacingTheMediaFiveTimesLeaksNoReader)
         for (const auto* extension : order)
         {
             const auto start = juce::Time::getMillisecondCounterHiRes();
-            EXPECT_EQ (component.load (clips().files.at (extension)), juce::String());
+            EXPECT_EQ (component.load (clip (extension)), juce::String());
             // The commit waits only for the new reader's first seeks, never for an old one to stop.
             EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5500.0) << extension;
             component.play();
@@ -184,9 +175,9 @@ TEST (FFmpegVideoComponent, DestroyingWhileAReaderRetiresWaitsForIt)
 
     {
         FFmpegVideoComponent component;
-        ASSERT_EQ (component.load (clips().files.at (".mp4")), juce::String());
+        ASSERT_EQ (component.load (clip (".mp4")), juce::String());
         component.play();
-        ASSERT_EQ (component.load (clips().files.at (".mkv")), juce::String()); // the first is now retiring
+        ASSERT_EQ (component.load (clip (".mkv")), juce::String()); // the first is now retiring
     }
 
     EXPECT_EQ (FFmpegMediaReader::getLiveReaderCount(), before);
@@ -199,7 +190,7 @@ TEST (FFmpegVideoComponent, PrepareErrorsLeaveTheCurrentVideoPlaying)
     ASSERT_TRUE (junk.replaceWithText ("this is not a video"));
 
     FFmpegVideoComponent component;
-    ASSERT_EQ (component.load (clips().files.at (".mp4")), juce::String());
+    ASSERT_EQ (component.load (clip (".mp4")), juce::String());
     component.play();
 
     EXPECT_EQ (component.prepareVideo (folder.getFile ("missing.mp4"), false), "FFMpegVideoComponent: media file does not exist");
