@@ -23,6 +23,13 @@ struct MediaSet
     std::mutex mutex;
     std::map<juce::String, std::unique_ptr<EncodedMedia>> made;
 
+    MediaSet()
+    {
+        // JUCE's leak counter of AudioBuffer is a static made on first use: make it before this set,
+        // so that it is destroyed after the set's buffers at exit.
+        juce::AudioBuffer<float> first;
+    }
+
     const EncodedMedia* get (const juce::String& name)
     {
         static const Codec codecs[] = {
