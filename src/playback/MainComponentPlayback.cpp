@@ -35,7 +35,7 @@ void MainComponent::startPlaylistItem()
     if ((audioWithCompanion || isVideoFile || companionOnly) && videoComponent != nullptr)
     {
         const bool useCompanion = audioWithCompanion || companionOnly || (isVideoFile && cdgExists);
-        if (! videoComponent->prepareVideo (useCompanion ? item.cdgPath : item.path, useCompanion))
+        if (videoComponent->prepareVideo (useCompanion ? item.cdgPath : item.path, useCompanion).isNotEmpty())
             return; // the previous song, if any, keeps playing
         videoPrepared = true;
     }

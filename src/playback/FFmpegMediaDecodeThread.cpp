@@ -1,0 +1,655 @@
+#include "playback/FFmpegMediaDecodeThread.h"
+#include "playback/FFmpegDecoding.h"
+
+#include <chrono>
+#include <cmath>
+
+namespace
+{
+constexpr int audioRoomSamples = 2048;
+constexpr int audioFillLimitSamples = 192000;
+constexpr int firstDataWaitMs = 2000;
+constexpr int pauseWaitMs = 1500;
+constexpr int bufferedWaitMs = 2000;
+constexpr int stopWaitMs = 5000;
+constexpr int fullBuffersPollMs = 20;
+constexpr int endOfFilePollMs = 500;
+constexpr int roomPollMs = 5;
+constexpr double audioSeekPrerollSeconds = 0.2;
+} // namespace
+
+//==============================================================================
+VideoFrameRing::VideoFrameRing (juce::uint32 ringSize)
+    : capacity (juce::jmax ((juce::uint32) 2, ringSize)),
+      slots (capacity)
+{
+    for (auto& s : slots)
+        s.frame = av_frame_alloc();
+}
+
+VideoFrameRing::~VideoFrameRing()
+{
+    for (auto& s : slots)
+        av_frame_free (&s.frame);
+}
+
+juce::uint32 VideoFrameRing::getNumBuffered() const noexcept
+{
+    return (writeIndex.load() - readIndex.load() + capacity) % capacity;
+}
+
+juce::uint32 VideoFrameRing::getNumInUse() const noexcept
+{
+    // readIndex before the holds: a hold is only set on a slot already presented, so a stale
+    // readIndex can only make the count larger (safer).
+    const auto read = readIndex.load();
+    auto oldest = (read + capacity - 1) % capacity;
+    auto behind = [&] (juce::uint32 slotIndex) { return (read + capacity - 1 - slotIndex) % capacity; };
+
+    for (const int held : { heldSlot.load(), paintSlot.load() })
+        if (held >= 0 && behind ((juce::uint32) held) > behind (oldest))
+            oldest = (juce::uint32) held;
+
+    return (writeIndex.load() - oldest + capacity) % capacity;
+}
+
+int VideoFrameRing::findSlot (const AVFrame* frame) const noexcept
+{
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (slots[i].frame == frame)
+            return (int) i;
+
+    return -1;
+}
+
+void VideoFrameRing::reset() noexcept
+{
+    readIndex = 0;
+    writeIndex = 0;
+    heldSlot = -1;
+    paintSlot = -1;
+
+    for (auto& s : slots)
+        s.pts = 0.0;
+}
+
+//==============================================================================
+FFmpegMediaDecodeThread::FFmpegMediaDecodeThread (MediaAudioFifo& audioFifoToFill, juce::uint32 ringSize)
+    : juce::Thread ("MediaDecodeThread"),
+      audioFifo (audioFifoToFill),
+      resampler (std::make_unique<ffmpeg::PlanarFloatConverter>()),
+      audioTimeline (std::make_unique<ffmpeg::AudioFrameTimeline>()),
+      scratchFrame (av_frame_alloc()),
+      frameRing (ringSize)
+{
+}
+
+FFmpegMediaDecodeThread::~FFmpegMediaDecodeThread()
+{
+    // The FIFO belongs to the derived reader, which is already gone here.
+    shutDown();
+    av_frame_free (&scratchFrame);
+}
+
+void FFmpegMediaDecodeThread::setError (const juce::String& text)
+{
+    const juce::ScopedLock sl (errorLock);
+    lastError = text;
+}
+
+juce::String FFmpegMediaDecodeThread::getLastError() const
+{
+    const juce::ScopedLock sl (errorLock);
+    return lastError;
+}
+
+int FFmpegMediaDecodeThread::decodeInterruptCallback (void* opaque)
+{
+    auto* self = static_cast<FFmpegMediaDecodeThread*> (opaque);
+    return self->isThreadRunning() && self->threadShouldExit() ? 1 : 0;
+}
+
+//==============================================================================
+bool FFmpegMediaDecodeThread::openMedia (const juce::File& file)
+{
+    if (formatContext != nullptr || isThreadRunning())
+    {
+        closeMedia();
+        mediaPath.clear();
+    }
+
+    ffmpeg::silenceLibraryLog();
+    setError ({});
+    mediaOpen = false;
+
+    formatContext = avformat_alloc_context();
+
+    if (formatContext == nullptr)
+    {
+        setError ("There is not enough memory to open " + file.getFileName() + ".");
+        return false;
+    }
+
+    formatContext->interrupt_callback.callback = &FFmpegMediaDecodeThread::decodeInterruptCallback;
+    formatContext->interrupt_callback.opaque = this;
+
+    // Media files are local: a playlist-like file must not make the demuxer open other URLs.
+    AVDictionary* options = nullptr;
+    av_dict_set (&options, "protocol_whitelist", "file", 0);
+    const auto path = ("file:" + file.getFullPathName()).toStdString();
+    int result = avformat_open_input (&formatContext, path.c_str(), nullptr, &options);
+    av_dict_free (&options);
+
+    if (result < 0)
+    {
+        ffmpeg::closeInput (formatContext);
+        setError (file.getFileName() + " could not be opened (" + ffmpeg::errorText (result) + ").");
+        return false;
+    }
+
+    result = avformat_find_stream_info (formatContext, nullptr);
+
+    if (result < 0)
+    {
+        closeMedia();
+        setError ("The streams of " + file.getFileName() + " could not be read (" + ffmpeg::errorText (result) + ").");
+        return false;
+    }
+
+    audioStreamIndex = ffmpeg::openStreamDecoder (formatContext, AVMEDIA_TYPE_AUDIO, true, audioCodecContext);
+
+    if (audioStreamIndex >= 0)
+    {
+        if (auto error = resampler->open (*audioCodecContext); error.isNotEmpty())
+        {
+            closeMedia();
+            setError (error);
+            return false;
+        }
+
+        // Audio frames are timed in their stream's time base, which is not always 1 / sample rate.
+        audioTimeBase = ffmpeg::secondsPerTick (formatContext->streams[audioStreamIndex]->time_base);
+        audioTimeline->configure (audioCodecContext->sample_rate, audioTimeBase, 0.0);
+    }
+
+    videoStreamIndex = -1;
+
+    if (! audioOnly)
+        videoStreamIndex = ffmpeg::openStreamDecoder (formatContext, AVMEDIA_TYPE_VIDEO, true, videoCodecContext);
+
+    if (videoStreamIndex >= 0)
+        videoTimeBase = ffmpeg::secondsPerTick (formatContext->streams[videoStreamIndex]->time_base);
+
+    audioFifo.reset (0, juce::jmax (1, getNumChannels()));
+    frameRing.reset();
+    audioWriteEnd = -1;
+    seekTarget = 0.0;
+    endOfStream = false;
+    mediaPath = file.getFullPathName();
+    mediaOpen = true;
+    firstDataEvent.reset();
+    bufferedEvent.reset();
+    return true;
+}
+
+void FFmpegMediaDecodeThread::closeMedia()
+{
+    shutDown();
+    frameRing.reset();
+    audioFifo.reset (0);
+    audioWriteEnd = -1;
+}
+
+void FFmpegMediaDecodeThread::shutDown()
+{
+    mediaOpen = false;
+    signalThreadShouldExit();
+
+    {
+        // Taken so that a parked thread is either before its check or inside its wait.
+        std::lock_guard<std::mutex> l (pauseMutex);
+        pauseRequested = false;
+    }
+
+    pauseCondition.notify_all();
+    firstDataEvent.signal();
+    bufferedEvent.signal();
+    notify();
+
+    if (isThreadRunning())
+        stopThread (stopWaitMs);
+
+    paused = false;
+    freeDecoders();
+    ffmpeg::closeInput (formatContext);
+
+    mediaPath.clear();
+    endOfStream = false;
+}
+
+void FFmpegMediaDecodeThread::freeDecoders()
+{
+    avcodec_free_context (&videoCodecContext);
+    avcodec_free_context (&audioCodecContext);
+    videoStreamIndex = -1;
+    audioStreamIndex = -1;
+    resampler->close();
+}
+
+//==============================================================================
+double FFmpegMediaDecodeThread::getDurationSeconds() const
+{
+    if (formatContext == nullptr || formatContext->duration == AV_NOPTS_VALUE)
+        return 0.0;
+
+    return (double) formatContext->duration * 0.000001;
+}
+
+double FFmpegMediaDecodeThread::getFrameRate() const
+{
+    if (videoCodecContext != nullptr && videoCodecContext->framerate.num > 0 && videoCodecContext->framerate.den > 0)
+        return (double) videoCodecContext->framerate.num / (double) videoCodecContext->framerate.den;
+
+    if (formatContext != nullptr && videoStreamIndex >= 0)
+    {
+        const auto rate = formatContext->streams[videoStreamIndex]->avg_frame_rate;
+
+        if (rate.num > 0 && rate.den > 0)
+            return (double) rate.num / (double) rate.den;
+    }
+
+    return 0.0;
+}
+
+double FFmpegMediaDecodeThread::getSampleRate() const
+{
+    return audioCodecContext != nullptr ? (double) audioCodecContext->sample_rate : 0.0;
+}
+
+int FFmpegMediaDecodeThread::getNumChannels() const
+{
+    return audioCodecContext != nullptr ? audioCodecContext->ch_layout.nb_channels : 0;
+}
+
+int FFmpegMediaDecodeThread::getVideoWidth() const { return videoCodecContext != nullptr ? videoCodecContext->width : 0; }
+int FFmpegMediaDecodeThread::getVideoHeight() const { return videoCodecContext != nullptr ? videoCodecContext->height : 0; }
+int FFmpegMediaDecodeThread::getVideoPixelFormat() const { return videoCodecContext != nullptr ? (int) videoCodecContext->pix_fmt : -1; }
+
+//==============================================================================
+bool FFmpegMediaDecodeThread::requestPause (int timeoutMs)
+{
+    std::unique_lock<std::mutex> l (pauseMutex);
+    pauseRequested = true;
+    notify(); // cut short a 20 ms or 500 ms sleep
+
+    const bool parked = pauseCondition.wait_for (l, std::chrono::milliseconds (timeoutMs),
+                                                 [this] { return paused.load() || ! isThreadRunning(); });
+
+    if (! parked)
+    {
+        // Give up, and make sure the thread keeps decoding whatever point of the handshake it is at:
+        // it only ever waits while pauseRequested is set.
+        pauseRequested = false;
+        l.unlock();
+        pauseCondition.notify_all();
+    }
+
+    return parked;
+}
+
+void FFmpegMediaDecodeThread::releasePause()
+{
+    {
+        std::lock_guard<std::mutex> l (pauseMutex);
+        pauseRequested = false;
+    }
+
+    pauseCondition.notify_all();
+}
+
+void FFmpegMediaDecodeThread::parkIfRequested()
+{
+    if (! pauseRequested)
+        return;
+
+    std::unique_lock<std::mutex> l (pauseMutex);
+
+    if (! pauseRequested)
+        return;
+
+    paused = true;
+    pauseCondition.notify_all();
+    pauseCondition.wait (l, [this] { return ! pauseRequested.load() || threadShouldExit(); });
+    paused = false;
+}
+
+bool FFmpegMediaDecodeThread::runWhileParked (const std::function<void()>& work)
+{
+    if (! isThreadRunning())
+    {
+        work();
+        return true;
+    }
+
+    if (! requestPause (pauseWaitMs))
+        return false;
+
+    work();
+    releasePause();
+    return true;
+}
+
+bool FFmpegMediaDecodeThread::shouldStopWork() const
+{
+    return threadShouldExit() || pauseRequested.load();
+}
+
+bool FFmpegMediaDecodeThread::waitForRoom (const std::function<bool()>& hasRoom)
+{
+    while (! hasRoom())
+    {
+        if (shouldStopWork())
+            return false;
+
+        bufferedEvent.signal(); // full buffers are as buffered as it gets
+        wait (roomPollMs);
+    }
+
+    return true;
+}
+
+void FFmpegMediaDecodeThread::resetProgressCounters() noexcept
+{
+    audioFrameRun = videoFrameRun = audioToVideoSwitches = videoToAudioSwitches = 0;
+}
+
+bool FFmpegMediaDecodeThread::ringHasRoom() const noexcept
+{
+    // Two slots stay free so that the frame last handed to the listeners is not overwritten.
+    return audioOnly || videoStreamIndex < 0 || frameRing.getNumBuffered() + 2 < frameRing.getCapacity();
+}
+
+bool FFmpegMediaDecodeThread::audioFifoHasRoom() const noexcept
+{
+    return audioFifo.getFreeSpace() > audioRoomSamples && audioFifo.getNumReady() < audioFillLimitSamples;
+}
+
+//==============================================================================
+void FFmpegMediaDecodeThread::run()
+{
+    resetProgressCounters();
+
+    while (! threadShouldExit())
+    {
+        parkIfRequested();
+
+        if (threadShouldExit())
+            break;
+
+        if (! (ringHasRoom() && audioFifoHasRoom()))
+        {
+            bufferedEvent.signal();
+            wait (fullBuffersPollMs);
+            continue;
+        }
+
+        if ((videoStreamIndex >= 0 && videoToAudioSwitches >= 4) || (audioStreamIndex >= 0 && audioToVideoSwitches >= 4))
+            bufferedEvent.signal();
+        else if (audioFrameRun >= 1 || videoFrameRun >= 1)
+            firstDataEvent.signal();
+
+        AVPacket* packet = av_packet_alloc();
+
+        if (packet == nullptr)
+        {
+            wait (endOfFilePollMs);
+            continue;
+        }
+
+        const int result = av_read_frame (formatContext, packet);
+
+        if (result >= 0)
+        {
+            if (packet->size > 0)
+            {
+                if (packet->stream_index == audioStreamIndex)
+                    decodeAudioPacket (packet);
+                else if (packet->stream_index == videoStreamIndex && ! audioOnly)
+                    decodeVideoPacket (packet);
+            }
+
+            av_packet_unref (packet);
+            av_packet_free (&packet);
+            continue;
+        }
+
+        av_packet_free (&packet);
+
+        if (result == AVERROR_EOF)
+        {
+            if (audioStreamIndex >= 0)
+                decodeAudioPacket (nullptr);
+
+            if (videoStreamIndex >= 0 && ! audioOnly)
+                decodeVideoPacket (nullptr);
+
+            if (! endOfStream.exchange (true))
+            {
+                firstDataEvent.signal(); // nothing more will come: a starting seek need not wait
+                bufferedEvent.signal();
+            }
+        }
+
+        wait (endOfFilePollMs);
+    }
+}
+
+void FFmpegMediaDecodeThread::decodeAudioPacket (AVPacket* packet)
+{
+    if (audioCodecContext == nullptr)
+        return;
+
+    if (videoFrameRun > 0)
+    {
+        ++videoToAudioSwitches;
+        videoFrameRun = 0;
+    }
+
+    if (avcodec_send_packet (audioCodecContext, packet) < 0)
+        return;
+
+    while (avcodec_receive_frame (audioCodecContext, scratchFrame) >= 0)
+    {
+        if (scratchFrame->nb_samples <= 0 || scratchFrame->extended_data == nullptr)
+        {
+            av_frame_unref (scratchFrame);
+            continue;
+        }
+
+        const auto floor = audioTimeline->secondsToSample (seekTarget.load());
+        const auto placement = audioTimeline->place (scratchFrame->best_effort_timestamp, scratchFrame->nb_samples, floor);
+
+        if (placement.numSamples <= 0)
+        {
+            if (placement.startSample >= 0)
+                ++audioFramesDropped;
+
+            av_frame_unref (scratchFrame);
+            continue;
+        }
+
+        if (audioFramesDropped > 0)
+        {
+            audioFramesDropped = 0;
+            audioToVideoSwitches = videoToAudioSwitches = 0;
+        }
+
+        ++audioFrameRun;
+
+        if (auto error = resampler->convert (*scratchFrame, conversionBuffer); error.isNotEmpty())
+        {
+            setError (error);
+            av_frame_unref (scratchFrame);
+            continue;
+        }
+
+        av_frame_unref (scratchFrame);
+        writeAudio (conversionBuffer, placement.skipSamples, placement.numSamples, placement.startSample);
+    }
+}
+
+void FFmpegMediaDecodeThread::writeAudio (const juce::AudioBuffer<float>& samples, int start, int num, juce::int64 startSample)
+{
+    num = juce::jmin (num, samples.getNumSamples() - start);
+
+    if (num <= 0)
+        return;
+
+    if (audioWriteEnd != startSample)
+        audioFifo.startRun (startSample);
+
+    int written = 0;
+
+    while (written < num)
+    {
+        written += audioFifo.write (samples, start + written, num - written);
+
+        // Wait for the reader rather than drop samples; a seek or close cuts the wait short.
+        if (written < num && ! waitForRoom ([this] { return audioFifo.getFreeSpace() > 0; }))
+            break;
+    }
+
+    audioWriteEnd = startSample + written;
+}
+
+void FFmpegMediaDecodeThread::decodeVideoPacket (AVPacket* packet)
+{
+    if (videoCodecContext == nullptr)
+        return;
+
+    if (audioFrameRun > 0)
+    {
+        ++audioToVideoSwitches;
+        audioFrameRun = 0;
+    }
+
+    if (avcodec_send_packet (videoCodecContext, packet) < 0)
+        return;
+
+    const auto capacity = frameRing.getCapacity();
+
+    for (;;)
+    {
+        // Never receive into a slot a consumer may still read: the frame presented last, or the one held.
+        if (! waitForRoom ([this, capacity]
+                           {
+                               const auto inUse = frameRing.getNumInUse();
+                               return inUse >= 1 && inUse + 1 < capacity;
+                           }))
+            return; // the seek or close that interrupted flushes the decoder
+
+        const auto index = frameRing.writeIndex.load();
+        auto& slot = frameRing.slot (index);
+
+        if (avcodec_receive_frame (videoCodecContext, slot.frame) < 0)
+            break;
+
+        const auto timestamp = slot.frame->best_effort_timestamp;
+        const double t = timestamp != AV_NOPTS_VALUE ? (double) timestamp * videoTimeBase : -1.0;
+        slot.pts = t;
+
+        if (t < seekTarget.load())
+        {
+            if (t >= 0)
+                ++videoFramesDropped;
+
+            continue;
+        }
+
+        ++videoFrameRun;
+        frameRing.writeIndex = (index + 1) % capacity;
+
+        if (videoFramesDropped > 0)
+        {
+            videoFramesDropped = 0;
+            audioToVideoSwitches = videoToAudioSwitches = 0;
+        }
+    }
+}
+
+void FFmpegMediaDecodeThread::holdFrame (const AVFrame* frame) noexcept
+{
+    frameRing.heldSlot = frameRing.findSlot (frame);
+}
+
+void FFmpegMediaDecodeThread::holdFrameForPaint (const AVFrame* frame) noexcept
+{
+    frameRing.paintSlot = frameRing.findSlot (frame);
+}
+
+//==============================================================================
+void FFmpegMediaDecodeThread::seekAndSelectFrame (double seconds, bool flush)
+{
+    seekTarget.exchange (seconds);
+
+    const int seekStream = audioStreamIndex >= 0 ? audioStreamIndex : videoStreamIndex;
+
+    if (seekStream < 0 || formatContext == nullptr)
+        return;
+
+    if (flush)
+    {
+        // Audio decoders carry state from frame to frame (overlap, bit reservoir, priming): start a
+        // little early so that the first sample kept at the target is decoded exactly.
+        const double preroll = seekStream == audioStreamIndex ? audioSeekPrerollSeconds : 0.0;
+        const double tick = ffmpeg::secondsPerTick (formatContext->streams[seekStream]->time_base);
+        const auto timestamp = (juce::int64) std::floor ((seconds - preroll) / tick);
+
+        if (! isThreadRunning())
+        {
+            firstDataEvent.reset();
+            startThread();
+            firstDataEvent.wait (firstDataWaitMs);
+        }
+
+        if (! requestPause (pauseWaitMs))
+            return;
+
+        resetProgressCounters();
+        endOfStream = false;
+
+        if (audioCodecContext != nullptr)
+            ffmpeg::restartAudioDecoder (formatContext, audioStreamIndex, audioCodecContext);
+
+        if (videoCodecContext != nullptr)
+            avcodec_flush_buffers (videoCodecContext);
+
+        // Some demuxers (MP3) cannot seek before their first timestamp: then go to the start.
+        if (av_seek_frame (formatContext, seekStream, timestamp, AVSEEK_FLAG_BACKWARD) < 0)
+            av_seek_frame (formatContext, seekStream, juce::jmax ((juce::int64) 0, timestamp), AVSEEK_FLAG_BACKWARD);
+
+        audioFifo.reset (audioTimeline->secondsToSample (seconds));
+        audioTimeline->restart();
+        audioWriteEnd = -1;
+        frameRing.reset();
+        bufferedEvent.reset();
+
+        releasePause();
+        bufferedEvent.wait (bufferedWaitMs);
+    }
+
+    listeners.call ([seconds] (FFmpegVideoListener& l) { l.positionChanged (seconds); });
+
+    if (frameRing.getNumBuffered() == 0)
+        return;
+
+    const auto index = frameRing.readIndex.load();
+    auto& slot = frameRing.slot (index);
+
+    if (seconds > slot.pts || flush)
+    {
+        auto* frame = slot.frame;
+        listeners.call ([frame] (FFmpegVideoListener& l) { l.newFrame (frame); });
+        frameRing.readIndex = (index + 1) % frameRing.getCapacity();
+    }
+}

@@ -1,0 +1,119 @@
+#include "playback/FFmpegMediaReader.h"
+
+namespace
+{
+constexpr double rateWithoutAudio = 44100.0;
+std::atomic<int> liveReaders { 0 };
+} // namespace
+
+FFmpegMediaReader::FFmpegMediaReader (int audioFifoCapacity, int videoRingSize)
+    : FFmpegMediaDecodeThread (audioFifo, (juce::uint32) juce::jmax (2, videoRingSize)),
+      fifoCapacity (juce::jmax (2, audioFifoCapacity)),
+      audioFifo (fifoCapacity)
+{
+    ++liveReaders;
+}
+
+FFmpegMediaReader::~FFmpegMediaReader()
+{
+    // Stop the decode thread while the FIFO it writes still exists.
+    closeMedia();
+    --liveReaders;
+}
+
+int FFmpegMediaReader::getLiveReaderCount() noexcept
+{
+    return liveReaders.load();
+}
+
+bool FFmpegMediaReader::loadFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+    {
+        closeMedia();
+        setError (file.getFileName() + " does not exist or is not a file.");
+        return false;
+    }
+
+    if (! openMedia (file))
+        return false;
+
+    if (hasVideo())
+    {
+        listeners.call ([&file] (FFmpegVideoListener& l) { l.mediaOpened (file); });
+        const int width = getVideoWidth(), height = getVideoHeight(), format = getVideoPixelFormat();
+        listeners.call ([=] (FFmpegVideoListener& l) { l.videoSizeChanged (width, height, format); });
+    }
+
+    readPosition = 0;
+    endPosted = false;
+    return true;
+}
+
+double FFmpegMediaReader::clockRate() const
+{
+    const double rate = getSampleRate();
+    return rate > 0.0 ? rate : rateWithoutAudio;
+}
+
+void FFmpegMediaReader::prepareToPlay (int, double)
+{
+    const int channels = juce::jmax (1, getNumChannels());
+
+    // The FIFO is shaped for the decoder when the file opens, so a reshape is rare; it must not
+    // race the decode thread's writes, so the thread is parked around it.
+    if (audioFifo.getNumChannels() != channels || audioFifo.getCapacity() != fifoCapacity)
+        runWhileParked ([this, channels] { audioFifo.reset (0, channels); restartAudioRun(); });
+
+    readPosition = 0;
+}
+
+void FFmpegMediaReader::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
+{
+    const auto position = readPosition.load();
+    const double rate = getSampleRate();
+
+    if (rate > 0.0)
+    {
+        seekAndSelectFrame ((double) position / rate, false);
+        audioFifo.read (info, position);
+        readPosition = position + info.numSamples;
+
+        if (hasReachedEndOfStream() && position + info.numSamples >= getTotalLength() && ! endPosted.exchange (true))
+            listeners.call ([] (FFmpegVideoListener& l) { l.mediaFinished(); });
+
+        return;
+    }
+
+    info.clearActiveBufferRegion();
+    seekAndSelectFrame ((double) position / rateWithoutAudio, false);
+    readPosition = position + info.numSamples;
+}
+
+void FFmpegMediaReader::setNextReadPosition (juce::int64 newPosition)
+{
+    newPosition = juce::jmax ((juce::int64) 0, newPosition);
+    readPosition = newPosition;
+    endPosted = false;
+    seekAndSelectFrame ((double) newPosition / clockRate(), true);
+}
+
+juce::int64 FFmpegMediaReader::getTotalLength() const
+{
+    return (juce::int64) (clockRate() * getDurationSeconds());
+}
+
+void FFmpegMediaReader::waitForAudio (const juce::AudioSourceChannelInfo& info, int timeLimitMs)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+
+    while (audioFifo.getNumReady() < info.numSamples
+           && juce::Time::getMillisecondCounterHiRes() - start < (double) timeLimitMs)
+    {
+        // At the end of the stream everything decoded is already in the FIFO.
+        if (hasReachedEndOfStream())
+            return;
+
+        juce::Thread::sleep (5);
+    }
+}

@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include "playback/FFmpegAudioFormat.h"
+#include "playback/FFmpegVideoComponent.h"
+#include "support/MediaFixtures.h"
+
+#include <cmath>
+#include <map>
+
+namespace
+{
+constexpr double videoFps = 25.0;
+constexpr double videoSeconds = 4.0;
+
+// Clips whose picture brightness tells the frame number (luma 16 + 2 x frame), lossless so that the
+// number survives, with a sine for sound. One per container the video chooser offers, made on first
+// use. Without B-frames: AVI has no presentation times, so reordered frames would show late there.
+juce::File clip (const juce::String& extension)
+{
+    static ScopedTempFolder folder;
+    static std::map<juce::String, juce::File> made;
+
+    if (auto it = made.find (extension); it != made.end())
+        return it->second;
+
+    const juce::String picture = "color=c=black:s=64x48:r=25:d=" + juce::String (videoSeconds) + ",geq=lum='16+2*N':cb=128:cr=128";
+    const auto file = folder.getFile ("clip" + extension);
+    const juce::String audioCodec = extension == ".avi" ? "libmp3lame" : "aac";
+
+    if (! runFfmpeg ({ "-f", "lavfi", "-i", picture, "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=" + juce::String (videoSeconds),
+                       "-c:v", "libx264", "-qp", "0", "-g", "10", "-bf", "0", "-pix_fmt", "yuv420p",
+                       "-c:a", audioCodec, "-shortest", "file:" + file.getFullPathName() }))
+        return {};
+
+    return made[extension] = file;
+}
+
+juce::Colour centreColour (FFmpegVideoComponent& component)
+{
+    const auto snapshot = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+    return snapshot.getPixelAt (snapshot.getWidth() / 2, snapshot.getHeight() / 2);
+}
+
+int frameNumberShown (FFmpegVideoComponent& component)
+{
+    // Limited-range luma 16 + 2n comes out as grey (2n) x 255 / 219.
+    const auto c = centreColour (component);
+    return juce::roundToInt (c.getRed() * 219.0 / 255.0 / 2.0);
+}
+
+// Plays the component's sound as the main audio callback would, at about twice real time so that
+// the decoder stays ahead even in a sanitizer build.
+void renderSeconds (FFmpegVideoComponent& component, double seconds, double rate = 44100.0)
+{
+    juce::AudioBuffer<float> block (2, 512);
+    const auto blocks = (int) std::lround (seconds * rate / 512.0);
+
+    for (int i = 0; i < blocks; ++i)
+    {
+        component.renderAudioBlock ({ &block, 0, 512 });
+        juce::Thread::sleep (5);
+    }
+}
+
+class FFmpegVideoContainers : public ::testing::TestWithParam<const char*>
+{
+};
+} // namespace
+
+TEST_P (FFmpegVideoContainers, PlaysAndShowsTheFrameDueAtTheClock)
+{
+    const auto file = clip (GetParam());
+    ASSERT_TRUE (file.existsAsFile()) << GetParam();
+
+    // AVI stores no presentation times and keeps the MP3 encoder's delay in the sound: FFmpeg's
+    // guessed times put its pictures up to two frames late.
+    const double frameTolerance = juce::String (GetParam()) == ".avi" ? 3.0 : 1.0;
+
+    FFmpegVideoComponent component;
+    component.setBounds (0, 0, 64, 48);
+    component.prepareToPlay (512, 44100.0);
+
+    ASSERT_EQ (component.load (file), juce::String());
+    EXPECT_TRUE (component.isMediaOpen());
+    EXPECT_NEAR (component.getDurationSeconds(), videoSeconds, 0.1);
+    EXPECT_FALSE (component.isPlaying());
+
+    // Attached and paused: the first frame is on show.
+    EXPECT_LE (frameNumberShown (component), 1);
+
+    component.play();
+    EXPECT_TRUE (component.isPlaying());
+    renderSeconds (component, 1.0);
+    EXPECT_NEAR (component.getCurrentPositionSeconds(), 1.0, 0.02);
+    EXPECT_NEAR (frameNumberShown (component), 1.0 * videoFps, frameTolerance);
+
+    // The sound comes through the render call.
+    juce::AudioBuffer<float> block (2, 512);
+    component.renderAudioBlock ({ &block, 0, 512 });
+    EXPECT_GT (block.getMagnitude (0, 0, 512), 0.1f);
+    EXPECT_GT (block.getMagnitude (1, 0, 512), 0.1f) << "mono sound plays on both sides";
+
+    // A seek while playing keeps playing from the new place.
+    component.seek (2.6);
+    EXPECT_TRUE (component.isPlaying());
+    renderSeconds (component, 0.2);
+    EXPECT_NEAR (frameNumberShown (component), 2.8 * videoFps, frameTolerance);
+
+    component.stop();
+    EXPECT_FALSE (component.isPlaying());
+    component.stop(); // stopping twice does nothing
+    component.play();
+    component.play(); // nor does playing twice
+    EXPECT_TRUE (component.isPlaying());
+}
+
+INSTANTIATE_TEST_SUITE_P (Containers, FFmpegVideoContainers, ::testing::Values (".mp4", ".mov", ".mkv", ".avi"));
+
+TEST (FFmpegVideoComponent, SpeedChangeWhilePlayingKeepsThePlaceAndPlays)
+{
+    const auto file = clip (".mp4");
+    ASSERT_TRUE (file.existsAsFile());
+
+    FFmpegVideoComponent component;
+    component.setBounds (0, 0, 64, 48);
+    ASSERT_EQ (component.load (file), juce::String());
+    component.play();
+    renderSeconds (component, 1.0);
+
+    component.setPlaybackSpeed (1.2);
+    EXPECT_TRUE (component.isPlaying());
+    EXPECT_EQ (component.getPlaybackSpeed(), 1.2);
+
+    // One second of device time is 1.2 s of media now.
+    renderSeconds (component, 1.0);
+    EXPECT_NEAR (frameNumberShown (component), 2.2 * videoFps, 1.5);
+}
+
+TEST (FFmpegVideoComponent, ReplacingTheMediaFiveTimesLeaksNoReader)
+{
+    const int before = FFmpegMediaReader::getLiveReaderCount();
+
+    {
+        FFmpegVideoComponent component;
+        component.setBounds (0, 0, 64, 48);
+        const char* order[] = { ".mp4", ".mkv", ".mov", ".avi", ".mp4" };
+
+        for (const auto* extension : order)
+        {
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            EXPECT_EQ (component.load (clip (extension)), juce::String());
+            // The commit waits only for the new reader's first seeks, never for an old one to stop.
+            EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5500.0) << extension;
+            component.play();
+            renderSeconds (component, 0.1);
+        }
+
+        // Each replaced reader is closed on the pool about 250 ms later.
+        for (int i = 0; i < 300 && FFmpegMediaReader::getLiveReaderCount() > before + 1; ++i)
+            juce::Thread::sleep (20);
+
+        EXPECT_EQ (FFmpegMediaReader::getLiveReaderCount(), before + 1);
+
+        component.unload();
+        EXPECT_FALSE (component.isMediaOpen());
+        EXPECT_EQ (component.getDurationSeconds(), 0.0);
+    }
+
+    EXPECT_EQ (FFmpegMediaReader::getLiveReaderCount(), before);
+}
+
+TEST (FFmpegVideoComponent, DestroyingWhileAReaderRetiresWaitsForIt)
+{
+    const int before = FFmpegMediaReader::getLiveReaderCount();
+
+    {
+        FFmpegVideoComponent component;
+        ASSERT_EQ (component.load (clip (".mp4")), juce::String());
+        component.play();
+        ASSERT_EQ (component.load (clip (".mkv")), juce::String()); // the first is now retiring
+    }
+
+    EXPECT_EQ (FFmpegMediaReader::getLiveReaderCount(), before);
+}
+
+TEST (FFmpegVideoComponent, PrepareErrorsLeaveTheCurrentVideoPlaying)
+{
+    ScopedTempFolder folder;
+    const auto junk = folder.getFile ("junk.mp4");
+    ASSERT_TRUE (junk.replaceWithText ("this is not a video"));
+
+    FFmpegVideoComponent component;
+    ASSERT_EQ (component.load (clip (".mp4")), juce::String());
+    component.play();
+
+    EXPECT_EQ (component.prepareVideo (folder.getFile ("missing.mp4"), false), "FFMpegVideoComponent: media file does not exist");
+    EXPECT_EQ (component.prepareVideo (junk, false), "FFMpegVideoComponent: media could not be prepared");
+    EXPECT_EQ (component.load (junk), "FFMpegVideoComponent: media could not be prepared");
+    EXPECT_FALSE (component.commitPreparedVideo());
+    EXPECT_TRUE (component.isPlaying());
+
+    component.discardPreparedVideo();
+    EXPECT_FALSE (component.commitPreparedVideo());
+}
+
+//==============================================================================
+namespace
+{
+// A CDG stream: every tenth of a second the palette is loaded (entry k has red k, green 15 - k)
+// and the whole screen is filled with colour (second mod 16), so the picture tells the time.
+juce::MemoryBlock makeCdg (int seconds)
+{
+    juce::MemoryBlock data;
+    auto packet = [&] (int instruction, const uint8_t* payload)
+    {
+        uint8_t p[24] = {};
+
+        if (instruction >= 0)
+        {
+            p[0] = 0x09;
+            p[1] = (uint8_t) instruction;
+
+            for (int i = 0; i < 16; ++i)
+                p[4 + i] = payload[i];
+        }
+
+        data.append (p, sizeof (p));
+    };
+
+    for (int tenth = 0; tenth < seconds * 10; ++tenth)
+    {
+        for (int high = 0; high < 2; ++high)
+        {
+            uint8_t palette[16] = {};
+
+            for (int i = 0; i < 8; ++i)
+            {
+                const int k = i + 8 * high;
+                const int colour = (k << 8) | ((15 - k) << 4) | 5;
+                palette[2 * i] = (uint8_t) ((colour >> 6) & 0x3f);
+                palette[2 * i + 1] = (uint8_t) (colour & 0x3f);
+            }
+
+            packet (high == 0 ? 30 : 31, palette);
+        }
+
+        const uint8_t preset[16] = { (uint8_t) ((tenth / 10) % 16), 0 };
+        packet (1, preset);
+
+        for (int i = 3; i < 30; ++i)
+            packet (-1, nullptr);
+    }
+
+    return data;
+}
+} // namespace
+
+TEST (FFmpegVideoComponent, CdgCompanionFollowsTheMainTransportAfterASeek)
+{
+    ScopedTempFolder folder;
+    const auto cdg = folder.getFile ("song.cdg");
+    const auto mp3 = folder.getFile ("song.mp3");
+    const auto cdgData = makeCdg (10);
+    ASSERT_TRUE (cdg.replaceWithData (cdgData.getData(), cdgData.getSize()));
+    ASSERT_TRUE (runFfmpeg ({ "-f", "lavfi", "-i", "sine=frequency=330:sample_rate=44100:duration=10", "-c:a", "libmp3lame",
+                              "file:" + mp3.getFullPathName() }));
+
+    // The song's sound plays on a transport of its own, as the main transport does.
+    juce::AudioFormatManager formats;
+    registerDazodAudioFormats (formats);
+    auto source = std::make_unique<juce::AudioFormatReaderSource> (formats.createReaderFor (mp3), true);
+    juce::AudioTransportSource mainTransport;
+    mainTransport.prepareToPlay (512, 44100.0);
+    mainTransport.setSource (source.get(), 0, nullptr, 44100.0, 2);
+
+    FFmpegVideoComponent component;
+    component.setBounds (0, 0, 300, 216);
+    ASSERT_EQ (component.prepareVideo (cdg, true), juce::String());
+    ASSERT_TRUE (component.commitPreparedVideo());
+    component.setExternalClockTime (0.0);
+    component.seek (0.0);
+    component.play();
+
+    auto redShown = [&] { return juce::roundToInt (centreColour (component).getRed() / 17.0); };
+    auto playMain = [&] (double seconds)
+    {
+        juce::AudioBuffer<float> block (2, 512);
+
+        for (int i = 0; i < (int) (seconds * 44100 / 512); ++i)
+        {
+            mainTransport.getNextAudioBlock ({ &block, 0, 512 });
+
+            // The main timer follows about once a millisecond: many ticks per audio block. A tick
+            // presents at most one of the 300 CDG frames a second.
+            for (int tick = 0; tick < 12; ++tick)
+                component.followExternalClock (mainTransport.getCurrentPosition());
+        }
+    };
+
+    mainTransport.start();
+
+    // Until the follow mode is on, the clock does not move the picture.
+    playMain (1.5);
+    EXPECT_EQ (redShown(), 0);
+
+    component.setExternalClockMode (true);
+    playMain (0.2);
+    EXPECT_EQ (redShown(), 1);
+
+    // Seek both to 6.5 s, as the main component does, then play on a little.
+    mainTransport.setPosition (6.5);
+    component.setExternalClockTime (6.5);
+    component.seek (6.5);
+    component.followExternalClock (6.5);
+    playMain (0.3);
+    EXPECT_NEAR (mainTransport.getCurrentPosition(), 6.8, 0.02);
+    EXPECT_EQ (redShown(), 6);
+
+    const auto palettised = centreColour (component);
+    EXPECT_EQ (palettised.getGreen(), (15 - 6) * 17);
+    EXPECT_EQ (palettised.getBlue(), 5 * 17);
+
+    mainTransport.setSource (nullptr);
+}
+
