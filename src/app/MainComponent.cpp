@@ -1,10 +1,11 @@
 #include "app/MainComponent.h"
+#include "playback/FFmpegAudioFormat.h"
 #include "app/DazodFolders.h"
 
 MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
     : clock (clockToUse != nullptr ? std::move (clockToUse) : std::make_shared<SystemMillisecondClock>())
 {
-    formatManager.registerBasicFormats();
+    registerDazodAudioFormats (formatManager);
     readAheadThread.startThread();
 
     // No saved device state: the default device with no inputs and two outputs. A missing

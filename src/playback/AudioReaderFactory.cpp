@@ -1,4 +1,5 @@
 #include "playback/AudioReaderFactory.h"
+#include "playback/FFmpegAudioFormat.h"
 
 AudioReaderFactory makeAudioReaderFactory (std::shared_ptr<const juce::AudioFormatManager> formats)
 {
@@ -16,6 +17,6 @@ AudioReaderFactory makeAudioReaderFactory (std::shared_ptr<const juce::AudioForm
 AudioReaderFactory makeBasicAudioReaderFactory()
 {
     auto formats = std::make_shared<juce::AudioFormatManager>();
-    formats->registerBasicFormats();
+    registerDazodAudioFormats (*formats);
     return makeAudioReaderFactory (std::move (formats));
 }

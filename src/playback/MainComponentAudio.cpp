@@ -18,6 +18,8 @@ void MainComponent::prepareToPlay (int samplesPerBlockExpected, double sampleRat
     keyTempoShifter.prepare (sampleRate, samplesPerBlockExpected, channels);
     performanceEqFilter.prepare (sampleRate, channels);
     intermissionPlayer.prepareToPlay (samplesPerBlockExpected, sampleRate, 2);
+    if (videoComponent != nullptr)
+        videoComponent->prepareToPlay (samplesPerBlockExpected, sampleRate);
 
     if (intermissionScratchBuffer.getNumChannels() != 2 || intermissionScratchBuffer.getNumSamples() != samplesPerBlockExpected)
         intermissionScratchBuffer.setSize (2, samplesPerBlockExpected);

@@ -159,9 +159,24 @@ void MainComponent::startPlaylistItem()
     }
     else if (item.path.hasFileExtension (".m4a"))
     {
-        // M4A files play through the FFmpeg reader.
-        songLoading.store (false);
-        return;
+        // The reader has its own decode thread, so the transport needs no read-ahead.
+        auto reader = std::make_unique<FFmpegMediaReader> (192000, 102);
+        if (! reader->loadFile (item.path) || reader->getSampleRate() <= 0.0)
+        {
+            songLoading.store (false);
+            return;
+        }
+        const double sourceRate = reader->getSampleRate() * tempoRatio;
+        // Two channels at least, so the resampler carries a mono source to both sides.
+        const int channels = juce::jmax (2, reader->getNumChannels());
+        ffmpegAudioReader = std::move (reader);
+        mainTransport.setSource (ffmpegAudioReader.get(), 0, nullptr, sourceRate, channels);
+        mainTransport.setPosition (0.0);
+        mainTransport.start();
+        songLengthSeconds = mainTransport.getLengthInSeconds();
+        songPositionSeconds.store (0.0);
+        limiter.gain = 1.0f;
+        songPlaying = true;
     }
     else if (isVideoFile)
     {
@@ -234,7 +249,8 @@ bool MainComponent::attachReaderToTransport (const juce::File& file, double temp
         return false;
 
     const double sourceRate = reader->sampleRate * tempoRatio;
-    const int channels = (int) reader->numChannels;
+    // Two channels at least, so the resampler carries a mono source to both sides.
+    const int channels = juce::jmax (2, (int) reader->numChannels);
     readerSource = std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true);
 
     // The read-ahead thread keeps disk reads off the audio thread.

@@ -1,5 +1,6 @@
 #include "playback/MultitrackAudioSource.h"
 
+#include "playback/FFmpegAudioFormat.h"
 #include <sys/stat.h>
 
 #include <cmath>
@@ -30,7 +31,7 @@ float MultitrackAudioSource::gainFromDb (float gainDb) noexcept
 
 MultitrackAudioSource::MultitrackAudioSource()
 {
-    formatManager.registerBasicFormats();
+    registerDazodAudioFormats (formatManager);
 
     const int count = readAheadThreadCount (juce::SystemStats::getNumCpus());
     for (int i = 0; i < count; ++i)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "playback/FFmpegTestMedia.h"
 #include "support/PlaybackHarness.h"
 
 #include <thread>
@@ -223,4 +224,54 @@ TEST_F (StartSong, TrimmedStartIsWhereTheSongBegins)
     EXPECT_NEAR (mc->getSongLengthSeconds(), 20.0 / 0.8, 1e-6);
     // Media time leaves out the key and tempo stage's fixed delay.
     EXPECT_NEAR (mc->getSongPositionSeconds(), (4.0 / 0.8 - mc->getShifterLatencySeconds()) * 0.8, 1e-3);
+}
+
+// Compressed songs go through FFmpeg: M4A through its own reader on the transport, MP3 through
+// the registered audio format. Mono sources sound on both sides; extensions ignore case.
+TEST_F (StartSong, CompressedSongsPlayThroughFFmpegOnBothSides)
+{
+    struct Case { const char* media; const char* fileName; };
+    const Case cases[] = {
+        { "aac-stereo", "song.m4a" },
+        { "aac-mono", "MONO.M4A" },
+        { "mp3-mono", "mono.mp3" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.fileName);
+        const auto& media = findEncodedTestMedia (c.media);
+        ASSERT_TRUE (media.file.existsAsFile());
+        auto file = dir.getChildFile (c.fileName);
+        ASSERT_TRUE (media.file.copyFileTo (file));
+
+        mc->getPlaylist().clear();
+        addSong (file);
+        play (0);
+        ASSERT_TRUE (mc->isSongPlaying());
+        EXPECT_FALSE (mc->isSongLoading());
+        EXPECT_NEAR (mc->getSongLengthSeconds(), 2.0, 0.1);
+
+        renderUntilSound();
+        float left = 0.0f, right = 0.0f;
+        for (int i = 0; i < 20; ++i)
+        {
+            auto b = renderSoundingBlock();
+            left = std::max (left, b.getMagnitude (0, 0, block));
+            right = std::max (right, b.getMagnitude (1, 0, block));
+        }
+        EXPECT_GT (left, 0.05f);
+        EXPECT_GT (right, 0.05f);
+    }
+}
+
+TEST_F (StartSong, AnUnreadableM4aStartsNothing)
+{
+    auto file = dir.getChildFile ("broken.m4a");
+    ASSERT_TRUE (file.replaceWithData (noiseBytes (20000, 7).getData(), 20000));
+    addSong (file);
+    play (0);
+    EXPECT_FALSE (mc->isSongPlaying());
+    EXPECT_FALSE (mc->isSongLoading());
+    EXPECT_EQ (renderBlock().getMagnitude (0, block), 0.0f);
 }
