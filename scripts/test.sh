@@ -41,6 +41,6 @@ run_suite build
 if [[ "${DAZOD_SKIP_SANITIZERS:-0}" != "1" ]]; then
     export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$PWD/tests/ubsan.supp"
-    DAZOD_BUILD_DIR=build-asan DAZOD_BUILD_TYPE=Debug scripts/build.sh -DDAZOD_SANITIZE=address,undefined
+    DAZOD_BUILD_DIR=build-asan DAZOD_BUILD_TYPE=RelWithDebInfo scripts/build.sh -DDAZOD_SANITIZE=address,undefined
     run_suite build-asan
 fi
