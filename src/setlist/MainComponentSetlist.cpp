@@ -1,4 +1,5 @@
 #include "app/MainComponent.h"
+#include "playback/LoudnessAnalysisRunner.h"
 #include "setlist/SetlistEditing.h"
 
 //==============================================================================
@@ -24,7 +25,9 @@ public:
 
     void mouseDown (const juce::MouseEvent&) override
     {
-        if (juce::isPositiveAndBelow (row, owner.playlist.size()))
+        const bool inside = juce::isPositiveAndBelow (row, owner.playlist.size());
+        dragSongKey = inside ? songMediaSignature (owner.playlist.getReference (row)) : juce::String();
+        if (inside)
             owner.playlistBox.selectRow (row);
         dragFromRow = dragToRow = row;
     }
@@ -41,10 +44,18 @@ public:
 
     void mouseUp (const juce::MouseEvent&) override
     {
-        const int from = dragFromRow, to = dragToRow;
+        int from = dragFromRow;
+        const int to = dragToRow;
         dragFromRow = dragToRow = -1;
-        if (juce::isPositiveAndBelow (from, owner.playlist.size())
-            && juce::isPositiveAndBelow (to, owner.playlist.size()) && from != to)
+        if (! juce::isPositiveAndBelow (from, owner.playlist.size()) || ! juce::isPositiveAndBelow (to, owner.playlist.size()))
+            return;
+
+        // A song end may have taken a played row out during the drag: move the song that was
+        // picked up, wherever it is now.
+        from = findSongRowByIdentity (owner.playlist.size(),
+                                      [this] (int r) { return songMediaSignature (owner.playlist.getReference (r)); },
+                                      dragSongKey, from);
+        if (from >= 0 && from != to)
             owner.movePlaylistItem (from, to);
     }
 
@@ -113,6 +124,7 @@ private:
     int row = -1;
     bool selected = false;
     int dragFromRow = -1, dragToRow = -1;
+    juce::String dragSongKey;   // the media of the song picked up at dragFromRow
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlaylistRowComponent)
 };

@@ -61,7 +61,9 @@ TEST (ShowMode, TheButtonSwitchesWhatIsShownAndBack)
     EXPECT_EQ (main.getPlaylistBox().getRowHeight(), 58);
     EXPECT_EQ (main.getPlaylistBox().getComponentForRowNumber (0)->getHeight(), 58) << "rows are laid out again";
     expectVisibility (access, true);
-    EXPECT_FALSE (access.modeControls()[11].second->getBounds().isEmpty()) << "Live Extend has its place";
+    for (const auto& [name, control] : access.modeControls())
+        if (name == "Live Extend")
+            EXPECT_FALSE (control->getBounds().isEmpty()) << "Live Extend has its place";
 
     // Remove Track is refused on stage.
     press (access.removeTrackButton());

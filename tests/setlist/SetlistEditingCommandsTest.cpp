@@ -134,6 +134,22 @@ TEST_F (SetlistEditingCommands, DraggingARowMovesTheSongAndThePlayingIndexFollow
     EXPECT_EQ (main.getPlayingIndex(), 3) << "F moved past it from below: unchanged";
 }
 
+TEST_F (SetlistEditingCommands, ADragMovesTheSongItPickedUpWhenASongEndRemovedARowMeanwhile)
+{
+    addSongs ("ABCDE");
+    main.setPlayedSongBehaviour (0);
+    harness.play (0);
+
+    auto& c = rowComponent (2);
+    const float rowHeight = (float) main.getPlaylistBox().getRowHeight();
+    c.mouseDown (mouseEvent (c, { 20.0f, rowHeight * 0.5f }, false));   // picks up C
+    main.stopPlayback();                                                 // A is played and leaves
+    ASSERT_EQ (order(), "BCDE");
+    c.mouseDrag (mouseEvent (c, { 20.0f, rowHeight * 1.5f }, true));    // over the last row
+    c.mouseUp (mouseEvent (c, { 20.0f, rowHeight * 1.5f }, true));
+    EXPECT_EQ (order(), "BDEC");
+}
+
 TEST_F (SetlistEditingCommands, MoveUpAndMoveDownKeepThePlayingSongHighlighted)
 {
     addSongs ("ABCD");
