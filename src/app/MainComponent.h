@@ -59,6 +59,20 @@ public:
     // Setlist list model (src/setlist)
     int getNumRows() override;
     void paintListBoxItem (int rowNumber, juce::Graphics&, int width, int height, bool rowIsSelected) override;
+    juce::Component* refreshComponentForRow (int rowNumber, bool isRowSelected, juce::Component* existing) override;
+    void selectedRowsChanged (int lastRowSelected) override;
+    class PlaylistRowComponent;
+
+    // Setlist editing (src/setlist)
+    void showSongColourMenu();
+    void updateSongColourButton();
+    void movePlaylistItem (int fromRow, int toRow);
+    void removeSelectedPlaylistItem();
+    void clearPlaylist();
+
+    // Edit Mode and Show Mode (src/app)
+    void setShowMode (bool on);
+    bool isShowMode() const noexcept { return showMode; }
 
     //==================================================================================
     // Timer (src/app)
@@ -190,7 +204,6 @@ public:
     void audioOutputDeviceChanged();
     void autosaveIntermissionPlaylist();
     void chaseMidiStateAtPosition (int row, double mediaSeconds);
-    void clearPlaylist();
     void clearSongLightingAutomation();
     void closeVideoAndLyricsPresentation();
     void dragSectionMarker (int x, bool commit);
@@ -204,7 +217,6 @@ public:
     void lightingRouteChanged();
     void mainMidiOutputChanged();
     void midiInputSelectionChanged();
-    void movePlaylistItem (int fromRow, int toRow);
     void muteFlow8EffectsForSong (const PlaylistItem& item);
     void notesMidiOutputChanged();
     void openHelpWindow();
@@ -218,7 +230,6 @@ public:
     void recordCcAutomation();
     void recordLightingAutomation();
     void releaseRouteMidiOutputs (bool allNotesOff);
-    void removeSelectedPlaylistItem();
     void resetSongNotesScroll();
     void scanMissingDurations();
     void sendLightingCue (const PlaylistItem& item, int cue, bool sectionCue);
@@ -232,11 +243,9 @@ public:
     void setProgramChangeFromField();
     void setSelectedSongGainDb (double gainDb);
     void setSetlistExpanded (bool expanded);
-    void setShowMode (bool on);
     void showMultitrackRoutingWindow();
     void showNoteRecordingMenu();
     void showSmartMixerMenu();
-    void showSongColourMenu();
     void stopLightingRecording();
     void toggleIntermissionPause();
     void toggleLightingBlackout();
@@ -245,7 +254,6 @@ public:
     void updateLyricsAutoScroll();
     void updateLyricsPresentation();
     void updateMidiEventHints();
-    void updateSongColourButton();
     void updateSongLibraryEntry (int firstRow, int count, bool addMissing);
     void updateSongNotesPanel();
     void updateStartEndEditButtons();

@@ -353,6 +353,7 @@ void MainComponent::configureControls()
     findLyricsButton.onClick = [this] { openLyricsSearch(); };
 
     // Setlist list and fixed labels
+    playlistBox.setRowHeight (36);   // Edit Mode rows; the mode switch changes it
     setUpLabel (dropHintLabel, "Drop media files here\nMP3  |  WAV  |  M4A  |  MP4  |  CDG  |  ZIP",
                 juce::Justification::centred, 0.35f, juce::Font (16.0f));
     dropHintLabel.setInterceptsMouseClicks (false, false);

@@ -21,8 +21,6 @@ void MainComponent::autosaveIntermissionPlaylist() { intermissionAutosaveDirty =
 
 void MainComponent::chaseMidiStateAtPosition (int, double) {}
 
-void MainComponent::clearPlaylist() {}
-
 void MainComponent::clearSongLightingAutomation() {}
 
 void MainComponent::closeVideoAndLyricsPresentation()
@@ -59,8 +57,6 @@ void MainComponent::mainMidiOutputChanged() {}
 
 void MainComponent::midiInputSelectionChanged() {}
 
-void MainComponent::movePlaylistItem (int, int) {}
-
 void MainComponent::muteFlow8EffectsForSong (const PlaylistItem&) {}
 
 void MainComponent::notesMidiOutputChanged() {}
@@ -86,8 +82,6 @@ void MainComponent::recordCcAutomation() {}
 void MainComponent::recordLightingAutomation() {}
 
 void MainComponent::releaseRouteMidiOutputs (bool) {}
-
-void MainComponent::removeSelectedPlaylistItem() {}
 
 void MainComponent::resetSongNotesScroll() {}
 
@@ -115,16 +109,11 @@ void MainComponent::setSelectedSongGainDb (double) {}
 
 void MainComponent::setSetlistExpanded (bool) {}
 
-void MainComponent::setShowMode (bool) {}
-
 void MainComponent::showMultitrackRoutingWindow() {}
 
 void MainComponent::showNoteRecordingMenu() {}
 
 void MainComponent::showSmartMixerMenu() {}
-
-void MainComponent::showSongColourMenu() {}
-
 
 void MainComponent::stopLightingRecording() { lightingRecordingActive = false; }
 
@@ -172,8 +161,6 @@ void MainComponent::updateLyricsAutoScroll() {}
 void MainComponent::updateLyricsPresentation() {}
 
 void MainComponent::updateMidiEventHints() {}
-
-void MainComponent::updateSongColourButton() {}
 
 void MainComponent::updateSongLibraryEntry (int, int, bool) {}
 

@@ -1,5 +1,6 @@
 #include "app/MainComponent.h"
 #include "playback/PlaybackTimes.h"
+#include "setlist/SetlistEditing.h"
 
 void MainComponent::stopAndRetireEngines()
 {
@@ -81,7 +82,7 @@ void MainComponent::stopPlayback()
                 playlistBox.updateContent();
                 playlistBox.repaint();
                 if (! playlist.isEmpty())
-                    playlistBox.selectRow (std::min (r, playlist.size() - 1));
+                    selectRowAndRefresh (playlistBox, std::min (r, playlist.size() - 1));
                 markPlaylistChanged (false);
             }
         }

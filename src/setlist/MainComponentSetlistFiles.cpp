@@ -1,5 +1,6 @@
 #include "app/MainComponent.h"
 #include "setlist/PlaylistText.h"
+#include "setlist/SetlistEditing.h"
 #include "setlist/TextFiles.h"
 
 namespace
@@ -270,7 +271,7 @@ void MainComponent::parsePlaylistText (const juce::StringArray& lines, const juc
     if (playlist.isEmpty())
         playlistBox.deselectAllRows();
     else
-        playlistBox.selectRow (append ? juce::jmin (firstNewRow, playlist.size() - 1) : 0);
+        selectRowAndRefresh (playlistBox, append ? juce::jmin (firstNewRow, playlist.size() - 1) : 0);
     scanMissingDurations();
     repaint (0, 0, getWidth(), 64);
     updateSongNotesPanel();

@@ -168,15 +168,17 @@ TEST_F (SetlistFiles, EditsMergeIntoTheLoadedSetlistAndKeepLinesOfSongsNotLoaded
     EXPECT_EQ (mc->getCurrentSetCaption(), "Current Set: Friday Show");
     EXPECT_EQ (mc->getLoadedSetlistFile(), setlist);
     EXPECT_FALSE (mc->isPlaylistAutosavePending()) << "a load schedules no autosave";
+    // The load selects A, which moves its legacy program into its route events.
+    const auto aLine = buildPlaylistLine (mc->getPlaylist()[0]);
 
-    // An edit of C rewrites only C's line.
+    // An edit of C rewrites C's line (and A's, as it is now in memory).
     mc->getPlaylist().getReference (1).keyShift = -2;
     mc->commitPlaylistItemEdit (1);
     advance (650);
     waitForWrites();
     auto lines = readTextFileLines (setlist);
     ASSERT_EQ (lines.size(), 3);
-    EXPECT_EQ (lines[0], buildPlaylistLine (a));
+    EXPECT_EQ (lines[0], aLine);
     EXPECT_EQ (lines[1], offlineLine);
     EXPECT_EQ (lines[2], buildPlaylistLine (mc->getPlaylist()[1]));
     EXPECT_EQ (fileText (autosaveFile), currentText()) << "the autosave holds the set without the offline song";
@@ -189,7 +191,7 @@ TEST_F (SetlistFiles, EditsMergeIntoTheLoadedSetlistAndKeepLinesOfSongsNotLoaded
     waitForWrites();
     lines = readTextFileLines (setlist);
     ASSERT_EQ (lines.size(), 4);
-    EXPECT_EQ (lines[0], buildPlaylistLine (a));
+    EXPECT_EQ (lines[0], aLine);
     EXPECT_EQ (lines[1], offlineLine);
     EXPECT_EQ (lines[3], buildPlaylistLine (mc->getPlaylist()[1]));
 }

@@ -2,6 +2,8 @@
 
 #include "app/MainComponent.h"
 
+#include <vector>
+
 // Reaches into the main component to put it in a known state for screenshots, painting
 // checks and the painting benchmark.
 class MainScreenTestAccess
@@ -91,6 +93,40 @@ public:
     bool testToneActive() const { return main.testToneActive.load(); }
     juce::Array<PlaylistItem>& playlist() { return main.playlist; }
     int selectedRow() const { return main.getSelectedRow(); }
+
+    // Setlist editing and the screen modes
+    IconTextButton& moveUpButton() { return main.moveUpButton; }
+    IconTextButton& moveDownButton() { return main.moveDownButton; }
+    IconTextButton& removeTrackButton() { return main.removeTrackButton; }
+    IconTextButton& clearSetlistButton() { return main.clearSetlistButton; }
+    IconTextButton& songColourButton() { return main.songColourButton; }
+    IconTextButton& showModeButton() { return main.showModeButton; }
+    juce::AlertWindow* clearConfirmation() { return main.clearPlaylistConfirmation.get(); }
+    juce::Label& selectedSongLabel() { return main.playStateLabel; }
+    juce::TextEditor& lightingCueField() { return main.lightingCueField; }
+    juce::String loadedSetlistText() const { return main.loadedSetlistText; }
+    bool savedSetlistWritePending() const { return main.pendingSetlistWrite; }
+    void setPlayingIndex (int row) { main.playingIndex = row; }
+
+    // The controls whose visibility the mode switch sets, by name.
+    std::vector<std::pair<juce::String, juce::Component*>> modeControls()
+    {
+        return { { "Save Setlist", &main.saveSetlistButton }, { "Settings", &main.settingsButton },
+                 { "Help", &main.helpButton }, { "Track tab", &main.trackTabButton },
+                 { "MIDI tab", &main.midiLightingTabButton }, { "Volume", &main.songGainSlider },
+                 { "Song Colour", &main.songColourButton }, { "Set PC", &main.setProgramChangeButton },
+                 { "Play", &main.playButton }, { "Pause", &main.pauseButton }, { "Stop", &main.stopButton },
+                 { "Live Extend", &main.liveExtendButton }, { "Move Up", &main.moveUpButton },
+                 { "Move Down", &main.moveDownButton }, { "Undock Video", &main.undockVideoButton },
+                 { "Setlist", &main.playlistBox }, { "Position", &main.positionLabel }, { "Length", &main.lengthLabel },
+                 { "Songs & Setlists", &main.songsSetlistsButton }, { "Clear Setlist", &main.clearSetlistButton },
+                 { "Remove Track", &main.removeTrackButton }, { "Show Mode", &main.showModeButton },
+                 { "Expand Setlist", &main.expandSetlistButton }, { "Pre-Show Check", &main.preShowCheckButton },
+                 { "Intermission", &main.intermissionButton } };
+    }
+
+    void setIntermissionWindow (std::unique_ptr<juce::DocumentWindow> window) { main.intermissionWindow = std::move (window); }
+    juce::DocumentWindow* intermissionWindow() { return main.intermissionWindow.get(); }
 
     juce::Component* dropHint() { return &main.dropHintLabel; }
     juce::Component* list() { return &main.playlistBox; }

@@ -1,0 +1,191 @@
+#include "app/MainComponent.h"
+#include "playback/LoudnessAnalysisRunner.h"
+#include "setlist/PlaylistText.h"
+#include "setlist/SetlistEditing.h"
+#include "setlist/TextFiles.h"
+
+namespace
+{
+constexpr juce::uint32 savedSetlistDelayMs = 650;
+} // namespace
+
+void MainComponent::showSongColourMenu()
+{
+    const int row = getSelectedRow();
+    if (row < 0)
+        return;
+
+    juce::PopupMenu menu;
+    for (const auto& choice : getSongColourChoices())
+        menu.addItem (choice.menuId, choice.name);
+
+    // The menu stays open while the list can change under it; its choice goes to the song
+    // it was opened for, wherever that song is by then.
+    const auto songKey = songMediaSignature (playlist.getReference (row));
+    juce::WeakReference<MainComponent> owner (this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&songColourButton),
+                        [owner, songKey, row] (int result)
+    {
+        auto* self = owner.get();
+        const auto* choice = findSongColourChoiceById (result);
+        if (self == nullptr || choice == nullptr)
+            return;
+
+        const int target = findSongRowByIdentity (self->playlist.size(),
+                                                  [self] (int r) { return songMediaSignature (self->playlist.getReference (r)); },
+                                                  songKey, row);
+        if (target < 0)
+            return;
+
+        self->playlist.getReference (target).colour = choice->argb;
+        self->commitPlaylistItemEdit (target);
+        self->playlistBox.repaintRow (target);
+        self->updateSongColourButton();
+    });
+}
+
+void MainComponent::updateSongColourButton()
+{
+    juce::String name ("None");
+    auto iconColour = juce::Colours::white.withAlpha (0.45f);
+
+    const int row = getSelectedRow();
+    if (row >= 0)
+    {
+        if (const auto colour = playlist.getReference (row).colour; colour != 0)
+        {
+            name = getSongColourName (colour);
+            iconColour = juce::Colour (colour);
+        }
+    }
+
+    songColourButton.setEnabled (row >= 0);
+    songColourButton.setText ("Song Colour: " + name);
+    songColourButton.setColours (iconColour, juce::Colour (0xff1f2937));
+}
+
+void MainComponent::movePlaylistItem (int fromRow, int toRow)
+{
+    if (! juce::isPositiveAndBelow (fromRow, playlist.size()) || ! juce::isPositiveAndBelow (toRow, playlist.size())
+        || fromRow == toRow)
+        return;
+
+    playlist.move (fromRow, toRow);
+
+    // Everything that names a song by its row follows the song; the playing song keeps playing.
+    const bool cueRowWasPlaying = sectionCueTracking.row == playingIndex;
+    playingIndex = rowIndexAfterMove (playingIndex, fromRow, toRow);
+    sectionCueTracking.row = cueRowWasPlaying ? playingIndex : rowIndexAfterMove (sectionCueTracking.row, fromRow, toRow);
+    startEndEditingRow = rowIndexAfterMove (startEndEditingRow, fromRow, toRow);
+    selectedSectionMarkerRow = rowIndexAfterMove (selectedSectionMarkerRow, fromRow, toRow);
+    if (preShowCheckActive)
+        preShowCheckSelectedRow = rowIndexAfterMove (preShowCheckSelectedRow, fromRow, toRow);
+
+    playlistBox.updateContent();
+    selectRowAndRefresh (playlistBox, toRow);
+    playlistBox.repaint();
+    markPlaylistChanged (false);
+
+    // A loaded saved setlist of the same length follows the new order. Lines it holds for
+    // songs that were not loaded (their media was missing) keep their places.
+    if (loadedSetlistFile == juce::File())
+        return;
+    if (loadedSetlistText.isEmpty() && loadedSetlistFile.existsAsFile())
+        loadedSetlistText = readTextFileLines (loadedSetlistFile).joinIntoString ("\n");
+    if (splitTextLines (loadedSetlistText).size() != playlist.size())
+        return;
+    if (! reorderSavedSetlistText (loadedSetlistText, buildPlaylistText (playlist)))
+        return;
+
+    pendingSetlistText = latestSetlistText = loadedSetlistText;
+    pendingSetlistFile = latestSetlistFile = loadedSetlistFile;
+    pendingSetlistWrite = true;
+    playlistFilesDeadlineMs = clock->now() + savedSetlistDelayMs;
+}
+
+void MainComponent::removeSelectedPlaylistItem()
+{
+    if (showMode)
+        return;
+    int row = getSelectedRow();
+    if (row < 0)
+        return;
+
+    // Stopping may itself take out the played row: the song to remove is found again.
+    int removedAt = row;
+    if (songPlaying || songPaused || songLoading.load() || videoEngineActive || cdgFollowMode)
+    {
+        const int playedRow = playingIndex;
+        const int rowsBefore = playlist.size();
+        stopPlayback();
+        if (playlist.size() == rowsBefore - 1)
+        {
+            row = rowIndexAfterRemoval (row, playedRow);
+            removedAt = row >= 0 ? row : playedRow;
+        }
+    }
+
+    if (juce::isPositiveAndBelow (row, playlist.size()))
+    {
+        playlist.remove (row);
+        playingIndex = rowIndexAfterRemoval (playingIndex, row);
+        startEndEditingRow = rowIndexAfterRemoval (startEndEditingRow, row);
+        selectedSectionMarkerRow = rowIndexAfterRemoval (selectedSectionMarkerRow, row);
+        sectionCueTracking.row = rowIndexAfterRemoval (sectionCueTracking.row, row);
+    }
+
+    playlistBox.updateContent();
+    if (! playlist.isEmpty())
+    {
+        selectRowAndRefresh (playlistBox, std::min (removedAt, playlist.size() - 1));
+    }
+    else
+    {
+        playlistBox.deselectAllRows();
+        programChangeField.clear();
+        lightingCueField.clear();
+        playStateLabel.setText ({}, juce::dontSendNotification);
+        loadedSetlistFile = juce::File();
+        loadedSetlistText = {};
+        latestSetlistText = {};
+        latestSetlistFile = juce::File();
+    }
+
+    playlistBox.repaint();
+    scanMissingDurations();
+    updateSongNotesPanel();
+
+    // The loaded saved setlist keeps the song; only the autosave follows the removal.
+    markPlaylistChanged (false);
+    repaint();
+}
+
+void MainComponent::clearPlaylist()
+{
+    stopPlayback();
+    playlist.clear();
+    playingIndex = -1;
+    startEndEditingRow = -1;
+    selectedSectionMarkerRow = -1;
+
+    saveUpdatesTarget = juce::File();
+    loadedSetlistFile = juce::File();
+    loadedSetlistText = {};
+    latestSetlistText = {};
+    latestSetlistFile = juce::File();
+    repaint (0, 0, getWidth(), 64);
+
+    playlistBox.updateContent();
+    playlistBox.repaint();
+    programChangeField.clear();
+    lightingCueField.clear();
+    playStateLabel.setText ({}, juce::dontSendNotification);
+
+    positionLabel.setText ("0:00", juce::dontSendNotification);
+    lengthLabel.setText ("0:00", juce::dontSendNotification);
+    songPositionSeconds.store (0.0);
+    songLengthSeconds = 0.0;
+
+    markPlaylistChanged (false);
+    repaint();
+}

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+#include "support/MainScreenTestAccess.h"
+
+// Edit Mode and Show Mode with a 20-song setlist: coloured, played, playing, multitrack and
+// auto-continue rows. With DAZOD_SCREENSHOT_DIR set the pictures are saved there as PNGs.
+
+namespace
+{
+const char* const songNames[] {
+    "Opening Number", "Ballad in G", "Up Tempo Medley", "Crowd Favourite", "Slow Dance", "Summer Anthem",
+    "Road Song", "Acoustic Interlude", "Birthday Request", "Rock Block", "Soul Classic", "Karaoke Duet",
+    "Latin Groove", "Country Two-Step", "Power Ballad", "Disco Medley", "Piano Feature", "Last Dance",
+    "Encore", "Goodnight Song"
+};
+
+void saveScreenshot (const juce::Image& image, const juce::String& name)
+{
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("DAZOD_SCREENSHOT_DIR", {});
+    if (folder.isEmpty())
+        return;
+    const auto file = juce::File (folder).getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
+    juce::PNGImageFormat png;
+    EXPECT_TRUE (png.writeImageToStream (image, out));
+}
+
+// The colour at the left edge of a row of the setlist, in main-component coordinates.
+juce::Colour rowBackground (MainComponent& main, const juce::Image& image, int row)
+{
+    auto& list = main.getPlaylistBox();
+    auto* rowComponent = list.getComponentForRowNumber (row);
+    if (rowComponent == nullptr)
+        return {};
+    const auto centre = main.getLocalPoint (rowComponent, juce::Point<int> (1, rowComponent->getHeight() - 3));
+    return image.getPixelAt (centre.x, centre.y);
+}
+
+TEST (SetlistScreenshot, TwentySongsInEditModeAndShowMode)
+{
+    MainComponent main;
+    MainScreenTestAccess access (main);
+
+    juce::Array<juce::File> files;
+    for (auto* name : songNames)
+        files.add (juce::File ("/shows/friday").getChildFile (juce::String (name) + ".wav"));
+    access.loadSetlist (files);
+
+    auto& songs = access.playlist();
+    const juce::uint32 colours[] { 0xff49b6ff, 0xff34d399, 0xffffb020, 0xffef4444, 0xffa78bfa, 0xfff472b6, 0xfff4f4f5 };
+    for (int i = 0; i < songs.size(); ++i)
+    {
+        auto& song = songs.getReference (i);
+        song.programChange = i + 1;
+        song.lightingCue = i % 4 == 0 ? -1 : 10 + i;
+        song.autoContinue = i % 3 == 1;
+        if (i % 3 == 0)
+            song.colour = colours[(i / 3) % 7];
+    }
+    songs.getReference (9).multitrackName = "Rock Block (Stems)";
+    songs.getReference (9).stemFiles.add (juce::File ("/shows/friday/stems/drums.wav"));
+    for (int i : { 0, 1 })
+        songs.getReference (i).played = true;
+    main.setPlayedSongBehaviour (2);
+    main.setSize (1920, 1080);
+    access.showPlaying (2);
+    main.getPlaylistBox().selectRow (4);
+
+    const auto edit = main.createComponentSnapshot (main.getLocalBounds(), true, 1.0f);
+    saveScreenshot (edit, "setlist-edit-mode");
+    EXPECT_EQ (rowBackground (main, edit, 2), juce::Colour (0xff1d4ed8)) << "the playing row";
+    EXPECT_EQ (rowBackground (main, edit, 4), juce::Colour (0xff374151)) << "the selected row";
+    EXPECT_EQ (rowBackground (main, edit, 1), juce::Colour (0xff000000)) << "a ticked played row keeps its colours";
+
+    access.showModeButton().onClick();
+    ASSERT_TRUE (main.isShowMode());
+    const auto show = main.createComponentSnapshot (main.getLocalBounds(), true, 1.0f);
+    saveScreenshot (show, "setlist-show-mode");
+    EXPECT_EQ (rowBackground (main, show, 2), juce::Colour (0xff1d4ed8));
+    EXPECT_EQ (main.getPlaylistBox().getComponentForRowNumber (2)->getHeight(), 58);
+
+    // Greyed played rows on the stage.
+    main.setPlayedSongBehaviour (1);
+    main.getPlaylistBox().repaint();
+    const auto greyed = main.createComponentSnapshot (main.getLocalBounds(), true, 1.0f);
+    saveScreenshot (greyed, "setlist-show-mode-greyed");
+    EXPECT_EQ (rowBackground (main, greyed, 0), juce::Colour (0xff171b20));
+}
+} // namespace
