@@ -273,6 +273,7 @@ void MainComponent::parsePlaylistText (const juce::StringArray& lines, const juc
         playlistBox.selectRow (append ? juce::jmin (firstNewRow, playlist.size() - 1) : 0);
     scanMissingDurations();
     repaint (0, 0, getWidth(), 64);
+    updateTrackInfoPanel();
     updateSongNotesPanel();
 }
 
