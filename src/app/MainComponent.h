@@ -21,6 +21,7 @@
 #include "playback/TransportComponent.h"
 #include "setlist/PlaylistFiles.h"
 #include "setlist/PlaylistItem.h"
+#include "setlist/TrackInfo.h"
 #include "venue/PerformanceEq.h"
 
 // The main screen and the owner of the running system. Its operations are defined in the
@@ -463,6 +464,20 @@ private:
     bool positionBarDragging = false;
     juce::Label positionLabel, lengthLabel;
     juce::Label trackInfoTooltipLabel;   // transparent, over the Song row; carries the track tooltip
+
+public:
+    // TRACK INFO panel (src/setlist): recomputes the texts and the track tooltips for the
+    // selected row. The sample rate and channels follow from a probe off the message thread.
+    void updateTrackInfoPanel();
+    const juce::StringArray& getTrackInfoTexts() const noexcept { return trackInfoTexts; }
+
+private:
+    // The probe's result is kept under its song's media key, so refreshing the same song
+    // shows its format at once; a result for any other song than the selected one is dropped.
+    struct TrackInfoProbeResult { juce::String mediaKey; TrackInfoAudioFormat format; };
+    TrackInfoProbeResult lastTrackInfoProbe;
+    juce::uint32 trackInfoProbeGeneration = 0;
+    juce::ThreadPool trackInfoProbePool { 1 };   // after formatManager: its jobs read it
 
     // Video and presentation
     std::unique_ptr<FFmpegVideoComponent> videoComponent;

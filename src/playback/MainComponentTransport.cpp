@@ -96,6 +96,8 @@ void MainComponent::stopPlayback()
             consumePlayedSongs = consumePlayedSongsSaved;
             consumePlayedSongsSavedValid = false;
         }
+        // Removing the played row can leave the selection on the same index with another song.
+        updateTrackInfoPanel();
         updateSongNotesPanel();
     }
 

@@ -274,6 +274,7 @@ void MainComponent::parsePlaylistText (const juce::StringArray& lines, const juc
         selectRowAndRefresh (playlistBox, append ? juce::jmin (firstNewRow, playlist.size() - 1) : 0);
     scanMissingDurations();
     repaint (0, 0, getWidth(), 64);
+    updateTrackInfoPanel();
     updateSongNotesPanel();
 }
 

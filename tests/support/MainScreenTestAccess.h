@@ -69,6 +69,22 @@ public:
 
     void drawLevelMeter (juce::Graphics& g, juce::Rectangle<int> r, float level) { main.drawLevelMeter (g, r, level); }
 
+    // The track tooltips, and a bounded wait until every format probe has reported back.
+    juce::String trackInfoTooltip() const { return main.trackInfoTooltipLabel.getTooltip(); }
+    juce::String selectedSongTooltip() const { return main.playStateLabel.getTooltip(); }
+    std::vector<NamedMidiRoute>& namedRoutes (int kind)
+    {
+        return kind == 0 ? main.namedInputRoutes : kind == 2 ? main.namedNoteRoutes
+             : kind == 3 ? main.namedLightingRoutes : main.namedOutputRoutes;
+    }
+    bool waitForTrackInfoProbes()
+    {
+        for (int i = 0; i < 2000 && main.trackInfoProbePool.getNumJobs() > 0; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        return main.trackInfoProbePool.getNumJobs() == 0;
+    }
+
     void selectTab (int tab) { (tab == 0 ? main.trackTabButton : main.midiLightingTabButton).onClick(); }
 
     // Settings as the controls show them, and typing into one of their fields.

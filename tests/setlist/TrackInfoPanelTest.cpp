@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include "app/MainComponent.h"
+#include "playback/FFmpegMediaReader.h"
+#include "setlist/MediaImport.h"
+#include "setlist/PlaylistText.h"
+#include "support/BareXServer.h"
+#include "support/MainScreenTestAccess.h"
+#include "support/ManualClock.h"
+#include "support/MediaFixtures.h"
+
+#include <cstdlib>
+
+// The TRACK INFO panel of the main screen for real media made here: a WAV, an MP3 with its CDG
+// graphics, a multitrack song of three stems and media that cannot be read. The format probe
+// runs off the message thread; its result must land on the song it was made for or nowhere.
+
+namespace
+{
+using Texts = juce::StringArray;
+
+class TrackInfoPanel : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        media = std::make_unique<ScopedTempFolder>();
+        const auto& dir = *media;
+        ok = makeSineWav (dir.getFile ("Sine.wav"), 0.5, 440.0, 48000.0, 2)
+          && makeSineWav (dir.getFile ("scratch.wav"), 0.5, 440.0, 44100.0, 2)
+          && runFfmpeg ({ "-i", "file:" + dir.getFile ("scratch.wav").getFullPathName(), "-c:a", "libmp3lame",
+                          "-b:a", "128k", "file:" + dir.getFile ("Karaoke.mp3").getFullPathName() })
+          && makeSineWav (dir.getFile ("drums.wav"), 0.5, 110.0, 44100.0, 1)
+          && makeSineWav (dir.getFile ("bass.wav"), 0.5, 55.0, 48000.0, 2)
+          && makeSineWav (dir.getFile ("keys.wav"), 0.5, 220.0, 48000.0, 2);
+
+        // CDG graphics: 24-byte packets, here an empty screen.
+        juce::MemoryBlock packets (24 * 300, true);
+        for (size_t i = 0; i < packets.getSize(); i += 24)
+            packets[i] = 0x09;
+        ok = ok && dir.getFile ("Karaoke.cdg").replaceWithData (packets.getData(), packets.getSize());
+        ok = ok && dir.getFile ("Broken.mp3").replaceWithText (juce::String::repeatedString ("not audio ", 300));
+    }
+
+    static void TearDownTestSuite() { media.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE (ok);
+        prepareBareXServer();
+        ::setenv ("JACK_DEFAULT_SERVER", "dazod-no-such-server", 1);
+        mc = std::make_unique<MainComponent> (std::make_shared<ManualClock> (1000));
+        access = std::make_unique<MainScreenTestAccess> (*mc);
+    }
+
+    void TearDown() override
+    {
+        access.reset();
+        mc.reset();
+    }
+
+    static juce::File file (const juce::String& name) { return media->getFile (name); }
+
+    static PlaylistItem wavSong() { return makeMediaFileItem (file ("Sine.wav")); }
+
+    static PlaylistItem karaokeSong()
+    {
+        auto item = makeMediaFileItem (file ("Karaoke.mp3"));
+        item.cdgPath = file ("Karaoke.cdg");
+        return item;
+    }
+
+    static PlaylistItem stemsSong()
+    {
+        PlaylistItem item;
+        item.multitrackName = "Band Stems";
+        for (auto name : { "drums.wav", "bass.wav", "keys.wav" })
+        {
+            StemInfo stem;
+            stem.path = file (name);
+            stem.name = stem.path.getFileNameWithoutExtension();
+            item.stemFiles.add (stem.path);
+            item.stems.add (stem);
+        }
+        item.path = item.stemFiles.getFirst();
+        return item;
+    }
+
+    void setPlaylist (std::initializer_list<PlaylistItem> items)
+    {
+        mc->getPlaylist().clear();
+        for (const auto& item : items)
+            mc->getPlaylist().add (item);
+        mc->getPlaylistBox().updateContent();
+    }
+
+    // Selects a row and refreshes the panel as a selection change does, then lets the probe report.
+    Texts showRow (int row)
+    {
+        mc->getPlaylistBox().selectRow (row);
+        mc->updateTrackInfoPanel();
+        EXPECT_TRUE (access->waitForTrackInfoProbes());
+        return mc->getTrackInfoTexts();
+    }
+
+    static inline std::unique_ptr<ScopedTempFolder> media;
+    static inline bool ok = false;
+    std::unique_ptr<MainComponent> mc;
+    std::unique_ptr<MainScreenTestAccess> access;
+};
+} // namespace
+
+TEST_F (TrackInfoPanel, NoSelectionAsksForATrack)
+{
+    setPlaylist ({ wavSong() });
+    showRow (0);
+    mc->getPlaylistBox().deselectAllRows();
+    mc->updateTrackInfoPanel();
+
+    EXPECT_EQ (mc->getTrackInfoTexts(), Texts ({ "Select a track", "-", "-", "-", "-", "-", "-" }));
+    EXPECT_EQ (access->trackInfoTooltip(), "Select a track");
+    EXPECT_EQ (access->selectedSongTooltip(), "");
+}
+
+TEST_F (TrackInfoPanel, WavMp3WithCdgAndStemsShowTheirFormats)
+{
+    setPlaylist ({ wavSong(), karaokeSong(), stemsSong() });
+
+    const struct { int row; Texts texts; const char* tooltip; } cases[] = {
+        { 0, { "Sine", "WAV", "48.0 kHz", "Stereo", "Not analysed / 0.0 dB", "Off", "0" }, "Source file: Sine.wav" },
+        { 1, { "Karaoke", "MP3 + CDG", "44.1 kHz", "Stereo", "Not analysed / 0.0 dB", "Off", "0" }, "Source file: Karaoke.mp3" },
+        // The first stem gives the format: the others are 48 kHz stereo.
+        { 2, { "Band Stems", "Multitrack (3 stems)", "44.1 kHz", "Mono", "Not analysed / 0.0 dB", "Off", "0" }, "Source file: drums.wav" },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (showRow (c.row), c.texts) << "row " << c.row;
+        EXPECT_EQ (access->trackInfoTooltip(), c.tooltip);
+        EXPECT_EQ (access->selectedSongTooltip(), c.tooltip);
+    }
+}
+
+TEST_F (TrackInfoPanel, SongSettingsShowInLoudnessMidiAndLighting)
+{
+    NamedMidiRoute keys;
+    keys.id = "route-keys";
+    keys.name = "Keys";
+    access->namedRoutes (1).push_back (keys);
+
+    auto song = wavSong();
+    song.displayName = "Encore";
+    song.loudnessMeasured = true;
+    song.measuredLufs = -13.96f;
+    song.gainDb = -1.0f;
+    song.lightingMode = true;
+    MidiRouteEvents known, gone;
+    known.routeId = "route-keys";
+    known.type = 1;
+    known.pc = 5;
+    known.ccEvents.add ({ 1.0, 7, 90 });
+    gone.routeId = "route-deleted";
+    gone.type = 3;
+    gone.pc = 2;
+    song.routeEvents = { known, gone };
+    setPlaylist ({ song });
+
+    EXPECT_EQ (showRow (0), Texts ({ "Encore", "WAV", "48.0 kHz", "Stereo", "-14.0 LUFS / -1.0 dB",
+                                     "Keys\tPC 5, CC 1\nMissing route\tPC 2", "Recorded automation" }));
+}
+
+TEST_F (TrackInfoPanel, BadMediaKeepsDashesForTheFormat)
+{
+    auto missing = makeMediaFileItem (file ("Gone.wav"));
+    setPlaylist ({ missing, makeMediaFileItem (file ("Broken.mp3")) });
+
+    EXPECT_EQ (showRow (0), Texts ({ "Gone", "WAV", "-", "-", "Not analysed / 0.0 dB", "Off", "0" }));
+    EXPECT_EQ (access->trackInfoTooltip(), "Source file: Gone.wav");
+    EXPECT_EQ (showRow (1), Texts ({ "Broken", "MP3", "-", "-", "Not analysed / 0.0 dB", "Off", "0" }));
+}
+
+TEST_F (TrackInfoPanel, ProbeLandsOnlyOnTheSongItWasMadeFor)
+{
+    setPlaylist ({ wavSong(), karaokeSong() });
+
+    // The selection moves on before the first probe reports: only the second one counts.
+    mc->getPlaylistBox().selectRow (0);
+    mc->updateTrackInfoPanel();
+    mc->getPlaylistBox().selectRow (1);
+    mc->updateTrackInfoPanel();
+    ASSERT_TRUE (access->waitForTrackInfoProbes());
+    EXPECT_EQ (mc->getTrackInfoTexts()[0], "Karaoke");
+    EXPECT_EQ (mc->getTrackInfoTexts()[2], "44.1 kHz");
+
+    // The songs swap rows while a probe runs and nothing refreshes the panel: the selected row
+    // now holds another song, so the result for the WAV is dropped rather than shown for it.
+    mc->getPlaylistBox().selectRow (0);
+    mc->updateTrackInfoPanel();
+    mc->getPlaylist().swap (0, 1);
+    ASSERT_TRUE (access->waitForTrackInfoProbes());
+    EXPECT_EQ (mc->getTrackInfoTexts()[2], "-");
+    EXPECT_EQ (mc->getTrackInfoTexts()[3], "-");
+
+    EXPECT_EQ (showRow (0)[1], "MP3 + CDG");
+    EXPECT_EQ (mc->getTrackInfoTexts()[2], "44.1 kHz");
+}
+
+TEST_F (TrackInfoPanel, RefreshOfTheSameSongShowsItsFormatAtOnce)
+{
+    setPlaylist ({ wavSong() });
+    showRow (0);
+
+    mc->getPlaylist().getReference (0).gainDb = 2.0f;
+    mc->updateTrackInfoPanel();   // no waiting: the format of unchanged media is known
+    EXPECT_EQ (mc->getTrackInfoTexts(), Texts ({ "Sine", "WAV", "48.0 kHz", "Stereo", "Not analysed / +2.0 dB", "Off", "0" }));
+}
+
+TEST_F (TrackInfoPanel, LoadingASetlistRefreshesThePanel)
+{
+    const auto lines = juce::StringArray::fromLines (buildPlaylistText ({ karaokeSong(), wavSong() }));
+    mc->parsePlaylistText (lines, "Friday", false, juce::File());
+    ASSERT_TRUE (access->waitForTrackInfoProbes());
+
+    EXPECT_EQ (mc->getTrackInfoTexts(), Texts ({ "Karaoke", "MP3 + CDG", "44.1 kHz", "Stereo", "Not analysed / 0.0 dB", "Off", "0" }));
+}
+
+TEST_F (TrackInfoPanel, ShutDownWithAProbeInFlight)
+{
+    setPlaylist ({ karaokeSong() });
+    mc->getPlaylistBox().selectRow (0);
+    mc->updateTrackInfoPanel();
+    access.reset();
+    mc.reset();
+
+    // A result posted by the probe finds no main component and is dropped.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (FFmpegMediaReader::getLiveReaderCount(), 0);
+}
+
+TEST_F (TrackInfoPanel, StopThatRemovesThePlayedSongShowsTheNextOne)
+{
+    setPlaylist ({ wavSong(), karaokeSong() });
+    showRow (0);
+    access->showPlaying (0);
+    mc->setPlayedSongBehaviour (0);
+
+    // The selection keeps its index while the song under it changes.
+    mc->stopPlayback();
+    ASSERT_TRUE (access->waitForTrackInfoProbes());
+    ASSERT_EQ (mc->getPlaylist().size(), 1);
+    EXPECT_EQ (mc->getTrackInfoTexts(), Texts ({ "Karaoke", "MP3 + CDG", "44.1 kHz", "Stereo", "Not analysed / 0.0 dB", "Off", "0" }));
+}
