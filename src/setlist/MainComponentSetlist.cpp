@@ -199,6 +199,7 @@ void MainComponent::selectedRowsChanged (int lastRowSelected)
     updateStartEndEditButtons();
     updateSongColourButton();
     updateAfterSongButton();
+    updateTrackInfoPanel();
     resetSongNotesScroll();
     updateSongNotesPanel();
     resized();

@@ -18,6 +18,9 @@
 namespace
 {
 using Texts = juce::StringArray;
+// Selecting a song moves its stored program onto the first output route, so a selected
+// song without MIDI settings shows program 0 there.
+constexpr const char* selectedMidi = "Main MIDI\tPC 0";
 
 class TrackInfoPanel : public ::testing::Test
 {
@@ -127,15 +130,15 @@ TEST_F (TrackInfoPanel, WavMp3WithCdgAndStemsShowTheirFormats)
     setPlaylist ({ wavSong(), karaokeSong(), stemsSong() });
 
     const struct { int row; Texts texts; const char* tooltip; } cases[] = {
-        { 0, { "Sine", "WAV", "48.0 kHz", "Stereo", "Not analysed / 0.0 dB", "Off", "0" }, "Source file: Sine.wav" },
-        { 1, { "Karaoke", "MP3 + CDG", "44.1 kHz", "Stereo", "Not analysed / 0.0 dB", "Off", "0" }, "Source file: Karaoke.mp3" },
+        { 0, { "Sine", "WAV", "48.0 kHz", "Stereo", "Not analysed / 0.0 dB", selectedMidi, "0" }, "Source file: Sine.wav" },
+        { 1, { "Karaoke", "MP3 + CDG", "44.1 kHz", "Stereo", "Not analysed / 0.0 dB", selectedMidi, "0" }, "Source file: Karaoke.mp3" },
         // The first stem gives the format: the others are 48 kHz stereo.
-        { 2, { "Band Stems", "Multitrack (3 stems)", "44.1 kHz", "Mono", "Not analysed / 0.0 dB", "Off", "0" }, "Source file: drums.wav" },
+        { 2, { "Band Stems", "Multitrack (3 stems)", "44.1 kHz", "Mono", "Not analysed / 0.0 dB", selectedMidi, "0" }, "Source file: drums.wav" },
     };
 
     for (const auto& c : cases)
     {
-        EXPECT_EQ (showRow (c.row), c.texts) << "row " << c.row;
+        EXPECT_EQ (showRow (c.row), c.texts) << "row " << c.row << ": " << mc->getTrackInfoTexts().joinIntoString ("|");
         EXPECT_EQ (access->trackInfoTooltip(), c.tooltip);
         EXPECT_EQ (access->selectedSongTooltip(), c.tooltip);
     }
@@ -174,9 +177,9 @@ TEST_F (TrackInfoPanel, BadMediaKeepsDashesForTheFormat)
     auto missing = makeMediaFileItem (file ("Gone.wav"));
     setPlaylist ({ missing, makeMediaFileItem (file ("Broken.mp3")) });
 
-    EXPECT_EQ (showRow (0), Texts ({ "Gone", "WAV", "-", "-", "Not analysed / 0.0 dB", "Off", "0" }));
+    EXPECT_EQ (showRow (0), Texts ({ "Gone", "WAV", "-", "-", "Not analysed / 0.0 dB", selectedMidi, "0" }));
     EXPECT_EQ (access->trackInfoTooltip(), "Source file: Gone.wav");
-    EXPECT_EQ (showRow (1), Texts ({ "Broken", "MP3", "-", "-", "Not analysed / 0.0 dB", "Off", "0" }));
+    EXPECT_EQ (showRow (1), Texts ({ "Broken", "MP3", "-", "-", "Not analysed / 0.0 dB", selectedMidi, "0" }));
 }
 
 TEST_F (TrackInfoPanel, ProbeLandsOnlyOnTheSongItWasMadeFor)
@@ -212,7 +215,7 @@ TEST_F (TrackInfoPanel, RefreshOfTheSameSongShowsItsFormatAtOnce)
 
     mc->getPlaylist().getReference (0).gainDb = 2.0f;
     mc->updateTrackInfoPanel();   // no waiting: the format of unchanged media is known
-    EXPECT_EQ (mc->getTrackInfoTexts(), Texts ({ "Sine", "WAV", "48.0 kHz", "Stereo", "Not analysed / +2.0 dB", "Off", "0" }));
+    EXPECT_EQ (mc->getTrackInfoTexts(), Texts ({ "Sine", "WAV", "48.0 kHz", "Stereo", "Not analysed / +2.0 dB", selectedMidi, "0" }));
 }
 
 TEST_F (TrackInfoPanel, LoadingASetlistRefreshesThePanel)
@@ -221,7 +224,7 @@ TEST_F (TrackInfoPanel, LoadingASetlistRefreshesThePanel)
     mc->parsePlaylistText (lines, "Friday", false, juce::File());
     ASSERT_TRUE (access->waitForTrackInfoProbes());
 
-    EXPECT_EQ (mc->getTrackInfoTexts(), Texts ({ "Karaoke", "MP3 + CDG", "44.1 kHz", "Stereo", "Not analysed / 0.0 dB", "Off", "0" }));
+    EXPECT_EQ (mc->getTrackInfoTexts(), Texts ({ "Karaoke", "MP3 + CDG", "44.1 kHz", "Stereo", "Not analysed / 0.0 dB", selectedMidi, "0" }));
 }
 
 TEST_F (TrackInfoPanel, ShutDownWithAProbeInFlight)
@@ -248,5 +251,27 @@ TEST_F (TrackInfoPanel, StopThatRemovesThePlayedSongShowsTheNextOne)
     mc->stopPlayback();
     ASSERT_TRUE (access->waitForTrackInfoProbes());
     ASSERT_EQ (mc->getPlaylist().size(), 1);
-    EXPECT_EQ (mc->getTrackInfoTexts(), Texts ({ "Karaoke", "MP3 + CDG", "44.1 kHz", "Stereo", "Not analysed / 0.0 dB", "Off", "0" }));
+    EXPECT_EQ (mc->getTrackInfoTexts(), Texts ({ "Karaoke", "MP3 + CDG", "44.1 kHz", "Stereo", "Not analysed / 0.0 dB", selectedMidi, "0" }));
+}
+
+TEST_F (TrackInfoPanel, SelectingRemovingAndClearingRefreshThePanel)
+{
+    setPlaylist ({ wavSong(), karaokeSong() });
+
+    // A click's selection change alone refreshes the panel.
+    mc->getPlaylistBox().selectRow (1);
+    ASSERT_TRUE (access->waitForTrackInfoProbes());
+    EXPECT_EQ (mc->getTrackInfoTexts()[1], "MP3 + CDG");
+
+    mc->getPlaylistBox().selectRow (0);
+    ASSERT_TRUE (access->waitForTrackInfoProbes());
+    EXPECT_EQ (mc->getTrackInfoTexts()[1], "WAV");
+
+    // Removing the selected row leaves row 0 selected with another song in it.
+    mc->removeSelectedPlaylistItem();
+    ASSERT_TRUE (access->waitForTrackInfoProbes());
+    EXPECT_EQ (mc->getTrackInfoTexts()[0], "Karaoke");
+
+    mc->clearPlaylist();
+    EXPECT_EQ (mc->getTrackInfoTexts(), Texts ({ "Select a track", "-", "-", "-", "-", "-", "-" }));
 }
