@@ -28,6 +28,7 @@ public:
     juce::String playlistButtonText() const { return main.analysePlaylistButton.getButtonText(); }
     juce::String measuredText() const { return main.measuredLufsLabel.getText(); }
     double sliderValue() const { return main.songGainSlider.getValue(); }
+    void moveSlider (double db) { main.songGainSlider.setValue (db, juce::sendNotificationSync); }
     bool playlistRunning() const { return main.playlistLoudnessAnalysisRunning; }
     void setPlayingRow (int row) { main.playingIndex = row; }
     float songGainLinear() const { return main.songGainLinear.load(); }
@@ -228,6 +229,25 @@ TEST_F (MainComponentAnalysis, AnalyseTrackLevelsTheSelectedSongToTheTargetAndTh
     // The M4A is read through FFmpeg and measures as its source tone does: the ffmpeg sine is
     // 1/8 full scale, spread to two channels at -3 dB.
     EXPECT_NEAR (song (rowOf (m4a)).measuredLufs, measure (tone ("Source.wav", 0.125f * 0.70710677f)), 0.3);
+}
+
+TEST_F (MainComponentAnalysis, VolumeSliderSetsTheSelectedSongsGainAndThePlayingSongHearsIt)
+{
+    addSongs ({ tone ("A.wav", 0.1f), tone ("B.wav", 0.1f) });
+    access->setPlayingRow (0);
+
+    struct Case { int selected; double db; float expectedLinear; };
+    for (const auto& c : { Case { 0, -6.0, songGainLinearFor (-6.0f) }, Case { 1, 3.5, songGainLinearFor (-6.0f) },
+                           Case { 0, 12.0, songGainLinearFor (12.0f) } })
+    {
+        SCOPED_TRACE (c.db);
+        mc->getPlaylistBox().selectRow (c.selected);
+        access->moveSlider (c.db);
+        EXPECT_FLOAT_EQ (song (c.selected).gainDb, (float) c.db);
+        EXPECT_FLOAT_EQ (access->songGainLinear(), c.expectedLinear) << "only the playing song's gain reaches the audio";
+        EXPECT_TRUE (mc->isPlaylistAutosavePending());
+    }
+    EXPECT_FLOAT_EQ (song (1).gainDb, 3.5f);
 }
 
 TEST_F (MainComponentAnalysis, AnalyseTrackWithoutSelectionOrMediaSaysSoAndChangesNothing)
