@@ -55,6 +55,7 @@ MainComponent::~MainComponent()
     intermissionAnalysisPool.removeAllJobs (true, 10000);
     playlistLoudnessCancelRequested.store (true);
     intermissionAnalysisCancelRequested.store (true);
+    loudnessRunner.shutdown();   // cancels and joins (bounded); results still queued are dropped
 
     intermissionPlayer.stop();
 

@@ -15,6 +15,7 @@
 #include "playback/FFmpegVideoComponent.h"
 #include "playback/EngineRetirement.h"
 #include "playback/KeyTempoShifter.h"
+#include "playback/LoudnessAnalysisRunner.h"
 #include "playback/MultitrackAudioSource.h"
 #include "playback/OutputChannelSelection.h"
 #include "playback/PeakSafeLimiter.h"
@@ -135,6 +136,9 @@ public:
     void handleSongEnd();
     void setSelectedSongKey (int semitones);
     void setSelectedSongTempo (int percent);
+    void setSelectedSongGainDb (double gainDb);
+    void analyseSelectedTrackLoudness();
+    void analysePlaylistLoudness();
     void applyTempoChangeToPlayingSong (double oldRatio, double newRatio);
     double getSongTempoRatio() const noexcept { return songTempoRatio; }
     double getPlaybackStartSeconds() const;
@@ -198,9 +202,7 @@ public:
     // Operations of other subsystems, built with their features (for now in
     // src/app/MainComponentPendingOperations.cpp, alphabetical; each moves to its own folder)
     void addSetlistToIndex (const juce::String& entry);
-    void analysePlaylistLoudness();
     DazodPerformanceEqState applyLiveSpaceVenueLayer (const DazodPerformanceEqState& state) const;
-    void analyseSelectedTrackLoudness();
     void audioDriverTypeChanged();
     void audioOutputDeviceChanged();
     void autosaveIntermissionPlaylist();
@@ -242,7 +244,6 @@ public:
     void setLyricsScrollSpeed (int percent, bool save);
     void setLyricsTextSize (int percent, bool save);
     void setProgramChangeFromField();
-    void setSelectedSongGainDb (double gainDb);
     void setSetlistExpanded (bool expanded);
     void showMultitrackRoutingWindow();
     void showNoteRecordingMenu();
@@ -525,8 +526,20 @@ private:
     std::atomic<bool> playlistLoudnessCancelRequested { false };
     juce::ToggleButton peakSafeLimiterToggle { "Peak Safe Limiter" };
     juce::Label measuredLufsLabel;
-    float songGainLinear = 1.0f;
+    std::atomic<float> songGainLinear { 1.0f };   // read by the audio callback
     PeakSafeLimiter limiter; // enabled, ceiling -1 dB, release 0.995, gain 1
+
+    // Loudness analysis reads with its own readers, in every format the show plays; its
+    // threads are joined at shut-down (src/playback/MainComponentAnalysis.cpp)
+    std::shared_ptr<juce::AudioFormatManager> analysisFormats { makeDazodAudioFormatManager() };
+    LoudnessAnalysisRunner loudnessRunner { makeMediaAudioReaderFactory (analysisFormats) };
+    void showMeasurementResult (const LoudnessJobResult& result, float targetLufs);
+    void showPlaylistLoudnessItemProgress (int k, int total, bool multitrack);
+    void showPlaylistLoudnessProgress (const std::vector<LoudnessJobResult>& results, double targetLufs,
+                                       bool cancelled, int processed, int total);
+    int findAnalysedSongRow (const LoudnessJobResult& result) const;
+    void applySongAutoLevel (int row, float targetLufs, double measuredLufs);
+    friend class LoudnessAnalysisTestAccess;
 
     DazodLookAndFeel dazodLookAndFeel;
 

@@ -6,10 +6,6 @@
 
 void MainComponent::addSetlistToIndex (const juce::String&) {}
 
-void MainComponent::analysePlaylistLoudness() {}
-
-void MainComponent::analyseSelectedTrackLoudness() {}
-
 void MainComponent::audioDriverTypeChanged() {}
 
 void MainComponent::audioOutputDeviceChanged() {}
@@ -104,8 +100,6 @@ void MainComponent::setLyricsScrollSpeed (int, bool) {}
 void MainComponent::setLyricsTextSize (int, bool) {}
 
 void MainComponent::setProgramChangeFromField() {}
-
-void MainComponent::setSelectedSongGainDb (double) {}
 
 void MainComponent::setSetlistExpanded (bool) {}
 

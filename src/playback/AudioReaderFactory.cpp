@@ -1,6 +1,8 @@
 #include "playback/AudioReaderFactory.h"
 #include "playback/FFmpegAudioFormat.h"
 
+#include <sys/stat.h>
+
 AudioReaderFactory makeAudioReaderFactory (std::shared_ptr<const juce::AudioFormatManager> formats)
 {
     return [formats = std::move (formats)] (const juce::File& file) -> std::unique_ptr<juce::AudioFormatReader>
@@ -19,4 +21,33 @@ AudioReaderFactory makeBasicAudioReaderFactory()
     auto formats = std::make_shared<juce::AudioFormatManager>();
     registerDazodAudioFormats (*formats);
     return makeAudioReaderFactory (std::move (formats));
+}
+
+AudioReaderFactory makeMediaAudioReaderFactory (std::shared_ptr<const juce::AudioFormatManager> formats)
+{
+    return [formats = std::move (formats)] (const juce::File& file) -> std::unique_ptr<juce::AudioFormatReader>
+    {
+        struct stat info;
+        if (file == juce::File() || ::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+            return {};
+
+        if (formats != nullptr)
+            for (int i = 0; i < formats->getNumKnownFormats(); ++i)
+                if (auto* format = formats->getKnownFormat (i); format->canHandleFile (file))
+                    if (auto stream = file.createInputStream())
+                        if (auto* reader = format->createReaderFor (stream.release(), true))
+                            return std::unique_ptr<juce::AudioFormatReader> (reader);
+
+        // A format object per open: nothing is shared between analysis threads.
+        FFmpegAudioFormat ffmpegFormat;
+        juce::String error;
+        return ffmpegFormat.openReader (file.createInputStream(), error);
+    };
+}
+
+std::shared_ptr<juce::AudioFormatManager> makeDazodAudioFormatManager()
+{
+    auto formats = std::make_shared<juce::AudioFormatManager>();
+    registerDazodAudioFormats (*formats);
+    return formats;
 }

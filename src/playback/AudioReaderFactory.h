@@ -21,3 +21,12 @@ AudioReaderFactory makeAudioReaderFactory (std::shared_ptr<const juce::AudioForm
 
 /** A factory over JUCE's basic formats (WAV, AIFF, FLAC, Ogg). */
 AudioReaderFactory makeBasicAudioReaderFactory();
+
+/** The factory of the program's own analyses: the given formats by file extension (the
+    FFmpeg-backed ones registered), then the audio stream of any other media FFmpeg can open
+    (M4A, video ...), as the show plays them. Only regular files are opened, so a FIFO or a
+    device in a setlist never blocks an analysis thread. */
+AudioReaderFactory makeMediaAudioReaderFactory (std::shared_ptr<const juce::AudioFormatManager> formats);
+
+/** A format manager with every format the program reads (see registerDazodAudioFormats). */
+std::shared_ptr<juce::AudioFormatManager> makeDazodAudioFormatManager();

@@ -44,6 +44,53 @@ int64_t seekInStream (void* opaque, int64_t offset, int whence)
     return stream->getPosition();
 }
 
+// FFmpeg's positions in their native order map onto JUCE speaker types in the same order;
+// a position without a JUCE counterpart becomes a discrete channel, which nothing that
+// weighs channels by role accepts. Empty when the stream names no positions.
+juce::AudioChannelSet speakerLayoutOf (const AVChannelLayout& channels)
+{
+    using CS = juce::AudioChannelSet;
+
+    if (channels.order == AV_CHANNEL_ORDER_UNSPEC || channels.nb_channels <= 0)
+        return {};
+
+    CS set;
+    for (int c = 0; c < channels.nb_channels; ++c)
+    {
+        auto type = (CS::ChannelType) (CS::discreteChannel0 + c);
+        switch (av_channel_layout_channel_from_index (&channels, (unsigned int) c))
+        {
+            case AV_CHAN_FRONT_LEFT:            type = CS::left; break;
+            case AV_CHAN_FRONT_RIGHT:           type = CS::right; break;
+            case AV_CHAN_FRONT_CENTER:          type = CS::centre; break;
+            case AV_CHAN_LOW_FREQUENCY:         type = CS::LFE; break;
+            case AV_CHAN_BACK_LEFT:             type = CS::leftSurround; break;
+            case AV_CHAN_BACK_RIGHT:            type = CS::rightSurround; break;
+            case AV_CHAN_FRONT_LEFT_OF_CENTER:  type = CS::leftCentre; break;
+            case AV_CHAN_FRONT_RIGHT_OF_CENTER: type = CS::rightCentre; break;
+            case AV_CHAN_BACK_CENTER:           type = CS::centreSurround; break;
+            case AV_CHAN_SIDE_LEFT:             type = CS::leftSurroundSide; break;
+            case AV_CHAN_SIDE_RIGHT:            type = CS::rightSurroundSide; break;
+            case AV_CHAN_TOP_CENTER:            type = CS::topMiddle; break;
+            case AV_CHAN_TOP_FRONT_LEFT:        type = CS::topFrontLeft; break;
+            case AV_CHAN_TOP_FRONT_CENTER:      type = CS::topFrontCentre; break;
+            case AV_CHAN_TOP_FRONT_RIGHT:       type = CS::topFrontRight; break;
+            case AV_CHAN_TOP_BACK_LEFT:         type = CS::topRearLeft; break;
+            case AV_CHAN_TOP_BACK_CENTER:       type = CS::topRearCentre; break;
+            case AV_CHAN_TOP_BACK_RIGHT:        type = CS::topRearRight; break;
+            default:                            break;
+        }
+
+        // A JUCE set keeps its channels in type order: a stream in another order is not described.
+        if (set.size() > 0 && (int) type <= (int) set.getTypeOfChannel (set.size() - 1))
+            return {};
+
+        set.addChannel (type);
+    }
+
+    return set;
+}
+
 class FFmpegAudioFormatReader : public juce::AudioFormatReader
 {
 public:
@@ -113,6 +160,7 @@ public:
         tick = ffmpeg::secondsPerTick (stream->time_base);
         sampleRate = decoder->sample_rate;
         numChannels = (unsigned int) decoder->ch_layout.nb_channels;
+        layout = speakerLayoutOf (decoder->ch_layout);
         bitsPerSample = 32;
         usesFloatingPointData = true;
 
@@ -137,6 +185,12 @@ public:
 
         lengthInSamples = juce::jmax ((juce::int64) 0, (juce::int64) std::llround (seconds * sampleRate));
         return {};
+    }
+
+    // The stream's speaker positions, so that loudness weights each channel by its role.
+    juce::AudioChannelSet getChannelLayout() override
+    {
+        return layout.size() == (int) numChannels ? layout : juce::AudioChannelSet::canonicalChannelSet ((int) numChannels);
     }
 
     bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
@@ -338,6 +392,7 @@ private:
     ffmpeg::PlanarFloatConverter converter;
     ffmpeg::AudioFrameTimeline timeline;
 
+    juce::AudioChannelSet layout;        // empty when the stream names no positions
     juce::AudioBuffer<float> decoded;    // the last decoded frame
     juce::int64 decodedStart = 0;        // sample index of decoded[decodedOffset]
     int decodedOffset = 0;

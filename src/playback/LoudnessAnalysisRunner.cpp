@@ -73,6 +73,12 @@ LoudnessAnalysisRunner::~LoudnessAnalysisRunner()
     shutdown();
 }
 
+void LoudnessAnalysisRunner::setMeasureFunction (MeasureFunction measureToUse)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    measure = std::move (measureToUse);
+}
+
 void LoudnessAnalysisRunner::analyseTrack (LoudnessJobItem item, TrackFinished onFinished)
 {
     JUCE_ASSERT_MESSAGE_THREAD

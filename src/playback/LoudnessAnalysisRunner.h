@@ -71,6 +71,9 @@ public:
 
     ~LoudnessAnalysisRunner();
 
+    /** Replaces the measurement for analyses started from now on (tests hold songs back with it). */
+    void setMeasureFunction (MeasureFunction measureToUse);
+
     //==============================================================================
     // Message thread only.
 

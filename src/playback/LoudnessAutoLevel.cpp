@@ -5,6 +5,11 @@ float autoLevelGainDb (float targetLufs, double measuredLufs)
     return juce::jlimit (-24.0f, 12.0f, targetLufs - (float) measuredLufs);
 }
 
+float songGainLinearFor (float gainDb)
+{
+    return gainDb > -100.0f ? std::pow (10.0f, gainDb * 0.05f) : 0.0f;
+}
+
 double clampPlaylistTargetLufs (double typedTarget)
 {
     return juce::jlimit (-30.0, -5.0, typedTarget);

@@ -10,6 +10,9 @@
     limited to the "Volume:" range -24..+12 dB. */
 float autoLevelGainDb (float targetLufs, double measuredLufs);
 
+/** The factor the audio callback applies for a song gain: silence at -100 dB and below. */
+float songGainLinearFor (float gainDb);
+
 /** Stores a measurement and its auto level in a song record (any type with the fields
     gainDb, targetLufs, measuredLufs and loudnessMeasured). */
 template <typename Song>

@@ -103,8 +103,9 @@ void MainComponent::getNextAudioBlock (const juce::AudioSourceChannelInfo& buffe
     {
         keyTempoShifter.process (buffer, start, n);
         performanceEqFilter.process (buffer, start, n);
+        const float gain = songGainLinear.load();
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-            buffer.applyGain (ch, start, n, songGainLinear);
+            buffer.applyGain (ch, start, n, gain);
         applyPeakSafeLimiter (buffer, start, n);
     }
 

@@ -1,4 +1,5 @@
 #include "app/MainComponent.h"
+#include "playback/LoudnessAutoLevel.h"
 #include "playback/PlaybackTimes.h"
 
 void MainComponent::setSelectedSongKey (int semitones)
@@ -36,6 +37,21 @@ void MainComponent::setSelectedSongTempo (int percent)
     commitPlaylistItemEdit (row);
     playlistBox.repaint();
     repaint (0, 0, getWidth(), 64);
+}
+
+void MainComponent::setSelectedSongGainDb (double gainDb)
+{
+    const int row = getSelectedRow();
+    if (row < 0)
+        return;
+
+    auto& item = playlist.getReference (row);
+    item.gainDb = (float) gainDb;
+    if (row == playingIndex)
+        songGainLinear.store (songGainLinearFor (item.gainDb));
+
+    commitPlaylistItemEdit (row);
+    playlistBox.repaint();
 }
 
 void MainComponent::applyTempoChangeToPlayingSong (double oldRatio, double newRatio)

@@ -1,4 +1,5 @@
 #include "app/MainComponent.h"
+#include "playback/LoudnessAutoLevel.h"
 #include "playback/MediaKinds.h"
 
 namespace
@@ -47,7 +48,7 @@ void MainComponent::startPlaylistItem()
     keyTempoShifter.setTempoRatio ((float) tempoRatio);
     keyTempoShifter.reset();
 
-    songGainLinear = item.gainDb > -100.0f ? std::pow (10.0f, item.gainDb * 0.05f) : 0.0f;
+    songGainLinear.store (songGainLinearFor (item.gainDb));
 
     songLoading.store (true);
 

@@ -249,7 +249,10 @@ void MainComponent::parsePlaylistText (const juce::StringArray& lines, const juc
         playingIndex = -1;
     }
 
-    playlist.addArray (::parsePlaylistText (lines));
+    // Per-song MIDI assignments resolve against the routes as they are now.
+    PlaylistReadOptions options;
+    options.routes = getSongMidiRoutes();
+    playlist.addArray (::parsePlaylistText (lines, options));
 
     if (append)
     {

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "app/MainComponent.h"
+#include "setlist/MediaImport.h"
+#include "setlist/PlaylistText.h"
+#include "setlist/TextFiles.h"
+#include "support/ManualClock.h"
+#include "support/MediaFixtures.h"
+
+#include <cstdlib>
+
+// A loaded setlist and imported media bring their songs' MIDI automation along, on the
+// routes the main component has at that moment.
+
+namespace
+{
+class SongMidiLoadAndImport : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ::setenv ("JACK_DEFAULT_SERVER", "dazod-no-such-server", 1);
+        mc = std::make_unique<MainComponent> (std::make_shared<ManualClock> (1000));
+        routes = mc->getSongMidiRoutes();
+    }
+
+    void TearDown() override { mc.reset(); }
+
+    juce::File media (const juce::String& name)
+    {
+        const auto file = folder.getFile (name);
+        EXPECT_TRUE (makeSineWav (file, 0.2, 440.0, 44100.0, 1));
+        return file;
+    }
+
+    static void writeSidecar (const juce::File& mediaFile, const juce::String& suffix, const juce::String& text)
+    {
+        ASSERT_TRUE (mediaFile.withFileExtension (suffix).replaceWithText (text));
+    }
+
+    ScopedTempFolder folder;
+    std::unique_ptr<MainComponent> mc;
+    SongMidiRoutes routes;
+};
+} // namespace
+
+TEST_F (SongMidiLoadAndImport, LoadedSetlistKeepsAssignmentsToTheCurrentRoutesAndReadsSidecars)
+{
+    ASSERT_TRUE (routes.firstOutputId().isNotEmpty()) << "a first start has one output route";
+
+    const auto assigned = media ("Assigned.wav"), withSidecar = media ("Sidecar.wav");
+    auto song = makeMediaFileItem (assigned);
+    MidiRouteEvents group;
+    group.routeId = routes.firstOutputId();
+    group.type = midiRouteKindOutput;
+    group.pc = 5;
+    group.ccEvents.add ({ 2.0, 11, 64 });
+    song.routeEvents.push_back (group);
+
+    writeSidecar (withSidecar, ".cc.txt", "1.5|7|100\n");
+
+    const auto setlist = folder.getFile ("Set.txt");
+    ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ song, makeMediaFileItem (withSidecar) })).wasOk());
+    mc->loadPlaylistFile (setlist);
+    ASSERT_EQ (mc->getPlaylist().size(), 2);
+
+    const auto* kept = findRouteEvents (std::as_const (mc->getPlaylist().getReference (0)), midiRouteKindOutput, routes.firstOutputId());
+    ASSERT_NE (kept, nullptr) << "the song's assignment to an existing route survives the load";
+    EXPECT_EQ (kept->pc, 5);
+    ASSERT_EQ (kept->ccEvents.size(), 1);
+    EXPECT_EQ (kept->ccEvents[0], (MidiCcEvent { 2.0, 11, 64 }));
+
+    const auto* fromSidecar = findRouteEvents (std::as_const (mc->getPlaylist().getReference (1)), midiRouteKindOutput, routes.firstOutputId());
+    ASSERT_NE (fromSidecar, nullptr);
+    ASSERT_EQ (fromSidecar->ccEvents.size(), 1);
+    EXPECT_EQ (fromSidecar->ccEvents[0], (MidiCcEvent { 1.5, 7, 100 }));
+}
+
+TEST_F (SongMidiLoadAndImport, ImportedMediaReadsItsCcAndNoteSidecars)
+{
+    const auto dropped = media ("Dropped.wav");
+    writeSidecar (dropped, ".cc.txt", "3|1|2\n");
+    writeSidecar (dropped, ".notes.txt", "1.0|on|1|60|100\n1.5|off|1|60|0\n");
+
+    mc->filesDropped ({ dropped.getFullPathName() }, 0, 0);
+    ASSERT_EQ (mc->getPlaylist().size(), 1);
+    const auto& item = mc->getPlaylist().getReference (0);
+
+    ASSERT_EQ (item.legacyCcEvents.size(), 1);
+    EXPECT_EQ (item.legacyCcEvents[0], (MidiCcEvent { 3.0, 1, 2 }));
+    EXPECT_EQ (item.legacyNoteEvents.size(), 2);
+
+    if (routes.firstOutputId().isNotEmpty())
+    {
+        const auto* group = findRouteEvents (item, midiRouteKindOutput, routes.firstOutputId());
+        ASSERT_NE (group, nullptr) << "the recorded CC events play on the first output route";
+        EXPECT_EQ (group->ccEvents, item.legacyCcEvents);
+    }
+    if (routes.firstNotesId().isNotEmpty())
+    {
+        const auto* group = findRouteEvents (item, midiRouteKindNotes, routes.firstNotesId());
+        ASSERT_NE (group, nullptr);
+        EXPECT_EQ (group->noteEvents, item.legacyNoteEvents);
+    }
+}
