@@ -60,7 +60,7 @@ void MainComponent::showMeasurementResult (const LoudnessJobResult& result, floa
 
     measuredLufsLabel.setText ("Measured: " + juce::String (result.lufs, 1) + " LUFS", juce::dontSendNotification);
     playlistBox.repaint();
-    repaint (trackInfoPanelArea);
+    updateTrackInfoPanel();
     markPlaylistChanged (false);
 
     juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Auto Level Complete",
@@ -158,7 +158,7 @@ void MainComponent::showPlaylistLoudnessProgress (const std::vector<LoudnessJobR
         measuredLufsLabel.setText (measuredLoudnessLabelText (song.loudnessMeasured, song.measuredLufs),
                                    juce::dontSendNotification);
     }
-    repaint (trackInfoPanelArea);
+    updateTrackInfoPanel();
 
     if (levelled > 0)
         markPlaylistChanged (false);
