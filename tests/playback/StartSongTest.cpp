@@ -3,6 +3,7 @@
 #include "playback/FFmpegTestMedia.h"
 #include "support/PlaybackHarness.h"
 
+#include <map>
 #include <thread>
 
 namespace
@@ -13,8 +14,8 @@ constexpr int block = PlaybackHarness::block;
 // A reader of a constant value that notes the thread it is destroyed on.
 struct DestructionLog
 {
-    std::atomic<int> destroyed { 0 };
-    std::thread::id lastThread;
+    // Per constant value: readers made, readers destroyed, and destroyed on the message thread.
+    std::map<float, int> created, destroyed, destroyedOnMessageThread;
     std::mutex lock;
 };
 
@@ -29,13 +30,16 @@ public:
         bitsPerSample = 32;
         usesFloatingPointData = true;
         lengthInSamples = (juce::int64) (rate * 20);
+        const std::lock_guard<std::mutex> sl (log.lock);
+        log.created[value]++;
     }
 
     ~ConstantReader() override
     {
         const std::lock_guard<std::mutex> sl (log.lock);
-        log.lastThread = std::this_thread::get_id();
-        log.destroyed++;
+        log.destroyed[value]++;
+        if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+            log.destroyedOnMessageThread[value]++;
     }
 
     bool readSamples (int* const* dest, int numDest, int startOffset, juce::int64 startSample, int numSamples) override
@@ -195,10 +199,23 @@ TEST_F (StartSong, ASecondSongReplacesTheFirstAndTheOldEngineDiesOffTheAudioAndM
     }
     EXPECT_TRUE (heardNew);
 
+    // Every reader of the first song is gone (the engine's and any the track info probe made),
+    // and none of them died on the message thread.
     mc->waitForRetiredEngines();
+    bool allGone = false;
+    for (int i = 0; i < 200 && ! allGone; ++i)
+    {
+        {
+            const std::lock_guard<std::mutex> sl (log.lock);
+            allGone = log.destroyed[0.25f] == log.created[0.25f];
+        }
+        if (! allGone)
+            juce::Thread::sleep (10);
+    }
     const std::lock_guard<std::mutex> sl (log.lock);
-    EXPECT_EQ (log.destroyed.load(), 1);
-    EXPECT_NE (log.lastThread, std::this_thread::get_id()) << "the old engine was destroyed on the message thread";
+    EXPECT_TRUE (allGone);
+    EXPECT_GE (log.destroyed[0.25f], 1);
+    EXPECT_EQ (log.destroyedOnMessageThread[0.25f], 0) << "the old engine was destroyed on the message thread";
 }
 
 TEST_F (StartSong, NoSelectionOrAMissingFileStartsNothing)
