@@ -1,0 +1,106 @@
+// Prints the message thread's CPU use over 10 s of playback with the main screen on a display:
+// the 1 ms main timer, its position updates and the repaints it asks for. Run under a display
+// (xvfb-run). The audio callback runs on a thread of its own, paced like a 48 kHz device.
+#include "app/DazodFolders.h"
+#include "app/MainComponent.h"
+#include "PrivateHome.h"
+#include "support/BareXServer.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+
+namespace
+{
+double threadCpuSeconds()
+{
+    timespec ts {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
+    return (double) ts.tv_sec + (double) ts.tv_nsec * 1.0e-9;
+}
+} // namespace
+
+int main()
+{
+    const PrivateHome home;
+    if (! prepareBareXServer())
+    {
+        std::printf ("main timer: needs a display (run under xvfb-run)\n");
+        return 1;
+    }
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    ::setenv ("JACK_DEFAULT_SERVER", "dazod-bench-no-server", 1);
+
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    constexpr int seconds = 10;
+    auto dir = DazodFolders::createPrivateTemporaryFolder ("dazod-bench");
+    auto file = dir.getChildFile ("song.wav");
+    {
+        juce::AudioBuffer<float> audio (2, (int) (rate * (seconds + 5)));
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+        {
+            const float s = 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 440.0 * i / rate);
+            audio.setSample (0, i, s);
+            audio.setSample (1, i, s);
+        }
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 24, {}, 0));
+        w->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+
+    double percent = 0.0;
+    {
+        auto* mc = new MainComponent();
+        juce::DocumentWindow window ("Dazod bench", juce::Colours::black, 0);
+        window.setUsingNativeTitleBar (false);
+        window.setContentOwned (mc, false);
+        window.setBounds (0, 0, 1600, 900);
+        window.setVisible (true);
+
+        mc->prepareToPlay (block, rate);
+        juce::BigInteger two;
+        two.setRange (0, 2, true);
+        mc->setEnabledOutputChannels (2, two);
+
+        PlaylistItem item;
+        item.path = file;
+        mc->getPlaylist().add (item);
+        mc->getPlaylistBox().updateContent();
+        mc->getPlaylistBox().selectRow (0);
+        mc->startPlaylistItem();
+
+        std::atomic<bool> running { true };
+        std::thread audio ([mc, &running]
+        {
+            juce::AudioBuffer<float> out (2, block);
+            juce::AudioSourceChannelInfo info (&out, 0, block);
+            const auto period = std::chrono::duration<double> (block / rate);
+            auto next = std::chrono::steady_clock::now();
+            while (running.load())
+            {
+                mc->getNextAudioBlock (info);
+                next += std::chrono::duration_cast<std::chrono::steady_clock::duration> (period);
+                std::this_thread::sleep_until (next);
+            }
+        });
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (500); // settle
+        const double cpu0 = threadCpuSeconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (seconds * 1000);
+        const double wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+        const double cpu = threadCpuSeconds() - cpu0;
+
+        running = false;
+        audio.join();
+        mc->stopPlayback();
+        percent = 100.0 * cpu / wall;
+    }
+    dir.deleteRecursively();
+
+    std::printf ("main timer while a song plays, message thread over %d s: %.2f %% of one core\n", seconds, percent);
+    return 0;
+}
