@@ -292,3 +292,23 @@ TEST_F (StartSong, AnUnreadableM4aStartsNothing)
     EXPECT_FALSE (mc->isSongLoading());
     EXPECT_EQ (renderBlock().getMagnitude (0, block), 0.0f);
 }
+
+TEST_F (StartSong, MetersHoldTheBlockPeakAndFallBy086PerSilentBlock)
+{
+    addSong (constantFile ("meter", 0.3f));
+    play (0);
+    renderUntilSound();
+    renderSoundingBlock();
+    EXPECT_NEAR (mc->getOutputPeakLeft(), 0.3f, 1e-4f);
+    EXPECT_NEAR (mc->getOutputPeakRight(), 0.3f, 1e-4f);
+
+    mc->stopPlayback();
+    float expected = mc->getOutputPeakLeft();
+    for (int i = 0; i < 5; ++i)
+    {
+        renderBlock();
+        expected *= 0.86f;
+        EXPECT_NEAR (mc->getOutputPeakLeft(), expected, 1e-5f) << "block " << i;
+        EXPECT_NEAR (mc->getOutputPeakRight(), expected, 1e-5f) << "block " << i;
+    }
+}

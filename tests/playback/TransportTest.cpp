@@ -26,6 +26,22 @@ protected:
     {
         renderUntilSound();
     }
+
+    static juce::MouseEvent mouseAt (juce::Component& c, int x, int y, bool dragged)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        const juce::Point<float> p ((float) x, (float) y);
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p,
+                                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 &c, &c, now, p, now, 1, dragged);
+    }
+
+    // Media seconds after the next block has played.
+    double positionAfterABlock()
+    {
+        advanceOneBlock();
+        return main().getSongPositionSeconds();
+    }
 };
 } // namespace
 
@@ -224,4 +240,34 @@ TEST (PlaybackTimes, TrimsAndSetTime)
 
     EXPECT_EQ (PlaybackTimes::formatMinutesSeconds (160.9), "2:40");
     EXPECT_EQ (PlaybackTimes::formatMinutesSeconds (5.2), "0:05");
+}
+
+TEST_F (Transport, PressingAndDraggingThePositionBarSeeks)
+{
+    main().setSize (1100, 750);
+    addSong (makeWav ("song", 20.0));
+    play (0);
+    waitForSound();
+
+    const auto bar = main().getPositionBarArea();
+    ASSERT_GT (bar.getWidth(), 100);
+    const int y = bar.getCentreY();
+    const double latency = main().getShifterLatencySeconds();
+    const double blockSeconds = (double) block / rate;
+    auto xAt = [&] (double fraction) { return bar.getX() + juce::roundToInt (bar.getWidth() * fraction); };
+    auto secondsAt = [&] (int x) { return 20.0 * (x - bar.getX()) / bar.getWidth() + blockSeconds - latency; };
+
+    // A press seeks at once; the drag follows; the release lands where the mouse is let go.
+    main().mouseDown (mouseAt (main(), xAt (0.5), y, false));
+    EXPECT_NEAR (positionAfterABlock(), secondsAt (xAt (0.5)), 0.002);
+    main().mouseDrag (mouseAt (main(), xAt (0.25), y, true));
+    EXPECT_NEAR (positionAfterABlock(), secondsAt (xAt (0.25)), 0.002);
+    main().mouseUp (mouseAt (main(), xAt (0.75), y, true));
+    EXPECT_NEAR (positionAfterABlock(), secondsAt (xAt (0.75)), 0.002);
+
+    // A press outside the bar leaves the song where it plays.
+    const double before = positionAfterABlock();
+    main().mouseDown (mouseAt (main(), xAt (0.1), bar.getY() - 30, false));
+    main().mouseUp (mouseAt (main(), xAt (0.1), bar.getY() - 30, false));
+    EXPECT_NEAR (positionAfterABlock(), before + blockSeconds, 0.002);
 }
