@@ -249,7 +249,9 @@ void MainComponent::parsePlaylistText (const juce::StringArray& lines, const juc
         playingIndex = -1;
     }
 
-    playlist.addArray (::parsePlaylistText (lines));
+    PlaylistReadOptions options;
+    options.routes = getSongMidiRoutes();
+    playlist.addArray (::parsePlaylistText (lines, options));
 
     if (append)
     {
