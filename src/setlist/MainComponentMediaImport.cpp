@@ -23,7 +23,8 @@ void MainComponent::filesDropped (const juce::StringArray& files, int, int)
 
 void MainComponent::importKaraokeZip (const juce::Array<juce::File>& files)
 {
-    const auto imported = importMediaFiles (files, getKaraokeImportFolder(), juce::Time::currentTimeMillis());
+    const auto imported = importMediaFiles (files, getKaraokeImportFolder(), juce::Time::currentTimeMillis(),
+                                            getSongMidiRoutes());
     playlist.addArray (imported.items);
 
     playlistBox.updateContent();

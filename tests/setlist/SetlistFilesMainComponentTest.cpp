@@ -196,6 +196,40 @@ TEST_F (SetlistFiles, EditsMergeIntoTheLoadedSetlistAndKeepLinesOfSongsNotLoaded
     EXPECT_EQ (lines[3], buildPlaylistLine (mc->getPlaylist()[1]));
 }
 
+TEST_F (SetlistFiles, LoadedAndDroppedSongsTakeTheirMidiEventsOnTheCurrentRoutes)
+{
+    const auto routes = mc->getSongMidiRoutes();
+    ASSERT_FALSE (routes.outputIds.isEmpty()) << "a first start seeds an output route";
+
+    // A setlist from before the assignments document: programs and CC sidecars. The second
+    // song is not selected by the load, so only the reader can have made its events.
+    const auto first = song ("First.mp3"), second = song ("Second.mp3");
+    folder.makeFile ("Second.cc.txt", "1.5|7|100\r\n2.5|7|90");
+    const auto setlist = folder.get().getChildFile ("Old Show.txt");
+    ASSERT_TRUE (replaceTextFileAtomically (setlist, first.getFullPathName() + "||3|0|0\n"
+                                                     + second.getFullPathName() + "||5|0|0").wasOk());
+
+    const auto dropped = song ("Dropped.wav");
+    folder.makeFile ("Dropped.cc.txt", "3|11|64");
+
+    mc->loadPlaylistFile (setlist);
+    mc->filesDropped ({ dropped.getFullPathName() }, 10, 10);
+    ASSERT_EQ (mc->getPlaylist().size(), 3);
+
+    struct Expected { int program; int ccEvents; };
+    const Expected expected[] = { { 3, 0 }, { 5, 2 }, { 0, 1 } };
+    for (int row = 0; row < 3; ++row)
+    {
+        SCOPED_TRACE (row);
+        const auto& item = mc->getPlaylist().getReference (row);
+        const auto* group = findRouteEvents (item, midiRouteKindOutput, routes.firstOutputId());
+        ASSERT_NE (group, nullptr);
+        EXPECT_EQ (group->pc, expected[row].program);
+        EXPECT_EQ (group->ccEvents.size(), expected[row].ccEvents);
+        EXPECT_EQ (group->ccEvents, item.legacyCcEvents);
+    }
+}
+
 TEST_F (SetlistFiles, SaveSetlistWritesTheSetAndMakesItTheCurrentSet)
 {
     addSongs ({ "One.mp3", "Two.wav" });
