@@ -271,6 +271,40 @@ TEST_F (SetlistFiles, AppendingLinesMakesACombinedSetOfNoSavedSetlist)
     EXPECT_EQ (mc->getCurrentSetCaption(), "Current Set: Loaded Playlist");
 }
 
+TEST_F (SetlistFiles, ALibraryOnlyImportLeavesTheSetAndARefusedArchiveSaysWhy)
+{
+    if (! hasDisplay)
+        GTEST_SKIP() << "the message box needs an X display";
+    addSongs ({ "A.mp3" });
+
+    mc->importKaraokeZipsToLibrary ({ song ("B.mp3") }, false);
+    ASSERT_EQ (mc->getPlaylist().size(), 1);
+    EXPECT_EQ (mc->getPlaylist()[0].path, song ("A.mp3"));
+    EXPECT_TRUE (mc->isPlaylistAutosavePending());
+
+    mc->importKaraokeZipsToLibrary ({ song ("C.mp3") }, true);
+    ASSERT_EQ (mc->getPlaylist().size(), 2);
+    EXPECT_EQ (mc->getPlaylist()[1].path, song ("C.mp3"));
+
+    juce::ZipFile::Builder builder;
+    const juce::String bytes ("data");
+    builder.addEntry (new juce::MemoryInputStream (bytes.toRawUTF8(), bytes.length(), true), 0, "../Escaped.mp3",
+                      juce::Time::getCurrentTime());
+    const auto zip = folder.get().getChildFile ("Hostile.zip");
+    {
+        juce::FileOutputStream out (zip);
+        ASSERT_TRUE (builder.writeToStream (out, nullptr));
+    }
+
+    mc->importKaraokeZipsToLibrary ({ zip }, true);
+    EXPECT_EQ (mc->getPlaylist().size(), 2);
+    EXPECT_FALSE (getKaraokeImportFolder().getChildFile ("Escaped.mp3").exists());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Import Refused");
+}
+
 TEST_F (SetlistFiles, AFailedSaveSaysSoAndChangesNothing)
 {
     if (! hasDisplay)
