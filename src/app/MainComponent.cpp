@@ -50,6 +50,7 @@ MainComponent::~MainComponent()
 
     // Everything queued for the setlist files is written before anything else goes.
     flushPlaylistFilesOnShutdown();
+    settingsWindow.reset();
 
     updateCheckPool.removeAllJobs (true, 10000);
     intermissionAnalysisPool.removeAllJobs (true, 10000);
@@ -57,7 +58,12 @@ MainComponent::~MainComponent()
     intermissionAnalysisCancelRequested.store (true);
     loudnessRunner.shutdown();   // cancels and joins (bounded); results still queued are dropped
 
+    // The next start resumes the intermission music where it stopped.
+    if (intermissionPlayer.isActive())
+        intermissionSettings.resumeIndex = intermissionPlayer.getCurrentTrackIndex();
+    autosaveIntermissionPlaylist();
     intermissionPlayer.stop();
+    intermissionWindow.reset();
 
     setLookAndFeel (nullptr);
     floatingLyricsWindow.reset();
@@ -66,6 +72,9 @@ MainComponent::~MainComponent()
     shutdownAudio();
     mainTransport.setSource (nullptr);
     readAheadThread.stopThread (2000);
+
+    // No note may hang on a route output once the program is gone.
+    releaseRouteMidiOutputs (true);
 
     // No MIDI input may reach us once members start to go.
     deviceManager.removeMidiInputDeviceCallback ({}, this);

@@ -23,15 +23,8 @@ void MainComponent::filesDropped (const juce::StringArray& files, int, int)
 
 void MainComponent::importKaraokeZip (const juce::Array<juce::File>& files)
 {
-    auto imported = importMediaFiles (files, getKaraokeImportFolder(), juce::Time::currentTimeMillis());
-
-    // Recorded automation beside the media comes with the song, on the current routes.
-    for (auto& item : imported.items)
-    {
-        readCcAutomationFile (item);
-        readNoteAutomationFile (item);
-        migrateLegacyMidiEvents (item);
-    }
+    const auto imported = importMediaFiles (files, getKaraokeImportFolder(), juce::Time::currentTimeMillis(),
+                                            getSongMidiRoutes());
     playlist.addArray (imported.items);
 
     playlistBox.updateContent();

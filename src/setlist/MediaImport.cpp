@@ -1,5 +1,6 @@
 #include "setlist/MediaImport.h"
 #include "app/DazodFolders.h"
+#include "midi/MidiAutomationFiles.h"
 #include "setlist/KaraokeZipImport.h"
 #include "setlist/PlaylistText.h"
 
@@ -40,14 +41,24 @@ PlaylistItem makeMediaFileItem (const juce::File& file)
     return item;
 }
 
-MediaImportResult importMediaFiles (const juce::Array<juce::File>& files, const juce::File& importRoot, juce::int64 nowMs)
+void readImportedSongMidiEvents (PlaylistItem& item, const SongMidiRoutes& routes)
+{
+    readCcAutomationFile (item);
+    readNoteAutomationFile (item);
+    migrateLegacyMidiEvents (item, routes);
+}
+
+MediaImportResult importMediaFiles (const juce::Array<juce::File>& files, const juce::File& importRoot, juce::int64 nowMs,
+                                    const SongMidiRoutes& routes)
 {
     MediaImportResult result;
     for (const auto& file : files)
     {
         if (! file.hasFileExtension ("zip"))
         {
-            result.items.add (makeMediaFileItem (file));
+            auto item = makeMediaFileItem (file);
+            readImportedSongMidiEvents (item, routes);
+            result.items.add (std::move (item));
             continue;
         }
 
@@ -59,6 +70,7 @@ MediaImportResult importMediaFiles (const juce::Array<juce::File>& files, const 
             PlaylistItem item;
             item.path = song.mp3;
             item.cdgPath = song.cdg;
+            readImportedSongMidiEvents (item, routes);
             result.items.add (std::move (item));
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/JuceHeaders.h"
+#include "midi/SongMidiEvents.h"
 #include "setlist/PlaylistItem.h"
 
 // Media files becoming songs: the drop and chooser filters, single-file songs, karaoke
@@ -21,6 +22,10 @@ juce::Array<juce::File> keepImportableMediaFiles (const juce::StringArray& paths
 // A single-file song; a lone CDG file is its own companion.
 PlaylistItem makeMediaFileItem (const juce::File& file);
 
+// Reads the ".cc.txt" and ".notes.txt" files beside a new song's media and makes its route
+// events from them, so events recorded for the file before come back with it.
+void readImportedSongMidiEvents (PlaylistItem& item, const SongMidiRoutes& routes);
+
 struct MediaImportResult
 {
     juce::Array<PlaylistItem> items;
@@ -28,8 +33,10 @@ struct MediaImportResult
 };
 
 // Every ZIP file is unpacked below importRoot and gives one song per MP3 in it; every other
-// file gives one single-file song. nowMs names the import folders.
-MediaImportResult importMediaFiles (const juce::Array<juce::File>& files, const juce::File& importRoot, juce::int64 nowMs);
+// file gives one single-file song. nowMs names the import folders. Each song's MIDI events
+// come from its sidecar files against the given routes.
+MediaImportResult importMediaFiles (const juce::Array<juce::File>& files, const juce::File& importRoot, juce::int64 nowMs,
+                                    const SongMidiRoutes& routes = {});
 
 // "ImportedKaraoke" in the Dazod folder.
 juce::File getKaraokeImportFolder();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "lighting/LightingAutomationFile.h"
 #include "midi/MidiAutomationFiles.h"
+#include "midi/SongMidiEvents.h"
 #include "setlist/SetlistTestFiles.h"
 
 #include <sys/stat.h>
@@ -102,4 +104,28 @@ TEST (MidiAutomationFiles, WritesFullPrecisionAtomically)
     gone.legacyCcEvents.add ({ 1.0, 1, 1, false });
     EXPECT_TRUE (writeCcAutomationFile (gone).wasOk());
     EXPECT_FALSE (folder.get().getChildFile ("gone.cc.txt").exists());
+}
+
+TEST (MidiAutomationFiles, NothingIsWrittenBesideAMediaPathThatIsNotARegularFile)
+{
+    ScopedTestFolder folder;
+    const auto pipe = folder.get().getChildFile ("pipe.mp3");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto directory = folder.get().getChildFile ("album.mp3");
+    ASSERT_TRUE (directory.createDirectory().wasOk());
+
+    for (const auto& media : { pipe, directory })
+    {
+        SCOPED_TRACE (media.getFileName());
+        PlaylistItem item;
+        item.path = media;
+        item.lightingRoute = "L";
+        item.legacyCcEvents.add ({ 1.0, 7, 100, false });
+        findOrAddRouteEvents (item, midiRouteKindLighting, "L", true)->pcEvents.add ({ 2.0, 3, false });
+
+        EXPECT_TRUE (writeCcAutomationFile (item).wasOk());
+        EXPECT_TRUE (writeLightingAutomationFile (item).wasOk());
+        EXPECT_FALSE (midiSidecarFile (item, ".cc.txt").exists());
+        EXPECT_FALSE (midiSidecarFile (item, ".lighting.txt").exists());
+    }
 }

@@ -266,3 +266,37 @@ TEST (MediaImportFiles, ExistingMediaComparesPathsAsTheFileSystemDoes)
     single.cdgPath = juce::File();
     EXPECT_FALSE (needsDurationScan (single)) << "nothing to scan when every file is missing";
 }
+
+TEST_F (KaraokeZip, ImportedSongsBringTheMidiEventsOfTheirSidecarFiles)
+{
+    const auto wav = folder.makeFile ("Ballad.wav");
+    folder.makeFile ("Ballad.cc.txt", "1.5|7|100\r\n2.25|11|64");
+    folder.makeFile ("Ballad.notes.txt", "0.5|on|2|60|90");
+    buildZip (archive ("Duet.zip"), { { "Duet.mp3", "m" }, { "Duet.cdg", "c" }, { "Duet.cc.txt", "4|1|2" } });
+    const auto plain = folder.makeFile ("Plain.mp3");
+
+    SongMidiRoutes routes;
+    routes.outputIds = { "out-a", "out-b" };
+    routes.notesIds = { "notes-a" };
+    const auto result = importMediaFiles ({ wav, archive ("Duet.zip"), plain }, importRoot(), 12000, routes);
+    ASSERT_EQ (result.items.size(), 3);
+
+    struct Expected { int ccEvents; int noteEvents; size_t groups; };
+    const Expected expected[] = { { 2, 1, 2 }, { 1, 0, 1 }, { 0, 0, 1 } };
+    for (int i = 0; i < result.items.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        const auto& song = result.items.getReference (i);
+        EXPECT_EQ (song.legacyCcEvents.size(), expected[i].ccEvents);
+        EXPECT_EQ (song.legacyNoteEvents.size(), expected[i].noteEvents);
+        ASSERT_EQ (song.routeEvents.size(), expected[i].groups);
+        const auto* output = findRouteEvents (song, midiRouteKindOutput, "out-a");
+        ASSERT_NE (output, nullptr);
+        EXPECT_EQ (output->ccEvents, song.legacyCcEvents);
+        EXPECT_EQ (output->pc, 0);
+    }
+    const auto* notes = findRouteEvents (result.items.getReference (0), midiRouteKindNotes, "notes-a");
+    ASSERT_NE (notes, nullptr);
+    EXPECT_EQ (notes->noteEvents, result.items.getReference (0).legacyNoteEvents);
+    EXPECT_EQ (result.items.getReference (0).legacyCcEvents[1], (MidiCcEvent { 2.25, 11, 64, false }));
+}

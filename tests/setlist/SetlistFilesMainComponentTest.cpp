@@ -196,6 +196,40 @@ TEST_F (SetlistFiles, EditsMergeIntoTheLoadedSetlistAndKeepLinesOfSongsNotLoaded
     EXPECT_EQ (lines[3], buildPlaylistLine (mc->getPlaylist()[1]));
 }
 
+TEST_F (SetlistFiles, LoadedAndDroppedSongsTakeTheirMidiEventsOnTheCurrentRoutes)
+{
+    const auto routes = mc->getSongMidiRoutes();
+    ASSERT_FALSE (routes.outputIds.isEmpty()) << "a first start seeds an output route";
+
+    // A setlist from before the assignments document: programs and CC sidecars. The second
+    // song is not selected by the load, so only the reader can have made its events.
+    const auto first = song ("First.mp3"), second = song ("Second.mp3");
+    folder.makeFile ("Second.cc.txt", "1.5|7|100\r\n2.5|7|90");
+    const auto setlist = folder.get().getChildFile ("Old Show.txt");
+    ASSERT_TRUE (replaceTextFileAtomically (setlist, first.getFullPathName() + "||3|0|0\n"
+                                                     + second.getFullPathName() + "||5|0|0").wasOk());
+
+    const auto dropped = song ("Dropped.wav");
+    folder.makeFile ("Dropped.cc.txt", "3|11|64");
+
+    mc->loadPlaylistFile (setlist);
+    mc->filesDropped ({ dropped.getFullPathName() }, 10, 10);
+    ASSERT_EQ (mc->getPlaylist().size(), 3);
+
+    struct Expected { int program; int ccEvents; };
+    const Expected expected[] = { { 3, 0 }, { 5, 2 }, { 0, 1 } };
+    for (int row = 0; row < 3; ++row)
+    {
+        SCOPED_TRACE (row);
+        const auto& item = mc->getPlaylist().getReference (row);
+        const auto* group = findRouteEvents (item, midiRouteKindOutput, routes.firstOutputId());
+        ASSERT_NE (group, nullptr);
+        EXPECT_EQ (group->pc, expected[row].program);
+        EXPECT_EQ (group->ccEvents.size(), expected[row].ccEvents);
+        EXPECT_EQ (group->ccEvents, item.legacyCcEvents);
+    }
+}
+
 TEST_F (SetlistFiles, SaveSetlistWritesTheSetAndMakesItTheCurrentSet)
 {
     addSongs ({ "One.mp3", "Two.wav" });
@@ -235,6 +269,40 @@ TEST_F (SetlistFiles, AppendingLinesMakesACombinedSetOfNoSavedSetlist)
     EXPECT_TRUE (mc->getPlaylist().isEmpty());
     EXPECT_EQ (mc->getPlaylistBox().getSelectedRow(), -1);
     EXPECT_EQ (mc->getCurrentSetCaption(), "Current Set: Loaded Playlist");
+}
+
+TEST_F (SetlistFiles, ALibraryOnlyImportLeavesTheSetAndARefusedArchiveSaysWhy)
+{
+    if (! hasDisplay)
+        GTEST_SKIP() << "the message box needs an X display";
+    addSongs ({ "A.mp3" });
+
+    mc->importKaraokeZipsToLibrary ({ song ("B.mp3") }, false);
+    ASSERT_EQ (mc->getPlaylist().size(), 1);
+    EXPECT_EQ (mc->getPlaylist()[0].path, song ("A.mp3"));
+    EXPECT_TRUE (mc->isPlaylistAutosavePending());
+
+    mc->importKaraokeZipsToLibrary ({ song ("C.mp3") }, true);
+    ASSERT_EQ (mc->getPlaylist().size(), 2);
+    EXPECT_EQ (mc->getPlaylist()[1].path, song ("C.mp3"));
+
+    juce::ZipFile::Builder builder;
+    const juce::String bytes ("data");
+    builder.addEntry (new juce::MemoryInputStream (bytes.toRawUTF8(), bytes.length(), true), 0, "../Escaped.mp3",
+                      juce::Time::getCurrentTime());
+    const auto zip = folder.get().getChildFile ("Hostile.zip");
+    {
+        juce::FileOutputStream out (zip);
+        ASSERT_TRUE (builder.writeToStream (out, nullptr));
+    }
+
+    mc->importKaraokeZipsToLibrary ({ zip }, true);
+    EXPECT_EQ (mc->getPlaylist().size(), 2);
+    EXPECT_FALSE (getKaraokeImportFolder().getChildFile ("Escaped.mp3").exists());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Import Refused");
 }
 
 TEST_F (SetlistFiles, AFailedSaveSaysSoAndChangesNothing)
