@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "playback/FFmpegTestMedia.h"
+#include "support/MainScreenTestAccess.h"
 #include "support/PlaybackHarness.h"
 
 #include <thread>
@@ -274,4 +275,33 @@ TEST_F (StartSong, AnUnreadableM4aStartsNothing)
     EXPECT_FALSE (mc->isSongPlaying());
     EXPECT_FALSE (mc->isSongLoading());
     EXPECT_EQ (renderBlock().getMagnitude (0, block), 0.0f);
+}
+
+TEST_F (StartSong, EveryVideoContainerPlaysThroughTheVideoEngine)
+{
+    // One second of picture with a tone, as the video file chooser offers them (any letter case).
+    const char* names[] = { "clip.mp4", "clip.MOV", "clip.mkv", "clip.avi" };
+
+    for (const auto* name : names)
+    {
+        SCOPED_TRACE (name);
+        const auto file = dir.getChildFile (name);
+        const juce::String audioCodec = file.hasFileExtension (".avi") ? "libmp3lame" : "aac";
+        ASSERT_TRUE (runFfmpeg ({ "-f", "lavfi", "-i", "color=c=gray:s=64x48:r=25:d=1", "-f", "lavfi",
+                                  "-i", "sine=frequency=440:sample_rate=48000:duration=1", "-c:v", "libx264",
+                                  "-pix_fmt", "yuv420p", "-c:a", audioCodec, "-shortest", "file:" + file.getFullPathName() }));
+
+        mc->getPlaylist().clear();
+        addSong (file);
+        play (0);
+        ASSERT_TRUE (mc->isSongPlaying());
+        EXPECT_TRUE (MainScreenTestAccess (*mc).isVideoEngineActive());
+
+        // Its sound comes through the main audio callback.
+        renderUntilSound();
+        float loudest = 0.0f;
+        for (int i = 0; i < 20; ++i)
+            loudest = std::max (loudest, renderSoundingBlock().getMagnitude (0, 0, block));
+        EXPECT_GT (loudest, 0.05f);
+    }
 }
