@@ -510,7 +510,7 @@ private:
     std::atomic<bool> playlistLoudnessCancelRequested { false };
     juce::ToggleButton peakSafeLimiterToggle { "Peak Safe Limiter" };
     juce::Label measuredLufsLabel;
-    float songGainLinear = 1.0f;
+    std::atomic<float> songGainLinear { 1.0f }; // the Volume slider changes it while the song plays
     PeakSafeLimiter limiter; // enabled, ceiling -1 dB, release 0.995, gain 1
 
     DazodLookAndFeel dazodLookAndFeel;

@@ -105,8 +105,6 @@ void MainComponent::setLyricsTextSize (int, bool) {}
 
 void MainComponent::setProgramChangeFromField() {}
 
-void MainComponent::setSelectedSongGainDb (double) {}
-
 void MainComponent::setSetlistExpanded (bool) {}
 
 void MainComponent::showMultitrackRoutingWindow() {}

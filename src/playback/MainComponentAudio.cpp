@@ -104,7 +104,7 @@ void MainComponent::getNextAudioBlock (const juce::AudioSourceChannelInfo& buffe
         keyTempoShifter.process (buffer, start, n);
         performanceEqFilter.process (buffer, start, n);
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-            buffer.applyGain (ch, start, n, songGainLinear);
+            buffer.applyGain (ch, start, n, songGainLinear.load());
         applyPeakSafeLimiter (buffer, start, n);
     }
 

@@ -38,6 +38,21 @@ void MainComponent::setSelectedSongTempo (int percent)
     repaint (0, 0, getWidth(), 64);
 }
 
+void MainComponent::setSelectedSongGainDb (double gainDb)
+{
+    const int row = playlistBox.getSelectedRow (0);
+    if (! juce::isPositiveAndBelow (row, playlist.size()))
+        return;
+
+    auto& item = playlist.getReference (row);
+    item.gainDb = (float) gainDb;
+    if (row == playingIndex)
+        songGainLinear = item.gainDb > -100.0f ? std::pow (10.0f, item.gainDb * 0.05f) : 0.0f;
+
+    commitPlaylistItemEdit (row);
+    playlistBox.repaint();
+}
+
 void MainComponent::applyTempoChangeToPlayingSong (double oldRatio, double newRatio)
 {
     oldRatio = PlaybackTimes::clampTempo (oldRatio);

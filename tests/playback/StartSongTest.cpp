@@ -305,3 +305,25 @@ TEST_F (StartSong, EveryVideoContainerPlaysThroughTheVideoEngine)
         EXPECT_GT (loudest, 0.05f);
     }
 }
+
+TEST_F (StartSong, TheVolumeSliderSetsTheSelectedSongsGainAndThePlayingSongFollows)
+{
+    addSong (constantFile ("a", 0.5f));
+    addSong (constantFile ("b", 0.5f));
+    play (0);
+    renderUntilSound();
+    EXPECT_NEAR (renderSoundingBlock().getMagnitude (0, 0, block), 0.5f, 1.0e-4f);
+
+    MainScreenTestAccess access (*mc);
+    auto& slider = dynamic_cast<juce::Slider&> (access.songGainSlider());
+    slider.setValue (-6.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (song (0).gainDb, -6.0f);
+    EXPECT_NEAR (renderSoundingBlock().getMagnitude (0, 0, block), 0.5f * std::pow (10.0f, -6.0f * 0.05f), 1.0e-4f);
+
+    // Another row's volume is only stored: the playing song keeps its level.
+    mc->getPlaylistBox().selectRow (1);
+    slider.setValue (-12.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (song (1).gainDb, -12.0f);
+    EXPECT_FLOAT_EQ (song (0).gainDb, -6.0f);
+    EXPECT_NEAR (renderSoundingBlock().getMagnitude (0, 0, block), 0.5f * std::pow (10.0f, -6.0f * 0.05f), 1.0e-4f);
+}
