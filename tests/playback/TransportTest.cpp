@@ -185,6 +185,35 @@ TEST_F (Transport, ATempoChangeWhilePlayingKeepsTheMediaTimeAndPlaysFaster)
     }
 }
 
+TEST_F (Transport, KeyAndTempoEditsStayInTheirLiveRangesAndNeedASelectedRow)
+{
+    addSong (makeWav ("song", 4.0));
+    play (0);
+    waitForSound();
+
+    const std::pair<int, int> keys[] { { 4, 3 }, { -7, -3 }, { 2, 2 } };
+    for (auto [asked, kept] : keys)
+    {
+        main().setSelectedSongKey (asked);
+        EXPECT_EQ (song (0).keyShift, kept) << asked;
+    }
+
+    // The playing song's length follows the tempo that was kept.
+    const std::pair<int, int> tempos[] { { 130, 120 }, { 70, 80 }, { 101, 101 } };
+    for (auto [asked, kept] : tempos)
+    {
+        main().setSelectedSongTempo (asked);
+        EXPECT_EQ (song (0).tempoPercent, kept) << asked;
+        EXPECT_NEAR (main().getSongLengthSeconds(), 4.0 * 100.0 / kept, 0.01) << asked;
+    }
+
+    main().getPlaylistBox().deselectAllRows();
+    main().setSelectedSongKey (0);
+    main().setSelectedSongTempo (100);
+    EXPECT_EQ (song (0).keyShift, 2);
+    EXPECT_EQ (song (0).tempoPercent, 101);
+}
+
 TEST_F (Transport, LiveExtendRepeatsTheArmedSectionOnce)
 {
     addSong (makeWav ("song", 10.0));
