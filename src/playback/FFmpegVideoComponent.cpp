@@ -577,24 +577,30 @@ void FFmpegVideoComponent::rebuildPicture()
     if (format == AV_PIX_FMT_PAL8)
         return; // drawn through its palette
 
-    if (av_pix_fmt_desc_get ((AVPixelFormat) format) == nullptr)
-    {
-        pictureError = "The video's picture format is not known.";
-        return;
-    }
-
-    // BGRA (opaque) is the byte order of a JUCE ARGB image on this platform.
-    scaler = sws_getContext (width, height, (AVPixelFormat) format, width, height, AV_PIX_FMT_BGRA,
-                             SWS_BILINEAR, nullptr, nullptr, nullptr);
+    pictureError = createPictureScaler (width, height, format, scaler);
 
     if (scaler == nullptr)
-    {
-        pictureError = "The video's picture format cannot be converted.";
         return;
-    }
 
     destinationLineSizes[0] = width * 4;
     destinationLineSizes[1] = destinationLineSizes[2] = destinationLineSizes[3] = 0;
+}
+
+juce::String createPictureScaler (int width, int height, int pixelFormat, SwsContext*& scaler)
+{
+    scaler = nullptr;
+
+    if (av_pix_fmt_desc_get ((AVPixelFormat) pixelFormat) == nullptr)
+        return "The video's picture format is not known.";
+
+    // BGRA (opaque) is the byte order of a JUCE ARGB image on this platform.
+    scaler = sws_getContext (width, height, (AVPixelFormat) pixelFormat, width, height, AV_PIX_FMT_BGRA,
+                             SWS_BILINEAR, nullptr, nullptr, nullptr);
+
+    if (scaler == nullptr)
+        return "The video's picture format cannot be converted.";
+
+    return {};
 }
 
 void convertFrameToImage (SwsContext* scaler, const int* destinationLineSizes, juce::Image& image, const AVFrame* frame)

@@ -8,6 +8,10 @@
 struct SwsContext;
 class FFmpegVideoComponent;
 
+/** Makes the converter of a video's pictures (width x height, FFmpeg pixel format) to 32-bit
+    images. Returns an error text and leaves `scaler` null when there can be none. */
+juce::String createPictureScaler (int width, int height, int pixelFormat, SwsContext*& scaler);
+
 /** The listener the video component puts on each reader: forwards the reader's events only while
     that reader is still the component's current one (same generation) and the component exists. */
 class FFmpegReaderListenerProxy : public FFmpegVideoListener

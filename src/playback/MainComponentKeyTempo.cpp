@@ -83,6 +83,12 @@ void MainComponent::applyTempoChangeToPlayingSong (double oldRatio, double newRa
             mainTransport.setSource (readerSource.get(), 65536, &readAheadThread,
                                      reader->sampleRate * newRatio, (int) reader->numChannels);
         }
+        else if (ffmpegAudioReader != nullptr)
+        {
+            // As at song start: two channels at least, so a mono song stays on both sides.
+            mainTransport.setSource (ffmpegAudioReader.get(), 0, nullptr, ffmpegAudioReader->getSampleRate() * newRatio,
+                                     juce::jmax (2, ffmpegAudioReader->getNumChannels()));
+        }
 
         mainTransport.setPosition (p * oldRatio / newRatio);
         if (wasPlaying)

@@ -7,6 +7,11 @@
 #include <cmath>
 #include <map>
 
+extern "C"
+{
+#include <libavutil/frame.h>
+}
+
 namespace
 {
 constexpr double videoFps = 25.0;
@@ -167,6 +172,68 @@ TEST (FFmpegVideoComponent, ReplacingTheMediaFiveTimesLeaksNoReader)
     }
 
     EXPECT_EQ (FFmpegMediaReader::getLiveReaderCount(), before);
+}
+
+namespace
+{
+struct FrameCatcher : FFmpegVideoListener
+{
+    std::atomic<AVFrame*> last { nullptr };
+    std::atomic<int> frames { 0 };
+    void newFrame (AVFrame* frame) override { last = frame; ++frames; }
+};
+} // namespace
+
+// The frame on show (or being drawn) stays whole while the clock runs on: the decoder never
+// receives a new picture into its slot until the hold is released.
+TEST (FFmpegVideoComponent, AHeldFrameIsNotOverwrittenByTheDecoder)
+{
+    for (const bool forPaint : { false, true })
+    {
+        FFmpegMediaReader reader (192000, 4); // a small ring wraps after a few frames
+        FrameCatcher catcher;
+        reader.addListener (&catcher);
+        ASSERT_TRUE (reader.loadFile (clip (".mp4")));
+        reader.prepareToPlay (512, 44100.0);
+        reader.setNextReadPosition (0);
+
+        AVFrame* shown = catcher.last.load();
+        ASSERT_NE (shown, nullptr);
+        const auto shownTime = shown->best_effort_timestamp;
+        const auto* shownPixels = shown->data[0];
+
+        if (forPaint)
+            reader.holdFrameForPaint (shown);
+        else
+            reader.holdFrame (shown);
+
+        // A second of clock: far more frames than the ring has slots.
+        juce::AudioBuffer<float> block (2, 512);
+        auto playFor = [&] (double seconds)
+        {
+            for (int i = 0; i < (int) (seconds * 44100.0 / 512.0); ++i)
+            {
+                reader.getNextAudioBlock ({ &block, 0, 512 });
+                juce::Thread::sleep (2);
+            }
+        };
+
+        playFor (1.0);
+        EXPECT_EQ (shown->best_effort_timestamp, shownTime) << forPaint;
+        EXPECT_EQ (shown->data[0], shownPixels) << forPaint;
+
+        // Released, decoding goes on and later pictures come.
+        if (forPaint)
+            reader.releasePaintHold();
+        else
+            reader.releaseHeldFrame();
+
+        const int before = catcher.frames.load();
+        playFor (1.0);
+        EXPECT_GT (catcher.frames.load(), before + 5) << forPaint;
+        reader.removeListener (&catcher);
+        reader.closeMedia();
+    }
 }
 
 TEST (FFmpegVideoComponent, DestroyingWhileAReaderRetiresWaitsForIt)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "playback/FFmpegTestMedia.h"
+#include "support/MainScreenTestAccess.h"
 #include "support/PlaybackHarness.h"
 
 #include <map>
@@ -311,4 +312,55 @@ TEST_F (StartSong, MetersHoldTheBlockPeakAndFallBy086PerSilentBlock)
         EXPECT_NEAR (mc->getOutputPeakLeft(), expected, 1e-5f) << "block " << i;
         EXPECT_NEAR (mc->getOutputPeakRight(), expected, 1e-5f) << "block " << i;
     }
+}
+
+TEST_F (StartSong, EveryVideoContainerPlaysThroughTheVideoEngine)
+{
+    // One second of picture with a tone, as the video file chooser offers them (any letter case).
+    const char* names[] = { "clip.mp4", "clip.MOV", "clip.mkv", "clip.avi" };
+
+    for (const auto* name : names)
+    {
+        SCOPED_TRACE (name);
+        const auto file = dir.getChildFile (name);
+        const juce::String audioCodec = file.hasFileExtension (".avi") ? "libmp3lame" : "aac";
+        ASSERT_TRUE (runFfmpeg ({ "-f", "lavfi", "-i", "color=c=gray:s=64x48:r=25:d=1", "-f", "lavfi",
+                                  "-i", "sine=frequency=440:sample_rate=48000:duration=1", "-c:v", "libx264",
+                                  "-pix_fmt", "yuv420p", "-c:a", audioCodec, "-shortest", "file:" + file.getFullPathName() }));
+
+        mc->getPlaylist().clear();
+        addSong (file);
+        play (0);
+        ASSERT_TRUE (mc->isSongPlaying());
+        EXPECT_TRUE (MainScreenTestAccess (*mc).isVideoEngineActive());
+
+        // Its sound comes through the main audio callback.
+        renderUntilSound();
+        float loudest = 0.0f;
+        for (int i = 0; i < 20; ++i)
+            loudest = std::max (loudest, renderSoundingBlock().getMagnitude (0, 0, block));
+        EXPECT_GT (loudest, 0.05f);
+    }
+}
+
+TEST_F (StartSong, TheVolumeSliderSetsTheSelectedSongsGainAndThePlayingSongFollows)
+{
+    addSong (constantFile ("a", 0.5f));
+    addSong (constantFile ("b", 0.5f));
+    play (0);
+    renderUntilSound();
+    EXPECT_NEAR (renderSoundingBlock().getMagnitude (0, 0, block), 0.5f, 1.0e-4f);
+
+    MainScreenTestAccess access (*mc);
+    auto& slider = dynamic_cast<juce::Slider&> (access.songGainSlider());
+    slider.setValue (-6.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (song (0).gainDb, -6.0f);
+    EXPECT_NEAR (renderSoundingBlock().getMagnitude (0, 0, block), 0.5f * std::pow (10.0f, -6.0f * 0.05f), 1.0e-4f);
+
+    // Another row's volume is only stored: the playing song keeps its level.
+    mc->getPlaylistBox().selectRow (1);
+    slider.setValue (-12.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (song (1).gainDb, -12.0f);
+    EXPECT_FLOAT_EQ (song (0).gainDb, -6.0f);
+    EXPECT_NEAR (renderSoundingBlock().getMagnitude (0, 0, block), 0.5f * std::pow (10.0f, -6.0f * 0.05f), 1.0e-4f);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "playback/PlaybackTimes.h"
+#include "support/MediaFixtures.h"
 #include "support/PlaybackHarness.h"
 
 namespace
@@ -164,6 +165,69 @@ TEST_F (Transport, ASeekAtTempo110LandsOnTheRequestedMediaTime)
     // Media time = (played position - shifter latency) x tempo.
     const double expected = (12.0 / 1.1 + (double) block / rate - main().getShifterLatencySeconds()) * 1.1;
     EXPECT_NEAR (main().getSongPositionSeconds(), expected, 0.002);
+}
+
+TEST_F (Transport, ATempoChangeWhilePlayingKeepsTheMediaTimeAndPlaysFaster)
+{
+    const auto m4a = dir.getChildFile ("song.m4a");
+    ASSERT_TRUE (runFfmpeg ({ "-f", "lavfi", "-i", "sine=frequency=300:sample_rate=48000:duration=8",
+                              "-ac", "2", "-c:a", "aac", "file:" + m4a.getFullPathName() }));
+
+    for (const auto& file : { makeWav ("song", 8.0), m4a })
+    {
+        SCOPED_TRACE (file.getFileName());
+        main().getPlaylist().clear();
+        addSong (file);
+        play (0);
+        waitForSound();
+        playUntil ([&] { return main().getSongPositionSeconds() > 1.0; }, 3.0);
+        const double lengthBefore = main().getSongLengthSeconds();
+        const double before = main().getSongPositionSeconds();
+
+        main().setSelectedSongTempo (120);
+        EXPECT_EQ (song (0).tempoPercent, 120);
+        EXPECT_NEAR (main().getSongLengthSeconds(), lengthBefore / 1.2, 0.01);
+        EXPECT_NEAR (main().getSongPositionSeconds(), before, 0.05) << "the media time jumped";
+
+        // Once the sound comes through at the new rate, a second of blocks plays 1.2 s of media.
+        for (int i = 0; i < 20; ++i)
+            advanceOneBlock();
+        const double from = main().getSongPositionSeconds();
+        const int blocks = (int) (rate / block);
+        for (int i = 0; i < blocks; ++i)
+            advanceOneBlock();
+        EXPECT_NEAR (main().getSongPositionSeconds() - from, blocks * block / rate * 1.2, 0.03);
+        main().stopPlayback();
+    }
+}
+
+TEST_F (Transport, KeyAndTempoEditsStayInTheirLiveRangesAndNeedASelectedRow)
+{
+    addSong (makeWav ("song", 4.0));
+    play (0);
+    waitForSound();
+
+    const std::pair<int, int> keys[] { { 4, 3 }, { -7, -3 }, { 2, 2 } };
+    for (auto [asked, kept] : keys)
+    {
+        main().setSelectedSongKey (asked);
+        EXPECT_EQ (song (0).keyShift, kept) << asked;
+    }
+
+    // The playing song's length follows the tempo that was kept.
+    const std::pair<int, int> tempos[] { { 130, 120 }, { 70, 80 }, { 101, 101 } };
+    for (auto [asked, kept] : tempos)
+    {
+        main().setSelectedSongTempo (asked);
+        EXPECT_EQ (song (0).tempoPercent, kept) << asked;
+        EXPECT_NEAR (main().getSongLengthSeconds(), 4.0 * 100.0 / kept, 0.01) << asked;
+    }
+
+    main().getPlaylistBox().deselectAllRows();
+    main().setSelectedSongKey (0);
+    main().setSelectedSongTempo (100);
+    EXPECT_EQ (song (0).keyShift, 2);
+    EXPECT_EQ (song (0).tempoPercent, 101);
 }
 
 TEST_F (Transport, LiveExtendRepeatsTheArmedSectionOnce)

@@ -11,6 +11,8 @@ class MainScreenTestAccess
 public:
     explicit MainScreenTestAccess (MainComponent& c) : main (c) {}
 
+    bool isVideoEngineActive() const { return main.videoEngineActive; }
+
     void loadSetlist (const juce::Array<juce::File>& files)
     {
         for (auto& file : files)
