@@ -10,10 +10,6 @@ void MainComponent::analysePlaylistLoudness() {}
 
 void MainComponent::analyseSelectedTrackLoudness() {}
 
-void MainComponent::audioDriverTypeChanged() {}
-
-void MainComponent::audioOutputDeviceChanged() {}
-
 // The venue layer comes from the Live Space settings; until they exist the design is used as stored.
 DazodPerformanceEqState MainComponent::applyLiveSpaceVenueLayer (const DazodPerformanceEqState& state) const { return state; }
 
@@ -73,8 +69,6 @@ void MainComponent::openLyricsSearch() {}
 
 void MainComponent::openMultitrackBuilder() {}
 
-void MainComponent::openSettingsWindow() {}
-
 void MainComponent::openSongTimeline (bool) {}
 
 void MainComponent::openStartEndPoints() {}
@@ -90,8 +84,6 @@ void MainComponent::releaseRouteMidiOutputs (bool) {}
 void MainComponent::removeSelectedPlaylistItem() {}
 
 void MainComponent::resetSongNotesScroll() {}
-
-void MainComponent::scanMissingDurations() {}
 
 void MainComponent::sendLightingCue (const PlaylistItem&, int, bool) {}
 
