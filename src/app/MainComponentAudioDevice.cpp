@@ -79,7 +79,10 @@ void MainComponent::rebuildOutputChannelToggles()
     if (auto* device = deviceManager.getCurrentAudioDevice())
     {
         const auto names = device->getOutputChannelNames();
-        const auto active = device->getActiveOutputChannels();
+        // JACK reports a channel active only once its port connection has gone through, which
+        // can lag the opening; the channels the device was opened with count as active too.
+        auto active = device->getActiveOutputChannels();
+        active |= deviceManager.getAudioDeviceSetup().outputChannels;
         for (int i = 0; i < names.size(); ++i)
         {
             auto name = names[i].trim();

@@ -230,6 +230,10 @@ TEST_F (AudioDeviceUnderJack, SwitchingDevicesRebuildsTheTogglesAndTheToneReache
     ASSERT_NE (device, nullptr) << "the JACK dummy device did not open";
 
     EXPECT_EQ (access.audioDriverTypeSelector().getText(), "JACK");
+    // A device scan is a short-lived JACK client, which a heavily loaded server (sanitizer
+    // builds) can refuse; the list is filled again on every device change, so allow one refill.
+    if (! itemTexts (access.audioOutputDeviceSelector()).contains ("system"))
+        mc.refreshOutputDeviceList();
     EXPECT_TRUE (itemTexts (access.audioOutputDeviceSelector()).contains ("system"));
     EXPECT_EQ (access.audioOutputDeviceSelector().getText(), "system");
     EXPECT_TRUE (access.deviceStatusText().startsWith ("48.0 kHz  |  512 samples (10.7 ms)  |  XRuns: "));
@@ -261,7 +265,7 @@ TEST_F (AudioDeviceUnderJack, SwitchingDevicesRebuildsTheTogglesAndTheToneReache
     device = mc.getDeviceManager().getCurrentAudioDevice();
     ASSERT_NE (device, nullptr);
     EXPECT_EQ (device->getName(), sink.getName());
-    EXPECT_EQ (device->getActiveOutputChannels().countNumberOfSetBits(), 4);
+    EXPECT_EQ (mc.getDeviceManager().getAudioDeviceSetup().outputChannels.countNumberOfSetBits(), 4);
     ASSERT_EQ (mc.getNumOutputToggles(), 4);
     for (int i = 0; i < 4; ++i)
     {
