@@ -11,6 +11,9 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
     // No saved device state: the default device with no inputs and two outputs. A missing
     // device is not an error here; the status pill shows it.
     setAudioChannels (0, 2);
+    refreshDriverTypeList();
+    refreshOutputDeviceList();
+    enableAllOutputChannels();
     rebuildOutputChannelToggles();
 
     // Which inputs are enabled is decided by the named routes.
@@ -25,6 +28,9 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
     setSize (600, 500);
     setLookAndFeel (&dazodLookAndFeel);
     configureControls();
+    refreshDriverTypeList();
+    refreshOutputDeviceList();
+    updateAudioDeviceStatus();
 
     configureSettingsStore();
     loadApplicationSettings();
@@ -51,6 +57,9 @@ MainComponent::~MainComponent()
     // Everything queued for the setlist files is written before anything else goes.
     flushPlaylistFilesOnShutdown();
     settingsWindow.reset();
+
+    settingsWindow.reset();
+    durationScanner.stop (DurationScanner::shutdownTimeoutMs);
 
     updateCheckPool.removeAllJobs (true, 10000);
     intermissionAnalysisPool.removeAllJobs (true, 10000);

@@ -11,6 +11,7 @@
 #include "midi/NamedMidiRoutes.h"
 #include "midi/SongMidiEvents.h"
 #include "mixerlink/DazodExternalMixerController.h"
+#include "playback/DurationScan.h"
 #include "playback/FFmpegMediaReader.h"
 #include "playback/FFmpegVideoComponent.h"
 #include "playback/EngineRetirement.h"
@@ -144,6 +145,9 @@ public:
     double getPlaybackStartSeconds() const;
     double getPlaybackEndSeconds() const;
     double computeSetTimeSeconds() const;
+    void scanMissingDurations();
+    void applyScannedDurations (const std::vector<DurationScanResult>& results);
+    bool isDurationScanRunning() const noexcept { return durationScanRunning; }
     void flipSelectedSongAutoContinue();
     void updateStopButton();
     void updatePauseButton();
@@ -173,7 +177,19 @@ public:
     juce::String getPositionText() const { return positionLabel.getText(); }
     juce::String getLengthText() const { return lengthLabel.getText(); }
     void setEnabledOutputChannels (int numOutputs, const juce::BigInteger& ticked);
+
+    // Audio device and outputs (src/app)
+    class AudioSettingsPage;
+    class SettingsWindow;
+    class SettingsPanel;
+    void openSettingsWindow();
+    void refreshDriverTypeList();
+    void refreshOutputDeviceList();
+    void enableAllOutputChannels();
     void rebuildOutputChannelToggles();
+    void updateAudioDeviceStatus();
+    void audioDriverTypeChanged();
+    void audioOutputDeviceChanged();
     void outputToggleClicked();
     int getNumOutputToggles() const noexcept { return outputChannelToggles.size(); }
     juce::ToggleButton* getOutputToggle (int index) const noexcept { return outputChannelToggles[index]; }
@@ -203,8 +219,6 @@ public:
     // src/app/MainComponentPendingOperations.cpp, alphabetical; each moves to its own folder)
     void addSetlistToIndex (const juce::String& entry);
     DazodPerformanceEqState applyLiveSpaceVenueLayer (const DazodPerformanceEqState& state) const;
-    void audioDriverTypeChanged();
-    void audioOutputDeviceChanged();
     void autosaveIntermissionPlaylist();
     void chaseMidiStateAtPosition (int row, double mediaSeconds);
     void clearSongLightingAutomation();
@@ -226,7 +240,6 @@ public:
     void openIntermissionWindow();
     void openLyricsSearch();
     void openMultitrackBuilder();
-    void openSettingsWindow();
     void openSongTimeline (bool sectionsMode);
     void openStartEndPoints();
     void pollIntermissionPlayer();
@@ -234,7 +247,6 @@ public:
     void recordLightingAutomation();
     void releaseRouteMidiOutputs (bool allNotesOff);
     void resetSongNotesScroll();
-    void scanMissingDurations();
     void sendLightingCue (const PlaylistItem& item, int cue, bool sectionCue);
     void sendLightingPlayPause (const PlaylistItem& item);
     void sendSongStopToOutsideEquipment (const PlaylistItem& item);
@@ -461,6 +473,8 @@ private:
     juce::ThreadPool portableShowPool { 1 };
     std::atomic<bool> saveUpdatesInProgress { false };
     bool durationScanRunning = false;
+    bool durationRescanRequested = false;
+    DurationScanner durationScanner;   // one scan thread at a time; joined at shut-down
     juce::StringArray trackInfoTexts { "Select a track", "-", "-", "-", "-", "-", "-" };
     bool positionBarDragging = false;
     juce::Label positionLabel, lengthLabel;
@@ -504,6 +518,7 @@ private:
     juce::AudioBuffer<float> callbackScratchBuffer;
     juce::ToneGeneratorAudioSource testToneSource;
     std::atomic<bool> testToneActive { false };
+    bool testToneSounding = false;   // audio thread only: it owns the generator while the tone sounds
 
     // Legacy MIDI and lighting setting editors (placed on the lighting route page)
     juce::Label lightingTypeLabel, lightingChannelLabel, dazodMidiChannelLabel, noteVelocityLabel,
@@ -588,6 +603,7 @@ private:
     void fillLegacyMidiDeviceSelector (LegacyMidiDeviceSelector&, bool inputs);
     void confirmClearPlaylist();
     void playOutputTestTone();
+    void layOutAudioSettingsPage();
     void resetSelectedSongKey();
     void openAudioDeviceControlPanel();
     void updateLightingTypeFields();

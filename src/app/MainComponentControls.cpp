@@ -521,36 +521,3 @@ void MainComponent::confirmClearPlaylist()
         }
     }), false);
 }
-
-void MainComponent::openAudioDeviceControlPanel()
-{
-    if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && device->hasControlPanel())
-    {
-        device->showControlPanel();
-        return;
-    }
-
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "ASIO Control Panel",
-                                            "The selected audio device does not provide a control panel.");
-}
-
-void MainComponent::playOutputTestTone()
-{
-    if (testToneActive.load())
-        return;
-
-    testToneSource.setFrequency (440.0);
-    testToneSource.setAmplitude (0.2f);
-    testToneActive.store (true); // only after the tone is set up: the audio thread reads both
-
-    juce::WeakReference<MainComponent> weakThis (this);
-    juce::Timer::callAfterDelay (500, [weakThis]
-    {
-        if (auto* self = weakThis.get())
-        {
-            self->testToneSource.releaseResources();
-            self->testToneSource.setAmplitude (0.0f);
-            self->testToneActive.store (false);
-        }
-    });
-}

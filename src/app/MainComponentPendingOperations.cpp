@@ -6,9 +6,6 @@
 
 void MainComponent::addSetlistToIndex (const juce::String&) {}
 
-void MainComponent::audioDriverTypeChanged() {}
-
-void MainComponent::audioOutputDeviceChanged() {}
 
 // The venue layer comes from the Live Space settings; until they exist the design is used as stored.
 DazodPerformanceEqState MainComponent::applyLiveSpaceVenueLayer (const DazodPerformanceEqState& state) const { return state; }
@@ -65,8 +62,6 @@ void MainComponent::openLyricsSearch() {}
 
 void MainComponent::openMultitrackBuilder() {}
 
-void MainComponent::openSettingsWindow() {}
-
 void MainComponent::openSongTimeline (bool) {}
 
 void MainComponent::openStartEndPoints() {}
@@ -80,8 +75,6 @@ void MainComponent::recordLightingAutomation() {}
 void MainComponent::releaseRouteMidiOutputs (bool) {}
 
 void MainComponent::resetSongNotesScroll() {}
-
-void MainComponent::scanMissingDurations() {}
 
 void MainComponent::sendLightingCue (const PlaylistItem&, int, bool) {}
 
@@ -119,7 +112,6 @@ void MainComponent::toggleVideoDocking() {}
 
 // Shows the tab buttons and the selected bottom panel's controls in Edit Mode; hides them
 // all in Show Mode.
-
 void MainComponent::updateLightingControlStates()
 {
     const std::initializer_list<juce::Component*> trackPanel {

@@ -30,6 +30,16 @@ void MainComponent::prepareToPlay (int samplesPerBlockExpected, double sampleRat
     if (readerSource != nullptr && readerSource->getAudioFormatReader() != nullptr
         && readerSource->getAudioFormatReader()->sampleRate > 0.0)
         songLengthSeconds = (double) readerSource->getTotalLength() / readerSource->getAudioFormatReader()->sampleRate;
+
+    // A device that opened without toggles (none was open at construction) gets them, built
+    // on the message thread; later device changes rebuild them through the device controls.
+    juce::WeakReference<MainComponent> weakThis (this);
+    juce::MessageManager::callAsync ([weakThis]
+    {
+        if (auto* self = weakThis.get())
+            if (! self->outputTogglesBuilt && self->deviceManager.getCurrentAudioDevice() != nullptr)
+                self->rebuildOutputChannelToggles();
+    });
 }
 
 void MainComponent::releaseResources()
@@ -66,6 +76,14 @@ void MainComponent::getNextAudioBlock (const juce::AudioSourceChannelInfo& buffe
 
     if (testToneActive.load())
     {
+        // The tone generator is set up and silenced here, on the thread that renders it.
+        if (! testToneSounding)
+        {
+            testToneSource.setFrequency (440.0);
+            testToneSource.setAmplitude (0.2f);
+            testToneSounding = true;
+        }
+
         if (n <= callbackScratchBuffer.getNumSamples())
         {
             juce::AudioSourceChannelInfo scratch (&callbackScratchBuffer, 0, n);
@@ -80,6 +98,12 @@ void MainComponent::getNextAudioBlock (const juce::AudioSourceChannelInfo& buffe
             }
         }
         return;
+    }
+
+    if (testToneSounding)
+    {
+        testToneSource.setAmplitude (0.0f);
+        testToneSounding = false;
     }
 
     if (outputs.numToggles > 0 && ! anyTicked)

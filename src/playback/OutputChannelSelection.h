@@ -45,26 +45,36 @@ public:
         sequence.fetch_add (1, std::memory_order_release); // even: complete
     }
 
-    // Audio thread: never waits on a lock; retries only while a publish is in flight.
+    // Audio thread (the one reader): never waits. A read that meets a publish in flight is
+    // retried a few times; should the writer stay stalled mid-publish (pre-empted by the audio
+    // thread itself on a busy core) the set read last is used again, so the block gets the
+    // old set rather than spinning on a thread that cannot run.
     Snapshot read() const noexcept
     {
-        Snapshot s;
-        for (;;)
+        for (int attempt = 0; attempt < maxReadAttempts; ++attempt)
         {
             const auto before = sequence.load (std::memory_order_acquire);
-            if ((before & 1u) == 0)
+            if ((before & 1u) != 0)
+                continue;
+
+            Snapshot s;
+            s.numToggles = count.load (std::memory_order_relaxed);
+            for (size_t w = 0; w < words.size(); ++w)
+                s.ticked[w] = words[w].load (std::memory_order_relaxed);
+            std::atomic_thread_fence (std::memory_order_acquire);
+            if (sequence.load (std::memory_order_relaxed) == before)
             {
-                s.numToggles = count.load (std::memory_order_relaxed);
-                for (size_t w = 0; w < words.size(); ++w)
-                    s.ticked[w] = words[w].load (std::memory_order_relaxed);
-                std::atomic_thread_fence (std::memory_order_acquire);
-                if (sequence.load (std::memory_order_relaxed) == before)
-                    return s;
+                lastRead = s;
+                return s;
             }
         }
+        return lastRead;
     }
 
+    static constexpr int maxReadAttempts = 64;
+
 private:
+    mutable Snapshot lastRead; // the reader's own copy of the last whole set it saw
     std::atomic<juce::uint32> sequence { 0 };
     std::atomic<int> count { 0 };
     std::array<std::atomic<juce::uint64>, maxChannels / 64> words {};

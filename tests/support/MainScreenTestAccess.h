@@ -149,6 +149,13 @@ public:
     juce::Component* dropHint() { return &main.dropHintLabel; }
     juce::Component* list() { return &main.playlistBox; }
 
+    // The audio device controls of the Audio settings page
+    juce::ComboBox& audioDriverTypeSelector() { return main.audioDriverTypeSelector; }
+    juce::ComboBox& audioOutputDeviceSelector() { return main.audioOutputDeviceSelector; }
+    juce::String deviceStatusText() const { return main.deviceStatusLabel.getText(); }
+    juce::Button& controlPanelButton() { return main.asioControlPanelButton; }
+    juce::DocumentWindow* settingsWindow() { return main.settingsWindow.get(); }
+
 private:
     MainComponent& main;
 };

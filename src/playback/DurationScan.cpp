@@ -1,0 +1,195 @@
+#include "playback/DurationScan.h"
+#include "playback/FFmpegAudioFormat.h"
+#include "playback/FFmpegMediaReader.h"
+#include "setlist/MediaImport.h"
+#include "setlist/PlaylistText.h"
+
+double cdgDurationSeconds (juce::int64 bytes) noexcept
+{
+    return bytes > 0 ? (double) bytes / cdgBytesPerSecond : 0.0;
+}
+
+double measureMediaFileDuration (const juce::File& file, juce::AudioFormatManager& formats)
+{
+    // Only regular files: a FIFO put in a media file's place would block the scan for good.
+    if (! isRegularMediaFile (file))
+        return 0.0;
+
+    // CDG graphics are timed from their size without being opened.
+    if (file.hasFileExtension (".cdg"))
+        if (const auto size = file.getSize(); size > 0)
+            return cdgDurationSeconds (size);
+
+    if (std::unique_ptr<juce::AudioFormatReader> reader { formats.createReaderFor (file) })
+        if (reader->sampleRate > 0.0)
+            return (double) reader->lengthInSamples / reader->sampleRate;
+
+    // M4A, video and whatever else FFmpeg can open: the container's own duration.
+    FFmpegMediaReader probe (192000, 102);
+    if (probe.loadFile (file))
+        if (const auto seconds = probe.getDurationSeconds(); seconds > 0.0)
+            return seconds;
+
+    return 0.0;
+}
+
+DurationScanResult scanDurationJob (const DurationScanJob& job, juce::AudioFormatManager& formats,
+                                    const std::atomic<bool>* cancel)
+{
+    DurationScanResult result { job.key, job.signature, -1.0 };
+
+    double longest = 0.0;
+    for (const auto& file : job.files)
+    {
+        if (cancel != nullptr && cancel->load())
+            return result;
+        longest = std::max (longest, measureMediaFileDuration (file, formats));
+    }
+
+    if (longest > 0.0)
+        result.seconds = longest;
+    return result;
+}
+
+namespace
+{
+// The files a song is measured from: its existing stems, else its media file, else its
+// companion; the same choice as its media key.
+juce::Array<juce::File> existingScanFiles (const PlaylistItem& item)
+{
+    juce::Array<juce::File> files;
+    if (item.isMultitrack())
+    {
+        juce::Array<juce::File> stems;
+        if (! item.stems.isEmpty())
+            for (const auto& stem : item.stems)
+                stems.add (stem.path);
+        else
+            stems = item.stemFiles;
+
+        for (const auto& stem : stems)
+            if (isRegularMediaFile (stem))
+                files.addIfNotAlreadyThere (stem);
+    }
+    else if (isRegularMediaFile (item.path))
+    {
+        files.add (item.path);
+    }
+    else if (isRegularMediaFile (item.cdgPath))
+    {
+        files.add (item.cdgPath);
+    }
+    return files;
+}
+} // namespace
+
+std::vector<DurationScanJob> planDurationScan (juce::Array<PlaylistItem>& items)
+{
+    std::vector<DurationScanJob> jobs;
+    for (auto& item : items)
+    {
+        if (item.durationSeconds > 0.0)
+            continue;
+
+        DurationScanJob job { getExistingMediaFiles (item), songMediaSignature (item), existingScanFiles (item) };
+        if (job.key.isEmpty() || job.files.isEmpty())
+        {
+            item.durationSeconds = -1.0;
+            continue;
+        }
+
+        // The same media twice in a set is measured once; both rows take the result.
+        const bool planned = std::any_of (jobs.begin(), jobs.end(), [&] (const DurationScanJob& j)
+                                          { return j.key == job.key && j.signature == job.signature; });
+        if (! planned)
+            jobs.push_back (std::move (job));
+    }
+    return jobs;
+}
+
+int applyDurationScanResults (juce::Array<PlaylistItem>& items, const std::vector<DurationScanResult>& results)
+{
+    int written = 0;
+    for (auto& item : items)
+    {
+        const auto key = getExistingMediaFiles (item);
+        if (key.isEmpty())
+            continue;
+
+        const auto signature = songMediaSignature (item);
+        const auto match = std::find_if (results.begin(), results.end(), [&] (const DurationScanResult& r)
+                                         { return r.key == key && r.signature == signature; });
+        if (match != results.end())
+        {
+            item.durationSeconds = match->seconds;
+            ++written;
+        }
+    }
+    return written;
+}
+
+//==============================================================================
+struct DurationScanner::State
+{
+    std::vector<DurationScanJob> jobs;
+    ResultsCallback onResults;
+    std::atomic<bool> cancel { false };
+    juce::WaitableEvent finished { true };
+};
+
+DurationScanner::~DurationScanner()
+{
+    stop (shutdownTimeoutMs);
+}
+
+void DurationScanner::start (std::vector<DurationScanJob> jobs, ResultsCallback onResults)
+{
+    // The previous thread delivered its results as its last act: it ends at once.
+    if (thread.joinable())
+        thread.join();
+
+    state = std::make_shared<State>();
+    state->jobs = std::move (jobs);
+    state->onResults = std::move (onResults);
+
+    thread = std::thread ([s = state]
+    {
+        juce::Thread::setCurrentThreadName ("Dazod duration scan");
+        {
+            // The scan's own formats, so that nothing is shared with the message thread.
+            juce::AudioFormatManager formats;
+            registerDazodAudioFormats (formats);
+
+            std::vector<DurationScanResult> results;
+            results.reserve (s->jobs.size());
+            for (const auto& job : s->jobs)
+            {
+                if (s->cancel.load())
+                    break;
+                results.push_back (scanDurationJob (job, formats, &s->cancel));
+            }
+
+            if (! s->cancel.load() && s->onResults)
+                s->onResults (std::move (results));
+        }
+        s->finished.signal();
+    });
+}
+
+bool DurationScanner::stop (int timeoutMs)
+{
+    if (! thread.joinable())
+        return true;
+
+    state->cancel.store (true);
+    if (state->finished.wait (timeoutMs))
+    {
+        thread.join();
+        return true;
+    }
+
+    // Overran the bound (a file that takes long to open): it holds its own state and posts
+    // nothing once cancelled, so it may finish on its own.
+    thread.detach();
+    return false;
+}

@@ -1,0 +1,332 @@
+#include <gtest/gtest.h>
+
+#include "app/AudioSettingsLayout.h"
+#include "app/AudioSettingsPage.h"
+#include "app/MainComponent.h"
+#include "support/MainScreenTestAccess.h"
+
+#include <jack/jack.h>
+
+#include <array>
+#include <cstdlib>
+
+namespace
+{
+void pump (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+MainComponent::AudioSettingsPage* findPage (juce::Component& root)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (auto* page = dynamic_cast<MainComponent::AudioSettingsPage*> (child))
+            return page;
+        if (auto* page = findPage (*child))
+            return page;
+    }
+    return nullptr;
+}
+
+juce::StringArray itemTexts (const juce::ComboBox& box)
+{
+    juce::StringArray texts;
+    for (int i = 0; i < box.getNumItems(); ++i)
+        texts.add (box.getItemText (i));
+    return texts;
+}
+
+// A JACK client standing in for an output device: its input ports record the loudest sample
+// each one received, written by the JACK process thread and read by the test.
+class JackSink
+{
+public:
+    static constexpr int maxPorts = 8;
+
+    JackSink (const char* name, int numPorts)
+    {
+        jack_status_t status {};
+        client = jack_client_open (name, JackNoStartServer, &status);
+        if (client == nullptr)
+            return;
+        for (int i = 0; i < numPorts && i < maxPorts; ++i)
+            ports.push_back (jack_port_register (client, ("monitor_" + std::to_string (i + 1)).c_str(),
+                                                 JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0));
+        jack_set_process_callback (client, process, this);
+        jack_activate (client);
+    }
+
+    ~JackSink()
+    {
+        if (client != nullptr)
+        {
+            jack_deactivate (client);
+            jack_client_close (client);
+        }
+    }
+
+    bool isOpen() const noexcept { return client != nullptr; }
+    juce::String getName() const { return client != nullptr ? juce::String (jack_get_client_name (client)) : juce::String(); }
+    float peak (int port) const noexcept { return peaks[(size_t) port].load(); }
+    void resetPeaks() noexcept { for (auto& p : peaks) p.store (0.0f); }
+
+private:
+    static int process (jack_nframes_t frames, void* arg)
+    {
+        auto& self = *static_cast<JackSink*> (arg);
+        for (size_t p = 0; p < self.ports.size(); ++p)
+        {
+            const auto* samples = static_cast<const float*> (jack_port_get_buffer (self.ports[p], frames));
+            float peak = 0.0f;
+            for (jack_nframes_t i = 0; i < frames; ++i)
+                peak = std::max (peak, std::abs (samples[i]));
+            if (peak > self.peaks[p].load())
+                self.peaks[p].store (peak);
+        }
+        return 0;
+    }
+
+    jack_client_t* client = nullptr;
+    std::vector<jack_port_t*> ports;
+    std::array<std::atomic<float>, maxPorts> peaks {};
+};
+
+const char* testJackServer()
+{
+    return std::getenv ("DAZOD_TEST_JACK_SERVER");
+}
+} // namespace
+
+//==============================================================================
+TEST (AudioDeviceStatus, StatusLineTexts)
+{
+    struct Case { double rate; int buffer; int xruns; const char* text; };
+    const Case cases[] = {
+        { 44100.0, 512, -1, "44.1 kHz  |  512 samples (11.6 ms)  |  XRuns: n/a" },
+        { 48000.0, 256, 0, "48.0 kHz  |  256 samples (5.3 ms)  |  XRuns: 0" },
+        { 96000.0, 64, 12, "96.0 kHz  |  64 samples (0.7 ms)  |  XRuns: 12" },
+        { 0.0, 512, 3, "0.0 kHz  |  512 samples (0.0 ms)  |  XRuns: 3" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (formatAudioDeviceStatus (c.rate, c.buffer, c.xruns), c.text);
+}
+
+TEST (AudioSettingsLayout, RowsGridAndTestButton)
+{
+    // 800 px wide: 760 inside, 4 columns of 190 px.
+    auto layout = layOutAudioSettings ({ 0, 0, 800, 600 }, false, 6);
+    EXPECT_EQ (layout.driverType.label, juce::Rectangle<int> (20, 20, 170, 30));
+    EXPECT_EQ (layout.driverType.control, juce::Rectangle<int> (200, 20, 580, 30));
+    EXPECT_EQ (layout.outputDevice.label.getY(), 58);
+    EXPECT_EQ (layout.deviceStatus.control, juce::Rectangle<int> (200, 96, 580, 30));
+    EXPECT_TRUE (layout.controlPanelButton.isEmpty());
+    EXPECT_EQ (layout.outputsHeading, juce::Rectangle<int> (20, 134, 760, 28));
+    EXPECT_EQ (layout.toggleColumns, 4);
+    EXPECT_EQ (layout.toggles[0], juce::Rectangle<int> (20, 170, 184, 26));
+    EXPECT_EQ (layout.toggles[3], juce::Rectangle<int> (20 + 3 * 190, 170, 184, 26));
+    EXPECT_EQ (layout.toggles[5], juce::Rectangle<int> (20 + 190, 200, 184, 26));
+    EXPECT_EQ (layout.testButton, juce::Rectangle<int> (20, 550, 180, 34));
+
+    // The control panel row when the button is shown.
+    layout = layOutAudioSettings ({ 0, 0, 800, 600 }, true, 2);
+    EXPECT_EQ (layout.controlPanelButton, juce::Rectangle<int> (200, 134, 210, 30));
+    EXPECT_EQ (layout.outputsHeading.getY(), 176);
+
+    // 300 px wide: one column.
+    layout = layOutAudioSettings ({ 0, 0, 300, 600 }, false, 3);
+    EXPECT_EQ (layout.toggleColumns, 1);
+    EXPECT_EQ (layout.toggles[2], juce::Rectangle<int> (20, 230, 254, 26));
+
+    // A page too short for its rows: nothing gets a negative size and the button follows the grid.
+    layout = layOutAudioSettings ({ 0, 0, 150, 120 }, true, 4);
+    for (auto r : { layout.driverType.control, layout.deviceStatus.label, layout.controlPanelButton, layout.outputsHeading })
+    {
+        EXPECT_GE (r.getWidth(), 0);
+        EXPECT_GE (r.getHeight(), 0);
+    }
+    EXPECT_EQ (layout.testButton.getY(), 100);
+}
+
+//==============================================================================
+class AudioDeviceWithoutServer : public ::testing::Test
+{
+protected:
+    void SetUp() override { ::setenv ("JACK_DEFAULT_SERVER", "dazod-no-such-server", 1); }
+};
+
+TEST_F (AudioDeviceWithoutServer, TheSelectorsOfferAlsaAndJackAndTheStatusFollowsTheDevice)
+{
+    MainComponent mc;
+    MainScreenTestAccess access (mc);
+
+    const auto types = itemTexts (access.audioDriverTypeSelector());
+    EXPECT_TRUE (types.contains ("ALSA"));
+    EXPECT_TRUE (types.contains ("JACK"));
+    EXPECT_FALSE (access.controlPanelButton().isVisible());
+
+    if (auto* device = mc.getDeviceManager().getCurrentAudioDevice())
+    {
+        EXPECT_EQ (access.deviceStatusText(), formatAudioDeviceStatus (device->getCurrentSampleRate(),
+                                                                       device->getCurrentBufferSizeSamples(),
+                                                                       device->getXRunCount()));
+        EXPECT_EQ (mc.getNumOutputToggles(), device->getOutputChannelNames().size());
+    }
+    else
+    {
+        EXPECT_EQ (access.deviceStatusText(), "No audio device open");
+        EXPECT_EQ (mc.getNumOutputToggles(), 0);
+    }
+}
+
+TEST_F (AudioDeviceWithoutServer, TheSettingsWindowOpensOnceAndHostsTheDeviceControls)
+{
+    MainComponent mc;
+    MainScreenTestAccess access (mc);
+
+    mc.openSettingsWindow();
+    auto* window = access.settingsWindow();
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getName(), "Dazod Settings");
+    EXPECT_FALSE (window->isResizable());
+    auto* page = findPage (*window);
+    ASSERT_NE (page, nullptr);
+    EXPECT_EQ (access.audioDriverTypeSelector().getParentComponent(), page);
+    EXPECT_EQ (access.outputTestButton().getParentComponent(), page);
+    EXPECT_TRUE (access.outputTestButton().isVisible());
+
+    // A second press raises the same window with the same page.
+    window->setBounds (10, 10, 300, 200);
+    mc.openSettingsWindow();
+    EXPECT_EQ (access.settingsWindow(), window);
+    EXPECT_EQ (findPage (*window), page);
+    EXPECT_EQ (window->getWidth(), 900);
+
+    // Closing hands the controls back to the main component, which keeps them.
+    window->closeButtonPressed();
+    pump (50);
+    EXPECT_EQ (access.settingsWindow(), nullptr);
+    EXPECT_EQ (access.audioDriverTypeSelector().getParentComponent(), nullptr);
+}
+
+//==============================================================================
+// Under the test script's JACK server with its dummy driver.
+class AudioDeviceUnderJack : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (testJackServer() == nullptr)
+            GTEST_SKIP() << "no JACK server was started for the tests";
+        ::setenv ("JACK_DEFAULT_SERVER", testJackServer(), 1);
+    }
+};
+
+TEST_F (AudioDeviceUnderJack, SwitchingDevicesRebuildsTheTogglesAndTheToneReachesOnlyTickedOutputs)
+{
+    MainComponent mc;
+    MainScreenTestAccess access (mc);
+    auto* device = mc.getDeviceManager().getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr) << "the JACK dummy device did not open";
+
+    EXPECT_EQ (access.audioDriverTypeSelector().getText(), "JACK");
+    // A device scan is a short-lived JACK client, which a heavily loaded server (sanitizer
+    // builds) can refuse; the list is filled again on every device change, so allow one refill.
+    if (! itemTexts (access.audioOutputDeviceSelector()).contains ("system"))
+        mc.refreshOutputDeviceList();
+    EXPECT_TRUE (itemTexts (access.audioOutputDeviceSelector()).contains ("system"));
+    EXPECT_EQ (access.audioOutputDeviceSelector().getText(), "system");
+    EXPECT_TRUE (access.deviceStatusText().startsWith ("48.0 kHz  |  512 samples (10.7 ms)  |  XRuns: "));
+
+    // Every output of the device is open; its toggles carry the port names, all ticked.
+    ASSERT_EQ (mc.getNumOutputToggles(), device->getOutputChannelNames().size());
+    ASSERT_GE (mc.getNumOutputToggles(), 2);
+    EXPECT_EQ (mc.getOutputToggle (0)->getButtonText(), device->getOutputChannelNames()[0]);
+    for (int i = 0; i < mc.getNumOutputToggles(); ++i)
+        EXPECT_TRUE (mc.getOutputToggle (i)->getToggleState()) << i;
+
+    mc.openSettingsWindow();
+    auto* page = findPage (*access.settingsWindow());
+    ASSERT_NE (page, nullptr);
+
+    // Output 2 is switched off before the device changes.
+    mc.getOutputToggle (1)->setToggleState (false, juce::sendNotificationSync);
+    EXPECT_FALSE (mc.getOutputToggle (1)->getToggleState());
+
+    // A second output device with four inputs appears: the sink that listens to what we send.
+    JackSink sink ("dazodsink", 4);
+    ASSERT_TRUE (sink.isOpen());
+    mc.refreshOutputDeviceList();
+    const auto devices = itemTexts (access.audioOutputDeviceSelector());
+    const int sinkIndex = devices.indexOf (sink.getName());
+    ASSERT_GE (sinkIndex, 0) << devices.joinIntoString (", ");
+    access.audioOutputDeviceSelector().setSelectedItemIndex (sinkIndex, juce::sendNotificationSync);
+
+    device = mc.getDeviceManager().getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getName(), sink.getName());
+    EXPECT_EQ (mc.getDeviceManager().getAudioDeviceSetup().outputChannels.countNumberOfSetBits(), 4);
+    ASSERT_EQ (mc.getNumOutputToggles(), 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (mc.getOutputToggle (i)->getButtonText(), "monitor_" + juce::String (i + 1));
+        EXPECT_EQ (mc.getOutputToggle (i)->getParentComponent(), page) << "the open page took toggle " << i;
+    }
+    EXPECT_TRUE (mc.getOutputToggle (0)->getToggleState());
+    EXPECT_FALSE (mc.getOutputToggle (1)->getToggleState());   // kept from the old toggle
+    EXPECT_TRUE (mc.getOutputToggle (2)->getToggleState());    // new outputs are active, so ticked
+    EXPECT_TRUE (mc.getOutputToggle (3)->getToggleState());
+    EXPECT_EQ (access.audioOutputDeviceSelector().getText(), sink.getName());
+
+    // The test tone: heard on the ticked outputs only, and over by itself.
+    pump (100);
+    sink.resetPeaks();
+    access.outputTestButton().onClick();
+    access.outputTestButton().onClick();   // a second press while it sounds changes nothing
+    for (int i = 0; i < 200 && access.testToneActive(); ++i)
+        pump (10);
+    EXPECT_FALSE (access.testToneActive());
+
+    for (int port : { 0, 2, 3 })
+        EXPECT_NEAR (sink.peak (port), 0.2f, 0.02f) << "output " << port + 1;
+    EXPECT_EQ (sink.peak (1), 0.0f) << "the unticked output sounded";
+
+    // Once it is over, the outputs fall silent.
+    pump (100);
+    sink.resetPeaks();
+    pump (100);
+    EXPECT_EQ (sink.peak (0), 0.0f);
+
+    access.settingsWindow()->closeButtonPressed();
+    pump (20);
+}
+
+TEST_F (AudioDeviceUnderJack, ChangingTheDriverTypeReopensAndRebuilds)
+{
+    MainComponent mc;
+    MainScreenTestAccess access (mc);
+    ASSERT_NE (mc.getDeviceManager().getCurrentAudioDevice(), nullptr);
+
+    auto& types = access.audioDriverTypeSelector();
+    const auto names = itemTexts (types);
+    ASSERT_TRUE (names.contains ("ALSA"));
+
+    types.setSelectedItemIndex (names.indexOf ("ALSA"), juce::sendNotificationSync);
+    EXPECT_EQ (mc.getDeviceManager().getCurrentAudioDeviceType(), "ALSA");
+    EXPECT_EQ (types.getText(), "ALSA");
+    if (auto* alsa = mc.getDeviceManager().getCurrentAudioDevice())
+        EXPECT_EQ (mc.getNumOutputToggles(), alsa->getOutputChannelNames().size());
+    else
+    {
+        EXPECT_EQ (mc.getNumOutputToggles(), 0);
+        EXPECT_EQ (access.deviceStatusText(), "No audio device open");
+    }
+
+    types.setSelectedItemIndex (names.indexOf ("JACK"), juce::sendNotificationSync);
+    auto* device = mc.getDeviceManager().getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getTypeName(), "JACK");
+    EXPECT_EQ (types.getText(), "JACK");
+    EXPECT_EQ (mc.getNumOutputToggles(), device->getOutputChannelNames().size());
+    EXPECT_TRUE (access.deviceStatusText().startsWith ("48.0 kHz"));
+}
