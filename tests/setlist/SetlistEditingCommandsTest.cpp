@@ -194,6 +194,16 @@ TEST_F (SetlistEditingCommands, ALoadedSavedSetlistFollowsADragAndKeepsItsOfflin
     main.getPlaylist().add (items[3]);
     main.getPlaylistBox().updateContent();
 
+    // Durations land in the songs (and their lines) before the drag, not between it and the check.
+    main.scanMissingDurations();
+    ASSERT_TRUE (pumpUntil ([this]
+    {
+        for (const auto& song : main.getPlaylist())
+            if (! (song.durationSeconds > 0.0))
+                return false;
+        return ! main.isDurationScanRunning();
+    }));
+
     drag (2, { -0.5f, -1.5f });   // C to the top
     ASSERT_EQ (order(), "CABD");
     EXPECT_TRUE (access.savedSetlistWritePending());
