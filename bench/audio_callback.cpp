@@ -2,6 +2,7 @@
 // block's real-time budget, for a playing WAV song with gain and the limiter on.
 #include "app/DazodFolders.h"
 #include "app/MainComponent.h"
+#include "BenchMedia.h"
 #include "PrivateHome.h"
 
 #include <cstdlib>
@@ -16,18 +17,7 @@ int main()
     constexpr int block = 512;
     auto dir = DazodFolders::createPrivateTemporaryFolder ("dazod-bench");
     auto file = dir.getChildFile ("song.wav");
-    {
-        juce::AudioBuffer<float> audio (2, (int) (rate * 30));
-        for (int i = 0; i < audio.getNumSamples(); ++i)
-        {
-            const float s = 0.9f * (float) std::sin (juce::MathConstants<double>::twoPi * 440.0 * i / rate);
-            audio.setSample (0, i, s);
-            audio.setSample (1, i, s);
-        }
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 24, {}, 0));
-        w->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-    }
+    writeSineWav (file, rate, 30, 0.9f);
 
     double percent = 0.0;
     {

@@ -3,6 +3,7 @@
 // (xvfb-run). The audio callback runs on a thread of its own, paced like a 48 kHz device.
 #include "app/DazodFolders.h"
 #include "app/MainComponent.h"
+#include "BenchMedia.h"
 #include "PrivateHome.h"
 #include "support/BareXServer.h"
 
@@ -38,18 +39,7 @@ int main()
     constexpr int seconds = 10;
     auto dir = DazodFolders::createPrivateTemporaryFolder ("dazod-bench");
     auto file = dir.getChildFile ("song.wav");
-    {
-        juce::AudioBuffer<float> audio (2, (int) (rate * (seconds + 5)));
-        for (int i = 0; i < audio.getNumSamples(); ++i)
-        {
-            const float s = 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 440.0 * i / rate);
-            audio.setSample (0, i, s);
-            audio.setSample (1, i, s);
-        }
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 24, {}, 0));
-        w->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-    }
+    writeSineWav (file, rate, (seconds + 5), 0.5f);
 
     double percent = 0.0;
     {

@@ -51,38 +51,6 @@ DurationScanResult scanDurationJob (const DurationScanJob& job, juce::AudioForma
     return result;
 }
 
-namespace
-{
-// The files a song is measured from: its existing stems, else its media file, else its
-// companion; the same choice as its media key.
-juce::Array<juce::File> existingScanFiles (const PlaylistItem& item)
-{
-    juce::Array<juce::File> files;
-    if (item.isMultitrack())
-    {
-        juce::Array<juce::File> stems;
-        if (! item.stems.isEmpty())
-            for (const auto& stem : item.stems)
-                stems.add (stem.path);
-        else
-            stems = item.stemFiles;
-
-        for (const auto& stem : stems)
-            if (isRegularMediaFile (stem))
-                files.addIfNotAlreadyThere (stem);
-    }
-    else if (isRegularMediaFile (item.path))
-    {
-        files.add (item.path);
-    }
-    else if (isRegularMediaFile (item.cdgPath))
-    {
-        files.add (item.cdgPath);
-    }
-    return files;
-}
-} // namespace
-
 std::vector<DurationScanJob> planDurationScan (juce::Array<PlaylistItem>& items)
 {
     std::vector<DurationScanJob> jobs;
@@ -91,7 +59,7 @@ std::vector<DurationScanJob> planDurationScan (juce::Array<PlaylistItem>& items)
         if (item.durationSeconds > 0.0)
             continue;
 
-        DurationScanJob job { getExistingMediaFiles (item), songMediaSignature (item), existingScanFiles (item) };
+        DurationScanJob job { getExistingMediaFiles (item), songMediaSignature (item), getExistingMediaFileList (item) };
         if (job.key.isEmpty() || job.files.isEmpty())
         {
             item.durationSeconds = -1.0;

@@ -82,9 +82,9 @@ juce::File getKaraokeImportFolder()
     return DazodFolders::getDazodFolder().getChildFile ("ImportedKaraoke");
 }
 
-juce::String getExistingMediaFiles (const PlaylistItem& item)
+juce::Array<juce::File> getExistingMediaFileList (const PlaylistItem& item)
 {
-    juce::StringArray existing;
+    juce::Array<juce::File> existing;
     if (item.isMultitrack())
     {
         juce::Array<juce::File> stems;
@@ -96,17 +96,25 @@ juce::String getExistingMediaFiles (const PlaylistItem& item)
 
         for (const auto& stem : stems)
             if (isRegularMediaFile (stem))
-                existing.addIfNotAlreadyThere (stem.getFullPathName());   // case-sensitive, as the file system
+                existing.addIfNotAlreadyThere (stem);
     }
     else if (isRegularMediaFile (item.path))
     {
-        existing.add (item.path.getFullPathName());
+        existing.add (item.path);
     }
     else if (isRegularMediaFile (item.cdgPath))
     {
-        existing.add (item.cdgPath.getFullPathName());
+        existing.add (item.cdgPath);
     }
-    return existing.joinIntoString ("|");
+    return existing;
+}
+
+juce::String getExistingMediaFiles (const PlaylistItem& item)
+{
+    juce::StringArray paths;
+    for (const auto& file : getExistingMediaFileList (item))
+        paths.add (file.getFullPathName());
+    return paths.joinIntoString ("|");
 }
 
 bool needsDurationScan (const PlaylistItem& item)

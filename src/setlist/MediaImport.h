@@ -41,8 +41,10 @@ MediaImportResult importMediaFiles (const juce::Array<juce::File>& files, const 
 // "ImportedKaraoke" in the Dazod folder.
 juce::File getKaraokeImportFolder();
 
-// The song's media files that exist, joined by "|": its stems (repeats removed; paths
+// The song's media files that exist as regular files: its stems (repeats removed; paths
 // compared as the file system does), else its media file, else its companion.
+juce::Array<juce::File> getExistingMediaFileList (const PlaylistItem& item);
+// The same paths joined by "|": the song's media key.
 juce::String getExistingMediaFiles (const PlaylistItem& item);
 
 // True when the song has no duration yet and some of its media exists.

@@ -4,6 +4,7 @@
 #include "setlist/PlaylistItem.h"
 #include "playback/AudioIntelligence.h"
 #include "AnalysisTestSignals.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -20,18 +21,6 @@ struct Song
     bool loudnessMeasured = false;
 };
 
-// Runs the message loop of the test thread until the condition holds or time is up.
-bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if ((juce::int32) (juce::Time::getMillisecondCounter() - deadline) >= 0)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
-}
 
 LoudnessJobItem itemFor (const juce::File& file, int row)
 {

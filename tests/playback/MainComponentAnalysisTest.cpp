@@ -8,6 +8,7 @@
 #include "support/ManualClock.h"
 #include "support/MediaFixtures.h"
 #include "AnalysisTestSignals.h"
+#include "support/MessagePump.h"
 
 #include <condition_variable>
 #include <cstdlib>
@@ -45,14 +46,7 @@ namespace
 {
 bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 20000)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if ((juce::int32) (juce::Time::getMillisecondCounter() - deadline) >= 0)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
+    return pumpMessagesUntil (condition, timeoutMs);
 }
 
 void pumpFor (int ms)
