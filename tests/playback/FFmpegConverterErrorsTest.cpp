@@ -20,7 +20,7 @@ TEST (FFmpegConverters, AudioConverterThatCannotOpenGivesAnErrorText)
         { "no channels", 0, AV_SAMPLE_FMT_S16, 44100, false },
         { "no sample rate", 2, AV_SAMPLE_FMT_S16, 0, false },
         { "no sample format", 2, AV_SAMPLE_FMT_NONE, 44100, false },
-        { "sample format out of range", 2, AV_SAMPLE_FMT_NB + 5, 44100, false },
+        { "sample format out of range", 2, AV_SAMPLE_FMT_NB, 44100, false },
     };
 
     ffmpeg::silenceLibraryLog();

@@ -2,7 +2,9 @@
 #include "app/DazodFolders.h"
 #include "app/JuceHeaders.h"
 #include "support/BareXServer.h"
+#include "support/HangWatchdog.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 int main (int argc, char** argv)
@@ -26,6 +28,11 @@ int main (int argc, char** argv)
 
     // Before JUCE first talks to the X server, so that windows can open under plain Xvfb.
     prepareBareXServer();
+
+    // Owned by the listener list (deleted by gtest at exit): one test over four minutes is hung.
+    const char* hangSeconds = std::getenv ("DAZOD_TEST_HANG_SECONDS");
+    const int hangLimit = hangSeconds != nullptr ? std::max (1, std::atoi (hangSeconds)) : 240;
+    ::testing::UnitTest::GetInstance()->listeners().Append (new HangWatchdog (std::chrono::seconds (hangLimit)));
 
     int result = 0;
     {
