@@ -16,6 +16,10 @@ int main (int argc, char** argv)
     if (const char* jack = std::getenv ("JACK_DEFAULT_SERVER"))
         ::setenv ("DAZOD_TEST_JACK_SERVER", jack, 0);
 
+    // Only the tests that play through a device use that server; every other main component
+    // finds no device, so no test depends on the server's state or load.
+    ::setenv ("JACK_DEFAULT_SERVER", "dazod-no-such-server", 1);
+
     // Every test process gets a private home, so no test reads or writes the user's real files.
     auto home = DazodFolders::createPrivateTemporaryFolder ("dazod-test-home");
     if (home == juce::File())
