@@ -1,8 +1,24 @@
 #!/usr/bin/env bash
 # Starts Dazod on a virtual display and saves a picture of its main screen.
 # Usage: scripts/screenshot.sh [output.png] [WIDTHxHEIGHT]
+#        scripts/screenshot.sh --main-screen [folder]
+#   the second form saves pictures of the main screen with a five-song setlist, one song playing,
+#   at 1920 x 1080 and 1100 x 750 (both bottom tabs), and of a 20-song setlist in Edit and Show Mode.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if [[ "${1:-}" == "--main-screen" ]]; then
+    FOLDER="$(realpath -m "${2:-dazod-screenshots}")"
+    mkdir -p "$FOLDER"
+    scripts/install-deps.sh --with-tests
+    scripts/build.sh
+    DAZOD_SCREENSHOT_DIR="$FOLDER" xvfb-run -a -s "-screen 0 3840x1080x24 -noreset" \
+        build/tests/dazod_tests --gtest_filter='MainScreenScreenshot*:SetlistScreenshot*' >/dev/null
+    echo "Saved in $FOLDER:"
+    ls "$FOLDER"
+    exit 0
+fi
+
 OUT="${1:-dazod-screenshot.png}"
 SIZE="${2:-1920x1080}"
 scripts/install-deps.sh --with-tests
