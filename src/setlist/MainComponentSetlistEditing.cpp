@@ -4,11 +4,6 @@
 #include "setlist/SetlistEditing.h"
 #include "setlist/TextFiles.h"
 
-namespace
-{
-constexpr juce::uint32 savedSetlistDelayMs = 650;
-} // namespace
-
 void MainComponent::showSongColourMenu()
 {
     const int row = getSelectedRow();
@@ -97,10 +92,7 @@ void MainComponent::movePlaylistItem (int fromRow, int toRow)
     if (! reorderSavedSetlistText (loadedSetlistText, buildPlaylistText (playlist)))
         return;
 
-    pendingSetlistText = latestSetlistText = loadedSetlistText;
-    pendingSetlistFile = latestSetlistFile = loadedSetlistFile;
-    pendingSetlistWrite = true;
-    playlistFilesDeadlineMs = clock->now() + savedSetlistDelayMs;
+    queueSavedSetlistWrite();
 }
 
 void MainComponent::removeSelectedPlaylistItem()

@@ -39,6 +39,11 @@ void MainComponent::syncSavedSetlistText (bool appendMissing)
     if (! mergePlaylistIntoSavedText (loadedSetlistText, buildPlaylistText (playlist), appendMissing))
         return;
 
+    queueSavedSetlistWrite();
+}
+
+void MainComponent::queueSavedSetlistWrite()
+{
     pendingSetlistText = latestSetlistText = loadedSetlistText;
     pendingSetlistFile = latestSetlistFile = loadedSetlistFile;
     pendingSetlistWrite = true;
