@@ -28,9 +28,7 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
     setSize (600, 500);
     setLookAndFeel (&dazodLookAndFeel);
     configureControls();
-    refreshDriverTypeList();
-    refreshOutputDeviceList();
-    updateAudioDeviceStatus();
+    updateAudioDeviceStatus();   // configureControls sets the status label up empty
 
     configureSettingsStore();
     loadApplicationSettings();
@@ -56,8 +54,6 @@ MainComponent::~MainComponent()
 
     // Everything queued for the setlist files is written before anything else goes.
     flushPlaylistFilesOnShutdown();
-    settingsWindow.reset();
-
     settingsWindow.reset();
     durationScanner.stop (DurationScanner::shutdownTimeoutMs);
 

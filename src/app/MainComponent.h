@@ -173,7 +173,6 @@ public:
     juce::String getLiveExtendLabel() const { return liveExtendLabel; }
     bool isPreShowCheckActive() const noexcept { return preShowCheckActive; }
     void setPlayedSongBehaviour (int behaviour) { playedSongBehaviour = juce::jlimit (0, 2, behaviour); }
-    void setShowModeFlag (bool on) { showMode = on; }
     juce::Rectangle<int> getPositionBarArea() const noexcept { return positionBarArea; }
     juce::String getPositionText() const { return positionLabel.getText(); }
     juce::String getLengthText() const { return lengthLabel.getText(); }
@@ -192,6 +191,7 @@ public:
     void audioDriverTypeChanged();
     void audioOutputDeviceChanged();
     void outputToggleClicked();
+    void handOutputTogglesToAudioThread();   // the ticked toggles become the outputs the callback plays
     int getNumOutputToggles() const noexcept { return outputChannelToggles.size(); }
     juce::ToggleButton* getOutputToggle (int index) const noexcept { return outputChannelToggles[index]; }
     double getSongPositionSeconds() const;

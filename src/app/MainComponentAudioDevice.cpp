@@ -93,10 +93,7 @@ void MainComponent::rebuildOutputChannelToggles()
         outputTogglesBuilt = true;
     }
 
-    juce::BigInteger ticked;
-    for (int i = 0; i < outputChannelToggles.size(); ++i)
-        ticked.setBit (i, outputChannelToggles[i]->getToggleState());
-    setEnabledOutputChannels (outputChannelToggles.size(), ticked);
+    handOutputTogglesToAudioThread();
 
     layOutAudioSettingsPage();
     updateAudioDeviceStatus();
@@ -185,10 +182,7 @@ void MainComponent::audioOutputDeviceChanged()
 
 void MainComponent::outputToggleClicked()
 {
-    juce::BigInteger ticked;
-    for (int i = 0; i < outputChannelToggles.size(); ++i)
-        ticked.setBit (i, outputChannelToggles[i]->getToggleState());
-    setEnabledOutputChannels (outputChannelToggles.size(), ticked);
+    handOutputTogglesToAudioThread();
     enableAllOutputChannels();
     updateAudioDeviceStatus();
     saveApplicationSettings();
@@ -221,4 +215,12 @@ void MainComponent::playOutputTestTone()
         if (auto* self = weakThis.get())
             self->testToneActive.store (false);
     });
+}
+
+void MainComponent::handOutputTogglesToAudioThread()
+{
+    juce::BigInteger ticked;
+    for (int i = 0; i < outputChannelToggles.size(); ++i)
+        ticked.setBit (i, outputChannelToggles[i]->getToggleState());
+    setEnabledOutputChannels (outputChannelToggles.size(), ticked);
 }

@@ -145,7 +145,6 @@ void MainComponent::removeSelectedPlaylistItem()
 
     playlistBox.repaint();
     scanMissingDurations();
-    updateTrackInfoPanel();
     updateSongNotesPanel();
 
     // The loaded saved setlist keeps the song; only the autosave follows the removal.
@@ -173,7 +172,6 @@ void MainComponent::clearPlaylist()
     programChangeField.clear();
     lightingCueField.clear();
     playStateLabel.setText ({}, juce::dontSendNotification);
-    updateTrackInfoPanel();
 
     positionLabel.setText ("0:00", juce::dontSendNotification);
     lengthLabel.setText ("0:00", juce::dontSendNotification);
