@@ -267,11 +267,21 @@ TEST_F (AudioDeviceUnderJack, SwitchingDevicesRebuildsTheTogglesAndTheToneReache
     EXPECT_EQ (device->getName(), sink.getName());
     EXPECT_EQ (mc.getDeviceManager().getAudioDeviceSetup().outputChannels.countNumberOfSetBits(), 4);
     ASSERT_EQ (mc.getNumOutputToggles(), 4);
+    // JACK lists a client's ports in no fixed order: toggle i is the device's output i,
+    // whichever sink port that is.
+    std::array<int, 4> portOfToggle {};
+    juce::StringArray seen;
     for (int i = 0; i < 4; ++i)
     {
-        EXPECT_EQ (mc.getOutputToggle (i)->getButtonText(), "monitor_" + juce::String (i + 1));
+        const auto text = mc.getOutputToggle (i)->getButtonText();
+        EXPECT_EQ (text, device->getOutputChannelNames()[i]);
+        ASSERT_TRUE (text.startsWith ("monitor_")) << text;
+        portOfToggle[(size_t) i] = text.fromFirstOccurrenceOf ("_", false, false).getIntValue() - 1;
+        ASSERT_TRUE (portOfToggle[(size_t) i] >= 0 && portOfToggle[(size_t) i] < 4) << text;
+        seen.addIfNotAlreadyThere (text);
         EXPECT_EQ (mc.getOutputToggle (i)->getParentComponent(), page) << "the open page took toggle " << i;
     }
+    EXPECT_EQ (seen.size(), 4);
     EXPECT_TRUE (mc.getOutputToggle (0)->getToggleState());
     EXPECT_FALSE (mc.getOutputToggle (1)->getToggleState());   // kept from the old toggle
     EXPECT_TRUE (mc.getOutputToggle (2)->getToggleState());    // new outputs are active, so ticked
@@ -287,9 +297,9 @@ TEST_F (AudioDeviceUnderJack, SwitchingDevicesRebuildsTheTogglesAndTheToneReache
         pump (10);
     EXPECT_FALSE (access.testToneActive());
 
-    for (int port : { 0, 2, 3 })
-        EXPECT_NEAR (sink.peak (port), 0.2f, 0.02f) << "output " << port + 1;
-    EXPECT_EQ (sink.peak (1), 0.0f) << "the unticked output sounded";
+    for (int toggle : { 0, 2, 3 })
+        EXPECT_NEAR (sink.peak (portOfToggle[(size_t) toggle]), 0.2f, 0.02f) << "output " << toggle + 1;
+    EXPECT_EQ (sink.peak (portOfToggle[1]), 0.0f) << "the unticked output sounded";
 
     // Once it is over, the outputs fall silent.
     pump (100);
