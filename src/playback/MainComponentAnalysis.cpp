@@ -52,11 +52,22 @@ void MainComponent::showMeasurementResult (const LoudnessJobResult& result, floa
     }
 
     applySongAutoLevel (row, targetLufs, result.lufs);
-    const float gainDb = playlist.getReference (row).gainDb;
 
-    // The slider shows the selected song; the analysed one may no longer be selected.
+    // The new gain goes through the Volume slider's own change step, as if the user had set it
+    // (also when the slider already showed that value): that reports the edit, so a loaded saved
+    // setlist takes the measured song too. The slider shows the selected song; an analysed song
+    // no longer selected reports its edit directly.
     if (row == getSelectedRow())
-        songGainSlider.setValue (gainDb, juce::dontSendNotification);
+    {
+        songGainSlider.setValue (playlist.getReference (row).gainDb, juce::dontSendNotification);
+        setSelectedSongGainDb (songGainSlider.getValue());
+    }
+    else
+    {
+        commitPlaylistItemEdit (row);
+    }
+
+    const float gainDb = playlist.getReference (row).gainDb;
 
     measuredLufsLabel.setText ("Measured: " + juce::String (result.lufs, 1) + " LUFS", juce::dontSendNotification);
     playlistBox.repaint();

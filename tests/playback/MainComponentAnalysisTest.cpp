@@ -4,6 +4,8 @@
 #include "playback/AudioIntelligence.h"
 #include "playback/LoudnessAutoLevel.h"
 #include "setlist/MediaImport.h"
+#include "setlist/PlaylistText.h"
+#include "setlist/TextFiles.h"
 #include "support/BareXServer.h"
 #include "support/ManualClock.h"
 #include "support/MediaFixtures.h"
@@ -35,6 +37,8 @@ public:
     float songGainLinear() const { return main.songGainLinear.load(); }
     void setMeasureFunction (LoudnessAnalysisRunner::MeasureFunction f) { main.loudnessRunner.setMeasureFunction (std::move (f)); }
     AudioReaderFactory analysisReaders() const { return makeMediaAudioReaderFactory (main.analysisFormats); }
+    bool savedSetlistWritePending() const { return main.pendingSetlistWrite; }
+    juce::String pendingSetlistText() const { return main.pendingSetlistText; }
 
 private:
     MainComponent& main;
@@ -198,8 +202,9 @@ TEST_F (MainComponentAnalysis, AnalyseTrackLevelsTheSelectedSongToTheTargetAndTh
         const float target = juce::String (c.target).getFloatValue();   // a single song takes the target as typed
         ASSERT_TRUE (item.loudnessMeasured);
         EXPECT_EQ (item.targetLufs, target);
-        EXPECT_FLOAT_EQ (item.gainDb, juce::jlimit (-24.0f, 12.0f, target - item.measuredLufs));
-        EXPECT_NEAR (access->sliderValue(), item.gainDb, 0.051);
+        // The gain goes in through the Volume slider, so it lands on the slider's 0.1 dB steps.
+        EXPECT_NEAR (item.gainDb, juce::jlimit (-24.0f, 12.0f, target - item.measuredLufs), 0.051);
+        EXPECT_FLOAT_EQ ((float) access->sliderValue(), item.gainDb);
         EXPECT_FLOAT_EQ (access->songGainLinear(), songGainLinearFor (item.gainDb)) << "the playing song's audio follows";
         EXPECT_EQ (access->measuredText(), "Measured: " + juce::String (item.measuredLufs, 1) + " LUFS");
         EXPECT_TRUE (mc->isPlaylistAutosavePending());
@@ -285,6 +290,7 @@ TEST_F (MainComponentAnalysis, AnalysedTrackFoundByIdentityOrReportedGone)
     EXPECT_TRUE (song (2).loudnessMeasured);
     EXPECT_NEAR (song (2).measuredLufs, measure (b), 0.01);
     EXPECT_FALSE (song (1).loudnessMeasured);
+    EXPECT_EQ (song (1).gainDb, 0.0f) << "the song now selected keeps its gain";
     takeMessageBox();
 
     // A song removed while it is measured.
@@ -295,6 +301,47 @@ TEST_F (MainComponentAnalysis, AnalysedTrackFoundByIdentityOrReportedGone)
     ASSERT_TRUE (pumpUntil ([this] { return access->analyseTrackEnabled(); }));
     EXPECT_EQ (access->measuredText(), "Track No Longer Available");
     EXPECT_FALSE (song (0).loudnessMeasured);
+}
+
+TEST_F (MainComponentAnalysis, AnalyseTrackReportsTheEditSoALoadedSetlistTakesTheLevelledSong)
+{
+    if (! hasDisplay)
+        GTEST_SKIP() << "message boxes need an X display";
+
+    const auto a = tone ("A.wav", 0.1f), b = tone ("B.wav", 0.3f);
+    const auto setlist = scratch.file ("Friday.txt");
+    ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ makeMediaFileItem (a), makeMediaFileItem (b) })).wasOk());
+    mc->loadPlaylistFile (setlist);
+    ASSERT_EQ (mc->getPlaylist().size(), 2);
+    ASSERT_FALSE (access->savedSetlistWritePending());
+
+    // Both the selected song and one no longer selected when its result arrives.
+    struct Case { juce::File file; int selectAfterStart; };
+    for (const auto& c : { Case { b, -1 }, Case { a, 1 } })
+    {
+        SCOPED_TRACE (c.file.getFileName());
+        mc->getPlaylistBox().selectRow (rowOf (c.file));
+        access->setTarget ("-14");
+        access->clickAnalyseTrack();
+        if (c.selectAfterStart >= 0)
+            mc->getPlaylistBox().selectRow (c.selectAfterStart);
+        ASSERT_TRUE (pumpUntil ([this] { return access->analyseTrackEnabled(); }));
+        takeMessageBox();
+
+        const auto& levelled = song (rowOf (c.file));
+        ASSERT_TRUE (levelled.loudnessMeasured);
+        EXPECT_TRUE (access->savedSetlistWritePending());
+
+        PlaylistReadOptions options;
+        options.readSidecarFiles = false;
+        const auto saved = parsePlaylistText (juce::StringArray::fromLines (access->pendingSetlistText()), options);
+        ASSERT_EQ (saved.size(), 2);
+        const auto& line = saved.getReference (rowOf (c.file));
+        EXPECT_EQ (line.path, c.file);
+        EXPECT_TRUE (line.loudnessMeasured);
+        EXPECT_FLOAT_EQ (line.gainDb, levelled.gainDb);
+        EXPECT_NEAR (line.measuredLufs, levelled.measuredLufs, 0.001);
+    }
 }
 
 TEST_F (MainComponentAnalysis, AnalysePlaylistLevelsWhatItCanAndReportsTheRest)
