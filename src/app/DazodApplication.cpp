@@ -30,7 +30,9 @@ NewProjectApplication::MainWindow::MainWindow (const juce::String& name)
     setResizeLimits (900, 650, 3840, 2160);
     setContentOwned (new MainComponent(), true);
     centreWithSize (1100, 750);
-    setFullScreen (true);
+    // Full screen. The window is not showing yet, so a plain switch would not keep the centred
+    // bounds for leaving full screen: they go in with it as the window state.
+    restoreWindowStateFromString ("fs " + getBounds().toString());
     setVisible (true);
 }
 

@@ -124,6 +124,11 @@ void MainComponent::removeSelectedPlaylistItem()
         startEndEditingRow = rowIndexAfterRemoval (startEndEditingRow, row);
         selectedSectionMarkerRow = rowIndexAfterRemoval (selectedSectionMarkerRow, row);
         sectionCueTracking.row = rowIndexAfterRemoval (sectionCueTracking.row, row);
+
+        // The selection the check gives back keeps naming its song; when that song is the one
+        // removed, the row at its place is given back, as after any removal.
+        if (preShowCheckActive && preShowCheckSelectedRow > row)
+            --preShowCheckSelectedRow;
     }
 
     playlistBox.updateContent();

@@ -266,6 +266,60 @@ TEST_F (SetlistEditingCommands, RemoveTrackStopsPlaybackFirstAndRemovesExactlyTh
     EXPECT_TRUE (main.isPlaylistAutosavePending());
 }
 
+TEST_F (SetlistEditingCommands, ThePreShowCheckGivesBackTheSelectedSongAfterMovesAndRemovals)
+{
+    addSongs ("ABCDE");
+    main.getPlaylistBox().selectRow (2);   // C
+    main.setPreShowCheck (true);
+    ASSERT_TRUE (main.isPreShowCheckActive());
+
+    // A row above C goes, then C moves down: the check still gives back C.
+    main.getPlaylistBox().selectRow (0);
+    press (access.removeTrackButton());
+    ASSERT_EQ (order(), "BCDE");
+    main.movePlaylistItem (1, 2);
+    ASSERT_EQ (order(), "BDCE");
+    main.getPlaylistBox().selectRow (3);
+    press (access.removeTrackButton());   // E, below C: C keeps its row
+    ASSERT_EQ (order(), "BDC");
+    main.getPlaylistBox().selectRow (0);
+
+    main.setPreShowCheck (false);
+    EXPECT_EQ (access.selectedRow(), 2);
+    EXPECT_EQ (access.selectedSongLabel().getText(), "C");
+
+    // With the remembered song itself removed, the song now at its place is given back.
+    main.getPlaylistBox().selectRow (1);   // D
+    main.setPreShowCheck (true);
+    press (access.removeTrackButton());
+    ASSERT_EQ (order(), "BC");
+    main.getPlaylistBox().selectRow (0);
+    main.setPreShowCheck (false);
+    EXPECT_EQ (access.selectedSongLabel().getText(), "C");
+}
+
+TEST_F (SetlistEditingCommands, TheDropHintShowsOnlyWhileTheSetlistIsEmpty)
+{
+    auto& hint = *access.dropHint();
+    bool clicks = true, childClicks = true;
+    hint.getInterceptsMouseClicks (clicks, childClicks);
+    EXPECT_FALSE (clicks) << "drops and clicks reach the list";
+    EXPECT_EQ (hint.getBounds(), main.getPlaylistBox().getBounds().reduced (20));
+
+    advance (1);
+    EXPECT_TRUE (hint.isVisible());
+
+    // A song added shows in the list at once; the hint goes at the next tick.
+    addSongs ("A");
+    advance (1);
+    EXPECT_FALSE (hint.isVisible());
+
+    main.getPlaylistBox().selectRow (0);
+    press (access.removeTrackButton());
+    advance (1);
+    EXPECT_TRUE (hint.isVisible());
+}
+
 TEST_F (SetlistEditingCommands, RemovingTheLastSongForgetsTheLoadedSetlist)
 {
     addSongs ("AB");
