@@ -243,6 +243,7 @@ public:
     void openMultitrackBuilder();
     void openSongTimeline (bool sectionsMode);
     void openStartEndPoints();
+    void clearSelectedSongStartEnd();   // "Clear Start + End" during Start / End editing
     void pollIntermissionPlayer();
     void recordCcAutomation();
     void recordLightingAutomation();

@@ -171,12 +171,13 @@ void MainComponent::configureControls()
     setUpIconButton (resetKeyTempoButton, nullptr, "Return the selected song to its original key and tempo",
                      white, stepperBackground, [this]
     {
-        // Start / End editing, which turns this into "Clear Start + End", comes with the timeline editor.
-        if (getSelectedRow() >= 0)
+        if (startEndEditing)
         {
-            resetSelectedSongKey();
-            setSelectedSongTempo (100);
+            clearSelectedSongStartEnd();
+            return;
         }
+        resetSelectedSongKey();
+        setSelectedSongTempo (100);
     });
     setUpIconButton (startEndButton, nullptr,
                      "Edit this song's Start and End points without playing it. Drag the green and amber timeline "

@@ -413,7 +413,7 @@ void MainComponent::drawPositionBar (juce::Graphics& g)
             g.fillRoundedRectangle (positionBarArea.withWidth (played).toFloat(), 3.0f);
         }
 
-        if (! showMode && selected >= 0 && selected == playingIndex)
+        if (! showMode && ! startEndEditing && selected >= 0 && selected == playingIndex)
         {
             const auto& item = playlist.getReference (selected);
             for (auto [trim, colour] : { std::pair { item.trimStart, trimStartColour }, std::pair { item.trimEnd, trimEndColour } })
@@ -422,8 +422,9 @@ void MainComponent::drawPositionBar (juce::Graphics& g)
         }
     }
 
-    // Section markers of the playing song, else of the selected one.
-    const int sectionRow = playingValid ? playingIndex : selected;
+    // Section markers of the song whose sections are edited, else of the playing song, else of the selected one.
+    const bool sectionsEdited = ! showMode && juce::isPositiveAndBelow (selectedSectionMarkerRow, playlist.size());
+    const int sectionRow = sectionsEdited ? selectedSectionMarkerRow : playingValid ? playingIndex : selected;
     if (sectionRow >= 0)
     {
         const auto& item = playlist.getReference (sectionRow);
@@ -431,8 +432,9 @@ void MainComponent::drawPositionBar (juce::Graphics& g)
         const bool playedRange = showMode && sectionRow == playingIndex;
 
         if (d > 0.0)
-            for (const auto& section : item.sections)
+            for (int i = 0; i < item.sections.size(); ++i)
             {
+                const auto& section = item.sections.getReference (i);
                 double fraction = section.timeSeconds / d;
                 if (playedRange)
                 {
@@ -442,23 +444,35 @@ void MainComponent::drawPositionBar (juce::Graphics& g)
                     fraction = (t - playStart) / juce::jmax (playEnd - playStart, 0.001);
                 }
 
+                const int sx = xAt (fraction);
+                if (sectionRow == selectedSectionMarkerRow && i == selectedSectionMarker)
+                {
+                    g.setColour (juce::Colour (0xfff4f4f5));
+                    g.fillRect (sx - 2, y + 2, 4, juce::jmax (h - 4, 1));
+                    juce::Path triangle;
+                    triangle.addTriangle ((float) (sx - 5), (float) (y + h + 1), (float) (sx + 5), (float) (y + h + 1),
+                                          (float) sx, (float) (y + h - 6));
+                    g.fillPath (triangle);
+                    continue;
+                }
                 g.setColour (section.liveExtend ? accentBlue : juce::Colours::white.withAlpha (0.42f));
-                g.fillRect (xAt (fraction) - 1, y + 2, 2, juce::jmax (h - 4, 1));
+                g.fillRect (sx - 1, y + 2, 2, juce::jmax (h - 4, 1));
             }
     }
 
     // The selected song's START and END where they are not shown by the playing song.
-    if (! showMode && selected >= 0 && (selected != playingIndex || ! lengthKnown))
+    if (! showMode && selected >= 0 && (startEndEditing || selected != playingIndex || ! lengthKnown))
     {
+        const bool trimsEdited = startEndEditing && startEndEditingRow == selected;
         const auto& item = playlist.getReference (selected);
         const double d = juce::jmax (item.durationSeconds, 0.0);
         if (d > 0.0)
         {
             const double start = item.trimStart < 0.0 ? 0.0 : juce::jmin (d, item.trimStart);
             const double end = item.trimEnd > 0.0 ? juce::jmax (start, juce::jmin (d, item.trimEnd)) : d;
-            if (item.trimStart > 0.001)
+            if (item.trimStart > 0.001 || trimsEdited)
                 drawTrimMarker (g, xAt (start / d), y, h, trimStartColour);
-            if (item.trimEnd > 0.001)
+            if (item.trimEnd > 0.001 || trimsEdited)
                 drawTrimMarker (g, xAt (end / d), y, h, trimEndColour);
         }
     }

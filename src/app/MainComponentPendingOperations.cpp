@@ -24,10 +24,6 @@ void MainComponent::closeVideoAndLyricsPresentation()
         floatingVideoWindow->setVisible (false);
 }
 
-void MainComponent::dragSectionMarker (int, bool) {}
-
-void MainComponent::dragStartEndMarker (int, bool) {}
-
 void MainComponent::editMaestroShowName() {}
 
 void MainComponent::finishNoteRecordingAtCheckEnd() { noteRecordingActive = false; }
@@ -63,8 +59,6 @@ void MainComponent::openLyricsSearch() {}
 void MainComponent::openMultitrackBuilder() {}
 
 void MainComponent::openSongTimeline (bool) {}
-
-void MainComponent::openStartEndPoints() {}
 
 void MainComponent::pollIntermissionPlayer() {}
 
@@ -151,7 +145,5 @@ void MainComponent::updateMidiEventHints() {}
 void MainComponent::updateSongLibraryEntry (int, int, bool) {}
 
 void MainComponent::updateSongNotesPanel() {}
-
-void MainComponent::updateStartEndEditButtons() {}
 
 void MainComponent::updateVideoButtons() {}

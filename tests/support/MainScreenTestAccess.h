@@ -126,6 +126,27 @@ public:
     bool savedSetlistWritePending() const { return main.pendingSetlistWrite; }
     void setPlayingIndex (int row) { main.playingIndex = row; }
 
+    // Start / End editing: the per-song adjustment buttons and the marker moves on the position bar
+    IconTextButton& keyDownButton() { return main.keyDownButton; }
+    IconTextButton& keyUpButton() { return main.keyUpButton; }
+    IconTextButton& keyDisplayButton() { return main.keyResetButton; }
+    IconTextButton& tempoDownButton() { return main.tempoDownButton; }
+    IconTextButton& tempoUpButton() { return main.tempoUpButton; }
+    IconTextButton& tempoDisplayButton() { return main.tempoResetButton; }
+    IconTextButton& resetKeyTempoButton() { return main.resetKeyTempoButton; }
+    IconTextButton& startEndButton() { return main.startEndButton; }
+    void openStartEndPoints() { main.openStartEndPoints(); }
+    bool startEndEditing() const { return main.startEndEditing; }
+    int startEndEditingRow() const { return main.startEndEditingRow; }
+    void selectSection (int row, int index) { main.selectedSectionMarkerRow = row; main.selectedSectionMarker = index; }
+    int selectedSectionRow() const { return main.selectedSectionMarkerRow; }
+    int selectedSection() const { return main.selectedSectionMarker; }
+    void dragTrimMarker (int which, int x, bool commit) { main.draggedTrimMarker = which; main.dragStartEndMarker (x, commit); }
+    void dragSection (int index, int x, bool commit) { main.draggedSectionMarker = index; main.dragSectionMarker (x, commit); }
+    void armLiveExtend (int row, int section) { main.playingIndex = row; main.liveExtendArmed = true; main.liveExtendSectionIndex = section; }
+    bool liveExtendArmed() const { return main.liveExtendArmed; }
+    bool autosavePending() const { return main.isPlaylistAutosavePending(); }
+
     // The controls whose visibility the mode switch sets, by name.
     std::vector<std::pair<juce::String, juce::Component*>> modeControls()
     {

@@ -1,0 +1,365 @@
+#include <gtest/gtest.h>
+
+#include "support/BareXServer.h"
+#include "support/MainScreenTestAccess.h"
+#include "timeline/MarkerRules.h"
+
+// Start / End editing as the main screen runs it: the key and tempo buttons, switching the
+// editing by a double click on the position bar, Clear Start + End, and the marker moves.
+
+namespace
+{
+void press (juce::Button& button) { button.onClick(); }
+
+class StartEndEditing : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        main.setSize (1100, 750);
+        // Durations 200 s and 217 s; the files do not exist, so nothing is scanned.
+        access.loadSetlist ({ juce::File ("/nonexistent/One.wav"), juce::File ("/nonexistent/Two.wav") });
+    }
+
+    void TearDown() override { juce::ModalComponentManager::getInstance()->cancelAllModalComponents(); }
+
+    void select (int row)
+    {
+        if (row < 0)
+            main.getPlaylistBox().deselectAllRows();
+        else
+            main.getPlaylistBox().selectRow (row);
+    }
+
+    PlaylistItem& song (int row) { return access.playlist().getReference (row); }
+
+    int barX (double seconds, double length = 200.0)
+    {
+        const auto bar = access.positionBarArea();
+        return MarkerRules::xOfTime (seconds, bar.getX(), bar.getWidth(), length);
+    }
+
+    double timeAt (int x, double length = 200.0)
+    {
+        const auto bar = access.positionBarArea();
+        return MarkerRules::timeAtX (x, bar.getX(), bar.getWidth(), length);
+    }
+
+    void addSections (int row, std::initializer_list<double> times)
+    {
+        for (double t : times)
+        {
+            PlaylistSection section;
+            section.timeSeconds = t;
+            song (row).sections.add (section);
+        }
+    }
+
+    MainComponent main;
+    MainScreenTestAccess access { main };
+};
+
+TEST_F (StartEndEditing, KeyAndTempoButtonsShowTheSelectedSong)
+{
+    for (auto* b : { &access.keyDownButton(), &access.keyUpButton(), &access.keyDisplayButton(), &access.tempoDownButton(),
+                     &access.tempoUpButton(), &access.tempoDisplayButton(), &access.startEndButton(), &access.resetKeyTempoButton() })
+        EXPECT_FALSE (b->isEnabled()) << b->getButtonText() << " without a selection";
+
+    select (0);
+    EXPECT_EQ (access.keyDisplayButton().getButtonText(), "0 st");
+    EXPECT_FALSE (access.keyDisplayButton().isEnabled());
+    EXPECT_FALSE (access.resetKeyTempoButton().isEnabled());
+    EXPECT_TRUE (access.startEndButton().isEnabled());
+
+    press (access.keyUpButton());
+    press (access.keyUpButton());
+    EXPECT_EQ (access.keyDisplayButton().getButtonText(), "+2 st");
+    EXPECT_TRUE (access.keyDisplayButton().isEnabled());
+    EXPECT_TRUE (access.resetKeyTempoButton().isEnabled());
+
+    for (int i = 0; i < 3; ++i)
+        press (access.keyDownButton());
+    EXPECT_EQ (access.keyDisplayButton().getButtonText(), "-1 st");
+
+    for (int i = 0; i < 3; ++i)
+        press (access.tempoDownButton());
+    EXPECT_EQ (access.tempoDisplayButton().getButtonText(), "97%");
+    EXPECT_TRUE (access.tempoDisplayButton().isEnabled());
+
+    // The other song has its own values; coming back shows the first again.
+    select (1);
+    EXPECT_EQ (access.keyDisplayButton().getButtonText(), "0 st");
+    EXPECT_EQ (access.tempoDisplayButton().getButtonText(), "100%");
+    EXPECT_FALSE (access.tempoDisplayButton().isEnabled());
+    select (0);
+    EXPECT_EQ (access.keyDisplayButton().getButtonText(), "-1 st");
+    EXPECT_EQ (access.tempoDisplayButton().getButtonText(), "97%");
+
+    // The limits disable the steppers.
+    for (int i = 0; i < 5; ++i)
+        press (access.keyDownButton());
+    EXPECT_EQ (access.keyDisplayButton().getButtonText(), "-3 st");
+    EXPECT_FALSE (access.keyDownButton().isEnabled());
+    EXPECT_TRUE (access.keyUpButton().isEnabled());
+    for (int i = 0; i < 30; ++i)
+        press (access.tempoUpButton());
+    EXPECT_EQ (access.tempoDisplayButton().getButtonText(), "120%");
+    EXPECT_FALSE (access.tempoUpButton().isEnabled());
+
+    // Reset Key + Tempo, and the display buttons reset each value.
+    press (access.resetKeyTempoButton());
+    EXPECT_EQ (access.keyDisplayButton().getButtonText(), "0 st");
+    EXPECT_EQ (access.tempoDisplayButton().getButtonText(), "100%");
+    EXPECT_FALSE (access.resetKeyTempoButton().isEnabled());
+    EXPECT_EQ (song (0).keyShift, 0);
+    EXPECT_EQ (song (0).tempoPercent, 100);
+
+    press (access.keyUpButton());
+    press (access.keyDisplayButton());
+    EXPECT_EQ (song (0).keyShift, 0);
+    EXPECT_EQ (access.keyDisplayButton().getButtonText(), "0 st");
+
+    select (-1);
+    EXPECT_EQ (access.keyDisplayButton().getButtonText(), "0 st");
+    EXPECT_FALSE (access.keyUpButton().isEnabled());
+    EXPECT_FALSE (access.startEndButton().isEnabled());
+}
+
+TEST_F (StartEndEditing, DoubleClickWithoutASongAsksForOne)
+{
+    if (! prepareBareXServer())
+        GTEST_SKIP() << "needs a display for the message box";
+
+    access.setShowMode (true);
+    access.openStartEndPoints();
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr) << "Show Mode does nothing";
+
+    access.setShowMode (false);
+    access.openStartEndPoints();
+    auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Start / End Points");
+    EXPECT_EQ (alert->getDescription(), "Start / End Points. Select a song first.");
+    EXPECT_FALSE (access.startEndEditing());
+}
+
+TEST_F (StartEndEditing, DoubleClickSwitchesEditingOfTheSelectedSong)
+{
+    select (0);
+    access.setShowMode (true);
+    access.openStartEndPoints();
+    EXPECT_FALSE (access.startEndEditing());
+    access.setShowMode (false);
+
+    access.openStartEndPoints();
+    EXPECT_TRUE (access.startEndEditing());
+    EXPECT_EQ (access.startEndEditingRow(), 0);
+    EXPECT_EQ (access.startEndButton().getButtonText(), "Done");
+    EXPECT_EQ (access.startEndButton().getTooltip(), "Finish Start/End editing. Marker positions stay saved.");
+    EXPECT_EQ (access.resetKeyTempoButton().getButtonText(), "Clear Start + End");
+    EXPECT_EQ (access.resetKeyTempoButton().getTooltip(), "Return Start to the beginning and End to the natural end");
+    EXPECT_TRUE (access.resetKeyTempoButton().isEnabled());
+
+    // The edited song follows the selection.
+    select (1);
+    EXPECT_TRUE (access.startEndEditing());
+    EXPECT_EQ (access.startEndEditingRow(), 1);
+    EXPECT_EQ (access.startEndButton().getButtonText(), "Done");
+
+    // The second double click on the same song switches off and drops its section selection.
+    addSections (1, { 30.0, 60.0 });
+    access.selectSection (1, 1);
+    access.openStartEndPoints();
+    EXPECT_FALSE (access.startEndEditing());
+    EXPECT_EQ (access.startEndEditingRow(), -1);
+    EXPECT_EQ (access.selectedSectionRow(), -1);
+    EXPECT_EQ (access.selectedSection(), -1);
+    EXPECT_EQ (access.startEndButton().getButtonText(), "Start / End");
+    EXPECT_EQ (access.startEndButton().getTooltip(),
+               "Edit this song's Start and End points without playing it. Drag the green and amber timeline markers; "
+               "press Done when finished.");
+    EXPECT_EQ (access.resetKeyTempoButton().getButtonText(), "Reset Key + Tempo");
+    EXPECT_EQ (access.resetKeyTempoButton().getTooltip(), "Return the selected song to its original key and tempo");
+
+    // Switching on keeps another song's section selection; losing the selection ends editing.
+    access.selectSection (0, 0);
+    access.openStartEndPoints();
+    EXPECT_EQ (access.selectedSectionRow(), 0);
+    select (-1);
+    EXPECT_FALSE (access.startEndEditing());
+    EXPECT_EQ (access.resetKeyTempoButton().getButtonText(), "Reset Key + Tempo");
+}
+
+TEST_F (StartEndEditing, ClearStartAndEndStoresTheNaturalBoundsAndSaves)
+{
+    select (0);
+    song (0).trimStart = 12.0;
+    song (0).trimEnd = 150.0;
+    song (0).keyShift = 2;
+    song (0).tempoPercent = 90;
+    access.openStartEndPoints();
+    ASSERT_FALSE (access.autosavePending());
+
+    press (access.resetKeyTempoButton());
+    EXPECT_EQ (song (0).trimStart, 0.0);
+    EXPECT_EQ (song (0).trimEnd, 0.0);
+    EXPECT_EQ (song (0).keyShift, 2) << "key and tempo stay while editing";
+    EXPECT_EQ (song (0).tempoPercent, 90);
+    EXPECT_TRUE (access.autosavePending());
+    EXPECT_TRUE (access.startEndEditing());
+
+    // A negative START (none) also becomes 0.
+    song (0).trimStart = -1.0;
+    press (access.resetKeyTempoButton());
+    EXPECT_EQ (song (0).trimStart, 0.0);
+
+    access.openStartEndPoints();
+    song (0).trimStart = 12.0;
+    press (access.resetKeyTempoButton());
+    EXPECT_EQ (song (0).trimStart, 12.0);
+    EXPECT_EQ (song (0).keyShift, 0);
+    EXPECT_EQ (song (0).tempoPercent, 100);
+}
+
+TEST_F (StartEndEditing, BarMovesOfStartAndEnd)
+{
+    select (0);
+    access.openStartEndPoints();
+    const auto bar = access.positionBarArea();
+    ASSERT_GT (bar.getWidth(), 100);
+
+    // END at the right edge is the natural end; inside the bar it is the time under x.
+    access.dragTrimMarker (2, barX (150.0), false);
+    EXPECT_DOUBLE_EQ (song (0).trimEnd, timeAt (barX (150.0)));
+    EXPECT_FALSE (access.autosavePending()) << "a move without commit is not saved";
+    access.dragTrimMarker (2, bar.getRight() + 30, true);
+    EXPECT_EQ (song (0).trimEnd, 0.0);
+    EXPECT_TRUE (access.autosavePending());
+
+    // START stays 0.05 s before a set END, and before the length when END is unset.
+    song (0).trimEnd = 120.0;
+    access.dragTrimMarker (1, bar.getRight(), true);
+    EXPECT_NEAR (song (0).trimStart, 119.95, 1e-9);
+    song (0).trimEnd = 0.0;
+    access.dragTrimMarker (1, bar.getRight(), true);
+    EXPECT_NEAR (song (0).trimStart, 199.95, 1e-9);
+    access.dragTrimMarker (1, bar.getX() - 20, true);
+    EXPECT_EQ (song (0).trimStart, 0.0);
+
+    // END is kept after START.
+    song (0).trimStart = 50.0;
+    access.dragTrimMarker (2, bar.getX(), true);
+    EXPECT_NEAR (song (0).trimEnd, 50.05, 1e-9);
+
+    // Nothing moves in Show Mode, without a drag, without a selection or without a length.
+    struct Case { const char* what; std::function<void()> arrange, undo; };
+    const Case cases[] {
+        { "Show Mode", [&] { access.setShowMode (true); }, [&] { access.setShowMode (false); } },
+        { "no marker dragged", [] {}, [] {} },
+        { "no selection", [&] { select (-1); }, [&] { select (0); } },
+        { "no length", [&] { song (0).durationSeconds = 0.0; }, [&] { song (0).durationSeconds = 200.0; } },
+        { "unknown length", [&] { song (0).durationSeconds = -1.0; }, [&] { song (0).durationSeconds = 200.0; } },
+    };
+    for (const auto& c : cases)
+    {
+        song (0).trimStart = 30.0;
+        song (0).trimEnd = 150.0;
+        c.arrange();
+        const int which = juce::String (c.what) == "no marker dragged" ? 0 : 1;
+        access.dragTrimMarker (which, barX (10.0), true);
+        access.dragTrimMarker (which == 0 ? 0 : 2, barX (190.0), true);
+        EXPECT_EQ (song (0).trimStart, 30.0) << c.what;
+        EXPECT_EQ (song (0).trimEnd, 150.0) << c.what;
+        c.undo();
+    }
+}
+
+TEST_F (StartEndEditing, BarMovesOfSections)
+{
+    select (0);
+    access.openStartEndPoints();
+    addSections (0, { 10.0, 10.08, 100.0 });
+    const auto bar = access.positionBarArea();
+
+    // The section selection belongs to another song: nothing moves.
+    access.selectSection (1, 0);
+    access.dragSection (0, barX (50.0), true);
+    EXPECT_EQ (song (0).sections[0].timeSeconds, 10.0);
+
+    access.selectSection (0, 2);
+    access.dragSection (0, bar.getRight(), false);
+    EXPECT_NEAR (song (0).sections[0].timeSeconds, 10.03, 1e-9);
+    EXPECT_EQ (access.selectedSection(), 0);
+    EXPECT_FALSE (access.autosavePending());
+
+    song (0).sections.getReference (0).timeSeconds = 10.0;
+    access.dragSection (1, bar.getX(), true);
+    EXPECT_NEAR (song (0).sections[1].timeSeconds, 10.05, 1e-9);
+    EXPECT_EQ (access.selectedSection(), 1);
+    EXPECT_TRUE (access.autosavePending());
+
+    // The last section stays inside START and END.
+    song (0).trimStart = 20.0;
+    song (0).trimEnd = 150.0;
+    access.dragSection (2, bar.getRight(), true);
+    EXPECT_NEAR (song (0).sections[2].timeSeconds, 149.95, 1e-9);
+    access.dragSection (2, barX (60.0), true);
+    EXPECT_DOUBLE_EQ (song (0).sections[2].timeSeconds, timeAt (barX (60.0)));
+
+    // Neighbours less than 0.1 s apart leave no room: the section does not move.
+    song (0).sections.getReference (0).timeSeconds = 10.0;
+    song (0).sections.getReference (1).timeSeconds = 10.05;
+    song (0).sections.getReference (2).timeSeconds = 10.09;
+    song (0).trimStart = 0.0;
+    access.dragSection (1, barX (5.0), true);
+    EXPECT_EQ (song (0).sections[1].timeSeconds, 10.05);
+
+    // An invalid section, Show Mode and a missing length do nothing either.
+    access.dragSection (3, barX (50.0), true);
+    access.dragSection (-1, barX (50.0), true);
+    access.setShowMode (true);
+    access.dragSection (0, barX (5.0), true);
+    access.setShowMode (false);
+    song (0).durationSeconds = 0.0;
+    access.dragSection (0, barX (5.0), true);
+    EXPECT_EQ (song (0).sections[0].timeSeconds, 10.0);
+
+    // Moving a section of the playing song disarms an armed Live Extend.
+    song (0).durationSeconds = 200.0;
+    song (0).sections.getReference (2).timeSeconds = 100.0;
+    access.armLiveExtend (0, 1);
+    access.dragSection (2, barX (120.0), false);
+    EXPECT_FALSE (access.liveExtendArmed());
+}
+
+TEST_F (StartEndEditing, EditedSongShowsItsUnsetMarkers)
+{
+    select (0);
+    addSections (0, { 60.0, 120.0 });
+    const auto bar = access.positionBarArea();
+    const int markerY = bar.getY() - 3;   // the triangle above the bar
+    const juce::Colour startColour { 0xff34d399 }, endColour { 0xffffb020 };
+
+    auto snapshot = [&] { return main.createComponentSnapshot (main.getLocalBounds(), true, 1.0f); };
+    auto before = snapshot();
+    EXPECT_NE (before.getPixelAt (bar.getX() + 1, markerY), startColour) << "no START marker while not editing";
+
+    access.openStartEndPoints();
+    access.selectSection (0, 1);
+    const auto image = snapshot();
+    EXPECT_EQ (image.getPixelAt (bar.getX() + 1, markerY), startColour);
+    EXPECT_EQ (image.getPixelAt (bar.getRight(), markerY), endColour);
+    EXPECT_EQ (image.getPixelAt (barX (120.0), bar.getCentreY()), juce::Colour (0xfff4f4f5)) << "the selected section";
+
+    const auto outputFolder = juce::SystemStats::getEnvironmentVariable ("DAZOD_SCREENSHOT_DIR", {});
+    if (outputFolder.isNotEmpty())
+    {
+        const auto file = juce::File (outputFolder).getChildFile ("main-screen-start-end-editing.png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
+        juce::PNGImageFormat png;
+        EXPECT_TRUE (png.writeImageToStream (image, out));
+    }
+}
+} // namespace
