@@ -259,6 +259,7 @@ TEST_F (StartEndEditing, BarMovesOfStartAndEnd)
         { "no selection", [&] { select (-1); }, [&] { select (0); } },
         { "no length", [&] { song (0).durationSeconds = 0.0; }, [&] { song (0).durationSeconds = 200.0; } },
         { "unknown length", [&] { song (0).durationSeconds = -1.0; }, [&] { song (0).durationSeconds = 200.0; } },
+        { "no bar width", [&] { main.setSize (0, 0); EXPECT_LE (access.positionBarArea().getWidth(), 0); }, [&] { main.setSize (1100, 750); } },
     };
     for (const auto& c : cases)
     {
@@ -330,6 +331,49 @@ TEST_F (StartEndEditing, BarMovesOfSections)
     access.armLiveExtend (0, 1);
     access.dragSection (2, barX (120.0), false);
     EXPECT_FALSE (access.liveExtendArmed());
+}
+
+TEST_F (StartEndEditing, MouseOnThePositionBarDragsTheMarkers)
+{
+    auto mouseAt = [this] (int x, int y, int clicks, bool dragged)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        const juce::Point<float> p ((float) x, (float) y);
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p,
+                                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 &main, &main, now, p, now, clicks, dragged);
+    };
+
+    select (0);
+    addSections (0, { 60.0, 120.0 });
+    const auto bar = access.positionBarArea();
+    const int y = bar.getY() + 2;
+
+    // A double click inside the bar switches editing on: the unset END can then be grabbed.
+    main.mouseDoubleClick (mouseAt (bar.getCentreX(), y, 2, false));
+    ASSERT_TRUE (access.startEndEditing());
+    EXPECT_EQ (access.startEndButton().getButtonText(), "Done");
+
+    main.mouseDown (mouseAt (bar.getRight() - 5, y, 1, false));
+    main.mouseDrag (mouseAt (barX (150.0), y, 1, true));
+    EXPECT_DOUBLE_EQ (song (0).trimEnd, timeAt (barX (150.0)));
+    EXPECT_FALSE (access.autosavePending());
+    main.mouseUp (mouseAt (barX (140.0), y, 1, true));
+    EXPECT_DOUBLE_EQ (song (0).trimEnd, timeAt (barX (140.0)));
+    EXPECT_TRUE (access.autosavePending());
+
+    // A section of the song whose sections are selected is grabbed low in the bar.
+    access.selectSection (0, -1);
+    main.mouseDown (mouseAt (barX (120.0) + 3, bar.getBottom() - 2, 1, false));
+    EXPECT_EQ (access.selectedSection(), 1);
+    main.mouseUp (mouseAt (barX (90.0), bar.getBottom() - 2, 1, true));
+    EXPECT_DOUBLE_EQ (song (0).sections[1].timeSeconds, timeAt (barX (90.0)));
+    EXPECT_EQ (song (0).sections[0].timeSeconds, 60.0);
+
+    // The second double click switches editing off again.
+    main.mouseDoubleClick (mouseAt (bar.getCentreX(), y, 2, false));
+    EXPECT_FALSE (access.startEndEditing());
+    EXPECT_EQ (access.selectedSectionRow(), -1);
 }
 
 TEST_F (StartEndEditing, EditedSongShowsItsUnsetMarkers)
