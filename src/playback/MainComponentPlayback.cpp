@@ -1,6 +1,7 @@
 #include "app/MainComponent.h"
 #include "playback/LoudnessAutoLevel.h"
 #include "playback/MediaKinds.h"
+#include "playback/PlaybackTimes.h"
 
 namespace
 {
@@ -41,7 +42,15 @@ void MainComponent::startPlaylistItem()
         videoPrepared = true;
     }
 
+    migrateLegacyMidiEvents (playlist.getReference (row));
+    releaseRouteMidiOutputs (true);
+
+    loadSongNotesEditor();
     playingIndex = row;
+    presentationHidden = false;
+    presentationHiddenIsVideo = false;
+    updateVideoButtons();
+    resetSongNotesScroll();
 
     songTempoRatio = tempoRatio;
     keyTempoShifter.setKeySemitones (juce::jlimit (-3, 3, item.keyShift));
@@ -49,6 +58,7 @@ void MainComponent::startPlaylistItem()
     keyTempoShifter.reset();
 
     songGainLinear.store (songGainLinearFor (item.gainDb));
+    songGainSlider.setValue (item.gainDb, juce::dontSendNotification);
 
     songLoading.store (true);
 
@@ -233,12 +243,28 @@ void MainComponent::startPlaylistItem()
         }
     }
 
-    sectionCueTracking.row = playingIndex;
-    sectionCueTracking.section = -1;
+    updatePauseButton();
+
+    // Events before the trimmed start are not fired at once; the rest are sent when due.
     const double m = std::max (item.trimStart, 0.0);
-    for (int i = 0; i < item.sections.size(); ++i)
-        if (item.sections.getReference (i).timeSeconds <= m + 0.002)
-            sectionCueTracking.section = i;
+    auto& playingSong = playlist.getReference (playingIndex); // with the migrated route events
+    {
+        const juce::ScopedLock sl (midiOutputLock);
+        markRouteEventsSentBefore (playingSong, m);
+    }
+    sendSongStartToOutsideEquipment (playingSong);
+
+    // A start at the top sends the first section's cue; a later start chases the state instead.
+    sectionCueTracking.row = playingIndex;
+    sectionCueTracking.section = PlaybackTimes::sectionAt (item, m + 0.002);
+    if (sectionCueTracking.section >= 0 && m <= 0.001)
+        if (const int cue = item.sections.getReference (sectionCueTracking.section).cueIndex; cue >= 0)
+            sendLightingCue (item, cue, true);
+    if (m > 0.001)
+        chaseMidiStateAtPosition (playingIndex, m);
+
+    updateTimeDisplay();
+    updateSongNotesPanel();
 
     songLoading.store (false);
 }

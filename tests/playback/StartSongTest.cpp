@@ -364,3 +364,54 @@ TEST_F (StartSong, TheVolumeSliderSetsTheSelectedSongsGainAndThePlayingSongFollo
     EXPECT_FLOAT_EQ (song (0).gainDb, -6.0f);
     EXPECT_NEAR (renderSoundingBlock().getMagnitude (0, 0, block), 0.5f * std::pow (10.0f, -6.0f * 0.05f), 1.0e-4f);
 }
+
+// The start leaves the screen ready for the song: Pause usable, both times shown at once and
+// the volume control on the song's gain, whatever the control showed before.
+TEST_F (StartSong, AStartEnablesPauseShowsTheTimesAndTheSongsVolume)
+{
+    MainScreenTestAccess access (*mc);
+    addSong (constantFile ("a", 0.2f));
+    song (0).trimStart = 4.5;
+    mc->getPlaylistBox().selectRow (0);
+    song (0).gainDb = -4.5f; // changed after the selection put the old gain on the control
+    EXPECT_FALSE (access.pauseButton().isEnabled());
+
+    mc->startPlaylistItem();
+    ASSERT_TRUE (mc->isSongPlaying());
+    EXPECT_TRUE (access.pauseButton().isEnabled());
+    EXPECT_EQ (access.pauseButton().getButtonText(), "Pause");
+    EXPECT_EQ (mc->getPositionText(), "0:04");
+    EXPECT_EQ (mc->getLengthText(), "0:20");
+    EXPECT_DOUBLE_EQ (dynamic_cast<juce::Slider&> (access.songGainSlider()).getValue(), -4.5);
+
+    mc->togglePauseResume();
+    EXPECT_TRUE (mc->isSongPaused());
+    EXPECT_EQ (access.pauseButton().getButtonText(), "Resume");
+}
+
+// A stored EQ design is used only for the media it was made from; otherwise the EQ is flat.
+TEST_F (StartSong, TheSongsEqDesignAppliesOnlyToItsOwnMedia)
+{
+    MainScreenTestAccess access (*mc);
+    addSong (constantFile ("eq", 0.2f));
+
+    struct Case { bool enabled; bool designed; bool sameMedia; bool active; };
+    const Case cases[] = {
+        { true, true, true, true },
+        { true, true, false, false },
+        { true, false, true, false },
+        { false, true, true, false },
+    };
+    for (auto c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.enabled << c.designed << c.sameMedia);
+        auto& eq = song (0).performanceEq;
+        eq.enabled = c.enabled;
+        eq.designed = c.designed;
+        eq.track.fill (3.0f);
+        eq.designSourceSignature = c.sameMedia ? songMediaSignature (song (0)) : juce::String ("other media");
+        play (0);
+        ASSERT_TRUE (mc->isSongPlaying());
+        EXPECT_EQ (access.performanceEqActive(), c.active);
+    }
+}

@@ -126,6 +126,12 @@ public:
     bool savedSetlistWritePending() const { return main.pendingSetlistWrite; }
     void setPlayingIndex (int row) { main.playingIndex = row; }
 
+    // Playback state the start, pause and seeks hand over
+    IconTextButton& pauseButton() { return main.pauseButton; }
+    bool performanceEqActive() const { return main.performanceEqFilter.isActive(); }
+    double pendingTransportSeek() const { return main.pendingTransportSeekSeconds.load(); }
+    void handSeekToAudioThread (double playedSeconds) { main.pendingTransportSeekSeconds.store (playedSeconds); }
+
     // The controls whose visibility the mode switch sets, by name.
     std::vector<std::pair<juce::String, juce::Component*>> modeControls()
     {
