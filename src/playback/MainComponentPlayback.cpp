@@ -288,6 +288,8 @@ bool MainComponent::attachReaderToTransport (const juce::File& file, double temp
 
 void MainComponent::detachAndRetireEngines()
 {
+    // A seek not yet taken by the audio thread belongs to the song being retired.
+    pendingTransportSeekSeconds.store (-1.0);
     mainTransport.stop();
     mainTransport.setSource (nullptr, 0, nullptr, 0.0, 2);
 

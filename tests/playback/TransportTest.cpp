@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "playback/PlaybackTimes.h"
+#include "support/MainScreenTestAccess.h"
 #include "support/MediaFixtures.h"
 #include "support/PlaybackHarness.h"
 
@@ -334,4 +335,30 @@ TEST_F (Transport, PressingAndDraggingThePositionBarSeeks)
     main().mouseDown (mouseAt (main(), xAt (0.1), bar.getY() - 30, false));
     main().mouseUp (mouseAt (main(), xAt (0.1), bar.getY() - 30, false));
     EXPECT_NEAR (positionAfterABlock(), before + blockSeconds, 0.002);
+}
+
+// While a device runs, seeks reach the transport through the audio thread. A seek still
+// waiting there is where a pause stands, and it never carries over into the next song.
+TEST_F (Transport, ASeekStillWaitingForTheAudioThreadIsKeptByPauseAndDroppedByTheNextSong)
+{
+    MainScreenTestAccess access (main());
+    addSong (makeWav ("first", 10.0));
+    addSong (makeWav ("second", 10.0));
+    play (0);
+    waitForSound();
+
+    access.handSeekToAudioThread (6.0);
+    main().togglePauseResume();
+    ASSERT_TRUE (main().isSongPaused());
+    EXPECT_NEAR (main().getSongPositionSeconds(), 6.0 - main().getShifterLatencySeconds(), 1e-9);
+    main().togglePauseResume();
+    // Resumed at the seek: the song plays on from 6 s, not from where it was before it.
+    EXPECT_TRUE (playUntil ([&] { return main().getSongPositionSeconds() > 6.0; }, 1.0));
+    EXPECT_LT (main().getSongPositionSeconds(), 6.2);
+
+    access.handSeekToAudioThread (6.0);
+    play (1);
+    EXPECT_LT (access.pendingTransportSeek(), 0.0);
+    waitForSound();
+    EXPECT_LT (main().getSongPositionSeconds(), 0.5) << "the first song's seek moved the second";
 }
