@@ -12,6 +12,7 @@ public:
     explicit MainScreenTestAccess (MainComponent& c) : main (c) {}
 
     bool isVideoEngineActive() const { return main.videoEngineActive; }
+    bool isCdgFollowMode() const { return main.cdgFollowMode; }
 
     void loadSetlist (const juce::Array<juce::File>& files)
     {
