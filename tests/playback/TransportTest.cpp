@@ -362,3 +362,43 @@ TEST_F (Transport, ASeekStillWaitingForTheAudioThreadIsKeptByPauseAndDroppedByTh
     waitForSound();
     EXPECT_LT (main().getSongPositionSeconds(), 0.5) << "the first song's seek moved the second";
 }
+
+// An armed Live Extend is given up without a jump by a second press, by a section too short
+// to repeat, by its section disappearing, and by Stop.
+TEST_F (Transport, LiveExtendDisarmsWithoutAJump)
+{
+    main().setPlayedSongBehaviour (2); // the row stays for the next case
+    addSong (makeWav ("song", 5.0));
+    song (0).sections.add ({ "Verse", 0.0, true, -1 });
+    song (0).sections.add ({ "Tag", 1.0, true, -1 });
+    song (0).durationSeconds = 1.03; // the last section ends 0.03 s after it starts
+
+    struct Case { const char* name; double mediaSeconds; const char* label; std::function<void()> action; };
+    const Case cases[] = {
+        { "second press", 0.3, "Verse +1", [&] { main().toggleLiveExtend(); } },
+        { "short last section", 1.3, "Tag +1", [&] { main().timerCallback(); } },
+        { "section removed", 0.3, "Verse +1", [&] { song (0).sections.clear(); main().timerCallback(); } },
+        { "stop", 0.3, "Verse +1", [&] { main().stopPlayback(); } },
+    };
+    const auto sections = song (0).sections;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        song (0).sections = sections;
+        play (0);
+        waitForSound();
+        main().seekCurrentSong (c.mediaSeconds, false);
+        advanceOneBlock();
+        const double before = main().getSongPositionSeconds();
+
+        main().toggleLiveExtend();
+        ASSERT_TRUE (main().isLiveExtendArmed());
+        EXPECT_EQ (main().getLiveExtendLabel(), c.label);
+        c.action();
+        EXPECT_FALSE (main().isLiveExtendArmed());
+        EXPECT_EQ (main().getLiveExtendLabel(), "");
+        if (main().isSongPlaying())
+            EXPECT_GE (main().getSongPositionSeconds(), before) << "jumped back";
+        main().stopPlayback();
+    }
+}
