@@ -402,3 +402,56 @@ TEST_F (Transport, LiveExtendDisarmsWithoutAJump)
         main().stopPlayback();
     }
 }
+
+// In Show Mode the times and the bar run from the trimmed start to the trimmed end.
+TEST_F (Transport, ShowModeCountsFromTheTrimmedStartToTheTrimmedEnd)
+{
+    main().setSize (1100, 750);
+    addSong (makeWav ("song", 20.0));
+    song (0).trimStart = 2.0;
+    song (0).trimEnd = 18.0;
+    play (0);
+    main().setShowMode (true);
+
+    main().seekCurrentSong (7.5, false);
+    EXPECT_EQ (main().getPositionText(), "0:05");
+    EXPECT_EQ (main().getLengthText(), "0:16");
+
+    const auto bar = main().getPositionBarArea();
+    ASSERT_GT (bar.getWidth(), 100);
+    const int x = bar.getCentreX();
+    main().mouseDown (mouseAt (main(), x, bar.getCentreY(), false));
+    main().mouseUp (mouseAt (main(), x, bar.getCentreY(), false));
+    const double expected = 2.0 + 16.0 * (x - bar.getX()) / bar.getWidth();
+    EXPECT_NEAR (main().getSongPositionSeconds() + main().getShifterLatencySeconds(), expected, 1e-4);
+}
+
+// In Edit Mode a press near a trim marker grabs the marker instead of seeking.
+TEST_F (Transport, APressOnATrimMarkerDoesNotSeek)
+{
+    main().setSize (1100, 750);
+    addSong (makeWav ("song", 20.0));
+    song (0).durationSeconds = 20.0;
+    song (0).trimStart = 5.0;
+    song (0).trimEnd = 15.0;
+    play (0);
+
+    const auto bar = main().getPositionBarArea();
+    ASSERT_GT (bar.getWidth(), 100);
+    auto xAt = [&] (double seconds) { return bar.getX() + juce::roundToInt (bar.getWidth() * seconds / 20.0); };
+
+    struct Case { double pressAt; bool seeks; };
+    for (auto c : { Case { 5.0, false }, Case { 15.0, false }, Case { 10.0, true } })
+    {
+        SCOPED_TRACE (c.pressAt);
+        main().seekCurrentSong (1.0, false);
+        const int x = xAt (c.pressAt) + 10; // within 20 px of a marker for the first two
+        main().mouseDown (mouseAt (main(), x, bar.getCentreY(), false));
+        main().mouseUp (mouseAt (main(), x, bar.getCentreY(), false));
+        const double media = main().getSongPositionSeconds() + main().getShifterLatencySeconds();
+        if (c.seeks)
+            EXPECT_NEAR (media, 20.0 * (x - bar.getX()) / bar.getWidth(), 1e-4); // to the sample
+        else
+            EXPECT_NEAR (media, 1.0, 1e-4);
+    }
+}
