@@ -117,6 +117,7 @@ void MainComponent::startPlaylistItem()
     }
     else if (preparedSampleRate > 0.0)
     {
+        // Rendered without a device (a host driving the callback itself): use what it prepared.
         blockSize = preparedBlockSize;
         deviceRate = preparedSampleRate;
     }
