@@ -62,6 +62,16 @@ void MainComponent::startPlaylistItem()
 
     songLoading.store (true);
 
+    // The previous song is already retired by then. With nothing playing, the row that could not
+    // start is not the playing one: Stop must not remove or mark a song that never played.
+    auto abandonStart = [this]
+    {
+        playingIndex = -1;
+        playlistBox.repaint();
+        updatePauseButton();
+        songLoading.store (false);
+    };
+
     restorePerformanceEqForSong (item);
 
     songPlaying = false;
@@ -79,7 +89,7 @@ void MainComponent::startPlaylistItem()
             if (! videoComponent->commitPreparedVideo())
             {
                 videoComponent->discardPreparedVideo();
-                songLoading.store (false);
+                abandonStart();
                 return;
             }
         }
@@ -149,7 +159,7 @@ void MainComponent::startPlaylistItem()
     {
         if (! attachReaderToTransport (item.path, tempoRatio))
         {
-            songLoading.store (false);
+            abandonStart();
             return;
         }
         if (videoPrepared)
@@ -175,7 +185,7 @@ void MainComponent::startPlaylistItem()
         auto reader = std::make_unique<FFmpegMediaReader> (192000, 102);
         if (! reader->loadFile (item.path) || reader->getSampleRate() <= 0.0)
         {
-            songLoading.store (false);
+            abandonStart();
             return;
         }
         const double sourceRate = reader->getSampleRate() * tempoRatio;
@@ -198,7 +208,7 @@ void MainComponent::startPlaylistItem()
     {
         if (! attachReaderToTransport (item.path, tempoRatio))
         {
-            songLoading.store (false);
+            abandonStart();
             return;
         }
         mainTransport.start();

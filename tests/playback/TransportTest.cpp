@@ -455,3 +455,30 @@ TEST_F (Transport, APressOnATrimMarkerDoesNotSeek)
             EXPECT_NEAR (media, 1.0, 1e-4);
     }
 }
+
+// A song that cannot start has stopped the one before it, but no row counts as played: Stop
+// then removes nothing. At a natural end the finished row is still the one consumed.
+TEST_F (Transport, ARowThatCannotStartIsNeverConsumedAsPlayed)
+{
+    main().setPlayedSongBehaviour (0);
+    MainScreenTestAccess access (main());
+    addSong (makeWav ("first", 1.0));
+    addSong (dir.getChildFile ("missing.wav"));
+
+    play (0);
+    ASSERT_TRUE (main().isSongPlaying());
+    play (1);
+    EXPECT_FALSE (main().isSongPlaying());
+    EXPECT_EQ (main().getPlayingIndex(), -1);
+    EXPECT_FALSE (access.pauseButton().isEnabled());
+    main().stopPlayback();
+    EXPECT_EQ (main().getPlaylist().size(), 2) << "Stop removed a song that never played";
+
+    song (0).autoContinue = true;
+    play (0);
+    waitForSound();
+    ASSERT_TRUE (playUntil ([&] { return ! main().isSongPlaying(); }, 3.0));
+    ASSERT_EQ (main().getPlaylist().size(), 1) << "the finished row goes, the one that failed stays";
+    EXPECT_EQ (song (0).path.getFileName(), "missing.wav");
+    EXPECT_EQ (main().getPlayingIndex(), -1);
+}
