@@ -482,3 +482,30 @@ TEST_F (Transport, ARowThatCannotStartIsNeverConsumedAsPlayed)
     EXPECT_EQ (song (0).path.getFileName(), "missing.wav");
     EXPECT_EQ (main().getPlayingIndex(), -1);
 }
+
+// Each tick shows the drop hint exactly while the setlist is empty; with nothing playing the
+// status poll (every 33 ms) drops the meters to 0.
+TEST_F (Transport, TheTimerKeepsTheDropHintAndIdleMetersUpToDate)
+{
+    MainScreenTestAccess access (main());
+    main().timerCallback();
+    EXPECT_TRUE (access.dropHint()->isVisible());
+    addSong (makeWav ("song", 1.0));
+    main().timerCallback();
+    EXPECT_FALSE (access.dropHint()->isVisible());
+
+    clock->advance (40);
+    main().timerCallback(); // a poll now, so the next is due 33 ms later
+    access.setPeaks (0.5f, 0.7f);
+    clock->advance (10);
+    main().timerCallback();
+    EXPECT_EQ (main().getOutputPeakRight(), 0.7f) << "polled before 33 ms";
+    clock->advance (23);
+    main().timerCallback();
+    EXPECT_EQ (main().getOutputPeakLeft(), 0.0f);
+    EXPECT_EQ (main().getOutputPeakRight(), 0.0f);
+
+    main().getPlaylist().clear();
+    main().timerCallback();
+    EXPECT_TRUE (access.dropHint()->isVisible());
+}
