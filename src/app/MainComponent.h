@@ -233,6 +233,7 @@ public:
     void lightingMidiOutputChanged();
     void lightingModeChanged();
     void lightingRouteChanged();
+    void loadSongNotesEditor();
     void mainMidiOutputChanged();
     void midiInputSelectionChanged();
     void muteFlow8EffectsForSong (const PlaylistItem& item);
@@ -251,6 +252,7 @@ public:
     void resetSongNotesScroll();
     void sendLightingCue (const PlaylistItem& item, int cue, bool sectionCue);
     void sendLightingPlayPause (const PlaylistItem& item);
+    void sendSongStartToOutsideEquipment (const PlaylistItem& item);
     void sendSongStopToOutsideEquipment (const PlaylistItem& item);
     void setHeldRouteNotes (bool on);
     void setLightingCueFromField();

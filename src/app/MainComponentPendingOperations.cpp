@@ -42,6 +42,8 @@ void MainComponent::lightingModeChanged() {}
 
 void MainComponent::lightingRouteChanged() {}
 
+void MainComponent::loadSongNotesEditor() {}
+
 void MainComponent::mainMidiOutputChanged() {}
 
 void MainComponent::midiInputSelectionChanged() {}
@@ -73,6 +75,10 @@ void MainComponent::resetSongNotesScroll() {}
 void MainComponent::sendLightingCue (const PlaylistItem&, int, bool) {}
 
 void MainComponent::sendLightingPlayPause (const PlaylistItem&) {}
+
+// At song start: the external mixer recall, the song's route outputs and program changes, the
+// lighting show name and the song's lighting cue.
+void MainComponent::sendSongStartToOutsideEquipment (const PlaylistItem&) {}
 
 void MainComponent::sendSongStopToOutsideEquipment (const PlaylistItem&) {}
 

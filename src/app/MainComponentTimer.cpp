@@ -126,7 +126,7 @@ void MainComponent::followPlayingEngine (juce::uint32 now)
     double length = songLengthSeconds;
     if (readerSource != nullptr)
         length = mainTransport.getLengthInSeconds();
-    else if (ffmpegAudioReader != nullptr)
+    else if (ffmpegAudioReader != nullptr && ffmpegAudioReader->getSampleRate() > 0.0)
         length = mainTransport.getLengthInSeconds();
     else if (multitrack != nullptr)
         length = multitrack->getLengthSeconds();

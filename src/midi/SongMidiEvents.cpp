@@ -257,3 +257,18 @@ void syncLegacyMidiEventsFromRoutes (PlaylistItem& item, const SongMidiRoutes& r
         if (const auto* group = findRouteEvents (std::as_const (item), midiRouteKindNotes, routes.firstNotesId()))
             item.legacyNoteEvents = group->noteEvents;
 }
+
+void markRouteEventsSentBefore (PlaylistItem& item, double mediaSeconds)
+{
+    auto passed = [mediaSeconds] (double eventTime) { return mediaSeconds - 0.001 > eventTime; };
+
+    for (auto& group : item.routeEvents)
+    {
+        for (auto& e : group.pcEvents)
+            e.sent = passed (e.timeSeconds);
+        for (auto& e : group.ccEvents)
+            e.sent = passed (e.timeSeconds);
+        for (auto& e : group.noteEvents)
+            e.sent = passed (e.timeSeconds);
+    }
+}

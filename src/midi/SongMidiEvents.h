@@ -53,3 +53,7 @@ void migrateLegacyMidiEvents (PlaylistItem& item, const SongMidiRoutes& routes);
 // Copies the first output route's program and CC events and the first notes route's note
 // events back into the legacy fields.
 void syncLegacyMidiEventsFromRoutes (PlaylistItem& item, const SongMidiRoutes& routes);
+
+// Song start at a media time: events more than 1 ms before it count as already sent, so
+// they are not fired at once; the rest (one at the start time included) are sent when due.
+void markRouteEventsSentBefore (PlaylistItem& item, double mediaSeconds);

@@ -1,6 +1,7 @@
 #include "app/MainComponent.h"
 #include "playback/LoudnessAutoLevel.h"
 #include "playback/MediaKinds.h"
+#include "playback/PlaybackTimes.h"
 
 namespace
 {
@@ -41,7 +42,15 @@ void MainComponent::startPlaylistItem()
         videoPrepared = true;
     }
 
+    migrateLegacyMidiEvents (playlist.getReference (row));
+    releaseRouteMidiOutputs (true);
+
+    loadSongNotesEditor();
     playingIndex = row;
+    presentationHidden = false;
+    presentationHiddenIsVideo = false;
+    updateVideoButtons();
+    resetSongNotesScroll();
 
     songTempoRatio = tempoRatio;
     keyTempoShifter.setKeySemitones (juce::jlimit (-3, 3, item.keyShift));
@@ -49,8 +58,19 @@ void MainComponent::startPlaylistItem()
     keyTempoShifter.reset();
 
     songGainLinear.store (songGainLinearFor (item.gainDb));
+    songGainSlider.setValue (item.gainDb, juce::dontSendNotification);
 
     songLoading.store (true);
+
+    // The previous song is already retired by then. With nothing playing, the row that could not
+    // start is not the playing one: Stop must not remove or mark a song that never played.
+    auto abandonStart = [this]
+    {
+        playingIndex = -1;
+        playlistBox.repaint();
+        updatePauseButton();
+        songLoading.store (false);
+    };
 
     restorePerformanceEqForSong (item);
 
@@ -69,7 +89,7 @@ void MainComponent::startPlaylistItem()
             if (! videoComponent->commitPreparedVideo())
             {
                 videoComponent->discardPreparedVideo();
-                songLoading.store (false);
+                abandonStart();
                 return;
             }
         }
@@ -107,6 +127,7 @@ void MainComponent::startPlaylistItem()
     }
     else if (preparedSampleRate > 0.0)
     {
+        // Rendered without a device (a host driving the callback itself): use what it prepared.
         blockSize = preparedBlockSize;
         deviceRate = preparedSampleRate;
     }
@@ -138,7 +159,7 @@ void MainComponent::startPlaylistItem()
     {
         if (! attachReaderToTransport (item.path, tempoRatio))
         {
-            songLoading.store (false);
+            abandonStart();
             return;
         }
         if (videoPrepared)
@@ -164,7 +185,7 @@ void MainComponent::startPlaylistItem()
         auto reader = std::make_unique<FFmpegMediaReader> (192000, 102);
         if (! reader->loadFile (item.path) || reader->getSampleRate() <= 0.0)
         {
-            songLoading.store (false);
+            abandonStart();
             return;
         }
         const double sourceRate = reader->getSampleRate() * tempoRatio;
@@ -187,7 +208,7 @@ void MainComponent::startPlaylistItem()
     {
         if (! attachReaderToTransport (item.path, tempoRatio))
         {
-            songLoading.store (false);
+            abandonStart();
             return;
         }
         mainTransport.start();
@@ -233,12 +254,28 @@ void MainComponent::startPlaylistItem()
         }
     }
 
-    sectionCueTracking.row = playingIndex;
-    sectionCueTracking.section = -1;
+    updatePauseButton();
+
+    // Events before the trimmed start are not fired at once; the rest are sent when due.
     const double m = std::max (item.trimStart, 0.0);
-    for (int i = 0; i < item.sections.size(); ++i)
-        if (item.sections.getReference (i).timeSeconds <= m + 0.002)
-            sectionCueTracking.section = i;
+    auto& playingSong = playlist.getReference (playingIndex); // with the migrated route events
+    {
+        const juce::ScopedLock sl (midiOutputLock);
+        markRouteEventsSentBefore (playingSong, m);
+    }
+    sendSongStartToOutsideEquipment (playingSong);
+
+    // A start at the top sends the first section's cue; a later start chases the state instead.
+    sectionCueTracking.row = playingIndex;
+    sectionCueTracking.section = PlaybackTimes::sectionAt (item, m + 0.002);
+    if (sectionCueTracking.section >= 0 && m <= 0.001)
+        if (const int cue = item.sections.getReference (sectionCueTracking.section).cueIndex; cue >= 0)
+            sendLightingCue (item, cue, true);
+    if (m > 0.001)
+        chaseMidiStateAtPosition (playingIndex, m);
+
+    updateTimeDisplay();
+    updateSongNotesPanel();
 
     songLoading.store (false);
 }
@@ -262,6 +299,8 @@ bool MainComponent::attachReaderToTransport (const juce::File& file, double temp
 
 void MainComponent::detachAndRetireEngines()
 {
+    // A seek not yet taken by the audio thread belongs to the song being retired.
+    pendingTransportSeekSeconds.store (-1.0);
     mainTransport.stop();
     mainTransport.setSource (nullptr, 0, nullptr, 0.0, 2);
 

@@ -13,7 +13,6 @@ void MainComponent::stopAndRetireEngines()
     if (auto copy = std::atomic_load (&multitrackSource))
         copy->stop();
 
-    pendingTransportSeekSeconds.store (-1.0);
     detachAndRetireEngines();
 }
 
@@ -142,7 +141,11 @@ void MainComponent::togglePauseResume()
         if (multitrack != nullptr)
             songPositionSeconds.store (multitrack->getCurrentPositionSeconds());
         else if (transportHasSource)
-            songPositionSeconds.store (mainTransport.getCurrentPosition());
+        {
+            // A seek the audio thread has not applied yet is where the song stands.
+            const double pendingSeek = pendingTransportSeekSeconds.load();
+            songPositionSeconds.store (pendingSeek >= 0.0 ? pendingSeek : mainTransport.getCurrentPosition());
+        }
         else if (videoEngineActive && videoComponent != nullptr)
             songPositionSeconds.store (videoComponent->getCurrentPositionSeconds());
 

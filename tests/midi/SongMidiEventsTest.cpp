@@ -275,3 +275,43 @@ TEST (SongMidiEvents, TheCcSidecarOverridesTheDocumentOnlyWhenItCanBeRead)
     ASSERT_EQ (kept[0].routeEvents[0].ccEvents.size(), 1);
     EXPECT_EQ (kept[0].legacyCcEvents.size(), 1);
 }
+
+TEST (SongMidiEvents, AStartMarksOnlyEventsMoreThanAMillisecondBeforeItAsSent)
+{
+    // Event times around a start at 10 s, and whether the start counts them as sent.
+    struct Case { double time; bool sent; };
+    const Case cases[] = { { 0.0, true }, { 9.998, true }, { 9.9995, false }, { 10.0, false }, { 12.0, false } };
+
+    PlaylistItem item;
+    item.routeEvents.push_back (group ("A", midiRouteKindOutput, 3));
+    item.routeEvents.push_back (group ("N", midiRouteKindNotes, -1));
+    for (auto c : cases)
+    {
+        // Every event starts with the opposite flag, so a stale flag from an earlier run shows.
+        item.routeEvents[0].pcEvents.add ({ c.time, 5, ! c.sent });
+        item.routeEvents[0].ccEvents.add ({ c.time, 7, 100, ! c.sent });
+        MidiNoteEvent note;
+        note.timeSeconds = c.time;
+        note.sent = ! c.sent;
+        item.routeEvents[1].noteEvents.add (note);
+    }
+
+    markRouteEventsSentBefore (item, 10.0);
+
+    for (int i = 0; i < (int) std::size (cases); ++i)
+    {
+        SCOPED_TRACE (cases[i].time);
+        EXPECT_EQ (item.routeEvents[0].pcEvents[i].sent, cases[i].sent);
+        EXPECT_EQ (item.routeEvents[0].ccEvents[i].sent, cases[i].sent);
+        EXPECT_EQ (item.routeEvents[1].noteEvents[i].sent, cases[i].sent);
+    }
+
+    // A start at the top of the song leaves everything to be sent.
+    markRouteEventsSentBefore (item, 0.0);
+    for (auto& g : item.routeEvents)
+    {
+        for (auto& e : g.pcEvents) EXPECT_FALSE (e.sent);
+        for (auto& e : g.ccEvents) EXPECT_FALSE (e.sent);
+        for (auto& e : g.noteEvents) EXPECT_FALSE (e.sent);
+    }
+}

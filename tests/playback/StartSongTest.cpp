@@ -364,3 +364,122 @@ TEST_F (StartSong, TheVolumeSliderSetsTheSelectedSongsGainAndThePlayingSongFollo
     EXPECT_FLOAT_EQ (song (0).gainDb, -6.0f);
     EXPECT_NEAR (renderSoundingBlock().getMagnitude (0, 0, block), 0.5f * std::pow (10.0f, -6.0f * 0.05f), 1.0e-4f);
 }
+
+// The start leaves the screen ready for the song: Pause usable, both times shown at once and
+// the volume control on the song's gain, whatever the control showed before.
+TEST_F (StartSong, AStartEnablesPauseShowsTheTimesAndTheSongsVolume)
+{
+    MainScreenTestAccess access (*mc);
+    addSong (constantFile ("a", 0.2f));
+    song (0).trimStart = 4.5;
+    mc->getPlaylistBox().selectRow (0);
+    song (0).gainDb = -4.5f; // changed after the selection put the old gain on the control
+    EXPECT_FALSE (access.pauseButton().isEnabled());
+
+    mc->startPlaylistItem();
+    ASSERT_TRUE (mc->isSongPlaying());
+    EXPECT_TRUE (access.pauseButton().isEnabled());
+    EXPECT_EQ (access.pauseButton().getButtonText(), "Pause");
+    EXPECT_EQ (mc->getPositionText(), "0:04");
+    EXPECT_EQ (mc->getLengthText(), "0:20");
+    EXPECT_DOUBLE_EQ (dynamic_cast<juce::Slider&> (access.songGainSlider()).getValue(), -4.5);
+
+    mc->togglePauseResume();
+    EXPECT_TRUE (mc->isSongPaused());
+    EXPECT_EQ (access.pauseButton().getButtonText(), "Resume");
+}
+
+// A stored EQ design is used only for the media it was made from; otherwise the EQ is flat.
+TEST_F (StartSong, TheSongsEqDesignAppliesOnlyToItsOwnMedia)
+{
+    MainScreenTestAccess access (*mc);
+    addSong (constantFile ("eq", 0.2f));
+
+    struct Case { bool enabled; bool designed; bool sameMedia; bool active; };
+    const Case cases[] = {
+        { true, true, true, true },
+        { true, true, false, false },
+        { true, false, true, false },
+        { false, true, true, false },
+    };
+    for (auto c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.enabled << c.designed << c.sameMedia);
+        auto& eq = song (0).performanceEq;
+        eq.enabled = c.enabled;
+        eq.designed = c.designed;
+        eq.track.fill (3.0f);
+        eq.designSourceSignature = c.sameMedia ? songMediaSignature (song (0)) : juce::String ("other media");
+        play (0);
+        ASSERT_TRUE (mc->isSongPlaying());
+        EXPECT_EQ (access.performanceEqActive(), c.active);
+    }
+}
+
+// Which engine a song starts on: its sound file with the companion picture following the
+// transport, the sound alone when the companion is missing, a lone picture file on the video
+// engine (whatever the letter case of its name).
+TEST_F (StartSong, TheCompanionPictureDecidesBetweenTransportAndVideoEngine)
+{
+    MainScreenTestAccess access (*mc);
+    const auto sound = makeWav ("karaoke", 2.0);
+    const auto picture = dir.getChildFile ("karaoke.CDG");
+    juce::MemoryBlock noPackets (7200 * 2); // two seconds of empty graphics packets
+    ASSERT_TRUE (picture.replaceWithData (noPackets.getData(), noPackets.getSize()));
+
+    struct Case { const char* name; juce::File path; juce::File companion; bool followsTransport; bool videoEngine; };
+    const Case cases[] = {
+        { "sound with picture", sound, picture, true, false },
+        { "picture missing", sound, dir.getChildFile ("gone.cdg"), false, false },
+        { "picture alone", picture, picture, false, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        mc->getPlaylist().clear();
+        addSong (c.path);
+        song (0).cdgPath = c.companion;
+        play (0);
+        ASSERT_TRUE (mc->isSongPlaying());
+        EXPECT_EQ (access.isCdgFollowMode(), c.followsTransport);
+        EXPECT_EQ (access.isVideoEngineActive(), c.videoEngine);
+        EXPECT_NEAR (mc->getSongLengthSeconds(), 2.0, 0.05);
+    }
+}
+
+// A multitrack song made of stem files alone sends file i to output i.
+TEST_F (StartSong, StemFilesPlayOnTheOutputOfTheirPlace)
+{
+    juce::WavAudioFormat wav;
+    auto monoSine = [&] (const juce::String& name, float amplitude)
+    {
+        auto stereo = makeStereoSine (3.0, rate, 300.0, amplitude, amplitude);
+        juce::AudioBuffer<float> mono (1, stereo.getNumSamples());
+        mono.copyFrom (0, 0, stereo, 0, 0, stereo.getNumSamples());
+        auto file = dir.getChildFile (name + ".wav");
+        EXPECT_TRUE (writeAudioFile (file, wav, mono, rate));
+        return file;
+    };
+
+    PlaylistItem item;
+    item.stemFiles = { monoSine ("first", 0.1f), monoSine ("second", 0.3f) };
+    item.path = item.stemFiles[0];
+    mc->getPlaylist().add (item);
+    mc->getPlaylistBox().updateContent();
+    play (0);
+    ASSERT_TRUE (mc->isSongPlaying());
+    EXPECT_NEAR (mc->getSongLengthSeconds(), 3.0, 0.01);
+
+    renderUntilSound();
+    float peaks[4] {};
+    for (int i = 0; i < 20; ++i)
+    {
+        auto b = renderSoundingBlock();
+        for (int ch = 0; ch < 4; ++ch)
+            peaks[ch] = std::max (peaks[ch], b.getMagnitude (ch, 0, block));
+    }
+    EXPECT_NEAR (peaks[0], 0.1f, 0.01f);
+    EXPECT_NEAR (peaks[1], 0.3f, 0.01f);
+    EXPECT_EQ (peaks[2], 0.0f);
+    EXPECT_EQ (peaks[3], 0.0f);
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "playback/PlaybackTimes.h"
+#include "support/MainScreenTestAccess.h"
 #include "support/MediaFixtures.h"
 #include "support/PlaybackHarness.h"
 
@@ -334,4 +335,177 @@ TEST_F (Transport, PressingAndDraggingThePositionBarSeeks)
     main().mouseDown (mouseAt (main(), xAt (0.1), bar.getY() - 30, false));
     main().mouseUp (mouseAt (main(), xAt (0.1), bar.getY() - 30, false));
     EXPECT_NEAR (positionAfterABlock(), before + blockSeconds, 0.002);
+}
+
+// While a device runs, seeks reach the transport through the audio thread. A seek still
+// waiting there is where a pause stands, and it never carries over into the next song.
+TEST_F (Transport, ASeekStillWaitingForTheAudioThreadIsKeptByPauseAndDroppedByTheNextSong)
+{
+    MainScreenTestAccess access (main());
+    addSong (makeWav ("first", 10.0));
+    addSong (makeWav ("second", 10.0));
+    play (0);
+    waitForSound();
+
+    access.handSeekToAudioThread (6.0);
+    main().togglePauseResume();
+    ASSERT_TRUE (main().isSongPaused());
+    EXPECT_NEAR (main().getSongPositionSeconds(), 6.0 - main().getShifterLatencySeconds(), 1e-9);
+    main().togglePauseResume();
+    // Resumed at the seek: the song plays on from 6 s, not from where it was before it.
+    EXPECT_TRUE (playUntil ([&] { return main().getSongPositionSeconds() > 6.0; }, 1.0));
+    EXPECT_LT (main().getSongPositionSeconds(), 6.2);
+
+    access.handSeekToAudioThread (6.0);
+    play (1);
+    EXPECT_LT (access.pendingTransportSeek(), 0.0);
+    waitForSound();
+    EXPECT_LT (main().getSongPositionSeconds(), 0.5) << "the first song's seek moved the second";
+}
+
+// An armed Live Extend is given up without a jump by a second press, by a section too short
+// to repeat, by its section disappearing, and by Stop.
+TEST_F (Transport, LiveExtendDisarmsWithoutAJump)
+{
+    main().setPlayedSongBehaviour (2); // the row stays for the next case
+    addSong (makeWav ("song", 5.0));
+    song (0).sections.add ({ "Verse", 0.0, true, -1 });
+    song (0).sections.add ({ "Tag", 1.0, true, -1 });
+    song (0).durationSeconds = 1.03; // the last section ends 0.03 s after it starts
+
+    struct Case { const char* name; double mediaSeconds; const char* label; std::function<void()> action; };
+    const Case cases[] = {
+        { "second press", 0.3, "Verse +1", [&] { main().toggleLiveExtend(); } },
+        { "short last section", 1.3, "Tag +1", [&] { main().timerCallback(); } },
+        { "section removed", 0.3, "Verse +1", [&] { song (0).sections.clear(); main().timerCallback(); } },
+        { "stop", 0.3, "Verse +1", [&] { main().stopPlayback(); } },
+    };
+    const auto sections = song (0).sections;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        song (0).sections = sections;
+        play (0);
+        waitForSound();
+        main().seekCurrentSong (c.mediaSeconds, false);
+        advanceOneBlock();
+        const double before = main().getSongPositionSeconds();
+
+        main().toggleLiveExtend();
+        ASSERT_TRUE (main().isLiveExtendArmed());
+        EXPECT_EQ (main().getLiveExtendLabel(), c.label);
+        c.action();
+        EXPECT_FALSE (main().isLiveExtendArmed());
+        EXPECT_EQ (main().getLiveExtendLabel(), "");
+        if (main().isSongPlaying())
+            EXPECT_GE (main().getSongPositionSeconds(), before) << "jumped back";
+        main().stopPlayback();
+    }
+}
+
+// In Show Mode the times and the bar run from the trimmed start to the trimmed end.
+TEST_F (Transport, ShowModeCountsFromTheTrimmedStartToTheTrimmedEnd)
+{
+    main().setSize (1100, 750);
+    addSong (makeWav ("song", 20.0));
+    song (0).trimStart = 2.0;
+    song (0).trimEnd = 18.0;
+    play (0);
+    main().setShowMode (true);
+
+    main().seekCurrentSong (7.5, false);
+    EXPECT_EQ (main().getPositionText(), "0:05");
+    EXPECT_EQ (main().getLengthText(), "0:16");
+
+    const auto bar = main().getPositionBarArea();
+    ASSERT_GT (bar.getWidth(), 100);
+    const int x = bar.getCentreX();
+    main().mouseDown (mouseAt (main(), x, bar.getCentreY(), false));
+    main().mouseUp (mouseAt (main(), x, bar.getCentreY(), false));
+    const double expected = 2.0 + 16.0 * (x - bar.getX()) / bar.getWidth();
+    EXPECT_NEAR (main().getSongPositionSeconds() + main().getShifterLatencySeconds(), expected, 1e-4);
+}
+
+// In Edit Mode a press near a trim marker grabs the marker instead of seeking.
+TEST_F (Transport, APressOnATrimMarkerDoesNotSeek)
+{
+    main().setSize (1100, 750);
+    addSong (makeWav ("song", 20.0));
+    song (0).durationSeconds = 20.0;
+    song (0).trimStart = 5.0;
+    song (0).trimEnd = 15.0;
+    play (0);
+
+    const auto bar = main().getPositionBarArea();
+    ASSERT_GT (bar.getWidth(), 100);
+    auto xAt = [&] (double seconds) { return bar.getX() + juce::roundToInt (bar.getWidth() * seconds / 20.0); };
+
+    struct Case { double pressAt; bool seeks; };
+    for (auto c : { Case { 5.0, false }, Case { 15.0, false }, Case { 10.0, true } })
+    {
+        SCOPED_TRACE (c.pressAt);
+        main().seekCurrentSong (1.0, false);
+        const int x = xAt (c.pressAt) + 10; // within 20 px of a marker for the first two
+        main().mouseDown (mouseAt (main(), x, bar.getCentreY(), false));
+        main().mouseUp (mouseAt (main(), x, bar.getCentreY(), false));
+        const double media = main().getSongPositionSeconds() + main().getShifterLatencySeconds();
+        if (c.seeks)
+            EXPECT_NEAR (media, 20.0 * (x - bar.getX()) / bar.getWidth(), 1e-4); // to the sample
+        else
+            EXPECT_NEAR (media, 1.0, 1e-4);
+    }
+}
+
+// A song that cannot start has stopped the one before it, but no row counts as played: Stop
+// then removes nothing. At a natural end the finished row is still the one consumed.
+TEST_F (Transport, ARowThatCannotStartIsNeverConsumedAsPlayed)
+{
+    main().setPlayedSongBehaviour (0);
+    MainScreenTestAccess access (main());
+    addSong (makeWav ("first", 1.0));
+    addSong (dir.getChildFile ("missing.wav"));
+
+    play (0);
+    ASSERT_TRUE (main().isSongPlaying());
+    play (1);
+    EXPECT_FALSE (main().isSongPlaying());
+    EXPECT_EQ (main().getPlayingIndex(), -1);
+    EXPECT_FALSE (access.pauseButton().isEnabled());
+    main().stopPlayback();
+    EXPECT_EQ (main().getPlaylist().size(), 2) << "Stop removed a song that never played";
+
+    song (0).autoContinue = true;
+    play (0);
+    waitForSound();
+    ASSERT_TRUE (playUntil ([&] { return ! main().isSongPlaying(); }, 3.0));
+    ASSERT_EQ (main().getPlaylist().size(), 1) << "the finished row goes, the one that failed stays";
+    EXPECT_EQ (song (0).path.getFileName(), "missing.wav");
+    EXPECT_EQ (main().getPlayingIndex(), -1);
+}
+
+// Each tick shows the drop hint exactly while the setlist is empty; with nothing playing the
+// status poll (every 33 ms) drops the meters to 0.
+TEST_F (Transport, TheTimerKeepsTheDropHintAndIdleMetersUpToDate)
+{
+    MainScreenTestAccess access (main());
+    main().timerCallback();
+    EXPECT_TRUE (access.dropHint()->isVisible());
+    addSong (makeWav ("song", 1.0));
+    main().timerCallback();
+    EXPECT_FALSE (access.dropHint()->isVisible());
+
+    clock->advance (40);
+    main().timerCallback(); // a poll now, so the next is due 33 ms later
+    access.setPeaks (0.5f, 0.7f);
+    clock->advance (10);
+    main().timerCallback();
+    EXPECT_EQ (main().getOutputPeakRight(), 0.7f) << "polled before 33 ms";
+    clock->advance (23);
+    main().timerCallback();
+    EXPECT_EQ (main().getOutputPeakLeft(), 0.0f);
+    EXPECT_EQ (main().getOutputPeakRight(), 0.0f);
+
+    main().getPlaylist().clear();
+    main().timerCallback();
+    EXPECT_TRUE (access.dropHint()->isVisible());
 }

@@ -12,6 +12,7 @@ public:
     explicit MainScreenTestAccess (MainComponent& c) : main (c) {}
 
     bool isVideoEngineActive() const { return main.videoEngineActive; }
+    bool isCdgFollowMode() const { return main.cdgFollowMode; }
 
     void loadSetlist (const juce::Array<juce::File>& files)
     {
@@ -146,6 +147,12 @@ public:
     void armLiveExtend (int row, int section) { main.playingIndex = row; main.liveExtendArmed = true; main.liveExtendSectionIndex = section; }
     bool liveExtendArmed() const { return main.liveExtendArmed; }
     bool autosavePending() const { return main.isPlaylistAutosavePending(); }
+
+    // Playback state the start, pause and seeks hand over
+    IconTextButton& pauseButton() { return main.pauseButton; }
+    bool performanceEqActive() const { return main.performanceEqFilter.isActive(); }
+    double pendingTransportSeek() const { return main.pendingTransportSeekSeconds.load(); }
+    void handSeekToAudioThread (double playedSeconds) { main.pendingTransportSeekSeconds.store (playedSeconds); }
 
     // The controls whose visibility the mode switch sets, by name.
     std::vector<std::pair<juce::String, juce::Component*>> modeControls()

@@ -91,13 +91,16 @@ public:
     }
 
     // One block of audio and the timer ticks that fall into it. The test renders faster than
-    // real time, so a block that finds the read-ahead empty (silent, position held) is rendered
-    // again once the read-ahead has caught up.
+    // real time, so a block that finds the read-ahead empty (position held) is rendered again
+    // once the read-ahead has caught up. The position tells, not the sound: the key and tempo
+    // stage still sounds its delayed tail over a block the song did not play.
     void advanceOneBlock()
     {
         for (int attempt = 0; attempt < 200; ++attempt)
         {
-            if (renderBlock().getMagnitude (0, block) > 0.0f || ! mc->isSongPlaying())
+            const double before = mc->getSongPositionSeconds();
+            renderBlock();
+            if (mc->getSongPositionSeconds() != before || ! mc->isSongPlaying())
                 break;
             juce::Thread::sleep (1);
         }

@@ -240,3 +240,26 @@ TEST (PerformanceEqTest, NewDesignsReachARunningFilterWhole)
     EXPECT_EQ (eq.getNumChannels(), 2);
     EXPECT_FALSE (eq.isActive());
 }
+
+TEST (PerformanceEqTest, LowRatesPutTheTopPointsAtTheHighestCentreKept)
+{
+    PerformanceEq eq;
+    eq.prepare (4000.0, 2);
+    EXPECT_EQ (eq.getSampleRate(), 8000.0); // the lowest rate kept
+
+    PerformanceEqGains gains {};
+    gains[5] = 3.0f;
+    gains[6] = 3.0f;
+    eq.setGains (true, gains);
+
+    // Both the 6000 and the 12000 Hz points sit at 0.45 x 8000 = 3600 Hz, each with its own Q.
+    for (auto [point, q] : { std::pair { 5, 0.82 }, std::pair { 6, 0.72 } })
+    {
+        const auto expected = PerformanceEq::peakingSection (3600.0, q, 3.0, 8000.0);
+        const auto& actual = eq.getCoefficients()[(size_t) point];
+        EXPECT_EQ (actual.b0, expected.b0) << point;
+        EXPECT_EQ (actual.b1, expected.b1) << point;
+        EXPECT_EQ (actual.b2, expected.b2) << point;
+        EXPECT_EQ (actual.a2, expected.a2) << point;
+    }
+}
