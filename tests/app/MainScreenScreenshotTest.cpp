@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "support/MainScreenTestAccess.h"
+#include "support/Screenshots.h"
 
 // Builds the main screen with a five-song setlist, one song playing, and renders it. With
 // DAZOD_SCREENSHOT_DIR set the pictures are saved there as PNGs for a person to look at.
@@ -70,7 +71,6 @@ TEST_F (MainScreenScreenshot, FiveSongSetlistOnePlaying)
     access.loadSetlist (makeSineWavs (folder.getFile(), 5));
     access.showPlaying (1);
 
-    const auto outputFolder = juce::SystemStats::getEnvironmentVariable ("DAZOD_SCREENSHOT_DIR", {});
 
     for (auto [w, h] : { std::pair { 1920, 1080 }, std::pair { 1100, 750 } })
         for (int tab : { 0, 1 })
@@ -88,15 +88,7 @@ TEST_F (MainScreenScreenshot, FiveSongSetlistOnePlaying)
             EXPECT_EQ (image.getPixelAt (w / 2, 4), juce::Colour (0xff0d131a)) << what;
             EXPECT_NE (image.getPixelAt (100, h - 28), juce::Colour (0xff1b2530)) << what;
 
-            if (outputFolder.isNotEmpty())
-            {
-                const auto file = juce::File (outputFolder).getChildFile ("main-screen-" + what + ".png");
-                file.deleteFile();
-                juce::FileOutputStream out (file);
-                ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
-                juce::PNGImageFormat png;
-                EXPECT_TRUE (png.writeImageToStream (image, out));
-            }
+            saveScreenshotIfAsked (image, "main-screen-" + what);
         }
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "support/MainScreenTestAccess.h"
+#include "support/Screenshots.h"
 
 // Edit Mode and Show Mode with a 20-song setlist: coloured, played, playing, multitrack and
 // auto-continue rows. With DAZOD_SCREENSHOT_DIR set the pictures are saved there as PNGs.
@@ -12,19 +13,6 @@ const char* const songNames[] {
     "Latin Groove", "Country Two-Step", "Power Ballad", "Disco Medley", "Piano Feature", "Last Dance",
     "Encore", "Goodnight Song"
 };
-
-void saveScreenshot (const juce::Image& image, const juce::String& name)
-{
-    const auto folder = juce::SystemStats::getEnvironmentVariable ("DAZOD_SCREENSHOT_DIR", {});
-    if (folder.isEmpty())
-        return;
-    const auto file = juce::File (folder).getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
-    juce::PNGImageFormat png;
-    EXPECT_TRUE (png.writeImageToStream (image, out));
-}
 
 // The colour at the left edge of a row of the setlist, in main-component coordinates.
 juce::Colour rowBackground (MainComponent& main, const juce::Image& image, int row)
@@ -68,7 +56,7 @@ TEST (SetlistScreenshot, TwentySongsInEditModeAndShowMode)
     main.getPlaylistBox().selectRow (4);
 
     const auto edit = main.createComponentSnapshot (main.getLocalBounds(), true, 1.0f);
-    saveScreenshot (edit, "setlist-edit-mode");
+    saveScreenshotIfAsked (edit, "setlist-edit-mode");
     EXPECT_EQ (rowBackground (main, edit, 2), juce::Colour (0xff1d4ed8)) << "the playing row";
     EXPECT_EQ (rowBackground (main, edit, 4), juce::Colour (0xff374151)) << "the selected row";
     EXPECT_EQ (rowBackground (main, edit, 1), juce::Colour (0xff000000)) << "a ticked played row keeps its colours";
@@ -76,7 +64,7 @@ TEST (SetlistScreenshot, TwentySongsInEditModeAndShowMode)
     access.showModeButton().onClick();
     ASSERT_TRUE (main.isShowMode());
     const auto show = main.createComponentSnapshot (main.getLocalBounds(), true, 1.0f);
-    saveScreenshot (show, "setlist-show-mode");
+    saveScreenshotIfAsked (show, "setlist-show-mode");
     EXPECT_EQ (rowBackground (main, show, 2), juce::Colour (0xff1d4ed8));
     EXPECT_EQ (main.getPlaylistBox().getComponentForRowNumber (2)->getHeight(), 58);
 
@@ -84,7 +72,7 @@ TEST (SetlistScreenshot, TwentySongsInEditModeAndShowMode)
     main.setPlayedSongBehaviour (1);
     main.getPlaylistBox().repaint();
     const auto greyed = main.createComponentSnapshot (main.getLocalBounds(), true, 1.0f);
-    saveScreenshot (greyed, "setlist-show-mode-greyed");
+    saveScreenshotIfAsked (greyed, "setlist-show-mode-greyed");
     EXPECT_EQ (rowBackground (main, greyed, 0), juce::Colour (0xff171b20));
 }
 } // namespace

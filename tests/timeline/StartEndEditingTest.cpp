@@ -2,6 +2,7 @@
 
 #include "support/BareXServer.h"
 #include "support/MainScreenTestAccess.h"
+#include "support/Screenshots.h"
 #include "timeline/MarkerRules.h"
 
 // Start / End editing as the main screen runs it: the key and tempo buttons, switching the
@@ -395,15 +396,6 @@ TEST_F (StartEndEditing, EditedSongShowsItsUnsetMarkers)
     EXPECT_EQ (image.getPixelAt (bar.getRight(), markerY), endColour);
     EXPECT_EQ (image.getPixelAt (barX (120.0), bar.getCentreY()), juce::Colour (0xfff4f4f5)) << "the selected section";
 
-    const auto outputFolder = juce::SystemStats::getEnvironmentVariable ("DAZOD_SCREENSHOT_DIR", {});
-    if (outputFolder.isNotEmpty())
-    {
-        const auto file = juce::File (outputFolder).getChildFile ("main-screen-start-end-editing.png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
-        juce::PNGImageFormat png;
-        EXPECT_TRUE (png.writeImageToStream (image, out));
-    }
+    saveScreenshotIfAsked (image, "main-screen-start-end-editing");
 }
 } // namespace
