@@ -424,7 +424,7 @@ TEST_F (StartSong, TheCompanionPictureDecidesBetweenTransportAndVideoEngine)
     MainScreenTestAccess access (*mc);
     const auto sound = makeWav ("karaoke", 2.0);
     const auto picture = dir.getChildFile ("karaoke.CDG");
-    juce::MemoryBlock noPackets (7200 * 2); // two seconds of empty graphics packets
+    juce::MemoryBlock noPackets (7200 * 2, true); // two seconds of empty graphics packets
     ASSERT_TRUE (picture.replaceWithData (noPackets.getData(), noPackets.getSize()));
 
     struct Case { const char* name; juce::File path; juce::File companion; bool followsTransport; bool videoEngine; };
