@@ -86,7 +86,12 @@ void MainComponent::movePlaylistItem (int fromRow, int toRow)
     if (loadedSetlistFile == juce::File())
         return;
     if (loadedSetlistText.isEmpty() && loadedSetlistFile.existsAsFile())
-        loadedSetlistText = readTextFileLines (loadedSetlistFile).joinIntoString ("\n");
+    {
+        const auto lines = readTextFileLinesIfReadable (loadedSetlistFile);
+        if (! lines)
+            return;
+        loadedSetlistText = lines->joinIntoString ("\n");
+    }
     if (splitTextLines (loadedSetlistText).size() != playlist.size())
         return;
     if (! reorderSavedSetlistText (loadedSetlistText, buildPlaylistText (playlist)))

@@ -34,7 +34,13 @@ void MainComponent::syncSavedSetlistText (bool appendMissing)
         return;
 
     if (loadedSetlistText.isEmpty() && loadedSetlistFile.existsAsFile())
-        loadedSetlistText = readTextFileLines (loadedSetlistFile).joinIntoString ("\n");
+    {
+        // A setlist that can no longer be read is left alone, not replaced by the set alone.
+        const auto lines = readTextFileLinesIfReadable (loadedSetlistFile);
+        if (! lines)
+            return;
+        loadedSetlistText = lines->joinIntoString ("\n");
+    }
 
     if (! mergePlaylistIntoSavedText (loadedSetlistText, buildPlaylistText (playlist), appendMissing))
         return;
@@ -234,9 +240,17 @@ void MainComponent::loadPlaylistFile (const juce::File& file)
     if (file == juce::File() || ! file.existsAsFile())
         return;
 
-    const auto lines = readTextFileLines (file);
+    // A FIFO or a device would block or never end; the current set stays as it is.
+    const auto lines = readTextFileLinesIfReadable (file);
+    if (! lines)
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Load Failed",
+                                                "Dazod could not read the playlist file.");
+        return;
+    }
+
     addSetlistToIndex ("F|" + file.getFullPathName());
-    parsePlaylistText (lines, file.getFileNameWithoutExtension(), false, file);
+    parsePlaylistText (*lines, file.getFileNameWithoutExtension(), false, file);
 }
 
 void MainComponent::parsePlaylistText (const juce::StringArray& lines, const juce::String& captionName, bool append,

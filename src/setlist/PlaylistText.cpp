@@ -5,6 +5,7 @@
 #include "setlist/TextNumbers.h"
 
 #include <algorithm>
+#include <string>
 #include <sys/stat.h>
 
 namespace
@@ -14,31 +15,33 @@ const juce::String escapedPathMarker { "esc:" };
 // Value escaping, optionally keeping CRs ("\r") and colons ("\c") for texts that must not lose them.
 juce::String escapeText (const juce::String& text, bool keepCarriageReturns, bool escapeColons)
 {
-    juce::String out;
-    out.preallocateBytes (text.getNumBytesAsUTF8() + 8);
+    // Built in a plain buffer: String's += measures the whole text on every call, which makes
+    // a long value (a few MB of notes or routes) take many seconds.
+    std::u32string out;
+    out.reserve ((size_t) text.length() + 8);
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
-        const auto c = p.getAndAdvance();
+        const auto c = (char32_t) p.getAndAdvance();
         switch (c)
         {
-            case '\\': out << "\\\\"; break;
-            case '\r': if (keepCarriageReturns) out << "\\r"; break;
-            case '\n': out << "\\n"; break;
-            case '|':  out << "\\p"; break;
-            case ':':  if (escapeColons) out << "\\c"; else out << ':'; break;
+            case '\\': out += U"\\\\"; break;
+            case '\r': if (keepCarriageReturns) out += U"\\r"; break;
+            case '\n': out += U"\\n"; break;
+            case '|':  out += U"\\p"; break;
+            case ':':  if (escapeColons) out += U"\\c"; else out += U':'; break;
             default:   out += c; break;
         }
     }
-    return out;
+    return juce::String (juce::CharPointer_UTF32 (reinterpret_cast<const juce::juce_wchar*> (out.c_str())));
 }
 
 juce::String unescapeText (const juce::String& text, bool extendedCodes)
 {
-    juce::String out;
-    out.preallocateBytes (text.getNumBytesAsUTF8());
+    std::u32string out;
+    out.reserve ((size_t) text.length());
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
-        const auto c = p.getAndAdvance();
+        const auto c = (char32_t) p.getAndAdvance();
         if (c != '\\' || p.isEmpty())
         {
             out += c;
@@ -46,11 +49,11 @@ juce::String unescapeText (const juce::String& text, bool extendedCodes)
         }
 
         const auto next = *p;
-        if (next == 'n')                        out += '\n';
-        else if (next == 'p')                   out += '|';
-        else if (next == '\\')                  out += '\\';
-        else if (extendedCodes && next == 'c')  out += ':';
-        else if (extendedCodes && next == 'r')  out += '\r';
+        if (next == 'n')                        out += U'\n';
+        else if (next == 'p')                   out += U'|';
+        else if (next == '\\')                  out += U'\\';
+        else if (extendedCodes && next == 'c')  out += U':';
+        else if (extendedCodes && next == 'r')  out += U'\r';
         else
         {
             out += c;   // unknown code: the backslash stays, the next character is read normally
@@ -58,7 +61,7 @@ juce::String unescapeText (const juce::String& text, bool extendedCodes)
         }
         ++p;
     }
-    return out;
+    return juce::String (juce::CharPointer_UTF32 (reinterpret_cast<const juce::juce_wchar*> (out.c_str())));
 }
 
 // Stem fields are split at their last "::", so a name holding "::" or starting with ":"

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -141,12 +142,22 @@ juce::StringArray splitAtEvery (const juce::String& text, juce::juce_wchar separ
     return parts;
 }
 
+std::optional<juce::StringArray> readTextFileLinesIfReadable (const juce::File& file)
+{
+    // Reading a FIFO blocks until a writer comes; a device such as /dev/zero never ends.
+    struct stat info;
+    if (file == juce::File() || ::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+        return std::nullopt;
+
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        return std::nullopt;
+    return splitTextLines (decodeTextBytes (bytes.getData(), bytes.getSize()));
+}
+
 juce::StringArray readTextFileLines (const juce::File& file)
 {
-    juce::MemoryBlock bytes;
-    if (! file.existsAsFile() || ! file.loadFileAsData (bytes))
-        return {};
-    return splitTextLines (decodeTextBytes (bytes.getData(), bytes.getSize()));
+    return readTextFileLinesIfReadable (file).value_or (juce::StringArray());
 }
 
 std::unique_ptr<juce::TemporaryFile> writeTextBesideTarget (const juce::File& file, const juce::String& text)

@@ -2,6 +2,7 @@
 
 #include "app/JuceHeaders.h"
 
+#include <optional>
 #include <string>
 
 // Reading and writing the program's line-based text files.
@@ -22,6 +23,10 @@ juce::StringArray splitAtEvery (const juce::String& text, juce::juce_wchar separ
 
 // The lines of a text file; no lines when it cannot be read.
 juce::StringArray readTextFileLines (const juce::File& file);
+
+// The lines of a regular file; nothing when it is not one (a FIFO, a device, a folder) or
+// cannot be read, which an empty file is not.
+std::optional<juce::StringArray> readTextFileLinesIfReadable (const juce::File& file);
 
 // Writes the text as UTF-8 without a byte-order mark, every LF as CR LF, through a
 // temporary file in the same folder that then replaces the target. A failure leaves the

@@ -10,6 +10,7 @@
 #include "support/ManualClock.h"
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 // The setlist files as the main component keeps them: the autosave after a quiet period, its
 // retry, the merge into a loaded saved setlist, Save and Load Setlist, drops and shut-down.
@@ -320,6 +321,111 @@ TEST_F (SetlistFiles, AFailedSaveSaysSoAndChangesNothing)
     EXPECT_EQ (mc->getCurrentSetCaption(), "Current Set: Unsaved");
     EXPECT_EQ (mc->getLoadedSetlistFile(), juce::File());
     EXPECT_FALSE (mc->isSaveSetlistInProgress()) << "the button is usable again";
+}
+
+TEST_F (SetlistFiles, ASetlistThatIsNotARegularFileSaysSoAndKeepsTheSet)
+{
+    addSongs ({ "A.mp3", "B.mp3" });
+    const auto before = currentText();
+    const auto caption = mc->getCurrentSetCaption();
+    const auto fifo = folder.get().getChildFile ("Pipe.txt");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    // A FIFO blocks a read until a writer comes; /dev/zero never ends; /dev/null reads empty.
+    for (const auto& file : { fifo, juce::File ("/dev/zero"), juce::File ("/dev/null"), folder.get() })
+    {
+        SCOPED_TRACE (file.getFullPathName());
+        mc->loadPlaylistFile (file);
+        EXPECT_EQ (currentText(), before);
+        EXPECT_EQ (mc->getCurrentSetCaption(), caption);
+        EXPECT_EQ (mc->getLoadedSetlistFile(), juce::File());
+        if (hasDisplay)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+            if (file == folder.get())
+                EXPECT_EQ (alert, nullptr) << "a folder is no file: nothing happens";
+            else if (alert == nullptr)
+                ADD_FAILURE() << "no message";
+            else
+                EXPECT_EQ (alert->getName(), "Load Failed");
+            juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+    }
+}
+
+// Damaged setlists load the songs they can; an edit merged into such a file keeps every line
+// the reader could not use.
+TEST_F (SetlistFiles, DamagedSetlistsLoadWhatTheyCanAndAnEditKeepsTheirOtherLines)
+{
+    const auto good = buildPlaylistLine (makeMediaFileItem (song ("A.mp3")));
+    const auto fifo = folder.get().getChildFile ("pipe.mp3");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto bytes = [] (const std::string& s) { return juce::MemoryBlock (s.data(), s.size()); };
+    const auto withGoodLine = [&] (const std::string& before) { return bytes (before + "\n" + good.toStdString()); };
+
+    std::string noiseText;
+    juce::Random random (17);
+    for (int i = 0; i < 65536; ++i)
+        noiseText += (char) random.nextInt (256);
+
+    std::string utf16 { '\xff', '\xfe' };
+    for (auto c : good.toStdString())
+        utf16 += std::string { c, '\0' };
+    utf16 += '\x41';   // an odd byte count
+
+    std::string withNul = good.toStdString();
+    withNul.insert (3, std::string ("\0\0", 2));
+
+    struct Case { const char* name; juce::MemoryBlock bytes; int songs; };
+    const Case cases[] = {
+        { "binary garbage", withGoodLine (noiseText), 1 },
+        { "empty file", {}, 0 },
+        { "a line of 2 MB", withGoodLine (std::string (2 * 1024 * 1024, 'x') + "|1|2|3"), 1 },
+        { "NUL bytes", bytes (withNul), 1 },
+        { "not UTF-8", withGoodLine ("\xc3\x28\xa0\xa1|\xff\xfe\xfd"), 1 },
+        { "UTF-16 of an odd length", bytes (utf16), 1 },
+        { "a folder, a FIFO and a device as media",
+          withGoodLine ((folder.get().getFullPathName() + "||0|0|0\n" + fifo.getFullPathName() + "||0|0|0\n/dev/zero||0|0|0").toStdString()), 1 },
+        { "malformed MIDI routes",
+          bytes (good.upToFirstOccurrenceOf ("|MIDIROUTES=", false, false).toStdString() + "|MIDIROUTES=<SongMidi><Route a=\"\n"), 1 },
+        { "enormous MIDI routes",
+          bytes (good.upToFirstOccurrenceOf ("|MIDIROUTES=", false, false).toStdString() + "|MIDIROUTES="
+                 + juce::String::repeatedString ("<SongMidi>", 200000).toStdString()), 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto setlist = folder.get().getChildFile ("Damaged.txt");
+        {
+            juce::FileOutputStream out (setlist);   // replaceWithData would delete the file for no bytes
+            ASSERT_TRUE (out.openedOk());
+            out.setPosition (0);
+            out.truncate();
+            out.write (c.bytes.getData(), c.bytes.getSize());
+        }
+        const auto originalLines = splitTextLines (decodeTextBytes (c.bytes.getData(), c.bytes.getSize()));
+
+        mc->loadPlaylistFile (setlist);
+        ASSERT_EQ (mc->getPlaylist().size(), c.songs);
+        EXPECT_EQ (mc->getCurrentSetCaption(), "Current Set: Damaged");
+        if (c.songs == 0)
+            continue;
+
+        EXPECT_EQ (mc->getPlaylist()[0].path, song ("A.mp3"));
+        mc->getPlaylist().getReference (0).keyShift = -3;
+        mc->commitPlaylistItemEdit (0);
+        advance (650);
+        waitForWrites();
+        const auto lines = readTextFileLines (setlist);
+        ASSERT_EQ (lines.size(), originalLines.size());
+        EXPECT_TRUE (lines.contains (buildPlaylistLine (mc->getPlaylist()[0])));
+        for (int i = 0; i < lines.size(); ++i)
+            if (! lines[i].startsWith (song ("A.mp3").getFullPathName()))
+                EXPECT_EQ (lines[i], originalLines[i]) << "line " << i;
+    }
 }
 
 TEST_F (SetlistFiles, ShutDownWritesWhatIsStillPending)
