@@ -73,9 +73,9 @@ void MainComponent::applyTempoChangeToPlayingSong (double oldRatio, double newRa
                                     : (pendingSeek >= 0.0 ? pendingSeek : mainTransport.getCurrentPosition());
 
         // Detach while the source is re-attached at its new rate, so no block reads it halfway.
+        // setSource stops the transport; stop() would wait for a block the silenced callback
+        // never renders.
         songLoading.store (true);
-        if (wasPlaying)
-            mainTransport.stop();
 
         if (readerSource != nullptr && readerSource->getAudioFormatReader() != nullptr)
         {

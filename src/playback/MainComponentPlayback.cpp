@@ -301,7 +301,8 @@ void MainComponent::detachAndRetireEngines()
 {
     // A seek not yet taken by the audio thread belongs to the song being retired.
     pendingTransportSeekSeconds.store (-1.0);
-    mainTransport.stop();
+    // Detaching the source stops the transport at once. Its stop() would wait up to a second
+    // for a fade-out block that the callback, silenced while loading, never renders.
     mainTransport.setSource (nullptr, 0, nullptr, 0.0, 2);
 
     auto oldMultitrack = std::atomic_exchange (&multitrackSource, std::shared_ptr<MultitrackAudioSource>());

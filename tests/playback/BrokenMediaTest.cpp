@@ -191,27 +191,20 @@ protected:
 };
 } // namespace
 
-// Every Stop of a playing song waits about a second for the transport, so only a few of the
-// damaged files that do play are played here; the probe test above reads them all.
 TEST_F (BrokenMediaPlayback, ADamagedSongPlaysWhatItHasOrStartsNothing)
 {
     for (const auto& f : brokenFiles())
     {
-        const bool playedHere = f.name == "cut .mp3" || f.name == "CDG with a partial packet";
-        if (! playedHere && f.name.startsWith ("cut "))
-            continue;
         SCOPED_TRACE (f.name);
         startDamaged (f);
         if (f.file.getSize() == 0 && f.cdg == juce::File())
             EXPECT_FALSE (mc->isSongPlaying()) << "an empty file starts nothing";
-        if (playedHere)
+        if (f.name == "cut .wav" || f.name == "cut .mp3" || f.cdg != juce::File())
             EXPECT_TRUE (mc->isSongPlaying()) << "what is there plays";
-        if (mc->isSongPlaying() && ! playedHere)
-            continue;
         EXPECT_FALSE (mc->isSongLoading());
         playOn();
+        stopAndPlayTheNext();
     }
-    stopAndPlayTheNext();
 }
 
 // A file that changes under the set: replaced by a folder before its start, removed or cut
@@ -221,31 +214,35 @@ TEST_F (BrokenMediaPlayback, MediaChangedUnderTheSetNeverStopsTheShow)
     const auto source = dir.getChildFile ("source.wav");
     ASSERT_TRUE (makeSineWav (source, 3.0, 440.0, 48000.0, 2));
 
-    struct Case { const char* ext; const char* change; };
-    for (const auto& c : { Case { ".mp3", "folder" }, Case { ".wav", "cut" }, Case { ".m4a", "removed" } })
+    for (const juce::String ext : { ".wav", ".mp3", ".m4a" })
     {
-        SCOPED_TRACE (juce::String (c.ext) + " " + c.change);
-        const auto f = dir.getChildFile (juce::String ("song") + c.ext);
-        ASSERT_TRUE (runFfmpeg ({ "-i", "file:" + source.getFullPathName(), "file:" + f.getFullPathName() }));
-        const juce::String change (c.change);
-        if (change == "folder")
+        const auto whole = dir.getChildFile ("whole" + ext);
+        ASSERT_TRUE (runFfmpeg ({ "-i", "file:" + source.getFullPathName(), "file:" + whole.getFullPathName() }));
+        for (const juce::String change : { "folder", "removed", "cut" })
         {
-            ASSERT_TRUE (f.deleteFile());
-            ASSERT_TRUE (f.createDirectory());
-            startDamaged ({ change, f, {} });
-            EXPECT_FALSE (mc->isSongPlaying());
+            SCOPED_TRACE (ext + " " + change);
+            const auto f = dir.getChildFile ("song" + ext);
+            ASSERT_TRUE (f.deleteRecursively());
+            ASSERT_TRUE (whole.copyFileTo (f));
+            if (change == "folder")
+            {
+                ASSERT_TRUE (f.deleteFile());
+                ASSERT_TRUE (f.createDirectory());
+                startDamaged ({ change, f, {} });
+                EXPECT_FALSE (mc->isSongPlaying());
+            }
+            else
+            {
+                startDamaged ({ change, f, {} });
+                ASSERT_TRUE (mc->isSongPlaying());
+                renderUntilSound();
+                if (change == "removed")
+                    ASSERT_TRUE (f.deleteFile());
+                else
+                    ASSERT_EQ (::truncate (f.getFullPathName().toRawUTF8(), 1000), 0);
+            }
             playOn();
-            continue;
+            stopAndPlayTheNext();
         }
-
-        startDamaged ({ change, f, {} });
-        ASSERT_TRUE (mc->isSongPlaying());
-        renderUntilSound();
-        if (change == "removed")
-            ASSERT_TRUE (f.deleteFile());
-        else
-            ASSERT_EQ (::truncate (f.getFullPathName().toRawUTF8(), 1000), 0);
-        playOn();
     }
-    stopAndPlayTheNext();
 }
