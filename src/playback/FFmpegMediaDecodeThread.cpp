@@ -2,6 +2,7 @@
 #include "playback/FFmpegDecoding.h"
 
 #include <chrono>
+#include <sys/stat.h>
 #include <cmath>
 
 namespace
@@ -121,6 +122,14 @@ bool FFmpegMediaDecodeThread::openMedia (const juce::File& file)
     ffmpeg::silenceLibraryLog();
     setError ({});
     mediaOpen = false;
+
+    // Opening a FIFO waits for a writer for good, and a device never ends.
+    struct stat info;
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+    {
+        setError (file.getFileName() + " does not exist or is not a file.");
+        return false;
+    }
 
     formatContext = avformat_alloc_context();
 

@@ -2,6 +2,7 @@
 #include "playback/LoudnessAutoLevel.h"
 #include "playback/MediaKinds.h"
 #include "playback/PlaybackTimes.h"
+#include "setlist/PlaylistText.h"
 
 namespace
 {
@@ -282,6 +283,10 @@ void MainComponent::startPlaylistItem()
 
 bool MainComponent::attachReaderToTransport (const juce::File& file, double tempoRatio)
 {
+    // A FIFO put in the media's place after the set was loaded would block this thread.
+    if (! isRegularMediaFile (file))
+        return false;
+
     std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
     if (reader == nullptr || reader->sampleRate <= 0.0)
         return false;

@@ -207,27 +207,37 @@ TEST_F (BrokenMediaPlayback, ADamagedSongPlaysWhatItHasOrStartsNothing)
     }
 }
 
-// A file that changes under the set: replaced by a folder before its start, removed or cut
-// short while it plays.
+// A file that changes under the set: replaced by a folder or a FIFO before its start, removed
+// or cut short while it plays.
 TEST_F (BrokenMediaPlayback, MediaChangedUnderTheSetNeverStopsTheShow)
 {
     const auto source = dir.getChildFile ("source.wav");
     ASSERT_TRUE (makeSineWav (source, 3.0, 440.0, 48000.0, 2));
 
-    for (const juce::String ext : { ".wav", ".mp3", ".m4a" })
+    // Each engine meets each change once: the framework's reader, FFmpeg's reader, the video engine.
+    const std::pair<const char*, std::vector<juce::String>> cases[] = {
+        { ".wav", { "folder", "FIFO", "removed", "cut" } },
+        { ".mp3", { "FIFO", "cut" } },
+        { ".m4a", { "FIFO", "removed", "cut" } },
+        { ".mp4", { "folder", "FIFO", "cut" } },
+    };
+    for (const auto& [extension, changes] : cases)
     {
+        const juce::String ext (extension);
         const auto whole = dir.getChildFile ("whole" + ext);
         ASSERT_TRUE (runFfmpeg ({ "-i", "file:" + source.getFullPathName(), "file:" + whole.getFullPathName() }));
-        for (const juce::String change : { "folder", "removed", "cut" })
+        for (const auto& change : changes)
         {
             SCOPED_TRACE (ext + " " + change);
             const auto f = dir.getChildFile ("song" + ext);
             ASSERT_TRUE (f.deleteRecursively());
             ASSERT_TRUE (whole.copyFileTo (f));
-            if (change == "folder")
+            if (change == "folder" || change == "FIFO")
             {
+                // An open of a FIFO waits for a writer, for good.
                 ASSERT_TRUE (f.deleteFile());
-                ASSERT_TRUE (f.createDirectory());
+                ASSERT_TRUE (change == "folder" ? f.createDirectory().wasOk()
+                                                : ::mkfifo (f.getFullPathName().toRawUTF8(), 0600) == 0);
                 startDamaged ({ change, f, {} });
                 EXPECT_FALSE (mc->isSongPlaying());
             }
