@@ -217,6 +217,46 @@ TEST_F (KaraokeZip, DamagedArchivesAreSkippedWithoutAFolder)
     EXPECT_EQ (importRoot().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
 
+// A whole archive cut short, missing its start, with noise over its packed data, or empty: each
+// is skipped as damaged and leaves no folder behind.
+TEST_F (KaraokeZip, CutOrCorruptedArchivesAreSkippedWithoutAFolder)
+{
+    juce::Random random (5);
+    juce::String song;
+    for (int i = 0; i < 20000; ++i)
+        song << (juce::juce_wchar) ('a' + random.nextInt (26));
+    const auto whole = buildZip (archive ("whole.zip"), { { "Song.mp3", song }, { "Song.cdg", song } });
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (whole.loadFileAsData (bytes));
+    const auto size = bytes.getSize();
+
+    const auto write = [this] (const juce::String& name, const void* data, size_t numBytes)
+    {
+        juce::FileOutputStream out (archive (name));
+        out.write (data, numBytes);
+        return archive (name);
+    };
+    juce::MemoryBlock noisy (bytes);
+    for (size_t i = 200; i < 400; ++i)
+        static_cast<char*> (noisy.getData())[i] = (char) random.nextInt (256);
+
+    const juce::Array<juce::File> damaged {
+        write ("half.zip", bytes.getData(), size / 2),
+        write ("end-cut.zip", bytes.getData(), size - 10),
+        write ("no-start.zip", static_cast<const char*> (bytes.getData()) + 100, size - 100),
+        write ("noise.zip", noisy.getData(), size),
+        write ("empty.zip", bytes.getData(), 0),
+    };
+
+    for (const auto& file : damaged)
+    {
+        SCOPED_TRACE (file.getFileName());
+        const auto result = importMediaFiles ({ file }, importRoot(), 9000);
+        EXPECT_TRUE (result.items.isEmpty());
+        EXPECT_EQ (importRoot().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    }
+}
+
 TEST_F (KaraokeZip, NamesThatLookLikeTheHomeFolderStayInside)
 {
     buildRawZip (archive ("tilde.zip"), { { "~/Tilde.mp3", "m" } });
