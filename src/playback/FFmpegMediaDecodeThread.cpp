@@ -3,9 +3,17 @@
 
 #include <chrono>
 #include <cmath>
+#include <sys/stat.h>
 
 namespace
 {
+// Opening a FIFO or a device would block until someone writes to it.
+bool isRegularFile (const juce::File& file)
+{
+    struct stat info {};
+    return file != juce::File() && ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+}
+
 constexpr int audioRoomSamples = 2048;
 constexpr int audioFillLimitSamples = 192000;
 constexpr int firstDataWaitMs = 2000;
@@ -121,6 +129,12 @@ bool FFmpegMediaDecodeThread::openMedia (const juce::File& file)
     ffmpeg::silenceLibraryLog();
     setError ({});
     mediaOpen = false;
+
+    if (! isRegularFile (file))
+    {
+        setError (file.getFileName() + " does not exist or is not a file.");
+        return false;
+    }
 
     formatContext = avformat_alloc_context();
 

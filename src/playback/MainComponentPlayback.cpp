@@ -2,6 +2,7 @@
 #include "playback/LoudnessAutoLevel.h"
 #include "playback/MediaKinds.h"
 #include "playback/PlaybackTimes.h"
+#include "setlist/PlaylistText.h"
 
 namespace
 {
@@ -27,8 +28,8 @@ void MainComponent::startPlaylistItem()
     const auto item = playlist.getReference (row);
     const double tempoRatio = clampTempoRatio (item.tempoPercent / 100.0);
 
-    const bool pathExists = item.path.existsAsFile();
-    const bool cdgExists = item.cdgPath != juce::File() && item.cdgPath.existsAsFile();
+    const bool pathExists = isRegularMediaFile (item.path);
+    const bool cdgExists = isRegularMediaFile (item.cdgPath);
     const bool audioWithCompanion = pathExists && cdgExists && ! item.path.hasFileExtension (".cdg");
     const bool isVideoFile = isVideoFileExtension (item.path);
     const bool companionOnly = ! audioWithCompanion && ! isVideoFile && cdgExists;
@@ -282,6 +283,10 @@ void MainComponent::startPlaylistItem()
 
 bool MainComponent::attachReaderToTransport (const juce::File& file, double tempoRatio)
 {
+    // A FIFO or a device in a song's place would block this thread on open.
+    if (! isRegularMediaFile (file))
+        return false;
+
     std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
     if (reader == nullptr || reader->sampleRate <= 0.0)
         return false;
