@@ -29,7 +29,8 @@ juce::StringArray readTextFileLines (const juce::File& file);
 juce::Result replaceTextFileAtomically (const juce::File& file, const juce::String& text);
 
 // The first half of replaceTextFileAtomically: the text, encoded as above, in a new
-// temporary file beside the target, flushed to the disk. Null when that failed; the
+// temporary file beside the target (a hidden name with random hex, created exclusively, so
+// nothing already there is written through), flushed to the disk. Null when that failed; the
 // temporary file is removed when the returned object goes.
 std::unique_ptr<juce::TemporaryFile> writeTextBesideTarget (const juce::File& file, const juce::String& text);
 
