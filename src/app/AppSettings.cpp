@@ -5,6 +5,9 @@
 #include "midi/MidiDeviceSelection.h"
 #include "midi/MidiLearnSettings.h"
 
+#include <cstdio>
+#include <sys/stat.h>
+
 juce::PropertiesFile::Options makeSettingsStoreOptions()
 {
     juce::PropertiesFile::Options options;
@@ -301,4 +304,27 @@ juce::File keepUnreadableSettingsFile (const juce::PropertiesFile& file)
 
     auto copy = settingsFile.getSiblingFile (settingsFile.getFileName() + ".unreadable").getNonexistentSibling();
     return settingsFile.copyFileTo (copy) ? copy : juce::File();
+}
+
+juce::File setAsideUnsafeSettingsFile (const juce::File& settingsFile)
+{
+    struct stat info {};
+    if (settingsFile == juce::File() || ::stat (settingsFile.getFullPathName().toRawUTF8(), &info) != 0)
+        return {};
+
+    bool unsafe = ! S_ISREG (info.st_mode) || (juce::int64) info.st_size > maxSettingsFileBytes;
+    if (! unsafe)
+    {
+        juce::MemoryBlock bytes;
+        if (! settingsFile.loadFileAsData (bytes))
+            return {};
+        const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+        unsafe = text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY");
+    }
+    if (! unsafe)
+        return {};
+
+    const auto aside = settingsFile.getSiblingFile (settingsFile.getFileName() + ".unreadable").getNonexistentSibling();
+    return std::rename (settingsFile.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0
+               ? aside : juce::File();
 }

@@ -95,6 +95,13 @@ struct AppSettings
     bool lyricsOutputOn() const noexcept { return lyricsPresentationMode != 0; }
 };
 
+// The settings store reads its file whole and would follow a document type's external
+// entities. Before it opens the file, a file that is not a regular file, is larger than
+// maxSettingsFileBytes or declares a document type or an entity is moved aside (".unreadable")
+// so that the program starts from the defaults. Returns where it went, or a non-existent file.
+constexpr juce::int64 maxSettingsFileBytes = (juce::int64) 16 << 20;
+juce::File setAsideUnsafeSettingsFile (const juce::File& settingsFile);
+
 // A settings file that exists but could not be read is copied aside before the first
 // save replaces it. Returns the copy, or a non-existent file when nothing was copied.
 juce::File keepUnreadableSettingsFile (const juce::PropertiesFile& file);

@@ -91,7 +91,9 @@ MainComponent::~MainComponent()
 
 void MainComponent::configureSettingsStore()
 {
-    applicationProperties.setStorageParameters (makeSettingsStoreOptions());
+    const auto options = makeSettingsStoreOptions();
+    setAsideUnsafeSettingsFile (options.getDefaultFile());
+    applicationProperties.setStorageParameters (options);
 }
 
 void MainComponent::scheduleAutomaticUpdateCheck()

@@ -295,11 +295,11 @@ private:
     int midiLearnTarget = 0;
     std::array<MidiLearnAssignment, numMidiLearnActions> midiLearnAssignments {};
 
-    // Playback flags
-    bool songPlaying = false;
+    // Playback flags (songPlaying and videoEngineActive are read by the audio callback)
+    std::atomic<bool> songPlaying { false };
     bool songPaused = false;
     std::atomic<bool> songLoading { false };
-    bool videoEngineActive = false;
+    std::atomic<bool> videoEngineActive { false };
     bool cdgFollowMode = false;
 
     // Settings store
@@ -349,6 +349,7 @@ private:
     std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
     juce::AudioTransportSource mainTransport;
     std::unique_ptr<FFmpegMediaReader> ffmpegAudioReader;
+    std::atomic<bool> transportEngineAttached { false };   // the audio callback's view of the two above
     juce::TimeSliceThread readAheadThread { "Dazod read-ahead" };
     EngineRetirement engineRetirement;
 

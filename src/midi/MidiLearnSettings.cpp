@@ -8,9 +8,10 @@ MidiLearnAssignment readMidiLearnAssignment (const juce::PropertiesFile& file, c
 {
     MidiLearnAssignment a;
     a.assigned = file.getBoolValue (key + "Assigned", false);
-    a.type = file.getIntValue (key + "Type", 0);
-    a.channel = file.getIntValue (key + "Channel", 1);
-    a.number = file.getIntValue (key + "Number", 0);
+    // Clamped like every stored MIDI value: type 0 (none) or 1-3, channel 1-16, number 0-127.
+    a.type = juce::jlimit (0, 3, file.getIntValue (key + "Type", 0));
+    a.channel = juce::jlimit (1, 16, file.getIntValue (key + "Channel", 1));
+    a.number = juce::jlimit (0, 127, file.getIntValue (key + "Number", 0));
     return a;
 }
 

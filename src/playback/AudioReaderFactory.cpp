@@ -1,7 +1,7 @@
 #include "playback/AudioReaderFactory.h"
 #include "playback/FFmpegAudioFormat.h"
 
-#include <sys/stat.h>
+#include "setlist/TextFiles.h"
 
 AudioReaderFactory makeAudioReaderFactory (std::shared_ptr<const juce::AudioFormatManager> formats)
 {
@@ -27,8 +27,7 @@ AudioReaderFactory makeMediaAudioReaderFactory (std::shared_ptr<const juce::Audi
 {
     return [formats = std::move (formats)] (const juce::File& file) -> std::unique_ptr<juce::AudioFormatReader>
     {
-        struct stat info;
-        if (file == juce::File() || ::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+        if (! isRegularFile (file))
             return {};
 
         if (formats != nullptr)

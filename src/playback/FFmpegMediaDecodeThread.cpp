@@ -1,8 +1,8 @@
 #include "playback/FFmpegMediaDecodeThread.h"
 #include "playback/FFmpegDecoding.h"
+#include "setlist/PlaylistText.h"
 
 #include <chrono>
-#include <sys/stat.h>
 #include <cmath>
 
 namespace
@@ -124,8 +124,7 @@ bool FFmpegMediaDecodeThread::openMedia (const juce::File& file)
     mediaOpen = false;
 
     // Opening a FIFO waits for a writer for good, and a device never ends.
-    struct stat info;
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+    if (! isRegularMediaFile (file))
     {
         setError (file.getFileName() + " does not exist or is not a file.");
         return false;

@@ -164,7 +164,7 @@ void MainComponent::renderShowSong (const juce::AudioSourceChannelInfo& info, co
         silenceUnticked();
         songPositionSeconds.store (videoComponent->getCurrentPositionSeconds());
     }
-    else if (readerSource != nullptr || ffmpegAudioReader != nullptr)
+    else if (transportEngineAttached.load())
     {
         if (n > callbackScratchBuffer.getNumSamples())
             return; // a block larger than the device promised: stay silent rather than allocate

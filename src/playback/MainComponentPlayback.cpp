@@ -28,8 +28,8 @@ void MainComponent::startPlaylistItem()
     const auto item = playlist.getReference (row);
     const double tempoRatio = clampTempoRatio (item.tempoPercent / 100.0);
 
-    const bool pathExists = item.path.existsAsFile();
-    const bool cdgExists = item.cdgPath != juce::File() && item.cdgPath.existsAsFile();
+    const bool pathExists = isRegularMediaFile (item.path);
+    const bool cdgExists = isRegularMediaFile (item.cdgPath);
     const bool audioWithCompanion = pathExists && cdgExists && ! item.path.hasFileExtension (".cdg");
     const bool isVideoFile = isVideoFileExtension (item.path);
     const bool companionOnly = ! audioWithCompanion && ! isVideoFile && cdgExists;
@@ -113,7 +113,7 @@ void MainComponent::startPlaylistItem()
         }
         songLengthSeconds = videoComponent != nullptr ? videoComponent->getDurationSeconds() / tempoRatio : 0.0;
         songPositionSeconds.store (0.0);
-        limiter.gain = 1.0f;
+        limiter.requestReset();
         videoEngineActive = true;
         cdgFollowMode = false;
         songPlaying = true;
@@ -152,7 +152,7 @@ void MainComponent::startPlaylistItem()
         source->start();
         songLengthSeconds = source->getLengthSeconds();
         songPositionSeconds.store (0.0);
-        limiter.gain = 1.0f;
+        limiter.requestReset();
         std::atomic_store (&multitrackSource, source);
         songPlaying = true;
     }
@@ -174,7 +174,7 @@ void MainComponent::startPlaylistItem()
         mainTransport.start();
         songLengthSeconds = mainTransport.getLengthInSeconds();
         songPositionSeconds.store (0.0);
-        limiter.gain = 1.0f;
+        limiter.requestReset();
         videoFollowHold = {};
         videoEngineActive = false;
         cdgFollowMode = true;
@@ -194,11 +194,12 @@ void MainComponent::startPlaylistItem()
         const int channels = juce::jmax (2, reader->getNumChannels());
         ffmpegAudioReader = std::move (reader);
         mainTransport.setSource (ffmpegAudioReader.get(), 0, nullptr, sourceRate, channels);
+        transportEngineAttached.store (true);
         mainTransport.setPosition (0.0);
         mainTransport.start();
         songLengthSeconds = mainTransport.getLengthInSeconds();
         songPositionSeconds.store (0.0);
-        limiter.gain = 1.0f;
+        limiter.requestReset();
         songPlaying = true;
     }
     else if (isVideoFile)
@@ -215,7 +216,7 @@ void MainComponent::startPlaylistItem()
         mainTransport.start();
         songLengthSeconds = mainTransport.getLengthInSeconds();
         songPositionSeconds.store (0.0);
-        limiter.gain = 1.0f;
+        limiter.requestReset();
         songPlaying = true;
     }
     else
@@ -283,7 +284,7 @@ void MainComponent::startPlaylistItem()
 
 bool MainComponent::attachReaderToTransport (const juce::File& file, double tempoRatio)
 {
-    // A FIFO put in the media's place after the set was loaded would block this thread.
+    // A FIFO or a device in a song's place would block this thread on open.
     if (! isRegularMediaFile (file))
         return false;
 
@@ -299,6 +300,7 @@ bool MainComponent::attachReaderToTransport (const juce::File& file, double temp
     // The read-ahead thread keeps disk reads off the audio thread.
     mainTransport.setSource (readerSource.get(), transportReadAheadSamples, &readAheadThread, sourceRate, channels);
     mainTransport.setPosition (0.0);
+    transportEngineAttached.store (true);
     return true;
 }
 
@@ -306,6 +308,7 @@ void MainComponent::detachAndRetireEngines()
 {
     // A seek not yet taken by the audio thread belongs to the song being retired.
     pendingTransportSeekSeconds.store (-1.0);
+    transportEngineAttached.store (false);
     // Detaching the source stops the transport at once. Its stop() would wait up to a second
     // for a fade-out block that the callback, silenced while loading, never renders.
     mainTransport.setSource (nullptr, 0, nullptr, 0.0, 2);

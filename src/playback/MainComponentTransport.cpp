@@ -32,7 +32,7 @@ void MainComponent::stopPlayback()
     videoEngineActive = false;
     cdgFollowMode = false;
     videoFollowHold = {};
-    limiter.gain = 1.0f;
+    limiter.requestReset();
     keyTempoShifter.reset();
     outputPeakLeft.store (0.0f);
     outputPeakRight.store (0.0f);

@@ -1,7 +1,7 @@
 #include "playback/MultitrackAudioSource.h"
 
 #include "playback/FFmpegAudioFormat.h"
-#include <sys/stat.h>
+#include "setlist/TextFiles.h"
 
 #include <cmath>
 
@@ -12,11 +12,6 @@ constexpr double tempoTolerance = 0.0001;
 constexpr int seekReadyTimeoutMs = 2000;
 constexpr int threadStopTimeoutMs = 3000;
 
-bool isRegularFile (const juce::File& file)
-{
-    struct stat info {};
-    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
-}
 } // namespace
 
 int MultitrackAudioSource::readAheadThreadCount (int processorCount) noexcept

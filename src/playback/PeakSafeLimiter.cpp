@@ -2,6 +2,9 @@
 
 void PeakSafeLimiter::process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
 {
+    if (resetRequested.exchange (false))
+        gain = 1.0f;
+
     if (! enabled.load())
         return;
 

@@ -8,7 +8,10 @@ struct PeakSafeLimiter
     std::atomic<bool> enabled { true }; // switched by the message thread
     float ceilingDb = -1.0f;
     float release = 0.995f;
-    float gain = 1.0f;
+    float gain = 1.0f;   // audio thread; the message thread asks for a reset instead
+
+    // Any thread: the next process() starts again from unity gain.
+    void requestReset() noexcept { resetRequested.store (true); }
 
     float getCeilingLinear() const noexcept
     {
@@ -17,4 +20,6 @@ struct PeakSafeLimiter
 
     // Runs over the region in place; the gain carries over from block to block.
     void process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+
+    std::atomic<bool> resetRequested { false };
 };

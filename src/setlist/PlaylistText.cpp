@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <string>
-#include <sys/stat.h>
 
 namespace
 {
@@ -531,10 +530,7 @@ juce::String buildPlaylistText (const juce::Array<PlaylistItem>& playlist)
 
 bool isRegularMediaFile (const juce::File& file)
 {
-    if (file == juce::File())
-        return false;
-    struct stat info;
-    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+    return isRegularFile (file);
 }
 
 juce::Array<PlaylistItem> parsePlaylistText (const juce::StringArray& lines, const PlaylistReadOptions& options)

@@ -1,6 +1,8 @@
 #include "setlist/TextFiles.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <random>
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
@@ -142,11 +144,16 @@ juce::StringArray splitAtEvery (const juce::String& text, juce::juce_wchar separ
     return parts;
 }
 
+bool isRegularFile (const juce::File& file)
+{
+    struct stat info {};
+    return file != juce::File() && ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+}
+
 std::optional<juce::StringArray> readTextFileLinesIfReadable (const juce::File& file)
 {
     // Reading a FIFO blocks until a writer comes; a device such as /dev/zero never ends.
-    struct stat info;
-    if (file == juce::File() || ::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+    if (! isRegularFile (file))
         return std::nullopt;
 
     juce::MemoryBlock bytes;
@@ -160,33 +167,68 @@ juce::StringArray readTextFileLines (const juce::File& file)
     return readTextFileLinesIfReadable (file).value_or (juce::StringArray());
 }
 
+namespace
+{
+// A new file beside the target, made exclusively under a name nobody can predict, so that
+// no file or link someone else placed in a shared folder is written through. -1 on failure.
+int createTemporaryBeside (const juce::File& target, juce::File& created)
+{
+    std::random_device entropy;
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        const auto random = ((juce::uint64) entropy() << 32) | (juce::uint64) entropy();
+        const auto candidate = target.getSiblingFile ("." + target.getFileNameWithoutExtension() + "_temp"
+                                                      + juce::String::toHexString ((juce::int64) random)
+                                                      + target.getFileExtension());
+        const int fd = ::open (candidate.getFullPathName().toRawUTF8(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0)
+        {
+            created = candidate;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
+}
+
+bool writeAll (int fd, const char* data, size_t size)
+{
+    while (size > 0)
+    {
+        const auto written = ::write (fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= (size_t) written;
+    }
+    return true;
+}
+} // namespace
+
 std::unique_ptr<juce::TemporaryFile> writeTextBesideTarget (const juce::File& file, const juce::String& text)
 {
+    if (file == juce::File())
+        return {};
+
     const auto crlf = encodeWithCrLf (text);
 
-    // TemporaryFile picks a random name beside the target.
-    auto temp = std::make_unique<juce::TemporaryFile> (file, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out (temp->getFile());
-        if (! out.openedOk())
-            return {};
-        out.setPosition (0);
-        out.truncate();
-        if (! out.write (crlf.data(), crlf.size()))
-            return {};
-        out.flush();
-        if (out.getStatus().failed())
-            return {};
-    }
+    juce::File tempFile;
+    const int fd = createTemporaryBeside (file, tempFile);
+    if (fd < 0)
+        return {};
+
+    // Owns the temporary file from here on: it is removed unless it becomes the target.
+    auto temp = std::make_unique<juce::TemporaryFile> (file, tempFile);
 
     // The bytes must be on the disk before the rename makes them the file, or a power cut
     // could leave an empty file under the old name.
-    const int fd = ::open (temp->getFile().getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    const bool synced = ::fsync (fd) == 0;
-    ::close (fd);
-    if (! synced)
+    const bool written = writeAll (fd, crlf.data(), crlf.size()) && ::fsync (fd) == 0;
+    const bool closed = ::close (fd) == 0;
+    if (! written || ! closed)
         return {};
     return temp;
 }

@@ -26,6 +26,9 @@ juce::StringArray readTextFileLines (const juce::File& file);
 
 // The lines of a regular file; nothing when it is not one (a FIFO, a device, a folder) or
 // cannot be read, which an empty file is not.
+// True only for an existing regular file: a FIFO or a device would block an open or a read for good.
+bool isRegularFile (const juce::File& file);
+
 std::optional<juce::StringArray> readTextFileLinesIfReadable (const juce::File& file);
 
 // Writes the text as UTF-8 without a byte-order mark, every LF as CR LF, through a
@@ -34,7 +37,8 @@ std::optional<juce::StringArray> readTextFileLinesIfReadable (const juce::File& 
 juce::Result replaceTextFileAtomically (const juce::File& file, const juce::String& text);
 
 // The first half of replaceTextFileAtomically: the text, encoded as above, in a new
-// temporary file beside the target, flushed to the disk. Null when that failed; the
+// temporary file beside the target (a hidden name with random hex, created exclusively, so
+// nothing already there is written through), flushed to the disk. Null when that failed; the
 // temporary file is removed when the returned object goes.
 std::unique_ptr<juce::TemporaryFile> writeTextBesideTarget (const juce::File& file, const juce::String& text);
 

@@ -1,18 +1,10 @@
 #include "setlist/TrackInfo.h"
 #include "playback/FFmpegMediaReader.h"
 
-#include <sys/stat.h>
+#include "setlist/TextFiles.h"
 
 namespace
 {
-// A FIFO or a device named by a setlist would block the open for good.
-bool isRegularFile (const juce::File& file)
-{
-    struct stat info {};
-    return file.getFullPathName().isNotEmpty()
-        && ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
-}
-
 // Types the FFmpeg reader knows better than the framework's readers.
 bool isFFmpegFirstExtension (const juce::File& file)
 {

@@ -2,6 +2,8 @@
 
 #include "playback/PeakSafeLimiter.h"
 
+#include <thread>
+
 TEST (PeakSafeLimiter, ClampsAPeakToTheCeilingAtOnceAndReleasesSlowly)
 {
     PeakSafeLimiter limiter;
@@ -47,4 +49,29 @@ TEST (PeakSafeLimiter, OffPassesEverythingUnchanged)
     EXPECT_EQ (b.getSample (0, 0), 1.5f);
     EXPECT_EQ (b.getSample (1, 1), -3.0f);
     EXPECT_EQ (limiter.gain, 1.0f);
+}
+
+// A new song starts from unity gain: the message thread only asks, the next block resets.
+TEST (PeakSafeLimiter, AResetRequestedFromAnotherThreadLandsBeforeTheNextBlock)
+{
+    PeakSafeLimiter limiter;
+    juce::AudioBuffer<float> b (1, 1);
+    b.setSample (0, 0, 2.0f);
+    limiter.process (b, 0, 1);
+    ASSERT_LT (limiter.gain, 0.5f);
+
+    std::thread ([&limiter] { limiter.requestReset(); }).join();
+    b.setSample (0, 0, 0.1f);
+    limiter.process (b, 0, 1);
+    EXPECT_FLOAT_EQ (b.getSample (0, 0), 0.1f);
+    EXPECT_FLOAT_EQ (limiter.gain, 1.0f);
+
+    // Also while switched off, so that switching on later does not bring back an old gain.
+    limiter.process (b, 0, 1);
+    b.setSample (0, 0, 2.0f);
+    limiter.process (b, 0, 1);
+    limiter.enabled = false;
+    limiter.requestReset();
+    limiter.process (b, 0, 1);
+    EXPECT_FLOAT_EQ (limiter.gain, 1.0f);
 }

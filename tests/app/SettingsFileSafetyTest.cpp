@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "app/SettingsTestSupport.h"
+
+#include <sys/stat.h>
+
+// The settings store parses its file itself and would read the files an external entity
+// names. A file that could make it do so, or that is no plain file or absurdly large, is
+// moved aside before the store opens it; the program then starts from the defaults.
+TEST (SettingsFileSafety, UnsafeFilesAreMovedAsideBeforeTheStoreReadsThem)
+{
+    ScopedTempFolder temp;
+    const auto secret = temp.get().getChildFile ("secret.dtd");
+    ASSERT_TRUE (secret.replaceWithText ("<!ENTITY s \"SECRET-CONTENT\">"));
+    const auto settingsFile = temp.get().getChildFile ("Dazod.settings");
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> make;
+    };
+    const std::vector<Case> cases {
+        { "external document type", [&]
+          { settingsFile.replaceWithText ("<?xml version=\"1.0\"?>\n<!DOCTYPE PROPERTIES SYSTEM \""
+                                          + secret.getFullPathName() + "\">\n"
+                                          "<PROPERTIES><VALUE name=\"leak\"><DOC>&s;</DOC></VALUE></PROPERTIES>"); } },
+        { "internal entity", [&]
+          { settingsFile.replaceWithText ("<?xml version=\"1.0\"?><!doctype PROPERTIES [<!entity a \"aaaa\">]>"
+                                          "<PROPERTIES><VALUE name=\"leak\" val=\"&a;\"/></PROPERTIES>"); } },
+        { "too large", [&]
+          {
+              juce::MemoryBlock big ((size_t) maxSettingsFileBytes + 1, true);
+              settingsFile.replaceWithData (big.getData(), big.getSize());
+          } },
+        { "fifo", [&] { ASSERT_EQ (::mkfifo (settingsFile.getFullPathName().toRawUTF8(), 0600), 0); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        settingsFile.deleteFile();
+        for (auto& f : temp.get().findChildFiles (juce::File::findFiles, false, "*.unreadable*"))
+            f.deleteFile();
+
+        c.make();
+        const auto aside = setAsideUnsafeSettingsFile (settingsFile);
+        EXPECT_TRUE (aside.exists());
+        EXPECT_TRUE (aside.getFileName().startsWith ("Dazod.settings.unreadable"));
+        EXPECT_FALSE (settingsFile.exists());
+
+        auto store = openSettingsFile (settingsFile);
+        EXPECT_FALSE (store->getAllProperties().getAllValues().joinIntoString ("|").contains ("SECRET"));
+        EXPECT_FALSE (store->containsKey ("leak"));
+        aside.deleteFile();
+    }
+}
+
+TEST (SettingsFileSafety, AnOrdinaryOrMissingFileStaysWhereItIs)
+{
+    ScopedTempFolder temp;
+    const auto settingsFile = temp.get().getChildFile ("Dazod.settings");
+    EXPECT_FALSE (setAsideUnsafeSettingsFile (settingsFile).exists());
+
+    {
+        auto store = openSettingsFile (settingsFile);
+        store->setValue ("dazodMidiChannel", 5);
+        store->setValue ("doc", "<NAMED_MIDI_ROUTES version=\"1\"><ROUTE name=\"a\"/></NAMED_MIDI_ROUTES>");
+        ASSERT_TRUE (store->save());
+    }
+
+    EXPECT_FALSE (setAsideUnsafeSettingsFile (settingsFile).exists());
+    EXPECT_TRUE (settingsFile.existsAsFile());
+    EXPECT_EQ (openSettingsFile (settingsFile)->getIntValue ("dazodMidiChannel"), 5);
+    EXPECT_TRUE (temp.get().findChildFiles (juce::File::findFiles, false, "*.unreadable*").isEmpty());
+}
