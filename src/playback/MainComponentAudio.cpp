@@ -174,6 +174,10 @@ void MainComponent::renderShowSong (const juce::AudioSourceChannelInfo& info, co
         if (seek >= 0.0)
             mainTransport.setPosition (seek);
 
+        // A paused song is not pulled, so it stays on the sample where it was paused.
+        if (! songPlaying)
+            return;
+
         juce::AudioSourceChannelInfo scratch (&callbackScratchBuffer, 0, n);
         scratch.clearActiveBufferRegion();
         mainTransport.getNextAudioBlock (scratch);
@@ -186,9 +190,7 @@ void MainComponent::renderShowSong (const juce::AudioSourceChannelInfo& info, co
             else
                 buffer.clear (ch, start, n);
         }
-        // A paused song keeps the position where it was paused.
-        if (songPlaying)
-            songPositionSeconds.store (mainTransport.getCurrentPosition());
+        songPositionSeconds.store (mainTransport.getCurrentPosition());
     }
 }
 

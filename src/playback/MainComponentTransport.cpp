@@ -126,8 +126,7 @@ void MainComponent::togglePauseResume()
             multitrack->start();
         if (transportHasSource)
         {
-            // The transport fades out over one more block after a stop; resume from the
-            // sample where the pause was taken.
+            // Resume from the sample where the pause was taken (a seek while paused moved it).
             setTransportPosition (songPositionSeconds.load());
             mainTransport.start();
         }
@@ -151,8 +150,8 @@ void MainComponent::togglePauseResume()
 
         if (multitrack != nullptr)
             multitrack->stop();
-        if (transportHasSource)
-            mainTransport.stop();
+        // The transport is not stopped: the callback stops pulling it while the song is paused.
+        // Its stop() would wait up to a second for a fade-out block the silenced callback never renders.
         if (videoComponent != nullptr && (videoEngineActive || cdgFollowMode))
             videoComponent->stop();
         songPlaying = false;
