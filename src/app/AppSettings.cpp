@@ -4,6 +4,7 @@
 #include "app/SettingsXml.h"
 #include "midi/MidiDeviceSelection.h"
 #include "midi/MidiLearnSettings.h"
+#include "setlist/DocumentXml.h"
 
 #include <cstdio>
 #include <sys/stat.h>
@@ -319,7 +320,8 @@ juce::File setAsideUnsafeSettingsFile (const juce::File& settingsFile)
         if (! settingsFile.loadFileAsData (bytes))
             return {};
         const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
-        unsafe = text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY");
+        unsafe = text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY")
+              || xmlNestsDeeperThan (text, maxSettingsFileDepth);
     }
     if (! unsafe)
         return {};

@@ -3,11 +3,7 @@
 
 #include <string_view>
 
-namespace
-{
-// The parser descends recursively, so a hostile document nested deeply enough would exhaust
-// the stack. Ours are a few levels deep; count open elements roughly and refuse deep ones.
-bool nestsDeeperThan (const juce::String& text, int maxDepth)
+bool xmlNestsDeeperThan (const juce::String& text, int maxDepth)
 {
     const auto utf32 = text.toUTF32();
     const std::u32string_view t (reinterpret_cast<const char32_t*> (utf32.getAddress()));
@@ -63,7 +59,6 @@ bool nestsDeeperThan (const juce::String& text, int maxDepth)
     }
     return false;
 }
-}
 
 std::unique_ptr<juce::XmlElement> parseEmbeddedDocument (const juce::String& text, juce::StringRef expectedRootTag)
 {
@@ -71,7 +66,7 @@ std::unique_ptr<juce::XmlElement> parseEmbeddedDocument (const juce::String& tex
         return {};
     if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
         return {};
-    if (nestsDeeperThan (text, maxEmbeddedDocumentDepth))
+    if (xmlNestsDeeperThan (text, maxEmbeddedDocumentDepth))
         return {};
 
     auto root = juce::XmlDocument (text).getDocumentElement();

@@ -8,6 +8,10 @@
 constexpr int maxEmbeddedDocumentChars = 8 * 1024 * 1024;
 constexpr int maxEmbeddedDocumentDepth = 64;
 
+// True when elements open deeper than maxDepth (comments, CDATA and quoted values are skipped).
+// JUCE's parser descends recursively, so a hostile document that deep would exhaust the stack.
+bool xmlNestsDeeperThan (const juce::String& text, int maxDepth);
+
 // Parses the text; null when it is too long or too deeply nested, carries a document type declaration (entities
 // are never expanded), does not parse, or its root tag is not the expected one.
 std::unique_ptr<juce::XmlElement> parseEmbeddedDocument (const juce::String& text, juce::StringRef expectedRootTag);

@@ -32,6 +32,13 @@ TEST (SettingsFileSafety, UnsafeFilesAreMovedAsideBeforeTheStoreReadsThem)
               juce::MemoryBlock big ((size_t) maxSettingsFileBytes + 1, true);
               settingsFile.replaceWithData (big.getData(), big.getSize());
           } },
+        { "nested past any real document", [&]
+          {
+              juce::String deep ("<?xml version=\"1.0\"?><PROPERTIES>");
+              for (int i = 0; i < 200000; ++i)
+                  deep << "<a>";
+              settingsFile.replaceWithText (deep);
+          } },
         { "fifo", [&] { ASSERT_EQ (::mkfifo (settingsFile.getFullPathName().toRawUTF8(), 0600), 0); } },
     };
 
