@@ -43,6 +43,20 @@ TEST (RealtimeDevice, ASongPlaysEndToEndAndTheMetersMove)
         }
         EXPECT_GT (highest, 0.3f) << "the meters never moved";
         EXPECT_GT (mc.getSongPositionSeconds(), 0.0);
+
+        // Paused, the song stands still on the running device; resumed, it goes on from there.
+        mc.togglePauseResume();
+        ASSERT_TRUE (mc.isSongPaused());
+        const double pausedAt = mc.getSongPositionSeconds();
+        juce::Thread::sleep (150);
+        EXPECT_DOUBLE_EQ (mc.getSongPositionSeconds(), pausedAt);
+
+        mc.togglePauseResume();
+        ASSERT_TRUE (mc.isSongPlaying());
+        for (int i = 0; i < 300 && mc.getSongPositionSeconds() < pausedAt + 0.1; ++i)
+            juce::Thread::sleep (10);
+        EXPECT_GT (mc.getSongPositionSeconds(), pausedAt + 0.1) << "the song did not go on after the pause";
+        EXPECT_LT (mc.getSongPositionSeconds(), pausedAt + 3.0) << "the song jumped on resume";
     }
     dir.deleteRecursively();
 }
