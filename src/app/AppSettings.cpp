@@ -5,9 +5,9 @@
 #include "midi/MidiDeviceSelection.h"
 #include "midi/MidiLearnSettings.h"
 #include "setlist/DocumentXml.h"
+#include "setlist/TextFiles.h"
 
 #include <cstdio>
-#include <sys/stat.h>
 
 juce::PropertiesFile::Options makeSettingsStoreOptions()
 {
@@ -297,36 +297,43 @@ bool AppSettings::saveTo (juce::PropertiesFile& file, const MidiDeviceLists& dev
     return file.saveIfNeeded();
 }
 
+namespace
+{
+// Where an unreadable or unsafe settings file is kept: beside it, never over an earlier one.
+juce::File unreadableSettingsCopy (const juce::File& settingsFile)
+{
+    return settingsFile.getSiblingFile (settingsFile.getFileName() + ".unreadable").getNonexistentSibling();
+}
+} // namespace
+
 juce::File keepUnreadableSettingsFile (const juce::PropertiesFile& file)
 {
     const auto settingsFile = file.getFile();
     if (file.isValidFile() || ! settingsFile.existsAsFile())
         return {};
 
-    auto copy = settingsFile.getSiblingFile (settingsFile.getFileName() + ".unreadable").getNonexistentSibling();
+    const auto copy = unreadableSettingsCopy (settingsFile);
     return settingsFile.copyFileTo (copy) ? copy : juce::File();
 }
 
 juce::File setAsideUnsafeSettingsFile (const juce::File& settingsFile)
 {
-    struct stat info {};
-    if (settingsFile == juce::File() || ::stat (settingsFile.getFullPathName().toRawUTF8(), &info) != 0)
+    if (settingsFile == juce::File() || ! settingsFile.exists())
         return {};
 
-    bool unsafe = ! S_ISREG (info.st_mode) || (juce::int64) info.st_size > maxSettingsFileBytes;
+    bool unsafe = ! isRegularFile (settingsFile) || settingsFile.getSize() > maxSettingsFileBytes;
     if (! unsafe)
     {
         juce::MemoryBlock bytes;
         if (! settingsFile.loadFileAsData (bytes))
             return {};
         const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
-        unsafe = text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY")
-              || xmlNestsDeeperThan (text, maxSettingsFileDepth);
+        unsafe = ! isXmlSafeToParse (text, maxSettingsFileDepth);
     }
     if (! unsafe)
         return {};
 
-    const auto aside = settingsFile.getSiblingFile (settingsFile.getFileName() + ".unreadable").getNonexistentSibling();
+    const auto aside = unreadableSettingsCopy (settingsFile);
     return std::rename (settingsFile.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0
                ? aside : juce::File();
 }

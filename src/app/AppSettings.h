@@ -97,9 +97,10 @@ struct AppSettings
 
 // The settings store reads its file whole and would follow a document type's external
 // entities. Before it opens the file, a file that is not a regular file, is larger than
-// maxSettingsFileBytes, nests deeper than maxSettingsFileDepth or declares a document type or an
-// entity is moved aside (".unreadable") so that the program starts from the defaults. Returns
-// where it went, or a non-existent file.
+// maxSettingsFileBytes or is not safe for the parser (isXmlSafeToParse with maxSettingsFileDepth:
+// a document type, an entity, a processing instruction inside it, deep nesting) is moved aside
+// (".unreadable") so that the program starts from the defaults. Returns where it went, or a
+// non-existent file.
 constexpr juce::int64 maxSettingsFileBytes = (juce::int64) 16 << 20;
 // Far deeper than the store and the documents it holds ever nest.
 constexpr int maxSettingsFileDepth = 256;

@@ -1,12 +1,13 @@
 #include "app/SettingsXml.h"
+#include "setlist/DocumentXml.h"
 
 static std::unique_ptr<juce::XmlElement> parseWithoutDtd (const juce::String& text)
 {
     if (text.isEmpty() || text.length() > maxSettingsDocumentChars)
         return {};
 
-    // Our documents never have a DTD; refusing one keeps entity expansion out entirely.
-    if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
+    // Our documents never have a DTD (so nothing is expanded) and nest a few levels deep.
+    if (! isXmlSafeToParse (text, maxEmbeddedDocumentDepth))
         return {};
 
     return juce::XmlDocument (text).getDocumentElement();

@@ -3,7 +3,11 @@
 
 #include <string_view>
 
-bool xmlNestsDeeperThan (const juce::String& text, int maxDepth)
+namespace
+{
+// The parser descends recursively; count open elements roughly (comments, CDATA and quoted
+// values skipped).
+bool nestsDeeperThan (const juce::String& text, int maxDepth)
 {
     const auto utf32 = text.toUTF32();
     const std::u32string_view t (reinterpret_cast<const char32_t*> (utf32.getAddress()));
@@ -60,13 +64,27 @@ bool xmlNestsDeeperThan (const juce::String& text, int maxDepth)
     return false;
 }
 
+// Ours only ever start with the XML declaration.
+bool hasProcessingInstructionAfterDeclaration (const juce::String& text)
+{
+    auto rest = text.trimStart();
+    if (rest.startsWith ("<?"))
+        rest = rest.fromFirstOccurrenceOf ("?>", false, false);
+    return rest.contains ("<?");
+}
+} // namespace
+
+bool isXmlSafeToParse (const juce::String& text, int maxDepth)
+{
+    return ! text.containsIgnoreCase ("<!DOCTYPE") && ! text.containsIgnoreCase ("<!ENTITY")
+        && ! hasProcessingInstructionAfterDeclaration (text) && ! nestsDeeperThan (text, maxDepth);
+}
+
 std::unique_ptr<juce::XmlElement> parseEmbeddedDocument (const juce::String& text, juce::StringRef expectedRootTag)
 {
     if (text.isEmpty() || text.length() > maxEmbeddedDocumentChars)
         return {};
-    if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
-        return {};
-    if (xmlNestsDeeperThan (text, maxEmbeddedDocumentDepth))
+    if (! isXmlSafeToParse (text, maxEmbeddedDocumentDepth))
         return {};
 
     auto root = juce::XmlDocument (text).getDocumentElement();

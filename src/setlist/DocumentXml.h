@@ -8,9 +8,10 @@
 constexpr int maxEmbeddedDocumentChars = 8 * 1024 * 1024;
 constexpr int maxEmbeddedDocumentDepth = 64;
 
-// True when elements open deeper than maxDepth (comments, CDATA and quoted values are skipped).
-// JUCE's parser descends recursively, so a hostile document that deep would exhaust the stack.
-bool xmlNestsDeeperThan (const juce::String& text, int maxDepth);
+// Whether JUCE's parser may be given the text: no document type or entity (nothing is expanded
+// or fetched), no processing instruction but a leading XML declaration (one inside the content
+// sends the parser round for ever), and no elements nested deeper than maxDepth (it recurses).
+bool isXmlSafeToParse (const juce::String& text, int maxDepth);
 
 // Parses the text; null when it is too long or too deeply nested, carries a document type declaration (entities
 // are never expanded), does not parse, or its root tag is not the expected one.

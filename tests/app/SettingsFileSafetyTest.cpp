@@ -39,6 +39,8 @@ TEST (SettingsFileSafety, UnsafeFilesAreMovedAsideBeforeTheStoreReadsThem)
                   deep << "<a>";
               settingsFile.replaceWithText (deep);
           } },
+        { "processing instruction inside", [&]
+          { settingsFile.replaceWithText ("<?xml version=\"1.0\"?><PROPERTIES>x<?p?>y</PROPERTIES>"); } },
         { "fifo", [&] { ASSERT_EQ (::mkfifo (settingsFile.getFullPathName().toRawUTF8(), 0600), 0); } },
     };
 

@@ -99,7 +99,9 @@ TEST (SongMidiEvents, NotADocumentLeavesTheSongAlone)
     item.routeEvents = { group ("A", 1, 4) };
     item.notes = "keep";
     for (auto* text : { "", "not xml", "<OTHER/>", "<DAZOD_MIDI_ASSIGNMENTS><ROUTE id=\"A\"",
-                        "<!DOCTYPE x [<!ENTITY e \"boom\">]><DAZOD_MIDI_ASSIGNMENTS/>" })
+                        "<!DOCTYPE x [<!ENTITY e \"boom\">]><DAZOD_MIDI_ASSIGNMENTS/>",
+                        // a processing instruction inside the content sent the parser round for ever
+                        "<?xml version=\"1.0\"?><DAZOD_MIDI_ASSIGNMENTS>x<?p?>y</DAZOD_MIDI_ASSIGNMENTS>" })
     {
         EXPECT_FALSE (parseMidiAssignmentsXml (item, text, routesAB)) << text;
         ASSERT_EQ (item.routeEvents.size(), 1u);
