@@ -106,6 +106,7 @@ public:
     void markPlaylistChanged (bool mergeIntoSavedSetlist);
     void commitPlaylistItemEdit (int row);
     void syncSavedSetlistText (bool appendMissing);
+    bool holdLoadedSetlistText();    // false when no setlist is loaded or it can no longer be read
     void queueSavedSetlistWrite();   // the loaded setlist's text goes to its file after the autosave delay
     void startPlaylistFilesWrite();
     void onPlaylistFilesWritten (const PlaylistAutosaveResult& result);

@@ -1,5 +1,6 @@
 #include "app/MainComponent.h"
 #include "playback/PlaybackTimes.h"
+#include "timeline/MarkerRules.h"
 
 #include <climits>
 
@@ -167,8 +168,7 @@ void MainComponent::mouseDown (const juce::MouseEvent& e)
         const auto bar = positionBarArea;
         const int t = juce::roundToInt (e.position.x);
 
-        auto markerX = [&] (double seconds)
-        { return juce::roundToInt (bar.getX() + bar.getWidth() * juce::jlimit (0.0, 1.0, seconds / d)); };
+        auto markerX = [&] (double seconds) { return MarkerRules::xOfTime (seconds, bar.getX(), bar.getWidth(), d); };
 
         auto trySectionMarker = [&]() -> bool
         {

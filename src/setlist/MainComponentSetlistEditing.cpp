@@ -83,15 +83,8 @@ void MainComponent::movePlaylistItem (int fromRow, int toRow)
 
     // A loaded saved setlist of the same length follows the new order. Lines it holds for
     // songs that were not loaded (their media was missing) keep their places.
-    if (loadedSetlistFile == juce::File())
+    if (! holdLoadedSetlistText())
         return;
-    if (loadedSetlistText.isEmpty() && loadedSetlistFile.existsAsFile())
-    {
-        const auto lines = readTextFileLinesIfReadable (loadedSetlistFile);
-        if (! lines)
-            return;
-        loadedSetlistText = lines->joinIntoString ("\n");
-    }
     if (splitTextLines (loadedSetlistText).size() != playlist.size())
         return;
     if (! reorderSavedSetlistText (loadedSetlistText, buildPlaylistText (playlist)))

@@ -28,19 +28,26 @@ void MainComponent::commitPlaylistItemEdit (int row)
         updateSongLibraryEntry (row, 1, false);
 }
 
-void MainComponent::syncSavedSetlistText (bool appendMissing)
+bool MainComponent::holdLoadedSetlistText()
 {
     if (loadedSetlistFile == juce::File())
-        return;
+        return false;
 
     if (loadedSetlistText.isEmpty() && loadedSetlistFile.existsAsFile())
     {
         // A setlist that can no longer be read is left alone, not replaced by the set alone.
         const auto lines = readTextFileLinesIfReadable (loadedSetlistFile);
         if (! lines)
-            return;
+            return false;
         loadedSetlistText = lines->joinIntoString ("\n");
     }
+    return true;
+}
+
+void MainComponent::syncSavedSetlistText (bool appendMissing)
+{
+    if (! holdLoadedSetlistText())
+        return;
 
     if (! mergePlaylistIntoSavedText (loadedSetlistText, buildPlaylistText (playlist), appendMissing))
         return;

@@ -24,11 +24,11 @@ juce::StringArray splitAtEvery (const juce::String& text, juce::juce_wchar separ
 // The lines of a text file; no lines when it cannot be read.
 juce::StringArray readTextFileLines (const juce::File& file);
 
-// The lines of a regular file; nothing when it is not one (a FIFO, a device, a folder) or
-// cannot be read, which an empty file is not.
 // True only for an existing regular file: a FIFO or a device would block an open or a read for good.
 bool isRegularFile (const juce::File& file);
 
+// The lines of a regular file; nothing when it is not one (a FIFO, a device, a folder) or
+// cannot be read, which an empty file is not.
 std::optional<juce::StringArray> readTextFileLinesIfReadable (const juce::File& file);
 
 // Writes the text as UTF-8 without a byte-order mark, every LF as CR LF, through a
