@@ -5,6 +5,11 @@
 
 #include <algorithm>
 
+// GCC 12 takes ListenerList's iterator bookkeeping for a dangling pointer.
+#if defined (__GNUC__) && ! defined (__clang__)
+ #pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
+
 void SetlistModel::setSelectedRow (int lastRowSelected)
 {
     selectedRow = lastRowSelected;
