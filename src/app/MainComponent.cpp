@@ -26,6 +26,8 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
         return nullptr;
     };
     trackInfo.onProbeResult = [this] { repaint (trackInfoPanelArea); };
+    trackInfoPanel.getLeftPeak = [this] { return outputPeakLeft.load (std::memory_order_relaxed); };
+    trackInfoPanel.getRightPeak = [this] { return outputPeakRight.load (std::memory_order_relaxed); };
     readAheadThread.startThread();
 
     // No saved device state: the default device with no inputs and two outputs. A missing

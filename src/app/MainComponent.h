@@ -26,6 +26,7 @@
 #include "setlist/SetlistModel.h"
 #include "setlist/TrackInfo.h"
 #include "setlist/TrackInfoModel.h"
+#include "setlist/TrackInfoPanel.h"
 #include "venue/PerformanceEq.h"
 
 // The main screen and the owner of the running system. Its operations are defined in the
@@ -490,7 +491,6 @@ private:
     DurationScanner durationScanner;   // one scan thread at a time; joined at shut-down
     bool positionBarDragging = false;
     juce::Label positionLabel, lengthLabel;
-    juce::Label trackInfoTooltipLabel;   // transparent, over the Song row; carries the track tooltip
 
 public:
     // TRACK INFO panel (src/setlist): recomputes the texts and the track tooltips for the
@@ -501,6 +501,7 @@ public:
 
 private:
     TrackInfoModel trackInfo { setlistModel, formatManager };   // after formatManager: its probes read it
+    TrackInfoPanel trackInfoPanel { trackInfo };
 
     // Video and presentation
     std::unique_ptr<FFmpegVideoComponent> videoComponent;
@@ -623,9 +624,6 @@ private:
     void drawMainPanel (juce::Graphics&, juce::Rectangle<int>, const juce::String& title);
     void drawPanelCard (juce::Graphics&, juce::Rectangle<int>, const juce::String& title);
     void drawPanels (juce::Graphics&);
-    void drawTrackInfo (juce::Graphics&);
-    void drawTrackInfoRow (juce::Graphics&, juce::Rectangle<int>& rows, const juce::String& key, const juce::String& value);
-    void drawLevelMeter (juce::Graphics&, juce::Rectangle<int>, float level);
     void drawPositionBar (juce::Graphics&);
     std::unique_ptr<juce::AlertWindow> clearPlaylistConfirmation;
 

@@ -357,7 +357,6 @@ void MainComponent::configureControls()
     setUpLabel (audioStatusLabel, {}, juce::Justification::centredRight, 0.58f, juce::Font (12.5f));
     setUpLabel (playStateLabel, {}, juce::Justification::centredRight, 0.58f, juce::Font (12.5f));
     midiStatusLabel.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
-    trackInfoTooltipLabel.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
 
     // Controls lent to the Audio settings page
     setUpLabel (audioDriverTypeLabel, "Audio Driver Type:", juce::Justification::centredLeft);
@@ -444,7 +443,7 @@ void MainComponent::configureControls()
              &midiDestinationLabel, &midiDestinationSelector, &programChangeField, &playbackToLabel,
              &lightingRouteSelector, &recordFromLabel, &recordFromSelector, &lightingStatusLabel,
              &lightingModeSelector, &lightingCueField,
-             &positionLabel, &lengthLabel, &trackInfoTooltipLabel,
+             &positionLabel, &lengthLabel, &trackInfoPanel,
              &volumeLabel, &songGainSlider, &targetLufsLabel, &targetLufsField, &analyseTrackButton,
              &analysePlaylistButton, &peakSafeLimiterToggle, &measuredLufsLabel, &intermissionButton })
         addAndMakeVisible (c);

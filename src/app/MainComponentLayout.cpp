@@ -48,7 +48,7 @@ void MainComponent::applyLayout (const MainScreenLayout& layout)
         { C::saveSetlistButton, &saveSetlistButton }, { C::removeTrackButton, &removeTrackButton },
         { C::clearSetlistButton, &clearSetlistButton },
         { C::selectedSongLabel, &playStateLabel }, { C::videoComponent, videoComponent.get() },
-        { C::trackInfoTooltipLabel, &trackInfoTooltipLabel },
+        { C::trackInfoTooltipLabel, nullptr },   // placed by trackInfoPanel
         { C::playButton, &playButton }, { C::pauseButton, &pauseButton }, { C::stopButton, &stopButton },
         { C::moveUpButton, &moveUpButton }, { C::moveDownButton, &moveDownButton },
         { C::undockVideoButton, &undockVideoButton }, { C::songNotesButton, &songNotesButton },
@@ -87,4 +87,6 @@ void MainComponent::applyLayout (const MainScreenLayout& layout)
     for (const auto& [id, component] : controls)
         if (component != nullptr && layout.isPlaced (id))
             component->setBounds (layout[id]);
+
+    trackInfoPanel.applyLayout (layout);
 }

@@ -3,7 +3,7 @@
 void MainComponent::updateTrackInfoPanel()
 {
     trackInfo.update();
-    trackInfoTooltipLabel.setTooltip (trackInfo.getSongTooltip());
+    trackInfoPanel.refresh();
     playStateLabel.setTooltip (trackInfo.getSelectedSongTooltip());
     repaint (trackInfoPanelArea);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "app/SetTime.h"
+#include "setlist/TrackInfoPanel.h"
 #include "support/MainScreenTestAccess.h"
 
 namespace
@@ -18,15 +19,13 @@ TEST (SetTime, FormatsMinutesAndHoursRoundingHalvesToEven)
 
 TEST (MainScreenPaint, MeterIsEmptyAtSilenceAndFullRedAtZeroDecibels)
 {
-    MainComponent main;
-    MainScreenTestAccess access (main);
     const juce::Rectangle<int> meter (0, 0, 20, 100);
 
     auto paintMeter = [&] (float level)
     {
         juce::Image image (juce::Image::ARGB, 20, 100, true);
         juce::Graphics g (image);
-        access.drawLevelMeter (g, meter, level);
+        TrackInfoPanel::drawLevelMeter (g, meter, level);
         return image;
     };
 

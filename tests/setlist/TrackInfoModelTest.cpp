@@ -3,6 +3,7 @@
 #include "playback/FFmpegAudioFormat.h"
 #include "setlist/MediaImport.h"
 #include "setlist/TrackInfoModel.h"
+#include "setlist/TrackInfoPanel.h"
 #include "support/MediaFixtures.h"
 #include "support/MessagePump.h"
 
@@ -119,4 +120,45 @@ TEST_F (TrackInfoModelTest, AResultArrivingAfterTheModelWentIsDropped)
     info.reset();   // waits for a running probe; its posted result finds no model
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_EQ (probeResults, 0);
+}
+
+// The panel over the model, placed from the screen layout as the main screen does.
+TEST_F (TrackInfoModelTest, ThePanelTakesItsPlaceFromTheLayoutAndShowsTheMeters)
+{
+    MainScreenLayoutInput in;
+    in.width = 1100;
+    in.height = 750;
+    const auto layout = computeMainScreenLayout (in);
+    ASSERT_FALSE (layout.trackInfoPanelArea.isEmpty());
+
+    TrackInfoPanel panel (*info);
+    float left = 0.0f, right = 0.0f;
+    panel.getLeftPeak = [&left] { return left; };
+    panel.getRightPeak = [&right] { return right; };
+    panel.applyLayout (layout);
+    EXPECT_EQ (panel.getBounds(), layout.trackInfoPanelArea);
+    EXPECT_EQ (panel.getTooltipLabel().getBounds() + panel.getPosition(), layout[ScreenControl::trackInfoTooltipLabel]);
+
+    show (0);
+    panel.refresh();
+    EXPECT_EQ (panel.getTooltipLabel().getTooltip(), "Source file: Stereo.wav");
+
+    // Full scale lights the top of the meters red; silence leaves no red at all.
+    const auto redPixels = [&panel]
+    {
+        juce::Image image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
+        juce::Graphics g (image);
+        panel.paintEntireComponent (g, false);
+        int n = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                n += image.getPixelAt (x, y) == juce::Colour (0xffef4444) ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ (redPixels(), 0);
+    left = 1.0f;
+    const int oneMeter = redPixels();
+    right = 1.0f;
+    EXPECT_GT (oneMeter, 100);
+    EXPECT_EQ (redPixels(), 2 * oneMeter);
 }

@@ -22,7 +22,7 @@ using Texts = juce::StringArray;
 // song without MIDI settings shows program 0 there.
 constexpr const char* selectedMidi = "Main MIDI\tPC 0";
 
-class TrackInfoPanel : public ::testing::Test
+class TrackInfoPanelScreen : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
@@ -113,7 +113,7 @@ protected:
 };
 } // namespace
 
-TEST_F (TrackInfoPanel, NoSelectionAsksForATrack)
+TEST_F (TrackInfoPanelScreen, NoSelectionAsksForATrack)
 {
     setPlaylist ({ wavSong() });
     showRow (0);
@@ -125,7 +125,7 @@ TEST_F (TrackInfoPanel, NoSelectionAsksForATrack)
     EXPECT_EQ (access->selectedSongTooltip(), "");
 }
 
-TEST_F (TrackInfoPanel, WavMp3WithCdgAndStemsShowTheirFormats)
+TEST_F (TrackInfoPanelScreen, WavMp3WithCdgAndStemsShowTheirFormats)
 {
     setPlaylist ({ wavSong(), karaokeSong(), stemsSong() });
 
@@ -144,7 +144,7 @@ TEST_F (TrackInfoPanel, WavMp3WithCdgAndStemsShowTheirFormats)
     }
 }
 
-TEST_F (TrackInfoPanel, SongSettingsShowInLoudnessMidiAndLighting)
+TEST_F (TrackInfoPanelScreen, SongSettingsShowInLoudnessMidiAndLighting)
 {
     NamedMidiRoute keys;
     keys.id = "route-keys";
@@ -172,7 +172,7 @@ TEST_F (TrackInfoPanel, SongSettingsShowInLoudnessMidiAndLighting)
                                      "Keys\tPC 5, CC 1\nMissing route\tPC 2", "Recorded automation" }));
 }
 
-TEST_F (TrackInfoPanel, BadMediaKeepsDashesForTheFormat)
+TEST_F (TrackInfoPanelScreen, BadMediaKeepsDashesForTheFormat)
 {
     auto missing = makeMediaFileItem (file ("Gone.wav"));
     setPlaylist ({ missing, makeMediaFileItem (file ("Broken.mp3")) });
@@ -182,7 +182,7 @@ TEST_F (TrackInfoPanel, BadMediaKeepsDashesForTheFormat)
     EXPECT_EQ (showRow (1), Texts ({ "Broken", "MP3", "-", "-", "Not analysed / 0.0 dB", selectedMidi, "0" }));
 }
 
-TEST_F (TrackInfoPanel, ProbeLandsOnlyOnTheSongItWasMadeFor)
+TEST_F (TrackInfoPanelScreen, ProbeLandsOnlyOnTheSongItWasMadeFor)
 {
     setPlaylist ({ wavSong(), karaokeSong() });
 
@@ -208,7 +208,7 @@ TEST_F (TrackInfoPanel, ProbeLandsOnlyOnTheSongItWasMadeFor)
     EXPECT_EQ (mc->getTrackInfoTexts()[2], "44.1 kHz");
 }
 
-TEST_F (TrackInfoPanel, RefreshOfTheSameSongShowsItsFormatAtOnce)
+TEST_F (TrackInfoPanelScreen, RefreshOfTheSameSongShowsItsFormatAtOnce)
 {
     setPlaylist ({ wavSong() });
     showRow (0);
@@ -218,7 +218,7 @@ TEST_F (TrackInfoPanel, RefreshOfTheSameSongShowsItsFormatAtOnce)
     EXPECT_EQ (mc->getTrackInfoTexts(), Texts ({ "Sine", "WAV", "48.0 kHz", "Stereo", "Not analysed / +2.0 dB", selectedMidi, "0" }));
 }
 
-TEST_F (TrackInfoPanel, LoadingASetlistRefreshesThePanel)
+TEST_F (TrackInfoPanelScreen, LoadingASetlistRefreshesThePanel)
 {
     const auto lines = juce::StringArray::fromLines (buildPlaylistText ({ karaokeSong(), wavSong() }));
     mc->parsePlaylistText (lines, "Friday", false, juce::File());
@@ -227,7 +227,7 @@ TEST_F (TrackInfoPanel, LoadingASetlistRefreshesThePanel)
     EXPECT_EQ (mc->getTrackInfoTexts(), Texts ({ "Karaoke", "MP3 + CDG", "44.1 kHz", "Stereo", "Not analysed / 0.0 dB", selectedMidi, "0" }));
 }
 
-TEST_F (TrackInfoPanel, ShutDownWithAProbeInFlight)
+TEST_F (TrackInfoPanelScreen, ShutDownWithAProbeInFlight)
 {
     setPlaylist ({ karaokeSong() });
     mc->getPlaylistBox().selectRow (0);
@@ -240,7 +240,7 @@ TEST_F (TrackInfoPanel, ShutDownWithAProbeInFlight)
     EXPECT_EQ (FFmpegMediaReader::getLiveReaderCount(), 0);
 }
 
-TEST_F (TrackInfoPanel, StopThatRemovesThePlayedSongShowsTheNextOne)
+TEST_F (TrackInfoPanelScreen, StopThatRemovesThePlayedSongShowsTheNextOne)
 {
     setPlaylist ({ wavSong(), karaokeSong() });
     showRow (0);
@@ -254,7 +254,7 @@ TEST_F (TrackInfoPanel, StopThatRemovesThePlayedSongShowsTheNextOne)
     EXPECT_EQ (mc->getTrackInfoTexts(), Texts ({ "Karaoke", "MP3 + CDG", "44.1 kHz", "Stereo", "Not analysed / 0.0 dB", selectedMidi, "0" }));
 }
 
-TEST_F (TrackInfoPanel, SelectingRemovingAndClearingRefreshThePanel)
+TEST_F (TrackInfoPanelScreen, SelectingRemovingAndClearingRefreshThePanel)
 {
     setPlaylist ({ wavSong(), karaokeSong() });
 

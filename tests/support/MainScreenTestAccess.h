@@ -70,10 +70,9 @@ public:
     juce::Rectangle<int> positionBarArea() const { return main.positionBarArea; }
     juce::Rectangle<int> trackInfoPanelArea() const { return main.trackInfoPanelArea; }
 
-    void drawLevelMeter (juce::Graphics& g, juce::Rectangle<int> r, float level) { main.drawLevelMeter (g, r, level); }
 
     // The track tooltips, and a bounded wait until every format probe has reported back.
-    juce::String trackInfoTooltip() const { return main.trackInfoTooltipLabel.getTooltip(); }
+    juce::String trackInfoTooltip() const { return main.trackInfoPanel.getTooltipLabel().getTooltip(); }
     juce::String selectedSongTooltip() const { return main.playStateLabel.getTooltip(); }
     std::vector<NamedMidiRoute>& namedRoutes (int kind)
     {
