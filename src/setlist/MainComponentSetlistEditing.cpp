@@ -81,16 +81,8 @@ void MainComponent::movePlaylistItem (int fromRow, int toRow)
     playlistBox.repaint();
     markPlaylistChanged (false);
 
-    // A loaded saved setlist of the same length follows the new order. Lines it holds for
-    // songs that were not loaded (their media was missing) keep their places.
-    if (! holdLoadedSetlistText())
-        return;
-    if (splitTextLines (loadedSetlistText).size() != playlist.size())
-        return;
-    if (! reorderSavedSetlistText (loadedSetlistText, buildPlaylistText (playlist)))
-        return;
-
-    queueSavedSetlistWrite();
+    // A loaded saved setlist of the same length follows the new order.
+    setlistFiles.followReorderedSet();
 }
 
 void MainComponent::removeSelectedPlaylistItem()
@@ -140,10 +132,7 @@ void MainComponent::removeSelectedPlaylistItem()
         programChangeField.clear();
         lightingCueField.clear();
         playStateLabel.setText ({}, juce::dontSendNotification);
-        loadedSetlistFile = juce::File();
-        loadedSetlistText = {};
-        latestSetlistText = {};
-        latestSetlistFile = juce::File();
+        setlistFiles.forgetLoadedSetlist();
     }
 
     playlistBox.repaint();
@@ -163,11 +152,8 @@ void MainComponent::clearPlaylist()
     startEndEditingRow = -1;
     selectedSectionMarkerRow = -1;
 
-    saveUpdatesTarget = juce::File();
-    loadedSetlistFile = juce::File();
-    loadedSetlistText = {};
-    latestSetlistText = {};
-    latestSetlistFile = juce::File();
+    setlistFiles.forgetSaveTarget();
+    setlistFiles.forgetLoadedSetlist();
     repaint (0, 0, getWidth(), 64);
 
     playlistBox.updateContent();
