@@ -5,6 +5,10 @@
 
 //==================================================================================
 // Setlist (SetlistModel, SetlistFiles, TrackInfoModel)
+int MainComponent::getSelectedRow() const { return setlistModel.getSelectedRow(); }
+void MainComponent::stepSelectedRow (int direction) { setlistModel.stepSelectedRow (direction); }
+double MainComponent::computeSetTimeSeconds() const { return setlistModel.computeSetTimeSeconds(); }
+bool MainComponent::hasItemsNeedingDurationScan() const { return setlistModel.hasItemsNeedingDurationScan(); }
 void MainComponent::markPlaylistChanged (bool mergeIntoSavedSetlist) { setlistFiles.markPlaylistChanged (mergeIntoSavedSetlist); }
 void MainComponent::commitPlaylistItemEdit (int row) { setlistFiles.commitPlaylistItemEdit (row); }
 void MainComponent::syncSavedSetlistText (bool appendMissing) { setlistFiles.syncSavedSetlistText (appendMissing); }

@@ -18,8 +18,3 @@ void MainComponent::showImportMediaChooser (bool addToSet)
             self->importKaraokeZipsToLibrary (chooser.getResults(), addToSet);
     });
 }
-
-bool MainComponent::hasItemsNeedingDurationScan() const
-{
-    return std::any_of (playlist.begin(), playlist.end(), needsDurationScan);
-}

@@ -100,14 +100,3 @@ void MainComponent::showLoadPlaylistChooser()
             self->loadPlaylistFile (chooser.getResult());
     });
 }
-
-void MainComponent::stepSelectedRow (int direction)
-{
-    const int row = getSelectedRow();
-    if (row < 0)
-        return;
-
-    const int target = row + (direction > 0 ? 1 : -1);
-    if (juce::isPositiveAndBelow (target, playlist.size()))
-        playlistBox.selectRow (target);
-}

@@ -19,9 +19,9 @@ void notify (const Function& f, Args&&... args)
 }
 } // namespace
 
-SetlistFiles::SetlistFiles (juce::Array<PlaylistItem>& songsToUse, const MillisecondClock& clockToUse,
+SetlistFiles::SetlistFiles (SetlistModel& setlist, const MillisecondClock& clockToUse,
                             std::function<SongMidiRoutes()> routesToUse, juce::File autosaveFileToUse)
-    : songs (songsToUse), clock (clockToUse), routes (std::move (routesToUse)), autosaveFile (std::move (autosaveFileToUse))
+    : songs (setlist.getItems()), clock (clockToUse), routes (std::move (routesToUse)), autosaveFile (std::move (autosaveFileToUse))
 {
 }
 

@@ -5,18 +5,19 @@
 #include "midi/SongMidiEvents.h"
 #include "setlist/PlaylistFiles.h"
 #include "setlist/PlaylistItem.h"
+#include "setlist/SetlistModel.h"
 
 #include <functional>
 
 // The files the set lives in: the autosave after a quiet period, a loaded saved setlist that
 // takes the user's edits, Save and Load Setlist, and songs imported from media files. Works
-// on the set it is given; no window or control. Message thread; the writes run on its pool.
+// on the setlist's songs; no window or control. Message thread; the writes run on its pool.
 class SetlistFiles
 {
 public:
     // routes gives the current MIDI routes the songs' events are read against. An empty
     // autosave file means the one in the user's documents folder, looked up at each write.
-    SetlistFiles (juce::Array<PlaylistItem>& songs, const MillisecondClock& clock,
+    SetlistFiles (SetlistModel& setlist, const MillisecondClock& clock,
                   std::function<SongMidiRoutes()> routes, juce::File autosaveFile = {});
 
     //==================================================================================

@@ -66,9 +66,10 @@ protected:
     ScopedTestFolder folder;
     const juce::File autosaveFile = folder.get().getChildFile ("Autosave/AutoSavePlaylist.txt");
     ManualClock clock { 0xffffff00u };   // the counter wraps 256 ms in
-    juce::Array<PlaylistItem> songs;
+    SetlistModel setlist;
+    juce::Array<PlaylistItem>& songs = setlist.getItems();
     std::vector<juce::String> events;
-    SetlistFiles files { songs, clock, {}, autosaveFile };
+    SetlistFiles files { setlist, clock, {}, autosaveFile };
 };
 } // namespace
 
