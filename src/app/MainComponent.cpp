@@ -5,6 +5,7 @@
 MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
     : clock (clockToUse != nullptr ? std::move (clockToUse) : std::make_shared<SystemMillisecondClock>())
 {
+    wireSetlistFiles();
     registerDazodAudioFormats (formatManager);
 
     // Rows that must keep naming their song when the setlist is reordered or shortened. The
@@ -131,7 +132,7 @@ void MainComponent::scheduleAutomaticUpdateCheck()
 
 juce::Array<juce::ThreadPool*> MainComponent::getJobPools() noexcept
 {
-    return { &updateCheckPool, &lightingOscPool, &waveformPool, &fileWritePool, &portableShowPool, &intermissionAnalysisPool };
+    return { &updateCheckPool, &lightingOscPool, &waveformPool, &setlistFiles.getFileWritePool(), &setlistFiles.getPortableShowPool(), &intermissionAnalysisPool };
 }
 
 void MainComponent::checkForUpdates (bool userInitiated)
