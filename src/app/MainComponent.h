@@ -24,6 +24,7 @@
 #include "setlist/PlaylistFiles.h"
 #include "setlist/PlaylistItem.h"
 #include "setlist/TrackInfo.h"
+#include "timeline/StartEndEditor.h"
 #include "venue/PerformanceEq.h"
 
 // The main screen and the owner of the running system. Its operations are defined in the
@@ -421,12 +422,8 @@ private:
     // Screen modes and per-song editing state
     bool showMode = false;
     bool presentationHidden = false, presentationHiddenIsVideo = false;
-    bool startEndEditing = false;
-    int startEndEditingRow = -1;
-    int selectedSectionMarkerRow = -1;
-    int selectedSectionMarker = -1;
-    int draggedSectionMarker = -1;
-    int draggedTrimMarker = 0; // 1 START, 2 END
+    StartEndEditor startEndEditor { playlist, [this] { return getSelectedRow(); }, [this] { return showMode; } };
+    void wireStartEndEditor();
     bool positionSeekDragActive = false;
     bool liveExtendArmed = false;
     int liveExtendSectionIndex = -1;

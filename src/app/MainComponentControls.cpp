@@ -171,7 +171,7 @@ void MainComponent::configureControls()
     setUpIconButton (resetKeyTempoButton, nullptr, "Return the selected song to its original key and tempo",
                      white, stepperBackground, [this]
     {
-        if (startEndEditing)
+        if (startEndEditor.isEditing())
         {
             clearSelectedSongStartEnd();
             return;

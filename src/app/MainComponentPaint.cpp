@@ -413,7 +413,7 @@ void MainComponent::drawPositionBar (juce::Graphics& g)
             g.fillRoundedRectangle (positionBarArea.withWidth (played).toFloat(), 3.0f);
         }
 
-        if (! showMode && ! startEndEditing && selected >= 0 && selected == playingIndex)
+        if (! showMode && ! startEndEditor.isEditing() && selected >= 0 && selected == playingIndex)
         {
             const auto& item = playlist.getReference (selected);
             for (auto [trim, colour] : { std::pair { item.trimStart, trimStartColour }, std::pair { item.trimEnd, trimEndColour } })
@@ -423,6 +423,7 @@ void MainComponent::drawPositionBar (juce::Graphics& g)
     }
 
     // Section markers of the song whose sections are edited, else of the playing song, else of the selected one.
+    const int selectedSectionMarkerRow = startEndEditor.getSelectedSectionRow();
     const bool sectionsEdited = ! showMode && juce::isPositiveAndBelow (selectedSectionMarkerRow, playlist.size());
     const int sectionRow = sectionsEdited ? selectedSectionMarkerRow : playingValid ? playingIndex : selected;
     if (sectionRow >= 0)
@@ -445,7 +446,7 @@ void MainComponent::drawPositionBar (juce::Graphics& g)
                 }
 
                 const int sx = xAt (fraction);
-                if (sectionRow == selectedSectionMarkerRow && i == selectedSectionMarker)
+                if (sectionRow == selectedSectionMarkerRow && i == startEndEditor.getSelectedSection())
                 {
                     g.setColour (juce::Colour (0xfff4f4f5));
                     g.fillRect (sx - 2, y + 2, 4, juce::jmax (h - 4, 1));
@@ -461,9 +462,9 @@ void MainComponent::drawPositionBar (juce::Graphics& g)
     }
 
     // The selected song's START and END where they are not shown by the playing song.
-    if (! showMode && selected >= 0 && (startEndEditing || selected != playingIndex || ! lengthKnown))
+    if (! showMode && selected >= 0 && (startEndEditor.isEditing() || selected != playingIndex || ! lengthKnown))
     {
-        const bool trimsEdited = startEndEditing && startEndEditingRow == selected;
+        const bool trimsEdited = startEndEditor.isEditing() && startEndEditor.getEditingRow() == selected;
         const auto& item = playlist.getReference (selected);
         const double d = juce::jmax (item.durationSeconds, 0.0);
         if (d > 0.0)

@@ -42,7 +42,7 @@ void MainComponent::applyScannedDurations (const std::vector<DurationScanResult>
     durationRescanRequested = false;
     repaint (headerCaptionArea);
 
-    if (startEndEditing)
+    if (startEndEditor.isEditing())
     {
         updateStartEndEditButtons();
         repaint (positionBarArea);

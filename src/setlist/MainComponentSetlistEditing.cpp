@@ -71,8 +71,7 @@ void MainComponent::movePlaylistItem (int fromRow, int toRow)
     const bool cueRowWasPlaying = sectionCueTracking.row == playingIndex;
     playingIndex = rowIndexAfterMove (playingIndex, fromRow, toRow);
     sectionCueTracking.row = cueRowWasPlaying ? playingIndex : rowIndexAfterMove (sectionCueTracking.row, fromRow, toRow);
-    startEndEditingRow = rowIndexAfterMove (startEndEditingRow, fromRow, toRow);
-    selectedSectionMarkerRow = rowIndexAfterMove (selectedSectionMarkerRow, fromRow, toRow);
+    startEndEditor.rowMoved (fromRow, toRow);
     if (preShowCheckActive)
         preShowCheckSelectedRow = rowIndexAfterMove (preShowCheckSelectedRow, fromRow, toRow);
 
@@ -119,8 +118,7 @@ void MainComponent::removeSelectedPlaylistItem()
     {
         playlist.remove (row);
         playingIndex = rowIndexAfterRemoval (playingIndex, row);
-        startEndEditingRow = rowIndexAfterRemoval (startEndEditingRow, row);
-        selectedSectionMarkerRow = rowIndexAfterRemoval (selectedSectionMarkerRow, row);
+        startEndEditor.rowRemoved (row);
         sectionCueTracking.row = rowIndexAfterRemoval (sectionCueTracking.row, row);
 
         // The selection the check gives back keeps naming its song; when that song is the one
@@ -160,8 +158,7 @@ void MainComponent::clearPlaylist()
     stopPlayback();
     playlist.clear();
     playingIndex = -1;
-    startEndEditingRow = -1;
-    selectedSectionMarkerRow = -1;
+    startEndEditor.rowsCleared();
 
     saveUpdatesTarget = juce::File();
     loadedSetlistFile = juce::File();

@@ -137,13 +137,13 @@ public:
     IconTextButton& resetKeyTempoButton() { return main.resetKeyTempoButton; }
     IconTextButton& startEndButton() { return main.startEndButton; }
     void openStartEndPoints() { main.openStartEndPoints(); }
-    bool startEndEditing() const { return main.startEndEditing; }
-    int startEndEditingRow() const { return main.startEndEditingRow; }
-    void selectSection (int row, int index) { main.selectedSectionMarkerRow = row; main.selectedSectionMarker = index; }
-    int selectedSectionRow() const { return main.selectedSectionMarkerRow; }
-    int selectedSection() const { return main.selectedSectionMarker; }
-    void dragTrimMarker (int which, int x, bool commit) { main.draggedTrimMarker = which; main.dragStartEndMarker (x, commit); }
-    void dragSection (int index, int x, bool commit) { main.draggedSectionMarker = index; main.dragSectionMarker (x, commit); }
+    bool startEndEditing() const { return main.startEndEditor.isEditing(); }
+    int startEndEditingRow() const { return main.startEndEditor.getEditingRow(); }
+    void selectSection (int row, int index) { main.startEndEditor.selectSection (row, index); }
+    int selectedSectionRow() const { return main.startEndEditor.getSelectedSectionRow(); }
+    int selectedSection() const { return main.startEndEditor.getSelectedSection(); }
+    void dragTrimMarker (int which, int x, bool commit) { main.startEndEditor.grabTrimMarker (which); main.dragStartEndMarker (x, commit); }
+    void dragSection (int index, int x, bool commit) { main.startEndEditor.grabSection (index); main.dragSectionMarker (x, commit); }
     void armLiveExtend (int row, int section) { main.playingIndex = row; main.liveExtendArmed = true; main.liveExtendSectionIndex = section; }
     bool liveExtendArmed() const { return main.liveExtendArmed; }
     bool autosavePending() const { return main.isPlaylistAutosavePending(); }
