@@ -5,7 +5,7 @@
 MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
     : clock (clockToUse != nullptr ? std::move (clockToUse) : std::make_shared<SystemMillisecondClock>())
 {
-    wireStartEndEditor();
+    wireTimeline();
     registerDazodAudioFormats (formatManager);
     readAheadThread.startThread();
 

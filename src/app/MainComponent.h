@@ -24,6 +24,7 @@
 #include "setlist/PlaylistFiles.h"
 #include "setlist/PlaylistItem.h"
 #include "setlist/TrackInfo.h"
+#include "timeline/PositionStrip.h"
 #include "timeline/StartEndEditor.h"
 #include "venue/PerformanceEq.h"
 
@@ -48,10 +49,6 @@ public:
     // Component (src/app)
     void paint (juce::Graphics&) override;
     void resized() override;
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
-    void mouseDoubleClick (const juce::MouseEvent&) override;
 
     //==================================================================================
     // Audio (src/playback)
@@ -175,9 +172,10 @@ public:
     juce::String getLiveExtendLabel() const { return liveExtendLabel; }
     bool isPreShowCheckActive() const noexcept { return preShowCheckActive; }
     void setPlayedSongBehaviour (int behaviour) { playedSongBehaviour = juce::jlimit (0, 2, behaviour); }
-    juce::Rectangle<int> getPositionBarArea() const noexcept { return positionBarArea; }
-    juce::String getPositionText() const { return positionLabel.getText(); }
-    juce::String getLengthText() const { return lengthLabel.getText(); }
+    juce::Rectangle<int> getPositionBarArea() const noexcept { return positionStrip.getBarArea(); }
+    juce::String getPositionText() const { return positionStrip.getPositionText(); }
+    juce::String getLengthText() const { return positionStrip.getLengthText(); }
+    PositionStrip& getPositionStrip() noexcept { return positionStrip; }
     void setEnabledOutputChannels (int numOutputs, const juce::BigInteger& ticked);
 
     // Audio device and outputs (src/app)
@@ -423,8 +421,7 @@ private:
     bool showMode = false;
     bool presentationHidden = false, presentationHiddenIsVideo = false;
     StartEndEditor startEndEditor { playlist, [this] { return getSelectedRow(); }, [this] { return showMode; } };
-    void wireStartEndEditor();
-    bool positionSeekDragActive = false;
+    void wireTimeline();
     bool liveExtendArmed = false;
     int liveExtendSectionIndex = -1;
     juce::String liveExtendLabel;
@@ -461,7 +458,7 @@ private:
     double preparedSampleRate = 0.0;
     double songTempoRatio = 1.0;
     double songLengthSeconds = 0.0;
-    juce::Rectangle<int> positionBarArea, trackInfoPanelArea, headerCaptionArea, preShowBannerArea,
+    juce::Rectangle<int> trackInfoPanelArea, headerCaptionArea, preShowBannerArea,
                          setlistPanelArea, trackPanelArea, midiLightingPanelArea,
                          audioLoudnessCardArea, performanceAdjustmentsCardArea, trackOptionsCardArea,
                          programChangeCardArea, automationRecordingCardArea, lightingCueCardArea, notesPanelArea;
@@ -479,8 +476,7 @@ private:
     bool durationRescanRequested = false;
     DurationScanner durationScanner;   // one scan thread at a time; joined at shut-down
     juce::StringArray trackInfoTexts { "Select a track", "-", "-", "-", "-", "-", "-" };
-    bool positionBarDragging = false;
-    juce::Label positionLabel, lengthLabel;
+    PositionStrip positionStrip { playlist, startEndEditor };
     juce::Label trackInfoTooltipLabel;   // transparent, over the Song row; carries the track tooltip
 
 public:
@@ -621,7 +617,6 @@ private:
     void drawTrackInfo (juce::Graphics&);
     void drawTrackInfoRow (juce::Graphics&, juce::Rectangle<int>& rows, const juce::String& key, const juce::String& value);
     void drawLevelMeter (juce::Graphics&, juce::Rectangle<int>, float level);
-    void drawPositionBar (juce::Graphics&);
     std::unique_ptr<juce::AlertWindow> clearPlaylistConfirmation;
 
     //==================================================================================

@@ -358,8 +358,6 @@ void MainComponent::configureControls()
     setUpLabel (dropHintLabel, "Drop media files here\nMP3  |  WAV  |  M4A  |  MP4  |  CDG  |  ZIP",
                 juce::Justification::centred, 0.35f, juce::Font (16.0f));
     dropHintLabel.setInterceptsMouseClicks (false, false);
-    setUpLabel (positionLabel, {}, juce::Justification::centredLeft, 0.82f);
-    setUpLabel (lengthLabel, {}, juce::Justification::centredRight, 0.82f);
     setUpLabel (audioStatusLabel, {}, juce::Justification::centredRight, 0.58f, juce::Font (12.5f));
     setUpLabel (playStateLabel, {}, juce::Justification::centredRight, 0.58f, juce::Font (12.5f));
     midiStatusLabel.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
@@ -450,7 +448,7 @@ void MainComponent::configureControls()
              &midiDestinationLabel, &midiDestinationSelector, &programChangeField, &playbackToLabel,
              &lightingRouteSelector, &recordFromLabel, &recordFromSelector, &lightingStatusLabel,
              &lightingModeSelector, &lightingCueField,
-             &positionLabel, &lengthLabel, &trackInfoTooltipLabel,
+             &positionStrip, &trackInfoTooltipLabel,
              &volumeLabel, &songGainSlider, &targetLufsLabel, &targetLufsField, &analyseTrackButton,
              &analysePlaylistButton, &peakSafeLimiterToggle, &measuredLufsLabel, &intermissionButton })
         addAndMakeVisible (c);

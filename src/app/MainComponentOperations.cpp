@@ -19,8 +19,8 @@
 // Start / End and section markers (StartEndEditor)
 void MainComponent::openStartEndPoints() { startEndEditor.open(); }
 void MainComponent::clearSelectedSongStartEnd() { startEndEditor.clearSelectedSong(); }
-void MainComponent::dragStartEndMarker (int x, bool commit) { startEndEditor.dragStartEndMarker (x, commit, { positionBarArea.getX(), positionBarArea.getWidth() }); }
-void MainComponent::dragSectionMarker (int x, bool commit) { startEndEditor.dragSectionMarker (x, commit, { positionBarArea.getX(), positionBarArea.getWidth() }); }
+void MainComponent::dragStartEndMarker (int x, bool commit) { startEndEditor.dragStartEndMarker (x, commit, positionStrip.getBarGeometry()); }
+void MainComponent::dragSectionMarker (int x, bool commit) { startEndEditor.dragSectionMarker (x, commit, positionStrip.getBarGeometry()); }
 
 //==================================================================================
 // MIDI (MidiManager)

@@ -45,7 +45,7 @@ void MainComponent::applyScannedDurations (const std::vector<DurationScanResult>
     if (startEndEditor.isEditing())
     {
         updateStartEndEditButtons();
-        repaint (positionBarArea);
+        repaint (getPositionBarArea());
     }
 
     if (rescan || hasItemsNeedingDurationScan())

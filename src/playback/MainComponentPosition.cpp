@@ -78,15 +78,15 @@ void MainComponent::seekCurrentSong (double mediaSeconds, bool chase)
     }
 
     updateTimeDisplay();
-    repaint (positionBarArea);
+    repaint (getPositionBarArea());
 }
 
 void MainComponent::seekToPositionBarX (int x, bool chase)
 {
-    if (songLengthSeconds <= 0.0 || positionBarArea.getWidth() < 1)
+    if (songLengthSeconds <= 0.0 || getPositionBarArea().getWidth() < 1)
         return;
 
-    const auto bar = positionBarArea;
+    const auto bar = getPositionBarArea();
     const double f = (double) (juce::jlimit (bar.getX(), bar.getRight(), x) - bar.getX()) / bar.getWidth();
 
     double start = 0.0, end = songLengthSeconds;
@@ -129,7 +129,7 @@ void MainComponent::seekToPositionBarX (int x, bool chase)
     }
 
     updateTimeDisplay();
-    repaint (positionBarArea);
+    repaint (getPositionBarArea());
 }
 
 void MainComponent::updateTimeDisplay()
@@ -145,50 +145,5 @@ void MainComponent::updateTimeDisplay()
 
     const auto elapsed = PlaybackTimes::formatMinutesSeconds (a);
     const auto length = PlaybackTimes::formatMinutesSeconds (b);
-    if (positionLabel.getText() != elapsed)
-        positionLabel.setText (elapsed, juce::dontSendNotification);
-    if (lengthLabel.getText() != length)
-        lengthLabel.setText (length, juce::dontSendNotification);
-}
-
-void MainComponent::mouseDown (const juce::MouseEvent& e)
-{
-    if (! positionBarArea.contains (e.getPosition()))
-        return;
-
-    const StartEndEditor::BarGeometry bar { positionBarArea.getX(), positionBarArea.getWidth() };
-    if (startEndEditor.pressMarker (juce::roundToInt (e.position.x), e.position.y, positionBarArea.getY(), bar))
-        return;
-
-    positionSeekDragActive = true;
-    seekToPositionBarX (juce::roundToInt (e.position.x), false);
-}
-
-void MainComponent::mouseDrag (const juce::MouseEvent& e)
-{
-    const int x = juce::roundToInt (e.position.x);
-    if (startEndEditor.moveGrabbedMarker (x, false, { positionBarArea.getX(), positionBarArea.getWidth() }))
-        return;
-    if (positionSeekDragActive)
-        seekToPositionBarX (x, false);
-}
-
-void MainComponent::mouseUp (const juce::MouseEvent& e)
-{
-    const int x = juce::roundToInt (e.position.x);
-    if (startEndEditor.moveGrabbedMarker (x, true, { positionBarArea.getX(), positionBarArea.getWidth() }))
-        return;
-    if (positionSeekDragActive)
-    {
-        seekToPositionBarX (x, true);
-        positionSeekDragActive = false;
-    }
-}
-
-void MainComponent::mouseDoubleClick (const juce::MouseEvent& e)
-{
-    if (showMode || ! positionBarArea.contains (e.getPosition()))
-        return;
-    seekToPositionBarX (juce::roundToInt (e.position.x), true);
-    openStartEndPoints();
+    positionStrip.setTimes (elapsed, length);
 }

@@ -1,8 +1,8 @@
 #include "app/MainComponent.h"
 #include "timeline/MarkerRules.h"
 
-// Start / End editing on the main screen: the per-song adjustment buttons, and what the
-// screen does when the editor reports a change.
+// Start / End editing and the position strip on the main screen: the per-song adjustment
+// buttons, and what the screen does when the editor or the strip reports something.
 
 void MainComponent::updateStartEndEditButtons()
 {
@@ -37,7 +37,7 @@ void MainComponent::updateStartEndEditButtons()
         startEndEditor.followSelection (row);
 }
 
-void MainComponent::wireStartEndEditor()
+void MainComponent::wireTimeline()
 {
     startEndEditor.onSelectSongFirst = []
     {
@@ -62,5 +62,21 @@ void MainComponent::wireStartEndEditor()
         if (liveExtendArmed && row == playingIndex)
             resetLiveExtend();
     };
-    startEndEditor.onMarkersChanged = [this] { repaint (positionBarArea); };
+    startEndEditor.onMarkersChanged = [this] { repaint (getPositionBarArea()); };
+
+    positionStrip.getSelectedRow = [this] { return getSelectedRow(); };
+    positionStrip.isShowMode = [this] { return showMode; };
+    positionStrip.getPlayhead = [this]
+    {
+        PositionStrip::Playhead playhead;
+        playhead.positionSeconds = songPositionSeconds.load (std::memory_order_relaxed);
+        playhead.lengthSeconds = songLengthSeconds;
+        playhead.tempoRatio = songTempoRatio;
+        playhead.playStartSeconds = getPlaybackStartSeconds();
+        playhead.playEndSeconds = getPlaybackEndSeconds();
+        playhead.playingRow = playingIndex;
+        return playhead;
+    };
+    positionStrip.onSeek = [this] (int x, bool chase) { seekToPositionBarX (x, chase); };
+    positionStrip.onOpenStartEnd = [this] { openStartEndPoints(); };
 }

@@ -67,7 +67,7 @@ public:
     void setShowMode (bool on) { main.showMode = on; main.resized(); }
 
     // The regions the main timer repaints every frame while a song plays.
-    juce::Rectangle<int> positionBarArea() const { return main.positionBarArea; }
+    juce::Rectangle<int> positionBarArea() const { return main.getPositionBarArea(); }
     juce::Rectangle<int> trackInfoPanelArea() const { return main.trackInfoPanelArea; }
 
     void drawLevelMeter (juce::Graphics& g, juce::Rectangle<int> r, float level) { main.drawLevelMeter (g, r, level); }
@@ -164,7 +164,7 @@ public:
                  { "Play", &main.playButton }, { "Pause", &main.pauseButton }, { "Stop", &main.stopButton },
                  { "Live Extend", &main.liveExtendButton }, { "Move Up", &main.moveUpButton },
                  { "Move Down", &main.moveDownButton }, { "Undock Video", &main.undockVideoButton },
-                 { "Setlist", &main.playlistBox }, { "Position", &main.positionLabel }, { "Length", &main.lengthLabel },
+                 { "Setlist", &main.playlistBox }, { "Position", &main.positionStrip.getPositionLabel() }, { "Length", &main.positionStrip.getLengthLabel() },
                  { "Songs & Setlists", &main.songsSetlistsButton }, { "Clear Setlist", &main.clearSetlistButton },
                  { "Remove Track", &main.removeTrackButton }, { "Show Mode", &main.showModeButton },
                  { "Expand Setlist", &main.expandSetlistButton }, { "Pre-Show Check", &main.preShowCheckButton },
