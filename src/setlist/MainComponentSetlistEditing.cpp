@@ -61,19 +61,9 @@ void MainComponent::updateSongColourButton()
 
 void MainComponent::movePlaylistItem (int fromRow, int toRow)
 {
-    if (! juce::isPositiveAndBelow (fromRow, playlist.size()) || ! juce::isPositiveAndBelow (toRow, playlist.size())
-        || fromRow == toRow)
-        return;
-
-    playlist.move (fromRow, toRow);
-
     // Everything that names a song by its row follows the song; the playing song keeps playing.
-    const bool cueRowWasPlaying = sectionCueTracking.row == playingIndex;
-    playingIndex = rowIndexAfterMove (playingIndex, fromRow, toRow);
-    sectionCueTracking.row = cueRowWasPlaying ? playingIndex : rowIndexAfterMove (sectionCueTracking.row, fromRow, toRow);
-    startEndEditor.rowMoved (fromRow, toRow);
-    if (preShowCheckActive)
-        preShowCheckSelectedRow = rowIndexAfterMove (preShowCheckSelectedRow, fromRow, toRow);
+    if (! setlistModel.moveRow (fromRow, toRow))
+        return;
 
     playlistBox.updateContent();
     selectRowAndRefresh (playlistBox, toRow);
@@ -114,18 +104,7 @@ void MainComponent::removeSelectedPlaylistItem()
         }
     }
 
-    if (juce::isPositiveAndBelow (row, playlist.size()))
-    {
-        playlist.remove (row);
-        playingIndex = rowIndexAfterRemoval (playingIndex, row);
-        startEndEditor.rowRemoved (row);
-        sectionCueTracking.row = rowIndexAfterRemoval (sectionCueTracking.row, row);
-
-        // The selection the check gives back keeps naming its song; when that song is the one
-        // removed, the row at its place is given back, as after any removal.
-        if (preShowCheckActive && preShowCheckSelectedRow > row)
-            --preShowCheckSelectedRow;
-    }
+    setlistModel.removeRow (row);   // the tracked rows follow their songs
 
     playlistBox.updateContent();
     if (! playlist.isEmpty())
@@ -156,9 +135,7 @@ void MainComponent::removeSelectedPlaylistItem()
 void MainComponent::clearPlaylist()
 {
     stopPlayback();
-    playlist.clear();
-    playingIndex = -1;
-    startEndEditor.rowsCleared();
+    setlistModel.clear();   // forgets the playing, cue and edited rows
 
     saveUpdatesTarget = juce::File();
     loadedSetlistFile = juce::File();

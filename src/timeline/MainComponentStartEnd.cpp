@@ -64,7 +64,6 @@ void MainComponent::wireTimeline()
     };
     startEndEditor.onMarkersChanged = [this] { repaint (getPositionBarArea()); };
 
-    positionStrip.getSelectedRow = [this] { return getSelectedRow(); };
     positionStrip.isShowMode = [this] { return showMode; };
     positionStrip.getPlayhead = [this]
     {

@@ -26,8 +26,8 @@ void setUpTimeLabel (juce::Label& label, juce::Justification justification)
 }
 } // namespace
 
-PositionStrip::PositionStrip (const juce::Array<PlaylistItem>& songsToShow, StartEndEditor& editorToUse)
-    : songs (songsToShow), editor (editorToUse)
+PositionStrip::PositionStrip (const SetlistModel& setlistToShow, StartEndEditor& editorToUse)
+    : setlist (setlistToShow), songs (setlistToShow.getItems()), editor (editorToUse)
 {
     setUpTimeLabel (positionLabel, juce::Justification::centredLeft);
     setUpTimeLabel (lengthLabel, juce::Justification::centredRight);
@@ -54,12 +54,6 @@ void PositionStrip::setLengthText (const juce::String& length)
 {
     if (lengthLabel.getText() != length)
         lengthLabel.setText (length, juce::dontSendNotification);
-}
-
-int PositionStrip::selectedRow() const
-{
-    const int row = getSelectedRow != nullptr ? getSelectedRow() : -1;
-    return juce::isPositiveAndBelow (row, songs.size()) ? row : -1;
 }
 
 bool PositionStrip::hitTest (int x, int y)

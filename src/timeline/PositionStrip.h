@@ -1,6 +1,6 @@
 #pragma once
 
-#include "setlist/PlaylistItem.h"
+#include "setlist/SetlistModel.h"
 #include "timeline/StartEndEditor.h"
 
 #include <functional>
@@ -22,11 +22,10 @@ public:
         int playingRow = -1;
     };
 
-    PositionStrip (const juce::Array<PlaylistItem>& songs, StartEndEditor& editor);
+    PositionStrip (const SetlistModel& setlist, StartEndEditor& editor);
 
     // Set by the root.
     std::function<Playhead()> getPlayhead;
-    std::function<int()> getSelectedRow;   // -1 for none
     std::function<bool()> isShowMode;
     std::function<void (int parentX, bool chase)> onSeek;   // x in the parent's coordinates
     std::function<void()> onOpenStartEnd;
@@ -54,6 +53,7 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
 
 private:
+    const SetlistModel& setlist;
     const juce::Array<PlaylistItem>& songs;
     StartEndEditor& editor;
     juce::Label positionLabel, lengthLabel;
@@ -61,7 +61,7 @@ private:
     bool seekDragActive = false;
 
     juce::Rectangle<int> localBar() const { return barArea - getPosition(); }
-    int selectedRow() const;
+    int selectedRow() const { return setlist.getSelectedRow(); }
     bool showMode() const { return isShowMode != nullptr && isShowMode(); }
     juce::Point<float> inParent (const juce::MouseEvent&) const;
     void seek (int parentX, bool chase);

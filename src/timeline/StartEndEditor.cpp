@@ -1,5 +1,4 @@
 #include "timeline/StartEndEditor.h"
-#include "setlist/SetlistEditing.h"
 #include "timeline/MarkerRules.h"
 
 #include <climits>
@@ -14,16 +13,17 @@ void notify (const Hook& hook, Args... args)
 }
 } // namespace
 
-StartEndEditor::StartEndEditor (juce::Array<PlaylistItem>& songsToEdit, std::function<int()> selectedRowToUse,
-                                std::function<bool()> showModeToUse)
-    : songs (songsToEdit), selectedRow (std::move (selectedRowToUse)), showMode (std::move (showModeToUse))
+StartEndEditor::StartEndEditor (SetlistModel& setlistToEdit, std::function<bool()> showModeToUse)
+    : setlist (setlistToEdit), songs (setlistToEdit.getItems()), showMode (std::move (showModeToUse))
 {
+    setlist.trackRow (editingRow);
+    setlist.trackRow (selectedSectionRow);
 }
 
-int StartEndEditor::getSelectedRow() const
+StartEndEditor::~StartEndEditor()
 {
-    const int row = selectedRow != nullptr ? selectedRow() : -1;
-    return juce::isPositiveAndBelow (row, songs.size()) ? row : -1;
+    setlist.stopTrackingRow (editingRow);
+    setlist.stopTrackingRow (selectedSectionRow);
 }
 
 void StartEndEditor::needDurationOf (int row)
@@ -112,24 +112,6 @@ void StartEndEditor::selectionChanged (int row)
         editing = false;
         editingRow = -1;
     }
-}
-
-void StartEndEditor::rowMoved (int fromRow, int toRow)
-{
-    editingRow = rowIndexAfterMove (editingRow, fromRow, toRow);
-    selectedSectionRow = rowIndexAfterMove (selectedSectionRow, fromRow, toRow);
-}
-
-void StartEndEditor::rowRemoved (int row)
-{
-    editingRow = rowIndexAfterRemoval (editingRow, row);
-    selectedSectionRow = rowIndexAfterRemoval (selectedSectionRow, row);
-}
-
-void StartEndEditor::rowsCleared()
-{
-    editingRow = -1;
-    selectedSectionRow = -1;
 }
 
 void StartEndEditor::dragStartEndMarker (int x, bool commit, BarGeometry bar)

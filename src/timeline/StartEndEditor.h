@@ -1,6 +1,6 @@
 #pragma once
 
-#include "setlist/PlaylistItem.h"
+#include "setlist/SetlistModel.h"
 
 #include <functional>
 
@@ -19,9 +19,10 @@ public:
 
     enum TrimMarker { noTrimMarker = 0, startMarker = 1, endMarker = 2 };
 
-    // songs: the setlist in row order; selectedRow: the selected row or -1; showMode: true
-    // while the screen is in Show Mode, where nothing is edited.
-    StartEndEditor (juce::Array<PlaylistItem>& songs, std::function<int()> selectedRow, std::function<bool()> showMode);
+    // The edited and the chosen section's rows are tracked by the setlist, so they follow their
+    // songs through moves and removals. showMode: true while nothing may be edited.
+    StartEndEditor (SetlistModel& setlist, std::function<bool()> showMode);
+    ~StartEndEditor();
 
     // Hooks the root sets; an empty one is skipped.
     std::function<void()> onSelectSongFirst;                // editing asked for without a selected song
@@ -56,11 +57,6 @@ public:
     // The selection changed to `row` (-1: none, which ends the editing).
     void selectionChanged (int row);
 
-    // Rows moved, removed or cleared: the rows held here follow their songs.
-    void rowMoved (int fromRow, int toRow);
-    void rowRemoved (int row);
-    void rowsCleared();
-
     //==================================================================================
     // Marker moves. x is in the bar's coordinates; commit stores the song (the release).
     void grabTrimMarker (int which) { draggedTrimMarker = which; }
@@ -76,8 +72,8 @@ public:
     bool moveGrabbedMarker (int x, bool release, BarGeometry bar);
 
 private:
+    SetlistModel& setlist;
     juce::Array<PlaylistItem>& songs;
-    std::function<int()> selectedRow;
     std::function<bool()> showMode;
 
     bool editing = false;
@@ -87,7 +83,7 @@ private:
     int draggedSection = -1;
     int draggedTrimMarker = noTrimMarker;
 
-    int getSelectedRow() const;
+    int getSelectedRow() const { return setlist.getSelectedRow(); }
     bool isShowMode() const { return showMode != nullptr && showMode(); }
     void needDurationOf (int row);
 

@@ -15,11 +15,11 @@ protected:
     {
         PlaylistItem item;
         item.durationSeconds = 200.0;
-        songs.add (item);
+        setlist.getItems().add (item);
+        setlist.selectRow (0);
 
         parent.setSize (1000, 700);
         parent.addAndMakeVisible (strip);
-        strip.getSelectedRow = [this] { return selected; };
         strip.isShowMode = [this] { return showMode; };
         strip.getPlayhead = [this] { return playhead; };
         strip.onSeek = [this] (int x, bool chase) { seeks.push_back ({ x, chase }); };
@@ -47,14 +47,14 @@ protected:
         bool operator== (const Seek& o) const { return x == o.x && chase == o.chase; }
     };
 
-    juce::Array<PlaylistItem> songs;
-    int selected = 0;
+    SetlistModel setlist;
+    juce::Array<PlaylistItem>& songs { setlist.getItems() };
     bool showMode = false;
     PositionStrip::Playhead playhead;
     std::vector<Seek> seeks;
-    StartEndEditor editor { songs, [this] { return selected; }, [this] { return showMode; } };
+    StartEndEditor editor { setlist, [this] { return showMode; } };
     juce::Component parent;
-    PositionStrip strip { songs, editor };
+    PositionStrip strip { setlist, editor };
     const juce::Rectangle<int> bar { 82, 611, 736, 20 };
 };
 

@@ -19,6 +19,7 @@ protected:
             item.durationSeconds = length;
             songs.add (item);
         }
+        select (0);
 
         editor.onSelectSongFirst = [this] { ++askedForSong; };
         editor.onDurationNeeded = [this] { ++durationRequests; };
@@ -37,13 +38,15 @@ protected:
         }
     }
 
+    void select (int row) { setlist.selectRow (row); }
+
     int xOf (double seconds, double length = 200.0) const { return MarkerRules::xOfTime (seconds, bar.x, bar.width, length); }
     double timeAt (int x, double length = 200.0) const { return MarkerRules::timeAtX (x, bar.x, bar.width, length); }
 
-    juce::Array<PlaylistItem> songs;
-    int selected = 0;
+    SetlistModel setlist;
+    juce::Array<PlaylistItem>& songs { setlist.getItems() };
     bool showMode = false;
-    StartEndEditor editor { songs, [this] { return selected; }, [this] { return showMode; } };
+    StartEndEditor editor { setlist, [this] { return showMode; } };
     const StartEndEditor::BarGeometry bar { 100, 400 };
     const int barTop = 50;
 
@@ -53,12 +56,12 @@ protected:
 
 TEST_F (StartEndEditorTest, OpenSwitchesEditingOfTheSelectedSong)
 {
-    selected = -1;
+    select (-1);
     editor.open();
     EXPECT_EQ (askedForSong, 1);
     EXPECT_FALSE (editor.isEditing());
 
-    selected = 0;
+    select (0);
     showMode = true;
     editor.open();
     EXPECT_FALSE (editor.isEditing()) << "Show Mode edits nothing";
@@ -74,7 +77,7 @@ TEST_F (StartEndEditorTest, OpenSwitchesEditingOfTheSelectedSong)
     editor.selectionChanged (2);
     EXPECT_EQ (editor.getEditingRow(), 2);
     EXPECT_EQ (durationRequests, 1);
-    selected = 1;
+    select (1);
     editor.followSelection (1);
     EXPECT_EQ (editor.getEditingRow(), 1);
 
@@ -135,7 +138,7 @@ TEST_F (StartEndEditorTest, NothingMovesWithoutAMarkerSongLengthOrBar)
     const Case cases[] {
         { "Show Mode", [this] { showMode = true; }, bar, StartEndEditor::startMarker, 0 },
         { "no marker grabbed", [] {}, bar, StartEndEditor::noTrimMarker, -1 },
-        { "no selection", [this] { selected = -1; }, bar, StartEndEditor::startMarker, 0 },
+        { "no selection", [this] { select (-1); }, bar, StartEndEditor::startMarker, 0 },
         { "no length", [this] { songs.getReference (0).durationSeconds = 0.0; }, bar, StartEndEditor::startMarker, 0 },
         { "unknown length", [this] { songs.getReference (0).durationSeconds = -1.0; }, bar, StartEndEditor::startMarker, 0 },
         { "no bar width", [] {}, { 100, 0 }, StartEndEditor::startMarker, 0 },
@@ -149,7 +152,7 @@ TEST_F (StartEndEditorTest, NothingMovesWithoutAMarkerSongLengthOrBar)
 
         editor.grabTrimMarker (c.marker);
         editor.dragStartEndMarker (xOf (10.0), true, c.geometry);
-        editor.selectSection (selected, 0);
+        editor.selectSection (setlist.getSelectedRow(), 0);
         editor.grabSection (c.section);
         editor.dragSectionMarker (xOf (50.0), true, c.geometry);
 
@@ -159,7 +162,7 @@ TEST_F (StartEndEditorTest, NothingMovesWithoutAMarkerSongLengthOrBar)
         EXPECT_TRUE (edited.empty()) << c.what;
 
         showMode = false;
-        selected = 0;
+        select (0);
         songs.getReference (0).durationSeconds = 200.0;
         songs.getReference (0).sections.clear();
     }
@@ -221,7 +224,7 @@ TEST_F (StartEndEditorTest, ClearReturnsStartAndEndToTheNaturalBounds)
     }
     EXPECT_EQ (edited, (std::vector<int> { 0, 0 }));
 
-    selected = -1;
+    select (-1);
     editor.clearSelectedSong();
     EXPECT_EQ (edited.size(), 2u);
     EXPECT_EQ (editingChanges, 3) << "the buttons are refreshed with or without a song";
@@ -261,19 +264,21 @@ TEST_F (StartEndEditorTest, APressGrabsTheNearestMarkerAndTheReleaseStoresIt)
     EXPECT_FALSE (editor.pressMarker (xOf (120.0), low, barTop, bar));
 }
 
-TEST_F (StartEndEditorTest, TheRowsHeldFollowTheirSongs)
+TEST_F (StartEndEditorTest, TheRowsHeldFollowTheirSongsThroughTheSetlist)
 {
     struct Case { const char* what; std::function<void()> change; int editingRow, sectionRow; };
     const Case cases[] {
-        { "moved down", [this] { editor.rowMoved (1, 2); }, 2, 0 },
-        { "moved before", [this] { editor.rowMoved (2, 0); }, 2, 1 },
-        { "a row above removed", [this] { editor.rowRemoved (0); }, 0, -1 },
-        { "its row removed", [this] { editor.rowRemoved (1); }, -1, 0 },
-        { "cleared", [this] { editor.rowsCleared(); }, -1, -1 },
+        { "moved down", [this] { setlist.moveRow (1, 2); }, 2, 0 },
+        { "moved before", [this] { setlist.moveRow (2, 0); }, 2, 1 },
+        { "a row above removed", [this] { setlist.removeRow (0); }, 0, -1 },
+        { "its row removed", [this] { setlist.removeRow (1); }, -1, 0 },
+        { "cleared", [this] { setlist.clear(); }, -1, -1 },
     };
+    const auto original = songs;
     for (const auto& c : cases)
     {
-        selected = 1;
+        songs = original;
+        select (1);
         if (! editor.isEditing())
             editor.open();
         editor.followSelection (1);
