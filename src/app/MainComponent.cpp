@@ -6,11 +6,12 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
     : clock (clockToUse != nullptr ? std::move (clockToUse) : std::make_shared<SystemMillisecondClock>())
 {
     wireSetlistFiles();
+    wireTimeline();
     registerDazodAudioFormats (formatManager);
 
     // Rows that must keep naming their song when the setlist is reordered or shortened. The
     // selection the Pre-Show Check gives back stays at its place when its song goes.
-    for (auto* row : { &playingIndex, &sectionCueTracking.row, &startEndEditingRow, &selectedSectionMarkerRow })
+    for (auto* row : { &playingIndex, &sectionCueTracking.row })
         setlistModel.trackRow (*row);
     setlistModel.trackRow (preShowCheckSelectedRow, SetlistModel::WhenRemoved::keepPlace);
     setlistModel.addListener (this);

@@ -28,6 +28,8 @@
 #include "setlist/TrackInfo.h"
 #include "setlist/TrackInfoModel.h"
 #include "setlist/TrackInfoPanel.h"
+#include "timeline/PositionStrip.h"
+#include "timeline/StartEndEditor.h"
 #include "venue/PerformanceEq.h"
 
 // The main screen and the owner of the running system. Its operations are defined in the
@@ -52,10 +54,6 @@ public:
     // Component (src/app)
     void paint (juce::Graphics&) override;
     void resized() override;
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
-    void mouseDoubleClick (const juce::MouseEvent&) override;
 
     //==================================================================================
     // Audio (src/playback)
@@ -180,9 +178,10 @@ public:
     juce::String getLiveExtendLabel() const { return liveExtendLabel; }
     bool isPreShowCheckActive() const noexcept { return preShowCheckActive; }
     void setPlayedSongBehaviour (int behaviour) { playedSongBehaviour = juce::jlimit (0, 2, behaviour); }
-    juce::Rectangle<int> getPositionBarArea() const noexcept { return positionBarArea; }
-    juce::String getPositionText() const { return positionLabel.getText(); }
-    juce::String getLengthText() const { return lengthLabel.getText(); }
+    juce::Rectangle<int> getPositionBarArea() const noexcept { return positionStrip.getBarArea(); }
+    juce::String getPositionText() const { return positionStrip.getPositionText(); }
+    juce::String getLengthText() const { return positionStrip.getLengthText(); }
+    PositionStrip& getPositionStrip() noexcept { return positionStrip; }
     void setEnabledOutputChannels (int numOutputs, const juce::BigInteger& ticked);
 
     // Audio device and outputs (src/app)
@@ -431,13 +430,8 @@ private:
     // Screen modes and per-song editing state
     bool showMode = false;
     bool presentationHidden = false, presentationHiddenIsVideo = false;
-    bool startEndEditing = false;
-    int startEndEditingRow = -1;
-    int selectedSectionMarkerRow = -1;
-    int selectedSectionMarker = -1;
-    int draggedSectionMarker = -1;
-    int draggedTrimMarker = 0; // 1 START, 2 END
-    bool positionSeekDragActive = false;
+    StartEndEditor startEndEditor { setlistModel, [this] { return showMode; } };
+    void wireTimeline();
     bool liveExtendArmed = false;
     int liveExtendSectionIndex = -1;
     juce::String liveExtendLabel;
@@ -462,7 +456,7 @@ private:
     double preparedSampleRate = 0.0;
     double songTempoRatio = 1.0;
     double songLengthSeconds = 0.0;
-    juce::Rectangle<int> positionBarArea, trackInfoPanelArea, headerCaptionArea, preShowBannerArea,
+    juce::Rectangle<int> trackInfoPanelArea, headerCaptionArea, preShowBannerArea,
                          setlistPanelArea, trackPanelArea, midiLightingPanelArea,
                          audioLoudnessCardArea, performanceAdjustmentsCardArea, trackOptionsCardArea,
                          programChangeCardArea, automationRecordingCardArea, lightingCueCardArea, notesPanelArea;
@@ -476,8 +470,7 @@ private:
     bool durationScanRunning = false;
     bool durationRescanRequested = false;
     DurationScanner durationScanner;   // one scan thread at a time; joined at shut-down
-    bool positionBarDragging = false;
-    juce::Label positionLabel, lengthLabel;
+    PositionStrip positionStrip { setlistModel, startEndEditor };
 
 public:
     // TRACK INFO panel (src/setlist): recomputes the texts and the track tooltips for the
@@ -611,7 +604,6 @@ private:
     void drawMainPanel (juce::Graphics&, juce::Rectangle<int>, const juce::String& title);
     void drawPanelCard (juce::Graphics&, juce::Rectangle<int>, const juce::String& title);
     void drawPanels (juce::Graphics&);
-    void drawPositionBar (juce::Graphics&);
     std::unique_ptr<juce::AlertWindow> clearPlaylistConfirmation;
 
     //==================================================================================

@@ -165,7 +165,7 @@ void MainComponent::configureControls()
     setUpIconButton (resetKeyTempoButton, nullptr, "Return the selected song to its original key and tempo",
                      white, stepperBackground, [this]
     {
-        if (startEndEditing)
+        if (startEndEditor.isEditing())
         {
             clearSelectedSongStartEnd();
             return;
@@ -352,8 +352,6 @@ void MainComponent::configureControls()
     setUpLabel (dropHintLabel, "Drop media files here\nMP3  |  WAV  |  M4A  |  MP4  |  CDG  |  ZIP",
                 juce::Justification::centred, 0.35f, juce::Font (16.0f));
     dropHintLabel.setInterceptsMouseClicks (false, false);
-    setUpLabel (positionLabel, {}, juce::Justification::centredLeft, 0.82f);
-    setUpLabel (lengthLabel, {}, juce::Justification::centredRight, 0.82f);
     setUpLabel (audioStatusLabel, {}, juce::Justification::centredRight, 0.58f, juce::Font (12.5f));
     setUpLabel (playStateLabel, {}, juce::Justification::centredRight, 0.58f, juce::Font (12.5f));
     midiStatusLabel.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
@@ -443,7 +441,7 @@ void MainComponent::configureControls()
              &midiDestinationLabel, &midiDestinationSelector, &programChangeField, &playbackToLabel,
              &lightingRouteSelector, &recordFromLabel, &recordFromSelector, &lightingStatusLabel,
              &lightingModeSelector, &lightingCueField,
-             &positionLabel, &lengthLabel, &trackInfoPanel,
+             &positionStrip, &trackInfoPanel,
              &volumeLabel, &songGainSlider, &targetLufsLabel, &targetLufsField, &analyseTrackButton,
              &analysePlaylistButton, &peakSafeLimiterToggle, &measuredLufsLabel, &intermissionButton })
         addAndMakeVisible (c);

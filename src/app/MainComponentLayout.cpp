@@ -36,7 +36,7 @@ void MainComponent::applyLayout (const MainScreenLayout& layout)
     automationRecordingCardArea = layout.automationRecordingCardArea;
     lightingCueCardArea = layout.lightingCueCardArea;
     notesPanelArea = layout.notesPanelArea;
-    positionBarArea = layout.positionBarArea;
+    positionStrip.place (layout.positionBarArea, layout[ScreenControl::positionLabel], layout[ScreenControl::lengthLabel]);
 
     using C = ScreenControl;
     const std::pair<C, juce::Component*> controls[] {
@@ -53,7 +53,7 @@ void MainComponent::applyLayout (const MainScreenLayout& layout)
         { C::moveUpButton, &moveUpButton }, { C::moveDownButton, &moveDownButton },
         { C::undockVideoButton, &undockVideoButton }, { C::songNotesButton, &songNotesButton },
         { C::liveExtendButton, &liveExtendButton },
-        { C::positionLabel, &positionLabel }, { C::lengthLabel, &lengthLabel },
+        { C::positionLabel, nullptr }, { C::lengthLabel, nullptr },   // placed by the strip
         { C::songNotesEditor, &songNotesEditor }, { C::autoScrollToggle, &autoScrollToggle },
         { C::findLyricsButton, &findLyricsButton }, { C::notesTopButton, &notesTopButton },
         { C::notesTextSizeLabel, &notesTextSizeLabel }, { C::notesTextSizeSlider, &notesTextSizeSlider },

@@ -36,6 +36,10 @@ void MainComponent::importKaraokeZipsToLibrary (const juce::Array<juce::File>& f
 
 //==================================================================================
 // Start / End and section markers (StartEndEditor)
+void MainComponent::openStartEndPoints() { startEndEditor.open(); }
+void MainComponent::clearSelectedSongStartEnd() { startEndEditor.clearSelectedSong(); }
+void MainComponent::dragStartEndMarker (int x, bool commit) { startEndEditor.dragStartEndMarker (x, commit, positionStrip.getBarGeometry()); }
+void MainComponent::dragSectionMarker (int x, bool commit) { startEndEditor.dragSectionMarker (x, commit, positionStrip.getBarGeometry()); }
 
 //==================================================================================
 // MIDI (MidiManager)

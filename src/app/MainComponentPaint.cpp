@@ -17,19 +17,6 @@ Rect takeTop (Rect& r, int n)  { return r.removeFromTop (juce::jmax (n, 0)); }
 juce::Rectangle<float> outlineRect (Rect r) { return r.toFloat().reduced (0.5f); }
 
 const juce::String wordmark { "Dazod" };
-
-const juce::Colour trimStartColour { 0xff34d399 };
-const juce::Colour trimEndColour { 0xffffb020 };
-
-// A START or END marker: a 3-px bar reaching past the position bar, with a triangle on top.
-void drawTrimMarker (juce::Graphics& g, int x, int y, int h, juce::Colour colour)
-{
-    g.setColour (colour);
-    g.fillRect (x - 1, y - 4, 3, h + 8);
-    juce::Path triangle;
-    triangle.addTriangle ((float) x - 6.0f, (float) y - 5.0f, (float) x + 6.0f, (float) y - 5.0f, (float) x, (float) y + 3.0f);
-    g.fillPath (triangle);
-}
 } // namespace
 
 void MainComponent::paint (juce::Graphics& g)
@@ -55,9 +42,6 @@ void MainComponent::paint (juce::Graphics& g)
     }
 
     drawPanels (g);
-
-    if (g.clipRegionIntersects (positionBarArea.expanded (6)))
-        drawPositionBar (g);
 }
 
 void MainComponent::drawHeader (juce::Graphics& g)
@@ -243,100 +227,5 @@ void MainComponent::drawPanels (juce::Graphics& g)
         const int barHeight = juce::jmin (tab.getHeight(), 3);
         g.setColour (juce::Colour (0xff28a9ff));
         g.fillRoundedRectangle (tab.withTop (tab.getBottom() - barHeight).reduced (9, 0).toFloat(), 1.5f);
-    }
-}
-
-void MainComponent::drawPositionBar (juce::Graphics& g)
-{
-    if (positionBarArea.getWidth() <= 0 || positionBarArea.getHeight() <= 0)
-        return;
-
-    const int x = positionBarArea.getX(), y = positionBarArea.getY();
-    const int w = positionBarArea.getWidth(), h = positionBarArea.getHeight();
-    const auto xAt = [x, w] (double fraction) { return x + (int) std::nearbyint (w * juce::jlimit (0.0, 1.0, fraction)); };
-
-    g.setColour (juce::Colour (0xff1b2530));
-    g.fillRoundedRectangle (positionBarArea.toFloat(), 3.0f);
-
-    const int selected = getSelectedRow();
-    const bool playingValid = juce::isPositiveAndBelow (playingIndex, playlist.size());
-    const double tempo = juce::jlimit (0.8, 1.2, songTempoRatio);
-    const double playStart = getPlaybackStartSeconds(), playEnd = getPlaybackEndSeconds();
-    const bool lengthKnown = songLengthSeconds > 0.0;
-
-    if (lengthKnown)
-    {
-        const double position = songPositionSeconds.load (std::memory_order_relaxed);
-        const double p = (showMode && playingValid) ? (position - playStart) / juce::jmax (playEnd - playStart, 0.001)
-                                                    : position / juce::jmax (songLengthSeconds, 0.001);
-        const int played = xAt (p) - x;
-        if (played > 0)
-        {
-            g.setColour (juce::Colour (0xff3b82f6));
-            g.fillRoundedRectangle (positionBarArea.withWidth (played).toFloat(), 3.0f);
-        }
-
-        if (! showMode && ! startEndEditing && selected >= 0 && selected == playingIndex)
-        {
-            const auto& item = playlist.getReference (selected);
-            for (auto [trim, colour] : { std::pair { item.trimStart, trimStartColour }, std::pair { item.trimEnd, trimEndColour } })
-                if (trim > 0.0)
-                    drawTrimMarker (g, xAt (trim / tempo / songLengthSeconds), y, h, colour);
-        }
-    }
-
-    // Section markers of the song whose sections are edited, else of the playing song, else of the selected one.
-    const bool sectionsEdited = ! showMode && juce::isPositiveAndBelow (selectedSectionMarkerRow, playlist.size());
-    const int sectionRow = sectionsEdited ? selectedSectionMarkerRow : playingValid ? playingIndex : selected;
-    if (sectionRow >= 0)
-    {
-        const auto& item = playlist.getReference (sectionRow);
-        const double d = juce::jmax (item.durationSeconds, 0.0);
-        const bool playedRange = showMode && sectionRow == playingIndex;
-
-        if (d > 0.0)
-            for (int i = 0; i < item.sections.size(); ++i)
-            {
-                const auto& section = item.sections.getReference (i);
-                double fraction = section.timeSeconds / d;
-                if (playedRange)
-                {
-                    const double t = section.timeSeconds / tempo;
-                    if (t < playStart - 0.001 || t > playEnd + 0.001)
-                        continue;
-                    fraction = (t - playStart) / juce::jmax (playEnd - playStart, 0.001);
-                }
-
-                const int sx = xAt (fraction);
-                if (sectionRow == selectedSectionMarkerRow && i == selectedSectionMarker)
-                {
-                    g.setColour (juce::Colour (0xfff4f4f5));
-                    g.fillRect (sx - 2, y + 2, 4, juce::jmax (h - 4, 1));
-                    juce::Path triangle;
-                    triangle.addTriangle ((float) (sx - 5), (float) (y + h + 1), (float) (sx + 5), (float) (y + h + 1),
-                                          (float) sx, (float) (y + h - 6));
-                    g.fillPath (triangle);
-                    continue;
-                }
-                g.setColour (section.liveExtend ? accentBlue : juce::Colours::white.withAlpha (0.42f));
-                g.fillRect (sx - 1, y + 2, 2, juce::jmax (h - 4, 1));
-            }
-    }
-
-    // The selected song's START and END where they are not shown by the playing song.
-    if (! showMode && selected >= 0 && (startEndEditing || selected != playingIndex || ! lengthKnown))
-    {
-        const bool trimsEdited = startEndEditing && startEndEditingRow == selected;
-        const auto& item = playlist.getReference (selected);
-        const double d = juce::jmax (item.durationSeconds, 0.0);
-        if (d > 0.0)
-        {
-            const double start = item.trimStart < 0.0 ? 0.0 : juce::jmin (d, item.trimStart);
-            const double end = item.trimEnd > 0.0 ? juce::jmax (start, juce::jmin (d, item.trimEnd)) : d;
-            if (item.trimStart > 0.001 || trimsEdited)
-                drawTrimMarker (g, xAt (start / d), y, h, trimStartColour);
-            if (item.trimEnd > 0.001 || trimsEdited)
-                drawTrimMarker (g, xAt (end / d), y, h, trimEndColour);
-        }
     }
 }

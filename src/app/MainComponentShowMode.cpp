@@ -22,7 +22,7 @@ void MainComponent::setShowMode (bool on)
         c->setVisible (true);
     liveExtendButton.setVisible (showMode);
     for (auto* c : std::initializer_list<juce::Component*> { &moveUpButton, &moveDownButton, &undockVideoButton,
-                                                              &playlistBox, &positionLabel, &lengthLabel,
+                                                              &playlistBox, &positionStrip,
                                                               &songsSetlistsButton, &clearSetlistButton })
         c->setVisible (true);
     removeTrackButton.setVisible (! showMode);

@@ -66,7 +66,7 @@ void MainComponent::timerCallback()
         }
     }
 
-    if (songPlaying && ! positionBarDragging && ! positionSeekDragActive && validRow)
+    if (songPlaying && ! positionStrip.isSeekDragging() && validRow)
     {
         const auto& item = playlist.getReference (playingIndex);
         const int section = PlaybackTimes::sectionAt (item, getSongPositionSeconds() + 0.002);
@@ -93,7 +93,7 @@ void MainComponent::timerCallback()
     if (millisecondsSince (now, lastPositionRepaintMs) >= framePeriodMs)
     {
         lastPositionRepaintMs = now;
-        repaint (positionBarArea);
+        repaint (getPositionBarArea());
     }
 }
 

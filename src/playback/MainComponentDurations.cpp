@@ -42,10 +42,10 @@ void MainComponent::applyScannedDurations (const std::vector<DurationScanResult>
     durationRescanRequested = false;
     repaint (headerCaptionArea);
 
-    if (startEndEditing)
+    if (startEndEditor.isEditing())
     {
         updateStartEndEditButtons();
-        repaint (positionBarArea);
+        repaint (getPositionBarArea());
     }
 
     if (rescan || hasItemsNeedingDurationScan())

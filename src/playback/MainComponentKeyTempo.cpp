@@ -117,6 +117,6 @@ void MainComponent::applyTempoChangeToPlayingSong (double oldRatio, double newRa
     }
 
     songTempoRatio = newRatio;
-    lengthLabel.setText (PlaybackTimes::formatMinutesSeconds (songLengthSeconds), juce::dontSendNotification);
-    repaint (positionBarArea);
+    positionStrip.setLengthText (PlaybackTimes::formatMinutesSeconds (songLengthSeconds));
+    repaint (getPositionBarArea());
 }

@@ -1,8 +1,5 @@
 #include "app/MainComponent.h"
 #include "playback/PlaybackTimes.h"
-#include "timeline/MarkerRules.h"
-
-#include <climits>
 
 double MainComponent::getPlaybackStartSeconds() const
 {
@@ -76,15 +73,15 @@ void MainComponent::seekCurrentSong (double mediaSeconds, bool chase)
     }
 
     updateTimeDisplay();
-    repaint (positionBarArea);
+    repaint (getPositionBarArea());
 }
 
 void MainComponent::seekToPositionBarX (int x, bool chase)
 {
-    if (songLengthSeconds <= 0.0 || positionBarArea.getWidth() < 1)
+    if (songLengthSeconds <= 0.0 || getPositionBarArea().getWidth() < 1)
         return;
 
-    const auto bar = positionBarArea;
+    const auto bar = getPositionBarArea();
     const double f = (double) (juce::jlimit (bar.getX(), bar.getRight(), x) - bar.getX()) / bar.getWidth();
 
     double start = 0.0, end = songLengthSeconds;
@@ -127,7 +124,7 @@ void MainComponent::seekToPositionBarX (int x, bool chase)
     }
 
     updateTimeDisplay();
-    repaint (positionBarArea);
+    repaint (getPositionBarArea());
 }
 
 void MainComponent::updateTimeDisplay()
@@ -143,109 +140,5 @@ void MainComponent::updateTimeDisplay()
 
     const auto elapsed = PlaybackTimes::formatMinutesSeconds (a);
     const auto length = PlaybackTimes::formatMinutesSeconds (b);
-    if (positionLabel.getText() != elapsed)
-        positionLabel.setText (elapsed, juce::dontSendNotification);
-    if (lengthLabel.getText() != length)
-        lengthLabel.setText (length, juce::dontSendNotification);
-}
-
-void MainComponent::mouseDown (const juce::MouseEvent& e)
-{
-    if (! positionBarArea.contains (e.getPosition()))
-        return;
-
-    const int row = playlistBox.getSelectedRow (0);
-    if (! showMode && juce::isPositiveAndBelow (row, playlist.size()))
-    {
-        const auto& item = playlist.getReference (row);
-        const double d = std::max (item.durationSeconds, 0.0);
-        const bool editing = startEndEditing && startEndEditingRow == row;
-        const auto bar = positionBarArea;
-        const int t = juce::roundToInt (e.position.x);
-
-        auto markerX = [&] (double seconds) { return MarkerRules::xOfTime (seconds, bar.getX(), bar.getWidth(), d); };
-
-        auto trySectionMarker = [&]() -> bool
-        {
-            if (! editing || selectedSectionMarkerRow != row || d <= 0.0)
-                return false;
-            int best = -1, bestDistance = 15;
-            for (int i = 0; i < item.sections.size(); ++i)
-            {
-                const int distance = std::abs (markerX (item.sections.getReference (i).timeSeconds) - t);
-                if (distance <= 14 && distance < bestDistance)
-                {
-                    best = i;
-                    bestDistance = distance;
-                }
-            }
-            if (best < 0)
-                return false;
-            selectedSectionMarker = best;
-            draggedSectionMarker = best;
-            dragSectionMarker (t, false);
-            return true;
-        };
-
-        if (e.position.y > bar.getY() + 7 && trySectionMarker())
-            return;
-
-        const bool hasStart = (editing || item.trimStart > 0.001) && d > 0.0;
-        const double endSeconds = item.trimEnd <= 0.0 ? d : std::min (d, item.trimEnd);
-        const bool hasEnd = (editing || item.trimEnd > 0.001) && d > 0.0;
-        const int startDistance = hasStart ? std::abs (markerX (item.trimStart) - t) : INT_MAX;
-        const int endDistance = hasEnd ? std::abs (markerX (endSeconds) - t) : INT_MAX;
-
-        if (startDistance <= 20 || endDistance <= 20)
-        {
-            draggedTrimMarker = (endDistance < startDistance) ? 2 : 1;
-            dragStartEndMarker (t, false);
-            return;
-        }
-
-        if (trySectionMarker())
-            return;
-    }
-
-    positionSeekDragActive = true;
-    seekToPositionBarX (juce::roundToInt (e.position.x), false);
-}
-
-void MainComponent::mouseDrag (const juce::MouseEvent& e)
-{
-    const int x = juce::roundToInt (e.position.x);
-    if (draggedSectionMarker >= 0)
-        dragSectionMarker (x, false);
-    else if (draggedTrimMarker != 0)
-        dragStartEndMarker (x, false);
-    else if (positionSeekDragActive)
-        seekToPositionBarX (x, false);
-}
-
-void MainComponent::mouseUp (const juce::MouseEvent& e)
-{
-    const int x = juce::roundToInt (e.position.x);
-    if (draggedSectionMarker >= 0)
-    {
-        dragSectionMarker (x, true);
-        draggedSectionMarker = -1;
-    }
-    else if (draggedTrimMarker != 0)
-    {
-        dragStartEndMarker (x, true);
-        draggedTrimMarker = 0;
-    }
-    else if (positionSeekDragActive)
-    {
-        seekToPositionBarX (x, true);
-        positionSeekDragActive = false;
-    }
-}
-
-void MainComponent::mouseDoubleClick (const juce::MouseEvent& e)
-{
-    if (showMode || ! positionBarArea.contains (e.getPosition()))
-        return;
-    seekToPositionBarX (juce::roundToInt (e.position.x), true);
-    openStartEndPoints();
+    positionStrip.setTimes (elapsed, length);
 }

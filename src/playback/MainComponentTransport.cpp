@@ -163,7 +163,7 @@ void MainComponent::togglePauseResume()
 
     songLoading.store (false);
     updatePauseButton();
-    repaint (positionBarArea);
+    repaint (getPositionBarArea());
 }
 
 void MainComponent::handleSongEnd()

@@ -187,20 +187,7 @@ void MainComponent::setlistSelectionChanged (int lastRowSelected)
         programChangeField.clear();
     }
 
-    if (startEndEditing)
-    {
-        if (inside)
-        {
-            startEndEditingRow = lastRowSelected;
-            if (! (playlist.getReference (lastRowSelected).durationSeconds > 0.0))
-                scanMissingDurations();
-        }
-        else
-        {
-            startEndEditing = false;
-            startEndEditingRow = -1;
-        }
-    }
+    startEndEditor.selectionChanged (inside ? lastRowSelected : -1);
 
     updateStartEndEditButtons();
     updateSongColourButton();

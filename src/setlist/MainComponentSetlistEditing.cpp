@@ -136,8 +136,7 @@ void MainComponent::clearPlaylist()
     lightingCueField.clear();
     playStateLabel.setText ({}, juce::dontSendNotification);
 
-    positionLabel.setText ("0:00", juce::dontSendNotification);
-    lengthLabel.setText ("0:00", juce::dontSendNotification);
+    positionStrip.setTimes ("0:00", "0:00");
     songPositionSeconds.store (0.0);
     songLengthSeconds = 0.0;
 

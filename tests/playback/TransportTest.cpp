@@ -38,6 +38,10 @@ protected:
                                  &c, &c, now, p, now, 1, dragged);
     }
 
+    // The screen's pointer at (x, y), handed to the position strip that takes it.
+    PositionStrip& strip() { return main().getPositionStrip(); }
+    juce::MouseEvent onStrip (int x, int y, bool dragged) { return mouseAt (main(), x, y, dragged).getEventRelativeTo (&strip()); }
+
     // Media seconds after the next block has played.
     double positionAfterABlock()
     {
@@ -323,17 +327,17 @@ TEST_F (Transport, PressingAndDraggingThePositionBarSeeks)
     auto secondsAt = [&] (int x) { return 20.0 * (x - bar.getX()) / bar.getWidth() + blockSeconds - latency; };
 
     // A press seeks at once; the drag follows; the release lands where the mouse is let go.
-    main().mouseDown (mouseAt (main(), xAt (0.5), y, false));
+    strip().mouseDown (onStrip (xAt (0.5), y, false));
     EXPECT_NEAR (positionAfterABlock(), secondsAt (xAt (0.5)), 0.002);
-    main().mouseDrag (mouseAt (main(), xAt (0.25), y, true));
+    strip().mouseDrag (onStrip (xAt (0.25), y, true));
     EXPECT_NEAR (positionAfterABlock(), secondsAt (xAt (0.25)), 0.002);
-    main().mouseUp (mouseAt (main(), xAt (0.75), y, true));
+    strip().mouseUp (onStrip (xAt (0.75), y, true));
     EXPECT_NEAR (positionAfterABlock(), secondsAt (xAt (0.75)), 0.002);
 
     // A press outside the bar leaves the song where it plays.
     const double before = positionAfterABlock();
-    main().mouseDown (mouseAt (main(), xAt (0.1), bar.getY() - 30, false));
-    main().mouseUp (mouseAt (main(), xAt (0.1), bar.getY() - 30, false));
+    strip().mouseDown (onStrip (xAt (0.1), bar.getY() - 30, false));
+    strip().mouseUp (onStrip (xAt (0.1), bar.getY() - 30, false));
     EXPECT_NEAR (positionAfterABlock(), before + blockSeconds, 0.002);
 }
 
@@ -420,8 +424,8 @@ TEST_F (Transport, ShowModeCountsFromTheTrimmedStartToTheTrimmedEnd)
     const auto bar = main().getPositionBarArea();
     ASSERT_GT (bar.getWidth(), 100);
     const int x = bar.getCentreX();
-    main().mouseDown (mouseAt (main(), x, bar.getCentreY(), false));
-    main().mouseUp (mouseAt (main(), x, bar.getCentreY(), false));
+    strip().mouseDown (onStrip (x, bar.getCentreY(), false));
+    strip().mouseUp (onStrip (x, bar.getCentreY(), false));
     const double expected = 2.0 + 16.0 * (x - bar.getX()) / bar.getWidth();
     EXPECT_NEAR (main().getSongPositionSeconds() + main().getShifterLatencySeconds(), expected, 1e-4);
 }
@@ -446,8 +450,8 @@ TEST_F (Transport, APressOnATrimMarkerDoesNotSeek)
         SCOPED_TRACE (c.pressAt);
         main().seekCurrentSong (1.0, false);
         const int x = xAt (c.pressAt) + 10; // within 20 px of a marker for the first two
-        main().mouseDown (mouseAt (main(), x, bar.getCentreY(), false));
-        main().mouseUp (mouseAt (main(), x, bar.getCentreY(), false));
+        strip().mouseDown (onStrip (x, bar.getCentreY(), false));
+        strip().mouseUp (onStrip (x, bar.getCentreY(), false));
         const double media = main().getSongPositionSeconds() + main().getShifterLatencySeconds();
         if (c.seeks)
             EXPECT_NEAR (media, 20.0 * (x - bar.getX()) / bar.getWidth(), 1e-4); // to the sample

@@ -67,7 +67,7 @@ public:
     void setShowMode (bool on) { main.showMode = on; main.resized(); }
 
     // The regions the main timer repaints every frame while a song plays.
-    juce::Rectangle<int> positionBarArea() const { return main.positionBarArea; }
+    juce::Rectangle<int> positionBarArea() const { return main.getPositionBarArea(); }
     juce::Rectangle<int> trackInfoPanelArea() const { return main.trackInfoPanelArea; }
 
 
@@ -134,13 +134,13 @@ public:
     IconTextButton& resetKeyTempoButton() { return main.resetKeyTempoButton; }
     IconTextButton& startEndButton() { return main.startEndButton; }
     void openStartEndPoints() { main.openStartEndPoints(); }
-    bool startEndEditing() const { return main.startEndEditing; }
-    int startEndEditingRow() const { return main.startEndEditingRow; }
-    void selectSection (int row, int index) { main.selectedSectionMarkerRow = row; main.selectedSectionMarker = index; }
-    int selectedSectionRow() const { return main.selectedSectionMarkerRow; }
-    int selectedSection() const { return main.selectedSectionMarker; }
-    void dragTrimMarker (int which, int x, bool commit) { main.draggedTrimMarker = which; main.dragStartEndMarker (x, commit); }
-    void dragSection (int index, int x, bool commit) { main.draggedSectionMarker = index; main.dragSectionMarker (x, commit); }
+    bool startEndEditing() const { return main.startEndEditor.isEditing(); }
+    int startEndEditingRow() const { return main.startEndEditor.getEditingRow(); }
+    void selectSection (int row, int index) { main.startEndEditor.selectSection (row, index); }
+    int selectedSectionRow() const { return main.startEndEditor.getSelectedSectionRow(); }
+    int selectedSection() const { return main.startEndEditor.getSelectedSection(); }
+    void dragTrimMarker (int which, int x, bool commit) { main.startEndEditor.grabTrimMarker (which); main.dragStartEndMarker (x, commit); }
+    void dragSection (int index, int x, bool commit) { main.startEndEditor.grabSection (index); main.dragSectionMarker (x, commit); }
     void armLiveExtend (int row, int section) { main.playingIndex = row; main.liveExtendArmed = true; main.liveExtendSectionIndex = section; }
     bool liveExtendArmed() const { return main.liveExtendArmed; }
     bool autosavePending() const { return main.isPlaylistAutosavePending(); }
@@ -161,7 +161,7 @@ public:
                  { "Play", &main.playButton }, { "Pause", &main.pauseButton }, { "Stop", &main.stopButton },
                  { "Live Extend", &main.liveExtendButton }, { "Move Up", &main.moveUpButton },
                  { "Move Down", &main.moveDownButton }, { "Undock Video", &main.undockVideoButton },
-                 { "Setlist", &main.playlistBox }, { "Position", &main.positionLabel }, { "Length", &main.lengthLabel },
+                 { "Setlist", &main.playlistBox }, { "Position", &main.positionStrip.getPositionLabel() }, { "Length", &main.positionStrip.getLengthLabel() },
                  { "Songs & Setlists", &main.songsSetlistsButton }, { "Clear Setlist", &main.clearSetlistButton },
                  { "Remove Track", &main.removeTrackButton }, { "Show Mode", &main.showModeButton },
                  { "Expand Setlist", &main.expandSetlistButton }, { "Pre-Show Check", &main.preShowCheckButton },

@@ -342,8 +342,10 @@ TEST_F (StartEndEditing, MouseOnThePositionBarDragsTheMarkers)
         const juce::Point<float> p ((float) x, (float) y);
         return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p,
                                  juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 &main, &main, now, p, now, clicks, dragged);
+                                 &main, &main, now, p, now, clicks, dragged)
+            .getEventRelativeTo (&main.getPositionStrip());
     };
+    auto& strip = main.getPositionStrip();
 
     select (0);
     addSections (0, { 60.0, 120.0 });
@@ -351,28 +353,28 @@ TEST_F (StartEndEditing, MouseOnThePositionBarDragsTheMarkers)
     const int y = bar.getY() + 2;
 
     // A double click inside the bar switches editing on: the unset END can then be grabbed.
-    main.mouseDoubleClick (mouseAt (bar.getCentreX(), y, 2, false));
+    strip.mouseDoubleClick (mouseAt (bar.getCentreX(), y, 2, false));
     ASSERT_TRUE (access.startEndEditing());
     EXPECT_EQ (access.startEndButton().getButtonText(), "Done");
 
-    main.mouseDown (mouseAt (bar.getRight() - 5, y, 1, false));
-    main.mouseDrag (mouseAt (barX (150.0), y, 1, true));
+    strip.mouseDown (mouseAt (bar.getRight() - 5, y, 1, false));
+    strip.mouseDrag (mouseAt (barX (150.0), y, 1, true));
     EXPECT_DOUBLE_EQ (song (0).trimEnd, timeAt (barX (150.0)));
     EXPECT_FALSE (access.autosavePending());
-    main.mouseUp (mouseAt (barX (140.0), y, 1, true));
+    strip.mouseUp (mouseAt (barX (140.0), y, 1, true));
     EXPECT_DOUBLE_EQ (song (0).trimEnd, timeAt (barX (140.0)));
     EXPECT_TRUE (access.autosavePending());
 
     // A section of the song whose sections are selected is grabbed low in the bar.
     access.selectSection (0, -1);
-    main.mouseDown (mouseAt (barX (120.0) + 3, bar.getBottom() - 2, 1, false));
+    strip.mouseDown (mouseAt (barX (120.0) + 3, bar.getBottom() - 2, 1, false));
     EXPECT_EQ (access.selectedSection(), 1);
-    main.mouseUp (mouseAt (barX (90.0), bar.getBottom() - 2, 1, true));
+    strip.mouseUp (mouseAt (barX (90.0), bar.getBottom() - 2, 1, true));
     EXPECT_DOUBLE_EQ (song (0).sections[1].timeSeconds, timeAt (barX (90.0)));
     EXPECT_EQ (song (0).sections[0].timeSeconds, 60.0);
 
     // The second double click switches editing off again.
-    main.mouseDoubleClick (mouseAt (bar.getCentreX(), y, 2, false));
+    strip.mouseDoubleClick (mouseAt (bar.getCentreX(), y, 2, false));
     EXPECT_FALSE (access.startEndEditing());
     EXPECT_EQ (access.selectedSectionRow(), -1);
 }
