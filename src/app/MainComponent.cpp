@@ -1,13 +1,9 @@
 #include "app/MainComponent.h"
-#include "playback/FFmpegAudioFormat.h"
 #include "app/DazodFolders.h"
 
 MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
     : clock (clockToUse != nullptr ? std::move (clockToUse) : std::make_shared<SystemMillisecondClock>())
 {
-    registerDazodAudioFormats (formatManager);
-    readAheadThread.startThread();
-
     // No saved device state: the default device with no inputs and two outputs. A missing
     // device is not an error here; the status pill shows it.
     setAudioChannels (0, 2);
@@ -20,6 +16,8 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
     deviceManager.addMidiInputDeviceCallback ({}, this);
 
     videoComponent = std::make_unique<FFmpegVideoComponent>();
+    showPlayer.setVideoComponent (videoComponent.get());
+    audioEngine.venueLayer = [this] (const DazodPerformanceEqState& eq) { return applyLiveSpaceVenueLayer (eq); };
     transportComponent = std::make_unique<TransportComponent>();
     transportComponent->setTargets (videoComponent.get(), this);
     addAndMakeVisible (*videoComponent);
@@ -75,8 +73,7 @@ MainComponent::~MainComponent()
     floatingVideoWindow.reset();
 
     shutdownAudio();
-    mainTransport.setSource (nullptr);
-    readAheadThread.stopThread (2000);
+    showPlayer.shutdown();
 
     // No note may hang on a route output once the program is gone.
     releaseRouteMidiOutputs (true);
@@ -102,7 +99,7 @@ void MainComponent::scheduleAutomaticUpdateCheck()
     juce::Timer::callAfterDelay (6000, [weakThis]
     {
         if (auto* self = weakThis.get())
-            if (! self->songPlaying && ! self->songPaused)
+            if (! self->showPlayer.isPlaying() && ! self->showPlayer.isPaused())
                 self->checkForUpdates (false);
     });
 }

@@ -73,7 +73,7 @@ void MainComponent::configureControls()
     setUpIconButton (playButton, "play.svg", "Play Selected / Resume paused playback",
                      juce::Colour (0xffe1ffeb), juce::Colour (0xff187a3c), [this]
     {
-        if (songPaused)
+        if (showPlayer.isPaused())
             togglePauseResume();
         else
             startPlaylistItem(); // the selected row, also while another song plays
@@ -121,7 +121,7 @@ void MainComponent::configureControls()
     {
         songNotesShown = ! songNotesShown;
         updateSongNotesPanel();
-        if (songNotesShown && ! songPlaying && ! songPaused)
+        if (songNotesShown && ! showPlayer.isPlaying() && ! showPlayer.isPaused())
             resetSongNotesScroll();
     });
     songNotesButton.setIcon (createSongNotesIconDrawable());
@@ -227,7 +227,7 @@ void MainComponent::configureControls()
     peakSafeLimiterToggle.setTooltip ("Post-gain safety limiter with a -1.0 dBFS sample-peak ceiling.");
     peakSafeLimiterToggle.onClick = [this]
     {
-        limiter.enabled = peakSafeLimiterToggle.getToggleState();
+        audioEngine.getLimiter().enabled = peakSafeLimiterToggle.getToggleState();
         saveApplicationSettings();
     };
 
@@ -473,8 +473,8 @@ void MainComponent::resetSelectedSongKey()
         return;
 
     playlist.getReference (row).keyShift = 0;
-    if ((songPlaying || songPaused) && row == playingIndex)
-        keyTempoShifter.setKeySemitones (0);
+    if ((showPlayer.isPlaying() || showPlayer.isPaused()) && row == playingIndex)
+        audioEngine.getShifter().setKeySemitones (0);
     updateStartEndEditButtons();
     commitPlaylistItemEdit (row);
     playlistBox.repaint();

@@ -8,6 +8,12 @@
 
 //==================================================================================
 // Playing the show (ShowPlayer, ShowAudioEngine, ShowController)
+void MainComponent::releaseResources() { audioEngine.releaseResources(); }
+void MainComponent::getNextAudioBlock (const juce::AudioSourceChannelInfo& bufferToFill) { audioEngine.getNextAudioBlock (bufferToFill); }
+void MainComponent::applyPeakSafeLimiter (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept { audioEngine.applyPeakSafeLimiter (buffer, startSample, numSamples); }
+bool MainComponent::attachReaderToTransport (const juce::File& file, double tempoRatio) { return showPlayer.attachReaderToTransport (file, tempoRatio); }
+double MainComponent::getSongPositionSeconds() const { return showPlayer.getSongPositionSeconds(); }
+void MainComponent::retireOldPlayers (std::unique_ptr<juce::AudioFormatReaderSource> oldReaderSource, std::unique_ptr<FFmpegMediaReader> oldFfmpegReader, std::shared_ptr<MultitrackAudioSource> oldMultitrack) { showPlayer.retireOldPlayers (std::move (oldReaderSource), std::move (oldFfmpegReader), std::move (oldMultitrack)); }
 
 //==================================================================================
 // Audio device and outputs (AudioDeviceService)

@@ -338,8 +338,8 @@ void MainComponent::drawTrackInfo (juce::Graphics& g)
     takeLeft (inner, 9);
     const auto rightBar = takeLeft (inner, barWidth);
 
-    drawLevelMeter (g, leftBar, outputPeakLeft.load (std::memory_order_relaxed));
-    drawLevelMeter (g, rightBar, outputPeakRight.load (std::memory_order_relaxed));
+    drawLevelMeter (g, leftBar, audioEngine.getOutputPeakLeft());
+    drawLevelMeter (g, rightBar, audioEngine.getOutputPeakRight());
 
     g.setColour (juce::Colours::white.withAlpha (0.42f));
     g.setFont (juce::Font (9.0f));
@@ -397,13 +397,14 @@ void MainComponent::drawPositionBar (juce::Graphics& g)
 
     const int selected = getSelectedRow();
     const bool playingValid = juce::isPositiveAndBelow (playingIndex, playlist.size());
-    const double tempo = juce::jlimit (0.8, 1.2, songTempoRatio);
+    const double tempo = juce::jlimit (0.8, 1.2, showPlayer.getSongTempoRatio());
     const double playStart = getPlaybackStartSeconds(), playEnd = getPlaybackEndSeconds();
+    const double songLengthSeconds = showPlayer.getSongLengthSeconds();
     const bool lengthKnown = songLengthSeconds > 0.0;
 
     if (lengthKnown)
     {
-        const double position = songPositionSeconds.load (std::memory_order_relaxed);
+        const double position = showPlayer.getPlayedSeconds();
         const double p = (showMode && playingValid) ? (position - playStart) / juce::jmax (playEnd - playStart, 0.001)
                                                     : position / juce::jmax (songLengthSeconds, 0.001);
         const int played = xAt (p) - x;

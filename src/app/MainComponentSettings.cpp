@@ -83,7 +83,7 @@ void MainComponent::transferApplicationSettings (bool toMembers)
     link (lightingNoteVelocity, s.lightingNoteVelocity);
     link (lightingCCNumber, s.lightingCCNumber);
     link (lightingBlackoutValue, s.lightingBlackoutValue);
-    link (limiter.enabled, s.peakSafeLimiterEnabled);
+    link (audioEngine.getLimiter().enabled, s.peakSafeLimiterEnabled);
     link (videoOutputDisplayIndex, s.videoOutputDisplayIndex);
     link (lyricsOutputDisplayIndex, s.lyricsOutputDisplayIndex);
     link (videoPresentationMode, s.videoPresentationMode);

@@ -30,10 +30,10 @@ void MainComponent::timerCallback()
     if (millisecondsSince (now, lastStatusPollMs) >= 33)
         pollStatus (now);
 
-    if (! songPlaying)
+    if (! showPlayer.isPlaying())
         return;
 
-    followPlayingEngine (now);
+    showPlayer.followPlayingEngine (now);
 
     updateTimeDisplay();
     updateLyricsAutoScroll();
@@ -68,7 +68,7 @@ void MainComponent::timerCallback()
         }
     }
 
-    if (songPlaying && ! positionBarDragging && ! positionSeekDragActive && validRow)
+    if (showPlayer.isPlaying() && ! positionBarDragging && ! positionSeekDragActive && validRow)
     {
         const auto& item = playlist.getReference (playingIndex);
         const int section = PlaybackTimes::sectionAt (item, getSongPositionSeconds() + 0.002);
@@ -85,8 +85,8 @@ void MainComponent::timerCallback()
         sectionCueTracking = {};
     }
 
-    if (songPlaying && songLengthSeconds > 0.0
-        && songPositionSeconds.load() >= getPlaybackEndSeconds() - 0.25)
+    if (showPlayer.isPlaying() && showPlayer.getSongLengthSeconds() > 0.0
+        && showPlayer.getPlayhead().playedSeconds >= getPlaybackEndSeconds() - 0.25)
     {
         handleSongEnd();
         return;
@@ -97,44 +97,6 @@ void MainComponent::timerCallback()
         lastPositionRepaintMs = now;
         repaint (positionBarArea);
     }
-}
-
-void MainComponent::followPlayingEngine (juce::uint32 now)
-{
-    auto multitrack = std::atomic_load (&multitrackSource);
-
-    if (readerSource != nullptr || ffmpegAudioReader != nullptr)
-    {
-        const double pendingSeek = pendingTransportSeekSeconds.load();
-        songPositionSeconds.store (pendingSeek >= 0.0 ? pendingSeek : mainTransport.getCurrentPosition());
-        if (cdgFollowMode && videoComponent != nullptr && videoComponent->isMediaOpen()
-            && (! videoFollowHold.hold || deadlineHasPassed (now, videoFollowHold.holdDeadlineMs)))
-        {
-            videoComponent->followExternalClock (songTempoRatio * songPositionSeconds.load());
-            videoFollowHold.hold = false;
-        }
-    }
-    else if (multitrack != nullptr)
-    {
-        songPositionSeconds.store (multitrack->getCurrentPositionSeconds());
-    }
-    else if (videoEngineActive && videoComponent != nullptr)
-    {
-        songPositionSeconds.store (videoComponent->getCurrentPositionSeconds());
-    }
-
-    double length = songLengthSeconds;
-    if (readerSource != nullptr)
-        length = mainTransport.getLengthInSeconds();
-    else if (ffmpegAudioReader != nullptr && ffmpegAudioReader->getSampleRate() > 0.0)
-        length = mainTransport.getLengthInSeconds();
-    else if (multitrack != nullptr)
-        length = multitrack->getLengthSeconds();
-    else if (videoEngineActive && videoComponent != nullptr)
-        length = videoComponent->getDurationSeconds() / songTempoRatio;
-
-    if (std::abs (length - songLengthSeconds) > 0.01)
-        songLengthSeconds = length;
 }
 
 void MainComponent::pollStatus (juce::uint32 now)
@@ -164,11 +126,8 @@ void MainComponent::pollStatus (juce::uint32 now)
         repaint (0, 0, getWidth(), 64);
     }
 
-    if (! songPlaying && ! intermissionPlayer.isActive())
-    {
-        outputPeakLeft.exchange (0.0f);
-        outputPeakRight.exchange (0.0f);
-    }
+    if (! showPlayer.isPlaying() && ! intermissionPlayer.isActive())
+        audioEngine.clearMeters();
 
     if (trackInfoPanelArea.getWidth() > 0 && trackInfoPanelArea.getHeight() > 0)
         repaint (trackInfoPanelArea);

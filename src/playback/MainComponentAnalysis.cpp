@@ -191,5 +191,5 @@ void MainComponent::applySongAutoLevel (int row, float targetLufs, double measur
     applyAutoLevel (song, targetLufs, measuredLufs);
 
     if (row == playingIndex)
-        songGainLinear.store (songGainLinearFor (song.gainDb));
+        audioEngine.setSongGainLinear (songGainLinearFor (song.gainDb));
 }

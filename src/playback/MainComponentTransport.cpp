@@ -2,42 +2,20 @@
 #include "playback/PlaybackTimes.h"
 #include "setlist/SetlistEditing.h"
 
-void MainComponent::stopAndRetireEngines()
-{
-    if (videoComponent != nullptr)
-    {
-        videoComponent->setExternalClockMode (false);
-        videoComponent->stop();
-    }
-
-    if (auto copy = std::atomic_load (&multitrackSource))
-        copy->stop();
-
-    detachAndRetireEngines();
-}
-
 void MainComponent::stopPlayback()
 {
     resetLiveExtend();
     sectionCueTracking = {};
-    songPaused = false;
+    showPlayer.clearPaused();
 
     if (lightingRecordingActive)
         stopLightingRecording();
 
-    songLoading.store (true);
-    songPlaying = false;
+    showPlayer.beginLoading();
+    showPlayer.markStopped();
     updatePauseButton();
 
-    videoEngineActive = false;
-    cdgFollowMode = false;
-    videoFollowHold = {};
-    limiter.requestReset();
-    keyTempoShifter.reset();
-    outputPeakLeft.store (0.0f);
-    outputPeakRight.store (0.0f);
-
-    stopAndRetireEngines();
+    showPlayer.stopEngines();
 
     if (juce::isPositiveAndBelow (playingIndex, playlist.size()))
         sendSongStopToOutsideEquipment (playlist.getReference (playingIndex));
@@ -100,68 +78,35 @@ void MainComponent::stopPlayback()
         updateSongNotesPanel();
     }
 
-    songLoading.store (false);
+    showPlayer.endLoading();
 }
 
 void MainComponent::togglePauseResume()
 {
-    if (! songPlaying && ! songPaused)
+    if (! showPlayer.isPlaying() && ! showPlayer.isPaused())
     {
         updatePauseButton();
         return;
     }
 
-    songLoading.store (true);
+    showPlayer.beginLoading();
 
     if (juce::isPositiveAndBelow (playingIndex, playlist.size()))
         sendLightingPlayPause (playlist.getReference (playingIndex));
 
-    auto multitrack = std::atomic_load (&multitrackSource);
-    const bool transportHasSource = readerSource != nullptr || ffmpegAudioReader != nullptr;
-
-    if (songPaused)
+    if (showPlayer.isPaused())
     {
         setHeldRouteNotes (true);
-        if (multitrack != nullptr)
-            multitrack->start();
-        if (transportHasSource)
-        {
-            // Resume from the sample where the pause was taken (a seek while paused moved it).
-            setTransportPosition (songPositionSeconds.load());
-            mainTransport.start();
-        }
-        if (videoComponent != nullptr && (videoEngineActive || cdgFollowMode))
-            videoComponent->play();
-        songPlaying = true;
-        songPaused = false;
+        showPlayer.resumeEngines();
     }
     else
     {
-        if (multitrack != nullptr)
-            songPositionSeconds.store (multitrack->getCurrentPositionSeconds());
-        else if (transportHasSource)
-        {
-            // A seek the audio thread has not applied yet is where the song stands.
-            const double pendingSeek = pendingTransportSeekSeconds.load();
-            songPositionSeconds.store (pendingSeek >= 0.0 ? pendingSeek : mainTransport.getCurrentPosition());
-        }
-        else if (videoEngineActive && videoComponent != nullptr)
-            songPositionSeconds.store (videoComponent->getCurrentPositionSeconds());
-
-        if (multitrack != nullptr)
-            multitrack->stop();
-        // The transport is not stopped: the callback stops pulling it while the song is paused.
-        // Its stop() would wait up to a second for a fade-out block the silenced callback never renders.
-        if (videoComponent != nullptr && (videoEngineActive || cdgFollowMode))
-            videoComponent->stop();
-        songPlaying = false;
+        showPlayer.pauseEngines();
         setHeldRouteNotes (false);
-        songPaused = true;
-        outputPeakLeft.store (0.0f);
-        outputPeakRight.store (0.0f);
+        showPlayer.markPaused();
     }
 
-    songLoading.store (false);
+    showPlayer.endLoading();
     updatePauseButton();
     repaint (positionBarArea);
 }
@@ -176,7 +121,7 @@ void MainComponent::handleSongEnd()
         playlistBox.selectRow (r + 1);
         startPlaylistItem();
 
-        if (songPlaying && playingIndex == r + 1)
+        if (showPlayer.isPlaying() && playingIndex == r + 1)
         {
             if (consumePlayedSongs)
             {
@@ -231,7 +176,7 @@ void MainComponent::setPreShowCheck (bool on)
     else
     {
         finishNoteRecordingAtCheckEnd();
-        if (songPlaying || songPaused || ccRecordingActive)
+        if (showPlayer.isPlaying() || showPlayer.isPaused() || ccRecordingActive)
             stopPlayback();
 
         preShowCheckActive = false;
@@ -255,7 +200,7 @@ void MainComponent::setPreShowCheck (bool on)
 
 void MainComponent::toggleLiveExtend()
 {
-    if (! songPlaying || ! juce::isPositiveAndBelow (playingIndex, playlist.size()))
+    if (! showPlayer.isPlaying() || ! juce::isPositiveAndBelow (playingIndex, playlist.size()))
         return;
 
     if (liveExtendArmed)
@@ -286,10 +231,10 @@ void MainComponent::resetLiveExtend()
 void MainComponent::updatePauseButton()
 {
     const bool intermissionActive = intermissionPlayer.isActive();
-    const bool resume = songPaused || (intermissionActive && intermissionPlayer.isPaused());
+    const bool resume = showPlayer.isPaused() || (intermissionActive && intermissionPlayer.isPaused());
     pauseButton.setText (resume ? "Resume" : "Pause");
     pauseButton.setColours (juce::Colour (0xffffe18c), juce::Colour (resume ? 0xff187a3c : 0xff735a14));
-    pauseButton.setEnabled (songPlaying || songPaused || (intermissionActive && ! intermissionPlayer.isFadingOut()));
+    pauseButton.setEnabled (showPlayer.isPlaying() || showPlayer.isPaused() || (intermissionActive && ! intermissionPlayer.isFadingOut()));
 }
 
 void MainComponent::updateStopButton()

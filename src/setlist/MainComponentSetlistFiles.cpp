@@ -269,7 +269,7 @@ void MainComponent::parsePlaylistText (const juce::StringArray& lines, const juc
 
     if (! append)
     {
-        if (songPlaying || songPaused)
+        if (showPlayer.isPlaying() || showPlayer.isPaused())
             stopPlayback();
         playlist.clear();
         playingIndex = -1;

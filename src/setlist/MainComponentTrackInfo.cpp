@@ -51,7 +51,7 @@ void MainComponent::updateTrackInfoPanel()
             {
                 // Opening media can take long (slow drives, large videos): never on this thread.
                 juce::WeakReference<MainComponent> weakThis (this);
-                auto* formats = &formatManager;
+                auto* formats = &showPlayer.getFormatManager();
                 trackInfoProbePool.addJob ([weakThis, formats, file = description.formatFile, mediaKey, generation]
                 {
                     const auto format = readTrackInfoAudioFormat (file, *formats);

@@ -34,7 +34,7 @@ public:
     void moveSlider (double db) { main.songGainSlider.setValue (db, juce::sendNotificationSync); }
     bool playlistRunning() const { return main.playlistLoudnessAnalysisRunning; }
     void setPlayingRow (int row) { main.playingIndex = row; }
-    float songGainLinear() const { return main.songGainLinear.load(); }
+    float songGainLinear() const { return main.audioEngine.getSongGainLinear(); }
     void setMeasureFunction (LoudnessAnalysisRunner::MeasureFunction f) { main.loudnessRunner.setMeasureFunction (std::move (f)); }
     AudioReaderFactory analysisReaders() const { return makeMediaAudioReaderFactory (main.analysisFormats); }
     bool savedSetlistWritePending() const { return main.pendingSetlistWrite; }
