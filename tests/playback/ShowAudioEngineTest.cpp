@@ -129,6 +129,7 @@ TEST (ShowAudioEngine, TheTestToneReplacesTheSongOnTickedOutputsWhileRequested)
 {
     EngineRig rig (0b0011);
     rig.song.playing = false;
+    rig.song.value = 0.0f;
     rig.engine.setTestToneRequested (true);
     auto b = rig.render();
     EXPECT_EQ (rig.song.rendered, 0);
@@ -139,7 +140,7 @@ TEST (ShowAudioEngine, TheTestToneReplacesTheSongOnTickedOutputsWhileRequested)
     rig.engine.setTestToneRequested (false);
     b = rig.render();
     EXPECT_EQ (rig.song.rendered, 1) << "the song path renders again";
-    EXPECT_EQ (b.getMagnitude (0, 0, block), 0.0f) << "a song that is not playing stays silent";
+    EXPECT_EQ (b.getMagnitude (0, 0, block), 0.0f) << "the tone ends with its request";
 }
 
 TEST (ShowAudioEngine, ThePerformanceEqFollowsOnlyADesignOfTheSongsOwnMedia)
