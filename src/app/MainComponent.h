@@ -20,7 +20,9 @@
 #include "playback/TransportComponent.h"
 #include "setlist/PlaylistFiles.h"
 #include "setlist/PlaylistItem.h"
+#include "setlist/SetlistModel.h"
 #include "setlist/TrackInfo.h"
+#include "setlist/TrackInfoModel.h"
 #include "venue/PerformanceEq.h"
 
 // The main screen and the owner of the running system. Its operations are defined in the
@@ -29,7 +31,8 @@ class MainComponent : public juce::AudioAppComponent,
                       public juce::ListBoxModel,
                       public juce::Timer,
                       public juce::MidiInputCallback,
-                      public juce::FileDragAndDropTarget
+                      public juce::FileDragAndDropTarget,
+                      private SetlistModel::Listener
 {
 public:
     using PlaylistItem = ::PlaylistItem;
@@ -194,7 +197,8 @@ public:
     bool isSongLoading() const noexcept { return showPlayer.isLoading(); }
     double getSongLengthSeconds() const noexcept { return showPlayer.getSongLengthSeconds(); }
     int getPlayingIndex() const noexcept { return playingIndex; }
-    juce::Array<PlaylistItem>& getPlaylist() noexcept { return playlist; }
+    juce::Array<PlaylistItem>& getPlaylist() noexcept { return setlistModel.getItems(); }
+    SetlistModel& getSetlistModel() noexcept { return setlistModel; }
     juce::ListBox& getPlaylistBox() noexcept { return playlistBox; }
     juce::AudioFormatManager& getFormatManager() noexcept { return showPlayer.getFormatManager(); }
     void waitForRetiredEngines() { showPlayer.waitForRetiredEngines(); }
@@ -329,8 +333,11 @@ private:
     };
     LegacyMidiDeviceSelector dazodMidiOutputSelector, lightingMidiOutputSelector, midiInputSelector;
 
-    // The setlist, in row order
-    juce::Array<PlaylistItem> playlist;
+    // The setlist, in row order, with its selection and tracked rows. `playlist` names its
+    // songs for the code that has not moved to an owner yet.
+    SetlistModel setlistModel;
+    juce::Array<PlaylistItem>& playlist { setlistModel.getItems() };
+    void setlistSelectionChanged (int lastRowSelected) override;
 
     // Media decoding
     juce::AudioThumbnailCache thumbnailCache { 64 };
@@ -452,7 +459,6 @@ private:
     bool durationScanRunning = false;
     bool durationRescanRequested = false;
     DurationScanner durationScanner;   // one scan thread at a time; joined at shut-down
-    juce::StringArray trackInfoTexts { "Select a track", "-", "-", "-", "-", "-", "-" };
     bool positionBarDragging = false;
     juce::Label positionLabel, lengthLabel;
     juce::Label trackInfoTooltipLabel;   // transparent, over the Song row; carries the track tooltip
@@ -461,15 +467,11 @@ public:
     // TRACK INFO panel (src/setlist): recomputes the texts and the track tooltips for the
     // selected row. The sample rate and channels follow from a probe off the message thread.
     void updateTrackInfoPanel();
-    const juce::StringArray& getTrackInfoTexts() const noexcept { return trackInfoTexts; }
+    const juce::StringArray& getTrackInfoTexts() const noexcept { return trackInfo.getTexts(); }
+    TrackInfoModel& getTrackInfoModel() noexcept { return trackInfo; }
 
 private:
-    // The probe's result is kept under its song's media key, so refreshing the same song
-    // shows its format at once; a result for any other song than the selected one is dropped.
-    struct TrackInfoProbeResult { juce::String mediaKey; TrackInfoAudioFormat format; };
-    TrackInfoProbeResult lastTrackInfoProbe;
-    juce::uint32 trackInfoProbeGeneration = 0;
-    juce::ThreadPool trackInfoProbePool { 1 };   // after showPlayer: its jobs read its formats
+    TrackInfoModel trackInfo { setlistModel, showPlayer.getFormatManager() };   // after showPlayer: its probes read its formats
 
     // Video and presentation
     std::unique_ptr<FFmpegVideoComponent> videoComponent;

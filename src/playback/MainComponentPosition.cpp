@@ -19,11 +19,6 @@ double MainComponent::getPlaybackEndSeconds() const
                                               showPlayer.getSongLengthSeconds());
 }
 
-double MainComponent::computeSetTimeSeconds() const
-{
-    return PlaybackTimes::setTimeSeconds (playlist);
-}
-
 double MainComponent::getSectionEndTime (const PlaylistItem& item, int sectionIndex) const
 {
     return PlaybackTimes::sectionEndTime (item, sectionIndex);
