@@ -4,11 +4,10 @@
 MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
     : clock (clockToUse != nullptr ? std::move (clockToUse) : std::make_shared<SystemMillisecondClock>())
 {
-    // Rows that must keep naming their song when the setlist is reordered or shortened. The
-    // selection the Pre-Show Check gives back stays at its place when its song goes.
-    for (auto* row : { &playingIndex, &sectionCueTracking.row, &startEndEditingRow, &selectedSectionMarkerRow })
+    // Rows that must keep naming their song when the setlist is reordered or shortened (the
+    // show controller tracks its own).
+    for (auto* row : { &startEndEditingRow, &selectedSectionMarkerRow })
         setlistModel.trackRow (*row);
-    setlistModel.trackRow (preShowCheckSelectedRow, SetlistModel::WhenRemoved::keepPlace);
     setlistModel.addListener (this);
     setlistModel.selectInView = [this] (int row) { playlistBox.selectRow (row); };
     trackInfo.findRoute = [this] (int kind, const juce::String& id) -> const NamedMidiRoute*
@@ -23,6 +22,8 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
         return nullptr;
     };
     trackInfo.onProbeResult = [this] { repaint (trackInfoPanelArea); };
+
+    wireShowController();
 
     // No saved device state: the default device with no inputs and two outputs. A missing
     // device is not an error here; the status pill shows it.
@@ -69,6 +70,7 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
 MainComponent::~MainComponent()
 {
     stopTimer();
+    show.removeListener (this);
 
     // Everything queued for the setlist files is written before anything else goes.
     flushPlaylistFilesOnShutdown();

@@ -16,6 +16,7 @@
 #include "playback/FFmpegVideoComponent.h"
 #include "playback/LoudnessAnalysisRunner.h"
 #include "playback/ShowAudioEngine.h"
+#include "playback/ShowController.h"
 #include "playback/ShowPlayer.h"
 #include "playback/TransportComponent.h"
 #include "setlist/PlaylistFiles.h"
@@ -31,6 +32,7 @@ class MainComponent : public juce::AudioAppComponent,
                       public juce::ListBoxModel,
                       public juce::Timer,
                       public juce::MidiInputCallback,
+                      private ShowController::Listener,
                       public juce::FileDragAndDropTarget,
                       private SetlistModel::Listener
 {
@@ -166,10 +168,10 @@ public:
     bool isSongPaused() const noexcept { return showPlayer.isPaused(); }
     double getShifterLatencySeconds() const { return audioEngine.getShifterLatencySeconds(); }
     int getStatusPollCount() const noexcept { return statusPollCount; }
-    bool isLiveExtendArmed() const noexcept { return liveExtendArmed; }
-    juce::String getLiveExtendLabel() const { return liveExtendLabel; }
-    bool isPreShowCheckActive() const noexcept { return preShowCheckActive; }
-    void setPlayedSongBehaviour (int behaviour) { playedSongBehaviour = juce::jlimit (0, 2, behaviour); }
+    bool isLiveExtendArmed() const noexcept { return show.isLiveExtendArmed(); }
+    juce::String getLiveExtendLabel() const { return show.getLiveExtendLabel(); }
+    bool isPreShowCheckActive() const noexcept { return show.isPreShowCheckActive(); }
+    void setPlayedSongBehaviour (int behaviour) { show.setPlayedSongBehaviour (behaviour); }
     juce::Rectangle<int> getPositionBarArea() const noexcept { return positionBarArea; }
     juce::String getPositionText() const { return positionLabel.getText(); }
     juce::String getLengthText() const { return lengthLabel.getText(); }
@@ -196,7 +198,7 @@ public:
     float getOutputPeakRight() const noexcept { return audioEngine.getOutputPeakRight(); }
     bool isSongLoading() const noexcept { return showPlayer.isLoading(); }
     double getSongLengthSeconds() const noexcept { return showPlayer.getSongLengthSeconds(); }
-    int getPlayingIndex() const noexcept { return playingIndex; }
+    int getPlayingIndex() const noexcept { return show.getPlayingIndex(); }
     juce::Array<PlaylistItem>& getPlaylist() noexcept { return setlistModel.getItems(); }
     SetlistModel& getSetlistModel() noexcept { return setlistModel; }
     juce::ListBox& getPlaylistBox() noexcept { return playlistBox; }
@@ -305,8 +307,6 @@ private:
     // External mixer
     DazodExternalMixerController mixerController;
 
-    bool consumePlayedSongsSaved = true;
-    bool consumePlayedSongsSavedValid = false;
 
     // Update check and settings bookkeeping
     juce::ThreadPool updateCheckPool { 1 };
@@ -337,6 +337,9 @@ private:
     // songs for the code that has not moved to an owner yet.
     SetlistModel setlistModel;
     juce::Array<PlaylistItem>& playlist { setlistModel.getItems() };
+
+    // The show as the performer runs it (after the setlist: it tracks its rows there).
+    ShowController show { showPlayer, audioEngine, intermissionPlayer, setlistModel };
     void setlistSelectionChanged (int lastRowSelected) override;
 
     // Media decoding
@@ -382,7 +385,6 @@ private:
                    sectionsButton { "Sections" }, liveExtendButton { "Live Extend" },
                    songColourButton { "Song Colour: None" }, afterSongButton { "After Song: STOP" };
 
-    struct SectionCueTracking { int row = -1; int section = -1; } sectionCueTracking;
 
     // Per-song MIDI and lighting editors
     juce::Label midiDestinationLabel;
@@ -414,14 +416,8 @@ private:
     int draggedSectionMarker = -1;
     int draggedTrimMarker = 0; // 1 START, 2 END
     bool positionSeekDragActive = false;
-    bool liveExtendArmed = false;
-    int liveExtendSectionIndex = -1;
-    juce::String liveExtendLabel;
     bool setlistExpanded = false;
     std::unique_ptr<juce::DocumentWindow> setlistEditorWindow;
-    bool preShowCheckActive = false;
-    juce::Array<PlaylistItem> preShowCheckCopy;
-    int preShowCheckSelectedRow = -1;
     int bottomPanelTab = 0;
     bool songNotesShown = false;
 
@@ -482,7 +478,6 @@ private:
     int lyricsPresentationMode = 2;
     bool autoFullscreenVideoOutput = true;
     bool autoFullscreenLyricsOutput = true;
-    int playedSongBehaviour = 0;
     std::unique_ptr<TransportComponent> transportComponent;
 
     // Audio outputs
@@ -501,8 +496,6 @@ private:
                      ccNumberField, blackoutValueField, remoteListenChannelField;
 
     int dazodRemoteListenChannel = 15;
-    int playingIndex = -1;
-    bool consumePlayedSongs = true;
 
     // Song level, loudness and limiter
     juce::Label volumeLabel, targetLufsLabel;
@@ -602,6 +595,20 @@ private:
 
     // Playback helpers (src/playback)
     bool attachReaderToTransport (const juce::File& file, double tempoRatio);
+    void wireShowController();
+    // ShowController::Listener: the controls that show the show
+    void songGainShown (double gainDb) override;
+    void playStateChanged() override;
+    void timesChanged() override;
+    void positionJumped() override;
+    void positionBarChanged() override;
+    void playingRowChanged() override;
+    void headerChanged() override;
+    void liveExtendChanged() override;
+    void preShowCheckChanged() override;
+    void songLengthChanged() override;
+    void songEndContinued() override;
+    void layoutChanged() override;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

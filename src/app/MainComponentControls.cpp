@@ -108,7 +108,7 @@ void MainComponent::configureControls()
     setUpIconButton (expandSetlistButton, "external-link.svg", "Undock the playlist into its own resizable editor window",
                      juce::Colour (0xff8fd3ff), juce::Colour (0xff183b55), [this] { setSetlistExpanded (! setlistExpanded); });
     setUpIconButton (preShowCheckButton, "circle.svg", "Run the complete performance system without removing played tracks",
-                     juce::Colour (0xffffb020), juce::Colour (0xff30230c), [this] { setPreShowCheck (! preShowCheckActive); });
+                     juce::Colour (0xffffb020), juce::Colour (0xff30230c), [this] { setPreShowCheck (! show.isPreShowCheckActive()); });
     setUpIconButton (intermissionButton, "music.svg", "Open the separate Intermission Music playlist and playback controls",
                      juce::Colour (0xff8fd3ff), juce::Colour (0xff183b55), [this] { openIntermissionWindow(); });
     setUpIconButton (songNotesButton, nullptr, "Show Song Notes for the selected song", white, darkBlueBackground, [this]
@@ -467,7 +467,7 @@ void MainComponent::resetSelectedSongKey()
         return;
 
     playlist.getReference (row).keyShift = 0;
-    if ((showPlayer.isPlaying() || showPlayer.isPaused()) && row == playingIndex)
+    if ((showPlayer.isPlaying() || showPlayer.isPaused()) && row == show.getPlayingIndex())
         audioEngine.getShifter().setKeySemitones (0);
     updateStartEndEditButtons();
     commitPlaylistItemEdit (row);

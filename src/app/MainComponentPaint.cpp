@@ -44,7 +44,7 @@ void MainComponent::paint (juce::Graphics& g)
     if (g.clipRegionIntersects ({ 0, 0, W, juce::jmin (H, 64) }))
         drawHeader (g);
 
-    if (preShowCheckActive && ! preShowBannerArea.isEmpty() && g.clipRegionIntersects (preShowBannerArea))
+    if (show.isPreShowCheckActive() && ! preShowBannerArea.isEmpty() && g.clipRegionIntersects (preShowBannerArea))
     {
         g.setColour (juce::Colour (0xff6b4100));
         g.fillRoundedRectangle (preShowBannerArea.toFloat(), 7.0f);
@@ -396,6 +396,7 @@ void MainComponent::drawPositionBar (juce::Graphics& g)
     g.fillRoundedRectangle (positionBarArea.toFloat(), 3.0f);
 
     const int selected = getSelectedRow();
+    const int playingIndex = show.getPlayingIndex();
     const bool playingValid = juce::isPositiveAndBelow (playingIndex, playlist.size());
     const double tempo = juce::jlimit (0.8, 1.2, showPlayer.getSongTempoRatio());
     const double playStart = getPlaybackStartSeconds(), playEnd = getPlaybackEndSeconds();

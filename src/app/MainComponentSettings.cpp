@@ -88,7 +88,7 @@ void MainComponent::transferApplicationSettings (bool toMembers)
     link (lyricsOutputDisplayIndex, s.lyricsOutputDisplayIndex);
     link (videoPresentationMode, s.videoPresentationMode);
     link (lyricsPresentationMode, s.lyricsPresentationMode);
-    link (playedSongBehaviour, s.playedSongBehaviour);
+    link (show.playedSongBehaviourSetting(), s.playedSongBehaviour);
     link (midiLearnAssignments, s.midiLearn);
 
     if (toMembers)

@@ -39,58 +39,9 @@ void MainComponent::timerCallback()
     updateLyricsAutoScroll();
     updateLyricsPresentation();
 
-    const bool validRow = juce::isPositiveAndBelow (playingIndex, playlist.size());
-
-    if (liveExtendArmed && validRow)
-    {
-        const auto& item = playlist.getReference (playingIndex);
-        if (! juce::isPositiveAndBelow (liveExtendSectionIndex, item.sections.size()))
-        {
-            resetLiveExtend();
-        }
-        else
-        {
-            const auto section = item.sections.getReference (liveExtendSectionIndex);
-            const double end = getSectionEndTime (item, liveExtendSectionIndex);
-            if (section.timeSeconds + 0.05 >= end)
-            {
-                resetLiveExtend();
-            }
-            else if (getSongPositionSeconds() >= end - 0.06)
-            {
-                const auto label = section.name + " +1";
-                liveExtendArmed = false;
-                liveExtendSectionIndex = -1;
-                seekCurrentSong (section.timeSeconds, true);
-                liveExtendLabel = label;
-                liveExtendButton.setText (label);
-            }
-        }
-    }
-
-    if (showPlayer.isPlaying() && ! positionBarDragging && ! positionSeekDragActive && validRow)
-    {
-        const auto& item = playlist.getReference (playingIndex);
-        const int section = PlaybackTimes::sectionAt (item, getSongPositionSeconds() + 0.002);
-        if (sectionCueTracking.row != playingIndex || sectionCueTracking.section != section)
-        {
-            sectionCueTracking.row = playingIndex;
-            sectionCueTracking.section = section;
-            if (section >= 0 && item.sections.getReference (section).cueIndex >= 0)
-                sendLightingCue (item, item.sections.getReference (section).cueIndex, true);
-        }
-    }
-    else
-    {
-        sectionCueTracking = {};
-    }
-
-    if (showPlayer.isPlaying() && showPlayer.getSongLengthSeconds() > 0.0
-        && showPlayer.getPlayhead().playedSeconds >= getPlaybackEndSeconds() - 0.25)
-    {
-        handleSongEnd();
+    // Live Extend, section cues and the song's end; after the end the position bar waits.
+    if (! show.tick (positionBarDragging || positionSeekDragActive))
         return;
-    }
 
     if (millisecondsSince (now, lastPositionRepaintMs) >= framePeriodMs)
     {

@@ -1,76 +1,116 @@
 #include "app/MainComponent.h"
 #include "playback/PlaybackTimes.h"
+#include "setlist/SetlistEditing.h"
 
-void MainComponent::startPlaylistItem()
+// The show controller reaches the setlist, the screen and the other subsystems through these.
+void MainComponent::wireShowController()
 {
-    if (intermissionPlayer.isActive())
+    auto& h = show.hooks;
+    h.selectRowAndReveal = [this] (int row) { playlistBox.selectRow (row, true, true); };
+    h.selectRowAndRefresh = [this] (int row) { selectRowAndRefresh (playlistBox, row); };
+    h.deselectAllRows = [this] { playlistBox.deselectAllRows(); };
+    h.setlistRowsChanged = [this] { playlistBox.updateContent(); };
+    h.markPlaylistChanged = [this] (bool merge) { markPlaylistChanged (merge); };
+    h.commitPlaylistItemEdit = [this] (int row) { commitPlaylistItemEdit (row); };
+    h.warn = [] (const juce::String& title, const juce::String& message)
     {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon,
-                                                "Intermission Music Is Playing",
-                                                "Stop Intermission Music and allow its fade-out to finish before starting a show playlist song.");
-        return;
-    }
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
+    };
 
-    const int row = playlistBox.getSelectedRow (0);
-    if (! juce::isPositiveAndBelow (row, playlist.size()))
-        return;
-
-    const auto item = playlist.getReference (row);
-
-    const auto plan = showPlayer.planStart (item);
-    if (! plan.has_value())
-        return; // the previous song, if any, keeps playing
-
-    migrateLegacyMidiEvents (playlist.getReference (row));
-    releaseRouteMidiOutputs (true);
-
-    loadSongNotesEditor();
-    playingIndex = row;
-    presentationHidden = false;
-    presentationHiddenIsVideo = false;
-    updateVideoButtons();
-    resetSongNotesScroll();
-
-    showPlayer.loadSongSettings (item, *plan);
-    songGainSlider.setValue (item.gainDb, juce::dontSendNotification);
-
-    showPlayer.beginLoading();
-
-    // The previous song is already retired by then. With nothing playing, the row that could not
-    // start is not the playing one: Stop must not remove or mark a song that never played.
-    if (! showPlayer.startEngines (item, *plan))
-    {
-        playingIndex = -1;
-        playlistBox.repaint();
-        updatePauseButton();
-        showPlayer.endLoading();
-        return;
-    }
-
-    updatePauseButton();
-
-    // Events before the trimmed start are not fired at once; the rest are sent when due.
-    const double m = std::max (item.trimStart, 0.0);
-    auto& playingSong = playlist.getReference (playingIndex); // with the migrated route events
+    h.migrateLegacyMidiEvents = [this] (PlaylistItem& item) { migrateLegacyMidiEvents (item); };
+    h.releaseRouteMidiOutputs = [this] (bool allNotesOff) { releaseRouteMidiOutputs (allNotesOff); };
+    h.markRouteEventsSentBefore = [this] (PlaylistItem& item, double mediaSeconds)
     {
         const juce::ScopedLock sl (midiOutputLock);
-        markRouteEventsSentBefore (playingSong, m);
-    }
-    sendSongStartToOutsideEquipment (playingSong);
+        markRouteEventsSentBefore (item, mediaSeconds);
+    };
+    h.sendSongStartToOutsideEquipment = [this] (const PlaylistItem& item) { sendSongStartToOutsideEquipment (item); };
+    h.sendSongStopToOutsideEquipment = [this] (const PlaylistItem& item) { sendSongStopToOutsideEquipment (item); };
+    h.sendLightingCue = [this] (const PlaylistItem& item, int cue, bool sectionCue) { sendLightingCue (item, cue, sectionCue); };
+    h.sendLightingPlayPause = [this] (const PlaylistItem& item) { sendLightingPlayPause (item); };
+    h.chaseMidiStateAtPosition = [this] (int row, double mediaSeconds) { chaseMidiStateAtPosition (row, mediaSeconds); };
+    h.setHeldRouteNotes = [this] (bool on) { setHeldRouteNotes (on); };
+    h.toggleLightingBlackout = [this] { toggleLightingBlackout(); };
+    h.stopLightingRecordingIfActive = [this]
+    {
+        if (lightingRecordingActive)
+            stopLightingRecording();
+    };
+    h.finishRecordingsAtStop = [this]
+    {
+        const bool recordingWasRunning = ccRecordingActive || noteRecordingActive;
+        finishRecordingsAtStop();
+        return recordingWasRunning;
+    };
+    h.finishNoteRecordingAtCheckEnd = [this] { finishNoteRecordingAtCheckEnd(); };
+    h.isCcRecording = [this] { return ccRecordingActive; };
+    h.muteEffectsForSong = [this] (const PlaylistItem& item) { muteFlow8EffectsForSong (item); };
 
-    // A start at the top sends the first section's cue; a later start chases the state instead.
-    sectionCueTracking.row = playingIndex;
-    sectionCueTracking.section = PlaybackTimes::sectionAt (item, m + 0.002);
-    if (sectionCueTracking.section >= 0 && m <= 0.001)
-        if (const int cue = item.sections.getReference (sectionCueTracking.section).cueIndex; cue >= 0)
-            sendLightingCue (item, cue, true);
-    if (m > 0.001)
-        chaseMidiStateAtPosition (playingIndex, m);
+    h.loadSongNotesEditor = [this] { loadSongNotesEditor(); };
+    h.songChosen = [this]
+    {
+        presentationHidden = false;
+        presentationHiddenIsVideo = false;
+        updateVideoButtons();
+        resetSongNotesScroll();
+    };
+    h.restoreScreenAfterStop = [this]
+    {
+        presentationHidden = false;
+        presentationHiddenIsVideo = false;
+        updateVideoButtons();
+        closeVideoAndLyricsPresentation();
+        setVisible (true);
+        resized();
+        repaint();
+    };
+    h.updateSongNotesPanel = [this] { updateSongNotesPanel(); };
+    h.updateTrackInfoPanel = [this] { updateTrackInfoPanel(); };
+    h.updateStartEndEditButtons = [this] { updateStartEndEditButtons(); };
 
+    show.addListener (this);
+}
+
+void MainComponent::songGainShown (double gainDb) { songGainSlider.setValue (gainDb, juce::dontSendNotification); }
+void MainComponent::playStateChanged() { updatePauseButton(); }
+void MainComponent::timesChanged() { updateTimeDisplay(); }
+void MainComponent::positionBarChanged() { repaint (positionBarArea); }
+void MainComponent::playingRowChanged() { playlistBox.repaint(); }
+void MainComponent::headerChanged() { repaint (0, 0, getWidth(), 64); }
+void MainComponent::layoutChanged() { resized(); repaint(); }
+
+void MainComponent::positionJumped()
+{
     updateTimeDisplay();
-    updateSongNotesPanel();
+    repaint (positionBarArea);
+}
 
-    showPlayer.endLoading();
+void MainComponent::liveExtendChanged()
+{
+    const auto label = show.getLiveExtendLabel();
+    liveExtendButton.setText (label.isEmpty() ? juce::String ("Live Extend") : label);
+}
+
+void MainComponent::preShowCheckChanged()
+{
+    const bool on = show.isPreShowCheckActive();
+    preShowCheckButton.setText (on ? "Exit Check" : "Pre-Show Check");
+    if (on)
+        preShowCheckButton.setColours (juce::Colour (0xffffd166), juce::Colour (0xff8a5200));
+    else
+        preShowCheckButton.setColours (juce::Colour (0xffffb020), juce::Colour (0xff30230c));
+}
+
+void MainComponent::songLengthChanged()
+{
+    lengthLabel.setText (PlaybackTimes::formatMinutesSeconds (showPlayer.getSongLengthSeconds()), juce::dontSendNotification);
+    repaint (positionBarArea);
+}
+
+void MainComponent::songEndContinued()
+{
+    updateSongColourButton();
+    updateAfterSongButton();
 }
 
 void MainComponent::setEnabledOutputChannels (int numOutputs, const juce::BigInteger& ticked)

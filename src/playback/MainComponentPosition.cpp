@@ -4,43 +4,9 @@
 
 #include <climits>
 
-double MainComponent::getPlaybackStartSeconds() const
-{
-    if (! juce::isPositiveAndBelow (playingIndex, playlist.size()))
-        return 0.0;
-    return PlaybackTimes::playbackStartSeconds (playlist.getReference (playingIndex), showPlayer.getSongTempoRatio());
-}
-
-double MainComponent::getPlaybackEndSeconds() const
-{
-    if (! juce::isPositiveAndBelow (playingIndex, playlist.size()))
-        return showPlayer.getSongLengthSeconds();
-    return PlaybackTimes::playbackEndSeconds (playlist.getReference (playingIndex), showPlayer.getSongTempoRatio(),
-                                              showPlayer.getSongLengthSeconds());
-}
-
 double MainComponent::getSectionEndTime (const PlaylistItem& item, int sectionIndex) const
 {
     return PlaybackTimes::sectionEndTime (item, sectionIndex);
-}
-
-void MainComponent::seekCurrentSong (double mediaSeconds, bool chase)
-{
-    if (! juce::isPositiveAndBelow (playingIndex, playlist.size()))
-        return;
-
-    const double x = std::max (mediaSeconds, 0.0);
-    showPlayer.seekToMediaSeconds (x);
-
-    if (chase)
-    {
-        chaseMidiStateAtPosition (playingIndex, x);
-        sectionCueTracking.row = playingIndex;
-        sectionCueTracking.section = PlaybackTimes::sectionAt (playlist.getReference (playingIndex), x + 0.002);
-    }
-
-    updateTimeDisplay();
-    repaint (positionBarArea);
 }
 
 void MainComponent::seekToPositionBarX (int x, bool chase)
@@ -52,7 +18,7 @@ void MainComponent::seekToPositionBarX (int x, bool chase)
     const double f = (double) (juce::jlimit (bar.getX(), bar.getRight(), x) - bar.getX()) / bar.getWidth();
 
     double start = 0.0, end = showPlayer.getSongLengthSeconds();
-    if (showMode && juce::isPositiveAndBelow (playingIndex, playlist.size()))
+    if (showMode && show.hasPlayingRow())
     {
         start = getPlaybackStartSeconds();
         end = getPlaybackEndSeconds();
@@ -61,9 +27,9 @@ void MainComponent::seekToPositionBarX (int x, bool chase)
 
     showPlayer.seekToPlayedSeconds (p, chase);
 
-    if (chase && juce::isPositiveAndBelow (playingIndex, playlist.size()) && (showPlayer.isPlaying() || showPlayer.isPaused()))
+    if (chase && show.hasPlayingRow() && (showPlayer.isPlaying() || showPlayer.isPaused()))
     {
-        chaseMidiStateAtPosition (playingIndex, std::max (showPlayer.getSongTempoRatio(), 0.0001) * p);
+        chaseMidiStateAtPosition (show.getPlayingIndex(), std::max (showPlayer.getSongTempoRatio(), 0.0001) * p);
         if (showPlayer.isPaused())
             setHeldRouteNotes (false);
     }
@@ -75,7 +41,7 @@ void MainComponent::seekToPositionBarX (int x, bool chase)
 void MainComponent::updateTimeDisplay()
 {
     double a = showPlayer.getPlayhead().playedSeconds, b = showPlayer.getSongLengthSeconds();
-    if (showMode && juce::isPositiveAndBelow (playingIndex, playlist.size()))
+    if (showMode && show.hasPlayingRow())
     {
         const double start = getPlaybackStartSeconds();
         const double end = getPlaybackEndSeconds();

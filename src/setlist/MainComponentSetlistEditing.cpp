@@ -94,7 +94,7 @@ void MainComponent::removeSelectedPlaylistItem()
     int removedAt = row;
     if (showPlayer.isBusy())
     {
-        const int playedRow = playingIndex;
+        const int playedRow = show.getPlayingIndex();
         const int rowsBefore = playlist.size();
         stopPlayback();
         if (playlist.size() == rowsBefore - 1)

@@ -272,7 +272,7 @@ void MainComponent::parsePlaylistText (const juce::StringArray& lines, const juc
         if (showPlayer.isPlaying() || showPlayer.isPaused())
             stopPlayback();
         playlist.clear();
-        playingIndex = -1;
+        show.setPlayingIndex (-1);
     }
 
     // Per-song MIDI assignments resolve against the routes as they are now.

@@ -44,7 +44,7 @@ public:
         }
 
         main.playlistBox.selectRow (row);
-        main.playingIndex = row;
+        main.show.setPlayingIndex (row);
         main.showPlayer.setPlayingFlag (true);
         main.showPlayer.setSongLengthSeconds (main.playlist[row].durationSeconds);
         main.showPlayer.setPlayedSeconds (main.showPlayer.getSongLengthSeconds() * 0.37);
@@ -123,7 +123,7 @@ public:
     juce::TextEditor& lightingCueField() { return main.lightingCueField; }
     juce::String loadedSetlistText() const { return main.loadedSetlistText; }
     bool savedSetlistWritePending() const { return main.pendingSetlistWrite; }
-    void setPlayingIndex (int row) { main.playingIndex = row; }
+    void setPlayingIndex (int row) { main.show.setPlayingIndex (row); }
 
     // Start / End editing: the per-song adjustment buttons and the marker moves on the position bar
     IconTextButton& keyDownButton() { return main.keyDownButton; }
@@ -142,8 +142,8 @@ public:
     int selectedSection() const { return main.selectedSectionMarker; }
     void dragTrimMarker (int which, int x, bool commit) { main.draggedTrimMarker = which; main.dragStartEndMarker (x, commit); }
     void dragSection (int index, int x, bool commit) { main.draggedSectionMarker = index; main.dragSectionMarker (x, commit); }
-    void armLiveExtend (int row, int section) { main.playingIndex = row; main.liveExtendArmed = true; main.liveExtendSectionIndex = section; }
-    bool liveExtendArmed() const { return main.liveExtendArmed; }
+    void armLiveExtend (int row, int section) { main.show.armLiveExtend (row, section); }
+    bool liveExtendArmed() const { return main.show.isLiveExtendArmed(); }
     bool autosavePending() const { return main.isPlaylistAutosavePending(); }
 
     // Playback state the start, pause and seeks hand over
