@@ -4,6 +4,8 @@
 MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
     : clock (clockToUse != nullptr ? std::move (clockToUse) : std::make_shared<SystemMillisecondClock>())
 {
+    wireSetlistFiles();
+
     // Rows that must keep naming their song when the setlist is reordered or shortened (the
     // show controller tracks its own).
     for (auto* row : { &startEndEditingRow, &selectedSectionMarkerRow })
@@ -128,7 +130,7 @@ void MainComponent::scheduleAutomaticUpdateCheck()
 
 juce::Array<juce::ThreadPool*> MainComponent::getJobPools() noexcept
 {
-    return { &updateCheckPool, &lightingOscPool, &waveformPool, &fileWritePool, &portableShowPool, &intermissionAnalysisPool };
+    return { &updateCheckPool, &lightingOscPool, &waveformPool, &setlistFiles.getFileWritePool(), &setlistFiles.getPortableShowPool(), &intermissionAnalysisPool };
 }
 
 void MainComponent::checkForUpdates (bool userInitiated)

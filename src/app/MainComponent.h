@@ -21,6 +21,7 @@
 #include "playback/TransportComponent.h"
 #include "setlist/PlaylistFiles.h"
 #include "setlist/PlaylistItem.h"
+#include "setlist/SetlistFiles.h"
 #include "setlist/SetlistModel.h"
 #include "setlist/TrackInfo.h"
 #include "setlist/TrackInfoModel.h"
@@ -125,11 +126,12 @@ public:
     void showImportMediaChooser (bool addToSet);
     void importKaraokeZipsToLibrary (const juce::Array<juce::File>& files, bool addToSet);
     bool hasItemsNeedingDurationScan() const;
-    juce::String getCurrentSetCaption() const { return currentSetCaption; }
-    juce::File getLoadedSetlistFile() const { return loadedSetlistFile; }
-    bool isPlaylistAutosavePending() const noexcept { return playlistAutosaveDirty; }
-    bool isPlaylistFilesWriteInProgress() const noexcept { return playlistFilesWriteInProgress; }
-    bool isSaveSetlistInProgress() const { return ! saveSetlistButton.isEnabled(); }
+    juce::String getCurrentSetCaption() const { return setlistFiles.getCurrentSetCaption(); }
+    juce::File getLoadedSetlistFile() const { return setlistFiles.getLoadedSetlistFile(); }
+    bool isPlaylistAutosavePending() const noexcept { return setlistFiles.isPlaylistAutosavePending(); }
+    bool isPlaylistFilesWriteInProgress() const noexcept { return setlistFiles.isPlaylistFilesWriteInProgress(); }
+    bool isSaveSetlistInProgress() const { return setlistFiles.isSaveInProgress(); }
+    SetlistFiles& getSetlistFiles() noexcept { return setlistFiles; }
 
     //==================================================================================
     // Playback (src/playback)
@@ -421,22 +423,10 @@ private:
     int bottomPanelTab = 0;
     bool songNotesShown = false;
 
-    // Autosave and setlist files
-    bool playlistAutosaveDirty = false;
-    bool playlistFilesWriteInProgress = false;
-    juce::uint32 playlistFilesDeadlineMs = 0;
-    juce::String pendingAutosaveText;
-    juce::File loadedSetlistFile;
-    juce::String loadedSetlistText;
-    bool pendingSetlistWrite = false;
-    juce::File pendingSetlistFile;
-    juce::String pendingSetlistText;
-    juce::File latestSetlistFile;
-    juce::String latestSetlistText;
-    juce::ThreadPool fileWritePool { 1 };
-    std::shared_ptr<PlaylistFileWriter> playlistFileWriter { std::make_shared<PlaylistFileWriter>() };
-    juce::File saveUpdatesTarget;
+    // Autosave, setlist files and media import; the choosers are the screen's
+    SetlistFiles setlistFiles { setlistModel, *clock, [this] { return getSongMidiRoutes(); } };
     std::unique_ptr<juce::FileChooser> setlistFileChooser, mediaFileChooser;
+    void wireSetlistFiles();
 
     juce::uint32 lastPositionRepaintMs = 0;
     juce::Rectangle<int> positionBarArea, trackInfoPanelArea, headerCaptionArea, preShowBannerArea,
@@ -449,9 +439,6 @@ private:
     int statusPollCount = 0;
 
     // Header and track-info texts
-    juce::String currentSetCaption { "Current Set: Unsaved" };
-    juce::ThreadPool portableShowPool { 1 };
-    std::atomic<bool> saveUpdatesInProgress { false };
     bool durationScanRunning = false;
     bool durationRescanRequested = false;
     DurationScanner durationScanner;   // one scan thread at a time; joined at shut-down

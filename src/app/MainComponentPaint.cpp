@@ -97,7 +97,7 @@ void MainComponent::drawHeader (juce::Graphics& g)
     {
         g.setColour (juce::Colours::white.withAlpha (0.68f));
         g.setFont (juce::Font (12.5f));
-        g.drawFittedText (currentSetCaption, takeLeft (area, 150), juce::Justification::centredLeft, 1, 0.68f);
+        g.drawFittedText (setlistFiles.getCurrentSetCaption(), takeLeft (area, 150), juce::Justification::centredLeft, 1, 0.68f);
         takeLeft (area, 8);
 
         if (area.getWidth() > 105)

@@ -4,9 +4,6 @@
 // program correct (usually nothing) and moves to its own subsystem's folder when that
 // subsystem is built. Keep them alphabetical.
 
-void MainComponent::addSetlistToIndex (const juce::String&) {}
-
-
 // The venue layer comes from the Live Space settings; until they exist the design is used as stored.
 DazodPerformanceEqState MainComponent::applyLiveSpaceVenueLayer (const DazodPerformanceEqState& state) const { return state; }
 

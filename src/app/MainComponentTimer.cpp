@@ -23,9 +23,7 @@ void MainComponent::timerCallback()
     if (! durationScanRunning && hasItemsNeedingDurationScan())
         scanMissingDurations();
 
-    if ((playlistAutosaveDirty || pendingSetlistWrite) && ! playlistFilesWriteInProgress
-        && deadlineHasPassed (now, playlistFilesDeadlineMs))
-        startPlaylistFilesWrite();
+    setlistFiles.tick (now);
 
     if (millisecondsSince (now, lastStatusPollMs) >= 33)
         pollStatus (now);

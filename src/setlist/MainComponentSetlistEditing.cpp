@@ -70,16 +70,8 @@ void MainComponent::movePlaylistItem (int fromRow, int toRow)
     playlistBox.repaint();
     markPlaylistChanged (false);
 
-    // A loaded saved setlist of the same length follows the new order. Lines it holds for
-    // songs that were not loaded (their media was missing) keep their places.
-    if (! holdLoadedSetlistText())
-        return;
-    if (splitTextLines (loadedSetlistText).size() != playlist.size())
-        return;
-    if (! reorderSavedSetlistText (loadedSetlistText, buildPlaylistText (playlist)))
-        return;
-
-    queueSavedSetlistWrite();
+    // A loaded saved setlist of the same length follows the new order.
+    setlistFiles.followReorderedSet();
 }
 
 void MainComponent::removeSelectedPlaylistItem()
@@ -117,10 +109,7 @@ void MainComponent::removeSelectedPlaylistItem()
         programChangeField.clear();
         lightingCueField.clear();
         playStateLabel.setText ({}, juce::dontSendNotification);
-        loadedSetlistFile = juce::File();
-        loadedSetlistText = {};
-        latestSetlistText = {};
-        latestSetlistFile = juce::File();
+        setlistFiles.forgetLoadedSetlist();
     }
 
     playlistBox.repaint();
@@ -137,11 +126,8 @@ void MainComponent::clearPlaylist()
     stopPlayback();
     setlistModel.clear();   // forgets the playing, cue and edited rows
 
-    saveUpdatesTarget = juce::File();
-    loadedSetlistFile = juce::File();
-    loadedSetlistText = {};
-    latestSetlistText = {};
-    latestSetlistFile = juce::File();
+    setlistFiles.forgetSaveTarget();
+    setlistFiles.forgetLoadedSetlist();
     repaint (0, 0, getWidth(), 64);
 
     playlistBox.updateContent();

@@ -37,8 +37,6 @@ public:
     float songGainLinear() const { return main.audioEngine.getSongGainLinear(); }
     void setMeasureFunction (LoudnessAnalysisRunner::MeasureFunction f) { main.loudnessRunner.setMeasureFunction (std::move (f)); }
     AudioReaderFactory analysisReaders() const { return makeMediaAudioReaderFactory (main.analysisFormats); }
-    bool savedSetlistWritePending() const { return main.pendingSetlistWrite; }
-    juce::String pendingSetlistText() const { return main.pendingSetlistText; }
 
 private:
     MainComponent& main;
@@ -313,7 +311,7 @@ TEST_F (MainComponentAnalysis, AnalyseTrackReportsTheEditSoALoadedSetlistTakesTh
     ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ makeMediaFileItem (a), makeMediaFileItem (b) })).wasOk());
     mc->loadPlaylistFile (setlist);
     ASSERT_EQ (mc->getPlaylist().size(), 2);
-    ASSERT_FALSE (access->savedSetlistWritePending());
+    ASSERT_FALSE (mc->getSetlistFiles().isSavedSetlistWritePending());
 
     // Both the selected song and one no longer selected when its result arrives.
     struct Case { juce::File file; int selectAfterStart; };
@@ -330,11 +328,11 @@ TEST_F (MainComponentAnalysis, AnalyseTrackReportsTheEditSoALoadedSetlistTakesTh
 
         const auto& levelled = song (rowOf (c.file));
         ASSERT_TRUE (levelled.loudnessMeasured);
-        EXPECT_TRUE (access->savedSetlistWritePending());
+        EXPECT_TRUE (mc->getSetlistFiles().isSavedSetlistWritePending());
 
         PlaylistReadOptions options;
         options.readSidecarFiles = false;
-        const auto saved = parsePlaylistText (juce::StringArray::fromLines (access->pendingSetlistText()), options);
+        const auto saved = parsePlaylistText (juce::StringArray::fromLines (mc->getSetlistFiles().getPendingSetlistText()), options);
         ASSERT_EQ (saved.size(), 2);
         const auto& line = saved.getReference (rowOf (c.file));
         EXPECT_EQ (line.path, c.file);

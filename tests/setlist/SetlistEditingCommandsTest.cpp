@@ -206,7 +206,7 @@ TEST_F (SetlistEditingCommands, ALoadedSavedSetlistFollowsADragAndKeepsItsOfflin
 
     drag (2, { -0.5f, -1.5f });   // C to the top
     ASSERT_EQ (order(), "CABD");
-    EXPECT_TRUE (access.savedSetlistWritePending());
+    EXPECT_TRUE (main.getSetlistFiles().isSavedSetlistWritePending());
     advance (650);
     waitForWrites();
 
@@ -222,7 +222,7 @@ TEST_F (SetlistEditingCommands, ALoadedSavedSetlistFollowsADragAndKeepsItsOfflin
     press (access.removeTrackButton());
     ASSERT_EQ (order(), "CAB");
     press (access.moveUpButton());
-    EXPECT_FALSE (access.savedSetlistWritePending());
+    EXPECT_FALSE (main.getSetlistFiles().isSavedSetlistWritePending());
     advance (650);
     waitForWrites();
     EXPECT_EQ (readTextFileLines (setlist), lines);
@@ -338,7 +338,7 @@ TEST_F (SetlistEditingCommands, RemovingTheLastSongForgetsTheLoadedSetlist)
     EXPECT_TRUE (access.selectedSongLabel().getText().isEmpty());
     EXPECT_TRUE (access.lightingCueField().isEmpty());
     EXPECT_EQ (main.getLoadedSetlistFile(), juce::File());
-    EXPECT_TRUE (access.loadedSetlistText().isEmpty());
+    EXPECT_TRUE (main.getSetlistFiles().getLoadedSetlistText().isEmpty());
     EXPECT_EQ (readTextFileLines (setlist).size(), 2) << "the saved setlist keeps its songs";
 }
 

@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
-// The setlist files as the main component keeps them: the autosave after a quiet period, its
-// retry, the merge into a loaded saved setlist, Save and Load Setlist, drops and shut-down.
-// The main timer is driven by hand with an injected clock that wraps during the tests.
+// The setlist files as the main screen shows them: the caption, the list's selection after a
+// load, the messages, the MIDI routes songs are read against, drops and shut-down. The main
+// timer is driven by hand with an injected clock that wraps during the tests.
 
 namespace
 {
@@ -23,7 +23,7 @@ juce::String fileText (const juce::File& file)
     return readTextFileLines (file).joinIntoString ("\n");
 }
 
-class SetlistFiles : public ::testing::Test
+class SetlistFilesOnScreen : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -76,128 +76,13 @@ protected:
 };
 } // namespace
 
-TEST_F (SetlistFiles, AutosaveFileIsInTheDocumentsFolder)
+TEST_F (SetlistFilesOnScreen, AutosaveFileIsInTheDocumentsFolder)
 {
     const auto documents = juce::File (juce::String (std::getenv ("XDG_DOCUMENTS_DIR")));
     EXPECT_EQ (autosaveFile, documents.getChildFile ("DivarozeruRizude/AutoSavePlaylist.txt"));
 }
 
-TEST_F (SetlistFiles, ABurstOfEditsGivesOneAutosave650msAfterTheLast)
-{
-    addSongs ({ "One.mp3", "Two.mp3" });
-    for (int i = 0; i < 10; ++i)
-    {
-        mc->getPlaylist().getReference (i % 2).keyShift = i % 3;
-        mc->commitPlaylistItemEdit (i % 2);
-        advance (50);
-        EXPECT_FALSE (mc->isPlaylistFilesWriteInProgress()) << "edit " << i;
-    }
-
-    advance (649 - 50);
-    EXPECT_FALSE (mc->isPlaylistFilesWriteInProgress());
-    EXPECT_FALSE (autosaveFile.exists());
-
-    advance (1);
-    EXPECT_TRUE (mc->isPlaylistFilesWriteInProgress());
-    EXPECT_FALSE (mc->isPlaylistAutosavePending());
-    waitForWrites();
-    EXPECT_EQ (fileText (autosaveFile), currentText());
-
-    advance (5000);
-    EXPECT_FALSE (mc->isPlaylistFilesWriteInProgress()) << "nothing more to write";
-}
-
-TEST_F (SetlistFiles, AnEditDuringAWriteIsWrittenByTheNextJob)
-{
-    addSongs ({ "One.mp3" });
-    mc->markPlaylistChanged (false);
-    advance (650);
-    ASSERT_TRUE (mc->isPlaylistFilesWriteInProgress());
-
-    mc->getPlaylist().getReference (0).tempoPercent = 90;
-    mc->markPlaylistChanged (false);
-    advance (650);   // due, but the first job has not reported back: no second job beside it
-    EXPECT_TRUE (mc->isPlaylistAutosavePending());
-
-    // Once the first job reports back, the next tick starts the next one.
-    waitForWrites();
-    advance (0);
-    waitForWrites();
-    EXPECT_FALSE (mc->isPlaylistAutosavePending());
-    EXPECT_EQ (fileText (autosaveFile), currentText());
-    EXPECT_TRUE (currentText().contains ("TEMPO=90"));
-}
-
-TEST_F (SetlistFiles, AFailedAutosaveIsRetriedEverySecondUntilANewerTextIsWritten)
-{
-    addSongs ({ "One.mp3" });
-    ASSERT_TRUE (autosaveFile.getParentDirectory().replaceWithText ("a file where the folder should be"));
-
-    mc->markPlaylistChanged (false);
-    advance (650);
-    waitForWrites();
-    EXPECT_TRUE (mc->isPlaylistAutosavePending()) << "the failed text waits for a retry";
-
-    advance (999);
-    EXPECT_FALSE (mc->isPlaylistFilesWriteInProgress());
-    advance (1);
-    EXPECT_TRUE (mc->isPlaylistFilesWriteInProgress()) << "retried 1000 ms after the failure";
-    waitForWrites();
-    EXPECT_TRUE (mc->isPlaylistAutosavePending());
-
-    // The folder can be made again, and a newer edit replaces the retried text.
-    ASSERT_TRUE (autosaveFile.getParentDirectory().deleteFile());
-    mc->getPlaylist().getReference (0).keyShift = 2;
-    mc->markPlaylistChanged (false);
-    advance (650);
-    waitForWrites();
-    EXPECT_FALSE (mc->isPlaylistAutosavePending());
-    EXPECT_EQ (fileText (autosaveFile), currentText());
-    EXPECT_TRUE (currentText().contains ("KEYSHIFT=2"));
-}
-
-TEST_F (SetlistFiles, EditsMergeIntoTheLoadedSetlistAndKeepLinesOfSongsNotLoaded)
-{
-    PlaylistItem a = makeMediaFileItem (song ("A.mp3")), c = makeMediaFileItem (song ("C.mp3"));
-    PlaylistItem offline = makeMediaFileItem (juce::File ("/media/unmounted-drive/B.mp3"));
-    const auto setlist = folder.get().getChildFile ("Friday Show.txt");
-    ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ a, offline, c })).wasOk());
-    const auto offlineLine = buildPlaylistLine (offline);
-
-    mc->loadPlaylistFile (setlist);
-    ASSERT_EQ (mc->getPlaylist().size(), 2);
-    EXPECT_EQ (mc->getCurrentSetCaption(), "Current Set: Friday Show");
-    EXPECT_EQ (mc->getLoadedSetlistFile(), setlist);
-    EXPECT_FALSE (mc->isPlaylistAutosavePending()) << "a load schedules no autosave";
-    // The load selects A, which moves its legacy program into its route events.
-    const auto aLine = buildPlaylistLine (mc->getPlaylist()[0]);
-
-    // An edit of C rewrites C's line (and A's, as it is now in memory).
-    mc->getPlaylist().getReference (1).keyShift = -2;
-    mc->commitPlaylistItemEdit (1);
-    advance (650);
-    waitForWrites();
-    auto lines = readTextFileLines (setlist);
-    ASSERT_EQ (lines.size(), 3);
-    EXPECT_EQ (lines[0], aLine);
-    EXPECT_EQ (lines[1], offlineLine);
-    EXPECT_EQ (lines[2], buildPlaylistLine (mc->getPlaylist()[1]));
-    EXPECT_EQ (fileText (autosaveFile), currentText()) << "the autosave holds the set without the offline song";
-
-    // Removing A from the set keeps its line; a dropped song is appended.
-    mc->getPlaylist().remove (0);
-    mc->markPlaylistChanged (true);
-    mc->filesDropped ({ song ("D.wav").getFullPathName() }, 10, 10);
-    advance (650);
-    waitForWrites();
-    lines = readTextFileLines (setlist);
-    ASSERT_EQ (lines.size(), 4);
-    EXPECT_EQ (lines[0], aLine);
-    EXPECT_EQ (lines[1], offlineLine);
-    EXPECT_EQ (lines[3], buildPlaylistLine (mc->getPlaylist()[1]));
-}
-
-TEST_F (SetlistFiles, LoadedAndDroppedSongsTakeTheirMidiEventsOnTheCurrentRoutes)
+TEST_F (SetlistFilesOnScreen, LoadedAndDroppedSongsTakeTheirMidiEventsOnTheCurrentRoutes)
 {
     const auto routes = mc->getSongMidiRoutes();
     ASSERT_FALSE (routes.outputIds.isEmpty()) << "a first start seeds an output route";
@@ -231,7 +116,7 @@ TEST_F (SetlistFiles, LoadedAndDroppedSongsTakeTheirMidiEventsOnTheCurrentRoutes
     }
 }
 
-TEST_F (SetlistFiles, SaveSetlistWritesTheSetAndMakesItTheCurrentSet)
+TEST_F (SetlistFilesOnScreen, SaveSetlistWritesTheSetAndMakesItTheCurrentSet)
 {
     addSongs ({ "One.mp3", "Two.wav" });
     mc->saveSetlistTo (folder.get().getChildFile ("Saturday"));
@@ -250,7 +135,7 @@ TEST_F (SetlistFiles, SaveSetlistWritesTheSetAndMakesItTheCurrentSet)
     EXPECT_EQ (mc->getPlaylistBox().getSelectedRow(), 0);
 }
 
-TEST_F (SetlistFiles, AppendingLinesMakesACombinedSetOfNoSavedSetlist)
+TEST_F (SetlistFilesOnScreen, AppendingLinesMakesACombinedSetOfNoSavedSetlist)
 {
     const auto setlist = folder.get().getChildFile ("Set.txt");
     ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ makeMediaFileItem (song ("A.mp3")) })).wasOk());
@@ -272,7 +157,7 @@ TEST_F (SetlistFiles, AppendingLinesMakesACombinedSetOfNoSavedSetlist)
     EXPECT_EQ (mc->getCurrentSetCaption(), "Current Set: Loaded Playlist");
 }
 
-TEST_F (SetlistFiles, ALibraryOnlyImportLeavesTheSetAndARefusedArchiveSaysWhy)
+TEST_F (SetlistFilesOnScreen, ALibraryOnlyImportLeavesTheSetAndARefusedArchiveSaysWhy)
 {
     if (! hasDisplay)
         GTEST_SKIP() << "the message box needs an X display";
@@ -306,7 +191,7 @@ TEST_F (SetlistFiles, ALibraryOnlyImportLeavesTheSetAndARefusedArchiveSaysWhy)
     EXPECT_EQ (alert->getName(), "Import Refused");
 }
 
-TEST_F (SetlistFiles, AFailedSaveSaysSoAndChangesNothing)
+TEST_F (SetlistFilesOnScreen, AFailedSaveSaysSoAndChangesNothing)
 {
     if (! hasDisplay)
         GTEST_SKIP() << "the message box needs an X display";
@@ -323,7 +208,7 @@ TEST_F (SetlistFiles, AFailedSaveSaysSoAndChangesNothing)
     EXPECT_FALSE (mc->isSaveSetlistInProgress()) << "the button is usable again";
 }
 
-TEST_F (SetlistFiles, ASetlistThatIsNotARegularFileSaysSoAndKeepsTheSet)
+TEST_F (SetlistFilesOnScreen, ASetlistThatIsNotARegularFileSaysSoAndKeepsTheSet)
 {
     addSongs ({ "A.mp3", "B.mp3" });
     const auto before = currentText();
@@ -355,80 +240,7 @@ TEST_F (SetlistFiles, ASetlistThatIsNotARegularFileSaysSoAndKeepsTheSet)
     }
 }
 
-// Damaged setlists load the songs they can; an edit merged into such a file keeps every line
-// the reader could not use.
-TEST_F (SetlistFiles, DamagedSetlistsLoadWhatTheyCanAndAnEditKeepsTheirOtherLines)
-{
-    const auto good = buildPlaylistLine (makeMediaFileItem (song ("A.mp3")));
-    const auto fifo = folder.get().getChildFile ("pipe.mp3");
-    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
-    const auto bytes = [] (const std::string& s) { return juce::MemoryBlock (s.data(), s.size()); };
-    const auto withGoodLine = [&] (const std::string& before) { return bytes (before + "\n" + good.toStdString()); };
-
-    std::string noiseText;
-    juce::Random random (17);
-    for (int i = 0; i < 65536; ++i)
-        noiseText += (char) random.nextInt (256);
-
-    std::string utf16 { '\xff', '\xfe' };
-    for (auto c : good.toStdString())
-        utf16 += std::string { c, '\0' };
-    utf16 += '\x41';   // an odd byte count
-
-    std::string withNul = good.toStdString();
-    withNul.insert (3, std::string ("\0\0", 2));
-
-    struct Case { const char* name; juce::MemoryBlock bytes; int songs; };
-    const Case cases[] = {
-        { "binary garbage", withGoodLine (noiseText), 1 },
-        { "empty file", {}, 0 },
-        { "a line of 2 MB", withGoodLine (std::string (2 * 1024 * 1024, 'x') + "|1|2|3"), 1 },
-        { "NUL bytes", bytes (withNul), 1 },
-        { "not UTF-8", withGoodLine ("\xc3\x28\xa0\xa1|\xff\xfe\xfd"), 1 },
-        { "UTF-16 of an odd length", bytes (utf16), 1 },
-        { "a folder, a FIFO and a device as media",
-          withGoodLine ((folder.get().getFullPathName() + "||0|0|0\n" + fifo.getFullPathName() + "||0|0|0\n/dev/zero||0|0|0").toStdString()), 1 },
-        { "malformed MIDI routes",
-          bytes (good.upToFirstOccurrenceOf ("|MIDIROUTES=", false, false).toStdString() + "|MIDIROUTES=<SongMidi><Route a=\"\n"), 1 },
-        { "enormous MIDI routes",
-          bytes (good.upToFirstOccurrenceOf ("|MIDIROUTES=", false, false).toStdString() + "|MIDIROUTES="
-                 + juce::String::repeatedString ("<SongMidi>", 200000).toStdString()), 1 },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        const auto setlist = folder.get().getChildFile ("Damaged.txt");
-        {
-            juce::FileOutputStream out (setlist);   // replaceWithData would delete the file for no bytes
-            ASSERT_TRUE (out.openedOk());
-            out.setPosition (0);
-            out.truncate();
-            out.write (c.bytes.getData(), c.bytes.getSize());
-        }
-        const auto originalLines = splitTextLines (decodeTextBytes (c.bytes.getData(), c.bytes.getSize()));
-
-        mc->loadPlaylistFile (setlist);
-        ASSERT_EQ (mc->getPlaylist().size(), c.songs);
-        EXPECT_EQ (mc->getCurrentSetCaption(), "Current Set: Damaged");
-        if (c.songs == 0)
-            continue;
-
-        EXPECT_EQ (mc->getPlaylist()[0].path, song ("A.mp3"));
-        mc->getPlaylist().getReference (0).keyShift = -3;
-        mc->commitPlaylistItemEdit (0);
-        advance (650);
-        waitForWrites();
-        const auto lines = readTextFileLines (setlist);
-        ASSERT_EQ (lines.size(), originalLines.size());
-        EXPECT_TRUE (lines.contains (buildPlaylistLine (mc->getPlaylist()[0])));
-        for (int i = 0; i < lines.size(); ++i)
-            if (! lines[i].startsWith (song ("A.mp3").getFullPathName()))
-                EXPECT_EQ (lines[i], originalLines[i]) << "line " << i;
-    }
-}
-
-TEST_F (SetlistFiles, ShutDownWritesWhatIsStillPending)
+TEST_F (SetlistFilesOnScreen, ShutDownWritesWhatIsStillPending)
 {
     PlaylistItem a = makeMediaFileItem (song ("A.mp3"));
     const auto setlist = folder.get().getChildFile ("Set.txt");
@@ -444,7 +256,7 @@ TEST_F (SetlistFiles, ShutDownWritesWhatIsStillPending)
     EXPECT_EQ (fileText (setlist), expected);
 }
 
-TEST_F (SetlistFiles, RemoteNextAndPreviousStopAtTheEnds)
+TEST_F (SetlistFilesOnScreen, RemoteNextAndPreviousStopAtTheEnds)
 {
     addSongs ({ "One.mp3", "Two.mp3", "Three.mp3" });
     auto& list = mc->getPlaylistBox();
@@ -466,7 +278,7 @@ TEST_F (SetlistFiles, RemoteNextAndPreviousStopAtTheEnds)
 // JUCE's window would find under the mouse. A real drag needs a second X client, so the
 // drag is synthesised: the target is looked up from the point like the window does, then
 // asked isInterestedInFileDrag and given filesDropped.
-TEST_F (SetlistFiles, DroppingFilesOnTheMainScreenAddsTheSongs)
+TEST_F (SetlistFilesOnScreen, DroppingFilesOnTheMainScreenAddsTheSongs)
 {
     if (! hasDisplay)
         GTEST_SKIP() << "needs an X display (the test script runs the suite under xvfb-run)";

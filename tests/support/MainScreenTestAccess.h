@@ -51,7 +51,7 @@ public:
         main.audioEngine.setOutputPeaks (0.5f, 0.9f);
         main.trackInfo.texts = { main.playlist[row].displayName, "Audio (WAV)", "44100 Hz", "2",
                                 "-14.2 LUFS", "Keys\tPC 12\nLights\tPC 4", "Single Cue 7" };
-        main.currentSetCaption = "Current Set: Friday Show";
+        main.getSetlistFiles().setCurrentSetName ("Friday Show");
         main.audioStatus = 1;
         main.updateTimeDisplay();
     }
@@ -121,8 +121,6 @@ public:
     juce::AlertWindow* clearConfirmation() { return main.clearPlaylistConfirmation.get(); }
     juce::Label& selectedSongLabel() { return main.playStateLabel; }
     juce::TextEditor& lightingCueField() { return main.lightingCueField; }
-    juce::String loadedSetlistText() const { return main.loadedSetlistText; }
-    bool savedSetlistWritePending() const { return main.pendingSetlistWrite; }
     void setPlayingIndex (int row) { main.show.setPlayingIndex (row); }
 
     // Start / End editing: the per-song adjustment buttons and the marker moves on the position bar

@@ -1,0 +1,358 @@
+#include "setlist/SetlistFiles.h"
+#include "setlist/MediaImport.h"
+#include "setlist/PlaylistText.h"
+#include "setlist/SetlistEditing.h"
+#include "setlist/TextFiles.h"
+
+namespace
+{
+// Edits come in bursts (sliders, typing); the files are written once this long after the last.
+constexpr juce::uint32 autosaveDelayMs = 650;
+constexpr juce::uint32 failedWriteRetryMs = 1000;
+constexpr int shutdownFlushTimeoutMs = 15000;
+
+template <typename Function, typename... Args>
+void notify (const Function& f, Args&&... args)
+{
+    if (f)
+        f (std::forward<Args> (args)...);
+}
+} // namespace
+
+SetlistFiles::SetlistFiles (SetlistModel& setlist, const MillisecondClock& clockToUse,
+                            std::function<SongMidiRoutes()> routesToUse, juce::File autosaveFileToUse)
+    : songs (setlist.getItems()), clock (clockToUse), routes (std::move (routesToUse)), autosaveFile (std::move (autosaveFileToUse))
+{
+}
+
+juce::File SetlistFiles::autosaveFileNow() const
+{
+    return autosaveFile != juce::File() ? autosaveFile : getPlaylistAutosaveFile();
+}
+
+//==============================================================================
+void SetlistFiles::markPlaylistChanged (bool mergeIntoSavedSetlist)
+{
+    pendingAutosaveText = buildPlaylistText (songs);
+    playlistAutosaveDirty = true;
+    playlistFilesDeadlineMs = clock.now() + autosaveDelayMs;
+
+    if (mergeIntoSavedSetlist && loadedSetlistFile != juce::File())
+        syncSavedSetlistText (false);
+}
+
+void SetlistFiles::commitPlaylistItemEdit (int row)
+{
+    markPlaylistChanged (true);
+    if (juce::isPositiveAndBelow (row, songs.size()))
+        notify (onSongLibraryEntries, row, 1, false);
+}
+
+bool SetlistFiles::holdLoadedSetlistText()
+{
+    if (loadedSetlistFile == juce::File())
+        return false;
+
+    if (loadedSetlistText.isEmpty() && loadedSetlistFile.existsAsFile())
+    {
+        // A setlist that can no longer be read is left alone, not replaced by the set alone.
+        const auto lines = readTextFileLinesIfReadable (loadedSetlistFile);
+        if (! lines)
+            return false;
+        loadedSetlistText = lines->joinIntoString ("\n");
+    }
+    return true;
+}
+
+void SetlistFiles::syncSavedSetlistText (bool appendMissing)
+{
+    if (! holdLoadedSetlistText())
+        return;
+
+    if (! mergePlaylistIntoSavedText (loadedSetlistText, buildPlaylistText (songs), appendMissing))
+        return;
+
+    queueSavedSetlistWrite();
+}
+
+void SetlistFiles::queueSavedSetlistWrite()
+{
+    pendingSetlistText = latestSetlistText = loadedSetlistText;
+    pendingSetlistFile = latestSetlistFile = loadedSetlistFile;
+    pendingSetlistWrite = true;
+    playlistFilesDeadlineMs = clock.now() + autosaveDelayMs;
+}
+
+void SetlistFiles::followReorderedSet()
+{
+    // Lines the saved setlist holds for songs that were not loaded (their media was missing)
+    // keep their places; a setlist of another length is left as it is.
+    if (! holdLoadedSetlistText())
+        return;
+    if (splitTextLines (loadedSetlistText).size() != songs.size())
+        return;
+    if (! reorderSavedSetlistText (loadedSetlistText, buildPlaylistText (songs)))
+        return;
+
+    queueSavedSetlistWrite();
+}
+
+void SetlistFiles::forgetLoadedSetlist()
+{
+    loadedSetlistFile = juce::File();
+    loadedSetlistText = {};
+    latestSetlistText = {};
+    latestSetlistFile = juce::File();
+}
+
+void SetlistFiles::forgetSaveTarget()
+{
+    saveUpdatesTarget = juce::File();
+}
+
+//==============================================================================
+void SetlistFiles::tick (juce::uint32 now)
+{
+    if ((playlistAutosaveDirty || pendingSetlistWrite) && ! playlistFilesWriteInProgress
+        && deadlineHasPassed (now, playlistFilesDeadlineMs))
+        startPlaylistFilesWrite();
+}
+
+void SetlistFiles::startPlaylistFilesWrite()
+{
+    PlaylistFilesWriteRequest request;
+    request.autosaveRequested = playlistAutosaveDirty;
+    request.autosaveText = pendingAutosaveText;
+    if (playlistAutosaveDirty)
+    {
+        pendingAutosaveText = {};
+        playlistAutosaveDirty = false;
+    }
+
+    request.setlistRequested = pendingSetlistWrite;
+    request.setlistFile = pendingSetlistFile;
+    request.setlistText = pendingSetlistText;
+    if (pendingSetlistWrite)
+    {
+        pendingSetlistFile = juce::File();
+        pendingSetlistText = {};
+        pendingSetlistWrite = false;
+    }
+
+    playlistFilesWriteInProgress = true;
+    request.autosaveFile = autosaveFileNow();
+    request.generation = playlistFileWriter->takeGeneration();
+
+    juce::WeakReference<SetlistFiles> owner (this);
+    fileWritePool.addJob ([owner, request, writer = playlistFileWriter]
+    {
+        auto result = writePlaylistFilesJob (request, *writer);
+        juce::MessageManager::callAsync ([owner, result]
+        {
+            if (auto* self = owner.get())
+                self->onPlaylistFilesWritten (result);
+        });
+    });
+}
+
+void SetlistFiles::onPlaylistFilesWritten (const PlaylistAutosaveResult& result)
+{
+    playlistFilesWriteInProgress = false;
+
+    // A newer pending text always wins over a failed older one.
+    bool putBack = false;
+    if (result.autosaveRequested && ! result.autosaveWritten && ! playlistAutosaveDirty)
+    {
+        pendingAutosaveText = result.autosaveText;
+        playlistAutosaveDirty = true;
+        putBack = true;
+    }
+    if (result.setlistRequested && ! result.setlistWritten && ! pendingSetlistWrite)
+    {
+        pendingSetlistText = result.setlistText;
+        pendingSetlistFile = result.setlistFile;
+        pendingSetlistWrite = true;
+        putBack = true;
+    }
+    if (putBack)
+        playlistFilesDeadlineMs = clock.now() + failedWriteRetryMs;
+}
+
+void SetlistFiles::flushPlaylistFilesOnShutdown()
+{
+    // The pool's one thread finishes every earlier write before it reaches the marker.
+    auto reached = std::make_shared<juce::WaitableEvent>();
+    fileWritePool.addJob ([reached] { reached->signal(); });
+    reached->wait (shutdownFlushTimeoutMs);
+
+    // A job still running past the wait holds an older generation, so it cannot replace
+    // what is written here.
+    playlistFileWriter->replace (autosaveFileNow(), buildPlaylistText (songs), playlistFileWriter->takeGeneration());
+    if (latestSetlistFile != juce::File() && latestSetlistText.isNotEmpty())
+        playlistFileWriter->replace (latestSetlistFile, latestSetlistText, playlistFileWriter->takeGeneration());
+}
+
+//==============================================================================
+void SetlistFiles::saveSetlistTo (const juce::File& chosen)
+{
+    const auto file = withSetlistExtension (chosen);
+    const auto text = buildPlaylistText (songs);
+
+    saveInProgress = true;
+    notify (onSaveStateChanged);
+
+    // This save supersedes a merge still waiting for the same file.
+    if (pendingSetlistWrite && pendingSetlistFile == file)
+    {
+        pendingSetlistWrite = false;
+        pendingSetlistFile = juce::File();
+        pendingSetlistText = {};
+    }
+
+    const auto generation = playlistFileWriter->takeGeneration();
+    juce::WeakReference<SetlistFiles> owner (this);
+    fileWritePool.addJob ([owner, file, text, generation, writer = playlistFileWriter]
+    {
+        const bool saved = writer->replace (file, text, generation) != PlaylistFileWriter::Outcome::failed;
+        juce::MessageManager::callAsync ([owner, file, text, saved]
+        {
+            auto* self = owner.get();
+            if (self == nullptr)
+                return;
+
+            self->saveInProgress = false;
+            notify (self->onSaveStateChanged);
+            if (! saved)
+            {
+                notify (self->onProblem, "Save Failed", "Dazod could not save the playlist file.");
+                return;
+            }
+
+            const auto name = file.getFileNameWithoutExtension();
+            self->saveUpdatesTarget = juce::File();
+            self->loadedSetlistFile = file;
+            self->loadedSetlistText = text;
+            self->latestSetlistText = {};
+            self->latestSetlistFile = juce::File();
+            self->currentSetCaption = "Current Set: " + (name.isNotEmpty() ? name : juce::String ("Saved Setlist"));
+            self->addSetlistToIndex ("F|" + file.getFullPathName());
+            notify (self->onCaptionChanged);
+        });
+    });
+}
+
+void SetlistFiles::loadPlaylistFile (const juce::File& file)
+{
+    if (file == juce::File() || ! file.existsAsFile())
+        return;
+
+    // A FIFO or a device would block or never end; the current set stays as it is.
+    const auto lines = readTextFileLinesIfReadable (file);
+    if (! lines)
+    {
+        notify (onProblem, "Load Failed", "Dazod could not read the playlist file.");
+        return;
+    }
+
+    addSetlistToIndex ("F|" + file.getFullPathName());
+    parsePlaylistText (*lines, file.getFileNameWithoutExtension(), false, file);
+}
+
+void SetlistFiles::parsePlaylistText (const juce::StringArray& lines, const juce::String& captionName, bool append,
+                                      const juce::File& setlistFile)
+{
+    const auto setlistText = (! append && setlistFile != juce::File()) ? lines.joinIntoString ("\n") : juce::String();
+    saveUpdatesTarget = juce::File();
+    const int firstNewRow = songs.size();
+
+    if (! append)
+    {
+        notify (onReplacingSet);
+        songs.clear();
+    }
+
+    // Per-song MIDI assignments resolve against the routes as they are now.
+    PlaylistReadOptions options;
+    if (routes)
+        options.routes = routes();
+    songs.addArray (::parsePlaylistText (lines, options));
+
+    if (append)
+    {
+        currentSetCaption = "Current Set: Combined Set (Unsaved)";
+        loadedSetlistFile = juce::File();
+        loadedSetlistText = {};
+    }
+    else
+    {
+        currentSetCaption = "Current Set: " + (captionName.isNotEmpty() ? captionName : juce::String ("Loaded Playlist"));
+        loadedSetlistFile = setlistFile;
+        loadedSetlistText = setlistText;
+    }
+    latestSetlistText = {};
+    latestSetlistFile = juce::File();
+
+    notify (onSetLoaded, songs.isEmpty() ? -1 : append ? juce::jmin (firstNewRow, songs.size() - 1) : 0);
+}
+
+void SetlistFiles::addSetlistToIndex (const juce::String&) {}
+
+void SetlistFiles::setCurrentSetName (const juce::String& name)
+{
+    currentSetCaption = "Current Set: " + name;
+    notify (onCaptionChanged);
+}
+
+//==============================================================================
+void SetlistFiles::importDroppedFiles (const juce::StringArray& paths)
+{
+    const auto kept = keepImportableMediaFiles (paths);
+    if (kept.isEmpty())
+        return;
+
+    const int firstNewRow = songs.size();
+    importKaraokeZip (kept);
+    if (songs.size() == firstNewRow)
+        return;
+
+    notify (onSongLibraryEntries, firstNewRow, songs.size() - firstNewRow, true);
+    syncSavedSetlistText (true);
+}
+
+void SetlistFiles::importKaraokeZip (const juce::Array<juce::File>& files)
+{
+    const auto imported = importMediaFiles (files, getKaraokeImportFolder(), juce::Time::currentTimeMillis(),
+                                            routes ? routes() : SongMidiRoutes());
+    songs.addArray (imported.items);
+
+    notify (onImportChangedRows);
+    markPlaylistChanged (false);   // the callers merge into the saved setlist
+
+    if (! imported.refusals.isEmpty())
+        notify (onProblem, "Import Refused", imported.refusals.joinIntoString ("\n\n"));
+}
+
+void SetlistFiles::importKaraokeZipsToLibrary (const juce::Array<juce::File>& files, bool addToSet)
+{
+    if (files.isEmpty())
+        return;
+
+    const int firstNewRow = songs.size();
+    importKaraokeZip (files);
+    const int added = songs.size() - firstNewRow;
+    if (added <= 0)
+        return;
+
+    notify (onSongLibraryEntries, firstNewRow, added, true);
+
+    if (addToSet)
+    {
+        syncSavedSetlistText (true);
+        return;
+    }
+
+    // Library only: the rows this import appended go again.
+    songs.removeRange (firstNewRow, added);
+    notify (onImportChangedRows);
+    markPlaylistChanged (false);
+}

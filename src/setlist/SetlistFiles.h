@@ -1,0 +1,113 @@
+#pragma once
+
+#include "app/JuceHeaders.h"
+#include "app/MillisecondClock.h"
+#include "midi/SongMidiEvents.h"
+#include "setlist/PlaylistFiles.h"
+#include "setlist/PlaylistItem.h"
+#include "setlist/SetlistModel.h"
+
+#include <functional>
+
+// The files the set lives in: the autosave after a quiet period, a loaded saved setlist that
+// takes the user's edits, Save and Load Setlist, and songs imported from media files. Works
+// on the setlist's songs; no window or control. Message thread; the writes run on its pool.
+class SetlistFiles
+{
+public:
+    // routes gives the current MIDI routes the songs' events are read against. An empty
+    // autosave file means the one in the user's documents folder, looked up at each write.
+    SetlistFiles (SetlistModel& setlist, const MillisecondClock& clock,
+                  std::function<SongMidiRoutes()> routes, juce::File autosaveFile = {});
+
+    //==================================================================================
+    // Set by the owner of the screen. Each may be left empty.
+
+    // Before a load replaces the set: whatever plays the set lets go of its songs.
+    std::function<void()> onReplacingSet;
+    // After a load replaced or extended the set; the row to select, or -1 for none.
+    std::function<void (int rowToSelect)> onSetLoaded;
+    // Rows were added to or taken from the end of the set by an import.
+    std::function<void()> onImportChangedRows;
+    // The "Current Set" caption changed outside a load.
+    std::function<void()> onCaptionChanged;
+    // A save started or reported back (isSaveInProgress).
+    std::function<void()> onSaveStateChanged;
+    // Songs the library keeps an entry for: an edit (addMissing false) or an import.
+    std::function<void (int firstRow, int count, bool addMissing)> onSongLibraryEntries;
+    // A failure the user must be told about: a title and full sentences.
+    std::function<void (const juce::String& title, const juce::String& message)> onProblem;
+
+    //==================================================================================
+    // Edits
+    void markPlaylistChanged (bool mergeIntoSavedSetlist);
+    void commitPlaylistItemEdit (int row);
+    void syncSavedSetlistText (bool appendMissing);
+    bool holdLoadedSetlistText();    // false when no setlist is loaded or it can no longer be read
+    void queueSavedSetlistWrite();   // the loaded setlist's text goes to its file after the autosave delay
+    void followReorderedSet();       // after a move: a loaded setlist of the same length takes the new order
+    void forgetLoadedSetlist();      // the set no longer comes from a saved setlist
+    void forgetSaveTarget();         // nor does a later save update a chosen file
+
+    // Autosave: writes what is due (from the main timer)
+    void tick (juce::uint32 now);
+    void startPlaylistFilesWrite();
+    void onPlaylistFilesWritten (const PlaylistAutosaveResult& result);
+    void flushPlaylistFilesOnShutdown();   // waits (bounded) for queued writes, then writes the latest texts
+
+    // Saving and loading
+    void saveSetlistTo (const juce::File& chosen);
+    void loadPlaylistFile (const juce::File& file);
+    void parsePlaylistText (const juce::StringArray& lines, const juce::String& captionName, bool append,
+                            const juce::File& setlistFile);
+    void addSetlistToIndex (const juce::String& entry);   // the Songs & Setlists index; not built yet
+    void setCurrentSetName (const juce::String& name);
+
+    // Media import
+    void importDroppedFiles (const juce::StringArray& paths);
+    void importKaraokeZip (const juce::Array<juce::File>& files);
+    void importKaraokeZipsToLibrary (const juce::Array<juce::File>& files, bool addToSet);
+
+    //==================================================================================
+    juce::String getCurrentSetCaption() const { return currentSetCaption; }
+    juce::File getLoadedSetlistFile() const { return loadedSetlistFile; }
+    juce::String getLoadedSetlistText() const { return loadedSetlistText; }
+    bool isPlaylistAutosavePending() const noexcept { return playlistAutosaveDirty; }
+    bool isPlaylistFilesWriteInProgress() const noexcept { return playlistFilesWriteInProgress; }
+    bool isSavedSetlistWritePending() const noexcept { return pendingSetlistWrite; }
+    juce::String getPendingSetlistText() const { return pendingSetlistText; }
+    bool isSaveInProgress() const noexcept { return saveInProgress; }
+    juce::ThreadPool& getFileWritePool() noexcept { return fileWritePool; }
+    juce::ThreadPool& getPortableShowPool() noexcept { return portableShowPool; }
+
+private:
+    juce::File autosaveFileNow() const;
+
+    juce::Array<PlaylistItem>& songs;
+    const MillisecondClock& clock;
+    std::function<SongMidiRoutes()> routes;
+    const juce::File autosaveFile;
+
+    bool playlistAutosaveDirty = false;
+    bool playlistFilesWriteInProgress = false;
+    juce::uint32 playlistFilesDeadlineMs = 0;
+    juce::String pendingAutosaveText;
+    juce::File loadedSetlistFile;
+    juce::String loadedSetlistText;
+    bool pendingSetlistWrite = false;
+    juce::File pendingSetlistFile;
+    juce::String pendingSetlistText;
+    juce::File latestSetlistFile;   // what the shut-down flush writes
+    juce::String latestSetlistText;
+    juce::File saveUpdatesTarget;
+    juce::String currentSetCaption { "Current Set: Unsaved" };
+    bool saveInProgress = false;
+    std::atomic<bool> saveUpdatesInProgress { false };
+
+    std::shared_ptr<PlaylistFileWriter> playlistFileWriter { std::make_shared<PlaylistFileWriter>() };
+    juce::ThreadPool fileWritePool { 1 };
+    juce::ThreadPool portableShowPool { 1 };
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (SetlistFiles)
+    JUCE_DECLARE_NON_COPYABLE (SetlistFiles)
+};

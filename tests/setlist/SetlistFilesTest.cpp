@@ -1,0 +1,420 @@
+#include <gtest/gtest.h>
+
+#include "setlist/MediaImport.h"
+#include "setlist/PlaylistText.h"
+#include "setlist/SetlistFiles.h"
+#include "setlist/TextFiles.h"
+#include "setlist/SetlistTestFiles.h"
+#include "support/ManualClock.h"
+
+#include <sys/stat.h>
+#include <vector>
+
+// The setlist files' owner on its own, on a set of its own: the autosave after a quiet period
+// and its retry, the merge into a loaded saved setlist, Save and Load Setlist, imports and the
+// flush at shut-down. The autosave goes to a private folder; the clock wraps during the tests.
+
+namespace
+{
+juce::String fileText (const juce::File& file)
+{
+    return readTextFileLines (file).joinIntoString ("\n");
+}
+
+class SetlistFilesOwner : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        files.onReplacingSet = [this] { events.push_back ("replacing " + juce::String (songs.size())); };
+        files.onSetLoaded = [this] (int row) { events.push_back ("loaded " + juce::String (row)); };
+        files.onImportChangedRows = [this] { events.push_back ("rows " + juce::String (songs.size())); };
+        files.onCaptionChanged = [this] { events.push_back ("caption"); };
+        files.onSaveStateChanged = [this] { events.push_back (files.isSaveInProgress() ? "saving" : "saved"); };
+        files.onSongLibraryEntries = [this] (int first, int count, bool addMissing)
+        {
+            events.push_back ("library " + juce::String (first) + " " + juce::String (count) + (addMissing ? " add" : ""));
+        };
+        files.onProblem = [this] (const juce::String& title, const juce::String&) { events.push_back ("problem " + title); };
+    }
+
+    juce::File song (const juce::String& name) { return folder.makeFile (name); }
+
+    void addSongs (std::initializer_list<const char*> names)
+    {
+        for (auto* name : names)
+            songs.add (makeMediaFileItem (song (name)));
+    }
+
+    void advance (juce::uint32 ms)
+    {
+        clock.advance (ms);
+        files.tick (clock.now());
+    }
+
+    // Lets the write job report back; bounded.
+    void waitForWrites()
+    {
+        for (int i = 0; i < 1000 && (files.isPlaylistFilesWriteInProgress() || files.isSaveInProgress()); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        ASSERT_FALSE (files.isPlaylistFilesWriteInProgress());
+        ASSERT_FALSE (files.isSaveInProgress());
+    }
+
+    juce::String currentText() { return buildPlaylistText (songs); }
+
+    ScopedTestFolder folder;
+    const juce::File autosaveFile = folder.get().getChildFile ("Autosave/AutoSavePlaylist.txt");
+    ManualClock clock { 0xffffff00u };   // the counter wraps 256 ms in
+    SetlistModel setlist;
+    juce::Array<PlaylistItem>& songs = setlist.getItems();
+    std::vector<juce::String> events;
+    SetlistFiles files { setlist, clock, {}, autosaveFile };
+};
+} // namespace
+
+TEST_F (SetlistFilesOwner, ABurstOfEditsGivesOneAutosave650msAfterTheLast)
+{
+    addSongs ({ "One.mp3", "Two.mp3" });
+    for (int i = 0; i < 10; ++i)
+    {
+        songs.getReference (i % 2).keyShift = i % 3;
+        files.commitPlaylistItemEdit (i % 2);
+        advance (50);
+        EXPECT_FALSE (files.isPlaylistFilesWriteInProgress()) << "edit " << i;
+    }
+
+    advance (649 - 50);
+    EXPECT_FALSE (files.isPlaylistFilesWriteInProgress());
+    EXPECT_FALSE (autosaveFile.exists());
+
+    advance (1);
+    EXPECT_TRUE (files.isPlaylistFilesWriteInProgress());
+    EXPECT_FALSE (files.isPlaylistAutosavePending());
+    waitForWrites();
+    EXPECT_EQ (fileText (autosaveFile), currentText());
+
+    advance (5000);
+    EXPECT_FALSE (files.isPlaylistFilesWriteInProgress()) << "nothing more to write";
+}
+
+
+TEST_F (SetlistFilesOwner, AnEditDuringAWriteIsWrittenByTheNextJob)
+{
+    addSongs ({ "One.mp3" });
+    files.markPlaylistChanged (false);
+    advance (650);
+    ASSERT_TRUE (files.isPlaylistFilesWriteInProgress());
+
+    songs.getReference (0).tempoPercent = 90;
+    files.markPlaylistChanged (false);
+    advance (650);   // due, but the first job has not reported back: no second job beside it
+    EXPECT_TRUE (files.isPlaylistAutosavePending());
+
+    // Once the first job reports back, the next tick starts the next one.
+    waitForWrites();
+    advance (0);
+    waitForWrites();
+    EXPECT_FALSE (files.isPlaylistAutosavePending());
+    EXPECT_EQ (fileText (autosaveFile), currentText());
+    EXPECT_TRUE (currentText().contains ("TEMPO=90"));
+}
+
+
+TEST_F (SetlistFilesOwner, AFailedAutosaveIsRetriedEverySecondUntilANewerTextIsWritten)
+{
+    addSongs ({ "One.mp3" });
+    ASSERT_TRUE (autosaveFile.getParentDirectory().replaceWithText ("a file where the folder should be"));
+
+    files.markPlaylistChanged (false);
+    advance (650);
+    waitForWrites();
+    EXPECT_TRUE (files.isPlaylistAutosavePending()) << "the failed text waits for a retry";
+
+    advance (999);
+    EXPECT_FALSE (files.isPlaylistFilesWriteInProgress());
+    advance (1);
+    EXPECT_TRUE (files.isPlaylistFilesWriteInProgress()) << "retried 1000 ms after the failure";
+    waitForWrites();
+    EXPECT_TRUE (files.isPlaylistAutosavePending());
+
+    // The folder can be made again, and a newer edit replaces the retried text.
+    ASSERT_TRUE (autosaveFile.getParentDirectory().deleteFile());
+    songs.getReference (0).keyShift = 2;
+    files.markPlaylistChanged (false);
+    advance (650);
+    waitForWrites();
+    EXPECT_FALSE (files.isPlaylistAutosavePending());
+    EXPECT_EQ (fileText (autosaveFile), currentText());
+    EXPECT_TRUE (currentText().contains ("KEYSHIFT=2"));
+}
+
+
+TEST_F (SetlistFilesOwner, EditsMergeIntoTheLoadedSetlistAndKeepLinesOfSongsNotLoaded)
+{
+    PlaylistItem a = makeMediaFileItem (song ("A.mp3")), c = makeMediaFileItem (song ("C.mp3"));
+    PlaylistItem offline = makeMediaFileItem (juce::File ("/media/unmounted-drive/B.mp3"));
+    const auto setlist = folder.get().getChildFile ("Friday Show.txt");
+    ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ a, offline, c })).wasOk());
+    const auto offlineLine = buildPlaylistLine (offline);
+
+    files.loadPlaylistFile (setlist);
+    ASSERT_EQ (songs.size(), 2);
+    EXPECT_EQ (files.getCurrentSetCaption(), "Current Set: Friday Show");
+    EXPECT_EQ (files.getLoadedSetlistFile(), setlist);
+    EXPECT_FALSE (files.isPlaylistAutosavePending()) << "a load schedules no autosave";
+    // A's line as the set holds it after the load.
+    const auto aLine = buildPlaylistLine (songs[0]);
+
+    // An edit of C rewrites C's line (and A's, as it is now in memory).
+    songs.getReference (1).keyShift = -2;
+    files.commitPlaylistItemEdit (1);
+    advance (650);
+    waitForWrites();
+    auto lines = readTextFileLines (setlist);
+    ASSERT_EQ (lines.size(), 3);
+    EXPECT_EQ (lines[0], aLine);
+    EXPECT_EQ (lines[1], offlineLine);
+    EXPECT_EQ (lines[2], buildPlaylistLine (songs[1]));
+    EXPECT_EQ (fileText (autosaveFile), currentText()) << "the autosave holds the set without the offline song";
+
+    // Removing A from the set keeps its line; a dropped song is appended.
+    songs.remove (0);
+    files.markPlaylistChanged (true);
+    files.importDroppedFiles ({ song ("D.wav").getFullPathName() });
+    advance (650);
+    waitForWrites();
+    lines = readTextFileLines (setlist);
+    ASSERT_EQ (lines.size(), 4);
+    EXPECT_EQ (lines[0], aLine);
+    EXPECT_EQ (lines[1], offlineLine);
+    EXPECT_EQ (lines[3], buildPlaylistLine (songs[1]));
+}
+
+
+// Damaged setlists load the songs they can; an edit merged into such a file keeps every line
+// the reader could not use.
+TEST_F (SetlistFilesOwner, DamagedSetlistsLoadWhatTheyCanAndAnEditKeepsTheirOtherLines)
+{
+    const auto good = buildPlaylistLine (makeMediaFileItem (song ("A.mp3")));
+    const auto fifo = folder.get().getChildFile ("pipe.mp3");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto bytes = [] (const std::string& s) { return juce::MemoryBlock (s.data(), s.size()); };
+    const auto withGoodLine = [&] (const std::string& before) { return bytes (before + "\n" + good.toStdString()); };
+
+    std::string noiseText;
+    juce::Random random (17);
+    for (int i = 0; i < 65536; ++i)
+        noiseText += (char) random.nextInt (256);
+
+    std::string utf16 { '\xff', '\xfe' };
+    for (auto c : good.toStdString())
+        utf16 += std::string { c, '\0' };
+    utf16 += '\x41';   // an odd byte count
+
+    std::string withNul = good.toStdString();
+    withNul.insert (3, std::string ("\0\0", 2));
+
+    struct Case { const char* name; juce::MemoryBlock bytes; int songs; };
+    const Case cases[] = {
+        { "binary garbage", withGoodLine (noiseText), 1 },
+        { "empty file", {}, 0 },
+        { "a line of 2 MB", withGoodLine (std::string (2 * 1024 * 1024, 'x') + "|1|2|3"), 1 },
+        { "NUL bytes", bytes (withNul), 1 },
+        { "not UTF-8", withGoodLine ("\xc3\x28\xa0\xa1|\xff\xfe\xfd"), 1 },
+        { "UTF-16 of an odd length", bytes (utf16), 1 },
+        { "a folder, a FIFO and a device as media",
+          withGoodLine ((folder.get().getFullPathName() + "||0|0|0\n" + fifo.getFullPathName() + "||0|0|0\n/dev/zero||0|0|0").toStdString()), 1 },
+        { "malformed MIDI routes",
+          bytes (good.upToFirstOccurrenceOf ("|MIDIROUTES=", false, false).toStdString() + "|MIDIROUTES=<SongMidi><Route a=\"\n"), 1 },
+        { "enormous MIDI routes",
+          bytes (good.upToFirstOccurrenceOf ("|MIDIROUTES=", false, false).toStdString() + "|MIDIROUTES="
+                 + juce::String::repeatedString ("<SongMidi>", 200000).toStdString()), 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto setlist = folder.get().getChildFile ("Damaged.txt");
+        {
+            juce::FileOutputStream out (setlist);   // replaceWithData would delete the file for no bytes
+            ASSERT_TRUE (out.openedOk());
+            out.setPosition (0);
+            out.truncate();
+            out.write (c.bytes.getData(), c.bytes.getSize());
+        }
+        const auto originalLines = splitTextLines (decodeTextBytes (c.bytes.getData(), c.bytes.getSize()));
+
+        files.loadPlaylistFile (setlist);
+        ASSERT_EQ (songs.size(), c.songs);
+        EXPECT_EQ (files.getCurrentSetCaption(), "Current Set: Damaged");
+        if (c.songs == 0)
+            continue;
+
+        EXPECT_EQ (songs[0].path, song ("A.mp3"));
+        songs.getReference (0).keyShift = -3;
+        files.commitPlaylistItemEdit (0);
+        advance (650);
+        waitForWrites();
+        const auto lines = readTextFileLines (setlist);
+        ASSERT_EQ (lines.size(), originalLines.size());
+        EXPECT_TRUE (lines.contains (buildPlaylistLine (songs[0])));
+        for (int i = 0; i < lines.size(); ++i)
+        {
+            if (! lines[i].startsWith (song ("A.mp3").getFullPathName()))
+                EXPECT_EQ (lines[i], originalLines[i]) << "line " << i;
+        }
+    }
+}
+
+
+TEST_F (SetlistFilesOwner, SaveAndLoadMakeTheFileTheCurrentSetAndTellTheScreen)
+{
+    using Events = std::vector<juce::String>;
+    addSongs ({ "One.mp3", "Two.wav" });
+    files.saveSetlistTo (folder.get().getChildFile ("Saturday"));
+    EXPECT_TRUE (files.isSaveInProgress());
+    waitForWrites();
+
+    const auto saved = folder.get().getChildFile ("Saturday.txt");
+    EXPECT_EQ (fileText (saved), currentText());
+    EXPECT_EQ (files.getCurrentSetCaption(), "Current Set: Saturday");
+    EXPECT_EQ (files.getLoadedSetlistFile(), saved);
+    EXPECT_EQ (events, (Events { "saving", "saved", "caption" }));
+
+    // The set is let go of before a load replaces it; the first row is selected.
+    events.clear();
+    files.loadPlaylistFile (saved);
+    EXPECT_EQ (songs.size(), 2);
+    EXPECT_EQ (events, (Events { "replacing 2", "loaded 0" }));
+    EXPECT_FALSE (files.isPlaylistAutosavePending()) << "a load schedules no autosave";
+
+    // Appended lines select the first new row and make a combined set of no file.
+    events.clear();
+    files.parsePlaylistText ({ buildPlaylistLine (makeMediaFileItem (song ("Three.mp3"))) }, "Library", true, {});
+    EXPECT_EQ (songs.size(), 3);
+    EXPECT_EQ (events, (Events { "loaded 2" }));
+    EXPECT_EQ (files.getCurrentSetCaption(), "Current Set: Combined Set (Unsaved)");
+    EXPECT_EQ (files.getLoadedSetlistFile(), juce::File());
+
+    events.clear();
+    files.parsePlaylistText ({}, {}, false, {});
+    EXPECT_TRUE (songs.isEmpty());
+    EXPECT_EQ (events, (Events { "replacing 3", "loaded -1" }));
+    EXPECT_EQ (files.getCurrentSetCaption(), "Current Set: Loaded Playlist");
+}
+
+TEST_F (SetlistFilesOwner, FailuresAreReportedAndLeaveTheSetAsItWas)
+{
+    addSongs ({ "A.mp3" });
+    const auto before = currentText();
+    folder.makeFile ("NotAFolder");
+    const auto fifo = folder.get().getChildFile ("Pipe.txt");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    juce::ZipFile::Builder builder;
+    const juce::String bytes ("data");
+    builder.addEntry (new juce::MemoryInputStream (bytes.toRawUTF8(), bytes.length(), true), 0, "../Escaped.mp3",
+                      juce::Time::getCurrentTime());
+    const auto zip = folder.get().getChildFile ("Hostile.zip");
+    {
+        juce::FileOutputStream out (zip);
+        ASSERT_TRUE (builder.writeToStream (out, nullptr));
+    }
+
+    struct Case { const char* name; std::function<void()> act; std::vector<juce::String> expected; };
+    const Case cases[] = {
+        { "save below a file", [&] { files.saveSetlistTo (folder.get().getChildFile ("NotAFolder/Set.txt")); waitForWrites(); },
+          { "saving", "saved", "problem Save Failed" } },
+        { "load a FIFO", [&] { files.loadPlaylistFile (fifo); }, { "problem Load Failed" } },
+        { "load a device", [&] { files.loadPlaylistFile (juce::File ("/dev/zero")); }, { "problem Load Failed" } },
+        { "load a folder", [&] { files.loadPlaylistFile (folder.get()); }, {} },
+        { "import an archive escaping its folder", [&] { files.importKaraokeZipsToLibrary ({ zip }, true); },
+          { "rows 1", "problem Import Refused" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        events.clear();
+        c.act();
+        EXPECT_EQ (events, c.expected);
+        EXPECT_EQ (currentText(), before);
+        EXPECT_EQ (files.getCurrentSetCaption(), "Current Set: Unsaved");
+        EXPECT_EQ (files.getLoadedSetlistFile(), juce::File());
+    }
+    EXPECT_FALSE (getKaraokeImportFolder().getChildFile ("Escaped.mp3").exists());
+}
+
+TEST_F (SetlistFilesOwner, ALibraryOnlyImportTakesItsRowsAgain)
+{
+    using Events = std::vector<juce::String>;
+    addSongs ({ "A.mp3" });
+
+    files.importKaraokeZipsToLibrary ({ song ("B.mp3") }, false);
+    ASSERT_EQ (songs.size(), 1);
+    EXPECT_EQ (songs[0].path, song ("A.mp3"));
+    EXPECT_TRUE (files.isPlaylistAutosavePending());
+    EXPECT_EQ (events, (Events { "rows 2", "library 1 1 add", "rows 1" }));
+
+    events.clear();
+    files.importKaraokeZipsToLibrary ({ song ("C.mp3") }, true);
+    ASSERT_EQ (songs.size(), 2);
+    EXPECT_EQ (songs[1].path, song ("C.mp3"));
+    EXPECT_EQ (events, (Events { "rows 2", "library 1 1 add" }));
+}
+
+TEST_F (SetlistFilesOwner, AMovedSetReordersALoadedSetlistOfTheSameLengthUntilItIsForgotten)
+{
+    const auto setlist = folder.get().getChildFile ("Set.txt");
+    ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ makeMediaFileItem (song ("A.mp3")),
+                                                                          makeMediaFileItem (song ("B.mp3")) })).wasOk());
+    files.loadPlaylistFile (setlist);
+    ASSERT_EQ (songs.size(), 2);
+
+    songs.move (0, 1);
+    files.followReorderedSet();
+    EXPECT_TRUE (files.isSavedSetlistWritePending());
+    advance (650);
+    waitForWrites();
+    EXPECT_EQ (fileText (setlist), currentText());
+
+    // Once forgotten, edits reach the autosave only.
+    const auto savedText = fileText (setlist);
+    files.forgetLoadedSetlist();
+    EXPECT_EQ (files.getLoadedSetlistFile(), juce::File());
+    songs.getReference (0).keyShift = 4;
+    files.commitPlaylistItemEdit (0);
+    EXPECT_FALSE (files.isSavedSetlistWritePending());
+    advance (650);
+    waitForWrites();
+    EXPECT_EQ (fileText (setlist), savedText);
+    EXPECT_EQ (fileText (autosaveFile), currentText());
+}
+
+TEST_F (SetlistFilesOwner, TheShutDownFlushWritesWhatIsStillPendingAndNothingElse)
+{
+    struct Case { const char* name; bool edited; };
+    for (const auto& c : { Case { "edited", true }, Case { "loaded only", false } })
+    {
+        SCOPED_TRACE (c.name);
+        const auto setlist = folder.get().getChildFile (juce::String (c.name) + ".txt");
+        ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ makeMediaFileItem (song ("A.mp3")) })).wasOk());
+        files.loadPlaylistFile (setlist);
+
+        if (c.edited)
+        {
+            songs.getReference (0).tempoPercent = 110;
+            files.commitPlaylistItemEdit (0);
+        }
+        else
+        {
+            // Changed by someone else after the load: a setlist this session did not change stays theirs.
+            ASSERT_TRUE (replaceTextFileAtomically (setlist, "elsewhere").wasOk());
+        }
+
+        files.flushPlaylistFilesOnShutdown();   // no tick ran: everything is still pending
+        EXPECT_EQ (fileText (autosaveFile), currentText());
+        EXPECT_EQ (fileText (setlist), c.edited ? currentText() : juce::String ("elsewhere"));
+    }
+}
