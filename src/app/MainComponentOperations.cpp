@@ -5,6 +5,10 @@
 
 //==================================================================================
 // Setlist (SetlistModel, SetlistFiles, TrackInfoModel)
+int MainComponent::getSelectedRow() const { return setlistModel.getSelectedRow(); }
+void MainComponent::stepSelectedRow (int direction) { setlistModel.stepSelectedRow (direction); }
+double MainComponent::computeSetTimeSeconds() const { return setlistModel.computeSetTimeSeconds(); }
+bool MainComponent::hasItemsNeedingDurationScan() const { return setlistModel.hasItemsNeedingDurationScan(); }
 
 //==================================================================================
 // Playing the show (ShowPlayer, ShowAudioEngine, ShowController)
@@ -26,7 +30,7 @@ void MainComponent::playOutputTestTone() { audioDevices.playOutputTestTone(); }
 
 //==================================================================================
 // Analysis and durations (SongAnalysis)
-void MainComponent::analyseSelectedTrackLoudness() { songAnalysis.analyseTrack (getSelectedRow(), targetLufsField.getText().getFloatValue()); }
+void MainComponent::analyseSelectedTrackLoudness() { songAnalysis.analyseSelectedTrack (targetLufsField.getText().getFloatValue()); }
 void MainComponent::analysePlaylistLoudness() { songAnalysis.analysePlaylist (targetLufsField.getText().getDoubleValue()); }
 void MainComponent::scanMissingDurations() { songAnalysis.scanMissingDurations(); }
 void MainComponent::applyScannedDurations (const std::vector<DurationScanResult>& results) { songAnalysis.applyScannedDurations (results); }

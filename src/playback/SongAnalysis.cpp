@@ -1,10 +1,9 @@
 #include "playback/SongAnalysis.h"
 #include "playback/LoudnessAutoLevel.h"
 #include "playback/SongAnalysisInputs.h"
-#include "setlist/MediaImport.h"
 
-SongAnalysis::SongAnalysis (juce::Array<PlaylistItem>& songs)
-    : playlist (songs)
+SongAnalysis::SongAnalysis (SetlistModel& setlistToUse)
+    : setlist (setlistToUse), playlist (setlistToUse.getItems())
 {
 }
 
@@ -16,9 +15,10 @@ void SongAnalysis::message (juce::MessageBoxIconType icon, const juce::String& t
 }
 
 //==============================================================================
-void SongAnalysis::analyseTrack (int row, float targetLufs)
+void SongAnalysis::analyseSelectedTrack (float targetLufs)
 {
-    if (! juce::isPositiveAndBelow (row, playlist.size()))
+    const int row = setlist.getSelectedRow();
+    if (row < 0)
     {
         message (juce::MessageBoxIconType::WarningIcon, "No Track Selected", "Please select a track first.");
         return;
@@ -179,11 +179,6 @@ void SongAnalysis::shutdownLoudness()
 }
 
 //==============================================================================
-bool SongAnalysis::hasSongsNeedingDurationScan() const
-{
-    return std::any_of (playlist.begin(), playlist.end(), needsDurationScan);
-}
-
 void SongAnalysis::scanMissingDurations()
 {
     // Requests during a scan collapse into one rescan when it finishes.
@@ -226,7 +221,7 @@ void SongAnalysis::applyScannedDurations (const std::vector<DurationScanResult>&
     listeners.call ([] (Listener& l) { l.durationScanChanged(); });
     listeners.call ([] (Listener& l) { l.durationScanFinished(); });
 
-    if (rescan || hasSongsNeedingDurationScan())
+    if (rescan || setlist.hasItemsNeedingDurationScan())
         scanMissingDurations();
 }
 

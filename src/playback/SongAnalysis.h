@@ -3,7 +3,7 @@
 #include "app/JuceHeaders.h"
 #include "playback/DurationScan.h"
 #include "playback/LoudnessAnalysisRunner.h"
-#include "setlist/PlaylistItem.h"
+#include "setlist/SetlistModel.h"
 
 #include <atomic>
 #include <vector>
@@ -42,7 +42,7 @@ public:
         virtual void durationsScanned (const std::vector<DurationScanResult>& results) {}
     };
 
-    explicit SongAnalysis (juce::Array<PlaylistItem>& songs);
+    explicit SongAnalysis (SetlistModel& setlist);
     ~SongAnalysis();
 
     void addListener (Listener* l) { listeners.add (l); }
@@ -50,8 +50,8 @@ public:
 
     //==============================================================================
     // Loudness
-    /** Measures the song at the row (-1: none selected) and levels it to the target as typed. */
-    void analyseTrack (int row, float targetLufs);
+    /** Measures the selected song and levels it to the target as typed. */
+    void analyseSelectedTrack (float targetLufs);
     /** Starts the playlist analysis towards the typed target, or cancels the running one. */
     void analysePlaylist (double typedTargetLufs);
     bool isPlaylistAnalysisRunning() const noexcept { return playlistLoudnessAnalysisRunning; }
@@ -80,10 +80,10 @@ private:
                                        bool cancelled, int processed, int total);
     int findAnalysedSongRow (const LoudnessJobResult& result) const;
     void applySongAutoLevel (int row, float targetLufs, double measuredLufs);
-    bool hasSongsNeedingDurationScan() const;
     void message (juce::MessageBoxIconType, const juce::String& title, const juce::String& text);
 
-    juce::Array<PlaylistItem>& playlist;
+    SetlistModel& setlist;
+    juce::Array<PlaylistItem>& playlist;   // the setlist's songs, in row order
 
     // Loudness analysis reads with its own readers, in every format the show plays.
     std::shared_ptr<juce::AudioFormatManager> analysisFormats { makeDazodAudioFormatManager() };

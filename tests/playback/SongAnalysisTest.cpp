@@ -11,7 +11,7 @@
 #include <condition_variable>
 #include <mutex>
 
-// The song analysis on its own: a list of songs and a listener that records what it reports,
+// The song analysis on its own: a setlist model and a listener that records what it reports,
 // no screen.
 
 using namespace analysistest;
@@ -74,21 +74,23 @@ juce::File tone (const ScopedTempFolder& folder, const juce::String& name, float
 TEST (SongAnalysisAlone, AnalyseTrackLevelsTheSongToTheTargetAndReportsInOrder)
 {
     ScopedTempFolder folder;
-    juce::Array<PlaylistItem> songs;
+    SetlistModel setlist;
+    auto& songs = setlist.getItems();
     songs.add (makeMediaFileItem (tone (folder, "Other.wav", 0.2f)));
     const auto quiet = tone (folder, "Quiet.wav", 0.05f);
     songs.add (makeMediaFileItem (quiet));
 
-    SongAnalysis analysis (songs);
+    SongAnalysis analysis (setlist);
     Recorder heard;
     analysis.addListener (&heard);
 
     // No song selected: said so, nothing started.
-    analysis.analyseTrack (-1, -14.0f);
+    analysis.analyseSelectedTrack (-14.0f);
     EXPECT_EQ (heard.events, juce::StringArray ("message: No Track Selected. Please select a track first."));
     heard.events.clear();
 
-    analysis.analyseTrack (1, -14.0f);
+    setlist.selectRow (1);
+    analysis.analyseSelectedTrack (-14.0f);
     EXPECT_EQ (heard.events, juce::StringArray ("measured: Analysing...", "disabled"));
     ASSERT_TRUE (pumpMessagesUntil ([&] { return heard.trackEnabled; }, 20000));
 
@@ -119,11 +121,12 @@ TEST (SongAnalysisAlone, PlaylistResultsFindTheirSongsByIdentityAndTheSummaryCou
 {
     ScopedTempFolder folder;
     const auto a = tone (folder, "A.wav", 0.1f), b = tone (folder, "B.wav", 0.3f), gone = folder.getFile ("Gone.wav");
-    juce::Array<PlaylistItem> songs;
+    SetlistModel setlist;
+    auto& songs = setlist.getItems();
     for (const auto& f : { a, gone, b })
         songs.add (makeMediaFileItem (f));
 
-    SongAnalysis analysis (songs);
+    SongAnalysis analysis (setlist);
     Recorder heard;
     analysis.addListener (&heard);
 
@@ -156,17 +159,19 @@ TEST (SongAnalysisAlone, PlaylistResultsFindTheirSongsByIdentityAndTheSummaryCou
 TEST (SongAnalysisAlone, ShutDownCancelsARunningAnalysisAndItsResultsAreDropped)
 {
     ScopedTempFolder folder;
-    juce::Array<PlaylistItem> songs;
+    SetlistModel setlist;
+    auto& songs = setlist.getItems();
     for (auto name : { "A.wav", "B.wav" })
         songs.add (makeMediaFileItem (tone (folder, name, 0.2f)));
 
     std::atomic<int> started { 0 };
     Recorder heard;
     {
-        SongAnalysis analysis (songs);
+        SongAnalysis analysis (setlist);
         analysis.addListener (&heard);
         analysis.setMeasureFunction (heldForever (started));
-        analysis.analyseTrack (0, -14.0f);
+        setlist.selectRow (0);
+        analysis.analyseSelectedTrack (-14.0f);
         analysis.analysePlaylist (-14.0);
         ASSERT_TRUE (pumpMessagesUntil ([&] { return started.load() == 2; }));
 
@@ -184,7 +189,8 @@ TEST (SongAnalysisAlone, DurationScanFillsTheRowsByTheirMediaAndCollapsesRequest
     ScopedTempFolder folder;
     struct Case { const char* name; double seconds; };
     const Case cases[] = { { "one.wav", 1.0 }, { "two.wav", 2.0 }, { "half.wav", 0.5 } };
-    juce::Array<PlaylistItem> songs;
+    SetlistModel setlist;
+    auto& songs = setlist.getItems();
     for (const auto& c : cases)
     {
         ASSERT_TRUE (makeSineWav (folder.getFile (c.name), c.seconds, 300.0, 44100.0, 2));
@@ -192,7 +198,7 @@ TEST (SongAnalysisAlone, DurationScanFillsTheRowsByTheirMediaAndCollapsesRequest
     }
     songs.add (makeMediaFileItem (folder.getFile ("missing.wav")));
 
-    SongAnalysis analysis (songs);
+    SongAnalysis analysis (setlist);
     Recorder heard;
     analysis.addListener (&heard);
 
@@ -230,7 +236,8 @@ TEST (SongAnalysisAlone, DurationScanFillsTheRowsByTheirMediaAndCollapsesRequest
 TEST (SongAnalysisAlone, StoppingTheScanDropsItsResults)
 {
     ScopedTempFolder folder;
-    juce::Array<PlaylistItem> songs;
+    SetlistModel setlist;
+    auto& songs = setlist.getItems();
     for (int i = 0; i < 8; ++i)
     {
         const auto file = folder.getFile ("song" + juce::String (i) + ".wav");
@@ -240,7 +247,7 @@ TEST (SongAnalysisAlone, StoppingTheScanDropsItsResults)
 
     Recorder heard;
     {
-        SongAnalysis analysis (songs);
+        SongAnalysis analysis (setlist);
         analysis.addListener (&heard);
         analysis.scanMissingDurations();
         ASSERT_TRUE (analysis.isDurationScanRunning());
