@@ -2,6 +2,11 @@
 #include "app/AudioSettingsLayout.h"
 #include "app/MillisecondClock.h"
 
+// GCC 12 takes ListenerList's iterator bookkeeping for a dangling pointer.
+#if defined (__GNUC__) && ! defined (__clang__)
+ #pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
+
 AudioDeviceService::AudioDeviceService (juce::AudioDeviceManager& deviceManagerToUse,
                                         OutputChannelSelection& outputSelectionToUse,
                                         std::atomic<bool>& testToneRequest)

@@ -2,6 +2,11 @@
 #include "playback/LoudnessAutoLevel.h"
 #include "playback/SongAnalysisInputs.h"
 
+// GCC 12 takes ListenerList's iterator bookkeeping for a dangling pointer.
+#if defined (__GNUC__) && ! defined (__clang__)
+ #pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
+
 SongAnalysis::SongAnalysis (SetlistModel& setlistToUse)
     : setlist (setlistToUse), playlist (setlistToUse.getItems())
 {
