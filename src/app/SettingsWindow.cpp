@@ -20,7 +20,7 @@ void MainComponent::SettingsWindow::closeButtonPressed()
     juce::MessageManager::callAsync ([weakOwner]
     {
         if (auto* main = weakOwner.get())
-            main->settingsWindow.reset();
+            main->windows.closeSettingsWindow();
     });
 }
 

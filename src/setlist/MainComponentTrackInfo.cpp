@@ -22,8 +22,9 @@ void MainComponent::updateTrackInfoPanel()
     if (const int row = getSelectedRow(); row >= 0)
     {
         const auto& item = playlist.getReference (row);
-        const std::vector<NamedMidiRoute>* routeLists[] = { &namedInputRoutes, &namedOutputRoutes,
-                                                            &namedNoteRoutes, &namedLightingRoutes };
+        const auto& routes = midi.getRoutes();
+        const std::vector<NamedMidiRoute>* routeLists[] = { &routes.inputs, &routes.outputs,
+                                                            &routes.notes, &routes.lighting };
         const auto description = describeTrackInfo (item, [&routeLists] (int kind, const juce::String& id) -> const NamedMidiRoute*
         {
             if (! juce::isPositiveAndBelow (kind, 4))
