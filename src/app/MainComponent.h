@@ -29,6 +29,7 @@
 #include "setlist/PlaylistFiles.h"
 #include "setlist/PlaylistItem.h"
 #include "setlist/TrackInfo.h"
+#include "venue/LiveSpaceVenueLayer.h"
 #include "venue/PerformanceEq.h"
 
 // The main screen and the owner of the running system. Its operations are defined in the
@@ -309,8 +310,9 @@ private:
     juce::ApplicationProperties applicationProperties;
     AppSettings applicationSettings;   // every stored setting, also those no control shows yet
 
-    // External mixer
+    // External mixer and the venue
     DazodExternalMixerController mixerController;
+    LiveSpaceVenueLayer venueLayer;
 
     bool consumePlayedSongsSaved = true;
     bool consumePlayedSongsSavedValid = false;

@@ -74,6 +74,11 @@ void MainComponent::updateLyricsAutoScroll() { presentation.updateLyricsAutoScro
 void MainComponent::updateLyricsPresentation() { presentation.updateLyricsPresentation(); }
 
 //==================================================================================
+// External mixer and venue (DazodExternalMixerController, LiveSpaceVenueLayer)
+DazodPerformanceEqState MainComponent::applyLiveSpaceVenueLayer (const DazodPerformanceEqState& state) const { return venueLayer.apply (state); }
+void MainComponent::muteFlow8EffectsForSong (const PlaylistItem& item) { mixerController.muteEffectsForSong (item); }
+
+//==================================================================================
 // Windows (WindowManager)
 void MainComponent::openSettingsWindow() { windows.openSettingsWindow(); }
 void MainComponent::openHelpWindow() { windows.openHelpWindow(); }

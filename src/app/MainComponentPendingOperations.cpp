@@ -6,12 +6,7 @@
 
 void MainComponent::addSetlistToIndex (const juce::String&) {}
 
-// The venue layer comes from the Live Space settings; until they exist the design is used as stored.
-DazodPerformanceEqState MainComponent::applyLiveSpaceVenueLayer (const DazodPerformanceEqState& state) const { return state; }
-
 void MainComponent::loadSongNotesEditor() {}
-
-void MainComponent::muteFlow8EffectsForSong (const PlaylistItem&) {}
 
 void MainComponent::openLyricsSearch() {}
 
