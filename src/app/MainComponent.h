@@ -220,8 +220,9 @@ public:
     void checkForUpdates (bool userInitiated);
 
     //==================================================================================
-    // Operations of other subsystems, built with their features (for now in
-    // src/app/MainComponentPendingOperations.cpp, alphabetical; each moves to its own folder)
+    // Operations of other subsystems, built with their features: forwards to their owners in
+    // src/app/MainComponentOperations.cpp; those without an owner yet in
+    // src/app/MainComponentPendingOperations.cpp, alphabetical
     void addSetlistToIndex (const juce::String& entry);
     DazodPerformanceEqState applyLiveSpaceVenueLayer (const DazodPerformanceEqState& state) const;
     void autosaveIntermissionPlaylist();
