@@ -53,12 +53,6 @@ void setUpSlider (juce::Slider& slider, double low, double high, double step, do
 }
 } // namespace
 
-int MainComponent::getSelectedRow() const
-{
-    const int row = playlistBox.getSelectedRow (0);
-    return juce::isPositiveAndBelow (row, playlist.size()) ? row : -1;
-}
-
 void MainComponent::configureControls()
 {
     const auto white = juce::Colours::white;
