@@ -6,6 +6,26 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
     : clock (clockToUse != nullptr ? std::move (clockToUse) : std::make_shared<SystemMillisecondClock>())
 {
     registerDazodAudioFormats (formatManager);
+
+    // Rows that must keep naming their song when the setlist is reordered or shortened. The
+    // selection the Pre-Show Check gives back stays at its place when its song goes.
+    for (auto* row : { &playingIndex, &sectionCueTracking.row, &startEndEditingRow, &selectedSectionMarkerRow })
+        setlistModel.trackRow (*row);
+    setlistModel.trackRow (preShowCheckSelectedRow, SetlistModel::WhenRemoved::keepPlace);
+    setlistModel.addListener (this);
+    setlistModel.selectInView = [this] (int row) { playlistBox.selectRow (row); };
+    trackInfo.findRoute = [this] (int kind, const juce::String& id) -> const NamedMidiRoute*
+    {
+        const std::vector<NamedMidiRoute>* routeLists[] = { &namedInputRoutes, &namedOutputRoutes,
+                                                            &namedNoteRoutes, &namedLightingRoutes };
+        if (! juce::isPositiveAndBelow (kind, 4))
+            return nullptr;
+        for (const auto& route : *routeLists[kind])
+            if (route.id == id)
+                return &route;
+        return nullptr;
+    };
+    trackInfo.onProbeResult = [this] { repaint (trackInfoPanelArea); };
     readAheadThread.startThread();
 
     // No saved device state: the default device with no inputs and two outputs. A missing

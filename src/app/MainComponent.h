@@ -24,7 +24,9 @@
 #include "playback/TransportComponent.h"
 #include "setlist/PlaylistFiles.h"
 #include "setlist/PlaylistItem.h"
+#include "setlist/SetlistModel.h"
 #include "setlist/TrackInfo.h"
+#include "setlist/TrackInfoModel.h"
 #include "venue/PerformanceEq.h"
 
 // The main screen and the owner of the running system. Its operations are defined in the
@@ -33,7 +35,8 @@ class MainComponent : public juce::AudioAppComponent,
                       public juce::ListBoxModel,
                       public juce::Timer,
                       public juce::MidiInputCallback,
-                      public juce::FileDragAndDropTarget
+                      public juce::FileDragAndDropTarget,
+                      private SetlistModel::Listener
 {
 public:
     using PlaylistItem = ::PlaylistItem;
@@ -202,7 +205,8 @@ public:
     bool isSongLoading() const noexcept { return songLoading.load(); }
     double getSongLengthSeconds() const noexcept { return songLengthSeconds; }
     int getPlayingIndex() const noexcept { return playingIndex; }
-    juce::Array<PlaylistItem>& getPlaylist() noexcept { return playlist; }
+    juce::Array<PlaylistItem>& getPlaylist() noexcept { return setlistModel.getItems(); }
+    SetlistModel& getSetlistModel() noexcept { return setlistModel; }
     juce::ListBox& getPlaylistBox() noexcept { return playlistBox; }
     juce::AudioFormatManager& getFormatManager() noexcept { return formatManager; }
     void waitForRetiredEngines() { engineRetirement.waitForAll(); }
@@ -339,8 +343,11 @@ private:
     };
     LegacyMidiDeviceSelector dazodMidiOutputSelector, lightingMidiOutputSelector, midiInputSelector;
 
-    // The setlist, in row order
-    juce::Array<PlaylistItem> playlist;
+    // The setlist, in row order, with its selection and tracked rows. `playlist` names its
+    // songs for the code that has not moved to an owner yet.
+    SetlistModel setlistModel;
+    juce::Array<PlaylistItem>& playlist { setlistModel.getItems() };
+    void setlistSelectionChanged (int lastRowSelected) override;
 
     // Media decoding
     juce::AudioFormatManager formatManager;
@@ -460,7 +467,6 @@ private:
     bool durationScanRunning = false;
     bool durationRescanRequested = false;
     DurationScanner durationScanner;   // one scan thread at a time; joined at shut-down
-    juce::StringArray trackInfoTexts { "Select a track", "-", "-", "-", "-", "-", "-" };
     bool positionBarDragging = false;
     juce::Label positionLabel, lengthLabel;
     juce::Label trackInfoTooltipLabel;   // transparent, over the Song row; carries the track tooltip
@@ -469,15 +475,11 @@ public:
     // TRACK INFO panel (src/setlist): recomputes the texts and the track tooltips for the
     // selected row. The sample rate and channels follow from a probe off the message thread.
     void updateTrackInfoPanel();
-    const juce::StringArray& getTrackInfoTexts() const noexcept { return trackInfoTexts; }
+    const juce::StringArray& getTrackInfoTexts() const noexcept { return trackInfo.getTexts(); }
+    TrackInfoModel& getTrackInfoModel() noexcept { return trackInfo; }
 
 private:
-    // The probe's result is kept under its song's media key, so refreshing the same song
-    // shows its format at once; a result for any other song than the selected one is dropped.
-    struct TrackInfoProbeResult { juce::String mediaKey; TrackInfoAudioFormat format; };
-    TrackInfoProbeResult lastTrackInfoProbe;
-    juce::uint32 trackInfoProbeGeneration = 0;
-    juce::ThreadPool trackInfoProbePool { 1 };   // after formatManager: its jobs read it
+    TrackInfoModel trackInfo { setlistModel, formatManager };   // after formatManager: its probes read it
 
     // Video and presentation
     std::unique_ptr<FFmpegVideoComponent> videoComponent;

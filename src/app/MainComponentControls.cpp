@@ -13,12 +13,6 @@ int digitsValue (const juce::TextEditor& field)
 }
 } // namespace
 
-int MainComponent::getSelectedRow() const
-{
-    const int row = playlistBox.getSelectedRow (0);
-    return juce::isPositiveAndBelow (row, playlist.size()) ? row : -1;
-}
-
 void MainComponent::configureControls()
 {
     const auto white = juce::Colours::white;

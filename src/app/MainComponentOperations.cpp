@@ -5,6 +5,10 @@
 
 //==================================================================================
 // Setlist (SetlistModel, SetlistFiles, TrackInfoModel)
+int MainComponent::getSelectedRow() const { return setlistModel.getSelectedRow(); }
+void MainComponent::stepSelectedRow (int direction) { setlistModel.stepSelectedRow (direction); }
+double MainComponent::computeSetTimeSeconds() const { return setlistModel.computeSetTimeSeconds(); }
+bool MainComponent::hasItemsNeedingDurationScan() const { return setlistModel.hasItemsNeedingDurationScan(); }
 
 //==================================================================================
 // Playing the show (ShowPlayer, ShowAudioEngine, ShowController)

@@ -214,7 +214,7 @@ void MainComponent::drawTrackInfo (juce::Graphics& g)
 
     static const char* const keys[] { "Song", "Type", "Sample rate", "Channels", "LUFS" };
     for (int i = 0; i < 5; ++i)
-        drawTrackInfoRow (g, rows, keys[i], trackInfoTexts[i]);
+        drawTrackInfoRow (g, rows, keys[i], trackInfo.getTexts()[i]);
 
     // MIDI block: up to three lines; "name<tab>value" lines put the value on the right in bold.
     {
@@ -229,7 +229,7 @@ void MainComponent::drawTrackInfo (juce::Graphics& g)
         g.setColour (juce::Colours::white.withAlpha (0.88f));
 
         int start = 0;
-        const auto& text = trackInfoTexts[5];
+        const auto& text = trackInfo.getTexts()[5];
         for (int lineIndex = 0; lineIndex < 3 && start <= text.length(); ++lineIndex)
         {
             const int end = [&] { const int e = text.indexOfChar (start, '\n'); return e < 0 ? text.length() : e; }();
@@ -259,7 +259,7 @@ void MainComponent::drawTrackInfo (juce::Graphics& g)
         }
     }
 
-    drawTrackInfoRow (g, rows, "Lighting", trackInfoTexts[6]);
+    drawTrackInfoRow (g, rows, "Lighting", trackInfo.getTexts()[6]);
 
     // Output meters with a dB scale and L / R labels.
     const int h = content.getHeight();

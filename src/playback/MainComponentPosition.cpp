@@ -18,11 +18,6 @@ double MainComponent::getPlaybackEndSeconds() const
     return PlaybackTimes::playbackEndSeconds (playlist.getReference (playingIndex), songTempoRatio, songLengthSeconds);
 }
 
-double MainComponent::computeSetTimeSeconds() const
-{
-    return PlaybackTimes::setTimeSeconds (playlist);
-}
-
 double MainComponent::getSectionEndTime (const PlaylistItem& item, int sectionIndex) const
 {
     return PlaybackTimes::sectionEndTime (item, sectionIndex);

@@ -76,8 +76,3 @@ void MainComponent::importKaraokeZipsToLibrary (const juce::Array<juce::File>& f
     repaint (0, 0, getWidth(), 64);
     markPlaylistChanged (false);
 }
-
-bool MainComponent::hasItemsNeedingDurationScan() const
-{
-    return std::any_of (playlist.begin(), playlist.end(), needsDurationScan);
-}

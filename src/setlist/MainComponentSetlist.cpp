@@ -159,7 +159,13 @@ juce::Component* MainComponent::refreshComponentForRow (int rowNumber, bool isRo
     return rowComponent;
 }
 
+// The list reports every selection to the model, which holds it for everyone else.
 void MainComponent::selectedRowsChanged (int lastRowSelected)
+{
+    setlistModel.setSelectedRow (lastRowSelected);
+}
+
+void MainComponent::setlistSelectionChanged (int lastRowSelected)
 {
     const bool inside = juce::isPositiveAndBelow (lastRowSelected, playlist.size());
 

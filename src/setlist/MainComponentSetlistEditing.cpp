@@ -61,20 +61,9 @@ void MainComponent::updateSongColourButton()
 
 void MainComponent::movePlaylistItem (int fromRow, int toRow)
 {
-    if (! juce::isPositiveAndBelow (fromRow, playlist.size()) || ! juce::isPositiveAndBelow (toRow, playlist.size())
-        || fromRow == toRow)
-        return;
-
-    playlist.move (fromRow, toRow);
-
     // Everything that names a song by its row follows the song; the playing song keeps playing.
-    const bool cueRowWasPlaying = sectionCueTracking.row == playingIndex;
-    playingIndex = rowIndexAfterMove (playingIndex, fromRow, toRow);
-    sectionCueTracking.row = cueRowWasPlaying ? playingIndex : rowIndexAfterMove (sectionCueTracking.row, fromRow, toRow);
-    startEndEditingRow = rowIndexAfterMove (startEndEditingRow, fromRow, toRow);
-    selectedSectionMarkerRow = rowIndexAfterMove (selectedSectionMarkerRow, fromRow, toRow);
-    if (preShowCheckActive)
-        preShowCheckSelectedRow = rowIndexAfterMove (preShowCheckSelectedRow, fromRow, toRow);
+    if (! setlistModel.moveRow (fromRow, toRow))
+        return;
 
     playlistBox.updateContent();
     selectRowAndRefresh (playlistBox, toRow);
@@ -115,19 +104,7 @@ void MainComponent::removeSelectedPlaylistItem()
         }
     }
 
-    if (juce::isPositiveAndBelow (row, playlist.size()))
-    {
-        playlist.remove (row);
-        playingIndex = rowIndexAfterRemoval (playingIndex, row);
-        startEndEditingRow = rowIndexAfterRemoval (startEndEditingRow, row);
-        selectedSectionMarkerRow = rowIndexAfterRemoval (selectedSectionMarkerRow, row);
-        sectionCueTracking.row = rowIndexAfterRemoval (sectionCueTracking.row, row);
-
-        // The selection the check gives back keeps naming its song; when that song is the one
-        // removed, the row at its place is given back, as after any removal.
-        if (preShowCheckActive && preShowCheckSelectedRow > row)
-            --preShowCheckSelectedRow;
-    }
+    setlistModel.removeRow (row);   // the tracked rows follow their songs
 
     playlistBox.updateContent();
     if (! playlist.isEmpty())
@@ -158,10 +135,7 @@ void MainComponent::removeSelectedPlaylistItem()
 void MainComponent::clearPlaylist()
 {
     stopPlayback();
-    playlist.clear();
-    playingIndex = -1;
-    startEndEditingRow = -1;
-    selectedSectionMarkerRow = -1;
+    setlistModel.clear();   // forgets the playing, cue and edited rows
 
     saveUpdatesTarget = juce::File();
     loadedSetlistFile = juce::File();

@@ -306,14 +306,3 @@ void MainComponent::parsePlaylistText (const juce::StringArray& lines, const juc
     updateTrackInfoPanel();
     updateSongNotesPanel();
 }
-
-void MainComponent::stepSelectedRow (int direction)
-{
-    const int row = getSelectedRow();
-    if (row < 0)
-        return;
-
-    const int target = row + (direction > 0 ? 1 : -1);
-    if (juce::isPositiveAndBelow (target, playlist.size()))
-        playlistBox.selectRow (target);
-}

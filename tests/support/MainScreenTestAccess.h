@@ -50,7 +50,7 @@ public:
         main.songPositionSeconds.store (main.songLengthSeconds * 0.37);
         main.outputPeakLeft.store (0.5f);
         main.outputPeakRight.store (0.9f);
-        main.trackInfoTexts = { main.playlist[row].displayName, "Audio (WAV)", "44100 Hz", "2",
+        main.trackInfo.texts = { main.playlist[row].displayName, "Audio (WAV)", "44100 Hz", "2",
                                 "-14.2 LUFS", "Keys\tPC 12\nLights\tPC 4", "Single Cue 7" };
         main.currentSetCaption = "Current Set: Friday Show";
         main.audioStatus = 1;
@@ -82,10 +82,10 @@ public:
     }
     bool waitForTrackInfoProbes()
     {
-        for (int i = 0; i < 2000 && main.trackInfoProbePool.getNumJobs() > 0; ++i)
+        for (int i = 0; i < 2000 && main.trackInfo.getNumProbesQueued() > 0; ++i)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-        return main.trackInfoProbePool.getNumJobs() == 0;
+        return main.trackInfo.getNumProbesQueued() == 0;
     }
 
     void selectTab (int tab) { (tab == 0 ? main.bottomPanel.trackTabButton : main.bottomPanel.midiLightingTabButton).onClick(); }

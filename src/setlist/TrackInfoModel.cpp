@@ -1,0 +1,84 @@
+#include "setlist/TrackInfoModel.h"
+
+namespace
+{
+// Identifies what a probe read: the song's media (paths, sizes, times) and the file opened.
+juce::String getTrackInfoMediaKey (const PlaylistItem& item, const juce::File& formatFile)
+{
+    return songMediaSignature (item) + "\n" + formatFile.getFullPathName();
+}
+} // namespace
+
+TrackInfoModel::TrackInfoModel (const SetlistModel& setlistToShow, juce::AudioFormatManager& formats)
+    : setlist (setlistToShow), formatManager (formats)
+{
+}
+
+void TrackInfoModel::update()
+{
+    texts = makeEmptyTrackInfoTexts();
+    songTooltip = texts[trackInfoSong];
+    selectedSongTooltip = {};
+
+    // Every earlier probe is stale now: queued ones go, a running one is dropped when it returns.
+    const auto generation = ++probeGeneration;
+    probePool.removeAllJobs (false, 0);
+
+    const int row = setlist.getSelectedRow();
+    if (row < 0)
+        return;
+
+    const auto& item = setlist.getItems().getReference (row);
+    const auto description = describeTrackInfo (item, [this] (int kind, const juce::String& id) -> const NamedMidiRoute*
+    {
+        return findRoute != nullptr ? findRoute (kind, id) : nullptr;
+    });
+
+    texts = description.texts;
+    if (description.formatFile.getFullPathName().isEmpty())
+        return;
+
+    songTooltip = description.tooltip;
+    selectedSongTooltip = description.tooltip;
+
+    const auto mediaKey = getTrackInfoMediaKey (item, description.formatFile);
+    if (mediaKey == lastProbe.mediaKey)
+    {
+        texts.set (trackInfoSampleRate, lastProbe.format.sampleRate);
+        texts.set (trackInfoChannels, lastProbe.format.channels);
+        return;
+    }
+
+    // Opening media can take long (slow drives, large videos): never on this thread.
+    juce::WeakReference<TrackInfoModel> weakThis (this);
+    auto* formats = &formatManager;
+    probePool.addJob ([weakThis, formats, file = description.formatFile, mediaKey, generation]
+    {
+        const auto format = readTrackInfoAudioFormat (file, *formats);
+        juce::MessageManager::callAsync ([weakThis, mediaKey, generation, format]
+        {
+            if (auto* self = weakThis.get())
+                self->applyProbeResult (mediaKey, generation, format);
+        });
+    });
+}
+
+void TrackInfoModel::applyProbeResult (const juce::String& mediaKey, juce::uint32 generation,
+                                       const TrackInfoAudioFormat& format)
+{
+    if (generation != probeGeneration)
+        return;
+
+    const int selected = setlist.getSelectedRow();
+    if (selected < 0)
+        return;
+    const auto& song = setlist.getItems().getReference (selected);
+    if (getTrackInfoMediaKey (song, getTrackInfoFormatFile (song)) != mediaKey)
+        return;
+
+    lastProbe = { mediaKey, format };
+    texts.set (trackInfoSampleRate, format.sampleRate);
+    texts.set (trackInfoChannels, format.channels);
+    if (onProbeResult != nullptr)
+        onProbeResult();
+}

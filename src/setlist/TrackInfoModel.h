@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/JuceHeaders.h"
+#include "setlist/SetlistModel.h"
+#include "setlist/TrackInfo.h"
+
+#include <functional>
+
+// The TRACK INFO data of the selected song: seven texts and the track tooltips. The sample
+// rate and channels come from a probe on a pool thread; only the newest probe counts, and its
+// result is dropped unless the same song's media is still the selected one. Message thread
+// only, apart from the probe job.
+class TrackInfoModel
+{
+public:
+    // The probe's jobs read `formats`: it must outlive this model and be fully registered.
+    TrackInfoModel (const SetlistModel& setlistToShow, juce::AudioFormatManager& formats);
+
+    // The named route lists the MIDI texts name (set by the root).
+    NamedMidiRouteLookup findRoute;
+
+    // A probe result filled in the sample rate and channels.
+    std::function<void()> onProbeResult;
+
+    // Recomputes everything for the selected row; earlier probes become stale.
+    void update();
+
+    const juce::StringArray& getTexts() const noexcept { return texts; }
+    // The tooltip over the Song row, and the one of the selected-song label (empty without media).
+    const juce::String& getSongTooltip() const noexcept { return songTooltip; }
+    const juce::String& getSelectedSongTooltip() const noexcept { return selectedSongTooltip; }
+    int getNumProbesQueued() const { return probePool.getNumJobs(); }
+
+private:
+    const SetlistModel& setlist;
+    juce::AudioFormatManager& formatManager;
+
+    juce::StringArray texts { "Select a track", "-", "-", "-", "-", "-", "-" };
+    juce::String songTooltip, selectedSongTooltip;
+
+    // The probe's result is kept under its song's media key, so refreshing the same song
+    // shows its format at once; a result for any other song than the selected one is dropped.
+    struct ProbeResult { juce::String mediaKey; TrackInfoAudioFormat format; };
+    ProbeResult lastProbe;
+    juce::uint32 probeGeneration = 0;
+    juce::ThreadPool probePool { 1 };
+
+    void applyProbeResult (const juce::String& mediaKey, juce::uint32 generation, const TrackInfoAudioFormat& format);
+
+    friend class MainScreenTestAccess;   // screenshots show made-up texts
+    JUCE_DECLARE_WEAK_REFERENCEABLE (TrackInfoModel)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackInfoModel)
+};

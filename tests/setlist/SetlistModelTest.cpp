@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include "setlist/SetlistModel.h"
+#include "support/MediaFixtures.h"
+
+#include <vector>
+
+// The setlist model on its own: rows kept by index elsewhere follow their songs through
+// moves, removals and a clear; the selection, set time and the songs a duration scan needs.
+
+namespace
+{
+// Songs named by letters; the order of the setlist reads as a word.
+void addSongs (SetlistModel& model, const juce::String& names)
+{
+    for (auto c : names)
+    {
+        PlaylistItem item;
+        item.displayName = juce::String::charToString (c);
+        model.getItems().add (item);
+    }
+}
+
+juce::String order (const SetlistModel& model)
+{
+    juce::String s;
+    for (const auto& item : model.getItems())
+        s << item.displayName;
+    return s;
+}
+
+// The letter of the song a row index names, "-" for none.
+juce::String songAt (const SetlistModel& model, int row)
+{
+    return juce::isPositiveAndBelow (row, model.size()) ? model.getItems()[row].displayName : juce::String ("-");
+}
+
+struct SelectionRecorder : SetlistModel::Listener
+{
+    void setlistSelectionChanged (int row) override { heard.push_back (row); }
+    void setlistRowsChanged() override { ++rowChanges; }
+    std::vector<int> heard;
+    int rowChanges = 0;
+};
+} // namespace
+
+TEST (SetlistModel, TrackedRowsKeepNamingTheirSongsThroughMovesAndRemovals)
+{
+    // Three rows kept elsewhere, on B, D and E of "ABCDE": `forget` ones become -1 when their
+    // song goes; the `keepPlace` one then names the song that takes its place.
+    struct Step { const char* op; int a, b; const char* order; const char* forgetA; const char* forgetB; const char* kept; };
+    const Step steps[] = {
+        { "move",   1, 3, "ACDBE", "B", "D", "E" },
+        { "move",   4, 0, "EACDB", "B", "D", "E" },
+        { "move",   2, 2, "EACDB", "B", "D", "E" },   // onto itself: nothing
+        { "move",   9, 0, "EACDB", "B", "D", "E" },   // outside: nothing
+        { "remove", 2, 0, "EADB",  "B", "D", "E" },   // C, tracked by none
+        { "remove", 2, 0, "EAB",   "B", "-", "E" },   // D goes: forgotten
+        { "remove", 0, 0, "AB",    "B", "-", "A" },   // E goes: its place is A's now
+        { "remove", 5, 0, "AB",    "B", "-", "A" },   // outside: nothing
+        { "move",   1, 0, "BA",    "B", "-", "A" },
+    };
+
+    SetlistModel model;
+    SelectionRecorder recorder;
+    model.addListener (&recorder);
+    addSongs (model, "ABCDE");
+    int forgetA = 1, forgetB = 3, kept = 4, untracked = 2;
+    model.trackRow (forgetA);
+    model.trackRow (forgetB);
+    model.trackRow (kept, SetlistModel::WhenRemoved::keepPlace);
+    model.trackRow (untracked);
+    model.stopTrackingRow (untracked);
+
+    int changes = 0;
+    for (const auto& step : steps)
+    {
+        const bool isMove = juce::String (step.op) == "move";
+        const bool changed = isMove ? model.moveRow (step.a, step.b) : model.removeRow (step.a);
+        changes += changed ? 1 : 0;
+
+        const auto where = juce::String (step.op) + " " + juce::String (step.a) + (isMove ? "->" + juce::String (step.b) : juce::String());
+        EXPECT_EQ (order (model), step.order) << where;
+        EXPECT_EQ (songAt (model, forgetA), step.forgetA) << where;
+        EXPECT_EQ (songAt (model, forgetB), step.forgetB) << where;
+        if (juce::String (step.forgetB) == "-")
+            EXPECT_EQ (forgetB, -1) << where;
+        EXPECT_EQ (songAt (model, kept), step.kept) << where;
+    }
+    EXPECT_EQ (untracked, 2);
+    EXPECT_EQ (recorder.rowChanges, changes);
+
+    // A clear forgets the rows that forget their songs; the one that keeps its place stays.
+    model.clear();
+    EXPECT_TRUE (model.isEmpty());
+    EXPECT_EQ (forgetA, -1);
+    EXPECT_EQ (kept, 1);
+    EXPECT_EQ (recorder.rowChanges, changes + 1);
+    model.removeListener (&recorder);
+}
+
+TEST (SetlistModel, SelectionStepsWithinTheSongsAndGoesThroughTheView)
+{
+    SetlistModel model;
+    SelectionRecorder recorder;
+    model.addListener (&recorder);
+    addSongs (model, "ABC");
+
+    // Without a view the model selects by itself, as a single-selection list does.
+    model.stepSelectedRow (1);
+    EXPECT_EQ (model.getSelectedRow(), -1);   // nothing selected: no step
+    model.selectRow (2);
+    model.selectRow (2);                       // the same row is no change
+    model.stepSelectedRow (1);                 // at the end: stays
+    model.stepSelectedRow (-1);
+    EXPECT_EQ (model.getSelectedRow(), 1);
+    model.selectRow (7);                       // outside the songs: none
+    EXPECT_EQ (model.getSelectedRow(), -1);
+    EXPECT_EQ (recorder.heard, (std::vector<int> { 2, 1, -1 }));
+
+    // With a view, requests go to it; what it reports is the selection, heard every time.
+    std::vector<int> asked;
+    model.selectInView = [&] (int row) { asked.push_back (row); model.setSelectedRow (row); };
+    recorder.heard.clear();
+    model.selectRow (0);
+    model.stepSelectedRow (1);
+    model.setSelectedRow (1);                  // reported again: heard again
+    EXPECT_EQ (asked, (std::vector<int> { 0, 1 }));
+    EXPECT_EQ (recorder.heard, (std::vector<int> { 0, 1, 1 }));
+
+    // A selection left outside the songs by a removal reads as none.
+    model.setSelectedRow (2);
+    model.removeRow (2);
+    EXPECT_EQ (model.getSelectedRow(), -1);
+    model.removeListener (&recorder);
+}
+
+TEST (SetlistModel, SetTimeAndTheSongsADurationScanNeeds)
+{
+    ScopedTempFolder folder;
+    const auto wav = folder.getFile ("song.wav");
+    ASSERT_TRUE (makeSineWav (wav, 0.2, 440.0, 44100.0, 1));
+
+    struct Song { double duration, trimStart, trimEnd; int tempo; bool mediaExists; };
+    const Song songs[] = {
+        { 200.0, 0.0, 0.0, 100, false },    // 200
+        { 100.0, 10.0, 70.0, 120, false },  // 60 played at 120 % = 50
+        { 0.0, 0.0, 0.0, 100, false },      // unknown length, no media: counts 0, no scan
+        { 90.0, 95.0, 0.0, 100, true },     // start past the end: 0
+    };
+
+    SetlistModel model;
+    EXPECT_EQ (model.computeSetTimeSeconds(), 0.0);
+    for (const auto& s : songs)
+    {
+        PlaylistItem item;
+        item.durationSeconds = s.duration;
+        item.trimStart = s.trimStart;
+        item.trimEnd = s.trimEnd;
+        item.tempoPercent = s.tempo;
+        item.path = s.mediaExists ? wav : folder.getFile ("missing.wav");
+        model.getItems().add (item);
+    }
+    EXPECT_NEAR (model.computeSetTimeSeconds(), 250.0, 1.0e-9);
+    EXPECT_FALSE (model.hasItemsNeedingDurationScan());
+
+    // A song whose media exists but whose length is unknown needs the scan.
+    model.getItems().getReference (3).durationSeconds = 0.0;
+    EXPECT_TRUE (model.hasItemsNeedingDurationScan());
+    EXPECT_NEAR (model.computeSetTimeSeconds(), 250.0, 1.0e-9);
+}

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "playback/FFmpegAudioFormat.h"
+#include "setlist/MediaImport.h"
+#include "setlist/TrackInfoModel.h"
+#include "support/MediaFixtures.h"
+#include "support/MessagePump.h"
+
+// The TRACK INFO model on its own, over a setlist model and WAVs made here: the texts of the
+// selected song, its format from the probe, and probe results that must find their song.
+
+namespace
+{
+using Texts = juce::StringArray;
+
+class TrackInfoModelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        registerDazodAudioFormats (formats);
+        ASSERT_TRUE (makeSineWav (media.getFile ("Stereo.wav"), 0.3, 440.0, 48000.0, 2));
+        ASSERT_TRUE (makeSineWav (media.getFile ("Mono.wav"), 0.3, 220.0, 44100.0, 1));
+        for (auto name : { "Stereo.wav", "Mono.wav" })
+            setlist.getItems().add (makeMediaFileItem (media.getFile (name)));
+        info = std::make_unique<TrackInfoModel> (setlist, formats);
+        info->onProbeResult = [this] { ++probeResults; };
+    }
+
+    // Lets queued probes run and their results reach the message thread.
+    void waitForProbes()
+    {
+        ASSERT_TRUE (pumpMessagesUntil ([this] { return info->getNumProbesQueued() == 0; }));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+
+    Texts show (int row)
+    {
+        setlist.selectRow (row);
+        info->update();
+        waitForProbes();
+        return info->getTexts();
+    }
+
+    ScopedTempFolder media;
+    juce::AudioFormatManager formats;
+    SetlistModel setlist;
+    std::unique_ptr<TrackInfoModel> info;
+    int probeResults = 0;
+};
+} // namespace
+
+TEST_F (TrackInfoModelTest, TextsAndTooltipsOfTheSelectedSong)
+{
+    EXPECT_EQ (info->getTexts(), Texts ({ "Select a track", "-", "-", "-", "-", "-", "-" }));
+
+    const struct { int row; Texts texts; const char* tooltip; } cases[] = {
+        { 0, { "Stereo", "WAV", "48.0 kHz", "Stereo", "Not analysed / 0.0 dB", "Off", "0" }, "Source file: Stereo.wav" },
+        { 1, { "Mono", "WAV", "44.1 kHz", "Mono", "Not analysed / 0.0 dB", "Off", "0" }, "Source file: Mono.wav" },
+        { -1, { "Select a track", "-", "-", "-", "-", "-", "-" }, "" },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (show (c.row), c.texts) << "row " << c.row << ": " << info->getTexts().joinIntoString ("|");
+        EXPECT_EQ (info->getSelectedSongTooltip(), c.tooltip) << "row " << c.row;
+        EXPECT_EQ (info->getSongTooltip(), c.row < 0 ? "Select a track" : c.tooltip) << "row " << c.row;
+    }
+    EXPECT_EQ (probeResults, 2);
+}
+
+TEST_F (TrackInfoModelTest, TheMidiTextNamesTheRoutesTheRootLooksUp)
+{
+    NamedMidiRoute keys;
+    keys.id = "route-keys";
+    keys.name = "Keys";
+    info->findRoute = [&keys] (int kind, const juce::String& id) { return kind == 1 && id == keys.id ? &keys : nullptr; };
+
+    MidiRouteEvents events;
+    events.routeId = "route-keys";
+    events.type = 1;
+    events.pc = 5;
+    setlist.getItems().getReference (0).routeEvents = { events };
+
+    EXPECT_EQ (show (0)[trackInfoMidi], "Keys\tPC 5");
+}
+
+TEST_F (TrackInfoModelTest, AProbeResultLandsOnlyOnTheSongItWasMadeFor)
+{
+    // The songs swap rows while the probe runs: the selected row now holds the other song.
+    setlist.selectRow (0);
+    info->update();
+    setlist.getItems().swap (0, 1);
+    waitForProbes();
+    EXPECT_EQ (info->getTexts()[trackInfoSong], "Stereo");
+    EXPECT_EQ (info->getTexts()[trackInfoSampleRate], "-");
+    EXPECT_EQ (probeResults, 0);
+
+    // A newer update makes the earlier probe stale.
+    setlist.selectRow (1);
+    info->update();
+    setlist.selectRow (0);
+    info->update();
+    waitForProbes();
+    EXPECT_EQ (info->getTexts()[trackInfoSong], "Mono");
+    EXPECT_EQ (info->getTexts()[trackInfoSampleRate], "44.1 kHz");
+    EXPECT_EQ (probeResults, 1);
+
+    // The same media again: its format is known at once, without a probe.
+    setlist.getItems().getReference (0).gainDb = 2.0f;
+    info->update();
+    EXPECT_EQ (info->getNumProbesQueued(), 0);
+    EXPECT_EQ (info->getTexts(), Texts ({ "Mono", "WAV", "44.1 kHz", "Mono", "Not analysed / +2.0 dB", "Off", "0" }));
+}
+
+TEST_F (TrackInfoModelTest, AResultArrivingAfterTheModelWentIsDropped)
+{
+    setlist.selectRow (1);
+    info->update();
+    info.reset();   // waits for a running probe; its posted result finds no model
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (probeResults, 0);
+}
