@@ -1,0 +1,70 @@
+#pragma once
+
+#include "setlist/PlaylistItem.h"
+#include "timeline/StartEndEditor.h"
+
+#include <functional>
+
+// The strip at the foot of the main screen: the elapsed and length labels and the position
+// bar with the played part and the START, END and section markers. A press on the bar moves
+// a marker (through the Start / End editor) or seeks. Its bounds reach 6 px beyond the bar
+// so the markers drawn above and below it are inside. Message thread.
+class PositionStrip : public juce::Component
+{
+public:
+    // Where the show stands, as playback publishes it. Times are played seconds.
+    struct Playhead
+    {
+        double positionSeconds = 0.0;
+        double lengthSeconds = 0.0;   // 0 while unknown
+        double tempoRatio = 1.0;
+        double playStartSeconds = 0.0, playEndSeconds = 0.0;
+        int playingRow = -1;
+    };
+
+    PositionStrip (const juce::Array<PlaylistItem>& songs, StartEndEditor& editor);
+
+    // Set by the root.
+    std::function<Playhead()> getPlayhead;
+    std::function<int()> getSelectedRow;   // -1 for none
+    std::function<bool()> isShowMode;
+    std::function<void (int parentX, bool chase)> onSeek;   // x in the parent's coordinates
+    std::function<void()> onOpenStartEnd;
+
+    // Places the strip from the screen's layout; all rectangles in the parent's coordinates.
+    void place (juce::Rectangle<int> barArea, juce::Rectangle<int> positionLabelArea, juce::Rectangle<int> lengthLabelArea);
+    juce::Rectangle<int> getBarArea() const noexcept { return barArea; }
+    StartEndEditor::BarGeometry getBarGeometry() const noexcept { return { barArea.getX(), barArea.getWidth() }; }
+
+    void setTimes (const juce::String& elapsed, const juce::String& length);
+    void setLengthText (const juce::String& length);
+    juce::String getPositionText() const { return positionLabel.getText(); }
+    juce::String getLengthText() const { return lengthLabel.getText(); }
+    juce::Label& getPositionLabel() noexcept { return positionLabel; }
+    juce::Label& getLengthLabel() noexcept { return lengthLabel; }
+
+    // True between a press that seeks and its release.
+    bool isSeekDragging() const noexcept { return seekDragActive; }
+
+    void paint (juce::Graphics&) override;
+    bool hitTest (int x, int y) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+
+private:
+    const juce::Array<PlaylistItem>& songs;
+    StartEndEditor& editor;
+    juce::Label positionLabel, lengthLabel;
+    juce::Rectangle<int> barArea;   // parent coordinates
+    bool seekDragActive = false;
+
+    juce::Rectangle<int> localBar() const { return barArea - getPosition(); }
+    int selectedRow() const;
+    bool showMode() const { return isShowMode != nullptr && isShowMode(); }
+    juce::Point<float> inParent (const juce::MouseEvent&) const;
+    void seek (int parentX, bool chase);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PositionStrip)
+};
