@@ -2,6 +2,7 @@
 
 #include "app/SettingsTestSupport.h"
 
+#include <string>
 #include <sys/stat.h>
 
 // The settings store parses its file itself and would read the files an external entity
@@ -34,10 +35,12 @@ TEST (SettingsFileSafety, UnsafeFilesAreMovedAsideBeforeTheStoreReadsThem)
           } },
         { "nested past any real document", [&]
           {
-              juce::String deep ("<?xml version=\"1.0\"?><PROPERTIES>");
+              // Built in one buffer: appending to a juce::String copies it each time.
+              std::string deep ("<?xml version=\"1.0\"?><PROPERTIES>");
+              deep.reserve (deep.size() + 3 * 200000);
               for (int i = 0; i < 200000; ++i)
-                  deep << "<a>";
-              settingsFile.replaceWithText (deep);
+                  deep += "<a>";
+              settingsFile.replaceWithData (deep.data(), deep.size());
           } },
         { "processing instruction inside", [&]
           { settingsFile.replaceWithText ("<?xml version=\"1.0\"?><PROPERTIES>x<?p?>y</PROPERTIES>"); } },
