@@ -44,7 +44,7 @@ void MainComponent::paint (juce::Graphics& g)
     if (g.clipRegionIntersects ({ 0, 0, W, juce::jmin (H, 64) }))
         drawHeader (g);
 
-    if (preShowCheckActive && ! preShowBannerArea.isEmpty() && g.clipRegionIntersects (preShowBannerArea))
+    if (show.isPreShowCheckActive() && ! preShowBannerArea.isEmpty() && g.clipRegionIntersects (preShowBannerArea))
     {
         g.setColour (juce::Colour (0xff6b4100));
         g.fillRoundedRectangle (preShowBannerArea.toFloat(), 7.0f);
@@ -338,8 +338,8 @@ void MainComponent::drawTrackInfo (juce::Graphics& g)
     takeLeft (inner, 9);
     const auto rightBar = takeLeft (inner, barWidth);
 
-    drawLevelMeter (g, leftBar, outputPeakLeft.load (std::memory_order_relaxed));
-    drawLevelMeter (g, rightBar, outputPeakRight.load (std::memory_order_relaxed));
+    drawLevelMeter (g, leftBar, audioEngine.getOutputPeakLeft());
+    drawLevelMeter (g, rightBar, audioEngine.getOutputPeakRight());
 
     g.setColour (juce::Colours::white.withAlpha (0.42f));
     g.setFont (juce::Font (9.0f));
@@ -396,14 +396,16 @@ void MainComponent::drawPositionBar (juce::Graphics& g)
     g.fillRoundedRectangle (positionBarArea.toFloat(), 3.0f);
 
     const int selected = getSelectedRow();
+    const int playingIndex = show.getPlayingIndex();
     const bool playingValid = juce::isPositiveAndBelow (playingIndex, playlist.size());
-    const double tempo = juce::jlimit (0.8, 1.2, songTempoRatio);
+    const double tempo = juce::jlimit (0.8, 1.2, showPlayer.getSongTempoRatio());
     const double playStart = getPlaybackStartSeconds(), playEnd = getPlaybackEndSeconds();
+    const double songLengthSeconds = showPlayer.getSongLengthSeconds();
     const bool lengthKnown = songLengthSeconds > 0.0;
 
     if (lengthKnown)
     {
-        const double position = songPositionSeconds.load (std::memory_order_relaxed);
+        const double position = showPlayer.getPlayedSeconds();
         const double p = (showMode && playingValid) ? (position - playStart) / juce::jmax (playEnd - playStart, 0.001)
                                                     : position / juce::jmax (songLengthSeconds, 0.001);
         const int played = xAt (p) - x;

@@ -84,9 +84,9 @@ void MainComponent::removeSelectedPlaylistItem()
 
     // Stopping may itself take out the played row: the song to remove is found again.
     int removedAt = row;
-    if (songPlaying || songPaused || songLoading.load() || videoEngineActive || cdgFollowMode)
+    if (showPlayer.isBusy())
     {
-        const int playedRow = playingIndex;
+        const int playedRow = show.getPlayingIndex();
         const int rowsBefore = playlist.size();
         stopPlayback();
         if (playlist.size() == rowsBefore - 1)
@@ -138,8 +138,8 @@ void MainComponent::clearPlaylist()
 
     positionLabel.setText ("0:00", juce::dontSendNotification);
     lengthLabel.setText ("0:00", juce::dontSendNotification);
-    songPositionSeconds.store (0.0);
-    songLengthSeconds = 0.0;
+    showPlayer.setPlayedSeconds (0.0);
+    showPlayer.setSongLengthSeconds (0.0);
 
     markPlaylistChanged (false);
     repaint();

@@ -146,7 +146,7 @@ void MainComponent::dragSectionMarker (int x, bool commit)
     selectedSectionMarker = index;
 
     // A moved section may no longer be where the armed repeat was planned.
-    if (liveExtendArmed && row == playingIndex)
+    if (show.isLiveExtendArmed() && row == show.getPlayingIndex())
         resetLiveExtend();
 
     if (commit)
