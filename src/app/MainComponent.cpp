@@ -1,5 +1,4 @@
 #include "app/MainComponent.h"
-#include "playback/FFmpegAudioFormat.h"
 #include "app/DazodFolders.h"
 
 MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
@@ -7,13 +6,7 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
 {
     wireSetlistFiles();
     wireTimeline();
-    registerDazodAudioFormats (formatManager);
 
-    // Rows that must keep naming their song when the setlist is reordered or shortened. The
-    // selection the Pre-Show Check gives back stays at its place when its song goes.
-    for (auto* row : { &playingIndex, &sectionCueTracking.row })
-        setlistModel.trackRow (*row);
-    setlistModel.trackRow (preShowCheckSelectedRow, SetlistModel::WhenRemoved::keepPlace);
     setlistModel.addListener (this);
     setlistModel.selectInView = [this] (int row) { playlistBox.selectRow (row); };
     trackInfo.findRoute = [this] (int kind, const juce::String& id) -> const NamedMidiRoute*
@@ -28,9 +21,10 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
         return nullptr;
     };
     trackInfo.onProbeResult = [this] { repaint (trackInfoPanelArea); };
-    trackInfoPanel.getLeftPeak = [this] { return outputPeakLeft.load (std::memory_order_relaxed); };
-    trackInfoPanel.getRightPeak = [this] { return outputPeakRight.load (std::memory_order_relaxed); };
-    readAheadThread.startThread();
+    trackInfoPanel.getLeftPeak = [this] { return audioEngine.getOutputPeakLeft(); };
+    trackInfoPanel.getRightPeak = [this] { return audioEngine.getOutputPeakRight(); };
+
+    wireShowController();
 
     // No saved device state: the default device with no inputs and two outputs. A missing
     // device is not an error here; the status pill shows it.
@@ -44,6 +38,8 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
     deviceManager.addMidiInputDeviceCallback ({}, this);
 
     videoComponent = std::make_unique<FFmpegVideoComponent>();
+    showPlayer.setVideoComponent (videoComponent.get());
+    audioEngine.venueLayer = [this] (const DazodPerformanceEqState& eq) { return applyLiveSpaceVenueLayer (eq); };
     transportComponent = std::make_unique<TransportComponent>();
     transportComponent->setTargets (videoComponent.get(), this);
     addAndMakeVisible (*videoComponent);
@@ -75,6 +71,7 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
 MainComponent::~MainComponent()
 {
     stopTimer();
+    show.removeListener (this);
 
     // Everything queued for the setlist files is written before anything else goes.
     flushPlaylistFilesOnShutdown();
@@ -99,8 +96,7 @@ MainComponent::~MainComponent()
     floatingVideoWindow.reset();
 
     shutdownAudio();
-    mainTransport.setSource (nullptr);
-    readAheadThread.stopThread (2000);
+    showPlayer.shutdown();
 
     // No note may hang on a route output once the program is gone.
     releaseRouteMidiOutputs (true);
@@ -126,7 +122,7 @@ void MainComponent::scheduleAutomaticUpdateCheck()
     juce::Timer::callAfterDelay (6000, [weakThis]
     {
         if (auto* self = weakThis.get())
-            if (! self->songPlaying && ! self->songPaused)
+            if (! self->showPlayer.isPlaying() && ! self->showPlayer.isPaused())
                 self->checkForUpdates (false);
     });
 }

@@ -14,12 +14,10 @@
 #include "playback/DurationScan.h"
 #include "playback/FFmpegMediaReader.h"
 #include "playback/FFmpegVideoComponent.h"
-#include "playback/EngineRetirement.h"
-#include "playback/KeyTempoShifter.h"
 #include "playback/LoudnessAnalysisRunner.h"
-#include "playback/MultitrackAudioSource.h"
-#include "playback/OutputChannelSelection.h"
-#include "playback/PeakSafeLimiter.h"
+#include "playback/ShowAudioEngine.h"
+#include "playback/ShowController.h"
+#include "playback/ShowPlayer.h"
 #include "playback/TransportComponent.h"
 #include "setlist/PlaylistFiles.h"
 #include "setlist/PlaylistItem.h"
@@ -38,6 +36,7 @@ class MainComponent : public juce::AudioAppComponent,
                       public juce::ListBoxModel,
                       public juce::Timer,
                       public juce::MidiInputCallback,
+                      private ShowController::Listener,
                       public juce::FileDragAndDropTarget,
                       private SetlistModel::Listener
 {
@@ -147,7 +146,7 @@ public:
     void analyseSelectedTrackLoudness();
     void analysePlaylistLoudness();
     void applyTempoChangeToPlayingSong (double oldRatio, double newRatio);
-    double getSongTempoRatio() const noexcept { return songTempoRatio; }
+    double getSongTempoRatio() const noexcept { return showPlayer.getSongTempoRatio(); }
     double getPlaybackStartSeconds() const;
     double getPlaybackEndSeconds() const;
     double computeSetTimeSeconds() const;
@@ -167,17 +166,13 @@ public:
     void seekToPositionBarX (int x, bool chase);
     void updateTimeDisplay();
     double getSectionEndTime (const PlaylistItem& item, int sectionIndex) const;
-    bool isSongPaused() const noexcept { return songPaused; }
-    double getShifterLatencySeconds() const
-    {
-        return keyTempoShifter.isPrepared() && keyTempoShifter.getSampleRate() > 0.0
-                   ? keyTempoShifter.getLatencySamples() / keyTempoShifter.getSampleRate() : 0.0;
-    }
+    bool isSongPaused() const noexcept { return showPlayer.isPaused(); }
+    double getShifterLatencySeconds() const { return audioEngine.getShifterLatencySeconds(); }
     int getStatusPollCount() const noexcept { return statusPollCount; }
-    bool isLiveExtendArmed() const noexcept { return liveExtendArmed; }
-    juce::String getLiveExtendLabel() const { return liveExtendLabel; }
-    bool isPreShowCheckActive() const noexcept { return preShowCheckActive; }
-    void setPlayedSongBehaviour (int behaviour) { playedSongBehaviour = juce::jlimit (0, 2, behaviour); }
+    bool isLiveExtendArmed() const noexcept { return show.isLiveExtendArmed(); }
+    juce::String getLiveExtendLabel() const { return show.getLiveExtendLabel(); }
+    bool isPreShowCheckActive() const noexcept { return show.isPreShowCheckActive(); }
+    void setPlayedSongBehaviour (int behaviour) { show.setPlayedSongBehaviour (behaviour); }
     juce::Rectangle<int> getPositionBarArea() const noexcept { return positionStrip.getBarArea(); }
     juce::String getPositionText() const { return positionStrip.getPositionText(); }
     juce::String getLengthText() const { return positionStrip.getLengthText(); }
@@ -201,16 +196,16 @@ public:
     int getNumOutputToggles() const noexcept { return outputChannelToggles.size(); }
     juce::ToggleButton* getOutputToggle (int index) const noexcept { return outputChannelToggles[index]; }
     double getSongPositionSeconds() const;
-    float getOutputPeakLeft() const noexcept { return outputPeakLeft.load(); }
-    float getOutputPeakRight() const noexcept { return outputPeakRight.load(); }
-    bool isSongLoading() const noexcept { return songLoading.load(); }
-    double getSongLengthSeconds() const noexcept { return songLengthSeconds; }
-    int getPlayingIndex() const noexcept { return playingIndex; }
+    float getOutputPeakLeft() const noexcept { return audioEngine.getOutputPeakLeft(); }
+    float getOutputPeakRight() const noexcept { return audioEngine.getOutputPeakRight(); }
+    bool isSongLoading() const noexcept { return showPlayer.isLoading(); }
+    double getSongLengthSeconds() const noexcept { return showPlayer.getSongLengthSeconds(); }
+    int getPlayingIndex() const noexcept { return show.getPlayingIndex(); }
     juce::Array<PlaylistItem>& getPlaylist() noexcept { return setlistModel.getItems(); }
     SetlistModel& getSetlistModel() noexcept { return setlistModel; }
     juce::ListBox& getPlaylistBox() noexcept { return playlistBox; }
-    juce::AudioFormatManager& getFormatManager() noexcept { return formatManager; }
-    void waitForRetiredEngines() { engineRetirement.waitForAll(); }
+    juce::AudioFormatManager& getFormatManager() noexcept { return showPlayer.getFormatManager(); }
+    void waitForRetiredEngines() { showPlayer.waitForRetiredEngines(); }
 
     //==================================================================================
     // Settings (src/app)
@@ -286,7 +281,7 @@ public:
     //==================================================================================
     // Read-only views used by tests and by the other windows.
     int getAudioStatus() const noexcept { return audioStatus; }
-    bool isSongPlaying() const noexcept { return songPlaying; }
+    bool isSongPlaying() const noexcept { return showPlayer.isPlaying(); }
     juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
     juce::ApplicationProperties& getApplicationProperties() noexcept { return applicationProperties; }
     juce::Array<juce::ThreadPool*> getJobPools() noexcept;
@@ -302,12 +297,10 @@ private:
     int midiLearnTarget = 0;
     std::array<MidiLearnAssignment, numMidiLearnActions> midiLearnAssignments {};
 
-    // Playback flags (songPlaying and videoEngineActive are read by the audio callback)
-    std::atomic<bool> songPlaying { false };
-    bool songPaused = false;
-    std::atomic<bool> songLoading { false };
-    std::atomic<bool> videoEngineActive { false };
-    bool cdgFollowMode = false;
+    // The show's audio path and the song's engines: built before the device opens, since the
+    // audio callback reads them from then on.
+    ShowAudioEngine audioEngine { deviceManager, intermissionPlayer };
+    ShowPlayer showPlayer { audioEngine, deviceManager, clock };
 
     // Settings store
     juce::ApplicationProperties applicationProperties;
@@ -316,8 +309,6 @@ private:
     // External mixer
     DazodExternalMixerController mixerController;
 
-    bool consumePlayedSongsSaved = true;
-    bool consumePlayedSongsSavedValid = false;
 
     // Update check and settings bookkeeping
     juce::ThreadPool updateCheckPool { 1 };
@@ -348,20 +339,14 @@ private:
     // songs for the code that has not moved to an owner yet.
     SetlistModel setlistModel;
     juce::Array<PlaylistItem>& playlist { setlistModel.getItems() };
+
+    // The show as the performer runs it (after the setlist: it tracks its rows there).
+    ShowController show { showPlayer, audioEngine, intermissionPlayer, setlistModel };
     void setlistSelectionChanged (int lastRowSelected) override;
 
     // Media decoding
-    juce::AudioFormatManager formatManager;
     juce::AudioThumbnailCache thumbnailCache { 64 };
     juce::ThreadPool waveformPool { 1 };
-
-    // Single-file engine
-    std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
-    juce::AudioTransportSource mainTransport;
-    std::unique_ptr<FFmpegMediaReader> ffmpegAudioReader;
-    std::atomic<bool> transportEngineAttached { false };   // the audio callback's view of the two above
-    juce::TimeSliceThread readAheadThread { "Dazod read-ahead" };
-    EngineRetirement engineRetirement;
 
     // MIDI outputs and global lighting settings
     std::unique_ptr<juce::MidiOutput> dazodMidiOutput, lightingMidiOutput;
@@ -402,10 +387,6 @@ private:
                    sectionsButton { "Sections" }, liveExtendButton { "Live Extend" },
                    songColourButton { "Song Colour: None" }, afterSongButton { "After Song: STOP" };
 
-    // Show-path audio processing
-    KeyTempoShifter keyTempoShifter;
-    PerformanceEq performanceEqFilter { 44100.0, 2 };
-    struct SectionCueTracking { int row = -1; int section = -1; } sectionCueTracking;
 
     // Per-song MIDI and lighting editors
     juce::Label midiDestinationLabel;
@@ -432,14 +413,8 @@ private:
     bool presentationHidden = false, presentationHiddenIsVideo = false;
     StartEndEditor startEndEditor { setlistModel, [this] { return showMode; } };
     void wireTimeline();
-    bool liveExtendArmed = false;
-    int liveExtendSectionIndex = -1;
-    juce::String liveExtendLabel;
     bool setlistExpanded = false;
     std::unique_ptr<juce::DocumentWindow> setlistEditorWindow;
-    bool preShowCheckActive = false;
-    juce::Array<PlaylistItem> preShowCheckCopy;
-    int preShowCheckSelectedRow = -1;
     int bottomPanelTab = 0;
     bool songNotesShown = false;
 
@@ -448,19 +423,11 @@ private:
     std::unique_ptr<juce::FileChooser> setlistFileChooser, mediaFileChooser;
     void wireSetlistFiles();
 
-    // Playback position (played seconds); written by the audio thread, read by the message thread
-    std::atomic<double> songPositionSeconds { 0.0 };
-    std::atomic<double> pendingTransportSeekSeconds { -1.0 }; // a seek the audio thread applies
     juce::uint32 lastPositionRepaintMs = 0;
-    int preparedBlockSize = 0;
-    double preparedSampleRate = 0.0;
-    double songTempoRatio = 1.0;
-    double songLengthSeconds = 0.0;
     juce::Rectangle<int> trackInfoPanelArea, headerCaptionArea, preShowBannerArea,
                          setlistPanelArea, trackPanelArea, midiLightingPanelArea,
                          audioLoudnessCardArea, performanceAdjustmentsCardArea, trackOptionsCardArea,
                          programChangeCardArea, automationRecordingCardArea, lightingCueCardArea, notesPanelArea;
-    std::atomic<float> outputPeakLeft { 0.0f }, outputPeakRight { 0.0f };
     int audioStatus = 2;
     int midiStatus = 0;
     juce::uint32 lastStatusPollMs = 0;
@@ -480,7 +447,7 @@ public:
     TrackInfoModel& getTrackInfoModel() noexcept { return trackInfo; }
 
 private:
-    TrackInfoModel trackInfo { setlistModel, formatManager };   // after formatManager: its probes read it
+    TrackInfoModel trackInfo { setlistModel, showPlayer.getFormatManager() };   // after showPlayer: its probes read its formats
     TrackInfoPanel trackInfoPanel { trackInfo };
 
     // Video and presentation
@@ -492,9 +459,7 @@ private:
     int lyricsPresentationMode = 2;
     bool autoFullscreenVideoOutput = true;
     bool autoFullscreenLyricsOutput = true;
-    int playedSongBehaviour = 0;
     std::unique_ptr<TransportComponent> transportComponent;
-    std::shared_ptr<MultitrackAudioSource> multitrackSource;
 
     // Audio outputs
     juce::Label audioOutputsLabel;
@@ -503,11 +468,6 @@ private:
     juce::OwnedArray<juce::ToggleButton> outputChannelToggles;
     bool outputTogglesBuilt = false;
     juce::BigInteger enabledOutputChannels;
-    OutputChannelSelection outputSelection; // the ticked outputs as the audio thread sees them
-    juce::AudioBuffer<float> callbackScratchBuffer;
-    juce::ToneGeneratorAudioSource testToneSource;
-    std::atomic<bool> testToneActive { false };
-    bool testToneSounding = false;   // audio thread only: it owns the generator while the tone sounds
 
     // Legacy MIDI and lighting setting editors (placed on the lighting route page)
     juce::Label lightingTypeLabel, lightingChannelLabel, dazodMidiChannelLabel, noteVelocityLabel,
@@ -517,9 +477,6 @@ private:
                      ccNumberField, blackoutValueField, remoteListenChannelField;
 
     int dazodRemoteListenChannel = 15;
-    struct VideoFollowHold { double lastFollowTime = -1.0; bool hold = false; juce::uint32 holdDeadlineMs = 0; } videoFollowHold;
-    int playingIndex = -1;
-    bool consumePlayedSongs = true;
 
     // Song level, loudness and limiter
     juce::Label volumeLabel, targetLufsLabel;
@@ -530,8 +487,6 @@ private:
     std::atomic<bool> playlistLoudnessCancelRequested { false };
     juce::ToggleButton peakSafeLimiterToggle { "Peak Safe Limiter" };
     juce::Label measuredLufsLabel;
-    std::atomic<float> songGainLinear { 1.0f };   // read by the audio callback
-    PeakSafeLimiter limiter; // enabled, ceiling -1 dB, release 0.995, gain 1
 
     // Loudness analysis reads with its own readers, in every format the show plays; its
     // threads are joined at shut-down (src/playback/MainComponentAnalysis.cpp)
@@ -560,7 +515,6 @@ private:
     std::unique_ptr<juce::DocumentWindow> intermissionWindow;
     juce::Array<IntermissionTrack> intermissionPlaylist;
     IntermissionPlayer intermissionPlayer;
-    juce::AudioBuffer<float> intermissionScratchBuffer;
     struct IntermissionSettings
     {
         juce::String name { "Unsaved" };
@@ -618,13 +572,20 @@ private:
 
     // Playback helpers (src/playback)
     bool attachReaderToTransport (const juce::File& file, double tempoRatio);
-    void detachAndRetireEngines();
-    void renderShowSong (const juce::AudioSourceChannelInfo& info, const OutputChannelSelection::Snapshot& outputs);
-    void setTransportPosition (double playedSeconds);
-    void restorePerformanceEqForSong (const PlaylistItem& item);
-    void stopAndRetireEngines();
-    void followPlayingEngine (juce::uint32 now);
-    void updateMeters (const juce::AudioSourceChannelInfo& info, bool measure) noexcept;
+    void wireShowController();
+    // ShowController::Listener: the controls that show the show
+    void songGainShown (double gainDb) override;
+    void playStateChanged() override;
+    void timesChanged() override;
+    void positionJumped() override;
+    void positionBarChanged() override;
+    void playingRowChanged() override;
+    void headerChanged() override;
+    void liveExtendChanged() override;
+    void preShowCheckChanged() override;
+    void songLengthChanged() override;
+    void songEndContinued() override;
+    void layoutChanged() override;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

@@ -202,18 +202,18 @@ void MainComponent::openAudioDeviceControlPanel()
 
 void MainComponent::playOutputTestTone()
 {
-    if (testToneActive.load())
+    if (audioEngine.isTestToneRequested())
         return;
 
     // The audio thread sets the generator to 440 Hz at 0.2 at the tone's first block and
     // silences it after the last, so the generator is never written while it renders.
-    testToneActive.store (true);
+    audioEngine.setTestToneRequested (true);
 
     juce::WeakReference<MainComponent> weakThis (this);
     juce::Timer::callAfterDelay (500, [weakThis]
     {
         if (auto* self = weakThis.get())
-            self->testToneActive.store (false);
+            self->audioEngine.setTestToneRequested (false);
     });
 }
 

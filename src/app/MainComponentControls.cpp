@@ -67,7 +67,7 @@ void MainComponent::configureControls()
     setUpIconButton (playButton, "play.svg", "Play Selected / Resume paused playback",
                      juce::Colour (0xffe1ffeb), juce::Colour (0xff187a3c), [this]
     {
-        if (songPaused)
+        if (showPlayer.isPaused())
             togglePauseResume();
         else
             startPlaylistItem(); // the selected row, also while another song plays
@@ -108,14 +108,14 @@ void MainComponent::configureControls()
     setUpIconButton (expandSetlistButton, "external-link.svg", "Undock the playlist into its own resizable editor window",
                      juce::Colour (0xff8fd3ff), juce::Colour (0xff183b55), [this] { setSetlistExpanded (! setlistExpanded); });
     setUpIconButton (preShowCheckButton, "circle.svg", "Run the complete performance system without removing played tracks",
-                     juce::Colour (0xffffb020), juce::Colour (0xff30230c), [this] { setPreShowCheck (! preShowCheckActive); });
+                     juce::Colour (0xffffb020), juce::Colour (0xff30230c), [this] { setPreShowCheck (! show.isPreShowCheckActive()); });
     setUpIconButton (intermissionButton, "music.svg", "Open the separate Intermission Music playlist and playback controls",
                      juce::Colour (0xff8fd3ff), juce::Colour (0xff183b55), [this] { openIntermissionWindow(); });
     setUpIconButton (songNotesButton, nullptr, "Show Song Notes for the selected song", white, darkBlueBackground, [this]
     {
         songNotesShown = ! songNotesShown;
         updateSongNotesPanel();
-        if (songNotesShown && ! songPlaying && ! songPaused)
+        if (songNotesShown && ! showPlayer.isPlaying() && ! showPlayer.isPaused())
             resetSongNotesScroll();
     });
     songNotesButton.setIcon (createSongNotesIconDrawable());
@@ -221,7 +221,7 @@ void MainComponent::configureControls()
     peakSafeLimiterToggle.setTooltip ("Post-gain safety limiter with a -1.0 dBFS sample-peak ceiling.");
     peakSafeLimiterToggle.onClick = [this]
     {
-        limiter.enabled = peakSafeLimiterToggle.getToggleState();
+        audioEngine.getLimiter().enabled = peakSafeLimiterToggle.getToggleState();
         saveApplicationSettings();
     };
 
@@ -464,8 +464,8 @@ void MainComponent::resetSelectedSongKey()
         return;
 
     playlist.getReference (row).keyShift = 0;
-    if ((songPlaying || songPaused) && row == playingIndex)
-        keyTempoShifter.setKeySemitones (0);
+    if ((showPlayer.isPlaying() || showPlayer.isPaused()) && row == show.getPlayingIndex())
+        audioEngine.getShifter().setKeySemitones (0);
     updateStartEndEditButtons();
     commitPlaylistItemEdit (row);
     playlistBox.repaint();

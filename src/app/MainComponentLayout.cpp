@@ -7,7 +7,7 @@ MainScreenLayoutInput MainComponent::getLayoutInput() const
     in.height = getHeight();
     in.showMode = showMode;
     in.setlistExpanded = setlistExpanded;
-    in.preShowCheckActive = preShowCheckActive;
+    in.preShowCheckActive = show.isPreShowCheckActive();
     in.bottomPanelTab = bottomPanelTab;
     in.videoDocked = videoComponent != nullptr && videoComponent->getParentComponent() == this;
     const int row = getSelectedRow();

@@ -27,6 +27,26 @@ void MainComponent::importKaraokeZipsToLibrary (const juce::Array<juce::File>& f
 
 //==================================================================================
 // Playing the show (ShowPlayer, ShowAudioEngine, ShowController)
+void MainComponent::releaseResources() { audioEngine.releaseResources(); }
+void MainComponent::getNextAudioBlock (const juce::AudioSourceChannelInfo& bufferToFill) { audioEngine.getNextAudioBlock (bufferToFill); }
+void MainComponent::applyPeakSafeLimiter (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept { audioEngine.applyPeakSafeLimiter (buffer, startSample, numSamples); }
+bool MainComponent::attachReaderToTransport (const juce::File& file, double tempoRatio) { return showPlayer.attachReaderToTransport (file, tempoRatio); }
+double MainComponent::getSongPositionSeconds() const { return showPlayer.getSongPositionSeconds(); }
+void MainComponent::startPlaylistItem() { show.startPlaylistItem(); }
+void MainComponent::togglePauseResume() { show.togglePauseResume(); }
+void MainComponent::stopPlayback() { show.stopPlayback(); }
+void MainComponent::handleSongEnd() { show.handleSongEnd(); }
+void MainComponent::seekCurrentSong (double mediaSeconds, bool chase) { show.seekCurrentSong (mediaSeconds, chase); }
+void MainComponent::toggleLiveExtend() { show.toggleLiveExtend(); }
+void MainComponent::resetLiveExtend() { show.resetLiveExtend(); }
+void MainComponent::setPreShowCheck (bool on) { show.setPreShowCheck (on); }
+void MainComponent::setSelectedSongKey (int semitones) { show.setSelectedSongKey (semitones); }
+void MainComponent::setSelectedSongTempo (int percent) { show.setSelectedSongTempo (percent); }
+void MainComponent::setSelectedSongGainDb (double gainDb) { show.setSelectedSongGainDb (gainDb); }
+void MainComponent::applyTempoChangeToPlayingSong (double oldRatio, double newRatio) { show.applyTempoChangeToPlayingSong (oldRatio, newRatio); }
+double MainComponent::getPlaybackStartSeconds() const { return show.getPlaybackStartSeconds(); }
+double MainComponent::getPlaybackEndSeconds() const { return show.getPlaybackEndSeconds(); }
+void MainComponent::retireOldPlayers (std::unique_ptr<juce::AudioFormatReaderSource> oldReaderSource, std::unique_ptr<FFmpegMediaReader> oldFfmpegReader, std::shared_ptr<MultitrackAudioSource> oldMultitrack) { showPlayer.retireOldPlayers (std::move (oldReaderSource), std::move (oldFfmpegReader), std::move (oldMultitrack)); }
 
 //==================================================================================
 // Audio device and outputs (AudioDeviceService)

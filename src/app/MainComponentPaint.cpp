@@ -31,7 +31,7 @@ void MainComponent::paint (juce::Graphics& g)
     if (g.clipRegionIntersects ({ 0, 0, W, juce::jmin (H, 64) }))
         drawHeader (g);
 
-    if (preShowCheckActive && ! preShowBannerArea.isEmpty() && g.clipRegionIntersects (preShowBannerArea))
+    if (show.isPreShowCheckActive() && ! preShowBannerArea.isEmpty() && g.clipRegionIntersects (preShowBannerArea))
     {
         g.setColour (juce::Colour (0xff6b4100));
         g.fillRoundedRectangle (preShowBannerArea.toFloat(), 7.0f);

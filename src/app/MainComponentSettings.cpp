@@ -83,12 +83,12 @@ void MainComponent::transferApplicationSettings (bool toMembers)
     link (lightingNoteVelocity, s.lightingNoteVelocity);
     link (lightingCCNumber, s.lightingCCNumber);
     link (lightingBlackoutValue, s.lightingBlackoutValue);
-    link (limiter.enabled, s.peakSafeLimiterEnabled);
+    link (audioEngine.getLimiter().enabled, s.peakSafeLimiterEnabled);
     link (videoOutputDisplayIndex, s.videoOutputDisplayIndex);
     link (lyricsOutputDisplayIndex, s.lyricsOutputDisplayIndex);
     link (videoPresentationMode, s.videoPresentationMode);
     link (lyricsPresentationMode, s.lyricsPresentationMode);
-    link (playedSongBehaviour, s.playedSongBehaviour);
+    link (show.playedSongBehaviourSetting(), s.playedSongBehaviour);
     link (midiLearnAssignments, s.midiLearn);
 
     if (toMembers)

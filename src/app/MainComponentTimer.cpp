@@ -28,111 +28,24 @@ void MainComponent::timerCallback()
     if (millisecondsSince (now, lastStatusPollMs) >= 33)
         pollStatus (now);
 
-    if (! songPlaying)
+    if (! showPlayer.isPlaying())
         return;
 
-    followPlayingEngine (now);
+    showPlayer.followPlayingEngine (now);
 
     updateTimeDisplay();
     updateLyricsAutoScroll();
     updateLyricsPresentation();
 
-    const bool validRow = juce::isPositiveAndBelow (playingIndex, playlist.size());
-
-    if (liveExtendArmed && validRow)
-    {
-        const auto& item = playlist.getReference (playingIndex);
-        if (! juce::isPositiveAndBelow (liveExtendSectionIndex, item.sections.size()))
-        {
-            resetLiveExtend();
-        }
-        else
-        {
-            const auto section = item.sections.getReference (liveExtendSectionIndex);
-            const double end = getSectionEndTime (item, liveExtendSectionIndex);
-            if (section.timeSeconds + 0.05 >= end)
-            {
-                resetLiveExtend();
-            }
-            else if (getSongPositionSeconds() >= end - 0.06)
-            {
-                const auto label = section.name + " +1";
-                liveExtendArmed = false;
-                liveExtendSectionIndex = -1;
-                seekCurrentSong (section.timeSeconds, true);
-                liveExtendLabel = label;
-                liveExtendButton.setText (label);
-            }
-        }
-    }
-
-    if (songPlaying && ! positionStrip.isSeekDragging() && validRow)
-    {
-        const auto& item = playlist.getReference (playingIndex);
-        const int section = PlaybackTimes::sectionAt (item, getSongPositionSeconds() + 0.002);
-        if (sectionCueTracking.row != playingIndex || sectionCueTracking.section != section)
-        {
-            sectionCueTracking.row = playingIndex;
-            sectionCueTracking.section = section;
-            if (section >= 0 && item.sections.getReference (section).cueIndex >= 0)
-                sendLightingCue (item, item.sections.getReference (section).cueIndex, true);
-        }
-    }
-    else
-    {
-        sectionCueTracking = {};
-    }
-
-    if (songPlaying && songLengthSeconds > 0.0
-        && songPositionSeconds.load() >= getPlaybackEndSeconds() - 0.25)
-    {
-        handleSongEnd();
+    // Live Extend, section cues and the song's end; after the end the position bar waits.
+    if (! show.tick (positionStrip.isSeekDragging()))
         return;
-    }
 
     if (millisecondsSince (now, lastPositionRepaintMs) >= framePeriodMs)
     {
         lastPositionRepaintMs = now;
         repaint (getPositionBarArea());
     }
-}
-
-void MainComponent::followPlayingEngine (juce::uint32 now)
-{
-    auto multitrack = std::atomic_load (&multitrackSource);
-
-    if (readerSource != nullptr || ffmpegAudioReader != nullptr)
-    {
-        const double pendingSeek = pendingTransportSeekSeconds.load();
-        songPositionSeconds.store (pendingSeek >= 0.0 ? pendingSeek : mainTransport.getCurrentPosition());
-        if (cdgFollowMode && videoComponent != nullptr && videoComponent->isMediaOpen()
-            && (! videoFollowHold.hold || deadlineHasPassed (now, videoFollowHold.holdDeadlineMs)))
-        {
-            videoComponent->followExternalClock (songTempoRatio * songPositionSeconds.load());
-            videoFollowHold.hold = false;
-        }
-    }
-    else if (multitrack != nullptr)
-    {
-        songPositionSeconds.store (multitrack->getCurrentPositionSeconds());
-    }
-    else if (videoEngineActive && videoComponent != nullptr)
-    {
-        songPositionSeconds.store (videoComponent->getCurrentPositionSeconds());
-    }
-
-    double length = songLengthSeconds;
-    if (readerSource != nullptr)
-        length = mainTransport.getLengthInSeconds();
-    else if (ffmpegAudioReader != nullptr && ffmpegAudioReader->getSampleRate() > 0.0)
-        length = mainTransport.getLengthInSeconds();
-    else if (multitrack != nullptr)
-        length = multitrack->getLengthSeconds();
-    else if (videoEngineActive && videoComponent != nullptr)
-        length = videoComponent->getDurationSeconds() / songTempoRatio;
-
-    if (std::abs (length - songLengthSeconds) > 0.01)
-        songLengthSeconds = length;
 }
 
 void MainComponent::pollStatus (juce::uint32 now)
@@ -162,11 +75,8 @@ void MainComponent::pollStatus (juce::uint32 now)
         repaint (0, 0, getWidth(), 64);
     }
 
-    if (! songPlaying && ! intermissionPlayer.isActive())
-    {
-        outputPeakLeft.exchange (0.0f);
-        outputPeakRight.exchange (0.0f);
-    }
+    if (! showPlayer.isPlaying() && ! intermissionPlayer.isActive())
+        audioEngine.clearMeters();
 
     if (trackInfoPanelArea.getWidth() > 0 && trackInfoPanelArea.getHeight() > 0)
         repaint (trackInfoPanelArea);

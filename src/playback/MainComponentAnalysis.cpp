@@ -190,6 +190,6 @@ void MainComponent::applySongAutoLevel (int row, float targetLufs, double measur
     auto& song = playlist.getReference (row);
     applyAutoLevel (song, targetLufs, measuredLufs);
 
-    if (row == playingIndex)
-        songGainLinear.store (songGainLinearFor (song.gainDb));
+    if (row == show.getPlayingIndex())
+        audioEngine.setSongGainLinear (songGainLinearFor (song.gainDb));
 }

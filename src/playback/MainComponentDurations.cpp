@@ -34,8 +34,8 @@ void MainComponent::applyScannedDurations (const std::vector<DurationScanResult>
 {
     // Rows may have moved or gone since the scan started: matched again by their media.
     applyDurationScanResults (playlist, results);
-    if (preShowCheckActive)
-        applyDurationScanResults (preShowCheckCopy, results);
+    if (show.isPreShowCheckActive())
+        applyDurationScanResults (show.getPreShowCheckCopy(), results);
 
     durationScanRunning = false;
     const bool rescan = durationRescanRequested;

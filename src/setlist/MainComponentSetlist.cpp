@@ -64,10 +64,10 @@ public:
         const int w = getWidth(), h = getHeight();
         const bool inside = juce::isPositiveAndBelow (row, owner.playlist.size());
         const bool stage = owner.showMode;
-        const bool playing = row == owner.playingIndex && owner.playingIndex >= 0;
+        const bool playing = row == owner.show.getPlayingIndex() && owner.show.getPlayingIndex() >= 0;
         const bool played = inside && owner.playlist.getReference (row).played;
-        const bool greyed = played && owner.playedSongBehaviour == 1;
-        const bool ticked = played && owner.playedSongBehaviour == 2;
+        const bool greyed = played && owner.show.getPlayedSongBehaviour() == 1;
+        const bool ticked = played && owner.show.getPlayedSongBehaviour() == 2;
         const bool hovered = isMouseOver (true);
 
         juce::Colour background (0xff000000);

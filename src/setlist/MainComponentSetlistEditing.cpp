@@ -84,9 +84,9 @@ void MainComponent::removeSelectedPlaylistItem()
 
     // Stopping may itself take out the played row: the song to remove is found again.
     int removedAt = row;
-    if (songPlaying || songPaused || songLoading.load() || videoEngineActive || cdgFollowMode)
+    if (showPlayer.isBusy())
     {
-        const int playedRow = playingIndex;
+        const int playedRow = show.getPlayingIndex();
         const int rowsBefore = playlist.size();
         stopPlayback();
         if (playlist.size() == rowsBefore - 1)
@@ -137,8 +137,8 @@ void MainComponent::clearPlaylist()
     playStateLabel.setText ({}, juce::dontSendNotification);
 
     positionStrip.setTimes ("0:00", "0:00");
-    songPositionSeconds.store (0.0);
-    songLengthSeconds = 0.0;
+    showPlayer.setPlayedSeconds (0.0);
+    showPlayer.setSongLengthSeconds (0.0);
 
     markPlaylistChanged (false);
     repaint();

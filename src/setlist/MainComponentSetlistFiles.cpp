@@ -6,9 +6,9 @@ void MainComponent::wireSetlistFiles()
 {
     setlistFiles.onReplacingSet = [this]
     {
-        if (songPlaying || songPaused)
+        if (showPlayer.isPlaying() || showPlayer.isPaused())
             stopPlayback();
-        playingIndex = -1;
+        show.setPlayingIndex (-1);
     };
     setlistFiles.onSetLoaded = [this] (int rowToSelect)
     {

@@ -59,7 +59,7 @@ void MainComponent::wireTimeline()
     };
     startEndEditor.onSectionMoved = [this] (int row)
     {
-        if (liveExtendArmed && row == playingIndex)
+        if (show.isLiveExtendArmed() && row == show.getPlayingIndex())
             resetLiveExtend();
     };
     startEndEditor.onMarkersChanged = [this] { repaint (getPositionBarArea()); };
@@ -68,12 +68,12 @@ void MainComponent::wireTimeline()
     positionStrip.getPlayhead = [this]
     {
         PositionStrip::Playhead playhead;
-        playhead.positionSeconds = songPositionSeconds.load (std::memory_order_relaxed);
-        playhead.lengthSeconds = songLengthSeconds;
-        playhead.tempoRatio = songTempoRatio;
+        playhead.positionSeconds = showPlayer.getPlayedSeconds();
+        playhead.lengthSeconds = showPlayer.getSongLengthSeconds();
+        playhead.tempoRatio = showPlayer.getSongTempoRatio();
         playhead.playStartSeconds = getPlaybackStartSeconds();
         playhead.playEndSeconds = getPlaybackEndSeconds();
-        playhead.playingRow = playingIndex;
+        playhead.playingRow = show.getPlayingIndex();
         return playhead;
     };
     positionStrip.onSeek = [this] (int x, bool chase) { seekToPositionBarX (x, chase); };

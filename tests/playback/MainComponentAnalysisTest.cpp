@@ -33,8 +33,8 @@ public:
     double sliderValue() const { return main.songGainSlider.getValue(); }
     void moveSlider (double db) { main.songGainSlider.setValue (db, juce::sendNotificationSync); }
     bool playlistRunning() const { return main.playlistLoudnessAnalysisRunning; }
-    void setPlayingRow (int row) { main.playingIndex = row; }
-    float songGainLinear() const { return main.songGainLinear.load(); }
+    void setPlayingRow (int row) { main.show.setPlayingIndex (row); }
+    float songGainLinear() const { return main.audioEngine.getSongGainLinear(); }
     void setMeasureFunction (LoudnessAnalysisRunner::MeasureFunction f) { main.loudnessRunner.setMeasureFunction (std::move (f)); }
     AudioReaderFactory analysisReaders() const { return makeMediaAudioReaderFactory (main.analysisFormats); }
 

@@ -11,8 +11,8 @@ class MainScreenTestAccess
 public:
     explicit MainScreenTestAccess (MainComponent& c) : main (c) {}
 
-    bool isVideoEngineActive() const { return main.videoEngineActive; }
-    bool isCdgFollowMode() const { return main.cdgFollowMode; }
+    bool isVideoEngineActive() const { return main.showPlayer.isVideoEngineActive(); }
+    bool isCdgFollowMode() const { return main.showPlayer.isCdgFollowMode(); }
 
     void loadSetlist (const juce::Array<juce::File>& files)
     {
@@ -44,12 +44,11 @@ public:
         }
 
         main.playlistBox.selectRow (row);
-        main.playingIndex = row;
-        main.songPlaying = true;
-        main.songLengthSeconds = main.playlist[row].durationSeconds;
-        main.songPositionSeconds.store (main.songLengthSeconds * 0.37);
-        main.outputPeakLeft.store (0.5f);
-        main.outputPeakRight.store (0.9f);
+        main.show.setPlayingIndex (row);
+        main.showPlayer.setPlayingFlag (true);
+        main.showPlayer.setSongLengthSeconds (main.playlist[row].durationSeconds);
+        main.showPlayer.setPlayedSeconds (main.showPlayer.getSongLengthSeconds() * 0.37);
+        main.audioEngine.setOutputPeaks (0.5f, 0.9f);
         main.trackInfo.texts = { main.playlist[row].displayName, "Audio (WAV)", "44100 Hz", "2",
                                 "-14.2 LUFS", "Keys\tPC 12\nLights\tPC 4", "Single Cue 7" };
         main.getSetlistFiles().setCurrentSetName ("Friday Show");
@@ -59,11 +58,10 @@ public:
 
     void setPeaks (float left, float right)
     {
-        main.outputPeakLeft.store (left);
-        main.outputPeakRight.store (right);
+        main.audioEngine.setOutputPeaks (left, right);
     }
 
-    void setPosition (double seconds) { main.songPositionSeconds.store (seconds); }
+    void setPosition (double seconds) { main.showPlayer.setPlayedSeconds (seconds); }
     void setShowMode (bool on) { main.showMode = on; main.resized(); }
 
     // The regions the main timer repaints every frame while a song plays.
@@ -94,7 +92,7 @@ public:
     juce::String listenChannelFieldText() const { return main.remoteListenChannelField.getText(); }
     int lightingTypeItem() const { return main.lightingTypeSelector.getSelectedId(); }
     bool limiterToggleOn() const { return main.peakSafeLimiterToggle.getToggleState(); }
-    bool limiterEnabled() const { return main.limiter.enabled.load(); }
+    bool limiterEnabled() const { return main.audioEngine.getLimiter().enabled.load(); }
     int midiInputItem() const { return main.midiInputSelector.selector.getSelectedId(); }
     void typeMidiChannel (const juce::String& text) { main.dazodMidiChannelField.setText (text, true); }
     // Controls and the values they set
@@ -108,7 +106,7 @@ public:
     juce::Button& keyResetButton() { return main.keyResetButton; }
     juce::Component& songGainSlider() { return main.songGainSlider; }
     juce::Component& setLightingButton() { return main.setLightingButton; }
-    bool testToneActive() const { return main.testToneActive.load(); }
+    bool testToneActive() const { return main.audioEngine.isTestToneRequested(); }
     juce::Array<PlaylistItem>& playlist() { return main.playlist; }
     int selectedRow() const { return main.getSelectedRow(); }
 
@@ -122,7 +120,7 @@ public:
     juce::AlertWindow* clearConfirmation() { return main.clearPlaylistConfirmation.get(); }
     juce::Label& selectedSongLabel() { return main.playStateLabel; }
     juce::TextEditor& lightingCueField() { return main.lightingCueField; }
-    void setPlayingIndex (int row) { main.playingIndex = row; }
+    void setPlayingIndex (int row) { main.show.setPlayingIndex (row); }
 
     // Start / End editing: the per-song adjustment buttons and the marker moves on the position bar
     IconTextButton& keyDownButton() { return main.keyDownButton; }
@@ -141,15 +139,15 @@ public:
     int selectedSection() const { return main.startEndEditor.getSelectedSection(); }
     void dragTrimMarker (int which, int x, bool commit) { main.startEndEditor.grabTrimMarker (which); main.dragStartEndMarker (x, commit); }
     void dragSection (int index, int x, bool commit) { main.startEndEditor.grabSection (index); main.dragSectionMarker (x, commit); }
-    void armLiveExtend (int row, int section) { main.playingIndex = row; main.liveExtendArmed = true; main.liveExtendSectionIndex = section; }
-    bool liveExtendArmed() const { return main.liveExtendArmed; }
+    void armLiveExtend (int row, int section) { main.show.armLiveExtend (row, section); }
+    bool liveExtendArmed() const { return main.show.isLiveExtendArmed(); }
     bool autosavePending() const { return main.isPlaylistAutosavePending(); }
 
     // Playback state the start, pause and seeks hand over
     IconTextButton& pauseButton() { return main.pauseButton; }
-    bool performanceEqActive() const { return main.performanceEqFilter.isActive(); }
-    double pendingTransportSeek() const { return main.pendingTransportSeekSeconds.load(); }
-    void handSeekToAudioThread (double playedSeconds) { main.pendingTransportSeekSeconds.store (playedSeconds); }
+    bool performanceEqActive() const { return main.audioEngine.isPerformanceEqActive(); }
+    double pendingTransportSeek() const { return main.showPlayer.getPendingTransportSeek(); }
+    void handSeekToAudioThread (double playedSeconds) { main.showPlayer.handSeekToAudioThread (playedSeconds); }
 
     // The controls whose visibility the mode switch sets, by name.
     std::vector<std::pair<juce::String, juce::Component*>> modeControls()

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "app/JuceHeaders.h"
+#include "app/MillisecondClock.h"
+#include "playback/EngineRetirement.h"
+#include "playback/FFmpegMediaReader.h"
+#include "playback/FFmpegVideoComponent.h"
+#include "playback/MultitrackAudioSource.h"
+#include "playback/ShowAudioEngine.h"
+#include "setlist/PlaylistItem.h"
+
+#include <optional>
+
+// The show song's engines: a file through the transport (read ahead, or decoded by FFmpeg),
+// a multitrack source, or the video component's own audio. Starts, pauses, seeks and swaps
+// them on the message thread, and renders the playing one for the audio engine.
+//
+// The loading flag acts as the audio thread's lock: while it is raised the callback reads
+// none of the engines, so they can be replaced. Whoever swaps engines raises it first and
+// lowers it when the new ones are in place.
+class ShowPlayer : private ShowAudioEngine::Song
+{
+public:
+    // The player registers itself with the engine as its song; both must exist before the
+    // device opens.
+    ShowPlayer (ShowAudioEngine& engine, juce::AudioDeviceManager& devices, std::shared_ptr<MillisecondClock> clock);
+    ~ShowPlayer() override;
+
+    // Message thread. The video component plays video songs and follows audio-with-graphics songs.
+    void setVideoComponent (FFmpegVideoComponent* video) noexcept { videoComponent.store (video); }
+    // After the device has closed: detaches the transport and stops the read-ahead.
+    void shutdown();
+
+    juce::AudioFormatManager& getFormatManager() noexcept { return formatManager; }
+
+    //==================================================================================
+    // State (message thread; the audio thread reads the atomics)
+    bool isPlaying() const noexcept { return songPlaying.load(); }
+    bool isPaused() const noexcept { return songPaused; }
+    bool isLoading() const noexcept { return songLoading.load(); }
+    bool isVideoEngineActive() const noexcept { return videoEngineActive.load(); }
+    bool isCdgFollowMode() const noexcept { return cdgFollowMode; }
+    // Anything playing, paused, loading or holding the video.
+    bool isBusy() const noexcept { return songPlaying || songPaused || songLoading.load() || videoEngineActive || cdgFollowMode; }
+
+    // The loading flag around every engine swap.
+    void beginLoading() noexcept { songLoading.store (true); }
+    void endLoading() noexcept { songLoading.store (false); }
+
+    //==================================================================================
+    // Start. planStart prepares the song's video, if any; no plan: the video could not be
+    // prepared and the previous song keeps playing.
+    struct StartPlan
+    {
+        double tempoRatio = 1.0;
+        bool cdgExists = false, audioWithCompanion = false, isVideoFile = false, videoPrepared = false;
+    };
+    std::optional<StartPlan> planStart (const PlaylistItem& item);
+    // The song's tempo, key and gain for the audio thread.
+    void loadSongSettings (const PlaylistItem& item, const StartPlan& plan);
+    // With the loading flag raised: retires the previous song's engines, starts the new ones
+    // and moves to the trimmed start. False: the song could not start (nothing plays).
+    bool startEngines (const PlaylistItem& item, const StartPlan& plan);
+
+    // Pause: pauseEngines keeps the position and stops pulling the song; markPaused completes it.
+    void pauseEngines();
+    void markPaused() noexcept;
+    void resumeEngines();
+
+    // Stop, in steps: the paused and playing flags, then the engines (with the loading flag raised).
+    void clearPaused() noexcept { songPaused = false; }
+    void markStopped() noexcept { songPlaying = false; }
+    void stopEngines();
+
+    //==================================================================================
+    // Seeks. seekToMediaSeconds returns the played seconds it moved to.
+    double seekToMediaSeconds (double mediaSeconds);
+    // A seek in played seconds (from the position bar); the video jumps only when asked to.
+    void seekToPlayedSeconds (double playedSeconds, bool seekVideo);
+    // False when no song is playing or paused, or the ratio did not change: only the ratio is kept.
+    bool applyTempoChange (double oldRatio, double newRatio);
+
+    // Timer: the position and length follow the playing engine.
+    void followPlayingEngine (juce::uint32 now);
+
+    //==================================================================================
+    // Engines
+    bool attachReaderToTransport (const juce::File& file, double tempoRatio);
+    void detachAndRetireEngines();
+    void stopAndRetireEngines();
+    void retireOldPlayers (std::unique_ptr<juce::AudioFormatReaderSource> oldReaderSource,
+                           std::unique_ptr<FFmpegMediaReader> oldFfmpegReader,
+                           std::shared_ptr<MultitrackAudioSource> oldMultitrack);
+    void setTransportPosition (double playedSeconds);
+    void waitForRetiredEngines() { engineRetirement.waitForAll(); }
+
+    //==================================================================================
+    // The playhead. Played seconds run at the song's tempo; media seconds are the file's own.
+    struct Playhead
+    {
+        double playedSeconds = 0.0, tempoRatio = 1.0, shifterLatencySeconds = 0.0;
+    };
+    Playhead getPlayhead() const { return { songPositionSeconds.load(), songTempoRatio, engine.getShifterLatencySeconds() }; }
+    // The media position the audience hears (the shifter's delay taken off).
+    double getSongPositionSeconds() const;
+    double getPlayedSeconds() const noexcept { return songPositionSeconds.load (std::memory_order_relaxed); }
+    void setPlayedSeconds (double seconds) noexcept { songPositionSeconds.store (seconds); }
+    double getSongLengthSeconds() const noexcept { return songLengthSeconds; }
+    void setSongLengthSeconds (double seconds) noexcept { songLengthSeconds = seconds; }
+    double getSongTempoRatio() const noexcept { return songTempoRatio; }
+    void setSongTempoRatio (double ratio) noexcept { songTempoRatio = ratio; }
+    // A seek the audio thread applies at its next block (-1: none).
+    double getPendingTransportSeek() const noexcept { return pendingTransportSeekSeconds.load(); }
+    void handSeekToAudioThread (double playedSeconds) noexcept { pendingTransportSeekSeconds.store (playedSeconds); }
+    // Playing or paused (for tests that put the screen in a known state).
+    void setPlayingFlag (bool on) noexcept { songPlaying = on; }
+
+private:
+    // ShowAudioEngine::Song
+    bool isSongLoading() const noexcept override { return songLoading.load(); }
+    bool isSongPlaying() const noexcept override { return songPlaying.load(); }
+    void prepareSong (int samplesPerBlockExpected, double sampleRate) override;
+    void songPrepared() override;
+    void releaseSong() override;
+    void renderSong (const juce::AudioSourceChannelInfo& info, const OutputChannelSelection::Snapshot& outputs,
+                     juce::AudioBuffer<float>& scratch) noexcept override;
+
+    ShowAudioEngine& engine;
+    juce::AudioDeviceManager& deviceManager;
+    std::shared_ptr<MillisecondClock> clock;
+    std::atomic<FFmpegVideoComponent*> videoComponent { nullptr };
+
+    // Flags (songPlaying and videoEngineActive are read by the audio callback)
+    std::atomic<bool> songPlaying { false };
+    bool songPaused = false;
+    std::atomic<bool> songLoading { false };
+    std::atomic<bool> videoEngineActive { false };
+    bool cdgFollowMode = false;
+
+    juce::AudioFormatManager formatManager;
+
+    // Single-file engine
+    std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
+    juce::AudioTransportSource mainTransport;
+    std::unique_ptr<FFmpegMediaReader> ffmpegAudioReader;
+    std::atomic<bool> transportEngineAttached { false };   // the audio callback's view of the two above
+    juce::TimeSliceThread readAheadThread { "Dazod read-ahead" };
+    EngineRetirement engineRetirement;
+
+    // Position (played seconds); written by the audio thread, read by the message thread
+    std::atomic<double> songPositionSeconds { 0.0 };
+    std::atomic<double> pendingTransportSeekSeconds { -1.0 }; // a seek the audio thread applies
+    double songTempoRatio = 1.0;
+    double songLengthSeconds = 0.0;
+
+    // After a tempo change the video waits a moment before following the transport again.
+    struct VideoFollowHold { double lastFollowTime = -1.0; bool hold = false; juce::uint32 holdDeadlineMs = 0; } videoFollowHold;
+    std::shared_ptr<MultitrackAudioSource> multitrackSource;   // published with std::atomic_store
+
+    JUCE_DECLARE_NON_COPYABLE (ShowPlayer)
+};

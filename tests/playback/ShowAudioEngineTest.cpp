@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include "playback/ShowAudioEngine.h"
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int block = 512;
+
+// A song that plays one constant value on every channel.
+struct ConstantSong final : ShowAudioEngine::Song
+{
+    float value = 0.5f;
+    bool loading = false, playing = true;
+    int prepared = 0, released = 0, rendered = 0;
+
+    bool isSongLoading() const noexcept override { return loading; }
+    bool isSongPlaying() const noexcept override { return playing; }
+    void prepareSong (int, double) override { ++prepared; }
+    void releaseSong() override { ++released; }
+    void renderSong (const juce::AudioSourceChannelInfo& info, const OutputChannelSelection::Snapshot& outputs,
+                     juce::AudioBuffer<float>&) noexcept override
+    {
+        ++rendered;
+        for (int ch = 0; ch < info.buffer->getNumChannels(); ++ch)
+        {
+            if (outputs.isTicked (ch))
+                juce::FloatVectorOperations::fill (info.buffer->getWritePointer (ch, info.startSample), value, info.numSamples);
+            else
+                info.buffer->clear (ch, info.startSample, info.numSamples);
+        }
+    }
+};
+
+// The engine alone, without a device: the test is the audio thread.
+struct EngineRig
+{
+    juce::AudioDeviceManager devices;
+    IntermissionPlayer intermission;
+    ShowAudioEngine engine { devices, intermission };
+    ConstantSong song;
+
+    explicit EngineRig (int ticked = 0b1111)
+    {
+        engine.setSong (&song);
+        engine.prepareToPlay (block, rate);
+        engine.publishOutputs (4, juce::BigInteger (ticked));
+    }
+
+    ~EngineRig() { engine.releaseResources(); }
+
+    juce::AudioBuffer<float> render()
+    {
+        juce::AudioBuffer<float> b (4, block);
+        b.clear();
+        juce::AudioSourceChannelInfo info (&b, 0, block);
+        engine.getNextAudioBlock (info);
+        return b;
+    }
+
+    // Past the key and tempo stage's fixed delay, the block the song sounds in full.
+    juce::AudioBuffer<float> renderSettled()
+    {
+        const int blocksOfDelay = engine.getShifter().getLatencySamples() / block + 2;
+        for (int i = 0; i < blocksOfDelay; ++i)
+            render();
+        return render();
+    }
+};
+} // namespace
+
+TEST (ShowAudioEngine, TheSongPassesTheShowPathAtItsGainAndUnderTheLimiterCeiling)
+{
+    struct Case { float value, gain; bool limiterOn; float expected; };
+    const float ceiling = juce::Decibels::decibelsToGain (-1.0f);
+    for (const auto& c : { Case { 0.5f, 1.0f, true, 0.5f }, Case { 0.5f, 0.5f, true, 0.25f },
+                           Case { 0.6f, 3.0f, true, ceiling }, Case { 0.6f, 3.0f, false, 1.8f } })
+    {
+        EngineRig rig;
+        rig.song.value = c.value;
+        rig.engine.setSongGainLinear (c.gain);
+        rig.engine.getLimiter().enabled = c.limiterOn;
+        EXPECT_TRUE (rig.song.prepared == 1) << "the song is prepared with the engine";
+
+        const auto b = rig.renderSettled();
+        for (int ch = 0; ch < 4; ++ch)
+            EXPECT_NEAR (b.getSample (ch, block - 1), c.expected, 0.002f) << "value " << c.value << " gain " << c.gain << " ch " << ch;
+        EXPECT_NEAR (rig.engine.getOutputPeakLeft(), c.expected, 0.002f);
+        EXPECT_NEAR (rig.engine.getOutputPeakRight(), c.expected, 0.002f);
+    }
+}
+
+TEST (ShowAudioEngine, NothingIsReadOrSoundsWhileTheSongIsLoading)
+{
+    EngineRig rig;
+    rig.renderSettled();
+    ASSERT_GT (rig.engine.getOutputPeakLeft(), 0.0f);
+    const int renderedBefore = rig.song.rendered;
+
+    rig.song.loading = true;
+    const auto b = rig.render();
+    EXPECT_EQ (rig.song.rendered, renderedBefore) << "the engines are not touched while they are swapped";
+    for (int ch = 0; ch < 4; ++ch)
+        EXPECT_EQ (b.getMagnitude (ch, 0, block), 0.0f);
+    EXPECT_EQ (rig.engine.getOutputPeakLeft(), 0.0f);
+    EXPECT_EQ (rig.engine.getOutputPeakRight(), 0.0f);
+}
+
+TEST (ShowAudioEngine, OnlyTickedOutputsSoundAndNoneTickedIsSilence)
+{
+    {
+        EngineRig rig (0b0101);
+        const auto b = rig.renderSettled();
+        EXPECT_GT (b.getMagnitude (0, 0, block), 0.4f);
+        EXPECT_EQ (b.getMagnitude (1, 0, block), 0.0f);
+        EXPECT_GT (b.getMagnitude (2, 0, block), 0.4f);
+        EXPECT_EQ (b.getMagnitude (3, 0, block), 0.0f);
+    }
+    {
+        EngineRig rig (0);
+        const auto b = rig.renderSettled();
+        EXPECT_EQ (rig.song.rendered, 0);
+        for (int ch = 0; ch < 4; ++ch)
+            EXPECT_EQ (b.getMagnitude (ch, 0, block), 0.0f);
+    }
+}
+
+TEST (ShowAudioEngine, TheTestToneReplacesTheSongOnTickedOutputsWhileRequested)
+{
+    EngineRig rig (0b0011);
+    rig.song.playing = false;
+    rig.song.value = 0.0f;
+    rig.engine.setTestToneRequested (true);
+    auto b = rig.render();
+    EXPECT_EQ (rig.song.rendered, 0);
+    EXPECT_NEAR (b.getMagnitude (0, 0, block), 0.2f, 0.01f);
+    EXPECT_NEAR (b.getMagnitude (1, 0, block), 0.2f, 0.01f);
+    EXPECT_EQ (b.getMagnitude (2, 0, block), 0.0f);
+
+    rig.engine.setTestToneRequested (false);
+    b = rig.render();
+    EXPECT_EQ (rig.song.rendered, 1) << "the song path renders again";
+    EXPECT_EQ (b.getMagnitude (0, 0, block), 0.0f) << "the tone ends with its request";
+}
+
+TEST (ShowAudioEngine, ThePerformanceEqFollowsOnlyADesignOfTheSongsOwnMedia)
+{
+    juce::AudioDeviceManager devices;
+    IntermissionPlayer intermission;
+    ShowAudioEngine engine (devices, intermission);
+    engine.prepareToPlay (block, rate);
+
+    PlaylistItem item;
+    item.path = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("eq-song.wav");
+    item.performanceEq.enabled = true;
+    item.performanceEq.designed = true;
+    item.performanceEq.track[0] = 6.0f;
+
+    int layered = 0;
+    engine.venueLayer = [&] (const DazodPerformanceEqState& eq) { ++layered; return eq; };
+
+    item.performanceEq.designSourceSignature = songMediaSignature (item);
+    engine.restorePerformanceEqForSong (item);
+    EXPECT_TRUE (engine.isPerformanceEqActive());
+    EXPECT_EQ (layered, 1) << "the venue layer goes over the stored design";
+
+    item.performanceEq.designSourceSignature = "another song";
+    engine.restorePerformanceEqForSong (item);
+    EXPECT_FALSE (engine.isPerformanceEqActive());
+    EXPECT_EQ (layered, 1);
+    engine.releaseResources();
+}

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "support/ShowPlayerRig.h"
+
+namespace
+{
+constexpr int block = ShowPlayerRig::block;
+constexpr double rate = ShowPlayerRig::rate;
+
+PlaylistItem songOf (const juce::File& file)
+{
+    PlaylistItem item;
+    item.path = file;
+    return item;
+}
+} // namespace
+
+TEST (ShowPlayer, AStartedWavSoundsAndItsPositionFollowsTheRenderedBlocks)
+{
+    ShowPlayerRig rig;
+    const auto item = songOf (rig.makeWav ("song", 3.0));
+
+    ASSERT_TRUE (rig.start (item));
+    EXPECT_TRUE (rig.player.isPlaying());
+    EXPECT_FALSE (rig.player.isLoading());
+    EXPECT_NEAR (rig.player.getSongLengthSeconds(), 3.0, 0.01);
+
+    const auto b = rig.renderUntilSound();
+    EXPECT_NEAR (b.getMagnitude (0, 0, block), 0.4f, 0.02f);
+    EXPECT_NEAR (b.getMagnitude (1, 0, block), 0.4f, 0.02f);
+    EXPECT_GT (rig.player.getPlayedSeconds(), 0.0);
+    EXPECT_LE (rig.player.getPlayedSeconds(), 3.0);
+
+    const auto playhead = rig.player.getPlayhead();
+    EXPECT_EQ (playhead.playedSeconds, rig.player.getPlayedSeconds());
+    EXPECT_EQ (playhead.tempoRatio, 1.0);
+    EXPECT_NEAR (playhead.shifterLatencySeconds, rig.engine.getShifterLatencySeconds(), 1.0e-9);
+}
+
+TEST (ShowPlayer, ASongThatCannotBeReadDoesNotStart)
+{
+    ShowPlayerRig rig;
+    auto notAudio = rig.dir.getChildFile ("not-audio.wav");
+    ASSERT_TRUE (notAudio.replaceWithText ("no samples here"));
+
+    for (const auto& file : { notAudio, rig.dir.getChildFile ("missing.wav") })
+    {
+        EXPECT_FALSE (rig.start (songOf (file))) << file.getFileName();
+        EXPECT_FALSE (rig.player.isPlaying());
+        EXPECT_FALSE (rig.player.isLoading()) << "the loading flag is lowered after a failed start";
+    }
+}
+
+TEST (ShowPlayer, SeeksMoveThePlayheadAndReachTheAudioThreadWithoutADevice)
+{
+    ShowPlayerRig rig;
+    auto item = songOf (rig.makeWav ("seek", 4.0));
+    item.tempoPercent = 80;
+    ASSERT_TRUE (rig.start (item));
+    EXPECT_DOUBLE_EQ (rig.player.getSongTempoRatio(), 0.8);
+    EXPECT_NEAR (rig.player.getSongLengthSeconds(), 5.0, 0.01) << "a slower song lasts longer";
+
+    // Media seconds at the song's tempo become played seconds.
+    EXPECT_DOUBLE_EQ (rig.player.seekToMediaSeconds (2.0), 2.5);
+    EXPECT_DOUBLE_EQ (rig.player.getPlayedSeconds(), 2.5);
+    EXPECT_EQ (rig.player.getPendingTransportSeek(), -1.0) << "with no device running the transport moves at once";
+
+    rig.player.seekToPlayedSeconds (1.0, true);
+    EXPECT_DOUBLE_EQ (rig.player.getPlayedSeconds(), 1.0);
+    rig.renderUntilSound();
+    EXPECT_GE (rig.player.getPlayedSeconds(), 1.0);
+    EXPECT_LT (rig.player.getPlayedSeconds(), 1.5);
+
+    // A seek handed to the audio thread is applied at its next block.
+    rig.player.handSeekToAudioThread (3.0);
+    rig.renderBlock();
+    EXPECT_EQ (rig.player.getPendingTransportSeek(), -1.0);
+    EXPECT_GE (rig.player.getPlayedSeconds(), 3.0);
+}
+
+TEST (ShowPlayer, APausedSongHoldsItsPositionAndResumesThere)
+{
+    ShowPlayerRig rig;
+    ASSERT_TRUE (rig.start (songOf (rig.makeWav ("pause", 3.0))));
+    rig.renderUntilSound();
+
+    rig.player.beginLoading();
+    rig.player.pauseEngines();
+    rig.player.markPaused();
+    rig.player.endLoading();
+    EXPECT_FALSE (rig.player.isPlaying());
+    EXPECT_TRUE (rig.player.isPaused());
+    const double heldAt = rig.player.getPlayedSeconds();
+
+    for (int i = 0; i < 10; ++i)
+        rig.renderBlock();
+    EXPECT_EQ (rig.player.getPlayedSeconds(), heldAt) << "a paused song is not pulled";
+    EXPECT_EQ (rig.engine.getOutputPeakLeft(), 0.0f);
+
+    rig.player.beginLoading();
+    rig.player.resumeEngines();
+    rig.player.endLoading();
+    EXPECT_TRUE (rig.player.isPlaying());
+    EXPECT_FALSE (rig.player.isPaused());
+    rig.renderUntilSound();
+    EXPECT_GT (rig.player.getPlayedSeconds(), heldAt);
+}
+
+TEST (ShowPlayer, StoppingRetiresTheEnginesOffTheMessageThreadAndSilencesTheCallback)
+{
+    ShowPlayerRig rig;
+    const auto first = songOf (rig.makeWav ("first", 3.0)), second = songOf (rig.makeWav ("second", 3.0));
+    ASSERT_TRUE (rig.start (first));
+    rig.renderUntilSound();
+
+    // A second start retires the first song's engines.
+    ASSERT_TRUE (rig.start (second));
+    rig.renderUntilSound();
+
+    rig.player.clearPaused();
+    rig.player.beginLoading();
+    rig.player.markStopped();
+    rig.player.stopEngines();
+    rig.player.endLoading();
+    rig.player.waitForRetiredEngines();
+
+    EXPECT_FALSE (rig.player.isPlaying());
+    EXPECT_FALSE (rig.player.isBusy());
+    EXPECT_EQ (rig.engine.getOutputPeakLeft(), 0.0f);
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto b = rig.renderBlock();
+        EXPECT_EQ (b.getMagnitude (0, 0, block), 0.0f);
+    }
+    juce::ignoreUnused (rate);
+}
