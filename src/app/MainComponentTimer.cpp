@@ -20,14 +20,14 @@ void MainComponent::timerCallback()
 
     pollIntermissionPlayer();
 
-    if (! durationScanRunning && hasItemsNeedingDurationScan())
+    if (! songAnalysis.isDurationScanRunning() && hasItemsNeedingDurationScan())
         scanMissingDurations();
 
     if ((playlistAutosaveDirty || pendingSetlistWrite) && ! playlistFilesWriteInProgress
         && deadlineHasPassed (now, playlistFilesDeadlineMs))
         startPlaylistFilesWrite();
 
-    if (millisecondsSince (now, lastStatusPollMs) >= 33)
+    if (audioDevices.isStatusPollDue (now))
         pollStatus (now);
 
     if (! songPlaying)
@@ -139,10 +139,7 @@ void MainComponent::followPlayingEngine (juce::uint32 now)
 
 void MainComponent::pollStatus (juce::uint32 now)
 {
-    lastStatusPollMs = now;
-    ++statusPollCount;
-
-    const int newAudioStatus = deviceManager.getCurrentAudioDevice() != nullptr ? 1 : 2;
+    const bool audioStatusChanged = audioDevices.pollStatus (now);
 
     int newMidiStatus = 0;
     const std::vector<NamedMidiRoute>* lists[] = { &namedInputRoutes, &namedOutputRoutes, &namedNoteRoutes, &namedLightingRoutes };
@@ -157,9 +154,8 @@ void MainComponent::pollStatus (juce::uint32 now)
                     newMidiStatus = 1;
             }
 
-    if (newAudioStatus != audioStatus || newMidiStatus != midiStatus)
+    if (audioStatusChanged || newMidiStatus != midiStatus)
     {
-        audioStatus = newAudioStatus;
         midiStatus = newMidiStatus;
         repaint (0, 0, getWidth(), 64);
     }

@@ -342,12 +342,6 @@ double MainComponent::getSongPositionSeconds() const
     return std::max (enginePosition - getShifterLatencySeconds(), 0.0) * songTempoRatio;
 }
 
-void MainComponent::setEnabledOutputChannels (int numOutputs, const juce::BigInteger& ticked)
-{
-    enabledOutputChannels = ticked;
-    outputSelection.publish (numOutputs, ticked);
-}
-
 bool isVideoFileExtension (const juce::File& file)
 {
     return file.hasFileExtension (".mp4;.mov;.mkv;.avi");
