@@ -1,85 +1,133 @@
 #include "app/AudioSettingsPage.h"
 #include "app/AudioSettingsLayout.h"
 
-MainComponent::AudioSettingsPage::AudioSettingsPage (MainComponent& ownerToUse)
-    : owner (ownerToUse)
+namespace
 {
-    for (juce::Component* c : { (juce::Component*) &owner.audioDriverTypeLabel, (juce::Component*) &owner.audioDriverTypeSelector,
-                                (juce::Component*) &owner.audioOutputDeviceLabel, (juce::Component*) &owner.audioOutputDeviceSelector,
-                                (juce::Component*) &owner.deviceStatusTitleLabel, (juce::Component*) &owner.deviceStatusLabel,
-                                (juce::Component*) &owner.audioOutputsLabel, (juce::Component*) &owner.outputTestButton })
+void setUpLabel (juce::Label& label, const juce::String& text, float alpha = 1.0f)
+{
+    label.setText (text, juce::dontSendNotification);
+    label.setJustificationType (juce::Justification::centredLeft);
+    label.setFont (juce::Font (14.0f));
+    label.setColour (juce::Label::textColourId, juce::Colours::white.withAlpha (alpha));
+}
+
+void fill (juce::ComboBox& box, const juce::StringArray& items, int selectedIndex)
+{
+    box.clear (juce::dontSendNotification);
+    for (int i = 0; i < items.size(); ++i)
+        box.addItem (items[i], i + 1);
+    if (selectedIndex >= 0)
+        box.setSelectedItemIndex (selectedIndex, juce::dontSendNotification);
+}
+} // namespace
+
+AudioSettingsPage::AudioSettingsPage (AudioDeviceService& serviceToUse)
+    : service (serviceToUse)
+{
+    setUpLabel (audioDriverTypeLabel, "Audio Driver Type:");
+    audioDriverTypeSelector.onChange = [this]
+    {
+        if (! service.isRefreshingDeviceLists())
+            service.audioDriverTypeChanged (audioDriverTypeSelector.getSelectedItemIndex());
+    };
+    setUpLabel (audioOutputDeviceLabel, "Audio Output Device:");
+    audioOutputDeviceSelector.onChange = [this]
+    {
+        if (! service.isRefreshingDeviceLists())
+            service.audioOutputDeviceChanged (audioOutputDeviceSelector.getSelectedItemIndex());
+    };
+    setUpLabel (deviceStatusTitleLabel, "Device Status:");
+    setUpLabel (deviceStatusLabel, {}, 0.86f);
+    asioControlPanelButton.setTooltip ("Open the selected ASIO driver's advanced control panel.");
+    asioControlPanelButton.onClick = [this] { service.openAudioDeviceControlPanel(); };
+    setUpLabel (audioOutputsLabel, "Audio Outputs:");
+    outputTestButton.onClick = [this] { service.playOutputTestTone(); };
+
+    for (juce::Component* c : { (juce::Component*) &audioDriverTypeLabel, (juce::Component*) &audioDriverTypeSelector,
+                                (juce::Component*) &audioOutputDeviceLabel, (juce::Component*) &audioOutputDeviceSelector,
+                                (juce::Component*) &deviceStatusTitleLabel, (juce::Component*) &deviceStatusLabel,
+                                (juce::Component*) &audioOutputsLabel, (juce::Component*) &outputTestButton })
         addAndMakeVisible (c);
 
-    // Shown only for a device with a control panel of its own (updateAudioDeviceStatus decides).
-    addChildComponent (owner.asioControlPanelButton);
+    // Shown only for a device with a control panel of its own (the service decides).
+    addChildComponent (asioControlPanelButton);
 
-    adoptOutputChannelToggles();
-    owner.updateAudioDeviceStatus();
+    deviceListsChanged();
+    outputsChanged();
+    service.addListener (this);
+    service.updateAudioDeviceStatus();
     startTimer (200);
 }
 
-MainComponent::AudioSettingsPage::~AudioSettingsPage()
+AudioSettingsPage::~AudioSettingsPage()
 {
     stopTimer();
-    // The controls belong to the main component: hand them back without a parent.
-    removeAllChildren();
+    service.removeListener (this);
 }
 
-void MainComponent::AudioSettingsPage::timerCallback()
+void AudioSettingsPage::timerCallback()
 {
-    adoptOutputChannelToggles();
-    owner.updateAudioDeviceStatus();
+    // The xrun count moves while the page is open.
+    service.updateAudioDeviceStatus();
 }
 
-void MainComponent::AudioSettingsPage::adoptOutputChannelToggles()
+void AudioSettingsPage::deviceListsChanged()
 {
-    bool takenOver = false;
-    for (auto* toggle : owner.outputChannelToggles)
-    {
-        if (toggle->getParentComponent() != this || ! toggle->isVisible())
-        {
-            addAndMakeVisible (toggle);
-            takenOver = true;
-        }
-    }
-
-    const int count = owner.outputChannelToggles.size();
-    if (count != laidOutToggleCount || layoutPending)
-    {
-        laidOutToggleCount = count;
-        layoutPending = false;
-        resized();
-        repaint();
-    }
-    else if (takenOver)
-    {
-        resized();
-        repaint();
-    }
+    fill (audioDriverTypeSelector, service.getDriverTypeNames(), service.getCurrentDriverTypeIndex());
+    fill (audioOutputDeviceSelector, service.getOutputDeviceNames(), service.getCurrentOutputDeviceIndex());
 }
 
-void MainComponent::AudioSettingsPage::resized()
+void AudioSettingsPage::outputsChanged()
 {
-    for (auto* toggle : owner.outputChannelToggles)
-        if (toggle->getParentComponent() != this || ! toggle->isVisible())
-            addAndMakeVisible (toggle);
+    outputChannelToggles.clear();
+    for (int i = 0; i < service.getNumOutputs(); ++i)
+    {
+        auto* toggle = outputChannelToggles.add (new juce::ToggleButton (service.getOutputName (i)));
+        toggle->setToggleState (service.isOutputTicked (i), juce::dontSendNotification);
+        toggle->onClick = [this, i, toggle] { service.setOutputTicked (i, toggle->getToggleState()); };
+        addAndMakeVisible (toggle);
+    }
 
-    const auto layout = layOutAudioSettings (getLocalBounds(), owner.asioControlPanelButton.isVisible(),
-                                             owner.outputChannelToggles.size());
+    layOutAudioSettingsPage();
+}
 
-    owner.audioDriverTypeLabel.setBounds (layout.driverType.label);
-    owner.audioDriverTypeSelector.setBounds (layout.driverType.control);
-    owner.audioOutputDeviceLabel.setBounds (layout.outputDevice.label);
-    owner.audioOutputDeviceSelector.setBounds (layout.outputDevice.control);
-    owner.deviceStatusTitleLabel.setBounds (layout.deviceStatus.label);
-    owner.deviceStatusLabel.setBounds (layout.deviceStatus.control);
-    owner.asioControlPanelButton.setBounds (layout.controlPanelButton);
-    owner.audioOutputsLabel.setBounds (layout.outputsHeading);
+void AudioSettingsPage::deviceStatusChanged()
+{
+    const bool buttonWasVisible = asioControlPanelButton.isVisible();
+    const bool panel = service.isControlPanelAvailable();
 
-    for (int i = 0; i < owner.outputChannelToggles.size(); ++i)
-        owner.outputChannelToggles[i]->setBounds (layout.toggles[i]);
+    deviceStatusLabel.setText (service.getDeviceStatusText(), juce::dontSendNotification);
+    asioControlPanelButton.setVisible (panel);
+    asioControlPanelButton.setEnabled (panel);
+    asioControlPanelButton.setTooltip (panel ? "Open the selected ASIO driver's buffer and sample-rate control panel." : "");
 
-    owner.outputTestButton.setVisible (true);
-    owner.outputTestButton.setBounds (layout.testButton);
-    owner.outputTestButton.toFront (false);
+    if (asioControlPanelButton.isVisible() != buttonWasVisible)
+        layOutAudioSettingsPage();
+}
+
+void AudioSettingsPage::layOutAudioSettingsPage()
+{
+    resized();
+    repaint();
+}
+
+void AudioSettingsPage::resized()
+{
+    const auto layout = layOutAudioSettings (getLocalBounds(), asioControlPanelButton.isVisible(),
+                                             outputChannelToggles.size());
+
+    audioDriverTypeLabel.setBounds (layout.driverType.label);
+    audioDriverTypeSelector.setBounds (layout.driverType.control);
+    audioOutputDeviceLabel.setBounds (layout.outputDevice.label);
+    audioOutputDeviceSelector.setBounds (layout.outputDevice.control);
+    deviceStatusTitleLabel.setBounds (layout.deviceStatus.label);
+    deviceStatusLabel.setBounds (layout.deviceStatus.control);
+    asioControlPanelButton.setBounds (layout.controlPanelButton);
+    audioOutputsLabel.setBounds (layout.outputsHeading);
+
+    for (int i = 0; i < outputChannelToggles.size(); ++i)
+        outputChannelToggles[i]->setBounds (layout.toggles[i]);
+
+    outputTestButton.setBounds (layout.testButton);
+    outputTestButton.toFront (false);
 }

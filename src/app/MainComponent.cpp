@@ -26,6 +26,9 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
 
     wireShowController();
 
+    audioDevices.onSettingsChanged = [this] { saveApplicationSettings(); };
+    connectSongAnalysis();
+
     // No saved device state: the default device with no inputs and two outputs. A missing
     // device is not an error here; the status pill shows it.
     setAudioChannels (0, 2);
@@ -76,13 +79,12 @@ MainComponent::~MainComponent()
     // Everything queued for the setlist files is written before anything else goes.
     flushPlaylistFilesOnShutdown();
     settingsWindow.reset();
-    durationScanner.stop (DurationScanner::shutdownTimeoutMs);
+    songAnalysis.stopDurationScan();
 
     updateCheckPool.removeAllJobs (true, 10000);
     intermissionAnalysisPool.removeAllJobs (true, 10000);
-    playlistLoudnessCancelRequested.store (true);
     intermissionAnalysisCancelRequested.store (true);
-    loudnessRunner.shutdown();   // cancels and joins (bounded); results still queued are dropped
+    songAnalysis.shutdownLoudness();   // cancels and joins (bounded); results still queued are dropped
 
     // The next start resumes the intermission music where it stopped.
     if (intermissionPlayer.isActive())

@@ -2,6 +2,7 @@
 
 #include "app/JuceHeaders.h"
 #include "app/AppSettings.h"
+#include "app/AudioDeviceService.h"
 #include "app/DazodLookAndFeel.h"
 #include "app/IconTextButton.h"
 #include "app/MainScreenLayout.h"
@@ -18,6 +19,7 @@
 #include "playback/ShowAudioEngine.h"
 #include "playback/ShowController.h"
 #include "playback/ShowPlayer.h"
+#include "playback/SongAnalysis.h"
 #include "playback/TransportComponent.h"
 #include "setlist/PlaylistFiles.h"
 #include "setlist/PlaylistItem.h"
@@ -152,7 +154,8 @@ public:
     double computeSetTimeSeconds() const;
     void scanMissingDurations();
     void applyScannedDurations (const std::vector<DurationScanResult>& results);
-    bool isDurationScanRunning() const noexcept { return durationScanRunning; }
+    bool isDurationScanRunning() const noexcept { return songAnalysis.isDurationScanRunning(); }
+    SongAnalysis& getSongAnalysis() noexcept { return songAnalysis; }
     void flipSelectedSongAutoContinue();
     void updateStopButton();
     void updatePauseButton();
@@ -168,7 +171,7 @@ public:
     double getSectionEndTime (const PlaylistItem& item, int sectionIndex) const;
     bool isSongPaused() const noexcept { return showPlayer.isPaused(); }
     double getShifterLatencySeconds() const { return audioEngine.getShifterLatencySeconds(); }
-    int getStatusPollCount() const noexcept { return statusPollCount; }
+    int getStatusPollCount() const noexcept { return audioDevices.getStatusPollCount(); }
     bool isLiveExtendArmed() const noexcept { return show.isLiveExtendArmed(); }
     juce::String getLiveExtendLabel() const { return show.getLiveExtendLabel(); }
     bool isPreShowCheckActive() const noexcept { return show.isPreShowCheckActive(); }
@@ -179,8 +182,7 @@ public:
     PositionStrip& getPositionStrip() noexcept { return positionStrip; }
     void setEnabledOutputChannels (int numOutputs, const juce::BigInteger& ticked);
 
-    // Audio device and outputs (src/app)
-    class AudioSettingsPage;
+    // Audio device and outputs (src/app/AudioDeviceService)
     class SettingsWindow;
     class SettingsPanel;
     void openSettingsWindow();
@@ -189,12 +191,12 @@ public:
     void enableAllOutputChannels();
     void rebuildOutputChannelToggles();
     void updateAudioDeviceStatus();
-    void audioDriverTypeChanged();
-    void audioOutputDeviceChanged();
-    void outputToggleClicked();
+    void audioDriverTypeChanged (int index);
+    void audioOutputDeviceChanged (int index);
+    void outputToggleClicked (int index, bool ticked);
     void handOutputTogglesToAudioThread();   // the ticked toggles become the outputs the callback plays
-    int getNumOutputToggles() const noexcept { return outputChannelToggles.size(); }
-    juce::ToggleButton* getOutputToggle (int index) const noexcept { return outputChannelToggles[index]; }
+    int getNumOutputToggles() const noexcept { return audioDevices.getNumOutputs(); }
+    AudioDeviceService& getAudioDevices() noexcept { return audioDevices; }
     double getSongPositionSeconds() const;
     float getOutputPeakLeft() const noexcept { return audioEngine.getOutputPeakLeft(); }
     float getOutputPeakRight() const noexcept { return audioEngine.getOutputPeakRight(); }
@@ -280,7 +282,7 @@ public:
     void updateVideoButtons();
     //==================================================================================
     // Read-only views used by tests and by the other windows.
-    int getAudioStatus() const noexcept { return audioStatus; }
+    int getAudioStatus() const noexcept { return audioDevices.getAudioStatus(); }
     bool isSongPlaying() const noexcept { return showPlayer.isPlaying(); }
     juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
     juce::ApplicationProperties& getApplicationProperties() noexcept { return applicationProperties; }
@@ -428,15 +430,9 @@ private:
                          setlistPanelArea, trackPanelArea, midiLightingPanelArea,
                          audioLoudnessCardArea, performanceAdjustmentsCardArea, trackOptionsCardArea,
                          programChangeCardArea, automationRecordingCardArea, lightingCueCardArea, notesPanelArea;
-    int audioStatus = 2;
     int midiStatus = 0;
-    juce::uint32 lastStatusPollMs = 0;
-    int statusPollCount = 0;
 
     // Header and track-info texts
-    bool durationScanRunning = false;
-    bool durationRescanRequested = false;
-    DurationScanner durationScanner;   // one scan thread at a time; joined at shut-down
     PositionStrip positionStrip { setlistModel, startEndEditor };
 
 public:
@@ -462,12 +458,9 @@ private:
     std::unique_ptr<TransportComponent> transportComponent;
 
     // Audio outputs
-    juce::Label audioOutputsLabel;
-    juce::TextButton outputTestButton { "Test" };
-    juce::ComboBox outputSelector;   // never filled or shown
-    juce::OwnedArray<juce::ToggleButton> outputChannelToggles;
-    bool outputTogglesBuilt = false;
-    juce::BigInteger enabledOutputChannels;
+
+    // Device lists, status and the output mask; after what it hands to the audio thread
+    AudioDeviceService audioDevices { deviceManager, audioEngine.getOutputSelection(), audioEngine.getTestToneRequest() };
 
     // Legacy MIDI and lighting setting editors (placed on the lighting route page)
     juce::Label lightingTypeLabel, lightingChannelLabel, dazodMidiChannelLabel, noteVelocityLabel,
@@ -483,30 +476,18 @@ private:
     juce::Slider songGainSlider;
     juce::TextEditor targetLufsField;
     juce::TextButton analyseTrackButton { "Analyse Track" }, analysePlaylistButton { "Analyse Playlist" };
-    bool playlistLoudnessAnalysisRunning = false;
-    std::atomic<bool> playlistLoudnessCancelRequested { false };
     juce::ToggleButton peakSafeLimiterToggle { "Peak Safe Limiter" };
     juce::Label measuredLufsLabel;
 
-    // Loudness analysis reads with its own readers, in every format the show plays; its
-    // threads are joined at shut-down (src/playback/MainComponentAnalysis.cpp)
-    std::shared_ptr<juce::AudioFormatManager> analysisFormats { makeDazodAudioFormatManager() };
-    LoudnessAnalysisRunner loudnessRunner { makeMediaAudioReaderFactory (analysisFormats) };
-    void showMeasurementResult (const LoudnessJobResult& result, float targetLufs);
-    void showPlaylistLoudnessItemProgress (int k, int total, bool multitrack);
-    void showPlaylistLoudnessProgress (const std::vector<LoudnessJobResult>& results, double targetLufs,
-                                       bool cancelled, int processed, int total);
-    int findAnalysedSongRow (const LoudnessJobResult& result) const;
-    void applySongAutoLevel (int row, float targetLufs, double measuredLufs);
-    friend class LoudnessAnalysisTestAccess;
+    // Loudness analysis and the duration scan; their threads are joined at shut-down. The
+    // view (src/playback/MainComponentAnalysis.cpp) puts what they report on the controls and
+    // outlives them.
+    std::unique_ptr<SongAnalysis::Listener> songAnalysisView;
+    SongAnalysis songAnalysis { setlistModel };
+    void connectSongAnalysis();
 
     DazodLookAndFeel dazodLookAndFeel;
 
-    // Audio device selectors of the Audio settings page
-    juce::Label audioDriverTypeLabel, audioOutputDeviceLabel, deviceStatusTitleLabel, deviceStatusLabel;
-    juce::ComboBox audioDriverTypeSelector, audioOutputDeviceSelector;
-    juce::TextButton asioControlPanelButton { "ASIO Control Panel" };
-    bool deviceListRefreshInProgress = false;
     LegacyMidiDeviceSelector notesMidiOutputSelector;
     std::unique_ptr<juce::MidiOutput> notesMidiOutput;
 
@@ -546,7 +527,6 @@ private:
     void fillLegacyMidiDeviceSelector (LegacyMidiDeviceSelector&, bool inputs);
     void confirmClearPlaylist();
     void playOutputTestTone();
-    void layOutAudioSettingsPage();
     void resetSelectedSongKey();
     void openAudioDeviceControlPanel();
     void updateLightingTypeFields();

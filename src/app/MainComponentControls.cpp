@@ -246,7 +246,7 @@ void MainComponent::configureControls()
     midiDestinationSelector.setTextWhenNoChoicesAvailable ("No MIDI output routes");
     midiDestinationSelector.onChange = [this]
     {
-        if (! deviceListRefreshInProgress)
+        if (! audioDevices.isRefreshingDeviceLists())
             updateMidiEventHints();
     };
     setUpNumberField (programChangeField, 3, {});
@@ -355,26 +355,6 @@ void MainComponent::configureControls()
     setUpLabel (audioStatusLabel, {}, juce::Justification::centredRight, 0.58f, juce::Font (12.5f));
     setUpLabel (playStateLabel, {}, juce::Justification::centredRight, 0.58f, juce::Font (12.5f));
     midiStatusLabel.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
-
-    // Controls lent to the Audio settings page
-    setUpLabel (audioDriverTypeLabel, "Audio Driver Type:", juce::Justification::centredLeft);
-    audioDriverTypeSelector.onChange = [this]
-    {
-        if (! deviceListRefreshInProgress)
-            audioDriverTypeChanged();
-    };
-    setUpLabel (audioOutputDeviceLabel, "Audio Output Device:", juce::Justification::centredLeft);
-    audioOutputDeviceSelector.onChange = [this]
-    {
-        if (! deviceListRefreshInProgress)
-            audioOutputDeviceChanged();
-    };
-    setUpLabel (deviceStatusTitleLabel, "Device Status:", juce::Justification::centredLeft);
-    setUpLabel (deviceStatusLabel, {}, juce::Justification::centredLeft, 0.86f);
-    asioControlPanelButton.setTooltip ("Open the selected ASIO driver's advanced control panel.");
-    asioControlPanelButton.onClick = [this] { openAudioDeviceControlPanel(); };
-    setUpLabel (audioOutputsLabel, "Audio Outputs:", juce::Justification::centredLeft);
-    outputTestButton.onClick = [this] { playOutputTestTone(); };
 
     // Legacy MIDI and lighting settings
     fillLegacyMidiDeviceSelector (dazodMidiOutputSelector, false);

@@ -50,9 +50,25 @@ void MainComponent::retireOldPlayers (std::unique_ptr<juce::AudioFormatReaderSou
 
 //==================================================================================
 // Audio device and outputs (AudioDeviceService)
+void MainComponent::refreshDriverTypeList() { audioDevices.refreshDriverTypeList(); }
+void MainComponent::refreshOutputDeviceList() { audioDevices.refreshOutputDeviceList(); }
+void MainComponent::enableAllOutputChannels() { audioDevices.enableAllOutputChannels(); }
+void MainComponent::rebuildOutputChannelToggles() { audioDevices.rebuildOutputChannels(); }
+void MainComponent::updateAudioDeviceStatus() { audioDevices.updateAudioDeviceStatus(); }
+void MainComponent::audioDriverTypeChanged (int index) { audioDevices.audioDriverTypeChanged (index); }
+void MainComponent::audioOutputDeviceChanged (int index) { audioDevices.audioOutputDeviceChanged (index); }
+void MainComponent::outputToggleClicked (int index, bool ticked) { audioDevices.setOutputTicked (index, ticked); }
+void MainComponent::handOutputTogglesToAudioThread() { audioDevices.handOutputTogglesToAudioThread(); }
+void MainComponent::setEnabledOutputChannels (int numOutputs, const juce::BigInteger& ticked) { audioDevices.setEnabledOutputChannels (numOutputs, ticked); }
+void MainComponent::openAudioDeviceControlPanel() { audioDevices.openAudioDeviceControlPanel(); }
+void MainComponent::playOutputTestTone() { audioDevices.playOutputTestTone(); }
 
 //==================================================================================
 // Analysis and durations (SongAnalysis)
+void MainComponent::analyseSelectedTrackLoudness() { songAnalysis.analyseSelectedTrack (targetLufsField.getText().getFloatValue()); }
+void MainComponent::analysePlaylistLoudness() { songAnalysis.analysePlaylist (targetLufsField.getText().getDoubleValue()); }
+void MainComponent::scanMissingDurations() { songAnalysis.scanMissingDurations(); }
+void MainComponent::applyScannedDurations (const std::vector<DurationScanResult>& results) { songAnalysis.applyScannedDurations (results); }
 
 //==================================================================================
 // Start / End and section markers (StartEndEditor)

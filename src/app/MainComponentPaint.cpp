@@ -89,7 +89,7 @@ void MainComponent::drawHeader (juce::Graphics& g)
             juce::String setTime;
             if (playlist.isEmpty())
                 setTime = "Set Time: 0:00";
-            else if (durationScanRunning || hasItemsNeedingDurationScan())
+            else if (songAnalysis.isDurationScanRunning() || hasItemsNeedingDurationScan())
                 setTime = "Set Time: Calculating...";
             else
             {
@@ -110,7 +110,7 @@ void MainComponent::drawHeader (juce::Graphics& g)
     }
 
     g.setFont (juce::Font (12.5f));
-    drawHeaderStatusPill (g, area, "Audio", audioStatus, "Unavailable");
+    drawHeaderStatusPill (g, area, "Audio", audioDevices.getAudioStatus(), "Unavailable");
     if (area.getWidth() > 75)
         drawHeaderStatusPill (g, area, "MIDI", midiStatus, "Missing");
 }

@@ -100,9 +100,7 @@ void MainComponent::transferApplicationSettings (bool toMembers)
     {
         s.mixer = mixerController.getGlobalSettings();
 
-        s.outputChannelMask.clear();
-        for (auto* toggle : outputChannelToggles)
-            s.outputChannelMask << (toggle->getToggleState() ? "1" : "0");
+        s.outputChannelMask = audioDevices.getOutputMaskText();
     }
 
     // The audio and MIDI threads look routes up under the MIDI output lock.

@@ -1,5 +1,4 @@
 #include "app/MainComponent.h"
-#include "app/AudioSettingsPage.h"
 #include "app/SettingsWindow.h"
 
 void MainComponent::openSettingsWindow()
@@ -18,31 +17,4 @@ void MainComponent::openSettingsWindow()
     settingsWindow->centreWithSize (900, 650);
     settingsWindow->setVisible (true);
     settingsWindow->toFront (true);
-}
-
-namespace
-{
-MainComponent::AudioSettingsPage* findAudioSettingsPage (juce::Component& root)
-{
-    for (auto* child : root.getChildren())
-    {
-        if (auto* page = dynamic_cast<MainComponent::AudioSettingsPage*> (child))
-            return page;
-        if (auto* page = findAudioSettingsPage (*child))
-            return page;
-    }
-    return nullptr;
-}
-} // namespace
-
-void MainComponent::layOutAudioSettingsPage()
-{
-    if (settingsWindow == nullptr)
-        return;
-
-    if (auto* page = findAudioSettingsPage (*settingsWindow))
-    {
-        page->resized();
-        page->repaint();
-    }
 }

@@ -20,12 +20,12 @@ void MainComponent::timerCallback()
 
     pollIntermissionPlayer();
 
-    if (! durationScanRunning && hasItemsNeedingDurationScan())
+    if (! songAnalysis.isDurationScanRunning() && hasItemsNeedingDurationScan())
         scanMissingDurations();
 
     setlistFiles.tick (now);
 
-    if (millisecondsSince (now, lastStatusPollMs) >= 33)
+    if (audioDevices.isStatusPollDue (now))
         pollStatus (now);
 
     if (! showPlayer.isPlaying())
@@ -50,10 +50,7 @@ void MainComponent::timerCallback()
 
 void MainComponent::pollStatus (juce::uint32 now)
 {
-    lastStatusPollMs = now;
-    ++statusPollCount;
-
-    const int newAudioStatus = deviceManager.getCurrentAudioDevice() != nullptr ? 1 : 2;
+    const bool audioStatusChanged = audioDevices.pollStatus (now);
 
     int newMidiStatus = 0;
     const std::vector<NamedMidiRoute>* lists[] = { &namedInputRoutes, &namedOutputRoutes, &namedNoteRoutes, &namedLightingRoutes };
@@ -68,9 +65,8 @@ void MainComponent::pollStatus (juce::uint32 now)
                     newMidiStatus = 1;
             }
 
-    if (newAudioStatus != audioStatus || newMidiStatus != midiStatus)
+    if (audioStatusChanged || newMidiStatus != midiStatus)
     {
-        audioStatus = newAudioStatus;
         midiStatus = newMidiStatus;
         repaint (0, 0, getWidth(), 64);
     }

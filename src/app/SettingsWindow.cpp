@@ -28,7 +28,7 @@ MainComponent::SettingsPanel::SettingsPanel (MainComponent& ownerToUse)
     : owner (ownerToUse)
 {
     addAndMakeVisible (tabs);
-    tabs.addTab ("Audio", tabColour, new AudioSettingsPage (owner), true);
+    tabs.addTab ("Audio", tabColour, new AudioSettingsPage (owner.audioDevices), true);
 }
 
 void MainComponent::SettingsPanel::paint (juce::Graphics& g)

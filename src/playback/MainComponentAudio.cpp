@@ -10,7 +10,6 @@ void MainComponent::prepareToPlay (int samplesPerBlockExpected, double sampleRat
     juce::MessageManager::callAsync ([weakThis]
     {
         if (auto* self = weakThis.get())
-            if (! self->outputTogglesBuilt && self->deviceManager.getCurrentAudioDevice() != nullptr)
-                self->rebuildOutputChannelToggles();
+            self->audioDevices.rebuildOutputChannelsIfMissing();
     });
 }

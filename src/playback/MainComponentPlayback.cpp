@@ -113,8 +113,3 @@ void MainComponent::songEndContinued()
     updateAfterSongButton();
 }
 
-void MainComponent::setEnabledOutputChannels (int numOutputs, const juce::BigInteger& ticked)
-{
-    enabledOutputChannels = ticked;
-    audioEngine.publishOutputs (numOutputs, ticked);
-}

@@ -80,10 +80,12 @@ public:
 
     // The ticked outputs as the audio thread sees them from its next block on.
     void publishOutputs (int numOutputs, const juce::BigInteger& ticked) noexcept { outputSelection.publish (numOutputs, ticked); }
+    OutputChannelSelection& getOutputSelection() noexcept { return outputSelection; }
 
     // The test tone plays on the ticked outputs while requested.
     void setTestToneRequested (bool on) noexcept { testToneActive.store (on); }
     bool isTestToneRequested() const noexcept { return testToneActive.load(); }
+    std::atomic<bool>& getTestToneRequest() noexcept { return testToneActive; }
 
     // Meters: written by the audio thread, read by the screen.
     float getOutputPeakLeft() const noexcept { return outputPeakLeft.load(); }

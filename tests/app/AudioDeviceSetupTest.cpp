@@ -17,11 +17,11 @@ void pump (int ms)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
 
-MainComponent::AudioSettingsPage* findPage (juce::Component& root)
+AudioSettingsPage* findPage (juce::Component& root)
 {
     for (auto* child : root.getChildren())
     {
-        if (auto* page = dynamic_cast<MainComponent::AudioSettingsPage*> (child))
+        if (auto* page = dynamic_cast<AudioSettingsPage*> (child))
             return page;
         if (auto* page = findPage (*child))
             return page;
@@ -158,24 +158,26 @@ protected:
 TEST_F (AudioDeviceWithoutServer, TheSelectorsOfferAlsaAndJackAndTheStatusFollowsTheDevice)
 {
     MainComponent mc;
-    MainScreenTestAccess access (mc);
+    AudioSettingsPage page (mc.getAudioDevices());
 
-    const auto types = itemTexts (access.audioDriverTypeSelector());
+    const auto types = itemTexts (page.getDriverTypeSelector());
     EXPECT_TRUE (types.contains ("ALSA"));
     EXPECT_TRUE (types.contains ("JACK"));
-    EXPECT_FALSE (access.controlPanelButton().isVisible());
+    EXPECT_FALSE (page.getControlPanelButton().isVisible());
 
     if (auto* device = mc.getDeviceManager().getCurrentAudioDevice())
     {
-        EXPECT_EQ (access.deviceStatusText(), formatAudioDeviceStatus (device->getCurrentSampleRate(),
-                                                                       device->getCurrentBufferSizeSamples(),
-                                                                       device->getXRunCount()));
+        EXPECT_EQ (page.getDeviceStatusText(), formatAudioDeviceStatus (device->getCurrentSampleRate(),
+                                                                        device->getCurrentBufferSizeSamples(),
+                                                                        device->getXRunCount()));
         EXPECT_EQ (mc.getNumOutputToggles(), device->getOutputChannelNames().size());
+        EXPECT_EQ (page.getNumOutputToggles(), device->getOutputChannelNames().size());
     }
     else
     {
-        EXPECT_EQ (access.deviceStatusText(), "No audio device open");
+        EXPECT_EQ (page.getDeviceStatusText(), "No audio device open");
         EXPECT_EQ (mc.getNumOutputToggles(), 0);
+        EXPECT_EQ (page.getNumOutputToggles(), 0);
     }
 }
 
@@ -191,9 +193,9 @@ TEST_F (AudioDeviceWithoutServer, TheSettingsWindowOpensOnceAndHostsTheDeviceCon
     EXPECT_FALSE (window->isResizable());
     auto* page = findPage (*window);
     ASSERT_NE (page, nullptr);
-    EXPECT_EQ (access.audioDriverTypeSelector().getParentComponent(), page);
-    EXPECT_EQ (access.outputTestButton().getParentComponent(), page);
-    EXPECT_TRUE (access.outputTestButton().isVisible());
+    EXPECT_EQ (page->getDriverTypeSelector().getParentComponent(), page);
+    EXPECT_EQ (page->getTestButton().getParentComponent(), page);
+    EXPECT_TRUE (page->getTestButton().isVisible());
 
     // A second press raises the same window with the same page.
     window->setBounds (10, 10, 300, 200);
@@ -202,11 +204,20 @@ TEST_F (AudioDeviceWithoutServer, TheSettingsWindowOpensOnceAndHostsTheDeviceCon
     EXPECT_EQ (findPage (*window), page);
     EXPECT_EQ (window->getWidth(), 900);
 
-    // Closing hands the controls back to the main component, which keeps them.
+    // Closing takes the page and its controls; the device state stays with the service, and
+    // the next page shows it again.
+    const auto statusShown = page->getDeviceStatusText();
+    const int togglesShown = page->getNumOutputToggles();
     window->closeButtonPressed();
     pump (50);
     EXPECT_EQ (access.settingsWindow(), nullptr);
-    EXPECT_EQ (access.audioDriverTypeSelector().getParentComponent(), nullptr);
+    EXPECT_EQ (mc.getAudioDevices().getDeviceStatusText(), statusShown);
+    EXPECT_EQ (mc.getNumOutputToggles(), togglesShown);
+    mc.openSettingsWindow();
+    page = findPage (*access.settingsWindow());
+    ASSERT_NE (page, nullptr);
+    EXPECT_EQ (page->getDeviceStatusText(), statusShown);
+    EXPECT_EQ (page->getNumOutputToggles(), togglesShown);
 }
 
 //==============================================================================
@@ -229,70 +240,72 @@ TEST_F (AudioDeviceUnderJack, SwitchingDevicesRebuildsTheTogglesAndTheToneReache
     auto* device = mc.getDeviceManager().getCurrentAudioDevice();
     ASSERT_NE (device, nullptr) << "the JACK dummy device did not open";
 
-    EXPECT_EQ (access.audioDriverTypeSelector().getText(), "JACK");
-    // A device scan is a short-lived JACK client, which a heavily loaded server (sanitizer
-    // builds) can refuse; the list is filled again on every device change, so allow one refill.
-    if (! itemTexts (access.audioOutputDeviceSelector()).contains ("system"))
-        mc.refreshOutputDeviceList();
-    EXPECT_TRUE (itemTexts (access.audioOutputDeviceSelector()).contains ("system"));
-    EXPECT_EQ (access.audioOutputDeviceSelector().getText(), "system");
-    EXPECT_TRUE (access.deviceStatusText().startsWith ("48.0 kHz  |  512 samples (10.7 ms)  |  XRuns: "));
-
-    // Every output of the device is open; its toggles carry the port names, all ticked.
-    ASSERT_EQ (mc.getNumOutputToggles(), device->getOutputChannelNames().size());
-    ASSERT_GE (mc.getNumOutputToggles(), 2);
-    EXPECT_EQ (mc.getOutputToggle (0)->getButtonText(), device->getOutputChannelNames()[0]);
-    for (int i = 0; i < mc.getNumOutputToggles(); ++i)
-        EXPECT_TRUE (mc.getOutputToggle (i)->getToggleState()) << i;
-
     mc.openSettingsWindow();
     auto* page = findPage (*access.settingsWindow());
     ASSERT_NE (page, nullptr);
 
+    EXPECT_EQ (page->getDriverTypeSelector().getText(), "JACK");
+    // A device scan is a short-lived JACK client, which a heavily loaded server (sanitizer
+    // builds) can refuse; the list is filled again on every device change, so allow one refill.
+    if (! itemTexts (page->getOutputDeviceSelector()).contains ("system"))
+        mc.refreshOutputDeviceList();
+    EXPECT_TRUE (itemTexts (page->getOutputDeviceSelector()).contains ("system"));
+    EXPECT_EQ (page->getOutputDeviceSelector().getText(), "system");
+    EXPECT_TRUE (page->getDeviceStatusText().startsWith ("48.0 kHz  |  512 samples (10.7 ms)  |  XRuns: "));
+
+    // Every output of the device is open; its toggles carry the port names, all ticked.
+    ASSERT_EQ (mc.getNumOutputToggles(), device->getOutputChannelNames().size());
+    ASSERT_EQ (page->getNumOutputToggles(), mc.getNumOutputToggles());
+    ASSERT_GE (mc.getNumOutputToggles(), 2);
+    EXPECT_EQ (page->getOutputToggle (0)->getButtonText(), device->getOutputChannelNames()[0]);
+    for (int i = 0; i < mc.getNumOutputToggles(); ++i)
+        EXPECT_TRUE (page->getOutputToggle (i)->getToggleState()) << i;
+
     // Output 2 is switched off before the device changes.
-    mc.getOutputToggle (1)->setToggleState (false, juce::sendNotificationSync);
-    EXPECT_FALSE (mc.getOutputToggle (1)->getToggleState());
+    page->getOutputToggle (1)->setToggleState (false, juce::sendNotificationSync);
+    EXPECT_FALSE (page->getOutputToggle (1)->getToggleState());
 
     // A second output device with four inputs appears: the sink that listens to what we send.
     JackSink sink ("dazodsink", 4);
     ASSERT_TRUE (sink.isOpen());
     mc.refreshOutputDeviceList();
-    const auto devices = itemTexts (access.audioOutputDeviceSelector());
+    const auto devices = itemTexts (page->getOutputDeviceSelector());
     const int sinkIndex = devices.indexOf (sink.getName());
     ASSERT_GE (sinkIndex, 0) << devices.joinIntoString (", ");
-    access.audioOutputDeviceSelector().setSelectedItemIndex (sinkIndex, juce::sendNotificationSync);
+    page->getOutputDeviceSelector().setSelectedItemIndex (sinkIndex, juce::sendNotificationSync);
 
     device = mc.getDeviceManager().getCurrentAudioDevice();
     ASSERT_NE (device, nullptr);
     EXPECT_EQ (device->getName(), sink.getName());
     EXPECT_EQ (mc.getDeviceManager().getAudioDeviceSetup().outputChannels.countNumberOfSetBits(), 4);
     ASSERT_EQ (mc.getNumOutputToggles(), 4);
+    ASSERT_EQ (page->getNumOutputToggles(), 4);
     // JACK lists a client's ports in no fixed order: toggle i is the device's output i,
     // whichever sink port that is.
     std::array<int, 4> portOfToggle {};
     juce::StringArray seen;
     for (int i = 0; i < 4; ++i)
     {
-        const auto text = mc.getOutputToggle (i)->getButtonText();
+        const auto text = page->getOutputToggle (i)->getButtonText();
         EXPECT_EQ (text, device->getOutputChannelNames()[i]);
         ASSERT_TRUE (text.startsWith ("monitor_")) << text;
         portOfToggle[(size_t) i] = text.fromFirstOccurrenceOf ("_", false, false).getIntValue() - 1;
         ASSERT_TRUE (portOfToggle[(size_t) i] >= 0 && portOfToggle[(size_t) i] < 4) << text;
         seen.addIfNotAlreadyThere (text);
-        EXPECT_EQ (mc.getOutputToggle (i)->getParentComponent(), page) << "the open page took toggle " << i;
+        EXPECT_EQ (page->getOutputToggle (i)->getParentComponent(), page) << "the open page took toggle " << i;
     }
     EXPECT_EQ (seen.size(), 4);
-    EXPECT_TRUE (mc.getOutputToggle (0)->getToggleState());
-    EXPECT_FALSE (mc.getOutputToggle (1)->getToggleState());   // kept from the old toggle
-    EXPECT_TRUE (mc.getOutputToggle (2)->getToggleState());    // new outputs are active, so ticked
-    EXPECT_TRUE (mc.getOutputToggle (3)->getToggleState());
-    EXPECT_EQ (access.audioOutputDeviceSelector().getText(), sink.getName());
+    EXPECT_TRUE (page->getOutputToggle (0)->getToggleState());
+    EXPECT_FALSE (page->getOutputToggle (1)->getToggleState());   // kept from the old toggle
+    EXPECT_TRUE (page->getOutputToggle (2)->getToggleState());    // new outputs are active, so ticked
+    EXPECT_TRUE (page->getOutputToggle (3)->getToggleState());
+    EXPECT_EQ (page->getOutputDeviceSelector().getText(), sink.getName());
 
     // The test tone: heard on the ticked outputs only, and over by itself.
     pump (100);
     sink.resetPeaks();
-    access.outputTestButton().onClick();
-    access.outputTestButton().onClick();   // a second press while it sounds changes nothing
+    page->getTestButton().onClick();
+    page->getTestButton().onClick();   // a second press while it sounds changes nothing
     for (int i = 0; i < 200 && access.testToneActive(); ++i)
         pump (10);
     EXPECT_FALSE (access.testToneActive());
@@ -314,10 +327,10 @@ TEST_F (AudioDeviceUnderJack, SwitchingDevicesRebuildsTheTogglesAndTheToneReache
 TEST_F (AudioDeviceUnderJack, ChangingTheDriverTypeReopensAndRebuilds)
 {
     MainComponent mc;
-    MainScreenTestAccess access (mc);
     ASSERT_NE (mc.getDeviceManager().getCurrentAudioDevice(), nullptr);
+    AudioSettingsPage page (mc.getAudioDevices());
 
-    auto& types = access.audioDriverTypeSelector();
+    auto& types = page.getDriverTypeSelector();
     const auto names = itemTexts (types);
     ASSERT_TRUE (names.contains ("ALSA"));
 
@@ -329,7 +342,7 @@ TEST_F (AudioDeviceUnderJack, ChangingTheDriverTypeReopensAndRebuilds)
     else
     {
         EXPECT_EQ (mc.getNumOutputToggles(), 0);
-        EXPECT_EQ (access.deviceStatusText(), "No audio device open");
+        EXPECT_EQ (page.getDeviceStatusText(), "No audio device open");
     }
 
     types.setSelectedItemIndex (names.indexOf ("JACK"), juce::sendNotificationSync);
@@ -338,5 +351,142 @@ TEST_F (AudioDeviceUnderJack, ChangingTheDriverTypeReopensAndRebuilds)
     EXPECT_EQ (device->getTypeName(), "JACK");
     EXPECT_EQ (types.getText(), "JACK");
     EXPECT_EQ (mc.getNumOutputToggles(), device->getOutputChannelNames().size());
-    EXPECT_TRUE (access.deviceStatusText().startsWith ("48.0 kHz"));
+    EXPECT_TRUE (page.getDeviceStatusText().startsWith ("48.0 kHz"));
+}
+
+//==============================================================================
+// The device service alone, on a device manager of its own.
+namespace
+{
+struct RecordingDeviceListener : AudioDeviceService::Listener
+{
+    void deviceListsChanged() override { ++lists; }
+    void outputsChanged() override { ++outputs; }
+    void deviceStatusChanged() override { ++status; }
+    int lists = 0, outputs = 0, status = 0;
+};
+
+struct StandaloneDevices
+{
+    juce::AudioDeviceManager manager;
+    OutputChannelSelection selection;
+    std::atomic<bool> toneRequest { false };
+    AudioDeviceService service { manager, selection, toneRequest };
+    RecordingDeviceListener heard;
+    int settingsSaves = 0;
+
+    StandaloneDevices()
+    {
+        service.addListener (&heard);
+        service.onSettingsChanged = [this] { ++settingsSaves; };
+    }
+    ~StandaloneDevices() { manager.closeAudioDevice(); }
+
+    // What the device manager opened with, as the construction of the screen sets it up.
+    void setUp()
+    {
+        service.refreshDriverTypeList();
+        service.refreshOutputDeviceList();
+        service.enableAllOutputChannels();
+        service.rebuildOutputChannels();
+    }
+};
+} // namespace
+
+TEST_F (AudioDeviceWithoutServer, TheServiceAloneReportsNoDeviceAndHandsOverWhatItIsGiven)
+{
+    StandaloneDevices d;   // no device opened
+    d.setUp();
+
+    EXPECT_TRUE (d.service.getDriverTypeNames().contains ("ALSA"));
+    EXPECT_TRUE (d.service.getDriverTypeNames().contains ("JACK"));
+    EXPECT_EQ (d.service.getOutputDeviceNames(), juce::StringArray ("No audio driver selected"));
+    EXPECT_EQ (d.service.getCurrentOutputDeviceIndex(), 0);
+    EXPECT_EQ (d.service.getDeviceStatusText(), "No audio device open");
+    EXPECT_FALSE (d.service.isControlPanelAvailable());
+    EXPECT_EQ (d.service.getNumOutputs(), 0);
+    EXPECT_EQ (d.service.getOutputMaskText(), "");
+    EXPECT_EQ (d.selection.read().numToggles, 0);
+    EXPECT_EQ (d.heard.lists, 2);
+    EXPECT_EQ (d.heard.outputs, 1);
+    EXPECT_EQ (d.settingsSaves, 0) << "setting up is no user change";
+
+    // A mask handed over directly reaches the audio thread's view as it is.
+    juce::BigInteger firstAndThird;
+    firstAndThird.setBit (0);
+    firstAndThird.setBit (2);
+    d.service.setEnabledOutputChannels (4, firstAndThird);
+    const auto outputs = d.selection.read();
+    EXPECT_EQ (outputs.numToggles, 4);
+    for (int ch = 0; ch < 5; ++ch)
+        EXPECT_EQ (outputs.isTicked (ch), ch == 0 || ch == 2) << ch;
+    EXPECT_EQ (d.service.getEnabledOutputChannels(), firstAndThird);
+
+    // The status poll: due 33 ms after the last one; with no device the status stays 2.
+    struct Poll { juce::uint32 now; bool due; };
+    for (auto [now, due] : { Poll { 20, false }, Poll { 32, false }, Poll { 33, true } })
+        EXPECT_EQ (d.service.isStatusPollDue (now), due) << now;
+    EXPECT_FALSE (d.service.pollStatus (33));
+    EXPECT_EQ (d.service.getAudioStatus(), 2);
+    EXPECT_EQ (d.service.getStatusPollCount(), 1);
+    EXPECT_FALSE (d.service.isStatusPollDue (65));
+    EXPECT_TRUE (d.service.isStatusPollDue (66));
+
+    // The tone request is raised once and lowered by itself.
+    d.service.playOutputTestTone();
+    EXPECT_TRUE (d.toneRequest.load());
+    d.service.playOutputTestTone();
+    for (int i = 0; i < 200 && d.toneRequest.load(); ++i)
+        pump (10);
+    EXPECT_FALSE (d.toneRequest.load());
+}
+
+TEST_F (AudioDeviceUnderJack, TheServiceAloneListsTheDeviceAndHandsTheTickedOutputsOver)
+{
+    StandaloneDevices d;
+    ASSERT_EQ (d.manager.initialise (0, 2, nullptr, true), juce::String());
+    auto* device = d.manager.getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr) << "the JACK dummy device did not open";
+    d.setUp();
+
+    const auto& types = d.service.getDriverTypeNames();
+    ASSERT_TRUE (juce::isPositiveAndBelow (d.service.getCurrentDriverTypeIndex(), types.size()));
+    EXPECT_EQ (types[d.service.getCurrentDriverTypeIndex()], "JACK");
+    if (! d.service.getOutputDeviceNames().contains ("system"))   // a refused scan, as above
+        d.service.refreshOutputDeviceList();
+    EXPECT_EQ (d.service.getOutputDeviceNames()[d.service.getCurrentOutputDeviceIndex()], "system");
+    EXPECT_TRUE (d.service.getDeviceStatusText().startsWith ("48.0 kHz  |  512 samples (10.7 ms)  |  XRuns: "));
+
+    // Every output open and ticked, and the audio thread sees them all.
+    const int n = device->getOutputChannelNames().size();
+    ASSERT_GE (n, 2);
+    ASSERT_EQ (d.service.getNumOutputs(), n);
+    EXPECT_EQ (d.service.getOutputName (0), device->getOutputChannelNames()[0]);
+    EXPECT_EQ (d.service.getOutputMaskText(), juce::String::repeatedString ("1", n));
+    EXPECT_EQ (d.selection.read().numToggles, n);
+    EXPECT_TRUE (d.selection.read().isTicked (n - 1));
+
+    // Unticking output 2 is handed over and stored; the page's state survives a rebuild.
+    d.service.setOutputTicked (1, false);
+    EXPECT_FALSE (d.selection.read().isTicked (1));
+    EXPECT_TRUE (d.selection.read().isTicked (0));
+    EXPECT_EQ (d.service.getOutputMaskText(), "10" + juce::String::repeatedString ("1", n - 2));
+    EXPECT_EQ (d.settingsSaves, 1);
+    d.service.rebuildOutputChannels();
+    EXPECT_FALSE (d.service.isOutputTicked (1));
+    EXPECT_FALSE (d.selection.read().isTicked (1));
+
+    // The header's status poll sees the open device.
+    EXPECT_TRUE (d.service.pollStatus (100));
+    EXPECT_EQ (d.service.getAudioStatus(), 1);
+    EXPECT_FALSE (d.service.pollStatus (200));
+
+    // A page opened now shows that state, and hears the next rebuild.
+    AudioSettingsPage page (d.service);
+    ASSERT_EQ (page.getNumOutputToggles(), n);
+    EXPECT_FALSE (page.getOutputToggle (1)->getToggleState());
+    EXPECT_EQ (page.getDriverTypeSelector().getText(), "JACK");
+    page.getOutputToggle (1)->setToggleState (true, juce::sendNotificationSync);
+    EXPECT_TRUE (d.selection.read().isTicked (1));
+    EXPECT_EQ (d.settingsSaves, 2);
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "app/AudioSettingsPage.h"
 #include "support/MainScreenTestAccess.h"
 
 namespace
@@ -80,10 +81,11 @@ TEST (MainScreenControls, PressingTestTwiceSoundsOneToneThatEnds)
 {
     MainComponent main;
     MainScreenTestAccess access (main);
+    AudioSettingsPage page (main.getAudioDevices());
 
-    press (access.outputTestButton());
+    press (page.getTestButton());
     EXPECT_TRUE (access.testToneActive());
-    press (access.outputTestButton());
+    press (page.getTestButton());
     EXPECT_TRUE (access.testToneActive());
 
     // The tone ends by itself; allow the message loop plenty of time.
@@ -96,8 +98,8 @@ TEST (MainScreenControls, TestToneEndingAfterTheComponentIsGoneDoesNothing)
 {
     {
         MainComponent main;
-        MainScreenTestAccess access (main);
-        press (access.outputTestButton());
+        AudioSettingsPage page (main.getAudioDevices());
+        press (page.getTestButton());
     }
     juce::MessageManager::getInstance()->runDispatchLoopUntil (700);
     SUCCEED();

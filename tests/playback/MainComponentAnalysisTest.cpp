@@ -11,6 +11,7 @@
 #include "support/MediaFixtures.h"
 #include "AnalysisTestSignals.h"
 #include "support/MessagePump.h"
+#include "support/MainScreenTestAccess.h"
 
 #include <condition_variable>
 #include <cstdlib>
@@ -19,27 +20,31 @@
 // Analyse Track and Analyse Playlist as the main screen runs them: the buttons, the texts,
 // the auto level written into the right songs, cancel, and shut-down during an analysis.
 
-class LoudnessAnalysisTestAccess
+// The screen's loudness controls, and the analysis behind them through its own interface.
+class AnalysisScreen
 {
 public:
-    explicit LoudnessAnalysisTestAccess (MainComponent& c) : main (c) {}
+    explicit AnalysisScreen (MainComponent& c) : main (c), screen (c) {}
 
-    void setTarget (const juce::String& text) { main.targetLufsField.setText (text, false); }
-    void clickAnalyseTrack() { main.analyseTrackButton.onClick(); }
-    void clickAnalysePlaylist() { main.analysePlaylistButton.onClick(); }
-    bool analyseTrackEnabled() const { return main.analyseTrackButton.isEnabled(); }
-    juce::String playlistButtonText() const { return main.analysePlaylistButton.getButtonText(); }
-    juce::String measuredText() const { return main.measuredLufsLabel.getText(); }
-    double sliderValue() const { return main.songGainSlider.getValue(); }
-    void moveSlider (double db) { main.songGainSlider.setValue (db, juce::sendNotificationSync); }
-    bool playlistRunning() const { return main.playlistLoudnessAnalysisRunning; }
-    void setPlayingRow (int row) { main.show.setPlayingIndex (row); }
-    float songGainLinear() const { return main.audioEngine.getSongGainLinear(); }
-    void setMeasureFunction (LoudnessAnalysisRunner::MeasureFunction f) { main.loudnessRunner.setMeasureFunction (std::move (f)); }
-    AudioReaderFactory analysisReaders() const { return makeMediaAudioReaderFactory (main.analysisFormats); }
+    void setTarget (const juce::String& text) { screen.targetLufsField().setText (text, false); }
+    void clickAnalyseTrack() { screen.analyseTrackButton().onClick(); }
+    void clickAnalysePlaylist() { screen.analysePlaylistButton().onClick(); }
+    bool analyseTrackEnabled() { return screen.analyseTrackButton().isEnabled(); }
+    juce::String playlistButtonText() { return screen.analysePlaylistButton().getButtonText(); }
+    juce::String measuredText() { return screen.measuredLufsLabel().getText(); }
+    double sliderValue() { return screen.volumeSlider().getValue(); }
+    void moveSlider (double db) { screen.volumeSlider().setValue (db, juce::sendNotificationSync); }
+    bool playlistRunning() const { return main.getSongAnalysis().isPlaylistAnalysisRunning(); }
+    void setPlayingRow (int row) { screen.setPlayingIndex (row); }
+    float songGainLinear() const { return screen.songGainLinear(); }
+    void setMeasureFunction (LoudnessAnalysisRunner::MeasureFunction f) { main.getSongAnalysis().setMeasureFunction (std::move (f)); }
+    AudioReaderFactory analysisReaders() const { return main.getSongAnalysis().getAnalysisReaders(); }
+    bool savedSetlistWritePending() const { return main.getSetlistFiles().isSavedSetlistWritePending(); }
+    juce::String pendingSetlistText() const { return main.getSetlistFiles().getPendingSetlistText(); }
 
 private:
     MainComponent& main;
+    MainScreenTestAccess screen;
 };
 
 using namespace analysistest;
@@ -113,7 +118,7 @@ protected:
         hasDisplay = prepareBareXServer();
         ::setenv ("JACK_DEFAULT_SERVER", "dazod-no-such-server", 1);
         mc = std::make_unique<MainComponent> (std::make_shared<ManualClock> (1000));
-        access = std::make_unique<LoudnessAnalysisTestAccess> (*mc);
+        access = std::make_unique<AnalysisScreen> (*mc);
     }
 
     void TearDown() override
@@ -167,7 +172,7 @@ protected:
     ScratchFolder scratch;
     MeasureGate gate;   // outlives the main component, whose threads it holds
     std::unique_ptr<MainComponent> mc;
-    std::unique_ptr<LoudnessAnalysisTestAccess> access;
+    std::unique_ptr<AnalysisScreen> access;
 };
 } // namespace
 

@@ -52,7 +52,7 @@ public:
         main.trackInfo.texts = { main.playlist[row].displayName, "Audio (WAV)", "44100 Hz", "2",
                                 "-14.2 LUFS", "Keys\tPC 12\nLights\tPC 4", "Single Cue 7" };
         main.getSetlistFiles().setCurrentSetName ("Friday Show");
-        main.audioStatus = 1;
+        main.audioDevices.audioStatus = 1;
         main.updateTimeDisplay();
     }
 
@@ -101,12 +101,11 @@ public:
     int lightingMidiChannel() const { return main.lightingMidiChannel; }
     int lightingCCNumber() const { return main.lightingCCNumber; }
     juce::Button& midiLightingTabButton() { return main.midiLightingTabButton; }
-    juce::Button& outputTestButton() { return main.outputTestButton; }
     juce::Button& afterSongButton() { return main.afterSongButton; }
     juce::Button& keyResetButton() { return main.keyResetButton; }
     juce::Component& songGainSlider() { return main.songGainSlider; }
     juce::Component& setLightingButton() { return main.setLightingButton; }
-    bool testToneActive() const { return main.audioEngine.isTestToneRequested(); }
+    bool testToneActive() const { return main.audioDevices.isTestToneRequested(); }
     juce::Array<PlaylistItem>& playlist() { return main.playlist; }
     int selectedRow() const { return main.getSelectedRow(); }
 
@@ -172,12 +171,15 @@ public:
     juce::Component* dropHint() { return &main.dropHintLabel; }
     juce::Component* list() { return &main.playlistBox; }
 
-    // The audio device controls of the Audio settings page
-    juce::ComboBox& audioDriverTypeSelector() { return main.audioDriverTypeSelector; }
-    juce::ComboBox& audioOutputDeviceSelector() { return main.audioOutputDeviceSelector; }
-    juce::String deviceStatusText() const { return main.deviceStatusLabel.getText(); }
-    juce::Button& controlPanelButton() { return main.asioControlPanelButton; }
     juce::DocumentWindow* settingsWindow() { return main.settingsWindow.get(); }
+
+    // The loudness controls and what the analyses change behind them
+    juce::TextEditor& targetLufsField() { return main.targetLufsField; }
+    juce::Button& analyseTrackButton() { return main.analyseTrackButton; }
+    juce::Button& analysePlaylistButton() { return main.analysePlaylistButton; }
+    juce::Label& measuredLufsLabel() { return main.measuredLufsLabel; }
+    juce::Slider& volumeSlider() { return main.songGainSlider; }
+    float songGainLinear() const { return main.audioEngine.getSongGainLinear(); }
 
 private:
     MainComponent& main;

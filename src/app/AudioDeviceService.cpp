@@ -1,0 +1,275 @@
+#include "app/AudioDeviceService.h"
+#include "app/AudioSettingsLayout.h"
+#include "app/MillisecondClock.h"
+
+// GCC 12 takes ListenerList's iterator bookkeeping for a dangling pointer.
+#if defined (__GNUC__) && ! defined (__clang__)
+ #pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
+
+AudioDeviceService::AudioDeviceService (juce::AudioDeviceManager& deviceManagerToUse,
+                                        OutputChannelSelection& outputSelectionToUse,
+                                        std::atomic<bool>& testToneRequest)
+    : deviceManager (deviceManagerToUse), outputSelection (outputSelectionToUse), testToneActive (testToneRequest)
+{
+}
+
+AudioDeviceService::~AudioDeviceService() = default;
+
+void AudioDeviceService::settingsChanged()
+{
+    if (onSettingsChanged != nullptr)
+        onSettingsChanged();
+}
+
+//==============================================================================
+void AudioDeviceService::refreshDriverTypeList()
+{
+    const juce::ScopedValueSetter<bool> refreshing (deviceListRefreshInProgress, true);
+
+    driverTypeNames.clear();
+    currentDriverTypeIndex = -1;
+    const auto& types = deviceManager.getAvailableDeviceTypes();
+    for (int i = 0; i < types.size(); ++i)
+        driverTypeNames.add (types[i]->getTypeName());
+
+    const auto current = deviceManager.getCurrentAudioDeviceType();
+    for (int i = 0; i < driverTypeNames.size(); ++i)
+        if (driverTypeNames[i] == current)
+            currentDriverTypeIndex = i;
+
+    listeners.call ([] (Listener& l) { l.deviceListsChanged(); });
+}
+
+void AudioDeviceService::refreshOutputDeviceList()
+{
+    const juce::ScopedValueSetter<bool> refreshing (deviceListRefreshInProgress, true);
+
+    outputDeviceNames.clear();
+    currentOutputDeviceIndex = -1;
+    if (auto* type = deviceManager.getCurrentDeviceTypeObject(); type != nullptr && deviceManager.getCurrentAudioDeviceType().isNotEmpty())
+    {
+        type->scanForDevices();
+        outputDeviceNames = type->getDeviceNames (false);
+        currentOutputDeviceIndex = outputDeviceNames.indexOf (deviceManager.getAudioDeviceSetup().outputDeviceName);
+    }
+    else
+    {
+        outputDeviceNames.add ("No audio driver selected");
+        currentOutputDeviceIndex = 0;
+    }
+
+    listeners.call ([] (Listener& l) { l.deviceListsChanged(); });
+}
+
+void AudioDeviceService::audioDriverTypeChanged (int index)
+{
+    if (deviceListRefreshInProgress)
+        return;
+
+    const auto& types = deviceManager.getAvailableDeviceTypes();
+    if (! juce::isPositiveAndBelow (index, types.size()))
+        return;
+
+    deviceManager.setCurrentAudioDeviceType (types[index]->getTypeName(), true);
+    refreshDriverTypeList();
+    refreshOutputDeviceList();
+    enableAllOutputChannels();
+    rebuildOutputChannels();
+    updateAudioDeviceStatus();
+    settingsChanged();
+}
+
+void AudioDeviceService::audioOutputDeviceChanged (int index)
+{
+    if (deviceListRefreshInProgress)
+        return;
+
+    auto* type = deviceManager.getCurrentDeviceTypeObject();
+    if (type == nullptr || deviceManager.getCurrentAudioDeviceType().isEmpty())
+        return;
+
+    type->scanForDevices();
+    const auto names = type->getDeviceNames (false);
+    if (! juce::isPositiveAndBelow (index, names.size()))
+        return;
+
+    auto setup = deviceManager.getAudioDeviceSetup();
+    setup.outputDeviceName = names[index];
+    setup.useDefaultOutputChannels = true;
+
+    const auto error = deviceManager.setAudioDeviceSetup (setup, true);
+    if (error.isNotEmpty())
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Audio Device Error",
+                                                "Could not switch audio output device:\n\n" + error);
+        return;
+    }
+
+    enableAllOutputChannels();
+    refreshOutputDeviceList();
+    rebuildOutputChannels();
+    updateAudioDeviceStatus();
+    settingsChanged();
+}
+
+void AudioDeviceService::openAudioDeviceControlPanel()
+{
+    if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && device->hasControlPanel())
+    {
+        device->showControlPanel();
+        return;
+    }
+
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "ASIO Control Panel",
+                                            "The selected audio device does not provide a control panel.");
+}
+
+//==============================================================================
+void AudioDeviceService::enableAllOutputChannels()
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (device == nullptr)
+        return;
+
+    const int n = device->getOutputChannelNames().size();
+    if (n <= 0)
+        return;
+
+    auto setup = deviceManager.getAudioDeviceSetup();
+    juce::BigInteger all;
+    all.setRange (0, n, true);
+    if (! setup.useDefaultOutputChannels && setup.outputChannels == all)
+        return;
+
+    setup.useDefaultOutputChannels = false;
+    setup.outputChannels = all;
+    setup.sampleRate = device->getCurrentSampleRate();
+    setup.bufferSize = device->getCurrentBufferSizeSamples();
+    deviceManager.setAudioDeviceSetup (setup, true); // an error leaves the outputs as they were
+}
+
+void AudioDeviceService::rebuildOutputChannels()
+{
+    const auto previouslyTicked = outputTicked;
+    const int previousCount = outputNames.size();
+
+    outputNames.clear();
+    outputTicked.clear();
+    outputTogglesBuilt = false;
+
+    if (auto* device = deviceManager.getCurrentAudioDevice())
+    {
+        const auto names = device->getOutputChannelNames();
+        // JACK reports a channel active only once its port connection has gone through, which
+        // can lag the opening; the channels the device was opened with count as active too.
+        auto active = device->getActiveOutputChannels();
+        active |= deviceManager.getAudioDeviceSetup().outputChannels;
+        for (int i = 0; i < names.size(); ++i)
+        {
+            auto name = names[i].trim();
+            outputNames.add (name.isNotEmpty() ? name : "Output " + juce::String (i + 1));
+            outputTicked.setBit (i, i < previousCount ? previouslyTicked[i] : active[i]);
+        }
+        outputTogglesBuilt = true;
+    }
+
+    handOutputTogglesToAudioThread();
+
+    listeners.call ([] (Listener& l) { l.outputsChanged(); });
+    updateAudioDeviceStatus();
+}
+
+void AudioDeviceService::rebuildOutputChannelsIfMissing()
+{
+    if (! outputTogglesBuilt && deviceManager.getCurrentAudioDevice() != nullptr)
+        rebuildOutputChannels();
+}
+
+void AudioDeviceService::setOutputTicked (int index, bool ticked)
+{
+    if (! juce::isPositiveAndBelow (index, outputNames.size()))
+        return;
+
+    outputTicked.setBit (index, ticked);
+    handOutputTogglesToAudioThread();
+    enableAllOutputChannels();
+    updateAudioDeviceStatus();
+    settingsChanged();
+}
+
+juce::String AudioDeviceService::getOutputMaskText() const
+{
+    juce::String mask;
+    for (int i = 0; i < outputNames.size(); ++i)
+        mask << (outputTicked[i] ? "1" : "0");
+    return mask;
+}
+
+void AudioDeviceService::handOutputTogglesToAudioThread()
+{
+    juce::BigInteger ticked;
+    for (int i = 0; i < outputNames.size(); ++i)
+        ticked.setBit (i, outputTicked[i]);
+    setEnabledOutputChannels (outputNames.size(), ticked);
+}
+
+void AudioDeviceService::setEnabledOutputChannels (int numOutputs, const juce::BigInteger& ticked)
+{
+    enabledOutputChannels = ticked;
+    outputSelection.publish (numOutputs, ticked);
+}
+
+void AudioDeviceService::playOutputTestTone()
+{
+    if (testToneActive.load())
+        return;
+
+    // The audio thread sets the generator to 440 Hz at 0.2 at the tone's first block and
+    // silences it after the last, so the generator is never written while it renders.
+    testToneActive.store (true);
+
+    juce::WeakReference<AudioDeviceService> weakThis (this);
+    juce::Timer::callAfterDelay (500, [weakThis]
+    {
+        if (auto* self = weakThis.get())
+            self->testToneActive.store (false);
+    });
+}
+
+//==============================================================================
+void AudioDeviceService::updateAudioDeviceStatus()
+{
+    if (auto* device = deviceManager.getCurrentAudioDevice())
+    {
+        deviceStatusText = formatAudioDeviceStatus (device->getCurrentSampleRate(), device->getCurrentBufferSizeSamples(),
+                                                    device->getXRunCount());
+        // Only an ASIO driver has a panel of its own; on this platform it is never offered.
+        controlPanelAvailable = device->getTypeName() == "ASIO" && device->hasControlPanel();
+    }
+    else
+    {
+        deviceStatusText = "No audio device open";
+        controlPanelAvailable = false;
+    }
+
+    listeners.call ([] (Listener& l) { l.deviceStatusChanged(); });
+}
+
+bool AudioDeviceService::isStatusPollDue (juce::uint32 now) const noexcept
+{
+    return millisecondsSince (now, lastStatusPollMs) >= 33;
+}
+
+bool AudioDeviceService::pollStatus (juce::uint32 now)
+{
+    lastStatusPollMs = now;
+    ++statusPollCount;
+
+    const int newAudioStatus = deviceManager.getCurrentAudioDevice() != nullptr ? 1 : 2;
+    if (newAudioStatus == audioStatus)
+        return false;
+
+    audioStatus = newAudioStatus;
+    return true;
+}
