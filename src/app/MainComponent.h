@@ -6,8 +6,13 @@
 #include "app/IconTextButton.h"
 #include "app/MainScreenLayout.h"
 #include "app/MillisecondClock.h"
-#include "intermission/IntermissionPlayer.h"
-#include "midi/MidiLearn.h"
+#include "app/UpdateChecker.h"
+#include "app/WindowManager.h"
+#include "intermission/IntermissionController.h"
+#include "lyrics/PresentationController.h"
+#include "lighting/LightingController.h"
+#include "midi/MidiBackend.h"
+#include "midi/MidiManager.h"
 #include "midi/NamedMidiRoutes.h"
 #include "midi/SongMidiEvents.h"
 #include "mixerlink/DazodExternalMixerController.h"
@@ -26,6 +31,7 @@
 #include "setlist/SetlistModel.h"
 #include "setlist/TrackInfo.h"
 #include "setlist/TrackInfoModel.h"
+#include "venue/LiveSpaceVenueLayer.h"
 #include "venue/PerformanceEq.h"
 
 // The main screen and the owner of the running system. Its operations are defined in the
@@ -33,7 +39,6 @@
 class MainComponent : public juce::AudioAppComponent,
                       public juce::ListBoxModel,
                       public juce::Timer,
-                      public juce::MidiInputCallback,
                       public juce::FileDragAndDropTarget,
                       private SetlistModel::Listener
 {
@@ -85,10 +90,7 @@ public:
     void timerCallback() override;
 
     //==================================================================================
-    // MIDI input (src/midi)
-    void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
-
-    // Per-song MIDI events and their files against the current route lists (src/midi)
+    // Per-song MIDI events and their files against the current route lists (MidiManager)
     SongMidiRoutes getSongMidiRoutes() const;
     juce::String buildMidiAssignmentsXml (const PlaylistItem& item) const;
     bool parseMidiAssignmentsXml (PlaylistItem& item, const juce::String& text) const;
@@ -187,6 +189,7 @@ public:
     class SettingsWindow;
     class SettingsPanel;
     void openSettingsWindow();
+    std::unique_ptr<juce::DocumentWindow> makeSettingsWindow();
     void refreshDriverTypeList();
     void refreshOutputDeviceList();
     void enableAllOutputChannels();
@@ -221,8 +224,9 @@ public:
     void checkForUpdates (bool userInitiated);
 
     //==================================================================================
-    // Operations of other subsystems, built with their features (for now in
-    // src/app/MainComponentPendingOperations.cpp, alphabetical; each moves to its own folder)
+    // Operations of other subsystems, built with their features: forwards to their owners in
+    // src/app/MainComponentOperations.cpp; those without an owner yet in
+    // src/app/MainComponentPendingOperations.cpp, alphabetical
     void addSetlistToIndex (const juce::String& entry);
     DazodPerformanceEqState applyLiveSpaceVenueLayer (const DazodPerformanceEqState& state) const;
     void autosaveIntermissionPlaylist();
@@ -296,9 +300,9 @@ private:
 
     std::shared_ptr<MillisecondClock> clock;
 
-    // MIDI learn
-    int midiLearnTarget = 0;
-    std::array<MidiLearnAssignment, numMidiLearnActions> midiLearnAssignments {};
+    // MIDI: routes, device choices, outputs, channels, learn and recordings
+    SystemMidiBackend midiBackend;
+    MidiManager midi { midiBackend };
 
     // Playback flags (songPlaying and videoEngineActive are read by the audio callback)
     std::atomic<bool> songPlaying { false };
@@ -311,36 +315,29 @@ private:
     juce::ApplicationProperties applicationProperties;
     AppSettings applicationSettings;   // every stored setting, also those no control shows yet
 
-    // External mixer
+    // External mixer and the venue
     DazodExternalMixerController mixerController;
+    LiveSpaceVenueLayer venueLayer;
 
     bool consumePlayedSongsSaved = true;
     bool consumePlayedSongsSavedValid = false;
 
     // Update check and settings bookkeeping
-    juce::ThreadPool updateCheckPool { 1 };
-    std::atomic<bool> updateCheckInProgress { false };
+    UpdateChecker updateChecker;
     bool settingsLoadInProgress = false;
     bool routeSelectorSyncInProgress = false;
 
-    // Named MIDI routes
-    std::vector<NamedMidiRoute> namedInputRoutes, namedOutputRoutes, namedNoteRoutes, namedLightingRoutes;
-    juce::ThreadPool lightingOscPool { 1 };
+    // Lighting messages, output, OSC sends and recording
+    LightingController lighting;
 
-    // Owned windows created on demand
-    std::unique_ptr<juce::DocumentWindow> settingsWindow, songLibraryWindow, legalDocumentWindow;
-    bool songLibraryLoaded = false;
+    // Owned windows created on demand, and the clear-setlist question
+    WindowManager windows;
 
     juce::TooltipWindow tooltipWindow { this, 650 };
 
-    // Legacy single-device MIDI choices: never shown; the settings store and the route pages use them.
-    struct LegacyMidiDeviceSelector
-    {
-        juce::ComboBox selector;
-        juce::Array<juce::MidiDeviceInfo> devices;   // the list the selector was filled from
-        juce::String savedIdentifier, savedName;
-    };
-    LegacyMidiDeviceSelector dazodMidiOutputSelector, lightingMidiOutputSelector, midiInputSelector;
+    // Selectors of the older single-device MIDI choices (MidiManager holds the choices):
+    // never shown; the settings store and the route pages use them.
+    juce::ComboBox dazodMidiOutputSelector, lightingMidiOutputSelector, midiInputSelector;
 
     // The setlist, in row order, with its selection and tracked rows. `playlist` names its
     // songs for the code that has not moved to an owner yet.
@@ -360,17 +357,6 @@ private:
     std::atomic<bool> transportEngineAttached { false };   // the audio callback's view of the two above
     juce::TimeSliceThread readAheadThread { "Dazod read-ahead" };
     EngineRetirement engineRetirement;
-
-    // MIDI outputs and global lighting settings
-    std::unique_ptr<juce::MidiOutput> dazodMidiOutput, lightingMidiOutput;
-    int dazodMidiChannel = 1;
-    int lightingMessageType = 0;
-    int lightingMidiChannel = 16;
-    int lightingNoteVelocity = 127;
-    int lightingCCNumber = 0;
-    int lightingBlackoutValue = 31;
-    bool ccRecordingActive = false;
-    bool noteRecordingActive = false;
 
     // Header and setlist column controls. audioStatusLabel is the header status text (kept
     // empty); midiStatusLabel is the transparent label that keeps header clicks from the
@@ -421,13 +407,8 @@ private:
     juce::Slider scrollSpeedSlider, scrollDelaySlider, notesTextSizeSlider;
     juce::TextButton notesTopButton { "Top" }, findLyricsButton { "Find Lyrics" };
 
-    // Recording state and route outputs
-    bool lightingRecordingActive = false;
-    juce::String lightingRecordingInputRouteId;
-
     // Screen modes and per-song editing state
     bool showMode = false;
-    bool presentationHidden = false, presentationHiddenIsVideo = false;
     bool startEndEditing = false;
     int startEndEditingRow = -1;
     int selectedSectionMarkerRow = -1;
@@ -439,12 +420,10 @@ private:
     int liveExtendSectionIndex = -1;
     juce::String liveExtendLabel;
     bool setlistExpanded = false;
-    std::unique_ptr<juce::DocumentWindow> setlistEditorWindow;
     bool preShowCheckActive = false;
     juce::Array<PlaylistItem> preShowCheckCopy;
     int preShowCheckSelectedRow = -1;
     int bottomPanelTab = 0;
-    bool songNotesShown = false;
 
     // Autosave and setlist files
     bool playlistAutosaveDirty = false;
@@ -503,16 +482,8 @@ private:
     TrackInfoModel trackInfo { setlistModel, formatManager };   // after formatManager: its probes read it
 
     // Video and presentation
-    std::unique_ptr<FFmpegVideoComponent> videoComponent;
-    std::unique_ptr<juce::DocumentWindow> floatingVideoWindow, floatingLyricsWindow;
-    int videoOutputDisplayIndex = 1;
-    int lyricsOutputDisplayIndex = 2;
-    int videoPresentationMode = 2;
-    int lyricsPresentationMode = 2;
-    bool autoFullscreenVideoOutput = true;
-    bool autoFullscreenLyricsOutput = true;
+    PresentationController presentation;
     int playedSongBehaviour = 0;
-    std::unique_ptr<TransportComponent> transportComponent;
     std::shared_ptr<MultitrackAudioSource> multitrackSource;
 
     // Audio outputs
@@ -535,7 +506,6 @@ private:
     juce::TextEditor lightingChannelField, dazodMidiChannelField, noteVelocityField,
                      ccNumberField, blackoutValueField, remoteListenChannelField;
 
-    int dazodRemoteListenChannel = 15;
     struct VideoFollowHold { double lastFollowTime = -1.0; bool hold = false; juce::uint32 holdDeadlineMs = 0; } videoFollowHold;
     int playingIndex = -1;
     bool consumePlayedSongs = true;
@@ -571,44 +541,18 @@ private:
     juce::ComboBox audioDriverTypeSelector, audioOutputDeviceSelector;
     juce::TextButton asioControlPanelButton { "ASIO Control Panel" };
     bool deviceListRefreshInProgress = false;
-    LegacyMidiDeviceSelector notesMidiOutputSelector;
-    std::unique_ptr<juce::MidiOutput> notesMidiOutput;
+    juce::ComboBox notesMidiOutputSelector;
 
     // Intermission music
     IconTextButton intermissionButton { "Intermission Music" };
-    std::unique_ptr<juce::DocumentWindow> intermissionWindow;
-    juce::Array<IntermissionTrack> intermissionPlaylist;
-    IntermissionPlayer intermissionPlayer;
+    IntermissionController intermission;
     juce::AudioBuffer<float> intermissionScratchBuffer;
-    struct IntermissionSettings
-    {
-        juce::String name { "Unsaved" };
-        int resumeIndex = 0;
-        double crossfadeSeconds = 6.0;
-        double volumeDb = -6.0;
-        double talkOverDuckDb = -18.0;
-        bool shuffle = false;
-        bool tempoMatch = false;
-        bool crossfadeEnabled = true;
-        bool tempoBridge = false;
-        int tempoStrengthPercent = 6;
-        double targetLUFS = -15.0;
-        bool skipSilence = true;
-        IntermissionCue startCue, stopCue;
-    } intermissionSettings;
-    bool intermissionAutosaveDirty = false;
-    juce::uint32 intermissionAutosaveDeadlineMs = 0;
-    std::atomic<bool> intermissionAnalysisRunning { false }, intermissionAnalysisCancelRequested { false };
-    juce::ThreadPool intermissionAnalysisPool { 1 };
-
-    // Locks
-    juce::CriticalSection ccRecordingLock, lightingRecordingLock, midiOutputLock;
 
     //==================================================================================
     // Main-screen controls, layout and painting (src/app)
     friend class MainScreenTestAccess;
     void configureControls();
-    void fillLegacyMidiDeviceSelector (LegacyMidiDeviceSelector&, bool inputs);
+    void fillLegacyMidiDeviceSelector (LegacyMidiSelector which);
     void confirmClearPlaylist();
     void playOutputTestTone();
     void layOutAudioSettingsPage();
@@ -627,15 +571,13 @@ private:
     void drawTrackInfoRow (juce::Graphics&, juce::Rectangle<int>& rows, const juce::String& key, const juce::String& value);
     void drawLevelMeter (juce::Graphics&, juce::Rectangle<int>, float level);
     void drawPositionBar (juce::Graphics&);
-    std::unique_ptr<juce::AlertWindow> clearPlaylistConfirmation;
 
     //==================================================================================
     // Construction helpers (src/app)
     void configureSettingsStore();
     void transferApplicationSettings (bool toMembers);
     void showApplicationSettings();
-    MidiDeviceLists getMidiDeviceLists() const;
-    std::array<LegacyMidiDeviceSelector*, numLegacyMidiSelectors> getLegacyMidiSelectors();
+    std::array<juce::ComboBox*, numLegacyMidiSelectors> getLegacyMidiSelectors();
     void scheduleAutomaticUpdateCheck();
     void pollStatus (juce::uint32 now);
 

@@ -15,10 +15,7 @@ void MainComponent::timerCallback()
 
     const auto now = clock->now();
 
-    if (intermissionAutosaveDirty && deadlineHasPassed (now, intermissionAutosaveDeadlineMs))
-        autosaveIntermissionPlaylist();
-
-    pollIntermissionPlayer();
+    intermission.tick (now);
 
     if (! durationScanRunning && hasItemsNeedingDurationScan())
         scanMissingDurations();
@@ -107,10 +104,10 @@ void MainComponent::followPlayingEngine (juce::uint32 now)
     {
         const double pendingSeek = pendingTransportSeekSeconds.load();
         songPositionSeconds.store (pendingSeek >= 0.0 ? pendingSeek : mainTransport.getCurrentPosition());
-        if (cdgFollowMode && videoComponent != nullptr && videoComponent->isMediaOpen()
+        if (cdgFollowMode && presentation.getVideo() != nullptr && presentation.getVideo()->isMediaOpen()
             && (! videoFollowHold.hold || deadlineHasPassed (now, videoFollowHold.holdDeadlineMs)))
         {
-            videoComponent->followExternalClock (songTempoRatio * songPositionSeconds.load());
+            presentation.getVideo()->followExternalClock (songTempoRatio * songPositionSeconds.load());
             videoFollowHold.hold = false;
         }
     }
@@ -118,9 +115,9 @@ void MainComponent::followPlayingEngine (juce::uint32 now)
     {
         songPositionSeconds.store (multitrack->getCurrentPositionSeconds());
     }
-    else if (videoEngineActive && videoComponent != nullptr)
+    else if (videoEngineActive && presentation.getVideo() != nullptr)
     {
-        songPositionSeconds.store (videoComponent->getCurrentPositionSeconds());
+        songPositionSeconds.store (presentation.getVideo()->getCurrentPositionSeconds());
     }
 
     double length = songLengthSeconds;
@@ -130,8 +127,8 @@ void MainComponent::followPlayingEngine (juce::uint32 now)
         length = mainTransport.getLengthInSeconds();
     else if (multitrack != nullptr)
         length = multitrack->getLengthSeconds();
-    else if (videoEngineActive && videoComponent != nullptr)
-        length = videoComponent->getDurationSeconds() / songTempoRatio;
+    else if (videoEngineActive && presentation.getVideo() != nullptr)
+        length = presentation.getVideo()->getDurationSeconds() / songTempoRatio;
 
     if (std::abs (length - songLengthSeconds) > 0.01)
         songLengthSeconds = length;
@@ -144,18 +141,7 @@ void MainComponent::pollStatus (juce::uint32 now)
 
     const int newAudioStatus = deviceManager.getCurrentAudioDevice() != nullptr ? 1 : 2;
 
-    int newMidiStatus = 0;
-    const std::vector<NamedMidiRoute>* lists[] = { &namedInputRoutes, &namedOutputRoutes, &namedNoteRoutes, &namedLightingRoutes };
-    for (int kind = 0; kind < 4; ++kind)
-        for (auto& route : *lists[kind])
-            if (route.enabled)
-            {
-                const int status = getMidiRouteStatus (route, kind);
-                if (status == 2)
-                    newMidiStatus = 2;
-                else if (newMidiStatus == 0)
-                    newMidiStatus = 1;
-            }
+    const int newMidiStatus = midi.getOverallRouteStatus();
 
     if (newAudioStatus != audioStatus || newMidiStatus != midiStatus)
     {
@@ -164,7 +150,7 @@ void MainComponent::pollStatus (juce::uint32 now)
         repaint (0, 0, getWidth(), 64);
     }
 
-    if (! songPlaying && ! intermissionPlayer.isActive())
+    if (! songPlaying && ! intermission.isActive())
     {
         outputPeakLeft.exchange (0.0f);
         outputPeakRight.exchange (0.0f);

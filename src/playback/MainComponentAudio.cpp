@@ -17,9 +17,9 @@ void MainComponent::prepareToPlay (int samplesPerBlockExpected, double sampleRat
 
     keyTempoShifter.prepare (sampleRate, samplesPerBlockExpected, channels);
     performanceEqFilter.prepare (sampleRate, channels);
-    intermissionPlayer.prepareToPlay (samplesPerBlockExpected, sampleRate, 2);
-    if (videoComponent != nullptr)
-        videoComponent->prepareToPlay (samplesPerBlockExpected, sampleRate);
+    intermission.getPlayer().prepareToPlay (samplesPerBlockExpected, sampleRate, 2);
+    if (presentation.getVideo() != nullptr)
+        presentation.getVideo()->prepareToPlay (samplesPerBlockExpected, sampleRate);
 
     if (intermissionScratchBuffer.getNumChannels() != 2 || intermissionScratchBuffer.getNumSamples() != samplesPerBlockExpected)
         intermissionScratchBuffer.setSize (2, samplesPerBlockExpected);
@@ -47,7 +47,7 @@ void MainComponent::releaseResources()
     mainTransport.releaseResources();
     keyTempoShifter.releaseResources();
     performanceEqFilter.releaseResources();
-    intermissionPlayer.releaseResources();
+    intermission.getPlayer().releaseResources();
     if (intermissionScratchBuffer.getNumChannels() > 0)
         intermissionScratchBuffer.setSize (0, 0);
 }
@@ -114,7 +114,7 @@ void MainComponent::getNextAudioBlock (const juce::AudioSourceChannelInfo& buffe
         return;
     }
 
-    if (intermissionPlayer.isActive())
+    if (intermission.getPlayer().isActive())
     {
         // The intermission player arrives with its own feature; until then it renders silence.
         updateMeters (bufferToFill, true);
@@ -158,11 +158,11 @@ void MainComponent::renderShowSong (const juce::AudioSourceChannelInfo& info, co
         silenceUnticked();
         songPositionSeconds.store (multitrack->getCurrentPositionSeconds());
     }
-    else if (videoEngineActive && videoComponent != nullptr && videoComponent->isMediaOpen())
+    else if (videoEngineActive && presentation.getVideo() != nullptr && presentation.getVideo()->isMediaOpen())
     {
-        videoComponent->renderAudioBlock (info);
+        presentation.getVideo()->renderAudioBlock (info);
         silenceUnticked();
-        songPositionSeconds.store (videoComponent->getCurrentPositionSeconds());
+        songPositionSeconds.store (presentation.getVideo()->getCurrentPositionSeconds());
     }
     else if (transportEngineAttached.load())
     {

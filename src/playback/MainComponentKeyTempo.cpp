@@ -96,7 +96,7 @@ void MainComponent::applyTempoChangeToPlayingSong (double oldRatio, double newRa
         songLoading.store (false);
 
         songPositionSeconds.store (mainTransport.getCurrentPosition());
-        if (cdgFollowMode && videoComponent != nullptr)
+        if (cdgFollowMode && presentation.getVideo() != nullptr)
         {
             videoFollowHold.hold = true;
             videoFollowHold.holdDeadlineMs = clock->now() + 250;
@@ -109,11 +109,11 @@ void MainComponent::applyTempoChangeToPlayingSong (double oldRatio, double newRa
         songPositionSeconds.store (mt->getCurrentPositionSeconds());
         songLengthSeconds = mt->getLengthSeconds();
     }
-    else if (videoEngineActive && videoComponent != nullptr)
+    else if (videoEngineActive && presentation.getVideo() != nullptr)
     {
-        videoComponent->setPlaybackSpeed (newRatio);
-        songPositionSeconds.store (videoComponent->getCurrentPositionSeconds());
-        songLengthSeconds = videoComponent->getDurationSeconds() / newRatio;
+        presentation.getVideo()->setPlaybackSpeed (newRatio);
+        songPositionSeconds.store (presentation.getVideo()->getCurrentPositionSeconds());
+        songLengthSeconds = presentation.getVideo()->getDurationSeconds() / newRatio;
     }
 
     songTempoRatio = newRatio;

@@ -13,7 +13,7 @@ double clampTempoRatio (double ratio) { return juce::jlimit (0.8, 1.2, ratio); }
 
 void MainComponent::startPlaylistItem()
 {
-    if (intermissionPlayer.isActive())
+    if (intermission.isActive())
     {
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon,
                                                 "Intermission Music Is Playing",
@@ -35,10 +35,10 @@ void MainComponent::startPlaylistItem()
     const bool companionOnly = ! audioWithCompanion && ! isVideoFile && cdgExists;
 
     bool videoPrepared = false;
-    if ((audioWithCompanion || isVideoFile || companionOnly) && videoComponent != nullptr)
+    if ((audioWithCompanion || isVideoFile || companionOnly) && presentation.getVideo() != nullptr)
     {
         const bool useCompanion = audioWithCompanion || companionOnly || (isVideoFile && cdgExists);
-        if (videoComponent->prepareVideo (useCompanion ? item.cdgPath : item.path, useCompanion).isNotEmpty())
+        if (presentation.getVideo()->prepareVideo (useCompanion ? item.cdgPath : item.path, useCompanion).isNotEmpty())
             return; // the previous song, if any, keeps playing
         videoPrepared = true;
     }
@@ -48,8 +48,7 @@ void MainComponent::startPlaylistItem()
 
     loadSongNotesEditor();
     playingIndex = row;
-    presentationHidden = false;
-    presentationHiddenIsVideo = false;
+    presentation.clearHidden();
     updateVideoButtons();
     resetSongNotesScroll();
 
@@ -81,22 +80,22 @@ void MainComponent::startPlaylistItem()
     cdgFollowMode = false;
     detachAndRetireEngines();
 
-    if (videoComponent != nullptr)
+    if (presentation.getVideo() != nullptr)
     {
-        videoComponent->setExternalClockMode (false);
-        videoComponent->stop();
+        presentation.getVideo()->setExternalClockMode (false);
+        presentation.getVideo()->stop();
         if (videoPrepared)
         {
-            if (! videoComponent->commitPreparedVideo())
+            if (! presentation.getVideo()->commitPreparedVideo())
             {
-                videoComponent->discardPreparedVideo();
+                presentation.getVideo()->discardPreparedVideo();
                 abandonStart();
                 return;
             }
         }
         else
         {
-            videoComponent->unload();
+            presentation.getVideo()->unload();
         }
     }
 
@@ -106,12 +105,12 @@ void MainComponent::startPlaylistItem()
     {
         if (videoPrepared)
         {
-            videoComponent->setExternalClockMode (false);
-            videoComponent->setPlaybackSpeed (tempoRatio);
-            videoComponent->seek (0.0);
-            videoComponent->play();
+            presentation.getVideo()->setExternalClockMode (false);
+            presentation.getVideo()->setPlaybackSpeed (tempoRatio);
+            presentation.getVideo()->seek (0.0);
+            presentation.getVideo()->play();
         }
-        songLengthSeconds = videoComponent != nullptr ? videoComponent->getDurationSeconds() / tempoRatio : 0.0;
+        songLengthSeconds = presentation.getVideo() != nullptr ? presentation.getVideo()->getDurationSeconds() / tempoRatio : 0.0;
         songPositionSeconds.store (0.0);
         limiter.requestReset();
         videoEngineActive = true;
@@ -165,11 +164,11 @@ void MainComponent::startPlaylistItem()
         }
         if (videoPrepared)
         {
-            videoComponent->setExternalClockMode (true);
-            videoComponent->setPlaybackSpeed (tempoRatio);
-            videoComponent->setExternalClockTime (0.0);
-            videoComponent->seek (0.0);
-            videoComponent->play();
+            presentation.getVideo()->setExternalClockMode (true);
+            presentation.getVideo()->setPlaybackSpeed (tempoRatio);
+            presentation.getVideo()->setExternalClockTime (0.0);
+            presentation.getVideo()->seek (0.0);
+            presentation.getVideo()->play();
         }
         mainTransport.start();
         songLengthSeconds = mainTransport.getLengthInSeconds();
@@ -231,21 +230,21 @@ void MainComponent::startPlaylistItem()
         if (start > 0.001)
         {
             const double s = std::min (start, songLengthSeconds);
-            if (cdgFollowMode && videoComponent != nullptr)
+            if (cdgFollowMode && presentation.getVideo() != nullptr)
             {
                 setTransportPosition (s);
-                videoComponent->setExternalClockTime (s * tempoRatio);
-                videoComponent->seek (s * tempoRatio);
-                videoComponent->followExternalClock (s * tempoRatio);
-                videoComponent->repaint();
+                presentation.getVideo()->setExternalClockTime (s * tempoRatio);
+                presentation.getVideo()->seek (s * tempoRatio);
+                presentation.getVideo()->followExternalClock (s * tempoRatio);
+                presentation.getVideo()->repaint();
             }
             else if (auto mt = std::atomic_load (&multitrackSource))
             {
                 mt->seek (s);
             }
-            else if (videoEngineActive && videoComponent != nullptr)
+            else if (videoEngineActive && presentation.getVideo() != nullptr)
             {
-                videoComponent->seek (s * tempoRatio);
+                presentation.getVideo()->seek (s * tempoRatio);
             }
             else
             {
@@ -262,7 +261,7 @@ void MainComponent::startPlaylistItem()
     const double m = std::max (item.trimStart, 0.0);
     auto& playingSong = playlist.getReference (playingIndex); // with the migrated route events
     {
-        const juce::ScopedLock sl (midiOutputLock);
+        const juce::ScopedLock sl (midi.getOutputLock());
         markRouteEventsSentBefore (playingSong, m);
     }
     sendSongStartToOutsideEquipment (playingSong);
@@ -336,8 +335,8 @@ double MainComponent::getSongPositionSeconds() const
         enginePosition = mainTransport.getCurrentPosition();
     else if (auto mt = std::atomic_load (&multitrackSource))
         enginePosition = mt->getCurrentPositionSeconds();
-    else if (videoEngineActive && videoComponent != nullptr)
-        enginePosition = videoComponent->getCurrentPositionSeconds();
+    else if (videoEngineActive && presentation.getVideo() != nullptr)
+        enginePosition = presentation.getVideo()->getCurrentPositionSeconds();
 
     return std::max (enginePosition - getShifterLatencySeconds(), 0.0) * songTempoRatio;
 }

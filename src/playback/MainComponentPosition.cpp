@@ -42,12 +42,12 @@ void MainComponent::seekCurrentSong (double mediaSeconds, bool chase)
     const double x = std::max (mediaSeconds, 0.0);
     const double p = x / std::max (songTempoRatio, 0.0001);
 
-    if (cdgFollowMode && videoComponent != nullptr)
+    if (cdgFollowMode && presentation.getVideo() != nullptr)
     {
         setTransportPosition (p);
-        videoComponent->setExternalClockTime (x);
-        videoComponent->seek (x);
-        videoComponent->followExternalClock (x);
+        presentation.getVideo()->setExternalClockTime (x);
+        presentation.getVideo()->seek (x);
+        presentation.getVideo()->followExternalClock (x);
     }
     else if (auto mt = std::atomic_load (&multitrackSource))
     {
@@ -55,8 +55,8 @@ void MainComponent::seekCurrentSong (double mediaSeconds, bool chase)
     }
     else if (videoEngineActive)
     {
-        if (videoComponent != nullptr)
-            videoComponent->seek (x);
+        if (presentation.getVideo() != nullptr)
+            presentation.getVideo()->seek (x);
         else
             setTransportPosition (p);
     }
@@ -95,17 +95,17 @@ void MainComponent::seekToPositionBarX (int x, bool chase)
     }
     const double p = std::max (end - start, 0.0) * f + start;
 
-    if (cdgFollowMode && videoComponent != nullptr)
+    if (cdgFollowMode && presentation.getVideo() != nullptr)
     {
         setTransportPosition (p);
         if (chase)
-            videoComponent->seek (p * songTempoRatio);
-        videoComponent->followExternalClock (p * songTempoRatio);
-        videoComponent->repaint();
+            presentation.getVideo()->seek (p * songTempoRatio);
+        presentation.getVideo()->followExternalClock (p * songTempoRatio);
+        presentation.getVideo()->repaint();
     }
-    else if (videoEngineActive && videoComponent != nullptr)
+    else if (videoEngineActive && presentation.getVideo() != nullptr)
     {
-        videoComponent->seek (p * songTempoRatio);
+        presentation.getVideo()->seek (p * songTempoRatio);
     }
     else if (auto mt = std::atomic_load (&multitrackSource))
     {

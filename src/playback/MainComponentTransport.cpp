@@ -4,10 +4,10 @@
 
 void MainComponent::stopAndRetireEngines()
 {
-    if (videoComponent != nullptr)
+    if (presentation.getVideo() != nullptr)
     {
-        videoComponent->setExternalClockMode (false);
-        videoComponent->stop();
+        presentation.getVideo()->setExternalClockMode (false);
+        presentation.getVideo()->stop();
     }
 
     if (auto copy = std::atomic_load (&multitrackSource))
@@ -22,7 +22,7 @@ void MainComponent::stopPlayback()
     sectionCueTracking = {};
     songPaused = false;
 
-    if (lightingRecordingActive)
+    if (lighting.isRecordingActive())
         stopLightingRecording();
 
     songLoading.store (true);
@@ -45,15 +45,14 @@ void MainComponent::stopPlayback()
     releaseRouteMidiOutputs (true);
     toggleLightingBlackout();
 
-    presentationHidden = false;
-    presentationHiddenIsVideo = false;
+    presentation.clearHidden();
     updateVideoButtons();
     closeVideoAndLyricsPresentation();
     setVisible (true);
     resized();
     repaint();
 
-    const bool recordingWasRunning = ccRecordingActive || noteRecordingActive;
+    const bool recordingWasRunning = midi.isCcRecordingActive() || midi.isNoteRecordingActive();
     finishRecordingsAtStop();
 
     if (! recordingWasRunning)
@@ -130,8 +129,8 @@ void MainComponent::togglePauseResume()
             setTransportPosition (songPositionSeconds.load());
             mainTransport.start();
         }
-        if (videoComponent != nullptr && (videoEngineActive || cdgFollowMode))
-            videoComponent->play();
+        if (presentation.getVideo() != nullptr && (videoEngineActive || cdgFollowMode))
+            presentation.getVideo()->play();
         songPlaying = true;
         songPaused = false;
     }
@@ -145,15 +144,15 @@ void MainComponent::togglePauseResume()
             const double pendingSeek = pendingTransportSeekSeconds.load();
             songPositionSeconds.store (pendingSeek >= 0.0 ? pendingSeek : mainTransport.getCurrentPosition());
         }
-        else if (videoEngineActive && videoComponent != nullptr)
-            songPositionSeconds.store (videoComponent->getCurrentPositionSeconds());
+        else if (videoEngineActive && presentation.getVideo() != nullptr)
+            songPositionSeconds.store (presentation.getVideo()->getCurrentPositionSeconds());
 
         if (multitrack != nullptr)
             multitrack->stop();
         // The transport is not stopped: the callback stops pulling it while the song is paused.
         // Its stop() would wait up to a second for a fade-out block the silenced callback never renders.
-        if (videoComponent != nullptr && (videoEngineActive || cdgFollowMode))
-            videoComponent->stop();
+        if (presentation.getVideo() != nullptr && (videoEngineActive || cdgFollowMode))
+            presentation.getVideo()->stop();
         songPlaying = false;
         setHeldRouteNotes (false);
         songPaused = true;
@@ -214,7 +213,7 @@ void MainComponent::setPreShowCheck (bool on)
 
     if (on)
     {
-        if (intermissionPlayer.isActive())
+        if (intermission.getPlayer().isActive())
         {
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon,
                                                     "Intermission Music Is Playing",
@@ -231,7 +230,7 @@ void MainComponent::setPreShowCheck (bool on)
     else
     {
         finishNoteRecordingAtCheckEnd();
-        if (songPlaying || songPaused || ccRecordingActive)
+        if (songPlaying || songPaused || midi.isCcRecordingActive())
             stopPlayback();
 
         preShowCheckActive = false;
@@ -285,16 +284,16 @@ void MainComponent::resetLiveExtend()
 
 void MainComponent::updatePauseButton()
 {
-    const bool intermissionActive = intermissionPlayer.isActive();
-    const bool resume = songPaused || (intermissionActive && intermissionPlayer.isPaused());
+    const bool intermissionActive = intermission.getPlayer().isActive();
+    const bool resume = songPaused || (intermissionActive && intermission.getPlayer().isPaused());
     pauseButton.setText (resume ? "Resume" : "Pause");
     pauseButton.setColours (juce::Colour (0xffffe18c), juce::Colour (resume ? 0xff187a3c : 0xff735a14));
-    pauseButton.setEnabled (songPlaying || songPaused || (intermissionActive && ! intermissionPlayer.isFadingOut()));
+    pauseButton.setEnabled (songPlaying || songPaused || (intermissionActive && ! intermission.getPlayer().isFadingOut()));
 }
 
 void MainComponent::updateStopButton()
 {
-    const bool intermissionActive = intermissionPlayer.isActive();
+    const bool intermissionActive = intermission.getPlayer().isActive();
     stopButton.setEnabled (! intermissionActive);
     stopButton.setTooltip (intermissionActive ? "Show Stop is disabled during Intermission Music. Use Stop Intermission."
                                               : "Stop");
