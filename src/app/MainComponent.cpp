@@ -11,8 +11,9 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
     setlistModel.selectInView = [this] (int row) { playlistBox.selectRow (row); };
     trackInfo.findRoute = [this] (int kind, const juce::String& id) -> const NamedMidiRoute*
     {
-        const std::vector<NamedMidiRoute>* routeLists[] = { &namedInputRoutes, &namedOutputRoutes,
-                                                            &namedNoteRoutes, &namedLightingRoutes };
+        const auto& routes = midi.getRoutes();
+        const std::vector<NamedMidiRoute>* routeLists[] = { &routes.inputs, &routes.outputs,
+                                                            &routes.notes, &routes.lighting };
         if (! juce::isPositiveAndBelow (kind, 4))
             return nullptr;
         for (const auto& route : *routeLists[kind])
@@ -38,15 +39,16 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
     rebuildOutputChannelToggles();
 
     // Which inputs are enabled is decided by the named routes.
-    deviceManager.addMidiInputDeviceCallback ({}, this);
+    deviceManager.addMidiInputDeviceCallback ({}, &midi);
 
-    videoComponent = std::make_unique<FFmpegVideoComponent>();
-    showPlayer.setVideoComponent (videoComponent.get());
+    presentation.createVideoAndTransport();
+    showPlayer.setVideoComponent (presentation.getVideo());
     audioEngine.venueLayer = [this] (const DazodPerformanceEqState& eq) { return applyLiveSpaceVenueLayer (eq); };
-    transportComponent = std::make_unique<TransportComponent>();
-    transportComponent->setTargets (videoComponent.get(), this);
-    addAndMakeVisible (*videoComponent);
-    addAndMakeVisible (*transportComponent);
+    presentation.getTransport()->setTargets (presentation.getVideo(), this);
+    addAndMakeVisible (*presentation.getVideo());
+    addAndMakeVisible (*presentation.getTransport());
+
+    windows.makeSettingsWindow = [this] { return makeSettingsWindow(); };
 
     setSize (600, 500);
     setLookAndFeel (&dazodLookAndFeel);
@@ -59,8 +61,8 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
     // A legacy device choice left empty by the settings is set to "None / Disabled" as if
     // the user had chosen it, so its handler closes that output and saves.
     for (auto* legacy : { &dazodMidiOutputSelector, &lightingMidiOutputSelector, &midiInputSelector, &notesMidiOutputSelector })
-        if (legacy->selector.getNumItems() > 0 && legacy->selector.getSelectedId() == 0)
-            legacy->selector.setSelectedId (1, juce::sendNotificationSync);
+        if (legacy->getNumItems() > 0 && legacy->getSelectedId() == 0)
+            legacy->setSelectedId (1, juce::sendNotificationSync);
 
     updateLightingTypeFields();
     updateLightingControlStates();
@@ -78,24 +80,19 @@ MainComponent::~MainComponent()
 
     // Everything queued for the setlist files is written before anything else goes.
     flushPlaylistFilesOnShutdown();
-    settingsWindow.reset();
+    windows.closeSettingsWindow();
     songAnalysis.stopDurationScan();
 
-    updateCheckPool.removeAllJobs (true, 10000);
-    intermissionAnalysisPool.removeAllJobs (true, 10000);
-    intermissionAnalysisCancelRequested.store (true);
+    updateChecker.shutdown();
+    intermission.removeAnalysisJobs();
+    intermission.requestAnalysisCancel();
     songAnalysis.shutdownLoudness();   // cancels and joins (bounded); results still queued are dropped
 
-    // The next start resumes the intermission music where it stopped.
-    if (intermissionPlayer.isActive())
-        intermissionSettings.resumeIndex = intermissionPlayer.getCurrentTrackIndex();
-    autosaveIntermissionPlaylist();
-    intermissionPlayer.stop();
-    intermissionWindow.reset();
+    intermission.shutdown();
+    windows.closeIntermissionWindow();
 
     setLookAndFeel (nullptr);
-    floatingLyricsWindow.reset();
-    floatingVideoWindow.reset();
+    presentation.destroyFloatingWindows();
 
     shutdownAudio();
     showPlayer.shutdown();
@@ -104,11 +101,11 @@ MainComponent::~MainComponent()
     releaseRouteMidiOutputs (true);
 
     // No MIDI input may reach us once members start to go.
-    deviceManager.removeMidiInputDeviceCallback ({}, this);
+    deviceManager.removeMidiInputDeviceCallback ({}, &midi);
 
-    dazodMidiOutput.reset();
-    lightingMidiOutput.reset();
-    notesMidiOutput.reset();
+    midi.closeProgramOutput();
+    lighting.closeOutput();
+    midi.closeNotesOutput();
 }
 
 void MainComponent::configureSettingsStore()
@@ -120,21 +117,11 @@ void MainComponent::configureSettingsStore()
 
 void MainComponent::scheduleAutomaticUpdateCheck()
 {
-    juce::WeakReference<MainComponent> weakThis (this);
-    juce::Timer::callAfterDelay (6000, [weakThis]
-    {
-        if (auto* self = weakThis.get())
-            if (! self->showPlayer.isPlaying() && ! self->showPlayer.isPaused())
-                self->checkForUpdates (false);
-    });
+    updateChecker.isShowRunning = [this] { return showPlayer.isPlaying() || showPlayer.isPaused(); };
+    updateChecker.scheduleAutomaticCheck();
 }
 
 juce::Array<juce::ThreadPool*> MainComponent::getJobPools() noexcept
 {
-    return { &updateCheckPool, &lightingOscPool, &waveformPool, &setlistFiles.getFileWritePool(), &setlistFiles.getPortableShowPool(), &intermissionAnalysisPool };
-}
-
-void MainComponent::checkForUpdates (bool userInitiated)
-{
-    juce::ignoreUnused (userInitiated);
+    return { &updateChecker.getPool(), &lighting.getOscPool(), &waveformPool, &setlistFiles.getFileWritePool(), &setlistFiles.getPortableShowPool(), &intermission.getAnalysisPool() };
 }

@@ -7,8 +7,13 @@
 #include "app/IconTextButton.h"
 #include "app/MainScreenLayout.h"
 #include "app/MillisecondClock.h"
-#include "intermission/IntermissionPlayer.h"
-#include "midi/MidiLearn.h"
+#include "app/UpdateChecker.h"
+#include "app/WindowManager.h"
+#include "intermission/IntermissionController.h"
+#include "lyrics/PresentationController.h"
+#include "lighting/LightingController.h"
+#include "midi/MidiBackend.h"
+#include "midi/MidiManager.h"
 #include "midi/NamedMidiRoutes.h"
 #include "midi/SongMidiEvents.h"
 #include "mixerlink/DazodExternalMixerController.h"
@@ -30,6 +35,7 @@
 #include "setlist/TrackInfoPanel.h"
 #include "timeline/PositionStrip.h"
 #include "timeline/StartEndEditor.h"
+#include "venue/LiveSpaceVenueLayer.h"
 #include "venue/PerformanceEq.h"
 
 // The main screen and the owner of the running system. Its operations are defined in the
@@ -37,7 +43,6 @@
 class MainComponent : public juce::AudioAppComponent,
                       public juce::ListBoxModel,
                       public juce::Timer,
-                      public juce::MidiInputCallback,
                       private ShowController::Listener,
                       public juce::FileDragAndDropTarget,
                       private SetlistModel::Listener
@@ -86,10 +91,7 @@ public:
     void timerCallback() override;
 
     //==================================================================================
-    // MIDI input (src/midi)
-    void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
-
-    // Per-song MIDI events and their files against the current route lists (src/midi)
+    // Per-song MIDI events and their files against the current route lists (MidiManager)
     SongMidiRoutes getSongMidiRoutes() const;
     juce::String buildMidiAssignmentsXml (const PlaylistItem& item) const;
     bool parseMidiAssignmentsXml (PlaylistItem& item, const juce::String& text) const;
@@ -186,6 +188,7 @@ public:
     class SettingsWindow;
     class SettingsPanel;
     void openSettingsWindow();
+    std::unique_ptr<juce::DocumentWindow> makeSettingsWindow();
     void refreshDriverTypeList();
     void refreshOutputDeviceList();
     void enableAllOutputChannels();
@@ -220,8 +223,9 @@ public:
     void checkForUpdates (bool userInitiated);
 
     //==================================================================================
-    // Operations of other subsystems, built with their features (for now in
-    // src/app/MainComponentPendingOperations.cpp, alphabetical; each moves to its own folder)
+    // Operations of other subsystems, built with their features: forwards to their owners in
+    // src/app/MainComponentOperations.cpp; those without an owner yet in
+    // src/app/MainComponentPendingOperations.cpp, alphabetical
     void addSetlistToIndex (const juce::String& entry);
     DazodPerformanceEqState applyLiveSpaceVenueLayer (const DazodPerformanceEqState& state) const;
     void autosaveIntermissionPlaylist();
@@ -295,47 +299,43 @@ private:
 
     std::shared_ptr<MillisecondClock> clock;
 
-    // MIDI learn
-    int midiLearnTarget = 0;
-    std::array<MidiLearnAssignment, numMidiLearnActions> midiLearnAssignments {};
+    // MIDI: routes, device choices, outputs, channels, learn and recordings
+    SystemMidiBackend midiBackend;
+    MidiManager midi { midiBackend };
+
+    // Intermission music: its player is rendered by the show's audio path.
+    IntermissionController intermission;
 
     // The show's audio path and the song's engines: built before the device opens, since the
     // audio callback reads them from then on.
-    ShowAudioEngine audioEngine { deviceManager, intermissionPlayer };
+    ShowAudioEngine audioEngine { deviceManager, intermission.getPlayer() };
     ShowPlayer showPlayer { audioEngine, deviceManager, clock };
 
     // Settings store
     juce::ApplicationProperties applicationProperties;
     AppSettings applicationSettings;   // every stored setting, also those no control shows yet
 
-    // External mixer
+    // External mixer and the venue
     DazodExternalMixerController mixerController;
+    LiveSpaceVenueLayer venueLayer;
 
 
     // Update check and settings bookkeeping
-    juce::ThreadPool updateCheckPool { 1 };
-    std::atomic<bool> updateCheckInProgress { false };
+    UpdateChecker updateChecker;
     bool settingsLoadInProgress = false;
     bool routeSelectorSyncInProgress = false;
 
-    // Named MIDI routes
-    std::vector<NamedMidiRoute> namedInputRoutes, namedOutputRoutes, namedNoteRoutes, namedLightingRoutes;
-    juce::ThreadPool lightingOscPool { 1 };
+    // Lighting messages, output, OSC sends and recording
+    LightingController lighting;
 
-    // Owned windows created on demand
-    std::unique_ptr<juce::DocumentWindow> settingsWindow, songLibraryWindow, legalDocumentWindow;
-    bool songLibraryLoaded = false;
+    // Owned windows created on demand, and the clear-setlist question
+    WindowManager windows;
 
     juce::TooltipWindow tooltipWindow { this, 650 };
 
-    // Legacy single-device MIDI choices: never shown; the settings store and the route pages use them.
-    struct LegacyMidiDeviceSelector
-    {
-        juce::ComboBox selector;
-        juce::Array<juce::MidiDeviceInfo> devices;   // the list the selector was filled from
-        juce::String savedIdentifier, savedName;
-    };
-    LegacyMidiDeviceSelector dazodMidiOutputSelector, lightingMidiOutputSelector, midiInputSelector;
+    // Selectors of the older single-device MIDI choices (MidiManager holds the choices):
+    // never shown; the settings store and the route pages use them.
+    juce::ComboBox dazodMidiOutputSelector, lightingMidiOutputSelector, midiInputSelector;
 
     // The setlist, in row order, with its selection and tracked rows. `playlist` names its
     // songs for the code that has not moved to an owner yet.
@@ -343,23 +343,13 @@ private:
     juce::Array<PlaylistItem>& playlist { setlistModel.getItems() };
 
     // The show as the performer runs it (after the setlist: it tracks its rows there).
-    ShowController show { showPlayer, audioEngine, intermissionPlayer, setlistModel };
+    ShowController show { showPlayer, audioEngine, intermission.getPlayer(), setlistModel };
     void setlistSelectionChanged (int lastRowSelected) override;
 
     // Media decoding
     juce::AudioThumbnailCache thumbnailCache { 64 };
     juce::ThreadPool waveformPool { 1 };
 
-    // MIDI outputs and global lighting settings
-    std::unique_ptr<juce::MidiOutput> dazodMidiOutput, lightingMidiOutput;
-    int dazodMidiChannel = 1;
-    int lightingMessageType = 0;
-    int lightingMidiChannel = 16;
-    int lightingNoteVelocity = 127;
-    int lightingCCNumber = 0;
-    int lightingBlackoutValue = 31;
-    bool ccRecordingActive = false;
-    bool noteRecordingActive = false;
 
     // Header and setlist column controls. audioStatusLabel is the header status text (kept
     // empty); midiStatusLabel is the transparent label that keeps header clicks from the
@@ -406,19 +396,12 @@ private:
     juce::Slider scrollSpeedSlider, scrollDelaySlider, notesTextSizeSlider;
     juce::TextButton notesTopButton { "Top" }, findLyricsButton { "Find Lyrics" };
 
-    // Recording state and route outputs
-    bool lightingRecordingActive = false;
-    juce::String lightingRecordingInputRouteId;
-
     // Screen modes and per-song editing state
     bool showMode = false;
-    bool presentationHidden = false, presentationHiddenIsVideo = false;
     StartEndEditor startEndEditor { setlistModel, [this] { return showMode; } };
     void wireTimeline();
     bool setlistExpanded = false;
-    std::unique_ptr<juce::DocumentWindow> setlistEditorWindow;
     int bottomPanelTab = 0;
-    bool songNotesShown = false;
 
     // Autosave, setlist files and media import; the choosers are the screen's
     SetlistFiles setlistFiles { setlistModel, *clock, [this] { return getSongMidiRoutes(); } };
@@ -447,15 +430,7 @@ private:
     TrackInfoPanel trackInfoPanel { trackInfo };
 
     // Video and presentation
-    std::unique_ptr<FFmpegVideoComponent> videoComponent;
-    std::unique_ptr<juce::DocumentWindow> floatingVideoWindow, floatingLyricsWindow;
-    int videoOutputDisplayIndex = 1;
-    int lyricsOutputDisplayIndex = 2;
-    int videoPresentationMode = 2;
-    int lyricsPresentationMode = 2;
-    bool autoFullscreenVideoOutput = true;
-    bool autoFullscreenLyricsOutput = true;
-    std::unique_ptr<TransportComponent> transportComponent;
+    PresentationController presentation;
 
     // Audio outputs
 
@@ -469,7 +444,6 @@ private:
     juce::TextEditor lightingChannelField, dazodMidiChannelField, noteVelocityField,
                      ccNumberField, blackoutValueField, remoteListenChannelField;
 
-    int dazodRemoteListenChannel = 15;
 
     // Song level, loudness and limiter
     juce::Label volumeLabel, targetLufsLabel;
@@ -488,43 +462,16 @@ private:
 
     DazodLookAndFeel dazodLookAndFeel;
 
-    LegacyMidiDeviceSelector notesMidiOutputSelector;
-    std::unique_ptr<juce::MidiOutput> notesMidiOutput;
+    juce::ComboBox notesMidiOutputSelector;
 
     // Intermission music
     IconTextButton intermissionButton { "Intermission Music" };
-    std::unique_ptr<juce::DocumentWindow> intermissionWindow;
-    juce::Array<IntermissionTrack> intermissionPlaylist;
-    IntermissionPlayer intermissionPlayer;
-    struct IntermissionSettings
-    {
-        juce::String name { "Unsaved" };
-        int resumeIndex = 0;
-        double crossfadeSeconds = 6.0;
-        double volumeDb = -6.0;
-        double talkOverDuckDb = -18.0;
-        bool shuffle = false;
-        bool tempoMatch = false;
-        bool crossfadeEnabled = true;
-        bool tempoBridge = false;
-        int tempoStrengthPercent = 6;
-        double targetLUFS = -15.0;
-        bool skipSilence = true;
-        IntermissionCue startCue, stopCue;
-    } intermissionSettings;
-    bool intermissionAutosaveDirty = false;
-    juce::uint32 intermissionAutosaveDeadlineMs = 0;
-    std::atomic<bool> intermissionAnalysisRunning { false }, intermissionAnalysisCancelRequested { false };
-    juce::ThreadPool intermissionAnalysisPool { 1 };
-
-    // Locks
-    juce::CriticalSection ccRecordingLock, lightingRecordingLock, midiOutputLock;
 
     //==================================================================================
     // Main-screen controls, layout and painting (src/app)
     friend class MainScreenTestAccess;
     void configureControls();
-    void fillLegacyMidiDeviceSelector (LegacyMidiDeviceSelector&, bool inputs);
+    void fillLegacyMidiDeviceSelector (LegacyMidiSelector which);
     void confirmClearPlaylist();
     void playOutputTestTone();
     void resetSelectedSongKey();
@@ -538,15 +485,13 @@ private:
     void drawMainPanel (juce::Graphics&, juce::Rectangle<int>, const juce::String& title);
     void drawPanelCard (juce::Graphics&, juce::Rectangle<int>, const juce::String& title);
     void drawPanels (juce::Graphics&);
-    std::unique_ptr<juce::AlertWindow> clearPlaylistConfirmation;
 
     //==================================================================================
     // Construction helpers (src/app)
     void configureSettingsStore();
     void transferApplicationSettings (bool toMembers);
     void showApplicationSettings();
-    MidiDeviceLists getMidiDeviceLists() const;
-    std::array<LegacyMidiDeviceSelector*, numLegacyMidiSelectors> getLegacyMidiSelectors();
+    std::array<juce::ComboBox*, numLegacyMidiSelectors> getLegacyMidiSelectors();
     void scheduleAutomaticUpdateCheck();
     void pollStatus (juce::uint32 now);
 

@@ -75,14 +75,14 @@ void MainComponent::configureControls()
     setUpIconButton (pauseButton, nullptr, "Pause / Resume without resetting playback, MIDI, lighting or video",
                      juce::Colour (0xffffe18c), juce::Colour (0xff735a14), [this]
     {
-        if (intermissionPlayer.isActive())
+        if (intermission.isActive())
             toggleIntermissionPause();
         else
             togglePauseResume();
     });
     setUpIconButton (stopButton, "square.svg", "Stop", juce::Colour (0xffe66e5a), defaultButtonBackground, [this]
     {
-        if (! intermissionPlayer.isActive())
+        if (! intermission.isActive())
             stopPlayback();
     });
     setUpIconButton (saveSetlistButton, "save.svg", "Save Setlist or export a transferable Dazod show",
@@ -113,9 +113,9 @@ void MainComponent::configureControls()
                      juce::Colour (0xff8fd3ff), juce::Colour (0xff183b55), [this] { openIntermissionWindow(); });
     setUpIconButton (songNotesButton, nullptr, "Show Song Notes for the selected song", white, darkBlueBackground, [this]
     {
-        songNotesShown = ! songNotesShown;
+        presentation.setSongNotesShown (! presentation.isSongNotesShown());
         updateSongNotesPanel();
-        if (songNotesShown && ! showPlayer.isPlaying() && ! showPlayer.isPaused())
+        if (presentation.isSongNotesShown() && ! showPlayer.isPlaying() && ! showPlayer.isPaused())
             resetSongNotesScroll();
     });
     songNotesButton.setIcon (createSongNotesIconDrawable());
@@ -263,9 +263,10 @@ void MainComponent::configureControls()
     {
         // Item ids are 1-based positions in the input route list.
         const int index = recordFromSelector.getSelectedId() - 1;
-        if (juce::isPositiveAndBelow (index, (int) namedInputRoutes.size()))
+        const auto& inputs = midi.getRoutes().inputs;
+        if (juce::isPositiveAndBelow (index, (int) inputs.size()))
         {
-            lightingRecordingInputRouteId = namedInputRoutes[(size_t) index].id;
+            lighting.setRecordingInputRouteId (inputs[(size_t) index].id);
             saveApplicationSettings();
         }
     };
@@ -357,15 +358,32 @@ void MainComponent::configureControls()
     midiStatusLabel.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
 
     // Legacy MIDI and lighting settings
-    fillLegacyMidiDeviceSelector (dazodMidiOutputSelector, false);
-    fillLegacyMidiDeviceSelector (lightingMidiOutputSelector, false);
-    fillLegacyMidiDeviceSelector (notesMidiOutputSelector, false);
-    fillLegacyMidiDeviceSelector (midiInputSelector, true);
-    dazodMidiOutputSelector.selector.onChange = [this] { mainMidiOutputChanged(); };
-    lightingMidiOutputSelector.selector.onChange = [this] { lightingMidiOutputChanged(); };
-    notesMidiOutputSelector.selector.onChange = [this] { notesMidiOutputChanged(); };
-    midiInputSelector.selector.onChange = [this]
+    // The choices hold what the selectors show; each selection reaches them before its handler runs.
+    midi.refreshLegacyDevices();
+    for (auto which : { LegacyMidiSelector::output, LegacyMidiSelector::lightingOutput,
+                        LegacyMidiSelector::notesOutput, LegacyMidiSelector::input })
+        fillLegacyMidiDeviceSelector (which);
+    const auto selectors = getLegacyMidiSelectors();
+    const auto chosen = [this, selectors] (LegacyMidiSelector which)
+    { midi.setLegacySelectedItem (which, selectors[(size_t) which]->getSelectedId()); };
+    dazodMidiOutputSelector.onChange = [this, chosen]
     {
+        chosen (LegacyMidiSelector::output);
+        mainMidiOutputChanged();
+    };
+    lightingMidiOutputSelector.onChange = [this, chosen]
+    {
+        chosen (LegacyMidiSelector::lightingOutput);
+        lightingMidiOutputChanged();
+    };
+    notesMidiOutputSelector.onChange = [this, chosen]
+    {
+        chosen (LegacyMidiSelector::notesOutput);
+        notesMidiOutputChanged();
+    };
+    midiInputSelector.onChange = [this, chosen]
+    {
+        chosen (LegacyMidiSelector::input);
         midiInputSelectionChanged();
         saveApplicationSettings();
     };
@@ -377,19 +395,20 @@ void MainComponent::configureControls()
     lightingTypeSelector.setSelectedId (1, juce::dontSendNotification);
     lightingTypeSelector.onChange = [this]
     {
-        lightingMessageType = juce::jlimit (0, 2, lightingTypeSelector.getSelectedId() - 1);
+        lighting.setMessageType (lightingTypeSelector.getSelectedId() - 1);
         updateLightingTypeFields();
         saveApplicationSettings();
     };
 
-    struct NumberSetting { juce::Label& label; const char* title; juce::TextEditor& field; int digits; int& value; int low, high; };
+    // The owners hold the values; a field shows one and sets it, clamped to its range.
+    struct NumberSetting { juce::Label& label; const char* title; juce::TextEditor& field; int digits; int value; std::function<void (int)> store; int low, high; };
     const NumberSetting numberSettings[] {
-        { lightingChannelLabel, "Lighting Channel:", lightingChannelField, 2, lightingMidiChannel, 1, 16 },
-        { dazodMidiChannelLabel, "Dazod MIDI Channel:", dazodMidiChannelField, 2, dazodMidiChannel, 1, 16 },
-        { noteVelocityLabel, "Note Velocity:", noteVelocityField, 3, lightingNoteVelocity, 1, 127 },
-        { ccNumberLabel, "CC Number:", ccNumberField, 3, lightingCCNumber, 0, 127 },
-        { blackoutValueLabel, "Blackout Value:", blackoutValueField, 3, lightingBlackoutValue, 0, 127 },
-        { remoteListenChannelLabel, "Remote Listen Channel:", remoteListenChannelField, 2, dazodRemoteListenChannel, 1, 16 },
+        { lightingChannelLabel, "Lighting Channel:", lightingChannelField, 2, lighting.getMidiChannel(), [this] (int v) { lighting.setMidiChannel (v); }, 1, 16 },
+        { dazodMidiChannelLabel, "Dazod MIDI Channel:", dazodMidiChannelField, 2, midi.getProgramChannel(), [this] (int v) { midi.setProgramChannel (v); }, 1, 16 },
+        { noteVelocityLabel, "Note Velocity:", noteVelocityField, 3, lighting.getNoteVelocity(), [this] (int v) { lighting.setNoteVelocity (v); }, 1, 127 },
+        { ccNumberLabel, "CC Number:", ccNumberField, 3, lighting.getCcNumber(), [this] (int v) { lighting.setCcNumber (v); }, 0, 127 },
+        { blackoutValueLabel, "Blackout Value:", blackoutValueField, 3, lighting.getBlackoutValue(), [this] (int v) { lighting.setBlackoutValue (v); }, 0, 127 },
+        { remoteListenChannelLabel, "Remote Listen Channel:", remoteListenChannelField, 2, midi.getRemoteListenChannel(), [this] (int v) { midi.setRemoteListenChannel (v); }, 1, 16 },
     };
 
     for (const auto& setting : numberSettings)
@@ -397,11 +416,11 @@ void MainComponent::configureControls()
         setUpLabel (setting.label, setting.title, juce::Justification::centredLeft);
         setUpNumberField (setting.field, setting.digits, juce::String (setting.value));
         auto* field = &setting.field;
-        auto* value = &setting.value;
+        const auto store = setting.store;
         const int low = setting.low, high = setting.high;
-        setting.field.onTextChange = [this, field, value, low, high]
+        setting.field.onTextChange = [this, field, store, low, high]
         {
-            *value = juce::jlimit (low, high, digitsValue (*field));
+            store (juce::jlimit (low, high, digitsValue (*field)));
             saveApplicationSettings();
         };
     }
@@ -451,45 +470,23 @@ void MainComponent::resetSelectedSongKey()
     playlistBox.repaint();
 }
 
-void MainComponent::fillLegacyMidiDeviceSelector (LegacyMidiDeviceSelector& legacy, bool inputs)
+void MainComponent::fillLegacyMidiDeviceSelector (LegacyMidiSelector which)
 {
-    legacy.devices = inputs ? juce::MidiInput::getAvailableDevices() : juce::MidiOutput::getAvailableDevices();
-    legacy.selector.clear (juce::dontSendNotification);
-    legacy.selector.addItem ("None / Disabled", 1);
-    for (int i = 0; i < legacy.devices.size(); ++i)
-        legacy.selector.addItem (legacy.devices.getReference (i).name, i + 2);
+    const auto& devices = midi.getLegacyChoice (which).devices;
+    auto& selector = *getLegacyMidiSelectors()[(size_t) which];
+    selector.clear (juce::dontSendNotification);
+    selector.addItem ("None / Disabled", 1);
+    for (int i = 0; i < devices.size(); ++i)
+        selector.addItem (devices.getReference (i).name, i + 2);
 }
 
 void MainComponent::updateLightingTypeFields()
 {
-    noteVelocityField.setEnabled (lightingMessageType == 0);
-    ccNumberField.setEnabled (lightingMessageType == 2);
+    noteVelocityField.setEnabled (lighting.usesNoteVelocity());
+    ccNumberField.setEnabled (lighting.usesCcNumber());
 }
 
 void MainComponent::confirmClearPlaylist()
 {
-    clearPlaylistConfirmation = std::make_unique<juce::AlertWindow> (
-        "Clear Playlist",
-        "Are you sure you want to clear the current playlist?\n\nThis will only clear the visible playlist. "
-        "It will not delete any audio files.",
-        juce::MessageBoxIconType::WarningIcon, this);
-    clearPlaylistConfirmation->addButton ("Clear", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    clearPlaylistConfirmation->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-
-    juce::Component::SafePointer<MainComponent> safeThis (this);
-    clearPlaylistConfirmation->enterModalState (true, juce::ModalCallbackFunction::create ([safeThis] (int result)
-    {
-        if (auto* self = safeThis.getComponent())
-        {
-            // The box is still inside its own callback: delete it from the message loop.
-            juce::MessageManager::callAsync ([safeThis]
-            {
-                if (auto* owner = safeThis.getComponent())
-                    owner->clearPlaylistConfirmation.reset();
-            });
-
-            if (result == 1)
-                self->clearPlaylist();
-        }
-    }), false);
+    windows.askToClearSetlist (this, [this] { clearPlaylist(); });
 }

@@ -9,7 +9,7 @@ MainScreenLayoutInput MainComponent::getLayoutInput() const
     in.setlistExpanded = setlistExpanded;
     in.preShowCheckActive = show.isPreShowCheckActive();
     in.bottomPanelTab = bottomPanelTab;
-    in.videoDocked = videoComponent != nullptr && videoComponent->getParentComponent() == this;
+    in.videoDocked = presentation.getVideo() != nullptr && presentation.getVideo()->getParentComponent() == this;
     const int row = getSelectedRow();
     in.recordedLightingAutomation = row >= 0 && playlist.getReference (row).lightingMode;
     in.maestroShowVisible = maestroShowButton.isVisible();
@@ -47,7 +47,7 @@ void MainComponent::applyLayout (const MainScreenLayout& layout)
         { C::playlistBox, &playlistBox }, { C::dropHintLabel, &dropHintLabel },
         { C::saveSetlistButton, &saveSetlistButton }, { C::removeTrackButton, &removeTrackButton },
         { C::clearSetlistButton, &clearSetlistButton },
-        { C::selectedSongLabel, &playStateLabel }, { C::videoComponent, videoComponent.get() },
+        { C::selectedSongLabel, &playStateLabel }, { C::videoComponent, presentation.getVideo() },
         { C::trackInfoTooltipLabel, nullptr },   // placed by trackInfoPanel
         { C::playButton, &playButton }, { C::pauseButton, &pauseButton }, { C::stopButton, &stopButton },
         { C::moveUpButton, &moveUpButton }, { C::moveDownButton, &moveDownButton },

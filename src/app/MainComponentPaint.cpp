@@ -180,10 +180,10 @@ void MainComponent::drawPanelCard (juce::Graphics& g, Rect r, const juce::String
 
 void MainComponent::drawPanels (juce::Graphics& g)
 {
-    const bool videoDocked = videoComponent != nullptr && videoComponent->getParentComponent() == this;
-    const auto middleTitle = (! videoDocked || songNotesShown) ? "SONG NOTES" : "PREVIEW / MEDIA";
+    const bool videoDocked = presentation.getVideo() != nullptr && presentation.getVideo()->getParentComponent() == this;
+    const auto middleTitle = (! videoDocked || presentation.isSongNotesShown()) ? "SONG NOTES" : "PREVIEW / MEDIA";
     const int grow = showMode ? 4 : 5;
-    const auto middleArea = (videoDocked ? videoComponent->getBounds() : notesPanelArea).expanded (grow);
+    const auto middleArea = (videoDocked ? presentation.getVideo()->getBounds() : notesPanelArea).expanded (grow);
 
     if (showMode)
     {

@@ -3,13 +3,7 @@
 #include "app/DisplayList.h"
 #include "midi/MidiDeviceSelection.h"
 
-MidiDeviceLists MainComponent::getMidiDeviceLists() const
-{
-    // The lists the selectors were filled from, so that item ids and devices agree.
-    return {midiInputSelector.devices, dazodMidiOutputSelector.devices};
-}
-
-std::array<MainComponent::LegacyMidiDeviceSelector*, numLegacyMidiSelectors> MainComponent::getLegacyMidiSelectors()
+std::array<juce::ComboBox*, numLegacyMidiSelectors> MainComponent::getLegacyMidiSelectors()
 {
     return {&midiInputSelector, &dazodMidiOutputSelector, &notesMidiOutputSelector, &lightingMidiOutputSelector};
 }
@@ -26,7 +20,7 @@ void MainComponent::loadApplicationSettings()
         // The save at the end of the load replaces a damaged file; keep what was there.
         keepUnreadableSettingsFile (*file);
 
-        applicationSettings.loadFrom (*file, DesktopDisplayList().getDisplays().size(), getMidiDeviceLists());
+        applicationSettings.loadFrom (*file, DesktopDisplayList().getDisplays().size(), midi.getDeviceLists());
         mixerController.setGlobalSettings (applicationSettings.mixer);
         transferApplicationSettings (true);
         showApplicationSettings();
@@ -48,7 +42,7 @@ void MainComponent::saveApplicationSettings()
     transferApplicationSettings (false);
 
     // A failed write is not reported: the values stay in memory and the next save retries.
-    applicationSettings.saveTo (*file, getMidiDeviceLists());
+    applicationSettings.saveTo (*file, midi.getDeviceLists());
 
     // Saving settles the saved devices and seeds a route list that was emptied.
     transferApplicationSettings (true);
@@ -66,50 +60,28 @@ void MainComponent::transferApplicationSettings (bool toMembers)
             stored = member;
     };
 
-    const auto selectors = getLegacyMidiSelectors();
-    for (size_t i = 0; i < selectors.size(); ++i)
-    {
-        link (selectors[i]->savedIdentifier, s.savedMidiDevices[i].identifier);
-        link (selectors[i]->savedName, s.savedMidiDevices[i].name);
-
-        if (! toMembers)
-            s.selectorItemIds[i] = selectors[i]->selector.getSelectedId();
-    }
-
-    link (dazodMidiChannel, s.dazodMidiChannel);
-    link (dazodRemoteListenChannel, s.dazodRemoteListenChannel);
-    link (lightingMessageType, s.lightingMessageType);
-    link (lightingMidiChannel, s.lightingMidiChannel);
-    link (lightingNoteVelocity, s.lightingNoteVelocity);
-    link (lightingCCNumber, s.lightingCCNumber);
-    link (lightingBlackoutValue, s.lightingBlackoutValue);
-    link (audioEngine.getLimiter().enabled, s.peakSafeLimiterEnabled);
-    link (videoOutputDisplayIndex, s.videoOutputDisplayIndex);
-    link (lyricsOutputDisplayIndex, s.lyricsOutputDisplayIndex);
-    link (videoPresentationMode, s.videoPresentationMode);
-    link (lyricsPresentationMode, s.lyricsPresentationMode);
-    link (show.playedSongBehaviourSetting(), s.playedSongBehaviour);
-    link (midiLearnAssignments, s.midiLearn);
-
     if (toMembers)
     {
-        autoFullscreenVideoOutput = s.videoOutputOn();
-        autoFullscreenLyricsOutput = s.lyricsOutputOn();
+        midi.applySettings (s);
+        lighting.applySettings (s);
+        presentation.applySettings (s);
     }
     else
+    {
+        midi.storeSettings (s);
+        lighting.storeSettings (s);
+        presentation.storeSettings (s);
+    }
+
+    link (audioEngine.getLimiter().enabled, s.peakSafeLimiterEnabled);
+    link (show.playedSongBehaviourSetting(), s.playedSongBehaviour);
+
+    if (! toMembers)
     {
         s.mixer = mixerController.getGlobalSettings();
 
         s.outputChannelMask = audioDevices.getOutputMaskText();
     }
-
-    // The audio and MIDI threads look routes up under the MIDI output lock.
-    const juce::ScopedLock sl (midiOutputLock);
-    link (namedInputRoutes, s.routes.inputs);
-    link (namedOutputRoutes, s.routes.outputs);
-    link (namedNoteRoutes, s.routes.notes);
-    link (namedLightingRoutes, s.routes.lighting);
-    link (lightingRecordingInputRouteId, s.lightingRecordingInputRouteId);
 }
 
 void MainComponent::showApplicationSettings()
@@ -120,7 +92,7 @@ void MainComponent::showApplicationSettings()
     const auto selectors = getLegacyMidiSelectors();
     for (size_t i = 0; i < selectors.size(); ++i)
     {
-        auto& combo = selectors[i]->selector;
+        auto& combo = *selectors[i];
         const int itemId = s.selectorItemIds[i];
 
         if (itemId == missingMidiDeviceItemId && combo.indexOfItemId (missingMidiDeviceItemId) < 0)

@@ -30,8 +30,7 @@ void MainComponent::setShowMode (bool on)
     expandSetlistButton.setVisible (! showMode);
     preShowCheckButton.setVisible (true);
     intermissionButton.setVisible (true);
-    if (intermissionWindow != nullptr)
-        intermissionWindow->setVisible (false);
+    windows.hideIntermissionWindow();
 
     // Rows are painted for the stage or for editing.
     playlistBox.updateContent();

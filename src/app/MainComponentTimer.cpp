@@ -15,10 +15,7 @@ void MainComponent::timerCallback()
 
     const auto now = clock->now();
 
-    if (intermissionAutosaveDirty && deadlineHasPassed (now, intermissionAutosaveDeadlineMs))
-        autosaveIntermissionPlaylist();
-
-    pollIntermissionPlayer();
+    intermission.tick (now);
 
     if (! songAnalysis.isDurationScanRunning() && hasItemsNeedingDurationScan())
         scanMissingDurations();
@@ -52,18 +49,7 @@ void MainComponent::pollStatus (juce::uint32 now)
 {
     const bool audioStatusChanged = audioDevices.pollStatus (now);
 
-    int newMidiStatus = 0;
-    const std::vector<NamedMidiRoute>* lists[] = { &namedInputRoutes, &namedOutputRoutes, &namedNoteRoutes, &namedLightingRoutes };
-    for (int kind = 0; kind < 4; ++kind)
-        for (auto& route : *lists[kind])
-            if (route.enabled)
-            {
-                const int status = getMidiRouteStatus (route, kind);
-                if (status == 2)
-                    newMidiStatus = 2;
-                else if (newMidiStatus == 0)
-                    newMidiStatus = 1;
-            }
+    const int newMidiStatus = midi.getOverallRouteStatus();
 
     if (audioStatusChanged || newMidiStatus != midiStatus)
     {
@@ -71,7 +57,7 @@ void MainComponent::pollStatus (juce::uint32 now)
         repaint (0, 0, getWidth(), 64);
     }
 
-    if (! showPlayer.isPlaying() && ! intermissionPlayer.isActive())
+    if (! showPlayer.isPlaying() && ! intermission.getPlayer().isActive())
         audioEngine.clearMeters();
 
     if (trackInfoPanelArea.getWidth() > 0 && trackInfoPanelArea.getHeight() > 0)

@@ -16,12 +16,7 @@ MainComponent::SettingsWindow::SettingsWindow (MainComponent& ownerToUse)
 
 void MainComponent::SettingsWindow::closeButtonPressed()
 {
-    juce::WeakReference<MainComponent> weakOwner (&owner);
-    juce::MessageManager::callAsync ([weakOwner]
-    {
-        if (auto* main = weakOwner.get())
-            main->settingsWindow.reset();
-    });
+    owner.windows.closeSettingsWindowLater();
 }
 
 MainComponent::SettingsPanel::SettingsPanel (MainComponent& ownerToUse)

@@ -20,6 +20,8 @@ DazodExternalMixerGlobalSettings DazodExternalMixerController::getGlobalSettings
     return settings;
 }
 
+void DazodExternalMixerController::muteEffectsForSong (const PlaylistItem&) {}
+
 juce::String DazodExternalMixerController::getDetectedModel() const
 {
     const juce::ScopedLock sl (settingsLock);

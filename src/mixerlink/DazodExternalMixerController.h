@@ -3,6 +3,8 @@
 #include "app/JuceHeaders.h"
 #include "smartvocal/GlobalMixerSettings.h"
 
+struct PlaylistItem;
+
 // Talks to the external mixer; holds the global mixer settings. No monitor runs until connected.
 class DazodExternalMixerController
 {
@@ -18,6 +20,9 @@ public:
     DazodExternalMixerGlobalSettings getGlobalSettings() const;
 
     juce::String getDetectedModel() const;
+
+    // The mixer's effects that a song wants silent are muted at its start.
+    void muteEffectsForSong (const PlaylistItem& item);
 
 private:
     mutable juce::CriticalSection settingsLock;

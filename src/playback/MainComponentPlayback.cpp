@@ -21,7 +21,7 @@ void MainComponent::wireShowController()
     h.releaseRouteMidiOutputs = [this] (bool allNotesOff) { releaseRouteMidiOutputs (allNotesOff); };
     h.markRouteEventsSentBefore = [this] (PlaylistItem& item, double mediaSeconds)
     {
-        const juce::ScopedLock sl (midiOutputLock);
+        const juce::ScopedLock sl (midi.getOutputLock());
         markRouteEventsSentBefore (item, mediaSeconds);
     };
     h.sendSongStartToOutsideEquipment = [this] (const PlaylistItem& item) { sendSongStartToOutsideEquipment (item); };
@@ -33,31 +33,29 @@ void MainComponent::wireShowController()
     h.toggleLightingBlackout = [this] { toggleLightingBlackout(); };
     h.stopLightingRecordingIfActive = [this]
     {
-        if (lightingRecordingActive)
+        if (lighting.isRecordingActive())
             stopLightingRecording();
     };
     h.finishRecordingsAtStop = [this]
     {
-        const bool recordingWasRunning = ccRecordingActive || noteRecordingActive;
+        const bool recordingWasRunning = midi.isCcRecordingActive() || midi.isNoteRecordingActive();
         finishRecordingsAtStop();
         return recordingWasRunning;
     };
     h.finishNoteRecordingAtCheckEnd = [this] { finishNoteRecordingAtCheckEnd(); };
-    h.isCcRecording = [this] { return ccRecordingActive; };
+    h.isCcRecording = [this] { return midi.isCcRecordingActive(); };
     h.muteEffectsForSong = [this] (const PlaylistItem& item) { muteFlow8EffectsForSong (item); };
 
     h.loadSongNotesEditor = [this] { loadSongNotesEditor(); };
     h.songChosen = [this]
     {
-        presentationHidden = false;
-        presentationHiddenIsVideo = false;
+        presentation.clearHidden();
         updateVideoButtons();
         resetSongNotesScroll();
     };
     h.restoreScreenAfterStop = [this]
     {
-        presentationHidden = false;
-        presentationHiddenIsVideo = false;
+        presentation.clearHidden();
         updateVideoButtons();
         closeVideoAndLyricsPresentation();
         setVisible (true);

@@ -2,16 +2,16 @@
 
 void MainComponent::updatePauseButton()
 {
-    const bool intermissionActive = intermissionPlayer.isActive();
-    const bool resume = showPlayer.isPaused() || (intermissionActive && intermissionPlayer.isPaused());
+    const bool intermissionActive = intermission.getPlayer().isActive();
+    const bool resume = showPlayer.isPaused() || (intermissionActive && intermission.getPlayer().isPaused());
     pauseButton.setText (resume ? "Resume" : "Pause");
     pauseButton.setColours (juce::Colour (0xffffe18c), juce::Colour (resume ? 0xff187a3c : 0xff735a14));
-    pauseButton.setEnabled (showPlayer.isPlaying() || showPlayer.isPaused() || (intermissionActive && ! intermissionPlayer.isFadingOut()));
+    pauseButton.setEnabled (showPlayer.isPlaying() || showPlayer.isPaused() || (intermissionActive && ! intermission.getPlayer().isFadingOut()));
 }
 
 void MainComponent::updateStopButton()
 {
-    const bool intermissionActive = intermissionPlayer.isActive();
+    const bool intermissionActive = intermission.getPlayer().isActive();
     stopButton.setEnabled (! intermissionActive);
     stopButton.setTooltip (intermissionActive ? "Show Stop is disabled during Intermission Music. Use Stop Intermission."
                                               : "Stop");

@@ -176,7 +176,7 @@ void MainComponent::setlistSelectionChanged (int lastRowSelected)
         updateMidiEventHints();
         lightingCueField.setText (juce::String (item.lightingCue), false);
         lightingModeSelector.setSelectedId (item.lightingMode ? 2 : 1, juce::dontSendNotification);
-        if (item.lightingMode && ! lightingRecordingActive)
+        if (item.lightingMode && ! lighting.isRecordingActive())
             readLightingAutomationFile (item);
         songGainSlider.setValue (item.gainDb, juce::dontSendNotification);
         playStateLabel.setText (item.getDisplayName(), juce::dontSendNotification);

@@ -72,11 +72,7 @@ public:
     // The track tooltips, and a bounded wait until every format probe has reported back.
     juce::String trackInfoTooltip() const { return main.trackInfoPanel.getTooltipLabel().getTooltip(); }
     juce::String selectedSongTooltip() const { return main.playStateLabel.getTooltip(); }
-    std::vector<NamedMidiRoute>& namedRoutes (int kind)
-    {
-        return kind == 0 ? main.namedInputRoutes : kind == 2 ? main.namedNoteRoutes
-             : kind == 3 ? main.namedLightingRoutes : main.namedOutputRoutes;
-    }
+    std::vector<NamedMidiRoute>& namedRoutes (int kind) { return main.midi.getRoutes().forKind (kind); }
     bool waitForTrackInfoProbes()
     {
         for (int i = 0; i < 2000 && main.trackInfo.getNumProbesQueued() > 0; ++i)
@@ -93,13 +89,13 @@ public:
     int lightingTypeItem() const { return main.lightingTypeSelector.getSelectedId(); }
     bool limiterToggleOn() const { return main.peakSafeLimiterToggle.getToggleState(); }
     bool limiterEnabled() const { return main.audioEngine.getLimiter().enabled.load(); }
-    int midiInputItem() const { return main.midiInputSelector.selector.getSelectedId(); }
+    int midiInputItem() const { return main.midiInputSelector.getSelectedId(); }
     void typeMidiChannel (const juce::String& text) { main.dazodMidiChannelField.setText (text, true); }
     // Controls and the values they set
     juce::TextEditor& lightingChannelField() { return main.lightingChannelField; }
     juce::TextEditor& ccNumberField() { return main.ccNumberField; }
-    int lightingMidiChannel() const { return main.lightingMidiChannel; }
-    int lightingCCNumber() const { return main.lightingCCNumber; }
+    int lightingMidiChannel() const { return main.lighting.getMidiChannel(); }
+    int lightingCCNumber() const { return main.lighting.getCcNumber(); }
     juce::Button& midiLightingTabButton() { return main.midiLightingTabButton; }
     juce::Button& afterSongButton() { return main.afterSongButton; }
     juce::Button& keyResetButton() { return main.keyResetButton; }
@@ -116,7 +112,7 @@ public:
     IconTextButton& clearSetlistButton() { return main.clearSetlistButton; }
     IconTextButton& songColourButton() { return main.songColourButton; }
     IconTextButton& showModeButton() { return main.showModeButton; }
-    juce::AlertWindow* clearConfirmation() { return main.clearPlaylistConfirmation.get(); }
+    juce::AlertWindow* clearConfirmation() { return main.windows.getClearSetlistQuestion(); }
     juce::Label& selectedSongLabel() { return main.playStateLabel; }
     juce::TextEditor& lightingCueField() { return main.lightingCueField; }
     void setPlayingIndex (int row) { main.show.setPlayingIndex (row); }
@@ -165,13 +161,13 @@ public:
                  { "Intermission", &main.intermissionButton } };
     }
 
-    void setIntermissionWindow (std::unique_ptr<juce::DocumentWindow> window) { main.intermissionWindow = std::move (window); }
-    juce::DocumentWindow* intermissionWindow() { return main.intermissionWindow.get(); }
+    void setIntermissionWindow (std::unique_ptr<juce::DocumentWindow> window) { main.windows.setIntermissionWindow (std::move (window)); }
+    juce::DocumentWindow* intermissionWindow() { return main.windows.getIntermissionWindow(); }
 
     juce::Component* dropHint() { return &main.dropHintLabel; }
     juce::Component* list() { return &main.playlistBox; }
 
-    juce::DocumentWindow* settingsWindow() { return main.settingsWindow.get(); }
+    juce::DocumentWindow* settingsWindow() { return main.windows.getSettingsWindow(); }
 
     // The loudness controls and what the analyses change behind them
     juce::TextEditor& targetLufsField() { return main.targetLufsField; }

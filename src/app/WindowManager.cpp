@@ -1,0 +1,71 @@
+#include "app/WindowManager.h"
+
+WindowManager::WindowManager() = default;
+
+WindowManager::~WindowManager() = default;
+
+void WindowManager::openSettingsWindow()
+{
+    if (settingsWindow == nullptr && makeSettingsWindow != nullptr)
+        settingsWindow = makeSettingsWindow();
+
+    if (settingsWindow == nullptr)
+        return;
+
+    // A second press re-centres the open window at its full size and raises it.
+    settingsWindow->centreWithSize (settingsWidth, settingsHeight);
+    settingsWindow->setVisible (true);
+    settingsWindow->toFront (true);
+}
+
+void WindowManager::closeSettingsWindowLater()
+{
+    // A window is never deleted from inside its own callback.
+    juce::WeakReference<WindowManager> weakThis (this);
+    juce::MessageManager::callAsync ([weakThis]
+    {
+        if (auto* self = weakThis.get())
+            self->closeSettingsWindow();
+    });
+}
+
+void WindowManager::openIntermissionWindow() {}
+
+void WindowManager::hideIntermissionWindow()
+{
+    if (intermissionWindow != nullptr)
+        intermissionWindow->setVisible (false);
+}
+
+void WindowManager::openHelpWindow() {}
+
+void WindowManager::setSetlistExpanded (bool) {}
+
+void WindowManager::askToClearSetlist (juce::Component* associatedComponent, std::function<void()> onConfirmed)
+{
+    clearPlaylistConfirmation = std::make_unique<juce::AlertWindow> (
+        "Clear Playlist",
+        "Are you sure you want to clear the current playlist?\n\nThis will only clear the visible playlist. "
+        "It will not delete any audio files.",
+        juce::MessageBoxIconType::WarningIcon, associatedComponent);
+    clearPlaylistConfirmation->addButton ("Clear", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    clearPlaylistConfirmation->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    juce::WeakReference<WindowManager> weakThis (this);
+    clearPlaylistConfirmation->enterModalState (true, juce::ModalCallbackFunction::create (
+        [weakThis, onConfirmed = std::move (onConfirmed)] (int result)
+    {
+        if (weakThis.get() != nullptr)
+        {
+            // The box is still inside its own callback: delete it from the message loop.
+            juce::MessageManager::callAsync ([weakThis]
+            {
+                if (auto* owner = weakThis.get())
+                    owner->clearPlaylistConfirmation.reset();
+            });
+
+            if (result == 1 && onConfirmed != nullptr)
+                onConfirmed();
+        }
+    }), false);
+}

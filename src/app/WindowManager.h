@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/JuceHeaders.h"
+
+// The main screen's own windows and its clear-setlist question, each opened and closed
+// here. Message thread. The windows' contents come from the root through the factories.
+class WindowManager
+{
+public:
+    WindowManager();
+    ~WindowManager();
+
+    //==================================================================================
+    // Settings window: made on the first open, re-centred at its full size and raised on
+    // every open; closing deletes it (from the message loop when asked from inside it).
+    std::function<std::unique_ptr<juce::DocumentWindow>()> makeSettingsWindow;
+    static constexpr int settingsWidth = 900, settingsHeight = 650;
+    void openSettingsWindow();
+    void closeSettingsWindow() { settingsWindow.reset(); }
+    void closeSettingsWindowLater();
+    juce::DocumentWindow* getSettingsWindow() const noexcept { return settingsWindow.get(); }
+
+    //==================================================================================
+    // Intermission window: the stage screen never shows it.
+    void openIntermissionWindow();
+    void setIntermissionWindow (std::unique_ptr<juce::DocumentWindow> window) { intermissionWindow = std::move (window); }
+    juce::DocumentWindow* getIntermissionWindow() const noexcept { return intermissionWindow.get(); }
+    void hideIntermissionWindow();
+    void closeIntermissionWindow() { intermissionWindow.reset(); }
+
+    // The help guide, the song library and the setlist editor
+    void openHelpWindow();
+    void setSetlistExpanded (bool expanded);
+    bool isSongLibraryLoaded() const noexcept { return songLibraryLoaded; }
+
+    //==================================================================================
+    // "Clear Playlist?": onConfirmed runs when the user answers Clear; the box goes from
+    // the message loop after either answer.
+    void askToClearSetlist (juce::Component* associatedComponent, std::function<void()> onConfirmed);
+    juce::AlertWindow* getClearSetlistQuestion() const noexcept { return clearPlaylistConfirmation.get(); }
+
+private:
+    std::unique_ptr<juce::DocumentWindow> settingsWindow, songLibraryWindow, legalDocumentWindow;
+    std::unique_ptr<juce::DocumentWindow> setlistEditorWindow, intermissionWindow;
+    bool songLibraryLoaded = false;
+    std::unique_ptr<juce::AlertWindow> clearPlaylistConfirmation;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (WindowManager)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WindowManager)
+};

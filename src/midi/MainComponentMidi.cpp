@@ -1,5 +1,0 @@
-#include "app/MainComponent.h"
-
-void MainComponent::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&)
-{
-}

@@ -1,0 +1,6 @@
+#include "venue/LiveSpaceVenueLayer.h"
+
+DazodPerformanceEqState LiveSpaceVenueLayer::apply (const DazodPerformanceEqState& design) const
+{
+    return design;
+}

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "app/AppSettings.h"
+#include "midi/MidiDeviceSelection.h"
+#include "midi/MidiManager.h"
+#include "support/RecordingMidiBackend.h"
+
+namespace
+{
+juce::MidiDeviceInfo device (const char* name, const char* identifier) { return { name, identifier }; }
+
+NamedMidiRoute route (const juce::String& id, int channel, bool enabled)
+{
+    NamedMidiRoute r;
+    r.id = id;
+    r.name = "Route " + id;
+    r.channel = channel;
+    r.enabled = enabled;
+    return r;
+}
+
+struct MidiManagerTest : public ::testing::Test
+{
+    MidiManagerTest()
+    {
+        backend.outputs = { device ("Synth", "out-1"), device ("Lights", "out-2") };
+        backend.inputs = { device ("Pad", "in-1") };
+    }
+
+    RecordingMidiBackend backend;
+    MidiManager midi { backend };
+};
+} // namespace
+
+TEST_F (MidiManagerTest, DeviceChoicesListTheBackendsDevicesWithNothingChosen)
+{
+    midi.refreshLegacyDevices();
+
+    const auto lists = midi.getDeviceLists();
+    ASSERT_EQ (lists.inputs.size(), 1);
+    ASSERT_EQ (lists.outputs.size(), 2);
+    EXPECT_EQ (lists.inputs[0].identifier, "in-1");
+    EXPECT_EQ (lists.outputs[1].identifier, "out-2");
+
+    for (auto which : { LegacyMidiSelector::input, LegacyMidiSelector::output,
+                        LegacyMidiSelector::notesOutput, LegacyMidiSelector::lightingOutput })
+    {
+        const auto& choice = midi.getLegacyChoice (which);
+        EXPECT_EQ (choice.selectedItemId, 0);
+        EXPECT_EQ (choice.devices.size(), which == LegacyMidiSelector::input ? 1 : 2);
+    }
+
+    // Nothing is opened or sent by listing devices.
+    EXPECT_TRUE (backend.sentMessages().empty());
+}
+
+TEST_F (MidiManagerTest, SettingsComeBackAsTheyWereAppliedWithTheChosenItems)
+{
+    midi.refreshLegacyDevices();
+
+    AppSettings applied;
+    for (int kind = 0; kind < 4; ++kind)
+        applied.routes.forKind (kind).push_back (route ("r" + juce::String (kind), kind + 2, kind != 3));
+    applied.routes.outputs.push_back (route ("r1b", 9, false));
+    applied.midiLearn[2] = { true, 1, 5, 64 };
+    applied.dazodMidiChannel = 7;
+    applied.dazodRemoteListenChannel = 12;
+    applied.savedMidiDevices[(size_t) LegacyMidiSelector::output] = { "out-2", "Lights" };
+    applied.savedMidiDevices[(size_t) LegacyMidiSelector::input] = { "in-9", "Gone" };
+
+    midi.applySettings (applied);
+    midi.setLegacySelectedItem (LegacyMidiSelector::output, 3);
+    midi.setLegacySelectedItem (LegacyMidiSelector::input, missingMidiDeviceItemId);
+
+    EXPECT_EQ (midi.getProgramChannel(), 7);
+    EXPECT_EQ (midi.getRemoteListenChannel(), 12);
+
+    AppSettings stored;
+    midi.storeSettings (stored);
+
+    for (int kind = 0; kind < 4; ++kind)
+    {
+        const auto& in = applied.routes.forKind (kind);
+        const auto& out = stored.routes.forKind (kind);
+        ASSERT_EQ (out.size(), in.size()) << kind;
+        for (size_t i = 0; i < in.size(); ++i)
+        {
+            EXPECT_EQ (out[i].id, in[i].id);
+            EXPECT_EQ (out[i].channel, in[i].channel);
+            EXPECT_EQ (out[i].enabled, in[i].enabled);
+        }
+    }
+
+    EXPECT_TRUE (stored.midiLearn[2].assigned);
+    EXPECT_EQ (stored.midiLearn[2].type, 1);
+    EXPECT_EQ (stored.midiLearn[2].channel, 5);
+    EXPECT_EQ (stored.midiLearn[2].number, 64);
+    EXPECT_FALSE (stored.midiLearn[0].assigned);
+    EXPECT_EQ (stored.dazodMidiChannel, 7);
+    EXPECT_EQ (stored.dazodRemoteListenChannel, 12);
+    EXPECT_EQ (stored.savedMidiDevices, applied.savedMidiDevices);
+    EXPECT_EQ (stored.selectorItemIds, (std::array<int, numLegacyMidiSelectors> { missingMidiDeviceItemId, 3, 0, 0 }));
+
+    // A song's events address the first output and notes routes.
+    const auto songRoutes = midi.getSongMidiRoutes();
+    EXPECT_EQ (songRoutes.outputIds, juce::StringArray ({ "r1", "r1b" }));
+    EXPECT_EQ (songRoutes.notesIds, juce::StringArray ({ "r2" }));
+}
+
+TEST_F (MidiManagerTest, TheHeaderStatusIsReadyOnceAnyRouteIsEnabled)
+{
+    struct Case { std::vector<std::pair<int, bool>> routes; int status; };
+    const Case cases[] = {
+        { {}, 0 },
+        { { { 0, false }, { 1, false } }, 0 },
+        { { { 3, true } }, 1 },
+        { { { 0, false }, { 2, true }, { 1, true } }, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        AppSettings s;
+        int n = 0;
+        for (auto [kind, enabled] : c.routes)
+            s.routes.forKind (kind).push_back (route (juce::String (n++), 1, enabled));
+        midi.applySettings (s);
+        EXPECT_EQ (midi.getOverallRouteStatus(), c.status) << c.routes.size();
+    }
+}
