@@ -2,6 +2,7 @@
 
 #include "app/JuceHeaders.h"
 #include "app/AppSettings.h"
+#include "app/BottomPanel.h"
 #include "app/DazodLookAndFeel.h"
 #include "app/IconTextButton.h"
 #include "app/MainScreenLayout.h"
@@ -382,37 +383,18 @@ private:
                    helpButton { "Help" }, playButton { "Play" }, pauseButton { "Pause" }, stopButton { "Stop" },
                    saveSetlistButton { "Save Setlist" }, songsSetlistsButton { "Songs & Setlists" },
                    clearSetlistButton { "Clear Setlist" }, removeTrackButton { "Remove Track" },
-                   moveUpButton { "Move Up" }, moveDownButton { "Move Down" }, recordCcButton { "Record CC" },
-                   setProgramChangeButton { "Set PC" }, setLightingButton { "Light PC/CC/Note" },
+                   moveUpButton { "Move Up" }, moveDownButton { "Move Down" },
                    showModeButton { "Show Mode" }, expandSetlistButton { "Expand Setlist" },
-                   preShowCheckButton { "Pre-Show Check" }, multitrackRoutingButton { "Multitrack Routing" },
-                   editMultitrackButton { "Edit Multitrack" }, smartMixerButton { "Smart Mixer" },
-                   songNotesButton { "Song Notes" }, recordNotesButton { "Record / Import Notes..." },
-                   recordLightingButton { "Record Lighting" }, clearLightingButton { "Clear Lighting" };
-    juce::TextButton maestroShowButton { "Maestro Show..." };
-    IconTextButton trackTabButton { "Track" }, midiLightingTabButton { "MIDI / OSC Lighting" };
+                   preShowCheckButton { "Pre-Show Check" },
+                   songNotesButton { "Song Notes" }, liveExtendButton { "Live Extend" };
 
-    // Per-song controls of the Track panel
-    juce::Label keyLabel, tempoLabel;
-    IconTextButton keyDownButton { "-" }, keyResetButton { "0 st" }, keyUpButton { "+" },
-                   tempoDownButton { "-" }, tempoResetButton { "100%" }, tempoUpButton { "+" },
-                   resetKeyTempoButton { "Reset Key + Tempo" }, startEndButton { "Start / End" },
-                   sectionsButton { "Sections" }, liveExtendButton { "Live Extend" },
-                   songColourButton { "Song Colour: None" }, afterSongButton { "After Song: STOP" };
+    // The Track and MIDI / OSC Lighting tabs under the transport row
+    BottomPanel bottomPanel;
 
     // Show-path audio processing
     KeyTempoShifter keyTempoShifter;
     PerformanceEq performanceEqFilter { 44100.0, 2 };
     struct SectionCueTracking { int row = -1; int section = -1; } sectionCueTracking;
-
-    // Per-song MIDI and lighting editors
-    juce::Label midiDestinationLabel;
-    juce::ComboBox midiDestinationSelector;
-    juce::StringArray midiDestinationRouteIds;   // route id per selector item, in item order
-    juce::TextEditor programChangeField;
-    juce::Label playbackToLabel, recordFromLabel, lightingStatusLabel;
-    juce::ComboBox lightingRouteSelector, recordFromSelector, lightingModeSelector;
-    juce::TextEditor lightingCueField;
 
     // Song notes controls (shown with the notes panel)
     juce::TextEditor songNotesEditor;
@@ -443,7 +425,6 @@ private:
     bool preShowCheckActive = false;
     juce::Array<PlaylistItem> preShowCheckCopy;
     int preShowCheckSelectedRow = -1;
-    int bottomPanelTab = 0;
     bool songNotesShown = false;
 
     // Autosave and setlist files
@@ -472,9 +453,7 @@ private:
     double songTempoRatio = 1.0;
     double songLengthSeconds = 0.0;
     juce::Rectangle<int> positionBarArea, trackInfoPanelArea, headerCaptionArea, preShowBannerArea,
-                         setlistPanelArea, trackPanelArea, midiLightingPanelArea,
-                         audioLoudnessCardArea, performanceAdjustmentsCardArea, trackOptionsCardArea,
-                         programChangeCardArea, automationRecordingCardArea, lightingCueCardArea, notesPanelArea;
+                         setlistPanelArea, notesPanelArea;
     std::atomic<float> outputPeakLeft { 0.0f }, outputPeakRight { 0.0f };
     int audioStatus = 2;
     int midiStatus = 0;
@@ -541,14 +520,8 @@ private:
     bool consumePlayedSongs = true;
 
     // Song level, loudness and limiter
-    juce::Label volumeLabel, targetLufsLabel;
-    juce::Slider songGainSlider;
-    juce::TextEditor targetLufsField;
-    juce::TextButton analyseTrackButton { "Analyse Track" }, analysePlaylistButton { "Analyse Playlist" };
     bool playlistLoudnessAnalysisRunning = false;
     std::atomic<bool> playlistLoudnessCancelRequested { false };
-    juce::ToggleButton peakSafeLimiterToggle { "Peak Safe Limiter" };
-    juce::Label measuredLufsLabel;
     std::atomic<float> songGainLinear { 1.0f };   // read by the audio callback
     PeakSafeLimiter limiter; // enabled, ceiling -1 dB, release 0.995, gain 1
 
@@ -608,6 +581,7 @@ private:
     // Main-screen controls, layout and painting (src/app)
     friend class MainScreenTestAccess;
     void configureControls();
+    void wireBottomPanel();
     void fillLegacyMidiDeviceSelector (LegacyMidiDeviceSelector&, bool inputs);
     void confirmClearPlaylist();
     void playOutputTestTone();
@@ -620,8 +594,6 @@ private:
     void applyLayout (const MainScreenLayout&);
     void drawHeader (juce::Graphics&);
     void drawHeaderStatusPill (juce::Graphics&, juce::Rectangle<int>& remaining, const juce::String& label, int status, const char* missingText);
-    void drawMainPanel (juce::Graphics&, juce::Rectangle<int>, const juce::String& title);
-    void drawPanelCard (juce::Graphics&, juce::Rectangle<int>, const juce::String& title);
     void drawPanels (juce::Graphics&);
     void drawTrackInfo (juce::Graphics&);
     void drawTrackInfoRow (juce::Graphics&, juce::Rectangle<int>& rows, const juce::String& key, const juce::String& value);

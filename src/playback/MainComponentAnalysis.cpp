@@ -18,11 +18,11 @@ void MainComponent::analyseSelectedTrackLoudness()
 
     const auto& song = playlist.getReference (row);
     auto job = loudnessJobItemFor (song, row, songMediaSignature (song));
-    const float targetLufs = targetLufsField.getText().getFloatValue();   // as typed
+    const float targetLufs = bottomPanel.track.targetLufsField.getText().getFloatValue();   // as typed
 
-    measuredLufsLabel.setText (job.isMultitrack() ? "Analysing multitrack mix..." : "Analysing...",
-                               juce::dontSendNotification);
-    analyseTrackButton.setEnabled (false);
+    bottomPanel.track.measuredLufsLabel.setText (job.isMultitrack() ? "Analysing multitrack mix..." : "Analysing...",
+                                                 juce::dontSendNotification);
+    bottomPanel.track.analyseTrackButton.setEnabled (false);
 
     juce::Component::SafePointer<MainComponent> safeThis (this);
     loudnessRunner.analyseTrack (std::move (job), [safeThis, targetLufs] (const LoudnessJobResult& result)
@@ -34,11 +34,11 @@ void MainComponent::analyseSelectedTrackLoudness()
 
 void MainComponent::showMeasurementResult (const LoudnessJobResult& result, float targetLufs)
 {
-    analyseTrackButton.setEnabled (true);
+    bottomPanel.track.analyseTrackButton.setEnabled (true);
 
     if (! result.success)
     {
-        measuredLufsLabel.setText ("Measurement Failed", juce::dontSendNotification);
+        bottomPanel.track.measuredLufsLabel.setText ("Measurement Failed", juce::dontSendNotification);
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "LUFS Analysis Failed",
                                                 "Could not analyse the selected track or its complete multitrack mix.");
         return;
@@ -47,7 +47,7 @@ void MainComponent::showMeasurementResult (const LoudnessJobResult& result, floa
     const int row = findAnalysedSongRow (result);
     if (row < 0)
     {
-        measuredLufsLabel.setText ("Track No Longer Available", juce::dontSendNotification);
+        bottomPanel.track.measuredLufsLabel.setText ("Track No Longer Available", juce::dontSendNotification);
         return;
     }
 
@@ -59,8 +59,8 @@ void MainComponent::showMeasurementResult (const LoudnessJobResult& result, floa
     // no longer selected reports its edit directly.
     if (row == getSelectedRow())
     {
-        songGainSlider.setValue (playlist.getReference (row).gainDb, juce::dontSendNotification);
-        setSelectedSongGainDb (songGainSlider.getValue());
+        bottomPanel.track.songGainSlider.setValue (playlist.getReference (row).gainDb, juce::dontSendNotification);
+        setSelectedSongGainDb (bottomPanel.track.songGainSlider.getValue());
     }
     else
     {
@@ -69,7 +69,7 @@ void MainComponent::showMeasurementResult (const LoudnessJobResult& result, floa
 
     const float gainDb = playlist.getReference (row).gainDb;
 
-    measuredLufsLabel.setText ("Measured: " + juce::String (result.lufs, 1) + " LUFS", juce::dontSendNotification);
+    bottomPanel.track.measuredLufsLabel.setText ("Measured: " + juce::String (result.lufs, 1) + " LUFS", juce::dontSendNotification);
     playlistBox.repaint();
     updateTrackInfoPanel();
     markPlaylistChanged (false);
@@ -84,7 +84,7 @@ void MainComponent::analysePlaylistLoudness()
     {
         playlistLoudnessCancelRequested.store (true);
         loudnessRunner.requestPlaylistCancel();
-        analysePlaylistButton.setButtonText ("Cancelling...");
+        bottomPanel.track.analysePlaylistButton.setButtonText ("Cancelling...");
         return;
     }
 
@@ -104,7 +104,7 @@ void MainComponent::analysePlaylistLoudness()
         return;
     }
 
-    const double targetLufs = clampPlaylistTargetLufs (targetLufsField.getText().getDoubleValue());
+    const double targetLufs = clampPlaylistTargetLufs (bottomPanel.track.targetLufsField.getText().getDoubleValue());
 
     juce::Component::SafePointer<MainComponent> safeThis (this);
     const bool started = loudnessRunner.analysePlaylist (
@@ -125,8 +125,8 @@ void MainComponent::analysePlaylistLoudness()
 
     playlistLoudnessAnalysisRunning = true;
     playlistLoudnessCancelRequested.store (false);
-    analyseTrackButton.setEnabled (false);
-    analysePlaylistButton.setButtonText ("Cancel Analysis");
+    bottomPanel.track.analyseTrackButton.setEnabled (false);
+    bottomPanel.track.analysePlaylistButton.setButtonText ("Cancel Analysis");
 }
 
 void MainComponent::showPlaylistLoudnessItemProgress (int k, int total, bool multitrack)
@@ -135,7 +135,7 @@ void MainComponent::showPlaylistLoudnessItemProgress (int k, int total, bool mul
     if (! playlistLoudnessAnalysisRunning || playlistLoudnessCancelRequested.load())
         return;
 
-    analysePlaylistButton.setButtonText (playlistProgressButtonText (multitrack, k, total));
+    bottomPanel.track.analysePlaylistButton.setButtonText (playlistProgressButtonText (multitrack, k, total));
 }
 
 void MainComponent::showPlaylistLoudnessProgress (const std::vector<LoudnessJobResult>& results, double targetLufs,
@@ -158,16 +158,16 @@ void MainComponent::showPlaylistLoudnessProgress (const std::vector<LoudnessJobR
 
     playlistLoudnessAnalysisRunning = false;
     playlistLoudnessCancelRequested.store (false);
-    analyseTrackButton.setEnabled (true);
-    analysePlaylistButton.setButtonText ("Analyse Playlist");
+    bottomPanel.track.analyseTrackButton.setEnabled (true);
+    bottomPanel.track.analysePlaylistButton.setButtonText ("Analyse Playlist");
 
     playlistBox.repaint();
     if (const int row = getSelectedRow(); row >= 0)
     {
         const auto& song = playlist.getReference (row);
-        songGainSlider.setValue (song.gainDb, juce::dontSendNotification);
-        measuredLufsLabel.setText (measuredLoudnessLabelText (song.loudnessMeasured, song.measuredLufs),
-                                   juce::dontSendNotification);
+        bottomPanel.track.songGainSlider.setValue (song.gainDb, juce::dontSendNotification);
+        bottomPanel.track.measuredLufsLabel.setText (measuredLoudnessLabelText (song.loudnessMeasured, song.measuredLufs),
+                                                     juce::dontSendNotification);
     }
     updateTrackInfoPanel();
 

@@ -59,7 +59,7 @@ void MainComponent::startPlaylistItem()
     keyTempoShifter.reset();
 
     songGainLinear.store (songGainLinearFor (item.gainDb));
-    songGainSlider.setValue (item.gainDb, juce::dontSendNotification);
+    bottomPanel.track.songGainSlider.setValue (item.gainDb, juce::dontSendNotification);
 
     songLoading.store (true);
 

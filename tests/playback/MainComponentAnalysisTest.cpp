@@ -24,14 +24,14 @@ class LoudnessAnalysisTestAccess
 public:
     explicit LoudnessAnalysisTestAccess (MainComponent& c) : main (c) {}
 
-    void setTarget (const juce::String& text) { main.targetLufsField.setText (text, false); }
-    void clickAnalyseTrack() { main.analyseTrackButton.onClick(); }
-    void clickAnalysePlaylist() { main.analysePlaylistButton.onClick(); }
-    bool analyseTrackEnabled() const { return main.analyseTrackButton.isEnabled(); }
-    juce::String playlistButtonText() const { return main.analysePlaylistButton.getButtonText(); }
-    juce::String measuredText() const { return main.measuredLufsLabel.getText(); }
-    double sliderValue() const { return main.songGainSlider.getValue(); }
-    void moveSlider (double db) { main.songGainSlider.setValue (db, juce::sendNotificationSync); }
+    void setTarget (const juce::String& text) { main.bottomPanel.track.targetLufsField.setText (text, false); }
+    void clickAnalyseTrack() { main.bottomPanel.track.analyseTrackButton.onClick(); }
+    void clickAnalysePlaylist() { main.bottomPanel.track.analysePlaylistButton.onClick(); }
+    bool analyseTrackEnabled() const { return main.bottomPanel.track.analyseTrackButton.isEnabled(); }
+    juce::String playlistButtonText() const { return main.bottomPanel.track.analysePlaylistButton.getButtonText(); }
+    juce::String measuredText() const { return main.bottomPanel.track.measuredLufsLabel.getText(); }
+    double sliderValue() const { return main.bottomPanel.track.songGainSlider.getValue(); }
+    void moveSlider (double db) { main.bottomPanel.track.songGainSlider.setValue (db, juce::sendNotificationSync); }
     bool playlistRunning() const { return main.playlistLoudnessAnalysisRunning; }
     void setPlayingRow (int row) { main.playingIndex = row; }
     float songGainLinear() const { return main.songGainLinear.load(); }
