@@ -3,6 +3,7 @@
 #include "app/JuceHeaders.h"
 #include "app/AppSettings.h"
 #include "app/AudioDeviceService.h"
+#include "app/BottomPanel.h"
 #include "app/DazodLookAndFeel.h"
 #include "app/IconTextButton.h"
 #include "app/MainScreenLayout.h"
@@ -361,33 +362,14 @@ private:
                    helpButton { "Help" }, playButton { "Play" }, pauseButton { "Pause" }, stopButton { "Stop" },
                    saveSetlistButton { "Save Setlist" }, songsSetlistsButton { "Songs & Setlists" },
                    clearSetlistButton { "Clear Setlist" }, removeTrackButton { "Remove Track" },
-                   moveUpButton { "Move Up" }, moveDownButton { "Move Down" }, recordCcButton { "Record CC" },
-                   setProgramChangeButton { "Set PC" }, setLightingButton { "Light PC/CC/Note" },
+                   moveUpButton { "Move Up" }, moveDownButton { "Move Down" },
                    showModeButton { "Show Mode" }, expandSetlistButton { "Expand Setlist" },
-                   preShowCheckButton { "Pre-Show Check" }, multitrackRoutingButton { "Multitrack Routing" },
-                   editMultitrackButton { "Edit Multitrack" }, smartMixerButton { "Smart Mixer" },
-                   songNotesButton { "Song Notes" }, recordNotesButton { "Record / Import Notes..." },
-                   recordLightingButton { "Record Lighting" }, clearLightingButton { "Clear Lighting" };
-    juce::TextButton maestroShowButton { "Maestro Show..." };
-    IconTextButton trackTabButton { "Track" }, midiLightingTabButton { "MIDI / OSC Lighting" };
+                   preShowCheckButton { "Pre-Show Check" },
+                   songNotesButton { "Song Notes" }, liveExtendButton { "Live Extend" };
 
-    // Per-song controls of the Track panel
-    juce::Label keyLabel, tempoLabel;
-    IconTextButton keyDownButton { "-" }, keyResetButton { "0 st" }, keyUpButton { "+" },
-                   tempoDownButton { "-" }, tempoResetButton { "100%" }, tempoUpButton { "+" },
-                   resetKeyTempoButton { "Reset Key + Tempo" }, startEndButton { "Start / End" },
-                   sectionsButton { "Sections" }, liveExtendButton { "Live Extend" },
-                   songColourButton { "Song Colour: None" }, afterSongButton { "After Song: STOP" };
+    // The Track and MIDI / OSC Lighting tabs under the transport row
+    BottomPanel bottomPanel;
 
-
-    // Per-song MIDI and lighting editors
-    juce::Label midiDestinationLabel;
-    juce::ComboBox midiDestinationSelector;
-    juce::StringArray midiDestinationRouteIds;   // route id per selector item, in item order
-    juce::TextEditor programChangeField;
-    juce::Label playbackToLabel, recordFromLabel, lightingStatusLabel;
-    juce::ComboBox lightingRouteSelector, recordFromSelector, lightingModeSelector;
-    juce::TextEditor lightingCueField;
 
     // Song notes controls (shown with the notes panel)
     juce::TextEditor songNotesEditor;
@@ -401,7 +383,6 @@ private:
     StartEndEditor startEndEditor { setlistModel, [this] { return showMode; } };
     void wireTimeline();
     bool setlistExpanded = false;
-    int bottomPanelTab = 0;
 
     // Autosave, setlist files and media import; the choosers are the screen's
     SetlistFiles setlistFiles { setlistModel, *clock, [this] { return getSongMidiRoutes(); } };
@@ -410,9 +391,7 @@ private:
 
     juce::uint32 lastPositionRepaintMs = 0;
     juce::Rectangle<int> trackInfoPanelArea, headerCaptionArea, preShowBannerArea,
-                         setlistPanelArea, trackPanelArea, midiLightingPanelArea,
-                         audioLoudnessCardArea, performanceAdjustmentsCardArea, trackOptionsCardArea,
-                         programChangeCardArea, automationRecordingCardArea, lightingCueCardArea, notesPanelArea;
+                         setlistPanelArea, notesPanelArea;
     int midiStatus = 0;
 
     // Header and track-info texts
@@ -446,12 +425,6 @@ private:
 
 
     // Song level, loudness and limiter
-    juce::Label volumeLabel, targetLufsLabel;
-    juce::Slider songGainSlider;
-    juce::TextEditor targetLufsField;
-    juce::TextButton analyseTrackButton { "Analyse Track" }, analysePlaylistButton { "Analyse Playlist" };
-    juce::ToggleButton peakSafeLimiterToggle { "Peak Safe Limiter" };
-    juce::Label measuredLufsLabel;
 
     // Loudness analysis and the duration scan; their threads are joined at shut-down. The
     // view (src/playback/MainComponentAnalysis.cpp) puts what they report on the controls and
@@ -471,6 +444,7 @@ private:
     // Main-screen controls, layout and painting (src/app)
     friend class MainScreenTestAccess;
     void configureControls();
+    void wireBottomPanel();
     void fillLegacyMidiDeviceSelector (LegacyMidiSelector which);
     void confirmClearPlaylist();
     void playOutputTestTone();
@@ -482,8 +456,6 @@ private:
     void applyLayout (const MainScreenLayout&);
     void drawHeader (juce::Graphics&);
     void drawHeaderStatusPill (juce::Graphics&, juce::Rectangle<int>& remaining, const juce::String& label, int status, const char* missingText);
-    void drawMainPanel (juce::Graphics&, juce::Rectangle<int>, const juce::String& title);
-    void drawPanelCard (juce::Graphics&, juce::Rectangle<int>, const juce::String& title);
     void drawPanels (juce::Graphics&);
 
     //==================================================================================

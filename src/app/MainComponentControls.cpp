@@ -1,55 +1,15 @@
 #include "app/MainComponent.h"
+#include "app/ControlSetup.h"
 #include "app/Icons.h"
 
 namespace
 {
-const juce::Colour defaultButtonBackground { 0xff20242c };
-const juce::Colour darkBlueBackground { 0xff1f2937 };
-const juce::Colour stepperBackground { 0xff19232e };
-const juce::Colour valueBackground { 0xff0e1720 };
-const juce::Colour selectedTabBackground { 0xff0b6fa4 };
-
-void setUpIconButton (IconTextButton& button, const char* iconName, const juce::String& tooltip,
-                      juce::Colour iconColour, juce::Colour background, std::function<void()> onClick)
-{
-    if (iconName != nullptr)
-        button.setIcon (createIconDrawable (iconName));
-    button.iconColour = iconColour;
-    button.backgroundColour = background;
-    button.setTooltip (tooltip);
-    button.onClick = std::move (onClick);
-}
-
-void setUpLabel (juce::Label& label, const juce::String& text, juce::Justification justification,
-                 float alpha = 1.0f, juce::Font font = juce::Font (14.0f))
-{
-    label.setText (text, juce::dontSendNotification);
-    label.setJustificationType (justification);
-    label.setFont (font);
-    label.setColour (juce::Label::textColourId, juce::Colours::white.withAlpha (alpha));
-}
+using namespace ControlSetup;
 
 // Text of a numeric field as an integer: non-digits give 0.
 int digitsValue (const juce::TextEditor& field)
 {
     return field.getText().getIntValue();
-}
-
-void setUpNumberField (juce::TextEditor& field, int maxDigits, const juce::String& text)
-{
-    field.setJustification (juce::Justification::centredLeft);
-    field.setInputRestrictions (maxDigits, "0123456789");
-    field.setText (text, false);
-}
-
-void setUpSlider (juce::Slider& slider, double low, double high, double step, double value,
-                  int textBoxWidth, int textBoxHeight, const juce::String& suffix)
-{
-    slider.setSliderStyle (juce::Slider::LinearHorizontal);
-    slider.setRange (low, high, step);
-    slider.setValue (value, juce::dontSendNotification);
-    slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, textBoxWidth, textBoxHeight);
-    slider.setTextValueSuffix (suffix);
 }
 } // namespace
 
@@ -120,182 +80,11 @@ void MainComponent::configureControls()
     });
     songNotesButton.setIcon (createSongNotesIconDrawable());
 
-    // Track panel
-    setUpIconButton (multitrackRoutingButton, "route.svg", "Routing", white, defaultButtonBackground,
-                     [this] { showMultitrackRoutingWindow(); });
-    setUpIconButton (editMultitrackButton, "sliders-horizontal.svg", "Edit selected multitrack", white, defaultButtonBackground,
-                     [this] { openMultitrackBuilder(); });
-    setUpIconButton (smartMixerButton, "sliders-horizontal.svg",
-                     "Open Dazod Smart Mixer setup, batch Smart FX processing, or edit the selected song. "
-                     "Dazod internal levels and LUFS remain independent.",
-                     juce::Colour (0xff72c7ff), defaultButtonBackground, [this] { showSmartMixerMenu(); });
+    wireBottomPanel();
 
-    const auto keyTempoLabelFont = juce::Font (11.5f, juce::Font::bold);
-    setUpLabel (keyLabel, "Key", juce::Justification::centredLeft, 0.62f, keyTempoLabelFont);
-    setUpLabel (tempoLabel, "Tempo", juce::Justification::centredLeft, 0.62f, keyTempoLabelFont);
-
-    setUpIconButton (keyDownButton, nullptr, "Lower this song by one semitone (live range: -3 to +3)",
-                     white, stepperBackground, [this]
-    {
-        if (const int row = getSelectedRow(); row >= 0)
-            setSelectedSongKey (playlist.getReference (row).keyShift - 1);
-    });
-    setUpIconButton (keyResetButton, nullptr, "Click to return this song to its original key",
-                     white, valueBackground, [this] { resetSelectedSongKey(); });
-    setUpIconButton (keyUpButton, nullptr, "Raise this song by one semitone (live range: -3 to +3)",
-                     white, stepperBackground, [this]
-    {
-        if (const int row = getSelectedRow(); row >= 0)
-            setSelectedSongKey (playlist.getReference (row).keyShift + 1);
-    });
-    setUpIconButton (tempoDownButton, nullptr, "Slow this song by one percent (live range: 80% to 120%)",
-                     white, stepperBackground, [this]
-    {
-        if (const int row = getSelectedRow(); row >= 0)
-            setSelectedSongTempo (playlist.getReference (row).tempoPercent - 1);
-    });
-    setUpIconButton (tempoResetButton, nullptr, "Click to return this song to its original tempo",
-                     white, valueBackground, [this] { setSelectedSongTempo (100); });
-    setUpIconButton (tempoUpButton, nullptr, "Speed this song up by one percent (live range: 80% to 120%)",
-                     white, stepperBackground, [this]
-    {
-        if (const int row = getSelectedRow(); row >= 0)
-            setSelectedSongTempo (playlist.getReference (row).tempoPercent + 1);
-    });
-    setUpIconButton (resetKeyTempoButton, nullptr, "Return the selected song to its original key and tempo",
-                     white, stepperBackground, [this]
-    {
-        if (startEndEditor.isEditing())
-        {
-            clearSelectedSongStartEnd();
-            return;
-        }
-        resetSelectedSongKey();
-        setSelectedSongTempo (100);
-    });
-    setUpIconButton (startEndButton, nullptr,
-                     "Edit this song's Start and End points without playing it. Drag the green and amber timeline "
-                     "markers; press Done when finished.",
-                     white, stepperBackground, [this] { openSongTimeline (false); });
-    setUpIconButton (sectionsButton, nullptr,
-                     "Open the large Song Timeline waveform editor for musical sections, Live Extend and MIDI / OSC "
-                     "lighting cues.",
-                     white, defaultButtonBackground, [this] { openSongTimeline (true); });
     setUpIconButton (liveExtendButton, nullptr,
                      "Arm one extra repeat of the current live-extend section. The jump occurs at the section boundary.",
                      white, defaultButtonBackground, [this] { toggleLiveExtend(); });
-    setUpIconButton (songColourButton, "circle.svg",
-                     "Choose the colour marker shown for this song in the setlist. Choose None to remove the marker.",
-                     white.withAlpha (0.45f), darkBlueBackground, [this] { showSongColourMenu(); });
-    setUpIconButton (afterSongButton, "play.svg",
-                     "Choose what Dazod does when this song reaches its natural end. STOP waits; PLAY NEXT hands "
-                     "directly to the next playlist item. The Stop button always stops immediately.",
-                     white, juce::Colour (0xff3a2227), [this] { flipSelectedSongAutoContinue(); });
-
-    // Level and loudness
-    setUpLabel (volumeLabel, "Volume:", juce::Justification::centredLeft);
-    setUpSlider (songGainSlider, -24.0, 12.0, 0.1, 0.0, 70, 20, " dB");
-    songGainSlider.onValueChange = [this] { setSelectedSongGainDb (songGainSlider.getValue()); };
-
-    setUpLabel (targetLufsLabel, "Target LUFS:", juce::Justification::centredLeft);
-    targetLufsField.setJustification (juce::Justification::centredLeft);
-    targetLufsField.setInputRestrictions (6, "-0123456789.");
-    targetLufsField.setText ("-15.0", false);
-    targetLufsField.onTextChange = [this]
-    {
-        if (const int row = getSelectedRow(); row >= 0)
-        {
-            playlist.getReference (row).targetLufs = targetLufsField.getText().getFloatValue();
-            commitPlaylistItemEdit (row);
-        }
-    };
-
-    analyseTrackButton.setTooltip ("Analyse and auto-level the selected audio track or complete multitrack mix.");
-    analyseTrackButton.onClick = [this] { analyseSelectedTrackLoudness(); };
-    analysePlaylistButton.setTooltip ("Analyse and auto-level every audio and multitrack item in the current show playlist.");
-    analysePlaylistButton.onClick = [this] { analysePlaylistLoudness(); };
-
-    setUpLabel (measuredLufsLabel, "Measured: -- LUFS", juce::Justification::centredLeft);
-
-    peakSafeLimiterToggle.setToggleState (true, juce::dontSendNotification);
-    peakSafeLimiterToggle.setTooltip ("Post-gain safety limiter with a -1.0 dBFS sample-peak ceiling.");
-    peakSafeLimiterToggle.onClick = [this]
-    {
-        audioEngine.getLimiter().enabled = peakSafeLimiterToggle.getToggleState();
-        saveApplicationSettings();
-    };
-
-    // MIDI / OSC Lighting panel
-    setUpIconButton (recordCcButton, "circle.svg", "Record MIDI CC", juce::Colour (0xffdc645a), defaultButtonBackground,
-                     [this] { recordCcAutomation(); });
-    setUpIconButton (setProgramChangeButton, "save.svg", "Set Program Change", white, defaultButtonBackground,
-                     [this] { setProgramChangeFromField(); });
-    setUpIconButton (setLightingButton, "spotlight.svg", "Set Lighting", white, defaultButtonBackground,
-                     [this] { setLightingCueFromField(); });
-    setUpIconButton (recordNotesButton, "circle.svg", "Record MIDI note automation for this song",
-                     juce::Colour (0xff78b4ff), defaultButtonBackground, [this] { showNoteRecordingMenu(); });
-    setUpIconButton (recordLightingButton, "circle.svg", "Record PC, CC and Note lighting messages while the song plays",
-                     juce::Colour (0xffdc645a), defaultButtonBackground, [this] { recordLightingAutomation(); });
-    setUpIconButton (clearLightingButton, nullptr, {}, white, defaultButtonBackground,
-                     [this] { clearSongLightingAutomation(); });
-    maestroShowButton.setTooltip ("Set the MaestroDMX show name for this song when the selected Lighting route uses OSC.");
-    maestroShowButton.onClick = [this] { editMaestroShowName(); };
-
-    setUpLabel (midiDestinationLabel, "MIDI Destination:", juce::Justification::centredRight, 0.68f);
-    midiDestinationSelector.setTextWhenNothingSelected ("Select MIDI destination");
-    midiDestinationSelector.setTextWhenNoChoicesAvailable ("No MIDI output routes");
-    midiDestinationSelector.onChange = [this]
-    {
-        if (! audioDevices.isRefreshingDeviceLists())
-            updateMidiEventHints();
-    };
-    setUpNumberField (programChangeField, 3, {});
-
-    setUpLabel (playbackToLabel, "Playback To:", juce::Justification::centredLeft, 0.68f);
-    lightingRouteSelector.setTextWhenNothingSelected ("Choose lighting route");
-    lightingRouteSelector.setTextWhenNoChoicesAvailable ("No lighting routes");
-    lightingRouteSelector.onChange = [this] { lightingRouteChanged(); };
-
-    setUpLabel (recordFromLabel, "Record From:", juce::Justification::centredLeft, 0.68f);
-    recordFromSelector.setTextWhenNothingSelected ("Choose MIDI input");
-    recordFromSelector.setTextWhenNoChoicesAvailable ("No MIDI input routes");
-    recordFromSelector.onChange = [this]
-    {
-        // Item ids are 1-based positions in the input route list.
-        const int index = recordFromSelector.getSelectedId() - 1;
-        const auto& inputs = midi.getRoutes().inputs;
-        if (juce::isPositiveAndBelow (index, (int) inputs.size()))
-        {
-            lighting.setRecordingInputRouteId (inputs[(size_t) index].id);
-            saveApplicationSettings();
-        }
-    };
-    setUpLabel (lightingStatusLabel, {}, juce::Justification::centredLeft, 0.68f);
-
-    lightingModeSelector.addItem ("Single Cue", 1);
-    lightingModeSelector.addItem ("Recorded Automation", 2);
-    lightingModeSelector.setTextWhenNothingSelected ("Select a track");
-    lightingModeSelector.setTooltip ("Select a song, then choose Single Cue or Recorded Automation.");
-    lightingModeSelector.onChange = [this] { lightingModeChanged(); };
-    setUpNumberField (lightingCueField, 6, "0");
-
-    setUpIconButton (trackTabButton, "music.svg", "Track level and multitrack controls", white, selectedTabBackground, [this]
-    {
-        bottomPanelTab = 0;
-        updateLightingControlStates();
-        resized();
-        repaint();
-    });
-    setUpIconButton (midiLightingTabButton, "sliders-horizontal.svg", "MIDI program change, automation and lighting controls",
-                     white, stepperBackground, [this]
-    {
-        if (getSelectedRow() < 0 && ! playlist.isEmpty())
-            playlistBox.selectRow (0);
-        bottomPanelTab = 1;
-        updateLightingControlStates();
-        resized();
-        repaint();
-    });
 
     // Song notes, created hidden
     songNotesEditor.setMultiLine (true, true);
@@ -430,19 +219,10 @@ void MainComponent::configureControls()
              &audioStatusLabel, &midiStatusLabel, &playStateLabel, &playlistBox, &dropHintLabel,
              &undockVideoButton, &settingsButton, &helpButton, &playButton, &pauseButton, &stopButton,
              &saveSetlistButton, &songsSetlistsButton, &clearSetlistButton, &removeTrackButton, &moveUpButton,
-             &moveDownButton, &recordCcButton, &setProgramChangeButton, &setLightingButton, &showModeButton,
-             &expandSetlistButton, &preShowCheckButton, &multitrackRoutingButton, &editMultitrackButton,
-             &smartMixerButton, &songNotesButton, &recordNotesButton, &recordLightingButton, &clearLightingButton,
-             &maestroShowButton, &trackTabButton, &midiLightingTabButton,
-             &keyLabel, &tempoLabel, &keyDownButton, &keyResetButton, &keyUpButton, &tempoDownButton,
-             &tempoResetButton, &tempoUpButton, &resetKeyTempoButton, &startEndButton, &sectionsButton,
-             &liveExtendButton, &songColourButton, &afterSongButton,
-             &midiDestinationLabel, &midiDestinationSelector, &programChangeField, &playbackToLabel,
-             &lightingRouteSelector, &recordFromLabel, &recordFromSelector, &lightingStatusLabel,
-             &lightingModeSelector, &lightingCueField,
-             &positionStrip, &trackInfoPanel,
-             &volumeLabel, &songGainSlider, &targetLufsLabel, &targetLufsField, &analyseTrackButton,
-             &analysePlaylistButton, &peakSafeLimiterToggle, &measuredLufsLabel, &intermissionButton })
+             &moveDownButton, &showModeButton,
+             &expandSetlistButton, &preShowCheckButton, &songNotesButton, &bottomPanel,
+             &liveExtendButton,
+             &positionStrip, &trackInfoPanel, &intermissionButton })
         addAndMakeVisible (c);
 
     for (auto* c : std::initializer_list<juce::Component*> {

@@ -8,11 +8,11 @@ MainScreenLayoutInput MainComponent::getLayoutInput() const
     in.showMode = showMode;
     in.setlistExpanded = setlistExpanded;
     in.preShowCheckActive = show.isPreShowCheckActive();
-    in.bottomPanelTab = bottomPanelTab;
+    in.bottomPanelTab = bottomPanel.getTab();
     in.videoDocked = presentation.getVideo() != nullptr && presentation.getVideo()->getParentComponent() == this;
     const int row = getSelectedRow();
     in.recordedLightingAutomation = row >= 0 && playlist.getReference (row).lightingMode;
-    in.maestroShowVisible = maestroShowButton.isVisible();
+    in.maestroShowVisible = bottomPanel.midiLighting.maestroShowButton.isVisible();
     return in;
 }
 
@@ -27,14 +27,6 @@ void MainComponent::applyLayout (const MainScreenLayout& layout)
     preShowBannerArea = layout.preShowBannerArea;
     setlistPanelArea = layout.setlistPanelArea;
     trackInfoPanelArea = layout.trackInfoPanelArea;
-    trackPanelArea = layout.trackPanelArea;
-    midiLightingPanelArea = layout.midiLightingPanelArea;
-    audioLoudnessCardArea = layout.audioLoudnessCardArea;
-    performanceAdjustmentsCardArea = layout.performanceAdjustmentsCardArea;
-    trackOptionsCardArea = layout.trackOptionsCardArea;
-    programChangeCardArea = layout.programChangeCardArea;
-    automationRecordingCardArea = layout.automationRecordingCardArea;
-    lightingCueCardArea = layout.lightingCueCardArea;
     notesPanelArea = layout.notesPanelArea;
     positionStrip.place (layout.positionBarArea, layout[ScreenControl::positionLabel], layout[ScreenControl::lengthLabel]);
 
@@ -59,34 +51,12 @@ void MainComponent::applyLayout (const MainScreenLayout& layout)
         { C::notesTextSizeLabel, &notesTextSizeLabel }, { C::notesTextSizeSlider, &notesTextSizeSlider },
         { C::scrollSpeedLabel, &scrollSpeedLabel }, { C::scrollSpeedSlider, &scrollSpeedSlider },
         { C::scrollDelayLabel, &scrollDelayLabel }, { C::scrollDelaySlider, &scrollDelaySlider },
-        { C::trackTabButton, &trackTabButton }, { C::midiLightingTabButton, &midiLightingTabButton },
-        { C::volumeLabel, &volumeLabel }, { C::songGainSlider, &songGainSlider },
-        { C::targetLufsLabel, &targetLufsLabel }, { C::targetLufsField, &targetLufsField },
-        { C::analyseTrackButton, &analyseTrackButton }, { C::measuredLufsLabel, &measuredLufsLabel },
-        { C::peakSafeLimiterToggle, &peakSafeLimiterToggle }, { C::analysePlaylistButton, &analysePlaylistButton },
-        { C::keyLabel, &keyLabel }, { C::keyDownButton, &keyDownButton }, { C::keyResetButton, &keyResetButton },
-        { C::keyUpButton, &keyUpButton }, { C::tempoLabel, &tempoLabel }, { C::tempoDownButton, &tempoDownButton },
-        { C::tempoResetButton, &tempoResetButton }, { C::tempoUpButton, &tempoUpButton },
-        { C::resetKeyTempoButton, &resetKeyTempoButton }, { C::startEndButton, &startEndButton },
-        { C::sectionsButton, &sectionsButton },
-        { C::songColourButton, &songColourButton }, { C::afterSongButton, &afterSongButton },
-        { C::multitrackRoutingButton, &multitrackRoutingButton }, { C::editMultitrackButton, &editMultitrackButton },
-        { C::smartMixerButton, &smartMixerButton },
-        { C::midiDestinationLabel, &midiDestinationLabel }, { C::midiDestinationSelector, &midiDestinationSelector },
-        { C::programChangeField, &programChangeField }, { C::setProgramChangeButton, &setProgramChangeButton },
-        { C::recordCcButton, &recordCcButton }, { C::recordNotesButton, &recordNotesButton },
-        { C::lightingModeSelector, &lightingModeSelector }, { C::playbackToLabel, &playbackToLabel },
-        { C::lightingRouteSelector, &lightingRouteSelector }, { C::recordFromLabel, &recordFromLabel },
-        { C::recordFromSelector, &recordFromSelector }, { C::lightingStatusLabel, &lightingStatusLabel },
-        { C::recordLightingButton, &recordLightingButton }, { C::clearLightingButton, &clearLightingButton },
-        { C::maestroShowButton, &maestroShowButton }, { C::lightingCueField, &lightingCueField },
-        { C::setLightingButton, &setLightingButton },
     };
-    static_assert (std::size (controls) == (size_t) C::count, "every placed control has a member");
 
     for (const auto& [id, component] : controls)
         if (component != nullptr && layout.isPlaced (id))
             component->setBounds (layout[id]);
 
     trackInfoPanel.applyLayout (layout);
+    bottomPanel.applyLayout (layout);
 }

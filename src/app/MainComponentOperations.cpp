@@ -65,8 +65,8 @@ void MainComponent::playOutputTestTone() { audioDevices.playOutputTestTone(); }
 
 //==================================================================================
 // Analysis and durations (SongAnalysis)
-void MainComponent::analyseSelectedTrackLoudness() { songAnalysis.analyseSelectedTrack (targetLufsField.getText().getFloatValue()); }
-void MainComponent::analysePlaylistLoudness() { songAnalysis.analysePlaylist (targetLufsField.getText().getDoubleValue()); }
+void MainComponent::analyseSelectedTrackLoudness() { songAnalysis.analyseSelectedTrack (bottomPanel.track.targetLufsField.getText().getFloatValue()); }
+void MainComponent::analysePlaylistLoudness() { songAnalysis.analysePlaylist (bottomPanel.track.targetLufsField.getText().getDoubleValue()); }
 void MainComponent::scanMissingDurations() { songAnalysis.scanMissingDurations(); }
 void MainComponent::applyScannedDurations (const std::vector<DurationScanResult>& results) { songAnalysis.applyScannedDurations (results); }
 
@@ -98,7 +98,7 @@ void MainComponent::notesMidiOutputChanged() { midi.notesOutputChanged(); }
 void MainComponent::recordCcAutomation() { midi.recordCcAutomation(); }
 void MainComponent::releaseRouteMidiOutputs (bool allNotesOff) { midi.releaseRouteOutputs (allNotesOff); }
 void MainComponent::setHeldRouteNotes (bool on) { midi.setHeldRouteNotes (on); }
-void MainComponent::setProgramChangeFromField() { midi.setProgramChange (programChangeField.getText()); }
+void MainComponent::setProgramChangeFromField() { midi.setProgramChange (bottomPanel.midiLighting.programChangeField.getText()); }
 void MainComponent::showNoteRecordingMenu() { midi.showNoteRecordingMenu(); }
 void MainComponent::updateMidiEventHints() { midi.updateEventHints(); }
 
@@ -112,7 +112,7 @@ void MainComponent::lightingRouteChanged() { lighting.routeChanged(); }
 void MainComponent::recordLightingAutomation() { lighting.recordAutomation(); }
 void MainComponent::sendLightingCue (const PlaylistItem& item, int cue, bool sectionCue) { lighting.sendCue (item, cue, sectionCue); }
 void MainComponent::sendLightingPlayPause (const PlaylistItem& item) { lighting.sendPlayPause (item); }
-void MainComponent::setLightingCueFromField() { lighting.setCueFromText (lightingCueField.getText()); }
+void MainComponent::setLightingCueFromField() { lighting.setCueFromText (bottomPanel.midiLighting.lightingCueField.getText()); }
 void MainComponent::stopLightingRecording() { lighting.stopRecording(); }
 void MainComponent::toggleLightingBlackout() { lighting.toggleBlackout(); }
 

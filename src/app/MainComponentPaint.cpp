@@ -1,4 +1,5 @@
 #include "app/MainComponent.h"
+#include "app/PanelPainting.h"
 #include "app/SetTime.h"
 #include <cmath>
 
@@ -13,8 +14,8 @@ const juce::Colour accentBlue { 0xff49b6ff };
 Rect takeLeft (Rect& r, int n) { return r.removeFromLeft (juce::jmax (n, 0)); }
 Rect takeTop (Rect& r, int n)  { return r.removeFromTop (juce::jmax (n, 0)); }
 
-// A 1-px outline sits on the half-pixel inside the rectangle.
-juce::Rectangle<float> outlineRect (Rect r) { return r.toFloat().reduced (0.5f); }
+using PanelPainting::outlineRect;
+using PanelPainting::drawMainPanel;
 
 const juce::String wordmark { "Dazod" };
 } // namespace
@@ -140,44 +141,6 @@ void MainComponent::drawHeaderStatusPill (juce::Graphics& g, Rect& remaining, co
     g.drawFittedText (label + ": " + state, pill, juce::Justification::centredLeft, 1, 0.72f);
 }
 
-void MainComponent::drawMainPanel (juce::Graphics& g, Rect r, const juce::String& title)
-{
-    if (r.getWidth() <= 0 || r.getHeight() <= 0 || ! g.clipRegionIntersects (r))
-        return;
-
-    g.setColour (juce::Colour (0xff101720));
-    g.fillRoundedRectangle (r.toFloat(), 9.0f);
-    g.setColour (juce::Colour (0xff2a3542));
-    g.drawRoundedRectangle (outlineRect (r), 9.0f, 1.0f);
-
-    const int band = juce::jmin (r.getHeight(), 34);
-    const int square = juce::jmin (band, 9);
-    g.setColour (juce::Colour (0xff0d141c));
-    g.fillRoundedRectangle (r.withHeight (band).toFloat(), 9.0f);
-    g.fillRect (r.getX(), r.getY() + band - square, r.getWidth(), square);
-
-    g.setColour (juce::Colours::white.withAlpha (0.82f));
-    g.setFont (juce::Font (13.0f, juce::Font::bold));
-    g.drawText (title, r.getX() + 13, r.getY(), juce::jmax (r.getWidth() - 26, 0), band - square,
-                juce::Justification::centredLeft, true);
-}
-
-void MainComponent::drawPanelCard (juce::Graphics& g, Rect r, const juce::String& title)
-{
-    if (r.getWidth() <= 0 || r.getHeight() <= 0 || ! g.clipRegionIntersects (r))
-        return;
-
-    g.setColour (juce::Colour (0xff0c1219));
-    g.fillRoundedRectangle (r.toFloat(), 7.0f);
-    g.setColour (juce::Colours::white.withAlpha (0.08f));
-    g.drawRoundedRectangle (outlineRect (r), 7.0f, 1.0f);
-
-    g.setColour (juce::Colour (0xff72c7ff));
-    g.setFont (juce::Font (11.5f, juce::Font::bold));
-    g.drawText (title, r.getX() + 10, r.getY(), juce::jmax (r.getWidth() - 20, 0), juce::jmin (r.getHeight(), 27),
-                juce::Justification::centredLeft, true);
-}
-
 void MainComponent::drawPanels (juce::Graphics& g)
 {
     const bool videoDocked = presentation.getVideo() != nullptr && presentation.getVideo()->getParentComponent() == this;
@@ -205,27 +168,4 @@ void MainComponent::drawPanels (juce::Graphics& g)
 
     drawMainPanel (g, middleArea, middleTitle);
     drawMainPanel (g, trackInfoPanelArea, "TRACK INFO");   // its rows and meters: TrackInfoPanel
-
-    if (bottomPanelTab == 1)
-    {
-        drawMainPanel (g, midiLightingPanelArea, "MIDI / OSC + LIGHTING");
-        drawPanelCard (g, programChangeCardArea, "PROGRAM CHANGE");
-        drawPanelCard (g, automationRecordingCardArea, "AUTOMATION RECORDING");
-        drawPanelCard (g, lightingCueCardArea, "LIGHTING CUE");
-    }
-    else
-    {
-        drawMainPanel (g, trackPanelArea, "TRACK");
-        drawPanelCard (g, audioLoudnessCardArea, "AUDIO & LOUDNESS");
-        drawPanelCard (g, performanceAdjustmentsCardArea, "PERFORMANCE ADJUSTMENTS");
-        drawPanelCard (g, trackOptionsCardArea, "TRACK OPTIONS");
-    }
-
-    const auto tab = (bottomPanelTab == 1 ? midiLightingTabButton : trackTabButton).getBounds();
-    if (tab.getWidth() > 0 && tab.getHeight() > 0)
-    {
-        const int barHeight = juce::jmin (tab.getHeight(), 3);
-        g.setColour (juce::Colour (0xff28a9ff));
-        g.fillRoundedRectangle (tab.withTop (tab.getBottom() - barHeight).reduced (9, 0).toFloat(), 1.5f);
-    }
 }

@@ -24,37 +24,6 @@ void MainComponent::showMultitrackRoutingWindow() {}
 
 void MainComponent::showSmartMixerMenu() {}
 
-// Shows the tab buttons and the selected bottom panel's controls in Edit Mode; hides them
-// all in Show Mode.
-void MainComponent::updateLightingControlStates()
-{
-    const std::initializer_list<juce::Component*> trackPanel {
-        &volumeLabel, &songGainSlider, &targetLufsLabel, &targetLufsField, &analyseTrackButton,
-        &analysePlaylistButton, &measuredLufsLabel, &peakSafeLimiterToggle, &multitrackRoutingButton,
-        &editMultitrackButton, &smartMixerButton, &songColourButton, &afterSongButton, &keyLabel, &tempoLabel,
-        &keyDownButton, &keyResetButton, &keyUpButton, &tempoDownButton, &tempoResetButton, &tempoUpButton,
-        &resetKeyTempoButton, &startEndButton, &sectionsButton };
-    const std::initializer_list<juce::Component*> midiPanel {
-        &midiDestinationLabel, &midiDestinationSelector, &programChangeField, &setProgramChangeButton,
-        &recordCcButton, &recordNotesButton, &lightingModeSelector, &playbackToLabel, &lightingRouteSelector,
-        &recordFromLabel, &recordFromSelector, &lightingStatusLabel, &recordLightingButton,
-        &clearLightingButton, &lightingCueField, &setLightingButton };
-
-    trackTabButton.setVisible (! showMode);
-    midiLightingTabButton.setVisible (! showMode);
-    trackTabButton.backgroundColour = juce::Colour (bottomPanelTab == 0 ? 0xff0b6fa4 : 0xff19232e);
-    midiLightingTabButton.backgroundColour = juce::Colour (bottomPanelTab == 1 ? 0xff0b6fa4 : 0xff19232e);
-    trackTabButton.repaint();
-    midiLightingTabButton.repaint();
-
-    for (auto* c : trackPanel)
-        c->setVisible (! showMode && bottomPanelTab == 0);
-    for (auto* c : midiPanel)
-        c->setVisible (! showMode && bottomPanelTab == 1);
-
-    // Only an OSC lighting route uses a MaestroDMX show name; none exists yet.
-    maestroShowButton.setVisible (false);
-}
 
 void MainComponent::updateSongLibraryEntry (int, int, bool) {}
 

@@ -115,5 +115,5 @@ void MainComponent::showApplicationSettings()
 
     lightingTypeSelector.setSelectedId (s.lightingMessageType + 1, juce::dontSendNotification);
     updateLightingTypeFields();
-    peakSafeLimiterToggle.setToggleState (s.peakSafeLimiterEnabled, juce::dontSendNotification);
+    bottomPanel.track.peakSafeLimiterToggle.setToggleState (s.peakSafeLimiterEnabled, juce::dontSendNotification);
 }

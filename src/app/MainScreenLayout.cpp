@@ -428,6 +428,7 @@ void layoutMidiCards (MainScreenLayout& out, const MainScreenLayoutInput& in,
 void layoutBottomPanel (MainScreenLayout& out, const MainScreenLayoutInput& in, Rect lower)
 {
     const int x0 = lower.getX(), B = lower.getWidth();
+    out.bottomPanelArea = lower;
 
     auto tabs = top (lower, 42);
     out.place (C::trackTabButton, left (tabs, std::min (B, clampTo (B / 5, 140, 190))));
@@ -550,4 +551,15 @@ MainScreenLayout computeMainScreenLayout (const MainScreenLayoutInput& in)
         layoutEditMode (out, in);
 
     return out;
+}
+
+void placePanelControls (const MainScreenLayout& layout, juce::Point<int> panelOrigin,
+                         std::initializer_list<std::pair<ScreenControl, juce::Component*>> controls)
+{
+    for (const auto& [id, component] : controls)
+        if (component != nullptr && layout.isPlaced (id))
+        {
+            const auto r = layout[id];
+            component->setBounds (r == Rect() ? r : r - panelOrigin);
+        }
 }

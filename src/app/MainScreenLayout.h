@@ -64,6 +64,9 @@ struct MainScreenLayout
          programChangeCardArea, automationRecordingCardArea, lightingCueCardArea,
          notesPanelArea, positionBarArea;
 
+    // Bounds of the child panels that hold the controls; empty when the panel is not shown.
+    Rect bottomPanelArea;
+
     // Bounds of the controls this pass places. A control the pass leaves alone keeps its
     // bounds (no value); a control the pass hides gets an empty rectangle.
     std::array<std::optional<Rect>, (size_t) ScreenControl::count> controls;
@@ -75,3 +78,8 @@ struct MainScreenLayout
 };
 
 MainScreenLayout computeMainScreenLayout (const MainScreenLayoutInput&);
+
+// A panel places the controls it owns at their rectangle minus its own origin on the screen,
+// so they land on the same pixels as if the screen held them. Hidden ones stay empty.
+void placePanelControls (const MainScreenLayout&, juce::Point<int> panelOrigin,
+                         std::initializer_list<std::pair<ScreenControl, juce::Component*>> controls);

@@ -15,9 +15,9 @@ void MainComponent::connectSongAnalysis()
             juce::AlertWindow::showMessageBoxAsync (icon, title, text);
         }
 
-        void analyseTrackEnabledChanged (bool enabled) override { main.analyseTrackButton.setEnabled (enabled); }
-        void measuredLoudnessTextChanged (const juce::String& text) override { main.measuredLufsLabel.setText (text, juce::dontSendNotification); }
-        void playlistAnalysisTextChanged (const juce::String& text) override { main.analysePlaylistButton.setButtonText (text); }
+        void analyseTrackEnabledChanged (bool enabled) override { main.bottomPanel.track.analyseTrackButton.setEnabled (enabled); }
+        void measuredLoudnessTextChanged (const juce::String& text) override { main.bottomPanel.track.measuredLufsLabel.setText (text, juce::dontSendNotification); }
+        void playlistAnalysisTextChanged (const juce::String& text) override { main.bottomPanel.track.analysePlaylistButton.setButtonText (text); }
 
         void songAutoLevelled (int row) override
         {
@@ -33,8 +33,8 @@ void MainComponent::connectSongAnalysis()
         {
             if (row == main.getSelectedRow())
             {
-                main.songGainSlider.setValue (main.playlist.getReference (row).gainDb, juce::dontSendNotification);
-                main.setSelectedSongGainDb (main.songGainSlider.getValue());
+                main.bottomPanel.track.songGainSlider.setValue (main.playlist.getReference (row).gainDb, juce::dontSendNotification);
+                main.setSelectedSongGainDb (main.bottomPanel.track.songGainSlider.getValue());
             }
             else
             {
@@ -48,8 +48,8 @@ void MainComponent::connectSongAnalysis()
             if (const int row = main.getSelectedRow(); showSelectedSong && row >= 0)
             {
                 const auto& song = main.playlist.getReference (row);
-                main.songGainSlider.setValue (song.gainDb, juce::dontSendNotification);
-                main.measuredLufsLabel.setText (measuredLoudnessLabelText (song.loudnessMeasured, song.measuredLufs),
+                main.bottomPanel.track.songGainSlider.setValue (song.gainDb, juce::dontSendNotification);
+                main.bottomPanel.track.measuredLufsLabel.setText (measuredLoudnessLabelText (song.loudnessMeasured, song.measuredLufs),
                                                 juce::dontSendNotification);
             }
             main.updateTrackInfoPanel();

@@ -69,7 +69,7 @@ void MainComponent::wireShowController()
     show.addListener (this);
 }
 
-void MainComponent::songGainShown (double gainDb) { songGainSlider.setValue (gainDb, juce::dontSendNotification); }
+void MainComponent::songGainShown (double gainDb) { bottomPanel.track.songGainSlider.setValue (gainDb, juce::dontSendNotification); }
 void MainComponent::playStateChanged() { updatePauseButton(); }
 void MainComponent::timesChanged() { updateTimeDisplay(); }
 void MainComponent::positionBarChanged() { repaint (getPositionBarArea()); }

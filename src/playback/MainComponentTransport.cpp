@@ -21,11 +21,11 @@ void MainComponent::updateAfterSongButton()
 {
     const int row = playlistBox.getSelectedRow (0);
     const bool valid = juce::isPositiveAndBelow (row, playlist.size());
-    afterSongButton.setEnabled (valid);
+    bottomPanel.track.afterSongButton.setEnabled (valid);
     const bool next = valid && playlist.getReference (row).autoContinue;
-    afterSongButton.setText (next ? "After Song: PLAY NEXT ->" : "After Song: STOP");
-    afterSongButton.setColours (juce::Colours::white, juce::Colour (next ? 0xff146c43 : 0xff3a2227));
-    afterSongButton.setTooltip (next ? "Natural end: Dazod will continue directly into the next playlist item. Manual Stop still stops immediately."
+    bottomPanel.track.afterSongButton.setText (next ? "After Song: PLAY NEXT ->" : "After Song: STOP");
+    bottomPanel.track.afterSongButton.setColours (juce::Colours::white, juce::Colour (next ? 0xff146c43 : 0xff3a2227));
+    bottomPanel.track.afterSongButton.setTooltip (next ? "Natural end: Dazod will continue directly into the next playlist item. Manual Stop still stops immediately."
                                      : "Natural end: Dazod will stop here. Click to continue into the next playlist item instead.");
 }
 

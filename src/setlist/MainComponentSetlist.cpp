@@ -174,17 +174,17 @@ void MainComponent::setlistSelectionChanged (int lastRowSelected)
         auto& item = playlist.getReference (lastRowSelected);
         migrateLegacyMidiEvents (item);
         updateMidiEventHints();
-        lightingCueField.setText (juce::String (item.lightingCue), false);
-        lightingModeSelector.setSelectedId (item.lightingMode ? 2 : 1, juce::dontSendNotification);
+        bottomPanel.midiLighting.lightingCueField.setText (juce::String (item.lightingCue), false);
+        bottomPanel.midiLighting.lightingModeSelector.setSelectedId (item.lightingMode ? 2 : 1, juce::dontSendNotification);
         if (item.lightingMode && ! lighting.isRecordingActive())
             readLightingAutomationFile (item);
-        songGainSlider.setValue (item.gainDb, juce::dontSendNotification);
+        bottomPanel.track.songGainSlider.setValue (item.gainDb, juce::dontSendNotification);
         playStateLabel.setText (item.getDisplayName(), juce::dontSendNotification);
     }
     else
     {
         playStateLabel.setText ({}, juce::dontSendNotification);
-        programChangeField.clear();
+        bottomPanel.midiLighting.programChangeField.clear();
     }
 
     startEndEditor.selectionChanged (inside ? lastRowSelected : -1);

@@ -18,7 +18,7 @@ void MainComponent::showSongColourMenu()
     // it was opened for, wherever that song is by then.
     const auto songKey = songMediaSignature (playlist.getReference (row));
     juce::WeakReference<MainComponent> owner (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&songColourButton),
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&bottomPanel.track.songColourButton),
                         [owner, songKey, row] (int result)
     {
         auto* self = owner.get();
@@ -54,9 +54,9 @@ void MainComponent::updateSongColourButton()
         }
     }
 
-    songColourButton.setEnabled (row >= 0);
-    songColourButton.setText ("Song Colour: " + name);
-    songColourButton.setColours (iconColour, juce::Colour (0xff1f2937));
+    bottomPanel.track.songColourButton.setEnabled (row >= 0);
+    bottomPanel.track.songColourButton.setText ("Song Colour: " + name);
+    bottomPanel.track.songColourButton.setColours (iconColour, juce::Colour (0xff1f2937));
 }
 
 void MainComponent::movePlaylistItem (int fromRow, int toRow)
@@ -106,8 +106,8 @@ void MainComponent::removeSelectedPlaylistItem()
     else
     {
         playlistBox.deselectAllRows();
-        programChangeField.clear();
-        lightingCueField.clear();
+        bottomPanel.midiLighting.programChangeField.clear();
+        bottomPanel.midiLighting.lightingCueField.clear();
         playStateLabel.setText ({}, juce::dontSendNotification);
         setlistFiles.forgetLoadedSetlist();
     }
@@ -132,8 +132,8 @@ void MainComponent::clearPlaylist()
 
     playlistBox.updateContent();
     playlistBox.repaint();
-    programChangeField.clear();
-    lightingCueField.clear();
+    bottomPanel.midiLighting.programChangeField.clear();
+    bottomPanel.midiLighting.lightingCueField.clear();
     playStateLabel.setText ({}, juce::dontSendNotification);
 
     positionStrip.setTimes ("0:00", "0:00");

@@ -21,17 +21,17 @@ void MainComponent::updateStartEndEditButtons()
         button.setEnabled (enabled);
     };
 
-    apply (keyResetButton, s.keyText, s.keyResetEnabled);
-    apply (tempoResetButton, s.tempoText, s.tempoResetEnabled);
-    keyDownButton.setEnabled (s.keyDownEnabled);
-    keyUpButton.setEnabled (s.keyUpEnabled);
-    tempoDownButton.setEnabled (s.tempoDownEnabled);
-    tempoUpButton.setEnabled (s.tempoUpEnabled);
+    apply (bottomPanel.track.keyResetButton, s.keyText, s.keyResetEnabled);
+    apply (bottomPanel.track.tempoResetButton, s.tempoText, s.tempoResetEnabled);
+    bottomPanel.track.keyDownButton.setEnabled (s.keyDownEnabled);
+    bottomPanel.track.keyUpButton.setEnabled (s.keyUpEnabled);
+    bottomPanel.track.tempoDownButton.setEnabled (s.tempoDownEnabled);
+    bottomPanel.track.tempoUpButton.setEnabled (s.tempoUpEnabled);
 
-    apply (startEndButton, s.startEndText, s.startEndEnabled);
-    startEndButton.setTooltip (s.startEndTooltip);
-    apply (resetKeyTempoButton, s.resetText, s.resetEnabled);
-    resetKeyTempoButton.setTooltip (s.resetTooltip);
+    apply (bottomPanel.track.startEndButton, s.startEndText, s.startEndEnabled);
+    bottomPanel.track.startEndButton.setTooltip (s.startEndTooltip);
+    apply (bottomPanel.track.resetKeyTempoButton, s.resetText, s.resetEnabled);
+    bottomPanel.track.resetKeyTempoButton.setTooltip (s.resetTooltip);
 
     if (editing)
         startEndEditor.followSelection (row);
@@ -55,7 +55,7 @@ void MainComponent::wireTimeline()
     startEndEditor.onEditingChanged = [this]
     {
         updateStartEndEditButtons();
-        repaint (performanceAdjustmentsCardArea);
+        bottomPanel.track.repaintPerformanceAdjustments();
     };
     startEndEditor.onSectionMoved = [this] (int row)
     {

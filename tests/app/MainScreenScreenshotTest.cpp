@@ -39,27 +39,39 @@ protected:
     juce::TemporaryFile folder;
 };
 
-// Visible children with a size; the drop hint deliberately lies over the list.
+// Visible children with a size, and inside the panels their visible children; the drop
+// hint deliberately lies over the list, and a panel holds its own controls.
+void collectShown (juce::Component& parent, const std::vector<juce::Component*>& panels, juce::Array<juce::Component*>& shown)
+{
+    for (auto* child : parent.getChildren())
+        if (child->isVisible() && ! child->getBounds().isEmpty())
+        {
+            shown.add (child);
+            if (std::find (panels.begin(), panels.end(), child) != panels.end())
+                collectShown (*child, panels, shown);
+        }
+}
+
 void expectNoOverlapsAndNothingOutside (juce::Component& main, MainScreenTestAccess& access, const juce::String& what)
 {
     juce::Array<juce::Component*> shown;
-    for (auto* child : main.getChildren())
-        if (child->isVisible() && ! child->getBounds().isEmpty())
-            shown.add (child);
+    collectShown (main, access.panels(), shown);
+    const auto onScreen = [&main] (juce::Component* c) { return main.getLocalArea (c->getParentComponent(), c->getBounds()); };
 
     for (int i = 0; i < shown.size(); ++i)
     {
-        EXPECT_TRUE (main.getLocalBounds().contains (shown[i]->getBounds()))
-            << what << ": " << shown[i]->getName() << " at " << shown[i]->getBounds().toString();
+        EXPECT_TRUE (main.getLocalBounds().contains (onScreen (shown[i])))
+            << what << ": " << shown[i]->getName() << " at " << onScreen (shown[i]).toString();
 
         for (int j = i + 1; j < shown.size(); ++j)
         {
             const bool hintOverList = (shown[i] == access.dropHint() && shown[j] == access.list())
                                    || (shown[j] == access.dropHint() && shown[i] == access.list());
-            if (! hintOverList)
-                EXPECT_FALSE (shown[i]->getBounds().intersects (shown[j]->getBounds()))
-                    << what << ": " << shown[i]->getName() << " " << shown[i]->getBounds().toString()
-                    << " overlaps " << shown[j]->getName() << " " << shown[j]->getBounds().toString();
+            const bool panelAndItsControl = shown[i]->isParentOf (shown[j]) || shown[j]->isParentOf (shown[i]);
+            if (! hintOverList && ! panelAndItsControl)
+                EXPECT_FALSE (onScreen (shown[i]).intersects (onScreen (shown[j])))
+                    << what << ": " << shown[i]->getName() << " " << onScreen (shown[i]).toString()
+                    << " overlaps " << shown[j]->getName() << " " << onScreen (shown[j]).toString();
         }
     }
 }

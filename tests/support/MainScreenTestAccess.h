@@ -81,13 +81,13 @@ public:
         return main.trackInfo.getNumProbesQueued() == 0;
     }
 
-    void selectTab (int tab) { (tab == 0 ? main.trackTabButton : main.midiLightingTabButton).onClick(); }
+    void selectTab (int tab) { (tab == 0 ? main.bottomPanel.trackTabButton : main.bottomPanel.midiLightingTabButton).onClick(); }
 
     // Settings as the controls show them, and typing into one of their fields.
     juce::String midiChannelFieldText() const { return main.dazodMidiChannelField.getText(); }
     juce::String listenChannelFieldText() const { return main.remoteListenChannelField.getText(); }
     int lightingTypeItem() const { return main.lightingTypeSelector.getSelectedId(); }
-    bool limiterToggleOn() const { return main.peakSafeLimiterToggle.getToggleState(); }
+    bool limiterToggleOn() const { return main.bottomPanel.track.peakSafeLimiterToggle.getToggleState(); }
     bool limiterEnabled() const { return main.audioEngine.getLimiter().enabled.load(); }
     int midiInputItem() const { return main.midiInputSelector.getSelectedId(); }
     void typeMidiChannel (const juce::String& text) { main.dazodMidiChannelField.setText (text, true); }
@@ -96,11 +96,11 @@ public:
     juce::TextEditor& ccNumberField() { return main.ccNumberField; }
     int lightingMidiChannel() const { return main.lighting.getMidiChannel(); }
     int lightingCCNumber() const { return main.lighting.getCcNumber(); }
-    juce::Button& midiLightingTabButton() { return main.midiLightingTabButton; }
-    juce::Button& afterSongButton() { return main.afterSongButton; }
-    juce::Button& keyResetButton() { return main.keyResetButton; }
-    juce::Component& songGainSlider() { return main.songGainSlider; }
-    juce::Component& setLightingButton() { return main.setLightingButton; }
+    juce::Button& midiLightingTabButton() { return main.bottomPanel.midiLightingTabButton; }
+    juce::Button& afterSongButton() { return main.bottomPanel.track.afterSongButton; }
+    juce::Button& keyResetButton() { return main.bottomPanel.track.keyResetButton; }
+    juce::Component& songGainSlider() { return main.bottomPanel.track.songGainSlider; }
+    juce::Component& setLightingButton() { return main.bottomPanel.midiLighting.setLightingButton; }
     bool testToneActive() const { return main.audioDevices.isTestToneRequested(); }
     juce::Array<PlaylistItem>& playlist() { return main.playlist; }
     int selectedRow() const { return main.getSelectedRow(); }
@@ -110,22 +110,22 @@ public:
     IconTextButton& moveDownButton() { return main.moveDownButton; }
     IconTextButton& removeTrackButton() { return main.removeTrackButton; }
     IconTextButton& clearSetlistButton() { return main.clearSetlistButton; }
-    IconTextButton& songColourButton() { return main.songColourButton; }
+    IconTextButton& songColourButton() { return main.bottomPanel.track.songColourButton; }
     IconTextButton& showModeButton() { return main.showModeButton; }
     juce::AlertWindow* clearConfirmation() { return main.windows.getClearSetlistQuestion(); }
     juce::Label& selectedSongLabel() { return main.playStateLabel; }
-    juce::TextEditor& lightingCueField() { return main.lightingCueField; }
+    juce::TextEditor& lightingCueField() { return main.bottomPanel.midiLighting.lightingCueField; }
     void setPlayingIndex (int row) { main.show.setPlayingIndex (row); }
 
     // Start / End editing: the per-song adjustment buttons and the marker moves on the position bar
-    IconTextButton& keyDownButton() { return main.keyDownButton; }
-    IconTextButton& keyUpButton() { return main.keyUpButton; }
-    IconTextButton& keyDisplayButton() { return main.keyResetButton; }
-    IconTextButton& tempoDownButton() { return main.tempoDownButton; }
-    IconTextButton& tempoUpButton() { return main.tempoUpButton; }
-    IconTextButton& tempoDisplayButton() { return main.tempoResetButton; }
-    IconTextButton& resetKeyTempoButton() { return main.resetKeyTempoButton; }
-    IconTextButton& startEndButton() { return main.startEndButton; }
+    IconTextButton& keyDownButton() { return main.bottomPanel.track.keyDownButton; }
+    IconTextButton& keyUpButton() { return main.bottomPanel.track.keyUpButton; }
+    IconTextButton& keyDisplayButton() { return main.bottomPanel.track.keyResetButton; }
+    IconTextButton& tempoDownButton() { return main.bottomPanel.track.tempoDownButton; }
+    IconTextButton& tempoUpButton() { return main.bottomPanel.track.tempoUpButton; }
+    IconTextButton& tempoDisplayButton() { return main.bottomPanel.track.tempoResetButton; }
+    IconTextButton& resetKeyTempoButton() { return main.bottomPanel.track.resetKeyTempoButton; }
+    IconTextButton& startEndButton() { return main.bottomPanel.track.startEndButton; }
     void openStartEndPoints() { main.openStartEndPoints(); }
     bool startEndEditing() const { return main.startEndEditor.isEditing(); }
     int startEndEditingRow() const { return main.startEndEditor.getEditingRow(); }
@@ -148,9 +148,9 @@ public:
     std::vector<std::pair<juce::String, juce::Component*>> modeControls()
     {
         return { { "Save Setlist", &main.saveSetlistButton }, { "Settings", &main.settingsButton },
-                 { "Help", &main.helpButton }, { "Track tab", &main.trackTabButton },
-                 { "MIDI tab", &main.midiLightingTabButton }, { "Volume", &main.songGainSlider },
-                 { "Song Colour", &main.songColourButton }, { "Set PC", &main.setProgramChangeButton },
+                 { "Help", &main.helpButton }, { "Track tab", &main.bottomPanel.trackTabButton },
+                 { "MIDI tab", &main.bottomPanel.midiLightingTabButton }, { "Volume", &main.bottomPanel.track.songGainSlider },
+                 { "Song Colour", &main.bottomPanel.track.songColourButton }, { "Set PC", &main.bottomPanel.midiLighting.setProgramChangeButton },
                  { "Play", &main.playButton }, { "Pause", &main.pauseButton }, { "Stop", &main.stopButton },
                  { "Live Extend", &main.liveExtendButton }, { "Move Up", &main.moveUpButton },
                  { "Move Down", &main.moveDownButton }, { "Undock Video", &main.undockVideoButton },
@@ -165,16 +165,18 @@ public:
     juce::DocumentWindow* intermissionWindow() { return main.windows.getIntermissionWindow(); }
 
     juce::Component* dropHint() { return &main.dropHintLabel; }
+    // The child panels whose own children are the screen's controls.
+    std::vector<juce::Component*> panels() { return { &main.bottomPanel, &main.bottomPanel.track, &main.bottomPanel.midiLighting }; }
     juce::Component* list() { return &main.playlistBox; }
 
     juce::DocumentWindow* settingsWindow() { return main.windows.getSettingsWindow(); }
 
     // The loudness controls and what the analyses change behind them
-    juce::TextEditor& targetLufsField() { return main.targetLufsField; }
-    juce::Button& analyseTrackButton() { return main.analyseTrackButton; }
-    juce::Button& analysePlaylistButton() { return main.analysePlaylistButton; }
-    juce::Label& measuredLufsLabel() { return main.measuredLufsLabel; }
-    juce::Slider& volumeSlider() { return main.songGainSlider; }
+    juce::TextEditor& targetLufsField() { return main.bottomPanel.track.targetLufsField; }
+    juce::Button& analyseTrackButton() { return main.bottomPanel.track.analyseTrackButton; }
+    juce::Button& analysePlaylistButton() { return main.bottomPanel.track.analysePlaylistButton; }
+    juce::Label& measuredLufsLabel() { return main.bottomPanel.track.measuredLufsLabel; }
+    juce::Slider& volumeSlider() { return main.bottomPanel.track.songGainSlider; }
     float songGainLinear() const { return main.audioEngine.getSongGainLinear(); }
 
 private:

@@ -1,0 +1,64 @@
+#include "app/BottomPanel.h"
+#include "app/ControlSetup.h"
+
+using namespace ControlSetup;
+
+BottomPanel::BottomPanel()
+{
+    // Clicks between the controls reach the screen behind, as before the panel existed.
+    setInterceptsMouseClicks (false, true);
+
+    const auto white = juce::Colours::white;
+    setUpIconButton (trackTabButton, "music.svg", "Track level and multitrack controls", white, selectedTabBackground,
+                [this] { if (onTabClicked) onTabClicked (0); });
+    setUpIconButton (midiLightingTabButton, "sliders-horizontal.svg", "MIDI program change, automation and lighting controls",
+                white, stepperBackground, [this] { if (onTabClicked) onTabClicked (1); });
+
+    for (auto* c : std::initializer_list<juce::Component*> { &trackTabButton, &midiLightingTabButton, &track, &midiLighting })
+        addAndMakeVisible (c);
+}
+
+void BottomPanel::updateControlStates (bool showMode)
+{
+    trackTabButton.setVisible (! showMode);
+    midiLightingTabButton.setVisible (! showMode);
+    trackTabButton.backgroundColour = juce::Colour (tab == 0 ? 0xff0b6fa4 : 0xff19232e);
+    midiLightingTabButton.backgroundColour = juce::Colour (tab == 1 ? 0xff0b6fa4 : 0xff19232e);
+    trackTabButton.repaint();
+    midiLightingTabButton.repaint();
+
+    track.setControlsVisible (! showMode && tab == 0);
+    midiLighting.setControlsVisible (! showMode && tab == 1);
+
+    // Only an OSC lighting route uses a MaestroDMX show name; none exists yet.
+    midiLighting.maestroShowButton.setVisible (false);
+}
+
+void BottomPanel::applyLayout (const MainScreenLayout& layout)
+{
+    const auto area = layout.bottomPanelArea;
+    const auto origin = area.getPosition();
+
+    // Show Mode has no bottom panel: the controls keep their places, hidden.
+    setBounds (area);
+    track.setBounds (layout.trackPanelArea - origin);
+    midiLighting.setBounds (layout.midiLightingPanelArea - origin);
+
+    using C = ScreenControl;
+    placePanelControls (layout, origin, { { C::trackTabButton, &trackTabButton },
+                                          { C::midiLightingTabButton, &midiLightingTabButton } });
+    track.applyLayout (layout);
+    midiLighting.applyLayout (layout);
+}
+
+void BottomPanel::paint (juce::Graphics& g)
+{
+    // The chosen tab is underlined.
+    const auto tabBounds = (tab == 1 ? midiLightingTabButton : trackTabButton).getBounds();
+    if (tabBounds.getWidth() > 0 && tabBounds.getHeight() > 0)
+    {
+        const int barHeight = juce::jmin (tabBounds.getHeight(), 3);
+        g.setColour (juce::Colour (0xff28a9ff));
+        g.fillRoundedRectangle (tabBounds.withTop (tabBounds.getBottom() - barHeight).reduced (9, 0).toFloat(), 1.5f);
+    }
+}

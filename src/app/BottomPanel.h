@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/IconTextButton.h"
+#include "app/JuceHeaders.h"
+#include "app/MainScreenLayout.h"
+#include "midi/MidiLightingPanel.h"
+#include "playback/TrackPanel.h"
+
+// The bottom of the editing screen: two tab buttons over the TRACK panel or the
+// MIDI / OSC Lighting panel. Show Mode hides all of it.
+class BottomPanel : public juce::Component
+{
+public:
+    BottomPanel();
+
+    TrackPanel track;
+    MidiLightingPanel midiLighting;
+
+    // A tab button was pressed (0 Track, 1 MIDI / OSC Lighting); the root decides what follows.
+    std::function<void (int tab)> onTabClicked;
+
+    int getTab() const noexcept { return tab; }
+    void setTab (int newTab) { tab = newTab; }
+
+    // Shows the tab buttons and the chosen tab's controls in Edit Mode; hides them all in Show Mode.
+    void updateControlStates (bool showMode);
+
+    void applyLayout (const MainScreenLayout&);
+    void paint (juce::Graphics&) override;
+
+    IconTextButton trackTabButton { "Track" }, midiLightingTabButton { "MIDI / OSC Lighting" };
+
+private:
+    int tab = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BottomPanel)
+};

@@ -1,0 +1,92 @@
+#include "app/MainComponent.h"
+
+// The panels' controls call the main component's operations; these are the wires.
+
+void MainComponent::wireBottomPanel()
+{
+    bottomPanel.onTabClicked = [this] (int tab)
+    {
+        if (tab == 1 && getSelectedRow() < 0 && ! playlist.isEmpty())
+            playlistBox.selectRow (0);
+        bottomPanel.setTab (tab);
+        updateLightingControlStates();
+        resized();
+        repaint();
+    };
+
+    auto& track = bottomPanel.track.actions;
+    const auto stepSelectedSong = [this] (auto&& step)
+    {
+        return [this, step]
+        {
+            if (const int row = getSelectedRow(); row >= 0)
+                step (playlist.getReference (row));
+        };
+    };
+    track.keyDown = stepSelectedSong ([this] (const PlaylistItem& item) { setSelectedSongKey (item.keyShift - 1); });
+    track.keyReset = [this] { resetSelectedSongKey(); };
+    track.keyUp = stepSelectedSong ([this] (const PlaylistItem& item) { setSelectedSongKey (item.keyShift + 1); });
+    track.tempoDown = stepSelectedSong ([this] (const PlaylistItem& item) { setSelectedSongTempo (item.tempoPercent - 1); });
+    track.tempoReset = [this] { setSelectedSongTempo (100); };
+    track.tempoUp = stepSelectedSong ([this] (const PlaylistItem& item) { setSelectedSongTempo (item.tempoPercent + 1); });
+    track.resetKeyTempo = [this]
+    {
+        if (startEndEditor.isEditing())
+        {
+            clearSelectedSongStartEnd();
+            return;
+        }
+        resetSelectedSongKey();
+        setSelectedSongTempo (100);
+    };
+    track.startEnd = [this] { openSongTimeline (false); };
+    track.sections = [this] { openSongTimeline (true); };
+    track.songColour = [this] { showSongColourMenu(); };
+    track.afterSong = [this] { flipSelectedSongAutoContinue(); };
+    track.multitrackRouting = [this] { showMultitrackRoutingWindow(); };
+    track.editMultitrack = [this] { openMultitrackBuilder(); };
+    track.smartMixer = [this] { showSmartMixerMenu(); };
+    track.analyseTrack = [this] { analyseSelectedTrackLoudness(); };
+    track.analysePlaylist = [this] { analysePlaylistLoudness(); };
+    track.gainChanged = [this] (double gainDb) { setSelectedSongGainDb (gainDb); };
+    track.targetLufsTyped = [this] (float targetLufs)
+    {
+        if (const int row = getSelectedRow(); row >= 0)
+        {
+            playlist.getReference (row).targetLufs = targetLufs;
+            commitPlaylistItemEdit (row);
+        }
+    };
+    track.limiterToggled = [this] (bool on)
+    {
+        audioEngine.getLimiter().enabled = on;
+        saveApplicationSettings();
+    };
+
+    auto& panel = bottomPanel.midiLighting.actions;
+    panel.recordCc = [this] { recordCcAutomation(); };
+    panel.setProgramChange = [this] { setProgramChangeFromField(); };
+    panel.setLighting = [this] { setLightingCueFromField(); };
+    panel.recordNotes = [this] { showNoteRecordingMenu(); };
+    panel.recordLighting = [this] { recordLightingAutomation(); };
+    panel.clearLighting = [this] { clearSongLightingAutomation(); };
+    panel.maestroShow = [this] { editMaestroShowName(); };
+    panel.midiDestinationChanged = [this]
+    {
+        if (! audioDevices.isRefreshingDeviceLists())
+            updateMidiEventHints();
+    };
+    panel.lightingRouteChanged = [this] { lightingRouteChanged(); };
+    panel.lightingModeChanged = [this] { lightingModeChanged(); };
+    panel.recordFromChosen = [this] (int index)
+    {
+        const auto& inputs = midi.getRoutes().inputs;
+        if (juce::isPositiveAndBelow (index, (int) inputs.size()))
+        {
+            lighting.setRecordingInputRouteId (inputs[(size_t) index].id);
+            saveApplicationSettings();
+        }
+    };
+}
+
+void MainComponent::updateLightingControlStates() { bottomPanel.updateControlStates (showMode); }

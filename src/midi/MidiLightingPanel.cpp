@@ -1,0 +1,103 @@
+#include "midi/MidiLightingPanel.h"
+#include "app/ControlSetup.h"
+#include "app/PanelPainting.h"
+
+using namespace ControlSetup;
+
+MidiLightingPanel::MidiLightingPanel()
+{
+    // Clicks between the controls reach the screen behind, as before the panel existed.
+    setInterceptsMouseClicks (false, true);
+
+    const auto white = juce::Colours::white;
+
+    setUpIconButton (recordCcButton, "circle.svg", "Record MIDI CC", juce::Colour (0xffdc645a), defaultButtonBackground,
+                [this] { call (actions.recordCc); });
+    setUpIconButton (setProgramChangeButton, "save.svg", "Set Program Change", white, defaultButtonBackground,
+                [this] { call (actions.setProgramChange); });
+    setUpIconButton (setLightingButton, "spotlight.svg", "Set Lighting", white, defaultButtonBackground,
+                [this] { call (actions.setLighting); });
+    setUpIconButton (recordNotesButton, "circle.svg", "Record MIDI note automation for this song",
+                juce::Colour (0xff78b4ff), defaultButtonBackground, [this] { call (actions.recordNotes); });
+    setUpIconButton (recordLightingButton, "circle.svg", "Record PC, CC and Note lighting messages while the song plays",
+                juce::Colour (0xffdc645a), defaultButtonBackground, [this] { call (actions.recordLighting); });
+    setUpIconButton (clearLightingButton, nullptr, {}, white, defaultButtonBackground,
+                [this] { call (actions.clearLighting); });
+    maestroShowButton.setTooltip ("Set the MaestroDMX show name for this song when the selected Lighting route uses OSC.");
+    maestroShowButton.onClick = [this] { call (actions.maestroShow); };
+
+    setUpLabel (midiDestinationLabel, "MIDI Destination:", juce::Justification::centredRight, 0.68f);
+    midiDestinationSelector.setTextWhenNothingSelected ("Select MIDI destination");
+    midiDestinationSelector.setTextWhenNoChoicesAvailable ("No MIDI output routes");
+    midiDestinationSelector.onChange = [this] { call (actions.midiDestinationChanged); };
+    setUpNumberField (programChangeField, 3, {});
+
+    setUpLabel (playbackToLabel, "Playback To:", juce::Justification::centredLeft, 0.68f);
+    lightingRouteSelector.setTextWhenNothingSelected ("Choose lighting route");
+    lightingRouteSelector.setTextWhenNoChoicesAvailable ("No lighting routes");
+    lightingRouteSelector.onChange = [this] { call (actions.lightingRouteChanged); };
+
+    setUpLabel (recordFromLabel, "Record From:", juce::Justification::centredLeft, 0.68f);
+    recordFromSelector.setTextWhenNothingSelected ("Choose MIDI input");
+    recordFromSelector.setTextWhenNoChoicesAvailable ("No MIDI input routes");
+    recordFromSelector.onChange = [this]
+    {
+        // Item ids are 1-based positions in the input route list.
+        if (actions.recordFromChosen)
+            actions.recordFromChosen (recordFromSelector.getSelectedId() - 1);
+    };
+    setUpLabel (lightingStatusLabel, {}, juce::Justification::centredLeft, 0.68f);
+
+    lightingModeSelector.addItem ("Single Cue", 1);
+    lightingModeSelector.addItem ("Recorded Automation", 2);
+    lightingModeSelector.setTextWhenNothingSelected ("Select a track");
+    lightingModeSelector.setTooltip ("Select a song, then choose Single Cue or Recorded Automation.");
+    lightingModeSelector.onChange = [this] { call (actions.lightingModeChanged); };
+    setUpNumberField (lightingCueField, 6, "0");
+
+    for (auto* c : tabControls())
+        addAndMakeVisible (c);
+    addAndMakeVisible (maestroShowButton);
+}
+
+std::vector<juce::Component*> MidiLightingPanel::tabControls()
+{
+    return { &midiDestinationLabel, &midiDestinationSelector, &programChangeField, &setProgramChangeButton,
+             &recordCcButton, &recordNotesButton, &lightingModeSelector, &playbackToLabel, &lightingRouteSelector,
+             &recordFromLabel, &recordFromSelector, &lightingStatusLabel, &recordLightingButton,
+             &clearLightingButton, &lightingCueField, &setLightingButton };
+}
+
+void MidiLightingPanel::setControlsVisible (bool visible)
+{
+    for (auto* c : tabControls())
+        c->setVisible (visible);
+}
+
+void MidiLightingPanel::applyLayout (const MainScreenLayout& layout)
+{
+    const auto origin = layout.midiLightingPanelArea.getPosition();
+    programChangeCardArea = layout.programChangeCardArea - origin;
+    automationRecordingCardArea = layout.automationRecordingCardArea - origin;
+    lightingCueCardArea = layout.lightingCueCardArea - origin;
+
+    using C = ScreenControl;
+    placePanelControls (layout, origin, {
+        { C::midiDestinationLabel, &midiDestinationLabel }, { C::midiDestinationSelector, &midiDestinationSelector },
+        { C::programChangeField, &programChangeField }, { C::setProgramChangeButton, &setProgramChangeButton },
+        { C::recordCcButton, &recordCcButton }, { C::recordNotesButton, &recordNotesButton },
+        { C::lightingModeSelector, &lightingModeSelector }, { C::playbackToLabel, &playbackToLabel },
+        { C::lightingRouteSelector, &lightingRouteSelector }, { C::recordFromLabel, &recordFromLabel },
+        { C::recordFromSelector, &recordFromSelector }, { C::lightingStatusLabel, &lightingStatusLabel },
+        { C::recordLightingButton, &recordLightingButton }, { C::clearLightingButton, &clearLightingButton },
+        { C::maestroShowButton, &maestroShowButton }, { C::lightingCueField, &lightingCueField },
+        { C::setLightingButton, &setLightingButton } });
+}
+
+void MidiLightingPanel::paint (juce::Graphics& g)
+{
+    PanelPainting::drawMainPanel (g, getLocalBounds(), "MIDI / OSC + LIGHTING");
+    PanelPainting::drawPanelCard (g, programChangeCardArea, "PROGRAM CHANGE");
+    PanelPainting::drawPanelCard (g, automationRecordingCardArea, "AUTOMATION RECORDING");
+    PanelPainting::drawPanelCard (g, lightingCueCardArea, "LIGHTING CUE");
+}
