@@ -40,7 +40,8 @@ void BottomPanel::applyLayout (const MainScreenLayout& layout)
     const auto origin = area.getPosition();
 
     // Show Mode has no bottom panel: the controls keep their places, hidden.
-    setBounds (area);
+    // The layout's last row under the panel belongs to the position strip below.
+    setBounds (area.withTrimmedBottom (1));
     track.setBounds (layout.trackPanelArea - origin);
     midiLighting.setBounds (layout.midiLightingPanelArea - origin);
 

@@ -8,6 +8,9 @@ MidiLightingPanel::MidiLightingPanel()
 {
     // Clicks between the controls reach the screen behind, as before the panel existed.
     setInterceptsMouseClicks (false, true);
+    // The frame stays inside the bounds; clipping to them would shade its right edge a level
+    // darker than the same frame drawn on the screen itself.
+    setPaintingIsUnclipped (true);
 
     const auto white = juce::Colours::white;
 
@@ -77,6 +80,7 @@ void MidiLightingPanel::setControlsVisible (bool visible)
 void MidiLightingPanel::applyLayout (const MainScreenLayout& layout)
 {
     const auto origin = layout.midiLightingPanelArea.getPosition();
+    screenOrigin = origin;
     programChangeCardArea = layout.programChangeCardArea - origin;
     automationRecordingCardArea = layout.automationRecordingCardArea - origin;
     lightingCueCardArea = layout.lightingCueCardArea - origin;
@@ -96,8 +100,11 @@ void MidiLightingPanel::applyLayout (const MainScreenLayout& layout)
 
 void MidiLightingPanel::paint (juce::Graphics& g)
 {
-    PanelPainting::drawMainPanel (g, getLocalBounds(), "MIDI / OSC + LIGHTING");
-    PanelPainting::drawPanelCard (g, programChangeCardArea, "PROGRAM CHANGE");
-    PanelPainting::drawPanelCard (g, automationRecordingCardArea, "AUTOMATION RECORDING");
-    PanelPainting::drawPanelCard (g, lightingCueCardArea, "LIGHTING CUE");
+    // Drawn in the main screen's coordinates, so the frame and card corners come out exactly as
+    // when the screen painted them itself.
+    g.setOrigin (-screenOrigin);
+    PanelPainting::drawMainPanel (g, getLocalBounds() + screenOrigin, "MIDI / OSC + LIGHTING");
+    PanelPainting::drawPanelCard (g, programChangeCardArea + screenOrigin, "PROGRAM CHANGE");
+    PanelPainting::drawPanelCard (g, automationRecordingCardArea + screenOrigin, "AUTOMATION RECORDING");
+    PanelPainting::drawPanelCard (g, lightingCueCardArea + screenOrigin, "LIGHTING CUE");
 }

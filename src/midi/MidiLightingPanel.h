@@ -43,6 +43,7 @@ public:
 
 private:
     juce::Rectangle<int> programChangeCardArea, automationRecordingCardArea, lightingCueCardArea;
+    juce::Point<int> screenOrigin;   // where the panel sits on the main screen
 
     std::vector<juce::Component*> tabControls();
 

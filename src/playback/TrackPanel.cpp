@@ -8,6 +8,9 @@ TrackPanel::TrackPanel()
 {
     // Clicks between the controls reach the screen behind, as before the panel existed.
     setInterceptsMouseClicks (false, true);
+    // The frame stays inside the bounds; clipping to them would shade its right edge a level
+    // darker than the same frame drawn on the screen itself.
+    setPaintingIsUnclipped (true);
 
     const auto white = juce::Colours::white;
 
@@ -110,6 +113,7 @@ void TrackPanel::setControlsVisible (bool visible)
 void TrackPanel::applyLayout (const MainScreenLayout& layout)
 {
     const auto origin = layout.trackPanelArea.getPosition();
+    screenOrigin = origin;
     audioLoudnessCardArea = layout.audioLoudnessCardArea - origin;
     performanceAdjustmentsCardArea = layout.performanceAdjustmentsCardArea - origin;
     trackOptionsCardArea = layout.trackOptionsCardArea - origin;
@@ -132,8 +136,11 @@ void TrackPanel::applyLayout (const MainScreenLayout& layout)
 
 void TrackPanel::paint (juce::Graphics& g)
 {
-    PanelPainting::drawMainPanel (g, getLocalBounds(), "TRACK");
-    PanelPainting::drawPanelCard (g, audioLoudnessCardArea, "AUDIO & LOUDNESS");
-    PanelPainting::drawPanelCard (g, performanceAdjustmentsCardArea, "PERFORMANCE ADJUSTMENTS");
-    PanelPainting::drawPanelCard (g, trackOptionsCardArea, "TRACK OPTIONS");
+    // Drawn in the main screen's coordinates, so the frame and card corners come out exactly as
+    // when the screen painted them itself.
+    g.setOrigin (-screenOrigin);
+    PanelPainting::drawMainPanel (g, getLocalBounds() + screenOrigin, "TRACK");
+    PanelPainting::drawPanelCard (g, audioLoudnessCardArea + screenOrigin, "AUDIO & LOUDNESS");
+    PanelPainting::drawPanelCard (g, performanceAdjustmentsCardArea + screenOrigin, "PERFORMANCE ADJUSTMENTS");
+    PanelPainting::drawPanelCard (g, trackOptionsCardArea + screenOrigin, "TRACK OPTIONS");
 }

@@ -53,6 +53,7 @@ public:
 
 private:
     juce::Rectangle<int> audioLoudnessCardArea, performanceAdjustmentsCardArea, trackOptionsCardArea;
+    juce::Point<int> screenOrigin;   // where the panel sits on the main screen
 
     std::vector<juce::Component*> allControls();
 
