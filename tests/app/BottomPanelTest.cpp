@@ -67,7 +67,7 @@ TEST (BottomPanel, ControlsLandWhereTheScreenLayoutPutsThem)
         {
             Frame frame;
             const auto layout = frame.layOut (w, h, tab);
-            EXPECT_EQ (frame.panel.getBounds(), layout.bottomPanelArea);
+            EXPECT_EQ (frame.panel.getBounds(), layout.bottomPanelArea.withTrimmedBottom (1)) << "its last row is the position strip's";
             EXPECT_EQ (frame.onScreen (frame.panel.track), tab == 0 ? layout.trackPanelArea : juce::Rectangle<int>());
 
             for (auto [id, control] : tab == 0 ? trackControls (frame.panel) : midiControls (frame.panel))
