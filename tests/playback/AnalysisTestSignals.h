@@ -50,6 +50,20 @@ inline bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& au
     return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
 }
 
+// Writes a WAV's audio as it sounds at the given gain (linear) to another WAV, to be measured.
+inline bool writeWavAtGain (const juce::File& source, float gainLinear, const juce::File& played)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (source));
+    if (reader == nullptr)
+        return false;
+    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    audio.applyGain (gainLinear);
+    return writeWav (played, audio, reader->sampleRate);
+}
+
 // sample(channel, frameIndex) for every frame of every channel.
 inline juce::AudioBuffer<float> makeSignal (int channels, double sampleRate, double seconds,
                                             const std::function<float (int, int)>& sample)

@@ -217,15 +217,8 @@ TEST_F (MainComponentAnalysis, AnalyseTrackLevelsTheSelectedSongToTheTargetAndTh
 
     // The song played at its new gain measures at the target.
     const auto& levelled = song (rowOf (quiet));
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (quiet));
-    ASSERT_NE (reader, nullptr);
-    juce::AudioBuffer<float> audio (2, (int) reader->lengthInSamples);
-    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-    audio.applyGain (songGainLinearFor (levelled.gainDb));
     const auto played = scratch.file ("Played.wav");
-    ASSERT_TRUE (writeWav (played, audio, 44100.0));
+    ASSERT_TRUE (writeWavAtGain (quiet, songGainLinearFor (levelled.gainDb), played));
     EXPECT_NEAR (measure (played), -14.0, 0.1);
 
     // The M4A is read through FFmpeg and measures as its source tone does: the ffmpeg sine is

@@ -105,15 +105,8 @@ TEST (SongAnalysisAlone, AnalyseTrackLevelsTheSongToTheTargetAndReportsInOrder)
                                                 "message: Auto Level Complete. " + autoLevelCompleteMessage (levelled.measuredLufs, levelled.gainDb)));
 
     // Played at its new gain, the song measures at the target.
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (quiet));
-    ASSERT_NE (reader, nullptr);
-    juce::AudioBuffer<float> audio (2, (int) reader->lengthInSamples);
-    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-    audio.applyGain (songGainLinearFor (levelled.gainDb));
     const auto played = folder.getFile ("Played.wav");
-    ASSERT_TRUE (writeWav (played, audio, 44100.0));
+    ASSERT_TRUE (writeWavAtGain (quiet, songGainLinearFor (levelled.gainDb), played));
     EXPECT_NEAR (measure (played), -14.0, 0.1);
 }
 

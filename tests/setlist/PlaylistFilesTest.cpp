@@ -6,11 +6,6 @@
 
 namespace
 {
-juce::String fileText (const juce::File& file)
-{
-    return readTextFileLines (file).joinIntoString ("\n");
-}
-
 int countFilesIncludingHidden (const juce::File& folder)
 {
     return folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories);

@@ -18,11 +18,6 @@
 
 namespace
 {
-juce::String fileText (const juce::File& file)
-{
-    return readTextFileLines (file).joinIntoString ("\n");
-}
-
 class SetlistFilesOnScreen : public ::testing::Test
 {
 protected:

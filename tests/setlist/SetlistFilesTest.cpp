@@ -16,11 +16,6 @@
 
 namespace
 {
-juce::String fileText (const juce::File& file)
-{
-    return readTextFileLines (file).joinIntoString ("\n");
-}
-
 class SetlistFilesOwner : public ::testing::Test
 {
 protected:

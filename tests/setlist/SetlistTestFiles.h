@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/JuceHeaders.h"
+#include "setlist/TextFiles.h"
 
 #include <cstdlib>
 #include <string>
@@ -38,3 +39,9 @@ private:
     juce::File folder;
     JUCE_DECLARE_NON_COPYABLE (ScopedTestFolder)
 };
+
+// A text file's lines as the program reads them, joined with "\n".
+inline juce::String fileText (const juce::File& file)
+{
+    return readTextFileLines (file).joinIntoString ("\n");
+}

@@ -32,3 +32,12 @@ inline juce::AudioBuffer<float> makeStereoSine (double seconds, double sampleRat
     }
     return b;
 }
+
+// A stereo 300 Hz sine WAV (amplitude 0.4) of the given length in the folder.
+inline juce::File makeSineWav (const juce::File& folder, const juce::String& name, double seconds, double sampleRate)
+{
+    auto file = folder.getChildFile (name + ".wav");
+    juce::WavAudioFormat wav;
+    writeAudioFile (file, wav, makeStereoSine (seconds, sampleRate, 300.0, 0.4f, 0.4f), sampleRate);
+    return file;
+}

@@ -115,10 +115,7 @@ public:
     // A stereo sine WAV (amplitude 0.4) of the given length.
     juce::File makeWav (const juce::String& name, double seconds)
     {
-        auto file = dir.getChildFile (name + ".wav");
-        juce::WavAudioFormat wav;
-        writeAudioFile (file, wav, makeStereoSine (seconds, rate, 300.0, 0.4f, 0.4f), rate);
-        return file;
+        return makeSineWav (dir, name, seconds, rate);
     }
 
     juce::File dir = DazodFolders::createPrivateTemporaryFolder ("dazod-playback");
