@@ -45,7 +45,7 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
     showPlayer.setVideoComponent (presentation.getVideo());
     audioEngine.venueLayer = [this] (const DazodPerformanceEqState& eq) { return applyLiveSpaceVenueLayer (eq); };
     presentation.getTransport()->setTargets (presentation.getVideo(), this);
-    addAndMakeVisible (*presentation.getVideo());
+    middlePanel.hostVideo (*presentation.getVideo());
     addAndMakeVisible (*presentation.getTransport());
 
     windows.makeSettingsWindow = [this] { return makeSettingsWindow(); };
@@ -66,6 +66,7 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
 
     updateLightingTypeFields();
     updateLightingControlStates();
+    refreshHeaderBar();
 
     scheduleAutomaticUpdateCheck();
 

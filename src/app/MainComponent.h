@@ -5,8 +5,10 @@
 #include "app/AudioDeviceService.h"
 #include "app/BottomPanel.h"
 #include "app/DazodLookAndFeel.h"
+#include "app/HeaderBar.h"
 #include "app/IconTextButton.h"
 #include "app/MainScreenLayout.h"
+#include "app/MiddlePanel.h"
 #include "app/MillisecondClock.h"
 #include "app/UpdateChecker.h"
 #include "app/WindowManager.h"
@@ -352,31 +354,26 @@ private:
     juce::ThreadPool waveformPool { 1 };
 
 
-    // Header and setlist column controls. audioStatusLabel is the header status text (kept
-    // empty); midiStatusLabel is the transparent label that keeps header clicks from the
-    // position-bar handling; playStateLabel shows the selected song above the middle column.
-    juce::Label audioStatusLabel, midiStatusLabel, playStateLabel;
+    // The header band with its buttons and status pills, and the Pre-Show Check banner
+    HeaderBar headerBar;
+
+    // Setlist column and transport controls
     juce::ListBox playlistBox { "Setlist", this };
     juce::Label dropHintLabel;
-    IconTextButton undockVideoButton { "Undock Video Window" }, settingsButton { "Audio / MIDI Settings" },
-                   helpButton { "Help" }, playButton { "Play" }, pauseButton { "Pause" }, stopButton { "Stop" },
+    IconTextButton undockVideoButton { "Undock Video Window" },
+                   playButton { "Play" }, pauseButton { "Pause" }, stopButton { "Stop" },
                    saveSetlistButton { "Save Setlist" }, songsSetlistsButton { "Songs & Setlists" },
                    clearSetlistButton { "Clear Setlist" }, removeTrackButton { "Remove Track" },
                    moveUpButton { "Move Up" }, moveDownButton { "Move Down" },
-                   showModeButton { "Show Mode" }, expandSetlistButton { "Expand Setlist" },
-                   preShowCheckButton { "Pre-Show Check" },
+                   expandSetlistButton { "Expand Setlist" },
                    songNotesButton { "Song Notes" }, liveExtendButton { "Live Extend" };
 
     // The Track and MIDI / OSC Lighting tabs under the transport row
     BottomPanel bottomPanel;
 
 
-    // Song notes controls (shown with the notes panel)
-    juce::TextEditor songNotesEditor;
-    juce::ToggleButton autoScrollToggle { "Auto Scroll" };
-    juce::Label scrollSpeedLabel, scrollDelayLabel, notesTextSizeLabel;
-    juce::Slider scrollSpeedSlider, scrollDelaySlider, notesTextSizeSlider;
-    juce::TextButton notesTopButton { "Top" }, findLyricsButton { "Find Lyrics" };
+    // The middle column: the selected song's name, the docked video and the song notes
+    MiddlePanel middlePanel;
 
     // Screen modes and per-song editing state
     bool showMode = false;
@@ -390,9 +387,7 @@ private:
     void wireSetlistFiles();
 
     juce::uint32 lastPositionRepaintMs = 0;
-    juce::Rectangle<int> trackInfoPanelArea, headerCaptionArea, preShowBannerArea,
-                         setlistPanelArea, notesPanelArea;
-    int midiStatus = 0;
+    juce::Rectangle<int> trackInfoPanelArea, setlistPanelArea;
 
     // Header and track-info texts
     PositionStrip positionStrip { setlistModel, startEndEditor };
@@ -437,14 +432,14 @@ private:
 
     juce::ComboBox notesMidiOutputSelector;
 
-    // Intermission music
-    IconTextButton intermissionButton { "Intermission Music" };
-
     //==================================================================================
     // Main-screen controls, layout and painting (src/app)
     friend class MainScreenTestAccess;
     void configureControls();
+    void wireHeaderBar();
+    void wireMiddlePanel();
     void wireBottomPanel();
+    void refreshHeaderBar();   // the set's caption and time and the audio status, as they are now
     void fillLegacyMidiDeviceSelector (LegacyMidiSelector which);
     void confirmClearPlaylist();
     void playOutputTestTone();
@@ -454,8 +449,6 @@ private:
     int getSelectedRow() const;
     MainScreenLayoutInput getLayoutInput() const;
     void applyLayout (const MainScreenLayout&);
-    void drawHeader (juce::Graphics&);
-    void drawHeaderStatusPill (juce::Graphics&, juce::Rectangle<int>& remaining, const juce::String& label, int status, const char* missingText);
     void drawPanels (juce::Graphics&);
 
     //==================================================================================

@@ -9,7 +9,7 @@ MainScreenLayoutInput MainComponent::getLayoutInput() const
     in.setlistExpanded = setlistExpanded;
     in.preShowCheckActive = show.isPreShowCheckActive();
     in.bottomPanelTab = bottomPanel.getTab();
-    in.videoDocked = presentation.getVideo() != nullptr && presentation.getVideo()->getParentComponent() == this;
+    in.videoDocked = middlePanel.isHostingVideo();
     const int row = getSelectedRow();
     in.recordedLightingAutomation = row >= 0 && playlist.getReference (row).lightingMode;
     in.maestroShowVisible = bottomPanel.midiLighting.maestroShowButton.isVisible();
@@ -23,40 +23,30 @@ void MainComponent::resized()
 
 void MainComponent::applyLayout (const MainScreenLayout& layout)
 {
-    headerCaptionArea = layout.headerCaptionArea;
-    preShowBannerArea = layout.preShowBannerArea;
     setlistPanelArea = layout.setlistPanelArea;
     trackInfoPanelArea = layout.trackInfoPanelArea;
-    notesPanelArea = layout.notesPanelArea;
     positionStrip.place (layout.positionBarArea, layout[ScreenControl::positionLabel], layout[ScreenControl::lengthLabel]);
 
     using C = ScreenControl;
     const std::pair<C, juce::Component*> controls[] {
-        { C::showModeButton, &showModeButton }, { C::helpButton, &helpButton }, { C::settingsButton, &settingsButton },
-        { C::preShowCheckButton, &preShowCheckButton }, { C::intermissionButton, &intermissionButton },
-        { C::headerClickLabel, &midiStatusLabel },
         { C::songsSetlistsButton, &songsSetlistsButton }, { C::expandSetlistButton, &expandSetlistButton },
         { C::playlistBox, &playlistBox }, { C::dropHintLabel, &dropHintLabel },
         { C::saveSetlistButton, &saveSetlistButton }, { C::removeTrackButton, &removeTrackButton },
         { C::clearSetlistButton, &clearSetlistButton },
-        { C::selectedSongLabel, &playStateLabel }, { C::videoComponent, presentation.getVideo() },
         { C::trackInfoTooltipLabel, nullptr },   // placed by trackInfoPanel
         { C::playButton, &playButton }, { C::pauseButton, &pauseButton }, { C::stopButton, &stopButton },
         { C::moveUpButton, &moveUpButton }, { C::moveDownButton, &moveDownButton },
         { C::undockVideoButton, &undockVideoButton }, { C::songNotesButton, &songNotesButton },
         { C::liveExtendButton, &liveExtendButton },
         { C::positionLabel, nullptr }, { C::lengthLabel, nullptr },   // placed by the strip
-        { C::songNotesEditor, &songNotesEditor }, { C::autoScrollToggle, &autoScrollToggle },
-        { C::findLyricsButton, &findLyricsButton }, { C::notesTopButton, &notesTopButton },
-        { C::notesTextSizeLabel, &notesTextSizeLabel }, { C::notesTextSizeSlider, &notesTextSizeSlider },
-        { C::scrollSpeedLabel, &scrollSpeedLabel }, { C::scrollSpeedSlider, &scrollSpeedSlider },
-        { C::scrollDelayLabel, &scrollDelayLabel }, { C::scrollDelaySlider, &scrollDelaySlider },
     };
 
     for (const auto& [id, component] : controls)
         if (component != nullptr && layout.isPlaced (id))
             component->setBounds (layout[id]);
 
+    headerBar.applyLayout (layout);
+    middlePanel.applyLayout (layout);
     trackInfoPanel.applyLayout (layout);
     bottomPanel.applyLayout (layout);
 }

@@ -1,6 +1,51 @@
 #include "app/MainComponent.h"
+#include "app/SetTime.h"
 
 // The panels' controls call the main component's operations; these are the wires.
+
+void MainComponent::wireHeaderBar()
+{
+    auto& header = headerBar.actions;
+    header.settings = [this] { openSettingsWindow(); };
+    header.help = [this] { openHelpWindow(); };
+    header.showMode = [this] { setShowMode (! showMode); };
+    header.preShowCheck = [this] { setPreShowCheck (! show.isPreShowCheckActive()); };
+    header.intermission = [this] { openIntermissionWindow(); };
+}
+
+void MainComponent::refreshHeaderBar()
+{
+    headerBar.setCaption (setlistFiles.getCurrentSetCaption(),
+                          describeSetTime (setlistModel, songAnalysis.isDurationScanRunning()));
+    headerBar.setAudioStatus (audioDevices.getAudioStatus());
+}
+
+void MainComponent::wireMiddlePanel()
+{
+    auto& notes = middlePanel.songNotes.actions;
+    notes.notesEdited = [this] (const juce::String& text)
+    {
+        if (const int row = getSelectedRow(); row >= 0)
+        {
+            playlist.getReference (row).notes = text;
+            commitPlaylistItemEdit (row);
+        }
+    };
+    notes.autoScrollToggled = [this] (bool on)
+    {
+        if (const int row = getSelectedRow(); row >= 0)
+        {
+            playlist.getReference (row).lyricsScrollEnabled = on;
+            resetSongNotesScroll();
+            commitPlaylistItemEdit (row);
+        }
+    };
+    notes.scrollSpeedChanged = [this] (int percent) { setLyricsScrollSpeed (percent, true); };
+    notes.scrollDelayChanged = [this] (int seconds) { setLyricsScrollDelay (seconds, true); };
+    notes.textSizeChanged = [this] (int percent) { setLyricsTextSize (percent, true); };
+    notes.backToTop = [this] { resetSongNotesScroll(); };
+    notes.findLyrics = [this] { openLyricsSearch(); };
+}
 
 void MainComponent::wireBottomPanel()
 {

@@ -9,12 +9,9 @@ void MainComponent::setShowMode (bool on)
     showMode = on;
     playlistBox.setRowHeight (showMode ? 58 : 36);
 
-    showModeButton.setText (showMode ? "Edit Mode" : "Show Mode");
-    showModeButton.iconColour = showMode ? juce::Colours::white : juce::Colour (0xff50aaf0);
-    showModeButton.repaint();
-
-    for (auto* c : { &saveSetlistButton, &settingsButton, &helpButton })
-        c->setVisible (! showMode);
+    headerBar.setShowMode (showMode);
+    middlePanel.setShowMode (showMode);
+    saveSetlistButton.setVisible (! showMode);
 
     updateLightingControlStates();
 
@@ -26,10 +23,7 @@ void MainComponent::setShowMode (bool on)
                                                               &songsSetlistsButton, &clearSetlistButton })
         c->setVisible (true);
     removeTrackButton.setVisible (! showMode);
-    showModeButton.setVisible (true);
     expandSetlistButton.setVisible (! showMode);
-    preShowCheckButton.setVisible (true);
-    intermissionButton.setVisible (true);
     windows.hideIntermissionWindow();
 
     // Rows are painted for the stage or for editing.

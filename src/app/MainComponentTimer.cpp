@@ -47,15 +47,10 @@ void MainComponent::timerCallback()
 
 void MainComponent::pollStatus (juce::uint32 now)
 {
-    const bool audioStatusChanged = audioDevices.pollStatus (now);
-
-    const int newMidiStatus = midi.getOverallRouteStatus();
-
-    if (audioStatusChanged || newMidiStatus != midiStatus)
-    {
-        midiStatus = newMidiStatus;
-        repaint (0, 0, getWidth(), 64);
-    }
+    // The pills repaint when what they show changed.
+    audioDevices.pollStatus (now);
+    headerBar.setAudioStatus (audioDevices.getAudioStatus());
+    headerBar.setMidiStatus (midi.getOverallRouteStatus());
 
     if (! showPlayer.isPlaying() && ! intermission.getPlayer().isActive())
         audioEngine.clearMeters();

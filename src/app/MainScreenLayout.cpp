@@ -1,4 +1,5 @@
 #include "app/MainScreenLayout.h"
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -24,6 +25,7 @@ Rect nudged (Rect r) { return { r.getX(), r.getY() + 1, r.getWidth(), std::max (
 void layoutHeader (MainScreenLayout& out, const MainScreenLayoutInput& in)
 {
     const int W = in.width;
+    out.headerArea = { 0, 0, std::max (W, 0), std::clamp (in.height, 0, 64) };
     Rect row (16, 10, std::max (W - 32, 0), 44);
 
     auto takeButton = [&row, &out] (C control, int width)

@@ -57,8 +57,9 @@ struct MainScreenLayout
 {
     using Rect = juce::Rectangle<int>;
 
-    // Painted areas; an empty rectangle means "not shown".
-    Rect headerCaptionArea, preShowBannerArea, setlistPanelArea, trackInfoPanelArea,
+    // Painted areas; an empty rectangle means "not shown". The header band runs across the
+    // top of the screen, 64 px high at most.
+    Rect headerArea, headerCaptionArea, preShowBannerArea, setlistPanelArea, trackInfoPanelArea,
          trackPanelArea, midiLightingPanelArea,
          audioLoudnessCardArea, performanceAdjustmentsCardArea, trackOptionsCardArea,
          programChangeCardArea, automationRecordingCardArea, lightingCueCardArea,

@@ -1,4 +1,5 @@
 #include "app/SetTime.h"
+#include "setlist/SetlistModel.h"
 #include <cmath>
 
 juce::String formatSetTime (double seconds)
@@ -11,4 +12,21 @@ juce::String formatSetTime (double seconds)
         return juce::String::formatted ("%lld:%02lld:%02lld", hours, minutes, secs);
 
     return juce::String::formatted ("%lld:%02lld", minutes, secs);
+}
+
+juce::String describeSetTime (const SetlistModel& setlist, bool durationScanRunning)
+{
+    if (setlist.isEmpty())
+        return "Set Time: 0:00";
+    if (durationScanRunning || setlist.hasItemsNeedingDurationScan())
+        return "Set Time: Calculating...";
+
+    auto text = "Set Time: " + formatSetTime (setlist.computeSetTimeSeconds());
+    for (const auto& item : setlist.getItems())
+        if (item.durationSeconds < 0.0)
+        {
+            text << "+";
+            break;
+        }
+    return text;
 }

@@ -58,7 +58,7 @@ void MainComponent::connectSongAnalysis()
                 main.markPlaylistChanged (false);
         }
 
-        void durationScanChanged() override { main.repaint (main.headerCaptionArea); }
+        void durationScanChanged() override { main.refreshHeaderBar(); }
 
         void durationsScanned (const std::vector<DurationScanResult>& results) override
         {

@@ -74,7 +74,7 @@ void MainComponent::playStateChanged() { updatePauseButton(); }
 void MainComponent::timesChanged() { updateTimeDisplay(); }
 void MainComponent::positionBarChanged() { repaint (getPositionBarArea()); }
 void MainComponent::playingRowChanged() { playlistBox.repaint(); }
-void MainComponent::headerChanged() { repaint (0, 0, getWidth(), 64); }
+void MainComponent::headerChanged() { refreshHeaderBar(); }
 void MainComponent::layoutChanged() { resized(); repaint(); }
 
 void MainComponent::positionJumped()
@@ -91,12 +91,7 @@ void MainComponent::liveExtendChanged()
 
 void MainComponent::preShowCheckChanged()
 {
-    const bool on = show.isPreShowCheckActive();
-    preShowCheckButton.setText (on ? "Exit Check" : "Pre-Show Check");
-    if (on)
-        preShowCheckButton.setColours (juce::Colour (0xffffd166), juce::Colour (0xff8a5200));
-    else
-        preShowCheckButton.setColours (juce::Colour (0xffffb020), juce::Colour (0xff30230c));
+    headerBar.setPreShowCheckActive (show.isPreShowCheckActive());
 }
 
 void MainComponent::songLengthChanged()

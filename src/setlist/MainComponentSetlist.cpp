@@ -179,11 +179,11 @@ void MainComponent::setlistSelectionChanged (int lastRowSelected)
         if (item.lightingMode && ! lighting.isRecordingActive())
             readLightingAutomationFile (item);
         bottomPanel.track.songGainSlider.setValue (item.gainDb, juce::dontSendNotification);
-        playStateLabel.setText (item.getDisplayName(), juce::dontSendNotification);
+        middlePanel.selectedSongLabel.setText (item.getDisplayName(), juce::dontSendNotification);
     }
     else
     {
-        playStateLabel.setText ({}, juce::dontSendNotification);
+        middlePanel.selectedSongLabel.setText ({}, juce::dontSendNotification);
         bottomPanel.midiLighting.programChangeField.clear();
     }
 

@@ -108,7 +108,7 @@ void MainComponent::removeSelectedPlaylistItem()
         playlistBox.deselectAllRows();
         bottomPanel.midiLighting.programChangeField.clear();
         bottomPanel.midiLighting.lightingCueField.clear();
-        playStateLabel.setText ({}, juce::dontSendNotification);
+        middlePanel.selectedSongLabel.setText ({}, juce::dontSendNotification);
         setlistFiles.forgetLoadedSetlist();
     }
 
@@ -118,6 +118,7 @@ void MainComponent::removeSelectedPlaylistItem()
 
     // The loaded saved setlist keeps the song; only the autosave follows the removal.
     markPlaylistChanged (false);
+    refreshHeaderBar();
     repaint();
 }
 
@@ -128,13 +129,13 @@ void MainComponent::clearPlaylist()
 
     setlistFiles.forgetSaveTarget();
     setlistFiles.forgetLoadedSetlist();
-    repaint (0, 0, getWidth(), 64);
+    refreshHeaderBar();
 
     playlistBox.updateContent();
     playlistBox.repaint();
     bottomPanel.midiLighting.programChangeField.clear();
     bottomPanel.midiLighting.lightingCueField.clear();
-    playStateLabel.setText ({}, juce::dontSendNotification);
+    middlePanel.selectedSongLabel.setText ({}, juce::dontSendNotification);
 
     positionStrip.setTimes ("0:00", "0:00");
     showPlayer.setPlayedSeconds (0.0);

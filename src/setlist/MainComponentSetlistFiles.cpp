@@ -12,14 +12,14 @@ void MainComponent::wireSetlistFiles()
     };
     setlistFiles.onSetLoaded = [this] (int rowToSelect)
     {
-        repaint (headerCaptionArea);
+        refreshHeaderBar();
         playlistBox.updateContent();
         if (rowToSelect < 0)
             playlistBox.deselectAllRows();
         else
             selectRowAndRefresh (playlistBox, rowToSelect);
         scanMissingDurations();
-        repaint (0, 0, getWidth(), 64);
+        refreshHeaderBar();
         updateTrackInfoPanel();
         updateSongNotesPanel();
     };
@@ -27,9 +27,9 @@ void MainComponent::wireSetlistFiles()
     {
         playlistBox.updateContent();
         scanMissingDurations();
-        repaint (0, 0, getWidth(), 64);
+        refreshHeaderBar();
     };
-    setlistFiles.onCaptionChanged = [this] { repaint (headerCaptionArea); };
+    setlistFiles.onCaptionChanged = [this] { refreshHeaderBar(); };
     setlistFiles.onSaveStateChanged = [this]
     {
         const bool saving = setlistFiles.isSaveInProgress();

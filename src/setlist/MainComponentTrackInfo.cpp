@@ -4,6 +4,6 @@ void MainComponent::updateTrackInfoPanel()
 {
     trackInfo.update();
     trackInfoPanel.refresh();
-    playStateLabel.setTooltip (trackInfo.getSelectedSongTooltip());
+    middlePanel.selectedSongLabel.setTooltip (trackInfo.getSelectedSongTooltip());
     repaint (trackInfoPanelArea);
 }

@@ -49,7 +49,7 @@ void MainComponent::wireTimeline()
     startEndEditor.onTimesChanged = [this] (bool setTimeChanged)
     {
         if (setTimeChanged)
-            repaint (0, 0, getWidth(), 64);
+            refreshHeaderBar();
         updateTimeDisplay();
     };
     startEndEditor.onEditingChanged = [this]

@@ -26,6 +26,7 @@ public:
         }
         main.playlistBox.updateContent();
         main.dropHintLabel.setVisible (main.playlist.isEmpty());
+        main.refreshHeaderBar();
     }
 
     void showPlaying (int row)
@@ -53,6 +54,7 @@ public:
                                 "-14.2 LUFS", "Keys\tPC 12\nLights\tPC 4", "Single Cue 7" };
         main.getSetlistFiles().setCurrentSetName ("Friday Show");
         main.audioDevices.audioStatus = 1;
+        main.refreshHeaderBar();
         main.updateTimeDisplay();
     }
 
@@ -62,7 +64,7 @@ public:
     }
 
     void setPosition (double seconds) { main.showPlayer.setPlayedSeconds (seconds); }
-    void setShowMode (bool on) { main.showMode = on; main.resized(); }
+    void setShowMode (bool on) { main.showMode = on; main.middlePanel.setShowMode (on); main.resized(); }
 
     // The regions the main timer repaints every frame while a song plays.
     juce::Rectangle<int> positionBarArea() const { return main.getPositionBarArea(); }
@@ -71,7 +73,7 @@ public:
 
     // The track tooltips, and a bounded wait until every format probe has reported back.
     juce::String trackInfoTooltip() const { return main.trackInfoPanel.getTooltipLabel().getTooltip(); }
-    juce::String selectedSongTooltip() const { return main.playStateLabel.getTooltip(); }
+    juce::String selectedSongTooltip() const { return main.middlePanel.selectedSongLabel.getTooltip(); }
     std::vector<NamedMidiRoute>& namedRoutes (int kind) { return main.midi.getRoutes().forKind (kind); }
     bool waitForTrackInfoProbes()
     {
@@ -111,9 +113,9 @@ public:
     IconTextButton& removeTrackButton() { return main.removeTrackButton; }
     IconTextButton& clearSetlistButton() { return main.clearSetlistButton; }
     IconTextButton& songColourButton() { return main.bottomPanel.track.songColourButton; }
-    IconTextButton& showModeButton() { return main.showModeButton; }
+    IconTextButton& showModeButton() { return main.headerBar.showModeButton; }
     juce::AlertWindow* clearConfirmation() { return main.windows.getClearSetlistQuestion(); }
-    juce::Label& selectedSongLabel() { return main.playStateLabel; }
+    juce::Label& selectedSongLabel() { return main.middlePanel.selectedSongLabel; }
     juce::TextEditor& lightingCueField() { return main.bottomPanel.midiLighting.lightingCueField; }
     void setPlayingIndex (int row) { main.show.setPlayingIndex (row); }
 
@@ -147,8 +149,8 @@ public:
     // The controls whose visibility the mode switch sets, by name.
     std::vector<std::pair<juce::String, juce::Component*>> modeControls()
     {
-        return { { "Save Setlist", &main.saveSetlistButton }, { "Settings", &main.settingsButton },
-                 { "Help", &main.helpButton }, { "Track tab", &main.bottomPanel.trackTabButton },
+        return { { "Save Setlist", &main.saveSetlistButton }, { "Settings", &main.headerBar.settingsButton },
+                 { "Help", &main.headerBar.helpButton }, { "Track tab", &main.bottomPanel.trackTabButton },
                  { "MIDI tab", &main.bottomPanel.midiLightingTabButton }, { "Volume", &main.bottomPanel.track.songGainSlider },
                  { "Song Colour", &main.bottomPanel.track.songColourButton }, { "Set PC", &main.bottomPanel.midiLighting.setProgramChangeButton },
                  { "Play", &main.playButton }, { "Pause", &main.pauseButton }, { "Stop", &main.stopButton },
@@ -156,9 +158,9 @@ public:
                  { "Move Down", &main.moveDownButton }, { "Undock Video", &main.undockVideoButton },
                  { "Setlist", &main.playlistBox }, { "Position", &main.positionStrip.getPositionLabel() }, { "Length", &main.positionStrip.getLengthLabel() },
                  { "Songs & Setlists", &main.songsSetlistsButton }, { "Clear Setlist", &main.clearSetlistButton },
-                 { "Remove Track", &main.removeTrackButton }, { "Show Mode", &main.showModeButton },
-                 { "Expand Setlist", &main.expandSetlistButton }, { "Pre-Show Check", &main.preShowCheckButton },
-                 { "Intermission", &main.intermissionButton } };
+                 { "Remove Track", &main.removeTrackButton }, { "Show Mode", &main.headerBar.showModeButton },
+                 { "Expand Setlist", &main.expandSetlistButton }, { "Pre-Show Check", &main.headerBar.preShowCheckButton },
+                 { "Intermission", &main.headerBar.intermissionButton } };
     }
 
     void setIntermissionWindow (std::unique_ptr<juce::DocumentWindow> window) { main.windows.setIntermissionWindow (std::move (window)); }
@@ -166,7 +168,11 @@ public:
 
     juce::Component* dropHint() { return &main.dropHintLabel; }
     // The child panels whose own children are the screen's controls.
-    std::vector<juce::Component*> panels() { return { &main.bottomPanel, &main.bottomPanel.track, &main.bottomPanel.midiLighting }; }
+    std::vector<juce::Component*> panels()
+    {
+        return { &main.headerBar, &main.middlePanel, &main.middlePanel.songNotes,
+                 &main.bottomPanel, &main.bottomPanel.track, &main.bottomPanel.midiLighting };
+    }
     juce::Component* list() { return &main.playlistBox; }
 
     juce::DocumentWindow* settingsWindow() { return main.windows.getSettingsWindow(); }
