@@ -26,11 +26,13 @@
 #include "playback/ShowController.h"
 #include "playback/ShowPlayer.h"
 #include "playback/SongAnalysis.h"
+#include "playback/TransportBar.h"
 #include "playback/TransportComponent.h"
 #include "setlist/PlaylistFiles.h"
 #include "setlist/PlaylistItem.h"
 #include "setlist/SetlistFiles.h"
 #include "setlist/SetlistModel.h"
+#include "setlist/SetlistPanel.h"
 #include "setlist/TrackInfo.h"
 #include "setlist/TrackInfoModel.h"
 #include "setlist/TrackInfoPanel.h"
@@ -42,7 +44,6 @@
 // The main screen and the owner of the running system. Its operations are defined in the
 // folder of the subsystem they serve (MainComponent<Subsystem>.cpp files).
 class MainComponent : public juce::AudioAppComponent,
-                      public juce::ListBoxModel,
                       public juce::Timer,
                       private ShowController::Listener,
                       public juce::FileDragAndDropTarget,
@@ -69,13 +70,6 @@ public:
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& bufferToFill) override;
 
     //==================================================================================
-    // Setlist list model (src/setlist)
-    int getNumRows() override;
-    void paintListBoxItem (int rowNumber, juce::Graphics&, int width, int height, bool rowIsSelected) override;
-    juce::Component* refreshComponentForRow (int rowNumber, bool isRowSelected, juce::Component* existing) override;
-    void selectedRowsChanged (int lastRowSelected) override;
-    class PlaylistRowComponent;
-
     // Setlist editing (src/setlist)
     void showSongColourMenu();
     void updateSongColourButton();
@@ -183,6 +177,8 @@ public:
     juce::String getPositionText() const { return positionStrip.getPositionText(); }
     juce::String getLengthText() const { return positionStrip.getLengthText(); }
     PositionStrip& getPositionStrip() noexcept { return positionStrip; }
+    SetlistPanel& getSetlistPanel() noexcept { return setlistPanel; }
+    TransportBar& getTransportBar() noexcept { return transportBar; }
     void setEnabledOutputChannels (int numOutputs, const juce::BigInteger& ticked);
 
     // Audio device and outputs (src/app/AudioDeviceService)
@@ -209,7 +205,7 @@ public:
     int getPlayingIndex() const noexcept { return show.getPlayingIndex(); }
     juce::Array<PlaylistItem>& getPlaylist() noexcept { return setlistModel.getItems(); }
     SetlistModel& getSetlistModel() noexcept { return setlistModel; }
-    juce::ListBox& getPlaylistBox() noexcept { return playlistBox; }
+    juce::ListBox& getPlaylistBox() noexcept { return setlistPanel.playlistBox; }
     juce::AudioFormatManager& getFormatManager() noexcept { return showPlayer.getFormatManager(); }
     void waitForRetiredEngines() { showPlayer.waitForRetiredEngines(); }
 
@@ -356,16 +352,12 @@ private:
     // empty); midiStatusLabel is the transparent label that keeps header clicks from the
     // position-bar handling; playStateLabel shows the selected song above the middle column.
     juce::Label audioStatusLabel, midiStatusLabel, playStateLabel;
-    juce::ListBox playlistBox { "Setlist", this };
-    juce::Label dropHintLabel;
-    IconTextButton undockVideoButton { "Undock Video Window" }, settingsButton { "Audio / MIDI Settings" },
-                   helpButton { "Help" }, playButton { "Play" }, pauseButton { "Pause" }, stopButton { "Stop" },
-                   saveSetlistButton { "Save Setlist" }, songsSetlistsButton { "Songs & Setlists" },
-                   clearSetlistButton { "Clear Setlist" }, removeTrackButton { "Remove Track" },
-                   moveUpButton { "Move Up" }, moveDownButton { "Move Down" },
-                   showModeButton { "Show Mode" }, expandSetlistButton { "Expand Setlist" },
-                   preShowCheckButton { "Pre-Show Check" },
-                   songNotesButton { "Song Notes" }, liveExtendButton { "Live Extend" };
+    SetlistPanel setlistPanel { setlistModel, setlistShowState() };
+    IconTextButton settingsButton { "Audio / MIDI Settings" }, helpButton { "Help" },
+                   showModeButton { "Show Mode" }, preShowCheckButton { "Pre-Show Check" };
+
+    // Play, Pause, Stop, the row moves, video and notes, and Live Extend on the stage
+    TransportBar transportBar;
 
     // The Track and MIDI / OSC Lighting tabs under the transport row
     BottomPanel bottomPanel;
@@ -391,7 +383,7 @@ private:
 
     juce::uint32 lastPositionRepaintMs = 0;
     juce::Rectangle<int> trackInfoPanelArea, headerCaptionArea, preShowBannerArea,
-                         setlistPanelArea, notesPanelArea;
+                         notesPanelArea;
     int midiStatus = 0;
 
     // Header and track-info texts
@@ -445,6 +437,9 @@ private:
     friend class MainScreenTestAccess;
     void configureControls();
     void wireBottomPanel();
+    void wireSetlistPanel();
+    void wireTransportBar();
+    SetlistPanel::ShowState setlistShowState();
     void fillLegacyMidiDeviceSelector (LegacyMidiSelector which);
     void confirmClearPlaylist();
     void playOutputTestTone();

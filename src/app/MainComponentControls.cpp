@@ -17,74 +17,21 @@ void MainComponent::configureControls()
 {
     const auto white = juce::Colours::white;
 
-    // Header and transport
-    setUpIconButton (undockVideoButton, "external-link.svg", "Undock Video", white, darkBlueBackground,
-                     [this] { toggleVideoDocking(); });
+    // Header
     setUpIconButton (settingsButton, "settings.svg", "Settings", white, defaultButtonBackground,
                      [this] { openSettingsWindow(); });
     setUpIconButton (helpButton, "circle.svg", "Open the offline Dazod user guide",
                      juce::Colour (0xff8fd3ff), defaultButtonBackground, [this] { openHelpWindow(); });
-    setUpIconButton (playButton, "play.svg", "Play Selected / Resume paused playback",
-                     juce::Colour (0xffe1ffeb), juce::Colour (0xff187a3c), [this]
-    {
-        if (showPlayer.isPaused())
-            togglePauseResume();
-        else
-            startPlaylistItem(); // the selected row, also while another song plays
-    });
-    setUpIconButton (pauseButton, nullptr, "Pause / Resume without resetting playback, MIDI, lighting or video",
-                     juce::Colour (0xffffe18c), juce::Colour (0xff735a14), [this]
-    {
-        if (intermission.isActive())
-            toggleIntermissionPause();
-        else
-            togglePauseResume();
-    });
-    setUpIconButton (stopButton, "square.svg", "Stop", juce::Colour (0xffe66e5a), defaultButtonBackground, [this]
-    {
-        if (! intermission.isActive())
-            stopPlayback();
-    });
-    setUpIconButton (saveSetlistButton, "save.svg", "Save Setlist or export a transferable Dazod show",
-                     white, defaultButtonBackground, [this] { showSaveMenu(); });
-    setUpIconButton (songsSetlistsButton, "music.svg", "Open Songs & Setlists",
-                     white, defaultButtonBackground, [this] { showSetlistsMenu(); });
-    setUpIconButton (clearSetlistButton, "trash-2.svg", "Clear Playlist",
-                     juce::Colour (0xffdc645a), defaultButtonBackground, [this] { confirmClearPlaylist(); });
-    setUpIconButton (removeTrackButton, "trash-2.svg", "Remove the selected track from this playlist",
-                     juce::Colour (0xffeba55a), defaultButtonBackground, [this] { removeSelectedPlaylistItem(); });
-    setUpIconButton (moveUpButton, "chevron-up.svg", "Move Up", white, darkBlueBackground, [this]
-    {
-        if (const int row = getSelectedRow(); row > 0)
-            movePlaylistItem (row, row - 1);
-    });
-    setUpIconButton (moveDownButton, "chevron-down.svg", "Move Down", white, darkBlueBackground, [this]
-    {
-        if (const int row = getSelectedRow(); row >= 0 && row + 1 < playlist.size())
-            movePlaylistItem (row, row + 1);
-    });
     setUpIconButton (showModeButton, "theater.svg", "Show Mode", white, selectedTabBackground,
                      [this] { setShowMode (! showMode); });
-    setUpIconButton (expandSetlistButton, "external-link.svg", "Undock the playlist into its own resizable editor window",
-                     juce::Colour (0xff8fd3ff), juce::Colour (0xff183b55), [this] { setSetlistExpanded (! setlistExpanded); });
     setUpIconButton (preShowCheckButton, "circle.svg", "Run the complete performance system without removing played tracks",
                      juce::Colour (0xffffb020), juce::Colour (0xff30230c), [this] { setPreShowCheck (! show.isPreShowCheckActive()); });
     setUpIconButton (intermissionButton, "music.svg", "Open the separate Intermission Music playlist and playback controls",
                      juce::Colour (0xff8fd3ff), juce::Colour (0xff183b55), [this] { openIntermissionWindow(); });
-    setUpIconButton (songNotesButton, nullptr, "Show Song Notes for the selected song", white, darkBlueBackground, [this]
-    {
-        presentation.setSongNotesShown (! presentation.isSongNotesShown());
-        updateSongNotesPanel();
-        if (presentation.isSongNotesShown() && ! showPlayer.isPlaying() && ! showPlayer.isPaused())
-            resetSongNotesScroll();
-    });
-    songNotesButton.setIcon (createSongNotesIconDrawable());
 
+    wireSetlistPanel();
+    wireTransportBar();
     wireBottomPanel();
-
-    setUpIconButton (liveExtendButton, nullptr,
-                     "Arm one extra repeat of the current live-extend section. The jump occurs at the section boundary.",
-                     white, defaultButtonBackground, [this] { toggleLiveExtend(); });
 
     // Song notes, created hidden
     songNotesEditor.setMultiLine (true, true);
@@ -137,11 +84,7 @@ void MainComponent::configureControls()
     findLyricsButton.setTooltip ("Search LRCLIB, preview matches, then choose whether to use the lyrics");
     findLyricsButton.onClick = [this] { openLyricsSearch(); };
 
-    // Setlist list and fixed labels
-    playlistBox.setRowHeight (36);   // Edit Mode rows; the mode switch changes it
-    setUpLabel (dropHintLabel, "Drop media files here\nMP3  |  WAV  |  M4A  |  MP4  |  CDG  |  ZIP",
-                juce::Justification::centred, 0.35f, juce::Font (16.0f));
-    dropHintLabel.setInterceptsMouseClicks (false, false);
+    // Fixed labels
     setUpLabel (audioStatusLabel, {}, juce::Justification::centredRight, 0.58f, juce::Font (12.5f));
     setUpLabel (playStateLabel, {}, juce::Justification::centredRight, 0.58f, juce::Font (12.5f));
     midiStatusLabel.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
@@ -216,12 +159,8 @@ void MainComponent::configureControls()
 
     // What the main screen shows. The lent controls stay off it; the settings pages take them.
     for (auto* c : std::initializer_list<juce::Component*> {
-             &audioStatusLabel, &midiStatusLabel, &playStateLabel, &playlistBox, &dropHintLabel,
-             &undockVideoButton, &settingsButton, &helpButton, &playButton, &pauseButton, &stopButton,
-             &saveSetlistButton, &songsSetlistsButton, &clearSetlistButton, &removeTrackButton, &moveUpButton,
-             &moveDownButton, &showModeButton,
-             &expandSetlistButton, &preShowCheckButton, &songNotesButton, &bottomPanel,
-             &liveExtendButton,
+             &audioStatusLabel, &midiStatusLabel, &playStateLabel, &setlistPanel, &transportBar,
+             &settingsButton, &helpButton, &showModeButton, &preShowCheckButton, &bottomPanel,
              &positionStrip, &trackInfoPanel, &intermissionButton })
         addAndMakeVisible (c);
 
@@ -247,7 +186,7 @@ void MainComponent::resetSelectedSongKey()
         audioEngine.getShifter().setKeySemitones (0);
     updateStartEndEditButtons();
     commitPlaylistItemEdit (row);
-    playlistBox.repaint();
+    getPlaylistBox().repaint();
 }
 
 void MainComponent::fillLegacyMidiDeviceSelector (LegacyMidiSelector which)

@@ -25,7 +25,6 @@ void MainComponent::applyLayout (const MainScreenLayout& layout)
 {
     headerCaptionArea = layout.headerCaptionArea;
     preShowBannerArea = layout.preShowBannerArea;
-    setlistPanelArea = layout.setlistPanelArea;
     trackInfoPanelArea = layout.trackInfoPanelArea;
     notesPanelArea = layout.notesPanelArea;
     positionStrip.place (layout.positionBarArea, layout[ScreenControl::positionLabel], layout[ScreenControl::lengthLabel]);
@@ -35,16 +34,8 @@ void MainComponent::applyLayout (const MainScreenLayout& layout)
         { C::showModeButton, &showModeButton }, { C::helpButton, &helpButton }, { C::settingsButton, &settingsButton },
         { C::preShowCheckButton, &preShowCheckButton }, { C::intermissionButton, &intermissionButton },
         { C::headerClickLabel, &midiStatusLabel },
-        { C::songsSetlistsButton, &songsSetlistsButton }, { C::expandSetlistButton, &expandSetlistButton },
-        { C::playlistBox, &playlistBox }, { C::dropHintLabel, &dropHintLabel },
-        { C::saveSetlistButton, &saveSetlistButton }, { C::removeTrackButton, &removeTrackButton },
-        { C::clearSetlistButton, &clearSetlistButton },
         { C::selectedSongLabel, &playStateLabel }, { C::videoComponent, presentation.getVideo() },
         { C::trackInfoTooltipLabel, nullptr },   // placed by trackInfoPanel
-        { C::playButton, &playButton }, { C::pauseButton, &pauseButton }, { C::stopButton, &stopButton },
-        { C::moveUpButton, &moveUpButton }, { C::moveDownButton, &moveDownButton },
-        { C::undockVideoButton, &undockVideoButton }, { C::songNotesButton, &songNotesButton },
-        { C::liveExtendButton, &liveExtendButton },
         { C::positionLabel, nullptr }, { C::lengthLabel, nullptr },   // placed by the strip
         { C::songNotesEditor, &songNotesEditor }, { C::autoScrollToggle, &autoScrollToggle },
         { C::findLyricsButton, &findLyricsButton }, { C::notesTopButton, &notesTopButton },
@@ -57,6 +48,8 @@ void MainComponent::applyLayout (const MainScreenLayout& layout)
         if (component != nullptr && layout.isPlaced (id))
             component->setBounds (layout[id]);
 
+    setlistPanel.applyLayout (layout);
+    transportBar.applyLayout (layout);
     trackInfoPanel.applyLayout (layout);
     bottomPanel.applyLayout (layout);
 }

@@ -12,7 +12,6 @@ using Rect = juce::Rectangle<int>;
 const juce::Colour accentBlue { 0xff49b6ff };
 
 Rect takeLeft (Rect& r, int n) { return r.removeFromLeft (juce::jmax (n, 0)); }
-Rect takeTop (Rect& r, int n)  { return r.removeFromTop (juce::jmax (n, 0)); }
 
 using PanelPainting::outlineRect;
 using PanelPainting::drawMainPanel;
@@ -148,22 +147,11 @@ void MainComponent::drawPanels (juce::Graphics& g)
     const int grow = showMode ? 4 : 5;
     const auto middleArea = (videoDocked ? presentation.getVideo()->getBounds() : notesPanelArea).expanded (grow);
 
+    // The SETLIST frame is painted by the SetlistPanel.
     if (showMode)
     {
-        drawMainPanel (g, playlistBox.getBounds().expanded (4), "SETLIST");
         drawMainPanel (g, middleArea, middleTitle);
         return;
-    }
-
-    drawMainPanel (g, setlistPanelArea, setlistExpanded ? "SETLIST - EXPANDED" : "SETLIST");
-    if (setlistExpanded)
-    {
-        auto text = setlistPanelArea.reduced (14);
-        takeTop (text, juce::jmin (48, text.getHeight()));
-        text.removeFromBottom (juce::jmin (96, text.getHeight()));
-        g.setColour (juce::Colours::white.withAlpha (0.46f));
-        g.setFont (juce::Font (14.0f));
-        g.drawFittedText ("Expanded setlist is open in its own workspace.", text, juce::Justification::centred, 2);
     }
 
     drawMainPanel (g, middleArea, middleTitle);

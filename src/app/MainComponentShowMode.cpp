@@ -7,34 +7,23 @@ void MainComponent::setShowMode (bool on)
         setSetlistExpanded (false);
 
     showMode = on;
-    playlistBox.setRowHeight (showMode ? 58 : 36);
 
     showModeButton.setText (showMode ? "Edit Mode" : "Show Mode");
     showModeButton.iconColour = showMode ? juce::Colours::white : juce::Colour (0xff50aaf0);
     showModeButton.repaint();
 
-    for (auto* c : { &saveSetlistButton, &settingsButton, &helpButton })
+    for (auto* c : { &settingsButton, &helpButton })
         c->setVisible (! showMode);
 
     updateLightingControlStates();
 
-    for (auto* c : std::initializer_list<juce::Component*> { &playButton, &pauseButton, &stopButton })
-        c->setVisible (true);
-    liveExtendButton.setVisible (showMode);
-    for (auto* c : std::initializer_list<juce::Component*> { &moveUpButton, &moveDownButton, &undockVideoButton,
-                                                              &playlistBox, &positionStrip,
-                                                              &songsSetlistsButton, &clearSetlistButton })
-        c->setVisible (true);
-    removeTrackButton.setVisible (! showMode);
+    transportBar.setShowMode (showMode);
+    setlistPanel.setShowMode (showMode);
+    positionStrip.setVisible (true);
     showModeButton.setVisible (true);
-    expandSetlistButton.setVisible (! showMode);
     preShowCheckButton.setVisible (true);
     intermissionButton.setVisible (true);
     windows.hideIntermissionWindow();
-
-    // Rows are painted for the stage or for editing.
-    playlistBox.updateContent();
-    playlistBox.repaint();
 
     updateSongNotesPanel();
     updateTimeDisplay();

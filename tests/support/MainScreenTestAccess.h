@@ -24,8 +24,8 @@ public:
             item.durationSeconds = 200.0 + 17.0 * main.playlist.size();
             main.playlist.add (item);
         }
-        main.playlistBox.updateContent();
-        main.dropHintLabel.setVisible (main.playlist.isEmpty());
+        main.getPlaylistBox().updateContent();
+        main.getSetlistPanel().dropHintLabel.setVisible (main.playlist.isEmpty());
     }
 
     void showPlaying (int row)
@@ -43,7 +43,7 @@ public:
             item.sections.add (section);
         }
 
-        main.playlistBox.selectRow (row);
+        main.getPlaylistBox().selectRow (row);
         main.show.setPlayingIndex (row);
         main.showPlayer.setPlayingFlag (true);
         main.showPlayer.setSongLengthSeconds (main.playlist[row].durationSeconds);
@@ -106,10 +106,6 @@ public:
     int selectedRow() const { return main.getSelectedRow(); }
 
     // Setlist editing and the screen modes
-    IconTextButton& moveUpButton() { return main.moveUpButton; }
-    IconTextButton& moveDownButton() { return main.moveDownButton; }
-    IconTextButton& removeTrackButton() { return main.removeTrackButton; }
-    IconTextButton& clearSetlistButton() { return main.clearSetlistButton; }
     IconTextButton& songColourButton() { return main.bottomPanel.track.songColourButton; }
     IconTextButton& showModeButton() { return main.showModeButton; }
     juce::AlertWindow* clearConfirmation() { return main.windows.getClearSetlistQuestion(); }
@@ -139,7 +135,6 @@ public:
     bool autosavePending() const { return main.isPlaylistAutosavePending(); }
 
     // Playback state the start, pause and seeks hand over
-    IconTextButton& pauseButton() { return main.pauseButton; }
     bool performanceEqActive() const { return main.audioEngine.isPerformanceEqActive(); }
     double pendingTransportSeek() const { return main.showPlayer.getPendingTransportSeek(); }
     void handSeekToAudioThread (double playedSeconds) { main.showPlayer.handSeekToAudioThread (playedSeconds); }
@@ -147,27 +142,28 @@ public:
     // The controls whose visibility the mode switch sets, by name.
     std::vector<std::pair<juce::String, juce::Component*>> modeControls()
     {
-        return { { "Save Setlist", &main.saveSetlistButton }, { "Settings", &main.settingsButton },
+        auto& setlist = main.getSetlistPanel();
+        auto& transport = main.getTransportBar();
+        return { { "Save Setlist", &setlist.saveSetlistButton }, { "Settings", &main.settingsButton },
                  { "Help", &main.helpButton }, { "Track tab", &main.bottomPanel.trackTabButton },
                  { "MIDI tab", &main.bottomPanel.midiLightingTabButton }, { "Volume", &main.bottomPanel.track.songGainSlider },
                  { "Song Colour", &main.bottomPanel.track.songColourButton }, { "Set PC", &main.bottomPanel.midiLighting.setProgramChangeButton },
-                 { "Play", &main.playButton }, { "Pause", &main.pauseButton }, { "Stop", &main.stopButton },
-                 { "Live Extend", &main.liveExtendButton }, { "Move Up", &main.moveUpButton },
-                 { "Move Down", &main.moveDownButton }, { "Undock Video", &main.undockVideoButton },
-                 { "Setlist", &main.playlistBox }, { "Position", &main.positionStrip.getPositionLabel() }, { "Length", &main.positionStrip.getLengthLabel() },
-                 { "Songs & Setlists", &main.songsSetlistsButton }, { "Clear Setlist", &main.clearSetlistButton },
-                 { "Remove Track", &main.removeTrackButton }, { "Show Mode", &main.showModeButton },
-                 { "Expand Setlist", &main.expandSetlistButton }, { "Pre-Show Check", &main.preShowCheckButton },
+                 { "Play", &transport.playButton }, { "Pause", &transport.pauseButton }, { "Stop", &transport.stopButton },
+                 { "Live Extend", &transport.liveExtendButton }, { "Move Up", &transport.moveUpButton },
+                 { "Move Down", &transport.moveDownButton }, { "Undock Video", &transport.undockVideoButton },
+                 { "Setlist", &setlist.playlistBox }, { "Position", &main.positionStrip.getPositionLabel() }, { "Length", &main.positionStrip.getLengthLabel() },
+                 { "Songs & Setlists", &setlist.songsSetlistsButton }, { "Clear Setlist", &setlist.clearSetlistButton },
+                 { "Remove Track", &setlist.removeTrackButton }, { "Show Mode", &main.showModeButton },
+                 { "Expand Setlist", &setlist.expandSetlistButton }, { "Pre-Show Check", &main.preShowCheckButton },
                  { "Intermission", &main.intermissionButton } };
     }
 
     void setIntermissionWindow (std::unique_ptr<juce::DocumentWindow> window) { main.windows.setIntermissionWindow (std::move (window)); }
     juce::DocumentWindow* intermissionWindow() { return main.windows.getIntermissionWindow(); }
 
-    juce::Component* dropHint() { return &main.dropHintLabel; }
     // The child panels whose own children are the screen's controls.
-    std::vector<juce::Component*> panels() { return { &main.bottomPanel, &main.bottomPanel.track, &main.bottomPanel.midiLighting }; }
-    juce::Component* list() { return &main.playlistBox; }
+    std::vector<juce::Component*> panels() { return { &main.bottomPanel, &main.bottomPanel.track, &main.bottomPanel.midiLighting,
+                                                       &main.setlistPanel, &main.transportBar }; }
 
     juce::DocumentWindow* settingsWindow() { return main.windows.getSettingsWindow(); }
 
