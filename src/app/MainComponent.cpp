@@ -8,7 +8,7 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
     wireTimeline();
 
     setlistModel.addListener (this);
-    setlistModel.selectInView = [this] (int row) { playlistBox.selectRow (row); };
+    setlistModel.selectInView = [this] (int row) { getPlaylistBox().selectRow (row); };
     trackInfo.findRoute = [this] (int kind, const juce::String& id) -> const NamedMidiRoute*
     {
         const auto& routes = midi.getRoutes();

@@ -28,11 +28,13 @@
 #include "playback/ShowController.h"
 #include "playback/ShowPlayer.h"
 #include "playback/SongAnalysis.h"
+#include "playback/TransportBar.h"
 #include "playback/TransportComponent.h"
 #include "setlist/PlaylistFiles.h"
 #include "setlist/PlaylistItem.h"
 #include "setlist/SetlistFiles.h"
 #include "setlist/SetlistModel.h"
+#include "setlist/SetlistPanel.h"
 #include "setlist/TrackInfo.h"
 #include "setlist/TrackInfoModel.h"
 #include "setlist/TrackInfoPanel.h"
@@ -44,7 +46,6 @@
 // The main screen and the owner of the running system. Its operations are defined in the
 // folder of the subsystem they serve (MainComponent<Subsystem>.cpp files).
 class MainComponent : public juce::AudioAppComponent,
-                      public juce::ListBoxModel,
                       public juce::Timer,
                       private ShowController::Listener,
                       public juce::FileDragAndDropTarget,
@@ -71,13 +72,6 @@ public:
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& bufferToFill) override;
 
     //==================================================================================
-    // Setlist list model (src/setlist)
-    int getNumRows() override;
-    void paintListBoxItem (int rowNumber, juce::Graphics&, int width, int height, bool rowIsSelected) override;
-    juce::Component* refreshComponentForRow (int rowNumber, bool isRowSelected, juce::Component* existing) override;
-    void selectedRowsChanged (int lastRowSelected) override;
-    class PlaylistRowComponent;
-
     // Setlist editing (src/setlist)
     void showSongColourMenu();
     void updateSongColourButton();
@@ -185,6 +179,8 @@ public:
     juce::String getPositionText() const { return positionStrip.getPositionText(); }
     juce::String getLengthText() const { return positionStrip.getLengthText(); }
     PositionStrip& getPositionStrip() noexcept { return positionStrip; }
+    SetlistPanel& getSetlistPanel() noexcept { return setlistPanel; }
+    TransportBar& getTransportBar() noexcept { return transportBar; }
     void setEnabledOutputChannels (int numOutputs, const juce::BigInteger& ticked);
 
     // Audio device and outputs (src/app/AudioDeviceService)
@@ -211,7 +207,7 @@ public:
     int getPlayingIndex() const noexcept { return show.getPlayingIndex(); }
     juce::Array<PlaylistItem>& getPlaylist() noexcept { return setlistModel.getItems(); }
     SetlistModel& getSetlistModel() noexcept { return setlistModel; }
-    juce::ListBox& getPlaylistBox() noexcept { return playlistBox; }
+    juce::ListBox& getPlaylistBox() noexcept { return setlistPanel.playlistBox; }
     juce::AudioFormatManager& getFormatManager() noexcept { return showPlayer.getFormatManager(); }
     void waitForRetiredEngines() { showPlayer.waitForRetiredEngines(); }
 
@@ -357,16 +353,11 @@ private:
     // The header band with its buttons and status pills, and the Pre-Show Check banner
     HeaderBar headerBar;
 
-    // Setlist column and transport controls
-    juce::ListBox playlistBox { "Setlist", this };
-    juce::Label dropHintLabel;
-    IconTextButton undockVideoButton { "Undock Video Window" },
-                   playButton { "Play" }, pauseButton { "Pause" }, stopButton { "Stop" },
-                   saveSetlistButton { "Save Setlist" }, songsSetlistsButton { "Songs & Setlists" },
-                   clearSetlistButton { "Clear Setlist" }, removeTrackButton { "Remove Track" },
-                   moveUpButton { "Move Up" }, moveDownButton { "Move Down" },
-                   expandSetlistButton { "Expand Setlist" },
-                   songNotesButton { "Song Notes" }, liveExtendButton { "Live Extend" };
+    // The setlist column: the list, its rows, the drop hint and the column's buttons
+    SetlistPanel setlistPanel { setlistModel, setlistShowState() };
+
+    // Play, Pause, Stop, the row moves, video and notes, and Live Extend on the stage
+    TransportBar transportBar;
 
     // The Track and MIDI / OSC Lighting tabs under the transport row
     BottomPanel bottomPanel;
@@ -387,7 +378,7 @@ private:
     void wireSetlistFiles();
 
     juce::uint32 lastPositionRepaintMs = 0;
-    juce::Rectangle<int> trackInfoPanelArea, setlistPanelArea;
+    juce::Rectangle<int> trackInfoPanelArea;
 
     // Header and track-info texts
     PositionStrip positionStrip { setlistModel, startEndEditor };
@@ -440,6 +431,9 @@ private:
     void wireMiddlePanel();
     void wireBottomPanel();
     void refreshHeaderBar();   // the set's caption and time and the audio status, as they are now
+    void wireSetlistPanel();
+    void wireTransportBar();
+    SetlistPanel::ShowState setlistShowState();
     void fillLegacyMidiDeviceSelector (LegacyMidiSelector which);
     void confirmClearPlaylist();
     void playOutputTestTone();

@@ -1,6 +1,5 @@
 #include "app/MainComponent.h"
 #include "app/ControlSetup.h"
-#include "app/Icons.h"
 
 namespace
 {
@@ -15,75 +14,11 @@ int digitsValue (const juce::TextEditor& field)
 
 void MainComponent::configureControls()
 {
-    const auto white = juce::Colours::white;
-
-    // Header and transport
-    setUpIconButton (undockVideoButton, "external-link.svg", "Undock Video", white, darkBlueBackground,
-                     [this] { toggleVideoDocking(); });
-    setUpIconButton (playButton, "play.svg", "Play Selected / Resume paused playback",
-                     juce::Colour (0xffe1ffeb), juce::Colour (0xff187a3c), [this]
-    {
-        if (showPlayer.isPaused())
-            togglePauseResume();
-        else
-            startPlaylistItem(); // the selected row, also while another song plays
-    });
-    setUpIconButton (pauseButton, nullptr, "Pause / Resume without resetting playback, MIDI, lighting or video",
-                     juce::Colour (0xffffe18c), juce::Colour (0xff735a14), [this]
-    {
-        if (intermission.isActive())
-            toggleIntermissionPause();
-        else
-            togglePauseResume();
-    });
-    setUpIconButton (stopButton, "square.svg", "Stop", juce::Colour (0xffe66e5a), defaultButtonBackground, [this]
-    {
-        if (! intermission.isActive())
-            stopPlayback();
-    });
-    setUpIconButton (saveSetlistButton, "save.svg", "Save Setlist or export a transferable Dazod show",
-                     white, defaultButtonBackground, [this] { showSaveMenu(); });
-    setUpIconButton (songsSetlistsButton, "music.svg", "Open Songs & Setlists",
-                     white, defaultButtonBackground, [this] { showSetlistsMenu(); });
-    setUpIconButton (clearSetlistButton, "trash-2.svg", "Clear Playlist",
-                     juce::Colour (0xffdc645a), defaultButtonBackground, [this] { confirmClearPlaylist(); });
-    setUpIconButton (removeTrackButton, "trash-2.svg", "Remove the selected track from this playlist",
-                     juce::Colour (0xffeba55a), defaultButtonBackground, [this] { removeSelectedPlaylistItem(); });
-    setUpIconButton (moveUpButton, "chevron-up.svg", "Move Up", white, darkBlueBackground, [this]
-    {
-        if (const int row = getSelectedRow(); row > 0)
-            movePlaylistItem (row, row - 1);
-    });
-    setUpIconButton (moveDownButton, "chevron-down.svg", "Move Down", white, darkBlueBackground, [this]
-    {
-        if (const int row = getSelectedRow(); row >= 0 && row + 1 < playlist.size())
-            movePlaylistItem (row, row + 1);
-    });
-    setUpIconButton (expandSetlistButton, "external-link.svg", "Undock the playlist into its own resizable editor window",
-                     juce::Colour (0xff8fd3ff), juce::Colour (0xff183b55), [this] { setSetlistExpanded (! setlistExpanded); });
-    setUpIconButton (songNotesButton, nullptr, "Show Song Notes for the selected song", white, darkBlueBackground, [this]
-    {
-        presentation.setSongNotesShown (! presentation.isSongNotesShown());
-        middlePanel.setSongNotesShown (presentation.isSongNotesShown());
-        updateSongNotesPanel();
-        if (presentation.isSongNotesShown() && ! showPlayer.isPlaying() && ! showPlayer.isPaused())
-            resetSongNotesScroll();
-    });
-    songNotesButton.setIcon (createSongNotesIconDrawable());
-
     wireHeaderBar();
     wireMiddlePanel();
+    wireSetlistPanel();
+    wireTransportBar();
     wireBottomPanel();
-
-    setUpIconButton (liveExtendButton, nullptr,
-                     "Arm one extra repeat of the current live-extend section. The jump occurs at the section boundary.",
-                     white, defaultButtonBackground, [this] { toggleLiveExtend(); });
-
-    // Setlist list and fixed labels
-    playlistBox.setRowHeight (36);   // Edit Mode rows; the mode switch changes it
-    setUpLabel (dropHintLabel, "Drop media files here\nMP3  |  WAV  |  M4A  |  MP4  |  CDG  |  ZIP",
-                juce::Justification::centred, 0.35f, juce::Font (16.0f));
-    dropHintLabel.setInterceptsMouseClicks (false, false);
 
     // Legacy MIDI and lighting settings
     // The choices hold what the selectors show; each selection reaches them before its handler runs.
@@ -155,12 +90,7 @@ void MainComponent::configureControls()
 
     // What the main screen shows. The lent controls stay off it; the settings pages take them.
     for (auto* c : std::initializer_list<juce::Component*> {
-             &headerBar, &middlePanel, &playlistBox, &dropHintLabel,
-             &undockVideoButton, &playButton, &pauseButton, &stopButton,
-             &saveSetlistButton, &songsSetlistsButton, &clearSetlistButton, &removeTrackButton, &moveUpButton,
-             &moveDownButton,
-             &expandSetlistButton, &songNotesButton, &bottomPanel,
-             &liveExtendButton,
+             &headerBar, &middlePanel, &setlistPanel, &transportBar, &bottomPanel,
              &positionStrip, &trackInfoPanel })
         addAndMakeVisible (c);
 
@@ -181,7 +111,7 @@ void MainComponent::resetSelectedSongKey()
         audioEngine.getShifter().setKeySemitones (0);
     updateStartEndEditButtons();
     commitPlaylistItemEdit (row);
-    playlistBox.repaint();
+    getPlaylistBox().repaint();
 }
 
 void MainComponent::fillLegacyMidiDeviceSelector (LegacyMidiSelector which)

@@ -23,30 +23,13 @@ void MainComponent::resized()
 
 void MainComponent::applyLayout (const MainScreenLayout& layout)
 {
-    setlistPanelArea = layout.setlistPanelArea;
     trackInfoPanelArea = layout.trackInfoPanelArea;
     positionStrip.place (layout.positionBarArea, layout[ScreenControl::positionLabel], layout[ScreenControl::lengthLabel]);
 
-    using C = ScreenControl;
-    const std::pair<C, juce::Component*> controls[] {
-        { C::songsSetlistsButton, &songsSetlistsButton }, { C::expandSetlistButton, &expandSetlistButton },
-        { C::playlistBox, &playlistBox }, { C::dropHintLabel, &dropHintLabel },
-        { C::saveSetlistButton, &saveSetlistButton }, { C::removeTrackButton, &removeTrackButton },
-        { C::clearSetlistButton, &clearSetlistButton },
-        { C::trackInfoTooltipLabel, nullptr },   // placed by trackInfoPanel
-        { C::playButton, &playButton }, { C::pauseButton, &pauseButton }, { C::stopButton, &stopButton },
-        { C::moveUpButton, &moveUpButton }, { C::moveDownButton, &moveDownButton },
-        { C::undockVideoButton, &undockVideoButton }, { C::songNotesButton, &songNotesButton },
-        { C::liveExtendButton, &liveExtendButton },
-        { C::positionLabel, nullptr }, { C::lengthLabel, nullptr },   // placed by the strip
-    };
-
-    for (const auto& [id, component] : controls)
-        if (component != nullptr && layout.isPlaced (id))
-            component->setBounds (layout[id]);
-
     headerBar.applyLayout (layout);
     middlePanel.applyLayout (layout);
+    setlistPanel.applyLayout (layout);
+    transportBar.applyLayout (layout);
     trackInfoPanel.applyLayout (layout);
     bottomPanel.applyLayout (layout);
 }

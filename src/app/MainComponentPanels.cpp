@@ -47,12 +47,75 @@ void MainComponent::wireMiddlePanel()
     notes.findLyrics = [this] { openLyricsSearch(); };
 }
 
+SetlistPanel::ShowState MainComponent::setlistShowState()
+{
+    return { [this] { return show.getPlayingIndex(); },
+             [this] { return show.getPlayedSongBehaviour(); },
+             [this] { return showMode; },
+             [this] { return setlistExpanded; } };
+}
+
+void MainComponent::wireSetlistPanel()
+{
+    auto& a = setlistPanel.actions;
+    a.save = [this] { showSaveMenu(); };
+    a.songsSetlists = [this] { showSetlistsMenu(); };
+    a.clear = [this] { confirmClearPlaylist(); };
+    a.removeTrack = [this] { removeSelectedPlaylistItem(); };
+    a.expand = [this] { setSetlistExpanded (! setlistExpanded); };
+    a.moveRow = [this] (int fromRow, int toRow) { movePlaylistItem (fromRow, toRow); };
+}
+
+void MainComponent::wireTransportBar()
+{
+    auto& a = transportBar.actions;
+    a.play = [this]
+    {
+        if (showPlayer.isPaused())
+            togglePauseResume();
+        else
+            startPlaylistItem(); // the selected row, also while another song plays
+    };
+    a.pause = [this]
+    {
+        if (intermission.isActive())
+            toggleIntermissionPause();
+        else
+            togglePauseResume();
+    };
+    a.stop = [this]
+    {
+        if (! intermission.isActive())
+            stopPlayback();
+    };
+    a.moveUp = [this]
+    {
+        if (const int row = getSelectedRow(); row > 0)
+            movePlaylistItem (row, row - 1);
+    };
+    a.moveDown = [this]
+    {
+        if (const int row = getSelectedRow(); row >= 0 && row + 1 < playlist.size())
+            movePlaylistItem (row, row + 1);
+    };
+    a.undockVideo = [this] { toggleVideoDocking(); };
+    a.songNotes = [this]
+    {
+        presentation.setSongNotesShown (! presentation.isSongNotesShown());
+        middlePanel.setSongNotesShown (presentation.isSongNotesShown());
+        updateSongNotesPanel();
+        if (presentation.isSongNotesShown() && ! showPlayer.isPlaying() && ! showPlayer.isPaused())
+            resetSongNotesScroll();
+    };
+    a.liveExtend = [this] { toggleLiveExtend(); };
+}
+
 void MainComponent::wireBottomPanel()
 {
     bottomPanel.onTabClicked = [this] (int tab)
     {
         if (tab == 1 && getSelectedRow() < 0 && ! playlist.isEmpty())
-            playlistBox.selectRow (0);
+            getPlaylistBox().selectRow (0);
         bottomPanel.setTab (tab);
         updateLightingControlStates();
         resized();

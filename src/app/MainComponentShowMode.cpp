@@ -7,28 +7,16 @@ void MainComponent::setShowMode (bool on)
         setSetlistExpanded (false);
 
     showMode = on;
-    playlistBox.setRowHeight (showMode ? 58 : 36);
 
     headerBar.setShowMode (showMode);
     middlePanel.setShowMode (showMode);
-    saveSetlistButton.setVisible (! showMode);
 
     updateLightingControlStates();
 
-    for (auto* c : std::initializer_list<juce::Component*> { &playButton, &pauseButton, &stopButton })
-        c->setVisible (true);
-    liveExtendButton.setVisible (showMode);
-    for (auto* c : std::initializer_list<juce::Component*> { &moveUpButton, &moveDownButton, &undockVideoButton,
-                                                              &playlistBox, &positionStrip,
-                                                              &songsSetlistsButton, &clearSetlistButton })
-        c->setVisible (true);
-    removeTrackButton.setVisible (! showMode);
-    expandSetlistButton.setVisible (! showMode);
+    transportBar.setShowMode (showMode);
+    setlistPanel.setShowMode (showMode);
+    positionStrip.setVisible (true);
     windows.hideIntermissionWindow();
-
-    // Rows are painted for the stage or for editing.
-    playlistBox.updateContent();
-    playlistBox.repaint();
 
     updateSongNotesPanel();
     updateTimeDisplay();

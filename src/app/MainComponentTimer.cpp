@@ -9,9 +9,7 @@ constexpr juce::uint32 framePeriodMs = 16;
 
 void MainComponent::timerCallback()
 {
-    const bool empty = playlist.isEmpty();
-    if (dropHintLabel.isVisible() != empty)
-        dropHintLabel.setVisible (empty);
+    setlistPanel.setDropHintShown (playlist.isEmpty());
 
     const auto now = clock->now();
 

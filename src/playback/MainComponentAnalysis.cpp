@@ -44,7 +44,7 @@ void MainComponent::connectSongAnalysis()
 
         void analysedSongsChanged (bool showSelectedSong, bool edited) override
         {
-            main.playlistBox.repaint();
+            main.getPlaylistBox().repaint();
             if (const int row = main.getSelectedRow(); showSelectedSong && row >= 0)
             {
                 const auto& song = main.playlist.getReference (row);

@@ -6,10 +6,10 @@
 void MainComponent::wireShowController()
 {
     auto& h = show.hooks;
-    h.selectRowAndReveal = [this] (int row) { playlistBox.selectRow (row, true, true); };
-    h.selectRowAndRefresh = [this] (int row) { selectRowAndRefresh (playlistBox, row); };
-    h.deselectAllRows = [this] { playlistBox.deselectAllRows(); };
-    h.setlistRowsChanged = [this] { playlistBox.updateContent(); };
+    h.selectRowAndReveal = [this] (int row) { getPlaylistBox().selectRow (row, true, true); };
+    h.selectRowAndRefresh = [this] (int row) { selectRowAndRefresh (getPlaylistBox(), row); };
+    h.deselectAllRows = [this] { getPlaylistBox().deselectAllRows(); };
+    h.setlistRowsChanged = [this] { getPlaylistBox().updateContent(); };
     h.markPlaylistChanged = [this] (bool merge) { markPlaylistChanged (merge); };
     h.commitPlaylistItemEdit = [this] (int row) { commitPlaylistItemEdit (row); };
     h.warn = [] (const juce::String& title, const juce::String& message)
@@ -73,7 +73,7 @@ void MainComponent::songGainShown (double gainDb) { bottomPanel.track.songGainSl
 void MainComponent::playStateChanged() { updatePauseButton(); }
 void MainComponent::timesChanged() { updateTimeDisplay(); }
 void MainComponent::positionBarChanged() { repaint (getPositionBarArea()); }
-void MainComponent::playingRowChanged() { playlistBox.repaint(); }
+void MainComponent::playingRowChanged() { getPlaylistBox().repaint(); }
 void MainComponent::headerChanged() { refreshHeaderBar(); }
 void MainComponent::layoutChanged() { resized(); repaint(); }
 
@@ -85,8 +85,7 @@ void MainComponent::positionJumped()
 
 void MainComponent::liveExtendChanged()
 {
-    const auto label = show.getLiveExtendLabel();
-    liveExtendButton.setText (label.isEmpty() ? juce::String ("Live Extend") : label);
+    transportBar.showLiveExtendLabel (show.getLiveExtendLabel());
 }
 
 void MainComponent::preShowCheckChanged()

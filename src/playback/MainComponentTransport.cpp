@@ -4,22 +4,18 @@ void MainComponent::updatePauseButton()
 {
     const bool intermissionActive = intermission.getPlayer().isActive();
     const bool resume = showPlayer.isPaused() || (intermissionActive && intermission.getPlayer().isPaused());
-    pauseButton.setText (resume ? "Resume" : "Pause");
-    pauseButton.setColours (juce::Colour (0xffffe18c), juce::Colour (resume ? 0xff187a3c : 0xff735a14));
-    pauseButton.setEnabled (showPlayer.isPlaying() || showPlayer.isPaused() || (intermissionActive && ! intermission.getPlayer().isFadingOut()));
+    transportBar.showPauseState (resume, showPlayer.isPlaying() || showPlayer.isPaused()
+                                             || (intermissionActive && ! intermission.getPlayer().isFadingOut()));
 }
 
 void MainComponent::updateStopButton()
 {
-    const bool intermissionActive = intermission.getPlayer().isActive();
-    stopButton.setEnabled (! intermissionActive);
-    stopButton.setTooltip (intermissionActive ? "Show Stop is disabled during Intermission Music. Use Stop Intermission."
-                                              : "Stop");
+    transportBar.showStopState (intermission.getPlayer().isActive());
 }
 
 void MainComponent::updateAfterSongButton()
 {
-    const int row = playlistBox.getSelectedRow (0);
+    const int row = getPlaylistBox().getSelectedRow (0);
     const bool valid = juce::isPositiveAndBelow (row, playlist.size());
     bottomPanel.track.afterSongButton.setEnabled (valid);
     const bool next = valid && playlist.getReference (row).autoContinue;
@@ -31,12 +27,12 @@ void MainComponent::updateAfterSongButton()
 
 void MainComponent::flipSelectedSongAutoContinue()
 {
-    const int row = playlistBox.getSelectedRow (0);
+    const int row = getPlaylistBox().getSelectedRow (0);
     if (! juce::isPositiveAndBelow (row, playlist.size()))
         return;
     auto& item = playlist.getReference (row);
     item.autoContinue = ! item.autoContinue;
     updateAfterSongButton();
     commitPlaylistItemEdit (row);
-    playlistBox.repaint();
+    getPlaylistBox().repaint();
 }

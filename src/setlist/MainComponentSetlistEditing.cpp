@@ -34,7 +34,7 @@ void MainComponent::showSongColourMenu()
 
         self->playlist.getReference (target).colour = choice->argb;
         self->commitPlaylistItemEdit (target);
-        self->playlistBox.repaintRow (target);
+        self->getPlaylistBox().repaintRow (target);
         self->updateSongColourButton();
     });
 }
@@ -65,9 +65,9 @@ void MainComponent::movePlaylistItem (int fromRow, int toRow)
     if (! setlistModel.moveRow (fromRow, toRow))
         return;
 
-    playlistBox.updateContent();
-    selectRowAndRefresh (playlistBox, toRow);
-    playlistBox.repaint();
+    getPlaylistBox().updateContent();
+    selectRowAndRefresh (getPlaylistBox(), toRow);
+    getPlaylistBox().repaint();
     markPlaylistChanged (false);
 
     // A loaded saved setlist of the same length follows the new order.
@@ -98,21 +98,21 @@ void MainComponent::removeSelectedPlaylistItem()
 
     setlistModel.removeRow (row);   // the tracked rows follow their songs
 
-    playlistBox.updateContent();
+    getPlaylistBox().updateContent();
     if (! playlist.isEmpty())
     {
-        selectRowAndRefresh (playlistBox, std::min (removedAt, playlist.size() - 1));
+        selectRowAndRefresh (getPlaylistBox(), std::min (removedAt, playlist.size() - 1));
     }
     else
     {
-        playlistBox.deselectAllRows();
+        getPlaylistBox().deselectAllRows();
         bottomPanel.midiLighting.programChangeField.clear();
         bottomPanel.midiLighting.lightingCueField.clear();
         middlePanel.selectedSongLabel.setText ({}, juce::dontSendNotification);
         setlistFiles.forgetLoadedSetlist();
     }
 
-    playlistBox.repaint();
+    getPlaylistBox().repaint();
     scanMissingDurations();
     updateSongNotesPanel();
 
@@ -131,8 +131,8 @@ void MainComponent::clearPlaylist()
     setlistFiles.forgetLoadedSetlist();
     refreshHeaderBar();
 
-    playlistBox.updateContent();
-    playlistBox.repaint();
+    getPlaylistBox().updateContent();
+    getPlaylistBox().repaint();
     bottomPanel.midiLighting.programChangeField.clear();
     bottomPanel.midiLighting.lightingCueField.clear();
     middlePanel.selectedSongLabel.setText ({}, juce::dontSendNotification);

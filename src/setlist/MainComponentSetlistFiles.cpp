@@ -13,11 +13,11 @@ void MainComponent::wireSetlistFiles()
     setlistFiles.onSetLoaded = [this] (int rowToSelect)
     {
         refreshHeaderBar();
-        playlistBox.updateContent();
+        getPlaylistBox().updateContent();
         if (rowToSelect < 0)
-            playlistBox.deselectAllRows();
+            getPlaylistBox().deselectAllRows();
         else
-            selectRowAndRefresh (playlistBox, rowToSelect);
+            selectRowAndRefresh (getPlaylistBox(), rowToSelect);
         scanMissingDurations();
         refreshHeaderBar();
         updateTrackInfoPanel();
@@ -25,16 +25,14 @@ void MainComponent::wireSetlistFiles()
     };
     setlistFiles.onImportChangedRows = [this]
     {
-        playlistBox.updateContent();
+        getPlaylistBox().updateContent();
         scanMissingDurations();
         refreshHeaderBar();
     };
     setlistFiles.onCaptionChanged = [this] { refreshHeaderBar(); };
     setlistFiles.onSaveStateChanged = [this]
     {
-        const bool saving = setlistFiles.isSaveInProgress();
-        saveSetlistButton.setEnabled (! saving);
-        saveSetlistButton.setText (saving ? "Saving..." : "Save Setlist");
+        setlistPanel.showSaving (setlistFiles.isSaveInProgress());
     };
     setlistFiles.onSongLibraryEntries = [this] (int firstRow, int count, bool addMissing)
     {
@@ -53,7 +51,7 @@ void MainComponent::showSaveMenu()
     menu.addItem (1, "Save Setlist...");
 
     juce::WeakReference<MainComponent> owner (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&saveSetlistButton), [owner] (int result)
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&setlistPanel.saveSetlistButton), [owner] (int result)
     {
         if (auto* self = owner.get())
             if (result == 1)
@@ -67,7 +65,7 @@ void MainComponent::showSetlistsMenu()
     menu.addItem (1, "Locate Existing Setlist...");
 
     juce::WeakReference<MainComponent> owner (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&songsSetlistsButton), [owner] (int result)
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&setlistPanel.songsSetlistsButton), [owner] (int result)
     {
         if (auto* self = owner.get())
             if (result == 1)

@@ -52,8 +52,10 @@ void collectShown (juce::Component& parent, const std::vector<juce::Component*>&
         }
 }
 
-void expectNoOverlapsAndNothingOutside (juce::Component& main, MainScreenTestAccess& access, const juce::String& what)
+void expectNoOverlapsAndNothingOutside (MainComponent& main, MainScreenTestAccess& access, const juce::String& what)
 {
+    const juce::Component* hint = &main.getSetlistPanel().dropHintLabel;
+    const juce::Component* list = &main.getSetlistPanel().playlistBox;
     juce::Array<juce::Component*> shown;
     collectShown (main, access.panels(), shown);
     const auto onScreen = [&main] (juce::Component* c) { return main.getLocalArea (c->getParentComponent(), c->getBounds()); };
@@ -65,8 +67,7 @@ void expectNoOverlapsAndNothingOutside (juce::Component& main, MainScreenTestAcc
 
         for (int j = i + 1; j < shown.size(); ++j)
         {
-            const bool hintOverList = (shown[i] == access.dropHint() && shown[j] == access.list())
-                                   || (shown[j] == access.dropHint() && shown[i] == access.list());
+            const bool hintOverList = (shown[i] == hint && shown[j] == list) || (shown[j] == hint && shown[i] == list);
             const bool panelAndItsControl = shown[i]->isParentOf (shown[j]) || shown[j]->isParentOf (shown[i]);
             if (! hintOverList && ! panelAndItsControl)
                 EXPECT_FALSE (onScreen (shown[i]).intersects (onScreen (shown[j])))

@@ -66,7 +66,7 @@ TEST (ShowMode, TheButtonSwitchesWhatIsShownAndBack)
             EXPECT_FALSE (control->getBounds().isEmpty()) << "Live Extend has its place";
 
     // Remove Track is refused on stage.
-    press (access.removeTrackButton());
+    press (main.getSetlistPanel().removeTrackButton);
     EXPECT_EQ (main.getPlaylist().size(), 3);
 
     press (button);
@@ -76,7 +76,7 @@ TEST (ShowMode, TheButtonSwitchesWhatIsShownAndBack)
     EXPECT_EQ (main.getPlaylistBox().getRowHeight(), 36);
     expectVisibility (access, false);   // the MIDI / OSC Lighting tab again
 
-    press (access.removeTrackButton());
+    press (main.getSetlistPanel().removeTrackButton);
     EXPECT_EQ (main.getPlaylist().size(), 2);
 }
 

@@ -374,19 +374,19 @@ TEST_F (StartSong, AStartEnablesPauseShowsTheTimesAndTheSongsVolume)
     song (0).trimStart = 4.5;
     mc->getPlaylistBox().selectRow (0);
     song (0).gainDb = -4.5f; // changed after the selection put the old gain on the control
-    EXPECT_FALSE (access.pauseButton().isEnabled());
+    EXPECT_FALSE (mc->getTransportBar().pauseButton.isEnabled());
 
     mc->startPlaylistItem();
     ASSERT_TRUE (mc->isSongPlaying());
-    EXPECT_TRUE (access.pauseButton().isEnabled());
-    EXPECT_EQ (access.pauseButton().getButtonText(), "Pause");
+    EXPECT_TRUE (mc->getTransportBar().pauseButton.isEnabled());
+    EXPECT_EQ (mc->getTransportBar().pauseButton.getButtonText(), "Pause");
     EXPECT_EQ (mc->getPositionText(), "0:04");
     EXPECT_EQ (mc->getLengthText(), "0:20");
     EXPECT_DOUBLE_EQ (dynamic_cast<juce::Slider&> (access.songGainSlider()).getValue(), -4.5);
 
     mc->togglePauseResume();
     EXPECT_TRUE (mc->isSongPaused());
-    EXPECT_EQ (access.pauseButton().getButtonText(), "Resume");
+    EXPECT_EQ (mc->getTransportBar().pauseButton.getButtonText(), "Resume");
 }
 
 // A stored EQ design is used only for the media it was made from; otherwise the EQ is flat.

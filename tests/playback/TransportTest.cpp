@@ -465,7 +465,6 @@ TEST_F (Transport, APressOnATrimMarkerDoesNotSeek)
 TEST_F (Transport, ARowThatCannotStartIsNeverConsumedAsPlayed)
 {
     main().setPlayedSongBehaviour (0);
-    MainScreenTestAccess access (main());
     addSong (makeWav ("first", 1.0));
     addSong (dir.getChildFile ("missing.wav"));
 
@@ -474,7 +473,7 @@ TEST_F (Transport, ARowThatCannotStartIsNeverConsumedAsPlayed)
     play (1);
     EXPECT_FALSE (main().isSongPlaying());
     EXPECT_EQ (main().getPlayingIndex(), -1);
-    EXPECT_FALSE (access.pauseButton().isEnabled());
+    EXPECT_FALSE (main().getTransportBar().pauseButton.isEnabled());
     main().stopPlayback();
     EXPECT_EQ (main().getPlaylist().size(), 2) << "Stop removed a song that never played";
 
@@ -493,10 +492,10 @@ TEST_F (Transport, TheTimerKeepsTheDropHintAndIdleMetersUpToDate)
 {
     MainScreenTestAccess access (main());
     main().timerCallback();
-    EXPECT_TRUE (access.dropHint()->isVisible());
+    EXPECT_TRUE (main().getSetlistPanel().dropHintLabel.isVisible());
     addSong (makeWav ("song", 1.0));
     main().timerCallback();
-    EXPECT_FALSE (access.dropHint()->isVisible());
+    EXPECT_FALSE (main().getSetlistPanel().dropHintLabel.isVisible());
 
     clock->advance (40);
     main().timerCallback(); // a poll now, so the next is due 33 ms later
@@ -511,5 +510,5 @@ TEST_F (Transport, TheTimerKeepsTheDropHintAndIdleMetersUpToDate)
 
     main().getPlaylist().clear();
     main().timerCallback();
-    EXPECT_TRUE (access.dropHint()->isVisible());
+    EXPECT_TRUE (main().getSetlistPanel().dropHintLabel.isVisible());
 }

@@ -156,22 +156,22 @@ TEST_F (SetlistEditingCommands, MoveUpAndMoveDownKeepThePlayingSongHighlighted)
     harness.play (2);
     ASSERT_TRUE (main.isSongPlaying());
 
-    press (access.moveUpButton());
+    press (main.getTransportBar().moveUpButton);
     EXPECT_EQ (order(), "ACBD");
     EXPECT_EQ (main.getPlayingIndex(), 1);
     EXPECT_EQ (access.selectedRow(), 1);
     EXPECT_TRUE (main.isSongPlaying()) << "the playing song keeps playing";
 
-    press (access.moveUpButton());
-    press (access.moveUpButton());   // at the first row: nothing
+    press (main.getTransportBar().moveUpButton);
+    press (main.getTransportBar().moveUpButton);   // at the first row: nothing
     EXPECT_EQ (order(), "CABD");
     EXPECT_EQ (main.getPlayingIndex(), 0);
 
     main.getPlaylistBox().selectRow (3);
-    press (access.moveDownButton());   // at the last row: nothing
+    press (main.getTransportBar().moveDownButton);   // at the last row: nothing
     EXPECT_EQ (order(), "CABD");
     main.getPlaylistBox().selectRow (1);
-    press (access.moveDownButton());
+    press (main.getTransportBar().moveDownButton);
     EXPECT_EQ (order(), "CBAD");
     EXPECT_EQ (main.getPlayingIndex(), 0);
     EXPECT_EQ (access.selectedSongLabel().getText(), "A");
@@ -219,9 +219,9 @@ TEST_F (SetlistEditingCommands, ALoadedSavedSetlistFollowsADragAndKeepsItsOfflin
 
     // With a song removed from the set the file has more lines than the set: a drag leaves it.
     main.getPlaylistBox().selectRow (3);
-    press (access.removeTrackButton());
+    press (main.getSetlistPanel().removeTrackButton);
     ASSERT_EQ (order(), "CAB");
-    press (access.moveUpButton());
+    press (main.getTransportBar().moveUpButton);
     EXPECT_FALSE (main.getSetlistFiles().isSavedSetlistWritePending());
     advance (650);
     waitForWrites();
@@ -234,13 +234,13 @@ TEST_F (SetlistEditingCommands, RemoveTrackStopsPlaybackFirstAndRemovesExactlyTh
     main.setPlayedSongBehaviour (0);   // played songs leave the set
 
     // Nothing selected: nothing happens.
-    press (access.removeTrackButton());
+    press (main.getSetlistPanel().removeTrackButton);
     EXPECT_EQ (order(), "ABCD");
 
     // The playing song selected: playback stops, and that song alone goes.
     harness.play (1);
     ASSERT_TRUE (main.isSongPlaying());
-    press (access.removeTrackButton());
+    press (main.getSetlistPanel().removeTrackButton);
     EXPECT_FALSE (main.isSongPlaying());
     EXPECT_EQ (order(), "ACD");
     EXPECT_EQ (access.selectedRow(), 1);
@@ -249,7 +249,7 @@ TEST_F (SetlistEditingCommands, RemoveTrackStopsPlaybackFirstAndRemovesExactlyTh
     // Another song selected: the stop removes the playing song, then the selected one goes.
     harness.play (0);
     main.getPlaylistBox().selectRow (2);
-    press (access.removeTrackButton());
+    press (main.getSetlistPanel().removeTrackButton);
     EXPECT_FALSE (main.isSongPlaying());
     EXPECT_EQ (order(), "C");
     EXPECT_EQ (main.getPlayingIndex(), -1);
@@ -259,7 +259,7 @@ TEST_F (SetlistEditingCommands, RemoveTrackStopsPlaybackFirstAndRemovesExactlyTh
     main.setPlayedSongBehaviour (1);
     harness.play (0);
     main.getPlaylistBox().selectRow (2);
-    press (access.removeTrackButton());
+    press (main.getSetlistPanel().removeTrackButton);
     EXPECT_EQ (order(), "CE");
     EXPECT_TRUE (main.getPlaylist()[0].played);
     EXPECT_EQ (access.selectedRow(), 1) << "the removed row was past the new end: the last row";
@@ -275,12 +275,12 @@ TEST_F (SetlistEditingCommands, ThePreShowCheckGivesBackTheSelectedSongAfterMove
 
     // A row above C goes, then C moves down: the check still gives back C.
     main.getPlaylistBox().selectRow (0);
-    press (access.removeTrackButton());
+    press (main.getSetlistPanel().removeTrackButton);
     ASSERT_EQ (order(), "BCDE");
     main.movePlaylistItem (1, 2);
     ASSERT_EQ (order(), "BDCE");
     main.getPlaylistBox().selectRow (3);
-    press (access.removeTrackButton());   // E, below C: C keeps its row
+    press (main.getSetlistPanel().removeTrackButton);   // E, below C: C keeps its row
     ASSERT_EQ (order(), "BDC");
     main.getPlaylistBox().selectRow (0);
 
@@ -291,7 +291,7 @@ TEST_F (SetlistEditingCommands, ThePreShowCheckGivesBackTheSelectedSongAfterMove
     // With the remembered song itself removed, the song now at its place is given back.
     main.getPlaylistBox().selectRow (1);   // D
     main.setPreShowCheck (true);
-    press (access.removeTrackButton());
+    press (main.getSetlistPanel().removeTrackButton);
     ASSERT_EQ (order(), "BC");
     main.getPlaylistBox().selectRow (0);
     main.setPreShowCheck (false);
@@ -300,7 +300,7 @@ TEST_F (SetlistEditingCommands, ThePreShowCheckGivesBackTheSelectedSongAfterMove
 
 TEST_F (SetlistEditingCommands, TheDropHintShowsOnlyWhileTheSetlistIsEmpty)
 {
-    auto& hint = *access.dropHint();
+    juce::Component& hint = main.getSetlistPanel().dropHintLabel;
     bool clicks = true, childClicks = true;
     hint.getInterceptsMouseClicks (clicks, childClicks);
     EXPECT_FALSE (clicks) << "drops and clicks reach the list";
@@ -315,7 +315,7 @@ TEST_F (SetlistEditingCommands, TheDropHintShowsOnlyWhileTheSetlistIsEmpty)
     EXPECT_FALSE (hint.isVisible());
 
     main.getPlaylistBox().selectRow (0);
-    press (access.removeTrackButton());
+    press (main.getSetlistPanel().removeTrackButton);
     advance (1);
     EXPECT_TRUE (hint.isVisible());
 }
@@ -331,7 +331,7 @@ TEST_F (SetlistEditingCommands, RemovingTheLastSongForgetsTheLoadedSetlist)
     for (int i = 0; i < 2; ++i)
     {
         main.getPlaylistBox().selectRow (0);
-        press (access.removeTrackButton());
+        press (main.getSetlistPanel().removeTrackButton);
     }
     EXPECT_TRUE (main.getPlaylist().isEmpty());
     EXPECT_EQ (access.selectedRow(), -1);
@@ -377,13 +377,13 @@ TEST_F (SetlistEditingCommands, ClearSetlistAsksFirstAndCancelChangesNothing)
         EXPECT_TRUE (pumpUntil ([this] { return access.clearConfirmation() == nullptr; }));
     };
 
-    press (access.clearSetlistButton());
+    press (main.getSetlistPanel().clearSetlistButton);
     pressBoxButton ("Cancel");
     EXPECT_EQ (order(), "ABC");
     EXPECT_TRUE (main.isSongPlaying());
     EXPECT_EQ (main.getLoadedSetlistFile(), setlist);
 
-    press (access.clearSetlistButton());
+    press (main.getSetlistPanel().clearSetlistButton);
     pressBoxButton ("Clear");
     EXPECT_TRUE (main.getPlaylist().isEmpty());
     EXPECT_FALSE (main.isSongPlaying());
@@ -436,7 +436,7 @@ TEST_F (SetlistEditingCommands, SongColourGoesToTheSongTheMenuWasOpenedForWherev
     main.getPlaylistBox().selectRow (3);
     press (access.songColourButton());
     main.getPlaylistBox().selectRow (3);
-    press (access.removeTrackButton());
+    press (main.getSetlistPanel().removeTrackButton);
     choose (2);
     for (const auto& item : main.getPlaylist())
         EXPECT_EQ (item.colour, item.displayName == "C" ? 0xffef4444u : 0u) << item.displayName;

@@ -24,8 +24,8 @@ public:
             item.durationSeconds = 200.0 + 17.0 * main.playlist.size();
             main.playlist.add (item);
         }
-        main.playlistBox.updateContent();
-        main.dropHintLabel.setVisible (main.playlist.isEmpty());
+        main.getPlaylistBox().updateContent();
+        main.getSetlistPanel().dropHintLabel.setVisible (main.playlist.isEmpty());
         main.refreshHeaderBar();
     }
 
@@ -44,7 +44,7 @@ public:
             item.sections.add (section);
         }
 
-        main.playlistBox.selectRow (row);
+        main.getPlaylistBox().selectRow (row);
         main.show.setPlayingIndex (row);
         main.showPlayer.setPlayingFlag (true);
         main.showPlayer.setSongLengthSeconds (main.playlist[row].durationSeconds);
@@ -108,10 +108,6 @@ public:
     int selectedRow() const { return main.getSelectedRow(); }
 
     // Setlist editing and the screen modes
-    IconTextButton& moveUpButton() { return main.moveUpButton; }
-    IconTextButton& moveDownButton() { return main.moveDownButton; }
-    IconTextButton& removeTrackButton() { return main.removeTrackButton; }
-    IconTextButton& clearSetlistButton() { return main.clearSetlistButton; }
     IconTextButton& songColourButton() { return main.bottomPanel.track.songColourButton; }
     IconTextButton& showModeButton() { return main.headerBar.showModeButton; }
     juce::AlertWindow* clearConfirmation() { return main.windows.getClearSetlistQuestion(); }
@@ -141,7 +137,6 @@ public:
     bool autosavePending() const { return main.isPlaylistAutosavePending(); }
 
     // Playback state the start, pause and seeks hand over
-    IconTextButton& pauseButton() { return main.pauseButton; }
     bool performanceEqActive() const { return main.audioEngine.isPerformanceEqActive(); }
     double pendingTransportSeek() const { return main.showPlayer.getPendingTransportSeek(); }
     void handSeekToAudioThread (double playedSeconds) { main.showPlayer.handSeekToAudioThread (playedSeconds); }
@@ -149,31 +144,32 @@ public:
     // The controls whose visibility the mode switch sets, by name.
     std::vector<std::pair<juce::String, juce::Component*>> modeControls()
     {
-        return { { "Save Setlist", &main.saveSetlistButton }, { "Settings", &main.headerBar.settingsButton },
+        auto& setlist = main.getSetlistPanel();
+        auto& transport = main.getTransportBar();
+        return { { "Save Setlist", &setlist.saveSetlistButton }, { "Settings", &main.headerBar.settingsButton },
                  { "Help", &main.headerBar.helpButton }, { "Track tab", &main.bottomPanel.trackTabButton },
                  { "MIDI tab", &main.bottomPanel.midiLightingTabButton }, { "Volume", &main.bottomPanel.track.songGainSlider },
                  { "Song Colour", &main.bottomPanel.track.songColourButton }, { "Set PC", &main.bottomPanel.midiLighting.setProgramChangeButton },
-                 { "Play", &main.playButton }, { "Pause", &main.pauseButton }, { "Stop", &main.stopButton },
-                 { "Live Extend", &main.liveExtendButton }, { "Move Up", &main.moveUpButton },
-                 { "Move Down", &main.moveDownButton }, { "Undock Video", &main.undockVideoButton },
-                 { "Setlist", &main.playlistBox }, { "Position", &main.positionStrip.getPositionLabel() }, { "Length", &main.positionStrip.getLengthLabel() },
-                 { "Songs & Setlists", &main.songsSetlistsButton }, { "Clear Setlist", &main.clearSetlistButton },
-                 { "Remove Track", &main.removeTrackButton }, { "Show Mode", &main.headerBar.showModeButton },
-                 { "Expand Setlist", &main.expandSetlistButton }, { "Pre-Show Check", &main.headerBar.preShowCheckButton },
+                 { "Play", &transport.playButton }, { "Pause", &transport.pauseButton }, { "Stop", &transport.stopButton },
+                 { "Live Extend", &transport.liveExtendButton }, { "Move Up", &transport.moveUpButton },
+                 { "Move Down", &transport.moveDownButton }, { "Undock Video", &transport.undockVideoButton },
+                 { "Setlist", &setlist.playlistBox }, { "Position", &main.positionStrip.getPositionLabel() }, { "Length", &main.positionStrip.getLengthLabel() },
+                 { "Songs & Setlists", &setlist.songsSetlistsButton }, { "Clear Setlist", &setlist.clearSetlistButton },
+                 { "Remove Track", &setlist.removeTrackButton }, { "Show Mode", &main.headerBar.showModeButton },
+                 { "Expand Setlist", &setlist.expandSetlistButton }, { "Pre-Show Check", &main.headerBar.preShowCheckButton },
                  { "Intermission", &main.headerBar.intermissionButton } };
     }
 
     void setIntermissionWindow (std::unique_ptr<juce::DocumentWindow> window) { main.windows.setIntermissionWindow (std::move (window)); }
     juce::DocumentWindow* intermissionWindow() { return main.windows.getIntermissionWindow(); }
 
-    juce::Component* dropHint() { return &main.dropHintLabel; }
     // The child panels whose own children are the screen's controls.
     std::vector<juce::Component*> panels()
     {
         return { &main.headerBar, &main.middlePanel, &main.middlePanel.songNotes,
-                 &main.bottomPanel, &main.bottomPanel.track, &main.bottomPanel.midiLighting };
+                 &main.bottomPanel, &main.bottomPanel.track, &main.bottomPanel.midiLighting,
+                 &main.setlistPanel, &main.transportBar };
     }
-    juce::Component* list() { return &main.playlistBox; }
 
     juce::DocumentWindow* settingsWindow() { return main.windows.getSettingsWindow(); }
 
