@@ -1,13 +1,13 @@
 #pragma once
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 #include "app/AppSettings.h"
 #include "app/AudioDeviceService.h"
 #include "app/BottomPanel.h"
 #include "app/DazodLookAndFeel.h"
 #include "app/IconTextButton.h"
 #include "app/MainScreenLayout.h"
-#include "app/MillisecondClock.h"
+#include "common/MillisecondClock.h"
 #include "app/UpdateChecker.h"
 #include "app/WindowManager.h"
 #include "intermission/IntermissionController.h"
