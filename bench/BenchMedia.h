@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 
 // A stereo 440 Hz sine of the given length and amplitude as a 24-bit WAV file.
 inline bool writeSineWav (const juce::File& file, double rate, double seconds, float amplitude)

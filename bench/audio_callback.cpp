@@ -1,6 +1,6 @@
 // Prints the main audio callback's cost per 512-sample block at 48 kHz, as a percentage of the
 // block's real-time budget, for a playing WAV song with gain and the limiter on.
-#include "app/DazodFolders.h"
+#include "common/DazodFolders.h"
 #include "app/MainComponent.h"
 #include "BenchMedia.h"
 #include "PrivateHome.h"

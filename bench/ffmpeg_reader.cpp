@@ -2,7 +2,7 @@
 // real time, against the ffmpeg program decoding the same file to nothing (the most the libraries
 // can do here). The program's start-up time is measured on its own and taken off.
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 #include "playback/FFmpegAudioFormat.h"
 #include "playback/FFmpegMediaReader.h"
 

@@ -1,7 +1,7 @@
 // Prints the message thread's CPU use over 10 s of playback with the main screen on a display:
 // the 1 ms main timer, its position updates and the repaints it asks for. Run under a display
 // (xvfb-run). The audio callback runs on a thread of its own, paced like a 48 kHz device.
-#include "app/DazodFolders.h"
+#include "common/DazodFolders.h"
 #include "app/MainComponent.h"
 #include "BenchMedia.h"
 #include "PrivateHome.h"

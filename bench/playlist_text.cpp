@@ -2,7 +2,7 @@
 // field set) and prints songs per second. The media files are real empty files in a private
 // temporary folder, so the reader's file checks are part of the figure.
 #include "setlist/PlaylistText.h"
-#include "setlist/TextFiles.h"
+#include "common/TextFiles.h"
 
 #include <chrono>
 #include <cstdio>

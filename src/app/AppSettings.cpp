@@ -1,11 +1,11 @@
 #include "app/AppSettings.h"
 
-#include "app/DazodFolders.h"
-#include "app/SettingsXml.h"
+#include "common/DazodFolders.h"
+#include "common/SettingsXml.h"
 #include "midi/MidiDeviceSelection.h"
 #include "midi/MidiLearnSettings.h"
-#include "setlist/DocumentXml.h"
-#include "setlist/TextFiles.h"
+#include "common/DocumentXml.h"
+#include "common/TextFiles.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include "app/AudioDeviceService.h"
 #include "app/AudioSettingsLayout.h"
-#include "app/MillisecondClock.h"
+#include "common/MillisecondClock.h"
 
 // GCC 12 takes ListenerList's iterator bookkeeping for a dangling pointer.
 #if defined (__GNUC__) && ! defined (__clang__)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 
 // The Audio settings page's texts and arithmetic, kept apart from the page so that tests reach
 // them without a window or a device.

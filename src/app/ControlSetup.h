@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/IconTextButton.h"
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 
 // How the main screen's panels dress their controls, so every panel looks the same.
 namespace ControlSetup

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 
 // The dark look of the main screen and its standard controls. Text everywhere uses one
 // font family installed with the program, so that text measures the same on every machine.

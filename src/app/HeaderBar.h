@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/IconTextButton.h"
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 #include "app/MainScreenLayout.h"
 
 // The header band: the wordmark, the current set's caption and time, the audio and MIDI

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 
 // A main-screen button with an optional icon before its label. It draws itself; the text
 // is always white and shrinks, then squeezes, to fit. (juce::Button is already a

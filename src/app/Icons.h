@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 
 // The built-in icons: SVG texts embedded at build time, turned into drawables on demand.
 

@@ -1,5 +1,5 @@
 #include "app/MainComponent.h"
-#include "app/DazodFolders.h"
+#include "common/DazodFolders.h"
 
 MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
     : clock (clockToUse != nullptr ? std::move (clockToUse) : std::make_shared<SystemMillisecondClock>())

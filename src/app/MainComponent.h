@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 #include "app/AppSettings.h"
 #include "app/AudioDeviceService.h"
 #include "app/BottomPanel.h"
@@ -9,7 +9,7 @@
 #include "app/IconTextButton.h"
 #include "app/MainScreenLayout.h"
 #include "app/MiddlePanel.h"
-#include "app/MillisecondClock.h"
+#include "common/MillisecondClock.h"
 #include "app/UpdateChecker.h"
 #include "app/WindowManager.h"
 #include "intermission/IntermissionController.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 
 // The framed panels and the cards inside them, as every part of the main screen draws them.
 namespace PanelPainting

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 
 // The update check and its start-up schedule. Message thread; the check runs on its own pool.
 class UpdateChecker

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 
 // The main screen's own windows and its clear-setlist question, each opened and closed
 // here. Message thread. The windows' contents come from the root through the factories.

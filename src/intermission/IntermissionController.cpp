@@ -1,6 +1,6 @@
 #include "intermission/IntermissionController.h"
 
-#include "app/MillisecondClock.h"
+#include "common/MillisecondClock.h"
 
 IntermissionController::IntermissionController() = default;
 

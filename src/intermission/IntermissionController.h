@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 #include "intermission/IntermissionPlayer.h"
 
 // The intermission music: its playlist, player and settings, the playlist's autosave and

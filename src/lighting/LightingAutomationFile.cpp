@@ -1,9 +1,8 @@
 #include "lighting/LightingAutomationFile.h"
 #include "midi/MidiAutomationFiles.h"
 #include "midi/SongMidiEvents.h"
-#include "setlist/PlaylistText.h"
-#include "setlist/TextFiles.h"
-#include "setlist/TextNumbers.h"
+#include "common/TextFiles.h"
+#include "common/TextNumbers.h"
 
 #include <algorithm>
 
@@ -65,7 +64,7 @@ bool readLightingAutomationFile (PlaylistItem& item)
 
 juce::Result writeLightingAutomationFile (const PlaylistItem& item)
 {
-    if (item.lightingRoute.isEmpty() || ! isRegularMediaFile (item.path))
+    if (item.lightingRoute.isEmpty() || ! isRegularFile (item.path))
         return juce::Result::ok();
 
     struct Row { double time; juce::String text; };

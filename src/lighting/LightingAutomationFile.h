@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 #include "setlist/PlaylistItem.h"
 
 // The ".lighting.txt" file beside a song's media file: the recorded lighting events of the

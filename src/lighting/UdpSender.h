@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 
 // Sends one datagram; returns false when nothing could be sent.
 class UdpSender

@@ -1,7 +1,6 @@
 #include "midi/MidiAutomationFiles.h"
-#include "setlist/PlaylistText.h"
-#include "setlist/TextFiles.h"
-#include "setlist/TextNumbers.h"
+#include "common/TextFiles.h"
+#include "common/TextNumbers.h"
 
 
 namespace
@@ -18,11 +17,11 @@ juce::File midiSidecarFile (const PlaylistItem& item, const juce::String& suffix
 
 bool readSidecarLines (const PlaylistItem& item, const juce::String& suffix, juce::StringArray& lines)
 {
-    if (! isRegularMediaFile (item.path))
+    if (! isRegularFile (item.path))
         return false;
 
     const auto file = midiSidecarFile (item, suffix);
-    if (! isRegularMediaFile (file))
+    if (! isRegularFile (file))
         return false;
 
     juce::MemoryBlock bytes;
@@ -81,7 +80,7 @@ bool readNoteAutomationFile (PlaylistItem& item)
 
 juce::Result writeCcAutomationFile (const PlaylistItem& item)
 {
-    if (! isRegularMediaFile (item.path))
+    if (! isRegularFile (item.path))
         return juce::Result::ok();   // a song whose media is gone gets no sidecar
 
     juce::StringArray lines;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 #include "setlist/PlaylistItem.h"
 
 // The ".cc.txt" and ".notes.txt" files beside a song's media file: the control changes of

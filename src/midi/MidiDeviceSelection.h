@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 #include "midi/NamedMidiRoutes.h"
 
 // Item ids of every MIDI device selector: 1 "None / Disabled", list position + 2 for a

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 
 // The performance controls that can be learned from MIDI, in slot order.
 enum class MidiLearnAction

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 #include "midi/MidiLearn.h"
 
 // The settings key of each learned action, in slot order (Play first).

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/IconTextButton.h"
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 #include "app/MainScreenLayout.h"
 
 // The MIDI / OSC Lighting tab of the bottom panel: the selected song's program change, its

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 
 // Timed per-song MIDI events. Times are seconds on the song's own media timeline
 // (100 % tempo, from the start of the media). `sent` is run-time state only and is

@@ -1,6 +1,6 @@
 #include "midi/NamedMidiRoutes.h"
 
-#include "app/SettingsXml.h"
+#include "common/SettingsXml.h"
 
 const char* const defaultLightingOscHost = "maestrodmx.local";
 const char* const defaultLightingOscCueAddress = "/show/cue/index";

@@ -1,6 +1,6 @@
 #include "midi/SongMidiEvents.h"
 #include "mixerlink/ExternalMixerXml.h"
-#include "setlist/DocumentXml.h"
+#include "common/DocumentXml.h"
 
 namespace
 {

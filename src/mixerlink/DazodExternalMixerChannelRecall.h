@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 
 // Recall of one song source (backing track or one stem) on the external mixer.
 struct DazodExternalMixerChannelRecall

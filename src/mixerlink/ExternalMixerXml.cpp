@@ -1,5 +1,5 @@
 #include "mixerlink/ExternalMixerXml.h"
-#include "setlist/DocumentXml.h"
+#include "common/DocumentXml.h"
 #include "smartvocal/XAirFxCatalogue.h"
 
 namespace

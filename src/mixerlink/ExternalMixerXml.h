@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 #include "setlist/PlaylistItem.h"
 
 // The EXTERNAL_MIXER element: a song's mixer recall, vocal effect design, singers and

@@ -1,7 +1,7 @@
 #include "playback/AudioReaderFactory.h"
 #include "playback/FFmpegAudioFormat.h"
 
-#include "setlist/TextFiles.h"
+#include "common/TextFiles.h"
 
 AudioReaderFactory makeAudioReaderFactory (std::shared_ptr<const juce::AudioFormatManager> formats)
 {

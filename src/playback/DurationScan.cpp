@@ -2,7 +2,7 @@
 #include "playback/FFmpegAudioFormat.h"
 #include "playback/FFmpegMediaReader.h"
 #include "setlist/MediaImport.h"
-#include "setlist/PlaylistText.h"
+#include "common/TextFiles.h"
 
 double cdgDurationSeconds (juce::int64 bytes) noexcept
 {
@@ -12,7 +12,7 @@ double cdgDurationSeconds (juce::int64 bytes) noexcept
 double measureMediaFileDuration (const juce::File& file, juce::AudioFormatManager& formats)
 {
     // Only regular files: a FIFO put in a media file's place would block the scan for good.
-    if (! isRegularMediaFile (file))
+    if (! isRegularFile (file))
         return 0.0;
 
     // CDG graphics are timed from their size without being opened.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 
 /** MP3 and WMA files through FFmpeg, as a JUCE audio format (read only).
     Its reader decodes on the thread that reads it and gives sample-exact reads: sequential reads

@@ -4,7 +4,7 @@
 // opening an input, opening a stream's decoder, converting decoded audio to planar float
 // and placing decoded audio frames on a sample timeline.
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 
 extern "C"
 {

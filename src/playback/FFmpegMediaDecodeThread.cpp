@@ -1,6 +1,6 @@
 #include "playback/FFmpegMediaDecodeThread.h"
 #include "playback/FFmpegDecoding.h"
-#include "setlist/PlaylistText.h"
+#include "common/TextFiles.h"
 
 #include <chrono>
 #include <cmath>
@@ -124,7 +124,7 @@ bool FFmpegMediaDecodeThread::openMedia (const juce::File& file)
     mediaOpen = false;
 
     // Opening a FIFO waits for a writer for good, and a device never ends.
-    if (! isRegularMediaFile (file))
+    if (! isRegularFile (file))
     {
         setError (file.getFileName() + " does not exist or is not a file.");
         return false;

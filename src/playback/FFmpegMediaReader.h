@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 #include "playback/FFmpegMediaDecodeThread.h"
 
 /** Any file FFmpeg can demux as a positionable audio source: planar float at the media's own rate,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 
 /*  The rules of auto level, as plain functions the main screen's loudness steps call on
     the message thread.

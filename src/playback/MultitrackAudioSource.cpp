@@ -1,7 +1,7 @@
 #include "playback/MultitrackAudioSource.h"
 
 #include "playback/FFmpegAudioFormat.h"
-#include "setlist/TextFiles.h"
+#include "common/TextFiles.h"
 
 #include <cmath>
 

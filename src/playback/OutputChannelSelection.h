@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 
 // The set of ticked output channels, written by the message thread and read by the audio
 // thread once per block. A reader always sees one whole published set, never a mix of two.

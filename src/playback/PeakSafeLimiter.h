@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 
 // Per-sample peak limiter with one gain for all channels: instant attack, exponential release.
 struct PeakSafeLimiter

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 #include "intermission/IntermissionPlayer.h"
 #include "playback/ShowPlayer.h"
 #include "setlist/PlaylistItem.h"

@@ -3,7 +3,7 @@
 #include "playback/LoudnessAutoLevel.h"
 #include "playback/MediaKinds.h"
 #include "playback/PlaybackTimes.h"
-#include "setlist/PlaylistText.h"
+#include "common/TextFiles.h"
 
 namespace
 {
@@ -119,8 +119,8 @@ std::optional<ShowPlayer::StartPlan> ShowPlayer::planStart (const PlaylistItem& 
     StartPlan plan;
     plan.tempoRatio = clampTempoRatio (item.tempoPercent / 100.0);
 
-    const bool pathExists = isRegularMediaFile (item.path);
-    plan.cdgExists = isRegularMediaFile (item.cdgPath);
+    const bool pathExists = isRegularFile (item.path);
+    plan.cdgExists = isRegularFile (item.cdgPath);
     plan.audioWithCompanion = pathExists && plan.cdgExists && ! item.path.hasFileExtension (".cdg");
     plan.isVideoFile = isVideoFileExtension (item.path);
     const bool companionOnly = ! plan.audioWithCompanion && ! plan.isVideoFile && plan.cdgExists;
@@ -568,7 +568,7 @@ void ShowPlayer::followPlayingEngine (juce::uint32 now)
 bool ShowPlayer::attachReaderToTransport (const juce::File& file, double tempoRatio)
 {
     // A FIFO or a device in a song's place would block this thread on open.
-    if (! isRegularMediaFile (file))
+    if (! isRegularFile (file))
         return false;
 
     std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));

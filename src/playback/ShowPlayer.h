@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/JuceHeaders.h"
-#include "app/MillisecondClock.h"
+#include "common/JuceHeaders.h"
+#include "common/MillisecondClock.h"
 #include "playback/EngineRetirement.h"
 #include "playback/FFmpegMediaReader.h"
 #include "playback/FFmpegVideoComponent.h"

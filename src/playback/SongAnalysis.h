@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 #include "playback/DurationScan.h"
 #include "playback/LoudnessAnalysisRunner.h"
 #include "setlist/SetlistModel.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/IconTextButton.h"
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 #include "app/MainScreenLayout.h"
 
 // The TRACK tab of the bottom panel: the selected song's level and loudness, its key and

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/IconTextButton.h"
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 #include "app/MainScreenLayout.h"
 
 #include <functional>

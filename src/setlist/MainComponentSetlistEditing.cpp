@@ -2,7 +2,7 @@
 #include "playback/LoudnessAnalysisRunner.h"
 #include "setlist/PlaylistText.h"
 #include "setlist/SetlistEditing.h"
-#include "setlist/TextFiles.h"
+#include "common/TextFiles.h"
 
 void MainComponent::showSongColourMenu()
 {

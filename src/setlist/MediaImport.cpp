@@ -1,5 +1,5 @@
 #include "setlist/MediaImport.h"
-#include "app/DazodFolders.h"
+#include "common/DazodFolders.h"
 #include "midi/MidiAutomationFiles.h"
 #include "setlist/KaraokeZipImport.h"
 #include "setlist/PlaylistText.h"
@@ -27,7 +27,7 @@ juce::Array<juce::File> keepImportableMediaFiles (const juce::StringArray& paths
     juce::Array<juce::File> files;
     for (const auto& path : paths)
         if (juce::File::isAbsolutePath (path) && hasAcceptedMediaExtension (path))
-            if (const juce::File file (path); isRegularMediaFile (file))
+            if (const juce::File file (path); isRegularFile (file))
                 files.add (file);
     return files;
 }
@@ -95,14 +95,14 @@ juce::Array<juce::File> getExistingMediaFileList (const PlaylistItem& item)
             stems = item.stemFiles;
 
         for (const auto& stem : stems)
-            if (isRegularMediaFile (stem))
+            if (isRegularFile (stem))
                 existing.addIfNotAlreadyThere (stem);
     }
-    else if (isRegularMediaFile (item.path))
+    else if (isRegularFile (item.path))
     {
         existing.add (item.path);
     }
-    else if (isRegularMediaFile (item.cdgPath))
+    else if (isRegularFile (item.cdgPath))
     {
         existing.add (item.cdgPath);
     }

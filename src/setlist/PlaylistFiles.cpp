@@ -1,6 +1,6 @@
 #include "setlist/PlaylistFiles.h"
-#include "app/DazodFolders.h"
-#include "setlist/TextFiles.h"
+#include "common/DazodFolders.h"
+#include "common/TextFiles.h"
 
 juce::File getPlaylistAutosaveFile()
 {

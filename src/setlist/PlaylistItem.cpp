@@ -1,5 +1,5 @@
 #include "setlist/PlaylistItem.h"
-#include "setlist/TextNumbers.h"
+#include "common/TextNumbers.h"
 
 bool StemInfo::operator== (const StemInfo& o) const
 {

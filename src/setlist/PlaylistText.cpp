@@ -1,8 +1,8 @@
 #include "setlist/PlaylistText.h"
 #include "lighting/LightingAutomationFile.h"
 #include "midi/MidiAutomationFiles.h"
-#include "setlist/TextFiles.h"
-#include "setlist/TextNumbers.h"
+#include "common/TextFiles.h"
+#include "common/TextNumbers.h"
 
 #include <algorithm>
 #include <string>
@@ -526,11 +526,6 @@ juce::String buildPlaylistText (const juce::Array<PlaylistItem>& playlist)
     for (const auto& item : playlist)
         lines.add (buildPlaylistLine (item));
     return lines.joinIntoString ("\n");
-}
-
-bool isRegularMediaFile (const juce::File& file)
-{
-    return isRegularFile (file);
 }
 
 juce::Array<PlaylistItem> parsePlaylistText (const juce::StringArray& lines, const PlaylistReadOptions& options)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
+#include "common/TextFiles.h"
 #include "midi/SongMidiEvents.h"
 #include "setlist/PlaylistItem.h"
 
@@ -38,14 +39,11 @@ void parseLoudnessField (const juce::String& value, PlaylistItem& item);
 juce::String buildPlaylistLine (const PlaylistItem& item);
 juce::String buildPlaylistText (const juce::Array<PlaylistItem>& playlist);
 
-// True when the file exists and is a regular file (not a folder, FIFO or device).
-bool isRegularMediaFile (const juce::File& file);
-
 struct PlaylistReadOptions
 {
     // Decides whether a media file named by a line is there; lines and stems whose media
     // is not there are skipped. Tests may replace it.
-    std::function<bool (const juce::File&)> mediaFileExists = isRegularMediaFile;
+    std::function<bool (const juce::File&)> mediaFileExists = isRegularFile;
 
     // The current output and note output routes the songs' MIDI events refer to.
     SongMidiRoutes routes;

@@ -1,7 +1,7 @@
 #include "setlist/SetlistEditing.h"
 #include "setlist/PlaylistFiles.h"
 #include "setlist/PlaylistItem.h"
-#include "setlist/TextFiles.h"
+#include "common/TextFiles.h"
 
 #include <map>
 #include <vector>

@@ -2,7 +2,7 @@
 #include "setlist/MediaImport.h"
 #include "setlist/PlaylistText.h"
 #include "setlist/SetlistEditing.h"
-#include "setlist/TextFiles.h"
+#include "common/TextFiles.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "setlist/TrackInfo.h"
 #include "playback/FFmpegMediaReader.h"
 
-#include "setlist/TextFiles.h"
+#include "common/TextFiles.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 #include "app/MainScreenLayout.h"
 #include "setlist/TrackInfoModel.h"
 

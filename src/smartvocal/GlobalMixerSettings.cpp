@@ -1,6 +1,6 @@
 #include "smartvocal/GlobalMixerSettings.h"
 
-#include "app/SettingsXml.h"
+#include "common/SettingsXml.h"
 
 namespace
 {

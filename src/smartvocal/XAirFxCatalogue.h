@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 #include "smartvocal/SmartVocalSongState.h"
 
 // The XR/MR effect types and their parameters: names, units, ranges, steps and defaults.

@@ -1,6 +1,6 @@
 #include "venue/LiveSpaceSettings.h"
 
-#include "app/SettingsXml.h"
+#include "common/SettingsXml.h"
 
 juce::String writeLiveSpaceXml (const DazodLiveSpaceSettings& settings)
 {

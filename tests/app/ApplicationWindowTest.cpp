@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/DazodFolders.h"
+#include "common/DazodFolders.h"
 #include "app/MainComponent.h"
 #include "support/ManualClock.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/AppSettings.h"
-#include "app/DazodFolders.h"
-#include "app/JuceHeaders.h"
+#include "common/DazodFolders.h"
+#include "common/JuceHeaders.h"
 
 #include <cstdlib>
 #include <stdexcept>

@@ -2,7 +2,7 @@
 // must never crash or hang, and what it reads must write back stably: reading its own text
 // again gives the same text.
 #include "setlist/PlaylistText.h"
-#include "setlist/TextFiles.h"
+#include "common/TextFiles.h"
 
 #include <cstdint>
 #include <cstdio>

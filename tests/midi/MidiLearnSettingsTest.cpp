@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/DazodFolders.h"
+#include "common/DazodFolders.h"
 #include "midi/MidiLearnSettings.h"
 
 // Learn assignments come from the settings file, which anyone may have edited: every field

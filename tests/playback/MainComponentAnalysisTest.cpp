@@ -5,7 +5,7 @@
 #include "playback/LoudnessAutoLevel.h"
 #include "setlist/MediaImport.h"
 #include "setlist/PlaylistText.h"
-#include "setlist/TextFiles.h"
+#include "common/TextFiles.h"
 #include "support/BareXServer.h"
 #include "support/ManualClock.h"
 #include "support/MediaFixtures.h"

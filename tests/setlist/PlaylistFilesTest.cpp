@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "setlist/PlaylistFiles.h"
-#include "setlist/TextFiles.h"
+#include "common/TextFiles.h"
 #include "setlist/SetlistTestFiles.h"
 
 namespace

@@ -112,11 +112,11 @@ TEST (PlaylistItem, OnlyRegularFilesCountAsMedia)
     const auto fifo = folder.get().getChildFile ("pipe.mp3");
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
 
-    EXPECT_TRUE (isRegularMediaFile (regular));
-    EXPECT_FALSE (isRegularMediaFile (fifo));
-    EXPECT_FALSE (isRegularMediaFile (folder.get()));
-    EXPECT_FALSE (isRegularMediaFile (folder.get().getChildFile ("missing.mp3")));
-    EXPECT_FALSE (isRegularMediaFile (juce::File ("/dev/null")));
+    EXPECT_TRUE (isRegularFile (regular));
+    EXPECT_FALSE (isRegularFile (fifo));
+    EXPECT_FALSE (isRegularFile (folder.get()));
+    EXPECT_FALSE (isRegularFile (folder.get().getChildFile ("missing.mp3")));
+    EXPECT_FALSE (isRegularFile (juce::File ("/dev/null")));
 
     const auto lines = juce::StringArray { regular.getFullPathName() + "||0|0|0", fifo.getFullPathName() + "||0|0|0" };
     const auto items = parsePlaylistText (lines);

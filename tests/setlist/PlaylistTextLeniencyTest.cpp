@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "setlist/PlaylistText.h"
-#include "setlist/TextFiles.h"
+#include "common/TextFiles.h"
 
 #include <cfloat>
 #include <functional>

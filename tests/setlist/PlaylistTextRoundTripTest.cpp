@@ -3,7 +3,7 @@
 #include "lighting/LightingAutomationFile.h"
 #include "midi/MidiAutomationFiles.h"
 #include "setlist/PlaylistText.h"
-#include "setlist/TextFiles.h"
+#include "common/TextFiles.h"
 #include "SetlistTestFiles.h"
 #include "SongFieldFixtures.h"
 

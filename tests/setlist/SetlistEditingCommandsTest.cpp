@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "setlist/PlaylistText.h"
-#include "setlist/TextFiles.h"
+#include "common/TextFiles.h"
 #include "support/MainScreenTestAccess.h"
 #include "support/PlaybackHarness.h"
 #include "support/BareXServer.h"

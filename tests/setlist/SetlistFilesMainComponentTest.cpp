@@ -4,7 +4,7 @@
 #include "setlist/MediaImport.h"
 #include "setlist/PlaylistFiles.h"
 #include "setlist/PlaylistText.h"
-#include "setlist/TextFiles.h"
+#include "common/TextFiles.h"
 #include "setlist/SetlistTestFiles.h"
 #include "support/BareXServer.h"
 #include "support/ManualClock.h"

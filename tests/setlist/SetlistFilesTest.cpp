@@ -3,7 +3,7 @@
 #include "setlist/MediaImport.h"
 #include "setlist/PlaylistText.h"
 #include "setlist/SetlistFiles.h"
-#include "setlist/TextFiles.h"
+#include "common/TextFiles.h"
 #include "setlist/SetlistTestFiles.h"
 #include "support/ManualClock.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/JuceHeaders.h"
-#include "setlist/TextFiles.h"
+#include "common/JuceHeaders.h"
+#include "common/TextFiles.h"
 
 #include <cstdlib>
 #include <string>

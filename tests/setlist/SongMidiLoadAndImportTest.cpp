@@ -3,7 +3,7 @@
 #include "app/MainComponent.h"
 #include "setlist/MediaImport.h"
 #include "setlist/PlaylistText.h"
-#include "setlist/TextFiles.h"
+#include "common/TextFiles.h"
 #include "support/ManualClock.h"
 #include "support/MediaFixtures.h"
 

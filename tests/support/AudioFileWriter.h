@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 
 // Writes a buffer as an audio file in the given format (WAV, FLAC, Ogg Vorbis ...).
 inline bool writeAudioFile (const juce::File& file, juce::AudioFormat& format,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MillisecondClock.h"
+#include "common/MillisecondClock.h"
 
 // A millisecond counter the test moves by hand.
 class ManualClock final : public MillisecondClock

@@ -2,7 +2,7 @@
 
 // Media files for tests, made in code (WAV) or with the ffmpeg program (compressed audio, video).
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 
 /** A private folder (unique name, created exclusively) removed with everything in it on destruction. */
 class ScopedTempFolder

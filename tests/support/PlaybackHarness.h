@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DazodFolders.h"
+#include "common/DazodFolders.h"
 #include "app/MainComponent.h"
 #include "support/AudioFileWriter.h"
 #include "support/ManualClock.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 
 // Saves a test's picture as <name>.png for a person to look at, when DAZOD_SCREENSHOT_DIR names a folder.
 inline void saveScreenshotIfAsked (const juce::Image& image, const juce::String& name)

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
-#include "app/DazodFolders.h"
-#include "app/JuceHeaders.h"
+#include "common/DazodFolders.h"
+#include "common/JuceHeaders.h"
 #include "support/BareXServer.h"
 #include "support/HangWatchdog.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 
 // Where Dazod keeps its files on this platform.
 namespace DazodFolders

@@ -1,4 +1,4 @@
-#include "setlist/TextNumbers.h"
+#include "common/TextNumbers.h"
 
 #include <charconv>
 #include <cfloat>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 
 // The XML documents carried inside setlist lines (MIDI assignments, mixer element).
 

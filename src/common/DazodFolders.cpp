@@ -1,4 +1,4 @@
-#include "app/DazodFolders.h"
+#include "common/DazodFolders.h"
 
 #include <cstdlib>
 #include <unistd.h>

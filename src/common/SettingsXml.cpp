@@ -1,5 +1,5 @@
-#include "app/SettingsXml.h"
-#include "setlist/DocumentXml.h"
+#include "common/SettingsXml.h"
+#include "common/DocumentXml.h"
 
 static std::unique_ptr<juce::XmlElement> parseWithoutDtd (const juce::String& text)
 {

@@ -1,5 +1,5 @@
-#include "setlist/DocumentXml.h"
-#include "setlist/TextNumbers.h"
+#include "common/DocumentXml.h"
+#include "common/TextNumbers.h"
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 
 // 32-bit millisecond counter that wraps after about 49.7 days.
 class MillisecondClock

@@ -1,4 +1,4 @@
-#include "setlist/TextFiles.h"
+#include "common/TextFiles.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "setlist/SetlistTestFiles.h"
-#include "setlist/TextFiles.h"
+#include "common/TextFiles.h"
 
 #include <fcntl.h>
 #include <set>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JuceHeaders.h"
+#include "common/JuceHeaders.h"
 
 // Helpers for the small XML documents that are kept as the text of one settings key.
 
