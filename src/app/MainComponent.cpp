@@ -55,7 +55,7 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
     configureControls();
     updateAudioDeviceStatus();   // configureControls sets the status label up empty
 
-    configureSettingsStore();
+    wireSettingsStore();
     loadApplicationSettings();
 
     // A legacy device choice left empty by the settings is set to "None / Disabled" as if
@@ -106,13 +106,6 @@ MainComponent::~MainComponent()
     midi.closeProgramOutput();
     lighting.closeOutput();
     midi.closeNotesOutput();
-}
-
-void MainComponent::configureSettingsStore()
-{
-    const auto options = makeSettingsStoreOptions();
-    setAsideUnsafeSettingsFile (options.getDefaultFile());
-    applicationProperties.setStorageParameters (options);
 }
 
 void MainComponent::scheduleAutomaticUpdateCheck()

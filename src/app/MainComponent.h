@@ -8,6 +8,7 @@
 #include "app/IconTextButton.h"
 #include "app/MainScreenLayout.h"
 #include "app/MillisecondClock.h"
+#include "app/SettingsStore.h"
 #include "app/UpdateChecker.h"
 #include "app/WindowManager.h"
 #include "intermission/IntermissionController.h"
@@ -217,7 +218,7 @@ public:
     // Settings (src/app)
     void loadApplicationSettings();
     void saveApplicationSettings();
-    const AppSettings& getApplicationSettings() const noexcept { return applicationSettings; }
+    const AppSettings& getApplicationSettings() const noexcept { return settingsStore.getSettings(); }
 
     //==================================================================================
     // Update check (src/app)
@@ -290,7 +291,7 @@ public:
     int getAudioStatus() const noexcept { return audioDevices.getAudioStatus(); }
     bool isSongPlaying() const noexcept { return showPlayer.isPlaying(); }
     juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
-    juce::ApplicationProperties& getApplicationProperties() noexcept { return applicationProperties; }
+    juce::ApplicationProperties& getApplicationProperties() noexcept { return settingsStore.getProperties(); }
     juce::Array<juce::ThreadPool*> getJobPools() noexcept;
     juce::uint32 nowMs() const { return clock->now(); }
 
@@ -312,19 +313,16 @@ private:
     ShowAudioEngine audioEngine { deviceManager, intermission.getPlayer() };
     ShowPlayer showPlayer { audioEngine, deviceManager, clock };
 
-    // Settings store
-    juce::ApplicationProperties applicationProperties;
-    AppSettings applicationSettings;   // every stored setting, also those no control shows yet
+    // The settings file and every stored setting; the owners take part in its load and save.
+    SettingsStore settingsStore;
 
     // External mixer and the venue
     DazodExternalMixerController mixerController;
     LiveSpaceVenueLayer venueLayer;
 
 
-    // Update check and settings bookkeeping
+    // Update check
     UpdateChecker updateChecker;
-    bool settingsLoadInProgress = false;
-    bool routeSelectorSyncInProgress = false;
 
     // Lighting messages, output, OSC sends and recording
     LightingController lighting;
@@ -460,9 +458,8 @@ private:
 
     //==================================================================================
     // Construction helpers (src/app)
-    void configureSettingsStore();
-    void transferApplicationSettings (bool toMembers);
-    void showApplicationSettings();
+    void wireSettingsStore();
+    void showApplicationSettings (const AppSettings&);
     std::array<juce::ComboBox*, numLegacyMidiSelectors> getLegacyMidiSelectors();
     void scheduleAutomaticUpdateCheck();
     void pollStatus (juce::uint32 now);

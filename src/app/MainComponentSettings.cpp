@@ -1,6 +1,5 @@
 #include "app/MainComponent.h"
 
-#include "app/DisplayList.h"
 #include "midi/MidiDeviceSelection.h"
 
 std::array<juce::ComboBox*, numLegacyMidiSelectors> MainComponent::getLegacyMidiSelectors()
@@ -8,86 +7,27 @@ std::array<juce::ComboBox*, numLegacyMidiSelectors> MainComponent::getLegacyMidi
     return {&midiInputSelector, &dazodMidiOutputSelector, &notesMidiOutputSelector, &lightingMidiOutputSelector};
 }
 
-void MainComponent::loadApplicationSettings()
+// The owners take part in the settings' load and save in this order. The mixer's settings
+// are only taken at start-up; the controls show what was loaded.
+void MainComponent::wireSettingsStore()
 {
-    auto* file = applicationProperties.getUserSettings();
-    if (file == nullptr)
-        return;
+    settingsStore.listMidiDevices = [this] { return midi.getDeviceLists(); };
 
-    {
-        const juce::ScopedValueSetter<bool> loading (settingsLoadInProgress, true);
+    settingsStore.addOwner (mixerController, true);
+    settingsStore.addOwner (midi);
+    settingsStore.addOwner (lighting);
+    settingsStore.addOwner (presentation);
+    settingsStore.addOwner (audioEngine);
+    settingsStore.addOwner (show);
+    settingsStore.addParticipant ({ {}, [this] (AppSettings& s) { audioDevices.storeSettings (s); } });
 
-        // The save at the end of the load replaces a damaged file; keep what was there.
-        keepUnreadableSettingsFile (*file);
+    settingsStore.addParticipant ({ [this] (const AppSettings& s) { showApplicationSettings (s); }, {}, true });
 
-        applicationSettings.loadFrom (*file, DesktopDisplayList().getDisplays().size(), midi.getDeviceLists());
-        mixerController.setGlobalSettings (applicationSettings.mixer);
-        transferApplicationSettings (true);
-        showApplicationSettings();
-    }
-
-    // Completes the move of older files to the current keys and creates a missing file.
-    saveApplicationSettings();
+    settingsStore.configure();
 }
 
-void MainComponent::saveApplicationSettings()
+void MainComponent::showApplicationSettings (const AppSettings& s)
 {
-    if (settingsLoadInProgress || routeSelectorSyncInProgress)
-        return;
-
-    auto* file = applicationProperties.getUserSettings();
-    if (file == nullptr)
-        return;
-
-    transferApplicationSettings (false);
-
-    // A failed write is not reported: the values stay in memory and the next save retries.
-    applicationSettings.saveTo (*file, midi.getDeviceLists());
-
-    // Saving settles the saved devices and seeds a route list that was emptied.
-    transferApplicationSettings (true);
-}
-
-// One list of which member holds which stored setting, used in both directions.
-void MainComponent::transferApplicationSettings (bool toMembers)
-{
-    auto& s = applicationSettings;
-    const auto link = [toMembers] (auto& member, auto& stored)
-    {
-        if (toMembers)
-            member = stored;
-        else
-            stored = member;
-    };
-
-    if (toMembers)
-    {
-        midi.applySettings (s);
-        lighting.applySettings (s);
-        presentation.applySettings (s);
-    }
-    else
-    {
-        midi.storeSettings (s);
-        lighting.storeSettings (s);
-        presentation.storeSettings (s);
-    }
-
-    link (audioEngine.getLimiter().enabled, s.peakSafeLimiterEnabled);
-    link (show.playedSongBehaviourSetting(), s.playedSongBehaviour);
-
-    if (! toMembers)
-    {
-        s.mixer = mixerController.getGlobalSettings();
-
-        s.outputChannelMask = audioDevices.getOutputMaskText();
-    }
-}
-
-void MainComponent::showApplicationSettings()
-{
-    const auto& s = applicationSettings;
-
     // The selectors' own change handling opens the chosen devices.
     const auto selectors = getLegacyMidiSelectors();
     for (size_t i = 0; i < selectors.size(); ++i)
