@@ -60,11 +60,9 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
 
     // A legacy device choice left empty by the settings is set to "None / Disabled" as if
     // the user had chosen it, so its handler closes that output and saves.
-    for (auto* legacy : { &dazodMidiOutputSelector, &lightingMidiOutputSelector, &midiInputSelector, &notesMidiOutputSelector })
-        if (legacy->getNumItems() > 0 && legacy->getSelectedId() == 0)
-            legacy->setSelectedId (1, juce::sendNotificationSync);
+    legacyMidiPage.chooseNoneWhereEmpty();
 
-    updateLightingTypeFields();
+    legacyMidiPage.updateLightingTypeFields();
     updateLightingControlStates();
 
     scheduleAutomaticUpdateCheck();

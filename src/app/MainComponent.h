@@ -14,6 +14,7 @@
 #include "intermission/IntermissionController.h"
 #include "lyrics/PresentationController.h"
 #include "lighting/LightingController.h"
+#include "midi/LegacyMidiSettingsPage.h"
 #include "midi/MidiBackend.h"
 #include "midi/MidiManager.h"
 #include "midi/NamedMidiRoutes.h"
@@ -332,10 +333,6 @@ private:
 
     juce::TooltipWindow tooltipWindow { this, 650 };
 
-    // Selectors of the older single-device MIDI choices (MidiManager holds the choices):
-    // never shown; the settings store and the route pages use them.
-    juce::ComboBox dazodMidiOutputSelector, lightingMidiOutputSelector, midiInputSelector;
-
     // The setlist, in row order, with its selection and tracked rows. `playlist` names its
     // songs for the code that has not moved to an owner yet.
     SetlistModel setlistModel;
@@ -414,12 +411,10 @@ private:
     // Device lists, status and the output mask; after what it hands to the audio thread
     AudioDeviceService audioDevices { deviceManager, audioEngine.getOutputSelection(), audioEngine.getTestToneRequest() };
 
-    // Legacy MIDI and lighting setting editors (placed on the lighting route page)
-    juce::Label lightingTypeLabel, lightingChannelLabel, dazodMidiChannelLabel, noteVelocityLabel,
-                ccNumberLabel, blackoutValueLabel, remoteListenChannelLabel;
-    juce::ComboBox lightingTypeSelector;
-    juce::TextEditor lightingChannelField, dazodMidiChannelField, noteVelocityField,
-                     ccNumberField, blackoutValueField, remoteListenChannelField;
+    // The older single-device MIDI choices and the lighting message settings (MidiManager and
+    // LightingController hold the values): a page that is never shown; the settings load
+    // puts the stored choices on its selectors, which open the devices.
+    LegacyMidiSettingsPage legacyMidiPage { midi, lighting };
 
 
     // Song level, loudness and limiter
@@ -433,8 +428,6 @@ private:
 
     DazodLookAndFeel dazodLookAndFeel;
 
-    juce::ComboBox notesMidiOutputSelector;
-
     // Intermission music
     IconTextButton intermissionButton { "Intermission Music" };
 
@@ -443,12 +436,10 @@ private:
     friend class MainScreenTestAccess;
     void configureControls();
     void wireBottomPanel();
-    void fillLegacyMidiDeviceSelector (LegacyMidiSelector which);
     void confirmClearPlaylist();
     void playOutputTestTone();
     void resetSelectedSongKey();
     void openAudioDeviceControlPanel();
-    void updateLightingTypeFields();
     int getSelectedRow() const;
     MainScreenLayoutInput getLayoutInput() const;
     void applyLayout (const MainScreenLayout&);
@@ -459,8 +450,6 @@ private:
     //==================================================================================
     // Construction helpers (src/app)
     void wireSettingsStore();
-    void showApplicationSettings (const AppSettings&);
-    std::array<juce::ComboBox*, numLegacyMidiSelectors> getLegacyMidiSelectors();
     void scheduleAutomaticUpdateCheck();
     void pollStatus (juce::uint32 now);
 
