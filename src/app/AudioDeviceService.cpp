@@ -1,4 +1,5 @@
 #include "app/AudioDeviceService.h"
+#include "app/AppSettings.h"
 #include "app/AudioSettingsLayout.h"
 #include "common/MillisecondClock.h"
 
@@ -272,4 +273,9 @@ bool AudioDeviceService::pollStatus (juce::uint32 now)
 
     audioStatus = newAudioStatus;
     return true;
+}
+
+void AudioDeviceService::storeSettings (AppSettings& s) const
+{
+    s.outputChannelMask = getOutputMaskText();
 }

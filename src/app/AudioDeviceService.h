@@ -6,6 +6,8 @@
 #include <atomic>
 #include <functional>
 
+struct AppSettings;
+
 /*  The audio device as the show uses it: the driver and device lists, the open device's status,
     which of its outputs sound, and the test tone request.
 
@@ -68,6 +70,8 @@ public:
     void setOutputTicked (int index, bool ticked);
     /** The ticked outputs, one "1" or "0" an output, as the settings store them. */
     juce::String getOutputMaskText() const;
+    /** Settings: the output mask is written for the Audio page and never read back. */
+    void storeSettings (AppSettings& settings) const;
     /** The ticked outputs become the outputs the callback plays. */
     void handOutputTogglesToAudioThread();
     void setEnabledOutputChannels (int numOutputs, const juce::BigInteger& ticked);

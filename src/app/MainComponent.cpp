@@ -55,16 +55,14 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
     configureControls();
     updateAudioDeviceStatus();   // configureControls sets the status label up empty
 
-    configureSettingsStore();
+    wireSettingsStore();
     loadApplicationSettings();
 
     // A legacy device choice left empty by the settings is set to "None / Disabled" as if
     // the user had chosen it, so its handler closes that output and saves.
-    for (auto* legacy : { &dazodMidiOutputSelector, &lightingMidiOutputSelector, &midiInputSelector, &notesMidiOutputSelector })
-        if (legacy->getNumItems() > 0 && legacy->getSelectedId() == 0)
-            legacy->setSelectedId (1, juce::sendNotificationSync);
+    legacyMidiPage.chooseNoneWhereEmpty();
 
-    updateLightingTypeFields();
+    legacyMidiPage.updateLightingTypeFields();
     updateLightingControlStates();
     refreshHeaderBar();
 
@@ -107,13 +105,6 @@ MainComponent::~MainComponent()
     midi.closeProgramOutput();
     lighting.closeOutput();
     midi.closeNotesOutput();
-}
-
-void MainComponent::configureSettingsStore()
-{
-    const auto options = makeSettingsStoreOptions();
-    setAsideUnsafeSettingsFile (options.getDefaultFile());
-    applicationProperties.setStorageParameters (options);
 }
 
 void MainComponent::scheduleAutomaticUpdateCheck()

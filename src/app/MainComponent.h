@@ -9,12 +9,14 @@
 #include "app/IconTextButton.h"
 #include "app/MainScreenLayout.h"
 #include "app/MiddlePanel.h"
+#include "app/SettingsStore.h"
 #include "common/MillisecondClock.h"
 #include "app/UpdateChecker.h"
 #include "app/WindowManager.h"
 #include "intermission/IntermissionController.h"
 #include "lyrics/PresentationController.h"
 #include "lighting/LightingController.h"
+#include "midi/LegacyMidiSettingsPage.h"
 #include "midi/MidiBackend.h"
 #include "midi/MidiManager.h"
 #include "midi/NamedMidiRoutes.h"
@@ -215,7 +217,7 @@ public:
     // Settings (src/app)
     void loadApplicationSettings();
     void saveApplicationSettings();
-    const AppSettings& getApplicationSettings() const noexcept { return applicationSettings; }
+    const AppSettings& getApplicationSettings() const noexcept { return settingsStore.getSettings(); }
 
     //==================================================================================
     // Update check (src/app)
@@ -288,7 +290,7 @@ public:
     int getAudioStatus() const noexcept { return audioDevices.getAudioStatus(); }
     bool isSongPlaying() const noexcept { return showPlayer.isPlaying(); }
     juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
-    juce::ApplicationProperties& getApplicationProperties() noexcept { return applicationProperties; }
+    juce::ApplicationProperties& getApplicationProperties() noexcept { return settingsStore.getProperties(); }
     juce::Array<juce::ThreadPool*> getJobPools() noexcept;
     juce::uint32 nowMs() const { return clock->now(); }
 
@@ -310,19 +312,16 @@ private:
     ShowAudioEngine audioEngine { deviceManager, intermission.getPlayer() };
     ShowPlayer showPlayer { audioEngine, deviceManager, clock };
 
-    // Settings store
-    juce::ApplicationProperties applicationProperties;
-    AppSettings applicationSettings;   // every stored setting, also those no control shows yet
+    // The settings file and every stored setting; the owners take part in its load and save.
+    SettingsStore settingsStore;
 
     // External mixer and the venue
     DazodExternalMixerController mixerController;
     LiveSpaceVenueLayer venueLayer;
 
 
-    // Update check and settings bookkeeping
+    // Update check
     UpdateChecker updateChecker;
-    bool settingsLoadInProgress = false;
-    bool routeSelectorSyncInProgress = false;
 
     // Lighting messages, output, OSC sends and recording
     LightingController lighting;
@@ -331,10 +330,6 @@ private:
     WindowManager windows;
 
     juce::TooltipWindow tooltipWindow { this, 650 };
-
-    // Selectors of the older single-device MIDI choices (MidiManager holds the choices):
-    // never shown; the settings store and the route pages use them.
-    juce::ComboBox dazodMidiOutputSelector, lightingMidiOutputSelector, midiInputSelector;
 
     // The setlist, in row order, with its selection and tracked rows. `playlist` names its
     // songs for the code that has not moved to an owner yet.
@@ -402,12 +397,10 @@ private:
     // Device lists, status and the output mask; after what it hands to the audio thread
     AudioDeviceService audioDevices { deviceManager, audioEngine.getOutputSelection(), audioEngine.getTestToneRequest() };
 
-    // Legacy MIDI and lighting setting editors (placed on the lighting route page)
-    juce::Label lightingTypeLabel, lightingChannelLabel, dazodMidiChannelLabel, noteVelocityLabel,
-                ccNumberLabel, blackoutValueLabel, remoteListenChannelLabel;
-    juce::ComboBox lightingTypeSelector;
-    juce::TextEditor lightingChannelField, dazodMidiChannelField, noteVelocityField,
-                     ccNumberField, blackoutValueField, remoteListenChannelField;
+    // The older single-device MIDI choices and the lighting message settings (MidiManager and
+    // LightingController hold the values): a page that is never shown; the settings load
+    // puts the stored choices on its selectors, which open the devices.
+    LegacyMidiSettingsPage legacyMidiPage { midi, lighting };
 
 
     // Song level, loudness and limiter
@@ -421,7 +414,6 @@ private:
 
     DazodLookAndFeel dazodLookAndFeel;
 
-    juce::ComboBox notesMidiOutputSelector;
 
     //==================================================================================
     // Main-screen controls, layout and painting (src/app)
@@ -434,12 +426,10 @@ private:
     void wireSetlistPanel();
     void wireTransportBar();
     SetlistPanel::ShowState setlistShowState();
-    void fillLegacyMidiDeviceSelector (LegacyMidiSelector which);
     void confirmClearPlaylist();
     void playOutputTestTone();
     void resetSelectedSongKey();
     void openAudioDeviceControlPanel();
-    void updateLightingTypeFields();
     int getSelectedRow() const;
     MainScreenLayoutInput getLayoutInput() const;
     void applyLayout (const MainScreenLayout&);
@@ -447,10 +437,7 @@ private:
 
     //==================================================================================
     // Construction helpers (src/app)
-    void configureSettingsStore();
-    void transferApplicationSettings (bool toMembers);
-    void showApplicationSettings();
-    std::array<juce::ComboBox*, numLegacyMidiSelectors> getLegacyMidiSelectors();
+    void wireSettingsStore();
     void scheduleAutomaticUpdateCheck();
     void pollStatus (juce::uint32 now);
 

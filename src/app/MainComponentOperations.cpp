@@ -150,3 +150,5 @@ void MainComponent::checkForUpdates (bool userInitiated) { updateChecker.checkFo
 
 //==================================================================================
 // Settings (SettingsStore)
+void MainComponent::loadApplicationSettings() { settingsStore.load(); }
+void MainComponent::saveApplicationSettings() { settingsStore.save(); }

@@ -1,5 +1,7 @@
 #include "mixerlink/DazodExternalMixerController.h"
 
+#include "app/AppSettings.h"
+
 void DazodExternalMixerController::setGlobalSettings (const DazodExternalMixerGlobalSettings& newSettings)
 {
     const juce::ScopedLock sl (settingsLock);
@@ -26,4 +28,14 @@ juce::String DazodExternalMixerController::getDetectedModel() const
 {
     const juce::ScopedLock sl (settingsLock);
     return detectedModel;
+}
+
+void DazodExternalMixerController::applySettings (const AppSettings& s)
+{
+    setGlobalSettings (s.mixer);
+}
+
+void DazodExternalMixerController::storeSettings (AppSettings& s) const
+{
+    s.mixer = getGlobalSettings();
 }

@@ -3,6 +3,7 @@
 #include "common/JuceHeaders.h"
 #include "smartvocal/GlobalMixerSettings.h"
 
+struct AppSettings;
 struct PlaylistItem;
 
 // Talks to the external mixer; holds the global mixer settings. No monitor runs until connected.
@@ -18,6 +19,10 @@ public:
     // within 1..65535. A new host or port forgets the model found by the last test.
     void setGlobalSettings (const DazodExternalMixerGlobalSettings& newSettings);
     DazodExternalMixerGlobalSettings getGlobalSettings() const;
+
+    // Settings: the global mixer settings.
+    void applySettings (const AppSettings& settings);
+    void storeSettings (AppSettings& settings) const;
 
     juce::String getDetectedModel() const;
 

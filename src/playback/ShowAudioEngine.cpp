@@ -1,5 +1,7 @@
 #include "playback/ShowAudioEngine.h"
 
+#include "app/AppSettings.h"
+
 ShowAudioEngine::ShowAudioEngine (juce::AudioDeviceManager& devices, IntermissionPlayer& intermission)
     : deviceManager (devices), intermissionPlayer (intermission)
 {
@@ -170,4 +172,14 @@ void ShowAudioEngine::updateMeters (const juce::AudioSourceChannelInfo& info, bo
 
     outputPeakLeft.store (std::max (outputPeakLeft.load() * 0.86f, left));
     outputPeakRight.store (std::max (outputPeakRight.load() * 0.86f, right));
+}
+
+void ShowAudioEngine::applySettings (const AppSettings& s)
+{
+    limiter.enabled = s.peakSafeLimiterEnabled;
+}
+
+void ShowAudioEngine::storeSettings (AppSettings& s) const
+{
+    s.peakSafeLimiterEnabled = limiter.enabled;
 }

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+struct AppSettings;
+
 // The show's audio path: the song (or the intermission, or the test tone) goes through the
 // key and tempo shifter, the Performance EQ, the song gain and the limiter to the ticked
 // outputs, and the meters follow the result.
@@ -73,6 +75,10 @@ public:
     float getSongGainLinear() const noexcept { return songGainLinear.load(); }
     PeakSafeLimiter& getLimiter() noexcept { return limiter; }
     void requestLimiterReset() noexcept { limiter.requestReset(); }
+
+    // Settings: whether the limiter is on.
+    void applySettings (const AppSettings& settings);
+    void storeSettings (AppSettings& settings) const;
 
     // A stored design applies only to the media it was made from; otherwise the EQ is flat.
     void restorePerformanceEqForSong (const PlaylistItem& item);

@@ -1,4 +1,5 @@
 #include "playback/ShowController.h"
+#include "app/AppSettings.h"
 #include "playback/LoudnessAutoLevel.h"
 #include "playback/PlaybackTimes.h"
 
@@ -464,3 +465,13 @@ double ShowController::getPlaybackEndSeconds() const
                                               player.getSongLengthSeconds());
 }
 
+
+void ShowController::applySettings (const AppSettings& s)
+{
+    playedSongBehaviour = s.playedSongBehaviour;   // clamped when read
+}
+
+void ShowController::storeSettings (AppSettings& s) const
+{
+    s.playedSongBehaviour = playedSongBehaviour;
+}

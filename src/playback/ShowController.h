@@ -8,6 +8,8 @@
 
 #include <functional>
 
+struct AppSettings;
+
 // The show as the performer runs it: which row plays, start, pause, stop, what a song's
 // natural end does, seeks, Live Extend, Pre-Show Check, and the selected song's key, tempo
 // and gain. Message thread only; the engines belong to the player.
@@ -117,7 +119,9 @@ public:
 
     int getPlayedSongBehaviour() const noexcept { return playedSongBehaviour; }
     void setPlayedSongBehaviour (int behaviour) noexcept { playedSongBehaviour = juce::jlimit (0, 2, behaviour); }
-    int& playedSongBehaviourSetting() noexcept { return playedSongBehaviour; }
+    // Settings: what happens to a song that has played.
+    void applySettings (const AppSettings& settings);
+    void storeSettings (AppSettings& settings) const;
     bool isConsumingPlayedSongs() const noexcept { return consumePlayedSongs; }
 
     bool isPreShowCheckActive() const noexcept { return preShowCheckActive; }

@@ -86,16 +86,16 @@ public:
     void selectTab (int tab) { (tab == 0 ? main.bottomPanel.trackTabButton : main.bottomPanel.midiLightingTabButton).onClick(); }
 
     // Settings as the controls show them, and typing into one of their fields.
-    juce::String midiChannelFieldText() const { return main.dazodMidiChannelField.getText(); }
-    juce::String listenChannelFieldText() const { return main.remoteListenChannelField.getText(); }
-    int lightingTypeItem() const { return main.lightingTypeSelector.getSelectedId(); }
+    juce::String midiChannelFieldText() const { return main.legacyMidiPage.dazodMidiChannelField.getText(); }
+    juce::String listenChannelFieldText() const { return main.legacyMidiPage.remoteListenChannelField.getText(); }
+    int lightingTypeItem() const { return main.legacyMidiPage.lightingTypeSelector.getSelectedId(); }
     bool limiterToggleOn() const { return main.bottomPanel.track.peakSafeLimiterToggle.getToggleState(); }
     bool limiterEnabled() const { return main.audioEngine.getLimiter().enabled.load(); }
-    int midiInputItem() const { return main.midiInputSelector.getSelectedId(); }
-    void typeMidiChannel (const juce::String& text) { main.dazodMidiChannelField.setText (text, true); }
+    int midiInputItem() const { return main.legacyMidiPage.midiInputSelector.getSelectedId(); }
+    void typeMidiChannel (const juce::String& text) { main.legacyMidiPage.dazodMidiChannelField.setText (text, true); }
     // Controls and the values they set
-    juce::TextEditor& lightingChannelField() { return main.lightingChannelField; }
-    juce::TextEditor& ccNumberField() { return main.ccNumberField; }
+    juce::TextEditor& lightingChannelField() { return main.legacyMidiPage.lightingChannelField; }
+    juce::TextEditor& ccNumberField() { return main.legacyMidiPage.ccNumberField; }
     int lightingMidiChannel() const { return main.lighting.getMidiChannel(); }
     int lightingCCNumber() const { return main.lighting.getCcNumber(); }
     juce::Button& midiLightingTabButton() { return main.bottomPanel.midiLightingTabButton; }

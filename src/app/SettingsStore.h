@@ -1,0 +1,73 @@
+#pragma once
+
+#include "app/AppSettings.h"
+#include "common/JuceHeaders.h"
+
+#include <functional>
+#include <vector>
+
+// The application settings file and the values read from it. Each owner that keeps stored
+// settings takes part: the root registers it once, and load and save call the participants
+// in the order they were registered.
+class SettingsStore
+{
+public:
+    struct Participant
+    {
+        // Takes the stored values. Saving settles the saved devices and seeds an emptied
+        // route list, so after a save the values are applied again unless loadOnly is set
+        // (controls that show the settings, values only read at start-up).
+        std::function<void (const AppSettings&)> apply;
+        // Puts the participant's current values into the settings before a save.
+        std::function<void (AppSettings&)> store;
+        bool loadOnly = false;
+    };
+
+    SettingsStore();
+
+    void addParticipant (Participant participant);
+
+    // An owner with applySettings and storeSettings.
+    template <typename Owner>
+    void addOwner (Owner& owner, bool loadOnly = false)
+    {
+        addParticipant ({ [&owner] (const AppSettings& s) { owner.applySettings (s); },
+                          [&owner] (AppSettings& s) { owner.storeSettings (s); },
+                          loadOnly });
+    }
+
+    // Where the file lives. A file the parser must not read is moved aside first.
+    void configure (const juce::PropertiesFile::Options& options = makeSettingsStoreOptions());
+
+    // Reads the file, applies it to every participant, then saves at once: that completes
+    // the move of older files to the current keys and creates a missing file. A file that
+    // could not be read is copied aside before that save replaces it.
+    void load();
+
+    // Stores every participant's values and writes the file. Ignored while a load runs (the
+    // controls report the values the load puts on them) or while saving is held.
+    void save();
+
+    bool isLoading() const noexcept { return loadInProgress; }
+
+    // Holds saving while selectors are brought in line with the routes.
+    void setSavingHeld (bool held) noexcept { saveHeld = held; }
+
+    const AppSettings& getSettings() const noexcept { return settings; }
+    juce::ApplicationProperties& getProperties() noexcept { return properties; }
+
+    // What the load needs from outside: the number of displays and the MIDI devices present.
+    std::function<int()> countDisplays;
+    std::function<MidiDeviceLists()> listMidiDevices;
+
+private:
+    void applyToParticipants (bool afterSave);
+
+    juce::ApplicationProperties properties;
+    AppSettings settings;   // every stored setting, also those no control shows yet
+    std::vector<Participant> participants;
+    bool loadInProgress = false;
+    bool saveHeld = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsStore)
+};
