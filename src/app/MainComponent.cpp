@@ -2,16 +2,17 @@
 #include "common/DazodFolders.h"
 
 MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
-    : clock (clockToUse != nullptr ? std::move (clockToUse) : std::make_shared<SystemMillisecondClock>())
+    : services (deviceManager, clockToUse != nullptr ? std::move (clockToUse) : std::make_shared<SystemMillisecondClock>(),
+                [this] { return showMode; })
 {
     wireSetlistFiles();
     wireTimeline();
 
-    setlistModel.addListener (this);
-    setlistModel.selectInView = [this] (int row) { getPlaylistBox().selectRow (row); };
-    trackInfo.findRoute = [this] (int kind, const juce::String& id) -> const NamedMidiRoute*
+    services.setlistModel.addListener (this);
+    services.setlistModel.selectInView = [this] (int row) { getPlaylistBox().selectRow (row); };
+    services.trackInfo.findRoute = [this] (int kind, const juce::String& id) -> const NamedMidiRoute*
     {
-        const auto& routes = midi.getRoutes();
+        const auto& routes = services.midi.getRoutes();
         const std::vector<NamedMidiRoute>* routeLists[] = { &routes.inputs, &routes.outputs,
                                                             &routes.notes, &routes.lighting };
         if (! juce::isPositiveAndBelow (kind, 4))
@@ -21,13 +22,13 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
                 return &route;
         return nullptr;
     };
-    trackInfo.onProbeResult = [this] { repaint (trackInfoPanelArea); };
-    trackInfoPanel.getLeftPeak = [this] { return audioEngine.getOutputPeakLeft(); };
-    trackInfoPanel.getRightPeak = [this] { return audioEngine.getOutputPeakRight(); };
+    services.trackInfo.onProbeResult = [this] { repaint (trackInfoPanelArea); };
+    trackInfoPanel.getLeftPeak = [this] { return services.audioEngine.getOutputPeakLeft(); };
+    trackInfoPanel.getRightPeak = [this] { return services.audioEngine.getOutputPeakRight(); };
 
     wireShowController();
 
-    audioDevices.onSettingsChanged = [this] { saveApplicationSettings(); };
+    services.audioDevices.onSettingsChanged = [this] { saveApplicationSettings(); };
     connectSongAnalysis();
 
     // No saved device state: the default device with no inputs and two outputs. A missing
@@ -39,14 +40,14 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
     rebuildOutputChannelToggles();
 
     // Which inputs are enabled is decided by the named routes.
-    deviceManager.addMidiInputDeviceCallback ({}, &midi);
+    deviceManager.addMidiInputDeviceCallback ({}, &services.midi);
 
-    presentation.createVideoAndTransport();
-    showPlayer.setVideoComponent (presentation.getVideo());
-    audioEngine.venueLayer = [this] (const DazodPerformanceEqState& eq) { return applyLiveSpaceVenueLayer (eq); };
-    presentation.getTransport()->setTargets (presentation.getVideo(), this);
-    middlePanel.hostVideo (*presentation.getVideo());
-    addAndMakeVisible (*presentation.getTransport());
+    services.presentation.createVideoAndTransport();
+    services.showPlayer.setVideoComponent (services.presentation.getVideo());
+    services.audioEngine.venueLayer = [this] (const DazodPerformanceEqState& eq) { return applyLiveSpaceVenueLayer (eq); };
+    services.presentation.getTransport()->setTargets (services.presentation.getVideo(), this);
+    middlePanel.hostVideo (*services.presentation.getVideo());
+    addAndMakeVisible (*services.presentation.getTransport());
 
     windows.makeSettingsWindow = [this] { return makeSettingsWindow(); };
 
@@ -75,45 +76,45 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
 MainComponent::~MainComponent()
 {
     stopTimer();
-    show.removeListener (this);
+    services.show.removeListener (this);
 
     // Everything queued for the setlist files is written before anything else goes.
     flushPlaylistFilesOnShutdown();
     windows.closeSettingsWindow();
-    songAnalysis.stopDurationScan();
+    services.songAnalysis.stopDurationScan();
 
-    updateChecker.shutdown();
-    intermission.removeAnalysisJobs();
-    intermission.requestAnalysisCancel();
-    songAnalysis.shutdownLoudness();   // cancels and joins (bounded); results still queued are dropped
+    services.updateChecker.shutdown();
+    services.intermission.removeAnalysisJobs();
+    services.intermission.requestAnalysisCancel();
+    services.songAnalysis.shutdownLoudness();   // cancels and joins (bounded); results still queued are dropped
 
-    intermission.shutdown();
+    services.intermission.shutdown();
     windows.closeIntermissionWindow();
 
     setLookAndFeel (nullptr);
-    presentation.destroyFloatingWindows();
+    services.presentation.destroyFloatingWindows();
 
     shutdownAudio();
-    showPlayer.shutdown();
+    services.showPlayer.shutdown();
 
     // No note may hang on a route output once the program is gone.
     releaseRouteMidiOutputs (true);
 
     // No MIDI input may reach us once members start to go.
-    deviceManager.removeMidiInputDeviceCallback ({}, &midi);
+    deviceManager.removeMidiInputDeviceCallback ({}, &services.midi);
 
-    midi.closeProgramOutput();
-    lighting.closeOutput();
-    midi.closeNotesOutput();
+    services.midi.closeProgramOutput();
+    services.lighting.closeOutput();
+    services.midi.closeNotesOutput();
 }
 
 void MainComponent::scheduleAutomaticUpdateCheck()
 {
-    updateChecker.isShowRunning = [this] { return showPlayer.isPlaying() || showPlayer.isPaused(); };
-    updateChecker.scheduleAutomaticCheck();
+    services.updateChecker.isShowRunning = [this] { return services.showPlayer.isPlaying() || services.showPlayer.isPaused(); };
+    services.updateChecker.scheduleAutomaticCheck();
 }
 
 juce::Array<juce::ThreadPool*> MainComponent::getJobPools() noexcept
 {
-    return { &updateChecker.getPool(), &lighting.getOscPool(), &waveformPool, &setlistFiles.getFileWritePool(), &setlistFiles.getPortableShowPool(), &intermission.getAnalysisPool() };
+    return { &services.updateChecker.getPool(), &services.lighting.getOscPool(), &waveformPool, &services.setlistFiles.getFileWritePool(), &services.setlistFiles.getPortableShowPool(), &services.intermission.getAnalysisPool() };
 }

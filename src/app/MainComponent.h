@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
+#include "app/AppServices.h"
 #include "app/AppSettings.h"
 #include "app/AudioDeviceService.h"
 #include "app/BottomPanel.h"
@@ -128,12 +129,12 @@ public:
     void showImportMediaChooser (bool addToSet);
     void importKaraokeZipsToLibrary (const juce::Array<juce::File>& files, bool addToSet);
     bool hasItemsNeedingDurationScan() const;
-    juce::String getCurrentSetCaption() const { return setlistFiles.getCurrentSetCaption(); }
-    juce::File getLoadedSetlistFile() const { return setlistFiles.getLoadedSetlistFile(); }
-    bool isPlaylistAutosavePending() const noexcept { return setlistFiles.isPlaylistAutosavePending(); }
-    bool isPlaylistFilesWriteInProgress() const noexcept { return setlistFiles.isPlaylistFilesWriteInProgress(); }
-    bool isSaveSetlistInProgress() const { return setlistFiles.isSaveInProgress(); }
-    SetlistFiles& getSetlistFiles() noexcept { return setlistFiles; }
+    juce::String getCurrentSetCaption() const { return services.setlistFiles.getCurrentSetCaption(); }
+    juce::File getLoadedSetlistFile() const { return services.setlistFiles.getLoadedSetlistFile(); }
+    bool isPlaylistAutosavePending() const noexcept { return services.setlistFiles.isPlaylistAutosavePending(); }
+    bool isPlaylistFilesWriteInProgress() const noexcept { return services.setlistFiles.isPlaylistFilesWriteInProgress(); }
+    bool isSaveSetlistInProgress() const { return services.setlistFiles.isSaveInProgress(); }
+    SetlistFiles& getSetlistFiles() noexcept { return services.setlistFiles; }
 
     //==================================================================================
     // Playback (src/playback)
@@ -149,14 +150,14 @@ public:
     void analyseSelectedTrackLoudness();
     void analysePlaylistLoudness();
     void applyTempoChangeToPlayingSong (double oldRatio, double newRatio);
-    double getSongTempoRatio() const noexcept { return showPlayer.getSongTempoRatio(); }
+    double getSongTempoRatio() const noexcept { return services.showPlayer.getSongTempoRatio(); }
     double getPlaybackStartSeconds() const;
     double getPlaybackEndSeconds() const;
     double computeSetTimeSeconds() const;
     void scanMissingDurations();
     void applyScannedDurations (const std::vector<DurationScanResult>& results);
-    bool isDurationScanRunning() const noexcept { return songAnalysis.isDurationScanRunning(); }
-    SongAnalysis& getSongAnalysis() noexcept { return songAnalysis; }
+    bool isDurationScanRunning() const noexcept { return services.songAnalysis.isDurationScanRunning(); }
+    SongAnalysis& getSongAnalysis() noexcept { return services.songAnalysis; }
     void flipSelectedSongAutoContinue();
     void updateStopButton();
     void updatePauseButton();
@@ -170,13 +171,13 @@ public:
     void seekToPositionBarX (int x, bool chase);
     void updateTimeDisplay();
     double getSectionEndTime (const PlaylistItem& item, int sectionIndex) const;
-    bool isSongPaused() const noexcept { return showPlayer.isPaused(); }
-    double getShifterLatencySeconds() const { return audioEngine.getShifterLatencySeconds(); }
-    int getStatusPollCount() const noexcept { return audioDevices.getStatusPollCount(); }
-    bool isLiveExtendArmed() const noexcept { return show.isLiveExtendArmed(); }
-    juce::String getLiveExtendLabel() const { return show.getLiveExtendLabel(); }
-    bool isPreShowCheckActive() const noexcept { return show.isPreShowCheckActive(); }
-    void setPlayedSongBehaviour (int behaviour) { show.setPlayedSongBehaviour (behaviour); }
+    bool isSongPaused() const noexcept { return services.showPlayer.isPaused(); }
+    double getShifterLatencySeconds() const { return services.audioEngine.getShifterLatencySeconds(); }
+    int getStatusPollCount() const noexcept { return services.audioDevices.getStatusPollCount(); }
+    bool isLiveExtendArmed() const noexcept { return services.show.isLiveExtendArmed(); }
+    juce::String getLiveExtendLabel() const { return services.show.getLiveExtendLabel(); }
+    bool isPreShowCheckActive() const noexcept { return services.show.isPreShowCheckActive(); }
+    void setPlayedSongBehaviour (int behaviour) { services.show.setPlayedSongBehaviour (behaviour); }
     juce::Rectangle<int> getPositionBarArea() const noexcept { return positionStrip.getBarArea(); }
     juce::String getPositionText() const { return positionStrip.getPositionText(); }
     juce::String getLengthText() const { return positionStrip.getLengthText(); }
@@ -199,25 +200,25 @@ public:
     void audioOutputDeviceChanged (int index);
     void outputToggleClicked (int index, bool ticked);
     void handOutputTogglesToAudioThread();   // the ticked toggles become the outputs the callback plays
-    int getNumOutputToggles() const noexcept { return audioDevices.getNumOutputs(); }
-    AudioDeviceService& getAudioDevices() noexcept { return audioDevices; }
+    int getNumOutputToggles() const noexcept { return services.audioDevices.getNumOutputs(); }
+    AudioDeviceService& getAudioDevices() noexcept { return services.audioDevices; }
     double getSongPositionSeconds() const;
-    float getOutputPeakLeft() const noexcept { return audioEngine.getOutputPeakLeft(); }
-    float getOutputPeakRight() const noexcept { return audioEngine.getOutputPeakRight(); }
-    bool isSongLoading() const noexcept { return showPlayer.isLoading(); }
-    double getSongLengthSeconds() const noexcept { return showPlayer.getSongLengthSeconds(); }
-    int getPlayingIndex() const noexcept { return show.getPlayingIndex(); }
-    juce::Array<PlaylistItem>& getPlaylist() noexcept { return setlistModel.getItems(); }
-    SetlistModel& getSetlistModel() noexcept { return setlistModel; }
+    float getOutputPeakLeft() const noexcept { return services.audioEngine.getOutputPeakLeft(); }
+    float getOutputPeakRight() const noexcept { return services.audioEngine.getOutputPeakRight(); }
+    bool isSongLoading() const noexcept { return services.showPlayer.isLoading(); }
+    double getSongLengthSeconds() const noexcept { return services.showPlayer.getSongLengthSeconds(); }
+    int getPlayingIndex() const noexcept { return services.show.getPlayingIndex(); }
+    juce::Array<PlaylistItem>& getPlaylist() noexcept { return services.setlistModel.getItems(); }
+    SetlistModel& getSetlistModel() noexcept { return services.setlistModel; }
     juce::ListBox& getPlaylistBox() noexcept { return setlistPanel.playlistBox; }
-    juce::AudioFormatManager& getFormatManager() noexcept { return showPlayer.getFormatManager(); }
-    void waitForRetiredEngines() { showPlayer.waitForRetiredEngines(); }
+    juce::AudioFormatManager& getFormatManager() noexcept { return services.showPlayer.getFormatManager(); }
+    void waitForRetiredEngines() { services.showPlayer.waitForRetiredEngines(); }
 
     //==================================================================================
     // Settings (src/app)
     void loadApplicationSettings();
     void saveApplicationSettings();
-    const AppSettings& getApplicationSettings() const noexcept { return settingsStore.getSettings(); }
+    const AppSettings& getApplicationSettings() const noexcept { return services.settingsStore.getSettings(); }
 
     //==================================================================================
     // Update check (src/app)
@@ -287,69 +288,44 @@ public:
     void updateVideoButtons();
     //==================================================================================
     // Read-only views used by tests and by the other windows.
-    int getAudioStatus() const noexcept { return audioDevices.getAudioStatus(); }
-    bool isSongPlaying() const noexcept { return showPlayer.isPlaying(); }
+    int getAudioStatus() const noexcept { return services.audioDevices.getAudioStatus(); }
+    bool isSongPlaying() const noexcept { return services.showPlayer.isPlaying(); }
     juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
-    juce::ApplicationProperties& getApplicationProperties() noexcept { return settingsStore.getProperties(); }
+    juce::ApplicationProperties& getApplicationProperties() noexcept { return services.settingsStore.getProperties(); }
     juce::Array<juce::ThreadPool*> getJobPools() noexcept;
-    juce::uint32 nowMs() const { return clock->now(); }
+    juce::uint32 nowMs() const { return services.clock->now(); }
 
 private:
     //==================================================================================
-    // Members in construction order (grouped as the main component's parts are built).
+    // Members in construction order.
 
-    std::shared_ptr<MillisecondClock> clock;
+    // Loudness analysis and the duration scan report to this view (src/playback/
+    // MainComponentAnalysis.cpp), which puts what they report on the controls; it outlives them.
+    std::unique_ptr<SongAnalysis::Listener> songAnalysisView;
 
-    // MIDI: routes, device choices, outputs, channels, learn and recordings
-    SystemMidiBackend midiBackend;
-    MidiManager midi { midiBackend };
+    // The owners that are no views, built before the device opens (the audio callback reads
+    // them from then on) and before the panels that show them.
+    AppServices services;
 
-    // Intermission music: its player is rendered by the show's audio path.
-    IntermissionController intermission;
-
-    // The show's audio path and the song's engines: built before the device opens, since the
-    // audio callback reads them from then on.
-    ShowAudioEngine audioEngine { deviceManager, intermission.getPlayer() };
-    ShowPlayer showPlayer { audioEngine, deviceManager, clock };
-
-    // The settings file and every stored setting; the owners take part in its load and save.
-    SettingsStore settingsStore;
-
-    // External mixer and the venue
-    DazodExternalMixerController mixerController;
-    LiveSpaceVenueLayer venueLayer;
-
-
-    // Update check
-    UpdateChecker updateChecker;
-
-    // Lighting messages, output, OSC sends and recording
-    LightingController lighting;
+    // The setlist's songs, for the code that has not moved to an owner yet.
+    juce::Array<PlaylistItem>& playlist { services.setlistModel.getItems() };
 
     // Owned windows created on demand, and the clear-setlist question
     WindowManager windows;
 
     juce::TooltipWindow tooltipWindow { this, 650 };
 
-    // The setlist, in row order, with its selection and tracked rows. `playlist` names its
-    // songs for the code that has not moved to an owner yet.
-    SetlistModel setlistModel;
-    juce::Array<PlaylistItem>& playlist { setlistModel.getItems() };
-
-    // The show as the performer runs it (after the setlist: it tracks its rows there).
-    ShowController show { showPlayer, audioEngine, intermission.getPlayer(), setlistModel };
     void setlistSelectionChanged (int lastRowSelected) override;
 
     // Media decoding
     juce::AudioThumbnailCache thumbnailCache { 64 };
     juce::ThreadPool waveformPool { 1 };
 
-
     // The header band with its buttons and status pills, and the Pre-Show Check banner
     HeaderBar headerBar;
 
     // The setlist column: the list, its rows, the drop hint and the column's buttons
-    SetlistPanel setlistPanel { setlistModel, setlistShowState() };
+    SetlistPanel setlistPanel { services.setlistModel, setlistShowState() };
 
     // Play, Pause, Stop, the row moves, video and notes, and Live Extend on the stage
     TransportBar transportBar;
@@ -357,63 +333,42 @@ private:
     // The Track and MIDI / OSC Lighting tabs under the transport row
     BottomPanel bottomPanel;
 
-
     // The middle column: the selected song's name, the docked video and the song notes
     MiddlePanel middlePanel;
 
-    // Screen modes and per-song editing state
+    // Screen modes
     bool showMode = false;
-    StartEndEditor startEndEditor { setlistModel, [this] { return showMode; } };
     void wireTimeline();
     bool setlistExpanded = false;
 
-    // Autosave, setlist files and media import; the choosers are the screen's
-    SetlistFiles setlistFiles { setlistModel, *clock, [this] { return getSongMidiRoutes(); } };
+    // The setlist and media choosers are the screen's
     std::unique_ptr<juce::FileChooser> setlistFileChooser, mediaFileChooser;
     void wireSetlistFiles();
 
     juce::uint32 lastPositionRepaintMs = 0;
     juce::Rectangle<int> trackInfoPanelArea;
 
-    // Header and track-info texts
-    PositionStrip positionStrip { setlistModel, startEndEditor };
+    // The position bar with its time labels
+    PositionStrip positionStrip { services.setlistModel, services.startEndEditor };
 
 public:
     // TRACK INFO panel (src/setlist): recomputes the texts and the track tooltips for the
     // selected row. The sample rate and channels follow from a probe off the message thread.
     void updateTrackInfoPanel();
-    const juce::StringArray& getTrackInfoTexts() const noexcept { return trackInfo.getTexts(); }
-    TrackInfoModel& getTrackInfoModel() noexcept { return trackInfo; }
+    const juce::StringArray& getTrackInfoTexts() const noexcept { return services.trackInfo.getTexts(); }
+    TrackInfoModel& getTrackInfoModel() noexcept { return services.trackInfo; }
 
 private:
-    TrackInfoModel trackInfo { setlistModel, showPlayer.getFormatManager() };   // after showPlayer: its probes read its formats
-    TrackInfoPanel trackInfoPanel { trackInfo };
-
-    // Video and presentation
-    PresentationController presentation;
-
-    // Audio outputs
-
-    // Device lists, status and the output mask; after what it hands to the audio thread
-    AudioDeviceService audioDevices { deviceManager, audioEngine.getOutputSelection(), audioEngine.getTestToneRequest() };
+    TrackInfoPanel trackInfoPanel { services.trackInfo };
 
     // The older single-device MIDI choices and the lighting message settings (MidiManager and
     // LightingController hold the values): a page that is never shown; the settings load
     // puts the stored choices on its selectors, which open the devices.
-    LegacyMidiSettingsPage legacyMidiPage { midi, lighting };
+    LegacyMidiSettingsPage legacyMidiPage { services.midi, services.lighting };
 
-
-    // Song level, loudness and limiter
-
-    // Loudness analysis and the duration scan; their threads are joined at shut-down. The
-    // view (src/playback/MainComponentAnalysis.cpp) puts what they report on the controls and
-    // outlives them.
-    std::unique_ptr<SongAnalysis::Listener> songAnalysisView;
-    SongAnalysis songAnalysis { setlistModel };
     void connectSongAnalysis();
 
     DazodLookAndFeel dazodLookAndFeel;
-
 
     //==================================================================================
     // Main-screen controls, layout and painting (src/app)

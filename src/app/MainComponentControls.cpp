@@ -37,8 +37,8 @@ void MainComponent::resetSelectedSongKey()
         return;
 
     playlist.getReference (row).keyShift = 0;
-    if ((showPlayer.isPlaying() || showPlayer.isPaused()) && row == show.getPlayingIndex())
-        audioEngine.getShifter().setKeySemitones (0);
+    if ((services.showPlayer.isPlaying() || services.showPlayer.isPaused()) && row == services.show.getPlayingIndex())
+        services.audioEngine.getShifter().setKeySemitones (0);
     updateStartEndEditButtons();
     commitPlaylistItemEdit (row);
     getPlaylistBox().repaint();

@@ -7,7 +7,7 @@ MainScreenLayoutInput MainComponent::getLayoutInput() const
     in.height = getHeight();
     in.showMode = showMode;
     in.setlistExpanded = setlistExpanded;
-    in.preShowCheckActive = show.isPreShowCheckActive();
+    in.preShowCheckActive = services.show.isPreShowCheckActive();
     in.bottomPanelTab = bottomPanel.getTab();
     in.videoDocked = middlePanel.isHostingVideo();
     const int row = getSelectedRow();

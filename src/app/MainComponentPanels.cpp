@@ -9,15 +9,15 @@ void MainComponent::wireHeaderBar()
     header.settings = [this] { openSettingsWindow(); };
     header.help = [this] { openHelpWindow(); };
     header.showMode = [this] { setShowMode (! showMode); };
-    header.preShowCheck = [this] { setPreShowCheck (! show.isPreShowCheckActive()); };
+    header.preShowCheck = [this] { setPreShowCheck (! services.show.isPreShowCheckActive()); };
     header.intermission = [this] { openIntermissionWindow(); };
 }
 
 void MainComponent::refreshHeaderBar()
 {
-    headerBar.setCaption (setlistFiles.getCurrentSetCaption(),
-                          describeSetTime (setlistModel, songAnalysis.isDurationScanRunning()));
-    headerBar.setAudioStatus (audioDevices.getAudioStatus());
+    headerBar.setCaption (services.setlistFiles.getCurrentSetCaption(),
+                          describeSetTime (setlistModel, services.songAnalysis.isDurationScanRunning()));
+    headerBar.setAudioStatus (services.audioDevices.getAudioStatus());
 }
 
 void MainComponent::wireMiddlePanel()
@@ -49,8 +49,8 @@ void MainComponent::wireMiddlePanel()
 
 SetlistPanel::ShowState MainComponent::setlistShowState()
 {
-    return { [this] { return show.getPlayingIndex(); },
-             [this] { return show.getPlayedSongBehaviour(); },
+    return { [this] { return services.show.getPlayingIndex(); },
+             [this] { return services.show.getPlayedSongBehaviour(); },
              [this] { return showMode; },
              [this] { return setlistExpanded; } };
 }
@@ -71,21 +71,21 @@ void MainComponent::wireTransportBar()
     auto& a = transportBar.actions;
     a.play = [this]
     {
-        if (showPlayer.isPaused())
+        if (services.showPlayer.isPaused())
             togglePauseResume();
         else
             startPlaylistItem(); // the selected row, also while another song plays
     };
     a.pause = [this]
     {
-        if (intermission.isActive())
+        if (services.intermission.isActive())
             toggleIntermissionPause();
         else
             togglePauseResume();
     };
     a.stop = [this]
     {
-        if (! intermission.isActive())
+        if (! services.intermission.isActive())
             stopPlayback();
     };
     a.moveUp = [this]
@@ -101,10 +101,10 @@ void MainComponent::wireTransportBar()
     a.undockVideo = [this] { toggleVideoDocking(); };
     a.songNotes = [this]
     {
-        presentation.setSongNotesShown (! presentation.isSongNotesShown());
-        middlePanel.setSongNotesShown (presentation.isSongNotesShown());
+        services.presentation.setSongNotesShown (! services.presentation.isSongNotesShown());
+        middlePanel.setSongNotesShown (services.presentation.isSongNotesShown());
         updateSongNotesPanel();
-        if (presentation.isSongNotesShown() && ! showPlayer.isPlaying() && ! showPlayer.isPaused())
+        if (services.presentation.isSongNotesShown() && ! services.showPlayer.isPlaying() && ! services.showPlayer.isPaused())
             resetSongNotesScroll();
     };
     a.liveExtend = [this] { toggleLiveExtend(); };
@@ -139,7 +139,7 @@ void MainComponent::wireBottomPanel()
     track.tempoUp = stepSelectedSong ([this] (const PlaylistItem& item) { setSelectedSongTempo (item.tempoPercent + 1); });
     track.resetKeyTempo = [this]
     {
-        if (startEndEditor.isEditing())
+        if (services.startEndEditor.isEditing())
         {
             clearSelectedSongStartEnd();
             return;
@@ -167,7 +167,7 @@ void MainComponent::wireBottomPanel()
     };
     track.limiterToggled = [this] (bool on)
     {
-        audioEngine.getLimiter().enabled = on;
+        services.audioEngine.getLimiter().enabled = on;
         saveApplicationSettings();
     };
 
@@ -181,17 +181,17 @@ void MainComponent::wireBottomPanel()
     panel.maestroShow = [this] { editMaestroShowName(); };
     panel.midiDestinationChanged = [this]
     {
-        if (! audioDevices.isRefreshingDeviceLists())
+        if (! services.audioDevices.isRefreshingDeviceLists())
             updateMidiEventHints();
     };
     panel.lightingRouteChanged = [this] { lightingRouteChanged(); };
     panel.lightingModeChanged = [this] { lightingModeChanged(); };
     panel.recordFromChosen = [this] (int index)
     {
-        const auto& inputs = midi.getRoutes().inputs;
+        const auto& inputs = services.midi.getRoutes().inputs;
         if (juce::isPositiveAndBelow (index, (int) inputs.size()))
         {
-            lighting.setRecordingInputRouteId (inputs[(size_t) index].id);
+            services.lighting.setRecordingInputRouteId (inputs[(size_t) index].id);
             saveApplicationSettings();
         }
     };

@@ -4,20 +4,20 @@
 // are only taken at start-up; the controls show what was loaded.
 void MainComponent::wireSettingsStore()
 {
-    settingsStore.listMidiDevices = [this] { return midi.getDeviceLists(); };
+    services.settingsStore.listMidiDevices = [this] { return services.midi.getDeviceLists(); };
 
-    settingsStore.addOwner (mixerController, true);
-    settingsStore.addOwner (midi);
-    settingsStore.addOwner (lighting);
-    settingsStore.addOwner (presentation);
-    settingsStore.addOwner (audioEngine);
-    settingsStore.addOwner (show);
-    settingsStore.addParticipant ({ {}, [this] (AppSettings& s) { audioDevices.storeSettings (s); } });
+    services.settingsStore.addOwner (services.mixerController, true);
+    services.settingsStore.addOwner (services.midi);
+    services.settingsStore.addOwner (services.lighting);
+    services.settingsStore.addOwner (services.presentation);
+    services.settingsStore.addOwner (services.audioEngine);
+    services.settingsStore.addOwner (services.show);
+    services.settingsStore.addParticipant ({ {}, [this] (AppSettings& s) { services.audioDevices.storeSettings (s); } });
 
-    settingsStore.addParticipant ({ [this] (const AppSettings& s) { legacyMidiPage.showSettings (s); }, {}, true });
-    settingsStore.addParticipant ({ [this] (const AppSettings& s)
+    services.settingsStore.addParticipant ({ [this] (const AppSettings& s) { legacyMidiPage.showSettings (s); }, {}, true });
+    services.settingsStore.addParticipant ({ [this] (const AppSettings& s)
                                     { bottomPanel.track.peakSafeLimiterToggle.setToggleState (s.peakSafeLimiterEnabled, juce::dontSendNotification); },
                                     {}, true });
 
-    settingsStore.configure();
+    services.settingsStore.configure();
 }

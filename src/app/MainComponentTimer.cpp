@@ -11,29 +11,29 @@ void MainComponent::timerCallback()
 {
     setlistPanel.setDropHintShown (playlist.isEmpty());
 
-    const auto now = clock->now();
+    const auto now = services.clock->now();
 
-    intermission.tick (now);
+    services.intermission.tick (now);
 
-    if (! songAnalysis.isDurationScanRunning() && hasItemsNeedingDurationScan())
+    if (! services.songAnalysis.isDurationScanRunning() && hasItemsNeedingDurationScan())
         scanMissingDurations();
 
-    setlistFiles.tick (now);
+    services.setlistFiles.tick (now);
 
-    if (audioDevices.isStatusPollDue (now))
+    if (services.audioDevices.isStatusPollDue (now))
         pollStatus (now);
 
-    if (! showPlayer.isPlaying())
+    if (! services.showPlayer.isPlaying())
         return;
 
-    showPlayer.followPlayingEngine (now);
+    services.showPlayer.followPlayingEngine (now);
 
     updateTimeDisplay();
     updateLyricsAutoScroll();
     updateLyricsPresentation();
 
     // Live Extend, section cues and the song's end; after the end the position bar waits.
-    if (! show.tick (positionStrip.isSeekDragging()))
+    if (! services.show.tick (positionStrip.isSeekDragging()))
         return;
 
     if (millisecondsSince (now, lastPositionRepaintMs) >= framePeriodMs)
@@ -46,12 +46,12 @@ void MainComponent::timerCallback()
 void MainComponent::pollStatus (juce::uint32 now)
 {
     // The pills repaint when what they show changed.
-    audioDevices.pollStatus (now);
-    headerBar.setAudioStatus (audioDevices.getAudioStatus());
-    headerBar.setMidiStatus (midi.getOverallRouteStatus());
+    services.audioDevices.pollStatus (now);
+    headerBar.setAudioStatus (services.audioDevices.getAudioStatus());
+    headerBar.setMidiStatus (services.midi.getOverallRouteStatus());
 
-    if (! showPlayer.isPlaying() && ! intermission.getPlayer().isActive())
-        audioEngine.clearMeters();
+    if (! services.showPlayer.isPlaying() && ! services.intermission.getPlayer().isActive())
+        services.audioEngine.clearMeters();
 
     if (trackInfoPanelArea.getWidth() > 0 && trackInfoPanelArea.getHeight() > 0)
         repaint (trackInfoPanelArea);

@@ -23,7 +23,7 @@ MainComponent::SettingsPanel::SettingsPanel (MainComponent& ownerToUse)
     : owner (ownerToUse)
 {
     addAndMakeVisible (tabs);
-    tabs.addTab ("Audio", tabColour, new AudioSettingsPage (owner.audioDevices), true);
+    tabs.addTab ("Audio", tabColour, new AudioSettingsPage (owner.services.audioDevices), true);
 }
 
 void MainComponent::SettingsPanel::paint (juce::Graphics& g)

@@ -21,8 +21,8 @@ void MainComponent::connectSongAnalysis()
 
         void songAutoLevelled (int row) override
         {
-            if (row == main.show.getPlayingIndex())
-                main.audioEngine.setSongGainLinear (songGainLinearFor (main.playlist.getReference (row).gainDb));
+            if (row == main.services.show.getPlayingIndex())
+                main.services.audioEngine.setSongGainLinear (songGainLinearFor (main.playlist.getReference (row).gainDb));
         }
 
         // The new gain goes through the Volume slider's own change step, as if the user had set
@@ -62,13 +62,13 @@ void MainComponent::connectSongAnalysis()
 
         void durationsScanned (const std::vector<DurationScanResult>& results) override
         {
-            if (main.show.isPreShowCheckActive())
-                applyDurationScanResults (main.show.getPreShowCheckCopy(), results);
+            if (main.services.show.isPreShowCheckActive())
+                applyDurationScanResults (main.services.show.getPreShowCheckCopy(), results);
         }
 
         void durationScanFinished() override
         {
-            if (main.startEndEditor.isEditing())
+            if (main.services.startEndEditor.isEditing())
             {
                 main.updateStartEndEditButtons();
                 main.repaint (main.getPositionBarArea());
@@ -79,5 +79,5 @@ void MainComponent::connectSongAnalysis()
     };
 
     songAnalysisView = std::make_unique<View> (*this);
-    songAnalysis.addListener (songAnalysisView.get());
+    services.songAnalysis.addListener (songAnalysisView.get());
 }

@@ -2,7 +2,7 @@
 
 void MainComponent::prepareToPlay (int samplesPerBlockExpected, double sampleRate)
 {
-    audioEngine.prepareToPlay (samplesPerBlockExpected, sampleRate);
+    services.audioEngine.prepareToPlay (samplesPerBlockExpected, sampleRate);
 
     // A device that opened without toggles (none was open at construction) gets them, built
     // on the message thread; later device changes rebuild them through the device controls.
@@ -10,6 +10,6 @@ void MainComponent::prepareToPlay (int samplesPerBlockExpected, double sampleRat
     juce::MessageManager::callAsync ([weakThis]
     {
         if (auto* self = weakThis.get())
-            self->audioDevices.rebuildOutputChannelsIfMissing();
+            self->services.audioDevices.rebuildOutputChannelsIfMissing();
     });
 }

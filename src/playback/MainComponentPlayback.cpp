@@ -5,7 +5,7 @@
 // The show controller reaches the setlist, the screen and the other subsystems through these.
 void MainComponent::wireShowController()
 {
-    auto& h = show.hooks;
+    auto& h = services.show.hooks;
     h.selectRowAndReveal = [this] (int row) { getPlaylistBox().selectRow (row, true, true); };
     h.selectRowAndRefresh = [this] (int row) { selectRowAndRefresh (getPlaylistBox(), row); };
     h.deselectAllRows = [this] { getPlaylistBox().deselectAllRows(); };
@@ -21,7 +21,7 @@ void MainComponent::wireShowController()
     h.releaseRouteMidiOutputs = [this] (bool allNotesOff) { releaseRouteMidiOutputs (allNotesOff); };
     h.markRouteEventsSentBefore = [this] (PlaylistItem& item, double mediaSeconds)
     {
-        const juce::ScopedLock sl (midi.getOutputLock());
+        const juce::ScopedLock sl (services.midi.getOutputLock());
         markRouteEventsSentBefore (item, mediaSeconds);
     };
     h.sendSongStartToOutsideEquipment = [this] (const PlaylistItem& item) { sendSongStartToOutsideEquipment (item); };
@@ -33,29 +33,29 @@ void MainComponent::wireShowController()
     h.toggleLightingBlackout = [this] { toggleLightingBlackout(); };
     h.stopLightingRecordingIfActive = [this]
     {
-        if (lighting.isRecordingActive())
+        if (services.lighting.isRecordingActive())
             stopLightingRecording();
     };
     h.finishRecordingsAtStop = [this]
     {
-        const bool recordingWasRunning = midi.isCcRecordingActive() || midi.isNoteRecordingActive();
+        const bool recordingWasRunning = services.midi.isCcRecordingActive() || services.midi.isNoteRecordingActive();
         finishRecordingsAtStop();
         return recordingWasRunning;
     };
     h.finishNoteRecordingAtCheckEnd = [this] { finishNoteRecordingAtCheckEnd(); };
-    h.isCcRecording = [this] { return midi.isCcRecordingActive(); };
+    h.isCcRecording = [this] { return services.midi.isCcRecordingActive(); };
     h.muteEffectsForSong = [this] (const PlaylistItem& item) { muteFlow8EffectsForSong (item); };
 
     h.loadSongNotesEditor = [this] { loadSongNotesEditor(); };
     h.songChosen = [this]
     {
-        presentation.clearHidden();
+        services.presentation.clearHidden();
         updateVideoButtons();
         resetSongNotesScroll();
     };
     h.restoreScreenAfterStop = [this]
     {
-        presentation.clearHidden();
+        services.presentation.clearHidden();
         updateVideoButtons();
         closeVideoAndLyricsPresentation();
         setVisible (true);
@@ -66,7 +66,7 @@ void MainComponent::wireShowController()
     h.updateTrackInfoPanel = [this] { updateTrackInfoPanel(); };
     h.updateStartEndEditButtons = [this] { updateStartEndEditButtons(); };
 
-    show.addListener (this);
+    services.show.addListener (this);
 }
 
 void MainComponent::songGainShown (double gainDb) { bottomPanel.track.songGainSlider.setValue (gainDb, juce::dontSendNotification); }
@@ -85,17 +85,17 @@ void MainComponent::positionJumped()
 
 void MainComponent::liveExtendChanged()
 {
-    transportBar.showLiveExtendLabel (show.getLiveExtendLabel());
+    transportBar.showLiveExtendLabel (services.show.getLiveExtendLabel());
 }
 
 void MainComponent::preShowCheckChanged()
 {
-    headerBar.setPreShowCheckActive (show.isPreShowCheckActive());
+    headerBar.setPreShowCheckActive (services.show.isPreShowCheckActive());
 }
 
 void MainComponent::songLengthChanged()
 {
-    positionStrip.setLengthText (PlaybackTimes::formatMinutesSeconds (showPlayer.getSongLengthSeconds()));
+    positionStrip.setLengthText (PlaybackTimes::formatMinutesSeconds (services.showPlayer.getSongLengthSeconds()));
     repaint (getPositionBarArea());
 }
 

@@ -8,26 +8,26 @@ double MainComponent::getSectionEndTime (const PlaylistItem& item, int sectionIn
 
 void MainComponent::seekToPositionBarX (int x, bool chase)
 {
-    if (showPlayer.getSongLengthSeconds() <= 0.0 || getPositionBarArea().getWidth() < 1)
+    if (services.showPlayer.getSongLengthSeconds() <= 0.0 || getPositionBarArea().getWidth() < 1)
         return;
 
     const auto bar = getPositionBarArea();
     const double f = (double) (juce::jlimit (bar.getX(), bar.getRight(), x) - bar.getX()) / bar.getWidth();
 
-    double start = 0.0, end = showPlayer.getSongLengthSeconds();
-    if (showMode && show.hasPlayingRow())
+    double start = 0.0, end = services.showPlayer.getSongLengthSeconds();
+    if (showMode && services.show.hasPlayingRow())
     {
         start = getPlaybackStartSeconds();
         end = getPlaybackEndSeconds();
     }
     const double p = std::max (end - start, 0.0) * f + start;
 
-    showPlayer.seekToPlayedSeconds (p, chase);
+    services.showPlayer.seekToPlayedSeconds (p, chase);
 
-    if (chase && show.hasPlayingRow() && (showPlayer.isPlaying() || showPlayer.isPaused()))
+    if (chase && services.show.hasPlayingRow() && (services.showPlayer.isPlaying() || services.showPlayer.isPaused()))
     {
-        chaseMidiStateAtPosition (show.getPlayingIndex(), std::max (showPlayer.getSongTempoRatio(), 0.0001) * p);
-        if (showPlayer.isPaused())
+        chaseMidiStateAtPosition (services.show.getPlayingIndex(), std::max (services.showPlayer.getSongTempoRatio(), 0.0001) * p);
+        if (services.showPlayer.isPaused())
             setHeldRouteNotes (false);
     }
 
@@ -37,8 +37,8 @@ void MainComponent::seekToPositionBarX (int x, bool chase)
 
 void MainComponent::updateTimeDisplay()
 {
-    double a = showPlayer.getPlayhead().playedSeconds, b = showPlayer.getSongLengthSeconds();
-    if (showMode && show.hasPlayingRow())
+    double a = services.showPlayer.getPlayhead().playedSeconds, b = services.showPlayer.getSongLengthSeconds();
+    if (showMode && services.show.hasPlayingRow())
     {
         const double start = getPlaybackStartSeconds();
         const double end = getPlaybackEndSeconds();

@@ -2,15 +2,15 @@
 
 void MainComponent::updatePauseButton()
 {
-    const bool intermissionActive = intermission.getPlayer().isActive();
-    const bool resume = showPlayer.isPaused() || (intermissionActive && intermission.getPlayer().isPaused());
-    transportBar.showPauseState (resume, showPlayer.isPlaying() || showPlayer.isPaused()
-                                             || (intermissionActive && ! intermission.getPlayer().isFadingOut()));
+    const bool intermissionActive = services.intermission.getPlayer().isActive();
+    const bool resume = services.showPlayer.isPaused() || (intermissionActive && services.intermission.getPlayer().isPaused());
+    transportBar.showPauseState (resume, services.showPlayer.isPlaying() || services.showPlayer.isPaused()
+                                             || (intermissionActive && ! services.intermission.getPlayer().isFadingOut()));
 }
 
 void MainComponent::updateStopButton()
 {
-    transportBar.showStopState (intermission.getPlayer().isActive());
+    transportBar.showStopState (services.intermission.getPlayer().isActive());
 }
 
 void MainComponent::updateAfterSongButton()

@@ -12,7 +12,7 @@ void MainComponent::setlistSelectionChanged (int lastRowSelected)
         updateMidiEventHints();
         bottomPanel.midiLighting.lightingCueField.setText (juce::String (item.lightingCue), false);
         bottomPanel.midiLighting.lightingModeSelector.setSelectedId (item.lightingMode ? 2 : 1, juce::dontSendNotification);
-        if (item.lightingMode && ! lighting.isRecordingActive())
+        if (item.lightingMode && ! services.lighting.isRecordingActive())
             readLightingAutomationFile (item);
         bottomPanel.track.songGainSlider.setValue (item.gainDb, juce::dontSendNotification);
         middlePanel.selectedSongLabel.setText (item.getDisplayName(), juce::dontSendNotification);
@@ -23,7 +23,7 @@ void MainComponent::setlistSelectionChanged (int lastRowSelected)
         bottomPanel.midiLighting.programChangeField.clear();
     }
 
-    startEndEditor.selectionChanged (inside ? lastRowSelected : -1);
+    services.startEndEditor.selectionChanged (inside ? lastRowSelected : -1);
 
     updateStartEndEditButtons();
     updateSongColourButton();

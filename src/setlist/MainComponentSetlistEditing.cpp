@@ -62,7 +62,7 @@ void MainComponent::updateSongColourButton()
 void MainComponent::movePlaylistItem (int fromRow, int toRow)
 {
     // Everything that names a song by its row follows the song; the playing song keeps playing.
-    if (! setlistModel.moveRow (fromRow, toRow))
+    if (! services.setlistModel.moveRow (fromRow, toRow))
         return;
 
     getPlaylistBox().updateContent();
@@ -71,7 +71,7 @@ void MainComponent::movePlaylistItem (int fromRow, int toRow)
     markPlaylistChanged (false);
 
     // A loaded saved setlist of the same length follows the new order.
-    setlistFiles.followReorderedSet();
+    services.setlistFiles.followReorderedSet();
 }
 
 void MainComponent::removeSelectedPlaylistItem()
@@ -84,9 +84,9 @@ void MainComponent::removeSelectedPlaylistItem()
 
     // Stopping may itself take out the played row: the song to remove is found again.
     int removedAt = row;
-    if (showPlayer.isBusy())
+    if (services.showPlayer.isBusy())
     {
-        const int playedRow = show.getPlayingIndex();
+        const int playedRow = services.show.getPlayingIndex();
         const int rowsBefore = playlist.size();
         stopPlayback();
         if (playlist.size() == rowsBefore - 1)
@@ -96,7 +96,7 @@ void MainComponent::removeSelectedPlaylistItem()
         }
     }
 
-    setlistModel.removeRow (row);   // the tracked rows follow their songs
+    services.setlistModel.removeRow (row);   // the tracked rows follow their songs
 
     getPlaylistBox().updateContent();
     if (! playlist.isEmpty())
@@ -109,7 +109,7 @@ void MainComponent::removeSelectedPlaylistItem()
         bottomPanel.midiLighting.programChangeField.clear();
         bottomPanel.midiLighting.lightingCueField.clear();
         middlePanel.selectedSongLabel.setText ({}, juce::dontSendNotification);
-        setlistFiles.forgetLoadedSetlist();
+        services.setlistFiles.forgetLoadedSetlist();
     }
 
     getPlaylistBox().repaint();
@@ -125,10 +125,10 @@ void MainComponent::removeSelectedPlaylistItem()
 void MainComponent::clearPlaylist()
 {
     stopPlayback();
-    setlistModel.clear();   // forgets the playing, cue and edited rows
+    services.setlistModel.clear();   // forgets the playing, cue and edited rows
 
-    setlistFiles.forgetSaveTarget();
-    setlistFiles.forgetLoadedSetlist();
+    services.setlistFiles.forgetSaveTarget();
+    services.setlistFiles.forgetLoadedSetlist();
     refreshHeaderBar();
 
     getPlaylistBox().updateContent();
@@ -138,8 +138,8 @@ void MainComponent::clearPlaylist()
     middlePanel.selectedSongLabel.setText ({}, juce::dontSendNotification);
 
     positionStrip.setTimes ("0:00", "0:00");
-    showPlayer.setPlayedSeconds (0.0);
-    showPlayer.setSongLengthSeconds (0.0);
+    services.showPlayer.setPlayedSeconds (0.0);
+    services.showPlayer.setSongLengthSeconds (0.0);
 
     markPlaylistChanged (false);
     repaint();

@@ -4,13 +4,13 @@
 // The owner of the setlist files reports back here; the screen updates its controls.
 void MainComponent::wireSetlistFiles()
 {
-    setlistFiles.onReplacingSet = [this]
+    services.setlistFiles.onReplacingSet = [this]
     {
-        if (showPlayer.isPlaying() || showPlayer.isPaused())
+        if (services.showPlayer.isPlaying() || services.showPlayer.isPaused())
             stopPlayback();
-        show.setPlayingIndex (-1);
+        services.show.setPlayingIndex (-1);
     };
-    setlistFiles.onSetLoaded = [this] (int rowToSelect)
+    services.setlistFiles.onSetLoaded = [this] (int rowToSelect)
     {
         refreshHeaderBar();
         getPlaylistBox().updateContent();
@@ -23,22 +23,22 @@ void MainComponent::wireSetlistFiles()
         updateTrackInfoPanel();
         updateSongNotesPanel();
     };
-    setlistFiles.onImportChangedRows = [this]
+    services.setlistFiles.onImportChangedRows = [this]
     {
         getPlaylistBox().updateContent();
         scanMissingDurations();
         refreshHeaderBar();
     };
-    setlistFiles.onCaptionChanged = [this] { refreshHeaderBar(); };
-    setlistFiles.onSaveStateChanged = [this]
+    services.setlistFiles.onCaptionChanged = [this] { refreshHeaderBar(); };
+    services.setlistFiles.onSaveStateChanged = [this]
     {
-        setlistPanel.showSaving (setlistFiles.isSaveInProgress());
+        setlistPanel.showSaving (services.setlistFiles.isSaveInProgress());
     };
-    setlistFiles.onSongLibraryEntries = [this] (int firstRow, int count, bool addMissing)
+    services.setlistFiles.onSongLibraryEntries = [this] (int firstRow, int count, bool addMissing)
     {
         updateSongLibraryEntry (firstRow, count, addMissing);
     };
-    setlistFiles.onProblem = [] (const juce::String& title, const juce::String& message)
+    services.setlistFiles.onProblem = [] (const juce::String& title, const juce::String& message)
     {
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
     };

@@ -2,8 +2,8 @@
 
 void MainComponent::updateTrackInfoPanel()
 {
-    trackInfo.update();
+    services.trackInfo.update();
     trackInfoPanel.refresh();
-    middlePanel.selectedSongLabel.setTooltip (trackInfo.getSelectedSongTooltip());
+    middlePanel.selectedSongLabel.setTooltip (services.trackInfo.getSelectedSongTooltip());
     repaint (trackInfoPanelArea);
 }

@@ -9,7 +9,7 @@ void MainComponent::updateStartEndEditButtons()
     const int row = getSelectedRow();
     const bool valid = row >= 0;
     const auto* item = valid ? &playlist.getReference (row) : nullptr;
-    const bool editing = startEndEditor.isEditing() && valid;
+    const bool editing = services.startEndEditor.isEditing() && valid;
 
     const auto s = MarkerRules::adjustmentButtonStates (valid, valid ? item->keyShift : 0,
                                                         valid ? item->tempoPercent : 100, editing);
@@ -34,46 +34,46 @@ void MainComponent::updateStartEndEditButtons()
     bottomPanel.track.resetKeyTempoButton.setTooltip (s.resetTooltip);
 
     if (editing)
-        startEndEditor.followSelection (row);
+        services.startEndEditor.followSelection (row);
 }
 
 void MainComponent::wireTimeline()
 {
-    startEndEditor.onSelectSongFirst = []
+    services.startEndEditor.onSelectSongFirst = []
     {
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Start / End Points",
                                                 "Select a song first.");
     };
-    startEndEditor.onDurationNeeded = [this] { scanMissingDurations(); };
-    startEndEditor.onSongEdited = [this] (int row) { commitPlaylistItemEdit (row); };
-    startEndEditor.onTimesChanged = [this] (bool setTimeChanged)
+    services.startEndEditor.onDurationNeeded = [this] { scanMissingDurations(); };
+    services.startEndEditor.onSongEdited = [this] (int row) { commitPlaylistItemEdit (row); };
+    services.startEndEditor.onTimesChanged = [this] (bool setTimeChanged)
     {
         if (setTimeChanged)
             refreshHeaderBar();
         updateTimeDisplay();
     };
-    startEndEditor.onEditingChanged = [this]
+    services.startEndEditor.onEditingChanged = [this]
     {
         updateStartEndEditButtons();
         bottomPanel.track.repaintPerformanceAdjustments();
     };
-    startEndEditor.onSectionMoved = [this] (int row)
+    services.startEndEditor.onSectionMoved = [this] (int row)
     {
-        if (show.isLiveExtendArmed() && row == show.getPlayingIndex())
+        if (services.show.isLiveExtendArmed() && row == services.show.getPlayingIndex())
             resetLiveExtend();
     };
-    startEndEditor.onMarkersChanged = [this] { repaint (getPositionBarArea()); };
+    services.startEndEditor.onMarkersChanged = [this] { repaint (getPositionBarArea()); };
 
     positionStrip.isShowMode = [this] { return showMode; };
     positionStrip.getPlayhead = [this]
     {
         PositionStrip::Playhead playhead;
-        playhead.positionSeconds = showPlayer.getPlayedSeconds();
-        playhead.lengthSeconds = showPlayer.getSongLengthSeconds();
-        playhead.tempoRatio = showPlayer.getSongTempoRatio();
+        playhead.positionSeconds = services.showPlayer.getPlayedSeconds();
+        playhead.lengthSeconds = services.showPlayer.getSongLengthSeconds();
+        playhead.tempoRatio = services.showPlayer.getSongTempoRatio();
         playhead.playStartSeconds = getPlaybackStartSeconds();
         playhead.playEndSeconds = getPlaybackEndSeconds();
-        playhead.playingRow = show.getPlayingIndex();
+        playhead.playingRow = services.show.getPlayingIndex();
         return playhead;
     };
     positionStrip.onSeek = [this] (int x, bool chase) { seekToPositionBarX (x, chase); };

@@ -11,8 +11,8 @@ class MainScreenTestAccess
 public:
     explicit MainScreenTestAccess (MainComponent& c) : main (c) {}
 
-    bool isVideoEngineActive() const { return main.showPlayer.isVideoEngineActive(); }
-    bool isCdgFollowMode() const { return main.showPlayer.isCdgFollowMode(); }
+    bool isVideoEngineActive() const { return main.services.showPlayer.isVideoEngineActive(); }
+    bool isCdgFollowMode() const { return main.services.showPlayer.isCdgFollowMode(); }
 
     void loadSetlist (const juce::Array<juce::File>& files)
     {
@@ -45,25 +45,25 @@ public:
         }
 
         main.getPlaylistBox().selectRow (row);
-        main.show.setPlayingIndex (row);
-        main.showPlayer.setPlayingFlag (true);
-        main.showPlayer.setSongLengthSeconds (main.playlist[row].durationSeconds);
-        main.showPlayer.setPlayedSeconds (main.showPlayer.getSongLengthSeconds() * 0.37);
-        main.audioEngine.setOutputPeaks (0.5f, 0.9f);
-        main.trackInfo.texts = { main.playlist[row].displayName, "Audio (WAV)", "44100 Hz", "2",
+        main.services.show.setPlayingIndex (row);
+        main.services.showPlayer.setPlayingFlag (true);
+        main.services.showPlayer.setSongLengthSeconds (main.playlist[row].durationSeconds);
+        main.services.showPlayer.setPlayedSeconds (main.services.showPlayer.getSongLengthSeconds() * 0.37);
+        main.services.audioEngine.setOutputPeaks (0.5f, 0.9f);
+        main.services.trackInfo.texts = { main.playlist[row].displayName, "Audio (WAV)", "44100 Hz", "2",
                                 "-14.2 LUFS", "Keys\tPC 12\nLights\tPC 4", "Single Cue 7" };
         main.getSetlistFiles().setCurrentSetName ("Friday Show");
-        main.audioDevices.audioStatus = 1;
+        main.services.audioDevices.audioStatus = 1;
         main.refreshHeaderBar();
         main.updateTimeDisplay();
     }
 
     void setPeaks (float left, float right)
     {
-        main.audioEngine.setOutputPeaks (left, right);
+        main.services.audioEngine.setOutputPeaks (left, right);
     }
 
-    void setPosition (double seconds) { main.showPlayer.setPlayedSeconds (seconds); }
+    void setPosition (double seconds) { main.services.showPlayer.setPlayedSeconds (seconds); }
     void setShowMode (bool on) { main.showMode = on; main.middlePanel.setShowMode (on); main.resized(); }
 
     // The regions the main timer repaints every frame while a song plays.
@@ -74,13 +74,13 @@ public:
     // The track tooltips, and a bounded wait until every format probe has reported back.
     juce::String trackInfoTooltip() const { return main.trackInfoPanel.getTooltipLabel().getTooltip(); }
     juce::String selectedSongTooltip() const { return main.middlePanel.selectedSongLabel.getTooltip(); }
-    std::vector<NamedMidiRoute>& namedRoutes (int kind) { return main.midi.getRoutes().forKind (kind); }
+    std::vector<NamedMidiRoute>& namedRoutes (int kind) { return main.services.midi.getRoutes().forKind (kind); }
     bool waitForTrackInfoProbes()
     {
-        for (int i = 0; i < 2000 && main.trackInfo.getNumProbesQueued() > 0; ++i)
+        for (int i = 0; i < 2000 && main.services.trackInfo.getNumProbesQueued() > 0; ++i)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-        return main.trackInfo.getNumProbesQueued() == 0;
+        return main.services.trackInfo.getNumProbesQueued() == 0;
     }
 
     void selectTab (int tab) { (tab == 0 ? main.bottomPanel.trackTabButton : main.bottomPanel.midiLightingTabButton).onClick(); }
@@ -90,20 +90,20 @@ public:
     juce::String listenChannelFieldText() const { return main.legacyMidiPage.remoteListenChannelField.getText(); }
     int lightingTypeItem() const { return main.legacyMidiPage.lightingTypeSelector.getSelectedId(); }
     bool limiterToggleOn() const { return main.bottomPanel.track.peakSafeLimiterToggle.getToggleState(); }
-    bool limiterEnabled() const { return main.audioEngine.getLimiter().enabled.load(); }
+    bool limiterEnabled() const { return main.services.audioEngine.getLimiter().enabled.load(); }
     int midiInputItem() const { return main.legacyMidiPage.midiInputSelector.getSelectedId(); }
     void typeMidiChannel (const juce::String& text) { main.legacyMidiPage.dazodMidiChannelField.setText (text, true); }
     // Controls and the values they set
     juce::TextEditor& lightingChannelField() { return main.legacyMidiPage.lightingChannelField; }
     juce::TextEditor& ccNumberField() { return main.legacyMidiPage.ccNumberField; }
-    int lightingMidiChannel() const { return main.lighting.getMidiChannel(); }
-    int lightingCCNumber() const { return main.lighting.getCcNumber(); }
+    int lightingMidiChannel() const { return main.services.lighting.getMidiChannel(); }
+    int lightingCCNumber() const { return main.services.lighting.getCcNumber(); }
     juce::Button& midiLightingTabButton() { return main.bottomPanel.midiLightingTabButton; }
     juce::Button& afterSongButton() { return main.bottomPanel.track.afterSongButton; }
     juce::Button& keyResetButton() { return main.bottomPanel.track.keyResetButton; }
     juce::Component& songGainSlider() { return main.bottomPanel.track.songGainSlider; }
     juce::Component& setLightingButton() { return main.bottomPanel.midiLighting.setLightingButton; }
-    bool testToneActive() const { return main.audioDevices.isTestToneRequested(); }
+    bool testToneActive() const { return main.services.audioDevices.isTestToneRequested(); }
     juce::Array<PlaylistItem>& playlist() { return main.playlist; }
     int selectedRow() const { return main.getSelectedRow(); }
 
@@ -113,7 +113,7 @@ public:
     juce::AlertWindow* clearConfirmation() { return main.windows.getClearSetlistQuestion(); }
     juce::Label& selectedSongLabel() { return main.middlePanel.selectedSongLabel; }
     juce::TextEditor& lightingCueField() { return main.bottomPanel.midiLighting.lightingCueField; }
-    void setPlayingIndex (int row) { main.show.setPlayingIndex (row); }
+    void setPlayingIndex (int row) { main.services.show.setPlayingIndex (row); }
 
     // Start / End editing: the per-song adjustment buttons and the marker moves on the position bar
     IconTextButton& keyDownButton() { return main.bottomPanel.track.keyDownButton; }
@@ -125,21 +125,21 @@ public:
     IconTextButton& resetKeyTempoButton() { return main.bottomPanel.track.resetKeyTempoButton; }
     IconTextButton& startEndButton() { return main.bottomPanel.track.startEndButton; }
     void openStartEndPoints() { main.openStartEndPoints(); }
-    bool startEndEditing() const { return main.startEndEditor.isEditing(); }
-    int startEndEditingRow() const { return main.startEndEditor.getEditingRow(); }
-    void selectSection (int row, int index) { main.startEndEditor.selectSection (row, index); }
-    int selectedSectionRow() const { return main.startEndEditor.getSelectedSectionRow(); }
-    int selectedSection() const { return main.startEndEditor.getSelectedSection(); }
-    void dragTrimMarker (int which, int x, bool commit) { main.startEndEditor.grabTrimMarker (which); main.dragStartEndMarker (x, commit); }
-    void dragSection (int index, int x, bool commit) { main.startEndEditor.grabSection (index); main.dragSectionMarker (x, commit); }
-    void armLiveExtend (int row, int section) { main.show.armLiveExtend (row, section); }
-    bool liveExtendArmed() const { return main.show.isLiveExtendArmed(); }
+    bool startEndEditing() const { return main.services.startEndEditor.isEditing(); }
+    int startEndEditingRow() const { return main.services.startEndEditor.getEditingRow(); }
+    void selectSection (int row, int index) { main.services.startEndEditor.selectSection (row, index); }
+    int selectedSectionRow() const { return main.services.startEndEditor.getSelectedSectionRow(); }
+    int selectedSection() const { return main.services.startEndEditor.getSelectedSection(); }
+    void dragTrimMarker (int which, int x, bool commit) { main.services.startEndEditor.grabTrimMarker (which); main.dragStartEndMarker (x, commit); }
+    void dragSection (int index, int x, bool commit) { main.services.startEndEditor.grabSection (index); main.dragSectionMarker (x, commit); }
+    void armLiveExtend (int row, int section) { main.services.show.armLiveExtend (row, section); }
+    bool liveExtendArmed() const { return main.services.show.isLiveExtendArmed(); }
     bool autosavePending() const { return main.isPlaylistAutosavePending(); }
 
     // Playback state the start, pause and seeks hand over
-    bool performanceEqActive() const { return main.audioEngine.isPerformanceEqActive(); }
-    double pendingTransportSeek() const { return main.showPlayer.getPendingTransportSeek(); }
-    void handSeekToAudioThread (double playedSeconds) { main.showPlayer.handSeekToAudioThread (playedSeconds); }
+    bool performanceEqActive() const { return main.services.audioEngine.isPerformanceEqActive(); }
+    double pendingTransportSeek() const { return main.services.showPlayer.getPendingTransportSeek(); }
+    void handSeekToAudioThread (double playedSeconds) { main.services.showPlayer.handSeekToAudioThread (playedSeconds); }
 
     // The controls whose visibility the mode switch sets, by name.
     std::vector<std::pair<juce::String, juce::Component*>> modeControls()
@@ -179,7 +179,7 @@ public:
     juce::Button& analysePlaylistButton() { return main.bottomPanel.track.analysePlaylistButton; }
     juce::Label& measuredLufsLabel() { return main.bottomPanel.track.measuredLufsLabel; }
     juce::Slider& volumeSlider() { return main.bottomPanel.track.songGainSlider; }
-    float songGainLinear() const { return main.audioEngine.getSongGainLinear(); }
+    float songGainLinear() const { return main.services.audioEngine.getSongGainLinear(); }
 
 private:
     MainComponent& main;

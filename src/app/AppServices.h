@@ -1,0 +1,89 @@
+#pragma once
+
+#include "app/AudioDeviceService.h"
+#include "common/JuceHeaders.h"
+#include "common/MillisecondClock.h"
+#include "app/SettingsStore.h"
+#include "app/UpdateChecker.h"
+#include "intermission/IntermissionController.h"
+#include "lighting/LightingController.h"
+#include "lyrics/PresentationController.h"
+#include "midi/MidiBackend.h"
+#include "midi/MidiManager.h"
+#include "mixerlink/DazodExternalMixerController.h"
+#include "playback/ShowAudioEngine.h"
+#include "playback/ShowController.h"
+#include "playback/ShowPlayer.h"
+#include "playback/SongAnalysis.h"
+#include "setlist/SetlistFiles.h"
+#include "setlist/SetlistModel.h"
+#include "setlist/TrackInfoModel.h"
+#include "timeline/StartEndEditor.h"
+#include "venue/LiveSpaceVenueLayer.h"
+
+#include <functional>
+#include <memory>
+
+// The owners of the running system that are no views, built in the order construction
+// needs: each after what it takes. The audio callback can run from the device's opening
+// on, which the root does after building them, so everything it reads exists by then.
+// The root wires them together and shuts them down in its own destructor, in the
+// shut-down order; what is left goes in reverse.
+class AppServices
+{
+public:
+    AppServices (juce::AudioDeviceManager& deviceManager, std::shared_ptr<MillisecondClock> clock,
+                 std::function<bool()> isShowMode);
+
+    std::shared_ptr<MillisecondClock> clock;
+
+    // MIDI: routes, device choices, outputs, channels, learn and recordings
+    SystemMidiBackend midiBackend;
+    MidiManager midi { midiBackend };
+
+    // Intermission music: its player is rendered by the show's audio path.
+    IntermissionController intermission;
+
+    // The show's audio path and the song's engines: the audio callback reads them.
+    ShowAudioEngine audioEngine;
+    ShowPlayer showPlayer;
+
+    // The settings file and every stored setting
+    SettingsStore settingsStore;
+
+    // External mixer and the venue
+    DazodExternalMixerController mixerController;
+    LiveSpaceVenueLayer venueLayer;
+
+    UpdateChecker updateChecker;
+
+    // Lighting messages, output, OSC sends and recording
+    LightingController lighting;
+
+    // The setlist, in row order, with its selection and tracked rows
+    SetlistModel setlistModel;
+
+    // The show as the performer runs it (after the setlist: it tracks its rows there)
+    ShowController show;
+
+    // Start / End editing and marker moves
+    StartEndEditor startEndEditor;
+
+    // Autosave, setlist files and media import
+    SetlistFiles setlistFiles;
+
+    // The TRACK INFO texts; after showPlayer: its probes read its formats
+    TrackInfoModel trackInfo;
+
+    // Video and lyrics presentation
+    PresentationController presentation;
+
+    // Device lists, status and the output mask; after what it hands to the audio thread
+    AudioDeviceService audioDevices;
+
+    // Loudness analysis and the duration scan
+    SongAnalysis songAnalysis;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (AppServices)
+};
