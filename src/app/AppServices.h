@@ -84,6 +84,10 @@ public:
     // Loudness analysis and the duration scan
     SongAnalysis songAnalysis;
 
+    // Waveform thumbnails for the timeline, and their one worker
+    juce::AudioThumbnailCache thumbnailCache { 64 };
+    juce::ThreadPool waveformPool { 1 };
+
 private:
     JUCE_DECLARE_NON_COPYABLE (AppServices)
 };

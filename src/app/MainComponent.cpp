@@ -116,5 +116,5 @@ void MainComponent::scheduleAutomaticUpdateCheck()
 
 juce::Array<juce::ThreadPool*> MainComponent::getJobPools() noexcept
 {
-    return { &services.updateChecker.getPool(), &services.lighting.getOscPool(), &waveformPool, &services.setlistFiles.getFileWritePool(), &services.setlistFiles.getPortableShowPool(), &services.intermission.getAnalysisPool() };
+    return { &services.updateChecker.getPool(), &services.lighting.getOscPool(), &services.waveformPool, &services.setlistFiles.getFileWritePool(), &services.setlistFiles.getPortableShowPool(), &services.intermission.getAnalysisPool() };
 }

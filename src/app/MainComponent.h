@@ -317,10 +317,6 @@ private:
 
     void setlistSelectionChanged (int lastRowSelected) override;
 
-    // Media decoding
-    juce::AudioThumbnailCache thumbnailCache { 64 };
-    juce::ThreadPool waveformPool { 1 };
-
     // The header band with its buttons and status pills, and the Pre-Show Check banner
     HeaderBar headerBar;
 
@@ -341,8 +337,6 @@ private:
     void wireTimeline();
     bool setlistExpanded = false;
 
-    // The setlist and media choosers are the screen's
-    std::unique_ptr<juce::FileChooser> setlistFileChooser, mediaFileChooser;
     void wireSetlistFiles();
 
     juce::uint32 lastPositionRepaintMs = 0;

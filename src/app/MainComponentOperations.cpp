@@ -152,3 +152,16 @@ void MainComponent::checkForUpdates (bool userInitiated) { services.updateChecke
 // Settings (SettingsStore)
 void MainComponent::loadApplicationSettings() { services.settingsStore.load(); }
 void MainComponent::saveApplicationSettings() { services.settingsStore.save(); }
+
+//==================================================================================
+// Features still to come, held by the owners that will build them
+void MainComponent::loadSongNotesEditor() { services.presentation.loadSongNotesEditor(); }
+void MainComponent::resetSongNotesScroll() { services.presentation.resetSongNotesScroll(); }
+void MainComponent::updateSongNotesPanel() { services.presentation.updateSongNotesPanel(); }
+void MainComponent::openLyricsSearch() { services.presentation.openLyricsSearch(); }
+void MainComponent::updateVideoButtons() { services.presentation.updateVideoButtons(); }
+void MainComponent::openSongTimeline (bool sectionsMode) { services.startEndEditor.openSongTimeline (sectionsMode); }
+void MainComponent::updateSongLibraryEntry (int firstRow, int count, bool addMissing) { services.setlistFiles.updateSongLibraryEntry (firstRow, count, addMissing); }
+void MainComponent::openMultitrackBuilder() { windows.openMultitrackBuilder(); }
+void MainComponent::showMultitrackRoutingWindow() { windows.showMultitrackRoutingWindow(); }
+void MainComponent::showSmartMixerMenu() { windows.showSmartMixerMenu(); }

@@ -16,7 +16,7 @@ void MainComponent::wireHeaderBar()
 void MainComponent::refreshHeaderBar()
 {
     headerBar.setCaption (services.setlistFiles.getCurrentSetCaption(),
-                          describeSetTime (setlistModel, services.songAnalysis.isDurationScanRunning()));
+                          describeSetTime (services.setlistModel, services.songAnalysis.isDurationScanRunning()));
     headerBar.setAudioStatus (services.audioDevices.getAudioStatus());
 }
 

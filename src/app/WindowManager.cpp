@@ -41,6 +41,14 @@ void WindowManager::openHelpWindow() {}
 
 void WindowManager::setSetlistExpanded (bool) {}
 
+void WindowManager::launchFileChooser (Chooser kind, std::unique_ptr<juce::FileChooser> chooser, int flags,
+                                       std::function<void (const juce::FileChooser&)> onChosen)
+{
+    auto& slot = kind == Chooser::setlist ? setlistChooser : mediaChooser;
+    slot = std::move (chooser);
+    slot->launchAsync (flags, std::move (onChosen));
+}
+
 void WindowManager::askToClearSetlist (juce::Component* associatedComponent, std::function<void()> onConfirmed)
 {
     clearPlaylistConfirmation = std::make_unique<juce::AlertWindow> (

@@ -30,6 +30,17 @@ public:
 
     // The help guide, the song library and the setlist editor
     void openHelpWindow();
+    // The multitrack builder and routing windows and the smart mixer menu; built with them.
+    void openMultitrackBuilder() {}
+    void showMultitrackRoutingWindow() {}
+    void showSmartMixerMenu() {}
+
+    //==================================================================================
+    // File choosers: each kind keeps its chooser alive while it is open; a new one of the
+    // same kind replaces it.
+    enum class Chooser { setlist, media };
+    void launchFileChooser (Chooser kind, std::unique_ptr<juce::FileChooser> chooser, int flags,
+                            std::function<void (const juce::FileChooser&)> onChosen);
     void setSetlistExpanded (bool expanded);
     bool isSongLibraryLoaded() const noexcept { return songLibraryLoaded; }
 
@@ -44,6 +55,7 @@ private:
     std::unique_ptr<juce::DocumentWindow> setlistEditorWindow, intermissionWindow;
     bool songLibraryLoaded = false;
     std::unique_ptr<juce::AlertWindow> clearPlaylistConfirmation;
+    std::unique_ptr<juce::FileChooser> setlistChooser, mediaChooser;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (WindowManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WindowManager)

@@ -40,6 +40,13 @@ public:
     bool isSongNotesShown() const noexcept { return songNotesShown; }
     void setSongNotesShown (bool shown) noexcept { songNotesShown = shown; }
 
+    // Song notes, the lyrics search and the video buttons; built with the lyrics features.
+    void loadSongNotesEditor() {}
+    void resetSongNotesScroll() {}
+    void updateSongNotesPanel() {}
+    void openLyricsSearch() {}
+    void updateVideoButtons() {}
+
     // Display choices: the display index per output and the mode (0 Disabled, 1 Half, 2 Full).
     int getVideoOutputDisplayIndex() const noexcept { return videoOutputDisplayIndex; }
     int getLyricsOutputDisplayIndex() const noexcept { return lyricsOutputDisplayIndex; }

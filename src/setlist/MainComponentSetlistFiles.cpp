@@ -75,11 +75,12 @@ void MainComponent::showSetlistsMenu()
 
 void MainComponent::showSaveSetlistChooser()
 {
-    setlistFileChooser = std::make_unique<juce::FileChooser> ("Save Setlist", juce::File(), "*.txt", true);
     juce::WeakReference<MainComponent> owner (this);
-    setlistFileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                                         | juce::FileBrowserComponent::warnAboutOverwriting,
-                                     [owner] (const juce::FileChooser& chooser)
+    windows.launchFileChooser (WindowManager::Chooser::setlist,
+                               std::make_unique<juce::FileChooser> ("Save Setlist", juce::File(), "*.txt", true),
+                               juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                   | juce::FileBrowserComponent::warnAboutOverwriting,
+                               [owner] (const juce::FileChooser& chooser)
     {
         if (auto* self = owner.get())
             if (const auto file = chooser.getResult(); file != juce::File())
@@ -89,10 +90,11 @@ void MainComponent::showSaveSetlistChooser()
 
 void MainComponent::showLoadPlaylistChooser()
 {
-    setlistFileChooser = std::make_unique<juce::FileChooser> ("Load Playlist", juce::File(), "*.txt", true);
     juce::WeakReference<MainComponent> owner (this);
-    setlistFileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                                     [owner] (const juce::FileChooser& chooser)
+    windows.launchFileChooser (WindowManager::Chooser::setlist,
+                               std::make_unique<juce::FileChooser> ("Load Playlist", juce::File(), "*.txt", true),
+                               juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                               [owner] (const juce::FileChooser& chooser)
     {
         if (auto* self = owner.get())
             self->loadPlaylistFile (chooser.getResult());

@@ -61,6 +61,7 @@ public:
     void parsePlaylistText (const juce::StringArray& lines, const juce::String& captionName, bool append,
                             const juce::File& setlistFile);
     void addSetlistToIndex (const juce::String& entry);   // the Songs & Setlists index; not built yet
+    void updateSongLibraryEntry (int /*firstRow*/, int /*count*/, bool /*addMissing*/) {}   // the song library; not built yet
     void setCurrentSetName (const juce::String& name);
 
     // Media import

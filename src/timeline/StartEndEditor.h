@@ -48,6 +48,9 @@ public:
     // Switches editing of the selected song on, or off when that song is already edited.
     void open();
 
+    // The song's timeline window (Start / End or sections); built with the timeline window.
+    void openSongTimeline (bool /*sectionsMode*/) {}
+
     // Returns START to the beginning and END to the natural end of the selected song.
     void clearSelectedSong();
 
