@@ -19,8 +19,8 @@ double secondsPerFrame (MainComponent& main, juce::Image& canvas, const juce::Ar
     for (int frame = 0; frame < frames; ++frame)
     {
         // Meters and position move every frame, as they do while a song plays.
-        access.setPeaks (0.3f + 0.5f * (float) (frame % 30) / 30.0f, 0.8f - 0.4f * (float) (frame % 20) / 20.0f);
-        access.setPosition (20.0 + frame / 60.0);
+        main.getServices().audioEngine.setOutputPeaks (0.3f + 0.5f * (float) (frame % 30) / 30.0f, 0.8f - 0.4f * (float) (frame % 20) / 20.0f);
+        main.getServices().showPlayer.setPlayedSeconds (20.0 + frame / 60.0);
 
         auto dirty = regions;
         if (frame % 2 == 0)
@@ -55,8 +55,8 @@ int main()
         main.setSize (w, h);
 
         juce::Image canvas (juce::Image::ARGB, w, h, true);
-        const juce::Array<juce::Rectangle<int>> bar { access.positionBarArea() }, meters { access.trackInfoPanelArea() };
-        const juce::Array<juce::Rectangle<int>> both { access.positionBarArea(), access.trackInfoPanelArea() };
+        const juce::Array<juce::Rectangle<int>> bar { main.getPositionBarArea() }, meters { main.getTrackInfoPanel().getBounds() };
+        const juce::Array<juce::Rectangle<int>> both { main.getPositionBarArea(), main.getTrackInfoPanel().getBounds() };
         const juce::Array<juce::Rectangle<int>> wholeWindow { main.getLocalBounds() };
 
         secondsPerFrame (main, canvas, both, {}, access, 30); // warm caches and glyphs

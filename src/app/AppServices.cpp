@@ -1,12 +1,11 @@
 #include "app/AppServices.h"
 
-AppServices::AppServices (juce::AudioDeviceManager& deviceManager, std::shared_ptr<MillisecondClock> clockToUse,
-                          std::function<bool()> isShowMode)
+AppServices::AppServices (juce::AudioDeviceManager& deviceManager, std::shared_ptr<MillisecondClock> clockToUse)
     : clock (std::move (clockToUse)),
       audioEngine (deviceManager, intermission.getPlayer()),
       showPlayer (audioEngine, deviceManager, clock),
       show (showPlayer, audioEngine, intermission.getPlayer(), setlistModel),
-      startEndEditor (setlistModel, std::move (isShowMode)),
+      startEndEditor (setlistModel, [this] { return show.isShowMode(); }),
       setlistFiles (setlistModel, *clock, [this] { return midi.getSongMidiRoutes(); }),
       trackInfo (setlistModel, showPlayer.getFormatManager()),
       audioDevices (deviceManager, audioEngine.getOutputSelection(), audioEngine.getTestToneRequest()),

@@ -32,8 +32,7 @@
 class AppServices
 {
 public:
-    AppServices (juce::AudioDeviceManager& deviceManager, std::shared_ptr<MillisecondClock> clock,
-                 std::function<bool()> isShowMode);
+    AppServices (juce::AudioDeviceManager& deviceManager, std::shared_ptr<MillisecondClock> clock);
 
     std::shared_ptr<MillisecondClock> clock;
 

@@ -2,8 +2,7 @@
 #include "common/DazodFolders.h"
 
 MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
-    : services (deviceManager, clockToUse != nullptr ? std::move (clockToUse) : std::make_shared<SystemMillisecondClock>(),
-                [this] { return showMode; })
+    : services (deviceManager, clockToUse != nullptr ? std::move (clockToUse) : std::make_shared<SystemMillisecondClock>())
 {
     wireSetlistFiles();
     wireTimeline();
@@ -22,7 +21,7 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
                 return &route;
         return nullptr;
     };
-    services.trackInfo.onProbeResult = [this] { repaint (trackInfoPanelArea); };
+    services.trackInfo.onProbeResult = [this] { repaint (trackInfoPanel.getBounds()); };
     trackInfoPanel.getLeftPeak = [this] { return services.audioEngine.getOutputPeakLeft(); };
     trackInfoPanel.getRightPeak = [this] { return services.audioEngine.getOutputPeakRight(); };
 
@@ -87,6 +86,7 @@ MainComponent::~MainComponent()
     services.intermission.removeAnalysisJobs();
     services.intermission.requestAnalysisCancel();
     services.songAnalysis.shutdownLoudness();   // cancels and joins (bounded); results still queued are dropped
+    services.songAnalysis.removeListener (this);
 
     services.intermission.shutdown();
     windows.closeIntermissionWindow();

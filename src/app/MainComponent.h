@@ -52,7 +52,8 @@ class MainComponent : public juce::AudioAppComponent,
                       public juce::Timer,
                       private ShowController::Listener,
                       public juce::FileDragAndDropTarget,
-                      private SetlistModel::Listener
+                      private SetlistModel::Listener,
+                      private SongAnalysis::Listener
 {
 public:
     using PlaylistItem = ::PlaylistItem;
@@ -84,7 +85,7 @@ public:
 
     // Edit Mode and Show Mode (src/app)
     void setShowMode (bool on);
-    bool isShowMode() const noexcept { return showMode; }
+    bool isShowMode() const noexcept { return services.show.isShowMode(); }
 
     //==================================================================================
     // Timer (src/app)
@@ -209,6 +210,7 @@ public:
     double getSongLengthSeconds() const noexcept { return services.showPlayer.getSongLengthSeconds(); }
     int getPlayingIndex() const noexcept { return services.show.getPlayingIndex(); }
     juce::Array<PlaylistItem>& getPlaylist() noexcept { return services.setlistModel.getItems(); }
+    const juce::Array<PlaylistItem>& getPlaylist() const noexcept { return services.setlistModel.getItems(); }
     SetlistModel& getSetlistModel() noexcept { return services.setlistModel; }
     juce::ListBox& getPlaylistBox() noexcept { return setlistPanel.playlistBox; }
     juce::AudioFormatManager& getFormatManager() noexcept { return services.showPlayer.getFormatManager(); }
@@ -294,21 +296,25 @@ public:
     juce::ApplicationProperties& getApplicationProperties() noexcept { return services.settingsStore.getProperties(); }
     juce::Array<juce::ThreadPool*> getJobPools() noexcept;
     juce::uint32 nowMs() const { return services.clock->now(); }
+    int getSelectedRow() const;
+    void refreshHeaderBar();   // the set's caption and time and the audio status, as they are now
+
+    // The owners and the screen's panels, for the other windows and for tests.
+    AppServices& getServices() noexcept { return services; }
+    WindowManager& getWindows() noexcept { return windows; }
+    HeaderBar& getHeaderBar() noexcept { return headerBar; }
+    MiddlePanel& getMiddlePanel() noexcept { return middlePanel; }
+    BottomPanel& getBottomPanel() noexcept { return bottomPanel; }
+    TrackInfoPanel& getTrackInfoPanel() noexcept { return trackInfoPanel; }
+    LegacyMidiSettingsPage& getLegacyMidiPage() noexcept { return legacyMidiPage; }
 
 private:
     //==================================================================================
     // Members in construction order.
 
-    // Loudness analysis and the duration scan report to this view (src/playback/
-    // MainComponentAnalysis.cpp), which puts what they report on the controls; it outlives them.
-    std::unique_ptr<SongAnalysis::Listener> songAnalysisView;
-
     // The owners that are no views, built before the device opens (the audio callback reads
     // them from then on) and before the panels that show them.
     AppServices services;
-
-    // The setlist's songs, for the code that has not moved to an owner yet.
-    juce::Array<PlaylistItem>& playlist { services.setlistModel.getItems() };
 
     // Owned windows created on demand, and the clear-setlist question
     WindowManager windows;
@@ -332,15 +338,8 @@ private:
     // The middle column: the selected song's name, the docked video and the song notes
     MiddlePanel middlePanel;
 
-    // Screen modes
-    bool showMode = false;
     void wireTimeline();
-    bool setlistExpanded = false;
-
     void wireSetlistFiles();
-
-    juce::uint32 lastPositionRepaintMs = 0;
-    juce::Rectangle<int> trackInfoPanelArea;
 
     // The position bar with its time labels
     PositionStrip positionStrip { services.setlistModel, services.startEndEditor };
@@ -360,18 +359,28 @@ private:
     // puts the stored choices on its selectors, which open the devices.
     LegacyMidiSettingsPage legacyMidiPage { services.midi, services.lighting };
 
+    // Loudness analysis and the duration scan report here (src/playback/MainComponentAnalysis.cpp),
+    // which puts what they report on the controls.
     void connectSongAnalysis();
+    void analysisMessage (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) override;
+    void analyseTrackEnabledChanged (bool enabled) override;
+    void measuredLoudnessTextChanged (const juce::String& text) override;
+    void playlistAnalysisTextChanged (const juce::String& text) override;
+    void songAutoLevelled (int row) override;
+    void measuredSongGainReady (int row) override;
+    void analysedSongsChanged (bool showSelectedSong, bool edited) override;
+    void durationScanChanged() override;
+    void durationsScanned (const std::vector<DurationScanResult>& results) override;
+    void durationScanFinished() override;
 
     DazodLookAndFeel dazodLookAndFeel;
 
     //==================================================================================
     // Main-screen controls, layout and painting (src/app)
-    friend class MainScreenTestAccess;
     void configureControls();
     void wireHeaderBar();
     void wireMiddlePanel();
     void wireBottomPanel();
-    void refreshHeaderBar();   // the set's caption and time and the audio status, as they are now
     void wireSetlistPanel();
     void wireTransportBar();
     SetlistPanel::ShowState setlistShowState();
@@ -379,7 +388,6 @@ private:
     void playOutputTestTone();
     void resetSelectedSongKey();
     void openAudioDeviceControlPanel();
-    int getSelectedRow() const;
     MainScreenLayoutInput getLayoutInput() const;
     void applyLayout (const MainScreenLayout&);
     void drawPanels (juce::Graphics&);

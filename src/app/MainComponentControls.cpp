@@ -36,7 +36,7 @@ void MainComponent::resetSelectedSongKey()
     if (row < 0)
         return;
 
-    playlist.getReference (row).keyShift = 0;
+    getPlaylist().getReference (row).keyShift = 0;
     if ((services.showPlayer.isPlaying() || services.showPlayer.isPaused()) && row == services.show.getPlayingIndex())
         services.audioEngine.getShifter().setKeySemitones (0);
     updateStartEndEditButtons();

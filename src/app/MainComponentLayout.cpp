@@ -5,13 +5,13 @@ MainScreenLayoutInput MainComponent::getLayoutInput() const
     MainScreenLayoutInput in;
     in.width = getWidth();
     in.height = getHeight();
-    in.showMode = showMode;
-    in.setlistExpanded = setlistExpanded;
+    in.showMode = isShowMode();
+    in.setlistExpanded = windows.isSetlistExpanded();
     in.preShowCheckActive = services.show.isPreShowCheckActive();
     in.bottomPanelTab = bottomPanel.getTab();
     in.videoDocked = middlePanel.isHostingVideo();
     const int row = getSelectedRow();
-    in.recordedLightingAutomation = row >= 0 && playlist.getReference (row).lightingMode;
+    in.recordedLightingAutomation = row >= 0 && getPlaylist().getReference (row).lightingMode;
     in.maestroShowVisible = bottomPanel.midiLighting.maestroShowButton.isVisible();
     return in;
 }
@@ -23,7 +23,6 @@ void MainComponent::resized()
 
 void MainComponent::applyLayout (const MainScreenLayout& layout)
 {
-    trackInfoPanelArea = layout.trackInfoPanelArea;
     positionStrip.place (layout.positionBarArea, layout[ScreenControl::positionLabel], layout[ScreenControl::lengthLabel]);
 
     headerBar.applyLayout (layout);

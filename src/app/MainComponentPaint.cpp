@@ -19,8 +19,8 @@ void MainComponent::paint (juce::Graphics& g)
 
 void MainComponent::drawPanels (juce::Graphics& g)
 {
-    if (showMode)
+    if (isShowMode())
         return;
 
-    drawMainPanel (g, trackInfoPanelArea, "TRACK INFO");   // its rows and meters: TrackInfoPanel
+    drawMainPanel (g, trackInfoPanel.getBounds(), "TRACK INFO");   // its rows and meters: TrackInfoPanel
 }

@@ -8,7 +8,7 @@ void MainComponent::wireHeaderBar()
     auto& header = headerBar.actions;
     header.settings = [this] { openSettingsWindow(); };
     header.help = [this] { openHelpWindow(); };
-    header.showMode = [this] { setShowMode (! showMode); };
+    header.showMode = [this] { setShowMode (! isShowMode()); };
     header.preShowCheck = [this] { setPreShowCheck (! services.show.isPreShowCheckActive()); };
     header.intermission = [this] { openIntermissionWindow(); };
 }
@@ -27,7 +27,7 @@ void MainComponent::wireMiddlePanel()
     {
         if (const int row = getSelectedRow(); row >= 0)
         {
-            playlist.getReference (row).notes = text;
+            getPlaylist().getReference (row).notes = text;
             commitPlaylistItemEdit (row);
         }
     };
@@ -35,7 +35,7 @@ void MainComponent::wireMiddlePanel()
     {
         if (const int row = getSelectedRow(); row >= 0)
         {
-            playlist.getReference (row).lyricsScrollEnabled = on;
+            getPlaylist().getReference (row).lyricsScrollEnabled = on;
             resetSongNotesScroll();
             commitPlaylistItemEdit (row);
         }
@@ -51,8 +51,8 @@ SetlistPanel::ShowState MainComponent::setlistShowState()
 {
     return { [this] { return services.show.getPlayingIndex(); },
              [this] { return services.show.getPlayedSongBehaviour(); },
-             [this] { return showMode; },
-             [this] { return setlistExpanded; } };
+             [this] { return isShowMode(); },
+             [this] { return windows.isSetlistExpanded(); } };
 }
 
 void MainComponent::wireSetlistPanel()
@@ -62,7 +62,7 @@ void MainComponent::wireSetlistPanel()
     a.songsSetlists = [this] { showSetlistsMenu(); };
     a.clear = [this] { confirmClearPlaylist(); };
     a.removeTrack = [this] { removeSelectedPlaylistItem(); };
-    a.expand = [this] { setSetlistExpanded (! setlistExpanded); };
+    a.expand = [this] { setSetlistExpanded (! windows.isSetlistExpanded()); };
     a.moveRow = [this] (int fromRow, int toRow) { movePlaylistItem (fromRow, toRow); };
 }
 
@@ -95,7 +95,7 @@ void MainComponent::wireTransportBar()
     };
     a.moveDown = [this]
     {
-        if (const int row = getSelectedRow(); row >= 0 && row + 1 < playlist.size())
+        if (const int row = getSelectedRow(); row >= 0 && row + 1 < getPlaylist().size())
             movePlaylistItem (row, row + 1);
     };
     a.undockVideo = [this] { toggleVideoDocking(); };
@@ -114,7 +114,7 @@ void MainComponent::wireBottomPanel()
 {
     bottomPanel.onTabClicked = [this] (int tab)
     {
-        if (tab == 1 && getSelectedRow() < 0 && ! playlist.isEmpty())
+        if (tab == 1 && getSelectedRow() < 0 && ! getPlaylist().isEmpty())
             getPlaylistBox().selectRow (0);
         bottomPanel.setTab (tab);
         updateLightingControlStates();
@@ -128,7 +128,7 @@ void MainComponent::wireBottomPanel()
         return [this, step]
         {
             if (const int row = getSelectedRow(); row >= 0)
-                step (playlist.getReference (row));
+                step (getPlaylist().getReference (row));
         };
     };
     track.keyDown = stepSelectedSong ([this] (const PlaylistItem& item) { setSelectedSongKey (item.keyShift - 1); });
@@ -161,7 +161,7 @@ void MainComponent::wireBottomPanel()
     {
         if (const int row = getSelectedRow(); row >= 0)
         {
-            playlist.getReference (row).targetLufs = targetLufs;
+            getPlaylist().getReference (row).targetLufs = targetLufs;
             commitPlaylistItemEdit (row);
         }
     };
@@ -197,4 +197,4 @@ void MainComponent::wireBottomPanel()
     };
 }
 
-void MainComponent::updateLightingControlStates() { bottomPanel.updateControlStates (showMode); }
+void MainComponent::updateLightingControlStates() { bottomPanel.updateControlStates (isShowMode()); }

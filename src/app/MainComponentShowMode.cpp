@@ -3,18 +3,18 @@
 void MainComponent::setShowMode (bool on)
 {
     // The setlist window is an editing tool; the stage screen needs the list back.
-    if (on && setlistExpanded)
+    if (on && windows.isSetlistExpanded())
         setSetlistExpanded (false);
 
-    showMode = on;
+    services.show.setShowMode (on);
 
-    headerBar.setShowMode (showMode);
-    middlePanel.setShowMode (showMode);
+    headerBar.setShowMode (on);
+    middlePanel.setShowMode (on);
 
     updateLightingControlStates();
 
-    transportBar.setShowMode (showMode);
-    setlistPanel.setShowMode (showMode);
+    transportBar.setShowMode (on);
+    setlistPanel.setShowMode (on);
     positionStrip.setVisible (true);
     windows.hideIntermissionWindow();
 

@@ -1,15 +1,9 @@
 #include "app/MainComponent.h"
 #include "playback/PlaybackTimes.h"
 
-namespace
-{
-// The position bar is repainted at most this often, whatever the timer's rate.
-constexpr juce::uint32 framePeriodMs = 16;
-} // namespace
-
 void MainComponent::timerCallback()
 {
-    setlistPanel.setDropHintShown (playlist.isEmpty());
+    setlistPanel.setDropHintShown (getPlaylist().isEmpty());
 
     const auto now = services.clock->now();
 
@@ -36,11 +30,8 @@ void MainComponent::timerCallback()
     if (! services.show.tick (positionStrip.isSeekDragging()))
         return;
 
-    if (millisecondsSince (now, lastPositionRepaintMs) >= framePeriodMs)
-    {
-        lastPositionRepaintMs = now;
+    if (positionStrip.takeFrame (now))
         repaint (getPositionBarArea());
-    }
 }
 
 void MainComponent::pollStatus (juce::uint32 now)
@@ -53,6 +44,6 @@ void MainComponent::pollStatus (juce::uint32 now)
     if (! services.showPlayer.isPlaying() && ! services.intermission.getPlayer().isActive())
         services.audioEngine.clearMeters();
 
-    if (trackInfoPanelArea.getWidth() > 0 && trackInfoPanelArea.getHeight() > 0)
-        repaint (trackInfoPanelArea);
+    if (! trackInfoPanel.getBounds().isEmpty())
+        repaint (trackInfoPanel.getBounds());
 }

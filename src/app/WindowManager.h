@@ -42,6 +42,7 @@ public:
     void launchFileChooser (Chooser kind, std::unique_ptr<juce::FileChooser> chooser, int flags,
                             std::function<void (const juce::FileChooser&)> onChosen);
     void setSetlistExpanded (bool expanded);
+    bool isSetlistExpanded() const noexcept { return false; }   // the expanded setlist window is not built yet
     bool isSongLibraryLoaded() const noexcept { return songLibraryLoaded; }
 
     //==================================================================================

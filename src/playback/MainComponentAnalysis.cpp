@@ -6,78 +6,70 @@
 
 void MainComponent::connectSongAnalysis()
 {
-    struct View : SongAnalysis::Listener
+    services.songAnalysis.addListener (this);
+}
+
+void MainComponent::analysisMessage (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text)
+{
+    juce::AlertWindow::showMessageBoxAsync (icon, title, text);
+}
+
+void MainComponent::analyseTrackEnabledChanged (bool enabled) { bottomPanel.track.analyseTrackButton.setEnabled (enabled); }
+void MainComponent::measuredLoudnessTextChanged (const juce::String& text) { bottomPanel.track.measuredLufsLabel.setText (text, juce::dontSendNotification); }
+void MainComponent::playlistAnalysisTextChanged (const juce::String& text) { bottomPanel.track.analysePlaylistButton.setButtonText (text); }
+
+void MainComponent::songAutoLevelled (int row)
+{
+    if (row == services.show.getPlayingIndex())
+        services.audioEngine.setSongGainLinear (songGainLinearFor (getPlaylist().getReference (row).gainDb));
+}
+
+// The new gain goes through the Volume slider's own change step, as if the user had set
+// it (also when the slider already showed that value): that reports the edit, so a loaded
+// saved setlist takes the measured song too. The slider shows the selected song; an
+// analysed song no longer selected reports its edit directly.
+void MainComponent::measuredSongGainReady (int row)
+{
+    if (row == getSelectedRow())
     {
-        explicit View (MainComponent& m) : main (m) {}
+        bottomPanel.track.songGainSlider.setValue (getPlaylist().getReference (row).gainDb, juce::dontSendNotification);
+        setSelectedSongGainDb (bottomPanel.track.songGainSlider.getValue());
+    }
+    else
+    {
+        commitPlaylistItemEdit (row);
+    }
+}
 
-        void analysisMessage (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) override
-        {
-            juce::AlertWindow::showMessageBoxAsync (icon, title, text);
-        }
+void MainComponent::analysedSongsChanged (bool showSelectedSong, bool edited)
+{
+    getPlaylistBox().repaint();
+    if (const int row = getSelectedRow(); showSelectedSong && row >= 0)
+    {
+        const auto& song = getPlaylist().getReference (row);
+        bottomPanel.track.songGainSlider.setValue (song.gainDb, juce::dontSendNotification);
+        bottomPanel.track.measuredLufsLabel.setText (measuredLoudnessLabelText (song.loudnessMeasured, song.measuredLufs),
+                                                     juce::dontSendNotification);
+    }
+    updateTrackInfoPanel();
 
-        void analyseTrackEnabledChanged (bool enabled) override { main.bottomPanel.track.analyseTrackButton.setEnabled (enabled); }
-        void measuredLoudnessTextChanged (const juce::String& text) override { main.bottomPanel.track.measuredLufsLabel.setText (text, juce::dontSendNotification); }
-        void playlistAnalysisTextChanged (const juce::String& text) override { main.bottomPanel.track.analysePlaylistButton.setButtonText (text); }
+    if (edited)
+        markPlaylistChanged (false);
+}
 
-        void songAutoLevelled (int row) override
-        {
-            if (row == main.services.show.getPlayingIndex())
-                main.services.audioEngine.setSongGainLinear (songGainLinearFor (main.playlist.getReference (row).gainDb));
-        }
+void MainComponent::durationScanChanged() { refreshHeaderBar(); }
 
-        // The new gain goes through the Volume slider's own change step, as if the user had set
-        // it (also when the slider already showed that value): that reports the edit, so a loaded
-        // saved setlist takes the measured song too. The slider shows the selected song; an
-        // analysed song no longer selected reports its edit directly.
-        void measuredSongGainReady (int row) override
-        {
-            if (row == main.getSelectedRow())
-            {
-                main.bottomPanel.track.songGainSlider.setValue (main.playlist.getReference (row).gainDb, juce::dontSendNotification);
-                main.setSelectedSongGainDb (main.bottomPanel.track.songGainSlider.getValue());
-            }
-            else
-            {
-                main.commitPlaylistItemEdit (row);
-            }
-        }
+void MainComponent::durationsScanned (const std::vector<DurationScanResult>& results)
+{
+    if (services.show.isPreShowCheckActive())
+        applyDurationScanResults (services.show.getPreShowCheckCopy(), results);
+}
 
-        void analysedSongsChanged (bool showSelectedSong, bool edited) override
-        {
-            main.getPlaylistBox().repaint();
-            if (const int row = main.getSelectedRow(); showSelectedSong && row >= 0)
-            {
-                const auto& song = main.playlist.getReference (row);
-                main.bottomPanel.track.songGainSlider.setValue (song.gainDb, juce::dontSendNotification);
-                main.bottomPanel.track.measuredLufsLabel.setText (measuredLoudnessLabelText (song.loudnessMeasured, song.measuredLufs),
-                                                juce::dontSendNotification);
-            }
-            main.updateTrackInfoPanel();
-
-            if (edited)
-                main.markPlaylistChanged (false);
-        }
-
-        void durationScanChanged() override { main.refreshHeaderBar(); }
-
-        void durationsScanned (const std::vector<DurationScanResult>& results) override
-        {
-            if (main.services.show.isPreShowCheckActive())
-                applyDurationScanResults (main.services.show.getPreShowCheckCopy(), results);
-        }
-
-        void durationScanFinished() override
-        {
-            if (main.services.startEndEditor.isEditing())
-            {
-                main.updateStartEndEditButtons();
-                main.repaint (main.getPositionBarArea());
-            }
-        }
-
-        MainComponent& main;
-    };
-
-    songAnalysisView = std::make_unique<View> (*this);
-    services.songAnalysis.addListener (songAnalysisView.get());
+void MainComponent::durationScanFinished()
+{
+    if (services.startEndEditor.isEditing())
+    {
+        updateStartEndEditButtons();
+        repaint (getPositionBarArea());
+    }
 }

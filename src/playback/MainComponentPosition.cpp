@@ -15,7 +15,7 @@ void MainComponent::seekToPositionBarX (int x, bool chase)
     const double f = (double) (juce::jlimit (bar.getX(), bar.getRight(), x) - bar.getX()) / bar.getWidth();
 
     double start = 0.0, end = services.showPlayer.getSongLengthSeconds();
-    if (showMode && services.show.hasPlayingRow())
+    if (isShowMode() && services.show.hasPlayingRow())
     {
         start = getPlaybackStartSeconds();
         end = getPlaybackEndSeconds();
@@ -38,7 +38,7 @@ void MainComponent::seekToPositionBarX (int x, bool chase)
 void MainComponent::updateTimeDisplay()
 {
     double a = services.showPlayer.getPlayhead().playedSeconds, b = services.showPlayer.getSongLengthSeconds();
-    if (showMode && services.show.hasPlayingRow())
+    if (isShowMode() && services.show.hasPlayingRow())
     {
         const double start = getPlaybackStartSeconds();
         const double end = getPlaybackEndSeconds();

@@ -16,9 +16,9 @@ void MainComponent::updateStopButton()
 void MainComponent::updateAfterSongButton()
 {
     const int row = getPlaylistBox().getSelectedRow (0);
-    const bool valid = juce::isPositiveAndBelow (row, playlist.size());
+    const bool valid = juce::isPositiveAndBelow (row, getPlaylist().size());
     bottomPanel.track.afterSongButton.setEnabled (valid);
-    const bool next = valid && playlist.getReference (row).autoContinue;
+    const bool next = valid && getPlaylist().getReference (row).autoContinue;
     bottomPanel.track.afterSongButton.setText (next ? "After Song: PLAY NEXT ->" : "After Song: STOP");
     bottomPanel.track.afterSongButton.setColours (juce::Colours::white, juce::Colour (next ? 0xff146c43 : 0xff3a2227));
     bottomPanel.track.afterSongButton.setTooltip (next ? "Natural end: Dazod will continue directly into the next playlist item. Manual Stop still stops immediately."
@@ -28,9 +28,9 @@ void MainComponent::updateAfterSongButton()
 void MainComponent::flipSelectedSongAutoContinue()
 {
     const int row = getPlaylistBox().getSelectedRow (0);
-    if (! juce::isPositiveAndBelow (row, playlist.size()))
+    if (! juce::isPositiveAndBelow (row, getPlaylist().size()))
         return;
-    auto& item = playlist.getReference (row);
+    auto& item = getPlaylist().getReference (row);
     item.autoContinue = ! item.autoContinue;
     updateAfterSongButton();
     commitPlaylistItemEdit (row);

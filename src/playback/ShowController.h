@@ -125,6 +125,10 @@ public:
     bool isConsumingPlayedSongs() const noexcept { return consumePlayedSongs; }
 
     bool isPreShowCheckActive() const noexcept { return preShowCheckActive; }
+
+    // Show Mode: the stage screen, on which nothing may be edited.
+    void setShowMode (bool on) noexcept { showMode = on; }
+    bool isShowMode() const noexcept { return showMode; }
     juce::Array<PlaylistItem>& getPreShowCheckCopy() noexcept { return preShowCheckCopy; }
 
 private:
@@ -148,6 +152,7 @@ private:
     bool consumePlayedSongsSavedValid = false;
 
     bool preShowCheckActive = false;
+    bool showMode = false;
     juce::Array<PlaylistItem> preShowCheckCopy;
     int preShowCheckSelectedRow = -1;
 

@@ -3,11 +3,11 @@
 // The model reports every selection the list made; the per-song controls follow it.
 void MainComponent::setlistSelectionChanged (int lastRowSelected)
 {
-    const bool inside = juce::isPositiveAndBelow (lastRowSelected, playlist.size());
+    const bool inside = juce::isPositiveAndBelow (lastRowSelected, getPlaylist().size());
 
     if (inside)
     {
-        auto& item = playlist.getReference (lastRowSelected);
+        auto& item = getPlaylist().getReference (lastRowSelected);
         migrateLegacyMidiEvents (item);
         updateMidiEventHints();
         bottomPanel.midiLighting.lightingCueField.setText (juce::String (item.lightingCue), false);
@@ -32,5 +32,5 @@ void MainComponent::setlistSelectionChanged (int lastRowSelected)
     resetSongNotesScroll();
     updateSongNotesPanel();
     resized();
-    repaint (trackInfoPanelArea);
+    repaint (trackInfoPanel.getBounds());
 }

@@ -16,7 +16,7 @@ void MainComponent::showSongColourMenu()
 
     // The menu stays open while the list can change under it; its choice goes to the song
     // it was opened for, wherever that song is by then.
-    const auto songKey = songMediaSignature (playlist.getReference (row));
+    const auto songKey = songMediaSignature (getPlaylist().getReference (row));
     juce::WeakReference<MainComponent> owner (this);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&bottomPanel.track.songColourButton),
                         [owner, songKey, row] (int result)
@@ -26,13 +26,13 @@ void MainComponent::showSongColourMenu()
         if (self == nullptr || choice == nullptr)
             return;
 
-        const int target = findSongRowByIdentity (self->playlist.size(),
-                                                  [self] (int r) { return songMediaSignature (self->playlist.getReference (r)); },
+        const int target = findSongRowByIdentity (self->getPlaylist().size(),
+                                                  [self] (int r) { return songMediaSignature (self->getPlaylist().getReference (r)); },
                                                   songKey, row);
         if (target < 0)
             return;
 
-        self->playlist.getReference (target).colour = choice->argb;
+        self->getPlaylist().getReference (target).colour = choice->argb;
         self->commitPlaylistItemEdit (target);
         self->getPlaylistBox().repaintRow (target);
         self->updateSongColourButton();
@@ -47,7 +47,7 @@ void MainComponent::updateSongColourButton()
     const int row = getSelectedRow();
     if (row >= 0)
     {
-        if (const auto colour = playlist.getReference (row).colour; colour != 0)
+        if (const auto colour = getPlaylist().getReference (row).colour; colour != 0)
         {
             name = getSongColourName (colour);
             iconColour = juce::Colour (colour);
@@ -76,7 +76,7 @@ void MainComponent::movePlaylistItem (int fromRow, int toRow)
 
 void MainComponent::removeSelectedPlaylistItem()
 {
-    if (showMode)
+    if (isShowMode())
         return;
     int row = getSelectedRow();
     if (row < 0)
@@ -87,9 +87,9 @@ void MainComponent::removeSelectedPlaylistItem()
     if (services.showPlayer.isBusy())
     {
         const int playedRow = services.show.getPlayingIndex();
-        const int rowsBefore = playlist.size();
+        const int rowsBefore = getPlaylist().size();
         stopPlayback();
-        if (playlist.size() == rowsBefore - 1)
+        if (getPlaylist().size() == rowsBefore - 1)
         {
             row = rowIndexAfterRemoval (row, playedRow);
             removedAt = row >= 0 ? row : playedRow;
@@ -99,9 +99,9 @@ void MainComponent::removeSelectedPlaylistItem()
     services.setlistModel.removeRow (row);   // the tracked rows follow their songs
 
     getPlaylistBox().updateContent();
-    if (! playlist.isEmpty())
+    if (! getPlaylist().isEmpty())
     {
-        selectRowAndRefresh (getPlaylistBox(), std::min (removedAt, playlist.size() - 1));
+        selectRowAndRefresh (getPlaylistBox(), std::min (removedAt, getPlaylist().size() - 1));
     }
     else
     {

@@ -5,5 +5,5 @@ void MainComponent::updateTrackInfoPanel()
     services.trackInfo.update();
     trackInfoPanel.refresh();
     middlePanel.selectedSongLabel.setTooltip (services.trackInfo.getSelectedSongTooltip());
-    repaint (trackInfoPanelArea);
+    repaint (trackInfoPanel.getBounds());
 }

@@ -8,7 +8,7 @@ void MainComponent::updateStartEndEditButtons()
 {
     const int row = getSelectedRow();
     const bool valid = row >= 0;
-    const auto* item = valid ? &playlist.getReference (row) : nullptr;
+    const auto* item = valid ? &getPlaylist().getReference (row) : nullptr;
     const bool editing = services.startEndEditor.isEditing() && valid;
 
     const auto s = MarkerRules::adjustmentButtonStates (valid, valid ? item->keyShift : 0,
@@ -64,7 +64,7 @@ void MainComponent::wireTimeline()
     };
     services.startEndEditor.onMarkersChanged = [this] { repaint (getPositionBarArea()); };
 
-    positionStrip.isShowMode = [this] { return showMode; };
+    positionStrip.isShowMode = [this] { return isShowMode(); };
     positionStrip.getPlayhead = [this]
     {
         PositionStrip::Playhead playhead;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/MillisecondClock.h"
 #include "setlist/SetlistModel.h"
 #include "timeline/StartEndEditor.h"
 
@@ -45,6 +46,16 @@ public:
     // True between a press that seeks and its release.
     bool isSeekDragging() const noexcept { return seekDragActive; }
 
+    // True at most once per frame period, whatever the caller's timer rate: the bar is
+    // repainted only then while a song plays.
+    bool takeFrame (juce::uint32 nowMs) noexcept
+    {
+        if (millisecondsSince (nowMs, lastFrameMs) < framePeriodMs)
+            return false;
+        lastFrameMs = nowMs;
+        return true;
+    }
+
     void paint (juce::Graphics&) override;
     bool hitTest (int x, int y) override;
     void mouseDown (const juce::MouseEvent&) override;
@@ -53,6 +64,9 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
 
 private:
+    static constexpr juce::uint32 framePeriodMs = 16;
+    juce::uint32 lastFrameMs = 0;
+
     const SetlistModel& setlist;
     const juce::Array<PlaylistItem>& songs;
     StartEndEditor& editor;

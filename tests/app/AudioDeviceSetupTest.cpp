@@ -3,7 +3,6 @@
 #include "app/AudioSettingsLayout.h"
 #include "app/AudioSettingsPage.h"
 #include "app/MainComponent.h"
-#include "support/MainScreenTestAccess.h"
 
 #include <jack/jack.h>
 
@@ -184,10 +183,9 @@ TEST_F (AudioDeviceWithoutServer, TheSelectorsOfferAlsaAndJackAndTheStatusFollow
 TEST_F (AudioDeviceWithoutServer, TheSettingsWindowOpensOnceAndHostsTheDeviceControls)
 {
     MainComponent mc;
-    MainScreenTestAccess access (mc);
 
     mc.openSettingsWindow();
-    auto* window = access.settingsWindow();
+    auto* window = mc.getWindows().getSettingsWindow();
     ASSERT_NE (window, nullptr);
     EXPECT_EQ (window->getName(), "Dazod Settings");
     EXPECT_FALSE (window->isResizable());
@@ -200,7 +198,7 @@ TEST_F (AudioDeviceWithoutServer, TheSettingsWindowOpensOnceAndHostsTheDeviceCon
     // A second press raises the same window with the same page.
     window->setBounds (10, 10, 300, 200);
     mc.openSettingsWindow();
-    EXPECT_EQ (access.settingsWindow(), window);
+    EXPECT_EQ (mc.getWindows().getSettingsWindow(), window);
     EXPECT_EQ (findPage (*window), page);
     EXPECT_EQ (window->getWidth(), 900);
 
@@ -210,11 +208,11 @@ TEST_F (AudioDeviceWithoutServer, TheSettingsWindowOpensOnceAndHostsTheDeviceCon
     const int togglesShown = page->getNumOutputToggles();
     window->closeButtonPressed();
     pump (50);
-    EXPECT_EQ (access.settingsWindow(), nullptr);
+    EXPECT_EQ (mc.getWindows().getSettingsWindow(), nullptr);
     EXPECT_EQ (mc.getAudioDevices().getDeviceStatusText(), statusShown);
     EXPECT_EQ (mc.getNumOutputToggles(), togglesShown);
     mc.openSettingsWindow();
-    page = findPage (*access.settingsWindow());
+    page = findPage (*mc.getWindows().getSettingsWindow());
     ASSERT_NE (page, nullptr);
     EXPECT_EQ (page->getDeviceStatusText(), statusShown);
     EXPECT_EQ (page->getNumOutputToggles(), togglesShown);
@@ -236,12 +234,11 @@ protected:
 TEST_F (AudioDeviceUnderJack, SwitchingDevicesRebuildsTheTogglesAndTheToneReachesOnlyTickedOutputs)
 {
     MainComponent mc;
-    MainScreenTestAccess access (mc);
     auto* device = mc.getDeviceManager().getCurrentAudioDevice();
     ASSERT_NE (device, nullptr) << "the JACK dummy device did not open";
 
     mc.openSettingsWindow();
-    auto* page = findPage (*access.settingsWindow());
+    auto* page = findPage (*mc.getWindows().getSettingsWindow());
     ASSERT_NE (page, nullptr);
 
     EXPECT_EQ (page->getDriverTypeSelector().getText(), "JACK");
@@ -306,9 +303,9 @@ TEST_F (AudioDeviceUnderJack, SwitchingDevicesRebuildsTheTogglesAndTheToneReache
     sink.resetPeaks();
     page->getTestButton().onClick();
     page->getTestButton().onClick();   // a second press while it sounds changes nothing
-    for (int i = 0; i < 200 && access.testToneActive(); ++i)
+    for (int i = 0; i < 200 && mc.getServices().audioDevices.isTestToneRequested(); ++i)
         pump (10);
-    EXPECT_FALSE (access.testToneActive());
+    EXPECT_FALSE (mc.getServices().audioDevices.isTestToneRequested());
 
     for (int toggle : { 0, 2, 3 })
         EXPECT_NEAR (sink.peak (portOfToggle[(size_t) toggle]), 0.2f, 0.02f) << "output " << toggle + 1;
@@ -320,7 +317,7 @@ TEST_F (AudioDeviceUnderJack, SwitchingDevicesRebuildsTheTogglesAndTheToneReache
     pump (100);
     EXPECT_EQ (sink.peak (0), 0.0f);
 
-    access.settingsWindow()->closeButtonPressed();
+    mc.getWindows().getSettingsWindow()->closeButtonPressed();
     pump (20);
 }
 

@@ -2,7 +2,6 @@
 
 #include "app/MainComponent.h"
 #include "app/SettingsTestSupport.h"
-#include "support/MainScreenTestAccess.h"
 
 namespace
 {
@@ -80,18 +79,17 @@ TEST_F (MainComponentSettings, LoadedValuesAreShownInTheControlsAndAnEditIsSaved
     storeBeforeStart ({{"dazodMidiChannel", 7}, {"dazodRemoteListenChannel", 40}, {"lightingMessageType", 2}, {"peakSafeLimiterEnabled", false}});
 
     MainComponent main;
-    MainScreenTestAccess access (main);
 
     // The seeded output route carries the program channel back to the field.
-    EXPECT_EQ (access.midiChannelFieldText(), "7");
-    EXPECT_EQ (access.listenChannelFieldText(), "16");
-    EXPECT_EQ (access.lightingTypeItem(), 3);
-    EXPECT_FALSE (access.limiterToggleOn());
-    EXPECT_FALSE (access.limiterEnabled());
-    EXPECT_EQ (access.midiInputItem(), 1);
+    EXPECT_EQ (main.getLegacyMidiPage().dazodMidiChannelField.getText(), "7");
+    EXPECT_EQ (main.getLegacyMidiPage().remoteListenChannelField.getText(), "16");
+    EXPECT_EQ (main.getLegacyMidiPage().lightingTypeSelector.getSelectedId(), 3);
+    EXPECT_FALSE (main.getBottomPanel().track.peakSafeLimiterToggle.getToggleState());
+    EXPECT_FALSE (main.getServices().audioEngine.getLimiter().enabled.load());
+    EXPECT_EQ (main.getLegacyMidiPage().midiInputSelector.getSelectedId(), 1);
 
     // The field reports the change through the message loop; the save follows at once.
-    access.typeMidiChannel ("12");
+    main.getLegacyMidiPage().dazodMidiChannelField.setText ("12", true);
     const auto stored = [&]
     { return openSettingsFile (settingsFile)->getIntValue ("dazodMidiChannel"); };
     for (int i = 0; i < 200 && stored() != 12; ++i)

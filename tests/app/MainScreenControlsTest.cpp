@@ -16,20 +16,19 @@ void type (juce::TextEditor& field, const juce::String& text)
 TEST (MainScreenControls, NumericSettingFieldsClampWhatIsTyped)
 {
     MainComponent main;
-    MainScreenTestAccess access (main);
 
     const std::pair<const char*, int> channelCases[] { { "0", 1 }, { "", 1 }, { "7", 7 }, { "99", 16 } };
     for (const auto& [text, expected] : channelCases)
     {
-        type (access.lightingChannelField(), text);
-        EXPECT_EQ (access.lightingMidiChannel(), expected) << text;
+        type (main.getLegacyMidiPage().lightingChannelField, text);
+        EXPECT_EQ (main.getServices().lighting.getMidiChannel(), expected) << text;
     }
 
     const std::pair<const char*, int> ccCases[] { { "200", 127 }, { "0", 0 }, { "64", 64 } };
     for (const auto& [text, expected] : ccCases)
     {
-        type (access.ccNumberField(), text);
-        EXPECT_EQ (access.lightingCCNumber(), expected) << text;
+        type (main.getLegacyMidiPage().ccNumberField, text);
+        EXPECT_EQ (main.getServices().lighting.getCcNumber(), expected) << text;
     }
 }
 
@@ -39,17 +38,17 @@ TEST (MainScreenControls, MidiTabSelectsTheFirstRowAndShowsItsPanel)
     MainScreenTestAccess access (main);
     main.setSize (1100, 750);
     access.loadSetlist ({ juce::File ("/nonexistent/One.wav"), juce::File ("/nonexistent/Two.wav") });
-    ASSERT_EQ (access.selectedRow(), -1);
+    ASSERT_EQ (main.getSelectedRow(), -1);
 
-    press (access.midiLightingTabButton());
-    EXPECT_EQ (access.selectedRow(), 0);
-    EXPECT_TRUE (access.setLightingButton().isVisible());
-    EXPECT_FALSE (access.setLightingButton().getBounds().isEmpty());
-    EXPECT_FALSE (access.songGainSlider().isVisible());
+    press (main.getBottomPanel().midiLightingTabButton);
+    EXPECT_EQ (main.getSelectedRow(), 0);
+    EXPECT_TRUE (main.getBottomPanel().midiLighting.setLightingButton.isVisible());
+    EXPECT_FALSE (main.getBottomPanel().midiLighting.setLightingButton.getBounds().isEmpty());
+    EXPECT_FALSE (main.getBottomPanel().track.songGainSlider.isVisible());
 
     access.selectTab (0);
-    EXPECT_TRUE (access.songGainSlider().isVisible());
-    EXPECT_FALSE (access.setLightingButton().isVisible());
+    EXPECT_TRUE (main.getBottomPanel().track.songGainSlider.isVisible());
+    EXPECT_FALSE (main.getBottomPanel().midiLighting.setLightingButton.isVisible());
 }
 
 TEST (MainScreenControls, AfterSongAndKeyResetEditTheSelectedSong)
@@ -59,39 +58,38 @@ TEST (MainScreenControls, AfterSongAndKeyResetEditTheSelectedSong)
     access.loadSetlist ({ juce::File ("/nonexistent/One.wav"), juce::File ("/nonexistent/Two.wav") });
 
     // Nothing selected: nothing changes.
-    press (access.afterSongButton());
-    EXPECT_FALSE (access.playlist()[0].autoContinue);
-    EXPECT_FALSE (access.playlist()[1].autoContinue);
+    press (main.getBottomPanel().track.afterSongButton);
+    EXPECT_FALSE (main.getPlaylist()[0].autoContinue);
+    EXPECT_FALSE (main.getPlaylist()[1].autoContinue);
 
-    access.playlist().getReference (1).keyShift = -2;
+    main.getPlaylist().getReference (1).keyShift = -2;
     main.resized();
     access.showPlaying (1);
 
-    press (access.afterSongButton());
-    EXPECT_TRUE (access.playlist()[1].autoContinue);
-    press (access.afterSongButton());
-    EXPECT_FALSE (access.playlist()[1].autoContinue);
+    press (main.getBottomPanel().track.afterSongButton);
+    EXPECT_TRUE (main.getPlaylist()[1].autoContinue);
+    press (main.getBottomPanel().track.afterSongButton);
+    EXPECT_FALSE (main.getPlaylist()[1].autoContinue);
 
-    press (access.keyResetButton());
-    EXPECT_EQ (access.playlist()[1].keyShift, 0);
-    EXPECT_FALSE (access.playlist()[0].autoContinue);
+    press (main.getBottomPanel().track.keyResetButton);
+    EXPECT_EQ (main.getPlaylist()[1].keyShift, 0);
+    EXPECT_FALSE (main.getPlaylist()[0].autoContinue);
 }
 
 TEST (MainScreenControls, PressingTestTwiceSoundsOneToneThatEnds)
 {
     MainComponent main;
-    MainScreenTestAccess access (main);
     AudioSettingsPage page (main.getAudioDevices());
 
     press (page.getTestButton());
-    EXPECT_TRUE (access.testToneActive());
+    EXPECT_TRUE (main.getServices().audioDevices.isTestToneRequested());
     press (page.getTestButton());
-    EXPECT_TRUE (access.testToneActive());
+    EXPECT_TRUE (main.getServices().audioDevices.isTestToneRequested());
 
     // The tone ends by itself; allow the message loop plenty of time.
-    for (int i = 0; i < 100 && access.testToneActive(); ++i)
+    for (int i = 0; i < 100 && main.getServices().audioDevices.isTestToneRequested(); ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    EXPECT_FALSE (access.testToneActive());
+    EXPECT_FALSE (main.getServices().audioDevices.isTestToneRequested());
 }
 
 TEST (MainScreenControls, TestToneEndingAfterTheComponentIsGoneDoesNothing)

@@ -62,7 +62,7 @@ TEST (MainScreenPaint, CaptionNeedsMoreThanTwoHundredFiftyPixels)
 
 juce::Colour barPixel (MainComponent& main, MainScreenTestAccess& access, int dx)
 {
-    const auto bar = access.positionBarArea();
+    const auto bar = main.getPositionBarArea();
     const auto image = main.createComponentSnapshot (main.getLocalBounds());
     const int x = dx >= 0 ? bar.getX() + dx : bar.getRight() + dx;
     return image.getPixelAt (x, bar.getCentreY());
@@ -78,18 +78,18 @@ TEST (MainScreenPaint, ShowModeProgressRunsFromStartToEndMarker)
     main.setSize (1100, 750);
     access.loadSetlist ({ juce::File ("/nonexistent/One.wav"), juce::File ("/nonexistent/Two.wav") });
     access.showPlaying (1); // trims 6 s and (duration - 12 s), sections at 30, 75 and 140 s
-    access.setShowMode (true);
+    main.setShowMode (true);
 
-    const auto& item = access.playlist()[1];
-    access.setPosition (item.trimStart);
+    const auto& item = main.getPlaylist()[1];
+    main.getServices().showPlayer.setPlayedSeconds (item.trimStart);
     EXPECT_EQ (barPixel (main, access, 3), emptyBar);
 
-    access.setPosition (item.trimEnd);
+    main.getServices().showPlayer.setPlayedSeconds (item.trimEnd);
     EXPECT_EQ (barPixel (main, access, -3), playedBar);
 
     // Half-way through the played range the bar is half full.
-    access.setPosition ((item.trimStart + item.trimEnd) / 2);
-    const auto width = access.positionBarArea().getWidth();
+    main.getServices().showPlayer.setPlayedSeconds ((item.trimStart + item.trimEnd) / 2);
+    const auto width = main.getPositionBarArea().getWidth();
     EXPECT_EQ (barPixel (main, access, width / 2 - 6), playedBar);
     EXPECT_EQ (barPixel (main, access, width / 2 + 6), emptyBar);
 }
@@ -102,9 +102,9 @@ TEST (MainScreenPaint, SectionMarkersAreClampedToTheBar)
     main.setSize (1100, 750);
     access.loadSetlist ({ juce::File ("/nonexistent/One.wav") });
     access.showPlaying (0);
-    access.setPosition (0.0);
+    main.getServices().showPlayer.setPlayedSeconds (0.0);
 
-    auto& item = access.playlist().getReference (0);
+    auto& item = main.getPlaylist().getReference (0);
     item.trimStart = 0.0;
     item.trimEnd = 0.0;
     item.sections.clear();

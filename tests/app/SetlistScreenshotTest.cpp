@@ -35,7 +35,7 @@ TEST (SetlistScreenshot, TwentySongsInEditModeAndShowMode)
         files.add (juce::File ("/shows/friday").getChildFile (juce::String (name) + ".wav"));
     access.loadSetlist (files);
 
-    auto& songs = access.playlist();
+    auto& songs = main.getPlaylist();
     const juce::uint32 colours[] { 0xff49b6ff, 0xff34d399, 0xffffb020, 0xffef4444, 0xffa78bfa, 0xfff472b6, 0xfff4f4f5 };
     for (int i = 0; i < songs.size(); ++i)
     {
@@ -61,7 +61,7 @@ TEST (SetlistScreenshot, TwentySongsInEditModeAndShowMode)
     EXPECT_EQ (rowBackground (main, edit, 4), juce::Colour (0xff374151)) << "the selected row";
     EXPECT_EQ (rowBackground (main, edit, 1), juce::Colour (0xff000000)) << "a ticked played row keeps its colours";
 
-    access.showModeButton().onClick();
+    main.getHeaderBar().showModeButton.onClick();
     ASSERT_TRUE (main.isShowMode());
     const auto show = main.createComponentSnapshot (main.getLocalBounds(), true, 1.0f);
     saveScreenshotIfAsked (show, "setlist-show-mode");

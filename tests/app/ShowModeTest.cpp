@@ -45,9 +45,9 @@ TEST (ShowMode, TheButtonSwitchesWhatIsShownAndBack)
     main.setSize (1400, 900);
     access.loadSetlist ({ juce::File ("/shows/One.wav"), juce::File ("/shows/Two.wav"), juce::File ("/shows/Three.wav") });
     main.getPlaylistBox().selectRow (1);
-    press (access.midiLightingTabButton());
+    press (main.getBottomPanel().midiLightingTabButton);
 
-    auto& button = access.showModeButton();
+    auto& button = main.getHeaderBar().showModeButton;
     EXPECT_FALSE (main.isShowMode());
     EXPECT_EQ (button.getButtonText(), "Show Mode");
     EXPECT_EQ (button.iconColour, juce::Colours::white);
@@ -86,20 +86,19 @@ TEST (ShowMode, EnteringShowModeHidesTheIntermissionWindow)
         GTEST_SKIP() << "needs an X display";
 
     MainComponent main;
-    MainScreenTestAccess access (main);
     main.setSize (1100, 750);
 
     auto window = std::make_unique<juce::DocumentWindow> ("Intermission Music", juce::Colours::black, 0);
     window->setSize (300, 200);
     window->setVisible (true);
-    access.setIntermissionWindow (std::move (window));
+    main.getWindows().setIntermissionWindow (std::move (window));
 
-    press (access.showModeButton());
-    EXPECT_FALSE (access.intermissionWindow()->isVisible());
+    press (main.getHeaderBar().showModeButton);
+    EXPECT_FALSE (main.getWindows().getIntermissionWindow()->isVisible());
 
-    access.intermissionWindow()->setVisible (true);
-    press (access.showModeButton());
-    EXPECT_FALSE (access.intermissionWindow()->isVisible()) << "switching back hides it too";
+    main.getWindows().getIntermissionWindow()->setVisible (true);
+    press (main.getHeaderBar().showModeButton);
+    EXPECT_FALSE (main.getWindows().getIntermissionWindow()->isVisible()) << "switching back hides it too";
     EXPECT_FALSE (main.isShowMode()) << "two switches end in the mode of the start";
 }
 } // namespace

@@ -11,7 +11,6 @@
 #include "support/MediaFixtures.h"
 #include "AnalysisTestSignals.h"
 #include "support/MessagePump.h"
-#include "support/MainScreenTestAccess.h"
 
 #include <condition_variable>
 #include <cstdlib>
@@ -24,19 +23,19 @@
 class AnalysisScreen
 {
 public:
-    explicit AnalysisScreen (MainComponent& c) : main (c), screen (c) {}
+    explicit AnalysisScreen (MainComponent& c) : main (c) {}
 
-    void setTarget (const juce::String& text) { screen.targetLufsField().setText (text, false); }
-    void clickAnalyseTrack() { screen.analyseTrackButton().onClick(); }
-    void clickAnalysePlaylist() { screen.analysePlaylistButton().onClick(); }
-    bool analyseTrackEnabled() { return screen.analyseTrackButton().isEnabled(); }
-    juce::String playlistButtonText() { return screen.analysePlaylistButton().getButtonText(); }
-    juce::String measuredText() { return screen.measuredLufsLabel().getText(); }
-    double sliderValue() { return screen.volumeSlider().getValue(); }
-    void moveSlider (double db) { screen.volumeSlider().setValue (db, juce::sendNotificationSync); }
+    void setTarget (const juce::String& text) { main.getBottomPanel().track.targetLufsField.setText (text, false); }
+    void clickAnalyseTrack() { main.getBottomPanel().track.analyseTrackButton.onClick(); }
+    void clickAnalysePlaylist() { main.getBottomPanel().track.analysePlaylistButton.onClick(); }
+    bool analyseTrackEnabled() { return main.getBottomPanel().track.analyseTrackButton.isEnabled(); }
+    juce::String playlistButtonText() { return main.getBottomPanel().track.analysePlaylistButton.getButtonText(); }
+    juce::String measuredText() { return main.getBottomPanel().track.measuredLufsLabel.getText(); }
+    double sliderValue() { return main.getBottomPanel().track.songGainSlider.getValue(); }
+    void moveSlider (double db) { main.getBottomPanel().track.songGainSlider.setValue (db, juce::sendNotificationSync); }
     bool playlistRunning() const { return main.getSongAnalysis().isPlaylistAnalysisRunning(); }
-    void setPlayingRow (int row) { screen.setPlayingIndex (row); }
-    float songGainLinear() const { return screen.songGainLinear(); }
+    void setPlayingRow (int row) { main.getServices().show.setPlayingIndex (row); }
+    float songGainLinear() const { return main.getServices().audioEngine.getSongGainLinear(); }
     void setMeasureFunction (LoudnessAnalysisRunner::MeasureFunction f) { main.getSongAnalysis().setMeasureFunction (std::move (f)); }
     AudioReaderFactory analysisReaders() const { return main.getSongAnalysis().getAnalysisReaders(); }
     bool savedSetlistWritePending() const { return main.getSetlistFiles().isSavedSetlistWritePending(); }
@@ -44,7 +43,6 @@ public:
 
 private:
     MainComponent& main;
-    MainScreenTestAccess screen;
 };
 
 using namespace analysistest;

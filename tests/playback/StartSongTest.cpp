@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "playback/FFmpegTestMedia.h"
-#include "support/MainScreenTestAccess.h"
 #include "support/PlaybackHarness.h"
 
 #include <map>
@@ -332,7 +331,7 @@ TEST_F (StartSong, EveryVideoContainerPlaysThroughTheVideoEngine)
         addSong (file);
         play (0);
         ASSERT_TRUE (mc->isSongPlaying());
-        EXPECT_TRUE (MainScreenTestAccess (*mc).isVideoEngineActive());
+        EXPECT_TRUE ((*mc).getServices().showPlayer.isVideoEngineActive());
 
         // Its sound comes through the main audio callback.
         renderUntilSound();
@@ -351,8 +350,7 @@ TEST_F (StartSong, TheVolumeSliderSetsTheSelectedSongsGainAndThePlayingSongFollo
     renderUntilSound();
     EXPECT_NEAR (renderSoundingBlock().getMagnitude (0, 0, block), 0.5f, 1.0e-4f);
 
-    MainScreenTestAccess access (*mc);
-    auto& slider = dynamic_cast<juce::Slider&> (access.songGainSlider());
+    auto& slider = dynamic_cast<juce::Slider&> ((*mc).getBottomPanel().track.songGainSlider);
     slider.setValue (-6.0, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (song (0).gainDb, -6.0f);
     EXPECT_NEAR (renderSoundingBlock().getMagnitude (0, 0, block), 0.5f * std::pow (10.0f, -6.0f * 0.05f), 1.0e-4f);
@@ -369,7 +367,6 @@ TEST_F (StartSong, TheVolumeSliderSetsTheSelectedSongsGainAndThePlayingSongFollo
 // the volume control on the song's gain, whatever the control showed before.
 TEST_F (StartSong, AStartEnablesPauseShowsTheTimesAndTheSongsVolume)
 {
-    MainScreenTestAccess access (*mc);
     addSong (constantFile ("a", 0.2f));
     song (0).trimStart = 4.5;
     mc->getPlaylistBox().selectRow (0);
@@ -382,7 +379,7 @@ TEST_F (StartSong, AStartEnablesPauseShowsTheTimesAndTheSongsVolume)
     EXPECT_EQ (mc->getTransportBar().pauseButton.getButtonText(), "Pause");
     EXPECT_EQ (mc->getPositionText(), "0:04");
     EXPECT_EQ (mc->getLengthText(), "0:20");
-    EXPECT_DOUBLE_EQ (dynamic_cast<juce::Slider&> (access.songGainSlider()).getValue(), -4.5);
+    EXPECT_DOUBLE_EQ (dynamic_cast<juce::Slider&> ((*mc).getBottomPanel().track.songGainSlider).getValue(), -4.5);
 
     mc->togglePauseResume();
     EXPECT_TRUE (mc->isSongPaused());
@@ -392,7 +389,6 @@ TEST_F (StartSong, AStartEnablesPauseShowsTheTimesAndTheSongsVolume)
 // A stored EQ design is used only for the media it was made from; otherwise the EQ is flat.
 TEST_F (StartSong, TheSongsEqDesignAppliesOnlyToItsOwnMedia)
 {
-    MainScreenTestAccess access (*mc);
     addSong (constantFile ("eq", 0.2f));
 
     struct Case { bool enabled; bool designed; bool sameMedia; bool active; };
@@ -412,7 +408,7 @@ TEST_F (StartSong, TheSongsEqDesignAppliesOnlyToItsOwnMedia)
         eq.designSourceSignature = c.sameMedia ? songMediaSignature (song (0)) : juce::String ("other media");
         play (0);
         ASSERT_TRUE (mc->isSongPlaying());
-        EXPECT_EQ (access.performanceEqActive(), c.active);
+        EXPECT_EQ ((*mc).getServices().audioEngine.isPerformanceEqActive(), c.active);
     }
 }
 
@@ -421,7 +417,6 @@ TEST_F (StartSong, TheSongsEqDesignAppliesOnlyToItsOwnMedia)
 // engine (whatever the letter case of its name).
 TEST_F (StartSong, TheCompanionPictureDecidesBetweenTransportAndVideoEngine)
 {
-    MainScreenTestAccess access (*mc);
     const auto sound = makeWav ("karaoke", 2.0);
     const auto picture = dir.getChildFile ("karaoke.CDG");
     juce::MemoryBlock noPackets (7200 * 2, true); // two seconds of empty graphics packets
@@ -441,8 +436,8 @@ TEST_F (StartSong, TheCompanionPictureDecidesBetweenTransportAndVideoEngine)
         song (0).cdgPath = c.companion;
         play (0);
         ASSERT_TRUE (mc->isSongPlaying());
-        EXPECT_EQ (access.isCdgFollowMode(), c.followsTransport);
-        EXPECT_EQ (access.isVideoEngineActive(), c.videoEngine);
+        EXPECT_EQ ((*mc).getServices().showPlayer.isCdgFollowMode(), c.followsTransport);
+        EXPECT_EQ ((*mc).getServices().showPlayer.isVideoEngineActive(), c.videoEngine);
         EXPECT_NEAR (mc->getSongLengthSeconds(), 2.0, 0.05);
     }
 }

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "playback/PlaybackTimes.h"
-#include "support/MainScreenTestAccess.h"
 #include "support/MediaFixtures.h"
 #include "support/PlaybackHarness.h"
 
@@ -345,13 +344,12 @@ TEST_F (Transport, PressingAndDraggingThePositionBarSeeks)
 // waiting there is where a pause stands, and it never carries over into the next song.
 TEST_F (Transport, ASeekStillWaitingForTheAudioThreadIsKeptByPauseAndDroppedByTheNextSong)
 {
-    MainScreenTestAccess access (main());
     addSong (makeWav ("first", 10.0));
     addSong (makeWav ("second", 10.0));
     play (0);
     waitForSound();
 
-    access.handSeekToAudioThread (6.0);
+    main().getServices().showPlayer.handSeekToAudioThread (6.0);
     main().togglePauseResume();
     ASSERT_TRUE (main().isSongPaused());
     EXPECT_NEAR (main().getSongPositionSeconds(), 6.0 - main().getShifterLatencySeconds(), 1e-9);
@@ -360,9 +358,9 @@ TEST_F (Transport, ASeekStillWaitingForTheAudioThreadIsKeptByPauseAndDroppedByTh
     EXPECT_TRUE (playUntil ([&] { return main().getSongPositionSeconds() > 6.0; }, 1.0));
     EXPECT_LT (main().getSongPositionSeconds(), 6.2);
 
-    access.handSeekToAudioThread (6.0);
+    main().getServices().showPlayer.handSeekToAudioThread (6.0);
     play (1);
-    EXPECT_LT (access.pendingTransportSeek(), 0.0);
+    EXPECT_LT (main().getServices().showPlayer.getPendingTransportSeek(), 0.0);
     waitForSound();
     EXPECT_LT (main().getSongPositionSeconds(), 0.5) << "the first song's seek moved the second";
 }
@@ -490,7 +488,6 @@ TEST_F (Transport, ARowThatCannotStartIsNeverConsumedAsPlayed)
 // status poll (every 33 ms) drops the meters to 0.
 TEST_F (Transport, TheTimerKeepsTheDropHintAndIdleMetersUpToDate)
 {
-    MainScreenTestAccess access (main());
     main().timerCallback();
     EXPECT_TRUE (main().getSetlistPanel().dropHintLabel.isVisible());
     addSong (makeWav ("song", 1.0));
@@ -499,7 +496,7 @@ TEST_F (Transport, TheTimerKeepsTheDropHintAndIdleMetersUpToDate)
 
     clock->advance (40);
     main().timerCallback(); // a poll now, so the next is due 33 ms later
-    access.setPeaks (0.5f, 0.7f);
+    main().getServices().audioEngine.setOutputPeaks (0.5f, 0.7f);
     clock->advance (10);
     main().timerCallback();
     EXPECT_EQ (main().getOutputPeakRight(), 0.7f) << "polled before 33 ms";

@@ -2,7 +2,6 @@
 
 #include "setlist/PlaylistText.h"
 #include "common/TextFiles.h"
-#include "support/MainScreenTestAccess.h"
 #include "support/PlaybackHarness.h"
 #include "support/BareXServer.h"
 
@@ -102,28 +101,27 @@ protected:
     bool hasDisplay = false;
     PlaybackHarness harness;
     MainComponent& main = harness.main();
-    MainScreenTestAccess access { main };
 };
 
 TEST_F (SetlistEditingCommands, DraggingARowMovesTheSongAndThePlayingIndexFollows)
 {
     addSongs ("ABCDEF");
-    access.setPlayingIndex (2);
+    main.getServices().show.setPlayingIndex (2);
 
     // The playing song C dragged over D and E onto F.
     drag (2, { 1.5f, 2.5f, 3.5f });
     EXPECT_EQ (order(), "ABDEFC");
     EXPECT_EQ (main.getPlayingIndex(), 5);
-    EXPECT_EQ (access.selectedRow(), 5);
-    EXPECT_EQ (access.selectedSongLabel().getText(), "C");
+    EXPECT_EQ (main.getSelectedRow(), 5);
+    EXPECT_EQ (main.getMiddlePanel().selectedSongLabel.getText(), "C");
     EXPECT_TRUE (main.isPlaylistAutosavePending());
 
     // E (row 3) dropped above the playing song onto row 1: the playing index moves down one.
-    access.setPlayingIndex (2);
+    main.getServices().show.setPlayingIndex (2);
     drag (3, { -0.5f, -1.5f });
     EXPECT_EQ (order(), "AEBDFC");
     EXPECT_EQ (main.getPlayingIndex(), 3);
-    EXPECT_EQ (access.selectedSongLabel().getText(), "E");
+    EXPECT_EQ (main.getMiddlePanel().selectedSongLabel.getText(), "E");
 
     // A drag onto the row itself, and one that ends past the last row, which drops the song
     // on the last row it passed.
@@ -159,7 +157,7 @@ TEST_F (SetlistEditingCommands, MoveUpAndMoveDownKeepThePlayingSongHighlighted)
     press (main.getTransportBar().moveUpButton);
     EXPECT_EQ (order(), "ACBD");
     EXPECT_EQ (main.getPlayingIndex(), 1);
-    EXPECT_EQ (access.selectedRow(), 1);
+    EXPECT_EQ (main.getSelectedRow(), 1);
     EXPECT_TRUE (main.isSongPlaying()) << "the playing song keeps playing";
 
     press (main.getTransportBar().moveUpButton);
@@ -174,7 +172,7 @@ TEST_F (SetlistEditingCommands, MoveUpAndMoveDownKeepThePlayingSongHighlighted)
     press (main.getTransportBar().moveDownButton);
     EXPECT_EQ (order(), "CBAD");
     EXPECT_EQ (main.getPlayingIndex(), 0);
-    EXPECT_EQ (access.selectedSongLabel().getText(), "A");
+    EXPECT_EQ (main.getMiddlePanel().selectedSongLabel.getText(), "A");
 }
 
 TEST_F (SetlistEditingCommands, ALoadedSavedSetlistFollowsADragAndKeepsItsOfflineSongs)
@@ -243,8 +241,8 @@ TEST_F (SetlistEditingCommands, RemoveTrackStopsPlaybackFirstAndRemovesExactlyTh
     press (main.getSetlistPanel().removeTrackButton);
     EXPECT_FALSE (main.isSongPlaying());
     EXPECT_EQ (order(), "ACD");
-    EXPECT_EQ (access.selectedRow(), 1);
-    EXPECT_EQ (access.selectedSongLabel().getText(), "C");
+    EXPECT_EQ (main.getSelectedRow(), 1);
+    EXPECT_EQ (main.getMiddlePanel().selectedSongLabel.getText(), "C");
 
     // Another song selected: the stop removes the playing song, then the selected one goes.
     harness.play (0);
@@ -262,7 +260,7 @@ TEST_F (SetlistEditingCommands, RemoveTrackStopsPlaybackFirstAndRemovesExactlyTh
     press (main.getSetlistPanel().removeTrackButton);
     EXPECT_EQ (order(), "CE");
     EXPECT_TRUE (main.getPlaylist()[0].played);
-    EXPECT_EQ (access.selectedRow(), 1) << "the removed row was past the new end: the last row";
+    EXPECT_EQ (main.getSelectedRow(), 1) << "the removed row was past the new end: the last row";
     EXPECT_TRUE (main.isPlaylistAutosavePending());
 }
 
@@ -285,8 +283,8 @@ TEST_F (SetlistEditingCommands, ThePreShowCheckGivesBackTheSelectedSongAfterMove
     main.getPlaylistBox().selectRow (0);
 
     main.setPreShowCheck (false);
-    EXPECT_EQ (access.selectedRow(), 2);
-    EXPECT_EQ (access.selectedSongLabel().getText(), "C");
+    EXPECT_EQ (main.getSelectedRow(), 2);
+    EXPECT_EQ (main.getMiddlePanel().selectedSongLabel.getText(), "C");
 
     // With the remembered song itself removed, the song now at its place is given back.
     main.getPlaylistBox().selectRow (1);   // D
@@ -295,7 +293,7 @@ TEST_F (SetlistEditingCommands, ThePreShowCheckGivesBackTheSelectedSongAfterMove
     ASSERT_EQ (order(), "BC");
     main.getPlaylistBox().selectRow (0);
     main.setPreShowCheck (false);
-    EXPECT_EQ (access.selectedSongLabel().getText(), "C");
+    EXPECT_EQ (main.getMiddlePanel().selectedSongLabel.getText(), "C");
 }
 
 TEST_F (SetlistEditingCommands, TheDropHintShowsOnlyWhileTheSetlistIsEmpty)
@@ -334,9 +332,9 @@ TEST_F (SetlistEditingCommands, RemovingTheLastSongForgetsTheLoadedSetlist)
         press (main.getSetlistPanel().removeTrackButton);
     }
     EXPECT_TRUE (main.getPlaylist().isEmpty());
-    EXPECT_EQ (access.selectedRow(), -1);
-    EXPECT_TRUE (access.selectedSongLabel().getText().isEmpty());
-    EXPECT_TRUE (access.lightingCueField().isEmpty());
+    EXPECT_EQ (main.getSelectedRow(), -1);
+    EXPECT_TRUE (main.getMiddlePanel().selectedSongLabel.getText().isEmpty());
+    EXPECT_TRUE (main.getBottomPanel().midiLighting.lightingCueField.isEmpty());
     EXPECT_EQ (main.getLoadedSetlistFile(), juce::File());
     EXPECT_TRUE (main.getSetlistFiles().getLoadedSetlistText().isEmpty());
     EXPECT_EQ (readTextFileLines (setlist).size(), 2) << "the saved setlist keeps its songs";
@@ -357,7 +355,7 @@ TEST_F (SetlistEditingCommands, ClearSetlistAsksFirstAndCancelChangesNothing)
 
     auto pressBoxButton = [this] (const juce::String& text)
     {
-        auto* box = access.clearConfirmation();
+        auto* box = main.getWindows().getClearSetlistQuestion();
         ASSERT_NE (box, nullptr);
         EXPECT_EQ (box->getName(), "Clear Playlist");
         const juce::String message ("Are you sure you want to clear the current playlist?\n\nThis will only clear "
@@ -374,7 +372,7 @@ TEST_F (SetlistEditingCommands, ClearSetlistAsksFirstAndCancelChangesNothing)
         EXPECT_TRUE (messageShown);
         ASSERT_NE (button, nullptr) << text;
         button->triggerClick();
-        EXPECT_TRUE (pumpUntil ([this] { return access.clearConfirmation() == nullptr; }));
+        EXPECT_TRUE (pumpUntil ([this] { return main.getWindows().getClearSetlistQuestion() == nullptr; }));
     };
 
     press (main.getSetlistPanel().clearSetlistButton);
@@ -393,7 +391,7 @@ TEST_F (SetlistEditingCommands, ClearSetlistAsksFirstAndCancelChangesNothing)
     EXPECT_EQ (main.getPositionText(), "0:00");
     EXPECT_EQ (main.getLengthText(), "0:00");
     EXPECT_EQ (main.getSongLengthSeconds(), 0.0);
-    EXPECT_TRUE (access.selectedSongLabel().getText().isEmpty());
+    EXPECT_TRUE (main.getMiddlePanel().selectedSongLabel.getText().isEmpty());
     EXPECT_TRUE (main.isPlaylistAutosavePending());
     EXPECT_EQ (readTextFileLines (setlist).size(), 3) << "no file is touched";
 }
@@ -405,7 +403,7 @@ TEST_F (SetlistEditingCommands, SongColourGoesToTheSongTheMenuWasOpenedForWherev
 
     addSongs ("ABCD");
     main.getPlaylistBox().selectRow (2);
-    EXPECT_EQ (access.songColourButton().getButtonText(), "Song Colour: None");
+    EXPECT_EQ (main.getBottomPanel().track.songColourButton.getButtonText(), "Song Colour: None");
 
     // Picks the n-th item of the open menu with the keyboard.
     auto choose = [this] (int item)
@@ -420,7 +418,7 @@ TEST_F (SetlistEditingCommands, SongColourGoesToTheSongTheMenuWasOpenedForWherev
     };
 
     // While the menu is open for C, C is moved to the top and B takes its row.
-    press (access.songColourButton());
+    press (main.getBottomPanel().track.songColourButton);
     main.movePlaylistItem (2, 0);
     ASSERT_EQ (order(), "CABD");
     choose (5);   // None, Blue, Green, Amber, Red
@@ -429,12 +427,12 @@ TEST_F (SetlistEditingCommands, SongColourGoesToTheSongTheMenuWasOpenedForWherev
     EXPECT_TRUE (main.isPlaylistAutosavePending());
 
     main.getPlaylistBox().selectRow (0);
-    EXPECT_EQ (access.songColourButton().getButtonText(), "Song Colour: Red");
-    EXPECT_EQ (access.songColourButton().iconColour, juce::Colour (0xffef4444));
+    EXPECT_EQ (main.getBottomPanel().track.songColourButton.getButtonText(), "Song Colour: Red");
+    EXPECT_EQ (main.getBottomPanel().track.songColourButton.iconColour, juce::Colour (0xffef4444));
 
     // A song removed while its menu is open gets nothing, and nobody else does.
     main.getPlaylistBox().selectRow (3);
-    press (access.songColourButton());
+    press (main.getBottomPanel().track.songColourButton);
     main.getPlaylistBox().selectRow (3);
     press (main.getSetlistPanel().removeTrackButton);
     choose (2);
@@ -444,11 +442,11 @@ TEST_F (SetlistEditingCommands, SongColourGoesToTheSongTheMenuWasOpenedForWherev
     // A colour read from a file that is not in the table shows "None" with that colour.
     main.getPlaylist().getReference (1).colour = 0xff123456;
     main.getPlaylistBox().selectRow (1);
-    EXPECT_EQ (access.songColourButton().getButtonText(), "Song Colour: None");
-    EXPECT_EQ (access.songColourButton().iconColour, juce::Colour (0xff123456));
-    EXPECT_TRUE (access.songColourButton().isEnabled());
+    EXPECT_EQ (main.getBottomPanel().track.songColourButton.getButtonText(), "Song Colour: None");
+    EXPECT_EQ (main.getBottomPanel().track.songColourButton.iconColour, juce::Colour (0xff123456));
+    EXPECT_TRUE (main.getBottomPanel().track.songColourButton.isEnabled());
     main.getPlaylistBox().deselectAllRows();
-    EXPECT_FALSE (access.songColourButton().isEnabled());
+    EXPECT_FALSE (main.getBottomPanel().track.songColourButton.isEnabled());
 }
 
 TEST_F (SetlistEditingCommands, RowsArePaintedForPlayingPlayedSelectedAndColouredSongs)
@@ -457,7 +455,7 @@ TEST_F (SetlistEditingCommands, RowsArePaintedForPlayingPlayedSelectedAndColoure
     main.getPlaylist().getReference (3).colour = 0xff34d399;
     main.getPlaylist().getReference (0).played = true;
     main.setPlayedSongBehaviour (1);
-    access.setPlayingIndex (1);
+    main.getServices().show.setPlayingIndex (1);
     main.getPlaylistBox().selectRow (2);
 
     auto pixel = [this] (int row, int x)
@@ -477,7 +475,7 @@ TEST_F (SetlistEditingCommands, RowsArePaintedForPlayingPlayedSelectedAndColoure
     EXPECT_EQ (main.getPlaylistBox().getRowHeight(), 36);
 
     // A song that is played and playing shows as playing.
-    access.setPlayingIndex (0);
+    main.getServices().show.setPlayingIndex (0);
     main.getPlaylistBox().repaint();
     EXPECT_EQ (pixel (0, 2), juce::Colour (0xff1d4ed8));
 }

@@ -121,8 +121,8 @@ TEST_F (TrackInfoPanelScreen, NoSelectionAsksForATrack)
     mc->updateTrackInfoPanel();
 
     EXPECT_EQ (mc->getTrackInfoTexts(), Texts ({ "Select a track", "-", "-", "-", "-", "-", "-" }));
-    EXPECT_EQ (access->trackInfoTooltip(), "Select a track");
-    EXPECT_EQ (access->selectedSongTooltip(), "");
+    EXPECT_EQ (mc->getTrackInfoPanel().getTooltipLabel().getTooltip(), "Select a track");
+    EXPECT_EQ (mc->getMiddlePanel().selectedSongLabel.getTooltip(), "");
 }
 
 TEST_F (TrackInfoPanelScreen, WavMp3WithCdgAndStemsShowTheirFormats)
@@ -139,8 +139,8 @@ TEST_F (TrackInfoPanelScreen, WavMp3WithCdgAndStemsShowTheirFormats)
     for (const auto& c : cases)
     {
         EXPECT_EQ (showRow (c.row), c.texts) << "row " << c.row << ": " << mc->getTrackInfoTexts().joinIntoString ("|");
-        EXPECT_EQ (access->trackInfoTooltip(), c.tooltip);
-        EXPECT_EQ (access->selectedSongTooltip(), c.tooltip);
+        EXPECT_EQ (mc->getTrackInfoPanel().getTooltipLabel().getTooltip(), c.tooltip);
+        EXPECT_EQ (mc->getMiddlePanel().selectedSongLabel.getTooltip(), c.tooltip);
     }
 }
 
@@ -149,7 +149,7 @@ TEST_F (TrackInfoPanelScreen, SongSettingsShowInLoudnessMidiAndLighting)
     NamedMidiRoute keys;
     keys.id = "route-keys";
     keys.name = "Keys";
-    access->namedRoutes (1).push_back (keys);
+    mc->getServices().midi.getRoutes().forKind (1).push_back (keys);
 
     auto song = wavSong();
     song.displayName = "Encore";
@@ -178,7 +178,7 @@ TEST_F (TrackInfoPanelScreen, BadMediaKeepsDashesForTheFormat)
     setPlaylist ({ missing, makeMediaFileItem (file ("Broken.mp3")) });
 
     EXPECT_EQ (showRow (0), Texts ({ "Gone", "WAV", "-", "-", "Not analysed / 0.0 dB", selectedMidi, "0" }));
-    EXPECT_EQ (access->trackInfoTooltip(), "Source file: Gone.wav");
+    EXPECT_EQ (mc->getTrackInfoPanel().getTooltipLabel().getTooltip(), "Source file: Gone.wav");
     EXPECT_EQ (showRow (1), Texts ({ "Broken", "MP3", "-", "-", "Not analysed / 0.0 dB", selectedMidi, "0" }));
 }
 

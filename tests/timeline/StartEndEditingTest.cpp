@@ -32,17 +32,17 @@ protected:
             main.getPlaylistBox().selectRow (row);
     }
 
-    PlaylistItem& song (int row) { return access.playlist().getReference (row); }
+    PlaylistItem& song (int row) { return main.getPlaylist().getReference (row); }
 
     int barX (double seconds, double length = 200.0)
     {
-        const auto bar = access.positionBarArea();
+        const auto bar = main.getPositionBarArea();
         return MarkerRules::xOfTime (seconds, bar.getX(), bar.getWidth(), length);
     }
 
     double timeAt (int x, double length = 200.0)
     {
-        const auto bar = access.positionBarArea();
+        const auto bar = main.getPositionBarArea();
         return MarkerRules::timeAtX (x, bar.getX(), bar.getWidth(), length);
     }
 
@@ -62,68 +62,68 @@ protected:
 
 TEST_F (StartEndEditing, KeyAndTempoButtonsShowTheSelectedSong)
 {
-    for (auto* b : { &access.keyDownButton(), &access.keyUpButton(), &access.keyDisplayButton(), &access.tempoDownButton(),
-                     &access.tempoUpButton(), &access.tempoDisplayButton(), &access.startEndButton(), &access.resetKeyTempoButton() })
+    for (auto* b : { &main.getBottomPanel().track.keyDownButton, &main.getBottomPanel().track.keyUpButton, &main.getBottomPanel().track.keyResetButton, &main.getBottomPanel().track.tempoDownButton,
+                     &main.getBottomPanel().track.tempoUpButton, &main.getBottomPanel().track.tempoResetButton, &main.getBottomPanel().track.startEndButton, &main.getBottomPanel().track.resetKeyTempoButton })
         EXPECT_FALSE (b->isEnabled()) << b->getButtonText() << " without a selection";
 
     select (0);
-    EXPECT_EQ (access.keyDisplayButton().getButtonText(), "0 st");
-    EXPECT_FALSE (access.keyDisplayButton().isEnabled());
-    EXPECT_FALSE (access.resetKeyTempoButton().isEnabled());
-    EXPECT_TRUE (access.startEndButton().isEnabled());
+    EXPECT_EQ (main.getBottomPanel().track.keyResetButton.getButtonText(), "0 st");
+    EXPECT_FALSE (main.getBottomPanel().track.keyResetButton.isEnabled());
+    EXPECT_FALSE (main.getBottomPanel().track.resetKeyTempoButton.isEnabled());
+    EXPECT_TRUE (main.getBottomPanel().track.startEndButton.isEnabled());
 
-    press (access.keyUpButton());
-    press (access.keyUpButton());
-    EXPECT_EQ (access.keyDisplayButton().getButtonText(), "+2 st");
-    EXPECT_TRUE (access.keyDisplayButton().isEnabled());
-    EXPECT_TRUE (access.resetKeyTempoButton().isEnabled());
-
-    for (int i = 0; i < 3; ++i)
-        press (access.keyDownButton());
-    EXPECT_EQ (access.keyDisplayButton().getButtonText(), "-1 st");
+    press (main.getBottomPanel().track.keyUpButton);
+    press (main.getBottomPanel().track.keyUpButton);
+    EXPECT_EQ (main.getBottomPanel().track.keyResetButton.getButtonText(), "+2 st");
+    EXPECT_TRUE (main.getBottomPanel().track.keyResetButton.isEnabled());
+    EXPECT_TRUE (main.getBottomPanel().track.resetKeyTempoButton.isEnabled());
 
     for (int i = 0; i < 3; ++i)
-        press (access.tempoDownButton());
-    EXPECT_EQ (access.tempoDisplayButton().getButtonText(), "97%");
-    EXPECT_TRUE (access.tempoDisplayButton().isEnabled());
+        press (main.getBottomPanel().track.keyDownButton);
+    EXPECT_EQ (main.getBottomPanel().track.keyResetButton.getButtonText(), "-1 st");
+
+    for (int i = 0; i < 3; ++i)
+        press (main.getBottomPanel().track.tempoDownButton);
+    EXPECT_EQ (main.getBottomPanel().track.tempoResetButton.getButtonText(), "97%");
+    EXPECT_TRUE (main.getBottomPanel().track.tempoResetButton.isEnabled());
 
     // The other song has its own values; coming back shows the first again.
     select (1);
-    EXPECT_EQ (access.keyDisplayButton().getButtonText(), "0 st");
-    EXPECT_EQ (access.tempoDisplayButton().getButtonText(), "100%");
-    EXPECT_FALSE (access.tempoDisplayButton().isEnabled());
+    EXPECT_EQ (main.getBottomPanel().track.keyResetButton.getButtonText(), "0 st");
+    EXPECT_EQ (main.getBottomPanel().track.tempoResetButton.getButtonText(), "100%");
+    EXPECT_FALSE (main.getBottomPanel().track.tempoResetButton.isEnabled());
     select (0);
-    EXPECT_EQ (access.keyDisplayButton().getButtonText(), "-1 st");
-    EXPECT_EQ (access.tempoDisplayButton().getButtonText(), "97%");
+    EXPECT_EQ (main.getBottomPanel().track.keyResetButton.getButtonText(), "-1 st");
+    EXPECT_EQ (main.getBottomPanel().track.tempoResetButton.getButtonText(), "97%");
 
     // The limits disable the steppers.
     for (int i = 0; i < 5; ++i)
-        press (access.keyDownButton());
-    EXPECT_EQ (access.keyDisplayButton().getButtonText(), "-3 st");
-    EXPECT_FALSE (access.keyDownButton().isEnabled());
-    EXPECT_TRUE (access.keyUpButton().isEnabled());
+        press (main.getBottomPanel().track.keyDownButton);
+    EXPECT_EQ (main.getBottomPanel().track.keyResetButton.getButtonText(), "-3 st");
+    EXPECT_FALSE (main.getBottomPanel().track.keyDownButton.isEnabled());
+    EXPECT_TRUE (main.getBottomPanel().track.keyUpButton.isEnabled());
     for (int i = 0; i < 30; ++i)
-        press (access.tempoUpButton());
-    EXPECT_EQ (access.tempoDisplayButton().getButtonText(), "120%");
-    EXPECT_FALSE (access.tempoUpButton().isEnabled());
+        press (main.getBottomPanel().track.tempoUpButton);
+    EXPECT_EQ (main.getBottomPanel().track.tempoResetButton.getButtonText(), "120%");
+    EXPECT_FALSE (main.getBottomPanel().track.tempoUpButton.isEnabled());
 
     // Reset Key + Tempo, and the display buttons reset each value.
-    press (access.resetKeyTempoButton());
-    EXPECT_EQ (access.keyDisplayButton().getButtonText(), "0 st");
-    EXPECT_EQ (access.tempoDisplayButton().getButtonText(), "100%");
-    EXPECT_FALSE (access.resetKeyTempoButton().isEnabled());
+    press (main.getBottomPanel().track.resetKeyTempoButton);
+    EXPECT_EQ (main.getBottomPanel().track.keyResetButton.getButtonText(), "0 st");
+    EXPECT_EQ (main.getBottomPanel().track.tempoResetButton.getButtonText(), "100%");
+    EXPECT_FALSE (main.getBottomPanel().track.resetKeyTempoButton.isEnabled());
     EXPECT_EQ (song (0).keyShift, 0);
     EXPECT_EQ (song (0).tempoPercent, 100);
 
-    press (access.keyUpButton());
-    press (access.keyDisplayButton());
+    press (main.getBottomPanel().track.keyUpButton);
+    press (main.getBottomPanel().track.keyResetButton);
     EXPECT_EQ (song (0).keyShift, 0);
-    EXPECT_EQ (access.keyDisplayButton().getButtonText(), "0 st");
+    EXPECT_EQ (main.getBottomPanel().track.keyResetButton.getButtonText(), "0 st");
 
     select (-1);
-    EXPECT_EQ (access.keyDisplayButton().getButtonText(), "0 st");
-    EXPECT_FALSE (access.keyUpButton().isEnabled());
-    EXPECT_FALSE (access.startEndButton().isEnabled());
+    EXPECT_EQ (main.getBottomPanel().track.keyResetButton.getButtonText(), "0 st");
+    EXPECT_FALSE (main.getBottomPanel().track.keyUpButton.isEnabled());
+    EXPECT_FALSE (main.getBottomPanel().track.startEndButton.isEnabled());
 }
 
 TEST_F (StartEndEditing, DoubleClickWithoutASongAsksForOne)
@@ -131,64 +131,64 @@ TEST_F (StartEndEditing, DoubleClickWithoutASongAsksForOne)
     if (! prepareBareXServer())
         GTEST_SKIP() << "needs a display for the message box";
 
-    access.setShowMode (true);
-    access.openStartEndPoints();
+    main.setShowMode (true);
+    main.openStartEndPoints();
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr) << "Show Mode does nothing";
 
-    access.setShowMode (false);
-    access.openStartEndPoints();
+    main.setShowMode (false);
+    main.openStartEndPoints();
     auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (alert->getName(), "Start / End Points");
     EXPECT_EQ (alert->getDescription(), "Start / End Points. Select a song first.");
-    EXPECT_FALSE (access.startEndEditing());
+    EXPECT_FALSE (main.getServices().startEndEditor.isEditing());
 }
 
 TEST_F (StartEndEditing, DoubleClickSwitchesEditingOfTheSelectedSong)
 {
     select (0);
-    access.setShowMode (true);
-    access.openStartEndPoints();
-    EXPECT_FALSE (access.startEndEditing());
-    access.setShowMode (false);
+    main.setShowMode (true);
+    main.openStartEndPoints();
+    EXPECT_FALSE (main.getServices().startEndEditor.isEditing());
+    main.setShowMode (false);
 
-    access.openStartEndPoints();
-    EXPECT_TRUE (access.startEndEditing());
-    EXPECT_EQ (access.startEndEditingRow(), 0);
-    EXPECT_EQ (access.startEndButton().getButtonText(), "Done");
-    EXPECT_EQ (access.startEndButton().getTooltip(), "Finish Start/End editing. Marker positions stay saved.");
-    EXPECT_EQ (access.resetKeyTempoButton().getButtonText(), "Clear Start + End");
-    EXPECT_EQ (access.resetKeyTempoButton().getTooltip(), "Return Start to the beginning and End to the natural end");
-    EXPECT_TRUE (access.resetKeyTempoButton().isEnabled());
+    main.openStartEndPoints();
+    EXPECT_TRUE (main.getServices().startEndEditor.isEditing());
+    EXPECT_EQ (main.getServices().startEndEditor.getEditingRow(), 0);
+    EXPECT_EQ (main.getBottomPanel().track.startEndButton.getButtonText(), "Done");
+    EXPECT_EQ (main.getBottomPanel().track.startEndButton.getTooltip(), "Finish Start/End editing. Marker positions stay saved.");
+    EXPECT_EQ (main.getBottomPanel().track.resetKeyTempoButton.getButtonText(), "Clear Start + End");
+    EXPECT_EQ (main.getBottomPanel().track.resetKeyTempoButton.getTooltip(), "Return Start to the beginning and End to the natural end");
+    EXPECT_TRUE (main.getBottomPanel().track.resetKeyTempoButton.isEnabled());
 
     // The edited song follows the selection.
     select (1);
-    EXPECT_TRUE (access.startEndEditing());
-    EXPECT_EQ (access.startEndEditingRow(), 1);
-    EXPECT_EQ (access.startEndButton().getButtonText(), "Done");
+    EXPECT_TRUE (main.getServices().startEndEditor.isEditing());
+    EXPECT_EQ (main.getServices().startEndEditor.getEditingRow(), 1);
+    EXPECT_EQ (main.getBottomPanel().track.startEndButton.getButtonText(), "Done");
 
     // The second double click on the same song switches off and drops its section selection.
     addSections (1, { 30.0, 60.0 });
-    access.selectSection (1, 1);
-    access.openStartEndPoints();
-    EXPECT_FALSE (access.startEndEditing());
-    EXPECT_EQ (access.startEndEditingRow(), -1);
-    EXPECT_EQ (access.selectedSectionRow(), -1);
-    EXPECT_EQ (access.selectedSection(), -1);
-    EXPECT_EQ (access.startEndButton().getButtonText(), "Start / End");
-    EXPECT_EQ (access.startEndButton().getTooltip(),
+    main.getServices().startEndEditor.selectSection (1, 1);
+    main.openStartEndPoints();
+    EXPECT_FALSE (main.getServices().startEndEditor.isEditing());
+    EXPECT_EQ (main.getServices().startEndEditor.getEditingRow(), -1);
+    EXPECT_EQ (main.getServices().startEndEditor.getSelectedSectionRow(), -1);
+    EXPECT_EQ (main.getServices().startEndEditor.getSelectedSection(), -1);
+    EXPECT_EQ (main.getBottomPanel().track.startEndButton.getButtonText(), "Start / End");
+    EXPECT_EQ (main.getBottomPanel().track.startEndButton.getTooltip(),
                "Edit this song's Start and End points without playing it. Drag the green and amber timeline markers; "
                "press Done when finished.");
-    EXPECT_EQ (access.resetKeyTempoButton().getButtonText(), "Reset Key + Tempo");
-    EXPECT_EQ (access.resetKeyTempoButton().getTooltip(), "Return the selected song to its original key and tempo");
+    EXPECT_EQ (main.getBottomPanel().track.resetKeyTempoButton.getButtonText(), "Reset Key + Tempo");
+    EXPECT_EQ (main.getBottomPanel().track.resetKeyTempoButton.getTooltip(), "Return the selected song to its original key and tempo");
 
     // Switching on keeps another song's section selection; losing the selection ends editing.
-    access.selectSection (0, 0);
-    access.openStartEndPoints();
-    EXPECT_EQ (access.selectedSectionRow(), 0);
+    main.getServices().startEndEditor.selectSection (0, 0);
+    main.openStartEndPoints();
+    EXPECT_EQ (main.getServices().startEndEditor.getSelectedSectionRow(), 0);
     select (-1);
-    EXPECT_FALSE (access.startEndEditing());
-    EXPECT_EQ (access.resetKeyTempoButton().getButtonText(), "Reset Key + Tempo");
+    EXPECT_FALSE (main.getServices().startEndEditor.isEditing());
+    EXPECT_EQ (main.getBottomPanel().track.resetKeyTempoButton.getButtonText(), "Reset Key + Tempo");
 }
 
 TEST_F (StartEndEditing, ClearStartAndEndStoresTheNaturalBoundsAndSaves)
@@ -198,25 +198,25 @@ TEST_F (StartEndEditing, ClearStartAndEndStoresTheNaturalBoundsAndSaves)
     song (0).trimEnd = 150.0;
     song (0).keyShift = 2;
     song (0).tempoPercent = 90;
-    access.openStartEndPoints();
-    ASSERT_FALSE (access.autosavePending());
+    main.openStartEndPoints();
+    ASSERT_FALSE (main.isPlaylistAutosavePending());
 
-    press (access.resetKeyTempoButton());
+    press (main.getBottomPanel().track.resetKeyTempoButton);
     EXPECT_EQ (song (0).trimStart, 0.0);
     EXPECT_EQ (song (0).trimEnd, 0.0);
     EXPECT_EQ (song (0).keyShift, 2) << "key and tempo stay while editing";
     EXPECT_EQ (song (0).tempoPercent, 90);
-    EXPECT_TRUE (access.autosavePending());
-    EXPECT_TRUE (access.startEndEditing());
+    EXPECT_TRUE (main.isPlaylistAutosavePending());
+    EXPECT_TRUE (main.getServices().startEndEditor.isEditing());
 
     // A negative START (none) also becomes 0.
     song (0).trimStart = -1.0;
-    press (access.resetKeyTempoButton());
+    press (main.getBottomPanel().track.resetKeyTempoButton);
     EXPECT_EQ (song (0).trimStart, 0.0);
 
-    access.openStartEndPoints();
+    main.openStartEndPoints();
     song (0).trimStart = 12.0;
-    press (access.resetKeyTempoButton());
+    press (main.getBottomPanel().track.resetKeyTempoButton);
     EXPECT_EQ (song (0).trimStart, 12.0);
     EXPECT_EQ (song (0).keyShift, 0);
     EXPECT_EQ (song (0).tempoPercent, 100);
@@ -225,17 +225,17 @@ TEST_F (StartEndEditing, ClearStartAndEndStoresTheNaturalBoundsAndSaves)
 TEST_F (StartEndEditing, BarMovesOfStartAndEnd)
 {
     select (0);
-    access.openStartEndPoints();
-    const auto bar = access.positionBarArea();
+    main.openStartEndPoints();
+    const auto bar = main.getPositionBarArea();
     ASSERT_GT (bar.getWidth(), 100);
 
     // END at the right edge is the natural end; inside the bar it is the time under x.
     access.dragTrimMarker (2, barX (150.0), false);
     EXPECT_DOUBLE_EQ (song (0).trimEnd, timeAt (barX (150.0)));
-    EXPECT_FALSE (access.autosavePending()) << "a move without commit is not saved";
+    EXPECT_FALSE (main.isPlaylistAutosavePending()) << "a move without commit is not saved";
     access.dragTrimMarker (2, bar.getRight() + 30, true);
     EXPECT_EQ (song (0).trimEnd, 0.0);
-    EXPECT_TRUE (access.autosavePending());
+    EXPECT_TRUE (main.isPlaylistAutosavePending());
 
     // START stays 0.05 s before a set END, and before the length when END is unset.
     song (0).trimEnd = 120.0;
@@ -255,12 +255,12 @@ TEST_F (StartEndEditing, BarMovesOfStartAndEnd)
     // Nothing moves in Show Mode, without a drag, without a selection or without a length.
     struct Case { const char* what; std::function<void()> arrange, undo; };
     const Case cases[] {
-        { "Show Mode", [&] { access.setShowMode (true); }, [&] { access.setShowMode (false); } },
+        { "Show Mode", [&] { main.setShowMode (true); }, [&] { main.setShowMode (false); } },
         { "no marker dragged", [] {}, [] {} },
         { "no selection", [&] { select (-1); }, [&] { select (0); } },
         { "no length", [&] { song (0).durationSeconds = 0.0; }, [&] { song (0).durationSeconds = 200.0; } },
         { "unknown length", [&] { song (0).durationSeconds = -1.0; }, [&] { song (0).durationSeconds = 200.0; } },
-        { "no bar width", [&] { main.setSize (0, 0); EXPECT_LE (access.positionBarArea().getWidth(), 0); }, [&] { main.setSize (1100, 750); } },
+        { "no bar width", [&] { main.setSize (0, 0); EXPECT_LE (main.getPositionBarArea().getWidth(), 0); }, [&] { main.setSize (1100, 750); } },
     };
     for (const auto& c : cases)
     {
@@ -279,26 +279,26 @@ TEST_F (StartEndEditing, BarMovesOfStartAndEnd)
 TEST_F (StartEndEditing, BarMovesOfSections)
 {
     select (0);
-    access.openStartEndPoints();
+    main.openStartEndPoints();
     addSections (0, { 10.0, 10.08, 100.0 });
-    const auto bar = access.positionBarArea();
+    const auto bar = main.getPositionBarArea();
 
     // The section selection belongs to another song: nothing moves.
-    access.selectSection (1, 0);
+    main.getServices().startEndEditor.selectSection (1, 0);
     access.dragSection (0, barX (50.0), true);
     EXPECT_EQ (song (0).sections[0].timeSeconds, 10.0);
 
-    access.selectSection (0, 2);
+    main.getServices().startEndEditor.selectSection (0, 2);
     access.dragSection (0, bar.getRight(), false);
     EXPECT_NEAR (song (0).sections[0].timeSeconds, 10.03, 1e-9);
-    EXPECT_EQ (access.selectedSection(), 0);
-    EXPECT_FALSE (access.autosavePending());
+    EXPECT_EQ (main.getServices().startEndEditor.getSelectedSection(), 0);
+    EXPECT_FALSE (main.isPlaylistAutosavePending());
 
     song (0).sections.getReference (0).timeSeconds = 10.0;
     access.dragSection (1, bar.getX(), true);
     EXPECT_NEAR (song (0).sections[1].timeSeconds, 10.05, 1e-9);
-    EXPECT_EQ (access.selectedSection(), 1);
-    EXPECT_TRUE (access.autosavePending());
+    EXPECT_EQ (main.getServices().startEndEditor.getSelectedSection(), 1);
+    EXPECT_TRUE (main.isPlaylistAutosavePending());
 
     // The last section stays inside START and END.
     song (0).trimStart = 20.0;
@@ -319,9 +319,9 @@ TEST_F (StartEndEditing, BarMovesOfSections)
     // An invalid section, Show Mode and a missing length do nothing either.
     access.dragSection (3, barX (50.0), true);
     access.dragSection (-1, barX (50.0), true);
-    access.setShowMode (true);
+    main.setShowMode (true);
     access.dragSection (0, barX (5.0), true);
-    access.setShowMode (false);
+    main.setShowMode (false);
     song (0).durationSeconds = 0.0;
     access.dragSection (0, barX (5.0), true);
     EXPECT_EQ (song (0).sections[0].timeSeconds, 10.0);
@@ -329,9 +329,9 @@ TEST_F (StartEndEditing, BarMovesOfSections)
     // Moving a section of the playing song disarms an armed Live Extend.
     song (0).durationSeconds = 200.0;
     song (0).sections.getReference (2).timeSeconds = 100.0;
-    access.armLiveExtend (0, 1);
+    main.getServices().show.armLiveExtend (0, 1);
     access.dragSection (2, barX (120.0), false);
-    EXPECT_FALSE (access.liveExtendArmed());
+    EXPECT_FALSE (main.isLiveExtendArmed());
 }
 
 TEST_F (StartEndEditing, MouseOnThePositionBarDragsTheMarkers)
@@ -349,41 +349,41 @@ TEST_F (StartEndEditing, MouseOnThePositionBarDragsTheMarkers)
 
     select (0);
     addSections (0, { 60.0, 120.0 });
-    const auto bar = access.positionBarArea();
+    const auto bar = main.getPositionBarArea();
     const int y = bar.getY() + 2;
 
     // A double click inside the bar switches editing on: the unset END can then be grabbed.
     strip.mouseDoubleClick (mouseAt (bar.getCentreX(), y, 2, false));
-    ASSERT_TRUE (access.startEndEditing());
-    EXPECT_EQ (access.startEndButton().getButtonText(), "Done");
+    ASSERT_TRUE (main.getServices().startEndEditor.isEditing());
+    EXPECT_EQ (main.getBottomPanel().track.startEndButton.getButtonText(), "Done");
 
     strip.mouseDown (mouseAt (bar.getRight() - 5, y, 1, false));
     strip.mouseDrag (mouseAt (barX (150.0), y, 1, true));
     EXPECT_DOUBLE_EQ (song (0).trimEnd, timeAt (barX (150.0)));
-    EXPECT_FALSE (access.autosavePending());
+    EXPECT_FALSE (main.isPlaylistAutosavePending());
     strip.mouseUp (mouseAt (barX (140.0), y, 1, true));
     EXPECT_DOUBLE_EQ (song (0).trimEnd, timeAt (barX (140.0)));
-    EXPECT_TRUE (access.autosavePending());
+    EXPECT_TRUE (main.isPlaylistAutosavePending());
 
     // A section of the song whose sections are selected is grabbed low in the bar.
-    access.selectSection (0, -1);
+    main.getServices().startEndEditor.selectSection (0, -1);
     strip.mouseDown (mouseAt (barX (120.0) + 3, bar.getBottom() - 2, 1, false));
-    EXPECT_EQ (access.selectedSection(), 1);
+    EXPECT_EQ (main.getServices().startEndEditor.getSelectedSection(), 1);
     strip.mouseUp (mouseAt (barX (90.0), bar.getBottom() - 2, 1, true));
     EXPECT_DOUBLE_EQ (song (0).sections[1].timeSeconds, timeAt (barX (90.0)));
     EXPECT_EQ (song (0).sections[0].timeSeconds, 60.0);
 
     // The second double click switches editing off again.
     strip.mouseDoubleClick (mouseAt (bar.getCentreX(), y, 2, false));
-    EXPECT_FALSE (access.startEndEditing());
-    EXPECT_EQ (access.selectedSectionRow(), -1);
+    EXPECT_FALSE (main.getServices().startEndEditor.isEditing());
+    EXPECT_EQ (main.getServices().startEndEditor.getSelectedSectionRow(), -1);
 }
 
 TEST_F (StartEndEditing, EditedSongShowsItsUnsetMarkers)
 {
     select (0);
     addSections (0, { 60.0, 120.0 });
-    const auto bar = access.positionBarArea();
+    const auto bar = main.getPositionBarArea();
     const int markerY = bar.getY() - 3;   // the triangle above the bar
     const juce::Colour startColour { 0xff34d399 }, endColour { 0xffffb020 };
 
@@ -391,8 +391,8 @@ TEST_F (StartEndEditing, EditedSongShowsItsUnsetMarkers)
     auto before = snapshot();
     EXPECT_NE (before.getPixelAt (bar.getX() + 1, markerY), startColour) << "no START marker while not editing";
 
-    access.openStartEndPoints();
-    access.selectSection (0, 1);
+    main.openStartEndPoints();
+    main.getServices().startEndEditor.selectSection (0, 1);
     const auto image = snapshot();
     EXPECT_EQ (image.getPixelAt (bar.getX() + 1, markerY), startColour);
     EXPECT_EQ (image.getPixelAt (bar.getRight(), markerY), endColour);
