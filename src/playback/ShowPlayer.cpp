@@ -372,8 +372,12 @@ void ShowPlayer::resumeEngines()
         multitrack->start();
     if (transportHasSource)
     {
-        // Resume from the sample where the pause was taken (a seek while paused moved it).
-        setTransportPosition (songPositionSeconds.load());
+        // Resume from the sample where the pause was taken. Only a seek while paused moved
+        // it; otherwise the transport stands there still, and moving it again would empty the
+        // read-ahead and hold the sound back.
+        const double resumeAt = songPositionSeconds.load();
+        if (pendingTransportSeekSeconds.load() >= 0.0 || std::abs (mainTransport.getCurrentPosition() - resumeAt) > 0.0005)
+            setTransportPosition (resumeAt);
         mainTransport.start();
     }
     if (video != nullptr && (videoEngineActive || cdgFollowMode))
