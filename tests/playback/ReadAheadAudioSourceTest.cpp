@@ -126,10 +126,13 @@ TEST (ReadAheadAudioSource, TheAudioThreadNeverWaitsForAReadInProgress)
     Rig rig;
     rig.readAhead->setNextReadPosition (0);
     rig.readUntilSound();
+    juce::Thread::sleep (200); // the buffer fills
 
+    // Playing on frees room, and the reading thread's next read is held up.
     const int before = rig.gate->getReadsStarted();
     rig.gate->setOpen (false);
-    rig.readAhead->setNextReadPosition ((juce::int64) (rate * 5)); // the next read is held up
+    for (int i = 0; i < 40; ++i)
+        rig.readBlock();
     ASSERT_TRUE (rig.gate->waitForReadAfter (before)) << "the reading thread never read";
 
     std::atomic<bool> done { false };
@@ -226,3 +229,4 @@ TEST (ReadAheadAudioSource, APositionHeldForAReaderThatNeverAnswersMovesOnAfterA
         rig.readBlock();
     EXPECT_EQ (rig.readAhead->getNextReadPosition(), 96000 + 10 * block);
 }
+

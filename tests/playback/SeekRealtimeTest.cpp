@@ -6,7 +6,10 @@
 #include "support/ManualClock.h"
 #include "support/MediaFixtures.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -41,21 +44,35 @@ struct TimedCallback : juce::AudioIODeviceCallback
                 ++seekOverruns;
             if (ms > worstSeekMs)
                 worstSeekMs = ms;
+            const int slot = seekTimesUsed.fetch_add (1);
+            if (slot < (int) seekTimesMs.size())
+                seekTimesMs[(size_t) slot] = ms;
         }
     }
 
-    void reset() { seekCallbacks = 0; seekOverruns = 0; worstSeekMs = 0.0; }
+    void reset() { seekCallbacks = 0; seekOverruns = 0; worstSeekMs = 0.0; seekTimesUsed = 0; }
+
+    // Message thread, after a run: the median of the seek callbacks' times.
+    double medianSeekMs() const
+    {
+        std::vector<double> times (seekTimesMs.begin(), seekTimesMs.begin() + std::min ((int) seekTimesMs.size(), seekTimesUsed.load()));
+        if (times.empty())
+            return 0.0;
+        std::sort (times.begin(), times.end());
+        return times[times.size() / 2];
+    }
 
     ShowAudioEngine& engine;
     ShowPlayer& player;
     std::atomic<double> budgetMs { 10.7 }, worstSeekMs { 0.0 };
-    std::atomic<int> seekCallbacks { 0 }, seekOverruns { 0 };
+    std::atomic<int> seekCallbacks { 0 }, seekOverruns { 0 }, seekTimesUsed { 0 };
+    std::array<double, 256> seekTimesMs {}; // written by the audio thread, read after the run
 };
 
 struct SeekRun
 {
     int seeks = 0, applied = 0, overruns = 0, xruns = 0;
-    double worstMs = 0.0;
+    double worstMs = 0.0, medianMs = 0.0;
 };
 } // namespace
 
@@ -120,6 +137,7 @@ TEST (SeekRealtime, SeeksOfAPlayingSongDoNotOverrunTheAudioCallback)
         r.applied = timed.seekCallbacks.load();
         r.overruns = timed.seekOverruns.load();
         r.worstMs = timed.worstSeekMs.load();
+        r.medianMs = timed.medianSeekMs();
         r.xruns = device->getXRunCount() - xrunsBefore;
 
         player.beginLoading();
@@ -136,10 +154,10 @@ TEST (SeekRealtime, SeeksOfAPlayingSongDoNotOverrunTheAudioCallback)
     dir.deleteRecursively();
 
     const double budget = timed.budgetMs.load();
-    std::printf ("seeks applied on the audio thread (budget %.1f ms): WAV %d/%d, %d over budget, worst %.2f ms, %d xruns;"
-                 " M4A %d/%d, %d over budget, worst %.2f ms, %d xruns\n",
-                 budget, wavRun.applied, wavRun.seeks, wavRun.overruns, wavRun.worstMs, wavRun.xruns,
-                 m4aRun.applied, m4aRun.seeks, m4aRun.overruns, m4aRun.worstMs, m4aRun.xruns);
+    std::printf ("seeks applied on the audio thread (budget %.1f ms): WAV %d/%d, %d over budget, median %.2f ms, worst %.2f ms, %d xruns;"
+                 " M4A %d/%d, %d over budget, median %.2f ms, worst %.2f ms, %d xruns\n",
+                 budget, wavRun.applied, wavRun.seeks, wavRun.overruns, wavRun.medianMs, wavRun.worstMs, wavRun.xruns,
+                 m4aRun.applied, m4aRun.seeks, m4aRun.overruns, m4aRun.medianMs, m4aRun.worstMs, m4aRun.xruns);
 
     ASSERT_GT (wavRun.seeks, 0) << "the WAV song did not start";
     ASSERT_GT (m4aRun.seeks, 0) << "the M4A song did not start";
@@ -152,6 +170,10 @@ TEST (SeekRealtime, SeeksOfAPlayingSongDoNotOverrunTheAudioCallback)
     EXPECT_LE (m4aRun.overruns, wavRun.overruns + slack) << "M4A seeks overran the audio callback";
     // The server's xruns are printed, not judged: on a loaded machine without real-time
     // scheduling the decoder refilling after a seek competes for the CPU with the callback.
+    // The typical seek callback costs what a WAV song's does: a seek that waits for the decoder
+    // to refill costs milliseconds each time. Medians, so that a callback preempted by the
+    // machine's load does not count.
+    EXPECT_LT (m4aRun.medianMs, 3.0 * wavRun.medianMs + 0.5) << "M4A seeks wait in the audio callback";
     // No seek callback may take many blocks' time, whatever the load.
     EXPECT_LT (m4aRun.worstMs, 8.0 * budget);
 }
