@@ -1,6 +1,6 @@
 #include "playback/EngineRetirement.h"
 
-void EngineRetirement::retire (std::unique_ptr<juce::AudioFormatReaderSource> readerSource,
+void EngineRetirement::retire (std::unique_ptr<juce::PositionableAudioSource> readerSource,
                                std::unique_ptr<FFmpegMediaReader> ffmpegReader,
                                std::shared_ptr<MultitrackAudioSource> multitrack)
 {

@@ -16,7 +16,7 @@ public:
     EngineRetirement() = default;
     ~EngineRetirement() { waitForAll(); }
 
-    void retire (std::unique_ptr<juce::AudioFormatReaderSource> readerSource,
+    void retire (std::unique_ptr<juce::PositionableAudioSource> readerSource,
                  std::unique_ptr<FFmpegMediaReader> ffmpegReader,
                  std::shared_ptr<MultitrackAudioSource> multitrack);
 

@@ -17,6 +17,8 @@ constexpr int fullBuffersPollMs = 20;
 constexpr int endOfFilePollMs = 500;
 constexpr int roomPollMs = 5;
 constexpr double audioSeekPrerollSeconds = 0.2;
+constexpr int seekReadySamples = 8192; // of a seek's audio before the player plays it
+constexpr int seekPollMs = 5;          // how soon a waiting thread sees a seek
 } // namespace
 
 //==============================================================================
@@ -188,10 +190,11 @@ bool FFmpegMediaDecodeThread::openMedia (const juce::File& file)
     if (videoStreamIndex >= 0)
         videoTimeBase = ffmpeg::secondsPerTick (formatContext->streams[videoStreamIndex]->time_base);
 
-    audioFifo.reset (0, juce::jmax (1, getNumChannels()));
+    audioFifo.reset (0, juce::jmax (1, getNumChannels()), seekRequests.getTakenNumber());
     frameRing.reset();
     audioWriteEnd = -1;
     seekTarget = 0.0;
+    seekRequests.setHoldLimit ((juce::int64) (getSampleRate() > 0.0 ? getSampleRate() : 44100.0));
     endOfStream = false;
     mediaPath = file.getFullPathName();
     mediaOpen = true;
@@ -349,7 +352,73 @@ bool FFmpegMediaDecodeThread::runWhileParked (const std::function<void()>& work)
 
 bool FFmpegMediaDecodeThread::shouldStopWork() const
 {
-    return threadShouldExit() || pauseRequested.load();
+    return threadShouldExit() || pauseRequested.load() || (seeksOnDecodeThread && seekRequests.hasNewRequest());
+}
+
+void FFmpegMediaDecodeThread::idleWait (int ms)
+{
+    if (! seeksOnDecodeThread)
+    {
+        wait (ms);
+        return;
+    }
+
+    // In short steps, so that a seek handed over is taken soon.
+    for (int waited = 0; waited < ms && ! shouldStopWork(); waited += seekPollMs)
+        wait (seekPollMs);
+}
+
+void FFmpegMediaDecodeThread::noteAudioWritten (int num) noexcept
+{
+    samplesSinceSeek += num;
+    if (samplesSinceSeek >= juce::jmin (seekReadySamples, audioFifo.getCapacity() / 4))
+        seekRequests.markReady (seekRequests.getTakenNumber());
+}
+
+void FFmpegMediaDecodeThread::takeSeekRequest()
+{
+    juce::uint32 number = 0;
+    juce::int64 sample = 0;
+
+    if (! seeksOnDecodeThread || ! seekRequests.takeRequest (number, sample))
+        return;
+
+    const int seekStream = audioStreamIndex >= 0 ? audioStreamIndex : videoStreamIndex;
+
+    if (seekStream < 0 || formatContext == nullptr)
+    {
+        seekRequests.markReady (number);
+        return;
+    }
+
+    const double rate = getSampleRate() > 0.0 ? getSampleRate() : 44100.0;
+    const double seconds = (double) juce::jmax ((juce::int64) 0, sample) / rate;
+    seekTarget = seconds;
+
+    // As the flushing seek, but the reader is not parked: the FIFO is not emptied here. The new
+    // run carries the seek's number, and the reader drops what came before it.
+    const double preroll = seekStream == audioStreamIndex ? audioSeekPrerollSeconds : 0.0;
+    const double tick = ffmpeg::secondsPerTick (formatContext->streams[seekStream]->time_base);
+    const auto timestamp = (juce::int64) std::floor ((seconds - preroll) / tick);
+
+    resetProgressCounters();
+    endOfStream = false;
+
+    if (audioCodecContext != nullptr)
+        ffmpeg::restartAudioDecoder (formatContext, audioStreamIndex, audioCodecContext);
+
+    if (videoCodecContext != nullptr)
+        avcodec_flush_buffers (videoCodecContext);
+
+    if (av_seek_frame (formatContext, seekStream, timestamp, AVSEEK_FLAG_BACKWARD) < 0)
+        av_seek_frame (formatContext, seekStream, juce::jmax ((juce::int64) 0, timestamp), AVSEEK_FLAG_BACKWARD);
+
+    audioTimeline->restart();
+    audioWriteEnd = -1;
+    samplesSinceSeek = 0;
+
+    if (audioCodecContext == nullptr)
+        seekRequests.markReady (number); // nothing to wait for
 }
 
 bool FFmpegMediaDecodeThread::waitForRoom (const std::function<bool()>& hasRoom)
@@ -394,10 +463,12 @@ void FFmpegMediaDecodeThread::run()
         if (threadShouldExit())
             break;
 
+        takeSeekRequest();
+
         if (! (ringHasRoom() && audioFifoHasRoom()))
         {
             bufferedEvent.signal();
-            wait (fullBuffersPollMs);
+            idleWait (fullBuffersPollMs);
             continue;
         }
 
@@ -410,7 +481,7 @@ void FFmpegMediaDecodeThread::run()
 
         if (packet == nullptr)
         {
-            wait (endOfFilePollMs);
+            idleWait (endOfFilePollMs);
             continue;
         }
 
@@ -446,9 +517,11 @@ void FFmpegMediaDecodeThread::run()
                 firstDataEvent.signal(); // nothing more will come: a starting seek need not wait
                 bufferedEvent.signal();
             }
+
+            seekRequests.markReady (seekRequests.getTakenNumber());
         }
 
-        wait (endOfFilePollMs);
+        idleWait (endOfFilePollMs);
     }
 }
 
@@ -514,7 +587,12 @@ void FFmpegMediaDecodeThread::writeAudio (const juce::AudioBuffer<float>& sample
         return;
 
     if (audioWriteEnd != startSample)
-        audioFifo.startRun (startSample);
+    {
+        // A seek's run must carry its number: wait for a slot rather than mislabel the samples.
+        const auto generation = seekRequests.getTakenNumber();
+        if (! waitForRoom ([this, startSample, generation] { return audioFifo.startRun (startSample, generation); }))
+            return;
+    }
 
     int written = 0;
 
@@ -528,6 +606,7 @@ void FFmpegMediaDecodeThread::writeAudio (const juce::AudioBuffer<float>& sample
     }
 
     audioWriteEnd = startSample + written;
+    noteAudioWritten (written);
 }
 
 void FFmpegMediaDecodeThread::decodeVideoPacket (AVPacket* packet)
@@ -637,6 +716,7 @@ void FFmpegMediaDecodeThread::seekAndSelectFrame (double seconds, bool flush)
             av_seek_frame (formatContext, seekStream, juce::jmax ((juce::int64) 0, timestamp), AVSEEK_FLAG_BACKWARD);
 
         audioFifo.reset (audioTimeline->secondsToSample (seconds));
+        samplesSinceSeek = 0;
         audioTimeline->restart();
         audioWriteEnd = -1;
         frameRing.reset();

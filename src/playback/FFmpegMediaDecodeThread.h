@@ -2,6 +2,7 @@
 
 #include "common/JuceHeaders.h"
 #include "playback/MediaAudioFifo.h"
+#include "playback/SeekHandOver.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -132,6 +133,12 @@ public:
     /** Set by the owner before opening: no video decoder, video packets ignored. */
     std::atomic<bool> audioOnly { false };
 
+    /** Tests: parks the running decode thread until resumeDecodingForTest (false when it did not
+        park in time), to stand for a decoder that is slow to answer. */
+    bool parkDecodingForTest() { return isThreadRunning() && requestPause (pauseWaitMsForTest); }
+    void resumeDecodingForTest() { releasePause(); }
+    bool isDecodingParkedForTest() const noexcept { return paused.load(); }
+
     void run() override;
 
 protected:
@@ -144,6 +151,11 @@ protected:
 
     /** After the owner emptied the FIFO: the next decoded samples start a new run. Only while parked. */
     void restartAudioRun() noexcept { audioWriteEnd = -1; }
+
+    /** Seeks the owner hands over; the running thread moves the demuxer itself (audio only: the
+        frame ring is not reset there). Set seeksOnDecodeThread before the thread starts. */
+    SeekHandOver seekRequests;
+    std::atomic<bool> seeksOnDecodeThread { false };
 
     void setError (const juce::String& text);
 
@@ -164,6 +176,13 @@ private:
     void resetProgressCounters() noexcept;
     void freeDecoders();
     void shutDown();
+
+    // Seeks taken by the thread itself (seeksOnDecodeThread).
+    void takeSeekRequest();
+    void idleWait (int ms);
+    void noteAudioWritten (int num) noexcept;
+    juce::int64 samplesSinceSeek = 0;
+    static constexpr int pauseWaitMsForTest = 1500;
 
     // Pause handshake: the thread parks while pauseRequested is set.
     bool requestPause (int timeoutMs);

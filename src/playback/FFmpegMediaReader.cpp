@@ -45,9 +45,17 @@ bool FFmpegMediaReader::loadFile (const juce::File& file)
         listeners.call ([=] (FFmpegVideoListener& l) { l.videoSizeChanged (width, height, format); });
     }
 
-    readPosition = 0;
+    seekRequests.setPosition (0);
     endPosted = false;
     return true;
+}
+
+void FFmpegMediaReader::setSeeksOnDecodeThread (bool shouldSeekThere)
+{
+    jassert (! isThreadRunning());
+    seeksOnDecodeThread = shouldSeekThere;
+    if (shouldSeekThere)
+        audioOnly = true; // the frame ring cannot be reset under a running clock
 }
 
 double FFmpegMediaReader::clockRate() const
@@ -65,21 +73,22 @@ void FFmpegMediaReader::prepareToPlay (int, double)
     if (audioFifo.getNumChannels() != channels || audioFifo.getCapacity() != fifoCapacity)
         runWhileParked ([this, channels] { audioFifo.reset (0, channels); restartAudioRun(); });
 
-    readPosition = 0;
+    seekRequests.setPosition (0);
 }
 
 void FFmpegMediaReader::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
 {
-    const auto position = readPosition.load();
+    const auto position = seekRequests.getPosition();
     const double rate = getSampleRate();
 
     if (rate > 0.0)
     {
         seekAndSelectFrame ((double) position / rate, false);
-        audioFifo.read (info, position);
-        readPosition = position + info.numSamples;
 
-        if (hasReachedEndOfStream() && position + info.numSamples >= getTotalLength() && ! endPosted.exchange (true))
+        // While a seek's audio is awaited this is silence and the position holds.
+        if (seekRequests.read (audioFifo, info)
+            && hasReachedEndOfStream() && ! seekRequests.isAwaitingAudio()
+            && position + info.numSamples >= getTotalLength() && ! endPosted.exchange (true))
             listeners.call ([] (FFmpegVideoListener& l) { l.mediaFinished(); });
 
         return;
@@ -87,14 +96,22 @@ void FFmpegMediaReader::getNextAudioBlock (const juce::AudioSourceChannelInfo& i
 
     info.clearActiveBufferRegion();
     seekAndSelectFrame ((double) position / rateWithoutAudio, false);
-    readPosition = position + info.numSamples;
+    seekRequests.setPosition (position + info.numSamples);
 }
 
 void FFmpegMediaReader::setNextReadPosition (juce::int64 newPosition)
 {
     newPosition = juce::jmax ((juce::int64) 0, newPosition);
-    readPosition = newPosition;
     endPosted = false;
+
+    // Once the decode thread runs it seeks on its own; the first positioning starts it.
+    if (seeksOnDecodeThread && isThreadRunning())
+    {
+        seekRequests.requestPosition (newPosition);
+        return;
+    }
+
+    seekRequests.setPosition (newPosition);
     seekAndSelectFrame ((double) newPosition / clockRate(), true);
 }
 

@@ -23,6 +23,15 @@ public:
         For whole-file reads on a worker thread, never on the audio thread. */
     void waitForAudio (const juce::AudioSourceChannelInfo& info, int timeLimitMs);
 
+    /** For a reader played on the audio thread (set before loadFile): seeks become requests that
+        the decode thread carries out, and the reader plays silence from the new position until
+        its audio is decoded. Makes the reader audio only. The first positioning still starts
+        the thread and waits for it (message thread, at attach). */
+    void setSeeksOnDecodeThread (bool shouldSeekThere);
+
+    /** A seek whose audio has not been decoded yet (seeks on the decode thread only). */
+    bool isAwaitingSeekAudio() const noexcept { return seekRequests.isAwaitingAudio(); }
+
     /** Number of readers alive in the process, for leak checks. */
     static int getLiveReaderCount() noexcept;
 
@@ -31,9 +40,10 @@ public:
     void releaseResources() override {}
     /** Audio thread: never blocks or allocates; a shortfall is silence and the position moves on. */
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
-    /** Blocks while the decoder seeks and refills; not while another thread reads this reader. */
+    /** Blocks while the decoder seeks and refills; not while another thread reads this reader.
+        With seeks on the decode thread, a request that never blocks once the thread runs. */
     void setNextReadPosition (juce::int64 newPosition) override;
-    juce::int64 getNextReadPosition() const override { return readPosition.load(); }
+    juce::int64 getNextReadPosition() const override { return seekRequests.getPosition(); }
     juce::int64 getTotalLength() const override;
     bool isLooping() const override { return false; }
     void setLooping (bool) override {}
@@ -43,7 +53,6 @@ private:
 
     const int fifoCapacity;
     MediaAudioFifo audioFifo;
-    std::atomic<juce::int64> readPosition { 0 };
     std::atomic<bool> endPosted { false };
 
     JUCE_DECLARE_NON_COPYABLE (FFmpegMediaReader)

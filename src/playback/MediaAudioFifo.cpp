@@ -15,7 +15,7 @@ void MediaAudioFifo::takeChannelPointers()
     channelData.assign (pointers, pointers + buffer.getNumChannels());
 }
 
-void MediaAudioFifo::reset (juce::int64 newHeadSample, int channels)
+void MediaAudioFifo::reset (juce::int64 newHeadSample, int channels, juce::uint32 generation)
 {
     channels = juce::jmax (1, channels);
 
@@ -31,9 +31,10 @@ void MediaAudioFifo::reset (juce::int64 newHeadSample, int channels)
     writtenCount = 0;
     readCount = 0;
     headSample = newHeadSample;
+    headGeneration = generation;
 }
 
-bool MediaAudioFifo::startRun (juce::int64 sampleIndex) noexcept
+bool MediaAudioFifo::startRun (juce::int64 sampleIndex, juce::uint32 generation) noexcept
 {
     const auto scope = runFifo.write (1);
 
@@ -43,6 +44,7 @@ bool MediaAudioFifo::startRun (juce::int64 sampleIndex) noexcept
     auto& run = runs[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)];
     run.writtenCount = writtenCount;
     run.sampleIndex = sampleIndex;
+    run.generation = generation;
     return true; // the scope's destructor publishes the entry
 }
 
@@ -86,6 +88,7 @@ void MediaAudioFifo::applyRunStarts() noexcept
             return;
 
         headSample = run.sampleIndex + (readCount - run.writtenCount);
+        headGeneration = run.generation;
         runFifo.finishedRead (1);
     }
 }
@@ -144,12 +147,30 @@ void MediaAudioFifo::copyOut (const juce::AudioSourceChannelInfo& info, int dest
     headSample += size1 + size2;
 }
 
-int MediaAudioFifo::read (const juce::AudioSourceChannelInfo& info, juce::int64 position) noexcept
+void MediaAudioFifo::discardOtherGenerations (juce::uint32 generation) noexcept
+{
+    // Bounded: each pass drops a whole run (or what the writer has of it so far).
+    for (int pass = 0; pass < maxRuns + 2; ++pass)
+    {
+        applyRunStarts();
+
+        const int ready = fifo.getNumReady();
+        const int inRun = ready > 0 ? samplesBeforeNextRun (ready) : 0;
+
+        if (inRun <= 0 || headGeneration == generation)
+            return;
+
+        discard (inRun);
+    }
+}
+
+int MediaAudioFifo::read (const juce::AudioSourceChannelInfo& info, juce::int64 position, juce::uint32 generation) noexcept
 {
     const int total = info.numSamples;
     int done = 0, delivered = 0;
 
-    while (done < total)
+    // Bounded like discardOtherGenerations: never spin on the audio thread while a writer appends.
+    for (int pass = 0; done < total && pass < 2 * maxRuns + 8; ++pass)
     {
         applyRunStarts();
 
@@ -165,7 +186,11 @@ int MediaAudioFifo::read (const juce::AudioSourceChannelInfo& info, juce::int64 
 
         const juce::int64 wanted = position + done;
 
-        if (headSample < wanted)
+        if (headGeneration != generation)
+        {
+            discard (inRun); // from before the seek this read answers
+        }
+        else if (headSample < wanted)
         {
             discard ((int) juce::jmin ((juce::int64) inRun, wanted - headSample));
         }

@@ -43,9 +43,8 @@ void ShowPlayer::songPrepared()
     if (auto* video = videoComponent.load())
         video->prepareToPlay (engine.getPreparedBlockSize(), engine.getPreparedSampleRate());
 
-    if (readerSource != nullptr && readerSource->getAudioFormatReader() != nullptr
-        && readerSource->getAudioFormatReader()->sampleRate > 0.0)
-        songLengthSeconds = (double) readerSource->getTotalLength() / readerSource->getAudioFormatReader()->sampleRate;
+    if (readerSource != nullptr && readerSampleRate > 0.0)
+        songLengthSeconds = (double) readerSource->getTotalLength() / readerSampleRate;
 }
 
 void ShowPlayer::releaseSong()
@@ -260,6 +259,8 @@ bool ShowPlayer::startEngines (const PlaylistItem& item, const StartPlan& plan)
     {
         // The reader has its own decode thread, so the transport needs no read-ahead.
         auto reader = std::make_unique<FFmpegMediaReader> (192000, 102);
+        // The transport seeks it on the audio thread, which must not wait for the decoder.
+        reader->setSeeksOnDecodeThread (true);
         if (! reader->loadFile (item.path) || reader->getSampleRate() <= 0.0)
             return false;
         const double sourceRate = reader->getSampleRate() * tempoRatio;
@@ -371,8 +372,12 @@ void ShowPlayer::resumeEngines()
         multitrack->start();
     if (transportHasSource)
     {
-        // Resume from the sample where the pause was taken (a seek while paused moved it).
-        setTransportPosition (songPositionSeconds.load());
+        // Resume from the sample where the pause was taken. Only a seek while paused moved
+        // it; otherwise the transport stands there still, and moving it again would empty the
+        // read-ahead and hold the sound back.
+        const double resumeAt = songPositionSeconds.load();
+        if (pendingTransportSeekSeconds.load() >= 0.0 || std::abs (mainTransport.getCurrentPosition() - resumeAt) > 0.0005)
+            setTransportPosition (resumeAt);
         mainTransport.start();
     }
     if (video != nullptr && (videoEngineActive || cdgFollowMode))
@@ -482,11 +487,9 @@ bool ShowPlayer::applyTempoChange (double oldRatio, double newRatio)
         // never renders.
         songLoading.store (true);
 
-        if (readerSource != nullptr && readerSource->getAudioFormatReader() != nullptr)
+        if (readerSource != nullptr)
         {
-            auto* reader = readerSource->getAudioFormatReader();
-            mainTransport.setSource (readerSource.get(), transportReadAheadSamples, &readAheadThread,
-                                     reader->sampleRate * newRatio, (int) reader->numChannels);
+            mainTransport.setSource (readerSource.get(), 0, nullptr, readerSampleRate * newRatio, readerChannels);
         }
         else if (ffmpegAudioReader != nullptr)
         {
@@ -578,10 +581,14 @@ bool ShowPlayer::attachReaderToTransport (const juce::File& file, double tempoRa
     const double sourceRate = reader->sampleRate * tempoRatio;
     // Two channels at least, so the resampler carries a mono source to both sides.
     const int channels = juce::jmax (2, (int) reader->numChannels);
-    readerSource = std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true);
+    readerSampleRate = reader->sampleRate;
+    readerChannels = channels;
+    const int fileChannels = (int) reader->numChannels;
+    readerSource = std::make_unique<ReadAheadAudioSource> (std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true),
+                                                           readAheadThread, fileChannels, transportReadAheadSamples, readerSampleRate);
 
     // The read-ahead thread keeps disk reads off the audio thread.
-    mainTransport.setSource (readerSource.get(), transportReadAheadSamples, &readAheadThread, sourceRate, channels);
+    mainTransport.setSource (readerSource.get(), 0, nullptr, sourceRate, channels);
     mainTransport.setPosition (0.0);
     transportEngineAttached.store (true);
     return true;
@@ -614,7 +621,7 @@ void ShowPlayer::stopAndRetireEngines()
     detachAndRetireEngines();
 }
 
-void ShowPlayer::retireOldPlayers (std::unique_ptr<juce::AudioFormatReaderSource> oldReaderSource,
+void ShowPlayer::retireOldPlayers (std::unique_ptr<juce::PositionableAudioSource> oldReaderSource,
                                    std::unique_ptr<FFmpegMediaReader> oldFfmpegReader,
                                    std::shared_ptr<MultitrackAudioSource> oldMultitrack)
 {

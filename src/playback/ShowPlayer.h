@@ -6,6 +6,7 @@
 #include "playback/FFmpegMediaReader.h"
 #include "playback/FFmpegVideoComponent.h"
 #include "playback/MultitrackAudioSource.h"
+#include "playback/ReadAheadAudioSource.h"
 #include "playback/ShowAudioEngine.h"
 #include "setlist/PlaylistItem.h"
 
@@ -88,7 +89,7 @@ public:
     bool attachReaderToTransport (const juce::File& file, double tempoRatio);
     void detachAndRetireEngines();
     void stopAndRetireEngines();
-    void retireOldPlayers (std::unique_ptr<juce::AudioFormatReaderSource> oldReaderSource,
+    void retireOldPlayers (std::unique_ptr<juce::PositionableAudioSource> oldReaderSource,
                            std::unique_ptr<FFmpegMediaReader> oldFfmpegReader,
                            std::shared_ptr<MultitrackAudioSource> oldMultitrack);
     void setTransportPosition (double playedSeconds);
@@ -139,8 +140,11 @@ private:
 
     juce::AudioFormatManager formatManager;
 
-    // Single-file engine
-    std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
+    // Single-file engine. The file reader is read ahead on readAheadThread; the audio thread
+    // never waits for it, nor for the FFmpeg reader's decoder, also when it seeks.
+    std::unique_ptr<ReadAheadAudioSource> readerSource;
+    double readerSampleRate = 0.0;
+    int readerChannels = 2;
     juce::AudioTransportSource mainTransport;
     std::unique_ptr<FFmpegMediaReader> ffmpegAudioReader;
     std::atomic<bool> transportEngineAttached { false };   // the audio callback's view of the two above

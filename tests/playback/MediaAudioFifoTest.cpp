@@ -32,6 +32,15 @@ juce::AudioBuffer<float> readBlock (MediaAudioFifo& fifo, juce::int64 position, 
     fifo.read ({ &out, 0, num }, position);
     return out;
 }
+
+// A read that answers seek number `generation`.
+juce::AudioBuffer<float> readBlock2 (MediaAudioFifo& fifo, juce::int64 position, int num, juce::uint32 generation)
+{
+    juce::AudioBuffer<float> out (2, num);
+    out.clear();
+    fifo.read ({ &out, 0, num }, position, generation);
+    return out;
+}
 } // namespace
 
 TEST (MediaAudioFifo, AShortfallIsSilenceAndTheNextBlockCatchesUpWithTheClock)
@@ -119,4 +128,33 @@ TEST (MediaAudioFifo, ExtraDestinationChannelsOfStereoStaySilentAndWrapsAreSeaml
         EXPECT_EQ (out.getMagnitude (2, 0, 333), 0.0f);
         read += 333;
     }
+}
+
+// Samples still buffered from before a seek backwards lie ahead of the new position: they must be
+// dropped, not waited for and then played. Each run carries the seek it answers.
+TEST (MediaAudioFifo, RunsOfAnEarlierSeekAreDroppedNotPlayed)
+{
+    MediaAudioFifo fifo (10000, 2);
+    fifo.reset (0);
+    fifo.startRun (5000, 1);
+    writeRun (fifo, 5000, 3000, false);  // read ahead for seek 1, from 5000
+
+    // Seek 2 goes back to 1000; its samples have not come yet: silence, and the old run is gone.
+    fifo.discardOtherGenerations (2);
+    EXPECT_EQ (fifo.getNumReady(), 0);
+
+    fifo.startRun (1000, 2);
+    writeRun (fifo, 1000, 2000, false);
+    auto a = readBlock2 (fifo, 1000, 512, 2);
+    EXPECT_EQ (a.getSample (0, 0), 1000.0f);
+    EXPECT_EQ (a.getSample (1, 511), 1511.25f);
+
+    // The same when the reader reads straight away: an older run before the wanted one is skipped.
+    fifo.startRun (7000, 3);
+    writeRun (fifo, 7000, 1000, false);
+    fifo.startRun (4000, 4);
+    writeRun (fifo, 4000, 1000, false);
+    auto b = readBlock2 (fifo, 4000, 512, 4);
+    EXPECT_EQ (b.getSample (0, 0), 4000.0f);
+    EXPECT_EQ (b.getSample (0, 511), 4511.0f);
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "support/MediaFixtures.h"
 #include "support/ShowPlayerRig.h"
+
+#include <thread>
 
 namespace
 {
@@ -133,4 +136,54 @@ TEST (ShowPlayer, StoppingRetiresTheEnginesOffTheMessageThreadAndSilencesTheCall
         EXPECT_EQ (b.getMagnitude (0, 0, block), 0.0f);
     }
     juce::ignoreUnused (rate);
+}
+
+// While a song loads the callback is silent: nothing of the song being replaced, nothing of the
+// new one before it stands at its start. Blocks are rendered on another thread meanwhile.
+TEST (ShowPlayer, TheCallbackIsSilentWhileASongIsLoading)
+{
+    ShowPlayerRig rig;
+    const auto m4a = rig.dir.getChildFile ("next.m4a");
+    ASSERT_TRUE (runFfmpeg ({ "-f", "lavfi", "-i", "sine=frequency=500:duration=8:sample_rate=48000",
+                              "-c:a", "aac", "file:" + m4a.getFullPathName() }));
+    ASSERT_TRUE (rig.start (songOf (rig.makeWav ("playing", 8.0))));
+    rig.renderUntilSound();
+
+    // Held by hand first: a raised flag silences a playing song and its meters.
+    rig.player.beginLoading();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ (rig.renderBlock().getMagnitude (0, block), 0.0f);
+    EXPECT_EQ (rig.engine.getOutputPeakLeft(), 0.0f);
+    rig.player.endLoading();
+    rig.renderUntilSound();
+
+    // Then a real start of the next song, which waits for its decoder under the flag.
+    std::atomic<bool> stop { false };
+    std::atomic<int> loadingBlocks { 0 }, loudLoadingBlocks { 0 };
+    std::thread audio ([&]
+    {
+        while (! stop)
+        {
+            const bool loadingBefore = rig.player.isLoading();
+            const auto b = rig.renderBlock();
+            if (loadingBefore && rig.player.isLoading())
+            {
+                ++loadingBlocks;
+                if (b.getMagnitude (0, block) > 0.0f)
+                    ++loudLoadingBlocks;
+            }
+        }
+    });
+
+    auto item = songOf (m4a);
+    item.trimStart = 3.0;
+    const bool started = rig.start (item);
+    stop = true;
+    audio.join();
+
+    ASSERT_TRUE (started);
+    EXPECT_GT (loadingBlocks.load(), 0) << "no block was rendered while the song loaded";
+    EXPECT_EQ (loudLoadingBlocks.load(), 0) << "sound while loading";
+    EXPECT_GT (rig.renderUntilSound().getMagnitude (0, 0, block), 0.0f) << "the new song never sounded";
+    EXPECT_GE (rig.player.getPlayedSeconds(), 3.0);
 }
