@@ -36,6 +36,12 @@ double measureMediaFileDuration (const juce::File& file, juce::AudioFormatManage
 DurationScanResult scanDurationJob (const DurationScanJob& job, juce::AudioFormatManager& formats,
                                     const std::atomic<bool>* cancel)
 {
+    return scanDurationJob (job, [&formats] (const juce::File& f) { return measureMediaFileDuration (f, formats); }, cancel);
+}
+
+DurationScanResult scanDurationJob (const DurationScanJob& job, const MediaFileMeasure& measure,
+                                    const std::atomic<bool>* cancel)
+{
     DurationScanResult result { job.key, job.signature, -1.0 };
 
     double longest = 0.0;
@@ -43,7 +49,7 @@ DurationScanResult scanDurationJob (const DurationScanJob& job, juce::AudioForma
     {
         if (cancel != nullptr && cancel->load())
             return result;
-        longest = std::max (longest, measureMediaFileDuration (file, formats));
+        longest = std::max (longest, measure (file));
     }
 
     if (longest > 0.0)
@@ -105,6 +111,11 @@ struct DurationScanner::State
     juce::WaitableEvent finished { true };
 };
 
+DurationScanner::DurationScanner (MediaFileMeasure measureToUse)
+    : measure (std::move (measureToUse))
+{
+}
+
 DurationScanner::~DurationScanner()
 {
     stop (shutdownTimeoutMs);
@@ -120,7 +131,7 @@ void DurationScanner::start (std::vector<DurationScanJob> jobs, ResultsCallback 
     state->jobs = std::move (jobs);
     state->onResults = std::move (onResults);
 
-    thread = std::thread ([s = state]
+    thread = std::thread ([s = state, measureFile = measure]
     {
         juce::Thread::setCurrentThreadName ("Dazod duration scan");
         {
@@ -134,7 +145,8 @@ void DurationScanner::start (std::vector<DurationScanJob> jobs, ResultsCallback 
             {
                 if (s->cancel.load())
                     break;
-                results.push_back (scanDurationJob (job, formats, &s->cancel));
+                results.push_back (measureFile != nullptr ? scanDurationJob (job, measureFile, &s->cancel)
+                                                          : scanDurationJob (job, formats, &s->cancel));
             }
 
             if (! s->cancel.load() && s->onResults)

@@ -44,8 +44,15 @@ double cdgDurationSeconds (juce::int64 bytes) noexcept;
     of these gives a length. Any thread: `formats` is only read. */
 double measureMediaFileDuration (const juce::File& file, juce::AudioFormatManager& formats);
 
+/** How the scan measures one file: its length in seconds, 0 when it has none. */
+using MediaFileMeasure = std::function<double (const juce::File&)>;
+
 /** A song's duration: the longest of its files; -1 when that is not above 0. Stops early and
     gives -1 when `cancel` is set. Any thread. */
+DurationScanResult scanDurationJob (const DurationScanJob& job, const MediaFileMeasure& measure,
+                                    const std::atomic<bool>* cancel = nullptr);
+
+/** The same, measuring with measureMediaFileDuration over `formats`. */
 DurationScanResult scanDurationJob (const DurationScanJob& job, juce::AudioFormatManager& formats,
                                     const std::atomic<bool>* cancel = nullptr);
 
@@ -68,7 +75,12 @@ public:
     /** Called on the scan thread with every result, unless the scan was stopped first. */
     using ResultsCallback = std::function<void (std::vector<DurationScanResult>)>;
 
+    /** Measures with measureMediaFileDuration over the scan's own formats. */
     DurationScanner() = default;
+
+    /** Measures every file with `measure` (called on the scan thread). */
+    explicit DurationScanner (MediaFileMeasure measure);
+
     ~DurationScanner();
 
     /** Message thread. Starts a scan thread for the jobs. A previous scan has delivered its
@@ -83,6 +95,7 @@ public:
 
 private:
     struct State;
+    MediaFileMeasure measure;
     std::shared_ptr<State> state;
     std::thread thread;
 
