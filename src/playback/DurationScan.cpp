@@ -3,6 +3,7 @@
 #include "playback/FFmpegMediaReader.h"
 #include "setlist/MediaImport.h"
 #include "common/TextFiles.h"
+#include "common/WorkerThread.h"
 
 double cdgDurationSeconds (juce::int64 bytes) noexcept
 {
@@ -36,14 +37,20 @@ double measureMediaFileDuration (const juce::File& file, juce::AudioFormatManage
 DurationScanResult scanDurationJob (const DurationScanJob& job, juce::AudioFormatManager& formats,
                                     const std::atomic<bool>* cancel)
 {
+    return scanDurationJob (job, [&formats] (const juce::File& f) { return measureMediaFileDuration (f, formats); }, cancel);
+}
+
+DurationScanResult scanDurationJob (const DurationScanJob& job, const MediaFileMeasure& measure,
+                                    const std::atomic<bool>* cancel)
+{
     DurationScanResult result { job.key, job.signature, -1.0 };
 
     double longest = 0.0;
     for (const auto& file : job.files)
     {
-        if (cancel != nullptr && cancel->load())
+        if ((cancel != nullptr && cancel->load()) || juce::Thread::currentThreadShouldExit())
             return result;
-        longest = std::max (longest, measureMediaFileDuration (file, formats));
+        longest = std::max (longest, measure (file));
     }
 
     if (longest > 0.0)
@@ -97,13 +104,10 @@ int applyDurationScanResults (juce::Array<PlaylistItem>& items, const std::vecto
 }
 
 //==============================================================================
-struct DurationScanner::State
+DurationScanner::DurationScanner (MediaFileMeasure measureToUse)
+    : measure (std::move (measureToUse))
 {
-    std::vector<DurationScanJob> jobs;
-    ResultsCallback onResults;
-    std::atomic<bool> cancel { false };
-    juce::WaitableEvent finished { true };
-};
+}
 
 DurationScanner::~DurationScanner()
 {
@@ -113,51 +117,43 @@ DurationScanner::~DurationScanner()
 void DurationScanner::start (std::vector<DurationScanJob> jobs, ResultsCallback onResults)
 {
     // The previous thread delivered its results as its last act: it ends at once.
-    if (thread.joinable())
-        thread.join();
+    stop (shutdownTimeoutMs);
 
-    state = std::make_shared<State>();
-    state->jobs = std::move (jobs);
-    state->onResults = std::move (onResults);
-
-    thread = std::thread ([s = state]
+    thread = std::make_unique<WorkerThread> ("Dazod duration scan",
+                                             [jobs = std::move (jobs), onResults = std::move (onResults), measureFile = measure]
     {
-        juce::Thread::setCurrentThreadName ("Dazod duration scan");
+        // The scan's own formats, so that nothing is shared with the message thread.
+        juce::AudioFormatManager formats;
+        registerDazodAudioFormats (formats);
+
+        // The thread's exit flag stops a file between its reads (FFmpeg's interrupt check) and
+        // the scan between files.
+        std::vector<DurationScanResult> results;
+        results.reserve (jobs.size());
+
+        for (const auto& job : jobs)
         {
-            // The scan's own formats, so that nothing is shared with the message thread.
-            juce::AudioFormatManager formats;
-            registerDazodAudioFormats (formats);
+            if (juce::Thread::currentThreadShouldExit())
+                return;
 
-            std::vector<DurationScanResult> results;
-            results.reserve (s->jobs.size());
-            for (const auto& job : s->jobs)
-            {
-                if (s->cancel.load())
-                    break;
-                results.push_back (scanDurationJob (job, formats, &s->cancel));
-            }
-
-            if (! s->cancel.load() && s->onResults)
-                s->onResults (std::move (results));
+            results.push_back (measureFile != nullptr ? scanDurationJob (job, measureFile)
+                                                      : scanDurationJob (job, formats));
         }
-        s->finished.signal();
+
+        if (! juce::Thread::currentThreadShouldExit() && onResults != nullptr)
+            onResults (std::move (results));
     });
+
+    thread->start();
 }
 
 bool DurationScanner::stop (int timeoutMs)
 {
-    if (! thread.joinable())
+    if (thread == nullptr)
         return true;
 
-    state->cancel.store (true);
-    if (state->finished.wait (timeoutMs))
-    {
-        thread.join();
-        return true;
-    }
-
-    // Overran the bound (a file that takes long to open): it holds its own state and posts
-    // nothing once cancelled, so it may finish on its own.
-    thread.detach();
-    return false;
+    // Never detached: a file stops within one read once the thread is asked to exit.
+    const bool inTime = thread->stopAndJoin (timeoutMs);
+    thread.reset();
+    return inTime;
 }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
+#include "common/WorkerThread.h"
 #include "setlist/PlaylistItem.h"
 
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 /*  The duration scan: finds the length of the setlist songs that have none, so that the set
@@ -44,8 +44,15 @@ double cdgDurationSeconds (juce::int64 bytes) noexcept;
     of these gives a length. Any thread: `formats` is only read. */
 double measureMediaFileDuration (const juce::File& file, juce::AudioFormatManager& formats);
 
+/** How the scan measures one file: its length in seconds, 0 when it has none. */
+using MediaFileMeasure = std::function<double (const juce::File&)>;
+
 /** A song's duration: the longest of its files; -1 when that is not above 0. Stops early and
-    gives -1 when `cancel` is set. Any thread. */
+    gives -1 when `cancel` is set or the calling juce::Thread is asked to exit. Any thread. */
+DurationScanResult scanDurationJob (const DurationScanJob& job, const MediaFileMeasure& measure,
+                                    const std::atomic<bool>* cancel = nullptr);
+
+/** The same, measuring with measureMediaFileDuration over `formats`. */
 DurationScanResult scanDurationJob (const DurationScanJob& job, juce::AudioFormatManager& formats,
                                     const std::atomic<bool>* cancel = nullptr);
 
@@ -59,32 +66,36 @@ int applyDurationScanResults (juce::Array<PlaylistItem>& items, const std::vecto
 
 /** Runs a scan on a thread of its own, one scan at a time.
 
-    The thread shares ownership of everything it touches (jobs, formats, callback, flags), so a
-    thread that overruns the shut-down bound can be left to finish without reaching a destroyed
-    owner. */
+    The thread works on its own copies of the jobs and formats. Stopping asks it to exit, which
+    ends the file being read within one read (FFmpeg's interrupt check) and the scan before the
+    next file, and joins it; it is never detached. */
 class DurationScanner
 {
 public:
     /** Called on the scan thread with every result, unless the scan was stopped first. */
     using ResultsCallback = std::function<void (std::vector<DurationScanResult>)>;
 
+    /** Measures with measureMediaFileDuration over the scan's own formats. */
     DurationScanner() = default;
+
+    /** Measures every file with `measure` (called on the scan thread). */
+    explicit DurationScanner (MediaFileMeasure measure);
+
     ~DurationScanner();
 
     /** Message thread. Starts a scan thread for the jobs. A previous scan has delivered its
         results (or was stopped) by now, so its thread is joined first. */
     void start (std::vector<DurationScanJob> jobs, ResultsCallback onResults);
 
-    /** Message thread. Asks a running scan to stop after the file it is reading and waits up to
-        timeoutMs for its thread. True when no scan thread is left. */
+    /** Message thread. Asks a running scan to stop and joins its thread; nothing is delivered
+        afterwards. True when it ended within timeoutMs (it is joined either way). */
     bool stop (int timeoutMs);
 
     static constexpr int shutdownTimeoutMs = 4000;
 
 private:
-    struct State;
-    std::shared_ptr<State> state;
-    std::thread thread;
+    MediaFileMeasure measure;
+    std::unique_ptr<WorkerThread> thread;
 
     JUCE_DECLARE_NON_COPYABLE (DurationScanner)
 };

@@ -6,9 +6,25 @@ namespace
 constexpr int ioBufferSize = 32768;
 constexpr double seekPrerollSeconds = 0.25; // decoders that carry state across frames settle within this
 constexpr double decodeOnLimitSeconds = 10.0; // reads this far ahead are cheaper to decode than to seek
+constexpr double endToleranceSeconds = 0.25; // encoder delay and padding, a last frame cut short
+
+// A reader used on a background thread stops reading as soon as that thread is asked to exit, so
+// the thread can be joined within its bound even while FFmpeg is in a long open or read.
+bool readingThreadShouldStop()
+{
+    return juce::Thread::currentThreadShouldExit();
+}
+
+int interruptWhenThreadExits (void*)
+{
+    return readingThreadShouldStop() ? 1 : 0;
+}
 
 int readFromStream (void* opaque, uint8_t* buffer, int size)
 {
+    if (readingThreadShouldStop())
+        return AVERROR_EXIT;
+
     auto* stream = static_cast<juce::InputStream*> (opaque);
     const int n = stream->read (buffer, size);
     return n > 0 ? n : AVERROR_EOF;
@@ -130,6 +146,7 @@ public:
 
         format->pb = io;
         format->flags |= AVFMT_FLAG_CUSTOM_IO;
+        format->interrupt_callback.callback = &interruptWhenThreadExits;
 
         AVDictionary* options = nullptr;
         av_dict_set (&options, "protocol_whitelist", "file", 0);
@@ -144,6 +161,11 @@ public:
             format = nullptr;
             return "The audio could not be opened (" + ffmpeg::errorText (result) + ").";
         }
+
+        // Lengths the container's header names (not guessed from the bit rate or the other streams).
+        std::vector<int64_t> headerDurations;
+        for (unsigned int i = 0; i < format->nb_streams; ++i)
+            headerDurations.push_back (format->streams[i]->duration);
 
         if ((result = avformat_find_stream_info (format, nullptr)) < 0)
             return "The audio streams could not be read (" + ffmpeg::errorText (result) + ").";
@@ -179,9 +201,16 @@ public:
         double seconds = 0.0;
 
         if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+        {
             seconds = (double) stream->duration * tick - juce::jmax (0.0, origin - startSeconds (stream));
+            lengthIsDeclared = (size_t) streamIndex < headerDurations.size()
+                               && headerDurations[(size_t) streamIndex] != AV_NOPTS_VALUE
+                               && headerDurations[(size_t) streamIndex] > 0;
+        }
         else if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
+        {
             seconds = (double) format->duration * 0.000001;
+        }
 
         lengthInSamples = juce::jmax ((juce::int64) 0, (juce::int64) std::llround (seconds * sampleRate));
         return {};
@@ -193,6 +222,10 @@ public:
         return layout.size() == (int) numChannels ? layout : juce::AudioChannelSet::canonicalChannelSet ((int) numChannels);
     }
 
+    // Once the audio is found damaged (a packet that would not decode with more audio after it, a
+    // read error, a stream that ends well before the length its header names; a seek clears it),
+    // reads give silence there and return false, so that a whole-file reader (the analyses) does
+    // not take the silence for the song. Playback ignores the result.
     bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
                       juce::int64 startSampleInFile, int numSamples) override
     {
@@ -243,20 +276,21 @@ public:
                 if (endOfStream)
                 {
                     clear (done, numSamples - done);
-                    return true;
+                    checkEndAgainstDeclaredLength();
+                    return ! damaged;
                 }
             }
 
             if (sought || ! seekTo (wanted))
             {
                 clear (done, numSamples - done);
-                return true;
+                return ! damaged;
             }
 
             sought = true;
         }
 
-        return true;
+        return ! damaged;
     }
 
 private:
@@ -286,6 +320,10 @@ private:
 
             if (result != AVERROR (EAGAIN))
             {
+                // An error while the decoder hands out its last frames is a short last frame.
+                if (result != AVERROR_EOF && ! drainSent)
+                    damaged = true;
+
                 endOfStream = true;
                 return false;
             }
@@ -300,14 +338,26 @@ private:
 
             if (read < 0)
             {
-                // End of file (or an unreadable rest): let the decoder hand out what it still holds.
+                // A read error (or a cancel) is damage; the end of the file is not. Either way the
+                // decoder hands out what it still holds.
+                if (read != AVERROR_EOF || (format->pb != nullptr && format->pb->error != 0))
+                    damaged = true;
+
                 drainSent = true;
                 avcodec_send_packet (decoder, nullptr);
                 continue;
             }
 
             if (packet->stream_index == streamIndex && packet->size > 0)
-                avcodec_send_packet (decoder, packet); // a damaged packet is skipped
+            {
+                // A packet that would not decode is only harmless as the last one (a cut last frame):
+                // with more audio after it, the file is damaged inside.
+                if (undecodedPacket)
+                    damaged = true;
+
+                const int sent = avcodec_send_packet (decoder, packet);
+                undecodedPacket = sent < 0 && sent != AVERROR (EAGAIN);
+            }
 
             av_packet_unref (packet);
         }
@@ -333,6 +383,7 @@ private:
         {
             decoded.setSize (decoded.getNumChannels(), 0);
             decodedOffset = 0;
+            damaged = true;
             return false;
         }
 
@@ -367,6 +418,8 @@ private:
         timeline.restart();
         endOfStream = false;
         drainSent = false;
+        damaged = false;
+        undecodedPacket = false;
         decodedStart = 0;
         decoded.setSize (decoded.getNumChannels(), 0, false, false, true);
         decodedOffset = 0;
@@ -383,6 +436,16 @@ private:
         return false;
     }
 
+    // Called once the stream has ended: audio that stops well short of the length the header
+    // names was cut off (a truncated file, or a stretch the demuxer skipped as unreadable).
+    void checkEndAgainstDeclaredLength()
+    {
+        const auto decodedEnd = decodedStart + decoded.getNumSamples() - decodedOffset;
+
+        if (lengthIsDeclared && decodedEnd < lengthInSamples - (juce::int64) (endToleranceSeconds * sampleRate))
+            damaged = true;
+    }
+
     AVFormatContext* format = nullptr;
     AVCodecContext* decoder = nullptr;
     AVPacket* packet = nullptr;
@@ -397,6 +460,8 @@ private:
     juce::int64 decodedStart = 0;        // sample index of decoded[decodedOffset]
     int decodedOffset = 0;
     bool endOfStream = false, drainSent = false;
+    bool damaged = false, undecodedPacket = false;
+    bool lengthIsDeclared = false;
 };
 } // namespace
 

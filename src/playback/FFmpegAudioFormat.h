@@ -5,7 +5,10 @@
 /** MP3 and WMA files through FFmpeg, as a JUCE audio format (read only).
     Its reader decodes on the thread that reads it and gives sample-exact reads: sequential reads
     decode on, a jump backwards or far ahead seeks the demuxer a little early and decodes up to the
-    wanted sample. */
+    wanted sample.
+    A read over audio that cannot be decoded (a damaged packet with more audio after it, a read
+    error, a file cut short of the length its header names) returns false, with silence there.
+    On a juce::Thread that is asked to exit, the reader stops reading at once (opening included). */
 class FFmpegAudioFormat : public juce::AudioFormat
 {
 public:

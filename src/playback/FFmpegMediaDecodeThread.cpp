@@ -108,8 +108,10 @@ juce::String FFmpegMediaDecodeThread::getLastError() const
 
 int FFmpegMediaDecodeThread::decodeInterruptCallback (void* opaque)
 {
+    // The decode thread's own stop, or the stop of a background thread that opens the media
+    // (the duration scan), which must be joinable within its bound.
     auto* self = static_cast<FFmpegMediaDecodeThread*> (opaque);
-    return self->isThreadRunning() && self->threadShouldExit() ? 1 : 0;
+    return (self->isThreadRunning() && self->threadShouldExit()) || juce::Thread::currentThreadShouldExit() ? 1 : 0;
 }
 
 //==============================================================================

@@ -1,7 +1,5 @@
 #include "playback/FFmpegVideoComponent.h"
 
-#include <thread>
-
 extern "C"
 {
 #include <libavutil/frame.h>
@@ -15,6 +13,9 @@ constexpr int fifoCapacity = 192000;
 constexpr int ringSize = 102;
 constexpr int retireDelayMs = 250;
 constexpr int retirementStopMs = 6000;
+constexpr int stopPullBlock = 64;
+constexpr int devicePullGapMs = 20;
+constexpr int stopPullJoinMs = 2000;
 constexpr int outsideClockRepaintHz = 10;
 constexpr double rateWithoutAudio = 44100.0;
 } // namespace
@@ -111,6 +112,38 @@ private:
 };
 
 //==============================================================================
+// Pulls the transport's fade-out block while a stop waits for it and no device pulls; ends when
+// the stop has returned.
+class FFmpegVideoComponent::StopPullJob : public juce::ThreadPoolJob
+{
+public:
+    explicit StopPullJob (FFmpegVideoComponent& ownerToUse)
+        : juce::ThreadPoolJob ("Dazod video stop"), owner (ownerToUse)
+    {
+    }
+
+    JobStatus runJob() override
+    {
+        juce::AudioBuffer<float> scratch (2, stopPullBlock);
+
+        while (! shouldExit() && ! owner.stopReturned.load())
+        {
+            // Only once the stop has begun, so the position moves by the fade-out block alone.
+            if (! owner.transport.isPlaying()
+                && juce::Time::getMillisecondCounter() - owner.lastPullMs.load() > (juce::uint32) devicePullGapMs)
+                owner.transport.getNextAudioBlock ({ &scratch, 0, stopPullBlock });
+            else
+                juce::Thread::sleep (1);
+        }
+
+        return jobHasFinished;
+    }
+
+private:
+    FFmpegVideoComponent& owner;
+};
+
+//==============================================================================
 FFmpegVideoComponent::FFmpegVideoComponent()
 {
     currentReader = std::make_unique<FFmpegMediaReader> (fifoCapacity, ringSize);
@@ -154,20 +187,16 @@ void FFmpegVideoComponent::stopTransport()
 
     // The transport's stop waits (up to a second) for the next pull to fade out. The main device
     // pulls within a block; when nothing pulls (no device, or the main callback stays silent while
-    // songs are swapped) the blocks are pulled here, so the message thread never sits out that second.
-    std::atomic<bool> stopped { false };
-    std::thread stopper ([this, &stopped] { transport.stop(); stopped = true; });
-    juce::AudioBuffer<float> scratch (2, 64);
+    // songs are swapped) the pool's thread pulls that block, so the message thread never sits out
+    // that second, and no thread is started for a stop.
+    stopReturned = false;
+    auto* puller = new StopPullJob (*this);
+    retirementPool.addJob (puller, true);
 
-    while (! stopped)
-    {
-        if (juce::Time::getMillisecondCounter() - lastPullMs.load() > 20)
-            transport.getNextAudioBlock ({ &scratch, 0, 64 });
-        else
-            juce::Thread::sleep (1);
-    }
+    transport.stop();
 
-    stopper.join();
+    stopReturned = true;
+    retirementPool.removeJob (puller, true, stopPullJoinMs);
 }
 
 void FFmpegVideoComponent::setRepaintRate (int hz)

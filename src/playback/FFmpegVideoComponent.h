@@ -103,6 +103,7 @@ public:
 private:
     friend class FFmpegReaderListenerProxy;
     class RetirementJob;
+    class StopPullJob;
 
     void timerCallback() override;
     void attachListenerProxy();
@@ -126,7 +127,11 @@ private:
     juce::String pendingFile;
     bool pendingOutsideClock = false;
 
-    juce::ThreadPool retirementPool { 1 };
+    std::atomic<bool> stopReturned { true };
+
+    // Retires readers and pulls a stop's fade-out block; two threads, so that a stop does not
+    // wait behind a retirement.
+    juce::ThreadPool retirementPool { 2 };
 
     AVFrame* currentFrame = nullptr;
     juce::Image frameImage;

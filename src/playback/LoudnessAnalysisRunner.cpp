@@ -1,5 +1,6 @@
 #include "playback/LoudnessAnalysisRunner.h"
 #include "playback/AudioIntelligence.h"
+#include "common/WorkerThread.h"
 
 bool songMediaIsPresent (const LoudnessJobItem& item)
 {
@@ -40,23 +41,6 @@ int findSongRowByIdentity (int numRows,
 }
 
 //==============================================================================
-class LoudnessAnalysisRunner::JobThread : public juce::Thread
-{
-public:
-    explicit JobThread (std::function<void (juce::Thread&)> bodyToRun)
-        : juce::Thread ("LoudnessAnalysis"), body (std::move (bodyToRun))
-    {
-    }
-
-    ~JobThread() override { stopThread (4000); }
-
-    void run() override { body (*this); }
-
-private:
-    std::function<void (juce::Thread&)> body;
-};
-
-//==============================================================================
 LoudnessAnalysisRunner::LoudnessAnalysisRunner (AudioReaderFactory openReader)
     : measure ([readers = std::move (openReader)] (const LoudnessJobItem& item, double& lufs)
                { return measureSongLoudness (item, readers, lufs); })
@@ -88,20 +72,20 @@ void LoudnessAnalysisRunner::analyseTrack (LoudnessJobItem item, TrackFinished o
 
     juce::WeakReference<LoudnessAnalysisRunner> weakThis (this);
 
-    startJob ([weakThis, measureSong = measure, item = std::move (item), onFinished = std::move (onFinished)] (juce::Thread& thread)
+    startJob ([weakThis, measureSong = measure, item = std::move (item), onFinished = std::move (onFinished)]
     {
         LoudnessJobResult result;
         result.songKey = item.songKey;
         result.rowHint = item.rowHint;
         result.success = measureSong (item, result.lufs);
 
-        if (thread.threadShouldExit())
+        if (juce::Thread::currentThreadShouldExit())
             return;
 
         juce::MessageManager::callAsync ([weakThis, result, onFinished]
         {
             auto* runner = weakThis.get();
-            if (runner == nullptr)
+            if (runner == nullptr || runner->shuttingDown)
                 return;
 
             runner->reapFinishedThreads();
@@ -126,7 +110,7 @@ bool LoudnessAnalysisRunner::analysePlaylist (std::vector<LoudnessJobItem> items
     juce::WeakReference<LoudnessAnalysisRunner> weakThis (this);
 
     startJob ([this, weakThis, measureSong = measure, items = std::move (items),
-               onProgress = std::move (onProgress), onFinished = std::move (onFinished)] (juce::Thread& thread)
+               onProgress = std::move (onProgress), onFinished = std::move (onFinished)]
     {
         const int total = (int) items.size();
         std::vector<LoudnessJobResult> results;
@@ -136,14 +120,14 @@ bool LoudnessAnalysisRunner::analysePlaylist (std::vector<LoudnessJobItem> items
         for (const auto& item : items)
         {
             // The runner is alive while this thread runs: its destructor joins it.
-            if (thread.threadShouldExit() || playlistCancelRequested)
+            if (juce::Thread::currentThreadShouldExit() || playlistCancelRequested)
                 break;
 
             const int k = processed + 1;
             const bool multitrack = item.isMultitrack();
             juce::MessageManager::callAsync ([weakThis, onProgress, k, total, multitrack]
             {
-                if (weakThis.get() != nullptr && onProgress != nullptr)
+                if (auto* runner = weakThis.get(); runner != nullptr && ! runner->shuttingDown && onProgress != nullptr)
                     onProgress (k, total, multitrack);
             });
 
@@ -155,7 +139,7 @@ bool LoudnessAnalysisRunner::analysePlaylist (std::vector<LoudnessJobItem> items
             ++processed;
         }
 
-        if (thread.threadShouldExit())
+        if (juce::Thread::currentThreadShouldExit())
             return;
 
         const bool cancelled = playlistCancelRequested;
@@ -163,7 +147,7 @@ bool LoudnessAnalysisRunner::analysePlaylist (std::vector<LoudnessJobItem> items
         juce::MessageManager::callAsync ([weakThis, onFinished, results = std::move (results), cancelled, processed, total]
         {
             auto* runner = weakThis.get();
-            if (runner == nullptr)
+            if (runner == nullptr || runner->shuttingDown)
                 return;
 
             runner->playlistRunning = false;
@@ -184,26 +168,28 @@ void LoudnessAnalysisRunner::shutdown (int timeoutMs)
     playlistCancelRequested = true;
 
     for (auto& t : threads)
-        t->signalThreadShouldExit();
+        t->signalStop();
 
+    // Every measurement looks at its thread's exit flag between chunks and inside its reads,
+    // so the bound holds; a thread is never killed.
     for (auto& t : threads)
-        t->stopThread (timeoutMs);
+        t->stopAndJoin (timeoutMs);
 
     threads.clear();
     playlistRunning = false;
 }
 
-void LoudnessAnalysisRunner::startJob (std::function<void (juce::Thread&)> body)
+void LoudnessAnalysisRunner::startJob (std::function<void()> body)
 {
     reapFinishedThreads();
 
-    threads.push_back (std::make_unique<JobThread> (std::move (body)));
-    threads.back()->startThread();
+    threads.push_back (std::make_unique<WorkerThread> ("LoudnessAnalysis", std::move (body)));
+    threads.back()->start();
 }
 
 void LoudnessAnalysisRunner::reapFinishedThreads()
 {
     threads.erase (std::remove_if (threads.begin(), threads.end(),
-                                   [] (const std::unique_ptr<JobThread>& t) { return ! t->isThreadRunning(); }),
+                                   [] (const std::unique_ptr<WorkerThread>& t) { return t->hasFinished(); }),
                    threads.end());
 }

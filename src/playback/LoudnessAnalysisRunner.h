@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
+#include "common/WorkerThread.h"
 #include "playback/AudioReaderFactory.h"
 #include "playback/StemMix.h"
 
@@ -8,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
 /*  Runs the loudness measurements of "Analyse Track" and "Analyse Playlist" off the
     message thread.
 
@@ -92,18 +92,17 @@ public:
     bool isPlaylistRunning() const noexcept { return playlistRunning; }
     bool isPlaylistCancelRequested() const noexcept { return playlistCancelRequested; }
 
-    /** Stops every analysis thread and joins it, waiting at most timeoutMs for each.
+    /** Stops every analysis thread and joins it. A measurement stops within a chunk or a
+        read, so timeoutMs is enough; a thread that overruns it is still joined, never killed.
         Pending results are dropped. Called by the destructor. */
     void shutdown (int timeoutMs = 4000);
 
 private:
-    class JobThread;
-
-    void startJob (std::function<void (juce::Thread&)> body);
+    void startJob (std::function<void()> body);
     void reapFinishedThreads();
 
     MeasureFunction measure;
-    std::vector<std::unique_ptr<JobThread>> threads;
+    std::vector<std::unique_ptr<WorkerThread>> threads;
     bool playlistRunning = false;
     std::atomic<bool> playlistCancelRequested { false };
     bool shuttingDown = false;

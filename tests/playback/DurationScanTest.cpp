@@ -6,6 +6,7 @@
 #include "playback/FFmpegTestMedia.h"
 #include "setlist/MediaImport.h"
 #include "support/MediaFixtures.h"
+#include "support/SlowInputStream.h"
 
 #include <cstdlib>
 
@@ -208,6 +209,73 @@ TEST (DurationScan, TheScannerStopsWithinItsBoundAndDeliversNothingAfterwards)
     EXPECT_NEAR (got[0].seconds, 1.5, 0.001);
 }
 
+TEST (DurationScan, FFmpegGivesUpOpeningOnAThreadAskedToExit)
+{
+    // Both ways the scan opens compressed media (the MP3 format's reader, the media reader for
+    // M4A and video) stop inside FFmpeg once their thread is asked to exit.
+    struct Opener : juce::Thread
+    {
+        Opener() : juce::Thread ("opener") {}
+        void run() override
+        {
+            const auto& media = scanMedia();
+            juce::AudioFormatManager formats;
+            registerDazodAudioFormats (formats);
+            for (const auto& file : { media.mp3, media.m4a, media.mp4 })
+            {
+                lengths.add (measureMediaFileDuration (file, formats));
+                signalThreadShouldExit();
+                lengthsWhenAskedToExit.add (measureMediaFileDuration (file, formats));
+            }
+        }
+        juce::Array<double> lengths, lengthsWhenAskedToExit;
+    } opener;
+
+    scanMedia();
+    opener.startThread();
+    ASSERT_TRUE (opener.waitForThreadToExit (60000));
+    ASSERT_EQ (opener.lengths.size(), 3);
+    EXPECT_GT (opener.lengths[0], 1.0);   // the first open ran before the request
+    EXPECT_EQ (opener.lengthsWhenAskedToExit, juce::Array<double> ({ 0.0, 0.0, 0.0 }));
+}
+
+TEST (DurationScan, StoppingTheScannerStopsAFileThatIsSlowToOpenAndJoinsTheThread)
+{
+    const auto& media = scanMedia();
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (media.mp3.loadFileAsData (bytes));
+
+    // Every read waits 25 ms for 8 bytes: opening the file alone takes many seconds. Shared, so
+    // that a thread that outlived the scanner would not write to this test's stack.
+    struct Seen
+    {
+        std::atomic<int> slowReads { 0 };
+        std::atomic<bool> returned { false }, delivered { false };
+    };
+    auto seen = std::make_shared<Seen>();
+    auto slowReadCount = std::shared_ptr<std::atomic<int>> (seen, &seen->slowReads);
+
+    DurationScanner scanner ([seen, bytes, slowReadCount] (const juce::File&)
+    {
+        FFmpegAudioFormat format;
+        juce::String error;
+        const auto reader = format.openReader (std::make_unique<SlowInputStream> (bytes, 0, 8, 25, slowReadCount), error);
+        seen->returned = true;
+        return reader != nullptr ? (double) reader->lengthInSamples / reader->sampleRate : 0.0;
+    });
+
+    scanner.start ({ { "k", "s", { media.mp3 } } }, [seen] (std::vector<DurationScanResult>) { seen->delivered = true; });
+    for (int i = 0; i < 2000 && seen->slowReads.load() < 3; ++i)
+        juce::Thread::sleep (5);
+    ASSERT_GE (seen->slowReads.load(), 3) << "the scan is opening the file";
+
+    scanner.stop (DurationScanner::shutdownTimeoutMs);
+
+    // The thread was joined after the open gave up: it was not left running.
+    EXPECT_TRUE (seen->returned.load());
+    EXPECT_FALSE (seen->delivered.load());
+}
+
 //==============================================================================
 class DurationScanMainComponentTest : public ::testing::Test
 {
@@ -260,13 +328,18 @@ TEST_F (DurationScanMainComponentTest, ARowRemovedDuringTheScanIsNotWritten)
     ASSERT_TRUE (mc.isDurationScanRunning());
 
     // The first row goes while its length is being measured; the second moves up.
-    const auto removed = mc.getPlaylist()[0];
     mc.getPlaylist().remove (0);
 
     ASSERT_TRUE (waitForScan (mc));
     ASSERT_EQ (mc.getPlaylist().size(), 1);
     EXPECT_NEAR (mc.getPlaylist()[0].durationSeconds, 2.0, 0.001);
-    EXPECT_EQ (removed.durationSeconds, 0.0);
+
+    // The removed song's length went nowhere: no row of the set holds it.
+    for (const auto& item : mc.getPlaylist())
+    {
+        EXPECT_NE (item.path, a);
+        EXPECT_NE (item.durationSeconds, 1.0);
+    }
 }
 
 TEST_F (DurationScanMainComponentTest, ASongWithAllFilesMissingGetsMinusOneWithoutAScan)

@@ -3,6 +3,7 @@
 #include "playback/FFmpegAudioFormat.h"
 #include "playback/FFmpegVideoComponent.h"
 #include "support/MediaFixtures.h"
+#include "support/ThreadCreationCounter.h"
 
 #include <cmath>
 #include <map>
@@ -139,6 +140,51 @@ TEST (FFmpegVideoComponent, SpeedChangeWhilePlayingKeepsThePlaceAndPlays)
     // One second of device time is 1.2 s of media now.
     renderSeconds (component, 1.0);
     EXPECT_NEAR (frameNumberShown (component), 2.2 * videoFps, 1.5);
+}
+
+TEST (FFmpegVideoComponent, StoppingStartsNoThreadAndLeavesTheVideoStoppedSilentAndInPlace)
+{
+    const auto file = clip (".mp4");
+    ASSERT_TRUE (file.existsAsFile());
+
+    FFmpegVideoComponent component;
+    component.setBounds (0, 0, 64, 48);
+    component.prepareToPlay (512, 44100.0);
+    ASSERT_EQ (component.load (file), juce::String());
+
+    juce::AudioBuffer<float> block (2, 512);
+    const auto threadsBefore = threadsCreatedSoFar();
+    ASSERT_GT (threadsBefore, 0) << "the counter sees the decode thread";
+
+    for (int i = 0; i < 25; ++i)
+    {
+        SCOPED_TRACE (i);
+        component.play();
+        ASSERT_TRUE (component.isPlaying());
+        renderSeconds (component, 0.05);
+
+        // No device pulls while it stops (the main callback is silent during a song swap): the
+        // fade-out block is pulled without the device.
+        juce::Thread::sleep (30);
+        const double stoppedAt = component.getCurrentPositionSeconds();
+        component.stop();
+
+        EXPECT_FALSE (component.isPlaying());
+        EXPECT_NEAR (component.getCurrentPositionSeconds(), stoppedAt, 0.01) << "at most the fade-out block was played";
+
+        block.clear();
+        component.renderAudioBlock ({ &block, 0, 512 });
+        EXPECT_EQ (block.getMagnitude (0, 512), 0.0f);
+        EXPECT_NEAR (component.getCurrentPositionSeconds(), stoppedAt, 0.01) << "a stopped video stays where it stopped";
+    }
+
+    EXPECT_EQ (threadsCreatedSoFar() - threadsBefore, 0) << "stops started threads";
+
+    // It plays on from where it stopped.
+    const double resumeAt = component.getCurrentPositionSeconds();
+    component.play();
+    renderSeconds (component, 0.2);
+    EXPECT_NEAR (component.getCurrentPositionSeconds(), resumeAt + 0.2, 0.03);
 }
 
 TEST (FFmpegVideoComponent, ReplacingTheMediaFiveTimesLeaksNoReader)

@@ -4,7 +4,10 @@
 #include "setlist/PlaylistItem.h"
 #include "playback/AudioIntelligence.h"
 #include "AnalysisTestSignals.h"
+#include "playback/FFmpegAudioFormat.h"
+#include "support/MediaFixtures.h"
 #include "support/MessagePump.h"
+#include "support/SlowInputStream.h"
 
 #include <gtest/gtest.h>
 
@@ -242,6 +245,52 @@ TEST (LoudnessAnalysisRunner, DestroyingTheRunnerJoinsItsThreadsAndDropsTheirRes
     EXPECT_TRUE (stoppedByShutdown); // joined before the runner was gone
     pumpMessagesUntil ([] { return false; }, 100);
     EXPECT_FALSE (delivered);
+}
+
+TEST (LoudnessAnalysisRunner, ShutDownStopsAMeasurementInsideASlowReadAndJoinsItsThread)
+{
+    ScratchFolder scratch;
+    const auto mp3 = scratch.file ("long.mp3");
+    ASSERT_TRUE (runFfmpeg ({ "-f", "lavfi", "-i", "sine=frequency=440:duration=30", "-ac", "2",
+                              "-c:a", "libmp3lame", "-b:a", "128k", "file:" + mp3.getFullPathName() }));
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (mp3.loadFileAsData (bytes));
+
+    // The first 64 KB (about 4 s of the song) come at once; after that 4 bytes every 25 ms, so
+    // one chunk of the analysis takes half a minute. Shared, so that a thread that outlived
+    // the runner would not write to this test's stack.
+    struct Seen
+    {
+        std::atomic<int> slowReads { 0 };
+        std::atomic<bool> measuring { false }, returned { false }, delivered { false };
+    };
+    auto seen = std::make_shared<Seen>();
+    auto slowReadCount = std::shared_ptr<std::atomic<int>> (seen, &seen->slowReads);
+
+    const AudioReaderFactory slowDisk = [bytes, slowReadCount] (const juce::File&) -> std::unique_ptr<juce::AudioFormatReader>
+    {
+        FFmpegAudioFormat format;
+        juce::String error;
+        return format.openReader (std::make_unique<SlowInputStream> (bytes, 64 * 1024, 4, 25, slowReadCount), error);
+    };
+
+    {
+        LoudnessAnalysisRunner runner ([seen, slowDisk] (const LoudnessJobItem& item, double& lufs)
+        {
+            seen->measuring = true;
+            const bool measured = measureSongLoudness (item, slowDisk, lufs);
+            seen->returned = true;
+            return measured;
+        });
+
+        runner.analyseTrack (itemFor (mp3, 0), [seen] (const LoudnessJobResult&) { seen->delivered = true; });
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return seen->slowReads.load() > 3; }, 30000)) << "the measurement reached the slow part";
+    }
+
+    // The runner's destructor joined the thread after the measurement returned: it was not killed.
+    EXPECT_TRUE (seen->returned.load());
+    pumpMessagesUntil ([] { return false; }, 200);
+    EXPECT_FALSE (seen->delivered.load());
 }
 
 TEST (LoudnessAnalysisRunner, JobItemsTakeTheSongsStemSettings)

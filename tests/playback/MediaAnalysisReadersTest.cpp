@@ -2,6 +2,7 @@
 #include "playback/AudioReaderFactory.h"
 #include "support/MediaFixtures.h"
 #include "AnalysisTestSignals.h"
+#include "DamagedMedia.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,16 @@ using namespace analysistest;
 
 namespace
 {
+bool measure (const juce::File& file, double& lufs, double& duration)
+{
+    double peak = 0, start = 0, end = 0;
+    return analyseAudioIntelligence (makeMediaAudioReaderFactory (makeDazodAudioFormatManager()), file, lufs, peak, start, end, duration);
+}
+
 bool measure (const juce::File& file, double& lufs)
 {
-    double peak = 0, start = 0, end = 0, duration = 0;
-    return analyseAudioIntelligence (makeMediaAudioReaderFactory (makeDazodAudioFormatManager()), file, lufs, peak, start, end, duration);
+    double duration = 0;
+    return measure (file, lufs, duration);
 }
 } // namespace
 
@@ -67,4 +74,49 @@ TEST (MediaAnalysisReaders, OnlyRegularFilesAreOpened)
     const auto text = scratch.file ("notes.m4a");
     ASSERT_TRUE (text.replaceWithText ("not audio"));
     EXPECT_EQ (readers (text), nullptr);
+}
+
+TEST (MediaAnalysisReaders, AFileThatCannotBeDecodedToItsEndFailsTheAnalysis)
+{
+    using namespace damagedmedia;
+    ScratchFolder scratch;
+
+    // M4A with its index first, so that a cut leaves it readable; MP3 with and without the header
+    // that names its length (without it FFmpeg guesses the length from the bit rate and warns).
+    struct Song { const char* name; juce::StringArray codec; };
+    const Song songs[] = { { "song.m4a", { "-c:a", "aac", "-b:a", "128k", "-movflags", "+faststart" } },
+                           { "song.mp3", { "-c:a", "libmp3lame", "-b:a", "128k" } },
+                           { "plain.mp3", { "-c:a", "libmp3lame", "-b:a", "128k", "-write_xing", "0" } } };
+
+    for (const auto& song : songs)
+    {
+        SCOPED_TRACE (song.name);
+        const auto whole = makeSong (scratch.file (song.name), 6.0, song.codec);
+        ASSERT_TRUE (whole.existsAsFile());
+        const auto size = (size_t) whole.getSize();
+        const auto ext = whole.getFileExtension();
+
+        double wholeLufs = 0, wholeDuration = 0;
+        ASSERT_TRUE (measure (whole, wholeLufs, wholeDuration));
+        EXPECT_NEAR (wholeDuration, 6.0, 0.1);
+
+        // Harmless: the last frame cut short (a copy that stopped a few bytes early).
+        double lufs = 0, duration = 0;
+        EXPECT_TRUE (measure (cutShort (whole, scratch.file (juce::String ("short-last-frame-") + song.name), size - 200), lufs, duration));
+        EXPECT_NEAR (lufs, wholeLufs, 0.1);
+
+        // Damaged inside: the analysis fails rather than measuring silence in place of the song.
+        struct Damage { const char* what; juce::File file; };
+        const Damage damages[] = {
+            { "garbage over the middle fifth", withGarbage (whole, scratch.file ("garbage" + ext), 0.4, 0.6) },
+            { "garbage over 2000 bytes", withGarbage (whole, scratch.file ("speck" + ext), 0.5, 0.5 + 2000.0 / (double) size) },
+        };
+        for (const auto& damage : damages)
+            EXPECT_FALSE (measure (damage.file, lufs, duration)) << damage.what << ": measured " << lufs << " LUFS over " << duration << " s";
+
+        // Cut in half: a file whose header names its length is known to be incomplete.
+        if (juce::String (song.name) != "plain.mp3")
+            EXPECT_FALSE (measure (cutShort (whole, scratch.file ("half" + ext), size / 2), lufs, duration))
+                << "measured " << lufs << " LUFS over " << duration << " s";
+    }
 }

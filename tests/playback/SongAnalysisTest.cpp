@@ -5,6 +5,7 @@
 #include "playback/SongAnalysis.h"
 #include "setlist/MediaImport.h"
 #include "AnalysisTestSignals.h"
+#include "DamagedMedia.h"
 #include "support/MediaFixtures.h"
 #include "support/MessagePump.h"
 
@@ -147,6 +148,51 @@ TEST (SongAnalysisAlone, PlaylistResultsFindTheirSongsByIdentityAndTheSummaryCou
     EXPECT_TRUE (heard.trackEnabled);
     EXPECT_EQ (heard.events[heard.events.size() - 2], "songs changed show selected edited");
     EXPECT_EQ (heard.events[heard.events.size() - 1], "message: Playlist Auto Level Complete. 2 tracks auto-levelled.");
+}
+
+TEST (SongAnalysisAlone, ADamagedSongFailsItsAnalysisWithAMessageAndKeepsWhatItHad)
+{
+    ScopedTempFolder folder;
+    const auto whole = damagedmedia::makeSong (folder.getFile ("Whole.m4a"), 6.0, { "-c:a", "aac", "-movflags", "+faststart" });
+    ASSERT_TRUE (whole.existsAsFile());
+    const auto damaged = damagedmedia::withGarbage (whole, folder.getFile ("Damaged.m4a"), 0.4, 0.6);
+
+    SetlistModel setlist;
+    auto& songs = setlist.getItems();
+    songs.add (makeMediaFileItem (damaged));
+    songs.add (makeMediaFileItem (whole));
+    auto& song = songs.getReference (0);
+    song.loudnessMeasured = true;
+    song.measuredLufs = -11.5f;
+    song.targetLufs = -16.0f;
+    song.gainDb = -4.5f;
+    song.durationSeconds = 6.0;
+    const auto before = song;
+
+    SongAnalysis analysis (setlist);
+    Recorder heard;
+    analysis.addListener (&heard);
+
+    setlist.selectRow (0);
+    analysis.analyseSelectedTrack (-14.0f);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return heard.trackEnabled; }, 20000));
+    EXPECT_EQ (heard.events, juce::StringArray ("measured: Analysing...", "disabled", "enabled", "measured: Measurement Failed",
+                                                "message: LUFS Analysis Failed. Could not analyse the selected track or its complete multitrack mix."));
+
+    // The playlist analysis levels the whole song and counts the damaged one as not analysed.
+    heard.events.clear();
+    analysis.analysePlaylist (-14.0);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! analysis.isPlaylistAnalysisRunning(); }, 20000));
+    EXPECT_EQ (heard.events[heard.events.size() - 1],
+               "message: Playlist Auto Level Complete. 1 track auto-levelled.\n1 track could not be analysed.");
+    EXPECT_TRUE (songs[1].loudnessMeasured);
+
+    const auto& after = songs.getReference (0);
+    EXPECT_EQ (after.measuredLufs, before.measuredLufs);
+    EXPECT_EQ (after.targetLufs, before.targetLufs);
+    EXPECT_EQ (after.gainDb, before.gainDb);
+    EXPECT_EQ (after.durationSeconds, before.durationSeconds);
+    EXPECT_TRUE (after.loudnessMeasured);
 }
 
 TEST (SongAnalysisAlone, ShutDownCancelsARunningAnalysisAndItsResultsAreDropped)
