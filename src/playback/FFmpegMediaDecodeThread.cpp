@@ -192,6 +192,7 @@ bool FFmpegMediaDecodeThread::openMedia (const juce::File& file)
     frameRing.reset();
     audioWriteEnd = -1;
     seekTarget = 0.0;
+    pictureTimeSeconds = 0.0;
     endOfStream = false;
     mediaPath = file.getFullPathName();
     mediaOpen = true;
@@ -648,13 +649,17 @@ void FFmpegMediaDecodeThread::seekAndSelectFrame (double seconds, bool flush)
 
     listeners.call ([seconds] (FFmpegVideoListener& l) { l.positionChanged (seconds); });
 
+    // Decoding follows the clock; the picture follows what is heard.
+    const double pictureTime = flush ? seconds : juce::jmax (0.0, seconds - pictureDelaySeconds.load());
+    pictureTimeSeconds.store (pictureTime);
+
     if (frameRing.getNumBuffered() == 0)
         return;
 
     const auto index = frameRing.readIndex.load();
     auto& slot = frameRing.slot (index);
 
-    if (seconds > slot.pts || flush)
+    if (pictureTime > slot.pts || flush)
     {
         auto* frame = slot.frame;
         listeners.call ([frame] (FFmpegVideoListener& l) { l.newFrame (frame); });
