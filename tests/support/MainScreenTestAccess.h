@@ -13,6 +13,12 @@ public:
 
     bool isVideoEngineActive() const { return main.services.showPlayer.isVideoEngineActive(); }
     bool isCdgFollowMode() const { return main.services.showPlayer.isCdgFollowMode(); }
+    // The media time the video or CDG picture was last asked to show.
+    double pictureTimeSeconds() const
+    {
+        auto* video = main.services.presentation.getVideo();
+        return video != nullptr ? video->getPictureTimeSeconds() : -1.0;
+    }
 
     void loadSetlist (const juce::Array<juce::File>& files)
     {
