@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "playback/FFmpegAudioFormat.h"
+#include "playback/FFmpegTestMedia.h"
 #include "playback/FFmpegVideoComponent.h"
 #include "support/MediaFixtures.h"
 
