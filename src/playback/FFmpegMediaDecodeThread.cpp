@@ -656,13 +656,19 @@ void FFmpegMediaDecodeThread::seekAndSelectFrame (double seconds, bool flush)
     if (frameRing.getNumBuffered() == 0)
         return;
 
-    const auto index = frameRing.readIndex.load();
-    auto& slot = frameRing.slot (index);
+    const auto capacity = frameRing.getCapacity();
+    auto index = frameRing.readIndex.load();
 
-    if (pictureTime > slot.pts || flush)
-    {
-        auto* frame = slot.frame;
-        listeners.call ([frame] (FFmpegVideoListener& l) { l.newFrame (frame); });
-        frameRing.readIndex = (index + 1) % frameRing.getCapacity();
-    }
+    if (! flush && ! (pictureTime > frameRing.slot (index).pts))
+        return;
+
+    // A tick can pass several frames (a CDG picture changes up to 300 times a second, more often
+    // than audio blocks tick): show the newest one due, the ones before it are never shown.
+    if (! flush)
+        for (auto left = frameRing.getNumBuffered(); left > 1 && pictureTime > frameRing.slot ((index + 1) % capacity).pts; --left)
+            index = (index + 1) % capacity;
+
+    auto* frame = frameRing.slot (index).frame;
+    listeners.call ([frame] (FFmpegVideoListener& l) { l.newFrame (frame); });
+    frameRing.readIndex = (index + 1) % capacity;
 }
