@@ -663,9 +663,12 @@ void FFmpegMediaDecodeThread::seekAndSelectFrame (double seconds, bool flush)
         return;
 
     // A tick can pass several frames (a CDG picture changes up to 300 times a second, more often
-    // than audio blocks tick): show the newest one due, the ones before it are never shown.
+    // than audio blocks tick): show the newest one due, the ones before it are never shown. A frame
+    // without a time is never passed over.
+    auto isDue = [&] (juce::uint32 i) { const double pts = frameRing.slot (i).pts; return pts >= 0.0 && pictureTime > pts; };
+
     if (! flush)
-        for (auto left = frameRing.getNumBuffered(); left > 1 && pictureTime > frameRing.slot ((index + 1) % capacity).pts; --left)
+        for (auto left = frameRing.getNumBuffered(); left > 1 && isDue ((index + 1) % capacity); --left)
             index = (index + 1) % capacity;
 
     auto* frame = frameRing.slot (index).frame;
