@@ -197,6 +197,7 @@ bool FFmpegMediaDecodeThread::openMedia (const juce::File& file)
     audioWriteEnd = -1;
     seekTarget = 0.0;
     seekRequests.setHoldLimit ((juce::int64) (getSampleRate() > 0.0 ? getSampleRate() : 44100.0));
+    pictureTimeSeconds = 0.0;
     endOfStream = false;
     mediaPath = file.getFullPathName();
     mediaOpen = true;
@@ -730,16 +731,29 @@ void FFmpegMediaDecodeThread::seekAndSelectFrame (double seconds, bool flush)
 
     listeners.call ([seconds] (FFmpegVideoListener& l) { l.positionChanged (seconds); });
 
+    // Decoding follows the clock; the picture follows what is heard.
+    const double pictureTime = flush ? seconds : juce::jmax (0.0, seconds - pictureDelaySeconds.load());
+    pictureTimeSeconds.store (pictureTime);
+
     if (frameRing.getNumBuffered() == 0)
         return;
 
-    const auto index = frameRing.readIndex.load();
-    auto& slot = frameRing.slot (index);
+    const auto capacity = frameRing.getCapacity();
+    auto index = frameRing.readIndex.load();
 
-    if (seconds > slot.pts || flush)
-    {
-        auto* frame = slot.frame;
-        listeners.call ([frame] (FFmpegVideoListener& l) { l.newFrame (frame); });
-        frameRing.readIndex = (index + 1) % frameRing.getCapacity();
-    }
+    if (! flush && ! (pictureTime > frameRing.slot (index).pts))
+        return;
+
+    // A tick can pass several frames (a CDG picture changes up to 300 times a second, more often
+    // than audio blocks tick): show the newest one due, the ones before it are never shown. A frame
+    // without a time is never passed over.
+    auto isDue = [&] (juce::uint32 i) { const double pts = frameRing.slot (i).pts; return pts >= 0.0 && pictureTime > pts; };
+
+    if (! flush)
+        for (auto left = frameRing.getNumBuffered(); left > 1 && isDue ((index + 1) % capacity); --left)
+            index = (index + 1) % capacity;
+
+    auto* frame = frameRing.slot (index).frame;
+    listeners.call ([frame] (FFmpegVideoListener& l) { l.newFrame (frame); });
+    frameRing.readIndex = (index + 1) % capacity;
 }

@@ -101,6 +101,13 @@ public:
         out). flush false: the clock tick that presents the frame due at `seconds`; never blocks. */
     void seekAndSelectFrame (double seconds, bool flush);
 
+    /** How far the picture stays behind the clock ticks, in media seconds: the sound of a tick is
+        heard that much later (the key and tempo stage delays it). Flushing seeks show the frame
+        at their target at once. Any thread. */
+    void setPictureDelaySeconds (double seconds) noexcept { pictureDelaySeconds.store (juce::jmax (0.0, seconds)); }
+    /** The media time the picture was last asked to show (clock tick, follow or seek). */
+    double getPictureTimeSeconds() const noexcept { return pictureTimeSeconds.load(); }
+
     double getDurationSeconds() const;
     double getFrameRate() const;
     double getSampleRate() const;
@@ -208,6 +215,8 @@ private:
 
     juce::WaitableEvent firstDataEvent, bufferedEvent;
     std::atomic<double> seekTarget { 0.0 };
+    std::atomic<double> pictureDelaySeconds { 0.0 };
+    std::atomic<double> pictureTimeSeconds { 0.0 };
     bool mediaOpen = false;
     std::atomic<bool> endOfStream { false };
     double audioTimeBase = 0.0, videoTimeBase = 1.0 / 1000000.0;

@@ -230,6 +230,26 @@ double FFmpegVideoComponent::readerClockRate() const
     return currentReader->getSampleRate();
 }
 
+void FFmpegVideoComponent::applyPictureDelay()
+{
+    // The reader's clock runs in media time: a delay of d seconds of playback is d x speed of media.
+    if (currentReader != nullptr)
+        currentReader->setPictureDelaySeconds (outsideClock ? 0.0 : pictureDelaySeconds * playbackSpeed);
+}
+
+// No lock: the reader is swapped on this thread only, and the audio thread's try-lock must not
+// find the lock taken for this (the block would be silent).
+void FFmpegVideoComponent::setPictureDelaySeconds (double playedSeconds)
+{
+    pictureDelaySeconds = juce::jmax (0.0, playedSeconds);
+    applyPictureDelay();
+}
+
+double FFmpegVideoComponent::getPictureTimeSeconds() const
+{
+    return currentReader != nullptr ? currentReader->getPictureTimeSeconds() : 0.0;
+}
+
 void FFmpegVideoComponent::attachReaderToTransport()
 {
     const juce::ScopedLock sl (lock);
@@ -258,6 +278,8 @@ void FFmpegVideoComponent::attachReaderToTransport()
 
     if (renderBuffer.getNumChannels() != channels || renderBuffer.getNumSamples() < deviceBlockSize)
         renderBuffer.setSize (channels, deviceBlockSize);
+
+    applyPictureDelay();
 
     // Seeking the reader re-fills its ring; the frame on show must not be a ring slot then.
     dropCurrentFrame();
@@ -497,6 +519,7 @@ void FFmpegVideoComponent::setPlaybackSpeed (double speed)
         const auto position = currentReader->getNextReadPosition();
         const double rate = readerClockRate();
         const int channels = outsideClock ? 2 : juce::jmax (2, currentReader->getNumChannels());
+        applyPictureDelay();
         dropCurrentFrame();
         transport.setSource (currentReader.get(), 0, nullptr, rate * speed, channels);
         dropCurrentFrame();

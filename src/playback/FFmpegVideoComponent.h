@@ -79,6 +79,14 @@ public:
     double getExternalClockTime() const noexcept { return outsideClockTime; }
     void followExternalClock (double seconds);
 
+    /** The delay between the audio blocks the component renders and their sound reaching the
+        speakers (the key and tempo stage), in seconds of playback: with its own clock the picture
+        stays that far behind the blocks, so it shows what is heard. Outside-clock mode is given
+        the heard time already. */
+    void setPictureDelaySeconds (double playedSeconds);
+    /** The media time the picture was last asked to show. */
+    double getPictureTimeSeconds() const;
+
     /** The block size and rate of the device that pulls the sound (the main device). */
     void prepareToPlay (int samplesPerBlockExpected, double sampleRate);
 
@@ -115,6 +123,7 @@ private:
     void rebuildPicture();
     void setRepaintRate (int hz);
     double readerClockRate() const;
+    void applyPictureDelay();
 
     juce::CriticalSection lock;
     juce::AudioTransportSource transport;
@@ -148,6 +157,7 @@ private:
     int currentTimerHz = 0;
     std::atomic<bool> followOutsideClock { false };
     std::atomic<double> outsideClockTime { 0.0 };
+    double pictureDelaySeconds = 0.0;
     std::atomic<juce::uint32> lastPullMs { 0 };
     int deviceBlockSize = 512;
     double deviceSampleRate = 44100.0;

@@ -202,6 +202,8 @@ void KeyTempoShifter::resetTo (int key, float tempo)
     fifoRead = 0;
     fifoCount = latencySamples.load() + juce::jmax (0, -stretchOffset);
     stretchOutputToDiscard = (int) stretch->getStartDelay() + juce::jmax (0, stretchOffset);
+    stretchDelayAtReset = (int) stretch->getStartDelay();
+    heardLatencySamples = latencySamples.load();
 
     for (int pad = (int) stretch->getPreferredStartPad(); pad > 0;)
     {
@@ -220,6 +222,19 @@ void KeyTempoShifter::applyPitch (double semitones)
         stretch->setPitchScale (scale);
         appliedPitchScale = scale;
     }
+}
+
+// A reset primes the stretcher for its shift. A live change is not primed again: the stretcher's
+// delay moves by as much as its reported start delay moved, and the shifted sound is heard that
+// much earlier or later until the next reset.
+void KeyTempoShifter::updateHeardLatency() noexcept
+{
+    const int fixed = latencySamples.load();
+
+    if (wetRamp.getTargetValue() <= 0.0f)
+        heardLatencySamples = fixed;
+    else
+        heardLatencySamples = juce::jmax (0, fixed + (int) stretch->getStartDelay() - stretchDelayAtReset);
 }
 
 void KeyTempoShifter::feedStretch (const float* const* channelData, int numSamples)
@@ -335,6 +350,7 @@ void KeyTempoShifter::process (juce::AudioBuffer<float>& buffer, int startSample
     const float tempoNow = tempoRamp.getNextValue();
     tempoRamp.skip (numSamples - 1);
     applyPitch (semitonesFor ((double) keyNow, (double) tempoNow));
+    updateHeardLatency();
 
     const bool bufferIsClear = buffer.hasBeenCleared();
 
@@ -418,5 +434,6 @@ void KeyTempoShifter::releaseResources()
     silencePointers.clear();
     wetGains.clear();
     latencySamples = 0;
+    heardLatencySamples = 0;
     fifoRead = fifoCount = stretchOutputToDiscard = 0;
 }

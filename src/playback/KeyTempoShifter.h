@@ -37,7 +37,11 @@ public:
 
     bool isPrepared() const noexcept { return prepared.load(); }
     double getSampleRate() const noexcept { return currentSampleRate.load(); }
-    int getLatencySamples() const noexcept { return latencySamples.load(); }
+    // The delay of what is heard now: the fixed latency, moved by as much as the stretcher's own
+    // delay moved when a live key or tempo change shifted it since the last reset. 0 unprepared.
+    int getLatencySamples() const noexcept { return heardLatencySamples.load(); }
+    // The fixed latency the dry path and every reset line up to.
+    int getFixedLatencySamples() const noexcept { return latencySamples.load(); }
 
     // Message thread, at any time: the audio thread reads them once per block and ramps to them.
     void setKeySemitones (int key) noexcept { keySemitones.store (juce::jlimit (minKey, maxKey, key)); }
@@ -48,6 +52,7 @@ private:
     void performReset();
     void resetTo (int key, float tempo);
     void applyPitch (double semitones);
+    void updateHeardLatency() noexcept;
     void warmUpStretch();
     int measureStretchOffset();
     void feedStretch (const float* const* channelData, int numSamples);
@@ -82,6 +87,8 @@ private:
     int maxStretchChunk = 1;
     double appliedPitchScale = 0.0;
     int stretchOffset = 0;
+    int stretchDelayAtReset = 0;
+    std::atomic<int> heardLatencySamples { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (KeyTempoShifter)
 };

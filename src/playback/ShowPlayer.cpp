@@ -10,6 +10,9 @@ namespace
 constexpr int transportReadAheadSamples = 65536;
 
 double clampTempoRatio (double ratio) { return juce::jlimit (0.8, 1.2, ratio); }
+
+// Two channels at least, so the resampler carries a mono source to both sides.
+int transportChannelsFor (int sourceChannels) { return juce::jmax (2, sourceChannels); }
 } // namespace
 
 ShowPlayer::ShowPlayer (ShowAudioEngine& engineToUse, juce::AudioDeviceManager& devices, std::shared_ptr<MillisecondClock> clockToUse)
@@ -41,7 +44,10 @@ void ShowPlayer::prepareSong (int samplesPerBlockExpected, double sampleRate)
 void ShowPlayer::songPrepared()
 {
     if (auto* video = videoComponent.load())
+    {
         video->prepareToPlay (engine.getPreparedBlockSize(), engine.getPreparedSampleRate());
+        video->setPictureDelaySeconds (engine.getShifterLatencySeconds());
+    }
 
     if (readerSource != nullptr && readerSampleRate > 0.0)
         songLengthSeconds = (double) readerSource->getTotalLength() / readerSampleRate;
@@ -128,7 +134,10 @@ std::optional<ShowPlayer::StartPlan> ShowPlayer::planStart (const PlaylistItem& 
     if ((plan.audioWithCompanion || plan.isVideoFile || companionOnly) && video != nullptr)
     {
         const bool useCompanion = plan.audioWithCompanion || companionOnly || (plan.isVideoFile && plan.cdgExists);
-        if (video->prepareVideo (useCompanion ? item.cdgPath : item.path, useCompanion).isNotEmpty())
+        // The picture follows the transport only when the transport plays the song's sound. A
+        // picture played alone keeps its own clock: nothing else would move it.
+        const bool followsTransport = plan.audioWithCompanion;
+        if (video->prepareVideo (useCompanion ? item.cdgPath : item.path, followsTransport).isNotEmpty())
             return std::nullopt;
         plan.videoPrepared = true;
     }
@@ -184,6 +193,7 @@ bool ShowPlayer::startEngines (const PlaylistItem& item, const StartPlan& plan)
     {
         if (videoPrepared)
         {
+            video->setPictureDelaySeconds (engine.getShifterLatencySeconds());
             video->setExternalClockMode (false);
             video->setPlaybackSpeed (tempoRatio);
             video->seek (0.0);
@@ -257,17 +267,13 @@ bool ShowPlayer::startEngines (const PlaylistItem& item, const StartPlan& plan)
     }
     else if (item.path.hasFileExtension (".m4a"))
     {
-        // The reader has its own decode thread, so the transport needs no read-ahead.
         auto reader = std::make_unique<FFmpegMediaReader> (192000, 102);
         // The transport seeks it on the audio thread, which must not wait for the decoder.
         reader->setSeeksOnDecodeThread (true);
         if (! reader->loadFile (item.path) || reader->getSampleRate() <= 0.0)
             return false;
-        const double sourceRate = reader->getSampleRate() * tempoRatio;
-        // Two channels at least, so the resampler carries a mono source to both sides.
-        const int channels = juce::jmax (2, reader->getNumChannels());
         ffmpegAudioReader = std::move (reader);
-        mainTransport.setSource (ffmpegAudioReader.get(), 0, nullptr, sourceRate, channels);
+        attachTransportSource (tempoRatio);
         transportEngineAttached.store (true);
         mainTransport.setPosition (0.0);
         mainTransport.start();
@@ -487,16 +493,8 @@ bool ShowPlayer::applyTempoChange (double oldRatio, double newRatio)
         // never renders.
         songLoading.store (true);
 
-        if (readerSource != nullptr)
-        {
-            mainTransport.setSource (readerSource.get(), 0, nullptr, readerSampleRate * newRatio, readerChannels);
-        }
-        else if (ffmpegAudioReader != nullptr)
-        {
-            // As at song start: two channels at least, so a mono song stays on both sides.
-            mainTransport.setSource (ffmpegAudioReader.get(), 0, nullptr, ffmpegAudioReader->getSampleRate() * newRatio,
-                                     juce::jmax (2, ffmpegAudioReader->getNumChannels()));
-        }
+        // The same attachment as at song start, only at the new rate.
+        attachTransportSource (newRatio);
 
         mainTransport.setPosition (p * oldRatio / newRatio);
         if (wasPlaying)
@@ -540,7 +538,8 @@ void ShowPlayer::followPlayingEngine (juce::uint32 now)
         if (cdgFollowMode && video != nullptr && video->isMediaOpen()
             && (! videoFollowHold.hold || deadlineHasPassed (now, videoFollowHold.holdDeadlineMs)))
         {
-            video->followExternalClock (songTempoRatio * songPositionSeconds.load());
+            // The picture shows what is heard, not what the transport has just read.
+            video->followExternalClock (heardMediaSeconds (songPositionSeconds.load()));
             videoFollowHold.hold = false;
         }
     }
@@ -551,6 +550,8 @@ void ShowPlayer::followPlayingEngine (juce::uint32 now)
     else if (videoEngineActive && video != nullptr)
     {
         songPositionSeconds.store (video->getCurrentPositionSeconds());
+        // The stage's delay can change with the shift.
+        video->setPictureDelaySeconds (engine.getShifterLatencySeconds());
     }
 
     double length = songLengthSeconds;
@@ -578,20 +579,25 @@ bool ShowPlayer::attachReaderToTransport (const juce::File& file, double tempoRa
     if (reader == nullptr || reader->sampleRate <= 0.0)
         return false;
 
-    const double sourceRate = reader->sampleRate * tempoRatio;
-    // Two channels at least, so the resampler carries a mono source to both sides.
-    const int channels = juce::jmax (2, (int) reader->numChannels);
     readerSampleRate = reader->sampleRate;
-    readerChannels = channels;
-    const int fileChannels = (int) reader->numChannels;
+    readerChannels = (int) reader->numChannels;
     readerSource = std::make_unique<ReadAheadAudioSource> (std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true),
-                                                           readAheadThread, fileChannels, transportReadAheadSamples, readerSampleRate);
-
-    // The read-ahead thread keeps disk reads off the audio thread.
-    mainTransport.setSource (readerSource.get(), 0, nullptr, sourceRate, channels);
+                                                           readAheadThread, readerChannels, transportReadAheadSamples, readerSampleRate);
+    attachTransportSource (tempoRatio);
     mainTransport.setPosition (0.0);
     transportEngineAttached.store (true);
     return true;
+}
+
+void ShowPlayer::attachTransportSource (double tempoRatio)
+{
+    // Song start and a live tempo change attach the same way: only the rate differs. Both
+    // sources read ahead on their own threads, so the transport needs no read-ahead.
+    if (readerSource != nullptr && readerSampleRate > 0.0)
+        mainTransport.setSource (readerSource.get(), 0, nullptr, readerSampleRate * tempoRatio, transportChannelsFor (readerChannels));
+    else if (ffmpegAudioReader != nullptr)
+        mainTransport.setSource (ffmpegAudioReader.get(), 0, nullptr, ffmpegAudioReader->getSampleRate() * tempoRatio,
+                                 transportChannelsFor (ffmpegAudioReader->getNumChannels()));
 }
 
 void ShowPlayer::detachAndRetireEngines()
@@ -655,5 +661,10 @@ double ShowPlayer::getSongPositionSeconds() const
     else if (videoEngineActive && video != nullptr)
         enginePosition = video->getCurrentPositionSeconds();
 
-    return std::max (enginePosition - engine.getShifterLatencySeconds(), 0.0) * songTempoRatio;
+    return heardMediaSeconds (enginePosition);
+}
+
+double ShowPlayer::heardMediaSeconds (double enginePlayedSeconds) const
+{
+    return std::max (enginePlayedSeconds - engine.getShifterLatencySeconds(), 0.0) * songTempoRatio;
 }

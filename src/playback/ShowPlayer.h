@@ -87,6 +87,8 @@ public:
     //==================================================================================
     // Engines
     bool attachReaderToTransport (const juce::File& file, double tempoRatio);
+    // Attaches the song's reader (JUCE or FFmpeg) to the transport at file rate x tempo.
+    void attachTransportSource (double tempoRatio);
     void detachAndRetireEngines();
     void stopAndRetireEngines();
     void retireOldPlayers (std::unique_ptr<juce::PositionableAudioSource> oldReaderSource,
@@ -104,6 +106,8 @@ public:
     Playhead getPlayhead() const { return { songPositionSeconds.load(), songTempoRatio, engine.getShifterLatencySeconds() }; }
     // The media position the audience hears (the shifter's delay taken off).
     double getSongPositionSeconds() const;
+    // The media time heard while the engine stands at enginePlayedSeconds.
+    double heardMediaSeconds (double enginePlayedSeconds) const;
     double getPlayedSeconds() const noexcept { return songPositionSeconds.load (std::memory_order_relaxed); }
     void setPlayedSeconds (double seconds) noexcept { songPositionSeconds.store (seconds); }
     double getSongLengthSeconds() const noexcept { return songLengthSeconds; }

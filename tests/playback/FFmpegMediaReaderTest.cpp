@@ -5,6 +5,11 @@
 
 #include <thread>
 
+extern "C"
+{
+#include <libavutil/frame.h>
+}
+
 namespace
 {
 class FFmpegMediaReaderDecode : public ::testing::TestWithParam<const char*>
@@ -303,5 +308,47 @@ TEST (FFmpegMediaReader, VideoWithoutSoundIsPacedAt44100SamplesASecond)
     }
 
     EXPECT_NEAR (frames.presented, 25, 1);
+    reader.removeListener (&frames);
+}
+
+// A CDG picture can change at every one of its 300 packets a second, far more often than the
+// clock ticks (here 2048-sample blocks, 21.5 a second): each tick shows the newest frame due, so
+// the picture stays on time instead of falling behind one frame per tick.
+TEST (FFmpegMediaReader, APictureChangingFasterThanTheTicksStaysOnTime)
+{
+    ScopedTempFolder folder;
+    const auto picture = folder.getFile ("busy.cdg");
+    juce::MemoryBlock bytes;
+    for (int i = 0; i < 600; ++i)
+    {
+        uint8_t packet[24] = { 0x09, 1 }; // memory preset at every packet
+        packet[4] = (uint8_t) ((i / 30) % 16);
+        bytes.append (packet, sizeof (packet));
+    }
+    ASSERT_TRUE (picture.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    struct Frames : FFmpegVideoListener
+    {
+        std::atomic<juce::int64> lastTimestamp { -1 };
+        void newFrame (AVFrame* frame) override { lastTimestamp = frame->best_effort_timestamp; }
+    } frames;
+
+    // A ring that holds the whole picture, so the decoder is done before the clock starts.
+    FFmpegMediaReader reader (192000, 1000);
+    reader.addListener (&frames);
+    ASSERT_TRUE (reader.loadFile (picture));
+    reader.prepareToPlay (2048, 44100);
+    reader.setNextReadPosition (0);
+    for (int waited = 0; ! reader.hasReachedEndOfStream() && waited < 10000; waited += 5)
+        juce::Thread::sleep (5);
+    ASSERT_TRUE (reader.hasReachedEndOfStream());
+
+    juce::AudioBuffer<float> block (2, 2048);
+    for (int tick = 0; tick < 22; ++tick)
+        reader.getNextAudioBlock ({ &block, 0, 2048 });
+
+    // The CDG clock counts packets: 300 a second.
+    const double clock = 21 * 2048 / 44100.0;
+    EXPECT_NEAR ((double) frames.lastTimestamp.load() / 300.0, clock, 1.0 / 30.0);
     reader.removeListener (&frames);
 }

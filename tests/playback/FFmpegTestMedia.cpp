@@ -175,3 +175,49 @@ juce::MemoryBlock noiseBytes (size_t size, int seed)
 
     return data;
 }
+
+juce::MemoryBlock makeCdgBytes (int seconds)
+{
+    juce::MemoryBlock data;
+    auto packet = [&] (int instruction, const uint8_t* payload)
+    {
+        uint8_t p[24] = {};
+
+        if (instruction >= 0)
+        {
+            p[0] = 0x09;
+            p[1] = (uint8_t) instruction;
+
+            for (int i = 0; i < 16; ++i)
+                p[4 + i] = payload[i];
+        }
+
+        data.append (p, sizeof (p));
+    };
+
+    for (int tenth = 0; tenth < seconds * 10; ++tenth)
+    {
+        for (int high = 0; high < 2; ++high)
+        {
+            uint8_t palette[16] = {};
+
+            for (int i = 0; i < 8; ++i)
+            {
+                const int k = i + 8 * high;
+                const int colour = (k << 8) | ((15 - k) << 4) | 5;
+                palette[2 * i] = (uint8_t) ((colour >> 6) & 0x3f);
+                palette[2 * i + 1] = (uint8_t) (colour & 0x3f);
+            }
+
+            packet (high == 0 ? 30 : 31, palette);
+        }
+
+        const uint8_t preset[16] = { (uint8_t) ((tenth / 10) % 16), 0 };
+        packet (1, preset);
+
+        for (int i = 3; i < 30; ++i)
+            packet (-1, nullptr);
+    }
+
+    return data;
+}

@@ -35,3 +35,8 @@ juce::MemoryBlock fileBytes (const juce::File& file);
 
 /** `size` bytes of noise from a fixed seed. */
 juce::MemoryBlock noiseBytes (size_t size, int seed);
+
+/** A CDG stream of `seconds`: every tenth of a second the palette is loaded (entry k has red k,
+    green 15 - k) and the whole screen is filled with colour (second mod 16), so the picture
+    tells the time. */
+juce::MemoryBlock makeCdgBytes (int seconds);

@@ -134,9 +134,51 @@ TEST (KeyTempoShifterTest, KeyAndTempoGiveTheExpectedPitch)
 
 TEST (KeyTempoShifterTest, SongAtFasterTempoTakesProportionallyLess)
 {
+    // A tone "file" followed by silence, played by varispeed and corrected: the tone leaves the
+    // stage after its latency and lasts the file's length / tempo, so the stage neither cuts nor
+    // stretches what the engine plays.
+    const double rate = 48000.0;
     const int fileSamples = 96000;
-    const auto run = playAtTempo (440.0, 48000.0, fileSamples, 0, 1.1f);
-    EXPECT_NEAR (run.outputSamples, fileSamples / 1.1, blockSize);
+    const float tempo = 1.1f;
+    const int total = fileSamples + 24000;
+
+    juce::AudioBuffer<float> file (2, total);
+    file.clear();
+    const auto tone = signalprobe::sine (440.0, rate, fileSamples);
+    file.copyFrom (0, 0, tone.data(), fileSamples);
+    file.copyFrom (1, 0, tone.data(), fileSamples);
+
+    auto* memory = new juce::MemoryAudioSource (file, false, false);
+    juce::ResamplingAudioSource varispeed (memory, true, 2);
+    varispeed.setResamplingRatio (tempo);
+    varispeed.prepareToPlay (blockSize, rate);
+
+    KeyTempoShifter shifter;
+    shifter.setTempoRatio (tempo);
+    shifter.prepare (rate, blockSize, 2);
+    const int latency = shifter.getLatencySamples();
+
+    std::vector<float> out;
+    juce::AudioBuffer<float> block (2, blockSize);
+    while (memory->getNextReadPosition() < total)
+    {
+        varispeed.getNextAudioBlock ({ &block, 0, blockSize });
+        shifter.process (block, 0, blockSize);
+        out.insert (out.end(), block.getReadPointer (0), block.getReadPointer (0) + blockSize);
+    }
+
+    int first = -1, last = -1;
+    for (int i = 0; i < (int) out.size(); ++i)
+        if (std::abs (out[(size_t) i]) > 0.1f)
+        {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+
+    ASSERT_GE (first, 0);
+    EXPECT_NEAR (first, latency, 0.01 * rate);
+    EXPECT_NEAR (last - first, fileSamples / tempo, 0.02 * rate);
 }
 
 TEST (KeyTempoShifterTest, ResetAskedDuringPlaybackClearsHistoryBeforeTheNextBlock)
@@ -155,11 +197,13 @@ TEST (KeyTempoShifterTest, ResetAskedDuringPlaybackClearsHistoryBeforeTheNextBlo
     for (size_t i = 0; i < out.size(); ++i)
         ASSERT_EQ (out[i], 0.0f) << i;
 
-    // The new key applied at once: back to a plain delay with no crossfade.
-    const auto in = signalprobe::noise (4 * blockSize, 5);
+    // The new key applied at once: past the latency a plain delay, with no crossfade from the
+    // shifted sound of the old key.
+    const int latency = shifter.getLatencySamples();
+    const auto in = signalprobe::noise (latency + 4 * blockSize, 5);
     const auto later = runThrough (shifter, in);
-    for (size_t i = 0; i < later.size(); ++i)
-        ASSERT_EQ (later[i], 0.0f) << i;
+    for (size_t i = (size_t) latency; i < later.size(); ++i)
+        ASSERT_EQ (later[i], in[i - (size_t) latency]) << i;
 }
 
 TEST (KeyTempoShifterTest, ResetFromAnotherThreadWhileProcessing)
@@ -234,4 +278,86 @@ TEST (KeyTempoShifterTest, TempoChangeFadesTheShiftedSoundIn)
     EXPECT_LT (meanDifference (0, 64), 0.01);   // the fade has only begun
     // Shifted sound only, once the first block played at the new pitch comes out.
     EXPECT_GT (meanDifference (latency + 6000, blockSize), 0.1);
+}
+
+namespace
+{
+// A tone burst (300 Hz under a Gaussian of 4 ms) centred on `at`.
+std::vector<float> toneBurst (int numSamples, int at, double rate)
+{
+    std::vector<float> signal ((size_t) numSamples, 0.0f);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double t = (i - at) / rate;
+        signal[(size_t) i] = (float) (std::exp (-t * t / (2.0 * 0.004 * 0.004)) * std::sin (2.0 * juce::MathConstants<double>::pi * 300.0 * t));
+    }
+    return signal;
+}
+
+// Where the burst's envelope (energy over a 2 ms Hann window) peaks, searched from `from`.
+int burstCentre (const std::vector<float>& out, int from, int to, double rate)
+{
+    const int w = (int) (rate * 0.002);
+    int best = from;
+    double bestEnergy = -1.0;
+    for (int i = juce::jmax (from, w); i < juce::jmin (to, (int) out.size() - w); ++i)
+    {
+        double e = 0.0;
+        for (int k = -w; k <= w; ++k)
+            e += out[(size_t) (i + k)] * out[(size_t) (i + k)] * (1.0 + std::cos (juce::MathConstants<double>::pi * k / w));
+        if (e > bestEnergy)
+        {
+            bestEnergy = e;
+            best = i;
+        }
+    }
+    return best;
+}
+} // namespace
+
+// At shifts that are heard, set at the start or changed live while playing, a marker leaves the
+// stage after the latency it reports. The shifter smears a marker over a few milliseconds,
+// so the marker is located within 6 ms (under a fifth of a video frame at 30 frames a second).
+TEST (KeyTempoShifterTest, AMarkerLeavesAfterTheReportedLatencyAtAudibleShifts)
+{
+    struct Case { int key; float tempo; bool live; };
+    const Case cases[] = {
+        { 3, 0.8f, false }, { -3, 1.2f, false }, { 3, 0.8f, true }, { -3, 1.2f, true }, { 2, 0.9f, true },
+    };
+
+    for (const double rate : { 44100.0, 48000.0 })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (testing::Message() << "rate " << rate << " key " << c.key << " tempo " << c.tempo << (c.live ? " live" : " at start"));
+            KeyTempoShifter shifter;
+            if (! c.live)
+            {
+                shifter.setKeySemitones (c.key);
+                shifter.setTempoRatio (c.tempo);
+            }
+            shifter.prepare (rate, blockSize, 2);
+            const int fixed = shifter.getFixedLatencySamples();
+
+            // A live change ramps over 0.08 s; the marker comes well after.
+            const int marker = 3 * fixed;
+            const auto in = toneBurst (marker + 2 * fixed, marker, rate);
+            std::vector<float> out (in.size());
+            juce::AudioBuffer<float> block (2, blockSize);
+            for (size_t pos = 0; pos + blockSize <= in.size(); pos += blockSize)
+            {
+                if (c.live && pos == (size_t) fixed - fixed % blockSize)
+                {
+                    shifter.setKeySemitones (c.key);
+                    shifter.setTempoRatio (c.tempo);
+                }
+                for (int ch = 0; ch < 2; ++ch)
+                    block.copyFrom (ch, 0, in.data() + pos, blockSize);
+                shifter.process (block, 0, blockSize);
+                std::copy (block.getReadPointer (0), block.getReadPointer (0) + blockSize, out.begin() + (long) pos);
+            }
+
+            const int reported = shifter.getLatencySamples();
+            const int heard = burstCentre (out, marker + fixed / 2, marker + 3 * fixed / 2, rate) - marker;
+            EXPECT_NEAR (heard, reported, 0.006 * rate);
+        }
 }

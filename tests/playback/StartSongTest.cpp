@@ -109,6 +109,16 @@ protected:
 };
 } // namespace
 
+namespace
+{
+// The media time the video or CDG picture was last asked to show.
+double pictureTimeSeconds (MainComponent& main)
+{
+    auto* video = main.getServices().presentation.getVideo();
+    return video != nullptr ? video->getPictureTimeSeconds() : -1.0;
+}
+} // namespace
+
 TEST_F (StartSong, EveryBasicFormatSoundsAtItsGainWithLeftAndRightOnAlternateOutputs)
 {
     struct Case { const char* name; std::function<juce::AudioFormat*()> format; float tolerance; };
@@ -477,4 +487,121 @@ TEST_F (StartSong, StemFilesPlayOnTheOutputOfTheirPlace)
     EXPECT_NEAR (peaks[1], 0.3f, 0.01f);
     EXPECT_EQ (peaks[2], 0.0f);
     EXPECT_EQ (peaks[3], 0.0f);
+}
+
+namespace
+{
+// One block through the callback and the timer ticks that fall into it (the manual clock).
+void renderBlockAndTicks (PlaybackHarness& h)
+{
+    h.renderBlock();
+    const auto ms = (juce::uint32) std::lround (1000.0 * block / rate);
+    for (juce::uint32 i = 0; i < ms; ++i)
+    {
+        h.clock->advance (1);
+        h.main().timerCallback();
+    }
+}
+} // namespace
+
+// A song made of a CDG file alone has no sound to follow: its picture keeps its own clock, the
+// position moves, the picture shows what the position says, and the song ends at its length.
+TEST_F (StartSong, ALoneCdgSongAdvancesInTimeAndEnds)
+{
+    const auto picture = dir.getChildFile ("alone.cdg");
+    const auto bytes = makeCdgBytes (3);
+    ASSERT_TRUE (picture.replaceWithData (bytes.getData(), bytes.getSize()));
+    addSong (picture);
+    song (0).cdgPath = picture;
+    play (0);
+    ASSERT_TRUE (mc->isSongPlaying());
+    ASSERT_TRUE (mc->getServices().showPlayer.isVideoEngineActive());
+    EXPECT_NEAR (mc->getSongLengthSeconds(), 3.0, 0.05);
+
+    const int oneSecond = (int) (rate / block);
+    for (int i = 0; i < oneSecond; ++i)
+        renderBlockAndTicks (*this);
+
+    // The heard position trails the blocks by the key and tempo stage's delay.
+    const double played = oneSecond * block / rate;
+    EXPECT_NEAR (mc->getSongPositionSeconds(), played - 0.12, 0.03);
+    // Within one frame at 30 frames a second.
+    EXPECT_NEAR (pictureTimeSeconds (*mc), mc->getSongPositionSeconds(), 1.0 / 30.0);
+
+    int blocks = oneSecond;
+    while (mc->isSongPlaying() && blocks < 5 * oneSecond)
+    {
+        renderBlockAndTicks (*this);
+        ++blocks;
+    }
+    EXPECT_FALSE (mc->isSongPlaying());
+    // It ends 0.25 s before its length.
+    EXPECT_NEAR (blocks * block / rate, 2.75, 0.05);
+}
+
+// A mono song sounds on both sides at its start and again after a live tempo change.
+TEST_F (StartSong, AMonoSongStaysOnBothSidesAfterALiveTempoChange)
+{
+    const auto mono = dir.getChildFile ("mono.wav");
+    ASSERT_TRUE (makeSineWav (mono, 6.0, 330.0, rate, 1));
+    addSong (mono);
+    play (0);
+    ASSERT_TRUE (mc->isSongPlaying());
+
+    auto sidesOfNextBlocks = [&] (int blocks)
+    {
+        float left = 0.0f, right = 0.0f;
+        for (int i = 0; i < blocks; ++i)
+        {
+            const auto b = renderSoundingBlock();
+            left = std::max (left, b.getMagnitude (0, 0, block));
+            right = std::max (right, b.getMagnitude (1, 0, block));
+        }
+        return std::pair { left, right };
+    };
+
+    renderUntilSound();
+    const auto before = sidesOfNextBlocks (8);
+    EXPECT_GT (before.first, 0.2f);
+    EXPECT_GT (before.second, 0.2f);
+
+    mc->setSelectedSongTempo (90);
+    ASSERT_TRUE (mc->isSongPlaying());
+    // Past the stage's delay and its crossfade, the sound after the change comes out.
+    for (int i = 0; i < 30; ++i)
+        renderSoundingBlock();
+    const auto after = sidesOfNextBlocks (8);
+    EXPECT_GT (after.first, 0.2f);
+    EXPECT_GT (after.second, 0.2f);
+}
+
+// The picture shows what is heard: the CDG picture over a sound file follows the position the
+// key and tempo stage lets out, not the one the transport has read, at the song's own key and
+// tempo and with the stage shifting.
+TEST_F (StartSong, TheCompanionPictureFollowsTheHeardPosition)
+{
+    const auto sound = makeWav ("karaoke", 4.0);
+    const auto picture = dir.getChildFile ("karaoke.cdg");
+    const auto bytes = makeCdgBytes (4);
+    ASSERT_TRUE (picture.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    struct Case { int key; int tempoPercent; };
+    for (const auto c : { Case { 0, 100 }, Case { 3, 80 } })
+    {
+        SCOPED_TRACE (testing::Message() << "key " << c.key << " tempo " << c.tempoPercent);
+        mc->getPlaylist().clear();
+        addSong (sound);
+        song (0).cdgPath = picture;
+        song (0).keyShift = c.key;
+        song (0).tempoPercent = c.tempoPercent;
+        play (0);
+        ASSERT_TRUE (mc->getServices().showPlayer.isCdgFollowMode());
+
+        for (int i = 0; i < 100; ++i)
+            advanceOneBlock();
+
+        const double heard = mc->getSongPositionSeconds();
+        EXPECT_GT (heard, 0.5);
+        EXPECT_NEAR (pictureTimeSeconds (*mc), heard, 1.0 / 30.0);
+    }
 }
