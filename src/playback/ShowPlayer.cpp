@@ -27,6 +27,8 @@ ShowPlayer::~ShowPlayer()
 {
     engine.setSong (nullptr);
     shutdown();
+    // The reader's read-ahead leaves readAheadThread while that thread still exists.
+    readerSource.reset();
 }
 
 void ShowPlayer::shutdown()
