@@ -277,7 +277,9 @@ double FFmpegMediaDecodeThread::getFrameRate() const
 
 double FFmpegMediaDecodeThread::getSampleRate() const
 {
-    return audioCodecContext != nullptr ? (double) audioCodecContext->sample_rate : 0.0;
+    // Read on the audio thread while this thread may be replacing the audio decoder for a
+    // seek, so the rate comes from the timeline, set once when the media opened.
+    return audioStreamIndex >= 0 ? audioTimeline->getSampleRate() : 0.0;
 }
 
 int FFmpegMediaDecodeThread::getNumChannels() const

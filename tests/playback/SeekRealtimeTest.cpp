@@ -46,7 +46,7 @@ struct TimedCallback : juce::AudioIODeviceCallback
                 worstSeekMs = ms;
             const int slot = seekTimesUsed.fetch_add (1);
             if (slot < (int) seekTimesMs.size())
-                seekTimesMs[(size_t) slot] = ms;
+                seekTimesMs[(size_t) slot].store (ms);
         }
     }
 
@@ -55,7 +55,9 @@ struct TimedCallback : juce::AudioIODeviceCallback
     // Message thread, after a run: the median of the seek callbacks' times.
     double medianSeekMs() const
     {
-        std::vector<double> times (seekTimesMs.begin(), seekTimesMs.begin() + std::min ((int) seekTimesMs.size(), seekTimesUsed.load()));
+        std::vector<double> times;
+        for (int i = 0; i < std::min ((int) seekTimesMs.size(), seekTimesUsed.load()); ++i)
+            times.push_back (seekTimesMs[(size_t) i].load());
         if (times.empty())
             return 0.0;
         std::sort (times.begin(), times.end());
@@ -66,7 +68,7 @@ struct TimedCallback : juce::AudioIODeviceCallback
     ShowPlayer& player;
     std::atomic<double> budgetMs { 10.7 }, worstSeekMs { 0.0 };
     std::atomic<int> seekCallbacks { 0 }, seekOverruns { 0 }, seekTimesUsed { 0 };
-    std::array<double, 256> seekTimesMs {}; // written by the audio thread, read after the run
+    std::array<std::atomic<double>, 256> seekTimesMs {}; // written by the audio thread, read while it runs
 };
 
 struct SeekRun
