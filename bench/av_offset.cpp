@@ -11,6 +11,7 @@
 #include "app/MainComponent.h"
 #include "PrivateHome.h"
 #include "support/PlaybackHarness.h"
+#include "support/ToneBursts.h"
 
 #include <cmath>
 #include <cstdio>
@@ -75,26 +76,6 @@ bool runFfmpeg (const juce::StringArray& args)
     return finished && process.getExitCode() == 0;
 }
 
-// Centre of the burst in [from, to): the peak of its energy over a 2 ms Hann window.
-int burstCentre (const std::vector<float>& out, int from, int to)
-{
-    const int w = (int) (rate * 0.002);
-    int best = -1;
-    double bestEnergy = 1.0e-6;
-    for (int i = juce::jmax (from, w); i < juce::jmin (to, (int) out.size() - w); ++i)
-    {
-        double e = 0.0;
-        for (int k = -w; k <= w; ++k)
-            e += out[(size_t) (i + k)] * out[(size_t) (i + k)] * (1.0 + std::cos (juce::MathConstants<double>::pi * k / w));
-        if (e > bestEnergy)
-        {
-            bestEnergy = e;
-            best = i;
-        }
-    }
-    return best;
-}
-
 struct Offsets
 {
     std::vector<double> ms; // one per marker found
@@ -143,7 +124,7 @@ Offsets measure (PlaybackHarness& h, const juce::File& media, const juce::File& 
     for (const double at : markerTimes)
     {
         const int expected = (int) ((at / tempo + latency) * rate);
-        const int heardAt = burstCentre (out, expected - (int) (0.1 * rate), expected + (int) (0.1 * rate));
+        const int heardAt = testsupport::burstCentre (out, expected - (int) (0.1 * rate), expected + (int) (0.1 * rate), rate);
         if (heardAt < 0)
             continue;
 

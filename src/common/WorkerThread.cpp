@@ -18,16 +18,22 @@ void WorkerThread::run()
 
 bool WorkerThread::stopAndJoin (int boundMs)
 {
-    signalStop();
+    return joinWithoutKill (*this, boundMs);
+}
 
-    if (waitForThreadToExit (juce::jmax (0, boundMs)))
+bool joinWithoutKill (juce::Thread& thread, int boundMs)
+{
+    thread.signalThreadShouldExit();
+    thread.notify();
+
+    if (thread.waitForThreadToExit (juce::jmax (0, boundMs)))
         return true;
 
-    ++overruns;
-    juce::Logger::writeToLog ("Thread \"" + getThreadName() + "\" overran its " + juce::String (boundMs)
+    ++WorkerThread::overruns;
+    juce::Logger::writeToLog ("Thread \"" + thread.getThreadName() + "\" overran its " + juce::String (boundMs)
                               + " ms stop bound; waiting for it to finish.");
 
-    // Waits without a bound: the body reaches its next exit check.
-    waitForThreadToExit (-1);
+    // Waits without a bound: the thread reaches its next exit check.
+    thread.waitForThreadToExit (-1);
     return false;
 }

@@ -13,6 +13,11 @@
     killed: a killed thread leaves locks and FFmpeg state half-done, and a detached one can
     reach an owner that is gone. The overrun is logged and counted so that tests catch it.
 */
+/** Asks any thread to stop and joins it without ever killing it: after boundMs the overrun is
+    logged and counted (WorkerThread::getOverrunCount), and the join goes on until the thread's
+    run() has returned. For threads whose loops check threadShouldExit at short intervals. */
+bool joinWithoutKill (juce::Thread& thread, int boundMs);
+
 class WorkerThread : private juce::Thread
 {
 public:
@@ -43,6 +48,8 @@ public:
     static constexpr int defaultJoinBoundMs = 4000;
 
 private:
+    friend bool joinWithoutKill (juce::Thread&, int);
+
     void run() override;
 
     Body body;

@@ -1,5 +1,6 @@
 #include "playback/AudioReaderFactory.h"
 #include "playback/FFmpegAudioFormat.h"
+#include "playback/WavDataCheck.h"
 
 #include "common/TextFiles.h"
 
@@ -30,7 +31,13 @@ AudioReaderFactory makeMediaAudioReaderFactory (std::shared_ptr<const juce::Audi
         if (! isRegularFile (file))
             return {};
 
-        if (formats != nullptr)
+        // Readers give silence for a cut file's missing part, which would be measured as the
+        // song. A WAV file's header names its length; a FLAC file is read through FFmpeg, which
+        // fails when the audio ends before the length its header names.
+        if (file.hasFileExtension ("wav;wave;bwf") && readWavDataExtent (file).endsEarly())
+            return {};
+
+        if (formats != nullptr && ! file.hasFileExtension ("flac"))
             for (int i = 0; i < formats->getNumKnownFormats(); ++i)
                 if (auto* format = formats->getKnownFormat (i); format->canHandleFile (file))
                     if (auto stream = file.createInputStream())

@@ -25,7 +25,9 @@ AudioReaderFactory makeBasicAudioReaderFactory();
 /** The factory of the program's own analyses: the given formats by file extension (the
     FFmpeg-backed ones registered), then the audio stream of any other media FFmpeg can open
     (M4A, video ...), as the show plays them. Only regular files are opened, so a FIFO or a
-    device in a setlist never blocks an analysis thread. */
+    device in a setlist never blocks an analysis thread. A file known to be cut short (a WAV
+    file holding less than its header names, a FLAC file whose audio ends early) gives no
+    reader, so it fails the analysis rather than being measured with silence in its place. */
 AudioReaderFactory makeMediaAudioReaderFactory (std::shared_ptr<const juce::AudioFormatManager> formats);
 
 /** A format manager with every format the program reads (see registerDazodAudioFormats). */

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include "common/WorkerThread.h"
 
 namespace
 {
@@ -19,6 +20,28 @@ constexpr int roomPollMs = 5;
 constexpr double audioSeekPrerollSeconds = 0.2;
 constexpr int seekReadySamples = 8192; // of a seek's audio before the player plays it
 constexpr int seekPollMs = 5;          // how soon a waiting thread sees a seek
+
+// Moves the demuxer to just before `seconds` and clears the decoders' state. Audio decoders carry
+// state from frame to frame (overlap, bit reservoir, priming), so an audio seek starts a little
+// early and the first sample kept at the target is decoded exactly. The audio decoder is
+// replaced, so audioCodec is updated in place.
+void repositionDemuxer (AVFormatContext* format, int seekStream, int audioStreamIndex,
+                        AVCodecContext*& audioCodec, AVCodecContext* videoCodec, double seconds)
+{
+    const double preroll = seekStream == audioStreamIndex ? audioSeekPrerollSeconds : 0.0;
+    const double tick = ffmpeg::secondsPerTick (format->streams[seekStream]->time_base);
+    const auto timestamp = (juce::int64) std::floor ((seconds - preroll) / tick);
+
+    if (audioCodec != nullptr)
+        ffmpeg::restartAudioDecoder (format, audioStreamIndex, audioCodec);
+
+    if (videoCodec != nullptr)
+        avcodec_flush_buffers (videoCodec);
+
+    // Some demuxers (MP3) cannot seek before their first timestamp: then go to the start.
+    if (av_seek_frame (format, seekStream, timestamp, AVSEEK_FLAG_BACKWARD) < 0)
+        av_seek_frame (format, seekStream, juce::jmax ((juce::int64) 0, timestamp), AVSEEK_FLAG_BACKWARD);
+}
 } // namespace
 
 //==============================================================================
@@ -231,7 +254,7 @@ void FFmpegMediaDecodeThread::shutDown()
     notify();
 
     if (isThreadRunning())
-        stopThread (stopWaitMs);
+        joinWithoutKill (*this, stopWaitMs);
 
     paused = false;
     freeDecoders();
@@ -402,21 +425,9 @@ void FFmpegMediaDecodeThread::takeSeekRequest()
 
     // As the flushing seek, but the reader is not parked: the FIFO is not emptied here. The new
     // run carries the seek's number, and the reader drops what came before it.
-    const double preroll = seekStream == audioStreamIndex ? audioSeekPrerollSeconds : 0.0;
-    const double tick = ffmpeg::secondsPerTick (formatContext->streams[seekStream]->time_base);
-    const auto timestamp = (juce::int64) std::floor ((seconds - preroll) / tick);
-
     resetProgressCounters();
     endOfStream = false;
-
-    if (audioCodecContext != nullptr)
-        ffmpeg::restartAudioDecoder (formatContext, audioStreamIndex, audioCodecContext);
-
-    if (videoCodecContext != nullptr)
-        avcodec_flush_buffers (videoCodecContext);
-
-    if (av_seek_frame (formatContext, seekStream, timestamp, AVSEEK_FLAG_BACKWARD) < 0)
-        av_seek_frame (formatContext, seekStream, juce::jmax ((juce::int64) 0, timestamp), AVSEEK_FLAG_BACKWARD);
+    repositionDemuxer (formatContext, seekStream, audioStreamIndex, audioCodecContext, videoCodecContext, seconds);
 
     audioTimeline->restart();
     audioWriteEnd = -1;
@@ -691,12 +702,6 @@ void FFmpegMediaDecodeThread::seekAndSelectFrame (double seconds, bool flush)
 
     if (flush)
     {
-        // Audio decoders carry state from frame to frame (overlap, bit reservoir, priming): start a
-        // little early so that the first sample kept at the target is decoded exactly.
-        const double preroll = seekStream == audioStreamIndex ? audioSeekPrerollSeconds : 0.0;
-        const double tick = ffmpeg::secondsPerTick (formatContext->streams[seekStream]->time_base);
-        const auto timestamp = (juce::int64) std::floor ((seconds - preroll) / tick);
-
         if (! isThreadRunning())
         {
             firstDataEvent.reset();
@@ -709,16 +714,7 @@ void FFmpegMediaDecodeThread::seekAndSelectFrame (double seconds, bool flush)
 
         resetProgressCounters();
         endOfStream = false;
-
-        if (audioCodecContext != nullptr)
-            ffmpeg::restartAudioDecoder (formatContext, audioStreamIndex, audioCodecContext);
-
-        if (videoCodecContext != nullptr)
-            avcodec_flush_buffers (videoCodecContext);
-
-        // Some demuxers (MP3) cannot seek before their first timestamp: then go to the start.
-        if (av_seek_frame (formatContext, seekStream, timestamp, AVSEEK_FLAG_BACKWARD) < 0)
-            av_seek_frame (formatContext, seekStream, juce::jmax ((juce::int64) 0, timestamp), AVSEEK_FLAG_BACKWARD);
+        repositionDemuxer (formatContext, seekStream, audioStreamIndex, audioCodecContext, videoCodecContext, seconds);
 
         audioFifo.reset (audioTimeline->secondsToSample (seconds));
         samplesSinceSeek = 0;

@@ -4,6 +4,7 @@
 #include "common/TextFiles.h"
 
 #include <cmath>
+#include "common/WorkerThread.h"
 
 namespace
 {
@@ -50,7 +51,7 @@ MultitrackAudioSource::~MultitrackAudioSource()
     stems.clear();
 
     for (auto* thread : readAheadThreads)
-        thread->stopThread (threadStopTimeoutMs);
+        joinWithoutKill (*thread, threadStopTimeoutMs);
 }
 
 double MultitrackAudioSource::resamplingRatioFor (const Stem& stem) const noexcept

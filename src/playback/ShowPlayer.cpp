@@ -4,6 +4,7 @@
 #include "playback/MediaKinds.h"
 #include "playback/PlaybackTimes.h"
 #include "common/TextFiles.h"
+#include "common/WorkerThread.h"
 
 namespace
 {
@@ -34,7 +35,7 @@ ShowPlayer::~ShowPlayer()
 void ShowPlayer::shutdown()
 {
     mainTransport.setSource (nullptr);
-    readAheadThread.stopThread (2000);
+    joinWithoutKill (readAheadThread, 2000);
 }
 
 //==================================================================================

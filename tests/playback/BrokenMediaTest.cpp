@@ -114,16 +114,11 @@ TEST (BrokenMedia, ProbesDurationsAndAnalysesAnswerWithoutHanging)
             EXPECT_TRUE (std::isfinite (lufs));
             EXPECT_TRUE (std::isfinite (duration));
         }
-        else
-        {
-            // An M4A or MP4 cut before its index (written last) has nothing readable left; an MP3
-            // whose header names its length is known to be cut short and is not measured.
-            const bool knownIncomplete = f.file.hasFileExtension ("m4a;mp4;mp3");
-            EXPECT_TRUE (knownIncomplete || ! f.name.startsWith ("cut ")) << "a cut file still has audio to measure";
-        }
-        if (f.name == "cut .mp3")
-            EXPECT_FALSE (analyseAudioIntelligence (readers, f.file, lufs, peak, start, end, duration))
-                << "silence in place of the missing part would be measured as the song";
+        // Every cut file names a longer length than it holds (an M4A or MP4 cut before its
+        // index, written last, has nothing readable left): silence in place of the missing
+        // part would be measured as the song.
+        if (f.name.startsWith ("cut "))
+            EXPECT_FALSE (analyseAudioIntelligence (readers, f.file, lufs, peak, start, end, duration));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "playback/KeyTempoShifter.h"
 #include "playback/SignalProbe.h"
+#include "support/ToneBursts.h"
 
 #include <gtest/gtest.h>
 
@@ -294,25 +295,6 @@ std::vector<float> toneBurst (int numSamples, int at, double rate)
     return signal;
 }
 
-// Where the burst's envelope (energy over a 2 ms Hann window) peaks, searched from `from`.
-int burstCentre (const std::vector<float>& out, int from, int to, double rate)
-{
-    const int w = (int) (rate * 0.002);
-    int best = from;
-    double bestEnergy = -1.0;
-    for (int i = juce::jmax (from, w); i < juce::jmin (to, (int) out.size() - w); ++i)
-    {
-        double e = 0.0;
-        for (int k = -w; k <= w; ++k)
-            e += out[(size_t) (i + k)] * out[(size_t) (i + k)] * (1.0 + std::cos (juce::MathConstants<double>::pi * k / w));
-        if (e > bestEnergy)
-        {
-            bestEnergy = e;
-            best = i;
-        }
-    }
-    return best;
-}
 } // namespace
 
 // At shifts that are heard, set at the start or changed live while playing, a marker leaves the
@@ -357,7 +339,7 @@ TEST (KeyTempoShifterTest, AMarkerLeavesAfterTheReportedLatencyAtAudibleShifts)
             }
 
             const int reported = shifter.getLatencySamples();
-            const int heard = burstCentre (out, marker + fixed / 2, marker + 3 * fixed / 2, rate) - marker;
+            const int heard = testsupport::burstCentre (out, marker + fixed / 2, marker + 3 * fixed / 2, rate) - marker;
             EXPECT_NEAR (heard, reported, 0.006 * rate);
         }
 }
