@@ -21,12 +21,21 @@ export XDG_CONFIG_HOME="$TEST_HOME/.config"
 export XDG_DOCUMENTS_DIR="$TEST_HOME/Documents"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DOCUMENTS_DIR"
 
-# A real-time audio device for the tests that play through one.
+# A real-time audio device for the tests that play through one. The device tests fail rather
+# than skip when it is missing (DAZOD_REQUIRE_JACK), so the suite never passes without them.
 export JACK_NO_AUDIO_RESERVATION=1
 export JACK_DEFAULT_SERVER="dazodtest$$"
-if command -v jackd >/dev/null 2>&1; then
-    jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$TEST_HOME/jackd.log" 2>&1 &
-    JACK_PID=$!
+export DAZOD_REQUIRE_JACK=1
+if ! command -v jackd >/dev/null 2>&1; then
+    echo "jackd is missing: the device tests need it (scripts/install-deps.sh --with-tests)" >&2
+    exit 1
+fi
+jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$TEST_HOME/jackd.log" 2>&1 &
+JACK_PID=$!
+if ! jack_wait -s "$JACK_DEFAULT_SERVER" -w -t 20 >/dev/null; then
+    echo "the JACK test server did not start:" >&2
+    cat "$TEST_HOME/jackd.log" >&2
+    exit 1
 fi
 
 run_suite() {

@@ -3,6 +3,7 @@
 #include "app/AudioSettingsLayout.h"
 #include "app/AudioSettingsPage.h"
 #include "app/MainComponent.h"
+#include "support/TestJackServer.h"
 
 #include <jack/jack.h>
 
@@ -90,11 +91,6 @@ private:
     std::vector<jack_port_t*> ports;
     std::array<std::atomic<float>, maxPorts> peaks {};
 };
-
-const char* testJackServer()
-{
-    return std::getenv ("DAZOD_TEST_JACK_SERVER");
-}
 } // namespace
 
 //==============================================================================
@@ -225,9 +221,7 @@ class AudioDeviceUnderJack : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (testJackServer() == nullptr)
-            GTEST_SKIP() << "no JACK server was started for the tests";
-        ::setenv ("JACK_DEFAULT_SERVER", testJackServer(), 1);
+        DAZOD_USE_TEST_JACK_SERVER();
     }
 };
 
@@ -274,7 +268,12 @@ TEST_F (AudioDeviceUnderJack, SwitchingDevicesRebuildsTheTogglesAndTheToneReache
     device = mc.getDeviceManager().getCurrentAudioDevice();
     ASSERT_NE (device, nullptr);
     EXPECT_EQ (device->getName(), sink.getName());
-    EXPECT_EQ (mc.getDeviceManager().getAudioDeviceSetup().outputChannels.countNumberOfSetBits(), 4);
+    // All four outputs are connected. JACK applies a connection at its next cycle, so the
+    // device manager's snapshot taken at opening can miss a port on a loaded server; the
+    // device's own set follows JACK's confirmations, which come through the message thread.
+    for (int i = 0; i < 500 && device->getActiveOutputChannels().countNumberOfSetBits() < 4; ++i)
+        pump (10);
+    EXPECT_EQ (device->getActiveOutputChannels().countNumberOfSetBits(), 4);
     ASSERT_EQ (mc.getNumOutputToggles(), 4);
     ASSERT_EQ (page->getNumOutputToggles(), 4);
     // JACK lists a client's ports in no fixed order: toggle i is the device's output i,

@@ -3,6 +3,7 @@
 #include "common/DazodFolders.h"
 #include "app/MainComponent.h"
 #include "support/AudioFileWriter.h"
+#include "support/TestJackServer.h"
 
 #include <cstdlib>
 
@@ -10,10 +11,7 @@
 // its dummy driver.
 TEST (RealtimeDevice, ASongPlaysEndToEndAndTheMetersMove)
 {
-    const char* server = std::getenv ("DAZOD_TEST_JACK_SERVER");
-    if (server == nullptr)
-        GTEST_SKIP() << "no JACK server was started for the tests";
-    ::setenv ("JACK_DEFAULT_SERVER", server, 1);
+    DAZOD_USE_TEST_JACK_SERVER();
 
     auto dir = DazodFolders::createPrivateTemporaryFolder ("dazod-rt");
     auto file = dir.getChildFile ("song.wav");

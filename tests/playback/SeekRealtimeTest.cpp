@@ -5,6 +5,7 @@
 #include "support/AudioFileWriter.h"
 #include "support/ManualClock.h"
 #include "support/MediaFixtures.h"
+#include "support/TestJackServer.h"
 
 #include <algorithm>
 #include <array>
@@ -82,10 +83,7 @@ struct SeekRun
 // for the decoder or the disk, so an M4A song's seeks cost no more overruns than a WAV song's.
 TEST (SeekRealtime, SeeksOfAPlayingSongDoNotOverrunTheAudioCallback)
 {
-    const char* server = std::getenv ("DAZOD_TEST_JACK_SERVER");
-    if (server == nullptr)
-        GTEST_SKIP() << "no JACK server was started for the tests";
-    ::setenv ("JACK_DEFAULT_SERVER", server, 1);
+    DAZOD_USE_TEST_JACK_SERVER();
 
     auto dir = DazodFolders::createPrivateTemporaryFolder ("dazod-seek-rt");
     const auto wav = makeSineWav (dir, "song", 30.0, 48000.0);

@@ -222,9 +222,10 @@ TEST_F (KaraokeZip, DamagedArchivesAreSkippedWithoutAFolder)
 TEST_F (KaraokeZip, CutOrCorruptedArchivesAreSkippedWithoutAFolder)
 {
     juce::Random random (5);
-    juce::String song;
-    for (int i = 0; i < 20000; ++i)
-        song << (juce::juce_wchar) ('a' + random.nextInt (26));
+    std::string letters (20000, ' ');   // built in place: appending to a juce::String is quadratic
+    for (auto& c : letters)
+        c = (char) ('a' + random.nextInt (26));
+    const juce::String song (letters);
     const auto whole = buildZip (archive ("whole.zip"), { { "Song.mp3", song }, { "Song.cdg", song } });
     juce::MemoryBlock bytes;
     ASSERT_TRUE (whole.loadFileAsData (bytes));

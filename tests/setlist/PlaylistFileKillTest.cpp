@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <random>
+#include <thread>
 
 // A process that is killed while it saves a setlist must leave the old file or the new one
 // on the disk, never a mix or a truncated file. The writer runs in a child process (this test
@@ -40,6 +41,15 @@ juce::File startedMarkerFor (const juce::File& target)
 void setVariable (const char* name, const juce::String& value)
 {
     ::setenv (name, value.toRawUTF8(), 1);
+}
+
+// A save in progress holds its hidden temporary file beside the target until the rename.
+int savesInProgress (const juce::File& folder)
+{
+    int count = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, ".*_temp*", juce::File::findFiles))
+        count += entry.isHidden() ? 1 : 0;
+    return count;
 }
 } // namespace
 
@@ -105,7 +115,10 @@ TEST (PlaylistFileKill, KilledSaveLeavesTheOldOrTheNewFile)
 
     std::mt19937 random (20261212);
     std::uniform_int_distribution<int> delayMs (0, 40);
+    int killedInsideASave = 0;
 
+    // Odd rounds kill at a random moment; even rounds kill as soon as a save's temporary file is
+    // seen, so that kills land inside the write and not only between saves.
     for (int round = 0; round < 12; ++round)
     {
         SCOPED_TRACE ("round " + std::to_string (round));
@@ -127,9 +140,22 @@ TEST (PlaylistFileKill, KilledSaveLeavesTheOldOrTheNewFile)
             juce::Thread::sleep (2);
         ASSERT_TRUE (startedMarkerFor (target).exists()) << "the helper did not start saving";
 
-        juce::Thread::sleep (delayMs (random));
+        if (round % 2 == 1)
+            juce::Thread::sleep (delayMs (random));
+        else
+            for (int polls = 0; savesInProgress (folder.get()) == 0 && child.isRunning() && polls < 2000000; ++polls)
+                std::this_thread::yield();
+
         ASSERT_TRUE (child.kill());
         child.waitForProcessToFinish (10000);
+
+        // A kill that landed inside a save leaves that save's temporary file behind.
+        if (savesInProgress (folder.get()) > 0)
+        {
+            ++killedInsideASave;
+            for (const auto& entry : juce::RangedDirectoryIterator (folder.get(), false, ".*_temp*", juce::File::findFiles))
+                entry.getFile().deleteFile();
+        }
 
         juce::MemoryBlock onDisk;
         ASSERT_TRUE (target.loadFileAsData (onDisk));
@@ -141,9 +167,6 @@ TEST (PlaylistFileKill, KilledSaveLeavesTheOldOrTheNewFile)
         ASSERT_TRUE (target.replaceWithData (versions[0].getData(), versions[0].getSize()));
     }
 
-    // A kill that landed inside a save leaves that save's hidden temporary file behind.
-    int killedInsideASave = 0;
-    for (const auto& entry : juce::RangedDirectoryIterator (folder.get(), false, ".*_temp*", juce::File::findFiles))
-        killedInsideASave += entry.isHidden() ? 1 : 0;
     std::cout << "[ INFO     ] " << killedInsideASave << " of 12 kills landed inside a save" << std::endl;
+    EXPECT_GT (killedInsideASave, 0) << "no kill landed inside a write: the test did not test it";
 }
