@@ -349,6 +349,14 @@ void ShowPlayer::pauseEngines()
         songPositionSeconds.store (multitrack->getCurrentPositionSeconds());
     else if (transportHasSource)
     {
+        // The callback stops pulling the transport once songPlaying is false. A block it is
+        // rendering now still moves the transport and the published position: it has finished
+        // once the device's callback lock is free, and only then is the position read.
+        songPlaying = false;
+        {
+            const juce::ScopedLock blockFinished (deviceManager.getAudioCallbackLock());
+        }
+
         // A seek the audio thread has not applied yet is where the song stands.
         const double pendingSeek = pendingTransportSeekSeconds.load();
         songPositionSeconds.store (pendingSeek >= 0.0 ? pendingSeek : mainTransport.getCurrentPosition());
