@@ -1,18 +1,17 @@
 #include "playback/MultitrackAudioSource.h"
 
-#include "playback/FFmpegAudioFormat.h"
 #include "common/TextFiles.h"
+#include "common/WorkerThread.h"
+#include "playback/FFmpegAudioFormat.h"
+#include "playback/ReadAheadAudioSource.h"
 
 #include <cmath>
-#include "common/WorkerThread.h"
 
 namespace
 {
 constexpr double minTempo = 0.8, maxTempo = 1.2;
 constexpr double tempoTolerance = 0.0001;
-constexpr int seekReadyTimeoutMs = 2000;
 constexpr int threadStopTimeoutMs = 3000;
-
 } // namespace
 
 int MultitrackAudioSource::readAheadThreadCount (int processorCount) noexcept
@@ -44,8 +43,7 @@ MultitrackAudioSource::~MultitrackAudioSource()
     for (auto* stem : stems)
     {
         stem->resampler.reset();
-        stem->bufferingSource.reset();
-        stem->readerSource.reset();
+        stem->readAhead.reset();
     }
 
     stems.clear();
@@ -84,11 +82,13 @@ void MultitrackAudioSource::addStem (const juce::String& path, int outputChannel
     stem->gain = gainFromDb (gainDb);
     stem->muted = muted;
 
-    stem->readerSource = std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true);
     auto& thread = *readAheadThreads[stems.size() % readAheadThreads.size()];
-    stem->bufferingSource = std::make_unique<juce::BufferingAudioSource> (stem->readerSource.get(), thread, false,
-                                                                          readAheadSamples, stem->channels, true);
-    stem->resampler = std::make_unique<juce::ResamplingAudioSource> (stem->bufferingSource.get(), false, stem->channels);
+    const double fileRate = reader->sampleRate;
+    stem->readAhead = std::make_unique<ReadAheadAudioSource> (std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true),
+                                                              thread, stem->channels, readAheadSamples, fileRate);
+    // The first block waits for the start's audio like any seek.
+    stem->readAhead->setNextReadPosition (0);
+    stem->resampler = std::make_unique<juce::ResamplingAudioSource> (stem->readAhead.get(), false, stem->channels);
 
     if (prepared)
         prepareStem (*stem);
@@ -149,6 +149,15 @@ void MultitrackAudioSource::getNextAudioBlock (const juce::AudioSourceChannelInf
     info.clearActiveBufferRegion();
 
     if (! playing.load())
+    {
+        for (auto* stem : stems)
+            stem->level = stem->level.load() * meterDecay;
+
+        rendering = false;
+        return;
+    }
+
+    if (holdWhileAnyStemAwaitsAudio (info.numSamples))
     {
         for (auto* stem : stems)
             stem->level = stem->level.load() * meterDecay;
@@ -224,6 +233,31 @@ void MultitrackAudioSource::getNextAudioBlock (const juce::AudioSourceChannelInf
     rendering = false;
 }
 
+bool MultitrackAudioSource::holdWhileAnyStemAwaitsAudio (int numSamples)
+{
+    bool any = false;
+    for (auto* stem : stems)
+        any = any || (stem->readAhead != nullptr && stem->readAhead->isAwaitingAudio());
+
+    if (! any)
+        return false;
+
+    // Only the waiting stems are pulled: they play silence, keep their position and count
+    // toward their hold limit, so a stem that never delivers lets the others go on. Pulled
+    // directly, not through the resampler, which would keep the silence and delay the stem.
+    for (auto* stem : stems)
+    {
+        if (stem->readAhead == nullptr || ! stem->readAhead->isAwaitingAudio())
+            continue;
+
+        const int n = juce::jmin (numSamples, stem->scratch.getNumSamples());
+        if (n > 0 && stem->scratch.getNumChannels() >= stem->channels)
+            stem->readAhead->getNextAudioBlock ({ &stem->scratch, 0, n });
+    }
+
+    return true;
+}
+
 void MultitrackAudioSource::pauseRendering()
 {
     // A block already under way would move some stems after they were sought; let it finish.
@@ -233,21 +267,16 @@ void MultitrackAudioSource::pauseRendering()
 
 void MultitrackAudioSource::seekStem (Stem& stem, double mediaSeconds)
 {
-    if (stem.bufferingSource == nullptr)
+    if (stem.readAhead == nullptr)
         return;
 
     const auto position = juce::jlimit ((juce::int64) 0, stem.length,
                                         (juce::int64) std::llround (juce::jmax (mediaSeconds, 0.0) * stem.fileRate));
-    stem.bufferingSource->setNextReadPosition (position);
+    // Never waits: the stems hold together until the new position's audio is read.
+    stem.readAhead->setNextReadPosition (position);
 
     if (stem.resampler != nullptr)
         stem.resampler->flushBuffers();
-
-    if (prepared && blockSize > 0)
-    {
-        const juce::AudioSourceChannelInfo nextBlock (nullptr, 0, stem.channels * blockSize);
-        stem.bufferingSource->waitForNextAudioBlockReady (nextBlock, seekReadyTimeoutMs);
-    }
 }
 
 void MultitrackAudioSource::seek (double playedSeconds)
@@ -312,8 +341,8 @@ double MultitrackAudioSource::getMediaPositionSeconds() const
     double media = 0.0;
 
     for (auto* stem : stems)
-        if (stem->fileRate > 0.0 && stem->bufferingSource != nullptr)
-            media = juce::jmax (media, (double) stem->bufferingSource->getNextReadPosition() / stem->fileRate);
+        if (stem->fileRate > 0.0 && stem->readAhead != nullptr)
+            media = juce::jmax (media, (double) stem->readAhead->getNextReadPosition() / stem->fileRate);
 
     return media;
 }

@@ -4,9 +4,13 @@
 
 #include <atomic>
 
+class ReadAheadAudioSource;
+
 // Plays a song made of stems: each stem is read ahead on a background thread, resampled for
 // the song's tempo (varispeed) and mixed to its own device output or output pair, with gain,
 // mute, solo and a peak meter. Positions and lengths are in played time (media time / tempo).
+// The audio thread never waits for a read: after a seek, every stem holds (silence) until all
+// of them have the new position's audio, so the stems stay aligned.
 class MultitrackAudioSource : public juce::PositionableAudioSource
 {
 public:
@@ -53,8 +57,7 @@ private:
     struct Stem
     {
         juce::String path;
-        std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
-        std::unique_ptr<juce::BufferingAudioSource> bufferingSource;
+        std::unique_ptr<ReadAheadAudioSource> readAhead;
         std::unique_ptr<juce::ResamplingAudioSource> resampler;
         juce::AudioBuffer<float> scratch;
         juce::AudioBuffer<float> downmix;
@@ -74,6 +77,7 @@ private:
     void seekStem (Stem& stem, double mediaSeconds);
     double getMediaPositionSeconds() const;
     void pauseRendering();
+    bool holdWhileAnyStemAwaitsAudio (int numSamples);
     double resamplingRatioFor (const Stem& stem) const noexcept;
 
     juce::OwnedArray<Stem> stems;

@@ -193,13 +193,21 @@ TEST_F (MultitrackTest, EveryStemStaysSampleAlignedAfterASeek)
         const double expectedMedia = std::round (played * tempo * deviceRate);
         EXPECT_NEAR (source.getCurrentPositionSeconds(), played, 1.0 / deviceRate);
 
-        const auto out = render (source, 2, 8);
+        // The stems hold together (silence, position kept) until every one has the new
+        // position's audio, then go on from there: no stem starts before another.
+        const auto out = render (source, 2, 40);
         for (int i = 0; i < out.getNumSamples(); ++i)
             ASSERT_EQ (out.getSample (0, i), out.getSample (1, i)) << i;
 
+        int first = 0;
+        while (first < out.getNumSamples() && out.getSample (0, first) == 0.0f)
+            ++first;
+        ASSERT_LT (first + 4000, out.getNumSamples()) << "the stems never played after the seek";
+        EXPECT_EQ (first % blockSize, 0) << "a hold lasts whole blocks";
+
         // Past the few samples the varispeed filter needs to settle after the flush.
         for (int i : { 200, 4000 })
-            EXPECT_NEAR (out.getSample (0, i) / 1.0e-5f, expectedMedia + i * tempo, 3.0) << i;
+            EXPECT_NEAR (out.getSample (0, first + i) / 1.0e-5f, expectedMedia + i * tempo, 3.0) << i;
     }
 }
 
