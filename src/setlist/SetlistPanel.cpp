@@ -47,16 +47,19 @@ public:
 
     void mouseUp (const juce::MouseEvent&) override
     {
-        int from = dragFromRow;
-        const int to = dragToRow;
+        const int pickedAt = dragFromRow, to = dragToRow;
+        const auto song = dragSong;
         dragFromRow = dragToRow = -1;
-        if (! juce::isPositiveAndBelow (from, owner.songs.size()) || ! juce::isPositiveAndBelow (to, owner.songs.size()))
-            return;
+        dragSong = 0;
+        if (to == pickedAt)
+            return;   // dropped on the row it was picked up from
 
         // A song end may have taken a played row out during the drag: move the song that was
         // picked up, wherever it is now.
-        from = findSongRow (owner.songs, dragSong);
-        if (from >= 0 && from != to && owner.actions.moveRow)
+        const int from = findSongRow (owner.songs, song);
+        if (from < 0 || ! juce::isPositiveAndBelow (to, owner.songs.size()))
+            return;
+        if (from != to && owner.actions.moveRow)
             owner.actions.moveRow (from, to);
     }
 
