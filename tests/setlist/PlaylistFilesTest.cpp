@@ -81,7 +81,7 @@ TEST (SavedSetlistMerge, ReadsSavedTextWithAnyLineEnds)
 
 TEST (SavedSetlistSave, KeepsTheLinesNotLoadedAfterTheirNeighboursInTheSet)
 {
-    // Lines by letter: "/m/x.mp3|0|0|0"; a trailing "'" marks the line as edited in the set.
+    // Lines by letter: "/m/x.mp3||0|0|0"; a trailing "'" marks the line as edited in the set.
     auto text = [] (const char* letters)
     {
         juce::StringArray lines;
@@ -89,7 +89,7 @@ TEST (SavedSetlistSave, KeepsTheLinesNotLoadedAfterTheirNeighboursInTheSet)
         {
             if (*c == '\'')
                 continue;
-            lines.add ("/m/" + juce::String::charToString (*c) + ".mp3|0|0|0" + (c[1] == '\'' ? "|KEYSHIFT=1" : ""));
+            lines.add ("/m/" + juce::String::charToString (*c) + ".mp3||0|0|0" + (c[1] == '\'' ? "|KEYSHIFT=1" : ""));
         }
         return lines.joinIntoString ("\n");
     };
