@@ -334,7 +334,7 @@ TEST_F (SetlistFilesOwner, SavingOverTheLoadedSetlistKeepsTheSongsWhoseMediaWasA
     EXPECT_EQ (names.joinIntoString (" "), "A B C E D");
     ASSERT_EQ (songs.size(), 5);
     EXPECT_EQ (songs[2].keyShift, -2) << "C's edit was saved";
-    EXPECT_EQ (buildPlaylistLine (songs[1]), buildPlaylistLine (inFile[1])) << "B as it was";
+    EXPECT_EQ (readTextFileLines (setlist)[1], buildPlaylistLine (inFile[1])) << "B's line as it was";
 
     // Saved to another file, the set holds what it has: the away songs stay in their own file.
     ASSERT_TRUE (drive.moveFileTo (unmounted));
