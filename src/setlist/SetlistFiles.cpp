@@ -216,7 +216,7 @@ void SetlistFiles::saveSetlistTo (const juce::File& chosen)
 
     const auto generation = playlistFileWriter->takeGeneration();
     juce::WeakReference<SetlistFiles> owner (this);
-    fileWritePool.addJob ([owner, file, text, generation, writer = playlistFileWriter]
+    fileWritePool.addJob ([owner, file, text, generation, overLoadedSetlist, writer = playlistFileWriter]
     {
         const bool saved = writer->replace (file, text, generation) != PlaylistFileWriter::Outcome::failed;
         juce::MessageManager::callAsync ([owner, file, text, saved, overLoadedSetlist]
