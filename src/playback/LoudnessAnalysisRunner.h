@@ -15,7 +15,7 @@
     Each analysis gets its own juce::Thread, owned here and never detached. Results come
     back to the message thread through MessageManager::callAsync holding a weak reference
     to this runner, so they are dropped once the runner (and with it its owner) is gone.
-    Results carry the song's identity key (its media signature when the run started), so
+    Results carry the song's identity key (given by the caller when the run started), so
     the caller finds the song again by identity, not by the row it had at the start.
 
     Destroying the runner asks every thread to stop and joins it with a bound; a running
@@ -25,8 +25,8 @@
 /** One song to measure, as copied from the setlist when the analysis starts. */
 struct LoudnessJobItem
 {
-    juce::String songKey;             ///< identity of the song (its media signature)
-    int rowHint = -1;                 ///< row at the start, used only to pick among identical songs
+    juce::String songKey;             ///< identity of the song, as the caller keys its rows
+    int rowHint = -1;                 ///< row at the start, looked at first
     juce::File mediaFile;             ///< the media of a single-file song
     std::vector<StemMixInput> stems;  ///< the stems of a multitrack song (then mediaFile is unused)
 

@@ -7,6 +7,16 @@
  #pragma GCC diagnostic ignored "-Wdangling-pointer"
 #endif
 
+namespace
+{
+// A measurement belongs to its row, and only while that row still has the media it measured:
+// the same media may stand in the set twice, and a row's media may change during a run.
+juce::String analysedSongKey (const PlaylistItem& song)
+{
+    return songIdentityKey (song) + "\n" + songMediaSignature (song);
+}
+} // namespace
+
 SongAnalysis::SongAnalysis (SetlistModel& setlistToUse)
     : setlist (setlistToUse), playlist (setlistToUse.getItems())
 {
@@ -30,7 +40,7 @@ void SongAnalysis::analyseSelectedTrack (float targetLufs)
     }
 
     const auto& song = playlist.getReference (row);
-    auto job = loudnessJobItemFor (song, row, songMediaSignature (song));
+    auto job = loudnessJobItemFor (song, row, analysedSongKey (song));
 
     const juce::String analysing = job.isMultitrack() ? "Analysing multitrack mix..." : "Analysing...";
     listeners.call ([&] (Listener& l) { l.measuredLoudnessTextChanged (analysing); });
@@ -89,7 +99,7 @@ void SongAnalysis::analysePlaylist (double typedTargetLufs)
     for (int row = 0; row < playlist.size(); ++row)
     {
         const auto& song = playlist.getReference (row);
-        auto job = loudnessJobItemFor (song, row, songMediaSignature (song));
+        auto job = loudnessJobItemFor (song, row, analysedSongKey (song));
         if (songMediaIsPresent (job))
             work.push_back (std::move (job));
     }
@@ -167,7 +177,7 @@ void SongAnalysis::showPlaylistLoudnessProgress (const std::vector<LoudnessJobRe
 int SongAnalysis::findAnalysedSongRow (const LoudnessJobResult& result) const
 {
     return findSongRowByIdentity (playlist.size(),
-                                  [this] (int row) { return songMediaSignature (playlist.getReference (row)); },
+                                  [this] (int row) { return analysedSongKey (playlist.getReference (row)); },
                                   result.songKey, result.rowHint);
 }
 

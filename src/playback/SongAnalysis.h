@@ -13,7 +13,7 @@
 
     The measurements run on the loudness runner's threads and the scan thread with copies of the
     songs; their results come back to this owner on the message thread and find their song again
-    by its media signature, never by the row it had. What the screen shows (texts, the Volume
+    by its row identity, never by the row index it had. What the screen shows (texts, the Volume
     slider, message boxes) goes out through the listener. Message thread only.
 */
 class SongAnalysis

@@ -27,7 +27,7 @@ std::vector<StemMixInput> stemMixInputsFor (const Song& song)
     return inputs;
 }
 
-/** A loudness job for the song at a row; songKey is its identity (its media signature). */
+/** A loudness job for the song at a row; songKey is its identity. */
 template <typename Song>
 LoudnessJobItem loudnessJobItemFor (const Song& song, int row, const juce::String& songKey)
 {

@@ -1,5 +1,4 @@
 #include "app/MainComponent.h"
-#include "playback/LoudnessAnalysisRunner.h"
 #include "setlist/PlaylistText.h"
 #include "setlist/SetlistEditing.h"
 #include "common/TextFiles.h"
@@ -16,19 +15,17 @@ void MainComponent::showSongColourMenu()
 
     // The menu stays open while the list can change under it; its choice goes to the song
     // it was opened for, wherever that song is by then.
-    const auto songKey = songMediaSignature (getPlaylist().getReference (row));
+    const auto song = getPlaylist().getReference (row).identity.get();
     juce::WeakReference<MainComponent> owner (this);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&bottomPanel.track.songColourButton),
-                        [owner, songKey, row] (int result)
+                        [owner, song] (int result)
     {
         auto* self = owner.get();
         const auto* choice = findSongColourChoiceById (result);
         if (self == nullptr || choice == nullptr)
             return;
 
-        const int target = findSongRowByIdentity (self->getPlaylist().size(),
-                                                  [self] (int r) { return songMediaSignature (self->getPlaylist().getReference (r)); },
-                                                  songKey, row);
+        const int target = findSongRow (self->getPlaylist(), song);
         if (target < 0)
             return;
 
@@ -86,14 +83,11 @@ void MainComponent::removeSelectedPlaylistItem()
     int removedAt = row;
     if (services.showPlayer.isBusy())
     {
-        const int playedRow = services.show.getPlayingIndex();
-        const int rowsBefore = getPlaylist().size();
+        const auto song = getPlaylist().getReference (row).identity.get();
         stopPlayback();
-        if (getPlaylist().size() == rowsBefore - 1)
-        {
-            row = rowIndexAfterRemoval (row, playedRow);
-            removedAt = row >= 0 ? row : playedRow;
-        }
+        row = findSongRow (getPlaylist(), song);
+        if (row >= 0)
+            removedAt = row;
     }
 
     services.setlistModel.removeRow (row);   // the tracked rows follow their songs

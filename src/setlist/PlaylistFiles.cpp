@@ -2,6 +2,8 @@
 #include "common/DazodFolders.h"
 #include "common/TextFiles.h"
 
+#include <vector>
+
 juce::File getPlaylistAutosaveFile()
 {
     return DazodFolders::getUserDocumentsFolder().getChildFile ("DivarozeruRizude").getChildFile ("AutoSavePlaylist.txt");
@@ -75,6 +77,64 @@ bool mergePlaylistIntoSavedText (juce::String& savedText, const juce::String& cu
     if (changed)
         savedText = saved.joinIntoString ("\n");
     return changed;
+}
+
+juce::String keepNotLoadedLines (const juce::String& currentText, const juce::String& savedText,
+                                 const juce::StringArray& notLoaded)
+{
+    const auto saved = splitTextLines (savedText);
+    const auto current = splitTextLines (currentText);
+
+    juce::StringArray waiting;
+    for (const auto& line : notLoaded)
+        waiting.add (line.trim());
+
+    // Which saved lines are the songs that were not loaded, and which current line each other
+    // saved line is now.
+    std::vector<bool> away ((size_t) saved.size(), false);
+    for (int i = 0; i < saved.size(); ++i)
+    {
+        const int w = waiting.indexOf (saved[i].trim());
+        if (w >= 0 && saved[i].trim().isNotEmpty())
+        {
+            away[(size_t) i] = true;
+            waiting.remove (w);
+        }
+    }
+
+    std::map<juce::String, std::vector<int>> currentRowsByKey;
+    for (int c = 0; c < current.size(); ++c)
+        if (const auto key = getPlaylistLineKey (current[c]); key.isNotEmpty())
+            currentRowsByKey[key].push_back (c);
+
+    std::map<juce::String, size_t> claimed;
+    std::vector<juce::StringArray> after ((size_t) current.size());
+    juce::StringArray first;
+    int anchor = -1;   // the current line of the nearest saved line before, still in the set
+    for (int i = 0; i < saved.size(); ++i)
+    {
+        if (away[(size_t) i])
+        {
+            (anchor >= 0 ? after[(size_t) anchor] : first).add (saved[i]);
+            continue;
+        }
+
+        const auto key = getPlaylistLineKey (saved[i]);
+        const auto rows = currentRowsByKey.find (key);
+        if (key.isEmpty() || rows == currentRowsByKey.end())
+            continue;
+        auto& used = claimed[key];
+        if (used < rows->second.size())
+            anchor = rows->second[used++];
+    }
+
+    juce::StringArray lines (first);
+    for (int c = 0; c < current.size(); ++c)
+    {
+        lines.add (current[c]);
+        lines.addArray (after[(size_t) c]);
+    }
+    return lines.joinIntoString ("\n");
 }
 
 //==============================================================================

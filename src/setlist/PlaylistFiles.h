@@ -27,6 +27,16 @@ juce::String getPlaylistLineKey (const juce::String& line);
 // result is joined by LF.
 bool mergePlaylistIntoSavedText (juce::String& savedText, const juce::String& currentText, bool appendMissing);
 
+// The text that saving the set over its own saved setlist writes: the current playlist text,
+// with the saved lines of songs that were not loaded (their media was away; `notLoaded` holds
+// them as the reader skipped them) kept at their places. Each such line follows the nearest
+// saved line before it that is still in the set, or goes first when there is none; saved lines
+// are matched to current lines by their media identity, the n-th of a key to the n-th. Lines
+// of `notLoaded` that savedText no longer holds (merged over by a song of the set) are not
+// kept. Joined by LF.
+juce::String keepNotLoadedLines (const juce::String& currentText, const juce::String& savedText,
+                                 const juce::StringArray& notLoaded);
+
 //==============================================================================
 // Replaces user files through a temporary file and a rename, in write order. Every write
 // carries a generation taken when it was queued; a write older than the last one that

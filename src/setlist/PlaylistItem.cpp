@@ -71,6 +71,19 @@ void swapPlaylistItems (PlaylistItem& a, PlaylistItem& b)
     b = std::move (temp);
 }
 
+int findSongRow (const juce::Array<PlaylistItem>& songs, juce::uint64 identity)
+{
+    for (int row = 0; row < songs.size(); ++row)
+        if (songs.getReference (row).identity.get() == identity)
+            return row;
+    return -1;
+}
+
+juce::String songIdentityKey (const PlaylistItem& item)
+{
+    return "R|" + juce::String (item.identity.get());
+}
+
 juce::int64 mediaPathHash (const juce::String& pathText)
 {
     juce::uint64 h = 0;

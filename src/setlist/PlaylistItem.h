@@ -6,6 +6,7 @@
 #include "smartvocal/SmartVocalSongState.h"
 #include "venue/DazodPerformanceEqState.h"
 
+#include <atomic>
 #include <vector>
 
 // One stem of a multitrack song.
@@ -34,6 +35,41 @@ struct PlaylistSection
 
     bool operator== (const PlaylistSection&) const;
     bool operator!= (const PlaylistSection& o) const { return ! (*this == o); }
+};
+
+// A setlist row's identity for this run of the program: a number no other record of this run
+// has had. Results of background work, open menus and drags find their row again by it, since
+// the same media may stand in the set twice. A copy is another row and gets a new identity; a
+// move hands the identity over (the moved-from record gets a new one); assigning a copy keeps
+// the target's own, so a row stays the same row when an edited copy is written back into it.
+// Never stored in a file.
+class SongIdentity
+{
+public:
+    SongIdentity() noexcept : value (next()) {}
+    SongIdentity (const SongIdentity&) noexcept : value (next()) {}
+    SongIdentity (SongIdentity&& other) noexcept : value (other.value) { other.value = next(); }
+    SongIdentity& operator= (const SongIdentity&) noexcept { return *this; }
+    SongIdentity& operator= (SongIdentity&& other) noexcept
+    {
+        if (this != &other)
+        {
+            value = other.value;
+            other.value = next();
+        }
+        return *this;
+    }
+
+    juce::uint64 get() const noexcept { return value; }
+
+private:
+    static juce::uint64 next() noexcept
+    {
+        static std::atomic<juce::uint64> counter { 0 };
+        return counter.fetch_add (1, std::memory_order_relaxed) + 1;
+    }
+
+    juce::uint64 value;
 };
 
 // One setlist song with every per-song setting. A plain value type: edits write the
@@ -88,6 +124,8 @@ struct PlaylistItem
     juce::Array<MidiNoteEvent> legacyNoteEvents;
     std::vector<MidiRouteEvents> routeEvents;
 
+    SongIdentity identity;                   // not part of the song's settings: never compared or saved
+
     bool isMultitrack() const noexcept { return ! stemFiles.isEmpty() || ! stems.isEmpty(); }
 
     // The one naming rule for songs: the user's title, else the multitrack name, else the
@@ -107,6 +145,12 @@ juce::String fileNameWithoutExtension (const juce::String& pathText);
 
 // 64-bit hash of a path's code points, h = h * 101 + c, wrapping like two's complement.
 juce::int64 mediaPathHash (const juce::String& pathText);
+
+// The row that holds the song with this identity now; -1 when it is gone.
+int findSongRow (const juce::Array<PlaylistItem>& songs, juce::uint64 identity);
+
+// The row's identity as a key, for the code that finds rows again by a text key.
+juce::String songIdentityKey (const PlaylistItem& item);
 
 // Ties stored analyses and designs to the media they were made from: paths, sizes,
 // modification times, stem gains and mono flags.

@@ -528,7 +528,8 @@ juce::String buildPlaylistText (const juce::Array<PlaylistItem>& playlist)
     return lines.joinIntoString ("\n");
 }
 
-juce::Array<PlaylistItem> parsePlaylistText (const juce::StringArray& lines, const PlaylistReadOptions& options)
+juce::Array<PlaylistItem> parsePlaylistText (const juce::StringArray& lines, const PlaylistReadOptions& options,
+                                             juce::StringArray* skipped)
 {
     juce::Array<PlaylistItem> items;
 
@@ -541,7 +542,11 @@ juce::Array<PlaylistItem> parsePlaylistText (const juce::StringArray& lines, con
         auto fields = splitAtEvery (line, '|');
         const auto keyed = takeKeyedFields (fields);
         if (fields.isEmpty())
+        {
+            if (skipped != nullptr)
+                skipped->add (rawLine);
             continue;
+        }
 
         PlaylistItem item;
         const auto first = fields[0].trim();
@@ -554,7 +559,11 @@ juce::Array<PlaylistItem> parsePlaylistText (const juce::StringArray& lines, con
             usable = readSingleFileLine (fields, item, options);
 
         if (! usable)
+        {
+            if (skipped != nullptr)
+                skipped->add (rawLine);
             continue;
+        }
 
         applyKeyedFields (keyed, item);
         readSongMidiEvents (keyed, item, options);

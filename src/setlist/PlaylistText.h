@@ -54,6 +54,8 @@ struct PlaylistReadOptions
 
 // Turns playlist lines into song records, skipping lines it cannot use, and fills each
 // song's MIDI events from its assignments document, its sidecar files or its legacy fields.
-// Never fails.
+// Never fails. When `skipped` is given, the non-blank lines that gave no song (their media is
+// not there, or they are unusable) are added to it as they stand.
 juce::Array<PlaylistItem> parsePlaylistText (const juce::StringArray& lines,
-                                             const PlaylistReadOptions& options = {});
+                                             const PlaylistReadOptions& options = {},
+                                             juce::StringArray* skipped = nullptr);

@@ -101,6 +101,7 @@ void SetlistFiles::forgetLoadedSetlist()
 {
     loadedSetlistFile = juce::File();
     loadedSetlistText = {};
+    linesNotLoaded.clear();
     latestSetlistText = {};
     latestSetlistFile = juce::File();
 }
@@ -196,7 +197,11 @@ void SetlistFiles::flushPlaylistFilesOnShutdown()
 void SetlistFiles::saveSetlistTo (const juce::File& chosen)
 {
     const auto file = withSetlistExtension (chosen);
-    const auto text = buildPlaylistText (songs);
+
+    // Saved over its own file, the set keeps the songs whose media was away when it was loaded.
+    const bool overLoadedSetlist = file == loadedSetlistFile && ! linesNotLoaded.isEmpty() && holdLoadedSetlistText();
+    const auto text = overLoadedSetlist ? keepNotLoadedLines (buildPlaylistText (songs), loadedSetlistText, linesNotLoaded)
+                                        : buildPlaylistText (songs);
 
     saveInProgress = true;
     notify (onSaveStateChanged);
@@ -211,10 +216,10 @@ void SetlistFiles::saveSetlistTo (const juce::File& chosen)
 
     const auto generation = playlistFileWriter->takeGeneration();
     juce::WeakReference<SetlistFiles> owner (this);
-    fileWritePool.addJob ([owner, file, text, generation, writer = playlistFileWriter]
+    fileWritePool.addJob ([owner, file, text, generation, overLoadedSetlist, writer = playlistFileWriter]
     {
         const bool saved = writer->replace (file, text, generation) != PlaylistFileWriter::Outcome::failed;
-        juce::MessageManager::callAsync ([owner, file, text, saved]
+        juce::MessageManager::callAsync ([owner, file, text, saved, overLoadedSetlist]
         {
             auto* self = owner.get();
             if (self == nullptr)
@@ -232,6 +237,8 @@ void SetlistFiles::saveSetlistTo (const juce::File& chosen)
             self->saveUpdatesTarget = juce::File();
             self->loadedSetlistFile = file;
             self->loadedSetlistText = text;
+            if (! overLoadedSetlist)
+                self->linesNotLoaded.clear();   // the file written holds none of them
             self->latestSetlistText = {};
             self->latestSetlistFile = juce::File();
             self->currentSetCaption = "Current Set: " + (name.isNotEmpty() ? name : juce::String ("Saved Setlist"));
@@ -275,19 +282,22 @@ void SetlistFiles::parsePlaylistText (const juce::StringArray& lines, const juce
     PlaylistReadOptions options;
     if (routes)
         options.routes = routes();
-    songs.addArray (::parsePlaylistText (lines, options));
+    juce::StringArray skipped;
+    songs.addArray (::parsePlaylistText (lines, options, &skipped));
 
     if (append)
     {
         currentSetCaption = "Current Set: Combined Set (Unsaved)";
         loadedSetlistFile = juce::File();
         loadedSetlistText = {};
+        linesNotLoaded.clear();
     }
     else
     {
         currentSetCaption = "Current Set: " + (captionName.isNotEmpty() ? captionName : juce::String ("Loaded Playlist"));
         loadedSetlistFile = setlistFile;
         loadedSetlistText = setlistText;
+        linesNotLoaded = setlistFile != juce::File() ? skipped : juce::StringArray();
     }
     latestSetlistText = {};
     latestSetlistFile = juce::File();

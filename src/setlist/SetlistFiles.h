@@ -73,6 +73,7 @@ public:
     juce::String getCurrentSetCaption() const { return currentSetCaption; }
     juce::File getLoadedSetlistFile() const { return loadedSetlistFile; }
     juce::String getLoadedSetlistText() const { return loadedSetlistText; }
+    const juce::StringArray& getLinesNotLoaded() const noexcept { return linesNotLoaded; }
     bool isPlaylistAutosavePending() const noexcept { return playlistAutosaveDirty; }
     bool isPlaylistFilesWriteInProgress() const noexcept { return playlistFilesWriteInProgress; }
     bool isSavedSetlistWritePending() const noexcept { return pendingSetlistWrite; }
@@ -95,6 +96,7 @@ private:
     juce::String pendingAutosaveText;
     juce::File loadedSetlistFile;
     juce::String loadedSetlistText;
+    juce::StringArray linesNotLoaded;   // lines of the loaded setlist that gave no song (media away)
     bool pendingSetlistWrite = false;
     juce::File pendingSetlistFile;
     juce::String pendingSetlistText;

@@ -1,7 +1,6 @@
 #include "setlist/SetlistPanel.h"
 #include "app/ControlSetup.h"
 #include "app/PanelPainting.h"
-#include "playback/LoudnessAnalysisRunner.h"
 #include "setlist/SetlistEditing.h"
 
 using namespace ControlSetup;
@@ -30,7 +29,7 @@ public:
     void mouseDown (const juce::MouseEvent&) override
     {
         const bool inside = juce::isPositiveAndBelow (row, owner.songs.size());
-        dragSongKey = inside ? songMediaSignature (owner.songs.getReference (row)) : juce::String();
+        dragSong = inside ? owner.songs.getReference (row).identity.get() : 0;
         if (inside)
             owner.playlistBox.selectRow (row);
         dragFromRow = dragToRow = row;
@@ -48,18 +47,19 @@ public:
 
     void mouseUp (const juce::MouseEvent&) override
     {
-        int from = dragFromRow;
-        const int to = dragToRow;
+        const int pickedAt = dragFromRow, to = dragToRow;
+        const auto song = dragSong;
         dragFromRow = dragToRow = -1;
-        if (! juce::isPositiveAndBelow (from, owner.songs.size()) || ! juce::isPositiveAndBelow (to, owner.songs.size()))
-            return;
+        dragSong = 0;
+        if (to == pickedAt)
+            return;   // dropped on the row it was picked up from
 
         // A song end may have taken a played row out during the drag: move the song that was
         // picked up, wherever it is now.
-        from = findSongRowByIdentity (owner.songs.size(),
-                                      [this] (int r) { return songMediaSignature (owner.songs.getReference (r)); },
-                                      dragSongKey, from);
-        if (from >= 0 && from != to && owner.actions.moveRow)
+        const int from = findSongRow (owner.songs, song);
+        if (from < 0 || ! juce::isPositiveAndBelow (to, owner.songs.size()))
+            return;
+        if (from != to && owner.actions.moveRow)
             owner.actions.moveRow (from, to);
     }
 
@@ -130,7 +130,7 @@ private:
     int row = -1;
     bool selected = false;
     int dragFromRow = -1, dragToRow = -1;
-    juce::String dragSongKey;   // the media of the song picked up at dragFromRow
+    juce::uint64 dragSong = 0;   // the identity of the song picked up at dragFromRow
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlaylistRowComponent)
 };

@@ -52,18 +52,18 @@ void TrackInfoModel::update()
     // Opening media can take long (slow drives, large videos): never on this thread.
     juce::WeakReference<TrackInfoModel> weakThis (this);
     auto* formats = &formatManager;
-    probePool.addJob ([weakThis, formats, file = description.formatFile, mediaKey, generation]
+    probePool.addJob ([weakThis, formats, file = description.formatFile, mediaKey, song = item.identity.get(), generation]
     {
         const auto format = readTrackInfoAudioFormat (file, *formats);
-        juce::MessageManager::callAsync ([weakThis, mediaKey, generation, format]
+        juce::MessageManager::callAsync ([weakThis, mediaKey, song, generation, format]
         {
             if (auto* self = weakThis.get())
-                self->applyProbeResult (mediaKey, generation, format);
+                self->applyProbeResult (mediaKey, song, generation, format);
         });
     });
 }
 
-void TrackInfoModel::applyProbeResult (const juce::String& mediaKey, juce::uint32 generation,
+void TrackInfoModel::applyProbeResult (const juce::String& mediaKey, juce::uint64 song, juce::uint32 generation,
                                        const TrackInfoAudioFormat& format)
 {
     if (generation != probeGeneration)
@@ -72,8 +72,10 @@ void TrackInfoModel::applyProbeResult (const juce::String& mediaKey, juce::uint3
     const int selected = setlist.getSelectedRow();
     if (selected < 0)
         return;
-    const auto& song = setlist.getItems().getReference (selected);
-    if (getTrackInfoMediaKey (song, getTrackInfoFormatFile (song)) != mediaKey)
+    // The row probed, still with the media probed: another row of the same media is another song.
+    const auto& selectedSong = setlist.getItems().getReference (selected);
+    if (selectedSong.identity.get() != song
+        || getTrackInfoMediaKey (selectedSong, getTrackInfoFormatFile (selectedSong)) != mediaKey)
         return;
 
     lastProbe = { mediaKey, format };

@@ -8,8 +8,8 @@
 
 // The TRACK INFO data of the selected song: seven texts and the track tooltips. The sample
 // rate and channels come from a probe on a pool thread; only the newest probe counts, and its
-// result is dropped unless the same song's media is still the selected one. Message thread
-// only, apart from the probe job.
+// result is dropped unless the row it was made for, with the same media, is still the selected
+// one. Message thread only, apart from the probe job.
 class TrackInfoModel
 {
 public:
@@ -45,7 +45,8 @@ private:
     juce::uint32 probeGeneration = 0;
     juce::ThreadPool probePool { 1 };
 
-    void applyProbeResult (const juce::String& mediaKey, juce::uint32 generation, const TrackInfoAudioFormat& format);
+    void applyProbeResult (const juce::String& mediaKey, juce::uint64 song, juce::uint32 generation,
+                           const TrackInfoAudioFormat& format);
 
     friend class MainScreenTestAccess;   // screenshots show made-up texts
     JUCE_DECLARE_WEAK_REFERENCEABLE (TrackInfoModel)

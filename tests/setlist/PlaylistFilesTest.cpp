@@ -79,6 +79,41 @@ TEST (SavedSetlistMerge, ReadsSavedTextWithAnyLineEnds)
     EXPECT_EQ (text, "/m/a.mp3||0|0|0|TEMPO=100\n/m/b.mp3||0|0|0|TEMPO=90\n/m/c.mp3||0|0|0|TEMPO=100");
 }
 
+TEST (SavedSetlistSave, KeepsTheLinesNotLoadedAfterTheirNeighboursInTheSet)
+{
+    // Lines by letter: "/m/x.mp3||0|0|0"; a trailing "'" marks the line as edited in the set.
+    auto text = [] (const char* letters)
+    {
+        juce::StringArray lines;
+        for (auto* c = letters; *c != 0; ++c)
+        {
+            if (*c == '\'')
+                continue;
+            lines.add ("/m/" + juce::String::charToString (*c) + ".mp3||0|0|0" + (c[1] == '\'' ? "|KEYSHIFT=1" : ""));
+        }
+        return lines.joinIntoString ("\n");
+    };
+
+    struct Case { const char* saved; const char* away; const char* current; const char* expected; };
+    const Case cases[] = {
+        { "ABCE", "BE", "AC'D", "ABC'ED" },       // edited and added songs; each away line after its neighbour
+        { "BAC", "B", "AC", "BAC" },              // no neighbour before it: first
+        { "ABCD", "BC", "DA", "DABC" },           // consecutive away lines stay together, in order, after A
+        { "ABCD", "C", "AD", "ACD" },             // the neighbour before it left the set: the one before that
+        { "AXBX", "XX", "B", "XBX" },             // the same song twice away, its neighbour A removed
+        { "AB", "", "AB", "AB" },                 // nothing away
+        { "AB", "C", "AB", "AB" },                // a line the saved text no longer holds is not brought back
+    };
+    for (const auto& c : cases)
+    {
+        juce::StringArray away;
+        away.addTokens (text (c.away), "\n", "");
+        away.removeEmptyStrings();
+        EXPECT_EQ (keepNotLoadedLines (text (c.current), text (c.saved), away), text (c.expected))
+            << c.saved << " / " << c.away << " / " << c.current;
+    }
+}
+
 TEST (SetlistExtension, IsAddedUnlessPresent)
 {
     EXPECT_EQ (withSetlistExtension (juce::File ("/s/Friday")).getFullPathName(), "/s/Friday.txt");

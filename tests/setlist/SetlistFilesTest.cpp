@@ -299,6 +299,54 @@ TEST_F (SetlistFilesOwner, SaveAndLoadMakeTheFileTheCurrentSetAndTellTheScreen)
     EXPECT_EQ (files.getCurrentSetCaption(), "Current Set: Loaded Playlist");
 }
 
+TEST_F (SetlistFilesOwner, SavingOverTheLoadedSetlistKeepsTheSongsWhoseMediaWasAwayAtTheirPlaces)
+{
+    // B and E live on a drive that is not there when the setlist is loaded.
+    const auto drive = folder.get().getChildFile ("Drive");
+    std::vector<PlaylistItem> written;
+    for (const auto* name : { "Drive/B.mp3", "A.mp3", "Drive/E.mp3", "C.mp3" })
+        written.push_back (makeMediaFileItem (song (name)));
+    juce::Array<PlaylistItem> inFile;
+    for (int i : { 1, 0, 3, 2 })   // A B C E
+        inFile.add (written[(size_t) i]);
+    const auto setlist = folder.get().getChildFile ("Friday Show.txt");
+    ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText (inFile)).wasOk());
+    const auto unmounted = folder.get().getChildFile ("Drive-unmounted");
+    ASSERT_TRUE (drive.moveFileTo (unmounted));
+
+    files.loadPlaylistFile (setlist);
+    ASSERT_EQ (songs.size(), 2);
+
+    // Edits before the save: C changed, D added at the end.
+    songs.getReference (1).keyShift = -2;
+    files.commitPlaylistItemEdit (1);
+    addSongs ({ "D.mp3" });
+    files.markPlaylistChanged (false);
+    files.saveSetlistTo (setlist);
+    waitForWrites();
+
+    // The drive comes back; the setlist loads whole, the away songs between their old neighbours.
+    ASSERT_TRUE (unmounted.moveFileTo (drive));
+    files.loadPlaylistFile (setlist);
+    juce::StringArray names;
+    for (const auto& item : songs)
+        names.add (item.getDisplayName());
+    EXPECT_EQ (names.joinIntoString (" "), "A B C E D");
+    ASSERT_EQ (songs.size(), 5);
+    EXPECT_EQ (songs[2].keyShift, -2) << "C's edit was saved";
+    EXPECT_EQ (readTextFileLines (setlist)[1], buildPlaylistLine (inFile[1])) << "B's line as it was";
+
+    // Saved to another file, the set holds what it has: the away songs stay in their own file.
+    ASSERT_TRUE (drive.moveFileTo (unmounted));
+    files.loadPlaylistFile (setlist);
+    ASSERT_EQ (songs.size(), 3);
+    const auto other = folder.get().getChildFile ("Other.txt");
+    files.saveSetlistTo (other);
+    waitForWrites();
+    EXPECT_EQ (fileText (other), currentText());
+    EXPECT_EQ (readTextFileLines (setlist).size(), 5);
+}
+
 TEST_F (SetlistFilesOwner, FailuresAreReportedAndLeaveTheSetAsItWas)
 {
     addSongs ({ "A.mp3" });
