@@ -1,9 +1,13 @@
 // Cost of painting the main screen while a song plays, as a fraction of one core at 60
 // repaints a second. While a song plays the main timer repaints the position bar every frame
 // and the TRACK INFO panel with its meters every 33 ms; "every frame" also repaints the panel
-// each frame, and "full window" repaints everything each frame, as an upper bound.
+// each frame, and "full window" repaints everything each frame, as an upper bound. The song
+// really plays: between frames the audio callback renders a block offline and the main timer
+// runs, so the meters, the position and the TRACK INFO texts are the program's own; only the
+// painting is timed.
 
 #include "../tests/support/MainScreenTestAccess.h"
+#include "../tests/support/PlaybackHarness.h"
 #include "PrivateHome.h"
 #include <chrono>
 #include <cstdio>
@@ -11,30 +15,31 @@
 namespace
 {
 // Paints `regions` every frame and `halfRateRegions` every second frame.
-double secondsPerFrame (MainComponent& main, juce::Image& canvas, const juce::Array<juce::Rectangle<int>>& regions,
-                        const juce::Array<juce::Rectangle<int>>& halfRateRegions, MainScreenTestAccess& access, int frames)
+double secondsPerFrame (PlaybackHarness& harness, juce::Image& canvas, const juce::Array<juce::Rectangle<int>>& regions,
+                        const juce::Array<juce::Rectangle<int>>& halfRateRegions, int frames)
 {
-    const auto start = std::chrono::steady_clock::now();
+    auto& main = harness.main();
+    std::chrono::steady_clock::duration painting {};
 
     for (int frame = 0; frame < frames; ++frame)
     {
-        // Meters and position move every frame, as they do while a song plays.
-        main.getServices().audioEngine.setOutputPeaks (0.3f + 0.5f * (float) (frame % 30) / 30.0f, 0.8f - 0.4f * (float) (frame % 20) / 20.0f);
-        main.getServices().showPlayer.setPlayedSeconds (20.0 + frame / 60.0);
+        harness.advanceOneBlock();
 
         auto dirty = regions;
         if (frame % 2 == 0)
             dirty.addArray (halfRateRegions);
 
+        const auto start = std::chrono::steady_clock::now();
         for (const auto& region : dirty)
         {
             juce::Graphics g (canvas);
             g.reduceClipRegion (region);
             main.paintEntireComponent (g, true);
         }
+        painting += std::chrono::steady_clock::now() - start;
     }
 
-    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() / frames;
+    return std::chrono::duration<double> (painting).count() / frames;
 }
 } // namespace
 
@@ -45,24 +50,33 @@ int main()
 
     for (auto [w, h] : { std::pair { 1920, 1080 }, std::pair { 1100, 750 }, std::pair { 3840, 2160 } })
     {
-        MainComponent main;
+        PlaybackHarness harness;   // no device: the benchmark renders the audio callback itself
+        auto& main = harness.main();
         MainScreenTestAccess access (main);
         juce::Array<juce::File> files;
         for (int i = 0; i < 5; ++i)
-            files.add (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Song " + juce::String (i + 1) + ".wav"));
+            files.add (harness.makeWav ("Song " + juce::String (i + 1), 40.0));
         access.loadSetlist (files);
-        access.showPlaying (1);
         main.setSize (w, h);
+        access.giveSongTrimsAndSections (1, 2.0, 38.0);
+        harness.play (1);
+        for (int i = 0; i < 2000 && main.getSongPositionSeconds() < 3.0; ++i)
+            harness.advanceOneBlock();
+        if (! main.isSongPlaying() || main.getSongPositionSeconds() < 3.0 || ! access.waitForTrackInfoFormat())
+        {
+            std::printf ("%dx%d: the song did not play\n", w, h);
+            return 1;
+        }
 
         juce::Image canvas (juce::Image::ARGB, w, h, true);
         const juce::Array<juce::Rectangle<int>> bar { main.getPositionBarArea() }, meters { main.getTrackInfoPanel().getBounds() };
         const juce::Array<juce::Rectangle<int>> both { main.getPositionBarArea(), main.getTrackInfoPanel().getBounds() };
         const juce::Array<juce::Rectangle<int>> wholeWindow { main.getLocalBounds() };
 
-        secondsPerFrame (main, canvas, both, {}, access, 30); // warm caches and glyphs
-        const auto playing = secondsPerFrame (main, canvas, bar, meters, access, 600);
-        const auto everyFrame = secondsPerFrame (main, canvas, both, {}, access, 600);
-        const auto full = secondsPerFrame (main, canvas, wholeWindow, {}, access, 60);
+        secondsPerFrame (harness, canvas, both, {}, 30); // warm caches and glyphs
+        const auto playing = secondsPerFrame (harness, canvas, bar, meters, 600);
+        const auto everyFrame = secondsPerFrame (harness, canvas, both, {}, 600);
+        const auto full = secondsPerFrame (harness, canvas, wholeWindow, {}, 60);
 
         std::printf ("%dx%d at 60 Hz, fraction of a core: playing %.3f (%.3f ms a frame); meters every frame %.3f; "
                      "full window %.3f (%.2f ms a frame)\n",

@@ -2,8 +2,9 @@
 # Starts Dazod on a virtual display and saves a picture of its main screen.
 # Usage: scripts/screenshot.sh [output.png] [WIDTHxHEIGHT]
 #        scripts/screenshot.sh --main-screen [folder]
-#   the second form saves pictures of the main screen with a five-song setlist, one song playing,
-#   at 1920 x 1080 and 1100 x 750 (both bottom tabs), and of a 20-song setlist in Edit and Show Mode.
+#   the second form saves pictures of the main screen with a five-song setlist, one song playing
+#   on a JACK dummy device, at 1920 x 1080 and 1100 x 750 (both bottom tabs), and of a 20-song
+#   setlist in Edit and Show Mode, into the folder (default ./dazod-screenshots).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,8 +13,33 @@ if [[ "${1:-}" == "--main-screen" ]]; then
     mkdir -p "$FOLDER"
     scripts/install-deps.sh --with-tests
     scripts/build.sh
-    DAZOD_SCREENSHOT_DIR="$FOLDER" xvfb-run -a -s "-screen 0 3840x1080x24 -noreset" \
-        build/tests/dazod_tests --gtest_filter='MainScreenScreenshot*:SetlistScreenshot*' >/dev/null
+    SHOTS=(main-screen-1920x1080-track main-screen-1920x1080-midi main-screen-1100x750-track main-screen-1100x750-midi
+           setlist-edit-mode setlist-show-mode setlist-show-mode-greyed)
+    for shot in "${SHOTS[@]}"; do rm -f "$FOLDER/$shot.png"; done
+
+    # The song plays on a JACK server with the dummy driver, in real time, as on a real device.
+    WORK="$(mktemp -d "${TMPDIR:-/tmp}/dazod-shots.XXXXXXXX")"
+    export JACK_NO_AUDIO_RESERVATION=1 JACK_DEFAULT_SERVER="dazodshots$$"
+    jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$WORK/jackd.log" 2>&1 &
+    JACK_PID=$!
+    trap 'kill "$JACK_PID" 2>/dev/null || true; wait "$JACK_PID" 2>/dev/null || true; rm -rf "$WORK"' EXIT
+    for _ in $(seq 1 50); do
+        JACK_NO_START_SERVER=1 jack_lsp -s "$JACK_DEFAULT_SERVER" >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+
+    if ! DAZOD_SCREENSHOT_DIR="$FOLDER" xvfb-run -a -s "-screen 0 3840x1080x24 -noreset" \
+            build/tests/dazod_tests --gtest_filter='MainScreenScreenshot*:SetlistScreenshot*' >"$WORK/tests.log" 2>&1; then
+        cat "$WORK/tests.log" >&2
+        echo "The screenshot tests failed." >&2
+        exit 1
+    fi
+    for shot in "${SHOTS[@]}"; do
+        if [[ ! -s "$FOLDER/$shot.png" ]]; then
+            echo "Missing $FOLDER/$shot.png" >&2
+            exit 1
+        fi
+    done
     echo "Saved in $FOLDER:"
     ls "$FOLDER"
     exit 0

@@ -118,8 +118,6 @@ private:
 
     juce::ListenerList<Listener> listeners;
 
-    friend class MainScreenTestAccess;   // screenshots show the header with a device open
-
     JUCE_DECLARE_WEAK_REFERENCEABLE (AudioDeviceService)
     JUCE_DECLARE_NON_COPYABLE (AudioDeviceService)
 };

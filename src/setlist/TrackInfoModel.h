@@ -48,7 +48,6 @@ private:
     void applyProbeResult (const juce::String& mediaKey, juce::uint64 song, juce::uint32 generation,
                            const TrackInfoAudioFormat& format);
 
-    friend class MainScreenTestAccess;   // screenshots show made-up texts
     JUCE_DECLARE_WEAK_REFERENCEABLE (TrackInfoModel)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackInfoModel)
 };

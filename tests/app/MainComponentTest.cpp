@@ -4,6 +4,7 @@
 #include "app/MainComponent.h"
 #include "support/ManualClock.h"
 
+#include <atomic>
 #include <cstdlib>
 
 namespace
@@ -34,6 +35,18 @@ TEST (MainComponent, RunsWithoutAnAudioDevice)
     ASSERT_EQ (pools.size(), 6);
     for (auto* pool : pools)
         EXPECT_EQ (pool->getNumThreads(), 1);
+
+    // Every pool runs a job it is given.
+    for (int i = 0; i < pools.size(); ++i)
+    {
+        std::atomic<bool> ran { false };
+        pools[i]->addJob ([&ran] { ran = true; });
+        for (int wait = 0; wait < 3000 && ! ran.load(); ++wait)
+            juce::Thread::sleep (10);
+        EXPECT_TRUE (ran.load()) << "pool " << i << " ran no job within 30 s";
+        // The job holds a reference to this frame's flag: it must be done before the next one.
+        pools[i]->removeAllJobs (false, 30000);
+    }
 
     // The audio callback renders silence before any song starts.
     mc->prepareToPlay (512, 48000.0);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include "app/AudioSettingsPage.h"
 #include "support/MainScreenTestAccess.h"
+#include "support/PlaybackHarness.h"
+
+#include <vector>
 
 namespace
 {
@@ -78,28 +81,57 @@ TEST (MainScreenControls, AfterSongAndKeyResetEditTheSelectedSong)
 
 TEST (MainScreenControls, PressingTestTwiceSoundsOneToneThatEnds)
 {
-    MainComponent main;
+    PlaybackHarness harness;
+    auto& main = harness.main();
     AudioSettingsPage page (main.getAudioDevices());
 
-    press (page.getTestButton());
-    EXPECT_TRUE (main.getServices().audioDevices.isTestToneRequested());
-    press (page.getTestButton());
-    EXPECT_TRUE (main.getServices().audioDevices.isTestToneRequested());
+    // The audio callback rendered block by block, as the device would; each block's loudest
+    // sample on output 1 is noted.
+    std::vector<float> peaks;
+    const auto render = [&] { peaks.push_back (harness.renderBlock().getMagnitude (0, 0, PlaybackHarness::block)); };
 
-    // The tone ends by itself; allow the message loop plenty of time.
-    for (int i = 0; i < 100 && main.getServices().audioDevices.isTestToneRequested(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    EXPECT_FALSE (main.getServices().audioDevices.isTestToneRequested());
+    render();
+    press (page.getTestButton());
+    for (int i = 0; i < 4; ++i)
+        render();
+    press (page.getTestButton());   // again while the tone sounds
+
+    // The message loop ends the tone; render on until it has, and a while after.
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+    while (main.getServices().audioDevices.isTestToneRequested() && juce::Time::getMillisecondCounter() < deadline)
+    {
+        render();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+    EXPECT_FALSE (main.getServices().audioDevices.isTestToneRequested()) << "the tone never ended";
+    for (int i = 0; i < 20; ++i)
+        render();
+
+    int onsets = 0;
+    for (size_t i = 1; i < peaks.size(); ++i)
+        if (peaks[i] > 0.01f && peaks[i - 1] <= 0.01f)
+            ++onsets;
+    EXPECT_EQ (peaks[0], 0.0f) << "silence before the press";
+    EXPECT_NEAR (peaks[1], 0.2f, 0.01f) << "the tone starts with the first block after the press";
+    EXPECT_EQ (onsets, 1) << "blocks rendered: " << peaks.size();
+    EXPECT_EQ (peaks.back(), 0.0f) << "the tone ends";
 }
 
 TEST (MainScreenControls, TestToneEndingAfterTheComponentIsGoneDoesNothing)
 {
+    bool toneRequested = false;
     {
         MainComponent main;
         AudioSettingsPage page (main.getAudioDevices());
         press (page.getTestButton());
+        toneRequested = main.getServices().audioDevices.isTestToneRequested();
     }
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (700);
-    SUCCEED();
+    EXPECT_TRUE (toneRequested);
+
+    // A later delayed call runs after the tone's end has had its turn, with nothing left to end.
+    bool laterCallRan = false;
+    juce::Timer::callAfterDelay (600, [&laterCallRan] { laterCallRan = true; });
+    EXPECT_TRUE (pumpMessagesUntil ([&laterCallRan] { return laterCallRan; }, 30000))
+        << "the message loop never reached the tone's end";
 }
 } // namespace

@@ -1,34 +1,20 @@
 #include <gtest/gtest.h>
 #include "support/MainScreenTestAccess.h"
 #include "support/Screenshots.h"
+#include "support/ShowSongs.h"
 
-// Builds the main screen with a five-song setlist, one song playing, and renders it. With
-// DAZOD_SCREENSHOT_DIR set the pictures are saved there as PNGs for a person to look at.
+// Builds the main screen with a five-song setlist, plays one song on the JACK dummy device and
+// renders the screen while it plays. With DAZOD_SCREENSHOT_DIR set the pictures are saved there
+// as PNGs for a person to look at.
 
 namespace
 {
-juce::Array<juce::File> makeSineWavs (const juce::File& folder, int count)
+// Five songs of a real song's length; the second, the one that plays, is an M4A.
+juce::Array<juce::File> makeFiveSongs (const juce::File& folder)
 {
-    juce::Array<juce::File> files;
-    const char* const names[] { "Opening Number", "Ballad in G", "Up Tempo Medley", "Crowd Favourite", "Encore" };
-
-    for (int i = 0; i < count; ++i)
-    {
-        auto file = folder.getChildFile (juce::String (names[i % 5]) + ".wav");
-        juce::AudioBuffer<float> buffer (2, 4410);
-        for (int s = 0; s < buffer.getNumSamples(); ++s)
-            for (int ch = 0; ch < 2; ++ch)
-                buffer.setSample (ch, s, 0.25f * std::sin (2.0f * juce::MathConstants<float>::pi * 440.0f * (float) s / 44100.0f));
-
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file),
-                                                                               44100.0, 2, 16, {}, 0));
-        EXPECT_NE (writer, nullptr);
-        if (writer != nullptr)
-            writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
-        files.add (file);
-    }
-    return files;
+    return { makeWavSong (folder, "Opening Number", 185, 330), makeM4aSong (folder, "Ballad in G", 217, 196),
+             makeWavSong (folder, "Up Tempo Medley", 252, 440), makeWavSong (folder, "Crowd Favourite", 168, 262),
+             makeWavSong (folder, "Encore", 210, 294) };
 }
 
 class MainScreenScreenshot : public ::testing::Test
@@ -79,11 +65,28 @@ void expectNoOverlapsAndNothingOutside (MainComponent& main, MainScreenTestAcces
 
 TEST_F (MainScreenScreenshot, FiveSongSetlistOnePlaying)
 {
+    ASSERT_TRUE (useTheTestJackServer()) << "the pictures need the JACK dummy server the test scripts start";
+    const auto songs = makeFiveSongs (folder.getFile());
+    for (auto& song : songs)
+        ASSERT_TRUE (song.existsAsFile()) << song.getFullPathName();
+
     MainComponent main;
     MainScreenTestAccess access (main);
-    access.loadSetlist (makeSineWavs (folder.getFile(), 5));
-    access.showPlaying (1);
+    main.setSize (1920, 1080);
+    access.loadSetlist (songs);
+    main.getSetlistFiles().setCurrentSetName ("Friday Show");
+    access.giveSongTrimsAndSections (1, 6.0, 205.0);
+    ASSERT_EQ (access.playOnTheDevice (1, 2.0), juce::String());
+    ASSERT_TRUE (access.waitForDurations());
 
+    // What the program found out for itself.
+    const auto& texts = main.getTrackInfoTexts();
+    EXPECT_EQ (texts[trackInfoSong], "Ballad in G");
+    EXPECT_EQ (texts[trackInfoType], "M4A");
+    EXPECT_EQ (texts[trackInfoSampleRate], "44.1 kHz");
+    EXPECT_EQ (texts[trackInfoChannels], "Stereo");
+    EXPECT_NEAR (main.getSongLengthSeconds(), 217.0, 0.5);
+    EXPECT_GT (main.getOutputPeakLeft(), 0.0f);
 
     for (auto [w, h] : { std::pair { 1920, 1080 }, std::pair { 1100, 750 } })
         for (int tab : { 0, 1 })
@@ -97,7 +100,9 @@ TEST_F (MainScreenScreenshot, FiveSongSetlistOnePlaying)
             const auto image = main.createComponentSnapshot (main.getLocalBounds(), true, 1.0f);
             ASSERT_EQ (image.getWidth(), w);
             ASSERT_EQ (image.getHeight(), h);
-            // The header band and the played part of the position bar are drawn.
+            // The header band and the played part of the position bar are drawn; the song is still playing.
+            EXPECT_TRUE (main.isSongPlaying()) << what;
+            EXPECT_NE (main.getPositionStrip().getPositionLabel().getText(), "0:00") << what;
             EXPECT_EQ (image.getPixelAt (w / 2, 4), juce::Colour (0xff0d131a)) << what;
             EXPECT_NE (image.getPixelAt (100, h - 28), juce::Colour (0xff1b2530)) << what;
 

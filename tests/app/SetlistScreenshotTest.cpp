@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include "support/MainScreenTestAccess.h"
 #include "support/Screenshots.h"
+#include "support/ShowSongs.h"
 
 // Edit Mode and Show Mode with a 20-song setlist: coloured, played, playing, multitrack and
-// auto-continue rows. With DAZOD_SCREENSHOT_DIR set the pictures are saved there as PNGs.
+// auto-continue rows. The playing song plays on the JACK dummy device; it and the selected song
+// are real files, the others are rows of a saved setlist whose drive is not attached. With
+// DAZOD_SCREENSHOT_DIR set the pictures are saved there as PNGs.
 
 namespace
 {
@@ -27,12 +30,18 @@ juce::Colour rowBackground (MainComponent& main, const juce::Image& image, int r
 
 TEST (SetlistScreenshot, TwentySongsInEditModeAndShowMode)
 {
-    MainComponent main;
-    MainScreenTestAccess access (main);
-
+    ASSERT_TRUE (useTheTestJackServer()) << "the pictures need the JACK dummy server the test scripts start";
+    ScopedTempFolder folder;
     juce::Array<juce::File> files;
     for (auto* name : songNames)
         files.add (juce::File ("/shows/friday").getChildFile (juce::String (name) + ".wav"));
+    files.set (2, makeM4aSong (folder.getFolder(), songNames[2], 203, 262));
+    files.set (4, makeWavSong (folder.getFolder(), songNames[4], 236, 330));
+    for (int row : { 2, 4 })
+        ASSERT_TRUE (files[row].existsAsFile()) << files[row].getFullPathName();
+
+    MainComponent main;
+    MainScreenTestAccess access (main);
     access.loadSetlist (files);
 
     auto& songs = main.getPlaylist();
@@ -52,8 +61,15 @@ TEST (SetlistScreenshot, TwentySongsInEditModeAndShowMode)
         songs.getReference (i).played = true;
     main.setPlayedSongBehaviour (2);
     main.setSize (1920, 1080);
-    access.showPlaying (2);
+    main.getSetlistFiles().setCurrentSetName ("Friday Show");
+    access.giveSongTrimsAndSections (2, 6.0, 191.0);
+    ASSERT_EQ (access.playOnTheDevice (2), juce::String());
     main.getPlaylistBox().selectRow (4);
+    ASSERT_TRUE (access.waitForTrackInfoFormat());
+    ASSERT_TRUE (access.waitForDurations());
+    EXPECT_EQ (main.getTrackInfoTexts()[trackInfoType], "WAV");
+    EXPECT_EQ (main.getTrackInfoTexts()[trackInfoChannels], "Mono");
+    ASSERT_TRUE (main.isSongPlaying());
 
     const auto edit = main.createComponentSnapshot (main.getLocalBounds(), true, 1.0f);
     saveScreenshotIfAsked (edit, "setlist-edit-mode");

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "app/MainComponent.h"
+#include "setlist/TrackInfo.h"
+#include "support/MessagePump.h"
 
 #include <vector>
 
-// Puts the whole main screen in a known state for screenshots, painting checks and the
-// painting benchmark, and names the screen-wide sets of controls the mode tests walk.
+// Puts the whole main screen in a known state for screenshots and painting checks, and names the screen-wide sets of controls the mode tests walk.
 class MainScreenTestAccess
 {
 public:
@@ -19,7 +20,9 @@ public:
             MainComponent::PlaylistItem item;
             item.path = file;
             item.displayName = file.getFileNameWithoutExtension();
-            item.durationSeconds = 200.0 + 17.0 * songs.size();
+            // The program measures a song whose file exists; the others carry the length a
+            // saved setlist gives them.
+            item.durationSeconds = file.existsAsFile() ? 0.0 : 200.0 + 17.0 * songs.size();
             songs.add (item);
         }
         main.getPlaylistBox().updateContent();
@@ -27,12 +30,13 @@ public:
         main.refreshHeaderBar();
     }
 
-    void showPlaying (int row)
+    // The song data a performer gives the song in `row`: trims and three sections.
+    void giveSongTrimsAndSections (int row, double trimStart, double trimEnd)
     {
-        auto& services = main.getServices();
         auto& item = main.getPlaylist().getReference (row);
-        item.trimStart = 6.0;
-        item.trimEnd = item.durationSeconds - 12.0;
+        item.trimStart = trimStart;
+        item.trimEnd = trimEnd;
+        item.sections.clear();
         for (auto [name, time, extend] : { std::tuple { "Verse", 30.0, false }, std::tuple { "Chorus", 75.0, true },
                                            std::tuple { "Bridge", 140.0, false } })
         {
@@ -42,6 +46,15 @@ public:
             section.liveExtend = extend;
             item.sections.add (section);
         }
+    }
+
+    // Marks `row` as the playing song at 37 % of its length without any engine, for the painting
+    // checks that need the bar at exact positions.
+    void showPlaying (int row)
+    {
+        auto& services = main.getServices();
+        auto& item = main.getPlaylist().getReference (row);
+        giveSongTrimsAndSections (row, 6.0, item.durationSeconds - 12.0);
 
         main.getPlaylistBox().selectRow (row);
         services.show.setPlayingIndex (row);
@@ -49,12 +62,49 @@ public:
         services.showPlayer.setSongLengthSeconds (item.durationSeconds);
         services.showPlayer.setPlayedSeconds (services.showPlayer.getSongLengthSeconds() * 0.37);
         services.audioEngine.setOutputPeaks (0.5f, 0.9f);
-        services.trackInfo.texts = { item.displayName, "Audio (WAV)", "44100 Hz", "2",
-                                     "-14.2 LUFS", "Keys\tPC 12\nLights\tPC 4", "Single Cue 7" };
         main.getSetlistFiles().setCurrentSetName ("Friday Show");
-        services.audioDevices.audioStatus = 1;
         main.refreshHeaderBar();
         main.updateTimeDisplay();
+    }
+
+    // Starts the song in `row` as the Play button does, on the open audio device, and runs the
+    // message loop until it has played `seconds` past its start, the header shows the device and
+    // the selected song's TRACK INFO probe has reported. The device plays in real time, so the
+    // wait is long for a loaded machine. Returns what never came, or an empty text.
+    juce::String playOnTheDevice (int row, double seconds = 1.5, int timeoutMs = 60000)
+    {
+        main.getPlaylistBox().selectRow (row);
+        main.startPlaylistItem();
+        const double until = main.getPlaylist()[row].trimStart + seconds;
+        const auto playedEnough = [this, until] { return main.isSongPlaying() && main.getSongPositionSeconds() > until; };
+        const auto deviceShown = [this] { return main.getAudioStatus() == 1 && main.getHeaderBar().getAudioStatus() == 1; };
+
+        if (main.getDeviceManager().getCurrentAudioDevice() == nullptr)
+            return "no audio device opened (the tests need the JACK dummy server)";
+        if (! pumpMessagesUntil ([&] { return playedEnough() && deviceShown(); }, timeoutMs))
+            return "the song did not play " + juce::String (seconds) + " s past its start; at "
+                   + juce::String (main.getSongPositionSeconds()) + " s, playing " + juce::String ((int) main.isSongPlaying());
+        if (! waitForTrackInfoFormat (timeoutMs))
+            return "the TRACK INFO probe never reported";
+        return {};
+    }
+
+    // A bounded wait until the selected song's probe has filled in its sample rate.
+    bool waitForTrackInfoFormat (int timeoutMs = 60000)
+    {
+        return pumpMessagesUntil ([this] { return main.getTrackInfoTexts()[trackInfoSampleRate] != "-"; }, timeoutMs);
+    }
+
+    // A bounded wait until every song with media has its length measured.
+    bool waitForDurations (int timeoutMs = 60000)
+    {
+        return pumpMessagesUntil ([this]
+        {
+            for (auto& item : main.getPlaylist())
+                if (item.path.existsAsFile() && item.durationSeconds <= 0.0)
+                    return false;
+            return true;
+        }, timeoutMs);
     }
 
     // A bounded wait until every format probe has reported back.
