@@ -30,8 +30,8 @@ struct MidiRouteStatus : public ::testing::Test
 {
     MidiRouteStatus()
     {
-        backend.outputs = { { "Synth", "out-1" } };
-        backend.inputs = { { "Pad", "in-1" } };
+        backend.outputs = { juce::MidiDeviceInfo ("Synth", "out-1") };
+        backend.inputs = { juce::MidiDeviceInfo ("Pad", "in-1") };
     }
 
     int overallWith (int kind, const NamedMidiRoute& r)
@@ -89,7 +89,7 @@ TEST_F (MidiRouteStatus, TheHeaderFollowsDevicesComingAndGoingAndShowsAnyMissing
     backend.outputs.clear();
     EXPECT_EQ (midi.getOverallRouteStatus(), 2) << "the output was unplugged";
 
-    backend.outputs = { { "Synth", "out-1" } };
+    backend.outputs = { juce::MidiDeviceInfo ("Synth", "out-1") };
     EXPECT_EQ (midi.getOverallRouteStatus(), 1) << "and plugged in again";
 
     midi.getRoutes().notes.push_back (midiRoute ("out-7", "Other"));

@@ -361,6 +361,26 @@ TEST_F (SetlistFilesOwner, ALibraryOnlyImportAddsToTheSetWhileThereIsNoLibrary)
     ASSERT_EQ (songs.size(), 3);
     EXPECT_EQ (songs[2].path, song ("C.mp3"));
     EXPECT_EQ (events, (Events { "rows 3", "library 2 1 add" }));
+
+    // A karaoke archive: its unpacked songs stay in the set, with their graphics.
+    juce::ZipFile::Builder builder;
+    const juce::String bytes ("data");
+    for (auto* entry : { "Karaoke.mp3", "karaoke.cdg" })
+        builder.addEntry (new juce::MemoryInputStream (bytes.toRawUTF8(), bytes.length(), true), 0, entry,
+                          juce::Time::getCurrentTime());
+    const auto zip = folder.get().getChildFile ("Karaoke.zip");
+    {
+        juce::FileOutputStream out (zip);
+        ASSERT_TRUE (builder.writeToStream (out, nullptr));
+    }
+
+    events.clear();
+    files.importKaraokeZipsToLibrary ({ zip }, false);
+    ASSERT_EQ (songs.size(), 4);
+    EXPECT_EQ (songs[3].path.getFileName(), "Karaoke.mp3");
+    EXPECT_TRUE (songs[3].path.existsAsFile());
+    EXPECT_EQ (songs[3].cdgPath.getFileName(), "karaoke.cdg");
+    EXPECT_EQ (events, (Events { "rows 4", "library 3 1 add" }));
 }
 
 TEST_F (SetlistFilesOwner, AMovedSetReordersALoadedSetlistOfTheSameLengthUntilItIsForgotten)
