@@ -56,11 +56,11 @@ public:
 
     UpdateChecker updateChecker;
 
-    // Lighting messages, output, OSC sends and recording
-    LightingController lighting;
-
     // The setlist, in row order, with its selection and tracked rows
     SetlistModel setlistModel;
+
+    // Lighting messages, output, OSC sends and recording; after the setlist it edits
+    LightingController lighting { setlistModel };
 
     // The show as the performer runs it (after the setlist: it tracks its rows there)
     ShowController show;

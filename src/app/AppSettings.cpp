@@ -138,10 +138,13 @@ void AppSettings::readFrom (const juce::PropertiesFile& file, int numDisplays)
                                        file.getValue (juce::String (selectorDeviceKeys[i]) + "Name")};
     }
 
-    // The same ranges as the fields that edit these values.
+    // Channels and data bytes go out in MIDI messages: outside the protocol's range they would
+    // make a message that is invalid, or masked into another cue, so they keep the fields'
+    // ranges (a note velocity of 0 would be a note-off). The message type only picks which
+    // message is sent and is taken as stored; an unknown type selects no message.
     dazodMidiChannel = readInt (file, "dazodMidiChannel", 1, 1, 16);
     dazodRemoteListenChannel = readInt (file, "dazodRemoteListenChannel", 15, 1, 16);
-    lightingMessageType = readInt (file, "lightingMessageType", 0, 0, 2);
+    lightingMessageType = file.getIntValue ("lightingMessageType", 0);
     lightingMidiChannel = readInt (file, "lightingMidiChannel", 16, 1, 16);
     lightingNoteVelocity = readInt (file, "lightingNoteVelocity", 127, 1, 127);
     lightingCCNumber = readInt (file, "lightingCCNumber", 0, 0, 127);

@@ -14,6 +14,13 @@ void setUpIconButton (IconTextButton& button, const char* iconName, const juce::
     button.onClick = std::move (onClick);
 }
 
+void setNotAvailableYet (juce::Component& control)
+{
+    control.setEnabled (false);
+    if (auto* tooltipClient = dynamic_cast<juce::SettableTooltipClient*> (&control))
+        tooltipClient->setTooltip (notAvailableYetTooltip);
+}
+
 void setUpLabel (juce::Label& label, const juce::String& text, juce::Justification justification,
                  float alpha, juce::Font font)
 {

@@ -23,6 +23,11 @@ void setUpNumberField (juce::TextEditor& field, int maxDigits, const juce::Strin
 void setUpSlider (juce::Slider& slider, double low, double high, double step, double value,
                   int textBoxWidth, int textBoxHeight, const juce::String& suffix);
 
+// A control whose feature is not built yet is off and says so, so that a click or what is
+// typed into it is never dropped without a word.
+inline const juce::String notAvailableYetTooltip { "Not available yet" };
+void setNotAvailableYet (juce::Component& control);
+
 // Calls an action the root may not have wired (a panel built alone in a test).
 inline void call (const std::function<void()>& action)
 {

@@ -234,7 +234,6 @@ public:
     DazodPerformanceEqState applyLiveSpaceVenueLayer (const DazodPerformanceEqState& state) const;
     void autosaveIntermissionPlaylist();
     void chaseMidiStateAtPosition (int row, double mediaSeconds);
-    void clearSongLightingAutomation();
     void closeVideoAndLyricsPresentation();
     void dragSectionMarker (int x, bool commit);
     void dragStartEndMarker (int x, bool commit);
@@ -378,6 +377,7 @@ private:
     //==================================================================================
     // Main-screen controls, layout and painting (src/app)
     void configureControls();
+    void disableControlsNotBuiltYet();
     void wireHeaderBar();
     void wireMiddlePanel();
     void wireBottomPanel();

@@ -104,7 +104,6 @@ void MainComponent::updateMidiEventHints() { services.midi.updateEventHints(); }
 
 //==================================================================================
 // Lighting (LightingController)
-void MainComponent::clearSongLightingAutomation() { services.lighting.clearSongAutomation(); }
 void MainComponent::editMaestroShowName() { services.lighting.editShowName(); }
 void MainComponent::lightingMidiOutputChanged() { services.lighting.midiOutputChanged(); }
 void MainComponent::lightingModeChanged() { services.lighting.modeChanged(); }

@@ -177,7 +177,12 @@ void MainComponent::wireBottomPanel()
     panel.setLighting = [this] { setLightingCueFromField(); };
     panel.recordNotes = [this] { showNoteRecordingMenu(); };
     panel.recordLighting = [this] { recordLightingAutomation(); };
-    panel.clearLighting = [this] { clearSongLightingAutomation(); };
+    panel.clearLighting = [this] { services.lighting.clearSongAutomation(); };
+    services.lighting.onSongAutomationCleared = [this] (int)
+    {
+        markPlaylistChanged (false);
+        updateTrackInfoPanel();
+    };
     panel.maestroShow = [this] { editMaestroShowName(); };
     panel.midiDestinationChanged = [this]
     {

@@ -1,8 +1,14 @@
 #include "lighting/LightingController.h"
 
 #include "app/AppSettings.h"
+#include "lighting/LightingAutomationFile.h"
+#include "midi/SongMidiEvents.h"
+#include "setlist/SetlistModel.h"
 
-LightingController::LightingController() = default;
+LightingController::LightingController (SetlistModel& setlistToUse)
+    : setlist (setlistToUse)
+{
+}
 
 LightingController::~LightingController() = default;
 
@@ -26,7 +32,28 @@ void LightingController::recordAutomation() {}
 
 void LightingController::stopRecording() { recordingActive = false; }
 
-void LightingController::clearSongAutomation() {}
+juce::Result LightingController::clearSongAutomation()
+{
+    const int row = setlist.getSelectedRow();
+    if (row < 0)
+        return juce::Result::ok();
+
+    auto& item = setlist.getItems().getReference (row);
+    if (auto* group = findRouteEvents (item, midiRouteKindLighting, item.lightingRoute))
+    {
+        group->pcEvents.clear();
+        group->ccEvents.clear();
+        group->noteEvents.clear();
+    }
+
+    // A failed write leaves the old file whole; the setlist's own copy is cleared and saved.
+    const auto written = writeLightingAutomationFile (item);
+
+    if (onSongAutomationCleared)
+        onSongAutomationCleared (row);
+
+    return written;
+}
 
 void LightingController::applySettings (const AppSettings& s)
 {

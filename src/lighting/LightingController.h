@@ -5,6 +5,7 @@
 
 struct AppSettings;
 struct PlaylistItem;
+class SetlistModel;
 
 // Lighting: the message settings of the lighting output, the output itself, the OSC sends
 // and the lighting recording. Message thread, but for the recording, which the MIDI input
@@ -12,8 +13,12 @@ struct PlaylistItem;
 class LightingController
 {
 public:
-    LightingController();
+    // The setlist holds the songs whose lighting automation is edited here.
+    explicit LightingController (SetlistModel& setlist);
     ~LightingController();
+
+    // The root stores a song whose lighting automation changed and refreshes what shows it.
+    std::function<void (int row)> onSongAutomationCleared;
 
     //==================================================================================
     // Message settings. 0 Note, 1 Program Change, 2 Control Change.
@@ -53,7 +58,10 @@ public:
     void setRecordingInputRouteId (const juce::String& routeId) { recordingInputRouteId = routeId; }
     void recordAutomation();
     void stopRecording();
-    void clearSongAutomation();
+    // Clear Lighting: empties the selected song's recorded lighting events (its lighting
+    // route's group) and writes its ".lighting.txt" again, without asking. Nothing without a
+    // selected song. Returns the write's result; the events are cleared in the song either way.
+    juce::Result clearSongAutomation();
     juce::CriticalSection& getRecordingLock() noexcept { return recordingLock; }
 
     juce::ThreadPool& getOscPool() noexcept { return oscPool; }
@@ -63,6 +71,8 @@ public:
     void storeSettings (AppSettings& settings) const;
 
 private:
+    SetlistModel& setlist;
+
     int messageType = 0;
     int midiChannel = 16;
     int noteVelocity = 127;

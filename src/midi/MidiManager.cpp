@@ -3,7 +3,10 @@
 #include "app/AppSettings.h"
 #include "lighting/LightingAutomationFile.h"
 #include "midi/MidiAutomationFiles.h"
+#include "midi/MidiDeviceSelection.h"
 #include "setlist/PlaylistItem.h"
+
+#include <optional>
 
 MidiManager::MidiManager (MidiBackend& backendToUse)
     : backend (backendToUse)
@@ -18,19 +21,56 @@ void MidiManager::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiM
 }
 
 //==================================================================================
-int MidiManager::getRouteStatus (const NamedMidiRoute&, int) const { return 1; }
+namespace
+{
+// Ready only for what can be seen: an OSC target that can be addressed, or a MIDI device the
+// system lists at this moment. A device that is not there is never reported ready.
+int routeStatusAgainst (const NamedMidiRoute& route, int kind,
+                        const juce::Array<juce::MidiDeviceInfo>& presentDevices)
+{
+    if (! route.enabled)
+        return 0;
+
+    if (kind == (int) NamedMidiRouteKind::Lighting && route.usesOsc())
+        return route.lightingOscHost.trim().isNotEmpty() && route.lightingOscPort >= 1 && route.lightingOscPort <= 65535
+                   ? 1 : 2;
+
+    if (! route.hasDevice())
+        return 0;
+
+    return findMidiDeviceIndex (presentDevices, route.deviceIdentifier, route.deviceName) >= 0 ? 1 : 2;
+}
+} // namespace
+
+int MidiManager::getRouteStatus (const NamedMidiRoute& route, int kind) const
+{
+    const bool input = kind == (int) NamedMidiRouteKind::Input;
+    return routeStatusAgainst (route, kind, input ? backend.getAvailableInputs() : backend.getAvailableOutputs());
+}
 
 int MidiManager::getOverallRouteStatus() const
 {
+    // The system's device lists are asked once per look, and only when a route needs them.
+    std::optional<juce::Array<juce::MidiDeviceInfo>> inputs, outputs;
+    const auto presentFor = [&] (int kind) -> const juce::Array<juce::MidiDeviceInfo>&
+    {
+        auto& list = kind == (int) NamedMidiRouteKind::Input ? inputs : outputs;
+        if (! list.has_value())
+            list = kind == (int) NamedMidiRouteKind::Input ? backend.getAvailableInputs() : backend.getAvailableOutputs();
+        return *list;
+    };
+
     int status = 0;
     for (int kind = 0; kind < 4; ++kind)
         for (auto& route : routes.forKind (kind))
             if (route.enabled)
             {
-                const int routeStatus = getRouteStatus (route, kind);
+                const bool needsDevices = route.hasDevice() && ! (kind == (int) NamedMidiRouteKind::Lighting && route.usesOsc());
+                static const juce::Array<juce::MidiDeviceInfo> none;
+                const int routeStatus = routeStatusAgainst (route, kind, needsDevices ? presentFor (kind) : none);
                 if (routeStatus == 2)
                     status = 2;
-                else if (status == 0)
+                else if (routeStatus == 1 && status == 0)
                     status = 1;
             }
 

@@ -43,7 +43,9 @@ public:
     juce::CriticalSection& getOutputLock() noexcept { return midiOutputLock; }
     juce::CriticalSection& getCcRecordingLock() noexcept { return ccRecordingLock; }
 
-    // 0 none, 1 ready, 2 a problem; the header shows the worst enabled route.
+    // 0 off (disabled, or no device chosen), 1 ready (the device is listed by the system now,
+    // or an OSC target with a host and port), 2 its device or target is missing. The header
+    // shows 2 when any enabled route has a problem, 1 when some route is ready, else 0.
     int getRouteStatus (const NamedMidiRoute& route, int kind) const;
     int getOverallRouteStatus() const;
 

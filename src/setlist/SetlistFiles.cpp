@@ -355,7 +355,8 @@ void SetlistFiles::importKaraokeZipsToLibrary (const juce::Array<juce::File>& fi
 
     notify (onSongLibraryEntries, firstNewRow, added, true);
 
-    if (addToSet)
+    // Without a library the songs would be kept nowhere: they stay in the set.
+    if (addToSet || ! songLibraryKeepsSongs)
     {
         syncSavedSetlistText (true);
         return;

@@ -62,11 +62,14 @@ public:
                             const juce::File& setlistFile);
     void addSetlistToIndex (const juce::String& entry);   // the Songs & Setlists index; not built yet
     void updateSongLibraryEntry (int /*firstRow*/, int /*count*/, bool /*addMissing*/) {}   // the song library; not built yet
+    static constexpr bool songLibraryKeepsSongs = false;   // until it is built, imported songs live in the setlist only
     void setCurrentSetName (const juce::String& name);
 
     // Media import
     void importDroppedFiles (const juce::StringArray& paths);
     void importKaraokeZip (const juce::Array<juce::File>& files);
+    // addToSet false keeps the songs in the song library only; while there is no library to
+    // keep them, the import adds them to the setlist as addToSet true does.
     void importKaraokeZipsToLibrary (const juce::Array<juce::File>& files, bool addToSet);
 
     //==================================================================================

@@ -1,5 +1,6 @@
 #include "app/MainComponent.h"
 #include "timeline/MarkerRules.h"
+#include "app/ControlSetup.h"
 
 // Start / End editing and the position strip on the main screen: the per-song adjustment
 // buttons, and what the screen does when the editor or the strip reports something.
@@ -28,8 +29,9 @@ void MainComponent::updateStartEndEditButtons()
     bottomPanel.track.tempoDownButton.setEnabled (s.tempoDownEnabled);
     bottomPanel.track.tempoUpButton.setEnabled (s.tempoUpEnabled);
 
-    apply (bottomPanel.track.startEndButton, s.startEndText, s.startEndEnabled);
-    bottomPanel.track.startEndButton.setTooltip (s.startEndTooltip);
+    // Both texts open the song timeline window, which is not built yet: the button stays off.
+    apply (bottomPanel.track.startEndButton, s.startEndText, false);
+    ControlSetup::setNotAvailableYet (bottomPanel.track.startEndButton);
     apply (bottomPanel.track.resetKeyTempoButton, s.resetText, s.resetEnabled);
     bottomPanel.track.resetKeyTempoButton.setTooltip (s.resetTooltip);
 

@@ -328,9 +328,6 @@ TEST_F (SettingsFileTest, StoredValuesAreClampedOnLoad)
         {"playedSongBehaviour", "-2", [] (auto& s)
          { return s.playedSongBehaviour; },
          0},
-        {"lightingMessageType", "9", [] (auto& s)
-         { return s.lightingMessageType; },
-         2},
         {"lightingNoteVelocity", "0", [] (auto& s)
          { return s.lightingNoteVelocity; },
          1},
@@ -354,6 +351,60 @@ TEST_F (SettingsFileTest, StoredValuesAreClampedOnLoad)
         AppSettings s;
         s.readFrom (*file, 1);
         EXPECT_EQ (c.field (s), c.expected) << c.key << " = " << c.stored;
+    }
+}
+
+// Channels and data bytes that go out in MIDI messages keep the protocol's range; the lighting
+// message type only picks a message and is kept as stored, also through a save.
+TEST_F (SettingsFileTest, MidiChannelsAndDataBytesKeepTheirRangeTheLightingTypeIsKeptAsStored)
+{
+    struct Case
+    {
+        const char* key;
+        juce::String stored;
+        std::function<int (const AppSettings&)> field;
+        int expected;
+    };
+
+    const auto dazodChannel = [] (const AppSettings& s) { return s.dazodMidiChannel; };
+    const auto type = [] (const AppSettings& s) { return s.lightingMessageType; };
+    const auto channel = [] (const AppSettings& s) { return s.lightingMidiChannel; };
+    const auto velocity = [] (const AppSettings& s) { return s.lightingNoteVelocity; };
+    const auto ccNumber = [] (const AppSettings& s) { return s.lightingCCNumber; };
+    const auto blackout = [] (const AppSettings& s) { return s.lightingBlackoutValue; };
+
+    const std::vector<Case> cases{
+        {"dazodMidiChannel", "0", dazodChannel, 1},
+        {"dazodMidiChannel", "17", dazodChannel, 16},
+        {"dazodMidiChannel", "9", dazodChannel, 9},
+        {"lightingMessageType", "9", type, 9},
+        {"lightingMessageType", "-1", type, -1},
+        {"lightingMessageType", "1", type, 1},
+        {"lightingMidiChannel", "0", channel, 1},
+        {"lightingMidiChannel", "40", channel, 16},
+        {"lightingNoteVelocity", "0", velocity, 1},
+        {"lightingNoteVelocity", "200", velocity, 127},
+        {"lightingNoteVelocity", "64", velocity, 64},
+        {"lightingCCNumber", "128", ccNumber, 127},
+        {"lightingCCNumber", "-1", ccNumber, 0},
+        {"lightingBlackoutValue", "300", blackout, 127},
+        {"lightingBlackoutValue", "-5", blackout, 0},
+        {"lightingBlackoutValue", "127", blackout, 127},
+    };
+
+    for (auto& c : cases)
+    {
+        settingsFile.deleteFile();
+        writeSettingsFile (settingsFile, pairs ({{c.key, c.stored}}));
+
+        auto file = openSettingsFile (settingsFile);
+        AppSettings s;
+        s.readFrom (*file, 1);
+        EXPECT_EQ (c.field (s), c.expected) << c.key << " = " << c.stored;
+
+        // What was loaded is what the next save writes.
+        s.writeTo (*file);
+        EXPECT_EQ (file->getIntValue (c.key), c.expected) << c.key << " = " << c.stored << " saved";
     }
 }
 

@@ -135,3 +135,99 @@ TEST (MainScreenControls, TestToneEndingAfterTheComponentIsGoneDoesNothing)
         << "the message loop never reached the tone's end";
 }
 } // namespace
+
+// Controls whose feature is still to come are off and say so, in both modes and whatever
+// the selection does; the controls wired to something real stay on.
+TEST (MainScreenControls, ControlsOfFeaturesStillToComeAreOffAndSaySo)
+{
+    MainComponent main;
+    MainScreenTestAccess access (main);
+    main.setSize (1100, 750);
+    access.loadSetlist ({ juce::File ("/nonexistent/One.wav"), juce::File ("/nonexistent/Two.wav") });
+
+    auto& header = main.getHeaderBar();
+    auto& transport = main.getTransportBar();
+    auto& track = main.getBottomPanel().track;
+    auto& lighting = main.getBottomPanel().midiLighting;
+
+    const std::vector<std::pair<const char*, juce::Component*>> notBuilt {
+        { "Help", &header.helpButton }, { "Intermission Music", &header.intermissionButton },
+        { "Expand Setlist", &main.getSetlistPanel().expandSetlistButton },
+        { "Undock Video", &transport.undockVideoButton }, { "Song Notes", &transport.songNotesButton },
+        { "Start / End", &track.startEndButton }, { "Sections", &track.sectionsButton },
+        { "Multitrack Routing", &track.multitrackRoutingButton }, { "Edit Multitrack", &track.editMultitrackButton },
+        { "Smart Mixer", &track.smartMixerButton },
+        { "MIDI Destination", &lighting.midiDestinationSelector }, { "program change field", &lighting.programChangeField },
+        { "Set PC", &lighting.setProgramChangeButton }, { "Record CC", &lighting.recordCcButton },
+        { "Record / Import Notes", &lighting.recordNotesButton }, { "Record Lighting", &lighting.recordLightingButton },
+        { "lighting mode", &lighting.lightingModeSelector }, { "Playback To", &lighting.lightingRouteSelector },
+        { "lighting cue field", &lighting.lightingCueField }, { "Light PC/CC/Note", &lighting.setLightingButton },
+        { "Maestro Show", &lighting.maestroShowButton },
+    };
+    const std::vector<std::pair<const char*, juce::Component*>> built {
+        { "Settings", &header.settingsButton }, { "Show Mode", &header.showModeButton },
+        { "Pre-Show Check", &header.preShowCheckButton }, { "Play", &transport.playButton },
+        { "Live Extend", &transport.liveExtendButton }, { "Clear Lighting", &lighting.clearLightingButton },
+        { "Record From", &lighting.recordFromSelector }, { "Volume", &track.songGainSlider },
+    };
+
+    const auto check = [&] (const juce::String& when)
+    {
+        for (const auto& [name, control] : notBuilt)
+        {
+            EXPECT_FALSE (control->isEnabled()) << name << ", " << when;
+            auto* tooltip = dynamic_cast<juce::SettableTooltipClient*> (control);
+            ASSERT_NE (tooltip, nullptr) << name;
+            EXPECT_EQ (tooltip->getTooltip(), "Not available yet") << name << ", " << when;
+        }
+        for (const auto& [name, control] : built)
+            EXPECT_TRUE (control->isEnabled()) << name << ", " << when;
+    };
+
+    main.getPlaylistBox().selectRow (1);
+    check ("at start");
+
+    main.setShowMode (true);
+    check ("in Show Mode");
+    main.setShowMode (false);
+    check ("back in Edit Mode");
+
+    press (main.getBottomPanel().midiLightingTabButton);
+    main.openStartEndPoints();
+    ASSERT_TRUE (main.getServices().startEndEditor.isEditing());
+    check ("while Start / End is edited");
+
+    main.getPlaylistBox().selectRow (0);
+    main.openStartEndPoints();
+    main.getPlaylistBox().deselectAllRows();
+    check ("without a selection");
+}
+
+// Clear Lighting clears the selected song's lighting events at once and saves the setlist.
+TEST (MainScreenControls, ClearLightingClearsTheSelectedSongsLightingAndSavesTheSet)
+{
+    MainComponent main;
+    MainScreenTestAccess access (main);
+    access.loadSetlist ({ juce::File ("/nonexistent/One.wav"), juce::File ("/nonexistent/Two.wav") });
+
+    for (auto& item : main.getPlaylist())
+    {
+        item.lightingRoute = "L1";
+        MidiRouteEvents group;
+        group.routeId = "L1";
+        group.type = 3;
+        group.pcEvents.add ({ 1.0, 12, false });
+        item.routeEvents.push_back (group);
+    }
+
+    // Nothing selected: nothing changes.
+    press (main.getBottomPanel().midiLighting.clearLightingButton);
+    EXPECT_FALSE (main.isPlaylistAutosavePending());
+    EXPECT_EQ (main.getPlaylist()[1].routeEvents[0].pcEvents.size(), 1);
+
+    main.getPlaylistBox().selectRow (1);
+    press (main.getBottomPanel().midiLighting.clearLightingButton);
+    EXPECT_TRUE (main.getPlaylist()[1].routeEvents[0].pcEvents.isEmpty());
+    EXPECT_EQ (main.getPlaylist()[0].routeEvents[0].pcEvents.size(), 1);
+    EXPECT_TRUE (main.isPlaylistAutosavePending());
+}

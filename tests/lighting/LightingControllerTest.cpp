@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "app/AppSettings.h"
+#include "lighting/LightingAutomationFile.h"
 #include "lighting/LightingController.h"
+#include "midi/SongMidiEvents.h"
+#include "setlist/SetlistModel.h"
 
 TEST (LightingController, SettingsComeBackAsTheyWereApplied)
 {
-    LightingController lighting;
+    SetlistModel setlist;
+    LightingController lighting { setlist };
 
     AppSettings applied;
     applied.lightingMessageType = 2;
@@ -31,7 +35,7 @@ TEST (LightingController, SettingsComeBackAsTheyWereApplied)
 
     // The defaults are those of a fresh settings file.
     AppSettings defaults, fresh;
-    LightingController().storeSettings (fresh);
+    LightingController { setlist }.storeSettings (fresh);
     EXPECT_EQ (fresh.lightingMessageType, defaults.lightingMessageType);
     EXPECT_EQ (fresh.lightingMidiChannel, defaults.lightingMidiChannel);
     EXPECT_EQ (fresh.lightingNoteVelocity, defaults.lightingNoteVelocity);
@@ -41,7 +45,8 @@ TEST (LightingController, SettingsComeBackAsTheyWereApplied)
 
 TEST (LightingController, ValuesAreClampedToTheirRangesWhenSet)
 {
-    LightingController lighting;
+    SetlistModel setlist;
+    LightingController lighting { setlist };
     struct Case { int typed; int type, channel, velocity, cc, blackout; };
     const Case cases[] = {
         { -5, 0, 1, 1, 0, 0 },
@@ -67,4 +72,91 @@ TEST (LightingController, ValuesAreClampedToTheirRangesWhenSet)
     }
 
     EXPECT_EQ (lighting.getOscPool().getNumThreads(), 1);
+}
+
+namespace
+{
+MidiRouteEvents lightingEvents (const juce::String& routeId, int type, int firstNumber)
+{
+    MidiRouteEvents group;
+    group.routeId = routeId;
+    group.type = type;
+    group.pc = 5;
+    group.pcEvents.add ({ 1.0, firstNumber, false });
+    group.ccEvents.add ({ 2.0, 7, firstNumber + 1, false });
+    MidiNoteEvent note;
+    note.timeSeconds = 3.0;
+    note.on = true;
+    note.number = firstNumber + 2;
+    group.noteEvents.add (note);
+    return group;
+}
+
+bool hasEvents (const MidiRouteEvents& group)
+{
+    return ! group.pcEvents.isEmpty() || ! group.ccEvents.isEmpty() || ! group.noteEvents.isEmpty();
+}
+} // namespace
+
+// Clear Lighting empties the lighting events of the song's own lighting route (the first such
+// group), writes its lighting file again and hands the row back to be saved; nothing else.
+TEST (LightingController, ClearLightingEmptiesTheSelectedSongsLightingRouteAndItsFile)
+{
+    juce::TemporaryFile folderFile;
+    const auto folder = folderFile.getFile();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto media = folder.getChildFile ("Song.mp3");
+    ASSERT_TRUE (media.replaceWithText ("not really audio"));
+
+    SetlistModel setlist;
+    PlaylistItem other;
+    other.path = folder.getChildFile ("Other.mp3");
+    other.lightingRoute = "L1";
+    other.routeEvents.push_back (lightingEvents ("L1", 3, 40));
+
+    PlaylistItem song;
+    song.path = media;
+    song.lightingRoute = "L1";
+    song.routeEvents.push_back (lightingEvents ("L1", 1, 10));   // an output route of the same id
+    song.routeEvents.push_back (lightingEvents ("L2", 3, 20));   // another lighting route
+    song.routeEvents.push_back (lightingEvents ("L1", 3, 30));   // the song's lighting route
+    song.routeEvents.push_back (lightingEvents ("L1", 3, 50));   // a later group of the same id
+    setlist.getItems().add (other);
+    setlist.getItems().add (song);
+
+    ASSERT_TRUE (writeLightingAutomationFile (setlist.getItems()[1]).wasOk());
+    const auto sidecar = folder.getChildFile ("Song.lighting.txt");
+    ASSERT_TRUE (sidecar.existsAsFile());
+
+    LightingController lighting { setlist };
+    std::vector<int> cleared;
+    lighting.onSongAutomationCleared = [&] (int row) { cleared.push_back (row); };
+
+    // Without a selected song nothing happens.
+    EXPECT_TRUE (lighting.clearSongAutomation().wasOk());
+    EXPECT_TRUE (cleared.empty());
+    EXPECT_TRUE (hasEvents (setlist.getItems()[1].routeEvents[2]));
+
+    setlist.selectRow (1);
+    ASSERT_EQ (setlist.getSelectedRow(), 1);
+    EXPECT_TRUE (lighting.clearSongAutomation().wasOk());
+    EXPECT_EQ (cleared, std::vector<int> { 1 });
+
+    const auto& groups = setlist.getItems()[1].routeEvents;
+    ASSERT_EQ (groups.size(), 4u);
+    EXPECT_FALSE (hasEvents (groups[2])) << "the song's lighting route";
+    EXPECT_EQ (groups[2].pc, 5) << "the program sent at song start is no recorded event";
+    EXPECT_TRUE (hasEvents (groups[0])) << "an output route";
+    EXPECT_TRUE (hasEvents (groups[1])) << "another lighting route";
+    EXPECT_TRUE (hasEvents (groups[3])) << "only the first group of the route";
+    EXPECT_TRUE (hasEvents (setlist.getItems()[0].routeEvents[0])) << "another song";
+
+    // The file says the same: read back, the route has no events.
+    PlaylistItem reread;
+    reread.path = media;
+    reread.lightingRoute = "L1";
+    ASSERT_TRUE (readLightingAutomationFile (reread));
+    const auto* group = findRouteEvents (reread, midiRouteKindLighting, "L1");
+    ASSERT_NE (group, nullptr);
+    EXPECT_FALSE (hasEvents (*group));
 }

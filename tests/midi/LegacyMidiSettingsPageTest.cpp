@@ -2,6 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "lighting/LightingController.h"
+#include "setlist/SetlistModel.h"
 #include "midi/LegacyMidiSettingsPage.h"
 #include "midi/MidiDeviceSelection.h"
 #include "midi/MidiManager.h"
@@ -31,7 +32,8 @@ struct LegacyMidiSettingsPageTest : public ::testing::Test
 
     RecordingMidiBackend backend;
     MidiManager midi { backend };
-    LightingController lighting;
+    SetlistModel setlist;
+    LightingController lighting { setlist };
     LegacyMidiSettingsPage page { midi, lighting };
     int saves = 0;
 };

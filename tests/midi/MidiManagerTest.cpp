@@ -122,7 +122,12 @@ TEST_F (MidiManagerTest, TheHeaderStatusIsReadyOnceAnyRouteIsEnabled)
         AppSettings s;
         int n = 0;
         for (auto [kind, enabled] : c.routes)
-            s.routes.forKind (kind).push_back (route (juce::String (n++), 1, enabled));
+        {
+            // Each route's device is one the system lists: only such a route is ready.
+            auto r = route (juce::String (n++), 1, enabled);
+            r.deviceIdentifier = kind == 0 ? "in-1" : "out-1";
+            s.routes.forKind (kind).push_back (r);
+        }
         midi.applySettings (s);
         EXPECT_EQ (midi.getOverallRouteStatus(), c.status) << c.routes.size();
     }

@@ -152,20 +152,22 @@ TEST_F (SetlistFilesOnScreen, AppendingLinesMakesACombinedSetOfNoSavedSetlist)
     EXPECT_EQ (mc->getCurrentSetCaption(), "Current Set: Loaded Playlist");
 }
 
-TEST_F (SetlistFilesOnScreen, ALibraryOnlyImportLeavesTheSetAndARefusedArchiveSaysWhy)
+TEST_F (SetlistFilesOnScreen, ALibraryOnlyImportKeepsItsSongsInTheSetAndARefusedArchiveSaysWhy)
 {
     if (! hasDisplay)
         GTEST_SKIP() << "the message box needs an X display";
     addSongs ({ "A.mp3" });
 
+    // No song library keeps them yet, so they stay in the set.
     mc->importKaraokeZipsToLibrary ({ song ("B.mp3") }, false);
-    ASSERT_EQ (mc->getPlaylist().size(), 1);
+    ASSERT_EQ (mc->getPlaylist().size(), 2);
     EXPECT_EQ (mc->getPlaylist()[0].path, song ("A.mp3"));
+    EXPECT_EQ (mc->getPlaylist()[1].path, song ("B.mp3"));
     EXPECT_TRUE (mc->isPlaylistAutosavePending());
 
     mc->importKaraokeZipsToLibrary ({ song ("C.mp3") }, true);
-    ASSERT_EQ (mc->getPlaylist().size(), 2);
-    EXPECT_EQ (mc->getPlaylist()[1].path, song ("C.mp3"));
+    ASSERT_EQ (mc->getPlaylist().size(), 3);
+    EXPECT_EQ (mc->getPlaylist()[2].path, song ("C.mp3"));
 
     juce::ZipFile::Builder builder;
     const juce::String bytes ("data");
@@ -178,7 +180,7 @@ TEST_F (SetlistFilesOnScreen, ALibraryOnlyImportLeavesTheSetAndARefusedArchiveSa
     }
 
     mc->importKaraokeZipsToLibrary ({ zip }, true);
-    EXPECT_EQ (mc->getPlaylist().size(), 2);
+    EXPECT_EQ (mc->getPlaylist().size(), 3);
     EXPECT_FALSE (getKaraokeImportFolder().getChildFile ("Escaped.mp3").exists());
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());

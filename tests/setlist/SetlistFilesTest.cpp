@@ -389,22 +389,46 @@ TEST_F (SetlistFilesOwner, FailuresAreReportedAndLeaveTheSetAsItWas)
     EXPECT_FALSE (getKaraokeImportFolder().getChildFile ("Escaped.mp3").exists());
 }
 
-TEST_F (SetlistFilesOwner, ALibraryOnlyImportTakesItsRowsAgain)
+// There is no song library to keep the songs yet: a library-only import must not unpack them
+// and then keep them nowhere, so both choices add them to the set.
+TEST_F (SetlistFilesOwner, ALibraryOnlyImportAddsToTheSetWhileThereIsNoLibrary)
 {
     using Events = std::vector<juce::String>;
+    ASSERT_FALSE (SetlistFiles::songLibraryKeepsSongs);
     addSongs ({ "A.mp3" });
 
     files.importKaraokeZipsToLibrary ({ song ("B.mp3") }, false);
-    ASSERT_EQ (songs.size(), 1);
+    ASSERT_EQ (songs.size(), 2);
     EXPECT_EQ (songs[0].path, song ("A.mp3"));
+    EXPECT_EQ (songs[1].path, song ("B.mp3"));
     EXPECT_TRUE (files.isPlaylistAutosavePending());
-    EXPECT_EQ (events, (Events { "rows 2", "library 1 1 add", "rows 1" }));
+    EXPECT_EQ (events, (Events { "rows 2", "library 1 1 add" }));
 
     events.clear();
     files.importKaraokeZipsToLibrary ({ song ("C.mp3") }, true);
-    ASSERT_EQ (songs.size(), 2);
-    EXPECT_EQ (songs[1].path, song ("C.mp3"));
-    EXPECT_EQ (events, (Events { "rows 2", "library 1 1 add" }));
+    ASSERT_EQ (songs.size(), 3);
+    EXPECT_EQ (songs[2].path, song ("C.mp3"));
+    EXPECT_EQ (events, (Events { "rows 3", "library 2 1 add" }));
+
+    // A karaoke archive: its unpacked songs stay in the set, with their graphics.
+    juce::ZipFile::Builder builder;
+    const juce::String bytes ("data");
+    for (auto* entry : { "Karaoke.mp3", "karaoke.cdg" })
+        builder.addEntry (new juce::MemoryInputStream (bytes.toRawUTF8(), bytes.length(), true), 0, entry,
+                          juce::Time::getCurrentTime());
+    const auto zip = folder.get().getChildFile ("Karaoke.zip");
+    {
+        juce::FileOutputStream out (zip);
+        ASSERT_TRUE (builder.writeToStream (out, nullptr));
+    }
+
+    events.clear();
+    files.importKaraokeZipsToLibrary ({ zip }, false);
+    ASSERT_EQ (songs.size(), 4);
+    EXPECT_EQ (songs[3].path.getFileName(), "Karaoke.mp3");
+    EXPECT_TRUE (songs[3].path.existsAsFile());
+    EXPECT_EQ (songs[3].cdgPath.getFileName(), "karaoke.cdg");
+    EXPECT_EQ (events, (Events { "rows 4", "library 3 1 add" }));
 }
 
 TEST_F (SetlistFilesOwner, AMovedSetReordersALoadedSetlistOfTheSameLengthUntilItIsForgotten)
