@@ -2,6 +2,7 @@
 #include "support/MainScreenTestAccess.h"
 #include "support/Screenshots.h"
 #include "support/ShowSongs.h"
+#include "support/TestJackServer.h"
 
 // Builds the main screen with a five-song setlist, plays one song on the JACK dummy device and
 // renders the screen while it plays. With DAZOD_SCREENSHOT_DIR set the pictures are saved there
@@ -65,7 +66,7 @@ void expectNoOverlapsAndNothingOutside (MainComponent& main, MainScreenTestAcces
 
 TEST_F (MainScreenScreenshot, FiveSongSetlistOnePlaying)
 {
-    ASSERT_TRUE (useTheTestJackServer()) << "the pictures need the JACK dummy server the test scripts start";
+    DAZOD_USE_TEST_JACK_SERVER(); // the pictures play on the test script's JACK dummy server
     const auto songs = makeFiveSongs (folder.getFile());
     for (auto& song : songs)
         ASSERT_TRUE (song.existsAsFile()) << song.getFullPathName();

@@ -2,6 +2,7 @@
 #include "support/MainScreenTestAccess.h"
 #include "support/Screenshots.h"
 #include "support/ShowSongs.h"
+#include "support/TestJackServer.h"
 
 // Edit Mode and Show Mode with a 20-song setlist: coloured, played, playing, multitrack and
 // auto-continue rows. The playing song plays on the JACK dummy device; it and the selected song
@@ -30,7 +31,7 @@ juce::Colour rowBackground (MainComponent& main, const juce::Image& image, int r
 
 TEST (SetlistScreenshot, TwentySongsInEditModeAndShowMode)
 {
-    ASSERT_TRUE (useTheTestJackServer()) << "the pictures need the JACK dummy server the test scripts start";
+    DAZOD_USE_TEST_JACK_SERVER(); // the pictures play on the test script's JACK dummy server
     ScopedTempFolder folder;
     juce::Array<juce::File> files;
     for (auto* name : songNames)

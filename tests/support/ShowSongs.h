@@ -2,8 +2,6 @@
 
 #include "support/MediaFixtures.h"
 
-#include <cstdlib>
-
 // Songs of a real song's length for the main-screen pictures: a stereo M4A made with the ffmpeg
 // program, and small mono WAVs. Each returns the file, or a missing one when it could not be made.
 inline juce::File makeM4aSong (const juce::File& folder, const juce::String& name, int seconds, int hz)
@@ -19,15 +17,4 @@ inline juce::File makeWavSong (const juce::File& folder, const juce::String& nam
 {
     const auto file = folder.getChildFile (name + ".wav");
     return makeSineWav (file, seconds, hz, 22050.0, 1) ? file : folder.getChildFile ("not made.wav");
-}
-
-// Points JACK at the test script's server (TestMain points it nowhere by default), so the next
-// main component opens its dummy device and plays in real time. False when no server was started.
-inline bool useTheTestJackServer()
-{
-    const char* server = std::getenv ("DAZOD_TEST_JACK_SERVER");
-    if (server == nullptr || *server == 0)
-        return false;
-    ::setenv ("JACK_DEFAULT_SERVER", server, 1);
-    return true;
 }
