@@ -19,7 +19,7 @@ if [[ "${1:-}" == "--main-screen" ]]; then
 
     # The song plays on a JACK server with the dummy driver, in real time, as on a real device.
     WORK="$(mktemp -d "${TMPDIR:-/tmp}/dazod-shots.XXXXXXXX")"
-    export JACK_NO_AUDIO_RESERVATION=1 JACK_DEFAULT_SERVER="dazodshots$$"
+    export JACK_NO_AUDIO_RESERVATION=1 JACK_DEFAULT_SERVER="dazodshots$$" DAZOD_REQUIRE_JACK=1
     jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$WORK/jackd.log" 2>&1 &
     JACK_PID=$!
     trap 'kill "$JACK_PID" 2>/dev/null || true; wait "$JACK_PID" 2>/dev/null || true; rm -rf "$WORK"' EXIT

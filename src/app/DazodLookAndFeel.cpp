@@ -27,13 +27,15 @@ void DazodLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& bu
                                              bool highlighted, bool down)
 {
     // The button's own colour is ignored: every text button looks the same.
+    // A disabled button is faded, as its text already is.
+    const float alpha = button.isEnabled() ? 1.0f : 0.5f;
     const auto fill = down ? juce::Colour (0xff2563eb)
                            : (highlighted ? juce::Colour (0xff2f3744) : juce::Colour (0xff20242c));
     const auto area = button.getLocalBounds().reduced (1).toFloat();
 
-    g.setColour (fill);
+    g.setColour (fill.withMultipliedAlpha (alpha));
     g.fillRoundedRectangle (area, 7.0f);
-    g.setColour (juce::Colours::white.withAlpha (0.1f));
+    g.setColour (juce::Colours::white.withAlpha (0.1f * alpha));
     g.drawRoundedRectangle (area, 7.0f, 1.0f);
 }
 
@@ -41,15 +43,16 @@ void DazodLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, b
                                      juce::ComboBox& box)
 {
     const juce::Rectangle<float> area (1.0f, 1.0f, (float) juce::jmax (width - 2, 0), (float) juce::jmax (height - 2, 0));
+    const float alpha = box.isEnabled() ? 1.0f : 0.4f; // a disabled choice is faded
 
     g.setColour (box.findColour (juce::ComboBox::backgroundColourId));
     g.fillRoundedRectangle (area, 6.0f);
-    g.setColour (juce::Colour (0xff3b82f6).withAlpha (0.65f));
+    g.setColour (juce::Colour (0xff3b82f6).withAlpha (0.65f * alpha));
     g.drawRoundedRectangle (area, 6.0f, 1.0f);
 
     const auto w = (float) width, h = (float) height;
     juce::Path arrow;
     arrow.addTriangle (w - 18.0f, 0.4f * h, w - 8.0f, 0.4f * h, w - 13.0f, 0.62f * h);
-    g.setColour (juce::Colours::white.withAlpha (0.85f));
+    g.setColour (juce::Colours::white.withAlpha (0.85f * alpha));
     g.fillPath (arrow);
 }

@@ -66,6 +66,19 @@ float IconTextButton::getLabelFontHeight()
 
 void IconTextButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
+    // A control that cannot be used now is drawn faded, so it does not look like one that can.
+    const bool faded = ! isEnabled();
+    if (faded)
+        g.beginTransparencyLayer (disabledAlpha);
+
+    paintFace (g, highlighted, down);
+
+    if (faded)
+        g.endTransparencyLayer();
+}
+
+void IconTextButton::paintFace (juce::Graphics& g, bool highlighted, bool down)
+{
     const auto bounds = getLocalBounds().toFloat();
 
     g.setColour (down ? downColour : (highlighted ? highlightColour : backgroundColour));

@@ -35,7 +35,10 @@ public:
 
     void paintButton (juce::Graphics&, bool highlighted, bool down) override;
 
+    static constexpr float disabledAlpha = 0.4f;
+
 private:
+    void paintFace (juce::Graphics&, bool highlighted, bool down);
     std::unique_ptr<juce::Drawable> icon;
     juce::Colour currentIconColour { juce::Colours::white };
 

@@ -3,6 +3,8 @@
 #include "app/IconTextButton.h"
 #include "app/Icons.h"
 
+#include <typeinfo>
+
 namespace
 {
 const char* const allIcons[] { "chevron-down.svg", "chevron-up.svg", "circle.svg", "external-link.svg",
@@ -133,6 +135,43 @@ TEST (IconTextButton, RecolouringTwiceLeavesOneColour)
         EXPECT_GT (newColour, 10);
         EXPECT_EQ (oldColour, 0);
         previous = colour;
+    }
+}
+
+// A control that cannot be used is drawn faded: its face lies closer to what is behind it.
+TEST (IconTextButton, ADisabledButtonIsDrawnFaded)
+{
+    DazodLookAndFeel lookAndFeel;
+    IconTextButton icon ("Help");
+    juce::TextButton text ("OK");
+    juce::ComboBox box;
+    box.addItem ("One", 1);
+    box.setSelectedId (1);
+
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &icon, &text, &box })
+    {
+        SCOPED_TRACE (c->getName().toStdString() + " " + typeid (*c).name());
+        c->setLookAndFeel (&lookAndFeel);
+        c->setSize (120, 30);
+        const auto brightness = [c]
+        {
+            // Summed over the whole face, on a black background.
+            juce::Image image (juce::Image::ARGB, c->getWidth(), c->getHeight(), true);
+            juce::Graphics g (image);
+            g.fillAll (juce::Colours::black);
+            c->paintEntireComponent (g, false);
+            double sum = 0.0;
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    sum += image.getPixelAt (x, y).getPerceivedBrightness();
+            return sum;
+        };
+        const double enabled = brightness();
+        c->setEnabled (false);
+        const double disabled = brightness();
+        EXPECT_LT (disabled, enabled * 0.85);
+        EXPECT_GT (disabled, 0.0) << "still visible";
+        c->setLookAndFeel (nullptr);
     }
 }
 
