@@ -37,6 +37,16 @@ struct SettingsFileTest : public ::testing::Test
 {
     ScopedTempFolder temp;
     juce::File settingsFile = temp.get().getChildFile ("Dazod.settings");
+
+    // A settings file that holds only `key`, read into `s`; the file stays open for a save.
+    std::unique_ptr<juce::PropertiesFile> loadOneKey (const char* key, const juce::String& stored, AppSettings& s)
+    {
+        settingsFile.deleteFile();
+        writeSettingsFile (settingsFile, pairs ({{key, stored}}));
+        auto file = openSettingsFile (settingsFile);
+        s.readFrom (*file, 1);
+        return file;
+    }
 };
 } // namespace
 
@@ -344,12 +354,8 @@ TEST_F (SettingsFileTest, StoredValuesAreClampedOnLoad)
 
     for (auto& c : cases)
     {
-        settingsFile.deleteFile();
-        writeSettingsFile (settingsFile, pairs ({{c.key, c.stored}}));
-
-        auto file = openSettingsFile (settingsFile);
         AppSettings s;
-        s.readFrom (*file, 1);
+        loadOneKey (c.key, c.stored, s);
         EXPECT_EQ (c.field (s), c.expected) << c.key << " = " << c.stored;
     }
 }
@@ -394,12 +400,8 @@ TEST_F (SettingsFileTest, MidiChannelsAndDataBytesKeepTheirRangeTheLightingTypeI
 
     for (auto& c : cases)
     {
-        settingsFile.deleteFile();
-        writeSettingsFile (settingsFile, pairs ({{c.key, c.stored}}));
-
-        auto file = openSettingsFile (settingsFile);
         AppSettings s;
-        s.readFrom (*file, 1);
+        auto file = loadOneKey (c.key, c.stored, s);
         EXPECT_EQ (c.field (s), c.expected) << c.key << " = " << c.stored;
 
         // What was loaded is what the next save writes.

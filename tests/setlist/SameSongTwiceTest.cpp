@@ -6,6 +6,7 @@
 #include "support/BareXServer.h"
 #include "support/MessagePump.h"
 #include "support/PlaybackHarness.h"
+#include "support/SetlistScreenTest.h"
 
 #undef KeyPress   // an X11 macro
 
@@ -15,21 +16,9 @@
 
 namespace
 {
-class SameSongTwice : public ::testing::Test
+class SameSongTwice : public SetlistScreenTest
 {
 protected:
-    void SetUp() override
-    {
-        hasDisplay = prepareBareXServer();
-        main.setSize (1100, 750);
-    }
-
-    void TearDown() override
-    {
-        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    }
-
     // Songs by letter; every "X" is one more copy of the same media, titled X1, X2, ...
     void addSongs (const juce::String& names)
     {
@@ -76,24 +65,7 @@ protected:
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
 
-    juce::Component& rowComponent (int row)
-    {
-        auto* c = main.getPlaylistBox().getComponentForRowNumber (row);
-        EXPECT_NE (c, nullptr) << "row " << row;
-        return c != nullptr ? *c : main;
-    }
 
-    static juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> p, bool dragged)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p,
-                                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 &c, &c, now, p, now, 1, dragged);
-    }
-
-    bool hasDisplay = false;
-    PlaybackHarness harness;
-    MainComponent& main = harness.main();
     juce::File repeated;
 };
 

@@ -4,6 +4,7 @@
 #include "common/TextFiles.h"
 #include "support/PlaybackHarness.h"
 #include "support/BareXServer.h"
+#include "support/SetlistScreenTest.h"
 
 #undef KeyPress   // an X11 macro
 
@@ -15,21 +16,9 @@ namespace
 {
 void press (juce::Button& button) { button.onClick(); }
 
-class SetlistEditingCommands : public ::testing::Test
+class SetlistEditingCommands : public SetlistScreenTest
 {
 protected:
-    void SetUp() override
-    {
-        hasDisplay = prepareBareXServer();
-        main.setSize (1100, 750);
-    }
-
-    void TearDown() override
-    {
-        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    }
-
     // Songs named by letters, each a short sine WAV with its name as the title.
     void addSongs (const juce::String& names)
     {
@@ -49,20 +38,6 @@ protected:
         return s;
     }
 
-    juce::Component& rowComponent (int row)
-    {
-        auto* c = main.getPlaylistBox().getComponentForRowNumber (row);
-        EXPECT_NE (c, nullptr) << "row " << row;
-        return c != nullptr ? *c : main;
-    }
-
-    static juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> p, bool dragged)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p,
-                                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 &c, &c, now, p, now, 1, dragged);
-    }
 
     // Presses on a row, drags over the given rows (y positions counted in rows from the
     // pressed row's top, so 0.5 is its middle) and releases.
@@ -98,9 +73,6 @@ protected:
         return done();
     }
 
-    bool hasDisplay = false;
-    PlaybackHarness harness;
-    MainComponent& main = harness.main();
 };
 
 TEST_F (SetlistEditingCommands, DraggingARowMovesTheSongAndThePlayingIndexFollows)
