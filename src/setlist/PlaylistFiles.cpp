@@ -2,6 +2,7 @@
 #include "common/DazodFolders.h"
 #include "common/TextFiles.h"
 
+#include <map>
 #include <vector>
 
 juce::File getPlaylistAutosaveFile()
