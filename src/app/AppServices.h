@@ -17,6 +17,8 @@
 #include "playback/SongAnalysis.h"
 #include "setlist/SetlistFiles.h"
 #include "setlist/SetlistModel.h"
+#include "setlist/SavedSetlists.h"
+#include "setlist/SongLibrary.h"
 #include "setlist/TrackInfoModel.h"
 #include "timeline/StartEndEditor.h"
 #include "venue/LiveSpaceVenueLayer.h"
@@ -70,6 +72,10 @@ public:
 
     // Autosave, setlist files and media import
     SetlistFiles setlistFiles;
+
+    // The song library (its file work shares the setlist's write pool) and the saved-setlists index
+    SongLibrary songLibrary { setlistFiles.getFileWritePool() };
+    SavedSetlists savedSetlists { setlistFiles, [this] { return settingsStore.getSettingsFile(); } };
 
     // The TRACK INFO texts; after showPlayer: its probes read its formats
     TrackInfoModel trackInfo;

@@ -5,6 +5,7 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
     : services (deviceManager, clockToUse != nullptr ? std::move (clockToUse) : std::make_shared<SystemMillisecondClock>())
 {
     wireSetlistFiles();
+    wireSongLibrary();
     wireTimeline();
 
     services.setlistModel.addListener (this);

@@ -120,6 +120,24 @@ public:
     void flushPlaylistFilesOnShutdown();
     void showSaveMenu();
     void showSetlistsMenu();
+    void handleSetlistsMenuChoice (int itemId, const juce::StringArray& offered);
+
+    //==================================================================================
+    // Song library and the saved-setlists index (src/setlist)
+    const SongLibraryEntries& loadSongLibraryFile();
+    void addLibrarySongToSet (const SongLibraryEntry& entry);
+    void openSongLibrary();
+    void openSavedSetlistsManager();
+    juce::StringArray readSetlistIndex() const;
+    void writeSetlistIndex (const juce::StringArray& entries);
+    juce::StringArray readPinnedSetlists() const;
+    bool isSetlistPinned (const juce::String& entry) const;
+    void setSetlistPinned (const juce::String& entry, bool pinned);
+    juce::String getSetlistAlias (const juce::String& entry) const;
+    void setSetlistAlias (const juce::String& entry, const juce::String& alias);
+    juce::String getSetlistDisplayName (const juce::String& entry) const;
+    void openSavedSetlist (const juce::String& entry, bool append);
+    void duplicateSavedSetlist (const juce::String& entry, std::function<void()> onDone);
     void showSaveSetlistChooser();
     void saveSetlistTo (const juce::File& chosen);
     void showLoadPlaylistChooser();
@@ -339,6 +357,7 @@ private:
 
     void wireTimeline();
     void wireSetlistFiles();
+    void wireSongLibrary();
 
     // The position bar with its time labels
     PositionStrip positionStrip { services.setlistModel, services.startEndEditor };

@@ -16,11 +16,23 @@ bool MainComponent::holdLoadedSetlistText() { return services.setlistFiles.holdL
 void MainComponent::queueSavedSetlistWrite() { services.setlistFiles.queueSavedSetlistWrite(); }
 void MainComponent::startPlaylistFilesWrite() { services.setlistFiles.startPlaylistFilesWrite(); }
 void MainComponent::onPlaylistFilesWritten (const PlaylistAutosaveResult& result) { services.setlistFiles.onPlaylistFilesWritten (result); }
-void MainComponent::flushPlaylistFilesOnShutdown() { services.setlistFiles.flushPlaylistFilesOnShutdown(); }
+void MainComponent::flushPlaylistFilesOnShutdown() { services.setlistFiles.flushPlaylistFilesOnShutdown(); services.songLibrary.flushOnShutdown(); }
 void MainComponent::saveSetlistTo (const juce::File& chosen) { services.setlistFiles.saveSetlistTo (chosen); }
 void MainComponent::loadPlaylistFile (const juce::File& file) { services.setlistFiles.loadPlaylistFile (file); }
 void MainComponent::parsePlaylistText (const juce::StringArray& lines, const juce::String& captionName, bool append, const juce::File& setlistFile) { services.setlistFiles.parsePlaylistText (lines, captionName, append, setlistFile); }
-void MainComponent::addSetlistToIndex (const juce::String& entry) { services.setlistFiles.addSetlistToIndex (entry); }
+void MainComponent::addSetlistToIndex (const juce::String& entry) { services.savedSetlists.addSetlistToIndex (entry); }
+const SongLibraryEntries& MainComponent::loadSongLibraryFile() { return services.songLibrary.loadSongLibraryFile(); }
+void MainComponent::addLibrarySongToSet (const SongLibraryEntry& entry) { services.setlistFiles.addLibrarySongToSet (entry.data); }
+juce::StringArray MainComponent::readSetlistIndex() const { return services.savedSetlists.readSetlistIndex(); }
+void MainComponent::writeSetlistIndex (const juce::StringArray& entries) { services.savedSetlists.writeSetlistIndex (entries); }
+juce::StringArray MainComponent::readPinnedSetlists() const { return services.savedSetlists.readPinnedSetlists(); }
+bool MainComponent::isSetlistPinned (const juce::String& entry) const { return services.savedSetlists.isSetlistPinned (entry); }
+void MainComponent::setSetlistPinned (const juce::String& entry, bool pinned) { services.savedSetlists.setSetlistPinned (entry, pinned); }
+juce::String MainComponent::getSetlistAlias (const juce::String& entry) const { return services.savedSetlists.getSetlistAlias (entry); }
+void MainComponent::setSetlistAlias (const juce::String& entry, const juce::String& alias) { services.savedSetlists.setSetlistAlias (entry, alias); }
+juce::String MainComponent::getSetlistDisplayName (const juce::String& entry) const { return services.savedSetlists.getSetlistDisplayName (entry); }
+void MainComponent::openSavedSetlist (const juce::String& entry, bool append) { services.savedSetlists.openSavedSetlist (entry, append); }
+void MainComponent::duplicateSavedSetlist (const juce::String& entry, std::function<void()> onDone) { services.savedSetlists.duplicateSavedSetlist (entry, std::move (onDone)); }
 void MainComponent::filesDropped (const juce::StringArray& files, int, int) { services.setlistFiles.importDroppedFiles (files); }
 void MainComponent::importKaraokeZip (const juce::Array<juce::File>& files) { services.setlistFiles.importKaraokeZip (files); }
 void MainComponent::importKaraokeZipsToLibrary (const juce::Array<juce::File>& files, bool addToSet) { services.setlistFiles.importKaraokeZipsToLibrary (files, addToSet); }
@@ -160,7 +172,7 @@ void MainComponent::updateSongNotesPanel() { services.presentation.updateSongNot
 void MainComponent::openLyricsSearch() { services.presentation.openLyricsSearch(); }
 void MainComponent::updateVideoButtons() { services.presentation.updateVideoButtons(); }
 void MainComponent::openSongTimeline (bool sectionsMode) { services.startEndEditor.openSongTimeline (sectionsMode); }
-void MainComponent::updateSongLibraryEntry (int firstRow, int count, bool addMissing) { services.setlistFiles.updateSongLibraryEntry (firstRow, count, addMissing); }
+void MainComponent::updateSongLibraryEntry (int firstRow, int count, bool addMissing) { services.songLibrary.updateSongLibraryEntry (getPlaylist(), firstRow, count, addMissing); }
 void MainComponent::openMultitrackBuilder() { windows.openMultitrackBuilder(); }
 void MainComponent::showMultitrackRoutingWindow() { windows.showMultitrackRoutingWindow(); }
 void MainComponent::showSmartMixerMenu() { windows.showSmartMixerMenu(); }

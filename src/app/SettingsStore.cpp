@@ -17,6 +17,7 @@ void SettingsStore::configure (const juce::PropertiesFile::Options& options)
 {
     setAsideUnsafeSettingsFile (options.getDefaultFile());
     properties.setStorageParameters (options);
+    configured = true;
 }
 
 void SettingsStore::load()

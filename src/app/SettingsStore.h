@@ -55,6 +55,8 @@ public:
 
     const AppSettings& getSettings() const noexcept { return settings; }
     juce::ApplicationProperties& getProperties() noexcept { return properties; }
+    // The settings file, or null before configure (or when it cannot be opened).
+    juce::PropertiesFile* getSettingsFile() { return configured ? properties.getUserSettings() : nullptr; }
 
     // What the load needs from outside: the number of displays and the MIDI devices present.
     std::function<int()> countDisplays;
@@ -68,6 +70,7 @@ private:
     std::vector<Participant> participants;
     bool loadInProgress = false;
     bool saveHeld = false;
+    bool configured = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsStore)
 };

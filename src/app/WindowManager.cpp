@@ -2,7 +2,11 @@
 
 WindowManager::WindowManager() = default;
 
-WindowManager::~WindowManager() = default;
+WindowManager::~WindowManager()
+{
+    // Its content works on owners that go with the root.
+    delete savedSetlistsManager.getComponent();
+}
 
 void WindowManager::openSettingsWindow()
 {
@@ -29,6 +33,37 @@ void WindowManager::closeSettingsWindowLater()
     });
 }
 
+void WindowManager::openSongLibraryWindow()
+{
+    if (songLibraryWindow == nullptr && makeSongLibraryWindow != nullptr)
+        songLibraryWindow = makeSongLibraryWindow();
+
+    if (songLibraryWindow == nullptr)
+        return;
+
+    songLibraryWindow->setVisible (true);
+    songLibraryWindow->toFront (true);
+}
+
+void WindowManager::closeSongLibraryWindowLater()
+{
+    juce::WeakReference<WindowManager> weakThis (this);
+    juce::MessageManager::callAsync ([weakThis]
+    {
+        if (auto* self = weakThis.get())
+        {
+            if (self->songLibraryWindow != nullptr)
+                self->songLibraryWindow->setVisible (false);
+            self->songLibraryWindow.reset();
+        }
+    });
+}
+
+void WindowManager::openSavedSetlistsManager (const std::function<juce::DialogWindow*()>& launch)
+{
+    savedSetlistsManager = launch();
+}
+
 void WindowManager::openIntermissionWindow() {}
 
 void WindowManager::hideIntermissionWindow()
@@ -44,7 +79,7 @@ void WindowManager::setSetlistExpanded (bool) {}
 void WindowManager::launchFileChooser (Chooser kind, std::unique_ptr<juce::FileChooser> chooser, int flags,
                                        std::function<void (const juce::FileChooser&)> onChosen)
 {
-    auto& slot = kind == Chooser::setlist ? setlistChooser : mediaChooser;
+    auto& slot = kind == Chooser::setlist ? setlistChooser : kind == Chooser::media ? mediaChooser : duplicateChooser;
     slot = std::move (chooser);
     slot->launchAsync (flags, std::move (onChosen));
 }

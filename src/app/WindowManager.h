@@ -28,7 +28,18 @@ public:
     void hideIntermissionWindow();
     void closeIntermissionWindow() { intermissionWindow.reset(); }
 
-    // The help guide, the song library and the setlist editor
+    // Song library window: one at a time, raised when asked again; its close is posted, so
+    // it is never deleted inside its own callback.
+    std::function<std::unique_ptr<juce::DocumentWindow>()> makeSongLibraryWindow;
+    void openSongLibraryWindow();
+    void closeSongLibraryWindowLater();
+    juce::DocumentWindow* getSongLibraryWindow() const noexcept { return songLibraryWindow.get(); }
+
+    // The Saved Setlists manager: a modal dialog that deletes itself when it ends.
+    void openSavedSetlistsManager (const std::function<juce::DialogWindow*()>& launch);
+    juce::DialogWindow* getSavedSetlistsManager() const noexcept { return savedSetlistsManager.getComponent(); }
+
+    // The help guide and the setlist editor
     void openHelpWindow();
     // The multitrack builder and routing windows and the smart mixer menu; built with them.
     void openMultitrackBuilder() {}
@@ -38,12 +49,11 @@ public:
     //==================================================================================
     // File choosers: each kind keeps its chooser alive while it is open; a new one of the
     // same kind replaces it.
-    enum class Chooser { setlist, media };
+    enum class Chooser { setlist, media, duplicateSetlist };
     void launchFileChooser (Chooser kind, std::unique_ptr<juce::FileChooser> chooser, int flags,
                             std::function<void (const juce::FileChooser&)> onChosen);
     void setSetlistExpanded (bool expanded);
     bool isSetlistExpanded() const noexcept { return false; }   // the expanded setlist window is not built yet
-    bool isSongLibraryLoaded() const noexcept { return songLibraryLoaded; }
 
     //==================================================================================
     // "Clear Playlist?": onConfirmed runs when the user answers Clear; the box goes from
@@ -54,9 +64,9 @@ public:
 private:
     std::unique_ptr<juce::DocumentWindow> settingsWindow, songLibraryWindow, legalDocumentWindow;
     std::unique_ptr<juce::DocumentWindow> setlistEditorWindow, intermissionWindow;
-    bool songLibraryLoaded = false;
+    juce::Component::SafePointer<juce::DialogWindow> savedSetlistsManager;
     std::unique_ptr<juce::AlertWindow> clearPlaylistConfirmation;
-    std::unique_ptr<juce::FileChooser> setlistChooser, mediaChooser;
+    std::unique_ptr<juce::FileChooser> setlistChooser, mediaChooser, duplicateChooser;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (WindowManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WindowManager)

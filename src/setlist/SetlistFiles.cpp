@@ -305,7 +305,41 @@ void SetlistFiles::parsePlaylistText (const juce::StringArray& lines, const juce
     notify (onSetLoaded, songs.isEmpty() ? -1 : append ? juce::jmin (firstNewRow, songs.size() - 1) : 0);
 }
 
-void SetlistFiles::addSetlistToIndex (const juce::String&) {}
+void SetlistFiles::addSetlistToIndex (const juce::String& entry)
+{
+    notify (onSetlistIndexed, entry);
+}
+
+void SetlistFiles::addLibrarySongToSet (const juce::String& data)
+{
+    if (data.isEmpty())
+        return;
+
+    const int before = songs.size();
+    const auto caption = currentSetCaption;
+    const auto setlistFile = loadedSetlistFile;
+    const auto setlistText = loadedSetlistText;
+    const auto notLoaded = linesNotLoaded;
+
+    // Appending would make the set a combined, unsaved one; a library song keeps its identity.
+    parsePlaylistText (juce::StringArray (data), {}, true, {});
+    currentSetCaption = caption;
+    loadedSetlistFile = setlistFile;
+    loadedSetlistText = setlistText;
+    linesNotLoaded = notLoaded;
+    notify (onCaptionChanged);
+
+    if (songs.size() == before)
+    {
+        notify (onProblem, "Song Not Available",
+                "Dazod could not find this library song's media on this device. Re-import the preferred track, then update the "
+                "Song Library entry.");
+        return;
+    }
+
+    markPlaylistChanged (false);
+    syncSavedSetlistText (true);
+}
 
 void SetlistFiles::setCurrentSetName (const juce::String& name)
 {
@@ -355,8 +389,7 @@ void SetlistFiles::importKaraokeZipsToLibrary (const juce::Array<juce::File>& fi
 
     notify (onSongLibraryEntries, firstNewRow, added, true);
 
-    // Without a library the songs would be kept nowhere: they stay in the set.
-    if (addToSet || ! songLibraryKeepsSongs)
+    if (addToSet)
     {
         syncSavedSetlistText (true);
         return;

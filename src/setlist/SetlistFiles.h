@@ -35,6 +35,8 @@ public:
     std::function<void()> onSaveStateChanged;
     // Songs the library keeps an entry for: an edit (addMissing false) or an import.
     std::function<void (int firstRow, int count, bool addMissing)> onSongLibraryEntries;
+    // A setlist file was saved or opened: its entry ("F|" + path) goes to the saved-setlists index.
+    std::function<void (const juce::String& entry)> onSetlistIndexed;
     // A failure the user must be told about: a title and full sentences.
     std::function<void (const juce::String& title, const juce::String& message)> onProblem;
 
@@ -60,16 +62,17 @@ public:
     void loadPlaylistFile (const juce::File& file);
     void parsePlaylistText (const juce::StringArray& lines, const juce::String& captionName, bool append,
                             const juce::File& setlistFile);
-    void addSetlistToIndex (const juce::String& entry);   // the Songs & Setlists index; not built yet
-    void updateSongLibraryEntry (int /*firstRow*/, int /*count*/, bool /*addMissing*/) {}   // the song library; not built yet
-    static constexpr bool songLibraryKeepsSongs = false;   // until it is built, imported songs live in the setlist only
+    void addSetlistToIndex (const juce::String& entry);
     void setCurrentSetName (const juce::String& name);
+    // Appends a library song (its playlist line) and keeps the set's caption and saved
+    // setlist, into which the song goes too. A song whose media is gone is refused with a message.
+    void addLibrarySongToSet (const juce::String& data);
+    bool hasSaveUpdatesTarget() const { return saveUpdatesTarget != juce::File(); }
 
     // Media import
     void importDroppedFiles (const juce::StringArray& paths);
     void importKaraokeZip (const juce::Array<juce::File>& files);
-    // addToSet false keeps the songs in the song library only; while there is no library to
-    // keep them, the import adds them to the setlist as addToSet true does.
+    // addToSet false keeps the songs in the song library only.
     void importKaraokeZipsToLibrary (const juce::Array<juce::File>& files, bool addToSet);
 
     //==================================================================================

@@ -92,5 +92,4 @@ TEST (WindowManager, TheIntermissionWindowIsHiddenAndClosedThroughTheManager)
 
     windows.closeIntermissionWindow();
     EXPECT_EQ (windows.getIntermissionWindow(), nullptr);
-    EXPECT_FALSE (windows.isSongLibraryLoaded());
 }

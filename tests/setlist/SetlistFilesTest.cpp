@@ -389,28 +389,33 @@ TEST_F (SetlistFilesOwner, FailuresAreReportedAndLeaveTheSetAsItWas)
     EXPECT_FALSE (getKaraokeImportFolder().getChildFile ("Escaped.mp3").exists());
 }
 
-// There is no song library to keep the songs yet: a library-only import must not unpack them
-// and then keep them nowhere, so both choices add them to the set.
-TEST_F (SetlistFilesOwner, ALibraryOnlyImportAddsToTheSetWhileThereIsNoLibrary)
+// A library-only import gives the library the new songs while they are rows, then takes
+// them out of the set again; with the choice on they stay.
+TEST_F (SetlistFilesOwner, ALibraryOnlyImportGivesTheLibraryTheSongsAndLeavesTheSetAsItWas)
 {
     using Events = std::vector<juce::String>;
-    ASSERT_FALSE (SetlistFiles::songLibraryKeepsSongs);
     addSongs ({ "A.mp3" });
+    juce::StringArray seenByLibrary;
+    files.onSongLibraryEntries = [this, &seenByLibrary] (int first, int count, bool addMissing)
+    {
+        events.push_back ("library " + juce::String (first) + " " + juce::String (count) + (addMissing ? " add" : ""));
+        for (int i = first; i < first + count; ++i)
+            seenByLibrary.add (songs[i].path.getFileName());
+    };
 
     files.importKaraokeZipsToLibrary ({ song ("B.mp3") }, false);
-    ASSERT_EQ (songs.size(), 2);
+    ASSERT_EQ (songs.size(), 1);
     EXPECT_EQ (songs[0].path, song ("A.mp3"));
-    EXPECT_EQ (songs[1].path, song ("B.mp3"));
-    EXPECT_TRUE (files.isPlaylistAutosavePending());
-    EXPECT_EQ (events, (Events { "rows 2", "library 1 1 add" }));
+    EXPECT_EQ (events, (Events { "rows 2", "library 1 1 add", "rows 1" }));
+    EXPECT_EQ (seenByLibrary, juce::StringArray ({ "B.mp3" }));
 
     events.clear();
     files.importKaraokeZipsToLibrary ({ song ("C.mp3") }, true);
-    ASSERT_EQ (songs.size(), 3);
-    EXPECT_EQ (songs[2].path, song ("C.mp3"));
-    EXPECT_EQ (events, (Events { "rows 3", "library 2 1 add" }));
+    ASSERT_EQ (songs.size(), 2);
+    EXPECT_EQ (songs[1].path, song ("C.mp3"));
+    EXPECT_EQ (events, (Events { "rows 2", "library 1 1 add" }));
 
-    // A karaoke archive: its unpacked songs stay in the set, with their graphics.
+    // A karaoke archive: its unpacked songs stay on disk for the library, out of the set.
     juce::ZipFile::Builder builder;
     const juce::String bytes ("data");
     for (auto* entry : { "Karaoke.mp3", "karaoke.cdg" })
@@ -423,12 +428,11 @@ TEST_F (SetlistFilesOwner, ALibraryOnlyImportAddsToTheSetWhileThereIsNoLibrary)
     }
 
     events.clear();
+    seenByLibrary.clear();
     files.importKaraokeZipsToLibrary ({ zip }, false);
-    ASSERT_EQ (songs.size(), 4);
-    EXPECT_EQ (songs[3].path.getFileName(), "Karaoke.mp3");
-    EXPECT_TRUE (songs[3].path.existsAsFile());
-    EXPECT_EQ (songs[3].cdgPath.getFileName(), "karaoke.cdg");
-    EXPECT_EQ (events, (Events { "rows 4", "library 3 1 add" }));
+    ASSERT_EQ (songs.size(), 2);
+    EXPECT_EQ (events, (Events { "rows 3", "library 2 1 add", "rows 2" }));
+    EXPECT_EQ (seenByLibrary, juce::StringArray ({ "Karaoke.mp3" }));
 }
 
 TEST_F (SetlistFilesOwner, AMovedSetReordersALoadedSetlistOfTheSameLengthUntilItIsForgotten)
@@ -484,4 +488,40 @@ TEST_F (SetlistFilesOwner, TheShutDownFlushWritesWhatIsStillPendingAndNothingEls
         EXPECT_EQ (fileText (autosaveFile), currentText());
         EXPECT_EQ (fileText (setlist), c.edited ? currentText() : juce::String ("elsewhere"));
     }
+}
+
+// A song added from the library keeps the loaded set's caption and file, and goes into that
+// saved setlist too; one whose media has gone is refused with a message and changes nothing.
+TEST_F (SetlistFilesOwner, ALibrarySongJoinsTheLoadedSetlistAndKeepsItsIdentity)
+{
+    using Events = std::vector<juce::String>;
+    const auto setlistFile = folder.get().getChildFile ("Friday.txt");
+    ASSERT_TRUE (replaceTextFileAtomically (setlistFile, buildPlaylistLine (makeMediaFileItem (song ("A.mp3")))).wasOk());
+    files.loadPlaylistFile (setlistFile);
+    ASSERT_EQ (songs.size(), 1);
+
+    auto libraryItem = makeMediaFileItem (song ("Library.mp3"));
+    libraryItem.keyShift = 2;
+    const auto line = buildPlaylistLine (libraryItem);
+    events.clear();
+    files.addLibrarySongToSet (line);
+    ASSERT_EQ (songs.size(), 2);
+    EXPECT_EQ (songs[1].keyShift, 2);
+    EXPECT_EQ (files.getCurrentSetCaption(), "Current Set: Friday");
+    EXPECT_EQ (files.getLoadedSetlistFile(), setlistFile);
+    EXPECT_TRUE (files.isPlaylistAutosavePending());
+    EXPECT_TRUE (files.isSavedSetlistWritePending());
+    EXPECT_TRUE (files.getPendingSetlistText().endsWith (line));
+
+    // Its media was moved away.
+    song ("Library.mp3").deleteFile();
+    events.clear();
+    files.addLibrarySongToSet (line);
+    EXPECT_EQ (songs.size(), 2);
+    EXPECT_EQ (events.back(), "problem Song Not Available");
+    EXPECT_EQ (files.getCurrentSetCaption(), "Current Set: Friday");
+
+    events.clear();
+    files.addLibrarySongToSet ({});
+    EXPECT_EQ (events, Events());
 }

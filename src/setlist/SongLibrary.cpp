@@ -1,0 +1,209 @@
+#include "setlist/SongLibrary.h"
+
+#include "common/TextFiles.h"
+#include "setlist/PlaylistText.h"
+
+SongLibrary::SongLibrary (juce::ThreadPool& filePool, juce::File libraryFile)
+    : pool (filePool), file (std::move (libraryFile))
+{
+}
+
+SongLibrary::~SongLibrary() = default;
+
+const SongLibraryEntries& SongLibrary::loadSongLibraryFile()
+{
+    startLoading();
+    return entries;
+}
+
+void SongLibrary::startLoading()
+{
+    if (loaded || loading)
+        return;
+
+    loading = true;
+    juce::WeakReference<SongLibrary> owner (this);
+    pool.addJob ([owner, path = file]
+    {
+        // A file that cannot be read (a folder, a FIFO) reads as an empty library.
+        auto content = parseSongLibraryLines (readTextFileLinesIfReadable (path).value_or (juce::StringArray()));
+        juce::MessageManager::callAsync ([owner, content = std::move (content)]() mutable
+        {
+            if (auto* self = owner.get())
+                self->onLoaded (std::move (content));
+        });
+    });
+}
+
+void SongLibrary::onLoaded (SongLibraryFileContent content)
+{
+    // A write that came first (a removal from a window opened before the load) wins.
+    if (! loaded)
+        entries = std::move (content.entries);
+    unreadLines = std::move (content.unreadLines);
+    loaded = true;
+    loading = false;
+
+    bool changed = false;
+    for (const auto& change : waitingForLoad)
+        changed = applyChange (change) || changed;
+    waitingForLoad.clear();
+
+    if (changed)
+    {
+        sortIntoLibraryOrder (entries);
+        queueWrite ({});
+    }
+
+    if (onChanged)
+        onChanged();
+}
+
+//==============================================================================
+void SongLibrary::updateSongLibraryEntry (const juce::Array<PlaylistItem>& songs, int first, int count, bool addMissing)
+{
+    if (count <= 0 || first < 0 || first >= songs.size())
+        return;
+
+    juce::Array<Change> changes;
+    const int end = juce::jmin (first + count, songs.size());
+    for (int i = first; i < end; ++i)
+    {
+        const auto& item = songs.getReference (i);
+        auto key = songLibraryKey (item);
+        if (key.isEmpty())
+            continue;
+        changes.add ({ std::move (key), item.getDisplayName(), buildPlaylistLine (item), addMissing });
+    }
+
+    if (! loaded)
+    {
+        waitingForLoad.addArray (changes);
+        startLoading();
+        return;
+    }
+
+    bool changed = false;
+    for (const auto& change : changes)
+        changed = applyChange (change) || changed;
+
+    if (! changed)
+        return;
+
+    sortIntoLibraryOrder (entries);
+    queueWrite ({});
+    if (onChanged)
+        onChanged();
+}
+
+bool SongLibrary::applyChange (const Change& change)
+{
+    for (auto& entry : entries)
+    {
+        if (entry.key != change.key)
+            continue;
+        if (entry.title == change.title && entry.data == change.data)
+            return false;
+        entry.title = change.title;
+        entry.setData (change.data);
+        return true;
+    }
+
+    if (! change.addMissing)
+        return false;
+
+    SongLibraryEntry entry;
+    entry.key = change.key;
+    entry.title = change.title;
+    entry.setData (change.data);
+    entries.add (std::move (entry));
+    return true;
+}
+
+//==============================================================================
+void SongLibrary::writeSongLibrary (SongLibraryEntries newEntries, std::function<void (bool)> done)
+{
+    sortIntoLibraryOrder (newEntries);
+    newEntries.removeIf ([] (const SongLibraryEntry& e) { return e.key.isEmpty() || e.data.isEmpty(); });
+    entries = std::move (newEntries);
+    loaded = true;
+    queueWrite (std::move (done));
+    if (onChanged)
+        onChanged();
+}
+
+void SongLibrary::removeFromLibrary (const juce::String& key)
+{
+    if (key.isEmpty())
+        return;
+
+    SongLibraryEntries removed;
+    for (const auto& entry : entries)
+        if (entry.key == key)
+            removed.add (entry);
+    if (removed.isEmpty())
+        return;
+
+    auto rest = entries;
+    rest.removeIf ([&key] (const SongLibraryEntry& e) { return e.key == key; });
+
+    juce::WeakReference<SongLibrary> owner (this);
+    writeSongLibrary (std::move (rest), [owner, key, removed] (bool written)
+    {
+        auto* self = owner.get();
+        if (self == nullptr || written)
+            return;
+
+        // The file still holds them: so does the library again, unless a song with the
+        // same key came back meanwhile.
+        for (const auto& entry : self->entries)
+            if (entry.key == key)
+                return;
+        self->entries.addArray (removed);
+        sortIntoLibraryOrder (self->entries);
+        if (self->onChanged)
+            self->onChanged();
+    });
+}
+
+void SongLibrary::queueWrite (std::function<void (bool)> done)
+{
+    const auto generation = shared->writer.takeGeneration();
+    shared->latestQueued = generation;
+
+    juce::WeakReference<SongLibrary> owner (this);
+    pool.addJob ([owner, state = shared, path = file, snapshot = entries, unread = unreadLines, generation,
+                  done = std::move (done)]() mutable
+    {
+        // A later write of the whole library makes this one needless, unless someone waits
+        // for its own outcome.
+        bool written = true;
+        if (done || state->latestQueued.load() == generation)
+        {
+            written = state->writer.replace (path, buildSongLibraryText (snapshot, unread), generation)
+                      != PlaylistFileWriter::Outcome::failed;
+            if (written)
+                state->latestWritten = generation;
+        }
+
+        if (done)
+            juce::MessageManager::callAsync ([owner, written, done = std::move (done)]
+            {
+                if (owner.get() != nullptr)
+                    done (written);
+            });
+    });
+}
+
+void SongLibrary::flushOnShutdown()
+{
+    if (shared->latestWritten.load() >= shared->latestQueued.load())
+        return;
+
+    // A job still running holds an older generation and cannot replace this text.
+    const auto generation = shared->writer.takeGeneration();
+    shared->latestQueued = generation;
+    if (shared->writer.replace (file, buildSongLibraryText (entries, unreadLines), generation)
+        != PlaylistFileWriter::Outcome::failed)
+        shared->latestWritten = generation;
+}

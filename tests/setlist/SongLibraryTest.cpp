@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include "common/TextFiles.h"
+#include "setlist/MediaImport.h"
+#include "setlist/PlaylistText.h"
+#include "setlist/SetlistTestFiles.h"
+#include "setlist/SongLibrary.h"
+#include "support/MessagePump.h"
+
+// The song library: its file, its keys, the cache owner that reads and writes on the pool.
+
+namespace
+{
+SongLibraryEntry entry (const juce::String& key, const juce::String& title, const juce::String& data)
+{
+    SongLibraryEntry e;
+    e.key = key;
+    e.title = title;
+    e.setData (data);
+    return e;
+}
+
+juce::StringArray titles (const SongLibraryEntries& entries)
+{
+    juce::StringArray t;
+    for (const auto& e : entries)
+        t.add (e.title);
+    return t;
+}
+} // namespace
+
+TEST (SongLibraryFile, KeysNameTheMediaOfASong)
+{
+    PlaylistItem single;
+    single.path = juce::File ("/music/a.mp3");
+    EXPECT_EQ (songLibraryKey (single), "A:/music/a.mp3|C:");
+
+    single.cdgPath = juce::File ("/music/a.cdg");
+    EXPECT_EQ (songLibraryKey (single), "A:/music/a.mp3|C:/music/a.cdg");
+
+    PlaylistItem multi;
+    multi.path = juce::File ("/stems/drums.wav");
+    multi.stemFiles = { juce::File ("/stems/x.wav"), juce::File ("/stems/y.wav") };
+    EXPECT_EQ (songLibraryKey (multi), "M:/stems/x.wav\n/stems/y.wav\n");   // stem files when there are no stems
+
+    multi.stems.add ({ juce::File ("/stems/drums.wav"), "Drums" });
+    multi.stems.add ({ juce::File ("/stems/bass.wav"), "Bass" });
+    EXPECT_EQ (songLibraryKey (multi), "M:/stems/drums.wav\n/stems/bass.wav\n");
+
+    // Reordering the stems makes another song.
+    multi.stems.swap (0, 1);
+    EXPECT_EQ (songLibraryKey (multi), "M:/stems/bass.wav\n/stems/drums.wav\n");
+}
+
+TEST (SongLibraryFile, ReadsEntriesAndKeepsEveryLineItCannotRead)
+{
+    const juce::StringArray lines {
+        "LIB1|KEY=A:/b.mp3\\pC:|TITLE=beta|DATA=/b.mp3\\p0\\px\\pDURATION=125.9\\pCOLOR=ff00aa00",
+        "  LIB1|DATA=/a.mp3\\p0|KEY=A:/a.mp3\\pC:|TITLE=Alpha\\nLine  ",   // any order; escaped fields
+        "LIB1|KEY=A:/n.mp3\\pC:|DATA=/n.mp3",                                // no title
+        "LIB1|KEY=A:/e.mp3|C:|TITLE=Empty data|DATA=",
+        "LIB2|KEY=A:/future.mp3|DATA=x",
+        "",
+        "   ",
+        "LIB1|KEY=A:/t.mp3\\pC:|TITLE=first|TITLE=Second|DATA=/t.mp3\\pDURATION=abc\\pCOLOR=zz",
+    };
+    const auto content = parseSongLibraryLines (lines);
+
+    EXPECT_EQ (titles (content.entries), juce::StringArray ({ "Alpha\nLine", "beta", "Library Song", "Second" }));
+    const auto& alpha = content.entries.getReference (0);
+    EXPECT_EQ (alpha.key, "A:/a.mp3|C:");
+    EXPECT_EQ (alpha.data, "/a.mp3|0");
+    const auto& beta = content.entries.getReference (1);
+    EXPECT_DOUBLE_EQ (beta.durationSeconds, 125.9);
+    EXPECT_EQ (beta.colour, 0xff00aa00u);
+    EXPECT_EQ (formatLibraryDuration (beta.durationSeconds), "2:05");
+    EXPECT_EQ (content.entries.getReference (3).durationSeconds, 0.0);
+    EXPECT_EQ (content.entries.getReference (3).colour, 0u);
+
+    // Lines this version cannot use are kept, so the next write gives them back.
+    EXPECT_EQ (content.unreadLines, juce::StringArray ({ "LIB1|KEY=A:/e.mp3|C:|TITLE=Empty data|DATA=",
+                                                         "LIB2|KEY=A:/future.mp3|DATA=x" }));
+    const auto text = buildSongLibraryText (content.entries, content.unreadLines);
+    const auto again = parseSongLibraryLines (splitTextLines (text));
+    EXPECT_EQ (again.entries, content.entries);
+    EXPECT_EQ (again.unreadLines, content.unreadLines);
+}
+
+TEST (SongLibraryFile, WritesOneLinePerEntryWithEscapedFields)
+{
+    SongLibraryEntries entries { entry ("M:/s/a.wav\n/s/b.wav\n", "Pipe | Title", "MULTI|x"), entry ("", "No key", "d"),
+                                 entry ("A:/x|C:", "No data", "") };
+    EXPECT_EQ (buildSongLibraryText (entries), "LIB1|KEY=M:/s/a.wav\\n/s/b.wav\\n|TITLE=Pipe \\p Title|DATA=MULTI\\px");
+}
+
+TEST (SongLibraryFile, OrderIgnoresCaseAndSearchLooksOnlyAtTitles)
+{
+    SongLibraryEntries entries { entry ("A:rock|C:", "zebra", "rock"), entry ("k2", "ROCKY Road", "d"),
+                                 entry ("k3", "apple", "d"), entry ("k4", "Banana", "d") };
+    sortIntoLibraryOrder (entries);
+    EXPECT_EQ (titles (entries), juce::StringArray ({ "apple", "Banana", "ROCKY Road", "zebra" }));
+
+    struct Case { const char* search; juce::Array<int> rows; };
+    for (const auto& c : { Case { "rock", { 2 } }, Case { "   ", { 0, 1, 2, 3 } }, Case { "", { 0, 1, 2, 3 } },
+                           Case { " an ", { 1 } }, Case { "k2", {} } })
+        EXPECT_EQ (filterSongLibrary (entries, c.search), c.rows) << c.search;
+}
+
+//==============================================================================
+namespace
+{
+class SongLibraryOwner : public ::testing::Test
+{
+protected:
+    void TearDown() override { pool.removeAllJobs (true, 10000); }
+
+    PlaylistItem song (const juce::String& name)
+    {
+        auto item = makeMediaFileItem (folder.makeFile (name));
+        return item;
+    }
+
+    void waitForLoad() { ASSERT_TRUE (pumpMessagesUntil ([this] { return library.isLoaded(); })); }
+
+    // Every queued job has run and reported back.
+    void settle()
+    {
+        juce::WaitableEvent done;
+        pool.addJob ([&done] { done.signal(); });
+        ASSERT_TRUE (done.wait (10000));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+
+    juce::StringArray fileLines() { return readTextFileLines (libraryFile); }
+
+    ScopedTestFolder folder;
+    juce::File libraryFile = [this]
+    {
+        auto f = folder.get().getChildFile ("Dazod/SongLibraryV1.txt");
+        f.getParentDirectory().createDirectory();
+        return f;
+    }();
+    juce::ThreadPool pool { 1 };
+    SongLibrary library { pool, libraryFile };
+    juce::Array<PlaylistItem> songs;
+};
+} // namespace
+
+TEST_F (SongLibraryOwner, OnlyImportsAddSongsAndEditsRewriteTheirEntries)
+{
+    songs.add (song ("First.mp3"));
+    songs.add (song ("Second.mp3"));
+    library.updateSongLibraryEntry (songs, 0, 2, false);   // an edit: nothing is created
+    waitForLoad();
+    settle();
+    EXPECT_TRUE (library.loadSongLibraryFile().isEmpty());
+    EXPECT_FALSE (libraryFile.exists());
+
+    library.updateSongLibraryEntry (songs, 0, 2, true);   // an import
+    settle();
+    ASSERT_EQ (library.loadSongLibraryFile().size(), 2);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (libraryFile.loadFileAsData (bytes));
+    const auto written = decodeTextBytes (bytes.getData(), bytes.getSize());
+    EXPECT_EQ (written, buildSongLibraryText (library.loadSongLibraryFile()).replace ("\n", "\r\n"));
+
+    // The second song is edited: its entry follows, the file is written again.
+    songs.getReference (1).keyShift = 3;
+    songs.getReference (1).colour = 0xff112233;
+    library.updateSongLibraryEntry (songs, 1, 1, false);
+    settle();
+    const auto& e = library.loadSongLibraryFile().getReference (1);
+    EXPECT_EQ (e.data, buildPlaylistLine (songs[1]));
+    EXPECT_EQ (e.colour, 0xff112233u);
+    EXPECT_EQ (parseSongLibraryLines (fileLines()).entries, library.loadSongLibraryFile());
+
+    // The same song twice in the set shares one entry; the later edit wins.
+    songs.add (songs[0]);
+    songs.getReference (2).keyShift = -2;
+    library.updateSongLibraryEntry (songs, 2, 1, true);
+    settle();
+    ASSERT_EQ (library.loadSongLibraryFile().size(), 2);
+    EXPECT_EQ (library.loadSongLibraryFile().getReference (0).data, buildPlaylistLine (songs[2]));
+
+    // Out-of-range requests do nothing.
+    for (auto [first, count] : { std::pair { -1, 1 }, { 3, 1 }, { 0, 0 } })
+        library.updateSongLibraryEntry (songs, first, count, true);
+    EXPECT_EQ (library.loadSongLibraryFile().size(), 2);
+}
+
+// The file is read on the pool; what was asked for before it came back is applied to it,
+// with the songs as they were when asked (rows may have moved since).
+TEST_F (SongLibraryOwner, ChangesAskedBeforeTheLoadCameBackApplyToTheLoadedLibrary)
+{
+    auto kept = song ("Kept.mp3");
+    SongLibraryEntries stored { entry (songLibraryKey (kept), "Kept", buildPlaylistLine (kept)) };
+    ASSERT_TRUE (replaceTextFileAtomically (libraryFile, buildSongLibraryText (stored, { "LIB9|from a later version" })).wasOk());
+
+    songs.add (song ("New.mp3"));
+    songs.add (kept);
+    songs.getReference (1).gainDb = -4.0f;
+    const auto keptLine = buildPlaylistLine (songs[1]);
+    ASSERT_NE (keptLine, buildPlaylistLine (kept));
+    library.updateSongLibraryEntry (songs, 0, 2, true);
+    songs.swap (0, 1);   // the set changes before the load is back
+    songs.clear();
+    EXPECT_FALSE (library.isLoaded());
+
+    waitForLoad();
+    settle();
+    const auto& entries = library.loadSongLibraryFile();
+    ASSERT_EQ (titles (entries), juce::StringArray ({ "Kept", "New" }));
+    EXPECT_EQ (entries.getReference (0).data, keptLine);
+    EXPECT_EQ (fileLines().size(), 3);
+    EXPECT_EQ (fileLines()[2], "LIB9|from a later version");
+}
+
+TEST_F (SongLibraryOwner, AnUnreadableLineSurvivesEveryWrite)
+{
+    ASSERT_TRUE (replaceTextFileAtomically (libraryFile, "LIB1|KEY=A:/x.mp3|C:|TITLE=Lost data|DATA=\nnot a library line").wasOk());
+    songs.add (song ("A.mp3"));
+    library.updateSongLibraryEntry (songs, 0, 1, true);
+    waitForLoad();
+    settle();
+
+    const auto lines = fileLines();
+    ASSERT_EQ (lines.size(), 3);
+    EXPECT_TRUE (lines[0].startsWith ("LIB1|KEY=A:"));
+    EXPECT_EQ (lines[1], "LIB1|KEY=A:/x.mp3|C:|TITLE=Lost data|DATA=");
+    EXPECT_EQ (lines[2], "not a library line");
+
+    library.removeFromLibrary (library.loadSongLibraryFile().getReference (0).key);
+    settle();
+    EXPECT_EQ (fileLines(), juce::StringArray ({ "LIB1|KEY=A:/x.mp3|C:|TITLE=Lost data|DATA=", "not a library line" }));
+}
+
+TEST_F (SongLibraryOwner, RemovingTakesEveryEntryOfTheKeyAndAFailedWriteKeepsThem)
+{
+    const auto a = song ("A.mp3");
+    SongLibraryEntries stored { entry (songLibraryKey (a), "One title", buildPlaylistLine (a)),
+                                entry (songLibraryKey (a), "Other title", buildPlaylistLine (a)),
+                                entry ("A:/b.mp3|C:", "B", "/b.mp3") };
+    ASSERT_TRUE (replaceTextFileAtomically (libraryFile, buildSongLibraryText (stored)).wasOk());
+    library.loadSongLibraryFile();
+    waitForLoad();
+    ASSERT_EQ (library.loadSongLibraryFile().size(), 3);
+
+    int changes = 0;
+    library.onChanged = [&changes] { ++changes; };
+    library.removeFromLibrary (songLibraryKey (a));
+    EXPECT_EQ (titles (library.loadSongLibraryFile()), juce::StringArray ({ "B" }));
+    settle();
+    EXPECT_EQ (titles (parseSongLibraryLines (fileLines()).entries), juce::StringArray ({ "B" }));
+
+    // The file cannot be replaced: the library shows the entry again.
+    libraryFile.deleteFile();
+    ASSERT_TRUE (libraryFile.createDirectory());   // a folder where the file should be
+    changes = 0;
+    library.removeFromLibrary ("A:/b.mp3|C:");
+    EXPECT_TRUE (library.loadSongLibraryFile().isEmpty());
+    settle();
+    EXPECT_EQ (titles (library.loadSongLibraryFile()), juce::StringArray ({ "B" }));
+    EXPECT_EQ (changes, 2);
+}
+
+TEST_F (SongLibraryOwner, TheShutDownFlushWritesWhatThePoolDidNotReach)
+{
+    library.loadSongLibraryFile();
+    waitForLoad();
+
+    // The pool is held up so the write is still queued at shut-down.
+    juce::WaitableEvent release;
+    pool.addJob ([&release] { release.wait (10000); });
+    songs.add (song ("A.mp3"));
+    library.updateSongLibraryEntry (songs, 0, 1, true);
+    library.flushOnShutdown();
+    EXPECT_EQ (parseSongLibraryLines (fileLines()).entries, library.loadSongLibraryFile());
+    release.signal();
+    settle();
+    EXPECT_EQ (parseSongLibraryLines (fileLines()).entries, library.loadSongLibraryFile());
+}
