@@ -154,6 +154,8 @@ public:
     bool isPlaylistFilesWriteInProgress() const noexcept { return services.setlistFiles.isPlaylistFilesWriteInProgress(); }
     bool isSaveSetlistInProgress() const { return services.setlistFiles.isSaveInProgress(); }
     SetlistFiles& getSetlistFiles() noexcept { return services.setlistFiles; }
+    SongLibrary& getSongLibrary() noexcept { return services.songLibrary; }
+    SavedSetlists& getSavedSetlists() noexcept { return services.savedSetlists; }
 
     //==================================================================================
     // Playback (src/playback)
