@@ -44,9 +44,9 @@ void SongLibrary::onLoaded (SongLibraryFileContent content)
     loaded = true;
     loading = false;
 
-    bool changed = false;
+    bool changed = false, reorder = false;
     for (const auto& change : waitingForLoad)
-        changed = applyChange (change) || changed;
+        changed = applyChange (change, reorder) || changed;
     waitingForLoad.clear();
 
     if (changed)
@@ -83,20 +83,22 @@ void SongLibrary::updateSongLibraryEntry (const juce::Array<PlaylistItem>& songs
         return;
     }
 
-    bool changed = false;
+    bool changed = false, reorder = false;
     for (const auto& change : changes)
-        changed = applyChange (change) || changed;
+        changed = applyChange (change, reorder) || changed;
 
     if (! changed)
         return;
 
-    sortIntoLibraryOrder (entries);
+    // Most edits keep the title: the order stands.
+    if (reorder)
+        sortIntoLibraryOrder (entries);
     queueWrite ({});
     if (onChanged)
         onChanged();
 }
 
-bool SongLibrary::applyChange (const Change& change)
+bool SongLibrary::applyChange (const Change& change, bool& reorder)
 {
     for (auto& entry : entries)
     {
@@ -104,6 +106,7 @@ bool SongLibrary::applyChange (const Change& change)
             continue;
         if (entry.title == change.title && entry.data == change.data)
             return false;
+        reorder = reorder || entry.title != change.title;
         entry.title = change.title;
         entry.setData (change.data);
         return true;
@@ -117,6 +120,7 @@ bool SongLibrary::applyChange (const Change& change)
     entry.title = change.title;
     entry.setData (change.data);
     entries.add (std::move (entry));
+    reorder = true;
     return true;
 }
 

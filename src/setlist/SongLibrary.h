@@ -57,7 +57,7 @@ private:
 
     void startLoading();
     void onLoaded (SongLibraryFileContent content);
-    bool applyChange (const Change& change);
+    bool applyChange (const Change& change, bool& reorder);
     void queueWrite (std::function<void (bool)> done);
 
     // What the pool's jobs share with the owner: the writer's generations and the last one
