@@ -8,6 +8,7 @@
 #include "setlist/SetlistTestFiles.h"
 #include "support/BareXServer.h"
 #include "support/ManualClock.h"
+#include "support/MessagePump.h"
 
 #include <cstdlib>
 #include <sys/stat.h>
@@ -152,22 +153,25 @@ TEST_F (SetlistFilesOnScreen, AppendingLinesMakesACombinedSetOfNoSavedSetlist)
     EXPECT_EQ (mc->getCurrentSetCaption(), "Current Set: Loaded Playlist");
 }
 
-TEST_F (SetlistFilesOnScreen, ALibraryOnlyImportKeepsItsSongsInTheSetAndARefusedArchiveSaysWhy)
+TEST_F (SetlistFilesOnScreen, ALibraryOnlyImportKeepsItsSongsInTheLibraryAndARefusedArchiveSaysWhy)
 {
     if (! hasDisplay)
         GTEST_SKIP() << "the message box needs an X display";
+    getSongLibraryFile().deleteFile();
     addSongs ({ "A.mp3" });
 
-    // No song library keeps them yet, so they stay in the set.
+    // The library keeps them; the set stays as it was.
     mc->importKaraokeZipsToLibrary ({ song ("B.mp3") }, false);
-    ASSERT_EQ (mc->getPlaylist().size(), 2);
+    ASSERT_EQ (mc->getPlaylist().size(), 1);
     EXPECT_EQ (mc->getPlaylist()[0].path, song ("A.mp3"));
-    EXPECT_EQ (mc->getPlaylist()[1].path, song ("B.mp3"));
-    EXPECT_TRUE (mc->isPlaylistAutosavePending());
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return mc->getSongLibrary().isLoaded(); }));
+    ASSERT_EQ (mc->getSongLibrary().loadSongLibraryFile().size(), 1);
+    EXPECT_EQ (mc->getSongLibrary().loadSongLibraryFile()[0].title, "B");
 
     mc->importKaraokeZipsToLibrary ({ song ("C.mp3") }, true);
-    ASSERT_EQ (mc->getPlaylist().size(), 3);
-    EXPECT_EQ (mc->getPlaylist()[2].path, song ("C.mp3"));
+    ASSERT_EQ (mc->getPlaylist().size(), 2);
+    EXPECT_EQ (mc->getPlaylist()[1].path, song ("C.mp3"));
+    EXPECT_EQ (mc->getSongLibrary().loadSongLibraryFile().size(), 2);
 
     juce::ZipFile::Builder builder;
     const juce::String bytes ("data");
@@ -180,7 +184,7 @@ TEST_F (SetlistFilesOnScreen, ALibraryOnlyImportKeepsItsSongsInTheSetAndARefused
     }
 
     mc->importKaraokeZipsToLibrary ({ zip }, true);
-    EXPECT_EQ (mc->getPlaylist().size(), 3);
+    EXPECT_EQ (mc->getPlaylist().size(), 2);
     EXPECT_FALSE (getKaraokeImportFolder().getChildFile ("Escaped.mp3").exists());
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
