@@ -5,6 +5,7 @@
 #include "setlist/PlaylistText.h"
 #include "setlist/SetlistTestFiles.h"
 #include "setlist/SongLibrary.h"
+#include "setlist/SongLibraryWindow.h"
 #include "support/MessagePump.h"
 
 // The song library: its file, its keys, the cache owner that reads and writes on the pool.
@@ -278,4 +279,36 @@ TEST_F (SongLibraryOwner, TheShutDownFlushWritesWhatThePoolDidNotReach)
     release.signal();
     settle();
     EXPECT_EQ (parseSongLibraryLines (fileLines()).entries, library.loadSongLibraryFile());
+}
+
+// The window keeps the selected song, not the selected row, when an update re-sorts the list;
+// its buttons act on that song.
+TEST_F (SongLibraryOwner, TheWindowKeepsTheSelectedSongWhenTheListIsResorted)
+{
+    for (auto* name : { "Alpha.mp3", "Bravo.mp3", "Charlie.mp3" })
+        songs.add (song (name));
+    library.updateSongLibraryEntry (songs, 0, 3, true);
+    waitForLoad();
+
+    juce::StringArray added;
+    SongLibraryContent::Actions actions;
+    actions.addToSet = [&added] (const SongLibraryEntry& e) { added.add (e.title); };
+    SongLibraryContent content (library, actions);
+    library.onChanged = [&content] { content.refreshList(); };
+    ASSERT_EQ (content.getVisibleRows().size(), 3);
+    content.listBox.selectRow (2);
+    ASSERT_EQ (content.getSelectedEntry()->title, "Charlie");
+
+    songs.getReference (0).displayName = "Zulu";   // Alpha moves to the end
+    library.updateSongLibraryEntry (songs, 0, 1, false);
+    ASSERT_NE (content.getSelectedEntry(), nullptr);
+    EXPECT_EQ (content.getSelectedEntry()->title, "Charlie");
+    EXPECT_EQ (content.listBox.getSelectedRow(), 1);
+
+    content.addToSetButton.triggerClick();
+    content.removeButton.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (added, juce::StringArray ("Charlie"));
+    EXPECT_EQ (titles (content.getShownEntries()), juce::StringArray ({ "Bravo", "Zulu" }));
+    settle();
 }
