@@ -1,0 +1,419 @@
+#include "setlist/PortableShow.h"
+
+#include "common/DazodFolders.h"
+#include "common/TextFiles.h"
+#include "midi/SongMidiEvents.h"
+#include "setlist/PlaylistText.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <map>
+
+namespace PortableShow
+{
+namespace
+{
+juce::String sixDecimals (double seconds) { return juce::String (seconds, 6); }
+
+// Text entries are UTF-8 without a byte-order mark, every line feed as CR LF.
+bool writePackageText (const juce::File& file, const juce::String& text)
+{
+    const auto bytes = encodeWithCrLf (text);
+    return file.replaceWithData (bytes.data(), bytes.size());
+}
+
+juce::String ccAutomationText (const PlaylistItem& item)
+{
+    juce::StringArray lines;
+    for (const auto& e : item.legacyCcEvents)
+        lines.add (sixDecimals (e.timeSeconds) + "|" + juce::String (e.controller) + "|" + juce::String (e.value));
+    return lines.joinIntoString ("\n");
+}
+
+juce::String noteAutomationText (const PlaylistItem& item)
+{
+    juce::StringArray lines;
+    for (const auto& e : item.legacyNoteEvents)
+        lines.add (sixDecimals (e.timeSeconds) + "|" + (e.on ? "on" : "off") + "|" + juce::String (e.channel) + "|"
+                   + juce::String (e.number) + "|" + juce::String (e.velocity));
+    return lines.joinIntoString ("\n");
+}
+
+juce::String lightingAutomationText (const PlaylistItem& item)
+{
+    std::vector<std::pair<double, juce::String>> rows;
+    for (const auto& route : item.routeEvents)
+    {
+        if (route.type != 3 || route.routeId != item.lightingRoute)
+            continue;
+        for (const auto& e : route.pcEvents)
+            rows.emplace_back (e.timeSeconds, sixDecimals (e.timeSeconds) + "|PC|" + juce::String (e.number));
+        for (const auto& e : route.ccEvents)
+            rows.emplace_back (e.timeSeconds, sixDecimals (e.timeSeconds) + "|CC|" + juce::String (e.controller) + "|"
+                                                  + juce::String (e.value));
+        for (const auto& e : route.noteEvents)
+            rows.emplace_back (e.timeSeconds, sixDecimals (e.timeSeconds) + (e.on ? "|NOTEON|" : "|NOTEOFF|")
+                                                  + juce::String (e.channel) + "|" + juce::String (e.number) + "|"
+                                                  + juce::String (e.velocity));
+        break;
+    }
+    std::stable_sort (rows.begin(), rows.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+
+    juce::StringArray lines { "# Dazod Lighting Automation V1", "# seconds|type|data..." };
+    for (const auto& row : rows)
+        lines.add (row.second);
+    return lines.joinIntoString ("\n");
+}
+
+// Every file below folder, with its path relative to it ("/" separated).
+juce::Array<juce::File> filesBelow (const juce::File& folder)
+{
+    auto files = folder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no);
+    files.sort();
+    return files;
+}
+
+// The folders and the file itself, resolved through symbolic links, must stay inside root.
+bool staysInside (const juce::File& file, const juce::File& root)
+{
+    char* realRoot = ::realpath (root.getFullPathName().toRawUTF8(), nullptr);
+    char* realParent = ::realpath (file.getParentDirectory().getFullPathName().toRawUTF8(), nullptr);
+    bool inside = false;
+    if (realRoot != nullptr && realParent != nullptr)
+    {
+        const juce::File r (juce::String::fromUTF8 (realRoot)), p (juce::String::fromUTF8 (realParent));
+        inside = p == r || p.isAChildOf (r);
+    }
+    std::free (realRoot);
+    std::free (realParent);
+    return inside && ! file.isSymbolicLink();
+}
+
+bool isUnsafeEntryName (const juce::String& name)
+{
+    if (name.isEmpty() || name.startsWithChar ('/') || name.startsWithChar ('\\') || name.containsChar (0)
+        || (name.length() > 1 && name[1] == ':'))
+        return true;
+    for (const auto& part : juce::StringArray::fromTokens (name.replaceCharacter ('\\', '/'), "/", ""))
+        if (part == "..")
+            return true;
+    return false;
+}
+} // namespace
+
+//==============================================================================
+juce::String makeMediaName (int songNumber, int mediaNumber, const juce::String& kind, const juce::File& source)
+{
+    const auto extension = source.getFileExtension().removeCharacters ("|:\\/\r\n");
+    return juce::String::formatted ("%03d_%03d_", songNumber, mediaNumber) + kind + (extension == "." ? juce::String() : extension);
+}
+
+juce::String rewritePathFields (const juce::String& line, const std::function<juce::String (const juce::String&)>& replace)
+{
+    auto fields = splitAtEvery (line, '|');
+    if (fields.isEmpty())
+        return line;
+
+    auto rewrite = [&replace] (const juce::String& field) { return field.trim().isEmpty() ? field : replace (field.trim()); };
+
+    if (fields[0].trim() == "MULTI")
+    {
+        for (int i = 1; i < fields.size(); ++i)
+        {
+            const auto separator = fields[i].indexOf ("::");
+            if (separator <= 0)
+                break;
+            fields.set (i, rewrite (fields[i].substring (0, separator)) + fields[i].substring (separator));
+        }
+    }
+    else
+    {
+        fields.set (0, rewrite (fields[0]));
+        if (fields.size() > 4)
+            fields.set (1, rewrite (fields[1]));
+    }
+    return fields.joinIntoString ("|");
+}
+
+//==============================================================================
+juce::Result exportPortableShow (const juce::File& target, const juce::Array<PlaylistItem>& songs,
+                                 const juce::String& playlistText, const std::function<void (double)>& progress)
+{
+    if (songs.isEmpty())
+        return juce::Result::fail ("The current setlist is empty.");
+
+    const auto work = DazodFolders::createPrivateTemporaryFolder ("Dazod_Portable_Show_");
+    if (work == juce::File())
+        return juce::Result::fail ("Dazod could not create its temporary Portable Show folder.");
+
+    struct RemoveWork
+    {
+        juce::File folder;
+        ~RemoveWork() { folder.deleteRecursively(); }
+    } removeWork { work };
+
+    const auto media = work.getChildFile ("Media"), songData = work.getChildFile ("Song Data");
+    if (media.createDirectory().failed() || songData.createDirectory().failed())
+        return juce::Result::fail ("Dazod could not create the Portable Show structure.");
+
+    // Media, song by song: each distinct file is copied once, under the name of its first use.
+    std::map<juce::String, juce::String> references;   // source path -> reference
+    int mediaCount = 0;
+    auto copy = [&] (const juce::File& source, const juce::String& kind, int songIndex) -> juce::Result
+    {
+        const auto path = source.getFullPathName();
+        if (source == juce::File() || path.isEmpty())
+            return juce::Result::ok();
+        if (! isRegularFile (source))
+            return juce::Result::fail ("Portable Show export stopped because this media file is missing:\n\n" + path);
+        if (references.count (path) > 0)
+            return juce::Result::ok();
+
+        const auto name = makeMediaName (songIndex + 1, ++mediaCount, kind, source);
+        if (! source.copyFileTo (media.getChildFile (name)))
+            return juce::Result::fail ("Portable Show export could not copy:\n\n" + path);
+        references[path] = mediaMarker + "Media/" + name;
+        return juce::Result::ok();
+    };
+
+    for (int i = 0; i < songs.size(); ++i)
+    {
+        const auto& song = songs.getReference (i);
+        juce::Result r = juce::Result::ok();
+        if (! song.stems.isEmpty())
+            for (int s = 0; s < song.stems.size() && r.wasOk(); ++s)
+                r = copy (song.stems.getReference (s).path, "stem" + juce::String (s + 1), i);
+        else if (! song.stemFiles.isEmpty())
+            for (int s = 0; s < song.stemFiles.size() && r.wasOk(); ++s)
+                r = copy (song.stemFiles.getReference (s), "stem" + juce::String (s + 1), i);
+        else
+        {
+            r = copy (song.path, "audio", i);
+            if (r.wasOk())
+                r = copy (song.cdgPath, "cdg", i);
+        }
+        if (r.failed())
+            return r;
+        if (progress)
+            progress (0.5 * (i + 1) / songs.size());
+    }
+
+    // Only the path fields take the references.
+    auto lines = splitTextLines (playlistText);
+    for (auto& line : lines)
+        line = rewritePathFields (line, [&references] (const juce::String& field)
+        {
+            const auto it = references.find (readPlaylistPathField (field).getFullPathName());
+            return it != references.end() ? it->second : field;
+        });
+    if (! writePackageText (work.getChildFile ("playlist.txt"), lines.joinIntoString ("\n")))
+        return juce::Result::fail ("Dazod could not write the Portable Show manifest.");
+
+    for (int i = 0; i < songs.size(); ++i)
+    {
+        const auto& song = songs.getReference (i);
+        const auto folder = songData.getChildFile (juce::String::formatted ("%03d", i + 1));
+        folder.createDirectory();
+        if (i < lines.size())
+            writePackageText (folder.getChildFile ("song.txt"), lines[i]);
+        writePackageText (folder.getChildFile ("midi-and-mixer.xml"), buildMidiAssignmentsXml (song));
+        if (song.notes.isNotEmpty())
+            writePackageText (folder.getChildFile ("lyrics-and-notes.txt"), song.notes);
+        if (! song.legacyCcEvents.isEmpty())
+            writePackageText (folder.getChildFile ("cc-automation.txt"), ccAutomationText (song));
+        if (! song.legacyNoteEvents.isEmpty())
+            writePackageText (folder.getChildFile ("midi-note-automation.txt"), noteAutomationText (song));
+        if (song.lightingRoute.isNotEmpty())
+            writePackageText (folder.getChildFile ("lighting-automation.txt"), lightingAutomationText (song));
+    }
+
+    writePackageText (work.getChildFile ("PortableShowInfo.txt"),
+                      juce::StringArray { "DAZOD_PORTABLE_SHOW_V1", "Created by Dazod", "Songs=" + juce::String (songs.size()),
+                                          "MediaFiles=" + juce::String (mediaCount), "Manifest=playlist.txt", "Media=Media/",
+                                          "SongData=Song Data/" }.joinIntoString ("\n") + "\n");
+
+    juce::ZipFile::Builder builder;
+    for (const auto& file : filesBelow (work))
+        builder.addFile (file, 9, file.getRelativePathFrom (work).replaceCharacter ('\\', '/'));
+
+    // Written beside the target and renamed over it: an old package stays whole until then.
+    if (target.getParentDirectory().createDirectory().failed())
+        return juce::Result::fail ("Dazod could not create the Portable Show archive.");
+    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile | juce::TemporaryFile::putNumbersInBrackets);
+    bool written = false;
+    {
+        juce::FileOutputStream out (temp.getFile());
+        if (! out.openedOk())
+            return juce::Result::fail ("Dazod could not create the Portable Show archive.");
+        double zipProgress = 0.0;
+        written = builder.writeToStream (out, &zipProgress);
+        out.flush();
+        written = written && out.getStatus().wasOk();
+    }
+    if (progress)
+        progress (1.0);
+    if (! written || temp.getFile().getSize() <= 0 || ! temp.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("Dazod could not finish the Portable Show archive.");
+    return juce::Result::ok();
+}
+
+//==============================================================================
+void applySongFolderNames (juce::StringArray& lines, const juce::File& songDataFolder)
+{
+    auto folders = songDataFolder.findChildFiles (juce::File::findDirectories, false, "*", juce::File::FollowSymlinks::no);
+    folders.sort();
+    for (int i = 0; i < lines.size(); ++i)
+    {
+        if (lines[i].contains ("|DISPLAYNAME="))
+            continue;
+        const auto prefix = juce::String::formatted ("%03d - ", i + 1);
+        for (const auto& folder : folders)
+        {
+            if (! folder.getFileName().startsWith (prefix))
+                continue;
+            const auto name = folder.getFileName().substring (prefix.length()).trim();
+            if (name.isNotEmpty())
+            {
+                const auto field = "|DISPLAYNAME=" + escapePlaylistField (name);
+                const auto notes = lines[i].indexOf ("|NOTES=");
+                lines.set (i, notes >= 0 ? lines[i].substring (0, notes) + field + lines[i].substring (notes) : lines[i] + field);
+            }
+            break;
+        }
+    }
+}
+
+Unpacked unpackPortableShow (const juce::File& package, const juce::File& destination, const UnpackLimits& limits)
+{
+    Unpacked out;
+    auto fail = [&out] (const juce::String& message) { out.result = juce::Result::fail (message); return out; };
+
+    if (! isRegularFile (package))
+        return fail ("The selected Portable Show file is not available.");
+    if (destination.createDirectory().failed())
+        return fail ("Dazod could not create the Portable Show destination folder.");
+
+    juce::ZipFile zip (package);
+    if (zip.getNumEntries() <= 0)
+        return fail ("The selected file is not a valid Dazod Portable Show.");
+    if (zip.getNumEntries() > limits.maxEntries)
+        return fail ("The Portable Show holds more than " + juce::String (limits.maxEntries) + " files; Dazod will not unpack it.");
+
+    // Declared sizes first; the bytes really written are counted too, as a header can lie.
+    juce::int64 declared = 0;
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        const auto* entry = zip.getEntry (i);
+        declared += juce::jmax ((juce::int64) 0, entry->uncompressedSize);
+        if (entry->isSymbolicLink || isUnsafeEntryName (entry->filename))
+            return fail ("The Portable Show contains an entry that Dazod will not unpack:\n\n" + entry->filename);
+    }
+    const auto tooLarge = "The Portable Show would unpack to more than " + juce::File::descriptionOfSizeInBytes (limits.maxTotalBytes)
+                          + "; Dazod will not unpack it.";
+    if (declared > limits.maxTotalBytes)
+        return fail (tooLarge);
+
+    juce::int64 written = 0;
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        const auto* entry = zip.getEntry (i);
+        const auto name = entry->filename.replaceCharacter ('\\', '/');
+        const auto file = destination.getChildFile (name);
+        if (name.endsWithChar ('/'))
+        {
+            if (file.createDirectory().failed() || ! staysInside (file.getChildFile ("x"), destination))
+                return fail ("The Portable Show contains an entry that Dazod will not unpack:\n\n" + entry->filename);
+            continue;
+        }
+
+        if (file.getParentDirectory().createDirectory().failed() || ! staysInside (file, destination))
+            return fail ("The Portable Show contains an entry that Dazod will not unpack:\n\n" + entry->filename);
+
+        std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (i));
+        if (in == nullptr)
+            return fail ("Dazod could not unpack " + entry->filename + " from the Portable Show.");
+
+        juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile | juce::TemporaryFile::putNumbersInBrackets);
+        {
+            juce::FileOutputStream stream (temp.getFile());
+            if (! stream.openedOk())
+                return fail ("Dazod could not unpack " + entry->filename + " from the Portable Show.");
+            juce::HeapBlock<char> buffer (65536);
+            for (;;)
+            {
+                const auto n = in->read (buffer.get(), 65536);
+                if (n <= 0)
+                    break;
+                written += n;
+                if (written > limits.maxTotalBytes)
+                    return fail (tooLarge);
+                if (! stream.write (buffer.get(), (size_t) n))
+                    return fail ("Dazod could not unpack " + entry->filename + " from the Portable Show.");
+            }
+            stream.flush();
+            if (stream.getStatus().failed())
+                return fail ("Dazod could not unpack " + entry->filename + " from the Portable Show.");
+        }
+        if (! temp.overwriteTargetFileWithTemporary())
+            return fail ("Dazod could not unpack " + entry->filename + " from the Portable Show.");
+    }
+
+    const auto info = destination.getChildFile ("PortableShowInfo.txt"), playlist = destination.getChildFile ("playlist.txt");
+    if (! isRegularFile (info) || ! isRegularFile (playlist) || ! info.loadFileAsString().startsWith ("DAZOD_PORTABLE_SHOW_V1"))
+        return fail ("This archive does not contain a valid Dazod Portable Show manifest.");
+
+    // Every media path must name a file of the package inside the destination.
+    const auto lines = readTextFileLinesIfReadable (playlist);
+    if (! lines)
+        return fail ("This archive does not contain a valid Dazod Portable Show manifest.");
+    bool unresolved = false;
+    for (const auto& line : *lines)
+    {
+        if (line.trim().isEmpty())
+            continue;
+        out.lines.add (rewritePathFields (line, [&] (const juce::String& field)
+        {
+            if (! field.startsWith (mediaMarker))
+            {
+                unresolved = true;
+                return field;
+            }
+            const auto media = destination.getChildFile (field.substring (mediaMarker.length()));
+            if (! media.isAChildOf (destination) || ! staysInside (media, destination) || ! isRegularFile (media))
+            {
+                unresolved = true;
+                return field;
+            }
+            return writePlaylistPathField (media);
+        }));
+    }
+    if (unresolved)
+    {
+        out.lines.clear();
+        return fail ("At least one Portable Show media reference could not be resolved.");
+    }
+
+    applySongFolderNames (out.lines, destination.getChildFile ("Song Data"));
+    return out;
+}
+
+//==============================================================================
+juce::Result saveUpdatesToPackage (const juce::File& package, const juce::Array<PlaylistItem>& songs,
+                                   const juce::String& playlistText)
+{
+    if (! isRegularFile (package))
+        return juce::Result::fail ("The original Portable Show is no longer available at its opened location.");
+
+    // The backup is a copy: the package stays at its path until the new one replaces it.
+    const auto backup = package.getSiblingFile (package.getFileName() + ".dazod-save-backup");
+    backup.deleteFile();
+    if (! package.copyFileTo (backup))
+        return juce::Result::fail ("Dazod could not prepare the original Portable Show for a safe update.");
+
+    // On failure the package was not touched, so its copy goes as well.
+    const auto result = exportPortableShow (package, songs, playlistText);
+    backup.deleteFile();
+    return result;
+}
+} // namespace PortableShow

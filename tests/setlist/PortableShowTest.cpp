@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include "common/TextFiles.h"
+#include "setlist/MediaImport.h"
+#include "setlist/PlaylistText.h"
+#include "setlist/PortableShow.h"
+#include "setlist/SetlistTestFiles.h"
+#include "setlist/SongFieldFixtures.h"
+
+#include <unistd.h>
+
+// Portable Show packages: a show packed and unpacked elsewhere arrives whole, and packages
+// built to harm are refused without writing outside their destination.
+
+namespace
+{
+// The file's bytes, for comparing two files whole.
+juce::MemoryBlock bytesOf (const juce::File& f)
+{
+    juce::MemoryBlock bytes;
+    f.loadFileAsData (bytes);
+    return bytes;
+}
+
+juce::File makeMedia (const juce::File& folder, const juce::String& name, int size, int seed)
+{
+    juce::MemoryBlock bytes ((size_t) size);
+    juce::Random random (seed);
+    for (size_t i = 0; i < bytes.getSize(); ++i)
+        bytes[i] = (char) random.nextInt (256);
+    auto f = folder.getChildFile (name);
+    f.getParentDirectory().createDirectory();
+    f.replaceWithData (bytes.getData(), bytes.getSize());
+    return f;
+}
+
+// The media a song plays, in package order.
+juce::Array<juce::File> mediaOf (const PlaylistItem& item)
+{
+    juce::Array<juce::File> files;
+    if (! item.stems.isEmpty())
+        for (const auto& s : item.stems)
+            files.add (s.path);
+    else if (! item.stemFiles.isEmpty())
+        files.addArray (item.stemFiles);
+    else
+    {
+        files.add (item.path);
+        if (item.cdgPath != juce::File())
+            files.add (item.cdgPath);
+    }
+    return files;
+}
+
+class PortableShowPackage : public ::testing::Test
+{
+protected:
+    juce::Array<PlaylistItem> makeShow()
+    {
+        const auto src = folder.get().getChildFile ("source");
+        juce::Array<PlaylistItem> songs;
+        for (int i = 0; i < 6; ++i)
+        {
+            auto item = makeMediaFileItem (makeMedia (src, "Song " + juce::String (i) + ".mp3", 3000 + i * 100, i));
+            item.keyShift = i % 3 - 1;
+            item.tempoPercent = 95 + i;
+            item.colour = 0xff112233u + (juce::uint32) i;
+            songs.add (item);
+        }
+        // A karaoke pair
+        auto karaoke = makeMediaFileItem (makeMedia (src, "Karaoke.mp3", 4000, 20));
+        karaoke.cdgPath = makeMedia (src, "Karaoke.cdg", 2400, 21);
+        songs.add (karaoke);
+        // A four-stem multitrack
+        PlaylistItem multi;
+        for (int s = 0; s < 4; ++s)
+        {
+            StemInfo stem;
+            stem.path = makeMedia (src, "stems/stem " + juce::String (s) + ".wav", 1000 + s, 30 + s);
+            stem.name = "Stem " + juce::String (s);
+            stem.outputChannel = s;
+            multi.stems.add (stem);
+        }
+        multi.path = multi.stems[0].path;
+        multi.multitrackName = "Band Stems";
+        songs.add (multi);
+        // MIDI, lighting and notes; the notes quote a media path, which must stay as written.
+        setEveryMidiField (songs.getReference (1), 1);
+        setEveryMidiField (songs.getReference (2), 2);
+        songs.getReference (3).notes = "Backing from " + songs[3].path.getFullPathName() + "\nsecond line";
+        // The same file played twice
+        songs.add (songs[0]);
+        songs.getReference (8).keyShift = 2;
+        songs.add (songs[4]);
+        return songs;
+    }
+
+    ScopedTestFolder folder;
+};
+} // namespace
+
+TEST_F (PortableShowPackage, AShowArrivesWithEverySettingAndEveryMediaFile)
+{
+    const auto songs = makeShow();
+    ASSERT_EQ (songs.size(), 10);
+    const auto package = folder.get().getChildFile ("out/Friday.korvushow");
+    double lastProgress = 0.0;
+    ASSERT_TRUE (PortableShow::exportPortableShow (package, songs, buildPlaylistText (songs),
+                                                  [&lastProgress] (double p) { lastProgress = p; }).wasOk());
+    EXPECT_EQ (lastProgress, 1.0);
+
+    // Only the package beside the target: no temporary file is left there.
+    EXPECT_EQ (package.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles), 1);
+    EXPECT_EQ (package.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+
+    juce::ZipFile zip (package);
+    juce::StringArray names;
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+        names.add (zip.getEntry (i)->filename);
+    for (auto* expected : { "PortableShowInfo.txt", "playlist.txt", "Media/001_001_audio.mp3", "Media/007_007_audio.mp3",
+                            "Media/007_008_cdg.cdg", "Media/008_009_stem1.wav", "Media/008_012_stem4.wav",
+                            "Song Data/001/song.txt", "Song Data/002/cc-automation.txt", "Song Data/002/midi-note-automation.txt",
+                            "Song Data/002/lighting-automation.txt", "Song Data/004/lyrics-and-notes.txt",
+                            "Song Data/010/midi-and-mixer.xml" })
+        EXPECT_TRUE (names.contains (expected)) << expected;
+    EXPECT_FALSE (names.contains ("Media/009_013_audio.mp3"));   // the repeated song shares its file
+    EXPECT_FALSE (names.contains ("Song Data/001/lyrics-and-notes.txt"));
+
+    // Under a fresh folder elsewhere.
+    const auto destination = folder.get().getChildFile ("elsewhere/Friday");
+    const auto unpacked = PortableShow::unpackPortableShow (package, destination);
+    ASSERT_TRUE (unpacked.result.wasOk()) << unpacked.result.getErrorMessage();
+    EXPECT_TRUE (destination.getChildFile ("PortableShowInfo.txt").loadFileAsString().contains ("Songs=10\r\nMediaFiles=12\r\n"));
+
+    const auto arrived = parsePlaylistText (unpacked.lines, fixtureReadOptions());
+    ASSERT_EQ (arrived.size(), songs.size());
+    for (int i = 0; i < songs.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        const auto sent = mediaOf (songs[i]), got = mediaOf (arrived[i]);
+        ASSERT_EQ (got.size(), sent.size());
+        for (int m = 0; m < got.size(); ++m)
+        {
+            EXPECT_TRUE (got[m].isAChildOf (destination));
+            EXPECT_EQ (bytesOf (got[m]), bytesOf (sent[m]));
+        }
+
+        // Every field but the media paths is the same.
+        auto same = arrived[i];
+        same.path = songs[i].path;
+        same.cdgPath = songs[i].cdgPath;
+        for (int s = 0; s < same.stems.size(); ++s)
+            same.stems.getReference (s).path = songs[i].stems[s].path;
+        same.stemFiles = songs[i].stemFiles;
+        EXPECT_EQ (buildPlaylistLine (same), buildPlaylistLine (songs[i]));
+    }
+    EXPECT_EQ (arrived[3].notes, songs[3].notes);   // the quoted path stays as written
+    EXPECT_EQ (arrived[8].path, arrived[0].path);
+
+    const auto lighting = splitTextLines (destination.getChildFile ("Song Data/002/lighting-automation.txt").loadFileAsString());
+    EXPECT_EQ (lighting, juce::StringArray ({ "# Dazod Lighting Automation V1", "# seconds|type|data...", "0.750000|PC|12",
+                                              "31.004120|CC|20|127", "64.000000|NOTEON|16|40|127", "65.000000|NOTEOFF|16|40|0" }));
+}
+
+TEST_F (PortableShowPackage, AFailedExportLeavesTheOldPackageWholeAndNothingBehind)
+{
+    auto songs = makeShow();
+    const auto package = folder.get().getChildFile ("Show.korvushow");
+    ASSERT_TRUE (PortableShow::exportPortableShow (package, songs, buildPlaylistText (songs)).wasOk());
+    const auto before = bytesOf (package);
+
+    songs.getReference (6).cdgPath.deleteFile();
+    const auto result = PortableShow::exportPortableShow (package, songs, buildPlaylistText (songs));
+    EXPECT_EQ (result.getErrorMessage(),
+               "Portable Show export stopped because this media file is missing:\n\n" + songs[6].cdgPath.getFullPathName());
+    EXPECT_EQ (bytesOf (package), before);
+    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFiles), 1);
+
+    EXPECT_EQ (PortableShow::exportPortableShow (package, {}, {}).getErrorMessage(), "The current setlist is empty.");
+}
+
+TEST_F (PortableShowPackage, SaveUpdatesReplacesThePackageAndKeepsNoBackupAfterwards)
+{
+    auto songs = makeShow();
+    const auto package = folder.get().getChildFile ("Show.korvushow");
+    ASSERT_TRUE (PortableShow::exportPortableShow (package, songs, buildPlaylistText (songs)).wasOk());
+
+    songs.swap (0, 7);
+    ASSERT_TRUE (PortableShow::saveUpdatesToPackage (package, songs, buildPlaylistText (songs)).wasOk());
+    EXPECT_FALSE (package.getSiblingFile ("Show.korvushow.dazod-save-backup").exists());
+    const auto unpacked = PortableShow::unpackPortableShow (package, folder.get().getChildFile ("again"));
+    ASSERT_TRUE (unpacked.result.wasOk());
+    EXPECT_TRUE (unpacked.lines[0].startsWith ("MULTI|"));   // renumbered in the new order
+    EXPECT_TRUE (folder.get().getChildFile ("again/Media/001_001_stem1.wav").existsAsFile());
+
+    package.deleteFile();
+    EXPECT_EQ (PortableShow::saveUpdatesToPackage (package, songs, buildPlaylistText (songs)).getErrorMessage(),
+               "The original Portable Show is no longer available at its opened location.");
+}
+
+//==============================================================================
+namespace
+{
+// A package made from named entries; a null text adds the file given instead.
+juce::File makePackage (const juce::File& file, const std::vector<std::pair<juce::String, juce::String>>& entries,
+                        const juce::Array<std::pair<juce::String, juce::File>>& files = {})
+{
+    juce::ZipFile::Builder builder;
+    for (const auto& [name, text] : entries)
+        builder.addEntry (new juce::MemoryInputStream (text.toRawUTF8(), text.getNumBytesAsUTF8(), true), 6, name,
+                          juce::Time::getCurrentTime());
+    for (const auto& [name, f] : files)
+        builder.addFile (f, 6, name);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    builder.writeToStream (out, nullptr);
+    return file;
+}
+
+const juce::String manifest ("DAZOD_PORTABLE_SHOW_V1\r\nCreated by Dazod\r\n");
+} // namespace
+
+TEST_F (PortableShowPackage, PackagesBuiltToHarmAreRefusedAndWriteNothingOutside)
+{
+    const auto outside = folder.get().getChildFile ("outside");
+    const auto destination = folder.get().getChildFile ("dest");
+    const auto target = folder.get().getChildFile ("victim.txt");
+    const auto link = folder.get().getChildFile ("link");
+    ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+    const juce::String line ("__DAZOD_MEDIA__/Media/a.mp3||0|0|0");
+
+    struct Case { const char* name; std::vector<std::pair<juce::String, juce::String>> entries; bool withLink; const char* message; };
+    const Case cases[] {
+        { "parent", { { "PortableShowInfo.txt", manifest }, { "playlist.txt", line }, { "../outside/evil.txt", "x" } }, false,
+          "The Portable Show contains an entry that Dazod will not unpack:\n\n../outside/evil.txt" },
+        { "absolute", { { "/tmp/evil.txt", "x" } }, false, "The Portable Show contains an entry that Dazod will not unpack:\n\n/tmp/evil.txt" },
+        { "symlink", { { "PortableShowInfo.txt", manifest } }, true, "The Portable Show contains an entry that Dazod will not unpack:\n\nMedia/link" },
+        { "no playlist", { { "PortableShowInfo.txt", manifest }, { "Media/a.mp3", "x" } }, false,
+          "This archive does not contain a valid Dazod Portable Show manifest." },
+        { "bad first line", { { "PortableShowInfo.txt", "SOMETHING_ELSE\r\n" }, { "playlist.txt", line }, { "Media/a.mp3", "x" } }, false,
+          "This archive does not contain a valid Dazod Portable Show manifest." },
+        { "unresolved", { { "PortableShowInfo.txt", manifest }, { "playlist.txt", "__DAZOD_MEDIA__/Media/gone.mp3||0|0|0" } }, false,
+          "At least one Portable Show media reference could not be resolved." },
+        { "escaping reference", { { "PortableShowInfo.txt", manifest }, { "playlist.txt", "__DAZOD_MEDIA__/../victim.txt||0|0|0" } }, false,
+          "At least one Portable Show media reference could not be resolved." },
+        { "foreign path", { { "PortableShowInfo.txt", manifest }, { "playlist.txt", target.getFullPathName() + "||0|0|0" } }, false,
+          "At least one Portable Show media reference could not be resolved." },
+    };
+
+    target.replaceWithText ("untouched");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        destination.deleteRecursively();
+        juce::Array<std::pair<juce::String, juce::File>> files;
+        if (c.withLink)
+            files.add ({ "Media/link", link });
+        const auto package = makePackage (folder.get().getChildFile ("p.korvushow"), c.entries, files);
+        const auto unpacked = PortableShow::unpackPortableShow (package, destination);
+        EXPECT_EQ (unpacked.result.getErrorMessage(), c.message);
+        EXPECT_TRUE (unpacked.lines.isEmpty());
+        EXPECT_FALSE (outside.exists());
+        EXPECT_EQ (target.loadFileAsString(), "untouched");
+    }
+
+    EXPECT_EQ (PortableShow::unpackPortableShow (folder.get().getChildFile ("none.korvushow"), destination).result.getErrorMessage(),
+               "The selected Portable Show file is not available.");
+    const auto notZip = folder.makeFile ("plain.korvushow", "not a zip");
+    EXPECT_EQ (PortableShow::unpackPortableShow (notZip, destination).result.getErrorMessage(),
+               "The selected file is not a valid Dazod Portable Show.");
+}
+
+TEST_F (PortableShowPackage, AnArchiveThatWouldFillTheDiskIsRefused)
+{
+    // 32 MB of zeros packs into a few kilobytes.
+    const juce::String zeros = juce::String::repeatedString ("0", 32 * 1024 * 1024);
+    const auto bomb = makePackage (folder.get().getChildFile ("bomb.korvushow"),
+                                   { { "PortableShowInfo.txt", manifest }, { "Media/a.mp3", zeros } });
+    ASSERT_LT (bomb.getSize(), 1024 * 1024);
+
+    PortableShow::UnpackLimits limits;
+    limits.maxTotalBytes = 8 * 1024 * 1024;
+    const auto destination = folder.get().getChildFile ("dest");
+    const auto unpacked = PortableShow::unpackPortableShow (bomb, destination, limits);
+    EXPECT_EQ (unpacked.result.getErrorMessage(), "The Portable Show would unpack to more than "
+                                                       + juce::File::descriptionOfSizeInBytes (limits.maxTotalBytes)
+                                                       + "; Dazod will not unpack it.");
+    EXPECT_FALSE (destination.getChildFile ("Media/a.mp3").exists());
+
+    limits = {};
+    limits.maxEntries = 1;
+    EXPECT_TRUE (PortableShow::unpackPortableShow (bomb, destination, limits).result.getErrorMessage().startsWith (
+        "The Portable Show holds more than 1 files"));
+}
+
+TEST (PortableShowNames, MediaNamesAndSongFolderNames)
+{
+    EXPECT_EQ (PortableShow::makeMediaName (1, 1, "audio", juce::File ("/a/Song.MP3")), "001_001_audio.MP3");
+    EXPECT_EQ (PortableShow::makeMediaName (1002, 3, "stem2", juce::File ("/a/noext")), "1002_003_stem2");
+
+    ScopedTestFolder folder;
+    for (auto* name : { "001 - Opening Song", "002", "003 -  " })
+        folder.get().getChildFile (name).createDirectory();
+    juce::StringArray lines { "/a.mp3||0|0|0|KEYSHIFT=0|NOTES=x", "/b.mp3||0|0|0|DISPLAYNAME=Kept|NOTES=", "/c.mp3||0|0|0" };
+    PortableShow::applySongFolderNames (lines, folder.get());
+    EXPECT_EQ (lines[0], "/a.mp3||0|0|0|KEYSHIFT=0|DISPLAYNAME=Opening Song|NOTES=x");
+    EXPECT_EQ (lines[1], "/b.mp3||0|0|0|DISPLAYNAME=Kept|NOTES=");
+    EXPECT_EQ (lines[2], "/c.mp3||0|0|0");
+}
