@@ -138,6 +138,13 @@ public:
     juce::String getSetlistDisplayName (const juce::String& entry) const;
     void openSavedSetlist (const juce::String& entry, bool append);
     void duplicateSavedSetlist (const juce::String& entry, std::function<void()> onDone);
+
+    //==================================================================================
+    // Portable Show packages (src/setlist)
+    void showExportPortableShowChooser();
+    void showPortableShowChooser (bool import);
+    void saveUpdates();
+    void offerPortableShowSongsToLibrary (bool imported);
     void showSaveSetlistChooser();
     void saveSetlistTo (const juce::File& chosen);
     void showLoadPlaylistChooser();

@@ -16,7 +16,8 @@ bool MainComponent::holdLoadedSetlistText() { return services.setlistFiles.holdL
 void MainComponent::queueSavedSetlistWrite() { services.setlistFiles.queueSavedSetlistWrite(); }
 void MainComponent::startPlaylistFilesWrite() { services.setlistFiles.startPlaylistFilesWrite(); }
 void MainComponent::onPlaylistFilesWritten (const PlaylistAutosaveResult& result) { services.setlistFiles.onPlaylistFilesWritten (result); }
-void MainComponent::flushPlaylistFilesOnShutdown() { services.setlistFiles.flushPlaylistFilesOnShutdown(); services.songLibrary.flushOnShutdown(); }
+void MainComponent::flushPlaylistFilesOnShutdown() { services.setlistFiles.waitForPortableShowJobs (15000); services.setlistFiles.flushPlaylistFilesOnShutdown(); services.songLibrary.flushOnShutdown(); }
+void MainComponent::saveUpdates() { services.setlistFiles.saveUpdates(); }
 void MainComponent::saveSetlistTo (const juce::File& chosen) { services.setlistFiles.saveSetlistTo (chosen); }
 void MainComponent::loadPlaylistFile (const juce::File& file) { services.setlistFiles.loadPlaylistFile (file); }
 void MainComponent::parsePlaylistText (const juce::StringArray& lines, const juce::String& captionName, bool append, const juce::File& setlistFile) { services.setlistFiles.parsePlaylistText (lines, captionName, append, setlistFile); }

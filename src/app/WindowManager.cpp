@@ -79,7 +79,10 @@ void WindowManager::setSetlistExpanded (bool) {}
 void WindowManager::launchFileChooser (Chooser kind, std::unique_ptr<juce::FileChooser> chooser, int flags,
                                        std::function<void (const juce::FileChooser&)> onChosen)
 {
-    auto& slot = kind == Chooser::setlist ? setlistChooser : kind == Chooser::media ? mediaChooser : duplicateChooser;
+    auto& slot = kind == Chooser::setlist ? setlistChooser
+               : kind == Chooser::media ? mediaChooser
+               : kind == Chooser::duplicateSetlist ? duplicateChooser
+                                                   : portableShowChooser;
     slot = std::move (chooser);
     slot->launchAsync (flags, std::move (onChosen));
 }

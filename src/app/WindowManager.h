@@ -49,7 +49,7 @@ public:
     //==================================================================================
     // File choosers: each kind keeps its chooser alive while it is open; a new one of the
     // same kind replaces it.
-    enum class Chooser { setlist, media, duplicateSetlist };
+    enum class Chooser { setlist, media, duplicateSetlist, portableShow };
     void launchFileChooser (Chooser kind, std::unique_ptr<juce::FileChooser> chooser, int flags,
                             std::function<void (const juce::FileChooser&)> onChosen);
     void setSetlistExpanded (bool expanded);
@@ -66,7 +66,7 @@ private:
     std::unique_ptr<juce::DocumentWindow> setlistEditorWindow, intermissionWindow;
     juce::Component::SafePointer<juce::DialogWindow> savedSetlistsManager;
     std::unique_ptr<juce::AlertWindow> clearPlaylistConfirmation;
-    std::unique_ptr<juce::FileChooser> setlistChooser, mediaChooser, duplicateChooser;
+    std::unique_ptr<juce::FileChooser> setlistChooser, mediaChooser, duplicateChooser, portableShowChooser;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (WindowManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WindowManager)

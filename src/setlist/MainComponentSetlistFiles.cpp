@@ -1,4 +1,5 @@
 #include "app/MainComponent.h"
+#include "common/DazodFolders.h"
 #include "setlist/SavedSetlistsManager.h"
 #include "setlist/SetlistEditing.h"
 #include "setlist/SetlistMenus.h"
@@ -62,6 +63,23 @@ void MainComponent::wireSongLibrary()
                                    [chosen] (const juce::FileChooser& chooser) { chosen (chooser.getResult()); });
     };
 
+    services.setlistFiles.onInformation = [] (const juce::String& title, const juce::String& message)
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, title, message);
+    };
+    services.setlistFiles.onPortableShowStateChanged = [this]
+    {
+        using Task = SetlistFiles::PortableShowTask;
+        const auto task = services.setlistFiles.getPortableShowTask();
+        const auto percent = " " + juce::String (juce::roundToInt (services.setlistFiles.getPortableShowProgress() * 100.0)) + "%";
+        setlistPanel.showBusy (task == Task::exporting       ? "Exporting..." + percent
+                               : task == Task::opening       ? "Opening..." + percent
+                               : task == Task::importing     ? "Importing..." + percent
+                               : task == Task::savingUpdates ? juce::String ("Saving Updates...")
+                                                             : juce::String());
+    };
+    services.setlistFiles.onOfferSongsToLibrary = [this] (bool imported) { offerPortableShowSongsToLibrary (imported); };
+
     services.songLibrary.onChanged = [this]
     {
         if (auto* window = dynamic_cast<SongLibraryWindow*> (windows.getSongLibraryWindow()))
@@ -120,9 +138,15 @@ void MainComponent::showSaveMenu()
     juce::WeakReference<MainComponent> owner (this);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&setlistPanel.saveSetlistButton), [owner] (int result)
     {
-        if (auto* self = owner.get())
-            if (result == SetlistMenus::saveSetlist)
-                self->showSaveSetlistChooser();
+        auto* self = owner.get();
+        if (self == nullptr)
+            return;
+        if (result == SetlistMenus::saveSetlist)
+            self->showSaveSetlistChooser();
+        else if (result == SetlistMenus::saveUpdates)
+            self->saveUpdates();
+        else if (result == SetlistMenus::exportPortableShow)
+            self->showExportPortableShowChooser();
     });
 }
 
@@ -148,10 +172,12 @@ void MainComponent::handleSetlistsMenuChoice (int itemId, const juce::StringArra
         case SetlistMenus::locateExisting:      showLoadPlaylistChooser(); return;
         case SetlistMenus::openSongLibrary:     openSongLibrary(); return;
         case SetlistMenus::manageSavedSetlists: openSavedSetlistsManager(); return;
+        case SetlistMenus::openPortableShow:    showPortableShowChooser (false); return;
+        case SetlistMenus::importPortableShow:  showPortableShowChooser (true); return;
+        case SetlistMenus::saveUpdatesFromSetlists: saveUpdates(); return;
         default: break;
     }
 
-    // Portable Show items stay disabled until packages can be made and opened.
     if (itemId >= SetlistMenus::firstOffered && juce::isPositiveAndBelow (itemId - SetlistMenus::firstOffered, offered.size()))
         openSavedSetlist (offered[itemId - SetlistMenus::firstOffered], false);
 }
@@ -182,4 +208,82 @@ void MainComponent::showLoadPlaylistChooser()
         if (auto* self = owner.get())
             self->loadPlaylistFile (chooser.getResult());
     });
+}
+
+//==============================================================================
+void MainComponent::showExportPortableShowChooser()
+{
+    if (getPlaylist().isEmpty())
+        return juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Portable Show",
+                                                       "Add at least one song before exporting a Portable Show.");
+
+    auto name = services.setlistFiles.getLoadedSetlistFile().getFileNameWithoutExtension().trim();
+    if (name.isEmpty())
+        name = "Dazod Show";
+
+    juce::WeakReference<MainComponent> owner (this);
+    windows.launchFileChooser (WindowManager::Chooser::portableShow,
+                               std::make_unique<juce::FileChooser> ("Export Portable Show",
+                                                                    DazodFolders::getUserDocumentsFolder().getChildFile (name + ".korvushow"),
+                                                                    "*.korvushow", true),
+                               juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                   | juce::FileBrowserComponent::warnAboutOverwriting,
+                               [owner] (const juce::FileChooser& chooser)
+    {
+        if (auto* self = owner.get())
+            self->services.setlistFiles.exportPortableShowTo (chooser.getResult());
+    });
+}
+
+void MainComponent::showPortableShowChooser (bool import)
+{
+    juce::WeakReference<MainComponent> owner (this);
+    windows.launchFileChooser (WindowManager::Chooser::portableShow,
+                               std::make_unique<juce::FileChooser> (import ? "Import Portable Show" : "Open Portable Show",
+                                                                    juce::File(), "*.korvushow", true),
+                               juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                               [owner, import] (const juce::FileChooser& chooser)
+    {
+        auto* self = owner.get();
+        const auto package = chooser.getResult();
+        if (self == nullptr || ! package.existsAsFile())
+            return;
+        if (! import)
+            return self->services.setlistFiles.openPortableShow (package, false);
+
+        // Posted: a chooser is never replaced from inside its own callback.
+        juce::MessageManager::callAsync ([owner, package]
+        {
+            auto* me = owner.get();
+            if (me == nullptr)
+                return;
+            me->windows.launchFileChooser (WindowManager::Chooser::portableShow,
+                                           std::make_unique<juce::FileChooser> ("Choose or create the folder that should hold this imported show",
+                                                                                DazodFolders::getUserDocumentsFolder(), "*", true),
+                                           juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                                           [owner, package] (const juce::FileChooser& folderChooser)
+            {
+                if (auto* again = owner.get(); again != nullptr && folderChooser.getResult() != juce::File())
+                    again->services.setlistFiles.openPortableShow (package, true, folderChooser.getResult());
+            });
+        });
+    });
+}
+
+void MainComponent::offerPortableShowSongsToLibrary (bool imported)
+{
+    if (getPlaylist().isEmpty())
+        return;
+
+    juce::WeakReference<MainComponent> owner (this);
+    juce::AlertWindow::showOkCancelBox (
+        juce::MessageBoxIconType::QuestionIcon, imported ? "Portable Show Imported" : "Portable Show Opened",
+        imported ? "The Portable Show has been imported and is ready.\n\nAdd its tracks to Song Library so they can be reused in other setlists?"
+                 : "Portable Show opened - changes are temporary until you choose \"Save Updates\".\n\nAdd its tracks to Song Library so they "
+                   "can be reused in other setlists?",
+        "Add to Song Library", "Not Now", this, juce::ModalCallbackFunction::create ([owner] (int result)
+    {
+        if (auto* self = owner.get(); self != nullptr && result == 1)
+            self->services.setlistFiles.addPortableShowSongsToLibrary();
+    }));
 }

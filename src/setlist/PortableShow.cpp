@@ -90,6 +90,31 @@ bool staysInside (const juce::File& file, const juce::File& root)
     return inside && ! file.isSymbolicLink();
 }
 
+// Forwards to the package file and reports how far the archive has come, by the bytes written
+// against the bytes of the files going in (media hardly shrink).
+class ProgressOutputStream : public juce::OutputStream
+{
+public:
+    ProgressOutputStream (juce::OutputStream& target, juce::int64 expected, std::function<void (double)> report)
+        : out (target), expectedBytes (juce::jmax ((juce::int64) 1, expected)), progress (std::move (report)) {}
+
+    void flush() override { out.flush(); }
+    bool setPosition (juce::int64 p) override { return out.setPosition (p); }
+    juce::int64 getPosition() override { return out.getPosition(); }
+    bool write (const void* data, size_t n) override
+    {
+        written += (juce::int64) n;
+        if (progress)
+            progress (0.5 + 0.5 * juce::jmin (1.0, (double) written / (double) expectedBytes));
+        return out.write (data, n);
+    }
+
+private:
+    juce::OutputStream& out;
+    juce::int64 expectedBytes, written = 0;
+    std::function<void (double)> progress;
+};
+
 bool isUnsafeEntryName (const juce::String& name)
 {
     if (name.isEmpty() || name.startsWithChar ('/') || name.startsWithChar ('\\') || name.containsChar (0)
@@ -234,8 +259,12 @@ juce::Result exportPortableShow (const juce::File& target, const juce::Array<Pla
                                           "SongData=Song Data/" }.joinIntoString ("\n") + "\n");
 
     juce::ZipFile::Builder builder;
+    juce::int64 inputBytes = 0;
     for (const auto& file : filesBelow (work))
+    {
         builder.addFile (file, 9, file.getRelativePathFrom (work).replaceCharacter ('\\', '/'));
+        inputBytes += file.getSize();
+    }
 
     // Written beside the target and renamed over it: an old package stays whole until then.
     if (target.getParentDirectory().createDirectory().failed())
@@ -246,8 +275,8 @@ juce::Result exportPortableShow (const juce::File& target, const juce::Array<Pla
         juce::FileOutputStream out (temp.getFile());
         if (! out.openedOk())
             return juce::Result::fail ("Dazod could not create the Portable Show archive.");
-        double zipProgress = 0.0;
-        written = builder.writeToStream (out, &zipProgress);
+        ProgressOutputStream counted (out, inputBytes, progress);
+        written = builder.writeToStream (counted, nullptr);
         out.flush();
         written = written && out.getStatus().wasOk();
     }
@@ -284,7 +313,8 @@ void applySongFolderNames (juce::StringArray& lines, const juce::File& songDataF
     }
 }
 
-Unpacked unpackPortableShow (const juce::File& package, const juce::File& destination, const UnpackLimits& limits)
+Unpacked unpackPortableShow (const juce::File& package, const juce::File& destination, const UnpackLimits& limits,
+                             const std::function<void (double)>& progress)
 {
     Unpacked out;
     auto fail = [&out] (const juce::String& message) { out.result = juce::Result::fail (message); return out; };
@@ -348,6 +378,8 @@ Unpacked unpackPortableShow (const juce::File& package, const juce::File& destin
                 written += n;
                 if (written > limits.maxTotalBytes)
                     return fail (tooLarge);
+                if (progress)
+                    progress (juce::jmin (1.0, (double) written / (double) juce::jmax ((juce::int64) 1, declared)));
                 if (! stream.write (buffer.get(), (size_t) n))
                     return fail ("Dazod could not unpack " + entry->filename + " from the Portable Show.");
             }
@@ -400,7 +432,7 @@ Unpacked unpackPortableShow (const juce::File& package, const juce::File& destin
 
 //==============================================================================
 juce::Result saveUpdatesToPackage (const juce::File& package, const juce::Array<PlaylistItem>& songs,
-                                   const juce::String& playlistText)
+                                   const juce::String& playlistText, const std::function<void (double)>& progress)
 {
     if (! isRegularFile (package))
         return juce::Result::fail ("The original Portable Show is no longer available at its opened location.");
@@ -412,7 +444,7 @@ juce::Result saveUpdatesToPackage (const juce::File& package, const juce::Array<
         return juce::Result::fail ("Dazod could not prepare the original Portable Show for a safe update.");
 
     // On failure the package was not touched, so its copy goes as well.
-    const auto result = exportPortableShow (package, songs, playlistText);
+    const auto result = exportPortableShow (package, songs, playlistText, progress);
     backup.deleteFile();
     return result;
 }

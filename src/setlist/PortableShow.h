@@ -46,7 +46,8 @@ struct Unpacked
 // Unpacks a package into destination (files of the same names are replaced) and reads its
 // playlist. Entries that would land outside the destination, absolute entries and symbolic
 // links are refused, and so is a media path that does not resolve to a file inside it.
-Unpacked unpackPortableShow (const juce::File& package, const juce::File& destination, const UnpackLimits& limits = {});
+Unpacked unpackPortableShow (const juce::File& package, const juce::File& destination, const UnpackLimits& limits = {},
+                             const std::function<void (double)>& progress = {});
 
 // Gives playlist lines without a display name the one their song folder carries ("001 - Name").
 void applySongFolderNames (juce::StringArray& lines, const juce::File& songDataFolder);
@@ -55,5 +56,5 @@ void applySongFolderNames (juce::StringArray& lines, const juce::File& songDataF
 // package stays as "<name>.dazod-save-backup" until the new one is complete, and the new one
 // replaces it in one rename, so the package's path never holds a half-written file.
 juce::Result saveUpdatesToPackage (const juce::File& package, const juce::Array<PlaylistItem>& songs,
-                                   const juce::String& playlistText);
+                                   const juce::String& playlistText, const std::function<void (double)>& progress = {});
 } // namespace PortableShow

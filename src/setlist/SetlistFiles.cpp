@@ -114,6 +114,16 @@ void SetlistFiles::forgetSaveTarget()
 //==============================================================================
 void SetlistFiles::tick (juce::uint32 now)
 {
+    if (portableShowTask != PortableShowTask::none)
+    {
+        const int percent = juce::roundToInt (getPortableShowProgress() * 100.0);
+        if (percent != shownProgressPercent)
+        {
+            shownProgressPercent = percent;
+            notify (onPortableShowStateChanged);
+        }
+    }
+
     if ((playlistAutosaveDirty || pendingSetlistWrite) && ! playlistFilesWriteInProgress
         && deadlineHasPassed (now, playlistFilesDeadlineMs))
         startPlaylistFilesWrite();

@@ -37,6 +37,12 @@ public:
     std::function<void (int firstRow, int count, bool addMissing)> onSongLibraryEntries;
     // A setlist file was saved or opened: its entry ("F|" + path) goes to the saved-setlists index.
     std::function<void (const juce::String& entry)> onSetlistIndexed;
+    // Something the user should know that is no failure: a title and full sentences.
+    std::function<void (const juce::String& title, const juce::String& message)> onInformation;
+    // A Portable Show task started, moved on or ended (getPortableShowTask, getPortableShowProgress).
+    std::function<void()> onPortableShowStateChanged;
+    // A package was opened or imported with songs: ask whether they go into the song library.
+    std::function<void (bool imported)> onOfferSongsToLibrary;
     // A failure the user must be told about: a title and full sentences.
     std::function<void (const juce::String& title, const juce::String& message)> onProblem;
 
@@ -68,6 +74,25 @@ public:
     // setlist, into which the song goes too. A song whose media is gone is refused with a message.
     void addLibrarySongToSet (const juce::String& data);
     bool hasSaveUpdatesTarget() const { return saveUpdatesTarget != juce::File(); }
+    juce::File getSaveUpdatesTarget() const { return saveUpdatesTarget; }
+
+    //==================================================================================
+    // Portable Show packages. Packing and unpacking run on the Portable Show pool, one task
+    // at a time, with their progress read from the main timer (tick).
+    enum class PortableShowTask { none, exporting, opening, importing, savingUpdates };
+    // Packs the set into the chosen file (".korvushow" put on when it has another extension).
+    void exportPortableShowTo (const juce::File& chosen);
+    // Unpacks a package and loads it: into a new cache folder when opening (the set stays tied
+    // to the package for Save Updates), into the chosen folder when importing.
+    void openPortableShow (const juce::File& package, bool import, const juce::File& importFolder = {});
+    // Writes the edited set back into the package it was opened from.
+    void saveUpdates();
+    // The songs of the set go into the song library (the offer after an open or import).
+    void addPortableShowSongsToLibrary();
+    PortableShowTask getPortableShowTask() const noexcept { return portableShowTask; }
+    double getPortableShowProgress() const noexcept;
+    // At shut-down: a package being written is finished first (bounded).
+    void waitForPortableShowJobs (int timeoutMs);
 
     // Media import
     void importDroppedFiles (const juce::StringArray& paths);
@@ -112,6 +137,11 @@ private:
     juce::String currentSetCaption { "Current Set: Unsaved" };
     bool saveInProgress = false;
     std::atomic<bool> saveUpdatesInProgress { false };
+    PortableShowTask portableShowTask = PortableShowTask::none;
+    std::shared_ptr<std::atomic<double>> portableShowProgress { std::make_shared<std::atomic<double>> (0.0) };
+    int shownProgressPercent = -1;
+    void startPortableShowTask (PortableShowTask task);
+    void endPortableShowTask();
 
     std::shared_ptr<PlaylistFileWriter> playlistFileWriter { std::make_shared<PlaylistFileWriter>() };
     juce::ThreadPool fileWritePool { 1 };

@@ -1,30 +1,14 @@
 #include "setlist/SetlistMenus.h"
 
-#include "app/ControlSetup.h"
-
 namespace SetlistMenus
 {
-namespace
-{
-juce::PopupMenu::Item item (int id, const juce::String& text, bool enabled)
-{
-    juce::PopupMenu::Item i (text);
-    i.itemID = id;
-    i.isEnabled = enabled;
-    return i;
-}
-
-const juce::String notYet (" (" + ControlSetup::notAvailableYetTooltip.toLowerCase() + ")");
-} // namespace
-
 juce::PopupMenu buildSaveMenu (const Availability& availability)
 {
     juce::PopupMenu menu;
     menu.addItem (saveSetlist, "Save Setlist...");
     if (availability.saveUpdates)
         menu.addItem (saveUpdates, "Save Updates");
-    menu.addItem (item (exportPortableShow, "Export Portable Show..." + (availability.portableShow ? juce::String() : notYet),
-                        availability.portableShow));
+    menu.addItem (exportPortableShow, "Export Portable Show...");
     return menu;
 }
 
@@ -68,7 +52,6 @@ SetlistsMenu buildSetlistsMenu (const juce::StringArray& index, const juce::Stri
         menu.addItem (noSetlists, "No indexed setlists yet", false);
     }
 
-    const auto suffix = availability.portableShow ? juce::String() : notYet;
     menu.addSeparator();
     menu.addItem (manageSavedSetlists, "Manage Saved Setlists...");
     menu.addSeparator();
@@ -78,8 +61,8 @@ SetlistsMenu buildSetlistsMenu (const juce::StringArray& index, const juce::Stri
     menu.addSectionHeader ("Portable Show");
     if (availability.saveUpdates)
         menu.addItem (saveUpdatesFromSetlists, "Save Updates");
-    menu.addItem (item (openPortableShow, "Open Portable Show..." + suffix, availability.portableShow));
-    menu.addItem (item (importPortableShow, "Import Portable Show to Local Folder..." + suffix, availability.portableShow));
+    menu.addItem (openPortableShow, "Open Portable Show...");
+    menu.addItem (importPortableShow, "Import Portable Show to Local Folder...");
     menu.addSeparator();
     menu.addItem (locateExisting, "Locate Existing Setlist...");
     return result;

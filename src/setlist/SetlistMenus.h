@@ -28,7 +28,6 @@ constexpr int maxPinnedOffered = 6, maxRecentOffered = 6;
 struct Availability
 {
     bool saveUpdates = false;    // the set came from an opened Portable Show package
-    bool portableShow = false;   // packages can be exported, opened and imported
 };
 
 juce::PopupMenu buildSaveMenu (const Availability& availability);

@@ -190,8 +190,14 @@ void SetlistPanel::setShowMode (bool showMode)
 
 void SetlistPanel::showSaving (bool saving)
 {
-    saveSetlistButton.setEnabled (! saving);
-    saveSetlistButton.setText (saving ? "Saving..." : "Save Setlist");
+    showBusy (saving ? "Saving..." : juce::String());
+}
+
+void SetlistPanel::showBusy (const juce::String& text)
+{
+    saveSetlistButton.setEnabled (text.isEmpty());
+    saveSetlistButton.setText (text.isEmpty() ? juce::String ("Save Setlist") : text);
+    saveSetlistButton.repaint();
 }
 
 void SetlistPanel::setDropHintShown (bool shown)

@@ -49,6 +49,8 @@ public:
     void setShowMode (bool showMode);
     // Save Setlist is disabled and says so while a save runs.
     void showSaving (bool saving);
+    // The Save Setlist button says what a long file task is doing (empty: idle again).
+    void showBusy (const juce::String& text);
     void setDropHintShown (bool shown);
 
     void applyLayout (const MainScreenLayout&);
