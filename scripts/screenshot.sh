@@ -4,8 +4,8 @@
 #        scripts/screenshot.sh --main-screen [folder]
 #   the second form saves pictures of the main screen with a five-song setlist, one song playing
 #   on a JACK dummy device, at 1920 x 1080 and 1100 x 750 (both bottom tabs), and of a 20-song
-#   setlist in Edit and Show Mode, and of the song library and saved-setlists windows, into the
-#   folder (default ./dazod-screenshots).
+#   setlist in Edit and Show Mode, of the song library and saved-setlists windows and of a
+#   Portable Show export in progress, into the folder (default ./dazod-screenshots).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,7 +15,8 @@ if [[ "${1:-}" == "--main-screen" ]]; then
     scripts/install-deps.sh --with-tests
     scripts/build.sh
     SHOTS=(main-screen-1920x1080-track main-screen-1920x1080-midi main-screen-1100x750-track main-screen-1100x750-midi
-           setlist-edit-mode setlist-show-mode setlist-show-mode-greyed song-library saved-setlists)
+           setlist-edit-mode setlist-show-mode setlist-show-mode-greyed song-library saved-setlists
+           portable-show-export-progress)
     for shot in "${SHOTS[@]}"; do rm -f "$FOLDER/$shot.png"; done
 
     # The song plays on a JACK server with the dummy driver, in real time, as on a real device.

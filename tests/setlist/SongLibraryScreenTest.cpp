@@ -158,3 +158,26 @@ TEST_F (LibraryScreen, LibraryScreenshotOfTheLibraryAndTheManager)
     saveScreenshotIfAsked (manager, "saved-setlists");
     EXPECT_EQ (manager.getPixelAt (4, 4), juce::Colour (0xff0d131a));
 }
+
+// A large show being exported: the Save Setlist button shows how far it has come while the
+// screen goes on.
+TEST_F (LibraryScreen, LibraryScreenshotOfAPortableShowExportInProgress)
+{
+    main.setSize (1920, 1080);
+    juce::Array<juce::File> files;
+    for (const auto* name : { "Opening Number", "Ballad in G", "Crowd Favourite", "Last Dance" })
+        files.add (makeWavSong (folder.getFolder(), name, 240, 440));
+    main.importKaraokeZipsToLibrary (files, true);
+    ASSERT_EQ (main.getPlaylist().size(), 4);
+
+    main.getSetlistFiles().exportPortableShowTo (folder.getFile ("Big Show.korvushow"));
+    auto& button = main.getSetlistPanel().saveSetlistButton;
+    ASSERT_TRUE (pumpMessagesUntil ([&button] { return button.getButtonText().startsWith ("Exporting...") && ! button.getButtonText().endsWith (" 0%"); }));
+    EXPECT_FALSE (button.isEnabled());
+    saveScreenshotIfAsked (snapshot (main), "portable-show-export-progress");
+
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return main.getSetlistFiles().getPortableShowTask() == SetlistFiles::PortableShowTask::none; }, 120000));
+    EXPECT_EQ (button.getButtonText(), "Save Setlist");
+    EXPECT_TRUE (button.isEnabled());
+    EXPECT_TRUE (folder.getFile ("Big Show.korvushow").existsAsFile());
+}
