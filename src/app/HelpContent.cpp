@@ -19,6 +19,8 @@ DazodHelpContent::DazodHelpContent()
     closeButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff253344));
     closeButton.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
 
+    searchEditor.setFont (juce::Font (15.0f));
+    searchEditor.setJustification (juce::Justification::centredLeft);
     searchEditor.setTextToShowWhenEmpty ("Search help...", juce::Colours::white.withAlpha (0.45f));
     searchEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff151a21));
     searchEditor.setColour (juce::TextEditor::textColourId, juce::Colours::white);

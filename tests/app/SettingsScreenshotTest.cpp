@@ -93,6 +93,8 @@ TEST (SettingsScreenshot, EveryTabTheHelpWindowAndALegalDocument)
     saveScreenshotIfAsked (helpImage, "help-quick-start");
 
     help->getSearchEditor().setText ("lighting", true);
+    ASSERT_TRUE (pumpMessagesUntil ([help] { return help->getTopicCombo().getText() == "Performance Controls and Displays"
+                                                 || help->getTopicCombo().getNumItems() < 52; }));
     helpImage = help->createComponentSnapshot (help->getLocalBounds(), true, 1.0f);
     saveScreenshotIfAsked (helpImage, "help-search-lighting");
 
