@@ -81,6 +81,7 @@ MainComponent::~MainComponent()
     // Everything queued for the setlist files is written before anything else goes.
     flushPlaylistFilesOnShutdown();
     windows.closeSettingsWindow();
+    windows.closeLegalDocumentWindow();
     services.songAnalysis.stopDurationScan();
 
     services.updateChecker.shutdown();
@@ -112,6 +113,8 @@ MainComponent::~MainComponent()
 void MainComponent::scheduleAutomaticUpdateCheck()
 {
     services.updateChecker.isShowRunning = [this] { return services.showPlayer.isPlaying() || services.showPlayer.isPaused(); };
+    services.updateChecker.getSettingsFile = [this] { return services.settingsStore.getProperties().getUserSettings(); };
+    services.updateChecker.noticeParent = this;
     services.updateChecker.scheduleAutomaticCheck();
 }
 

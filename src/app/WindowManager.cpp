@@ -1,4 +1,6 @@
 #include "app/WindowManager.h"
+#include "app/HelpContent.h"
+#include "app/LegalDocuments.h"
 
 WindowManager::WindowManager() = default;
 
@@ -6,6 +8,9 @@ WindowManager::~WindowManager()
 {
     // Its content works on owners that go with the root.
     delete savedSetlistsManager.getComponent();
+    // The help window is the modal loop's to delete; one still open goes with its manager.
+    if (auto* help = helpWindow.getComponent())
+        delete help;
 }
 
 void WindowManager::openSettingsWindow()
@@ -72,7 +77,39 @@ void WindowManager::hideIntermissionWindow()
         intermissionWindow->setVisible (false);
 }
 
-void WindowManager::openHelpWindow() {}
+void WindowManager::openHelpWindow()
+{
+    // Modal: the rest of the program takes no mouse input while it is open.
+    if (helpWindow != nullptr)
+    {
+        helpWindow->toFront (true);
+        return;
+    }
+
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = "Dazod Help";
+    options.dialogBackgroundColour = juce::Colour (0xff20242c);
+    options.useNativeTitleBar = true;
+    options.escapeKeyTriggersCloseButton = true;
+    options.resizable = true;
+    options.useBottomRightCornerResizer = false;
+    options.content.setOwned (new DazodHelpContent());
+
+    helpWindow = options.launchAsync();
+    if (helpWindow != nullptr)
+    {
+        helpWindow->setResizeLimits (640, 440, 1400, 1000);
+        helpWindow->centreWithSize (DazodHelpContent::defaultWidth, DazodHelpContent::defaultHeight);
+    }
+}
+
+void WindowManager::showLegalDocument (const juce::String& title, const juce::String& text)
+{
+    legalDocumentWindow.reset();
+    legalDocumentWindow = std::make_unique<LegalDocumentWindow> (title, text);
+    legalDocumentWindow->setVisible (true);
+    legalDocumentWindow->toFront (true);
+}
 
 void WindowManager::setSetlistExpanded (bool) {}
 

@@ -39,8 +39,14 @@ public:
     void openSavedSetlistsManager (const std::function<juce::DialogWindow*()>& launch);
     juce::DialogWindow* getSavedSetlistsManager() const noexcept { return savedSetlistsManager.getComponent(); }
 
-    // The help guide and the setlist editor
+    // The help guide: a modal window, so at most one exists; it deletes itself when dismissed.
     void openHelpWindow();
+    juce::DialogWindow* getHelpWindow() const noexcept { return helpWindow.getComponent(); }
+
+    // One legal document at a time: a new one replaces the window; closing only hides it.
+    void showLegalDocument (const juce::String& title, const juce::String& text);
+    juce::DocumentWindow* getLegalDocumentWindow() const noexcept { return legalDocumentWindow.get(); }
+    void closeLegalDocumentWindow() { legalDocumentWindow.reset(); }
     // The multitrack builder and routing windows and the smart mixer menu; built with them.
     void openMultitrackBuilder() {}
     void showMultitrackRoutingWindow() {}
@@ -67,6 +73,7 @@ private:
     juce::Component::SafePointer<juce::DialogWindow> savedSetlistsManager;
     std::unique_ptr<juce::AlertWindow> clearPlaylistConfirmation;
     std::unique_ptr<juce::FileChooser> setlistChooser, mediaChooser, duplicateChooser, portableShowChooser;
+    juce::Component::SafePointer<juce::DialogWindow> helpWindow;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (WindowManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WindowManager)

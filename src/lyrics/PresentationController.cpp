@@ -38,6 +38,18 @@ void PresentationController::setLyricsScrollSpeed (int, bool) {}
 
 void PresentationController::setLyricsTextSize (int, bool) {}
 
+void PresentationController::setVideoPresentationMode (int mode) noexcept
+{
+    videoPresentationMode = juce::jlimit (0, 2, mode);
+    autoFullscreenVideoOutput = videoPresentationMode != 0;
+}
+
+void PresentationController::setLyricsPresentationMode (int mode) noexcept
+{
+    lyricsPresentationMode = juce::jlimit (0, 2, mode);
+    autoFullscreenLyricsOutput = lyricsPresentationMode != 0;
+}
+
 void PresentationController::applySettings (const AppSettings& s)
 {
     videoOutputDisplayIndex = s.videoOutputDisplayIndex;

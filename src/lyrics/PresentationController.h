@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DisplayList.h"
 #include "common/JuceHeaders.h"
 #include "playback/FFmpegVideoComponent.h"
 #include "playback/TransportComponent.h"
@@ -55,10 +56,26 @@ public:
     bool isVideoOutputFullscreenAutomatically() const noexcept { return autoFullscreenVideoOutput; }
     bool isLyricsOutputFullscreenAutomatically() const noexcept { return autoFullscreenLyricsOutput; }
 
+    // The Displays page's choices; a mode is clamped to 0..2, an index kept as chosen (the
+    // placement clamps it to the displays present).
+    void setVideoOutputDisplayIndex (int index) noexcept { videoOutputDisplayIndex = index; }
+    void setLyricsOutputDisplayIndex (int index) noexcept { lyricsOutputDisplayIndex = index; }
+    void setVideoPresentationMode (int mode) noexcept;
+    void setLyricsPresentationMode (int mode) noexcept;
+
+    // Where the floating windows go on their displays; built with the lyrics presentation.
+    void placeFloatingVideoWindow() {}
+    void placeFloatingLyricsWindow() {}
+
+    // The desktop's displays (tests give their own).
+    const DisplayList& getDisplayList() const noexcept { return *displayList; }
+    void setDisplayList (std::unique_ptr<DisplayList> list) { displayList = std::move (list); }
+
     void applySettings (const AppSettings& settings);
     void storeSettings (AppSettings& settings) const;
 
 private:
+    std::unique_ptr<DisplayList> displayList = std::make_unique<DesktopDisplayList>();
     bool presentationHidden = false, presentationHiddenIsVideo = false;
     bool songNotesShown = false;
 

@@ -19,6 +19,12 @@ void pump (int ms)
 
 AudioSettingsPage* findPage (juce::Component& root)
 {
+    // A tab's page is a child only while its tab is shown.
+    if (auto* tabs = dynamic_cast<juce::TabbedComponent*> (&root))
+        for (int i = 0; i < tabs->getNumTabs(); ++i)
+            if (auto* page = dynamic_cast<AudioSettingsPage*> (tabs->getTabContentComponent (i)))
+                return page;
+
     for (auto* child : root.getChildren())
     {
         if (auto* page = dynamic_cast<AudioSettingsPage*> (child))

@@ -151,7 +151,7 @@ TEST (MainScreenControls, ControlsOfFeaturesStillToComeAreOffAndSaySo)
     auto& lighting = main.getBottomPanel().midiLighting;
 
     const std::vector<std::pair<const char*, juce::Component*>> notBuilt {
-        { "Help", &header.helpButton }, { "Intermission Music", &header.intermissionButton },
+        { "Intermission Music", &header.intermissionButton },
         { "Expand Setlist", &main.getSetlistPanel().expandSetlistButton },
         { "Undock Video", &transport.undockVideoButton }, { "Song Notes", &transport.songNotesButton },
         { "Start / End", &track.startEndButton }, { "Sections", &track.sectionsButton },
@@ -165,7 +165,7 @@ TEST (MainScreenControls, ControlsOfFeaturesStillToComeAreOffAndSaySo)
         { "Maestro Show", &lighting.maestroShowButton },
     };
     const std::vector<std::pair<const char*, juce::Component*>> built {
-        { "Settings", &header.settingsButton }, { "Show Mode", &header.showModeButton },
+        { "Settings", &header.settingsButton }, { "Help", &header.helpButton }, { "Show Mode", &header.showModeButton },
         { "Pre-Show Check", &header.preShowCheckButton }, { "Play", &transport.playButton },
         { "Live Extend", &transport.liveExtendButton }, { "Clear Lighting", &lighting.clearLightingButton },
         { "Record From", &lighting.recordFromSelector }, { "Volume", &track.songGainSlider },

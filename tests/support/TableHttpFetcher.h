@@ -11,12 +11,12 @@ public:
     std::map<juce::String, HttpResult> replies;
     juce::StringArray requested;
 
-    HttpResult get (const juce::URL& url, int, size_t) override
+    HttpResult get (const juce::URL& url, int, size_t, const juce::String&) override
     {
         requested.add (url.toString (true));
         auto it = replies.find (url.toString (true));
         if (it == replies.end())
-            return { 0, {}, "The server could not be reached." };
+            return { false, 0, false, false, {}, "The server could not be reached." };
         return it->second;
     }
 };

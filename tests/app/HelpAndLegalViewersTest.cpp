@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include "app/HelpContent.h"
+#include "app/LegalDocuments.h"
+#include "app/WindowManager.h"
+#include "support/BareXServer.h"
+#include "support/MessagePump.h"
+
+namespace
+{
+struct Viewers : public ::testing::Test
+{
+    void SetUp() override
+    {
+        if (! prepareBareXServer())
+            GTEST_SKIP() << "needs an X display";
+    }
+};
+
+juce::StringArray comboItems (juce::ComboBox& combo)
+{
+    juce::StringArray items;
+    for (int i = 0; i < combo.getNumItems(); ++i)
+        items.add (combo.getItemText (i));
+    return items;
+}
+} // namespace
+
+TEST (HelpTopics, FiftyTwoTopicsInTheirOrderEachWithAChapter)
+{
+    const auto topics = builtInHelpTopics();
+    ASSERT_EQ (topics.size(), 52u);
+    EXPECT_EQ (topics.front().title, "Quick Start");
+    EXPECT_EQ (topics[22].title, "Song Timeline, Start / End & Live Extend");
+    EXPECT_EQ (topics.back().title, "A Good Live-Show Workflow");
+    juce::StringArray titles;
+    for (const auto& t : topics)
+    {
+        EXPECT_GT (t.text.length(), 100) << t.title;
+        titles.add (t.title);
+    }
+    titles.removeDuplicates (false);
+    EXPECT_EQ (titles.size(), 52);
+}
+
+TEST_F (Viewers, EveryHelpTopicOpensAndTheSearchNarrowsTheChooser)
+{
+    DazodHelpContent help;
+    auto& combo = help.getTopicCombo();
+    const auto& topics = help.getTopics();
+    ASSERT_EQ (combo.getNumItems(), 52);
+    EXPECT_TRUE (help.getBody().getText().startsWith ("QUICK START\n\n" + topics[0].text.substring (0, 20)));
+
+    for (int i = 0; i < combo.getNumItems(); ++i)
+    {
+        combo.setSelectedItemIndex (i, juce::sendNotificationSync);
+        EXPECT_EQ (help.getBody().getText(), topics[(size_t) i].title.toUpperCase() + "\n\n" + topics[(size_t) i].text) << i;
+    }
+
+    // "midi" in any letter case keeps the topics that mention it, in their order, and shows the first.
+    juce::StringArray expected;
+    for (const auto& t : topics)
+        if (t.title.containsIgnoreCase ("midi") || t.text.containsIgnoreCase ("midi"))
+            expected.add (t.title);
+    ASSERT_FALSE (expected.isEmpty());
+    help.getSearchEditor().setText ("mIdI", true);   // the search follows the editor's change message
+    ASSERT_TRUE (pumpMessagesUntil ([&combo, &expected] { return combo.getNumItems() == expected.size(); }));
+    EXPECT_LT (expected.size(), 52);
+    EXPECT_EQ (comboItems (combo), expected);
+    EXPECT_EQ (combo.getSelectedItemIndex(), 0);
+    EXPECT_TRUE (help.getBody().getText().startsWith (expected[0].toUpperCase() + "\n\n"));
+
+    help.getSearchEditor().setText ("   ", true);
+    EXPECT_TRUE (pumpMessagesUntil ([&combo] { return combo.getNumItems() == 52; }));
+
+    help.getSearchEditor().setText ("zzqx", true);
+    ASSERT_TRUE (pumpMessagesUntil ([&combo] { return combo.getNumItems() == 0; }));
+    EXPECT_EQ (combo.getText(), "");
+    EXPECT_EQ (combo.getTextWhenNothingSelected(), "Choose a help topic");
+    EXPECT_TRUE (help.getBody().getText().startsWith ("No help topics matched your search.\n\nTry a shorter word"));
+
+    help.getSearchEditor().setText ({}, true);
+    EXPECT_TRUE (pumpMessagesUntil ([&combo] { return combo.getNumItems() == 52; }));
+}
+
+TEST_F (Viewers, TheHelpWindowIsOneModalWindowWithinItsSizeLimitsAndCloses)
+{
+    WindowManager windows;
+    windows.openHelpWindow();
+    auto* window = windows.getHelpWindow();
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getName(), "Dazod Help");
+    EXPECT_TRUE (window->isCurrentlyModal());
+    EXPECT_EQ (window->getContentComponent()->getWidth(), DazodHelpContent::defaultWidth);
+
+    windows.openHelpWindow();
+    EXPECT_EQ (windows.getHelpWindow(), window) << "never a second one";
+
+    auto* constrainer = window->getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_EQ (constrainer->getMinimumWidth(), 640);
+    EXPECT_EQ (constrainer->getMinimumHeight(), 440);
+    EXPECT_EQ (constrainer->getMaximumWidth(), 1400);
+    EXPECT_EQ (constrainer->getMaximumHeight(), 1000);
+
+    auto* content = dynamic_cast<DazodHelpContent*> (window->getContentComponent());
+    ASSERT_NE (content, nullptr);
+    content->getCloseButton().triggerClick();
+    EXPECT_TRUE (pumpMessagesUntil ([&windows] { return windows.getHelpWindow() == nullptr; }));
+}
+
+TEST_F (Viewers, ANewLegalDocumentReplacesTheOpenOneAndClosingOnlyHides)
+{
+    WindowManager windows;
+    windows.showLegalDocument ("Dazod End-User Licence Agreement", LegalTexts::eula());
+    juce::Component::SafePointer<juce::DocumentWindow> eula (windows.getLegalDocumentWindow());
+    ASSERT_NE (eula.getComponent(), nullptr);
+    EXPECT_TRUE (eula->isVisible());
+
+    eula->closeButtonPressed();
+    EXPECT_EQ (windows.getLegalDocumentWindow(), eula.getComponent());
+    EXPECT_FALSE (eula->isVisible());
+
+    windows.showLegalDocument ("Dazod Privacy Policy", LegalTexts::privacyPolicy());
+    EXPECT_EQ (eula.getComponent(), nullptr);
+    ASSERT_NE (windows.getLegalDocumentWindow(), nullptr);
+    EXPECT_EQ (windows.getLegalDocumentWindow()->getName(), "Dazod Privacy Policy");
+    EXPECT_TRUE (windows.getLegalDocumentWindow()->isResizable());
+}
+
+TEST_F (Viewers, CopyTextTakesTheWholeDocumentAndClosingMeanwhileIsSafe)
+{
+    const auto text = LegalTexts::thirdPartyNotices();
+    {
+        LegalDocumentComponent viewer ("Third-Party Notices", text);
+        viewer.setSize (700, 500);
+        juce::SystemClipboard::copyTextToClipboard ("before");
+        viewer.getCopyButton().triggerClick();
+        ASSERT_TRUE (pumpMessagesUntil ([&viewer] { return viewer.getCopyButton().getButtonText() == "Copied"; }));
+        EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), text);
+        EXPECT_TRUE (pumpMessagesUntil ([&viewer] { return viewer.getCopyButton().getButtonText() == "Copy Text"; }));
+    }
+    {
+        auto viewer = std::make_unique<LegalDocumentComponent> ("Third-Party Notices", text);
+        viewer->getCopyButton().triggerClick();
+        ASSERT_TRUE (pumpMessagesUntil ([&viewer] { return viewer->getCopyButton().getButtonText() == "Copied"; }));
+        viewer.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1500);
+    }
+}
+
+TEST_F (Viewers, TheTextReflowsNeverNarrowerThan240AndDraggingUpScrollsDown)
+{
+    LegalDocumentComponent viewer ("Dazod End-User Licence Agreement", LegalTexts::eula());
+    viewer.setSize (780, 560);
+    auto& content = viewer.getTextContent();
+    const int wideHeight = content.getHeight();
+    EXPECT_EQ (content.getWidth(), viewer.getViewport().getWidth() - 12);
+
+    viewer.setSize (400, 560);
+    EXPECT_GT (content.getHeight(), wideHeight) << "narrower text is taller";
+    viewer.setSize (100, 560);
+    EXPECT_EQ (content.getWidth(), 240);
+
+    viewer.setSize (780, 300);
+    auto& surface = viewer.getDragSurface();
+    EXPECT_EQ (surface.getRight(), viewer.getViewport().getRight() - 14) << "the scroll bar strip stays free";
+    const auto press = juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 100.0f, 200.0f },
+                                         {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &surface, &surface, juce::Time::getCurrentTime(),
+                                         { 100.0f, 200.0f }, juce::Time::getCurrentTime(), 1, false);
+    surface.mouseDown (press);
+    const auto drag = juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 100.0f, 120.0f },
+                                        {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &surface, &surface, juce::Time::getCurrentTime(),
+                                        { 100.0f, 200.0f }, juce::Time::getCurrentTime(), 1, false);
+    surface.mouseDrag (drag);
+    EXPECT_EQ (viewer.getViewport().getViewPositionY(), 80);
+}
+
+TEST (LegalTexts, TheNoticesNameWhatThisBuildUsesAndNoDriverKit)
+{
+    const auto notices = LegalTexts::thirdPartyNotices();
+    for (const char* name : { "JUCE", "FFmpeg", "libebur128", "Rubber Band", "Lucide", "LRCLIB", "ISC", "MIT",
+                              "GNU General Public License" })
+        EXPECT_TRUE (notices.contains (name)) << name;
+    EXPECT_FALSE (notices.containsIgnoreCase ("ASIO"));
+    EXPECT_FALSE (notices.containsIgnoreCase ("Steinberg"));
+    EXPECT_TRUE (LegalTexts::privacyPolicy().contains ("Only when you press Search in the lyrics search"));
+    EXPECT_TRUE (LegalTexts::contact().contains ("\n\nSupport: "));
+    EXPECT_TRUE (LegalTexts::contact().contains ("\nPrivacy: "));
+    EXPECT_TRUE (LegalTexts::contact().contains ("\nLicensing: "));
+}
