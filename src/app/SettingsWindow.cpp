@@ -1,5 +1,6 @@
 #include "app/SettingsWindow.h"
 #include "app/AudioSettingsPage.h"
+#include "midi/MidiLearnSettingsPage.h"
 
 namespace
 {
@@ -24,6 +25,7 @@ MainComponent::SettingsPanel::SettingsPanel (MainComponent& ownerToUse)
 {
     addAndMakeVisible (tabs);
     tabs.addTab ("Audio", tabColour, new AudioSettingsPage (owner.services.audioDevices), true);
+    tabs.addTab ("MIDI Learn", tabColour, new MidiLearnSettingsPage (owner.services.midi), true);
 }
 
 void MainComponent::SettingsPanel::paint (juce::Graphics& g)
