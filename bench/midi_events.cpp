@@ -151,8 +151,9 @@ Result run (int numEvents)
     return { 100.0 * secondsPerBlock / (block / rate), allocations, backend.sent.load() };
 }
 
-// The callback alone (no audio), back to back, while the message thread rebuilds the plan as
-// fast as it can: each rebuild takes the output lock for the look-up of the outputs.
+// The callback alone (no audio), one block about every millisecond, while the message thread
+// does what takes the MIDI output lock during a show: a song start's program changes on 16
+// routes every 2 ms, and a rebuild of the song's event plan (which takes no lock) in between.
 void contention()
 {
     CountingBackend backend;
@@ -172,25 +173,40 @@ void contention()
     midi.startSong (item);
 
     std::atomic<bool> done { false };
-    long rebuilds = 0;
+    long lockedSends = 0, rebuilds = 0;
+    double longestHoldMs = 0.0;
     std::thread message ([&]
     {
+        auto output = midi.findMidiOutputForRoute (1, "r1");
         while (! done)
         {
+            const auto t0 = juce::Time::getHighResolutionTicks();
+            {
+                const juce::ScopedLock sl (midi.getOutputLock());
+                for (int i = 0; i < 16; ++i)
+                    output->sendMessageNow (juce::MidiMessage::programChange (1 + i, i));
+            }
+            longestHoldMs = std::max (longestHoldMs, 1000.0 * juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - t0));
+            ++lockedSends;
             midi.songEventsChanged (item);
             midi.collectRetiredPlans();
             ++rebuilds;
+            juce::Thread::sleep (2);
         }
     });
 
-    const int blocks = 20000;
+    const int blocks = 3000;
     for (int i = 0; i < blocks; ++i)
+    {
         midi.sendDueSongEvents (songSeconds * i / blocks);
+        juce::Thread::sleep (1);
+    }
     done = true;
     message.join();
 
-    std::printf ("try-lock carry-over: %u of %d blocks found the lock taken (%ld plan rebuilds meanwhile); "
-                 "their events went out one block later\n", midi.getCarriedOverBlocks(), blocks, rebuilds);
+    std::printf ("try-lock carry-over: %u of %d blocks found the MIDI output lock taken and sent their events one block later "
+                 "(%ld locked sends of 16 program changes, longest hold %.3f ms; %ld plan rebuilds without the lock)\n",
+                 midi.getCarriedOverBlocks(), blocks, lockedSends, longestHoldMs, rebuilds);
     midi.releaseRouteOutputs (false);
 }
 } // namespace

@@ -251,12 +251,10 @@ void MidiManager::songEventsChanged (const PlaylistItem& item)
 
 void MidiManager::publishPlan (bool carryOver)
 {
-    std::unique_ptr<SongEventPlan> plan;
-    {
-        const juce::ScopedLock sl (routeOutputs.getLock());
-        plan = songActive ? buildSongEventPlan (playingGroups, playingRecordedLighting, routes, routeOutputs)
-                          : std::make_unique<SongEventPlan>();
-    }
+    // Built without the output lock: only this thread changes the table, and the audio thread
+    // must not find the lock taken for as long as a plan of thousands of events takes to build.
+    auto plan = songActive ? buildSongEventPlan (playingGroups, playingRecordedLighting, routes, routeOutputs)
+                           : std::make_unique<SongEventPlan>();
     plan->seekGenerationBase = seekGeneration.load();
     plan->carryOver = carryOver;
     songPlan.publish (std::move (plan));

@@ -44,7 +44,8 @@ public:
 
     // The output already open for that route: by identifier when it stores one, else by name.
     // A route whose stored identifier is stale but whose name still matches an entry is found
-    // by name, so its events are not silently dropped. Call with the lock held.
+    // by name, so its events are not silently dropped. Message thread (which alone changes the
+    // table); hold the lock around the sends that follow.
     std::shared_ptr<MidiOutputPort> findForRoute (const NamedMidiRoute& route) const;
 
     // All Notes Off on every channel used (when asked), then the table is emptied.

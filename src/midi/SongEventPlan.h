@@ -42,8 +42,9 @@ struct SongEventPlan
     int numEvents() const noexcept { return (int) events.size(); }
 };
 
-// The plan for a song's groups; the sent flags start as the groups' own. Call with the
-// outputs' lock held (the outputs are looked up in the table).
+// The plan for a song's groups; the sent flags start as the groups' own. Message thread: the
+// outputs are looked up in the table, which only that thread changes, so the build takes no
+// lock and never keeps the audio thread from sending.
 std::unique_ptr<SongEventPlan> buildSongEventPlan (const std::vector<MidiRouteEvents>& groups,
                                                    bool recordedLightingAutomation,
                                                    const NamedMidiRouteLists& routes,
