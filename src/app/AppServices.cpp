@@ -2,6 +2,7 @@
 
 AppServices::AppServices (juce::AudioDeviceManager& deviceManager, std::shared_ptr<MillisecondClock> clockToUse)
     : clock (std::move (clockToUse)),
+      midiBackend (deviceManager),
       audioEngine (deviceManager, intermission.getPlayer()),
       showPlayer (audioEngine, deviceManager, clock),
       show (showPlayer, audioEngine, intermission.getPlayer(), setlistModel),
@@ -11,4 +12,5 @@ AppServices::AppServices (juce::AudioDeviceManager& deviceManager, std::shared_p
       audioDevices (deviceManager, audioEngine.getOutputSelection(), audioEngine.getTestToneRequest()),
       songAnalysis (setlistModel)
 {
+    audioEngine.setSongEvents (&midiSongEvents);
 }

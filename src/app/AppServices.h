@@ -42,6 +42,14 @@ public:
     SystemMidiBackend midiBackend;
     MidiManager midi { midiBackend };
 
+    // The audio callback sends the playing song's due MIDI events through this.
+    struct MidiSongEvents final : ShowAudioEngine::SongEvents
+    {
+        explicit MidiSongEvents (MidiManager& m) : midi (m) {}
+        void sendDueEvents (double mediaSeconds) noexcept override { midi.sendDueSongEvents (mediaSeconds); }
+        MidiManager& midi;
+    } midiSongEvents { midi };
+
     // Intermission music: its player is rendered by the show's audio path.
     IntermissionController intermission;
 

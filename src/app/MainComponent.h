@@ -305,6 +305,9 @@ public:
     void stopLightingRecording();
     void toggleIntermissionPause();
     void toggleLightingBlackout();
+    // MIDI learn: a learned control's action, and the panic it can trigger.
+    void runLearnedMidiAction (MidiLearnAction action);
+    void panicMidiOutputs();
     void toggleVideoDocking();
     void updateLightingControlStates();
     void updateLyricsAutoScroll();
@@ -429,6 +432,7 @@ private:
     // Playback helpers (src/playback)
     bool attachReaderToTransport (const juce::File& file, double tempoRatio);
     void wireShowController();
+    void wireMidi();
     // ShowController::Listener: the controls that show the show
     void songGainShown (double gainDb) override;
     void playStateChanged() override;

@@ -13,6 +13,7 @@ void MainComponent::timerCallback()
         scanMissingDurations();
 
     services.setlistFiles.tick (now);
+    services.midi.collectRetiredPlans();
 
     if (services.audioDevices.isStatusPollDue (now))
         pollStatus (now);

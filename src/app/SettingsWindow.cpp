@@ -4,6 +4,7 @@
 #include "app/GeneralSettingsPage.h"
 #include "app/LegalDocuments.h"
 #include "app/PendingSettingsPage.h"
+#include "midi/MidiLearnSettingsPage.h"
 
 namespace
 {
@@ -43,11 +44,7 @@ MainComponent::SettingsPanel::SettingsPanel (MainComponent& ownerToUse)
     displays->onPresentationChanged = [this] { owner.updateLyricsPresentation(); };
     tabs.addTab ("Displays", tabColour, displays, true);
 
-    tabs.addTab ("MIDI Learn", tabColour,
-                 new PendingSettingsPage ("MIDI Learn", "Let a pedal or controller run Dazod: choose an action, press Learn, then move the control.",
-                                          { "Learn Play", "Learn Stop", "Learn Previous", "Learn Next", "Learn Blackout",
-                                            "Learn Show/Edit Mode", "Learn Panic", "Learn Live Extend" }),
-                 true);
+    tabs.addTab ("MIDI Learn", tabColour, new MidiLearnSettingsPage (services.midi), true);
     tabs.addTab ("MIDI I/O", tabColour,
                  PendingSettingsPage::withInnerTabs ({ { "Inputs", routesPage ("MIDI Inputs", "Named routes from the MIDI devices Dazod listens to.") },
                                                        { "Outputs", routesPage ("MIDI Outputs", "Named routes to the MIDI devices Dazod sends to.") } }).release(),

@@ -49,6 +49,7 @@ public:
     void routeChanged();
     void midiOutputChanged();
     void closeOutput() { output.reset(); }
+    bool hasOutput() const noexcept { return output != nullptr; }
     void editShowName();
 
     //==================================================================================

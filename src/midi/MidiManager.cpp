@@ -4,20 +4,120 @@
 #include "lighting/LightingAutomationFile.h"
 #include "midi/MidiAutomationFiles.h"
 #include "midi/MidiDeviceSelection.h"
+#include "midi/MidiInputHandling.h"
 #include "setlist/PlaylistItem.h"
 
 #include <optional>
 
+namespace
+{
+// Room the recordings get when switched on; the MIDI input thread never grows them.
+constexpr int recordingCapacity = 16384;
+} // namespace
+
 MidiManager::MidiManager (MidiBackend& backendToUse)
-    : backend (backendToUse)
+    : backend (backendToUse), selfReference (this)
 {
 }
 
-MidiManager::~MidiManager() = default;
+MidiManager::~MidiManager()
+{
+    releaseRouteOutputs (false);
+}
 
 //==================================================================================
-void MidiManager::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&)
+void MidiManager::handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message)
 {
+    if (source == nullptr)
+    {
+        handleIncomingFrom (nullptr, message);
+        return;
+    }
+
+    const auto info = source->getDeviceInfo();
+    handleIncomingFrom (&info, message);
+}
+
+void MidiManager::handleIncomingFrom (const juce::MidiDeviceInfo* source, const juce::MidiMessage& message)
+{
+    const auto position = [this] { return songPositionSeconds != nullptr ? songPositionSeconds() : 0.0; };
+
+    // While CC recording runs every enabled input's Control Changes are captured, and do nothing else.
+    if (ccRecordingActive.load() && message.isController())
+    {
+        const double time = position();
+        const juce::ScopedLock sl (ccRecordingLock);
+        if (capturedCcEvents.size() < capturedCcEvents.capacity())
+            capturedCcEvents.push_back ({ time, message.getControllerNumber(), message.getControllerValue(), false });
+        return;
+    }
+
+    const auto& view = inputView.acquire();
+
+    if (! passesInputRoutes (view.inputs, source, message))
+        return;
+
+    if (const int target = learnTarget.load(); target > 0 && target <= numMidiLearnActions && learnTypeOf (message) != 0)
+    {
+        int expected = target;
+        if (learnTarget.compare_exchange_strong (expected, 0))
+        {
+            // The message thread stores it and saves; a learned message does not trigger its action.
+            juce::MessageManager::callAsync ([weak = selfReference, action = (MidiLearnAction) target,
+                                              assignment = learnAssignmentFrom (message)]
+            {
+                if (auto* self = weak.get())
+                    self->learned (action, assignment);
+            });
+            return;
+        }
+    }
+
+    for (int slot = 0; slot < numMidiLearnActions; ++slot)
+        if (midiLearnMatches (message, view.learn[(size_t) slot]))
+        {
+            juce::MessageManager::callAsync ([weak = selfReference, action = (MidiLearnAction) (slot + 1)]
+            {
+                if (auto* self = weak.get())
+                    if (self->onLearnedAction != nullptr)
+                        self->onLearnedAction (action);
+            });
+            return;
+        }
+
+    if (noteRecordingActive.load() && (message.isNoteOn (true) || message.isNoteOff (true)))
+    {
+        const double time = position();
+        const bool on = message.isNoteOn (false);
+        const juce::ScopedLock sl (ccRecordingLock);
+        if (capturedNoteEvents.size() < capturedNoteEvents.capacity())
+            capturedNoteEvents.push_back ({ time, on, message.getChannel(), message.getNoteNumber(),
+                                      on ? (int) message.getVelocity() : 0, false });
+    }
+}
+
+void MidiManager::learned (MidiLearnAction action, MidiLearnAssignment assignment)
+{
+    learnAssignments[(size_t) action - 1] = assignment;
+    publishInputView();
+    if (onSettingsChanged != nullptr)
+        onSettingsChanged();
+}
+
+void MidiManager::publishInputView()
+{
+    auto view = std::make_unique<InputView>();
+    view->inputs = routes.inputs;
+    view->learn = learnAssignments;
+    inputView.publish (std::move (view));
+}
+
+void MidiManager::setRoutes (const NamedMidiRouteLists& newRoutes)
+{
+    routes = newRoutes;
+    publishInputView();
+    if (songActive)
+        publishPlan (true);
 }
 
 //==================================================================================
@@ -77,9 +177,201 @@ int MidiManager::getOverallRouteStatus() const
     return status;
 }
 
-void MidiManager::releaseRouteOutputs (bool) {}
+//==================================================================================
+MidiRouteOutputs::SharedOutputs MidiManager::sharedOutputs() const
+{
+    return { programOutput, notesOutput,
+             getLegacyChoice (LegacyMidiSelector::output).savedIdentifier,
+             getLegacyChoice (LegacyMidiSelector::notesOutput).savedIdentifier };
+}
 
-void MidiManager::chaseStateAtPosition (int, double) {}
+std::shared_ptr<MidiOutputPort> MidiManager::openMidiOutputForRoute (const NamedMidiRoute& route)
+{
+    return routeOutputs.openForRoute (route, sharedOutputs());
+}
+
+std::shared_ptr<MidiOutputPort> MidiManager::findMidiOutputForRoute (int kind, const juce::String& routeId) const
+{
+    const auto* route = findNamedMidiRoute (routes, kind, routeId);
+    return route != nullptr ? routeOutputs.findForRoute (*route) : nullptr;
+}
+
+void MidiManager::prepareSongMidiOutputs (const PlaylistItem& item)
+{
+    routeOutputs.release (false);
+
+    for (const auto& group : item.routeEvents)
+    {
+        const bool hasSomething = group.pc >= 0 || ! group.pcEvents.isEmpty() || ! group.ccEvents.isEmpty()
+                                  || ! group.noteEvents.isEmpty();
+        if (! hasSomething)
+            continue;
+        if (const auto* route = findNamedMidiRoute (routes, group.type, group.routeId))
+            if (! (group.type == (int) NamedMidiRouteKind::Lighting && route->usesOsc()))
+                openMidiOutputForRoute (*route);
+    }
+
+    // Single-cue lighting, or section cues, go out on the song's lighting route.
+    const bool lightingCues = ! item.lightingMode
+                              || std::any_of (item.sections.begin(), item.sections.end(),
+                                              [] (const auto& s) { return s.cueIndex >= 0; });
+    if (item.lightingRoute.isNotEmpty() && lightingCues)
+        if (const auto* route = findNamedMidiRoute (routes, (int) NamedMidiRouteKind::Lighting, item.lightingRoute))
+            if (! route->usesOsc())
+                openMidiOutputForRoute (*route);
+}
+
+void MidiManager::startSong (const PlaylistItem& item)
+{
+    prepareSongMidiOutputs (item);
+
+    {
+        const juce::ScopedLock sl (routeOutputs.getLock());
+        for (const auto& group : item.routeEvents)
+            if (group.pc >= 0 && group.pc <= 127)
+                if (const auto* route = findNamedMidiRoute (routes, group.type, group.routeId))
+                    if (auto output = routeOutputs.findForRoute (*route))
+                        output->sendMessageNow (juce::MidiMessage::programChange (juce::jlimit (1, 16, route->channel), group.pc));
+    }
+
+    playingGroups = item.routeEvents;
+    playingRecordedLighting = item.lightingMode;
+    songActive = true;
+    publishPlan (false);
+}
+
+void MidiManager::songEventsChanged (const PlaylistItem& item)
+{
+    if (! songActive)
+        return;
+    playingGroups = item.routeEvents;
+    playingRecordedLighting = item.lightingMode;
+    publishPlan (true);
+}
+
+void MidiManager::publishPlan (bool carryOver)
+{
+    // Built without the output lock: only this thread changes the table, and the audio thread
+    // must not find the lock taken for as long as a plan of thousands of events takes to build.
+    auto plan = songActive ? buildSongEventPlan (playingGroups, playingRecordedLighting, routes, routeOutputs)
+                           : std::make_unique<SongEventPlan>();
+    plan->seekGenerationBase = seekGeneration.load();
+    plan->carryOver = carryOver;
+    songPlan.publish (std::move (plan));
+}
+
+void MidiManager::releaseRouteOutputs (bool allNotesOff)
+{
+    if (songActive)
+    {
+        songActive = false;
+        playingGroups.clear();
+        publishPlan (false);
+    }
+    // Under the outputs' lock the table moves to a new generation: an older plan the audio
+    // thread still holds sends nothing from then on.
+    routeOutputs.release (allNotesOff);
+}
+
+void MidiManager::resetSentFlagsForSeek (double mediaSeconds)
+{
+    seekSeconds.store (mediaSeconds);
+    seekGeneration.fetch_add (1, std::memory_order_acq_rel);
+}
+
+void MidiManager::sendDueSongEvents (double mediaSeconds) noexcept
+{
+    songPlan.acquire();
+    auto& plan = songPlan.readerValue();
+
+    if (songPlan.takeAdoptedFlag())
+    {
+        if (plan.carryOver)
+        {
+            // What was due at the last pass went out with the plan before.
+            const double lastMs = lastPassSeconds * 1000.0;
+            for (size_t i = 0; i < plan.events.size(); ++i)
+                if (plan.events[i].timeMs <= lastMs)
+                    plan.sent[i] = 1;
+        }
+        else
+        {
+            appliedSeekGeneration = plan.seekGenerationBase;
+            lastPassSeconds = -1.0e9;
+        }
+    }
+
+    if (const auto generation = seekGeneration.load (std::memory_order_acquire); generation != appliedSeekGeneration)
+    {
+        const double seconds = seekSeconds.load();
+        markPlanSentUpTo (plan, seconds, true);
+        appliedSeekGeneration = generation;
+        lastPassSeconds = seconds + 0.001;
+    }
+
+    if (plan.groups.empty())
+        return;
+
+    const juce::ScopedTryLock tl (routeOutputs.getLock());
+    if (! tl.isLocked())
+    {
+        // The message thread is sending or changing the table: this block's events stay due.
+        carriedOverBlocks.fetch_add (1, std::memory_order_relaxed);
+        return;
+    }
+
+    if (routeOutputs.getGeneration() != plan.outputsGeneration)
+        return;
+
+    sendDueEvents (plan, mediaSeconds);
+    lastPassSeconds = mediaSeconds;
+}
+
+void MidiManager::panicMidiOutputs()
+{
+    const auto devices = backend.getAvailableOutputs();
+    juce::StringArray handled;
+
+    for (const auto* list : { &routes.outputs, &routes.notes })
+        for (const auto& route : *list)
+        {
+            if (! route.enabled)
+                continue;
+            const int index = findMidiDeviceIndex (devices, route.deviceIdentifier, route.deviceName);
+            if (index < 0 || handled.contains (devices.getReference (index).identifier))
+                continue;
+            const auto identifier = devices.getReference (index).identifier;
+            handled.add (identifier);
+
+            std::shared_ptr<MidiOutputPort> output;
+            for (const auto& entry : routeOutputs.getEntries())
+                if (entry.deviceIdentifier == identifier)
+                    output = entry.output;
+            const auto shared = sharedOutputs();
+            if (output == nullptr && shared.main != nullptr && shared.mainIdentifier == identifier)
+                output = shared.main;
+            if (output == nullptr && shared.notes != nullptr && shared.notesIdentifier == identifier)
+                output = shared.notes;
+            if (output == nullptr)
+                output = backend.openOutput (identifier);   // temporary: closed when this goes
+            if (output == nullptr)
+                continue;
+
+            // Under the lock, so the messages never interleave with the audio thread's sends.
+            const juce::ScopedLock sl (routeOutputs.getLock());
+            for (int channel = 1; channel <= 16; ++channel)
+            {
+                output->sendMessageNow (juce::MidiMessage::allNotesOff (channel));
+                output->sendMessageNow (juce::MidiMessage::controllerEvent (channel, 64, 0));
+                output->sendMessageNow (juce::MidiMessage::allNotesOff (channel));
+            }
+        }
+}
+
+void MidiManager::chaseStateAtPosition (int, double mediaSeconds)
+{
+    resetSentFlagsForSeek (mediaSeconds);
+}
 
 void MidiManager::setHeldRouteNotes (bool) {}
 
@@ -117,11 +409,63 @@ MidiDeviceLists MidiManager::getDeviceLists() const
     return {getLegacyChoice (LegacyMidiSelector::input).devices, getLegacyChoice (LegacyMidiSelector::output).devices};
 }
 
-void MidiManager::programOutputChanged() {}
+void MidiManager::reopenLegacyOutput (LegacyMidiSelector which, std::shared_ptr<MidiOutputPort>& output, bool refuseGmSynth)
+{
+    // A route output on this device keeps its own share until the song's outputs are released.
+    output.reset();
 
-void MidiManager::notesOutputChanged() {}
+    auto& c = choice (which);
+    SavedMidiDeviceSelection saved { c.savedIdentifier, c.savedName };
+    storeSelectedMidiDevice (c.selectedItemId, c.devices, saved);
+    c.savedIdentifier = saved.identifier;
+    c.savedName = saved.name;
 
-void MidiManager::inputSelectionChanged() {}
+    const int index = c.selectedItemId - 2;
+    if (c.selectedItemId != missingMidiDeviceItemId && juce::isPositiveAndBelow (index, c.devices.size()))
+    {
+        const auto& device = c.devices.getReference (index);
+        if (! (refuseGmSynth && device.name.contains ("Microsoft GS")))
+            output = backend.openOutput (device.identifier);
+    }
+
+    if (onSettingsChanged != nullptr)
+        onSettingsChanged();
+}
+
+void MidiManager::programOutputChanged() { reopenLegacyOutput (LegacyMidiSelector::output, programOutput, false); }
+
+void MidiManager::notesOutputChanged() { reopenLegacyOutput (LegacyMidiSelector::notesOutput, notesOutput, true); }
+
+void MidiManager::inputSelectionChanged()
+{
+    auto& c = choice (LegacyMidiSelector::input);
+    SavedMidiDeviceSelection saved { c.savedIdentifier, c.savedName };
+    storeSelectedMidiDevice (c.selectedItemId, c.devices, saved);
+    c.savedIdentifier = saved.identifier;
+    c.savedName = saved.name;
+    reopenNamedMidiInputs();
+}
+
+void MidiManager::reopenNamedMidiInputs()
+{
+    const auto devices = backend.getAvailableInputs();
+    for (const auto& device : devices)
+        backend.setInputEnabled (device.identifier, false);
+
+    if (routes.inputs.empty())
+    {
+        const auto& c = getLegacyChoice (LegacyMidiSelector::input);
+        const int index = findMidiDeviceIndex (devices, c.savedIdentifier, c.savedName);
+        if (index >= 0 && (c.savedIdentifier.isNotEmpty() || c.savedName.isNotEmpty()))
+            backend.setInputEnabled (devices.getReference (index).identifier, true);
+        return;
+    }
+
+    for (const auto& route : routes.inputs)
+        if (route.enabled && route.hasDevice())
+            if (const int index = findMidiDeviceIndex (devices, route.deviceIdentifier, route.deviceName); index >= 0)
+                backend.setInputEnabled (devices.getReference (index).identifier, true);
+}
 
 void MidiManager::setProgramChange (const juce::String&) {}
 
@@ -136,6 +480,44 @@ void MidiManager::finishRecordingsAtStop()
 {
     ccRecordingActive = false;
     noteRecordingActive = false;
+}
+
+void MidiManager::setCcRecordingActive (bool on)
+{
+    if (on)
+    {
+        const juce::ScopedLock sl (ccRecordingLock);
+        capturedCcEvents.clear();
+        capturedCcEvents.reserve (recordingCapacity);
+    }
+    ccRecordingActive = on;
+}
+
+void MidiManager::setNoteRecordingActive (bool on)
+{
+    if (on)
+    {
+        const juce::ScopedLock sl (ccRecordingLock);
+        capturedNoteEvents.clear();
+        capturedNoteEvents.reserve (recordingCapacity);
+    }
+    noteRecordingActive = on;
+}
+
+juce::Array<MidiCcEvent> MidiManager::takeCapturedCcEvents()
+{
+    const juce::ScopedLock sl (ccRecordingLock);
+    juce::Array<MidiCcEvent> taken (capturedCcEvents.data(), (int) capturedCcEvents.size());
+    capturedCcEvents.clear();
+    return taken;
+}
+
+juce::Array<MidiNoteEvent> MidiManager::takeCapturedNoteEvents()
+{
+    const juce::ScopedLock sl (ccRecordingLock);
+    juce::Array<MidiNoteEvent> taken (capturedNoteEvents.data(), (int) capturedNoteEvents.size());
+    capturedNoteEvents.clear();
+    return taken;
 }
 
 //==================================================================================
@@ -199,9 +581,8 @@ void MidiManager::applySettings (const AppSettings& s)
     remoteListenChannel = s.dazodRemoteListenChannel;
     learnAssignments = s.midiLearn;
 
-    // The audio and MIDI threads look routes up under the MIDI output lock.
-    const juce::ScopedLock sl (midiOutputLock);
-    routes = s.routes;
+    setRoutes (s.routes);
+    reopenNamedMidiInputs();
 }
 
 void MidiManager::storeSettings (AppSettings& s) const
@@ -215,7 +596,5 @@ void MidiManager::storeSettings (AppSettings& s) const
     s.dazodMidiChannel = programChannel;
     s.dazodRemoteListenChannel = remoteListenChannel;
     s.midiLearn = learnAssignments;
-
-    const juce::ScopedLock sl (midiOutputLock);
     s.routes = routes;
 }

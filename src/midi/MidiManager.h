@@ -1,12 +1,17 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
+#include "common/RealtimeSnapshot.h"
 #include "midi/MidiBackend.h"
 #include "midi/MidiLearn.h"
+#include "midi/MidiRouteOutputs.h"
 #include "midi/NamedMidiRoutes.h"
+#include "midi/SongEventPlan.h"
 #include "midi/SongMidiEvents.h"
 
 #include <array>
+#include <atomic>
+#include <functional>
 
 struct AppSettings;
 struct MidiDeviceLists;
@@ -14,9 +19,13 @@ struct PlaylistItem;
 enum class LegacyMidiSelector;
 
 // The MIDI side of the show: the named routes, the older single-device choices, the program
-// and notes outputs, the channels, MIDI learn and the CC and note recordings. It is the MIDI
-// input callback. The audio and MIDI threads read the routes under getOutputLock(); every
-// other call is for the message thread.
+// and notes outputs, the route outputs, the playing song's event plan, the channels, MIDI learn
+// and the CC and note recordings. It is the MIDI input callback.
+//
+// Threads: the MIDI input thread runs handleIncomingMidiMessage and the audio thread
+// sendDueSongEvents; both read only snapshots the message thread published whole (the input
+// routes with the learned controls, the song's event plan). Every other call is for the
+// message thread.
 class MidiManager final : public juce::MidiInputCallback
 {
 public:
@@ -35,12 +44,23 @@ public:
     //==================================================================================
     // MIDI input thread
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
+    // The same with the source device as data (null: a message without a source).
+    void handleIncomingFrom (const juce::MidiDeviceInfo* source, const juce::MidiMessage& message);
+
+    // Message thread: what a learned control does, and a settings save after a message was
+    // learned or a device chosen. Learned actions arrive here posted from the MIDI input
+    // thread, and only while this manager still exists.
+    std::function<void (MidiLearnAction)> onLearnedAction;
+    std::function<void()> onSettingsChanged;
+    // Any thread: the song position in media seconds, the time base of recordings.
+    std::function<double()> songPositionSeconds;
 
     //==================================================================================
-    // Routes. Replacing or resizing a list happens under the output lock.
+    // Routes. The message thread's lists; a change is published to the MIDI and audio
+    // threads as a new snapshot (and a new plan for the playing song).
     const NamedMidiRouteLists& getRoutes() const noexcept { return routes; }
-    NamedMidiRouteLists& getRoutes() noexcept { return routes; }
-    juce::CriticalSection& getOutputLock() noexcept { return midiOutputLock; }
+    void setRoutes (const NamedMidiRouteLists& newRoutes);
+    juce::CriticalSection& getOutputLock() noexcept { return routeOutputs.getLock(); }
     juce::CriticalSection& getCcRecordingLock() noexcept { return ccRecordingLock; }
 
     // 0 off (disabled, or no device chosen), 1 ready (the device is listed by the system now,
@@ -49,8 +69,35 @@ public:
     int getRouteStatus (const NamedMidiRoute& route, int kind) const;
     int getOverallRouteStatus() const;
 
-    // Route outputs at song start and stop.
+    // Route outputs: opened for a route (shared per device), found for a route, released
+    // with All Notes Off on every channel used.
+    std::shared_ptr<MidiOutputPort> openMidiOutputForRoute (const NamedMidiRoute& route);
+    std::shared_ptr<MidiOutputPort> findMidiOutputForRoute (int kind, const juce::String& routeId) const;
+    MidiRouteOutputs& getRouteOutputs() noexcept { return routeOutputs; }
+    void prepareSongMidiOutputs (const PlaylistItem& item);
+
+    // Song start: the song's outputs are prepared, its start programs sent and its events
+    // handed to the audio thread with the sent flags the start gave them.
+    void startSong (const PlaylistItem& item);
+    // The playing song's groups changed (an edit, a recording taken over): a new plan; what
+    // the audio thread has already sent stays sent.
+    void songEventsChanged (const PlaylistItem& item);
+    // Stop and shut-down: the plan is dropped and the outputs released.
     void releaseRouteOutputs (bool allNotesOff);
+    // MIDI panic: All Notes Off, sustain off, All Notes Off on every channel of each device
+    // that an enabled output or notes route names, once per device.
+    void panicMidiOutputs();
+    // A seek: events at or before the time (within 1 ms) count as sent, later ones are due.
+    void resetSentFlagsForSeek (double mediaSeconds);
+
+    // Audio thread, once a block while the song plays: sends what has come due. Never waits:
+    // while the message thread holds the output lock the pass is left to the next block.
+    void sendDueSongEvents (double mediaSeconds) noexcept;
+    juce::uint32 getCarriedOverBlocks() const noexcept { return carriedOverBlocks.load(); }
+    // Message thread (the timer): frees what the audio and MIDI threads have let go of, so a
+    // released song's ports close.
+    void collectRetiredPlans() { songPlan.collect(); inputView.collect(); }
+
     void chaseStateAtPosition (int row, double mediaSeconds);
     void setHeldRouteNotes (bool held);
     void updateEventHints();
@@ -68,6 +115,12 @@ public:
     void inputSelectionChanged();
     void closeProgramOutput() { programOutput.reset(); }
     void closeNotesOutput() { notesOutput.reset(); }
+    const std::shared_ptr<MidiOutputPort>& getProgramOutput() const noexcept { return programOutput; }
+    const std::shared_ptr<MidiOutputPort>& getNotesOutput() const noexcept { return notesOutput; }
+
+    // Makes exactly the devices of the enabled input routes deliver MIDI (with no input route,
+    // the device the legacy input choice names).
+    void reopenNamedMidiInputs();
 
     //==================================================================================
     // Channels, clamped to 1..16 where they are set
@@ -81,13 +134,22 @@ public:
 
     //==================================================================================
     // MIDI learn
-    int getLearnTarget() const noexcept { return learnTarget; }
+    int getLearnTarget() const noexcept { return learnTarget.load(); }
+    // The next accepted Note On, Control Change or Program Change is learned for the action.
+    void startLearning (MidiLearnAction action) noexcept { learnTarget.store ((int) action); }
     const std::array<MidiLearnAssignment, numMidiLearnActions>& getLearnAssignments() const noexcept { return learnAssignments; }
 
     //==================================================================================
     // Recordings
-    bool isCcRecordingActive() const noexcept { return ccRecordingActive; }
-    bool isNoteRecordingActive() const noexcept { return noteRecordingActive; }
+    bool isCcRecordingActive() const noexcept { return ccRecordingActive.load(); }
+    bool isNoteRecordingActive() const noexcept { return noteRecordingActive.load(); }
+    // Switching a recording on makes room for it first: the MIDI input thread appends
+    // without allocating, and drops what does not fit.
+    void setCcRecordingActive (bool on);
+    void setNoteRecordingActive (bool on);
+    // The captured lists, taken over under the recording lock.
+    juce::Array<MidiCcEvent> takeCapturedCcEvents();
+    juce::Array<MidiNoteEvent> takeCapturedNoteEvents();
     void recordCcAutomation();
     void showNoteRecordingMenu();
     void finishNoteRecordingAtCheckEnd();
@@ -113,23 +175,56 @@ public:
 
 private:
     LegacyDeviceChoice& choice (LegacyMidiSelector which);
+    MidiRouteOutputs::SharedOutputs sharedOutputs() const;
+    void publishInputView();
+    void publishPlan (bool carryOver);
+    void learned (MidiLearnAction action, MidiLearnAssignment assignment);
+    void reopenLegacyOutput (LegacyMidiSelector which, std::shared_ptr<MidiOutputPort>& output, bool refuseGmSynth);
 
     MidiBackend& backend;
 
-    int learnTarget = 0;
+    std::atomic<int> learnTarget { 0 };
     std::array<MidiLearnAssignment, numMidiLearnActions> learnAssignments {};
 
     NamedMidiRouteLists routes;
     std::array<LegacyDeviceChoice, 4> legacyChoices;
 
-    std::unique_ptr<MidiOutputPort> programOutput, notesOutput;
+    // Shared: a route output on the same device holds its own share.
+    std::shared_ptr<MidiOutputPort> programOutput, notesOutput;
     int programChannel = 1;
     int remoteListenChannel = 15;
 
-    bool ccRecordingActive = false;
-    bool noteRecordingActive = false;
+    std::atomic<bool> ccRecordingActive { false };
+    std::atomic<bool> noteRecordingActive { false };
+    juce::CriticalSection ccRecordingLock;
+    std::vector<MidiCcEvent> capturedCcEvents;       // reserved when a recording starts
+    std::vector<MidiNoteEvent> capturedNoteEvents;
 
-    juce::CriticalSection midiOutputLock, ccRecordingLock;
+    MidiRouteOutputs routeOutputs { backend };
+
+    // What the MIDI input thread reads: the enabled input routes and the learned controls.
+    struct InputView
+    {
+        std::vector<NamedMidiRoute> inputs;
+        std::array<MidiLearnAssignment, numMidiLearnActions> learn {};
+    };
+    RealtimeSnapshot<InputView> inputView;
+
+    // The playing song's groups as the message thread last handed them over, and the plan.
+    std::vector<MidiRouteEvents> playingGroups;
+    bool playingRecordedLighting = false;
+    bool songActive = false;
+    RealtimeSnapshot<SongEventPlan> songPlan;
+    std::atomic<double> seekSeconds { 0.0 };
+    std::atomic<juce::uint32> seekGeneration { 0 };
+    std::atomic<juce::uint32> carriedOverBlocks { 0 };
+    // The audio thread's own
+    juce::uint32 appliedSeekGeneration = 0;
+    double lastPassSeconds = -1.0e9;
+
+    // Copied on the MIDI input thread into what it posts; made here, on the message thread.
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MidiManager)
+    juce::WeakReference<MidiManager> selfReference;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiManager)
 };

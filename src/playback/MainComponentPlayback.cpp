@@ -24,7 +24,12 @@ void MainComponent::wireShowController()
         const juce::ScopedLock sl (services.midi.getOutputLock());
         markRouteEventsSentBefore (item, mediaSeconds);
     };
-    h.sendSongStartToOutsideEquipment = [this] (const PlaylistItem& item) { sendSongStartToOutsideEquipment (item); };
+    h.sendSongStartToOutsideEquipment = [this] (const PlaylistItem& item)
+    {
+        // The song's route outputs, its start programs and its timed events first.
+        services.midi.startSong (item);
+        sendSongStartToOutsideEquipment (item);
+    };
     h.sendSongStopToOutsideEquipment = [this] (const PlaylistItem& item) { sendSongStopToOutsideEquipment (item); };
     h.sendLightingCue = [this] (const PlaylistItem& item, int cue, bool sectionCue) { sendLightingCue (item, cue, sectionCue); };
     h.sendLightingPlayPause = [this] (const PlaylistItem& item) { sendLightingPlayPause (item); };

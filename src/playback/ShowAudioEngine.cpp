@@ -144,6 +144,10 @@ void ShowAudioEngine::getNextAudioBlock (const juce::AudioSourceChannelInfo& buf
     }
 
     updateMeters (bufferToFill, playing);
+
+    if (playing)
+        if (auto* events = songEvents.load())
+            events->sendDueEvents (song->getEventMediaSeconds());
 }
 
 void ShowAudioEngine::renderShowSong (const juce::AudioSourceChannelInfo& info, const OutputChannelSelection::Snapshot& outputs) noexcept

@@ -41,6 +41,17 @@ public:
                                  juce::AudioBuffer<float>& scratch) noexcept = 0;
         // Called after the engine has prepared itself.
         virtual void songPrepared() {}
+        // Audio thread, after the block was rendered: the media time the audience hears now.
+        virtual double getEventMediaSeconds() const noexcept { return 0.0; }
+    };
+
+    // The playing song's timed events (MIDI), sent once a block while the song plays.
+    class SongEvents
+    {
+    public:
+        virtual ~SongEvents() = default;
+        // Audio thread: never waits, never allocates.
+        virtual void sendDueEvents (double mediaSeconds) noexcept = 0;
     };
 
     // The device manager tells how many outputs the opened device has.
@@ -48,6 +59,7 @@ public:
 
     // Message thread, before the device opens (the callback reads it from then on).
     void setSong (Song* song) noexcept { currentSong.store (song); }
+    void setSongEvents (SongEvents* events) noexcept { songEvents.store (events); }
 
     // The venue layer applied over a song's stored Performance EQ design; empty: as stored.
     std::function<DazodPerformanceEqState (const DazodPerformanceEqState&)> venueLayer;
@@ -66,7 +78,7 @@ public:
     // next block.
     KeyTempoShifter& getShifter() noexcept { return keyTempoShifter; }
     const KeyTempoShifter& getShifter() const noexcept { return keyTempoShifter; }
-    double getShifterLatencySeconds() const
+    double getShifterLatencySeconds() const noexcept
     {
         return keyTempoShifter.isPrepared() && keyTempoShifter.getSampleRate() > 0.0
                    ? keyTempoShifter.getLatencySamples() / keyTempoShifter.getSampleRate() : 0.0;
@@ -110,6 +122,7 @@ private:
     juce::AudioDeviceManager& deviceManager;
     IntermissionPlayer& intermissionPlayer;
     std::atomic<Song*> currentSong { nullptr };
+    std::atomic<SongEvents*> songEvents { nullptr };
 
     KeyTempoShifter keyTempoShifter;
     PerformanceEq performanceEqFilter { 44100.0, 2 };

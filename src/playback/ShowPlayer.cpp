@@ -419,7 +419,7 @@ void ShowPlayer::stopEngines()
 double ShowPlayer::seekToMediaSeconds (double mediaSeconds)
 {
     const double x = std::max (mediaSeconds, 0.0);
-    const double p = x / std::max (songTempoRatio, 0.0001);
+    const double p = x / std::max (songTempoRatio.load(), 0.0001);
     auto* video = videoComponent.load();
 
     if (cdgFollowMode && video != nullptr)
@@ -675,7 +675,7 @@ double ShowPlayer::getSongPositionSeconds() const
     return heardMediaSeconds (enginePosition);
 }
 
-double ShowPlayer::heardMediaSeconds (double enginePlayedSeconds) const
+double ShowPlayer::heardMediaSeconds (double enginePlayedSeconds) const noexcept
 {
-    return std::max (enginePlayedSeconds - engine.getShifterLatencySeconds(), 0.0) * songTempoRatio;
+    return std::max (enginePlayedSeconds - engine.getShifterLatencySeconds(), 0.0) * songTempoRatio.load();
 }

@@ -103,16 +103,16 @@ public:
     {
         double playedSeconds = 0.0, tempoRatio = 1.0, shifterLatencySeconds = 0.0;
     };
-    Playhead getPlayhead() const { return { songPositionSeconds.load(), songTempoRatio, engine.getShifterLatencySeconds() }; }
+    Playhead getPlayhead() const { return { songPositionSeconds.load(), songTempoRatio.load(), engine.getShifterLatencySeconds() }; }
     // The media position the audience hears (the shifter's delay taken off).
     double getSongPositionSeconds() const;
     // The media time heard while the engine stands at enginePlayedSeconds.
-    double heardMediaSeconds (double enginePlayedSeconds) const;
+    double heardMediaSeconds (double enginePlayedSeconds) const noexcept;
     double getPlayedSeconds() const noexcept { return songPositionSeconds.load (std::memory_order_relaxed); }
     void setPlayedSeconds (double seconds) noexcept { songPositionSeconds.store (seconds); }
     double getSongLengthSeconds() const noexcept { return songLengthSeconds; }
     void setSongLengthSeconds (double seconds) noexcept { songLengthSeconds = seconds; }
-    double getSongTempoRatio() const noexcept { return songTempoRatio; }
+    double getSongTempoRatio() const noexcept { return songTempoRatio.load(); }
     void setSongTempoRatio (double ratio) noexcept { songTempoRatio = ratio; }
     // A seek the audio thread applies at its next block (-1: none).
     double getPendingTransportSeek() const noexcept { return pendingTransportSeekSeconds.load(); }
@@ -129,6 +129,7 @@ private:
     void releaseSong() override;
     void renderSong (const juce::AudioSourceChannelInfo& info, const OutputChannelSelection::Snapshot& outputs,
                      juce::AudioBuffer<float>& scratch) noexcept override;
+    double getEventMediaSeconds() const noexcept override { return heardMediaSeconds (songPositionSeconds.load()); }
 
     ShowAudioEngine& engine;
     juce::AudioDeviceManager& deviceManager;
@@ -158,7 +159,7 @@ private:
     // Position (played seconds); written by the audio thread, read by the message thread
     std::atomic<double> songPositionSeconds { 0.0 };
     std::atomic<double> pendingTransportSeekSeconds { -1.0 }; // a seek the audio thread applies
-    double songTempoRatio = 1.0;
+    std::atomic<double> songTempoRatio { 1.0 };   // the audio thread reads it for the events' time
     double songLengthSeconds = 0.0;
 
     // After a tempo change the video waits a moment before following the transport again.

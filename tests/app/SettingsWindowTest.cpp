@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "midi/MidiLearnSettingsPage.h"
 
 #include "app/DisplaySettingsPage.h"
 #include "app/GeneralSettingsPage.h"
@@ -76,11 +77,13 @@ TEST_F (SettingsWindowTest, NineTabsInOrderEachShowingItsPageAndASecondOpenKeeps
     EXPECT_NE (page<DisplaySettingsPage> (*panel, 1), nullptr);
     EXPECT_NE (page<LegalSettingsPage> (*panel, 8), nullptr);
 
+    EXPECT_NE (page<MidiLearnSettingsPage> (*panel, 2), nullptr);
+
     // The pages of features still to come show their controls off, saying so.
-    auto* learn = page<PendingSettingsPage> (*panel, 2);
-    ASSERT_NE (learn, nullptr);
-    ASSERT_EQ (learn->getControls().size(), 8);
-    for (auto* control : learn->getControls())
+    auto* notes = page<PendingSettingsPage> (*panel, 5);
+    ASSERT_NE (notes, nullptr);
+    ASSERT_FALSE (notes->getControls().isEmpty());
+    for (auto* control : notes->getControls())
     {
         EXPECT_FALSE (control->isEnabled()) << control->getButtonText();
         EXPECT_EQ (control->getTooltip(), "Not available yet");

@@ -36,8 +36,9 @@ struct MidiRouteStatus : public ::testing::Test
 
     int overallWith (int kind, const NamedMidiRoute& r)
     {
-        midi.getRoutes() = {};
-        midi.getRoutes().forKind (kind).push_back (r);
+        NamedMidiRouteLists lists;
+        lists.forKind (kind).push_back (r);
+        midi.setRoutes (lists);
         return midi.getOverallRouteStatus();
     }
 
@@ -82,8 +83,10 @@ TEST_F (MidiRouteStatus, OnlyADeviceThatIsThereCountsAsConnected)
 
 TEST_F (MidiRouteStatus, TheHeaderFollowsDevicesComingAndGoingAndShowsAnyMissingOne)
 {
-    midi.getRoutes().outputs.push_back (midiRoute ("out-1", "Synth"));
-    midi.getRoutes().inputs.push_back (midiRoute ("in-1", "Pad"));
+    NamedMidiRouteLists lists;
+    lists.outputs.push_back (midiRoute ("out-1", "Synth"));
+    lists.inputs.push_back (midiRoute ("in-1", "Pad"));
+    midi.setRoutes (lists);
     EXPECT_EQ (midi.getOverallRouteStatus(), 1);
 
     backend.outputs.clear();
@@ -92,9 +95,10 @@ TEST_F (MidiRouteStatus, TheHeaderFollowsDevicesComingAndGoingAndShowsAnyMissing
     backend.outputs = { juce::MidiDeviceInfo ("Synth", "out-1") };
     EXPECT_EQ (midi.getOverallRouteStatus(), 1) << "and plugged in again";
 
-    midi.getRoutes().notes.push_back (midiRoute ("out-7", "Other"));
+    lists.notes.push_back (midiRoute ("out-7", "Other"));
+    midi.setRoutes (lists);
     EXPECT_EQ (midi.getOverallRouteStatus(), 2) << "one missing device of several";
 
-    midi.getRoutes() = {};
+    midi.setRoutes ({});
     EXPECT_EQ (midi.getOverallRouteStatus(), 0) << "no routes";
 }

@@ -13,6 +13,8 @@ struct ConstantSong final : ShowAudioEngine::Song
     float value = 0.5f;
     bool loading = false, playing = true;
     int prepared = 0, released = 0, rendered = 0;
+    double mediaSeconds = 0.0;
+    double getEventMediaSeconds() const noexcept override { return mediaSeconds; }
 
     bool isSongLoading() const noexcept override { return loading; }
     bool isSongPlaying() const noexcept override { return playing; }
@@ -169,4 +171,31 @@ TEST (ShowAudioEngine, ThePerformanceEqFollowsOnlyADesignOfTheSongsOwnMedia)
     EXPECT_FALSE (engine.isPerformanceEqActive());
     EXPECT_EQ (layered, 1);
     engine.releaseResources();
+}
+
+// The song's timed events are handed the heard media time once a block, and only while the
+// song plays: not while it is paused or loading.
+TEST (ShowAudioEngine, DueSongEventsAreSentOnceABlockWhileTheSongPlays)
+{
+    struct Events final : ShowAudioEngine::SongEvents
+    {
+        std::vector<double> times;
+        void sendDueEvents (double mediaSeconds) noexcept override { times.push_back (mediaSeconds); }
+    } events;
+
+    EngineRig rig;
+    rig.engine.setSongEvents (&events);
+
+    rig.song.mediaSeconds = 4.25;
+    rig.render();
+    rig.render();
+    ASSERT_EQ (events.times.size(), 2u);
+    EXPECT_EQ (events.times[0], 4.25);
+
+    rig.song.playing = false;
+    rig.render();
+    rig.song.playing = true;
+    rig.song.loading = true;
+    rig.render();
+    EXPECT_EQ (events.times.size(), 2u);
 }

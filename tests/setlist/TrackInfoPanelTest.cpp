@@ -149,7 +149,9 @@ TEST_F (TrackInfoPanelScreen, SongSettingsShowInLoudnessMidiAndLighting)
     NamedMidiRoute keys;
     keys.id = "route-keys";
     keys.name = "Keys";
-    mc->getServices().midi.getRoutes().forKind (1).push_back (keys);
+    auto routes = mc->getServices().midi.getRoutes();
+    routes.forKind (1).push_back (keys);
+    mc->getServices().midi.setRoutes (routes);
 
     auto song = wavSong();
     song.displayName = "Encore";

@@ -26,16 +26,36 @@ public:
         return {};
     }
 
+    void setInputEnabled (const juce::String& identifier, bool enabled) override
+    {
+        enabledInputs.removeString (identifier);
+        if (enabled)
+            enabledInputs.add (identifier);
+    }
+
     std::vector<Sent> sentMessages() const
     {
         const juce::ScopedLock sl (lock);
         return sent;
     }
 
+    void clearSent()
+    {
+        const juce::ScopedLock sl (lock);
+        sent.clear();
+    }
+
+    // The inputs enabled now, in the order they were enabled.
+    juce::StringArray enabledInputs;
+
+    // Ports opened and not yet closed.
+    int getOpenPortCount() const noexcept { return openPorts.load(); }
+
 private:
     struct Port final : MidiOutputPort
     {
-        Port (RecordingMidiBackend& o, juce::MidiDeviceInfo i) : owner (o), info (std::move (i)) {}
+        Port (RecordingMidiBackend& o, juce::MidiDeviceInfo i) : owner (o), info (std::move (i)) { ++owner.openPorts; }
+        ~Port() override { --owner.openPorts; }
         void sendMessageNow (const juce::MidiMessage& m) override
         {
             const juce::ScopedLock sl (owner.lock);
@@ -48,4 +68,5 @@ private:
 
     juce::CriticalSection lock;
     std::vector<Sent> sent;
+    std::atomic<int> openPorts { 0 };
 };
