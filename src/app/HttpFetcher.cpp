@@ -22,6 +22,18 @@ HttpResult UrlHttpFetcher::get (const juce::URL& url, int timeoutMs, size_t maxB
 
     const bool connected = stream.connect (nullptr);
     result.statusCode = stream.getStatusCode();
+
+    // A reply that says it is larger than the cap is refused before any of it is read.
+    if (connected && ! cancelRequested && result.statusCode >= 200 && result.statusCode <= 299
+        && stream.getTotalLength() > (juce::int64) maxBytes)
+    {
+        forget();
+        result.connected = true;
+        result.tooLarge = true;
+        result.error = "The server's reply was too large.";
+        return result;
+    }
+
     if (! connected || stream.isError() || cancelRequested)
     {
         forget();

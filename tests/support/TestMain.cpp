@@ -5,11 +5,16 @@
 #include "support/HangWatchdog.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+
+    // The tests' own servers write to clients that may stop reading (a reply over the cap):
+    // that write must fail, not end the process.
+    std::signal (SIGPIPE, SIG_IGN);
 
     // Tests that want the test script's JACK server find its name here even after other
     // tests in the same process pointed JACK elsewhere.
