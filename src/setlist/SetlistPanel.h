@@ -50,6 +50,10 @@ public:
     // Save Setlist is disabled and says so while a save runs.
     void showSaving (bool saving);
     void setDropHintShown (bool shown);
+    // The Expand Setlist button names what a press will do: expand, or collapse the window.
+    void showExpanded (bool expanded);
+    // The list and the drop hint come back from the setlist window, with rows for the mode.
+    void takeListBack();
 
     void applyLayout (const MainScreenLayout&);
     void paint (juce::Graphics&) override;
