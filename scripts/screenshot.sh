@@ -4,9 +4,10 @@
 #        scripts/screenshot.sh --main-screen [folder]
 #   the second form saves pictures of the main screen with a five-song setlist, one song playing
 #   on a JACK dummy device, at 1920 x 1080 and 1100 x 750 (both bottom tabs), and of a 20-song
-#   setlist in Edit and Show Mode, of the song library and saved-setlists windows, of a Portable
-#   Show export in progress, of every tab of the settings window, the help window and a legal
-#   document, into the folder (default ./dazod-screenshots).
+#   setlist in Edit and Show Mode, of the expanded setlist window opened with its button, of the
+#   song library and saved-setlists windows, of a Portable Show export in progress, of every tab
+#   of the settings window, the help window and a legal document, into the folder (default
+#   ./dazod-screenshots).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,8 +17,8 @@ if [[ "${1:-}" == "--main-screen" ]]; then
     scripts/install-deps.sh --with-tests
     scripts/build.sh
     SHOTS=(main-screen-1920x1080-track main-screen-1920x1080-midi main-screen-1100x750-track main-screen-1100x750-midi
-           setlist-edit-mode setlist-show-mode setlist-show-mode-greyed song-library saved-setlists
-           portable-show-export-progress
+           setlist-edit-mode setlist-show-mode setlist-show-mode-greyed setlist-expanded-window
+           song-library saved-setlists portable-show-export-progress
            settings-general settings-displays settings-midi-learn settings-midi-io settings-network-midi
            settings-note-outputs settings-lighting settings-audio settings-legal
            legal-third-party-notices help-quick-start help-search-lighting)

@@ -79,6 +79,9 @@ MainComponent::~MainComponent()
     stopTimer();
     services.show.removeListener (this);
 
+    // The list and its drop hint are the main screen's: they come back before the window goes.
+    windows.closeSetlistEditor();
+
     // Everything queued for the setlist files is written before anything else goes.
     flushPlaylistFilesOnShutdown();
     windows.closeSettingsWindow();

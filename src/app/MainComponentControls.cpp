@@ -34,15 +34,15 @@ void MainComponent::configureControls()
 
 void MainComponent::disableControlsNotBuiltYet()
 {
-    // What these open or do is still to come: the intermission window, the expanded
-    // setlist, video docking and the song notes view, the song timeline (Start / End also
-    // updates with the selection), the multitrack and smart mixer windows, program changes,
+    // What these open or do is still to come: the intermission window, video docking and the
+    // song notes view, the song timeline (Start / End also updates with the selection), the
+    // multitrack and smart mixer windows, program changes,
     // recordings, the single lighting cue, lighting modes and routes. Enable each with its
     // feature. The fields and choices feed only these, so they go with them.
     auto& track = bottomPanel.track;
     auto& lighting = bottomPanel.midiLighting;
     for (auto* control : std::initializer_list<juce::Component*> {
-             &headerBar.intermissionButton, &setlistPanel.expandSetlistButton,
+             &headerBar.intermissionButton,
              &transportBar.undockVideoButton, &transportBar.songNotesButton,
              &track.startEndButton, &track.sectionsButton, &track.multitrackRoutingButton,
              &track.editMultitrackButton, &track.smartMixerButton,

@@ -64,6 +64,21 @@ void MainComponent::wireSetlistPanel()
     a.removeTrack = [this] { removeSelectedPlaylistItem(); };
     a.expand = [this] { setSetlistExpanded (! windows.isSetlistExpanded()); };
     a.moveRow = [this] (int fromRow, int toRow) { movePlaylistItem (fromRow, toRow); };
+
+    // The setlist window lends the list and presses these buttons.
+    SetlistEditorHost host;
+    host.panel = &setlistPanel;
+    host.mainScreen = this;
+    host.isShowMode = [this] { return isShowMode(); };
+    host.layoutChanged = [this]
+    {
+        resized();
+        repaint();
+    };
+    host.buttons = { &setlistPanel.saveSetlistButton, &setlistPanel.songsSetlistsButton, &setlistPanel.removeTrackButton,
+                     &setlistPanel.clearSetlistButton, &transportBar.moveUpButton, &transportBar.moveDownButton,
+                     &transportBar.playButton, &transportBar.pauseButton, &transportBar.stopButton };
+    windows.setSetlistEditorHost (std::move (host));
 }
 
 void MainComponent::wireTransportBar()

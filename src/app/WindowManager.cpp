@@ -1,6 +1,8 @@
 #include "app/WindowManager.h"
 #include "app/HelpContent.h"
 #include "app/LegalDocuments.h"
+#include "setlist/SetlistEditorWindow.h"
+#include "setlist/SetlistPanel.h"
 
 WindowManager::WindowManager() = default;
 
@@ -111,7 +113,90 @@ void WindowManager::showLegalDocument (const juce::String& title, const juce::St
     legalDocumentWindow->toFront (true);
 }
 
-void WindowManager::setSetlistExpanded (bool) {}
+void WindowManager::setSetlistExpanded (bool expand)
+{
+    if (setlistHost.panel == nullptr || expand == setlistExpanded)
+        return;
+    if (expand && setlistHost.isShowMode != nullptr && setlistHost.isShowMode())
+        return;   // an editing tool: the stage keeps its list
+
+    auto& panel = *setlistHost.panel;
+    if (expand)
+    {
+        setlistExpanded = true;
+        panel.showExpanded (true);
+
+        auto window = std::make_unique<SetlistEditorWindow> (
+            panel.playlistBox, panel.dropHintLabel,
+            [this] (int index)
+            {
+                if (index < (int) setlistHost.buttons.size())
+                    pressMainScreenButton (index);
+                else
+                    collapseSetlistLater();
+            },
+            [this] { collapseSetlistLater(); });
+
+        const auto mainBounds = setlistHost.mainScreen != nullptr ? setlistHost.mainScreen->getScreenBounds()
+                                                                  : juce::Rectangle<int>();
+        const auto bounds = placeSetlistEditorWindow (displays->getDisplays(), mainBounds);
+        if (bounds.isEmpty())
+            window->centreWithSize (SetlistEditorWindow::defaultWidth, SetlistEditorWindow::defaultHeight);
+        else
+            window->setBounds (bounds);
+
+        setlistEditorWindow = std::move (window);
+        setlistEditorWindow->setVisible (true);
+        setlistEditorWindow->toFront (true);
+    }
+    else
+    {
+        dockSetlist();
+        setlistExpanded = false;
+        panel.showExpanded (false);
+    }
+
+    if (setlistHost.layoutChanged != nullptr)
+        setlistHost.layoutChanged();
+}
+
+void WindowManager::collapseSetlistLater()
+{
+    // The window is never deleted from inside its own callback.
+    juce::WeakReference<WindowManager> weakThis (this);
+    juce::MessageManager::callAsync ([weakThis]
+    {
+        if (auto* self = weakThis.get())
+            self->setSetlistExpanded (false);
+    });
+}
+
+void WindowManager::closeSetlistEditor()
+{
+    dockSetlist();
+    setlistExpanded = false;
+}
+
+void WindowManager::dockSetlist()
+{
+    if (setlistEditorWindow == nullptr)
+        return;
+
+    // The list and the hint belong to the main screen: they go back before the window goes.
+    setlistEditorWindow->setVisible (false);
+    if (setlistHost.panel != nullptr)
+        setlistHost.panel->takeListBack();
+    setlistEditorWindow->clearContentComponent();
+    setlistEditorWindow.reset();
+}
+
+void WindowManager::pressMainScreenButton (int index)
+{
+    // As a click on the main-screen button: a disabled one does nothing.
+    auto* button = setlistHost.buttons[(size_t) index];
+    if (button != nullptr && button->isEnabled() && button->onClick != nullptr)
+        button->onClick();
+}
 
 void WindowManager::launchFileChooser (Chooser kind, std::unique_ptr<juce::FileChooser> chooser, int flags,
                                        std::function<void (const juce::FileChooser&)> onChosen)

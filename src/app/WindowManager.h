@@ -1,6 +1,23 @@
 #pragma once
 
+#include "app/DisplayList.h"
 #include "common/JuceHeaders.h"
+
+#include <array>
+
+class SetlistPanel;
+class SetlistEditorWindow;
+
+// What the expanded setlist window borrows from the main screen.
+struct SetlistEditorHost
+{
+    SetlistPanel* panel = nullptr;           // lends its list and drop hint; its Expand button shows the state
+    juce::Component* mainScreen = nullptr;   // the window opens on the display that holds it
+    std::function<bool()> isShowMode;
+    std::function<void()> layoutChanged;     // lay the main screen out again and repaint it
+    // The main-screen buttons the window's first nine buttons press, in the window's order.
+    std::array<juce::Button*, 9> buttons {};
+};
 
 // The main screen's own windows and its clear-setlist question, each opened and closed
 // here. Message thread. The windows' contents come from the root through the factories.
@@ -58,8 +75,18 @@ public:
     enum class Chooser { setlist, media, duplicateSetlist, portableShow };
     void launchFileChooser (Chooser kind, std::unique_ptr<juce::FileChooser> chooser, int flags,
                             std::function<void (const juce::FileChooser&)> onChosen);
+
+    //==================================================================================
+    // The expanded setlist: the main screen's list in a window of its own, Edit Mode only.
+    void setSetlistEditorHost (SetlistEditorHost newHost) { setlistHost = std::move (newHost); }
+    void setDisplayList (std::unique_ptr<DisplayList> list) { displays = std::move (list); }
     void setSetlistExpanded (bool expanded);
-    bool isSetlistExpanded() const noexcept { return false; }   // the expanded setlist window is not built yet
+    bool isSetlistExpanded() const noexcept { return setlistExpanded; }
+    // From inside the window (its close and Collapse buttons): the window goes from the message loop.
+    void collapseSetlistLater();
+    // Shut-down: the list goes back to the main screen and the window is deleted, nothing more.
+    void closeSetlistEditor();
+    SetlistEditorWindow* getSetlistEditorWindow() const noexcept { return setlistEditorWindow.get(); }
 
     //==================================================================================
     // "Clear Playlist?": onConfirmed runs when the user answers Clear; the box goes from
@@ -69,7 +96,13 @@ public:
 
 private:
     std::unique_ptr<juce::DocumentWindow> settingsWindow, songLibraryWindow, legalDocumentWindow;
-    std::unique_ptr<juce::DocumentWindow> setlistEditorWindow, intermissionWindow;
+    std::unique_ptr<juce::DocumentWindow> intermissionWindow;
+    std::unique_ptr<SetlistEditorWindow> setlistEditorWindow;
+    SetlistEditorHost setlistHost;
+    std::unique_ptr<DisplayList> displays = std::make_unique<DesktopDisplayList>();
+    bool setlistExpanded = false;
+    void dockSetlist();
+    void pressMainScreenButton (int index);
     juce::Component::SafePointer<juce::DialogWindow> savedSetlistsManager;
     std::unique_ptr<juce::AlertWindow> clearPlaylistConfirmation;
     std::unique_ptr<juce::FileChooser> setlistChooser, mediaChooser, duplicateChooser, portableShowChooser;

@@ -206,6 +206,23 @@ void SetlistPanel::setDropHintShown (bool shown)
         dropHintLabel.setVisible (shown);
 }
 
+void SetlistPanel::showExpanded (bool expanded)
+{
+    expandSetlistButton.setText (expanded ? "Collapse Setlist" : "Expand Setlist");
+    expandSetlistButton.setTooltip (expanded ? "Collapse the expanded setlist back into the main Dazod layout"
+                                             : "Expand the setlist into its own larger workspace");
+    expandSetlistButton.setColours (expandSetlistButton.iconColour, juce::Colour (expanded ? 0xff0f6f5c : 0xff183b55));
+}
+
+void SetlistPanel::takeListBack()
+{
+    // Where they stood before: the list at the back, the hint over it. The hint keeps its
+    // visibility, which follows whether the setlist is empty.
+    addAndMakeVisible (playlistBox, 0);
+    addChildComponent (dropHintLabel, 1);
+    playlistBox.setRowHeight (isShowMode() ? 58 : 36);
+}
+
 void SetlistPanel::applyLayout (const MainScreenLayout& layout)
 {
     for (auto& slot : slots)
@@ -226,7 +243,8 @@ void SetlistPanel::applyLayout (const MainScreenLayout& layout)
     screenOrigin = area.getPosition();
     setBounds (area);
     for (const auto& slot : slots)
-        slot.component->setBounds (slot.onScreen.isEmpty() ? slot.onScreen : slot.onScreen - screenOrigin);
+        if (slot.component->getParentComponent() == this)   // not the list lent to the setlist window
+            slot.component->setBounds (slot.onScreen.isEmpty() ? slot.onScreen : slot.onScreen - screenOrigin);
 }
 
 void SetlistPanel::paint (juce::Graphics& g)

@@ -52,6 +52,10 @@ public:
     // The Save Setlist button says what a long file task is doing (empty: idle again).
     void showBusy (const juce::String& text);
     void setDropHintShown (bool shown);
+    // The Expand Setlist button names what a press will do: expand, or collapse the window.
+    void showExpanded (bool expanded);
+    // The list and the drop hint come back from the setlist window, with rows for the mode.
+    void takeListBack();
 
     void applyLayout (const MainScreenLayout&);
     void paint (juce::Graphics&) override;

@@ -152,7 +152,6 @@ TEST (MainScreenControls, ControlsOfFeaturesStillToComeAreOffAndSaySo)
 
     const std::vector<std::pair<const char*, juce::Component*>> notBuilt {
         { "Intermission Music", &header.intermissionButton },
-        { "Expand Setlist", &main.getSetlistPanel().expandSetlistButton },
         { "Undock Video", &transport.undockVideoButton }, { "Song Notes", &transport.songNotesButton },
         { "Start / End", &track.startEndButton }, { "Sections", &track.sectionsButton },
         { "Multitrack Routing", &track.multitrackRoutingButton }, { "Edit Multitrack", &track.editMultitrackButton },
@@ -169,6 +168,7 @@ TEST (MainScreenControls, ControlsOfFeaturesStillToComeAreOffAndSaySo)
         { "Pre-Show Check", &header.preShowCheckButton }, { "Play", &transport.playButton },
         { "Live Extend", &transport.liveExtendButton }, { "Clear Lighting", &lighting.clearLightingButton },
         { "Record From", &lighting.recordFromSelector }, { "Volume", &track.songGainSlider },
+        { "Expand Setlist", &main.getSetlistPanel().expandSetlistButton },
     };
 
     const auto check = [&] (const juce::String& when)
