@@ -84,22 +84,21 @@ DisplaySettingsPage::DisplaySettingsPage (PresentationController& presentationTo
         presentation.placeFloatingLyricsWindow();
         updateDetectionText();
     };
-    videoModeCombo.onChange = [this]
+    // Either mode: stored, saved, the presentation follows, then its window is placed again.
+    const auto modeChanged = [this] (juce::ComboBox& combo, void (PresentationController::*set) (int),
+                                     void (PresentationController::*place)())
     {
-        presentation.setVideoPresentationMode (videoModeCombo.getSelectedId() - 1);
-        changed();
-        if (onPresentationChanged != nullptr)
-            onPresentationChanged();
-        presentation.placeFloatingVideoWindow();
+        combo.onChange = [this, &combo, set, place]
+        {
+            (presentation.*set) (combo.getSelectedId() - 1);
+            changed();
+            if (onPresentationChanged != nullptr)
+                onPresentationChanged();
+            (presentation.*place)();
+        };
     };
-    lyricsModeCombo.onChange = [this]
-    {
-        presentation.setLyricsPresentationMode (lyricsModeCombo.getSelectedId() - 1);
-        changed();
-        if (onPresentationChanged != nullptr)
-            onPresentationChanged();
-        presentation.placeFloatingLyricsWindow();
-    };
+    modeChanged (videoModeCombo, &PresentationController::setVideoPresentationMode, &PresentationController::placeFloatingVideoWindow);
+    modeChanged (lyricsModeCombo, &PresentationController::setLyricsPresentationMode, &PresentationController::placeFloatingLyricsWindow);
     afterSongCombo.onChange = [this]
     {
         show.setPlayedSongBehaviour (afterSongCombo.getSelectedId() - 1);

@@ -31,12 +31,21 @@ void WindowManager::openSettingsWindow()
 
 void WindowManager::closeSettingsWindowLater()
 {
+    closeLater (&WindowManager::settingsWindow);
+}
+
+void WindowManager::closeLater (std::unique_ptr<juce::DocumentWindow> WindowManager::* window)
+{
     // A window is never deleted from inside its own callback.
     juce::WeakReference<WindowManager> weakThis (this);
-    juce::MessageManager::callAsync ([weakThis]
+    juce::MessageManager::callAsync ([weakThis, window]
     {
         if (auto* self = weakThis.get())
-            self->closeSettingsWindow();
+        {
+            if (auto& w = self->*window; w != nullptr)
+                w->setVisible (false);
+            (self->*window).reset();
+        }
     });
 }
 
@@ -54,16 +63,7 @@ void WindowManager::openSongLibraryWindow()
 
 void WindowManager::closeSongLibraryWindowLater()
 {
-    juce::WeakReference<WindowManager> weakThis (this);
-    juce::MessageManager::callAsync ([weakThis]
-    {
-        if (auto* self = weakThis.get())
-        {
-            if (self->songLibraryWindow != nullptr)
-                self->songLibraryWindow->setVisible (false);
-            self->songLibraryWindow.reset();
-        }
-    });
+    closeLater (&WindowManager::songLibraryWindow);
 }
 
 void WindowManager::openSavedSetlistsManager (const std::function<juce::DialogWindow*()>& launch)

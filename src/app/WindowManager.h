@@ -102,6 +102,7 @@ private:
     std::unique_ptr<DisplayList> displays = std::make_unique<DesktopDisplayList>();
     bool setlistExpanded = false;
     void dockSetlist();
+    void closeLater (std::unique_ptr<juce::DocumentWindow> WindowManager::* window);
     void pressMainScreenButton (int index);
     juce::Component::SafePointer<juce::DialogWindow> savedSetlistsManager;
     std::unique_ptr<juce::AlertWindow> clearPlaylistConfirmation;
