@@ -84,21 +84,22 @@ DisplaySettingsPage::DisplaySettingsPage (PresentationController& presentationTo
         presentation.placeFloatingLyricsWindow();
         updateDetectionText();
     };
-    // Either mode: stored, saved, the presentation follows, then its window is placed again.
-    const auto modeChanged = [this] (juce::ComboBox& combo, void (PresentationController::*set) (int),
-                                     void (PresentationController::*place)())
+    videoModeCombo.onChange = [this]
     {
-        combo.onChange = [this, &combo, set, place]
-        {
-            (presentation.*set) (combo.getSelectedId() - 1);
-            changed();
-            if (onPresentationChanged != nullptr)
-                onPresentationChanged();
-            (presentation.*place)();
-        };
+        presentation.setVideoPresentationMode (videoModeCombo.getSelectedId() - 1);
+        changed();
+        if (onPresentationChanged != nullptr)
+            onPresentationChanged();
+        presentation.placeFloatingVideoWindow();
     };
-    modeChanged (videoModeCombo, &PresentationController::setVideoPresentationMode, &PresentationController::placeFloatingVideoWindow);
-    modeChanged (lyricsModeCombo, &PresentationController::setLyricsPresentationMode, &PresentationController::placeFloatingLyricsWindow);
+    lyricsModeCombo.onChange = [this]
+    {
+        presentation.setLyricsPresentationMode (lyricsModeCombo.getSelectedId() - 1);
+        changed();
+        if (onPresentationChanged != nullptr)
+            onPresentationChanged();
+        presentation.placeFloatingLyricsWindow();
+    };
     afterSongCombo.onChange = [this]
     {
         show.setPlayedSongBehaviour (afterSongCombo.getSelectedId() - 1);
