@@ -265,9 +265,17 @@ TEST_F (AudioDeviceUnderJack, SwitchingDevicesRebuildsTheTogglesAndTheToneReache
     // A second output device with four inputs appears: the sink that listens to what we send.
     JackSink sink ("dazodsink", 4);
     ASSERT_TRUE (sink.isOpen());
-    mc.refreshOutputDeviceList();
-    const auto devices = itemTexts (page->getOutputDeviceSelector());
-    const int sinkIndex = devices.indexOf (sink.getName());
+    // The server lists a new client's ports a moment after it registers them (later under load).
+    juce::StringArray devices;
+    int sinkIndex = -1;
+    for (int tries = 0; tries < 100 && sinkIndex < 0; ++tries)
+    {
+        if (tries > 0)
+            juce::Thread::sleep (50);
+        mc.refreshOutputDeviceList();
+        devices = itemTexts (page->getOutputDeviceSelector());
+        sinkIndex = devices.indexOf (sink.getName());
+    }
     ASSERT_GE (sinkIndex, 0) << devices.joinIntoString (", ");
     page->getOutputDeviceSelector().setSelectedItemIndex (sinkIndex, juce::sendNotificationSync);
 
