@@ -482,43 +482,45 @@ void MidiManager::finishRecordingsAtStop()
     noteRecordingActive = false;
 }
 
-void MidiManager::setCcRecordingActive (bool on)
+namespace
+{
+// A recording starts empty with all its room reserved, so the MIDI thread never allocates;
+// taking it keeps that room. Both under the recording lock.
+template <typename Event>
+void setRecordingActive (std::vector<Event>& captured, std::atomic<bool>& active, bool on,
+                         juce::CriticalSection& lock, size_t capacity)
 {
     if (on)
     {
-        const juce::ScopedLock sl (ccRecordingLock);
-        capturedCcEvents.clear();
-        capturedCcEvents.reserve (recordingCapacity);
+        const juce::ScopedLock sl (lock);
+        captured.clear();
+        captured.reserve (capacity);
     }
-    ccRecordingActive = on;
+    active = on;
+}
+
+template <typename Event>
+juce::Array<Event> takeCaptured (std::vector<Event>& captured, juce::CriticalSection& lock)
+{
+    const juce::ScopedLock sl (lock);
+    juce::Array<Event> taken (captured.data(), (int) captured.size());
+    captured.clear();
+    return taken;
+}
+} // namespace
+
+void MidiManager::setCcRecordingActive (bool on)
+{
+    setRecordingActive (capturedCcEvents, ccRecordingActive, on, ccRecordingLock, recordingCapacity);
 }
 
 void MidiManager::setNoteRecordingActive (bool on)
 {
-    if (on)
-    {
-        const juce::ScopedLock sl (ccRecordingLock);
-        capturedNoteEvents.clear();
-        capturedNoteEvents.reserve (recordingCapacity);
-    }
-    noteRecordingActive = on;
+    setRecordingActive (capturedNoteEvents, noteRecordingActive, on, ccRecordingLock, recordingCapacity);
 }
 
-juce::Array<MidiCcEvent> MidiManager::takeCapturedCcEvents()
-{
-    const juce::ScopedLock sl (ccRecordingLock);
-    juce::Array<MidiCcEvent> taken (capturedCcEvents.data(), (int) capturedCcEvents.size());
-    capturedCcEvents.clear();
-    return taken;
-}
-
-juce::Array<MidiNoteEvent> MidiManager::takeCapturedNoteEvents()
-{
-    const juce::ScopedLock sl (ccRecordingLock);
-    juce::Array<MidiNoteEvent> taken (capturedNoteEvents.data(), (int) capturedNoteEvents.size());
-    capturedNoteEvents.clear();
-    return taken;
-}
+juce::Array<MidiCcEvent> MidiManager::takeCapturedCcEvents() { return takeCaptured (capturedCcEvents, ccRecordingLock); }
+juce::Array<MidiNoteEvent> MidiManager::takeCapturedNoteEvents() { return takeCaptured (capturedNoteEvents, ccRecordingLock); }
 
 //==================================================================================
 SongMidiRoutes MidiManager::getSongMidiRoutes() const

@@ -51,7 +51,6 @@ void MainComponent::wireSetlistFiles()
 //==============================================================================
 void MainComponent::wireSongLibrary()
 {
-    services.setlistFiles.onSetlistIndexed = [this] (const juce::String& entry) { addSetlistToIndex (entry); };
     services.savedSetlists.onProblem = services.setlistFiles.onProblem;
     services.savedSetlists.chooseSaveFile = [this] (const juce::String& title, const juce::File& proposed,
                                                     std::function<void (const juce::File&)> chosen)
@@ -213,9 +212,8 @@ void MainComponent::showLoadPlaylistChooser()
 //==============================================================================
 void MainComponent::showExportPortableShowChooser()
 {
-    if (getPlaylist().isEmpty())
-        return juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Portable Show",
-                                                       "Add at least one song before exporting a Portable Show.");
+    if (! services.setlistFiles.canExportPortableShow())
+        return;
 
     auto name = services.setlistFiles.getLoadedSetlistFile().getFileNameWithoutExtension().trim();
     if (name.isEmpty())

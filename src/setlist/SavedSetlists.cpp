@@ -64,6 +64,13 @@ juce::File writeDuplicateSetlist (const juce::String& text, const juce::File& ch
 SavedSetlists::SavedSetlists (SetlistFiles& setlistFiles, std::function<juce::PropertiesFile*()> settings)
     : files (setlistFiles), settingsFile (std::move (settings))
 {
+    // Every setlist file the set is saved to or loaded from joins the index.
+    files.onSetlistIndexed = [this] (const juce::String& entry) { addSetlistToIndex (entry); };
+}
+
+SavedSetlists::~SavedSetlists()
+{
+    files.onSetlistIndexed = nullptr;
 }
 
 juce::String SavedSetlists::readValue (const juce::String& key) const
@@ -218,17 +225,7 @@ void SavedSetlists::openSavedSetlist (const juce::String& entry, bool append)
             return;
         }
 
-        // A FIFO or a device would block for good; the current set stays as it is.
-        const auto lines = readTextFileLinesIfReadable (file);
-        if (! lines)
-        {
-            problem ("Load Failed", "Dazod could not read the playlist file.");
-            return;
-        }
-
-        const auto name = getSetlistDisplayName (entry);
-        addSetlistToIndex (entry);
-        files.parsePlaylistText (*lines, name, append, file);
+        files.loadPlaylistFile (file, getSetlistDisplayName (entry), append);
     }
     else if (entry.startsWith ("U|"))
     {

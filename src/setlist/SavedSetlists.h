@@ -18,6 +18,7 @@ public:
     // settingsFile gives the settings file, or null when it is not available: reads are
     // then empty and writes do nothing.
     SavedSetlists (SetlistFiles& files, std::function<juce::PropertiesFile*()> settingsFile);
+    ~SavedSetlists();
 
     //==================================================================================
     // Set by the owner of the screen.

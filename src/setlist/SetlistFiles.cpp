@@ -258,7 +258,7 @@ void SetlistFiles::saveSetlistTo (const juce::File& chosen)
     });
 }
 
-void SetlistFiles::loadPlaylistFile (const juce::File& file)
+void SetlistFiles::loadPlaylistFile (const juce::File& file, const juce::String& captionName, bool append)
 {
     if (file == juce::File() || ! file.existsAsFile())
         return;
@@ -272,7 +272,7 @@ void SetlistFiles::loadPlaylistFile (const juce::File& file)
     }
 
     addSetlistToIndex ("F|" + file.getFullPathName());
-    parsePlaylistText (*lines, file.getFileNameWithoutExtension(), false, file);
+    parsePlaylistText (*lines, captionName.isNotEmpty() ? captionName : file.getFileNameWithoutExtension(), append, file);
 }
 
 void SetlistFiles::parsePlaylistText (const juce::StringArray& lines, const juce::String& captionName, bool append,

@@ -65,7 +65,8 @@ public:
 
     // Saving and loading
     void saveSetlistTo (const juce::File& chosen);
-    void loadPlaylistFile (const juce::File& file);
+    // Reads a setlist file and loads it under the given name (its file name when empty).
+    void loadPlaylistFile (const juce::File& file, const juce::String& captionName = {}, bool append = false);
     void parsePlaylistText (const juce::StringArray& lines, const juce::String& captionName, bool append,
                             const juce::File& setlistFile);
     void addSetlistToIndex (const juce::String& entry);
@@ -82,6 +83,8 @@ public:
     enum class PortableShowTask { none, exporting, opening, importing, savingUpdates };
     // Packs the set into the chosen file (".korvushow" put on when it has another extension).
     void exportPortableShowTo (const juce::File& chosen);
+    // False, after telling the user, when the set has nothing to export.
+    bool canExportPortableShow();
     // Unpacks a package and loads it: into a new cache folder when opening (the set stays tied
     // to the package for Save Updates), into the chosen folder when importing.
     void openPortableShow (const juce::File& package, bool import, const juce::File& importFolder = {});

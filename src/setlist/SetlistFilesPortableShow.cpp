@@ -54,8 +54,8 @@ void SetlistFiles::exportPortableShowTo (const juce::File& chosen)
         return;
     if (portableShowTask != PortableShowTask::none)
         return tell (onInformation, "Portable Show", busyMessage);
-    if (songs.isEmpty())
-        return tell (onInformation, "Portable Show", "Add at least one song before exporting a Portable Show.");
+    if (! canExportPortableShow())
+        return;
 
     const auto target = chosen.hasFileExtension (PortableShow::packageExtension) ? chosen
                                                                                   : chosen.withFileExtension (PortableShow::packageExtension);
@@ -77,6 +77,14 @@ void SetlistFiles::exportPortableShowTo (const juce::File& chosen)
                 tell (self->onProblem, "Portable Show Export Failed", result.getErrorMessage());
         });
     });
+}
+
+bool SetlistFiles::canExportPortableShow()
+{
+    if (! songs.isEmpty())
+        return true;
+    tell (onInformation, "Portable Show", "Add at least one song before exporting a Portable Show.");
+    return false;
 }
 
 void SetlistFiles::openPortableShow (const juce::File& package, bool import, const juce::File& importFolder)
