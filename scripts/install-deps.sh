@@ -3,7 +3,7 @@
 set -euo pipefail
 
 BUILD_PACKAGES=(
-    build-essential cmake ninja-build pkg-config ccache git
+    build-essential cmake ninja-build pkg-config ccache git lld
     juce-modules-source
     libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
     libebur128-dev librubberband-dev

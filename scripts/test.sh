@@ -50,6 +50,8 @@ run_suite build
 if [[ "${DAZOD_SKIP_SANITIZERS:-0}" != "1" ]]; then
     export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$PWD/tests/ubsan.supp"
-    DAZOD_BUILD_DIR=build-asan DAZOD_BUILD_TYPE=RelWithDebInfo scripts/build.sh -DDAZOD_SANITIZE=address,undefined
+    # The plain build already compiles the benchmarks; this pass only needs what the tests run.
+    DAZOD_BUILD_DIR=build-asan DAZOD_BUILD_TYPE=RelWithDebInfo DAZOD_BUILD_TARGET=dazod_tests \
+        scripts/build.sh -DDAZOD_SANITIZE=address,undefined
     run_suite build-asan
 fi
