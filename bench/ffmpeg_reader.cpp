@@ -1,10 +1,11 @@
-// Decode speed of the FFmpeg media reader and of the MP3/WMA audio format reader, as a multiple of
-// real time, against the ffmpeg program decoding the same file to nothing (the most the libraries
-// can do here). The program's start-up time is measured on its own and taken off.
+// Decode speed of the FFmpeg media reader and of the MP3/WMA audio format reader, as a ratio to the
+// ffmpeg program decoding the same file to nothing, timed by its own -benchmark (decoding only: no
+// start-up, no opening of the input). Opening the file is left out of our times as well.
 
 #include "common/JuceHeaders.h"
 #include "playback/FFmpegAudioFormat.h"
 #include "playback/FFmpegMediaReader.h"
+#include "FfmpegBenchmark.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,10 +13,12 @@
 namespace
 {
 constexpr double clipSeconds = 120.0;
+constexpr double goalRatio = 1.0;
+constexpr int runs = 3;
 
 bool runFfmpeg (const juce::StringArray& args)
 {
-    juce::StringArray command { "ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y" };
+    juce::StringArray command { ffmpegProgramPath(), "-hide_banner", "-nostdin", "-loglevel", "error", "-y" };
     command.addArray (args);
     juce::ChildProcess process;
 
@@ -26,52 +29,37 @@ bool runFfmpeg (const juce::StringArray& args)
     return process.waitForProcessToFinish (120000) && process.getExitCode() == 0;
 }
 
-double secondsOf (const std::function<bool()>& work)
+double secondsSince (std::chrono::steady_clock::time_point start)
 {
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    return work() ? (juce::Time::getMillisecondCounterHiRes() - start) * 0.001 : -1.0;
+    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
 }
 
-double ffmpegProgramSeconds (const juce::File& file)
-{
-    // Best of three, minus the start-up of a run that decodes almost nothing.
-    double best = 1.0e9, startup = 1.0e9;
-
-    for (int i = 0; i < 3; ++i)
-    {
-        best = juce::jmin (best, secondsOf ([&] { return runFfmpeg ({ "-i", "file:" + file.getFullPathName(), "-f", "null", "-" }); }));
-        startup = juce::jmin (startup, secondsOf ([&] { return runFfmpeg ({ "-i", "file:" + file.getFullPathName(), "-t", "0.05", "-f", "null", "-" }); }));
-    }
-
-    return juce::jmax (1.0e-3, best - startup);
-}
-
+// Best of three whole-file reads, each timed from the first positioning (which starts the decoder).
 double mediaReaderSeconds (const juce::File& file)
 {
-    double best = 1.0e9;
+    double best = -1.0;
 
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < runs; ++i)
     {
-        best = juce::jmin (best, secondsOf ([&]
+        FFmpegMediaReader reader (192000, 102);
+
+        if (! reader.loadFile (file))
+            return -1.0;
+
+        const auto start = std::chrono::steady_clock::now();
+        reader.prepareToPlay (4096, reader.getSampleRate());
+        reader.setNextReadPosition (0);
+        juce::AudioBuffer<float> block (juce::jmax (1, reader.getNumChannels()), 4096);
+        juce::AudioSourceChannelInfo info (&block, 0, 4096);
+
+        while (reader.getNextReadPosition() < reader.getTotalLength())
         {
-            FFmpegMediaReader reader (192000, 102);
+            reader.waitForAudio (info, 1000);
+            reader.getNextAudioBlock (info);
+        }
 
-            if (! reader.loadFile (file))
-                return false;
-
-            reader.prepareToPlay (4096, reader.getSampleRate());
-            reader.setNextReadPosition (0);
-            juce::AudioBuffer<float> block (juce::jmax (1, reader.getNumChannels()), 4096);
-            juce::AudioSourceChannelInfo info (&block, 0, 4096);
-
-            while (reader.getNextReadPosition() < reader.getTotalLength())
-            {
-                reader.waitForAudio (info, 1000);
-                reader.getNextAudioBlock (info);
-            }
-
-            return true;
-        }));
+        const double seconds = secondsSince (start);
+        best = best < 0.0 ? seconds : juce::jmin (best, seconds);
     }
 
     return best;
@@ -79,41 +67,48 @@ double mediaReaderSeconds (const juce::File& file)
 
 double formatReaderSeconds (const juce::File& file)
 {
-    double best = 1.0e9;
+    double best = -1.0;
 
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < runs; ++i)
     {
-        best = juce::jmin (best, secondsOf ([&]
-        {
-            juce::AudioFormatManager manager;
-            registerDazodAudioFormats (manager);
-            std::unique_ptr<juce::AudioFormatReader> reader (manager.createReaderFor (file));
+        juce::AudioFormatManager manager;
+        registerDazodAudioFormats (manager);
+        std::unique_ptr<juce::AudioFormatReader> reader (manager.createReaderFor (file));
 
-            if (reader == nullptr)
-                return false;
+        if (reader == nullptr)
+            return -1.0;
 
-            juce::AudioBuffer<float> block ((int) reader->numChannels, 4096);
+        const auto start = std::chrono::steady_clock::now();
+        juce::AudioBuffer<float> block ((int) reader->numChannels, 4096);
 
-            for (juce::int64 position = 0; position < reader->lengthInSamples; position += 4096)
-                reader->read (&block, 0, 4096, position, true, true);
+        for (juce::int64 position = 0; position < reader->lengthInSamples; position += 4096)
+            reader->read (&block, 0, 4096, position, true, true);
 
-            return true;
-        }));
+        const double seconds = secondsSince (start);
+        best = best < 0.0 ? seconds : juce::jmin (best, seconds);
     }
 
     return best;
 }
 
-void report (const char* what, double readerSeconds, double programSeconds)
+void report (const char* what, double readerSeconds, const FfmpegBenchmarkTime& program, bool hasGoal)
 {
-    if (readerSeconds <= 0 || programSeconds <= 0)
+    if (readerSeconds <= 0 || ! program.isValid())
     {
         std::printf ("%-34s failed\n", what);
         return;
     }
 
-    std::printf ("%-34s %8.1fx real time   ffmpeg program %8.1fx   ratio %.2f\n", what,
-                 clipSeconds / readerSeconds, clipSeconds / programSeconds, programSeconds / readerSeconds);
+    const double ratio = program.realSeconds / readerSeconds;
+    std::printf ("%-34s %7.1fx real time (%.3f s); ffmpeg -benchmark %7.1fx (rtime %.3f s, utime %.3f s)\n", what,
+                 clipSeconds / readerSeconds, readerSeconds, clipSeconds / program.realSeconds, program.realSeconds,
+                 program.userSeconds);
+
+    if (hasGoal)
+        std::printf ("%-34s decode speed ratio to ffmpeg %.2f (goal >= %.1f)%s\n", "", ratio, goalRatio,
+                     ratio >= goalRatio ? "" : "  NOT MET");
+    else
+        std::printf ("%-34s decode speed ratio to ffmpeg %.2f\n", "", ratio);
 }
 } // namespace
 
@@ -144,7 +139,8 @@ int main()
         { "Opus stereo (MKV), media reader", "clip.mkv", { "-c:a", "libopus", "-b:a", "128k" }, false },
     };
 
-    std::printf ("Decoding %.0f s of pink noise, best of three runs\n", clipSeconds);
+    std::printf ("Decoding %.0f s of pink noise, best of %d runs each; ffmpeg timed by its -benchmark rtime\n"
+                 "(the machine may be shared: figures are noisy)\n", clipSeconds, runs);
 
     for (const auto& clip : clips)
     {
@@ -159,9 +155,9 @@ int main()
             continue;
         }
 
-        const double program = ffmpegProgramSeconds (file);
+        const auto program = ffmpegBenchmark (file, {}, runs);
         const double reader = clip.viaFormat ? formatReaderSeconds (file) : mediaReaderSeconds (file);
-        report (clip.name, reader, program);
+        report (clip.name, reader, program, ! clip.viaFormat);
     }
 
     folder.deleteRecursively();

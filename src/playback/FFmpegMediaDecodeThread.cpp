@@ -251,6 +251,7 @@ void FFmpegMediaDecodeThread::shutDown()
     pauseCondition.notify_all();
     firstDataEvent.signal();
     bufferedEvent.signal();
+    audioArrived.signal();
     notify();
 
     if (isThreadRunning())
@@ -401,6 +402,15 @@ void FFmpegMediaDecodeThread::noteAudioWritten (int num) noexcept
     samplesSinceSeek += num;
     if (samplesSinceSeek >= juce::jmin (seekReadySamples, audioFifo.getCapacity() / 4))
         seekRequests.markReady (seekRequests.getTakenNumber());
+
+    if (const int wanted = readerWantsSamples.load(); wanted > 0 && audioFifo.getNumReady() >= wanted)
+        audioArrived.signal();
+}
+
+void FFmpegMediaDecodeThread::wakeWaitingReader() noexcept
+{
+    if (readerWantsSamples.load() > 0)
+        audioArrived.signal();
 }
 
 void FFmpegMediaDecodeThread::takeSeekRequest()
@@ -445,6 +455,7 @@ bool FFmpegMediaDecodeThread::waitForRoom (const std::function<bool()>& hasRoom)
             return false;
 
         bufferedEvent.signal(); // full buffers are as buffered as it gets
+        wakeWaitingReader();
         wait (roomPollMs);
     }
 
@@ -472,6 +483,9 @@ void FFmpegMediaDecodeThread::run()
 {
     resetProgressCounters();
 
+    // One packet for the whole run, emptied after each use.
+    AVPacket* packet = nullptr;
+
     while (! threadShouldExit())
     {
         parkIfRequested();
@@ -484,6 +498,7 @@ void FFmpegMediaDecodeThread::run()
         if (! (ringHasRoom() && audioFifoHasRoom()))
         {
             bufferedEvent.signal();
+            wakeWaitingReader();
             idleWait (fullBuffersPollMs);
             continue;
         }
@@ -493,9 +508,7 @@ void FFmpegMediaDecodeThread::run()
         else if (audioFrameRun >= 1 || videoFrameRun >= 1)
             firstDataEvent.signal();
 
-        AVPacket* packet = av_packet_alloc();
-
-        if (packet == nullptr)
+        if (packet == nullptr && (packet = av_packet_alloc()) == nullptr)
         {
             idleWait (endOfFilePollMs);
             continue;
@@ -514,11 +527,8 @@ void FFmpegMediaDecodeThread::run()
             }
 
             av_packet_unref (packet);
-            av_packet_free (&packet);
             continue;
         }
-
-        av_packet_free (&packet);
 
         if (result == AVERROR_EOF)
         {
@@ -532,6 +542,7 @@ void FFmpegMediaDecodeThread::run()
             {
                 firstDataEvent.signal(); // nothing more will come: a starting seek need not wait
                 bufferedEvent.signal();
+                audioArrived.signal();
             }
 
             seekRequests.markReady (seekRequests.getTakenNumber());
@@ -539,6 +550,8 @@ void FFmpegMediaDecodeThread::run()
 
         idleWait (endOfFilePollMs);
     }
+
+    av_packet_free (&packet);
 }
 
 void FFmpegMediaDecodeThread::decodeAudioPacket (AVPacket* packet)
@@ -583,6 +596,16 @@ void FFmpegMediaDecodeThread::decodeAudioPacket (AVPacket* packet)
 
         ++audioFrameRun;
 
+        // Planar float (what the usual decoders give) goes into the FIFO as it is: converting it
+        // would only copy it once more.
+        if (const int channels = scratchFrame->ch_layout.nb_channels; scratchFrame->format == AV_SAMPLE_FMT_FLTP && channels > 0)
+        {
+            writeAudio (reinterpret_cast<const float* const*> (scratchFrame->extended_data), channels,
+                        scratchFrame->nb_samples, placement.skipSamples, placement.numSamples, placement.startSample);
+            av_frame_unref (scratchFrame);
+            continue;
+        }
+
         if (auto error = resampler->convert (*scratchFrame, conversionBuffer); error.isNotEmpty())
         {
             setError (error);
@@ -591,13 +614,15 @@ void FFmpegMediaDecodeThread::decodeAudioPacket (AVPacket* packet)
         }
 
         av_frame_unref (scratchFrame);
-        writeAudio (conversionBuffer, placement.skipSamples, placement.numSamples, placement.startSample);
+        writeAudio (conversionBuffer.getArrayOfReadPointers(), conversionBuffer.getNumChannels(), conversionBuffer.getNumSamples(),
+                    placement.skipSamples, placement.numSamples, placement.startSample);
     }
 }
 
-void FFmpegMediaDecodeThread::writeAudio (const juce::AudioBuffer<float>& samples, int start, int num, juce::int64 startSample)
+void FFmpegMediaDecodeThread::writeAudio (const float* const* samples, int numChannels, int numAvailable, int start, int num,
+                                          juce::int64 startSample)
 {
-    num = juce::jmin (num, samples.getNumSamples() - start);
+    num = juce::jmin (num, numAvailable - start);
 
     if (num <= 0)
         return;
@@ -614,7 +639,7 @@ void FFmpegMediaDecodeThread::writeAudio (const juce::AudioBuffer<float>& sample
 
     while (written < num)
     {
-        written += audioFifo.write (samples, start + written, num - written);
+        written += audioFifo.write (samples, numChannels, start + written, num - written);
 
         // Wait for the reader rather than drop samples; a seek or close cuts the wait short.
         if (written < num && ! waitForRoom ([this] { return audioFifo.getFreeSpace() > 0; }))

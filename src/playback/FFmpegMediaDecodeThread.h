@@ -167,6 +167,12 @@ protected:
     void setError (const juce::String& text);
 
     MediaAudioFifo& audioFifo;
+
+    // Whole-file reads: the reader waits on this event for the sample count it stored, rather than
+    // polling; the decoder signals it once that many are ready, the buffers are full or the stream ended.
+    std::atomic<int> readerWantsSamples { 0 };
+    juce::WaitableEvent audioArrived;
+
     AVCodecContext* audioCodecContext = nullptr;
     AVCodecContext* videoCodecContext = nullptr;
 
@@ -175,7 +181,7 @@ private:
 
     void decodeAudioPacket (AVPacket* packet);
     void decodeVideoPacket (AVPacket* packet);
-    void writeAudio (const juce::AudioBuffer<float>& samples, int start, int num, juce::int64 startSample);
+    void writeAudio (const float* const* samples, int numChannels, int numAvailable, int start, int num, juce::int64 startSample);
     bool waitForRoom (const std::function<bool()>& hasRoom);
     bool shouldStopWork() const;
     bool ringHasRoom() const noexcept;
@@ -207,6 +213,8 @@ private:
 
     int videoFramesDropped = 0, audioFramesDropped = 0;
     int audioFrameRun = 0, videoFrameRun = 0, audioToVideoSwitches = 0, videoToAudioSwitches = 0;
+
+    void wakeWaitingReader() noexcept;
 
     AVFrame* scratchFrame = nullptr;
     juce::AudioBuffer<float> conversionBuffer;

@@ -3,6 +3,7 @@
 namespace
 {
 constexpr double rateWithoutAudio = 44100.0;
+constexpr int readerWaitStepMs = 5;
 std::atomic<int> liveReaders { 0 };
 } // namespace
 
@@ -124,6 +125,11 @@ void FFmpegMediaReader::waitForAudio (const juce::AudioSourceChannelInfo& info, 
 {
     const auto start = juce::Time::getMillisecondCounterHiRes();
 
+    // A whole-file read drains the FIFO far faster than it plays: the decoder, idling on a full
+    // FIFO between polls, is woken once half of it is free, so that it decodes while this reads.
+    if (audioFifo.getNumReady() < fifoCapacity / 2 && ! hasReachedEndOfStream())
+        notify();
+
     while (audioFifo.getNumReady() < info.numSamples
            && juce::Time::getMillisecondCounterHiRes() - start < (double) timeLimitMs)
     {
@@ -131,6 +137,14 @@ void FFmpegMediaReader::waitForAudio (const juce::AudioSourceChannelInfo& info, 
         if (hasReachedEndOfStream())
             return;
 
-        juce::Thread::sleep (5);
+        // The decoder signals once the block's samples are there; the short bound covers a
+        // signal given just before the count was stored.
+        readerWantsSamples.store (info.numSamples);
+        notify();
+
+        if (audioFifo.getNumReady() < info.numSamples && ! hasReachedEndOfStream())
+            audioArrived.wait (readerWaitStepMs);
+
+        readerWantsSamples.store (0);
     }
 }

@@ -50,14 +50,19 @@ bool MediaAudioFifo::startRun (juce::int64 sampleIndex, juce::uint32 generation)
 
 int MediaAudioFifo::write (const juce::AudioBuffer<float>& source, int sourceStart, int num) noexcept
 {
+    return write (source.getArrayOfReadPointers(), source.getNumChannels(), sourceStart, num);
+}
+
+int MediaAudioFifo::write (const float* const* source, int sourceChannels, int sourceStart, int num) noexcept
+{
     int start1, size1, start2, size2;
     fifo.prepareToWrite (num, start1, size1, start2, size2);
 
-    const int numChannels = juce::jmin (getNumChannels(), source.getNumChannels());
+    const int numChannels = juce::jmin (getNumChannels(), sourceChannels);
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        const float* from = source.getReadPointer (ch, sourceStart);
+        const float* from = source[ch] + sourceStart;
 
         if (size1 > 0)
             juce::FloatVectorOperations::copy (channelData[(size_t) ch] + start1, from, size1);

@@ -40,6 +40,9 @@ public:
         FIFO channels the source lacks are left as they are. Returns the count written. */
     int write (const juce::AudioBuffer<float>& source, int sourceStart, int num) noexcept;
 
+    /** The same from bare channel pointers (a decoder's own planar float output, copied once). */
+    int write (const float* const* source, int sourceChannels, int sourceStart, int num) noexcept;
+
     //==============================================================================
     // Reader side (audio thread). Never blocks or allocates.
     int getNumReady() const noexcept { return fifo.getNumReady(); }
