@@ -7,6 +7,7 @@
 #include "common/JuceHeaders.h"
 
 #include <chrono>
+#include <ctime>
 #include <functional>
 
 struct FfmpegBenchmarkTime
@@ -58,19 +59,37 @@ inline FfmpegBenchmarkTime ffmpegBenchmark (const juce::File& file, const juce::
     return best;
 }
 
-/** Wall-clock seconds of `work`; -1 when it reports failure. Best of `runs`. */
-inline double bestSecondsOf (const std::function<bool()>& work, int runs = 3)
+struct BenchTime
 {
-    double best = -1.0;
+    double realSeconds = -1.0, cpuSeconds = -1.0; // wall clock, and user + system time of the process
+
+    bool isValid() const noexcept { return realSeconds > 0.0; }
+};
+
+inline double processCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+}
+
+/** The times of `work`, best of `runs` each; invalid when it reports failure. */
+inline BenchTime bestTimesOf (const std::function<bool()>& work, int runs = 3)
+{
+    BenchTime best;
 
     for (int i = 0; i < runs; ++i)
     {
         const auto start = std::chrono::steady_clock::now();
-        if (! work())
-            return -1.0;
+        const double cpuStart = processCpuSeconds();
 
-        const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-        best = best < 0.0 ? seconds : juce::jmin (best, seconds);
+        if (! work())
+            return {};
+
+        const double cpu = processCpuSeconds() - cpuStart;
+        const double real = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        best.realSeconds = best.realSeconds < 0.0 ? real : juce::jmin (best.realSeconds, real);
+        best.cpuSeconds = best.cpuSeconds < 0.0 ? cpu : juce::jmin (best.cpuSeconds, cpu);
     }
 
     return best;

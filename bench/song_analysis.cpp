@@ -1,10 +1,12 @@
-// Whole-song analysis speed of a 4-minute stereo song, as a multiple of real time, beside
-// the ffmpeg program's own ebur128 filter on the same file.
+// Whole-song analysis speed of a 4-minute stereo song (WAV, and the same as M4A), as a ratio to the
+// ffmpeg program's ebur128 filter on the same file, timed by the program's own -benchmark (its
+// decoding and measuring, without its start-up).
 
 #include "playback/AudioIntelligence.h"
 #include "playback/ProgrammeRender.h"
 
-#include <chrono>
+#include "FfmpegBenchmark.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -12,6 +14,7 @@ namespace
 {
 constexpr double songSeconds = 240.0;
 constexpr double sampleRate = 44100.0;
+constexpr double goalRatio = 1.0;
 
 // Something like a song: a beat, a bass line, a chord pad and noise, with a quieter verse.
 juce::AudioBuffer<float> makeSong()
@@ -56,18 +59,68 @@ bool writeSong (const juce::File& file, const juce::AudioBuffer<float>& audio)
     return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
 }
 
-template <typename Work>
-double secondsFor (Work&& work)
+bool encodeM4a (const juce::File& wav, const juce::File& m4a)
 {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    juce::ChildProcess process;
+    if (! process.start ({ ffmpegProgramPath(), "-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-i", "file:" + wav.getFullPathName(),
+                           "-c:a", "aac", "-b:a", "192k", "file:" + m4a.getFullPathName() },
+                         juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return false;
+
+    process.readAllProcessOutput();
+    return process.waitForProcessToFinish (120000) && process.getExitCode() == 0;
 }
 
-juce::String ffmpegProgram()
+void reportRatio (const char* what, const BenchTime& ours, const FfmpegBenchmarkTime& ffmpeg)
 {
-    const auto beside = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("ffmpeg");
-    return beside.existsAsFile() ? beside.getFullPathName() : juce::String ("ffmpeg");
+    const double ratio = ffmpeg.realSeconds / ours.realSeconds;
+    std::printf ("  %-24s %.3f s (%6.1fx real time), CPU %.3f s; speed ratio to ffmpeg ebur128 %.2f (goal >= %.1f)%s;"
+                 " CPU-time ratio %.2f\n", what, ours.realSeconds, songSeconds / ours.realSeconds, ours.cpuSeconds, ratio,
+                 goalRatio, ratio >= goalRatio ? "" : " NOT MET", ffmpeg.userSeconds / ours.cpuSeconds);
+}
+
+// Loudness only (what Analyse Track and Analyse Playlist measure) and every measurement, each
+// beside ffmpeg's ebur128 filter on the same file, timed by its own -benchmark.
+bool measure (const char* title, const juce::File& file, const AudioReaderFactory& readers)
+{
+    double lufs = 0, peak = 0, start = 0, end = 0, duration = 0;
+
+    const auto loudnessOnly = bestTimesOf ([&] { return analyseAudioIntelligence (readers, file, lufs, peak, start, end, duration); });
+
+    AudioBandBalance bands, bedBands;
+    AudioTonalMap tonal;
+    float transient, movement, width, sustain, bedTransient, bedMovement, bedWidth, bedSustain, resistance;
+    const auto whole = bestTimesOf ([&]
+    {
+        return analyseAudioIntelligence (readers, file, lufs, peak, start, end, duration, &bands, &transient, &movement,
+                                         &width, &sustain, &bedBands, &bedTransient, &bedMovement, &bedWidth, &bedSustain,
+                                         &resistance, &tonal);
+    });
+
+    if (! loudnessOnly.isValid() || ! whole.isValid())
+    {
+        std::printf ("%s: the analysis failed\n", title);
+        return false;
+    }
+
+    // Frame logging below the log level, so that ffmpeg's time is its measuring, not its printing.
+    const auto ffmpeg = ffmpegBenchmark (file, { "-af", "ebur128=framelog=verbose" });
+    const auto integrated = ffmpeg.output.fromLastOccurrenceOf ("Integrated loudness:", false, false)
+                                         .fromFirstOccurrenceOf ("I:", false, false).trim().upToFirstOccurrenceOf (" ", false, false);
+
+    std::printf ("%s: %.0f s, %.2f LUFS, peak %.2f dBFS\n", title, duration, lufs, peak);
+
+    if (! ffmpeg.isValid() || integrated.isEmpty())
+    {
+        std::printf ("  ffmpeg ebur128: not available\n");
+        return true;
+    }
+
+    std::printf ("  %-24s rtime %.3f s (%6.1fx real time), utime %.3f s, %s LUFS\n", "ffmpeg -benchmark ebur128", ffmpeg.realSeconds,
+                 songSeconds / ffmpeg.realSeconds, ffmpeg.userSeconds, integrated.toRawUTF8());
+    reportRatio ("loudness-only analysis", loudnessOnly, ffmpeg);
+    reportRatio ("whole-song analysis", whole, ffmpeg);
+    return true;
 }
 } // namespace
 
@@ -90,55 +143,18 @@ int main()
         return 1;
     }
 
-    const auto readers = makeBasicAudioReaderFactory();
-    double lufs = 0, peak = 0, start = 0, end = 0, duration = 0;
+    std::printf ("Whole-song analysis, best of three runs each, as the program opens songs\n"
+                 "(the machine may be shared: figures are noisy)\n");
 
-    const double loudnessOnly = secondsFor ([&] { analyseAudioIntelligence (readers, file, lufs, peak, start, end, duration); });
+    const auto readers = makeMediaAudioReaderFactory (makeDazodAudioFormatManager());
+    bool ok = measure ("stereo 16-bit WAV at 44100 Hz", file, readers);
 
-    AudioBandBalance bands, bedBands;
-    AudioTonalMap tonal;
-    float transient, movement, width, sustain, bedTransient, bedMovement, bedWidth, bedSustain, resistance;
-    bool ok = false;
-    const double whole = secondsFor ([&]
-    {
-        ok = analyseAudioIntelligence (readers, file, lufs, peak, start, end, duration, &bands, &transient, &movement,
-                                       &width, &sustain, &bedBands, &bedTransient, &bedMovement, &bedWidth, &bedSustain,
-                                       &resistance, &tonal);
-    });
+    const auto m4a = file.withFileExtension ("m4a");
+    if (encodeM4a (file, m4a))
+        ok = measure ("the same song as AAC (M4A) 192k", m4a, readers) && ok;
+    else
+        std::printf ("could not make the M4A file\n");
 
-    if (! ok)
-    {
-        std::printf ("the analysis failed\n");
-        return 1;
-    }
-
-    std::printf ("song: %.0f s stereo 16-bit WAV at %.0f Hz, %.2f LUFS, peak %.2f dBFS\n", duration, sampleRate, lufs, peak);
-    std::printf ("loudness-only analysis: %.3f s (%.1f x real time)\n", loudnessOnly, songSeconds / loudnessOnly);
-    std::printf ("whole-song analysis:    %.3f s (%.1f x real time)\n", whole, songSeconds / whole);
-
-    juce::ChildProcess ffmpeg;
-    juce::StringArray args { ffmpegProgram(), "-nostdin", "-hide_banner", "-nostats", "-i", "file:" + file.getFullPathName(),
-                             "-af", "ebur128", "-f", "null", "-" };
-    juce::String ffmpegOutput;
-    const double ffmpegSeconds = secondsFor ([&]
-    {
-        if (ffmpeg.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        {
-            ffmpegOutput = ffmpeg.readAllProcessOutput();
-            ffmpeg.waitForProcessToFinish (120000);
-        }
-    });
-
-    const auto integrated = ffmpegOutput.fromLastOccurrenceOf ("Integrated loudness:", false, false)
-                                        .fromFirstOccurrenceOf ("I:", false, false).trim().upToFirstOccurrenceOf (" ", false, false);
-    if (integrated.isEmpty())
-    {
-        std::printf ("ffmpeg ebur128: not available\n");
-        return 0;
-    }
-
-    std::printf ("ffmpeg ebur128 filter:  %.3f s (%.1f x real time), %s LUFS\n", ffmpegSeconds, songSeconds / ffmpegSeconds,
-                 integrated.toRawUTF8());
-    std::printf ("whole-song analysis speed / ffmpeg ebur128 speed: %.2f\n", ffmpegSeconds / whole);
-    return 0;
+    m4a.deleteFile();
+    return ok ? 0 : 1;
 }

@@ -114,7 +114,28 @@ TEST_P (FFmpegMediaReaderDecode, SeekLandsWithinOneAudioFrame)
 
 INSTANTIATE_TEST_SUITE_P (Codecs, FFmpegMediaReaderDecode,
                           ::testing::Values ("aac-stereo", "aac-mono", "mp3-stereo", "mp3-mono",
-                                             "wma-stereo", "wma-mono", "opus-stereo", "opus-mono"));
+                                             "wma-stereo", "wma-mono", "opus-stereo", "opus-mono",
+                                             "pcm-stereo", "pcm-mono"));
+
+// A whole-file read drains a FIFO far smaller than the file many times over: the decoder refills it
+// each time, and every sample arrives once, in order.
+TEST (FFmpegMediaReader, WholeFileReadThroughASmallFifoDeliversEverySampleInOrder)
+{
+    const auto& media = findEncodedTestMedia ("aac-stereo");
+    ASSERT_TRUE (media.file.existsAsFile());
+
+    FFmpegMediaReader reader (8192, 2);
+    ASSERT_TRUE (reader.loadFile (media.file)) << reader.getLastError();
+    reader.prepareToPlay (512, media.sampleRate);
+    reader.setNextReadPosition (0);
+
+    const auto got = readFromReader (reader, media.channels, media.reference.getNumSamples(), 1024);
+
+    const int lag = findLag (got, media.reference, 4096);
+    EXPECT_LT (std::abs (lag), media.frameSamples * 2) << "lag " << lag;
+    EXPECT_LT (maxDifference (got, media.reference, lag), 1.0e-5f) << "lag " << lag;
+    EXPECT_EQ (reader.getNextReadPosition(), (juce::int64) media.reference.getNumSamples());
+}
 
 TEST (FFmpegMediaReader, UnreadableFilesGiveAnErrorTextAndDeliverSilence)
 {

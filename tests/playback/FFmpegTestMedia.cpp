@@ -37,6 +37,8 @@ struct MediaSet
             { "mp3", ".mp3", { "-c:a", "libmp3lame", "-b:a", "128k" }, 44100, 1152 },
             { "wma", ".wma", { "-c:a", "wmav2", "-b:a", "128k" }, 44100, 2048 },
             { "opus", ".mkv", { "-c:a", "libopus", "-b:a", "96k", "-ar", "48000" }, 48000, 960 },
+            // Interleaved 16-bit samples: the one decoder here whose output is converted, not copied.
+            { "pcm", ".mkv", { "-c:a", "pcm_s16le" }, 44100, 1024 },
         };
 
         const std::lock_guard<std::mutex> l (mutex);

@@ -14,8 +14,8 @@ struct EncodedMedia
     juce::AudioBuffer<float> reference; // the ffmpeg program's decode of the file
 };
 
-/** Two seconds of sweep as AAC in M4A, MP3, WMA or Opus in MKV, stereo or mono: "aac-stereo",
-    "mp3-mono", "wma-stereo", "opus-mono" ... Made on first use; a media without a file when the
+/** Two seconds of sweep as AAC in M4A, MP3, WMA, Opus in MKV or 16-bit PCM in MKV, stereo or mono:
+    "aac-stereo", "mp3-mono", "wma-stereo", "opus-mono", "pcm-stereo" ... Made on first use; a media without a file when the
     ffmpeg program failed. */
 const EncodedMedia& findEncodedTestMedia (const juce::String& name);
 
