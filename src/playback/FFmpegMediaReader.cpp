@@ -125,9 +125,13 @@ void FFmpegMediaReader::waitForAudio (const juce::AudioSourceChannelInfo& info, 
 {
     const auto start = juce::Time::getMillisecondCounterHiRes();
 
+    // With pictures, each block ticks the picture clock: polling leaves the decoder time to keep
+    // its pictures ahead of the ticks, so that none is passed over.
+    const bool withPictures = hasVideo();
+
     // A whole-file read drains the FIFO far faster than it plays: the decoder, idling on a full
     // FIFO between polls, is woken once half of it is free, so that it decodes while this reads.
-    if (audioFifo.getNumReady() < fifoCapacity / 2 && ! hasReachedEndOfStream())
+    if (! withPictures && audioFifo.getNumReady() < fifoCapacity / 2 && ! hasReachedEndOfStream())
         notify();
 
     while (audioFifo.getNumReady() < info.numSamples
@@ -136,6 +140,12 @@ void FFmpegMediaReader::waitForAudio (const juce::AudioSourceChannelInfo& info, 
         // At the end of the stream everything decoded is already in the FIFO.
         if (hasReachedEndOfStream())
             return;
+
+        if (withPictures)
+        {
+            juce::Thread::sleep (readerWaitStepMs);
+            continue;
+        }
 
         // The decoder signals once the block's samples are there; the short bound covers a
         // signal given just before the count was stored.
