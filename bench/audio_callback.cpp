@@ -2,15 +2,16 @@
 // block's real-time budget, for a playing WAV song with gain and the limiter on: the mean, the
 // 99th percentile and the worst of 10,000 blocks, at key 0 (the key and tempo stage is a plain
 // delay) and at key +2 (the stretcher runs), each next to its goal. Blocks are rendered at four
-// times the device's pace, so the read-ahead keeps up as it does on stage.
+// times the device's pace, so the read-ahead keeps up as it does on stage. The callback is the
+// show's audio engine, which the main window hands every device block to.
 #include "common/DazodFolders.h"
-#include "app/MainComponent.h"
+#include "playback/ShowPlayer.h"
 #include "BenchMedia.h"
 #include "PrivateHome.h"
+#include "support/ManualClock.h"
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -30,20 +31,29 @@ struct Figures
 Figures measure (const juce::File& file, int key)
 {
     Figures f;
-    MainComponent mc;
-    mc.prepareToPlay (block, rate);
+    juce::AudioDeviceManager devices; // never opened: the bench is the audio thread
+    IntermissionPlayer intermission;
+    ShowAudioEngine engine { devices, intermission };
+    ShowPlayer player { engine, devices, std::make_shared<ManualClock> (5000) };
+    engine.prepareToPlay (block, rate);
     juce::BigInteger two;
     two.setRange (0, 2, true);
-    mc.setEnabledOutputChannels (2, two);
+    engine.publishOutputs (2, two);
 
     PlaylistItem item;
     item.path = file;
     item.gainDb = 3.0f; // pushes the sine into the limiter
     item.keyShift = key;
-    mc.getPlaylist().add (item);
-    mc.getPlaylistBox().updateContent();
-    mc.getPlaylistBox().selectRow (0);
-    mc.startPlaylistItem();
+    bool started = false;
+    if (auto plan = player.planStart (item))
+    {
+        player.loadSongSettings (item, *plan);
+        player.beginLoading();
+        started = player.startEngines (item, *plan);
+        player.endLoading();
+    }
+    if (! started)
+        return f;
 
     juce::AudioBuffer<float> out (2, block);
     juce::AudioSourceChannelInfo info (&out, 0, block);
@@ -61,7 +71,7 @@ Figures measure (const juce::File& file, int key)
         std::this_thread::sleep_until (due);
         due += interval;
         const auto t0 = juce::Time::getHighResolutionTicks();
-        mc.getNextAudioBlock (info);
+        engine.getNextAudioBlock (info);
         const auto t1 = juce::Time::getHighResolutionTicks();
         percents.push_back (100.0 * juce::Time::highResolutionTicksToSeconds (t1 - t0) / budget);
         peak = std::max (peak, (double) out.getMagnitude (0, 0, block));
@@ -75,6 +85,12 @@ Figures measure (const juce::File& file, int key)
     std::sort (percents.begin(), percents.end());
     f.p99 = percents[(size_t) (0.99 * (double) (percents.size() - 1))];
     f.worst = percents.back();
+
+    player.beginLoading();
+    player.stopEngines();
+    player.endLoading();
+    player.waitForRetiredEngines();
+    engine.releaseResources();
     return f;
 }
 } // namespace
@@ -83,7 +99,6 @@ int main()
 {
     const PrivateHome home;
     juce::ScopedJuceInitialiser_GUI juceInit;
-    ::setenv ("JACK_DEFAULT_SERVER", "dazod-bench-no-server", 1);
 
     auto dir = DazodFolders::createPrivateTemporaryFolder ("dazod-bench");
     auto file = dir.getChildFile ("song.wav");
