@@ -1,9 +1,11 @@
 // Cost of key and tempo correction per 512-sample stereo block at 48 kHz, as a percentage of
-// the block's real-time budget, and the heap allocations made while processing.
+// the block's real-time budget (mean and worst block), and the heap allocations made while
+// processing; also for live changes that bring the stretcher in from key 0 and fade it out again.
 #include "playback/KeyTempoShifter.h"
 
 #include <rubberband/RubberBandStretcher.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -34,13 +36,16 @@ juce::AudioBuffer<float> makeMusicLikeBlock (std::mt19937& generator, int blockI
 struct Figures
 {
     double percentOfRealTime = 0.0;
+    double worstPercent = 0.0;
     long allocations = 0;
 };
 
-Figures runShifter (int key, float tempo, int channels = 2)
+// keyAt (block index) is the key asked for from that block on.
+template <typename KeyAt>
+Figures runShifterWith (KeyAt keyAt, float tempo, int channels)
 {
     KeyTempoShifter shifter;
-    shifter.setKeySemitones (key);
+    shifter.setKeySemitones (keyAt (0));
     shifter.setTempoRatio (tempo);
     shifter.prepare (rate, blockSize, channels);
 
@@ -56,21 +61,28 @@ Figures runShifter (int key, float tempo, int channels = 2)
     for (int b = 0; b < blocks; ++b)
     {
         block.makeCopyOf (source, true);
-        if (b == blocks / 2)
-            shifter.setKeySemitones (-key); // a live key change on the way
+        shifter.setKeySemitones (keyAt (b));
 
         const auto start = std::chrono::steady_clock::now();
         {
             allocation_counter::Scope counting;
             shifter.process (block, 0, blockSize);
         }
-        seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        const double took = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        seconds += took;
+        figures.worstPercent = std::max (figures.worstPercent, 100.0 * took / (blockSize / rate));
     }
 
     figures.percentOfRealTime = 100.0 * seconds / (blocks * blockSize / rate);
     figures.allocations = allocation_counter::count;
     allocation_counter::count = 0;
     return figures;
+}
+
+Figures runShifter (int key, float tempo, int channels = 2)
+{
+    // A live key change half way.
+    return runShifterWith ([key] (int b) { return b < blocks / 2 ? key : -key; }, tempo, channels);
 }
 
 double runRawStretcher (int options)
@@ -108,12 +120,19 @@ int main()
                            Setting { "key +1, tempo 80 %", 1, 0.8f } })
     {
         const auto f = runShifter (s.key, s.tempo);
-        std::printf ("  %-28s %6.2f %% of real time, %ld allocations while processing\n", s.name, f.percentOfRealTime, f.allocations);
+        std::printf ("  %-28s %6.2f %% of real time, worst block %6.2f %%, %ld allocations while processing\n", s.name,
+                     f.percentOfRealTime, f.worstPercent, f.allocations);
     }
+
+    // Key 0 and +2 in turn, 100 blocks each: the stretcher is brought in and faded out 20 times.
+    const auto inAndOut = runShifterWith ([] (int b) { return (b / 100) % 2 == 0 ? 0 : 2; }, 1.0f, 2);
+    std::printf ("  %-28s %6.2f %% of real time, worst block %6.2f %%, %ld allocations while processing\n",
+                 "key 0 / +2 every 100 blocks", inAndOut.percentOfRealTime, inAndOut.worstPercent, inAndOut.allocations);
 
     // The show path shifts every output up to the highest active one.
     const auto eight = runShifter (2, 1.0f, 8);
-    std::printf ("  %-28s %6.2f %% of real time, %ld allocations while processing\n", "key +2, 8 outputs", eight.percentOfRealTime, eight.allocations);
+    std::printf ("  %-28s %6.2f %% of real time, worst block %6.2f %%, %ld allocations while processing\n", "key +2, 8 outputs",
+                 eight.percentOfRealTime, eight.worstPercent, eight.allocations);
 
     std::printf ("Rubber Band engines alone at +2 semitones, stereo:\n");
     std::printf ("  R2 (faster)                  %6.2f %%\n", runRawStretcher (common | RB::OptionEngineFaster));

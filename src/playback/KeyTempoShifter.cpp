@@ -2,6 +2,7 @@
 
 #include <rubberband/RubberBandStretcher.h>
 
+#include <algorithm>
 #include <cmath>
 
 using RubberBand::RubberBandStretcher;
@@ -180,12 +181,7 @@ void KeyTempoShifter::resetTo (int key, float tempo)
     if (stretch == nullptr)
         return;
 
-    stretch->reset();
-    input.clear();
-    wet.clear();
-    dry.clear();
     delayRing.clear();
-    wetFifo.clear();
     ringWritePosition = 0;
 
     currentKey = key;
@@ -193,6 +189,20 @@ void KeyTempoShifter::resetTo (int key, float tempo)
     keyRamp.setCurrentAndTargetValue ((float) key);
     tempoRamp.setCurrentAndTargetValue (tempo);
     wetRamp.setCurrentAndTargetValue (wantsWet (key, tempo) ? 1.0f : 0.0f);
+    heardLatencySamples = latencySamples.load();
+
+    // Nothing to shift: the stretcher sleeps until a shift is asked for.
+    if (! wantsWet (key, tempo))
+    {
+        appliedPitchScale = 0.0;
+        return;
+    }
+
+    stretch->reset();
+    input.clear();
+    wet.clear();
+    dry.clear();
+    wetFifo.clear();
 
     appliedPitchScale = 0.0;
     applyPitch (pitchShiftSemitones (key, tempo));
@@ -313,6 +323,50 @@ void KeyTempoShifter::popWet (int numSamples)
     stretchOutputToDiscard += numSamples - ready;
 }
 
+namespace
+{
+// The stage while nothing is shifted: the block goes into the ring and the block from the fixed
+// latency ago comes out, in place. The ring holds latency + block + 8 samples, so the part
+// written and the part read never overlap. Ring channels the buffer lacks are fed silence.
+void delayThroughRing (juce::AudioBuffer<float>& ring, int& writePosition, int latency,
+                       juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int numChannels, bool bufferIsClear) noexcept
+{
+    const int ringLength = ring.getNumSamples();
+    const int w = writePosition;
+    int r = w - latency;
+    if (r < 0)
+        r += ringLength;
+    const int firstWrite = juce::jmin (numSamples, ringLength - w);
+    const int firstRead = juce::jmin (numSamples, ringLength - r);
+
+    for (int ch = 0; ch < ring.getNumChannels(); ++ch)
+    {
+        float* samples = ring.getWritePointer (ch);
+
+        if (ch < numChannels && ! bufferIsClear)
+        {
+            const float* in = buffer.getReadPointer (ch, startSample);
+            std::copy (in, in + firstWrite, samples + w);
+            std::copy (in + firstWrite, in + numSamples, samples);
+        }
+        else
+        {
+            std::fill (samples + w, samples + w + firstWrite, 0.0f);
+            std::fill (samples, samples + (numSamples - firstWrite), 0.0f);
+        }
+
+        if (ch < numChannels)
+        {
+            float* out = buffer.getWritePointer (ch, startSample);
+            std::copy (samples + r, samples + r + firstRead, out);
+            std::copy (samples, samples + (numSamples - firstRead), out + firstRead);
+        }
+    }
+
+    writePosition = (w + numSamples) % ringLength;
+}
+} // namespace
+
 void KeyTempoShifter::process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
     if (resetPending.exchange (false) && prepared.load() && stretch != nullptr)
@@ -342,17 +396,69 @@ void KeyTempoShifter::process (juce::AudioBuffer<float>& buffer, int startSample
         tempoRamp.setTargetValue (tempo);
     }
 
-    wetRamp.setTargetValue (wantsWet (key, tempo) ? 1.0f : 0.0f);
+    const bool shiftWanted = wantsWet (key, tempo);
+    const int latency = latencySamples.load();
 
     // The pitch setting changes once per block; only the dry/wet mix moves per sample.
     const float keyNow = keyRamp.getNextValue();
     keyRamp.skip (numSamples - 1);
     const float tempoNow = tempoRamp.getNextValue();
     tempoRamp.skip (numSamples - 1);
-    applyPitch (semitonesFor ((double) keyNow, (double) tempoNow));
-    updateHeardLatency();
+    const double semitones = semitonesFor ((double) keyNow, (double) tempoNow);
+
+    // The stretcher sleeps while no pitch is set on it (appliedPitchScale 0).
+    if (shiftWanted && appliedPitchScale == 0.0)
+    {
+        // Bring it in before this block enters the ring: primed from the ring's history, as a
+        // reset primes it from silence, its output lines up with the dry sound at the fixed
+        // latency. What it shifts from this block on is heard after the latency: until then the
+        // fifo plays silence under a wet gain of 0, and the crossfade starts on its first sample.
+        stretch->reset();
+        applyPitch (semitones);
+        stretchDelayAtReset = (int) stretch->getStartDelay();
+
+        const int lead = latency + juce::jmax (0, -stretchOffset);
+        for (int ch = 0; ch < channels; ++ch)
+            wetFifo.clear (ch, 0, lead);
+        fifoRead = 0;
+        fifoCount = lead;
+        stretchOutputToDiscard = (int) stretch->getStartDelay() + juce::jmax (0, stretchOffset);
+
+        const int ringLength = delayRing.getNumSamples();
+        int pad = juce::jmin ((int) stretch->getPreferredStartPad(), ringLength - numSamples);
+        int from = ringWritePosition - pad;
+        if (from < 0)
+            from += ringLength;
+
+        while (pad > 0)
+        {
+            const int n = juce::jmin (pad, maxStretchChunk, ringLength - from);
+            for (int ch = 0; ch < channels; ++ch)
+                inputPointers[(size_t) ch] = delayRing.getReadPointer (ch, from);
+            feedStretch (inputPointers.data(), n);
+            from = (from + n) % ringLength;
+            pad -= n;
+        }
+    }
 
     const bool bufferIsClear = buffer.hasBeenCleared();
+
+    if (appliedPitchScale == 0.0)
+    {
+        delayThroughRing (delayRing, ringWritePosition, latency, buffer, startSample, numSamples, c, bufferIsClear);
+        return;
+    }
+
+    // Brought in and still waiting for its first shifted sample to be heard: the wet gain rests
+    // at 0 while a shift is wanted. (A fade-out that ends puts the stretcher to sleep, so a rest
+    // at 0 with a shift wanted happens only here.) The fifo was read from 0 when it came in.
+    const bool waitingForShifted = shiftWanted && wetRamp.getTargetValue() == 0.0f && ! wetRamp.isSmoothing();
+    const int dryLead = waitingForShifted ? juce::jlimit (0, numSamples, latency - fifoRead) : 0;
+
+    if (! waitingForShifted)
+        wetRamp.setTargetValue (shiftWanted ? 1.0f : 0.0f);
+
+    applyPitch (semitones);
 
     for (int ch = 0; ch < channels; ++ch)
     {
@@ -365,7 +471,6 @@ void KeyTempoShifter::process (juce::AudioBuffer<float>& buffer, int startSample
     }
 
     const int ringLength = delayRing.getNumSamples();
-    const int latency = latencySamples.load();
     int writePosition = ringWritePosition;
 
     for (int ch = 0; ch < channels; ++ch)
@@ -394,27 +499,39 @@ void KeyTempoShifter::process (juce::AudioBuffer<float>& buffer, int startSample
     feedStretch (inputPointers.data(), numSamples);
     popWet (numSamples);
 
-    if (! wetRamp.isSmoothing() && wetRamp.getCurrentValue() == 0.0f)
+    if (! wetRamp.isSmoothing() && wetRamp.getCurrentValue() == 0.0f && (! waitingForShifted || dryLead == numSamples))
     {
         for (int ch = 0; ch < c; ++ch)
             buffer.copyFrom (ch, startSample, dry, ch, 0, numSamples);
-
-        return;
     }
-
-    float* gains = wetGains.data();
-    for (int s = 0; s < numSamples; ++s)
-        gains[s] = wetRamp.getNextValue();
-
-    for (int ch = 0; ch < c; ++ch)
+    else
     {
-        const float* d = dry.getReadPointer (ch);
-        const float* shifted = wet.getReadPointer (ch);
-        float* out = buffer.getWritePointer (ch, startSample);
+        float* gains = wetGains.data();
+        for (int s = 0; s < dryLead; ++s)
+            gains[s] = 0.0f;
 
-        for (int s = 0; s < numSamples; ++s)
-            out[s] = (1.0f - gains[s]) * d[s] + gains[s] * shifted[s];
+        if (waitingForShifted)
+            wetRamp.setTargetValue (1.0f);
+
+        for (int s = dryLead; s < numSamples; ++s)
+            gains[s] = wetRamp.getNextValue();
+
+        for (int ch = 0; ch < c; ++ch)
+        {
+            const float* d = dry.getReadPointer (ch);
+            const float* shifted = wet.getReadPointer (ch);
+            float* out = buffer.getWritePointer (ch, startSample);
+
+            for (int s = 0; s < numSamples; ++s)
+                out[s] = (1.0f - gains[s]) * d[s] + gains[s] * shifted[s];
+        }
     }
+
+    updateHeardLatency();
+
+    // Faded out and nothing asked for: the stretcher sleeps until the next shift.
+    if (! shiftWanted && ! wetRamp.isSmoothing() && wetRamp.getCurrentValue() == 0.0f)
+        appliedPitchScale = 0.0;
 }
 
 void KeyTempoShifter::releaseResources()
@@ -436,4 +553,5 @@ void KeyTempoShifter::releaseResources()
     latencySamples = 0;
     heardLatencySamples = 0;
     fifoRead = fifoCount = stretchOutputToDiscard = 0;
+    appliedPitchScale = 0.0;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 namespace
@@ -342,4 +343,174 @@ TEST (KeyTempoShifterTest, AMarkerLeavesAfterTheReportedLatencyAtAudibleShifts)
             const int heard = testsupport::burstCentre (out, marker + fixed / 2, marker + 3 * fixed / 2, rate) - marker;
             EXPECT_NEAR (heard, reported, 0.006 * rate);
         }
+}
+
+namespace
+{
+struct Render
+{
+    std::vector<float> out;
+    std::vector<int> latencyPerBlock; // reported after each block
+};
+
+// Runs a mono signal through a prepared shifter (same signal on both channels); the key asked
+// for from block b on is keyAt (b).
+template <typename KeyAt>
+Render renderWithKeys (KeyTempoShifter& shifter, const std::vector<float>& in, KeyAt keyAt)
+{
+    Render r;
+    r.out.assign (in.size(), 0.0f);
+    juce::AudioBuffer<float> block (2, blockSize);
+    for (size_t pos = 0, b = 0; pos + blockSize <= in.size(); pos += blockSize, ++b)
+    {
+        shifter.setKeySemitones (keyAt ((int) b));
+        for (int ch = 0; ch < 2; ++ch)
+            block.copyFrom (ch, 0, in.data() + pos, blockSize);
+        shifter.process (block, 0, blockSize);
+        std::copy (block.getReadPointer (0), block.getReadPointer (0) + blockSize, r.out.begin() + (long) pos);
+        r.latencyPerBlock.push_back (shifter.getLatencySamples());
+    }
+    return r;
+}
+
+// Largest second difference over [from, to): a click or a hard cut shows as a spike far above
+// what a steady tone gives.
+float largestSecondDifference (const std::vector<float>& x, int from, int to)
+{
+    float largest = 0.0f;
+    for (int i = juce::jmax (from, 1); i < juce::jmin (to, (int) x.size() - 1); ++i)
+        largest = juce::jmax (largest, std::abs (x[(size_t) i + 1] - 2.0f * x[(size_t) i] + x[(size_t) i - 1]));
+    return largest;
+}
+
+// Smallest peak over consecutive windows of [from, to): a gap in the sound shows as a window
+// of near silence.
+float quietestWindowPeak (const std::vector<float>& x, int from, int to, int window)
+{
+    float quietest = std::numeric_limits<float>::max();
+    for (int i = from; i + window <= to; i += window / 2)
+    {
+        float peak = 0.0f;
+        for (int k = i; k < i + window; ++k)
+            peak = juce::jmax (peak, std::abs (x[(size_t) k]));
+        quietest = juce::jmin (quietest, peak);
+    }
+    return quietest;
+}
+} // namespace
+
+// A song plays at its own key, so the stage is a plain delay; a key change half way through
+// brings the shifted sound in. The listener hears the tone go on with no gap and no click, and
+// then the new pitch.
+TEST (KeyTempoShifterTest, AKeyChangeFromTheOwnKeyStartsWithNoGapAndNoClick)
+{
+    for (const double rate : { 44100.0, 48000.0 })
+        for (const int key : { 2, -3 })
+        {
+            SCOPED_TRACE (testing::Message() << "rate " << rate << " key " << key);
+            KeyTempoShifter shifter;
+            shifter.prepare (rate, blockSize, 2);
+            const int latency = shifter.getFixedLatencySamples();
+            const int pitchWindow = 65536; // what the pitch probe reads
+            const int changeBlock = pitchWindow / blockSize + 2;
+            const int change = changeBlock * blockSize;
+            const float amplitude = 0.5f;
+            const auto tone = signalprobe::sine (440.0, rate, change + latency + (int) (0.2 * rate) + pitchWindow + 4 * blockSize, amplitude);
+
+            const auto r = renderWithKeys (shifter, tone, [&] (int b) { return b < changeBlock ? 0 : key; });
+            const int heardChange = change + latency; // where the first shifted samples are heard
+            const int settled = heardChange + (int) (0.2 * rate);
+            const int end = (int) r.latencyPerBlock.size() * blockSize;
+            const int margin = (int) (0.02 * rate);
+
+            const float steadyDry = largestSecondDifference (r.out, latency + margin, heardChange - margin);
+            const float steadyShifted = largestSecondDifference (r.out, settled, end);
+            EXPECT_LT (largestSecondDifference (r.out, heardChange - margin, settled), 1.5f * juce::jmax (steadyDry, steadyShifted))
+                << "a click where the shifted sound comes in";
+            // The crossfade of two pitches beats; a gap is near silence for longer than a beat's dip.
+            EXPECT_GT (quietestWindowPeak (r.out, latency + margin, end, (int) (0.006 * rate)), 0.25f * amplitude)
+                << "a gap in the sound";
+
+            EXPECT_NEAR (signalprobe::dominantFrequency (r.out.data() + heardChange - pitchWindow, pitchWindow, rate), 440.0, 2.5);
+            ASSERT_GE (end - settled, pitchWindow);
+            EXPECT_NEAR (signalprobe::dominantFrequency (r.out.data() + settled, pitchWindow, rate), 440.0 * std::pow (2.0, key / 12.0), 2.5);
+        }
+}
+
+// The stage gives one time line whether it only delays or shifts: a train of markers leaves at
+// the same moments through a neutral run, a run whose key changes half way and a run shifted
+// throughout, and the latency it reports does not move when the shifted sound comes in.
+TEST (KeyTempoShifterTest, NeutralAndShiftingStagesGiveTheSameTimeLine)
+{
+    const double rate = 48000.0;
+    const int spacing = (int) (0.25 * rate);
+    const int markers = 16;
+    std::vector<float> train ((size_t) (spacing * (markers + 2)), 0.0f);
+    for (int m = 1; m <= markers; ++m)
+    {
+        const auto burst = toneBurst (2 * spacing, spacing, rate);
+        for (int i = 0; i < 2 * spacing && (size_t) ((m - 1) * spacing + i) < train.size(); ++i)
+            train[(size_t) ((m - 1) * spacing + i)] += burst[(size_t) i];
+    }
+
+    const int changeBlock = (markers / 2) * spacing / blockSize;
+    KeyTempoShifter neutral, changing, shifted;
+    for (auto* s : { &neutral, &changing, &shifted })
+        s->prepare (rate, blockSize, 2);
+    const int fixed = neutral.getFixedLatencySamples();
+
+    const auto a = renderWithKeys (neutral, train, [] (int) { return 0; });
+    const auto b = renderWithKeys (changing, train, [&] (int blk) { return blk < changeBlock ? 0 : 2; });
+    const auto c = renderWithKeys (shifted, train, [] (int) { return 2; });
+
+    for (int m = 1; m <= markers; ++m)
+    {
+        SCOPED_TRACE (testing::Message() << "marker " << m);
+        const int at = m * spacing + fixed;
+        const int heardNeutral = testsupport::burstCentre (a.out, at - spacing / 2, at + spacing / 2, rate);
+        EXPECT_EQ (heardNeutral, at);
+        EXPECT_NEAR (testsupport::burstCentre (b.out, at - spacing / 2, at + spacing / 2, rate), heardNeutral, 0.006 * rate);
+        EXPECT_NEAR (testsupport::burstCentre (c.out, at - spacing / 2, at + spacing / 2, rate), heardNeutral, 0.006 * rate);
+    }
+
+    for (size_t blk = 0; blk < b.latencyPerBlock.size(); ++blk)
+    {
+        EXPECT_EQ (a.latencyPerBlock[blk], fixed);
+        EXPECT_NEAR (b.latencyPerBlock[blk], fixed, 0.006 * rate) << "block " << blk;
+    }
+    // Until the shifted sound is heard, the heard latency is the neutral one exactly.
+    for (size_t blk = (size_t) changeBlock; blk < (size_t) (changeBlock + fixed / blockSize); ++blk)
+        EXPECT_EQ (b.latencyPerBlock[blk], fixed) << "block " << blk;
+}
+
+// Back at the song's own key the shifted sound fades out and the stage is a plain delay again,
+// sample for sample; the next key change brings the shifted sound in again.
+TEST (KeyTempoShifterTest, BackAtTheOwnKeyTheStageIsAPlainDelayAgain)
+{
+    const double rate = 48000.0;
+    KeyTempoShifter shifter;
+    shifter.prepare (rate, blockSize, 2);
+    const int latency = shifter.getFixedLatencySamples();
+    const int phase = 4 * latency / blockSize; // blocks per key
+    const auto in = signalprobe::noise (4 * phase * blockSize, 21);
+
+    const auto r = renderWithKeys (shifter, in, [&] (int b) { return (b / phase) % 2 == 0 ? 0 : 2; });
+
+    for (const int round : { 0, 2 })
+    {
+        // Past the fade-out of the previous shift (0.045 s) and the latency.
+        const int from = round * phase * blockSize + latency + (round == 0 ? 0 : (int) (0.05 * rate));
+        const int to = (round + 1) * phase * blockSize;
+        for (int i = from; i < to; ++i)
+            ASSERT_EQ (r.out[(size_t) i], in[(size_t) (i - latency)]) << "round " << round << " sample " << i;
+    }
+
+    for (const int round : { 1, 3 })
+    {
+        const int from = round * phase * blockSize + latency + (int) (0.1 * rate);
+        double difference = 0.0;
+        for (int i = from; i < from + 4096; ++i)
+            difference += std::abs (r.out[(size_t) i] - in[(size_t) (i - latency)]);
+        EXPECT_GT (difference / 4096.0, 0.05) << "round " << round << ": the shift is heard";
+    }
 }

@@ -187,3 +187,41 @@ TEST (ShowPlayer, TheCallbackIsSilentWhileASongIsLoading)
     EXPECT_GT (rig.renderUntilSound().getMagnitude (0, 0, block), 0.0f) << "the new song never sounded";
     EXPECT_GE (rig.player.getPlayedSeconds(), 3.0);
 }
+
+// A key change of a playing song brings the shifted sound in without moving the heard
+// position: it advances by exactly one block per block (pictures follow it), and the latency
+// the pictures are held back by stays the one of the plain delay until the shifted sound is heard.
+TEST (ShowPlayer, AKeyChangeWhilePlayingKeepsTheHeardPositionContinuous)
+{
+    ShowPlayerRig rig;
+    ASSERT_TRUE (rig.start (songOf (rig.makeWav ("key", 6.0))));
+    rig.renderUntilSound();
+
+    const double neutralLatency = rig.engine.getShifterLatencySeconds();
+    ASSERT_GT (neutralLatency, 0.0);
+    const int blocksUntilHeard = rig.engine.getShifter().getFixedLatencySamples() / block;
+    double previous = rig.player.getSongPositionSeconds();
+
+    for (int i = 0; i < 3 * blocksUntilHeard; ++i)
+    {
+        if (i == 10)
+            rig.engine.getShifter().setKeySemitones (2);
+        rig.renderBlock();
+        const double now = rig.player.getSongPositionSeconds();
+        SCOPED_TRACE (testing::Message() << "block " << i);
+
+        if (i < 10 + blocksUntilHeard)
+        {
+            EXPECT_NEAR (now - previous, block / rate, 2.0 / rate); // the resampler may read a sample early or late
+            EXPECT_EQ (rig.engine.getShifterLatencySeconds(), neutralLatency);
+            EXPECT_EQ (rig.player.getPlayhead().shifterLatencySeconds, neutralLatency);
+        }
+        else
+        {
+            // The stretcher's own delay may differ by a few milliseconds at the new pitch.
+            EXPECT_NEAR (now - previous, block / rate, 0.006);
+            EXPECT_NEAR (rig.engine.getShifterLatencySeconds(), neutralLatency, 0.006);
+        }
+        previous = now;
+    }
+}
