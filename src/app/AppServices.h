@@ -69,8 +69,10 @@ public:
     // The setlist, in row order, with its selection and tracked rows
     SetlistModel setlistModel;
 
-    // Lighting messages, output, OSC sends and recording; after the setlist it edits
-    LightingController lighting { setlistModel };
+    // Lighting messages, output, cues, OSC sends and recording; after the setlist it edits,
+    // MIDI and the datagram sender it sends through
+    SocketUdpSender lightingUdp;
+    LightingController lighting { setlistModel, midi, lightingUdp };
 
     // The show as the performer runs it (after the setlist: it tracks its rows there)
     ShowController show;

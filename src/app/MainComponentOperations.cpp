@@ -101,7 +101,11 @@ void MainComponent::readCcAutomationFile (PlaylistItem& item) const { services.m
 void MainComponent::readNoteAutomationFile (PlaylistItem& item) const { services.midi.readNoteAutomationFile (item); }
 void MainComponent::readLightingAutomationFile (PlaylistItem& item) const { services.midi.readLightingAutomationFile (item); }
 void MainComponent::writeCcAutomationFile (const PlaylistItem& item) const { services.midi.writeCcAutomationFile (item); }
-void MainComponent::chaseMidiStateAtPosition (int row, double mediaSeconds) { services.midi.chaseStateAtPosition (row, mediaSeconds); }
+void MainComponent::chaseMidiStateAtPosition (int row, double mediaSeconds)
+{
+    if (juce::isPositiveAndBelow (row, getPlaylist().size()))
+        services.midi.chaseStateAtPosition (getPlaylist().getReference (row), mediaSeconds);
+}
 void MainComponent::finishNoteRecordingAtCheckEnd() { services.midi.finishNoteRecordingAtCheckEnd(); }
 void MainComponent::finishRecordingsAtStop() { services.midi.finishRecordingsAtStop(); }
 int MainComponent::getMidiRouteStatus (const NamedMidiRoute& route, int kind) const { return services.midi.getRouteStatus (route, kind); }

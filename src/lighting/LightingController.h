@@ -1,24 +1,37 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
+#include "lighting/UdpSender.h"
 #include "midi/MidiBackend.h"
+#include "midi/NamedMidiRoutes.h"
+
+#include <map>
 
 struct AppSettings;
 struct PlaylistItem;
+class MidiManager;
 class SetlistModel;
 
-// Lighting: the message settings of the lighting output, the output itself, the OSC sends
-// and the lighting recording. Message thread, but for the recording, which the MIDI input
-// thread appends to under getRecordingLock(), and the OSC pool's sends.
+// Lighting: the message settings of the lighting output, the output itself, the song and
+// section cues over MIDI or OSC, blackout, the OSC sends and the lighting recording. Message
+// thread, but for the recording, which the MIDI input thread appends to under
+// getRecordingLock(), and the OSC pool's sends.
+//
+// OSC messages are only queued here: each becomes one job on the OSC pool, whose single thread
+// resolves the host and writes the datagram through the UDP sender, in the order queued.
 class LightingController
 {
 public:
-    // The setlist holds the songs whose lighting automation is edited here.
-    explicit LightingController (SetlistModel& setlist);
+    // The setlist holds the songs whose lighting automation is edited here; the routes, their
+    // outputs and the lighting output's device choice are MIDI's; OSC leaves through the sender.
+    LightingController (SetlistModel& setlist, MidiManager& midi, UdpSender& udp);
     ~LightingController();
 
     // The root stores a song whose lighting automation changed and refreshes what shows it.
     std::function<void (int row)> onSongAutomationCleared;
+    // The show: the playing row (-1 none), and whether the song plays now (not paused).
+    std::function<int()> playingRow;
+    std::function<bool()> isSongRunning;
 
     //==================================================================================
     // Message settings. 0 Note, 1 Program Change, 2 Control Change.
@@ -39,16 +52,44 @@ public:
 
     //==================================================================================
     // Cues and blackout
-    void sendCue (const PlaylistItem& item, int cueIndex, bool fromSection);
+    // Song start: the MaestroDMX show name, then the song's Single Cue (OSC routes send it
+    // whatever the mode). The first section's cue and a late start's chase are the show's.
+    void songStarted (const PlaylistItem& item);
+    // Song stop: "/show/stop" on a MaestroDMX OSC route, MIDI Stop on a MIDI lighting route.
+    void songStopped (const PlaylistItem& item);
+    // One cue through the song's lighting route. True when something was sent or queued.
+    bool sendCue (const PlaylistItem& item, int cueIndex, bool fromSection = false);
     void sendPlayPause (const PlaylistItem& item);
+    // One value on the lighting MIDI output by the lighting type; a note is pressed and released.
+    void sendMidiValue (int value);
+
+    // Blackout on the song's receiver (the playing song's, else the selected one's): the
+    // MaestroDMX blackout toggle on its OSC route, nothing on a generic OSC route, else the
+    // blackout value on the lighting MIDI output. Receivers toggle: the state last sent to each
+    // is kept, so the learned Blackout flips it, while stop and panic only ever turn it on.
     void toggleBlackout();
+    void blackoutForStop();
+    // After the MIDI panic: the blackout, kept on, when the lighting MIDI output is open.
+    void blackoutAfterPanic();
+    // The blackout state last sent to the song's receiver.
+    bool isBlackoutOn() const;
+
     void setCueFromText (const juce::String& typedText);
+
+    //==================================================================================
+    // OSC to a lighting route's target. Nothing is queued without a host or for an address
+    // that does not start with "/".
+    void sendOscCommand (const NamedMidiRoute& route, const juce::String& address);
+    void sendOscInt (const NamedMidiRoute& route, const juce::String& address, int value);
+    void sendOscString (const NamedMidiRoute& route, const juce::String& address, const juce::String& text);
+    // One datagram on the OSC pool; the port is clamped to 1..65535.
+    void queueOscPacket (const juce::String& host, int port, const juce::MemoryBlock& bytes);
 
     // Modes, routes and the output
     void modeChanged();
     void routeChanged();
     void midiOutputChanged();
-    void closeOutput() { output.reset(); }
+    void closeOutput() { output.reset(); blackoutStates.erase (midiReceiverKey()); }
     bool hasOutput() const noexcept { return output != nullptr; }
     void editShowName();
 
@@ -72,7 +113,16 @@ public:
     void storeSettings (AppSettings& settings) const;
 
 private:
+    const PlaylistItem* blackoutSong() const;
+    const NamedMidiRoute* findLightingRoute (const juce::String& routeId) const;
+    void sendBlackout (bool onlyToTurnOn);
+    static juce::String midiReceiverKey() { return "midi"; }
+    static juce::String oscReceiverKey (const NamedMidiRoute& route);
+    bool sendOnRouteOutput (const NamedMidiRoute& route, int value, bool sectionStyle);
+
     SetlistModel& setlist;
+    MidiManager& midi;
+    UdpSender& udp;
 
     int messageType = 0;
     int midiChannel = 16;
@@ -81,6 +131,8 @@ private:
     int blackoutValue = 31;
 
     std::unique_ptr<MidiOutputPort> output;
+    // Blackout on, as last sent, per receiver: "midi", or an OSC target's host and port.
+    std::map<juce::String, bool> blackoutStates;
     juce::ThreadPool oscPool { 1 };
 
     bool recordingActive = false;

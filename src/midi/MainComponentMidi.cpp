@@ -7,6 +7,16 @@ void MainComponent::wireMidi()
     midi.songPositionSeconds = [this] { return services.showPlayer.getSongPositionSeconds(); };
     midi.onSettingsChanged = [this] { saveApplicationSettings(); };
     midi.onLearnedAction = [this] (MidiLearnAction action) { runLearnedMidiAction (action); };
+    midi.sendLightingCue = [this] (const PlaylistItem& item, int cue) { services.lighting.sendCue (item, cue, true); };
+    midi.lightingCueSettings = [this]
+    {
+        const auto& l = services.lighting;
+        return LightingCueSettings { l.getMessageType(), l.getNoteVelocity(), l.getCcNumber() };
+    };
+
+    auto& lighting = services.lighting;
+    lighting.playingRow = [this] { return services.show.getPlayingIndex(); };
+    lighting.isSongRunning = [this] { return services.showPlayer.isPlaying() && ! services.showPlayer.isPaused(); };
 }
 
 void MainComponent::runLearnedMidiAction (MidiLearnAction action)
@@ -31,6 +41,6 @@ void MainComponent::runLearnedMidiAction (MidiLearnAction action)
 void MainComponent::panicMidiOutputs()
 {
     services.midi.panicMidiOutputs();
-    if (services.lighting.hasOutput())
-        toggleLightingBlackout();
+    // A panic leaves the lights out: a receiver already blacked out is not toggled back on.
+    services.lighting.blackoutAfterPanic();
 }

@@ -368,12 +368,85 @@ void MidiManager::panicMidiOutputs()
         }
 }
 
-void MidiManager::chaseStateAtPosition (int, double mediaSeconds)
+void MidiManager::chaseStateAtPosition (PlaylistItem& item, double p)
 {
-    resetSentFlagsForSeek (mediaSeconds);
+    const double x = p + 0.001;
+    constexpr int lightingKind = (int) NamedMidiRouteKind::Lighting;
+
+    // The audio thread's plan takes the same position at its next block.
+    resetSentFlagsForSeek (p);
+
+    const auto lighting = lightingCueSettings != nullptr ? lightingCueSettings() : LightingCueSettings {};
+    const int sectionCue = sectionCueAt (item, p + 0.002);
+    const auto* songLightingRoute = item.lightingRoute.isEmpty() ? nullptr
+                                                                 : findNamedMidiRoute (routes, lightingKind, item.lightingRoute);
+
+    const juce::ScopedLock sl (routeOutputs.getLock());
+
+    bool sectionCueSent = false;
+    if (songLightingRoute != nullptr && songLightingRoute->usesOsc() && sectionCue >= 0)
+    {
+        if (sendLightingCue != nullptr)
+            sendLightingCue (item, sectionCue);
+        sectionCueSent = true;
+    }
+
+    for (auto& group : item.routeEvents)
+    {
+        if (group.type < (int) NamedMidiRouteKind::Output || group.type > lightingKind)
+            continue;
+        const auto* route = findNamedMidiRoute (routes, group.type, group.routeId);
+        if (route == nullptr)
+            continue;
+
+        const bool songsLightingGroup = group.type == lightingKind && group.routeId == item.lightingRoute;
+
+        if (group.type == lightingKind && route->usesOsc())
+        {
+            markGroupSentUpTo (group, x);
+            const bool maestro = juce::jlimit (0, 1, route->lightingOscProfile) == (int) LightingOscProfile::MaestroDmxOsc;
+            if (songsLightingGroup && maestro && ! sectionCueSent && sendLightingCue != nullptr)
+                if (const int cue = maestroOscCueAt (group, x); cue >= 1)
+                    sendLightingCue (item, cue);
+            continue;
+        }
+
+        const auto output = routeOutputs.findForRoute (*route);
+        if (output == nullptr)
+            continue;   // its flags stay as they were
+
+        markGroupSentUpTo (group, x);
+        for (const auto& message : chaseMessagesForGroup (group, *route, x, songsLightingGroup ? sectionCue : -1, lighting))
+            output->sendMessageNow (message);
+    }
+
+    if (songActive)
+        playingGroups = item.routeEvents;
 }
 
-void MidiManager::setHeldRouteNotes (bool) {}
+void MidiManager::setHeldRouteNotes (bool resume, std::optional<double> mediaSeconds)
+{
+    if (! songActive)
+        return;
+
+    // Every event due by then has been sent by the audio thread.
+    const double position = mediaSeconds.has_value() ? *mediaSeconds
+                                                     : (songPositionSeconds != nullptr ? songPositionSeconds() : 0.0);
+    const double x = position + 0.001;
+
+    const juce::ScopedLock sl (routeOutputs.getLock());
+    for (const auto& group : playingGroups)
+    {
+        if (group.type != (int) NamedMidiRouteKind::Output && group.type != (int) NamedMidiRouteKind::Notes)
+            continue;
+        const auto* route = findNamedMidiRoute (routes, group.type, group.routeId);
+        const auto output = route != nullptr ? routeOutputs.findForRoute (*route) : nullptr;
+        if (output == nullptr)
+            continue;
+        for (const auto& message : heldNoteMessages (group, *route, x, resume))
+            output->sendMessageNow (message);
+    }
+}
 
 void MidiManager::updateEventHints() {}
 
@@ -413,7 +486,23 @@ void MidiManager::reopenLegacyOutput (LegacyMidiSelector which, std::shared_ptr<
 {
     // A route output on this device keeps its own share until the song's outputs are released.
     output.reset();
+    output = storeChoiceAndOpen (which, refuseGmSynth);
 
+    if (onSettingsChanged != nullptr)
+        onSettingsChanged();
+}
+
+std::unique_ptr<MidiOutputPort> MidiManager::lightingOutputChosen()
+{
+    auto output = storeChoiceAndOpen (LegacyMidiSelector::lightingOutput, false);
+    if (onSettingsChanged != nullptr)
+        onSettingsChanged();
+    return output;
+}
+
+std::unique_ptr<MidiOutputPort> MidiManager::storeChoiceAndOpen (LegacyMidiSelector which, bool refuseGmSynth)
+{
+    std::unique_ptr<MidiOutputPort> output;
     auto& c = choice (which);
     SavedMidiDeviceSelection saved { c.savedIdentifier, c.savedName };
     storeSelectedMidiDevice (c.selectedItemId, c.devices, saved);
@@ -427,9 +516,7 @@ void MidiManager::reopenLegacyOutput (LegacyMidiSelector which, std::shared_ptr<
         if (! (refuseGmSynth && device.name.contains ("Microsoft GS")))
             output = backend.openOutput (device.identifier);
     }
-
-    if (onSettingsChanged != nullptr)
-        onSettingsChanged();
+    return output;
 }
 
 void MidiManager::programOutputChanged() { reopenLegacyOutput (LegacyMidiSelector::output, programOutput, false); }

@@ -6,12 +6,14 @@
 #include "midi/MidiLearn.h"
 #include "midi/MidiRouteOutputs.h"
 #include "midi/NamedMidiRoutes.h"
+#include "midi/RouteChase.h"
 #include "midi/SongEventPlan.h"
 #include "midi/SongMidiEvents.h"
 
 #include <array>
 #include <atomic>
 #include <functional>
+#include <optional>
 
 struct AppSettings;
 struct MidiDeviceLists;
@@ -54,6 +56,10 @@ public:
     std::function<void()> onSettingsChanged;
     // Any thread: the song position in media seconds, the time base of recordings.
     std::function<double()> songPositionSeconds;
+    // Message thread, for the chase: a cue through the song's lighting route, and the
+    // lighting message settings a MIDI lighting route's section cue follows.
+    std::function<void (const PlaylistItem&, int cue)> sendLightingCue;
+    std::function<LightingCueSettings()> lightingCueSettings;
 
     //==================================================================================
     // Routes. The message thread's lists; a change is published to the MIDI and audio
@@ -98,8 +104,15 @@ public:
     // released song's ports close.
     void collectRetiredPlans() { songPlan.collect(); inputView.collect(); }
 
-    void chaseStateAtPosition (int row, double mediaSeconds);
-    void setHeldRouteNotes (bool held);
+    // The chase after a seek, a jump or a late start of the playing song, at media time p:
+    // each route's device is brought to the state the song had there (All Notes Off, the
+    // latest program, each controller's latest value, the notes sounding; on the lighting
+    // route the section's cue or the latest recorded cue), and every event due by p + 1 ms
+    // counts as sent, here and in the audio thread's plan. Under the output lock throughout.
+    void chaseStateAtPosition (PlaylistItem& item, double mediaSeconds);
+    // Pause (false) releases the playing song's sounding notes, resume (true) presses them
+    // again; at the given media time, else the song's position. Output and notes routes only.
+    void setHeldRouteNotes (bool resume, std::optional<double> mediaSeconds = std::nullopt);
     void updateEventHints();
 
     //==================================================================================
@@ -115,6 +128,8 @@ public:
     void inputSelectionChanged();
     void closeProgramOutput() { programOutput.reset(); }
     void closeNotesOutput() { notesOutput.reset(); }
+    // The lighting output's choice is stored and its device opened (null: none or refused).
+    std::unique_ptr<MidiOutputPort> lightingOutputChosen();
     const std::shared_ptr<MidiOutputPort>& getProgramOutput() const noexcept { return programOutput; }
     const std::shared_ptr<MidiOutputPort>& getNotesOutput() const noexcept { return notesOutput; }
 
@@ -180,6 +195,7 @@ private:
     void publishPlan (bool carryOver);
     void learned (MidiLearnAction action, MidiLearnAssignment assignment);
     void reopenLegacyOutput (LegacyMidiSelector which, std::shared_ptr<MidiOutputPort>& output, bool refuseGmSynth);
+    std::unique_ptr<MidiOutputPort> storeChoiceAndOpen (LegacyMidiSelector which, bool refuseGmSynth);
 
     MidiBackend& backend;
 

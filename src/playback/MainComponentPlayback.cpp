@@ -35,7 +35,7 @@ void MainComponent::wireShowController()
     h.sendLightingPlayPause = [this] (const PlaylistItem& item) { sendLightingPlayPause (item); };
     h.chaseMidiStateAtPosition = [this] (int row, double mediaSeconds) { chaseMidiStateAtPosition (row, mediaSeconds); };
     h.setHeldRouteNotes = [this] (bool on) { setHeldRouteNotes (on); };
-    h.toggleLightingBlackout = [this] { toggleLightingBlackout(); };
+    h.blackoutAtStop = [this] { services.lighting.blackoutForStop(); };
     h.stopLightingRecordingIfActive = [this]
     {
         if (services.lighting.isRecordingActive())

@@ -26,9 +26,11 @@ void MainComponent::seekToPositionBarX (int x, bool chase)
 
     if (chase && services.show.hasPlayingRow() && (services.showPlayer.isPlaying() || services.showPlayer.isPaused()))
     {
-        chaseMidiStateAtPosition (services.show.getPlayingIndex(), std::max (services.showPlayer.getSongTempoRatio(), 0.0001) * p);
+        const double mediaSeconds = std::max (services.showPlayer.getSongTempoRatio(), 0.0001) * p;
+        chaseMidiStateAtPosition (services.show.getPlayingIndex(), mediaSeconds);
+        // Notes the chase pressed again stay silent until the song resumes.
         if (services.showPlayer.isPaused())
-            setHeldRouteNotes (false);
+            services.midi.setHeldRouteNotes (false, mediaSeconds);
     }
 
     updateTimeDisplay();

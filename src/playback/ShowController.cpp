@@ -120,7 +120,7 @@ void ShowController::stopPlayback()
         callHook (hooks.sendSongStopToOutsideEquipment, playlist.getReference (playingIndex));
 
     callHook (hooks.releaseRouteMidiOutputs, true);
-    callHook (hooks.toggleLightingBlackout);
+    callHook (hooks.blackoutAtStop);
     callHook (hooks.restoreScreenAfterStop);
 
     const bool recordingWasRunning = hooks.finishRecordingsAtStop != nullptr && hooks.finishRecordingsAtStop();

@@ -44,7 +44,7 @@ public:
         std::function<void (const PlaylistItem&)> sendLightingPlayPause;
         std::function<void (int row, double mediaSeconds)> chaseMidiStateAtPosition;
         std::function<void (bool on)> setHeldRouteNotes;
-        std::function<void()> toggleLightingBlackout;
+        std::function<void()> blackoutAtStop;                    // turns it on, never off
         std::function<void()> stopLightingRecordingIfActive;
         std::function<bool()> finishRecordingsAtStop;            // true: a recording was running
         std::function<void()> finishNoteRecordingAtCheckEnd;

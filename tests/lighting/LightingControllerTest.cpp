@@ -3,13 +3,19 @@
 #include "app/AppSettings.h"
 #include "lighting/LightingAutomationFile.h"
 #include "lighting/LightingController.h"
+#include "midi/MidiManager.h"
 #include "midi/SongMidiEvents.h"
+#include "support/RecordingMidiBackend.h"
+#include "support/RecordingUdpSender.h"
 #include "setlist/SetlistModel.h"
 
 TEST (LightingController, SettingsComeBackAsTheyWereApplied)
 {
     SetlistModel setlist;
-    LightingController lighting { setlist };
+    RecordingMidiBackend backend;
+    MidiManager midi { backend };
+    RecordingUdpSender udp;
+    LightingController lighting { setlist, midi, udp };
 
     AppSettings applied;
     applied.lightingMessageType = 2;
@@ -35,7 +41,7 @@ TEST (LightingController, SettingsComeBackAsTheyWereApplied)
 
     // The defaults are those of a fresh settings file.
     AppSettings defaults, fresh;
-    LightingController { setlist }.storeSettings (fresh);
+    LightingController { setlist, midi, udp }.storeSettings (fresh);
     EXPECT_EQ (fresh.lightingMessageType, defaults.lightingMessageType);
     EXPECT_EQ (fresh.lightingMidiChannel, defaults.lightingMidiChannel);
     EXPECT_EQ (fresh.lightingNoteVelocity, defaults.lightingNoteVelocity);
@@ -46,7 +52,10 @@ TEST (LightingController, SettingsComeBackAsTheyWereApplied)
 TEST (LightingController, ValuesAreClampedToTheirRangesWhenSet)
 {
     SetlistModel setlist;
-    LightingController lighting { setlist };
+    RecordingMidiBackend backend;
+    MidiManager midi { backend };
+    RecordingUdpSender udp;
+    LightingController lighting { setlist, midi, udp };
     struct Case { int typed; int type, channel, velocity, cc, blackout; };
     const Case cases[] = {
         { -5, 0, 1, 1, 0, 0 },
@@ -128,7 +137,10 @@ TEST (LightingController, ClearLightingEmptiesTheSelectedSongsLightingRouteAndIt
     const auto sidecar = folder.getChildFile ("Song.lighting.txt");
     ASSERT_TRUE (sidecar.existsAsFile());
 
-    LightingController lighting { setlist };
+    RecordingMidiBackend backend;
+    MidiManager midi { backend };
+    RecordingUdpSender udp;
+    LightingController lighting { setlist, midi, udp };
     std::vector<int> cleared;
     lighting.onSongAutomationCleared = [&] (int row) { cleared.push_back (row); };
 

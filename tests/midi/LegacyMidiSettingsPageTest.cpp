@@ -7,6 +7,7 @@
 #include "midi/MidiDeviceSelection.h"
 #include "midi/MidiManager.h"
 #include "support/RecordingMidiBackend.h"
+#include "support/RecordingUdpSender.h"
 
 // The legacy MIDI and lighting settings page on its own, over a MIDI manager with a
 // recording backend and a lighting controller.
@@ -33,7 +34,8 @@ struct LegacyMidiSettingsPageTest : public ::testing::Test
     RecordingMidiBackend backend;
     MidiManager midi { backend };
     SetlistModel setlist;
-    LightingController lighting { setlist };
+    RecordingUdpSender udp;
+    LightingController lighting { setlist, midi, udp };
     LegacyMidiSettingsPage page { midi, lighting };
     int saves = 0;
 };
