@@ -30,14 +30,21 @@ protected:
 
     juce::String pathAt (int row) const { return songs.getReference (row).path.getFileName(); }
 
+    // Building 20,000 lines takes a while on a loaded machine under a sanitizer: bounded generously.
+    void waitForTheWrite()
+    {
+        const auto giveUp = juce::Time::getMillisecondCounter() + 180000;
+        while (files.isPlaylistFilesWriteInProgress() && juce::Time::getMillisecondCounter() < giveUp)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
     // The autosave after the quiet period; the write reports back through the message queue.
     juce::StringArray autosavedLines()
     {
         clock.advance (650);
         files.tick (clock.now());
         EXPECT_TRUE (files.isPlaylistFilesWriteInProgress());
-        for (int i = 0; i < 3000 && files.isPlaylistFilesWriteInProgress(); ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        waitForTheWrite();
         EXPECT_FALSE (files.isPlaylistFilesWriteInProgress());
         EXPECT_FALSE (files.isPlaylistAutosavePending());
         return readTextFileLines (autosaveFile);
@@ -102,8 +109,7 @@ TEST_F (LargeSetlist, AnEditWhileTheAutosaveIsWrittenGoesIntoTheNextOne)
     ASSERT_TRUE (setlist.moveRow (0, largeSet - 1));
     files.markPlaylistChanged (false);
     EXPECT_TRUE (files.isPlaylistAutosavePending());
-    for (int i = 0; i < 3000 && files.isPlaylistFilesWriteInProgress(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    waitForTheWrite();
     ASSERT_FALSE (files.isPlaylistFilesWriteInProgress());
     EXPECT_TRUE (files.isPlaylistAutosavePending());
 
