@@ -79,11 +79,9 @@ public:
 
     // For a caller that asks on every tick (the main timer): whether a duration scan may be
     // wanted, without a pass over the rows each time. It answers from its last look and looks
-    // again when the row count changed, an edit went through the model, lookAgainForDurationScan
-    // was called, after it answered true, and every `callsBetweenLooks` calls (songs edited in
-    // place, media that came back).
+    // again when the row count changed, an edit went through the model, after it answered
+    // true, and every `callsBetweenLooks` calls (songs edited in place, media that came back).
     bool mayNeedDurationScan();
-    void lookAgainForDurationScan() noexcept { durationScanLookDue = true; }
     static constexpr int callsBetweenLooks = 1000;
 
 private:
