@@ -1,6 +1,7 @@
-// Prints the message thread's CPU use over 10 s of playback with the main screen on a display:
-// the 1 ms main timer, its position updates and the repaints it asks for. Run under a display
-// (xvfb-run). The audio callback runs on a thread of its own, paced like a 48 kHz device.
+// Prints the message thread's CPU use with the main screen at 1920 x 1080 on a display and a
+// setlist of 20,000 songs: over 10 s of playback (the 1 ms main timer, its position updates and
+// the repaints it asks for) and over 10 s idle after the stop. Run under a display (xvfb-run).
+// The audio callback runs on a thread of its own, paced like a 48 kHz device.
 #include "common/DazodFolders.h"
 #include "app/MainComponent.h"
 #include "BenchMedia.h"
@@ -41,13 +42,14 @@ int main()
     auto file = dir.getChildFile ("song.wav");
     writeSineWav (file, rate, (seconds + 5), 0.5f);
 
-    double percent = 0.0;
+    constexpr int setlistSongs = 20000;
+    double percent = 0.0, idlePercent = 0.0;
     {
         auto* mc = new MainComponent();
         juce::DocumentWindow window ("Dazod bench", juce::Colours::black, 0);
         window.setUsingNativeTitleBar (false);
         window.setContentOwned (mc, false);
-        window.setBounds (0, 0, 1600, 900);
+        window.setBounds (0, 0, 1920, 1080);
         window.setVisible (true);
 
         mc->prepareToPlay (block, rate);
@@ -58,6 +60,10 @@ int main()
         PlaylistItem item;
         item.path = file;
         mc->getPlaylist().add (item);
+        // The rest of a large set: songs whose lengths are known, as after a load.
+        item.durationSeconds = seconds + 5;
+        for (int i = 1; i < setlistSongs; ++i)
+            mc->getPlaylist().add (item);
         mc->getPlaylistBox().updateContent();
         mc->getPlaylistBox().selectRow (0);
         mc->startPlaylistItem();
@@ -83,14 +89,23 @@ int main()
         juce::MessageManager::getInstance()->runDispatchLoopUntil (seconds * 1000);
         const double wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
         const double cpu = threadCpuSeconds() - cpu0;
+        percent = 100.0 * cpu / wall;
+
+        mc->stopPlayback();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (500); // settle
+        const double idleCpu0 = threadCpuSeconds();
+        const auto idleT0 = std::chrono::steady_clock::now();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (seconds * 1000);
+        const double idleWall = std::chrono::duration<double> (std::chrono::steady_clock::now() - idleT0).count();
+        idlePercent = 100.0 * (threadCpuSeconds() - idleCpu0) / idleWall;
 
         running = false;
         audio.join();
-        mc->stopPlayback();
-        percent = 100.0 * cpu / wall;
     }
     dir.deleteRecursively();
 
-    std::printf ("main timer while a song plays, message thread over %d s: %.2f %% of one core\n", seconds, percent);
+    std::printf ("main timer at 1920 x 1080, %d songs in the setlist, message thread over %d s each:\n", setlistSongs, seconds);
+    std::printf ("  while a song plays: %.2f %% of one core (goal <= 3 %%)\n", percent);
+    std::printf ("  idle:               %.2f %% of one core (goal <= 1 %%)\n", idlePercent);
     return 0;
 }

@@ -108,7 +108,8 @@ int main()
 
     std::printf ("playlist text, %d songs, %.1f MB of text (best of %d)\n", numSongs,
                  (double) text.getNumBytesAsUTF8() / 1.0e6, repetitions);
-    std::printf ("  build: %10.0f songs/s (%.1f ms)\n", numSongs / buildSeconds, buildSeconds * 1000.0);
-    std::printf ("  parse: %10.0f songs/s (%.1f ms, %d songs read)\n", numSongs / parseSeconds, parseSeconds * 1000.0, parsed);
+    std::printf ("  build: %10.0f songs/s (%.1f ms; goal >= 100000 songs/s)\n", numSongs / buildSeconds, buildSeconds * 1000.0);
+    std::printf ("  parse: %10.0f songs/s (%.1f ms, %d songs read; goal >= 100000 songs/s)\n", numSongs / parseSeconds,
+                 parseSeconds * 1000.0, parsed);
     return parsed == numSongs ? 0 : 1;
 }

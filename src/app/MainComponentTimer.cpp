@@ -9,7 +9,8 @@ void MainComponent::timerCallback()
 
     services.intermission.tick (now);
 
-    if (! services.songAnalysis.isDurationScanRunning() && hasItemsNeedingDurationScan())
+    // No pass over the rows per tick: the model answers from its last look until rows change.
+    if (! services.songAnalysis.isDurationScanRunning() && services.setlistModel.mayNeedDurationScan())
         scanMissingDurations();
 
     services.setlistFiles.tick (now);

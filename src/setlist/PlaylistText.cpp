@@ -14,6 +14,16 @@ const juce::String escapedPathMarker { "esc:" };
 // Value escaping, optionally keeping CRs ("\r") and colons ("\c") for texts that must not lose them.
 juce::String escapeText (const juce::String& text, bool keepCarriageReturns, bool escapeColons)
 {
+    // Most values hold nothing to escape: they are kept as they are, without a copy.
+    bool plain = true;
+    for (auto p = text.getCharPointer(); plain && ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        plain = ! (c == '\\' || c == '\r' || c == '\n' || c == '|' || (escapeColons && c == ':'));
+    }
+    if (plain)
+        return text;
+
     // Built in a plain buffer: String's += measures the whole text on every call, which makes
     // a long value (a few MB of notes or routes) take many seconds.
     std::u32string out;
@@ -36,6 +46,9 @@ juce::String escapeText (const juce::String& text, bool keepCarriageReturns, boo
 
 juce::String unescapeText (const juce::String& text, bool extendedCodes)
 {
+    if (! text.containsChar ('\\'))
+        return text;
+
     std::u32string out;
     out.reserve ((size_t) text.length());
     for (auto p = text.getCharPointer(); ! p.isEmpty();)

@@ -33,7 +33,9 @@ juce::File SetlistFiles::autosaveFileNow() const
 //==============================================================================
 void SetlistFiles::markPlaylistChanged (bool mergeIntoSavedSetlist)
 {
-    pendingAutosaveText = buildPlaylistText (songs);
+    // Edits come in bursts: the text is built once, from the set as it is when the write starts.
+    pendingAutosaveText = {};
+    autosaveTextFromSongs = true;
     playlistAutosaveDirty = true;
     playlistFilesDeadlineMs = clock.now() + autosaveDelayMs;
 
@@ -134,9 +136,14 @@ void SetlistFiles::startPlaylistFilesWrite()
     PlaylistFilesWriteRequest request;
     request.autosaveRequested = playlistAutosaveDirty;
     request.autosaveText = pendingAutosaveText;
+    // The text is built on the write thread from a copy of the songs, off the message thread.
+    std::shared_ptr<const juce::Array<PlaylistItem>> songsToWrite;
     if (playlistAutosaveDirty)
     {
+        if (autosaveTextFromSongs)
+            songsToWrite = std::make_shared<const juce::Array<PlaylistItem>> (songs);
         pendingAutosaveText = {};
+        autosaveTextFromSongs = false;
         playlistAutosaveDirty = false;
     }
 
@@ -155,8 +162,10 @@ void SetlistFiles::startPlaylistFilesWrite()
     request.generation = playlistFileWriter->takeGeneration();
 
     juce::WeakReference<SetlistFiles> owner (this);
-    fileWritePool.addJob ([owner, request, writer = playlistFileWriter]
+    fileWritePool.addJob ([owner, request, songsToWrite, writer = playlistFileWriter]() mutable
     {
+        if (songsToWrite != nullptr)
+            request.autosaveText = buildPlaylistText (*songsToWrite);
         auto result = writePlaylistFilesJob (request, *writer);
         juce::MessageManager::callAsync ([owner, result]
         {
@@ -175,6 +184,7 @@ void SetlistFiles::onPlaylistFilesWritten (const PlaylistAutosaveResult& result)
     if (result.autosaveRequested && ! result.autosaveWritten && ! playlistAutosaveDirty)
     {
         pendingAutosaveText = result.autosaveText;
+        autosaveTextFromSongs = false;
         playlistAutosaveDirty = true;
         putBack = true;
     }

@@ -128,6 +128,7 @@ private:
     bool playlistFilesWriteInProgress = false;
     juce::uint32 playlistFilesDeadlineMs = 0;
     juce::String pendingAutosaveText;
+    bool autosaveTextFromSongs = false;   // the pending autosave is the set as it is at write time
     juce::File loadedSetlistFile;
     juce::String loadedSetlistText;
     juce::StringArray linesNotLoaded;   // lines of the loaded setlist that gave no song (media away)

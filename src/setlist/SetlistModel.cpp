@@ -67,6 +67,7 @@ bool SetlistModel::moveRow (int fromRow, int toRow)
         return false;
 
     items.move (fromRow, toRow);
+    durationScanLookDue = true;
     for (auto& tracked : trackedRows)
         *tracked.index = rowIndexAfterMove (*tracked.index, fromRow, toRow);
 
@@ -80,6 +81,7 @@ bool SetlistModel::removeRow (int row)
         return false;
 
     items.remove (row);
+    durationScanLookDue = true;
     for (auto& tracked : trackedRows)
     {
         auto& index = *tracked.index;
@@ -96,6 +98,7 @@ bool SetlistModel::removeRow (int row)
 void SetlistModel::clear()
 {
     items.clear();
+    durationScanLookDue = true;
     for (auto& tracked : trackedRows)
         if (tracked.rule == WhenRemoved::forget)
             *tracked.index = -1;
@@ -111,4 +114,17 @@ double SetlistModel::computeSetTimeSeconds() const
 bool SetlistModel::hasItemsNeedingDurationScan() const
 {
     return std::any_of (items.begin(), items.end(), needsDurationScan);
+}
+
+bool SetlistModel::mayNeedDurationScan()
+{
+    if (durationScanLookDue || durationScanWanted || items.size() != rowsAtLastLook
+        || ++callsSinceLook >= callsBetweenLooks)
+    {
+        durationScanWanted = hasItemsNeedingDurationScan();
+        rowsAtLastLook = items.size();
+        callsSinceLook = 0;
+        durationScanLookDue = false;
+    }
+    return durationScanWanted;
 }

@@ -77,6 +77,13 @@ public:
     double computeSetTimeSeconds() const;
     bool hasItemsNeedingDurationScan() const;
 
+    // For a caller that asks on every tick (the main timer): whether a duration scan may be
+    // wanted, without a pass over the rows each time. It answers from its last look and looks
+    // again when the row count changed, an edit went through the model, after it answered
+    // true, and every `callsBetweenLooks` calls (songs edited in place, media that came back).
+    bool mayNeedDurationScan();
+    static constexpr int callsBetweenLooks = 1000;
+
 private:
     struct TrackedRow { int* index; WhenRemoved rule; };
 
@@ -84,6 +91,11 @@ private:
     int selectedRow = -1;
     std::vector<TrackedRow> trackedRows;
     juce::ListenerList<Listener> listeners;
+
+    bool durationScanLookDue = true;
+    bool durationScanWanted = false;
+    int rowsAtLastLook = 0;
+    int callsSinceLook = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SetlistModel)
 };

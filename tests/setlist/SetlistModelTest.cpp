@@ -169,3 +169,50 @@ TEST (SetlistModel, SetTimeAndTheSongsADurationScanNeeds)
     EXPECT_TRUE (model.hasItemsNeedingDurationScan());
     EXPECT_NEAR (model.computeSetTimeSeconds(), 250.0, 1.0e-9);
 }
+
+// The main timer asks on every tick; the model answers without a pass over the rows each time,
+// yet never misses a song that needs a scan for long: added rows at once, a song edited in place
+// within callsBetweenLooks calls, and a true answer is looked at again on the next call.
+TEST (SetlistModel, TheCheapDurationScanAnswerFollowsTheRows)
+{
+    ScopedTempFolder folder;
+    const auto wav = folder.getFile ("song.wav");
+    ASSERT_TRUE (makeSineWav (wav, 0.2, 440.0, 44100.0, 1));
+
+    SetlistModel model;
+    EXPECT_FALSE (model.mayNeedDurationScan());
+
+    PlaylistItem known;
+    known.path = wav;
+    known.durationSeconds = 30.0;
+    for (int i = 0; i < 20000; ++i)
+        model.getItems().add (known);
+    EXPECT_FALSE (model.mayNeedDurationScan());
+
+    // A row added without the model: the row count tells.
+    PlaylistItem unknown;
+    unknown.path = wav;
+    model.getItems().add (unknown);
+    EXPECT_TRUE (model.mayNeedDurationScan());
+
+    // Its length arrives: the next call looks again, as a true answer is never kept.
+    model.getItems().getReference (20000).durationSeconds = 12.0;
+    EXPECT_FALSE (model.mayNeedDurationScan());
+
+    // A length cleared in place is seen within callsBetweenLooks calls.
+    model.getItems().getReference (123).durationSeconds = 0.0;
+    bool seen = false;
+    for (int i = 0; i < SetlistModel::callsBetweenLooks && ! seen; ++i)
+        seen = model.mayNeedDurationScan();
+    EXPECT_TRUE (seen);
+
+    // An edit through the model is looked at on the next call.
+    model.getItems().getReference (123).durationSeconds = 5.0;
+    EXPECT_FALSE (model.mayNeedDurationScan());
+    model.getItems().getReference (5).durationSeconds = 0.0;
+    ASSERT_TRUE (model.moveRow (5, 6));
+    EXPECT_TRUE (model.mayNeedDurationScan());
+    ASSERT_TRUE (model.removeRow (6));
+    EXPECT_FALSE (model.mayNeedDurationScan());
+    EXPECT_EQ (model.mayNeedDurationScan(), model.hasItemsNeedingDurationScan());
+}
