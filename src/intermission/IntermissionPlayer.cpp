@@ -1,5 +1,7 @@
 #include "intermission/IntermissionPlayer.h"
 
+#include "common/WorkerThread.h"
+
 #include <cmath>
 #include <thread>
 
@@ -33,7 +35,7 @@ IntermissionPlayer::~IntermissionPlayer()
     releaseResources();
     deckA.unload();
     deckB.unload();
-    readingThread.stopThread (10000);
+    joinWithoutKill (readingThread, 2000);
 }
 
 void IntermissionPlayer::waitForRenderIdle() const noexcept
