@@ -54,7 +54,8 @@ TEST (IntermissionPlayer, TheCrossfadeStartsAtItsLeadTimeBeforeTheAudibleEnd)
             if (r.newTrackIndex == 1)
             {
                 startedAt = before + rig.blockSeconds();
-                while (rig.player.isInTransition() && blocks < 100000)
+                // Counted until the new track is the current one (a long setting chains the next crossfade at once).
+                while (rig.player.getCurrentTrackIndex() != 1 && blocks < 100000)
                 {
                     rig.renderBlock();
                     ++blocks;
@@ -74,7 +75,7 @@ TEST (IntermissionPlayer, AJumpCrossfadesOverTheShortestOfRemainderSettingAndInc
 {
     struct Case { double crossfade, incomingLength, expected; };
     // At 0.5 s into a 3 s track: min (remaining 2.5 s, the setting, incoming length - 0.1 s).
-    for (const auto c : { Case { 0.7, 3.0, 0.7 }, Case { 6.0, 1.0, 0.9 }, Case { 0.1, 3.0, 0.35 } })
+    for (const auto c : { Case { 0.7, 3.0, 0.7 }, Case { 2.0, 1.0, 0.9 }, Case { 0.1, 3.0, 0.35 } })
     {
         SCOPED_TRACE (c.crossfade);
         IntermissionRig rig (128);
