@@ -90,12 +90,16 @@ juce::Result IntermissionController::savePlaylistAs (const juce::File& chosen, j
 
 void IntermissionController::setSettings (const Settings& s, juce::uint32 now)
 {
+    const bool tempoChanged = s.tempoMatch != settings.tempoMatch || s.tempoBridge != settings.tempoBridge
+                              || snapTempoStrengthPercent (s.tempoStrengthPercent) != settings.tempoStrengthPercent;
     settings = s;
     settings.tempoStrengthPercent = snapTempoStrengthPercent (s.tempoStrengthPercent);
     player.setMasterVolumeDb (settings.volumeDb);
     player.setCrossfade (settings.crossfadeEnabled, settings.crossfadeSeconds);
     player.setTalkOver (talkOver, settings.talkOverDuckDb);
-    player.setTempoOptions (settings.tempoMatch, settings.tempoBridge, settings.tempoStrengthPercent);
+    // Only a change of the tempo options re-decides the ratios (and may retune the playing track).
+    if (tempoChanged)
+        player.setTempoOptions (settings.tempoMatch, settings.tempoBridge, settings.tempoStrengthPercent);
     markDirty (now);
 }
 
