@@ -208,7 +208,7 @@ IntermissionPollResult IntermissionController::pollPlayer()
         return {};
     const bool wasActive = player.isActive();
     const auto result = player.poll();
-    if (result.newTrackIndex >= 0)
+    if (result.changed && ! result.stopped)
         if (const int resume = playlistIndexOfQueue (player.getResumeCandidate()); resume >= 0)
         {
             settings.resumeIndex = resume;
