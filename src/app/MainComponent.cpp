@@ -59,6 +59,7 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
 
     wireSettingsStore();
     loadApplicationSettings();
+    services.intermission.loadAutosave (services.clock->now());
 
     // A legacy device choice left empty by the settings is set to "None / Disabled" as if
     // the user had chosen it, so its handler closes that output and saves.

@@ -25,6 +25,14 @@ public:
     /** Whether the audio of the last position asked for is being waited for. */
     bool isAwaitingAudio() const noexcept { return handOver.isAwaitingAudio(); }
 
+    /** Whether the next `numSamples` can be played from what has been read (or the source ends
+        before them). Offline renders wait for this; the audio thread never does. */
+    bool hasAudioFor (int numSamples) const noexcept
+    {
+        return ! isAwaitingAudio()
+               && (fifo.getNumReady() >= numSamples || getNextReadPosition() + fifo.getNumReady() >= totalLength);
+    }
+
     // PositionableAudioSource
     void prepareToPlay (int, double) override {}
     void releaseResources() override {}

@@ -125,7 +125,8 @@ void ShowAudioEngine::getNextAudioBlock (const juce::AudioSourceChannelInfo& buf
 
     if (intermissionPlayer.isActive())
     {
-        // The intermission player arrives with its own feature; until then it renders silence.
+        renderIntermission (bufferToFill, outputs);
+        applyPeakSafeLimiter (buffer, start, n);
         updateMeters (bufferToFill, true);
         return;
     }
@@ -154,6 +155,29 @@ void ShowAudioEngine::renderShowSong (const juce::AudioSourceChannelInfo& info, 
 {
     if (auto* song = currentSong.load())
         song->renderSong (info, outputs, callbackScratchBuffer);
+}
+
+void ShowAudioEngine::renderIntermission (const juce::AudioSourceChannelInfo& info, const OutputChannelSelection::Snapshot& outputs) noexcept
+{
+    auto& buffer = *info.buffer;
+    auto& mix = intermissionScratchBuffer;
+    if (mix.getNumChannels() < 2 || mix.getNumSamples() <= 0)
+        return;
+
+    // A block larger than prepared is rendered piece by piece through the prepared buffer.
+    for (int done = 0; done < info.numSamples;)
+    {
+        const int n = std::min (info.numSamples - done, mix.getNumSamples());
+        intermissionPlayer.renderNextBlock (mix, 0, n);
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        {
+            if (outputs.isTicked (ch))
+                buffer.copyFrom (ch, info.startSample + done, mix, ch % 2, 0, n);
+            else
+                buffer.clear (ch, info.startSample + done, n);
+        }
+        done += n;
+    }
 }
 
 void ShowAudioEngine::updateMeters (const juce::AudioSourceChannelInfo& info, bool measure) noexcept

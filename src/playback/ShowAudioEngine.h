@@ -117,6 +117,7 @@ public:
 
 private:
     void renderShowSong (const juce::AudioSourceChannelInfo& info, const OutputChannelSelection::Snapshot& outputs) noexcept;
+    void renderIntermission (const juce::AudioSourceChannelInfo& info, const OutputChannelSelection::Snapshot& outputs) noexcept;
     void updateMeters (const juce::AudioSourceChannelInfo& info, bool measure) noexcept;
 
     juce::AudioDeviceManager& deviceManager;

@@ -2,6 +2,7 @@
 
 #include "intermission/IntermissionController.h"
 #include "support/ManualClock.h"
+#include "support/MediaFixtures.h"
 
 TEST (IntermissionController, TheAutosaveWaitsForItsDeadlineAcrossTheCounterWrap)
 {
@@ -38,4 +39,49 @@ TEST (IntermissionController, ShutDownWritesThePlaylistAndLeavesThePlayerStopped
     EXPECT_EQ (intermission.getSettings().resumeIndex, 0);   // nothing was playing
     EXPECT_EQ (intermission.getAnalysisPool().getNumJobs(), 0);
     EXPECT_FALSE (intermission.isAnalysisRunning());
+}
+
+TEST (IntermissionController, PlaysTheAvailableTracksAndSavesWhereToResume)
+{
+    ScopedTempFolder folder;
+    ASSERT_TRUE (makeSineWav (folder.getFile ("a.wav"), 1.0, 200.0, 8000.0, 2));
+    ASSERT_TRUE (makeSineWav (folder.getFile ("b.wav"), 1.0, 300.0, 8000.0, 2));
+    juce::Array<IntermissionTrack> tracks;
+    for (const auto* name : { "gone.wav", "a.wav", "b.wav" })
+    {
+        IntermissionTrack t;
+        t.id = makeIntermissionTrackId();
+        t.filePath = folder.getFile (name).getFullPathName();
+        tracks.add (t);
+    }
+    IntermissionSettings s;
+    s.crossfadeSeconds = 0.5;
+    const auto autosave = folder.getFile ("IntermissionAutoSave.xml");
+    IntermissionController intermission (autosave, makeBasicAudioReaderFactory());
+    ASSERT_TRUE (intermission.loadPlaylistText (intermissionPlaylistText (s, tracks), {}, 0).loaded);
+
+    EXPECT_FALSE (intermission.startPlayback (0)) << "not prepared";
+    intermission.getPlayer().prepareToPlay (256, 8000.0, 2);
+    ASSERT_TRUE (intermission.startPlayback (0));
+    EXPECT_EQ (intermission.getPlayingPlaylistIndex(), 1) << "the unavailable first row is passed over";
+    EXPECT_FALSE (intermission.loadPlaylistText (intermissionPlaylistText (s, tracks), {}, 0).loaded) << "not while playing";
+    EXPECT_FALSE (intermission.removeTrack (tracks[1].id, 0)) << "the playing track stays";
+
+    juce::AudioBuffer<float> block (2, 256);
+    juce::uint32 now = 1000;
+    for (int i = 0; i < 2000 && intermission.getPlayingPlaylistIndex() != 2; ++i)
+    {
+        for (int wait = 0; wait < 5000 && ! intermission.getPlayer().isReadAheadReady (256); ++wait)
+            juce::Thread::sleep (1);
+        intermission.getPlayer().renderNextBlock (block, 0, 256);
+        intermission.tick (now += 32);
+    }
+    ASSERT_EQ (intermission.getPlayingPlaylistIndex(), 2);
+    EXPECT_EQ (intermission.getSettings().resumeIndex, 1) << "the track after b is a again";
+    intermission.autosavePlaylist();
+    EXPECT_EQ (readIntermissionPlaylistXml (autosave.loadFileAsString(), {})->settings.resumeIndex, 1);
+    EXPECT_EQ (readIntermissionPlaylistXml (autosave.loadFileAsString(), {})->tracks.size(), 3);
+
+    intermission.shutdown();
+    EXPECT_FALSE (intermission.isActive());
 }

@@ -199,3 +199,40 @@ TEST (ShowAudioEngine, DueSongEventsAreSentOnceABlockWhileTheSongPlays)
     rig.render();
     EXPECT_EQ (events.times.size(), 2u);
 }
+
+TEST (ShowAudioEngine, IntermissionMusicTakesThePlaceOfTheSongOnTheTickedOutputs)
+{
+    juce::TemporaryFile wavFile (".wav");
+    {
+        juce::AudioBuffer<float> audio (2, (int) rate * 2);
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                audio.setSample (ch, i, (ch == 0 ? 0.3f : 0.2f) * (float) std::sin (juce::MathConstants<double>::twoPi * 200.0 * i / rate));
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (new juce::FileOutputStream (wavFile.getFile()), rate, 2, 24, {}, 0));
+        ASSERT_TRUE (w != nullptr && w->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
+    }
+
+    EngineRig rig (0b0111);
+    IntermissionQueueEntry entry;
+    entry.path = wavFile.getFile().getFullPathName();
+    IntermissionPlayer::StartOptions o;
+    o.volumeDb = 0.0f;
+    ASSERT_TRUE (rig.intermission.start ({ entry }, 0, o));
+
+    // Larger than the prepared block, as some devices deliver: rendered in full all the same.
+    juce::AudioBuffer<float> b (4, 3 * block);
+    for (int attempt = 0; attempt < 2000 && ! rig.intermission.isReadAheadReady (3 * block); ++attempt)
+        juce::Thread::sleep (2);
+    b.clear();
+    juce::AudioSourceChannelInfo info (&b, 0, 3 * block);
+    rig.engine.getNextAudioBlock (info);
+
+    EXPECT_EQ (rig.song.rendered, 0) << "the show path is not rendered during intermission music";
+    EXPECT_NEAR (b.getMagnitude (0, 0, 3 * block), 0.3f, 0.01f);
+    EXPECT_NEAR (b.getMagnitude (1, 2 * block, block), 0.2f, 0.01f);
+    EXPECT_NEAR (b.getMagnitude (2, 2 * block, block), 0.3f, 0.01f) << "left feeds the even outputs";
+    EXPECT_EQ (b.getMagnitude (3, 0, 3 * block), 0.0f) << "an unticked output stays silent";
+    EXPECT_GT (rig.engine.getOutputPeakLeft(), 0.25f);
+    rig.intermission.stop();
+}

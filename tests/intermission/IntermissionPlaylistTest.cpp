@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include "intermission/IntermissionController.h"
+#include "support/MediaFixtures.h"
+
+namespace
+{
+IntermissionTrack makeTrack (const juce::File& file, int seed)
+{
+    IntermissionTrack t;
+    t.id = makeIntermissionTrackId();
+    t.filePath = file.getFullPathName();
+    t.title = "Title " + juce::String (seed) + " & <quoted \"x\">";
+    t.bpm = 121.5 + seed;
+    t.bpmSource = 1;
+    t.measuredLUFS = -17.25f - (float) seed;
+    t.hasMeasuredLUFS = true;
+    t.trackGainDb = 2.25f + (float) seed;
+    t.peakDb = -1.5f;
+    t.audibleStartSeconds = 0.125;
+    t.audibleEndSeconds = 1.75;
+    t.sourceDurationSeconds = 2.0;
+    t.cue = { "route-" + juce::String (seed), 2, 17 + seed, 99 };
+    t.midiEvents.push_back ({ 0.5, "lights", 1, 12, 0 });
+    t.midiEvents.push_back ({ 1.25, "lights", 3, 60, 100 });
+    return t;
+}
+
+void expectSameTrack (const IntermissionTrack& a, const IntermissionTrack& b)
+{
+    EXPECT_EQ (a.id, b.id);
+    EXPECT_EQ (a.filePath, b.filePath);
+    EXPECT_EQ (a.title, b.title);
+    EXPECT_DOUBLE_EQ (a.bpm, b.bpm);
+    EXPECT_EQ (a.bpmSource, b.bpmSource);
+    EXPECT_FLOAT_EQ (a.measuredLUFS, b.measuredLUFS);
+    EXPECT_EQ (a.hasMeasuredLUFS, b.hasMeasuredLUFS);
+    EXPECT_FLOAT_EQ (a.trackGainDb, b.trackGainDb);
+    EXPECT_FLOAT_EQ (a.peakDb, b.peakDb);
+    EXPECT_DOUBLE_EQ (a.audibleStartSeconds, b.audibleStartSeconds);
+    EXPECT_DOUBLE_EQ (a.audibleEndSeconds, b.audibleEndSeconds);
+    EXPECT_DOUBLE_EQ (a.sourceDurationSeconds, b.sourceDurationSeconds);
+    EXPECT_TRUE (a.cue == b.cue);
+    ASSERT_EQ (a.midiEvents.size(), b.midiEvents.size());
+    for (size_t i = 0; i < a.midiEvents.size(); ++i)
+    {
+        EXPECT_DOUBLE_EQ (a.midiEvents[i].time, b.midiEvents[i].time);
+        EXPECT_EQ (a.midiEvents[i].route, b.midiEvents[i].route);
+        EXPECT_EQ (a.midiEvents[i].type, b.midiEvents[i].type);
+        EXPECT_EQ (a.midiEvents[i].number, b.midiEvents[i].number);
+        EXPECT_EQ (a.midiEvents[i].value, b.midiEvents[i].value);
+    }
+}
+
+juce::String playlistWith (const juce::String& rootAttributes, const juce::String& children = {})
+{
+    return "<?xml version=\"1.0\"?><DAZOD_INTERMISSION_PLAYLIST version=\"5\" " + rootAttributes + ">" + children
+           + "</DAZOD_INTERMISSION_PLAYLIST>";
+}
+} // namespace
+
+TEST (IntermissionPlaylist, RoundTripKeepsEveryFieldAwayFromItsDefault)
+{
+    ScopedTempFolder folder;
+    ASSERT_TRUE (makeSineWav (folder.getFile ("a.wav"), 0.2, 300.0, 8000.0, 1));
+    ASSERT_TRUE (makeSineWav (folder.getFile ("b.wav"), 0.2, 300.0, 8000.0, 1));
+
+    IntermissionSettings s;
+    s.name = "Break \"one\" <two>";
+    s.resumeIndex = 1;
+    s.crossfadeSeconds = 9.5;
+    s.crossfadeEnabled = false;
+    s.volumeDb = -12.5f;
+    s.talkOverDuckDb = -24.0f;
+    s.shuffle = s.tempoMatch = s.tempoBridge = true;
+    s.tempoStrengthPercent = 8;
+    s.targetLUFS = -20.5f;
+    s.skipSilence = false;
+    s.startCue = { "start-route", 1, 5, 64 };
+    s.stopCue = { "stop-route", 3, 60, 0 };
+
+    juce::Array<IntermissionTrack> tracks { makeTrack (folder.getFile ("a.wav"), 0), makeTrack (folder.getFile ("b.wav"), 1) };
+    const auto text = intermissionPlaylistText (s, tracks);
+    EXPECT_TRUE (text.startsWith ("<?xml")) << text;
+    EXPECT_TRUE (text.contains ("\r\n"));
+
+    const auto doc = readIntermissionPlaylistXml (text, {});
+    ASSERT_TRUE (doc.has_value());
+    const auto& r = doc->settings;
+    EXPECT_EQ (r.name, s.name);
+    EXPECT_EQ (r.resumeIndex, 1);
+    EXPECT_DOUBLE_EQ (r.crossfadeSeconds, 9.5);
+    EXPECT_FALSE (r.crossfadeEnabled);
+    EXPECT_FLOAT_EQ (r.volumeDb, -12.5f);
+    EXPECT_FLOAT_EQ (r.talkOverDuckDb, -24.0f);
+    EXPECT_TRUE (r.shuffle && r.tempoMatch && r.tempoBridge);
+    EXPECT_EQ (r.tempoStrengthPercent, 8);
+    EXPECT_FLOAT_EQ (r.targetLUFS, -20.5f);
+    EXPECT_FALSE (r.skipSilence);
+    EXPECT_TRUE (r.startCue == s.startCue);
+    EXPECT_TRUE (r.stopCue == s.stopCue);
+    EXPECT_EQ (doc->missingCount, 0);
+    ASSERT_EQ (doc->tracks.size(), 2);
+    for (int i = 0; i < 2; ++i)
+    {
+        expectSameTrack (doc->tracks[i], tracks[i]);
+        EXPECT_FALSE (doc->tracks[i].unavailable);
+        EXPECT_DOUBLE_EQ (doc->tracks[i].bpmConfidence, 0.5);   // detected
+        EXPECT_EQ (doc->tracks[i].analysisState, 2);
+    }
+}
+
+TEST (IntermissionPlaylist, TheReaderGivesDefaultsAndClampsEveryValue)
+{
+    ScopedTempFolder folder;
+    const auto wav = folder.getFile ("Song One.wav");
+    ASSERT_TRUE (makeSineWav (wav, 0.2, 300.0, 8000.0, 1));
+    const auto path = wav.getFullPathName();
+
+    struct Case { juce::String root, track; std::function<void (const IntermissionPlaylistDocument&)> check; };
+    const std::vector<Case> cases {
+        { "crossfadeSeconds=\"0\"", {}, [] (auto& d) { EXPECT_FALSE (d.settings.crossfadeEnabled); EXPECT_DOUBLE_EQ (d.settings.crossfadeSeconds, 6.0); } },
+        { "crossfadeSeconds=\"0.2\"", {}, [] (auto& d) { EXPECT_TRUE (d.settings.crossfadeEnabled); EXPECT_DOUBLE_EQ (d.settings.crossfadeSeconds, 0.5); } },
+        { "crossfadeSeconds=\"40\" crossfadeEnabled=\"0\"", {}, [] (auto& d) { EXPECT_FALSE (d.settings.crossfadeEnabled); EXPECT_DOUBLE_EQ (d.settings.crossfadeSeconds, 15.0); } },
+        { "tempoStrengthPercent=\"5\"", {}, [] (auto& d) { EXPECT_EQ (d.settings.tempoStrengthPercent, 6); } },
+        { "tempoStrengthPercent=\"7\"", {}, [] (auto& d) { EXPECT_EQ (d.settings.tempoStrengthPercent, 6); } },
+        { "tempoStrengthPercent=\"3\"", {}, [] (auto& d) { EXPECT_EQ (d.settings.tempoStrengthPercent, 4); } },
+        { "tempoStrengthPercent=\"10\"", {}, [] (auto& d) { EXPECT_EQ (d.settings.tempoStrengthPercent, 8); } },
+        { "volumeDb=\"20\" talkOverDuckDb=\"-99\" targetLUFS=\"0\"", {}, [] (auto& d) {
+              EXPECT_FLOAT_EQ (d.settings.volumeDb, 6.0f); EXPECT_FLOAT_EQ (d.settings.talkOverDuckDb, -30.0f); EXPECT_FLOAT_EQ (d.settings.targetLUFS, -5.0f); } },
+        { "startType=\"9\" startNumber=\"300\"", {}, [] (auto& d) {
+              EXPECT_EQ (d.settings.startCue.type, 3); EXPECT_EQ (d.settings.startCue.number, 127); EXPECT_EQ (d.settings.startCue.value, 127); } },
+        { "resumeIndex=\"9\"", "<TRACK path=\"P\"/><TRACK path=\"P\"/><TRACK path=\"P\"/><TRACK path=\"P\"/>", [] (auto& d) { EXPECT_EQ (d.settings.resumeIndex, 3); } },
+        { "resumeIndex=\"9\"", {}, [] (auto& d) { EXPECT_EQ (d.settings.resumeIndex, 0); } },
+        { "", "<track path=\"P\" bpm=\"128\"><midi time=\"-3\" number=\"5\"/></track>", [] (auto& d) {
+              ASSERT_EQ (d.tracks.size(), 1);
+              const auto& t = d.tracks[0];
+              EXPECT_EQ (t.bpmSource, 2); EXPECT_DOUBLE_EQ (t.bpmConfidence, 1.0); EXPECT_EQ (t.bpmState, 2);
+              EXPECT_EQ (t.title, "Song One");
+              EXPECT_EQ (t.id.length(), 32);
+              ASSERT_EQ (t.midiEvents.size(), 1u);
+              EXPECT_EQ (t.midiEvents[0].type, 2); EXPECT_EQ (t.midiEvents[0].value, 0); EXPECT_DOUBLE_EQ (t.midiEvents[0].time, 0.0);
+              EXPECT_EQ (t.cue.value, 127); } },
+        { "", "<TRACK path=\"P\" bpm=\"900\" bpmSource=\"1\" trackGainDb=\"40\" audibleStartSeconds=\"3\" audibleEndSeconds=\"1\"/>", [] (auto& d) {
+              const auto& t = d.tracks[0];
+              EXPECT_DOUBLE_EQ (t.bpm, 300.0); EXPECT_DOUBLE_EQ (t.bpmConfidence, 0.5); EXPECT_FLOAT_EQ (t.trackGainDb, 12.0f);
+              EXPECT_DOUBLE_EQ (t.audibleEndSeconds, 3.0); EXPECT_DOUBLE_EQ (t.sourceDurationSeconds, 3.0); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.root + " " + c.track);
+        const auto doc = readIntermissionPlaylistXml (playlistWith (c.root, c.track.replace ("\"P\"", "\"" + path + "\"")), {});
+        ASSERT_TRUE (doc.has_value());
+        c.check (*doc);
+    }
+
+    // A track without an id gets a new one at every load.
+    const auto text = playlistWith ({}, "<TRACK path=\"" + path + "\"/>");
+    EXPECT_NE (readIntermissionPlaylistXml (text, {})->tracks[0].id, readIntermissionPlaylistXml (text, {})->tracks[0].id);
+    EXPECT_EQ (readIntermissionPlaylistXml (text, {})->settings.name, "Loaded Playlist");
+    EXPECT_EQ (readIntermissionPlaylistXml (text, "Chosen")->settings.name, "Chosen");
+}
+
+TEST (IntermissionPlaylist, AMalformedFileKeepsTheDefaultsAndTheControllerStarts)
+{
+    ScopedTempFolder folder;
+    const auto autosave = folder.getFile ("IntermissionAutoSave.xml");
+    for (const juce::String text : { juce::String ("not xml at all <<<"), juce::String ("<OTHER_ROOT name=\"x\"/>"),
+                                     juce::String ("<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY e \"boom\">]><DAZOD_INTERMISSION_PLAYLIST name=\"&e;\"/>"),
+                                     juce::String ("<DAZOD_INTERMISSION_PLAYLIST name=\"cut") })
+    {
+        SCOPED_TRACE (text);
+        ASSERT_TRUE (autosave.replaceWithText (text));
+        IntermissionController intermission (autosave);
+        EXPECT_FALSE (intermission.loadAutosave (1000));
+        EXPECT_EQ (intermission.getPlaylist().size(), 0);
+        EXPECT_EQ (intermission.getSettings().name, "Unsaved");
+        EXPECT_DOUBLE_EQ (intermission.getSettings().crossfadeSeconds, 6.0);
+        EXPECT_FALSE (intermission.isAutosavePending());
+        EXPECT_EQ (autosave.loadFileAsString(), text) << "a file it cannot read is not overwritten";
+
+        const auto refused = intermission.loadPlaylistText (text, {}, 1000);
+        EXPECT_FALSE (refused.loaded);
+        EXPECT_EQ (refused.title, "Invalid Intermission Playlist");
+    }
+}
+
+// An unmounted drive at start-up must not cost the user the tracks on it.
+TEST (IntermissionPlaylist, TracksWhoseFilesAreMissingAtStartUpSurviveTheAutosave)
+{
+    ScopedTempFolder folder;
+    const auto present = folder.getFile ("present.wav");
+    ASSERT_TRUE (makeSineWav (present, 0.2, 300.0, 8000.0, 1));
+    const auto gone = folder.getFile ("unmounted/gone.wav");
+    const auto autosave = folder.getFile ("Dazod/IntermissionAutoSave.xml");
+
+    IntermissionSettings s;
+    s.name = "Break";
+    s.resumeIndex = 1;
+    juce::Array<IntermissionTrack> tracks { makeTrack (gone, 0), makeTrack (present, 1) };
+    ASSERT_TRUE (autosave.getParentDirectory().createDirectory());
+    ASSERT_TRUE (autosave.replaceWithText (intermissionPlaylistText (s, tracks)));
+
+    IntermissionController intermission (autosave);
+    ASSERT_TRUE (intermission.loadAutosave (1000));
+    ASSERT_EQ (intermission.getPlaylist().size(), 2);
+    EXPECT_TRUE (intermission.getPlaylist()[0].unavailable);
+    EXPECT_FALSE (intermission.getPlaylist()[1].unavailable);
+    EXPECT_EQ (intermission.getSettings().resumeIndex, 1);
+
+    // Only what can be played is queued; the row of each queued track is kept.
+    const auto queue = intermission.buildQueue();
+    ASSERT_EQ (queue.size(), 1u);
+    EXPECT_EQ (queue[0].playlistIndex, 1);
+
+    intermission.tick (1500);
+    EXPECT_FALSE (intermission.isAutosavePending());
+    const auto reread = readIntermissionPlaylistXml (autosave.loadFileAsString(), {});
+    ASSERT_TRUE (reread.has_value());
+    ASSERT_EQ (reread->tracks.size(), 2) << "the autosave dropped a track whose drive was away";
+    expectSameTrack (reread->tracks[0], tracks[0]);
+    EXPECT_EQ (reread->settings.resumeIndex, 1);
+
+    // Removed only when the user removes it.
+    EXPECT_TRUE (intermission.removeTrack (tracks[0].id, 2000));
+    intermission.tick (2500);
+    EXPECT_EQ (readIntermissionPlaylistXml (autosave.loadFileAsString(), {})->tracks.size(), 1);
+    EXPECT_EQ (readIntermissionPlaylistXml (autosave.loadFileAsString(), {})->settings.resumeIndex, 0);
+}
+
+TEST (IntermissionPlaylist, ABurstOfChangesIsSavedOnce500MsAfterTheLast)
+{
+    ScopedTempFolder folder;
+    const auto autosave = folder.getFile ("sub/IntermissionAutoSave.xml");
+    IntermissionController intermission (autosave);
+
+    auto s = intermission.getSettings();
+    s.volumeDb = -3.0f;
+    intermission.setSettings (s, 1000);
+    intermission.tick (1300);
+    s.volumeDb = -4.0f;
+    intermission.setSettings (s, 1300);
+    intermission.tick (1799);
+    EXPECT_FALSE (autosave.exists());
+    intermission.tick (1800);
+    ASSERT_TRUE (autosave.existsAsFile());
+    EXPECT_FLOAT_EQ (readIntermissionPlaylistXml (autosave.loadFileAsString(), {})->settings.volumeDb, -4.0f);
+}
+
+TEST (IntermissionPlaylist, SavingACopyNamesThePlaylistAndLoadingReportsMissingMusic)
+{
+    ScopedTempFolder folder;
+    const auto present = folder.getFile ("present.wav");
+    ASSERT_TRUE (makeSineWav (present, 0.2, 300.0, 8000.0, 1));
+
+    IntermissionSettings s;
+    juce::Array<IntermissionTrack> tracks { makeTrack (present, 0), makeTrack (folder.getFile ("gone1.wav"), 1),
+                                            makeTrack (folder.getFile ("gone2.wav"), 2) };
+    IntermissionController source (folder.getFile ("auto1.xml"));
+    ASSERT_TRUE (source.loadPlaylistText (intermissionPlaylistText (s, tracks), {}, 0).loaded);
+
+    ASSERT_TRUE (source.savePlaylistAs (folder.getFile ("Break.txt"), 100).wasOk());
+    const auto saved = folder.getFile ("Break.korvuintermission");
+    ASSERT_TRUE (saved.existsAsFile());
+    EXPECT_FALSE (folder.getFile ("Break.txt").exists());
+    EXPECT_EQ (source.getSettings().name, "Break");
+    EXPECT_TRUE (source.isAutosavePending());
+
+    IntermissionController loader (folder.getFile ("auto2.xml"));
+    const auto result = loader.loadPlaylistFile (saved, 0);
+    EXPECT_TRUE (result.loaded);
+    EXPECT_EQ (result.missingCount, 2);
+    EXPECT_EQ (result.title, "Some Music Was Missing");
+    EXPECT_EQ (result.message, "2 tracks were not found and were skipped.");
+    EXPECT_EQ (loader.getPlaylist().size(), 3);
+    EXPECT_EQ (loader.getSettings().name, "Break");
+    EXPECT_EQ (describeMissingIntermissionTracks (1), "1 track was not found and was skipped.");
+}
