@@ -165,7 +165,7 @@ TEST (MultitrackStems, ARoutingChoiceFindsItsSongByIdentityWhereverItIs)
     juce::Array<PlaylistItem> songs;
     songs.add (songWithStems ("/a", 2));
     songs.add (songWithStems ("/b", 2));
-    const auto b = songs[1].identity.get();
+    const auto b = songs.getReference (1).identity.get();   // [] would give a copy, another row
     const auto bStem = songs[1].stems[1].path;
 
     swapPlaylistItems (songs.getReference (0), songs.getReference (1));
