@@ -87,6 +87,7 @@ MainComponent::~MainComponent()
     flushPlaylistFilesOnShutdown();
     windows.closeSettingsWindow();
     windows.closeLegalDocumentWindow();
+    windows.closeMultitrackWindows();   // the audition leaves the device before the engines go
     services.songAnalysis.stopDurationScan();
 
     services.updateChecker.shutdown();

@@ -27,6 +27,7 @@
 #include "playback/FFmpegMediaReader.h"
 #include "playback/FFmpegVideoComponent.h"
 #include "playback/LoudnessAnalysisRunner.h"
+#include "playback/MultitrackStems.h"
 #include "playback/ShowAudioEngine.h"
 #include "playback/ShowController.h"
 #include "playback/ShowPlayer.h"
@@ -279,7 +280,13 @@ public:
     void openHelpWindow();
     void openIntermissionWindow();
     void openLyricsSearch();
-    void openMultitrackBuilder();
+    // Multitrack builder and routing windows (src/playback/MainComponentMultitrack.cpp)
+    void openMultitrackBuilder (bool addToCurrentSet);
+    void editMultitrack();
+    void createMultitrackSong (const juce::String& name, const juce::Array<StemInfo>& stems, bool addToCurrentSet);
+    // The outputs the multitrack windows offer: the current device's; tests give a device's
+    // outputs without opening one.
+    std::function<DeviceOutputs()> readDeviceOutputs;
     void openSongTimeline (bool sectionsMode);
     void openStartEndPoints();
     void clearSelectedSongStartEnd();   // "Clear Start + End" during Start / End editing

@@ -178,6 +178,4 @@ void MainComponent::openLyricsSearch() { services.presentation.openLyricsSearch(
 void MainComponent::updateVideoButtons() { services.presentation.updateVideoButtons(); }
 void MainComponent::openSongTimeline (bool sectionsMode) { services.startEndEditor.openSongTimeline (sectionsMode); }
 void MainComponent::updateSongLibraryEntry (int firstRow, int count, bool addMissing) { services.songLibrary.updateSongLibraryEntry (getPlaylist(), firstRow, count, addMissing); }
-void MainComponent::openMultitrackBuilder() { windows.openMultitrackBuilder(); }
-void MainComponent::showMultitrackRoutingWindow() { windows.showMultitrackRoutingWindow(); }
 void MainComponent::showSmartMixerMenu() { windows.showSmartMixerMenu(); }

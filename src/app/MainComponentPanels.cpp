@@ -167,7 +167,7 @@ void MainComponent::wireBottomPanel()
     track.songColour = [this] { showSongColourMenu(); };
     track.afterSong = [this] { flipSelectedSongAutoContinue(); };
     track.multitrackRouting = [this] { showMultitrackRoutingWindow(); };
-    track.editMultitrack = [this] { openMultitrackBuilder(); };
+    track.editMultitrack = [this] { editMultitrack(); };
     track.smartMixer = [this] { showSmartMixerMenu(); };
     track.analyseTrack = [this] { analyseSelectedTrackLoudness(); };
     track.analysePlaylist = [this] { analysePlaylistLoudness(); };

@@ -13,6 +13,57 @@ WindowManager::~WindowManager()
     // The help window is the modal loop's to delete; one still open goes with its manager.
     if (auto* help = helpWindow.getComponent())
         delete help;
+    closeMultitrackWindows();
+}
+
+bool WindowManager::openMultitrackBuilder (std::unique_ptr<juce::Component> content, const juce::String& title)
+{
+    if (auto* open = multitrackBuilder.getComponent())
+    {
+        open->toFront (true);
+        return false;
+    }
+
+    const int w = content->getWidth(), h = content->getHeight();
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = title;
+    options.dialogBackgroundColour = juce::Colour (25, 25, 25);
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = true;
+    options.content.setOwned (content.release());
+
+    multitrackBuilder = options.launchAsync();
+    if (multitrackBuilder != nullptr)
+        multitrackBuilder->centreWithSize (w, h);
+    return true;
+}
+
+void WindowManager::openMultitrackRoutingWindow (std::unique_ptr<juce::DocumentWindow> window)
+{
+    auto* w = routingWindows.add (window.release());
+    w->setVisible (true);
+    w->toFront (true);
+}
+
+void WindowManager::closeMultitrackRoutingWindowLater (juce::DocumentWindow* window)
+{
+    // A window is never deleted from inside its own callback.
+    juce::WeakReference<WindowManager> weakThis (this);
+    juce::Component::SafePointer<juce::DocumentWindow> target (window);
+    juce::MessageManager::callAsync ([weakThis, target]
+    {
+        if (auto* self = weakThis.get())
+            if (auto* w = target.getComponent())
+                self->routingWindows.removeObject (w);
+    });
+}
+
+void WindowManager::closeMultitrackWindows()
+{
+    routingWindows.clear();
+    if (auto* builder = multitrackBuilder.getComponent())
+        delete builder;
 }
 
 void WindowManager::openSettingsWindow()

@@ -64,9 +64,21 @@ public:
     void showLegalDocument (const juce::String& title, const juce::String& text);
     juce::DocumentWindow* getLegalDocumentWindow() const noexcept { return legalDocumentWindow.get(); }
     void closeLegalDocumentWindow() { legalDocumentWindow.reset(); }
-    // The multitrack builder and routing windows and the smart mixer menu; built with them.
-    void openMultitrackBuilder() {}
-    void showMultitrackRoutingWindow() {}
+    // The multitrack builder: one dialog at a time (asked again, the open one is raised); it
+    // deletes itself when it ends. False when one was open already.
+    bool openMultitrackBuilder (std::unique_ptr<juce::Component> content, const juce::String& title);
+    juce::DialogWindow* getMultitrackBuilder() const noexcept { return multitrackBuilder.getComponent(); }
+
+    // Multitrack routing windows: any number; each one's close button deletes it from the
+    // message loop.
+    void openMultitrackRoutingWindow (std::unique_ptr<juce::DocumentWindow> window);
+    void closeMultitrackRoutingWindowLater (juce::DocumentWindow* window);
+    int getNumMultitrackRoutingWindows() const noexcept { return routingWindows.size(); }
+    juce::DocumentWindow* getMultitrackRoutingWindow (int index) const noexcept { return routingWindows[index]; }
+    // Shut-down: the builder (its audition leaves the device) and the routing windows go.
+    void closeMultitrackWindows();
+
+    // The smart mixer menu; built with it.
     void showSmartMixerMenu() {}
 
     //==================================================================================
@@ -108,6 +120,8 @@ private:
     std::unique_ptr<juce::AlertWindow> clearPlaylistConfirmation;
     std::unique_ptr<juce::FileChooser> setlistChooser, mediaChooser, duplicateChooser, portableShowChooser;
     juce::Component::SafePointer<juce::DialogWindow> helpWindow;
+    juce::Component::SafePointer<juce::DialogWindow> multitrackBuilder;
+    juce::OwnedArray<juce::DocumentWindow> routingWindows;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (WindowManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WindowManager)

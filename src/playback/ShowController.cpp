@@ -172,6 +172,20 @@ void ShowController::stopPlayback()
     player.endLoading();
 }
 
+void ShowController::stopPlaybackKeepingSong()
+{
+    if (! player.isPlaying() && ! player.isPaused())
+        return;
+    // Set aside for this stop only, including a test play's own setting to be restored later.
+    const bool consuming = consumePlayedSongs, saved = consumePlayedSongsSaved, savedValid = consumePlayedSongsSavedValid;
+    consumePlayedSongs = false;
+    consumePlayedSongsSavedValid = false;
+    stopPlayback();
+    consumePlayedSongs = consuming;
+    consumePlayedSongsSaved = saved;
+    consumePlayedSongsSavedValid = savedValid;
+}
+
 void ShowController::togglePauseResume()
 {
     if (! player.isPlaying() && ! player.isPaused())

@@ -91,6 +91,8 @@ public:
     void startPlaylistItem();
     void togglePauseResume();
     void stopPlayback();
+    // Stops the song for an audition: it is neither removed nor marked played.
+    void stopPlaybackKeepingSong();
     void handleSongEnd();
     void seekCurrentSong (double mediaSeconds, bool chase);
     void toggleLiveExtend();

@@ -33,6 +33,8 @@ public:
     void shutdown();
 
     juce::AudioFormatManager& getFormatManager() noexcept { return formatManager; }
+    // The playing multitrack song's source, or null (the builder's live stem controls).
+    std::shared_ptr<MultitrackAudioSource> getMultitrackSource() const { return std::atomic_load (&multitrackSource); }
 
     //==================================================================================
     // State (message thread; the audio thread reads the atomics)

@@ -104,6 +104,11 @@ void MainComponent::wireSongLibrary()
             if (auto* self = owner.get())
                 self->windows.closeSongLibraryWindowLater();
         };
+        actions.createMultitrackSong = [owner] (bool addToSet)
+        {
+            if (auto* self = owner.get())
+                self->openMultitrackBuilder (addToSet);
+        };
         return std::make_unique<SongLibraryWindow> (services.songLibrary, std::move (actions));
     };
 }

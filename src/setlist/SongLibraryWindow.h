@@ -15,7 +15,7 @@ public:
     {
         std::function<void (const SongLibraryEntry&)> addToSet;
         std::function<void (bool addToSet)> importTracks;
-        std::function<void (bool addToSet)> createMultitrackSong;   // empty while there is no builder
+        std::function<void (bool addToSet)> createMultitrackSong;
         std::function<void()> close;
     };
 

@@ -154,7 +154,6 @@ TEST (MainScreenControls, ControlsOfFeaturesStillToComeAreOffAndSaySo)
         { "Intermission Music", &header.intermissionButton },
         { "Undock Video", &transport.undockVideoButton }, { "Song Notes", &transport.songNotesButton },
         { "Start / End", &track.startEndButton }, { "Sections", &track.sectionsButton },
-        { "Multitrack Routing", &track.multitrackRoutingButton }, { "Edit Multitrack", &track.editMultitrackButton },
         { "Smart Mixer", &track.smartMixerButton },
         { "MIDI Destination", &lighting.midiDestinationSelector }, { "program change field", &lighting.programChangeField },
         { "Set PC", &lighting.setProgramChangeButton }, { "Record CC", &lighting.recordCcButton },
@@ -169,6 +168,7 @@ TEST (MainScreenControls, ControlsOfFeaturesStillToComeAreOffAndSaySo)
         { "Live Extend", &transport.liveExtendButton }, { "Clear Lighting", &lighting.clearLightingButton },
         { "Record From", &lighting.recordFromSelector }, { "Volume", &track.songGainSlider },
         { "Expand Setlist", &main.getSetlistPanel().expandSetlistButton },
+        { "Multitrack Routing", &track.multitrackRoutingButton }, { "Edit Multitrack", &track.editMultitrackButton },
     };
 
     const auto check = [&] (const juce::String& when)
