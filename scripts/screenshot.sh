@@ -6,7 +6,8 @@
 #   on a JACK dummy device, at 1920 x 1080 and 1100 x 750 (both bottom tabs), and of a 20-song
 #   setlist in Edit and Show Mode, of the expanded setlist window opened with its button, of the
 #   song library and saved-setlists windows, of a Portable Show export in progress, of every tab
-#   of the settings window, the help window and a legal document, into the folder (default
+#   of the settings window, the help window and a legal document, and of an MP4 song's video
+#   presented Full and Half on a second display and docked back, into the folder (default
 #   ./dazod-screenshots).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +22,8 @@ if [[ "${1:-}" == "--main-screen" ]]; then
            song-library saved-setlists portable-show-export-progress
            settings-general settings-displays settings-midi-learn settings-midi-io settings-network-midi
            settings-note-outputs settings-lighting settings-audio settings-legal
-           legal-third-party-notices help-quick-start help-search-lighting)
+           legal-third-party-notices help-quick-start help-search-lighting
+           video-display2-full video-display2-half video-docked-main-screen)
     for shot in "${SHOTS[@]}"; do rm -f "$FOLDER/$shot.png"; done
 
     # The song plays on a JACK server with the dummy driver, in real time, as on a real device.
@@ -36,7 +38,7 @@ if [[ "${1:-}" == "--main-screen" ]]; then
     done
 
     if ! DAZOD_SCREENSHOT_DIR="$FOLDER" xvfb-run -a -s "-screen 0 3840x1080x24 -noreset" \
-            build/tests/dazod_tests --gtest_filter='MainScreenScreenshot*:SetlistScreenshot*:LibraryScreen.LibraryScreenshot*:SettingsScreenshot*' >"$WORK/tests.log" 2>&1; then
+            build/tests/dazod_tests --gtest_filter='MainScreenScreenshot*:SetlistScreenshot*:LibraryScreen.LibraryScreenshot*:SettingsScreenshot*:VideoPresentationScreen*' >"$WORK/tests.log" 2>&1; then
         cat "$WORK/tests.log" >&2
         echo "The screenshot tests failed." >&2
         exit 1

@@ -34,8 +34,7 @@ void MainComponent::configureControls()
 
 void MainComponent::disableControlsNotBuiltYet()
 {
-    // What these open or do is still to come: the intermission window, video docking and the
-    // song notes view, the song timeline (Start / End also updates with the selection), the
+    // What these open or do is still to come: the intermission window, the song notes view, the song timeline (Start / End also updates with the selection), the
     // multitrack and smart mixer windows, program changes,
     // recordings, the single lighting cue, lighting modes and routes. Enable each with its
     // feature. The fields and choices feed only these, so they go with them.
@@ -43,7 +42,7 @@ void MainComponent::disableControlsNotBuiltYet()
     auto& lighting = bottomPanel.midiLighting;
     for (auto* control : std::initializer_list<juce::Component*> {
              &headerBar.intermissionButton,
-             &transportBar.undockVideoButton, &transportBar.songNotesButton,
+             &transportBar.songNotesButton,
              &track.startEndButton, &track.sectionsButton, &track.multitrackRoutingButton,
              &track.editMultitrackButton, &track.smartMixerButton,
              &lighting.midiDestinationSelector, &lighting.programChangeField, &lighting.setProgramChangeButton,
