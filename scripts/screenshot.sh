@@ -7,7 +7,8 @@
 #   setlist in Edit and Show Mode, of the expanded setlist window opened with its button, of the
 #   song library and saved-setlists windows, of a Portable Show export in progress, of every tab
 #   of the settings window, the help window and a legal document, of the multitrack builder and
-#   routing windows, into the folder (default ./dazod-screenshots).
+#   routing windows, and of an MP4 song's video presented Full and Half on a second display and
+#   docked back, into the folder (default ./dazod-screenshots).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,7 +23,8 @@ if [[ "${1:-}" == "--main-screen" ]]; then
            settings-general settings-displays settings-midi-learn settings-midi-io settings-network-midi
            settings-note-outputs settings-lighting settings-audio settings-legal
            legal-third-party-notices help-quick-start help-search-lighting
-           multitrack-builder multitrack-routing)
+           multitrack-builder multitrack-routing
+           video-display2-full video-display2-half video-docked-main-screen)
     for shot in "${SHOTS[@]}"; do rm -f "$FOLDER/$shot.png"; done
 
     # The song plays on a JACK server with the dummy driver, in real time, as on a real device.
@@ -37,7 +39,7 @@ if [[ "${1:-}" == "--main-screen" ]]; then
     done
 
     if ! DAZOD_SCREENSHOT_DIR="$FOLDER" xvfb-run -a -s "-screen 0 3840x1080x24 -noreset" \
-            build/tests/dazod_tests --gtest_filter='MainScreenScreenshot*:SetlistScreenshot*:LibraryScreen.LibraryScreenshot*:SettingsScreenshot*:MultitrackWindows.*' >"$WORK/tests.log" 2>&1; then
+            build/tests/dazod_tests --gtest_filter='MainScreenScreenshot*:SetlistScreenshot*:LibraryScreen.LibraryScreenshot*:SettingsScreenshot*:MultitrackWindows.*:VideoPresentationScreen*' >"$WORK/tests.log" 2>&1; then
         cat "$WORK/tests.log" >&2
         echo "The screenshot tests failed." >&2
         exit 1

@@ -46,9 +46,10 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
     services.presentation.createVideoAndTransport();
     services.showPlayer.setVideoComponent (services.presentation.getVideo());
     services.audioEngine.venueLayer = [this] (const DazodPerformanceEqState& eq) { return applyLiveSpaceVenueLayer (eq); };
-    services.presentation.getTransport()->setTargets (services.presentation.getVideo(), this);
+    services.presentation.getTransport()->setVideoComponent (services.presentation.getVideo());
     middlePanel.hostVideo (*services.presentation.getVideo());
     addAndMakeVisible (*services.presentation.getTransport());
+    wirePresentation();
 
     windows.makeSettingsWindow = [this] { return makeSettingsWindow(); };
 

@@ -440,6 +440,8 @@ private:
     bool attachReaderToTransport (const juce::File& file, double tempoRatio);
     void wireShowController();
     void wireMidi();
+    // Presentation helpers (src/lyrics)
+    void wirePresentation();
     // ShowController::Listener: the controls that show the show
     void songGainShown (double gainDb) override;
     void playStateChanged() override;

@@ -175,7 +175,6 @@ void MainComponent::loadSongNotesEditor() { services.presentation.loadSongNotesE
 void MainComponent::resetSongNotesScroll() { services.presentation.resetSongNotesScroll(); }
 void MainComponent::updateSongNotesPanel() { services.presentation.updateSongNotesPanel(); }
 void MainComponent::openLyricsSearch() { services.presentation.openLyricsSearch(); }
-void MainComponent::updateVideoButtons() { services.presentation.updateVideoButtons(); }
 void MainComponent::openSongTimeline (bool sectionsMode) { services.startEndEditor.openSongTimeline (sectionsMode); }
 void MainComponent::updateSongLibraryEntry (int firstRow, int count, bool addMissing) { services.songLibrary.updateSongLibraryEntry (getPlaylist(), firstRow, count, addMissing); }
 void MainComponent::showSmartMixerMenu() { windows.showSmartMixerMenu(); }

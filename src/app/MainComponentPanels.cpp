@@ -113,7 +113,7 @@ void MainComponent::wireTransportBar()
         if (const int row = getSelectedRow(); row >= 0 && row + 1 < getPlaylist().size())
             movePlaylistItem (row, row + 1);
     };
-    a.undockVideo = [this] { toggleVideoDocking(); };
+    a.undockVideo = [this] { services.presentation.videoButtonPressed(); };
     a.songNotes = [this]
     {
         services.presentation.setSongNotesShown (! services.presentation.isSongNotesShown());

@@ -1,6 +1,7 @@
 #include "lyrics/PresentationController.h"
 
 #include "app/AppSettings.h"
+#include "lyrics/PresentationPlacement.h"
 
 PresentationController::PresentationController() = default;
 
@@ -18,17 +19,180 @@ void PresentationController::closeVideoAndLyricsPresentation()
 {
     if (floatingLyricsWindow != nullptr)
         floatingLyricsWindow->setVisible (false);
-    if (floatingVideoWindow != nullptr)
+    if (videoUndocked)
+        dockVideo();
+    else if (floatingVideoWindow != nullptr)
         floatingVideoWindow->setVisible (false);
 }
 
 void PresentationController::destroyFloatingWindows()
 {
     floatingLyricsWindow.reset();
+    // The video survives its window; the root no longer hosts it at shut-down.
     floatingVideoWindow.reset();
+    videoUndocked = false;
 }
 
-void PresentationController::toggleVideoDocking() {}
+void PresentationController::toggleVideoDocking()
+{
+    if (videoUndocked)
+        dockVideo();
+    else
+        undockVideo();
+}
+
+void PresentationController::undockVideo()
+{
+    if (videoUndocked || videoComponent == nullptr)
+        return;
+
+    if (auto* parent = videoComponent->getParentComponent())
+        parent->removeChildComponent (videoComponent.get());
+
+    // The close button asks from inside the window's own call: dock from the message loop.
+    juce::WeakReference<PresentationController> self (this);
+    auto window = std::make_unique<FloatingVideoWindow> ([this] { return numDisplays(); }, [self]
+    {
+        juce::MessageManager::callAsync ([self]
+        {
+            if (auto* p = self.get())
+                p->dockVideo();
+        });
+    });
+    floatingVideoWindow = std::move (window);
+    floatingVideoWindow->showVideo (*videoComponent);
+
+    const auto displays = displayList->getDisplays();
+    const int index = choosePresentationDisplay (displays.size(), videoOutputDisplayIndex);
+    if (index >= 0)
+        floatingVideoWindow->setBounds (displays.getReference (index).userArea);
+    else
+        floatingVideoWindow->centreWithSize (FloatingVideoWindow::defaultWidth, FloatingVideoWindow::defaultHeight);
+
+    videoUndocked = true;
+    videoButtonChanged();
+    if (onVideoUndocked != nullptr)
+        onVideoUndocked();
+
+    // The lyrics own the only display: the window waits hidden until the video's turn.
+    const auto state = showState();
+    const bool lyricsOwnTheDisplay = state.showMode && displays.size() <= 1 && lyricsPresentationMode != 0
+                                     && state.playingSongHasNotes && ! singleDisplayPrefersVideo;
+    if (lyricsOwnTheDisplay)
+        return;
+
+    floatingVideoWindow->setVisible (true);
+    placeFloatingVideoWindow();
+}
+
+void PresentationController::dockVideo()
+{
+    if (! videoUndocked || videoComponent == nullptr)
+        return;
+
+    if (floatingVideoWindow != nullptr)
+    {
+        floatingVideoWindow->setVisible (false);
+        floatingVideoWindow->releaseVideo();
+        floatingVideoWindow.reset();
+    }
+
+    videoUndocked = false;
+    videoButtonChanged();
+    if (onVideoDocked != nullptr)
+        onVideoDocked();
+    videoComponent->repaint();
+}
+
+void PresentationController::placeFloatingVideoWindow()
+{
+    if (floatingVideoWindow == nullptr)
+        return;
+    placePresentationWindow (*floatingVideoWindow, displayList->getDisplays(), videoOutputDisplayIndex, videoPresentationMode);
+}
+
+bool PresentationController::shouldPresentVideoOverMainWindow() const
+{
+    const auto state = showState();
+    return numDisplays() <= 1 && state.showMode && state.songActive && videoPresentationMode != 0 && videoUndocked
+           && state.songIsVideo && floatingVideoWindow != nullptr;
+}
+
+PresentationController::VideoButtonLook PresentationController::getVideoButtonLook() const
+{
+    if (presentationHidden)
+    {
+        const auto state = showState();
+        if (state.showMode && state.songActive)
+            return { presentationHiddenIsVideo ? "Show Video" : "Show Lyrics",
+                     "Restore the temporarily hidden lyrics/video presentation" };
+    }
+    if (videoUndocked)
+        return { "Dock Video", "Return video to the main Dazod window" };
+    return { "Undock Video Window", "Open video in its presentation window" };
+}
+
+void PresentationController::videoButtonPressed()
+{
+    if (! presentationHidden)
+    {
+        toggleVideoDocking();
+        return;
+    }
+
+    const auto state = showState();
+    if (! state.showMode || ! state.songActive)
+        return;
+
+    const bool videoWasHidden = presentationHiddenIsVideo;
+    singleDisplayPrefersVideo = videoWasHidden;
+    presentationHidden = false;
+    videoButtonChanged();
+    updateLyricsPresentation();
+
+    if (videoWasHidden && floatingVideoWindow != nullptr)
+    {
+        placeFloatingVideoWindow();
+        showWindowAtFront (*floatingVideoWindow);
+    }
+    if (! videoWasHidden && floatingLyricsWindow != nullptr)
+    {
+        placeFloatingLyricsWindow();
+        showWindowAtFront (*floatingLyricsWindow);
+    }
+}
+
+bool PresentationController::hidePresentation (bool videoDrawer)
+{
+    const auto state = showState();
+    const int mode = videoDrawer ? videoPresentationMode : lyricsPresentationMode;
+    if (numDisplays() > 1 || ! state.showMode || ! state.songActive || mode == 0)
+        return false;
+
+    presentationHidden = true;
+    presentationHiddenIsVideo = videoDrawer;
+    if (floatingLyricsWindow != nullptr)
+        floatingLyricsWindow->setVisible (false);
+    if (floatingVideoWindow != nullptr)
+        floatingVideoWindow->setVisible (false);
+
+    videoButtonChanged();
+    if (onMainScreenForward != nullptr)
+        onMainScreenForward();
+    return true;
+}
+
+void PresentationController::videoButtonChanged()
+{
+    if (onVideoButtonChanged != nullptr)
+        onVideoButtonChanged();
+}
+
+void PresentationController::showWindowAtFront (juce::Component& window)
+{
+    window.setVisible (true);
+    window.toFront (false);
+}
 
 void PresentationController::updateLyricsAutoScroll() {}
 
