@@ -5,10 +5,9 @@
 // times the device's pace, so the read-ahead keeps up as it does on stage. The callback is the
 // show's audio engine, which the main window hands every device block to.
 #include "common/DazodFolders.h"
-#include "playback/ShowPlayer.h"
 #include "BenchMedia.h"
+#include "BenchShow.h"
 #include "PrivateHome.h"
-#include "support/ManualClock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -31,27 +30,14 @@ struct Figures
 Figures measure (const juce::File& file, int key)
 {
     Figures f;
-    juce::AudioDeviceManager devices; // never opened: the bench is the audio thread
-    IntermissionPlayer intermission;
-    ShowAudioEngine engine { devices, intermission };
-    ShowPlayer player { engine, devices, std::make_shared<ManualClock> (5000) };
-    engine.prepareToPlay (block, rate);
-    juce::BigInteger two;
-    two.setRange (0, 2, true);
-    engine.publishOutputs (2, two);
+    BenchShow show { rate, block };
+    auto& engine = show.engine;
 
     PlaylistItem item;
     item.path = file;
     item.gainDb = 3.0f; // pushes the sine into the limiter
     item.keyShift = key;
-    bool started = false;
-    if (auto plan = player.planStart (item))
-    {
-        player.loadSongSettings (item, *plan);
-        player.beginLoading();
-        started = player.startEngines (item, *plan);
-        player.endLoading();
-    }
+    const bool started = show.start (item);
     if (! started)
         return f;
 
@@ -86,11 +72,7 @@ Figures measure (const juce::File& file, int key)
     f.p99 = percents[(size_t) (0.99 * (double) (percents.size() - 1))];
     f.worst = percents.back();
 
-    player.beginLoading();
-    player.stopEngines();
-    player.endLoading();
-    player.waitForRetiredEngines();
-    engine.releaseResources();
+    show.stop();
     return f;
 }
 } // namespace

@@ -3,10 +3,9 @@
 // 48 kHz); and the worst ordinary block of the same run for comparison. Blocks are rendered at
 // the device's pace, each seek handed to the audio thread as the show does.
 #include "common/DazodFolders.h"
-#include "playback/ShowPlayer.h"
 #include "BenchMedia.h"
+#include "BenchShow.h"
 #include "PrivateHome.h"
-#include "support/ManualClock.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,24 +26,13 @@ struct Figures
 Figures measure (const juce::File& file)
 {
     Figures f;
-    juce::AudioDeviceManager devices; // never opened: the bench is the audio thread
-    IntermissionPlayer intermission;
-    ShowAudioEngine engine { devices, intermission };
-    ShowPlayer player { engine, devices, std::make_shared<ManualClock> (5000) };
-    engine.prepareToPlay (block, rate);
-    juce::BigInteger two;
-    two.setRange (0, 2, true);
-    engine.publishOutputs (2, two);
+    BenchShow show { rate, block };
+    auto& engine = show.engine;
+    auto& player = show.player;
 
     PlaylistItem item;
     item.path = file;
-    if (auto plan = player.planStart (item))
-    {
-        player.loadSongSettings (item, *plan);
-        player.beginLoading();
-        f.started = player.startEngines (item, *plan);
-        player.endLoading();
-    }
+    f.started = show.start (item);
 
     if (f.started)
     {
@@ -91,11 +79,7 @@ Figures measure (const juce::File& file)
         f.medianSeekPercent = seekPercents[seekPercents.size() / 2];
     }
 
-    player.beginLoading();
-    player.stopEngines();
-    player.endLoading();
-    player.waitForRetiredEngines();
-    engine.releaseResources();
+    show.stop();
     return f;
 }
 } // namespace
