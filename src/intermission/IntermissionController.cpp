@@ -98,8 +98,8 @@ void IntermissionController::setSettings (const Settings& s, juce::uint32 now)
     player.setCrossfade (settings.crossfadeEnabled, settings.crossfadeSeconds);
     player.setTalkOver (talkOver, settings.talkOverDuckDb);
     // Only a change of the tempo options re-decides the ratios (and may retune the playing track).
-    if (tempoChanged)
-        player.setTempoOptions (settings.tempoMatch, settings.tempoBridge, settings.tempoStrengthPercent);
+    if (tempoChanged || tempoOptionsPending)
+        tempoOptionsPending = ! player.setTempoOptions (settings.tempoMatch, settings.tempoBridge, settings.tempoStrengthPercent);
     markDirty (now);
 }
 
@@ -111,6 +111,8 @@ bool IntermissionController::removeTrack (const juce::String& id, juce::uint32 n
             continue;
         if (player.isActive() && i == getPlayingPlaylistIndex())
             return false;   // the playing track stays until the music stops
+        if (player.isActive() && (player.isInTransition() || player.isFadingOut()))
+            return false;   // the queue cannot follow during a crossfade: its rows would go wrong
 
         playlist.remove (i);
         if (player.isActive())
@@ -206,7 +208,6 @@ IntermissionPollResult IntermissionController::pollPlayer()
 {
     if (! player.isActive())
         return {};
-    const bool wasActive = player.isActive();
     const auto result = player.poll();
     if (result.changed && ! result.stopped)
         if (const int resume = playlistIndexOfQueue (player.getResumeCandidate()); resume >= 0)
@@ -214,8 +215,10 @@ IntermissionPollResult IntermissionController::pollPlayer()
             settings.resumeIndex = resume;
             markDirty (lastTickMs);
         }
-    if (wasActive && result.stopped)
+    if (result.stopped)
         talkOver = false;
+    if (tempoOptionsPending && ! player.isInTransition() && ! player.isFadingOut())
+        tempoOptionsPending = ! player.setTempoOptions (settings.tempoMatch, settings.tempoBridge, settings.tempoStrengthPercent);
     return result;
 }
 
@@ -237,7 +240,8 @@ void IntermissionController::autosavePlaylist()
     if (autoSaveFile == juce::File())
         return;
     autoSaveFile.getParentDirectory().createDirectory();
-    replaceTextFileAtomically (autoSaveFile, intermissionPlaylistText (settingsForWriting(), playlist));
+    if (replaceTextFileAtomically (autoSaveFile, intermissionPlaylistText (settingsForWriting(), playlist)).failed())
+        scheduleAutosave (lastTickMs + 5000);   // silent; tried again a little later
 }
 
 void IntermissionController::removeAnalysisJobs()

@@ -75,7 +75,7 @@ public:
     // The playlist is written once the deadline has passed (safe across the counter wrap).
     void scheduleAutosave (juce::uint32 deadlineMs);
     bool isAutosavePending() const noexcept { return autosaveDirty; }
-    // Writes the playlist to the autosave file; a failure is silent and retried with the next change.
+    // Writes the playlist to the autosave file; a failure is silent and tried again five seconds later.
     void autosavePlaylist();
 
     juce::ThreadPool& getAnalysisPool() noexcept { return analysisPool; }
@@ -97,6 +97,7 @@ private:
     Settings settings;
     bool talkOver = false;
     bool autosaveDirty = false;
+    bool tempoOptionsPending = false;   // refused during a crossfade or fade; applied after it
     juce::uint32 autosaveDeadlineMs = 0, lastTickMs = 0;
     std::atomic<bool> analysisRunning { false }, analysisCancelRequested { false };
     juce::ThreadPool analysisPool { 1 };

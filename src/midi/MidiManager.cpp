@@ -381,45 +381,48 @@ void MidiManager::chaseStateAtPosition (PlaylistItem& item, double p)
     const auto* songLightingRoute = item.lightingRoute.isEmpty() ? nullptr
                                                                  : findNamedMidiRoute (routes, lightingKind, item.lightingRoute);
 
-    const juce::ScopedLock sl (routeOutputs.getLock());
-
-    bool sectionCueSent = false;
-    if (songLightingRoute != nullptr && songLightingRoute->usesOsc() && sectionCue >= 0)
     {
-        if (sendLightingCue != nullptr)
-            sendLightingCue (item, sectionCue);
-        sectionCueSent = true;
-    }
+        const juce::ScopedLock sl (routeOutputs.getLock());
 
-    for (auto& group : item.routeEvents)
-    {
-        if (group.type < (int) NamedMidiRouteKind::Output || group.type > lightingKind)
-            continue;
-        const auto* route = findNamedMidiRoute (routes, group.type, group.routeId);
-        if (route == nullptr)
-            continue;
-
-        const bool songsLightingGroup = group.type == lightingKind && group.routeId == item.lightingRoute;
-
-        if (group.type == lightingKind && route->usesOsc())
+        bool sectionCueSent = false;
+        if (songLightingRoute != nullptr && songLightingRoute->usesOsc() && sectionCue >= 0)
         {
-            markGroupSentUpTo (group, x);
-            const bool maestro = juce::jlimit (0, 1, route->lightingOscProfile) == (int) LightingOscProfile::MaestroDmxOsc;
-            if (songsLightingGroup && maestro && ! sectionCueSent && sendLightingCue != nullptr)
-                if (const int cue = maestroOscCueAt (group, x); cue >= 1)
-                    sendLightingCue (item, cue);
-            continue;
+            if (sendLightingCue != nullptr)
+                sendLightingCue (item, sectionCue);
+            sectionCueSent = true;
         }
 
-        const auto output = routeOutputs.findForRoute (*route);
-        if (output == nullptr)
-            continue;   // its flags stay as they were
+        for (auto& group : item.routeEvents)
+        {
+            if (group.type < (int) NamedMidiRouteKind::Output || group.type > lightingKind)
+                continue;
+            const auto* route = findNamedMidiRoute (routes, group.type, group.routeId);
+            if (route == nullptr)
+                continue;
 
-        markGroupSentUpTo (group, x);
-        for (const auto& message : chaseMessagesForGroup (group, *route, x, songsLightingGroup ? sectionCue : -1, lighting))
-            output->sendMessageNow (message);
+            const bool songsLightingGroup = group.type == lightingKind && group.routeId == item.lightingRoute;
+
+            if (group.type == lightingKind && route->usesOsc())
+            {
+                markGroupSentUpTo (group, x);
+                const bool maestro = juce::jlimit (0, 1, route->lightingOscProfile) == (int) LightingOscProfile::MaestroDmxOsc;
+                if (songsLightingGroup && maestro && ! sectionCueSent && sendLightingCue != nullptr)
+                    if (const int cue = maestroOscCueAt (group, x); cue >= 1)
+                        sendLightingCue (item, cue);
+                continue;
+            }
+
+            const auto output = routeOutputs.findForRoute (*route);
+            if (output == nullptr)
+                continue;   // its flags stay as they were
+
+            markGroupSentUpTo (group, x);
+            for (const auto& message : chaseMessagesForGroup (group, *route, x, songsLightingGroup ? sectionCue : -1, lighting))
+                output->sendMessageNow (message);
+        }
     }
 
+    // Outside the lock: the copy allocates, and the audio thread tries the lock every block.
     if (songActive)
         playingGroups = item.routeEvents;
 }

@@ -46,24 +46,21 @@ void MainComponent::createMultitrackSong (const juce::String& name, const juce::
 
     auto song = makeMultitrackSong (name, stems);
     migrateLegacyMidiEvents (song);
-    getPlaylist().add (std::move (song));
-    const int row = getPlaylist().size() - 1;
-    updateSongLibraryEntry (row, 1, true);
 
-    if (addToCurrentSet)
+    if (! addToCurrentSet)
     {
+        // A song for the library only: the set is left alone.
+        services.songLibrary.updateSongLibraryEntry (juce::Array<PlaylistItem> { song }, 0, 1, true);
+    }
+    else
+    {
+        getPlaylist().add (std::move (song));
+        updateSongLibraryEntry (getPlaylist().size() - 1, 1, true);
         scanMissingDurations();
         refreshHeaderBar();
         getPlaylistBox().updateContent();
         getPlaylistBox().repaint();
         markPlaylistChanged (true);
-    }
-    else
-    {
-        // A song for the library only: it leaves the set again.
-        getPlaylist().remove (row);
-        getPlaylistBox().updateContent();
-        markPlaylistChanged (false);
     }
 
     if (auto* window = dynamic_cast<SongLibraryWindow*> (windows.getSongLibraryWindow()))

@@ -1,6 +1,8 @@
 #include "playback/MultitrackBuilderWindow.h"
 #include "playback/FFmpegAudioFormat.h"
 
+#include <algorithm>
+
 namespace
 {
 const juce::Colour background { 25, 25, 25 };
@@ -63,7 +65,8 @@ MultitrackBuilderWindow::~MultitrackBuilderWindow()
     preview.stop();
     chooser.reset();
 
-    // Live changes made to the playing song while editing are undone unless saved.
+    // Live changes made to the playing song while editing are undone unless saved; solo is
+    // never saved, so it always ends with the window.
     if (! saved && callbacks.onStemGainChanged != nullptr)
     {
         for (int i = 0; i < stemsAtOpen.size(); ++i)
@@ -72,10 +75,16 @@ MultitrackBuilderWindow::~MultitrackBuilderWindow()
             callbacks.onStemGainChanged (i, stem, stem.gainDb);
             if (callbacks.onStemMuteChanged != nullptr)
                 callbacks.onStemMuteChanged (i, stem, stem.muted);
-            if (callbacks.onStemSoloChanged != nullptr)
-                callbacks.onStemSoloChanged (i, stem, false);
         }
     }
+    clearLiveSolo();
+}
+
+void MultitrackBuilderWindow::clearLiveSolo()
+{
+    if (callbacks.onStemSoloChanged != nullptr)
+        for (int i = 0; i < stemsAtOpen.size(); ++i)
+            callbacks.onStemSoloChanged (i, stemsAtOpen.getReference (i), false);
 }
 
 DeviceOutputs MultitrackBuilderWindow::currentOutputs() const
@@ -86,6 +95,9 @@ DeviceOutputs MultitrackBuilderWindow::currentOutputs() const
 //==============================================================================
 void MultitrackBuilderWindow::rebuildStemRows()
 {
+    // A rebuild clears solo, on the playing song too.
+    if (std::any_of (stems.begin(), stems.end(), [] (const StemInfo& s) { return s.soloed; }))
+        clearLiveSolo();
     rows.clear();
     for (int i = 0; i < stems.size(); ++i)
     {

@@ -79,6 +79,7 @@ public:
 
 private:
     void rebuildStemRows();
+    void clearLiveSolo();
     void fillModeCombo (StemRow& row, const StemInfo& stem);
     void fillOutputCombo (StemRow& row, StemInfo& stem);
     void wireRow (StemRow& row, int index);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/DazodFolders.h"
 #include "intermission/IntermissionController.h"
 #include "support/ManualClock.h"
 #include "support/MediaFixtures.h"
@@ -21,6 +22,33 @@ TEST (IntermissionController, TheAutosaveWaitsForItsDeadlineAcrossTheCounterWrap
         intermission.tick (clock.now());
         EXPECT_FALSE (intermission.isAutosavePending()) << start;
     }
+}
+
+// A write that fails (here the folder is taken by a file) is not dropped: it is tried again
+// until the playlist is on disk.
+TEST (IntermissionController, AFailedAutosaveIsTriedAgainUntilItIsWritten)
+{
+    const auto folder = DazodFolders::createPrivateTemporaryFolder ("dazod-intermission");
+    const auto blocker = folder.getChildFile ("Dazod");
+    ASSERT_TRUE (blocker.replaceWithText ("not a folder"));
+    const auto autosave = blocker.getChildFile ("IntermissionAutoSave.xml");
+
+    ManualClock clock (1000);
+    IntermissionController intermission (autosave);
+    intermission.scheduleAutosave (clock.now());
+    intermission.tick (clock.now());
+    EXPECT_FALSE (autosave.existsAsFile());
+    EXPECT_TRUE (intermission.isAutosavePending()) << "a failed write is dropped";
+
+    ASSERT_TRUE (blocker.deleteFile());
+    for (int i = 0; i < 20 && intermission.isAutosavePending(); ++i)
+    {
+        clock.advance (1000);
+        intermission.tick (clock.now());
+    }
+    EXPECT_FALSE (intermission.isAutosavePending());
+    EXPECT_TRUE (autosave.existsAsFile());
+    folder.deleteRecursively();
 }
 
 TEST (IntermissionController, ShutDownWritesThePlaylistAndLeavesThePlayerStopped)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "playback/MultitrackAudioSource.h"
 #include "playback/MultitrackBuilderWindow.h"
 #include "playback/MultitrackRoutingWindow.h"
@@ -206,6 +208,26 @@ TEST_F (MultitrackWindows, ASongBuiltFromFourStemsPlaysOnItsRoutedOutputsAfterAS
 
 // A routing window holds its song by identity: a reorder while it is open changes nothing for
 // it, and the edit reaches the loaded setlist file like any other song edit.
+// A song built for the library only goes into the library and leaves the set as it was.
+TEST_F (MultitrackWindows, ASongForTheLibraryOnlyLeavesTheSetAlone)
+{
+    auto& library = main.getSongLibrary();
+    library.loadSongLibraryFile();
+    ASSERT_TRUE (pumpMessagesUntil ([&library] { return library.isLoaded(); }));
+    const auto setlist = harness.dir.getChildFile ("Friday.txt");
+    ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ multitrackSong ("A") })).wasOk());
+    main.loadPlaylistFile (setlist);
+    ASSERT_EQ (main.getPlaylist().size(), 1);
+    const auto setBefore = main.getPlaylist()[0].multitrackName;
+
+    main.createMultitrackSong ("Library Stems", multitrackSong ("L").stems, false);
+
+    ASSERT_EQ (main.getPlaylist().size(), 1);
+    EXPECT_EQ (main.getPlaylist()[0].multitrackName, setBefore);
+    const auto& entries = library.loadSongLibraryFile();
+    EXPECT_TRUE (std::any_of (entries.begin(), entries.end(), [] (const SongLibraryEntry& e) { return e.title == "Library Stems"; }));
+}
+
 TEST_F (MultitrackWindows, ARoutingEditSurvivesAReorderMadeWhileTheWindowIsOpen)
 {
     if (! hasDisplay)
@@ -307,7 +329,7 @@ TEST (MultitrackBuilder, WithoutAnAudioDeviceTheStemsAreSavedNotRouted)
 }
 
 // Closing the builder without saving gives the playing song back the gain, mute and solo it
-// had when the window opened; solo is never saved.
+// had when the window opened; solo is never saved, and ends with the window even after a save.
 TEST (MultitrackBuilder, CancellingUndoesLiveChangesAndSoloIsNeverSaved)
 {
     const auto folder = DazodFolders::createPrivateTemporaryFolder ("dazod-builder");
@@ -351,6 +373,8 @@ TEST (MultitrackBuilder, CancellingUndoesLiveChangesAndSoloIsNeverSaved)
     EXPECT_FALSE (saved[0].soloed);
     EXPECT_FLOAT_EQ (saved[0].gainDb, -6.0f);
     EXPECT_FLOAT_EQ (gains.back().gainDb, -6.0f) << "a saved edit is not undone";
+    ASSERT_FALSE (solos.empty());
+    EXPECT_FALSE (solos.back()) << "a saved song must not stay soloed on stage";
     folder.deleteRecursively();
 }
 
