@@ -6,7 +6,7 @@
 // show's audio engine, which the main window hands every device block to.
 #include "common/DazodFolders.h"
 #include "BenchMedia.h"
-#include "BenchShow.h"
+#include "support/ShowPlayerRig.h"
 #include "PrivateHome.h"
 
 #include <algorithm>
@@ -16,8 +16,8 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int block = 512;
+constexpr double rate = ShowPlayerRig::rate;
+constexpr int block = ShowPlayerRig::block;
 constexpr int blocks = 10000;
 constexpr double pace = 4.0; // times real time
 
@@ -30,7 +30,7 @@ struct Figures
 Figures measure (const juce::File& file, int key)
 {
     Figures f;
-    BenchShow show { rate, block };
+    ShowPlayerRig show { 2 };   // a stereo device, driven by hand
     auto& engine = show.engine;
 
     PlaylistItem item;
@@ -72,7 +72,6 @@ Figures measure (const juce::File& file, int key)
     f.p99 = percents[(size_t) (0.99 * (double) (percents.size() - 1))];
     f.worst = percents.back();
 
-    show.stop();
     return f;
 }
 } // namespace

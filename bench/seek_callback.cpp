@@ -4,7 +4,7 @@
 // the device's pace, each seek handed to the audio thread as the show does.
 #include "common/DazodFolders.h"
 #include "BenchMedia.h"
-#include "BenchShow.h"
+#include "support/ShowPlayerRig.h"
 #include "PrivateHome.h"
 
 #include <algorithm>
@@ -12,8 +12,8 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int block = 512;
+constexpr double rate = ShowPlayerRig::rate;
+constexpr int block = ShowPlayerRig::block;
 constexpr int seeks = 200;
 constexpr int blocksPerSeek = 8;
 
@@ -26,7 +26,7 @@ struct Figures
 Figures measure (const juce::File& file)
 {
     Figures f;
-    BenchShow show { rate, block };
+    ShowPlayerRig show { 2 };   // a stereo device, driven by hand
     auto& engine = show.engine;
     auto& player = show.player;
 
@@ -79,7 +79,6 @@ Figures measure (const juce::File& file)
         f.medianSeekPercent = seekPercents[seekPercents.size() / 2];
     }
 
-    show.stop();
     return f;
 }
 } // namespace

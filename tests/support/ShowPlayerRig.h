@@ -12,12 +12,12 @@ struct ShowPlayerRig
     static constexpr double rate = 48000.0;
     static constexpr int block = 512;
 
-    ShowPlayerRig()
+    explicit ShowPlayerRig (int outputs = 4)
     {
         engine.prepareToPlay (block, rate);
-        juce::BigInteger four;
-        four.setRange (0, 4, true);
-        engine.publishOutputs (4, four);
+        juce::BigInteger all;
+        all.setRange (0, outputs, true);
+        engine.publishOutputs (outputs, all);
     }
 
     ~ShowPlayerRig()
