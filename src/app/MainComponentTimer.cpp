@@ -33,7 +33,8 @@ void MainComponent::timerCallback()
         return;
 
     if (positionStrip.takeFrame (now))
-        repaint (getPositionBarArea());
+        if (const auto changed = positionStrip.takeChangedPlayheadArea(); ! changed.isEmpty())
+            repaint (changed);
 }
 
 void MainComponent::pollStatus (juce::uint32 now)
@@ -46,6 +47,6 @@ void MainComponent::pollStatus (juce::uint32 now)
     if (! services.showPlayer.isPlaying() && ! services.intermission.getPlayer().isActive())
         services.audioEngine.clearMeters();
 
-    if (! trackInfoPanel.getBounds().isEmpty())
-        repaint (trackInfoPanel.getBounds());
+    if (const auto changed = trackInfoPanel.takeChangedMeterArea(); ! changed.isEmpty())
+        repaint (changed);
 }

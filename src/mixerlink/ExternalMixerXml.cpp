@@ -432,8 +432,7 @@ void readExternalMixerElement (PlaylistItem& item, const juce::XmlElement& root)
 
     for (auto& slot : item.fxSlots)
         slot = {};
-    for (auto& singer : item.singers)
-        singer = {};
+    item.singers.resetToDefaults();
 
     item.selectedVocalChannel = juce::jlimit (1, smartVocalNumSingers, item.vocalSpace.vocalChannel);
     item.selectedFxSlot = juce::jlimit (1, smartVocalNumFxSlots, item.vocalSpace.fxSlot);

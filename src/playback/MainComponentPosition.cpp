@@ -48,7 +48,5 @@ void MainComponent::updateTimeDisplay()
         b = std::max (end - start, 0.0);
     }
 
-    const auto elapsed = PlaybackTimes::formatMinutesSeconds (a);
-    const auto length = PlaybackTimes::formatMinutesSeconds (b);
-    positionStrip.setTimes (elapsed, length);
+    positionStrip.setTimesInSeconds (a, b);
 }

@@ -55,9 +55,14 @@ int sectionAt (const PlaylistItem& item, double mediaSeconds)
     return found;
 }
 
+int wholeSeconds (double seconds) noexcept
+{
+    return (int) std::max (seconds, 0.0);
+}
+
 juce::String formatMinutesSeconds (double seconds)
 {
-    const int whole = (int) std::max (seconds, 0.0);
+    const int whole = wholeSeconds (seconds);
     return juce::String (whole / 60) + ":" + juce::String (whole % 60).paddedLeft ('0', 2);
 }
 } // namespace PlaybackTimes

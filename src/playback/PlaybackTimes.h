@@ -24,6 +24,9 @@ double sectionEndTime (const PlaylistItem& item, int sectionIndex);
 // The last section starting at or before the given media time, or -1.
 int sectionAt (const PlaylistItem& item, double mediaSeconds);
 
+// The whole seconds that formatMinutesSeconds shows.
+int wholeSeconds (double seconds) noexcept;
+
 // "m:ss" of a truncated number of seconds.
 juce::String formatMinutesSeconds (double seconds);
 } // namespace PlaybackTimes

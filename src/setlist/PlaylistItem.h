@@ -97,7 +97,7 @@ struct PlaylistItem
     DazodSmartVocalSpaceState vocalSpace;
     DazodSmartVocalDynamicsState vocalDynamics;
     SmartVocalFxSlots fxSlots;
-    SmartVocalSingers singers;
+    SongSingers singers;                     // shared between copies until changed
     int selectedVocalChannel = 1;
     int selectedFxSlot = 1;
     DazodPerformanceEqState performanceEq;

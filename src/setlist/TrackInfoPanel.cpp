@@ -57,10 +57,8 @@ void TrackInfoPanel::paint (juce::Graphics& g)
     auto content = area.reduced (12);
     takeTop (content, juce::jmin (34, content.getHeight()));
 
-    const int innerWidth = content.getWidth();
-    auto meters = content.removeFromRight (juce::jmin (innerWidth, juce::jlimit (108, 132, innerWidth / 2)));
-    content.removeFromRight (juce::jmin (content.getWidth(), 9));
-    auto rows = content;
+    const auto meters = metersColumn();
+    auto rows = content.withRight (juce::jmax (content.getX(), meters.getX() - 9));
 
     static const char* const keys[] { "Song", "Type", "Sample rate", "Channels", "LUFS" };
     for (int i = 0; i < 5; ++i)
@@ -111,8 +109,47 @@ void TrackInfoPanel::paint (juce::Graphics& g)
 
     drawRow (g, rows, "Lighting", model.getTexts()[6]);
 
-    // Output meters with a dB scale and L / R labels.
-    const int h = content.getHeight();
+    // Output meters with a dB scale and L / R labels. A well counts as shown only when this
+    // paint covered all of it.
+    const auto wells = meterWells (meters);
+    const auto clip = g.getClipBounds();
+    for (auto [well, level, shown] : { std::tuple { wells.left, leftLevel(), &shownLeft }, std::tuple { wells.right, rightLevel(), &shownRight } })
+    {
+        drawLevelMeter (g, well, level);
+        if (clip.contains (well))
+            *shown = meterPicture (well.getHeight(), level);
+        else if (clip.intersects (well))
+            *shown = {};
+    }
+
+    g.setColour (juce::Colours::white.withAlpha (0.42f));
+    g.setFont (juce::Font (9.0f));
+    for (int i = 0; i <= 5; ++i)
+    {
+        const int centre = wells.scale.getY() + juce::roundToInt (std::nearbyint ((double) i / 5.0 * wells.scale.getHeight()));
+        g.drawText (juce::String (-12 * i), wells.scale.getX(), centre - 6, wells.scale.getWidth(), 12, juce::Justification::centredRight, false);
+    }
+
+    auto labels = wells.labels;
+    const int slot = juce::jmin (labels.getWidth(), wells.left.getWidth());
+    g.setColour (juce::Colours::white.withAlpha (0.58f));
+    g.setFont (juce::Font (11.0f, juce::Font::bold));
+    g.drawText ("L", takeLeft (labels, slot), juce::Justification::centred, false);
+    takeLeft (labels, 9);
+    g.drawText ("R", takeLeft (labels, slot), juce::Justification::centred, false);
+}
+
+juce::Rectangle<int> TrackInfoPanel::metersColumn() const
+{
+    auto content = getBounds().reduced (12);
+    takeTop (content, juce::jmin (34, content.getHeight()));
+    const int innerWidth = content.getWidth();
+    return content.removeFromRight (juce::jmin (innerWidth, juce::jlimit (108, 132, innerWidth / 2)));
+}
+
+TrackInfoPanel::MeterWells TrackInfoPanel::meterWells (Rect meters)
+{
+    const int h = meters.getHeight();
     const int m = meters.getWidth() - 8;
     const int usable = juce::jmax (h - 6, 0);
     const int labelStrip = juce::jmin (20, usable);
@@ -120,32 +157,40 @@ void TrackInfoPanel::paint (juce::Graphics& g)
     const int barsTop = meters.getY() + 3;
     const int innerX = meters.getX() + 4;
 
+    MeterWells wells;
     Rect inner (innerX, barsTop, juce::jmax (m, 0), barsHeight);
-    const auto scale = inner.removeFromRight (juce::jmin (inner.getWidth(), 28));
+    wells.scale = inner.removeFromRight (juce::jmin (inner.getWidth(), 28));
     inner.removeFromRight (juce::jmin (inner.getWidth(), 5));
     const int barWidth = juce::jmin (inner.getWidth(), juce::jmax ((inner.getWidth() - 9) / 2, 14));
-    const auto leftBar = takeLeft (inner, barWidth);
+    wells.left = takeLeft (inner, barWidth);
     takeLeft (inner, 9);
-    const auto rightBar = takeLeft (inner, barWidth);
+    wells.right = takeLeft (inner, barWidth);
+    wells.labels = Rect (innerX, barsTop + barsHeight, juce::jmax (m, 0), labelStrip);
+    return wells;
+}
 
-    drawLevelMeter (g, leftBar, getLeftPeak != nullptr ? getLeftPeak() : 0.0f);
-    drawLevelMeter (g, rightBar, getRightPeak != nullptr ? getRightPeak() : 0.0f);
+TrackInfoPanel::MeterPicture TrackInfoPanel::meterPicture (int wellHeight, float level)
+{
+    const auto dB = juce::jmax (20.0f * std::log10 (juce::jmax (level, 0.000001f)), -60.0f);
+    const auto fraction = juce::jlimit (0.0f, 1.0f, (dB + 60.0f) / 60.0f);
+    MeterPicture picture;
+    picture.lit = juce::jlimit (0, juce::jmax (wellHeight, 0), (int) std::nearbyint (fraction * (float) wellHeight));
+    picture.band = dB > -0.1f ? 3 : dB > -3.0f ? 2 : dB > -12.0f ? 1 : 0;
+    return picture;
+}
 
-    g.setColour (juce::Colours::white.withAlpha (0.42f));
-    g.setFont (juce::Font (9.0f));
-    for (int i = 0; i <= 5; ++i)
-    {
-        const int centre = barsTop + juce::roundToInt (std::nearbyint ((double) i / 5.0 * barsHeight));
-        g.drawText (juce::String (-12 * i), scale.getX(), centre - 6, scale.getWidth(), 12, juce::Justification::centredRight, false);
-    }
+juce::Rectangle<int> TrackInfoPanel::takeChangedMeterArea()
+{
+    if (getBounds().isEmpty() || ! isVisible())
+        return {};
 
-    Rect labels (innerX, barsTop + barsHeight, juce::jmax (m, 0), labelStrip);
-    const int slot = juce::jmin (m, barWidth);
-    g.setColour (juce::Colours::white.withAlpha (0.58f));
-    g.setFont (juce::Font (11.0f, juce::Font::bold));
-    g.drawText ("L", takeLeft (labels, slot), juce::Justification::centred, false);
-    takeLeft (labels, 9);
-    g.drawText ("R", takeLeft (labels, slot), juce::Justification::centred, false);
+    const auto wells = meterWells (metersColumn());
+    Rect changed;
+    if (meterPicture (wells.left.getHeight(), leftLevel()) != shownLeft)
+        changed = wells.left;
+    if (meterPicture (wells.right.getHeight(), rightLevel()) != shownRight)
+        changed = changed.isEmpty() ? wells.right : changed.getUnion (wells.right);
+    return changed;
 }
 
 void TrackInfoPanel::drawLevelMeter (juce::Graphics& g, Rect r, float level)

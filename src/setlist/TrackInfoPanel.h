@@ -25,6 +25,10 @@ public:
 
     void paint (juce::Graphics&) override;
 
+    // The meter wells (parent coordinates) whose lit part differs from what they last showed;
+    // empty when both would look the same.
+    juce::Rectangle<int> takeChangedMeterArea();
+
     // One meter: a dark well, filled from the bottom over -60..0 dB in green, yellow, orange, red.
     static void drawLevelMeter (juce::Graphics&, juce::Rectangle<int>, float level);
 
@@ -33,6 +37,22 @@ public:
 private:
     const TrackInfoModel& model;
     juce::Label tooltipLabel;   // transparent, over the Song row; carries the track tooltip
+
+    // What a level decides in a meter's picture: the lit height and its colour band.
+    struct MeterPicture
+    {
+        int lit = -1, band = -1;   // -1: not known to be on screen
+        bool operator== (const MeterPicture& o) const noexcept { return lit == o.lit && band == o.band; }
+        bool operator!= (const MeterPicture& o) const noexcept { return ! (*this == o); }
+    };
+    static MeterPicture meterPicture (int wellHeight, float level);
+    MeterPicture shownLeft, shownRight;
+
+    struct MeterWells { juce::Rectangle<int> left, right, scale, labels; };
+    static MeterWells meterWells (juce::Rectangle<int> metersColumn);
+    juce::Rectangle<int> metersColumn() const;
+    float leftLevel() const { return getLeftPeak != nullptr ? getLeftPeak() : 0.0f; }
+    float rightLevel() const { return getRightPeak != nullptr ? getRightPeak() : 0.0f; }
 
     void drawRow (juce::Graphics&, juce::Rectangle<int>& rows, const juce::String& key, const juce::String& value);
 

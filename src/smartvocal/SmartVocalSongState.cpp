@@ -1,5 +1,7 @@
 #include "smartvocal/SmartVocalSongState.h"
 
+#include <atomic>
+
 SmartVocalFxParams smartVocalDefaultFxParams()
 {
     return { 45.0f, 2.2f, 50.0f, 6500.0f, 18.0f, 0.0f, 150.0f, 9000.0f,
@@ -114,4 +116,39 @@ bool DazodExternalMixerSongState::operator== (const DazodExternalMixerSongState&
         && space == o.space && dynamics == o.dynamics && fxSlots == o.fxSlots && singers == o.singers
         && selectedVocalChannel == o.selectedVocalChannel && selectedFxSlot == o.selectedFxSlot
         && performanceEq == o.performanceEq;
+}
+
+//==============================================================================
+const SmartVocalSingers& SongSingers::defaults()
+{
+    static const SmartVocalSingers singers {};
+    return singers;
+}
+
+SongSingers& SongSingers::operator= (const SmartVocalSingers& singers)
+{
+    if (soleOwner())
+        *shared = singers;
+    else
+        shared = std::make_shared<SmartVocalSingers> (singers);
+    return *this;
+}
+
+SmartVocalSingers& SongSingers::edit()
+{
+    // A channel about to change gets a copy of its own unless no other song shares it.
+    if (shared == nullptr)
+        shared = std::make_shared<SmartVocalSingers> (defaults());
+    else if (! soleOwner())
+        shared = std::make_shared<SmartVocalSingers> (*shared);
+    return *shared;
+}
+
+bool SongSingers::soleOwner() const noexcept
+{
+    if (shared == nullptr || shared.use_count() != 1)
+        return false;
+    // A copy released on another thread read the channels before it let go.
+    std::atomic_thread_fence (std::memory_order_acquire);
+    return true;
 }

@@ -5,6 +5,7 @@
 #include "venue/DazodPerformanceEqState.h"
 
 #include <array>
+#include <memory>
 
 constexpr int smartVocalNumFxParams = 16;
 constexpr int smartVocalNumFxSlots = 16;
@@ -114,6 +115,42 @@ private:
 
 using SmartVocalFxSlots = std::array<DazodSmartVocalFxSlotState, smartVocalNumFxSlots>;
 using SmartVocalSingers = std::array<DazodSmartVocalSingerState, smartVocalNumSingers>;
+
+// A song's 64 vocal channels, shared by copies of the song until one of them changes a
+// channel: songs are copied whole for saves and edits, and most never set a singer.
+// Not thread-safe for one object; copies may live on other threads.
+class SongSingers
+{
+public:
+    SongSingers() = default;
+    SongSingers (const SmartVocalSingers& singers) { *this = singers; }
+    SongSingers& operator= (const SmartVocalSingers& singers);
+
+    const SmartVocalSingers& get() const noexcept { return shared != nullptr ? *shared : defaults(); }
+    operator const SmartVocalSingers&() const noexcept { return get(); }
+
+    const DazodSmartVocalSingerState& operator[] (size_t i) const noexcept { return get()[i]; }
+    DazodSmartVocalSingerState& operator[] (size_t i) { return edit()[i]; }
+
+    SmartVocalSingers::const_iterator begin() const noexcept { return get().begin(); }
+    SmartVocalSingers::const_iterator end() const noexcept { return get().end(); }
+    SmartVocalSingers::iterator begin() { return edit().begin(); }
+    SmartVocalSingers::iterator end() { return edit().end(); }
+    static constexpr size_t size() noexcept { return (size_t) smartVocalNumSingers; }
+
+    // Every channel back to its defaults, without a copy of its own.
+    void resetToDefaults() noexcept { shared.reset(); }
+
+    bool operator== (const SongSingers& o) const { return shared == o.shared || get() == o.get(); }
+    bool operator!= (const SongSingers& o) const { return ! (*this == o); }
+
+private:
+    std::shared_ptr<SmartVocalSingers> shared;   // null: all defaults
+
+    static const SmartVocalSingers& defaults();
+    SmartVocalSingers& edit();
+    bool soleOwner() const noexcept;
+};
 
 // Element-wise assignment of a whole effect rack.
 void assignFxSlotStates (SmartVocalFxSlots& dest, const SmartVocalFxSlots& source);

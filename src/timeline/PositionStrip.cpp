@@ -1,4 +1,5 @@
 #include "timeline/PositionStrip.h"
+#include "playback/PlaybackTimes.h"
 
 #include <cmath>
 
@@ -45,6 +46,7 @@ void PositionStrip::place (juce::Rectangle<int> bar, juce::Rectangle<int> positi
 
 void PositionStrip::setTimes (const juce::String& elapsed, const juce::String& length)
 {
+    shownElapsedSeconds = -1;
     if (positionLabel.getText() != elapsed)
         positionLabel.setText (elapsed, juce::dontSendNotification);
     setLengthText (length);
@@ -52,8 +54,68 @@ void PositionStrip::setTimes (const juce::String& elapsed, const juce::String& l
 
 void PositionStrip::setLengthText (const juce::String& length)
 {
+    shownLengthSeconds = -1;
     if (lengthLabel.getText() != length)
         lengthLabel.setText (length, juce::dontSendNotification);
+}
+
+void PositionStrip::setTimesInSeconds (double elapsedSeconds, double lengthSeconds)
+{
+    const int elapsed = PlaybackTimes::wholeSeconds (elapsedSeconds);
+    const int length = PlaybackTimes::wholeSeconds (lengthSeconds);
+    if (elapsed == shownElapsedSeconds && length == shownLengthSeconds)
+        return;
+
+    setTimes (PlaybackTimes::formatMinutesSeconds (elapsedSeconds), PlaybackTimes::formatMinutesSeconds (lengthSeconds));
+    shownElapsedSeconds = elapsed;
+    shownLengthSeconds = length;
+}
+
+PositionStrip::DrawnPlayhead PositionStrip::drawnPlayhead (const Playhead& playhead) const
+{
+    DrawnPlayhead drawn;
+    drawn.stage = showMode();
+    drawn.playingRow = playhead.playingRow;
+    drawn.tempo = juce::jlimit (0.8, 1.2, playhead.tempoRatio);
+    drawn.lengthSeconds = playhead.lengthSeconds;
+    drawn.playStart = playhead.playStartSeconds;
+    drawn.playEnd = playhead.playEndSeconds;
+    if (drawn.lengthSeconds <= 0.0)
+        return drawn;
+
+    const bool playingValid = juce::isPositiveAndBelow (playhead.playingRow, songs.size());
+    const double position = playhead.positionSeconds;
+    const double p = (drawn.stage && playingValid) ? (position - drawn.playStart) / juce::jmax (drawn.playEnd - drawn.playStart, 0.001)
+                                                   : position / juce::jmax (drawn.lengthSeconds, 0.001);
+    drawn.playedWidth = (int) std::nearbyint (barArea.getWidth() * juce::jlimit (0.0, 1.0, p));
+    return drawn;
+}
+
+juce::Rectangle<int> PositionStrip::takeChangedPlayheadArea()
+{
+    const auto now = drawnPlayhead (getPlayhead != nullptr ? getPlayhead() : Playhead {});
+    const auto before = lastRequested;
+    lastRequested = now;
+
+    if (before.has_value() && before->sameApartFromPlayedPart (now))
+    {
+        if (before->playedWidth == now.playedWidth)
+            return {};
+
+        // Moving forward, only the played part's rounded end changes; near the start its
+        // left corners change with it.
+        if (before->playedWidth >= 0 && now.playedWidth > before->playedWidth)
+        {
+            constexpr int cornerMargin = 4;
+            int left = before->playedWidth - cornerMargin;
+            if (left < 2 * cornerMargin)
+                left = 0;
+            const int right = now.playedWidth + cornerMargin;
+            return juce::Rectangle<int>::leftTopRightBottom (barArea.getX() + left, barArea.getY(),
+                                                             barArea.getX() + juce::jmin (right, barArea.getWidth()), barArea.getBottom());
+        }
+    }
+    return barArea;
 }
 
 bool PositionStrip::hitTest (int x, int y)
@@ -87,10 +149,7 @@ void PositionStrip::paint (juce::Graphics& g)
 
     if (lengthKnown)
     {
-        const double position = playhead.positionSeconds;
-        const double p = (stage && playingValid) ? (position - playStart) / juce::jmax (playEnd - playStart, 0.001)
-                                                 : position / juce::jmax (songLengthSeconds, 0.001);
-        const int played = xAt (p) - x;
+        const int played = drawnPlayhead (playhead).playedWidth;
         if (played > 0)
         {
             g.setColour (juce::Colour (0xff3b82f6));

@@ -5,6 +5,7 @@
 #include "timeline/StartEndEditor.h"
 
 #include <functional>
+#include <optional>
 
 // The strip at the foot of the main screen: the elapsed and length labels and the position
 // bar with the played part and the START, END and section markers. A press on the bar moves
@@ -38,6 +39,9 @@ public:
 
     void setTimes (const juce::String& elapsed, const juce::String& length);
     void setLengthText (const juce::String& length);
+    // The same as setTimes with both formatted as minutes and seconds; the texts are built only
+    // when a whole second changed, as the timer calls this on every tick.
+    void setTimesInSeconds (double elapsedSeconds, double lengthSeconds);
     juce::String getPositionText() const { return positionLabel.getText(); }
     juce::String getLengthText() const { return lengthLabel.getText(); }
     juce::Label& getPositionLabel() noexcept { return positionLabel; }
@@ -56,6 +60,11 @@ public:
         return true;
     }
 
+    // While a song plays: the part of the strip (parent coordinates) whose picture the playhead
+    // changed since the last call; empty when the bar would look the same. Only the played
+    // part's moving end is returned while nothing else about the playhead changed.
+    juce::Rectangle<int> takeChangedPlayheadArea();
+
     void paint (juce::Graphics&) override;
     bool hitTest (int x, int y) override;
     void mouseDown (const juce::MouseEvent&) override;
@@ -66,6 +75,24 @@ public:
 private:
     static constexpr juce::uint32 framePeriodMs = 16;
     juce::uint32 lastFrameMs = 0;
+
+    // What the playhead decides in the bar's picture.
+    struct DrawnPlayhead
+    {
+        int playedWidth = -1;   // -1 while the length is unknown
+        int playingRow = -1;
+        bool stage = false;
+        double tempo = 0.0, lengthSeconds = 0.0, playStart = 0.0, playEnd = 0.0;
+
+        bool sameApartFromPlayedPart (const DrawnPlayhead& o) const noexcept
+        {
+            return playingRow == o.playingRow && stage == o.stage && tempo == o.tempo
+                && lengthSeconds == o.lengthSeconds && playStart == o.playStart && playEnd == o.playEnd;
+        }
+    };
+    std::optional<DrawnPlayhead> lastRequested;
+    int shownElapsedSeconds = -1, shownLengthSeconds = -1;   // -1: the labels were set as texts
+    DrawnPlayhead drawnPlayhead (const Playhead&) const;
 
     const SetlistModel& setlist;
     const juce::Array<PlaylistItem>& songs;

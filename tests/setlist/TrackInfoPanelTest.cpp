@@ -4,6 +4,7 @@
 #include "playback/FFmpegMediaReader.h"
 #include "setlist/MediaImport.h"
 #include "setlist/PlaylistText.h"
+#include "setlist/TrackInfoPanel.h"
 #include "support/BareXServer.h"
 #include "support/MainScreenTestAccess.h"
 #include "support/ManualClock.h"
@@ -277,3 +278,65 @@ TEST_F (TrackInfoPanelScreen, SelectingRemovingAndClearingRefreshThePanel)
     mc->clearPlaylist();
     EXPECT_EQ (mc->getTrackInfoTexts(), Texts ({ "Select a track", "-", "-", "-", "-", "-", "-" }));
 }
+
+namespace
+{
+// The meters are repainted only where a level changed what a well shows; a paint that covered
+// a well only in part does not count as showing it.
+TEST (TrackInfoPanelMeters, OnlyAWellWhosePictureChangedIsRepainted)
+{
+    SetlistModel setlist;
+    juce::AudioFormatManager formats;
+    TrackInfoModel model (setlist, formats);
+    TrackInfoPanel panel (model);
+    float left = 0.0f, right = 0.0f;
+    panel.getLeftPeak = [&] { return left; };
+    panel.getRightPeak = [&] { return right; };
+
+    juce::Component parent;
+    parent.setBounds (0, 0, 800, 600);
+    parent.addAndMakeVisible (panel);
+    panel.setBounds (40, 30, 420, 300);
+    parent.setVisible (true);
+    juce::Rectangle<int> all = panel.getLocalBounds();
+    auto paint = [&] (juce::Rectangle<int> area) { return panel.createComponentSnapshot (area, true, 1.0f); };
+    auto sameOutside = [] (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (! area.contains (x, y) && a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    };
+
+    // Nothing painted yet: both wells are asked for.
+    const auto both = panel.takeChangedMeterArea();
+    ASSERT_FALSE (both.isEmpty());
+    EXPECT_TRUE (panel.getBounds().contains (both));
+
+    auto silent = paint (all);
+    EXPECT_TRUE (panel.takeChangedMeterArea().isEmpty());
+    left = 0.0000011f;   // below the meter's floor: the same picture
+    EXPECT_TRUE (panel.takeChangedMeterArea().isEmpty());
+
+    left = 0.5f;
+    const auto leftWell = panel.takeChangedMeterArea();
+    ASSERT_FALSE (leftWell.isEmpty());
+    EXPECT_LT (leftWell.getWidth(), both.getWidth());
+    auto loud = paint (all);
+    EXPECT_TRUE (sameOutside (silent, loud, leftWell - panel.getPosition()));
+    EXPECT_FALSE (sameOutside (silent, loud, {}));
+    EXPECT_TRUE (panel.takeChangedMeterArea().isEmpty());
+
+    right = 1.0f;
+    const auto rightWell = panel.takeChangedMeterArea();
+    EXPECT_FALSE (rightWell.intersects (leftWell));
+    EXPECT_EQ (leftWell.getUnion (rightWell), both);
+
+    // A paint of half the right well leaves it still to be repainted.
+    paint ((rightWell - panel.getPosition()).withTrimmedBottom (rightWell.getHeight() / 2));
+    EXPECT_EQ (panel.takeChangedMeterArea(), rightWell);
+    paint (all);
+    EXPECT_TRUE (panel.takeChangedMeterArea().isEmpty());
+}
+} // namespace

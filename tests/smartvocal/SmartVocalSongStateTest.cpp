@@ -145,3 +145,43 @@ TEST (SmartVocalSongState, CopyIntoAnItemTouchesOnlyTheMixerBlock)
     EXPECT_EQ (item.stems.size(), 3) << "extra recalls are dropped";
     EXPECT_EQ (buildExternalMixerSongState (item).stems.size(), 3);
 }
+
+namespace
+{
+// Copies of a song share its singers until one of them changes a channel; a change never
+// shows in another copy, whichever copy makes it.
+TEST (SongSingers, CopiesShareUntilOneChanges)
+{
+    SongSingers a;
+    EXPECT_EQ (a.get(), SmartVocalSingers {});
+    EXPECT_FALSE (a[5].configured);
+
+    SongSingers b = a;
+    b[5].configured = true;
+    b[5].channel = 6;
+    EXPECT_FALSE (a[5].configured);
+    EXPECT_NE (a, b);
+
+    SongSingers c = b;
+    EXPECT_EQ (c, b);
+    c[5].channel = 9;
+    EXPECT_EQ (b[5].channel, 6);
+    for (auto& singer : b)
+        singer.parallelChannel = 7;
+    EXPECT_EQ (c[0].parallelChannel, SmartVocalSingers {}[0].parallelChannel);
+    EXPECT_EQ (b[63].parallelChannel, 7);
+
+    // A whole array in, and back to the defaults.
+    SmartVocalSingers plain {};
+    plain[63].configured = true;
+    a = plain;
+    EXPECT_TRUE (a[63].configured);
+    plain[63].configured = false;
+    EXPECT_TRUE (a[63].configured);
+    const SmartVocalSingers& out = a;
+    EXPECT_TRUE (out[63].configured);
+    a.resetToDefaults();
+    EXPECT_EQ (a, SongSingers {});
+    EXPECT_TRUE (c[5].configured);
+}
+} // namespace

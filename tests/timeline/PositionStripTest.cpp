@@ -151,3 +151,94 @@ TEST_F (PositionStripTest, TheEditedSongShowsItsMarkersAndThePlayedPart)
     EXPECT_NE (pixel (xOf (150.0), bar.getCentreY()), played);
 }
 } // namespace
+
+namespace
+{
+// Every pixel of the strip outside the area, between two pictures of it.
+bool sameOutside (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (! area.contains (x, y) && a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
+TEST_F (PositionStripTest, WhilePlayingOnlyWhatThePlayheadChangedIsRepainted)
+{
+    auto& item = songs.getReference (0);
+    item.sections.add ({ "Verse", 40.0, false, -1 });
+    item.sections.add ({ "Chorus", 90.0, true, -1 });
+    playhead.playingRow = 0;
+    playhead.playStartSeconds = 10.0;
+    playhead.playEndSeconds = 190.0;
+    auto picture = [this] { return strip.createComponentSnapshot (strip.getLocalBounds(), true, 1.0f); };
+
+    for (bool stage : { false, true })
+    {
+        SCOPED_TRACE (stage ? "Show Mode" : "edit mode");
+        showMode = stage;
+        playhead.lengthSeconds = 0.0;
+        playhead.positionSeconds = 0.0;
+        strip.takeChangedPlayheadArea();
+
+        // The length becoming known redraws the bar.
+        playhead.lengthSeconds = 200.0;
+        EXPECT_EQ (strip.takeChangedPlayheadArea(), bar);
+        EXPECT_TRUE (strip.takeChangedPlayheadArea().isEmpty()) << "nothing moved";
+
+        // Forward steps, from the first pixels to the middle: only the moving end is returned,
+        // and nothing outside it looks different.
+        for (auto [from, to] : { std::pair { 10.2, 10.5 }, std::pair { 10.5, 11.3 }, std::pair { 99.0, 99.4 }, std::pair { 99.4, 104.0 } })
+        {
+            playhead.positionSeconds = from;
+            strip.takeChangedPlayheadArea();
+            const auto before = picture();
+            playhead.positionSeconds = to;
+            const auto changed = strip.takeChangedPlayheadArea();
+            if (changed.isEmpty())
+            {
+                EXPECT_TRUE (sameOutside (before, picture(), {})) << from << " -> " << to;
+                continue;
+            }
+            EXPECT_TRUE (bar.contains (changed));
+            EXPECT_LT (changed.getWidth(), bar.getWidth() / 4) << from << " -> " << to;
+            EXPECT_TRUE (sameOutside (before, picture(), changed - strip.getPosition())) << from << " -> " << to;
+        }
+
+        // Back, a new tempo or play range, or another row: the whole bar.
+        playhead.positionSeconds = 50.0;
+        EXPECT_EQ (strip.takeChangedPlayheadArea(), bar);
+        playhead.tempoRatio = 1.1;
+        EXPECT_EQ (strip.takeChangedPlayheadArea(), bar);
+        playhead.tempoRatio = 1.0;
+        strip.takeChangedPlayheadArea();
+        playhead.playEndSeconds = 180.0;
+        EXPECT_EQ (strip.takeChangedPlayheadArea(), bar);
+        playhead.playEndSeconds = 190.0;
+        strip.takeChangedPlayheadArea();
+        playhead.playingRow = -1;
+        EXPECT_EQ (strip.takeChangedPlayheadArea(), bar);
+        playhead.playingRow = 0;
+    }
+}
+
+TEST_F (PositionStripTest, TimesInSecondsShowWholeSecondsAndGiveWayToTexts)
+{
+    strip.setTimesInSeconds (62.9, 200.0);
+    EXPECT_EQ (strip.getPositionText(), "1:02");
+    EXPECT_EQ (strip.getLengthText(), "3:20");
+
+    // A text set in between is replaced even though the seconds did not change.
+    strip.setTimes ("0:00", "0:00");
+    strip.setTimesInSeconds (62.2, 200.5);
+    EXPECT_EQ (strip.getPositionText(), "1:02");
+    EXPECT_EQ (strip.getLengthText(), "3:20");
+    strip.setLengthText ("9:99");
+    strip.setTimesInSeconds (62.2, 200.5);
+    EXPECT_EQ (strip.getLengthText(), "3:20");
+
+    strip.setTimesInSeconds (63.0, 200.5);
+    EXPECT_EQ (strip.getPositionText(), "1:03");
+}
+} // namespace
