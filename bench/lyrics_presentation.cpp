@@ -58,8 +58,13 @@ Figures measure (const juce::File& file, bool presenting, int seconds)
     window.setVisible (true);
 
     auto& presentation = mc->getServices().presentation;
-    presentation.setDisplayList (std::make_unique<FixedDisplayList> (juce::Array<DisplayInfo> {
-        { { 0, 0, 1920, 1080 }, { 0, 0, 1920, 1080 }, true }, { { 1920, 0, 1920, 1080 }, { 1920, 0, 1920, 1080 }, false } }));
+    juce::Array<DisplayInfo> displays;
+    for (int i = 0; i < 2; ++i)
+    {
+        const juce::Rectangle<int> area (i * 1920, 0, 1920, 1080);
+        displays.add ({ area, area, i == 0 });
+    }
+    presentation.setDisplayList (std::make_unique<FixedDisplayList> (displays));
     presentation.setLyricsOutputDisplayIndex (1);
     presentation.setLyricsPresentationMode (presenting ? 2 : 0);
 
