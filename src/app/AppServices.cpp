@@ -13,4 +13,6 @@ AppServices::AppServices (juce::AudioDeviceManager& deviceManager, std::shared_p
       songAnalysis (setlistModel)
 {
     audioEngine.setSongEvents (&midiSongEvents);
+    // Edits come in bursts (typing, slider drags): the library file is written once they pause.
+    songLibrary.setWriteDelay (clock, 650);
 }

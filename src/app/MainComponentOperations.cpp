@@ -147,6 +147,9 @@ void MainComponent::setLyricsTextSize (int percent, bool save) { services.presen
 void MainComponent::toggleVideoDocking() { services.presentation.toggleVideoDocking(); }
 void MainComponent::updateLyricsAutoScroll() { services.presentation.updateLyricsAutoScroll(); }
 void MainComponent::updateLyricsPresentation() { services.presentation.updateLyricsPresentation(); }
+void MainComponent::loadSongNotesEditor() { services.presentation.loadSongNotesEditor(); }
+void MainComponent::resetSongNotesScroll() { services.presentation.resetSongNotesScroll(); }
+void MainComponent::updateSongNotesPanel() { services.presentation.updateSongNotesPanel(); }
 
 //==================================================================================
 // External mixer and venue (DazodExternalMixerController, LiveSpaceVenueLayer)
@@ -171,9 +174,6 @@ void MainComponent::saveApplicationSettings() { services.settingsStore.save(); }
 
 //==================================================================================
 // Features still to come, held by the owners that will build them
-void MainComponent::loadSongNotesEditor() { services.presentation.loadSongNotesEditor(); }
-void MainComponent::resetSongNotesScroll() { services.presentation.resetSongNotesScroll(); }
-void MainComponent::updateSongNotesPanel() { services.presentation.updateSongNotesPanel(); }
 void MainComponent::openLyricsSearch() { services.presentation.openLyricsSearch(); }
 void MainComponent::openSongTimeline (bool sectionsMode) { services.startEndEditor.openSongTimeline (sectionsMode); }
 void MainComponent::updateSongLibraryEntry (int firstRow, int count, bool addMissing) { services.songLibrary.updateSongLibraryEntry (getPlaylist(), firstRow, count, addMissing); }

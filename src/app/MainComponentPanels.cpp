@@ -1,4 +1,5 @@
 #include "app/MainComponent.h"
+#include "app/ControlSetup.h"
 #include "app/SetTime.h"
 
 // The panels' controls call the main component's operations; these are the wires.
@@ -23,26 +24,12 @@ void MainComponent::refreshHeaderBar()
 void MainComponent::wireMiddlePanel()
 {
     auto& notes = middlePanel.songNotes.actions;
-    notes.notesEdited = [this] (const juce::String& text)
-    {
-        if (const int row = getSelectedRow(); row >= 0)
-        {
-            getPlaylist().getReference (row).notes = text;
-            commitPlaylistItemEdit (row);
-        }
-    };
-    notes.autoScrollToggled = [this] (bool on)
-    {
-        if (const int row = getSelectedRow(); row >= 0)
-        {
-            getPlaylist().getReference (row).lyricsScrollEnabled = on;
-            resetSongNotesScroll();
-            commitPlaylistItemEdit (row);
-        }
-    };
-    notes.scrollSpeedChanged = [this] (int percent) { setLyricsScrollSpeed (percent, true); };
-    notes.scrollDelayChanged = [this] (int seconds) { setLyricsScrollDelay (seconds, true); };
-    notes.textSizeChanged = [this] (int percent) { setLyricsTextSize (percent, true); };
+    auto& p = services.presentation;
+    notes.notesEdited = [&p] (const juce::String& text) { p.songNotesEdited (text); };
+    notes.autoScrollToggled = [&p] (bool on) { p.panelAutoScrollToggled (on); };
+    notes.scrollSpeedChanged = [&p] (int percent) { p.panelScrollSpeedChanged (percent); };
+    notes.scrollDelayChanged = [&p] (int seconds) { p.panelScrollDelayChanged (seconds); };
+    notes.textSizeChanged = [&p] (int percent) { p.panelTextSizeChanged (percent); };
     notes.backToTop = [this] { resetSongNotesScroll(); };
     notes.findLyrics = [this] { openLyricsSearch(); };
 }
@@ -116,8 +103,10 @@ void MainComponent::wireTransportBar()
     a.undockVideo = [this] { services.presentation.videoButtonPressed(); };
     a.songNotes = [this]
     {
-        services.presentation.setSongNotesShown (! services.presentation.isSongNotesShown());
-        middlePanel.setSongNotesShown (services.presentation.isSongNotesShown());
+        const bool shown = ! services.presentation.isSongNotesShown();
+        services.presentation.setSongNotesShown (shown);
+        middlePanel.setSongNotesShown (shown);
+        transportBar.songNotesButton.setColours (juce::Colours::white, shown ? juce::Colour (0xff2563eb) : ControlSetup::darkBlueBackground);
         updateSongNotesPanel();
         if (services.presentation.isSongNotesShown() && ! services.showPlayer.isPlaying() && ! services.showPlayer.isPaused())
             resetSongNotesScroll();

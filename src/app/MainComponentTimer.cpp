@@ -14,6 +14,7 @@ void MainComponent::timerCallback()
         scanMissingDurations();
 
     services.setlistFiles.tick (now);
+    services.songLibrary.tick (now);
     services.midi.collectRetiredPlans();
 
     if (services.audioDevices.isStatusPollDue (now))

@@ -35,6 +35,7 @@ void MiddlePanel::setShowMode (bool on)
 
 void MiddlePanel::setSongNotesShown (bool shown)
 {
+    songNotes.setVisible (shown);
     if (shown != songNotesShown)
     {
         songNotesShown = shown;

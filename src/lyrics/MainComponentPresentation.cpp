@@ -1,5 +1,14 @@
 #include "app/MainComponent.h"
 
+namespace
+{
+void call (const std::function<void()>& f)
+{
+    if (f != nullptr)
+        f();
+}
+} // namespace
+
 // The screen's side of the presentation: what it reads of the show, where the video is hosted,
 // and the video button's look.
 
@@ -15,8 +24,35 @@ void MainComponent::wirePresentation()
         const int row = services.show.getPlayingIndex();
         const auto& items = services.setlistModel.getItems();
         state.playingSongHasNotes = juce::isPositiveAndBelow (row, items.size()) && items.getReference (row).notes.trim().isNotEmpty();
+        state.paused = services.showPlayer.isPaused();
+        state.playingRow = state.songActive ? row : -1;
+        state.selectedRow = getSelectedRow();
+        // The playhead the main timer follows, never the engine itself.
+        state.positionSeconds = services.showPlayer.getPlayedSeconds();
+        state.lengthSeconds = services.showPlayer.getSongLengthSeconds();
+        state.startSeconds = getPlaybackStartSeconds();
+        state.endSeconds = getPlaybackEndSeconds();
+        state.tempoRatio = services.showPlayer.getSongTempoRatio();
+        state.liveExtendText = transportBar.liveExtendButton.getButtonText();
+        state.mainScreenHeight = getHeight();
         return state;
     };
+    p.songAt = [this] (int row) -> PlaylistItem*
+    {
+        auto& items = getPlaylist();
+        return juce::isPositiveAndBelow (row, items.size()) ? &items.getReference (row) : nullptr;
+    };
+    p.onSongEdited = [this] (int row)
+    {
+        // The set is written after a quiet moment, the library entry with the library's own pause.
+        markPlaylistChanged (true);
+        updateSongLibraryEntry (row, 1, false);
+    };
+    p.pressPlay = [this] { call (transportBar.actions.play); };
+    p.pressPause = [this] { call (transportBar.actions.pause); };
+    p.pressStop = [this] { call (transportBar.actions.stop); };
+    p.pressLiveExtend = [this] { toggleLiveExtend(); };
+    p.attachSongNotesPanel (&middlePanel.songNotes);
     p.onVideoButtonChanged = [this] { updateVideoButtons(); };
     p.onVideoUndocked = [this]
     {

@@ -13,10 +13,12 @@ void PresentationController::createVideoAndTransport()
     transportComponent = std::make_unique<TransportComponent>();
 }
 
-void PresentationController::updateLyricsPresentation() {}
-
 void PresentationController::closeVideoAndLyricsPresentation()
 {
+    // The next song starts with its own presentation.
+    singleDisplayPrefersVideo = false;
+    clearHidden();
+    lastPresentedRow = -1;
     if (floatingLyricsWindow != nullptr)
         floatingLyricsWindow->setVisible (false);
     if (videoUndocked)
@@ -61,6 +63,10 @@ void PresentationController::undockVideo()
     });
     floatingVideoWindow = std::move (window);
     floatingVideoWindow->showVideo (*videoComponent);
+    auto drawer = std::make_unique<PerformanceControlDrawer> (PerformanceControlDrawer::Kind::video);
+    wireDrawer (*drawer);
+    auto* drawerPtr = drawer.get();
+    floatingVideoWindow->setDrawer (std::move (drawer), [drawerPtr] { return drawerPtr->getRevealProgress(); });
 
     const auto displays = displayList->getDisplays();
     const int index = choosePresentationDisplay (displays.size(), videoOutputDisplayIndex);
@@ -193,14 +199,6 @@ void PresentationController::showWindowAtFront (juce::Component& window)
     window.setVisible (true);
     window.toFront (false);
 }
-
-void PresentationController::updateLyricsAutoScroll() {}
-
-void PresentationController::setLyricsScrollDelay (int, bool) {}
-
-void PresentationController::setLyricsScrollSpeed (int, bool) {}
-
-void PresentationController::setLyricsTextSize (int, bool) {}
 
 void PresentationController::setVideoPresentationMode (int mode) noexcept
 {

@@ -2,7 +2,9 @@
 
 #include "app/DisplayList.h"
 #include "common/JuceHeaders.h"
+#include "lyrics/FloatingLyricsWindow.h"
 #include "lyrics/FloatingVideoWindow.h"
+#include "lyrics/SongNotesPanel.h"
 #include "playback/FFmpegVideoComponent.h"
 #include "playback/TransportComponent.h"
 
@@ -26,8 +28,22 @@ public:
         bool songActive = false;            // a song plays or is paused
         bool songIsVideo = false;           // it plays through the video component (video or CDG)
         bool playingSongHasNotes = false;   // the playing row's notes are not blank
+        bool paused = false;
+        int playingRow = -1, selectedRow = -1;
+        // The playhead as the main timer last read it, in played seconds, and the song's span.
+        double positionSeconds = 0.0, lengthSeconds = 0.0, startSeconds = 0.0, endSeconds = 0.0;
+        double tempoRatio = 1.0;
+        juce::String liveExtendText { "Live Extend" };
+        int mainScreenHeight = 0;           // the font's fallback when no display is known
     };
     std::function<ShowState()> readShowState;
+
+    // The song at a row of the set, null when there is none; edits write it in place.
+    std::function<PlaylistItem* (int row)> songAt;
+    // A song's notes or lyrics settings changed: the root saves the set and the library entry.
+    std::function<void (int row)> onSongEdited;
+    // The main screen's transport, pressed from a performer's drawer.
+    std::function<void()> pressPlay, pressPause, pressStop, pressLiveExtend;
 
     // Reports to the root, which owns the views.
     std::function<void()> onVideoButtonChanged;    // the video button's look changed
@@ -75,20 +91,45 @@ public:
     bool isSingleDisplayPreferringVideo() const noexcept { return singleDisplayPrefersVideo; }
     void setSingleDisplayPrefersVideo (bool video) noexcept { singleDisplayPrefersVideo = video; }
 
-    // Lyrics scrolling and size; save asks for the settings to be written.
-    void updateLyricsAutoScroll();
+    // The performer's settings of the playing song (else the selected one); save stores the
+    // song (false while a slider moves, true once the gesture ends). The main panel's control
+    // follows without reporting a change.
     void setLyricsScrollDelay (int seconds, bool save);
     void setLyricsScrollSpeed (int percent, bool save);
     void setLyricsTextSize (int percent, bool save);
+    void setLyricsAutoScroll (bool on);
+    // The drawer's Top: both the main notes and the lyrics window back at the top.
+    void resetLyricsToTop();
 
+    //==================================================================================
+    // The main screen's notes panel; the root hands it over once built.
+    void attachSongNotesPanel (SongNotesPanel* panel) noexcept { notesPanel = panel; }
     bool isSongNotesShown() const noexcept { return songNotesShown; }
     void setSongNotesShown (bool shown) noexcept { songNotesShown = shown; }
 
-    // Song notes, the lyrics search and the video buttons; built with the lyrics features.
-    void loadSongNotesEditor() {}
-    void resetSongNotesScroll() {}
-    void updateSongNotesPanel() {}
+    // The panel follows the selected song.
+    void loadSongNotesEditor();
+    void updateSongNotesPanel();
+    void resetSongNotesScroll();
+    // The main timer's step while a song plays: the notes scroll when the selected song is
+    // the one playing in Show Mode with its Auto Scroll on.
+    void updateLyricsAutoScroll();
     void openLyricsSearch() {}
+
+    // The panel's own controls change the selected song.
+    void songNotesEdited (const juce::String& text);
+    void panelAutoScrollToggled (bool on);
+    void panelScrollSpeedChanged (int percent);
+    void panelScrollDelayChanged (int seconds);
+    void panelTextSizeChanged (int percent);
+
+    //==================================================================================
+    // The performer's lyrics window.
+    FloatingLyricsWindow* getFloatingLyricsWindow() const noexcept { return floatingLyricsWindow.get(); }
+    // On a single display the playing song's notes can be shown over the main window.
+    bool shouldPresentLyricsOverMainWindow() const;
+    // A drawer's state and actions, of either kind.
+    void wireDrawer (PerformanceControlDrawer& drawer);
 
     // Display choices: the display index per output and the mode (0 Disabled, 1 Half, 2 Full).
     int getVideoOutputDisplayIndex() const noexcept { return videoOutputDisplayIndex; }
@@ -107,7 +148,7 @@ public:
 
     // Where the floating windows go on their displays, by mode (Disabled hides the window).
     void placeFloatingVideoWindow();
-    void placeFloatingLyricsWindow() {}   // built with the lyrics presentation
+    void placeFloatingLyricsWindow();
 
     // The desktop's displays (tests give their own).
     const DisplayList& getDisplayList() const noexcept { return *displayList; }
@@ -121,6 +162,14 @@ private:
     int numDisplays() const { return displayList->getDisplays().size(); }
     void videoButtonChanged();
     void showWindowAtFront (juce::Component& window);
+    PlaylistItem* song (int row) const { return songAt != nullptr ? songAt (row) : nullptr; }
+    // The playing song when there is one, else the selected one; -1 when neither.
+    int targetRow (const ShowState&) const;
+    void songEdited (int row);
+    void presentVideoPart (const ShowState&, bool videoActive, bool lyricsHere);
+    float lyricsFontHeight (const ShowState&, const PlaylistItem&) const;
+    PerformanceControlDrawer::State drawerState (PerformanceControlDrawer::Kind) const;
+    void swapFromDrawer (PerformanceControlDrawer::Kind);
 
     std::unique_ptr<DisplayList> displayList = std::make_unique<DesktopDisplayList>();
     bool presentationHidden = false, presentationHiddenIsVideo = false;
@@ -130,7 +179,9 @@ private:
 
     std::unique_ptr<FFmpegVideoComponent> videoComponent;
     std::unique_ptr<FloatingVideoWindow> floatingVideoWindow;
-    std::unique_ptr<juce::DocumentWindow> floatingLyricsWindow;
+    std::unique_ptr<FloatingLyricsWindow> floatingLyricsWindow;
+    SongNotesPanel* notesPanel = nullptr;
+    int lastPresentedRow = -1;
     int videoOutputDisplayIndex = 1;
     int lyricsOutputDisplayIndex = 2;
     int videoPresentationMode = 2;

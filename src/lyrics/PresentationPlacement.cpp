@@ -42,6 +42,10 @@ void placePresentationWindow (juce::ResizableWindow& window, const juce::Array<D
                 window.setFullScreen (false);
             window.setBounds (display.totalArea);
             window.setFullScreen (true);
+            // A window without a native title bar is made full screen on the display the
+            // platform finds for it, which need not be the one chosen: cover the chosen one.
+            if (auto* peer = window.getPeer(); peer != nullptr && window.getScreenBounds() != display.totalArea)
+                peer->setBounds (display.totalArea, true);
         }
     }
     else

@@ -1,5 +1,6 @@
 #include "lyrics/SongNotesPanel.h"
 #include "app/ControlSetup.h"
+#include "lyrics/LyricsScroll.h"
 
 using namespace ControlSetup;
 
@@ -38,7 +39,7 @@ SongNotesPanel::SongNotesPanel()
     scrollSpeedSlider.onValueChange = [this]
     {
         if (actions.scrollSpeedChanged)
-            actions.scrollSpeedChanged ((int) scrollSpeedSlider.getValue());
+            actions.scrollSpeedChanged (juce::roundToInt (scrollSpeedSlider.getValue()));
     };
 
     setUpLabel (scrollDelayLabel, "Delay", juce::Justification::centredLeft, 0.72f);
@@ -47,7 +48,7 @@ SongNotesPanel::SongNotesPanel()
     scrollDelaySlider.onValueChange = [this]
     {
         if (actions.scrollDelayChanged)
-            actions.scrollDelayChanged ((int) scrollDelaySlider.getValue());
+            actions.scrollDelayChanged (juce::roundToInt (scrollDelaySlider.getValue()));
     };
 
     setUpLabel (notesTextSizeLabel, "Text Size", juce::Justification::centredLeft, 0.72f);
@@ -56,7 +57,7 @@ SongNotesPanel::SongNotesPanel()
     notesTextSizeSlider.onValueChange = [this]
     {
         if (actions.textSizeChanged)
-            actions.textSizeChanged ((int) notesTextSizeSlider.getValue());
+            actions.textSizeChanged (juce::roundToInt (notesTextSizeSlider.getValue()));
     };
 
     notesTopButton.setTooltip ("Return Song Notes to the top");
@@ -67,7 +68,7 @@ SongNotesPanel::SongNotesPanel()
     for (auto* c : std::initializer_list<juce::Component*> {
              &songNotesEditor, &autoScrollToggle, &scrollSpeedLabel, &scrollSpeedSlider, &scrollDelayLabel,
              &scrollDelaySlider, &notesTextSizeLabel, &notesTextSizeSlider, &notesTopButton, &findLyricsButton })
-        addAndMakeVisible (c);
+        addChildComponent (c);
 }
 
 void SongNotesPanel::applyLayout (const MainScreenLayout& layout)
@@ -79,4 +80,69 @@ void SongNotesPanel::applyLayout (const MainScreenLayout& layout)
         { C::notesTextSizeLabel, &notesTextSizeLabel }, { C::notesTextSizeSlider, &notesTextSizeSlider },
         { C::scrollSpeedLabel, &scrollSpeedLabel }, { C::scrollSpeedSlider, &scrollSpeedSlider },
         { C::scrollDelayLabel, &scrollDelayLabel }, { C::scrollDelaySlider, &scrollDelaySlider } });
+}
+
+void SongNotesPanel::showSong (const PlaylistItem* song, bool showMode, bool panelShown)
+{
+    const std::initializer_list<juce::Component*> controls {
+        &songNotesEditor, &autoScrollToggle, &scrollSpeedLabel, &scrollSpeedSlider, &scrollDelayLabel,
+        &scrollDelaySlider, &notesTextSizeLabel, &notesTextSizeSlider, &notesTopButton };
+
+    if (song == nullptr)
+    {
+        loadNotes (nullptr, showMode);
+        showScrollSettings (nullptr);
+        for (auto* c : controls)
+            c->setVisible (false);
+        findLyricsButton.setVisible (false);
+        return;
+    }
+
+    loadNotes (song, showMode);
+    showScrollSettings (song);
+    songNotesEditor.setReadOnly (showMode);
+    songNotesEditor.setCaretVisible (! showMode);
+    applyNotesFont (song->lyricsTextSizePercent, showMode);
+
+    for (auto* c : controls)
+        c->setVisible (panelShown);
+    findLyricsButton.setVisible (panelShown && ! showMode);
+}
+
+void SongNotesPanel::loadNotes (const PlaylistItem* song, bool showMode)
+{
+    if (song == nullptr)
+    {
+        songNotesEditor.setText ({}, false);
+        return;
+    }
+    songNotesEditor.setText (song->notes, false);
+    applyNotesFont (song->lyricsTextSizePercent, showMode);
+}
+
+void SongNotesPanel::showScrollSettings (const PlaylistItem* song)
+{
+    const bool on = song != nullptr;
+    // Find Lyrics stays as the root set it until the lyrics search is built.
+    for (auto* c : std::initializer_list<juce::Component*> { &autoScrollToggle, &scrollSpeedSlider, &scrollDelaySlider,
+                                                             &notesTextSizeSlider, &notesTopButton })
+        c->setEnabled (on);
+
+    autoScrollToggle.setToggleState (on && song->lyricsScrollEnabled, juce::dontSendNotification);
+    scrollSpeedSlider.setValue (on ? clampLyricsScrollSpeed (song->lyricsScrollSpeedPercent) : 100, juce::dontSendNotification);
+    scrollDelaySlider.setValue (on ? clampLyricsScrollDelay (song->lyricsScrollDelaySeconds) : 0, juce::dontSendNotification);
+    notesTextSizeSlider.setValue (on ? clampLyricsTextSize (song->lyricsTextSizePercent) : 100, juce::dontSendNotification);
+}
+
+void SongNotesPanel::applyNotesFont (int textSizePercent, bool showMode)
+{
+    const auto height = songNotesFontHeight (textSizePercent, showMode);
+    const auto font = juce::Font (height, showMode ? juce::Font::bold : juce::Font::plain);
+    songNotesEditor.setFont (font);
+    songNotesEditor.applyFontToAllText (font, true);
+}
+
+void SongNotesPanel::resetScroll()
+{
+    resetLyricsScroll (songNotesEditor);
 }

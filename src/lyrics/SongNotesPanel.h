@@ -2,6 +2,7 @@
 
 #include "common/JuceHeaders.h"
 #include "app/MainScreenLayout.h"
+#include "setlist/PlaylistItem.h"
 
 // The selected song's notes and how they scroll, over the middle column. The panel is shown
 // with the notes; what its controls change is an action the root wires, and the root writes
@@ -24,6 +25,19 @@ public:
 
     // Places the controls from the screen layout; the panel's own bounds are set by its parent.
     void applyLayout (const MainScreenLayout&);
+
+    // The whole panel for a song (null: none selected): its notes, settings and font, read-only
+    // without a caret in Show Mode, the controls shown with the panel (Find Lyrics only while
+    // editing).
+    void showSong (const PlaylistItem* song, bool showMode, bool panelShown);
+    // The song's notes into the editor without a change report, in the song's font; no song
+    // empties the editor.
+    void loadNotes (const PlaylistItem* song, bool showMode);
+    // The song's scroll settings into the controls without change reports; off when no song.
+    void showScrollSettings (const PlaylistItem* song);
+    void applyNotesFont (int textSizePercent, bool showMode);
+    // The notes back at the top.
+    void resetScroll();
 
     juce::TextEditor songNotesEditor;
     juce::ToggleButton autoScrollToggle { "Auto Scroll" };

@@ -170,8 +170,35 @@ void SongLibrary::removeFromLibrary (const juce::String& key)
     });
 }
 
+void SongLibrary::setWriteDelay (std::shared_ptr<const MillisecondClock> clock, juce::uint32 delayMs)
+{
+    delayClock = std::move (clock);
+    writeDelayMs = delayClock != nullptr ? delayMs : 0;
+}
+
+void SongLibrary::tick (juce::uint32 now)
+{
+    if (writeWaiting && deadlineHasPassed (now, writeDeadline))
+        startWrite ({});
+}
+
 void SongLibrary::queueWrite (std::function<void (bool)> done)
 {
+    if (done || writeDelayMs == 0)
+    {
+        startWrite (std::move (done));
+        return;
+    }
+
+    // Each further edit moves the write on; the entries it writes are read then.
+    writeWaiting = true;
+    writeDeadline = delayClock->now() + writeDelayMs;
+}
+
+void SongLibrary::startWrite (std::function<void (bool)> done)
+{
+    // A write of the whole library now also carries what was waiting.
+    writeWaiting = false;
     const auto generation = shared->writer.takeGeneration();
     shared->latestQueued = generation;
 
@@ -201,7 +228,8 @@ void SongLibrary::queueWrite (std::function<void (bool)> done)
 
 void SongLibrary::flushOnShutdown()
 {
-    if (shared->latestWritten.load() >= shared->latestQueued.load())
+    const bool waited = std::exchange (writeWaiting, false);
+    if (! waited && shared->latestWritten.load() >= shared->latestQueued.load())
         return;
 
     // A job still running holds an older generation and cannot replace this text.

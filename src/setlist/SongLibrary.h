@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
+#include "common/MillisecondClock.h"
 #include "setlist/PlaylistFiles.h"
 #include "setlist/PlaylistItem.h"
 #include "setlist/SongLibraryFile.h"
@@ -43,8 +44,16 @@ public:
     void removeFromLibrary (const juce::String& key);
 
     // At shut-down, after the pool had its bounded wait: a write that did not happen yet is
-    // done here.
+    // done here, also one still waiting for its delay.
     void flushOnShutdown();
+
+    // With a delay, entry updates write the file once they have paused that long (typing in
+    // the notes would otherwise rewrite the whole library at every key); tick starts the
+    // write when due. Without one (the default) every update is written at once. Writes that
+    // report their outcome are never delayed.
+    void setWriteDelay (std::shared_ptr<const MillisecondClock> clock, juce::uint32 delayMs);
+    void tick (juce::uint32 now);
+    bool isWriteWaiting() const noexcept { return writeWaiting; }
 
     juce::File getFile() const { return file; }
 
@@ -59,6 +68,7 @@ private:
     void onLoaded (SongLibraryFileContent content);
     bool applyChange (const Change& change, bool& reorder);
     void queueWrite (std::function<void (bool)> done);
+    void startWrite (std::function<void (bool)> done);
 
     // What the pool's jobs share with the owner: the writer's generations and the last one
     // written, so the shut-down flush knows whether the latest text reached the file.
@@ -76,6 +86,10 @@ private:
     juce::StringArray unreadLines;
     bool loaded = false, loading = false;
     juce::Array<Change> waitingForLoad;
+
+    std::shared_ptr<const MillisecondClock> delayClock;
+    juce::uint32 writeDelayMs = 0, writeDeadline = 0, firstWaitingAt = 0;
+    bool writeWaiting = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SongLibrary)
     JUCE_DECLARE_NON_COPYABLE (SongLibrary)

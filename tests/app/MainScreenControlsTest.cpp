@@ -152,7 +152,7 @@ TEST (MainScreenControls, ControlsOfFeaturesStillToComeAreOffAndSaySo)
 
     const std::vector<std::pair<const char*, juce::Component*>> notBuilt {
         { "Intermission Music", &header.intermissionButton },
-        { "Song Notes", &transport.songNotesButton },
+        { "Find Lyrics", &main.getMiddlePanel().songNotes.findLyricsButton },
         { "Start / End", &track.startEndButton }, { "Sections", &track.sectionsButton },
         { "Smart Mixer", &track.smartMixerButton },
         { "MIDI Destination", &lighting.midiDestinationSelector }, { "program change field", &lighting.programChangeField },
@@ -165,7 +165,7 @@ TEST (MainScreenControls, ControlsOfFeaturesStillToComeAreOffAndSaySo)
     const std::vector<std::pair<const char*, juce::Component*>> built {
         { "Settings", &header.settingsButton }, { "Help", &header.helpButton }, { "Show Mode", &header.showModeButton },
         { "Pre-Show Check", &header.preShowCheckButton }, { "Play", &transport.playButton },
-        { "Undock Video", &transport.undockVideoButton },
+        { "Undock Video", &transport.undockVideoButton }, { "Song Notes", &transport.songNotesButton },
         { "Live Extend", &transport.liveExtendButton }, { "Clear Lighting", &lighting.clearLightingButton },
         { "Record From", &lighting.recordFromSelector }, { "Volume", &track.songGainSlider },
         { "Expand Setlist", &main.getSetlistPanel().expandSetlistButton },

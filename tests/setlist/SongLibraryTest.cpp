@@ -6,6 +6,7 @@
 #include "setlist/SetlistTestFiles.h"
 #include "setlist/SongLibrary.h"
 #include "setlist/SongLibraryWindow.h"
+#include "support/ManualClock.h"
 #include "support/MessagePump.h"
 
 // The song library: its file, its keys, the cache owner that reads and writes on the pool.
@@ -311,4 +312,60 @@ TEST_F (SongLibraryOwner, TheWindowKeepsTheSelectedSongWhenTheListIsResorted)
     EXPECT_EQ (added, juce::StringArray ("Charlie"));
     EXPECT_EQ (titles (content.getShownEntries()), juce::StringArray ({ "Bravo", "Zulu" }));
     settle();
+}
+
+// Typing in a song's notes updates its entry at every key. The file is not rewritten at every
+// key but once the keys pause, and it ends up with the same text an immediate write gives; a
+// write still waiting is done at shut-down.
+TEST_F (SongLibraryOwner, EditsInABurstAreWrittenOnceTheyPauseWithTheSameTextOnDisk)
+{
+    songs.add (song ("A.mp3"));
+    songs.add (song ("B.mp3"));
+    library.updateSongLibraryEntry (songs, 0, 2, true);
+    waitForLoad();
+    settle();
+    const auto before = fileLines();
+    ASSERT_EQ (before.size(), 2);
+
+    auto clock = std::make_shared<ManualClock> (5000);
+    library.setWriteDelay (clock, 650);
+
+    // The same edits on a library that writes at once, for the text it leaves on disk.
+    const auto otherFile = libraryFile.getSiblingFile ("Immediate.txt");
+    ASSERT_TRUE (libraryFile.copyFileTo (otherFile));
+    SongLibrary immediate { pool, otherFile };
+    immediate.loadSongLibraryFile();
+    ASSERT_TRUE (pumpMessagesUntil ([&immediate] { return immediate.isLoaded(); }));
+
+    const juce::String typed = "Verse one, line two";
+    for (int i = 1; i <= typed.length(); ++i)
+    {
+        songs.getReference (1).notes = typed.substring (0, i);
+        library.updateSongLibraryEntry (songs, 1, 1, false);
+        immediate.updateSongLibraryEntry (songs, 1, 1, false);
+        clock->advance (120);
+        library.tick (clock->now());
+        settle();
+        // Keys 120 ms apart: nothing is written yet.
+        EXPECT_EQ (fileLines(), before) << "key " << i;
+    }
+    EXPECT_TRUE (library.isWriteWaiting());
+
+    clock->advance (650);
+    library.tick (clock->now());
+    settle();
+    EXPECT_FALSE (library.isWriteWaiting());
+    EXPECT_EQ (fileLines(), readTextFileLines (otherFile));
+    EXPECT_TRUE (fileLines().joinIntoString ("\n").contains ("Verse one, line two"));
+
+    // A write still waiting at shut-down reaches the file.
+    songs.getReference (0).gainDb = -6.0f;
+    library.updateSongLibraryEntry (songs, 0, 1, false);
+    immediate.updateSongLibraryEntry (songs, 0, 2, false);
+    ASSERT_TRUE (library.isWriteWaiting());
+    settle();
+    library.flushOnShutdown();
+    EXPECT_FALSE (library.isWriteWaiting());
+    EXPECT_EQ (parseSongLibraryLines (fileLines()).entries, library.loadSongLibraryFile());
+    EXPECT_EQ (fileLines(), readTextFileLines (otherFile));
 }

@@ -1,0 +1,378 @@
+#include "lyrics/PresentationController.h"
+
+#include "lyrics/LyricsScroll.h"
+#include "lyrics/PresentationPlacement.h"
+
+// The song notes on the main screen and the performer's lyrics window: what they show of the
+// songs, how they scroll, and the per-song settings that the panel and the drawers change.
+
+int PresentationController::targetRow (const ShowState& state) const
+{
+    if (song (state.playingRow) != nullptr)
+        return state.playingRow;
+    if (song (state.selectedRow) != nullptr)
+        return state.selectedRow;
+    return -1;
+}
+
+void PresentationController::songEdited (int row)
+{
+    if (onSongEdited != nullptr)
+        onSongEdited (row);
+}
+
+//==============================================================================
+// The main screen's panel
+void PresentationController::loadSongNotesEditor()
+{
+    if (notesPanel != nullptr)
+        notesPanel->loadNotes (song (showState().selectedRow), showState().showMode);
+}
+
+void PresentationController::updateSongNotesPanel()
+{
+    if (notesPanel == nullptr)
+        return;
+    const auto state = showState();
+    notesPanel->showSong (song (state.selectedRow), state.showMode, songNotesShown);
+}
+
+void PresentationController::resetSongNotesScroll()
+{
+    if (notesPanel != nullptr)
+        notesPanel->resetScroll();
+}
+
+void PresentationController::updateLyricsAutoScroll()
+{
+    if (notesPanel == nullptr || ! songNotesShown || ! notesPanel->isVisible() || ! notesPanel->songNotesEditor.isVisible())
+        return;
+    const auto state = showState();
+    if (! state.showMode || ! state.songActive || state.paused || state.lengthSeconds <= 0.0
+        || state.selectedRow != state.playingRow)
+        return;
+    const auto* item = song (state.selectedRow);
+    if (item == nullptr || ! item->lyricsScrollEnabled)
+        return;
+    applyLyricsScroll (notesPanel->songNotesEditor, state.positionSeconds, state.lengthSeconds,
+                       item->lyricsScrollDelaySeconds, item->lyricsScrollSpeedPercent);
+}
+
+void PresentationController::songNotesEdited (const juce::String& text)
+{
+    const int row = showState().selectedRow;
+    if (auto* item = song (row))
+    {
+        item->notes = text;
+        songEdited (row);
+    }
+}
+
+void PresentationController::panelAutoScrollToggled (bool on)
+{
+    const int row = showState().selectedRow;
+    if (auto* item = song (row))
+    {
+        item->lyricsScrollEnabled = on;
+        resetSongNotesScroll();
+        songEdited (row);
+    }
+}
+
+void PresentationController::panelScrollSpeedChanged (int percent)
+{
+    const int row = showState().selectedRow;
+    if (auto* item = song (row))
+    {
+        item->lyricsScrollSpeedPercent = clampLyricsScrollSpeed (percent);
+        songEdited (row);
+    }
+}
+
+void PresentationController::panelScrollDelayChanged (int seconds)
+{
+    const int row = showState().selectedRow;
+    if (auto* item = song (row))
+    {
+        item->lyricsScrollDelaySeconds = clampLyricsScrollDelay (seconds);
+        songEdited (row);
+    }
+}
+
+void PresentationController::panelTextSizeChanged (int percent)
+{
+    const auto state = showState();
+    if (auto* item = song (state.selectedRow))
+    {
+        item->lyricsTextSizePercent = clampLyricsTextSize (percent);
+        if (notesPanel != nullptr)
+            notesPanel->applyNotesFont (item->lyricsTextSizePercent, state.showMode);
+        resetSongNotesScroll();
+        songEdited (state.selectedRow);
+    }
+}
+
+//==============================================================================
+// The performer's settings
+void PresentationController::setLyricsScrollSpeed (int percent, bool save)
+{
+    const auto state = showState();
+    const int row = targetRow (state);
+    auto* item = song (row);
+    if (item == nullptr)
+        return;
+    item->lyricsScrollSpeedPercent = clampLyricsScrollSpeed (percent);
+    if (row == state.selectedRow && notesPanel != nullptr)
+        notesPanel->scrollSpeedSlider.setValue (item->lyricsScrollSpeedPercent, juce::dontSendNotification);
+    if (save)
+        songEdited (row);
+}
+
+void PresentationController::setLyricsScrollDelay (int seconds, bool save)
+{
+    const auto state = showState();
+    const int row = targetRow (state);
+    auto* item = song (row);
+    if (item == nullptr)
+        return;
+    item->lyricsScrollDelaySeconds = clampLyricsScrollDelay (seconds);
+    if (row == state.selectedRow && notesPanel != nullptr)
+        notesPanel->scrollDelaySlider.setValue (item->lyricsScrollDelaySeconds, juce::dontSendNotification);
+    if (save)
+        songEdited (row);
+}
+
+void PresentationController::setLyricsTextSize (int percent, bool save)
+{
+    const auto state = showState();
+    const int row = targetRow (state);
+    auto* item = song (row);
+    if (item == nullptr)
+        return;
+    item->lyricsTextSizePercent = clampLyricsTextSize (percent);
+    if (row == state.selectedRow && notesPanel != nullptr)
+        notesPanel->notesTextSizeSlider.setValue (item->lyricsTextSizePercent, juce::dontSendNotification);
+    // The window's font follows at once, also while paused.
+    updateLyricsPresentation();
+    if (save)
+        songEdited (row);
+}
+
+void PresentationController::setLyricsAutoScroll (bool on)
+{
+    const auto state = showState();
+    const int row = targetRow (state);
+    auto* item = song (row);
+    if (item == nullptr)
+        return;
+    item->lyricsScrollEnabled = on;
+    if (row == state.selectedRow && notesPanel != nullptr)
+        notesPanel->autoScrollToggle.setToggleState (on, juce::dontSendNotification);
+    resetLyricsToTop();
+    songEdited (row);
+}
+
+void PresentationController::resetLyricsToTop()
+{
+    resetSongNotesScroll();
+    if (floatingLyricsWindow != nullptr)
+        floatingLyricsWindow->resetScroll();
+}
+
+//==============================================================================
+// The lyrics window
+bool PresentationController::shouldPresentLyricsOverMainWindow() const
+{
+    const auto state = showState();
+    const auto* item = song (state.playingRow);
+    return numDisplays() <= 1 && state.showMode && state.songActive && lyricsPresentationMode != 0 && item != nullptr
+           && item->notes.trim().isNotEmpty();
+}
+
+float PresentationController::lyricsFontHeight (const ShowState& state, const PlaylistItem& item) const
+{
+    const auto displays = displayList->getDisplays();
+    const int index = choosePresentationDisplay (displays.size(), lyricsOutputDisplayIndex);
+    const int height = index >= 0 ? displays.getReference (index).totalArea.getHeight() : state.mainScreenHeight;
+    return lyricsWindowFontHeight (item.lyricsTextSizePercent, height);
+}
+
+void PresentationController::presentVideoPart (const ShowState& state, bool videoActive, bool lyricsHere)
+{
+    if (! state.showMode)
+        return;
+    if (videoActive && videoPresentationMode != 0)
+    {
+        if (! videoUndocked)
+            undockVideo();
+        if (floatingVideoWindow == nullptr)
+            return;
+        if (lyricsHere)
+            floatingVideoWindow->setVisible (false);
+        else if (! floatingVideoWindow->isVisible() || videoPresentationMode == (int) PresentationMode::half)
+            placeFloatingVideoWindow();
+    }
+    else if (! videoActive && videoUndocked)
+    {
+        dockVideo();
+    }
+}
+
+void PresentationController::updateLyricsPresentation()
+{
+    const auto state = showState();
+    const int n = numDisplays();
+    const bool videoActive = state.songActive && state.songIsVideo && videoComponent != nullptr;
+
+    if (state.playingRow != lastPresentedRow)
+    {
+        lastPresentedRow = state.playingRow;
+        singleDisplayPrefersVideo = false;
+        clearHidden();
+        videoButtonChanged();
+    }
+
+    const auto* item = song (state.playingRow);
+    const bool hasNotes = state.showMode && state.songActive && lyricsPresentationMode != 0 && item != nullptr
+                          && item->notes.trim().isNotEmpty();
+
+    if (n <= 1 && presentationHidden)
+    {
+        if (floatingLyricsWindow != nullptr)
+            floatingLyricsWindow->setVisible (false);
+        if (floatingVideoWindow != nullptr)
+            floatingVideoWindow->setVisible (false);
+        videoButtonChanged();
+        return;
+    }
+
+    const bool lyricsHere = n <= 1 && hasNotes && ! singleDisplayPrefersVideo;
+    presentVideoPart (state, videoActive, lyricsHere);
+
+    if ((n <= 1 && singleDisplayPrefersVideo && videoActive) || ! hasNotes)
+    {
+        if (floatingLyricsWindow != nullptr)
+            floatingLyricsWindow->setVisible (false);
+        return;
+    }
+
+    const bool needsPlacing = floatingLyricsWindow == nullptr || ! floatingLyricsWindow->isVisible()
+                              || lyricsPresentationMode == (int) PresentationMode::half;
+    if (floatingLyricsWindow == nullptr)
+    {
+        floatingLyricsWindow = std::make_unique<FloatingLyricsWindow>();
+        wireDrawer (floatingLyricsWindow->getDrawer());
+    }
+
+    const bool textChanged = floatingLyricsWindow->present (item->notes, lyricsFontHeight (state, *item));
+    if (textChanged)
+        floatingLyricsWindow->resetScroll();
+    if (needsPlacing)
+        placeFloatingLyricsWindow();
+
+    if (item->lyricsScrollEnabled)
+        floatingLyricsWindow->updateAutoScroll (state.positionSeconds, state.lengthSeconds, item->lyricsScrollDelaySeconds,
+                                                item->lyricsScrollSpeedPercent);
+    else if (needsPlacing)
+        floatingLyricsWindow->resetScroll();
+}
+
+void PresentationController::placeFloatingLyricsWindow()
+{
+    if (floatingLyricsWindow == nullptr)
+        return;
+
+    // A display change after the song stopped (or while it is hidden or swapped for the
+    // video) must not bring back a window with the last song's words: a hidden window is
+    // only shown while it has notes to present.
+    if (! floatingLyricsWindow->isVisible() && lyricsPresentationMode != 0)
+    {
+        const auto state = showState();
+        const auto* item = song (state.playingRow);
+        const bool single = numDisplays() <= 1;
+        const bool videoActive = state.songActive && state.songIsVideo && videoComponent != nullptr;
+        const bool wanted = state.showMode && state.songActive && item != nullptr && item->notes.trim().isNotEmpty()
+                            && ! (single && presentationHidden) && ! (single && singleDisplayPrefersVideo && videoActive);
+        if (! wanted)
+            return;
+    }
+    placePresentationWindow (*floatingLyricsWindow, displayList->getDisplays(), lyricsOutputDisplayIndex, lyricsPresentationMode);
+}
+
+//==============================================================================
+// The performer's drawers
+PerformanceControlDrawer::State PresentationController::drawerState (PerformanceControlDrawer::Kind kind) const
+{
+    const auto state = showState();
+    const bool lyricsKind = kind == PerformanceControlDrawer::Kind::lyrics;
+    PerformanceControlDrawer::State s;
+    s.showMode = state.showMode;
+    s.playing = state.songActive && ! state.paused;
+    s.paused = state.songActive && state.paused;
+    s.numDisplays = numDisplays();
+    s.presentationOn = (lyricsKind ? lyricsPresentationMode : videoPresentationMode) != 0;
+    s.positionSeconds = state.positionSeconds;
+    s.lengthSeconds = state.lengthSeconds;
+    s.startSeconds = state.startSeconds;
+    s.endSeconds = state.endSeconds;
+    s.tempoRatio = state.tempoRatio;
+    s.liveExtendText = state.liveExtendText;
+    s.swapOffered = lyricsKind ? shouldPresentVideoOverMainWindow() : shouldPresentLyricsOverMainWindow();
+    if (const auto* playing = song (state.playingRow))
+        for (const auto& section : playing->sections)
+            s.sections.add ({ section.timeSeconds, section.liveExtend });
+    if (const auto* target = song (targetRow (state)))
+    {
+        s.hasTargetSong = true;
+        s.autoScroll = target->lyricsScrollEnabled;
+        s.speedPercent = target->lyricsScrollSpeedPercent;
+        s.delaySeconds = target->lyricsScrollDelaySeconds;
+        s.sizePercent = target->lyricsTextSizePercent;
+    }
+    return s;
+}
+
+void PresentationController::swapFromDrawer (PerformanceControlDrawer::Kind kind)
+{
+    if (kind == PerformanceControlDrawer::Kind::lyrics)
+    {
+        if (! shouldPresentVideoOverMainWindow())
+            return;
+        singleDisplayPrefersVideo = true;
+        if (floatingLyricsWindow != nullptr)
+            floatingLyricsWindow->setVisible (false);
+        if (floatingVideoWindow != nullptr)
+        {
+            placeFloatingVideoWindow();
+            showWindowAtFront (*floatingVideoWindow);
+        }
+        return;
+    }
+
+    if (! shouldPresentLyricsOverMainWindow())
+        return;
+    singleDisplayPrefersVideo = false;
+    updateLyricsPresentation();
+    if (floatingLyricsWindow != nullptr && floatingLyricsWindow->isVisible())
+        floatingLyricsWindow->toFront (false);
+}
+
+void PresentationController::wireDrawer (PerformanceControlDrawer& drawer)
+{
+    const auto kind = drawer.getKind();
+    auto call = [] (const std::function<void()>& f) { if (f != nullptr) f(); };
+    drawer.readState = [this, kind] { return drawerState (kind); };
+    auto& a = drawer.actions;
+    a.play = [this, call] { call (pressPlay); };
+    a.pause = [this, call] { call (pressPause); };
+    a.stop = [this, call] { call (pressStop); };
+    a.liveExtend = [this, call] { call (pressLiveExtend); };
+    a.swap = [this, kind] { swapFromDrawer (kind); };
+    a.hide = [this, kind] { hidePresentation (kind == PerformanceControlDrawer::Kind::video); };
+    a.top = [this] { resetLyricsToTop(); };
+    a.autoScroll = [this] (bool on) { setLyricsAutoScroll (on); };
+    a.speed = [this] (int v, bool save) { setLyricsScrollSpeed (v, save); };
+    a.delay = [this] (int v, bool save) { setLyricsScrollDelay (v, save); };
+    a.size = [this] (int v, bool save) { setLyricsTextSize (v, save); };
+    drawer.updateButtonStates();
+}

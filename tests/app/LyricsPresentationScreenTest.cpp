@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+#include "lyrics/LyricsScroll.h"
+#include "support/MainScreenTestAccess.h"
+#include "support/MediaFixtures.h"
+#include "support/Screenshots.h"
+#include "support/TestJackServer.h"
+
+// The main screen in Show Mode with two displays injected: a generated song with lyrics plays
+// on the JACK dummy device; its notes are presented Full and then Half on the second display
+// and scroll in time, the main screen's notes panel scrolls with them, and the performer's
+// drawer runs the show. Then on a single display the drawer's strip, Hide and the way back.
+// With DAZOD_SCREENSHOT_DIR set the pictures are saved there.
+
+namespace
+{
+DisplayInfo display (int x, int y, int w, int h, bool isMain)
+{
+    return { { x, y, w, h }, { x, y, w, h }, isMain };
+}
+
+juce::String lyrics()
+{
+    juce::String text;
+    const char* lines[] { "Under the lights we start again", "Every chord a road we know", "Hold the note and let it ring",
+                          "Sing it louder, sing it slow" };
+    for (int verse = 1; verse <= 12; ++verse)
+    {
+        text << "[Verse " << verse << "]\n";
+        for (auto* line : lines)
+            text << line << "\n";
+        text << "\n";
+    }
+    return text;
+}
+
+juce::Image pictureOfDisplay (const DisplayInfo& d, juce::Component& window)
+{
+    juce::Image image (juce::Image::RGB, d.totalArea.getWidth(), d.totalArea.getHeight(), true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colour (0xff303030));
+    const auto at = window.getScreenBounds().getPosition() - d.totalArea.getPosition();
+    g.drawImageAt (window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f), at.x, at.y);
+    return image;
+}
+
+int viewY (juce::TextEditor& editor)
+{
+    auto* viewport = findTextViewport (editor);
+    return viewport != nullptr ? viewport->getViewPositionY() : -1;
+}
+
+// Waits until the editor's text has moved on by more than `pixels`.
+bool scrollsOn (juce::TextEditor& editor, int pixels)
+{
+    const int from = viewY (editor);
+    return pumpMessagesUntil ([&] { return viewY (editor) > from + pixels; }, 60000);
+}
+
+void openDrawer (PerformanceControlDrawer& drawer)
+{
+    if (! drawer.areControlsShown())
+        drawer.controlsButton.onClick();
+    pumpMessagesUntil ([&drawer] { return drawer.getRevealProgress() >= 1.0f; }, 10000);
+}
+} // namespace
+
+TEST (LyricsPresentationScreen, APlayingSongsNotesArePresentedAndScrollAndTheDrawerRunsTheShow)
+{
+    DAZOD_USE_TEST_JACK_SERVER();
+    ScopedTempFolder folder;
+    const auto song = folder.getFolder().getChildFile ("Song With Lyrics.wav");
+    ASSERT_TRUE (makeSineWav (song, 60.0, 330.0, 44100.0, 2));
+
+    MainComponent main;
+    MainScreenTestAccess access (main);
+    main.setSize (1920, 1080);
+    auto& services = main.getServices();
+    auto& presentation = services.presentation;
+    const juce::Array<DisplayInfo> displays { display (0, 0, 1920, 1080, true), display (1920, 0, 1920, 1080, false) };
+    presentation.setDisplayList (std::make_unique<FixedDisplayList> (displays));
+    presentation.setLyricsOutputDisplayIndex (1);
+    presentation.setLyricsPresentationMode (2);
+
+    access.loadSetlist ({ song });
+    auto& item = main.getPlaylist().getReference (0);
+    item.notes = lyrics();
+    item.lyricsScrollEnabled = true;
+    item.lyricsScrollDelaySeconds = 1;
+    item.lyricsScrollSpeedPercent = 300;   // fast enough to see it move in a second or two
+    for (auto [name, time, extend] : { std::tuple { "Intro", 0.0, true }, std::tuple { "Verse", 20.0, false },
+                                       std::tuple { "Chorus", 40.0, true } })
+    {
+        PlaylistSection section;
+        section.name = name;
+        section.timeSeconds = time;
+        section.liveExtend = extend;
+        item.sections.add (section);
+    }
+
+    main.setShowMode (true);
+    auto& notesButton = main.getTransportBar().songNotesButton;
+    ASSERT_TRUE (notesButton.isEnabled());
+    notesButton.onClick();
+    auto& panel = main.getMiddlePanel().songNotes;
+    ASSERT_TRUE (presentation.isSongNotesShown());
+
+    ASSERT_EQ (access.playOnTheDevice (0, 0.5), juce::String());
+    ASSERT_TRUE (pumpMessagesUntil ([&] { auto* w = presentation.getFloatingLyricsWindow(); return w != nullptr && w->isVisible(); }));
+    auto* window = presentation.getFloatingLyricsWindow();
+    EXPECT_TRUE (window->isFullScreen());
+    EXPECT_EQ (window->getScreenBounds(), displays[1].totalArea);
+    EXPECT_EQ (window->getEditor().getText(), item.notes);
+    EXPECT_TRUE (panel.songNotesEditor.isVisible());
+    EXPECT_TRUE (panel.songNotesEditor.isReadOnly());
+
+    // Both scroll in time with the song.
+    ASSERT_TRUE (scrollsOn (window->getEditor(), 30)) << "the lyrics window scrolls";
+    ASSERT_TRUE (scrollsOn (panel.songNotesEditor, 10)) << "the main screen's notes scroll";
+    saveScreenshotIfAsked (pictureOfDisplay (displays[1], *window), "lyrics-display2-full");
+    saveScreenshotIfAsked (main.createComponentSnapshot (main.getLocalBounds(), true, 1.0f), "lyrics-song-notes-show-mode");
+
+    // The drawer: Size applies at once, Speed and Delay go to the playing song, saved once the gesture ends.
+    auto& drawer = window->getDrawer();
+    openDrawer (drawer);
+    const float before = window->getEditor().getFont().getHeight();
+    drawer.sizeSlider.setValue (150.0, juce::sendNotificationSync);
+    EXPECT_EQ (item.lyricsTextSizePercent, 150);
+    EXPECT_FLOAT_EQ (window->getEditor().getFont().getHeight(), before * 1.5f);
+    drawer.delaySlider.setValue (3.0, juce::sendNotificationSync);
+    EXPECT_EQ (item.lyricsScrollDelaySeconds, 3);
+    drawer.speedSlider.setValue (200.0, juce::sendNotificationSync);
+    EXPECT_EQ (item.lyricsScrollSpeedPercent, 200);
+    EXPECT_EQ (panel.scrollSpeedSlider.getValue(), 200.0) << "the main panel shows the selected, playing song";
+
+    // Half: the right half of the second display, still scrolling.
+    presentation.setLyricsPresentationMode (1);
+    presentation.placeFloatingLyricsWindow();
+    EXPECT_FALSE (window->isFullScreen());
+    EXPECT_EQ (window->getScreenBounds(), juce::Rectangle<int> (2880, 0, 960, 1080));
+    ASSERT_TRUE (scrollsOn (window->getEditor(), 10));
+    saveScreenshotIfAsked (pictureOfDisplay (displays[1], *window), "lyrics-display2-half");
+
+    // The drawer's transport: Live Extend arms the playing section, Pause and Resume.
+    drawer.liveExtendButton.onClick();
+    EXPECT_TRUE (services.show.isLiveExtendArmed());
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return drawer.liveExtendButton.getButtonText() == "Intro +1"; }, 5000));
+    drawer.liveExtendButton.onClick();
+    EXPECT_FALSE (services.show.isLiveExtendArmed());
+    drawer.pauseButton.onClick();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return main.isSongPaused(); }, 10000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return drawer.pauseButton.getButtonText() == "Resume"; }, 5000));
+    const int pausedAt = viewY (window->getEditor());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    EXPECT_EQ (viewY (window->getEditor()), pausedAt) << "paused: the text stands";
+    drawer.pauseButton.onClick();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return main.isSongPlaying() && ! main.isSongPaused(); }, 10000));
+
+    // Top returns both to the top.
+    drawer.topButton.onClick();
+    EXPECT_EQ (viewY (window->getEditor()), 0);
+    EXPECT_EQ (viewY (panel.songNotesEditor), 0);
+
+    // A single display: the lyrics own it, the drawer shows the song's progress and can hide them.
+    presentation.setDisplayList (std::make_unique<FixedDisplayList> (juce::Array<DisplayInfo> { displays[0] }));
+    presentation.setLyricsOutputDisplayIndex (0);
+    presentation.setLyricsPresentationMode (2);
+    presentation.placeFloatingLyricsWindow();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return drawer.hidePresentationButton.isVisible(); }, 10000));
+    ASSERT_TRUE (scrollsOn (window->getEditor(), 5));
+    saveScreenshotIfAsked (pictureOfDisplay (displays[0], *window), "lyrics-single-display-drawer");
+
+    drawer.hidePresentationButton.onClick();
+    EXPECT_TRUE (presentation.isHidden());
+    EXPECT_FALSE (window->isVisible());
+    EXPECT_EQ (main.getTransportBar().undockVideoButton.getButtonText(), "Show Lyrics");
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_FALSE (window->isVisible()) << "hidden while the song plays on";
+    main.getTransportBar().undockVideoButton.onClick();
+    EXPECT_TRUE (window->isVisible());
+
+    // The drawer's Stop stops the show as the main Stop does, and the window goes.
+    drawer.stopButton.onClick();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! main.isSongPlaying() && ! main.isSongPaused(); }, 10000));
+    EXPECT_FALSE (window->isVisible());
+}
