@@ -27,6 +27,7 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
     trackInfoPanel.getRightPeak = [this] { return services.audioEngine.getOutputPeakRight(); };
 
     wireShowController();
+    wireIntermission();
     wireMidi();
 
     services.audioDevices.onSettingsChanged = [this] { saveApplicationSettings(); };

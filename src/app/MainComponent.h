@@ -311,6 +311,13 @@ public:
     void showSmartMixerMenu();
     void stopLightingRecording();
     void toggleIntermissionPause();
+    // Intermission music as the main screen runs it (src/intermission/MainComponentIntermission.cpp)
+    bool startIntermission (int trackIndex);
+    void fadeOutIntermission();
+    void skipToNextIntermissionTrack();
+    void sendIntermissionMidiCue (const IntermissionCue& cue);
+    void sendIntermissionMidiEvent (const IntermissionMidiEvent& event);
+    void updateIntermissionButton();
     void toggleLightingBlackout();
     // MIDI learn: a learned control's action, and the panic it can trigger.
     void runLearnedMidiAction (MidiLearnAction action);
@@ -439,6 +446,7 @@ private:
     // Playback helpers (src/playback)
     bool attachReaderToTransport (const juce::File& file, double tempoRatio);
     void wireShowController();
+    void wireIntermission();
     void wireMidi();
     // Presentation helpers (src/lyrics)
     void wirePresentation();

@@ -3,13 +3,20 @@
 #include "common/DazodFolders.h"
 #include "common/MillisecondClock.h"
 #include "common/TextFiles.h"
+#include "common/WorkerThread.h"
 
 IntermissionController::IntermissionController (juce::File autosaveFile, AudioReaderFactory openReader)
-    : autoSaveFile (std::move (autosaveFile)), player (std::move (openReader))
+    : autoSaveFile (std::move (autosaveFile)), player (openReader),
+      analysisReader (openReader != nullptr ? openReader : makeMediaAudioReaderFactory (makeDazodAudioFormatManager()))
 {
 }
 
-IntermissionController::~IntermissionController() = default;
+IntermissionController::~IntermissionController()
+{
+    removeAnalysisJobs();
+    requestAnalysisCancel();
+    joinAnalysisThread();
+}
 
 juce::File IntermissionController::getDefaultAutoSaveFile()
 {
@@ -209,23 +216,41 @@ IntermissionPollResult IntermissionController::pollPlayer()
     if (! player.isActive())
         return {};
     const auto result = player.poll();
-    if (result.changed && ! result.stopped)
+    if (result.newTrackIndex >= 0)
+    {
+        // A track the crossfade started: its own cue, its recorded events from the start again.
+        sendTrackCue (playlistIndexOfQueue (result.newTrackIndex), true);
+        if (const int resume = playlistIndexOfQueue (player.getResumeCandidate()); resume >= 0)
+            settings.resumeIndex = resume;
+        markDirty (lastTickMs);
+    }
+    else if (result.changed && ! result.stopped)
         if (const int resume = playlistIndexOfQueue (player.getResumeCandidate()); resume >= 0)
         {
             settings.resumeIndex = resume;
             markDirty (lastTickMs);
         }
+
     if (result.stopped)
-        talkOver = false;
+    {
+        endOfMusic();
+        return result;
+    }
+    fireDueEvents();
     if (tempoOptionsPending && ! player.isInTransition() && ! player.isFadingOut())
         tempoOptionsPending = ! player.setTempoOptions (settings.tempoMatch, settings.tempoBridge, settings.tempoStrengthPercent);
+    if (result.changed)
+        changed();
     return result;
 }
 
 void IntermissionController::togglePause()
 {
-    if (player.isActive())
-        player.setPaused (! player.isPaused());
+    if (! player.isActive())
+        return;
+    if (player.setPaused (! player.isPaused()))
+        buttonState = player.isPaused() ? ButtonState::paused : ButtonState::playing;
+    changed();
 }
 
 void IntermissionController::scheduleAutosave (juce::uint32 deadlineMs)
@@ -252,10 +277,14 @@ void IntermissionController::removeAnalysisJobs()
 void IntermissionController::requestAnalysisCancel()
 {
     analysisCancelRequested.store (true);
+    if (analysisThread != nullptr)
+        analysisThread->signalStop();
 }
 
 void IntermissionController::shutdown()
 {
+    requestAnalysisCancel();
+    joinAnalysisThread();
     // The next start resumes the intermission music where it stopped.
     if (player.isActive())
         settings = settingsForWriting();

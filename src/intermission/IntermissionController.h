@@ -3,8 +3,14 @@
 #include "common/JuceHeaders.h"
 #include "intermission/IntermissionPlayer.h"
 #include "intermission/IntermissionPlaylist.h"
+#include "intermission/TrackTempoAnalysis.h"
 
+#include <functional>
+#include <map>
+#include <memory>
 #include <vector>
+
+class WorkerThread;
 
 // The intermission music: its playlist, settings and player, the playlist's file and autosave,
 // and the analysis pool of its tracks. Message thread; the audio callback renders getPlayer().
@@ -17,6 +23,28 @@ public:
     // the program reads, audio only).
     explicit IntermissionController (juce::File autosaveFile = getDefaultAutoSaveFile(), AudioReaderFactory openReader = {});
     ~IntermissionController();
+
+    // What the intermission asks of the show, the screen and the MIDI routes; set by the root
+    // before the first use. An empty hook is skipped (an empty question answers no).
+    struct Hooks
+    {
+        std::function<bool()> isShowPlayingOrPaused, isPreShowCheckActive;
+        // A refusal: warning or information box, title and one sentence.
+        std::function<void (bool warning, const juce::String& title, const juce::String& message)> tell;
+        std::function<void()> resetShowLimiter;
+        std::function<void (bool allNotesOff)> releaseRouteMidiOutputs;
+        std::function<void (const IntermissionCue&)> sendCue;
+        std::function<void (const IntermissionMidiEvent&)> sendEvent;
+        // The intermission button's state, the Pause and Stop buttons (and the open window).
+        std::function<void()> stateChanged;
+    };
+    Hooks hooks;
+
+    // What the main screen's Intermission Music button shows.
+    enum class ButtonState { idle, playing, paused, fading };
+    ButtonState getButtonState() const noexcept { return buttonState; }
+    static juce::String buttonText (ButtonState s);
+    static juce::Colour buttonColour (ButtonState s);
 
     // "IntermissionAutoSave.xml" in the Dazod folder.
     static juce::File getDefaultAutoSaveFile();
@@ -61,6 +89,21 @@ public:
     //==================================================================================
     // Playback (refused while not prepared, or with nothing to play)
     bool startPlayback (int playlistIndex);
+
+    // Intermission music as the show starts it: refused, with the reason told, while a show song
+    // plays or is paused, during Pre-Show Check, with an empty playlist or a missing file. Then the
+    // start cue and the first track's cue. trackIndex < 0: the resume point.
+    bool startIntermission (int trackIndex);
+    // Stop Intermission: fades out over 1.25 s; the poll then ends the music with the stop cue.
+    bool fadeOutIntermission();
+    // Next: the history's next entry, or the queue's next track, with its cue.
+    bool skipToNextTrack();
+    // Clears the track's recorded events' sent flags and sends its cue (after All Notes Off).
+    void sendTrackCue (int playlistIndex, bool releaseOutputsFirst);
+    // Lighting recording into the playing track: a posted event lands here.
+    void addRecordedEvent (int playlistIndex, const IntermissionMidiEvent& event, juce::uint32 now);
+    bool isRecording() const noexcept { return recording; }
+    void setRecording (bool on, const juce::String& routeId) { recording = on; recordingRoute = on ? routeId : juce::String(); }
     bool fadeOut() { return player.startFadeOut(); }
     void setTalkOver (bool on) { talkOver = on; player.setTalkOver (on, settings.talkOverDuckDb); }
     bool isTalkOverOn() const noexcept { return talkOver; }
@@ -81,13 +124,43 @@ public:
     juce::ThreadPool& getAnalysisPool() noexcept { return analysisPool; }
     bool isAnalysisRunning() const noexcept { return analysisRunning.load(); }
 
+    //==================================================================================
+    // Analysis of the tracks: loudness, peak, audible range and duration on one thread per run,
+    // tempo one track at a time on the analysis pool. Results come back on the message thread
+    // and find their track by id.
+    // A run over every track (selectedId empty) or one; force: also tracks already measured.
+    // While a run is active the request is remembered for one re-run.
+    void startAnalysis (bool force, const juce::String& selectedId = {});
+    void startBpmJob (const juce::String& id, bool force);
+    // Asks the run to stop before its next track.
+    void cancelAnalysis() { analysisCancelRequested.store (true); }
+    int findTrackById (const juce::String& id) const noexcept;
+    const juce::String& getAnalysisStatus() const noexcept { return analysisStatus; }
+    int getAnalysedCount() const noexcept { return analysedCount; }
+    int getAnalysisTotal() const noexcept { return analysisTotal; }
+    // The tempo analysis' readers and external decoder (tests give their own).
+    void setTempoOptions (TrackTempoOptions o) { tempoOptions = std::move (o); }
+
+    // The playlist edits of the window that change a track's tempo (typed, 0 clears it).
+    void setTrackBpm (const juce::String& id, double bpm, juce::uint32 now);
     // Shut-down in two steps, as the rest of the shut-down needs: first the analysis jobs
     // (waited for, bounded) and the cancel request, then the playlist state and the player.
     void removeAnalysisJobs();
     void requestAnalysisCancel();
+    void joinAnalysisThread();
     void shutdown();
 
 private:
+    struct AnalysisResult;
+    class BpmJob;
+    void storeAnalysisResult (const AnalysisResult& r, float target);
+    void finishAnalysis (const std::vector<AnalysisResult>& results, float target, bool cancelled);
+    void storeBpmResult (const juce::String& id, const TrackTempoEstimate& result);
+    void endOfMusic();
+    void fireDueEvents();
+    void changed() { if (hooks.stateChanged != nullptr) hooks.stateChanged(); }
+    void tell (bool warning, const juce::String& title, const juce::String& message);
+
     Settings settingsForWriting() const;
     int playlistIndexOfQueue (int queueIndex) const noexcept;
 
@@ -100,7 +173,19 @@ private:
     bool tempoOptionsPending = false;   // refused during a crossfade or fade; applied after it
     juce::uint32 autosaveDeadlineMs = 0, lastTickMs = 0;
     std::atomic<bool> analysisRunning { false }, analysisCancelRequested { false };
+    bool analysisRerun = false;
+    int analysedCount = 0, analysisTotal = 0;
+    juce::String analysisStatus;
+    std::map<juce::String, int> analysisStateBeforeRun;   // by track id: what a track showed before this run took it
+    AudioReaderFactory analysisReader;
+    TrackTempoOptions tempoOptions;
+    std::unique_ptr<WorkerThread> analysisThread;
     juce::ThreadPool analysisPool { 1 };
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IntermissionController)
+    ButtonState buttonState = ButtonState::idle;
+    bool recording = false;
+    juce::String recordingRoute;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (IntermissionController)
+    JUCE_DECLARE_NON_COPYABLE (IntermissionController)
 };

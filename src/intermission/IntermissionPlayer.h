@@ -53,6 +53,8 @@ public:
     bool replaceQueue (const std::vector<IntermissionQueueEntry>& queue);
     IntermissionPollResult poll();
     bool setTempoOptions (bool tempoMatch, bool tempoBridge, int strengthPercent);
+    // The queue index that follows i (shuffled when shuffle is on).
+    int followingTrackIndex (int i) { return nextTrackIndex (i); }
     // Fades to silence over 1.25 s; the poll then stops the player. A paused player resumes first.
     bool startFadeOut();
 

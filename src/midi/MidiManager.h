@@ -115,6 +115,13 @@ public:
     void setHeldRouteNotes (bool resume, std::optional<double> mediaSeconds = std::nullopt);
     void updateEventHints();
 
+    // Intermission lighting (message thread): one message on the named lighting route with this
+    // id, on the route's channel, under the output lock. type 1 program change, 2 control change,
+    // 3 note on (velocity 1..127), 4 note off. noteOffAfterMs > 0: a note on is followed by its
+    // note off that much later (the route looked up again then). A missing, disabled, device-less
+    // or OSC route sends nothing. True when a message went out.
+    bool sendOnLightingRoute (const juce::String& routeId, int type, int number, int value, int noteOffAfterMs = 0);
+
     //==================================================================================
     // The older single-device choices, indexed as LegacyMidiSelector.
     void refreshLegacyDevices();   // each choice's list from the backend, nothing chosen

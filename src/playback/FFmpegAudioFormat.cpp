@@ -179,6 +179,12 @@ public:
             return error;
 
         const auto* stream = format->streams[streamIndex];
+        // The file's tags (a tempo tag among them), the container's first; capped in count and length.
+        for (const auto* tags : { format->metadata, stream->metadata })
+            for (const AVDictionaryEntry* e = nullptr; (e = av_dict_get (tags, "", e, AV_DICT_IGNORE_SUFFIX)) != nullptr && metadataValues.size() < 128;)
+                if (const auto key = juce::String::fromUTF8 (e->key).substring (0, 64); ! metadataValues.containsKey (key))
+                    metadataValues.set (key, juce::String::fromUTF8 (e->value).substring (0, 256));
+
         tick = ffmpeg::secondsPerTick (stream->time_base);
         sampleRate = decoder->sample_rate;
         numChannels = (unsigned int) decoder->ch_layout.nb_channels;

@@ -221,3 +221,45 @@ TEST (ShowController, ThePlayingRowFollowsItsSongWhenTheSetlistChanges)
     EXPECT_EQ (rig.show.getPlayingIndex(), 1);
     EXPECT_EQ (rig.playlist.getReference (rig.show.getPlayingIndex()).displayName, "b");
 }
+
+// While intermission music is active, fade-out included, Play and the Pre-Show Check are refused
+// with their messages and nothing of the show moves; once it has stopped the show starts again.
+TEST (ShowController, IntermissionMusicKeepsTheShowFromStarting)
+{
+    ControllerRig rig;
+    rig.addSong ("song", 2.0);
+    juce::StringArray warnings;
+    rig.show.hooks.warn = [&] (const juce::String& title, const juce::String& message) { warnings.add (title + " / " + message); };
+
+    IntermissionQueueEntry e;
+    e.id = e.title = "break";
+    e.path = rig.makeWav ("break", 6.0).getFullPathName();
+    IntermissionPlayer::StartOptions o;
+    ASSERT_TRUE (rig.intermission.start ({ e }, 0, o));
+
+    for (const bool fading : { false, true })
+    {
+        SCOPED_TRACE (fading ? "fading out" : "playing");
+        if (fading)
+            ASSERT_TRUE (rig.intermission.startFadeOut());
+        warnings.clear();
+        rig.calls.clear();
+
+        rig.play (0);
+        EXPECT_FALSE (rig.player.isPlaying());
+        EXPECT_EQ (rig.show.getPlayingIndex(), -1);
+        EXPECT_TRUE (rig.calls.isEmpty()) << rig.calls.joinIntoString ("|");
+
+        rig.show.setPreShowCheck (true);
+        EXPECT_FALSE (rig.show.isPreShowCheckActive());
+        EXPECT_EQ (warnings.joinIntoString ("|"),
+                   "Intermission Music Is Playing / Stop Intermission Music and allow its fade-out to finish before starting a show playlist song."
+                   "|Intermission Music Is Playing / Stop Intermission Music before entering Pre-Show Check.");
+    }
+
+    rig.intermission.stop();
+    warnings.clear();
+    rig.play (0);
+    EXPECT_TRUE (rig.player.isPlaying());
+    EXPECT_TRUE (warnings.isEmpty());
+}

@@ -1,0 +1,192 @@
+#include "intermission/IntermissionController.h"
+
+#include "common/TextFiles.h"
+
+// The intermission as the show runs it: start and its refusals, the cues, fade-out, Next, and
+// the recorded lighting events of the playing track.
+
+juce::String IntermissionController::buttonText (ButtonState s)
+{
+    switch (s)
+    {
+        case ButtonState::playing: return "Intermission Playing";
+        case ButtonState::paused:  return "Intermission Paused";
+        case ButtonState::fading:  return "Intermission Fading...";
+        case ButtonState::idle:    break;
+    }
+    return "Intermission Music";
+}
+
+juce::Colour IntermissionController::buttonColour (ButtonState s)
+{
+    switch (s)
+    {
+        case ButtonState::playing: return juce::Colour (0xff0f6f5c);
+        case ButtonState::paused:  return juce::Colour (0xff735a14);
+        case ButtonState::fading:  return juce::Colour (0xff8a5200);
+        case ButtonState::idle:    break;
+    }
+    return juce::Colour (0xff183b55);
+}
+
+void IntermissionController::tell (bool warning, const juce::String& title, const juce::String& message)
+{
+    if (hooks.tell != nullptr)
+        hooks.tell (warning, title, message);
+}
+
+bool IntermissionController::startIntermission (int trackIndex)
+{
+    if (player.isActive())
+        return false;
+    if (hooks.isShowPlayingOrPaused != nullptr && hooks.isShowPlayingOrPaused())
+    {
+        tell (true, "Show Track Is Playing", "Stop the show playlist song before starting Intermission Music.");
+        return false;
+    }
+    if (hooks.isPreShowCheckActive != nullptr && hooks.isPreShowCheckActive())
+    {
+        tell (true, "Exit Pre-Show Check", "Exit Pre-Show Check before starting Intermission Music.");
+        return false;
+    }
+    if (playlist.isEmpty())
+    {
+        tell (false, "No Intermission Playlist", "Select or create an Intermission Music playlist first.");
+        return false;
+    }
+    for (auto& t : playlist)
+        if (! isRegularFile (juce::File (t.filePath)))
+        {
+            tell (true, "Music File Missing",
+                  "At least one track in the Intermission playlist cannot be found. Open the editor and load or replace the missing music.");
+            return false;
+        }
+
+    const int last = playlist.size() - 1;
+    const int startIndex = trackIndex < 0 ? juce::jlimit (0, last, settings.resumeIndex) : std::min (trackIndex, last);
+
+    if (hooks.resetShowLimiter != nullptr)
+        hooks.resetShowLimiter();
+    if (! startPlayback (startIndex))
+    {
+        tell (true, "Intermission Playback Failed", "Dazod could not open the selected Intermission Music track.");
+        return false;
+    }
+
+    talkOver = false;
+    player.setTalkOver (false, juce::jlimit (-30.0f, -6.0f, settings.talkOverDuckDb));
+    if (hooks.releaseRouteMidiOutputs != nullptr)
+        hooks.releaseRouteMidiOutputs (true);
+    if (hooks.sendCue != nullptr)
+        hooks.sendCue (settings.startCue);
+    // The first track's cue follows the start cue without a second release.
+    sendTrackCue (getPlayingPlaylistIndex(), false);
+    if (const int resume = playlistIndexOfQueue (player.getResumeCandidate()); resume >= 0)
+        settings.resumeIndex = resume;
+    buttonState = ButtonState::playing;
+    markDirty (lastTickMs);
+    changed();
+    return true;
+}
+
+void IntermissionController::sendTrackCue (int playlistIndex, bool releaseOutputsFirst)
+{
+    if (! juce::isPositiveAndBelow (playlistIndex, playlist.size()))
+        return;
+    if (releaseOutputsFirst && hooks.releaseRouteMidiOutputs != nullptr)
+        hooks.releaseRouteMidiOutputs (true);
+    auto& track = playlist.getReference (playlistIndex);
+    // Its recorded events fire again from the start of this play.
+    for (auto& e : track.midiEvents)
+        e.sent = false;
+    if (hooks.sendCue != nullptr)
+        hooks.sendCue (track.cue);
+}
+
+bool IntermissionController::fadeOutIntermission()
+{
+    if (! player.isActive())
+        return false;
+    setRecording (false, {});
+    talkOver = false;   // the player keeps ducking until it stops: the fade starts from the ducked level
+    const bool started = player.startFadeOut();
+    if (started)
+        buttonState = ButtonState::fading;
+    changed();
+    return started;
+}
+
+bool IntermissionController::skipToNextTrack()
+{
+    if (! player.isActive() || player.getQueue().empty() || player.isInTransition() || player.isFadingOut())
+        return false;
+
+    const auto& history = player.getHistory();
+    const int cursor = player.getHistoryCursor();
+    int index;
+    if (cursor >= 0 && cursor + 1 < (int) history.size())
+        index = player.jumpToTrack (history[(size_t) cursor + 1], false, cursor + 1);
+    else
+    {
+        int target = player.getNextTrackIndex();
+        if (target < 0)
+            target = player.followingTrackIndex (player.getCurrentTrackIndex());
+        index = player.jumpToTrack (target, true, -1);
+    }
+    if (index < 0)
+        return false;
+
+    sendTrackCue (playlistIndexOfQueue (index), true);
+    if (const int resume = playlistIndexOfQueue (player.getResumeCandidate()); resume >= 0)
+        settings.resumeIndex = resume;
+    markDirty (lastTickMs);
+    changed();
+    return true;
+}
+
+void IntermissionController::addRecordedEvent (int playlistIndex, const IntermissionMidiEvent& event, juce::uint32 now)
+{
+    if (! juce::isPositiveAndBelow (playlistIndex, playlist.size()))
+        return;
+    auto e = event;
+    e.sent = false;   // the next poll passes it through to its route
+    playlist.getReference (playlistIndex).midiEvents.push_back (e);
+    markDirty (now);
+    changed();
+}
+
+void IntermissionController::endOfMusic()
+{
+    setRecording (false, {});
+    talkOver = false;
+    player.setTalkOver (false, settings.talkOverDuckDb);
+    if (hooks.releaseRouteMidiOutputs != nullptr)
+        hooks.releaseRouteMidiOutputs (true);
+    if (hooks.sendCue != nullptr)
+        hooks.sendCue (settings.stopCue);
+    const int resume = playlistIndexOfQueue (player.getResumeCandidate());
+    settings.resumeIndex = juce::jlimit (0, std::max (playlist.size() - 1, 0), resume >= 0 ? resume : settings.resumeIndex);
+    buttonState = ButtonState::idle;
+    markDirty (lastTickMs);
+    changed();
+}
+
+void IntermissionController::fireDueEvents()
+{
+    if (player.isPaused())
+        return;
+    const int row = playlistIndexOfQueue (player.getEventTrackIndex());
+    if (row < 0 || row >= playlist.size())
+        return;
+    const double t = player.getCurrentTrackPosition();
+    // Index by index: a send may not add events, but the array must not be held across it.
+    auto& events = playlist.getReference (row).midiEvents;
+    for (size_t i = 0; i < events.size(); ++i)
+        if (! events[i].sent && events[i].time <= t)
+        {
+            events[i].sent = true;
+            const auto e = events[i];
+            if (hooks.sendEvent != nullptr)
+                hooks.sendEvent (e);
+        }
+}

@@ -1,0 +1,50 @@
+#include "app/MainComponent.h"
+
+// The screen's side of the intermission music: what the controller asks of the show, the MIDI
+// routes and the buttons.
+void MainComponent::wireIntermission()
+{
+    auto& h = services.intermission.hooks;
+    h.isShowPlayingOrPaused = [this] { return services.showPlayer.isPlaying() || services.showPlayer.isPaused(); };
+    h.isPreShowCheckActive = [this] { return services.show.isPreShowCheckActive(); };
+    h.tell = [] (bool warning, const juce::String& title, const juce::String& message)
+    {
+        juce::AlertWindow::showMessageBoxAsync (warning ? juce::MessageBoxIconType::WarningIcon : juce::MessageBoxIconType::InfoIcon,
+                                                title, message);
+    };
+    h.resetShowLimiter = [this] { services.audioEngine.requestLimiterReset(); };
+    h.releaseRouteMidiOutputs = [this] (bool allNotesOff) { releaseRouteMidiOutputs (allNotesOff); };
+    h.sendCue = [this] (const IntermissionCue& cue) { sendIntermissionMidiCue (cue); };
+    h.sendEvent = [this] (const IntermissionMidiEvent& event) { sendIntermissionMidiEvent (event); };
+    h.stateChanged = [this]
+    {
+        updateIntermissionButton();
+        updatePauseButton();
+        updateStopButton();
+        repaint();
+    };
+}
+
+bool MainComponent::startIntermission (int trackIndex) { return services.intermission.startIntermission (trackIndex); }
+void MainComponent::fadeOutIntermission() { services.intermission.fadeOutIntermission(); }
+void MainComponent::skipToNextIntermissionTrack() { services.intermission.skipToNextTrack(); }
+
+void MainComponent::sendIntermissionMidiCue (const IntermissionCue& cue)
+{
+    // A note cue's note off follows 120 ms later.
+    services.midi.sendOnLightingRoute (cue.route, cue.type >= 1 && cue.type <= 3 ? cue.type : 0, cue.number, cue.value, 120);
+}
+
+void MainComponent::sendIntermissionMidiEvent (const IntermissionMidiEvent& event)
+{
+    services.midi.sendOnLightingRoute (event.route, event.type, event.number, event.value, 0);
+}
+
+void MainComponent::updateIntermissionButton()
+{
+    const auto state = services.intermission.getButtonState();
+    auto& button = headerBar.intermissionButton;
+    button.setText (IntermissionController::buttonText (state));
+    button.setColours (juce::Colour (0xff8fd3ff), IntermissionController::buttonColour (state));
+    button.repaint();
+}

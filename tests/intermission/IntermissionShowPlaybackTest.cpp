@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include "intermission/IntermissionController.h"
+#include "intermission/IntermissionRig.h"
+
+#include <thread>
+
+namespace
+{
+// The controller as the main screen drives it, with every hook written down in order. The player
+// is prepared as the device would, and rendered block by block as the timer polls.
+struct ShowSideRig
+{
+    static constexpr double rate = 8000.0;
+    static constexpr int blockSize = 256;
+
+    ShowSideRig() : controller (folder.getFile ("IntermissionAutoSave.xml"), makeBasicAudioReaderFactory()), block (2, blockSize)
+    {
+        controller.getPlayer().prepareToPlay (blockSize, rate, 2);
+        auto& h = controller.hooks;
+        h.isShowPlayingOrPaused = [this] { return showPlaying; };
+        h.isPreShowCheckActive = [this] { return preShowCheck; };
+        h.tell = [this] (bool warning, const juce::String& title, const juce::String& message)
+        {
+            told.add ((warning ? "warning: " : "information: ") + title + " / " + message);
+        };
+        h.releaseRouteMidiOutputs = [this] (bool allNotesOff) { calls.add (allNotesOff ? "release" : "release quietly"); };
+        h.sendCue = [this] (const IntermissionCue& cue) { calls.add ("cue " + cue.route + " " + juce::String (cue.type) + " " + juce::String (cue.number)); };
+        h.sendEvent = [this] (const IntermissionMidiEvent& e) { calls.add ("event " + juce::String (e.number)); };
+        h.resetShowLimiter = [this] { calls.add ("limiter"); };
+        h.stateChanged = [this] { ++stateChanges; };
+    }
+
+    ~ShowSideRig() { controller.shutdown(); }
+
+    // Tracks of `seconds` each (tones of different pitch); each has its own cue, number = row.
+    void loadTracks (int count, double seconds, double crossfade = 0.5)
+    {
+        IntermissionSettings settings;
+        settings.crossfadeSeconds = crossfade;
+        settings.volumeDb = 0.0f;
+        settings.startCue = { "lights", 1, 100, 127 };
+        settings.stopCue = { "lights", 1, 101, 127 };
+        juce::Array<IntermissionTrack> tracks;
+        for (int i = 0; i < count; ++i)
+        {
+            IntermissionTrack t;
+            t.id = "track" + juce::String (i);
+            t.title = t.id;
+            t.filePath = makeTone (t.id, seconds, 200.0 + 50.0 * i).getFullPathName();
+            t.cue = { "lights", 1, i, 127 };
+            tracks.add (t);
+        }
+        ASSERT_TRUE (controller.loadPlaylistText (intermissionPlaylistText (settings, tracks), {}, 0).loaded);
+    }
+
+    juce::File makeTone (const juce::String& name, double seconds, double hz)
+    {
+        IntermissionRig maker (blockSize, rate);
+        const auto made = maker.makeTrack (name, seconds, hz);
+        const auto file = folder.getFile (name + ".wav");
+        made.copyFileTo (file);
+        return file;
+    }
+
+    // One block as the device renders it (the read-ahead waited for), then the timer's poll.
+    IntermissionPollResult step()
+    {
+        auto& player = controller.getPlayer();
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+        while (player.isActive() && ! player.isReadAheadReady (blockSize) && juce::Time::getMillisecondCounter() < deadline)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        player.renderNextBlock (block, 0, blockSize);
+        return controller.pollPlayer();
+    }
+
+    // Steps until the music stops (bounded by the given seconds of audio).
+    bool playToTheEnd (double maxSeconds)
+    {
+        for (int i = 0; i < (int) (maxSeconds * rate / blockSize) && controller.isActive(); ++i)
+            step();
+        return ! controller.isActive();
+    }
+
+    ScopedTempFolder folder;
+    IntermissionController controller;
+    juce::AudioBuffer<float> block;
+    bool showPlaying = false, preShowCheck = false;
+    juce::StringArray told, calls;
+    int stateChanges = 0;
+};
+} // namespace
+
+// Intermission music never starts over the show: each refusal says why and sends nothing.
+TEST (IntermissionShowPlayback, StartIsRefusedWithTheReasonWhileTheShowHoldsTheStage)
+{
+    struct Case { const char* name; bool showPlaying, preShowCheck, emptyPlaylist, missingFile; const char* told; };
+    const Case cases[] = {
+        { "show song playing or paused", true, false, false, false,
+          "warning: Show Track Is Playing / Stop the show playlist song before starting Intermission Music." },
+        { "Pre-Show Check", false, true, false, false, "warning: Exit Pre-Show Check / Exit Pre-Show Check before starting Intermission Music." },
+        { "no tracks", false, false, true, false, "information: No Intermission Playlist / Select or create an Intermission Music playlist first." },
+        { "a missing file", false, false, false, true,
+          "warning: Music File Missing / At least one track in the Intermission playlist cannot be found. Open the editor and load or replace the missing music." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ShowSideRig rig;
+        if (! c.emptyPlaylist)
+            rig.loadTracks (2, 2.0);
+        if (c.missingFile)
+            juce::File (rig.controller.getPlaylist()[1].filePath).deleteFile();
+        rig.showPlaying = c.showPlaying;
+        rig.preShowCheck = c.preShowCheck;
+
+        EXPECT_FALSE (rig.controller.startIntermission (-1));
+        EXPECT_FALSE (rig.controller.isActive());
+        EXPECT_EQ (rig.told.joinIntoString ("|"), c.told);
+        EXPECT_TRUE (rig.calls.isEmpty()) << rig.calls.joinIntoString ("|");
+        EXPECT_EQ (rig.controller.getButtonState(), IntermissionController::ButtonState::idle);
+    }
+}
+
+// A start sends the start cue, then the first track's cue; each following track started by the
+// crossfade sends its own cue after All Notes Off (the playlist goes round); the end of the fade-out
+// sends the stop cue and leaves the resume point on the track that would have come next.
+TEST (IntermissionShowPlayback, CuesFollowTheMusicFromStartToTheEnd)
+{
+    ShowSideRig rig;
+    rig.loadTracks (3, 3.0, 0.4);
+    ASSERT_TRUE (rig.controller.startIntermission (0));
+    EXPECT_TRUE (rig.told.isEmpty());
+    EXPECT_EQ (rig.calls.joinIntoString ("|"), "limiter|release|cue lights 1 100|cue lights 1 0");
+    EXPECT_EQ (rig.controller.getButtonState(), IntermissionController::ButtonState::playing);
+    EXPECT_EQ (IntermissionController::buttonText (rig.controller.getButtonState()), "Intermission Playing");
+    EXPECT_GT (rig.stateChanges, 0);
+
+    rig.calls.clear();
+    for (int i = 0; i < (int) (30.0 * ShowSideRig::rate / ShowSideRig::blockSize) && rig.calls.size() < 6; ++i)
+        rig.step();
+    EXPECT_EQ (rig.calls.joinIntoString ("|"), "release|cue lights 1 1|release|cue lights 1 2|release|cue lights 1 0");
+
+    for (int i = 0; i < 400 && rig.controller.getPlayer().isInTransition(); ++i)
+        rig.step();   // the crossfade into the first track again finishes
+
+    rig.calls.clear();
+    ASSERT_TRUE (rig.controller.fadeOutIntermission());
+    ASSERT_TRUE (rig.playToTheEnd (5.0));
+    EXPECT_EQ (rig.calls.joinIntoString ("|"), "release|cue lights 1 101");
+    EXPECT_EQ (rig.controller.getSettings().resumeIndex, 1) << "the track that would have come next";
+    EXPECT_EQ (rig.controller.getButtonState(), IntermissionController::ButtonState::idle);
+    EXPECT_EQ (IntermissionController::buttonText (rig.controller.getButtonState()), "Intermission Music");
+    EXPECT_EQ (IntermissionController::buttonColour (rig.controller.getButtonState()), juce::Colour (0xff183b55));
+    EXPECT_TRUE (rig.controller.isAutosavePending());
+}
+
+// Recorded events fire once each when their time has passed, in the order recorded (equal times
+// too); one already past fires at the first poll; a recorded event is passed through at once; Next
+// clears the sent flags, so they fire again from the start of that play.
+TEST (IntermissionShowPlayback, RecordedEventsFireInOrderOnceAndAgainAfterNext)
+{
+    ShowSideRig rig;
+    rig.loadTracks (2, 6.0, 0.5);
+    ASSERT_TRUE (rig.controller.startIntermission (0));
+    rig.calls.clear();
+
+    auto event = [] (double time, int number)
+    {
+        IntermissionMidiEvent e;
+        e.time = time;
+        e.route = "lights";
+        e.type = 2;
+        e.number = number;
+        return e;
+    };
+    // Recorded out of time order, as the recording appends; two at the same time.
+    for (auto e : { event (0.0, 10), event (1.0, 11), event (0.5, 12), event (0.5, 13) })
+        rig.controller.addRecordedEvent (0, e, 0);
+    rig.controller.pollPlayer();
+    EXPECT_EQ (rig.calls.joinIntoString ("|"), "event 10") << "one due at 0 fires at the first poll";
+
+    for (int i = 0; i < (int) (1.2 * ShowSideRig::rate / ShowSideRig::blockSize); ++i)
+        rig.step();
+    EXPECT_EQ (rig.calls.joinIntoString ("|"), "event 10|event 12|event 13|event 11")
+        << "each fires once, at its time; due at the same poll, they go in the order they were recorded";
+
+    rig.calls.clear();
+    ASSERT_TRUE (rig.controller.skipToNextTrack());
+    EXPECT_EQ (rig.calls.joinIntoString ("|"), "release|cue lights 1 1");
+    for (auto& e : rig.controller.getPlaylist()[0].midiEvents)
+        EXPECT_TRUE (e.sent) << "the track left keeps its flags until it plays again";
+
+    for (int i = 0; i < 400 && rig.controller.getPlayer().isInTransition(); ++i)
+        rig.step();   // Next waits for the change it started
+    rig.calls.clear();
+    ASSERT_TRUE (rig.controller.skipToNextTrack());   // back to the first track
+    EXPECT_EQ (rig.calls[0], "release");
+    EXPECT_EQ (rig.calls[1], "cue lights 1 0");
+    for (int i = 0; i < (int) (1.2 * ShowSideRig::rate / ShowSideRig::blockSize); ++i)
+        rig.step();
+    EXPECT_EQ (rig.calls.joinIntoString ("|"), "release|cue lights 1 0|event 10|event 12|event 13|event 11");
+}
+
+// Stop Intermission fades out: the button says so, recording ends at once; when the fade is over
+// the poll ends the music with the stop cue.
+TEST (IntermissionShowPlayback, FadeOutEndsWithTheStopCue)
+{
+    ShowSideRig rig;
+    rig.loadTracks (2, 8.0);
+    ASSERT_TRUE (rig.controller.startIntermission (1));
+    rig.controller.setRecording (true, "lights");
+    for (int i = 0; i < 10; ++i)
+        rig.step();
+    rig.calls.clear();
+
+    ASSERT_TRUE (rig.controller.fadeOutIntermission());
+    EXPECT_FALSE (rig.controller.isRecording());
+    EXPECT_EQ (rig.controller.getButtonState(), IntermissionController::ButtonState::fading);
+    EXPECT_EQ (IntermissionController::buttonText (rig.controller.getButtonState()), "Intermission Fading...");
+    EXPECT_EQ (IntermissionController::buttonColour (rig.controller.getButtonState()), juce::Colour (0xff8a5200));
+    EXPECT_TRUE (rig.controller.isActive()) << "active until the fade has finished";
+
+    ASSERT_TRUE (rig.playToTheEnd (3.0));
+    EXPECT_EQ (rig.calls.joinIntoString ("|"), "release|cue lights 1 101");
+    EXPECT_EQ (rig.controller.getButtonState(), IntermissionController::ButtonState::idle);
+}
+
+// Pause on the main screen pauses and resumes the intermission player, and the button follows.
+TEST (IntermissionShowPlayback, PauseTogglesTheIntermissionPlayer)
+{
+    ShowSideRig rig;
+    rig.loadTracks (1, 4.0);
+    ASSERT_TRUE (rig.controller.startIntermission (0));
+    rig.controller.togglePause();
+    EXPECT_TRUE (rig.controller.getPlayer().isPaused());
+    EXPECT_EQ (IntermissionController::buttonText (rig.controller.getButtonState()), "Intermission Paused");
+    EXPECT_EQ (IntermissionController::buttonColour (rig.controller.getButtonState()), juce::Colour (0xff735a14));
+    rig.controller.togglePause();
+    EXPECT_FALSE (rig.controller.getPlayer().isPaused());
+    EXPECT_EQ (IntermissionController::buttonText (rig.controller.getButtonState()), "Intermission Playing");
+    EXPECT_EQ (IntermissionController::buttonColour (rig.controller.getButtonState()), juce::Colour (0xff0f6f5c));
+}
