@@ -61,6 +61,7 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
 
     wireSettingsStore();
     loadApplicationSettings();
+    fillMidiDestinationMenu();
     services.intermission.loadAutosave (services.clock->now());
 
     // A legacy device choice left empty by the settings is set to "None / Disabled" as if

@@ -327,6 +327,8 @@ public:
     void updateLyricsAutoScroll();
     void updateLyricsPresentation();
     void updateMidiEventHints();
+    // The per-song MIDI destination menu, refilled from the routes (src/midi/MainComponentMidi.cpp).
+    void fillMidiDestinationMenu (const juce::String& wantedRouteId = {});
     void updateSongLibraryEntry (int firstRow, int count, bool addMissing);
     void updateSongNotesPanel();
     void updateStartEndEditButtons();
@@ -448,6 +450,8 @@ private:
     void wireShowController();
     void wireIntermission();
     void wireMidi();
+    // The open chooser of a target-line import (its answer finds the song by identity).
+    std::unique_ptr<juce::FileChooser> noteImportChooser;
     // Presentation helpers (src/lyrics)
     void wirePresentation();
     // ShowController::Listener: the controls that show the show

@@ -112,12 +112,8 @@ int MainComponent::getMidiRouteStatus (const NamedMidiRoute& route, int kind) co
 void MainComponent::mainMidiOutputChanged() { services.midi.programOutputChanged(); }
 void MainComponent::midiInputSelectionChanged() { services.midi.inputSelectionChanged(); }
 void MainComponent::notesMidiOutputChanged() { services.midi.notesOutputChanged(); }
-void MainComponent::recordCcAutomation() { services.midi.recordCcAutomation(); }
 void MainComponent::releaseRouteMidiOutputs (bool allNotesOff) { services.midi.releaseRouteOutputs (allNotesOff); }
 void MainComponent::setHeldRouteNotes (bool on) { services.midi.setHeldRouteNotes (on); }
-void MainComponent::setProgramChangeFromField() { services.midi.setProgramChange (bottomPanel.midiLighting.programChangeField.getText()); }
-void MainComponent::showNoteRecordingMenu() { services.midi.showNoteRecordingMenu(); }
-void MainComponent::updateMidiEventHints() { services.midi.updateEventHints(); }
 
 //==================================================================================
 // Lighting (LightingController)
@@ -125,7 +121,12 @@ void MainComponent::editMaestroShowName() { services.lighting.editShowName(); }
 void MainComponent::lightingMidiOutputChanged() { services.lighting.midiOutputChanged(); }
 void MainComponent::lightingModeChanged() { services.lighting.modeChanged(); }
 void MainComponent::lightingRouteChanged() { services.lighting.routeChanged(); }
-void MainComponent::recordLightingAutomation() { services.lighting.recordAutomation(); }
+void MainComponent::recordLightingAutomation()
+{
+    // The Playback To route: the selected song's lighting route until the song lighting editor comes.
+    const int row = getSelectedRow();
+    services.lighting.recordAutomation (row >= 0 ? getPlaylist().getReference (row).lightingRoute : juce::String());
+}
 void MainComponent::sendLightingCue (const PlaylistItem& item, int cue, bool sectionCue) { services.lighting.sendCue (item, cue, sectionCue); }
 void MainComponent::sendLightingPlayPause (const PlaylistItem& item) { services.lighting.sendPlayPause (item); }
 void MainComponent::setLightingCueFromField() { services.lighting.setCueFromText (bottomPanel.midiLighting.lightingCueField.getText()); }

@@ -8,6 +8,8 @@
 #include "osc/OscMessage.h"
 #include "setlist/SetlistModel.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr int lightingKind = (int) NamedMidiRouteKind::Lighting;
@@ -24,10 +26,15 @@ void pressAndRelease (MidiOutputPort& out, int channel, int note, int velocity)
 LightingController::LightingController (SetlistModel& setlistToUse, MidiManager& midiToUse, UdpSender& udpToUse)
     : setlist (setlistToUse), midi (midiToUse), udp (udpToUse)
 {
+    midi.setLightingRecordingTap (&recorder);
 }
 
 // The pool goes first: its running send finishes while the sender still exists.
-LightingController::~LightingController() = default;
+LightingController::~LightingController()
+{
+    recorder.stop();
+    midi.setLightingRecordingTap (nullptr);
+}
 
 const NamedMidiRoute* LightingController::findLightingRoute (const juce::String& routeId) const
 {
@@ -37,6 +44,11 @@ const NamedMidiRoute* LightingController::findLightingRoute (const juce::String&
 //==================================================================================
 void LightingController::songStarted (const PlaylistItem& item)
 {
+    // A recording goes on into the next song, on that song's own timeline.
+    if (recordingActive && findSongRow (setlist.getItems(), item.identity.get()) >= 0
+        && std::find (recordedSongs.begin(), recordedSongs.end(), item.identity.get()) == recordedSongs.end())
+        recordedSongs.push_back (item.identity.get());
+
     const auto* route = findLightingRoute (item.lightingRoute);
 
     if (route != nullptr && isMaestroOsc (*route) && item.lightingOscShow.trim().isNotEmpty())
@@ -274,9 +286,6 @@ void LightingController::midiOutputChanged()
 
 void LightingController::editShowName() {}
 
-void LightingController::recordAutomation() {}
-
-void LightingController::stopRecording() { recordingActive = false; }
 
 juce::Result LightingController::clearSongAutomation()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
+#include "lighting/LightingRecorder.h"
 #include "lighting/UdpSender.h"
 #include "midi/MidiBackend.h"
 #include "midi/NamedMidiRoutes.h"
@@ -29,6 +30,12 @@ public:
 
     // The root stores a song whose lighting automation changed and refreshes what shows it.
     std::function<void (int row)> onSongAutomationCleared;
+    // The same after a recording was stored into a song.
+    std::function<void (int row)> onSongAutomationRecorded;
+    // A refusal for the user: an information box, or a warning box.
+    std::function<void (bool warning, const juce::String& title, const juce::String& text)> showMessage;
+    // The Record Lighting button's text and the status follow.
+    std::function<void()> onRecordingStateChanged;
     // The show: the playing row (-1 none), and whether the song plays now (not paused).
     std::function<int()> playingRow;
     std::function<bool()> isSongRunning;
@@ -98,13 +105,22 @@ public:
     bool isRecordingActive() const noexcept { return recordingActive; }
     juce::String getRecordingInputRouteId() const { return recordingInputRouteId; }
     void setRecordingInputRouteId (const juce::String& routeId) { recordingInputRouteId = routeId; }
-    void recordAutomation();
+    juce::String getRecordingTargetRouteId() const { return recordingTargetRouteId; }
+    // Record Lighting: starts a recording onto the Playback To route (a lighting route) of the
+    // playing song, or stops the one running. Refused without a playing song or the routes.
+    void recordAutomation (const juce::String& playbackToRouteId);
+    // Ends a recording: each song played during it gets the events timed against it, as its
+    // Recorded Automation on the target route, and its ".lighting.txt".
     void stopRecording();
+    // The selected song's ".lighting.txt" is read again when the row is selected; a song that
+    // plays keeps what it has already sent.
+    void reloadSongAutomation (int row);
+    LightingRecorder& getRecorder() noexcept { return recorder; }
     // Clear Lighting: empties the selected song's recorded lighting events (its lighting
     // route's group) and writes its ".lighting.txt" again, without asking. Nothing without a
     // selected song. Returns the write's result; the events are cleared in the song either way.
     juce::Result clearSongAutomation();
-    juce::CriticalSection& getRecordingLock() noexcept { return recordingLock; }
+    juce::CriticalSection& getRecordingLock() noexcept { return recorder.getLock(); }
 
     juce::ThreadPool& getOscPool() noexcept { return oscPool; }
 
@@ -136,8 +152,11 @@ private:
     juce::ThreadPool oscPool { 1 };
 
     bool recordingActive = false;
-    juce::String recordingInputRouteId;
-    juce::CriticalSection recordingLock;
+    juce::String recordingInputRouteId, recordingTargetRouteId;
+    std::vector<juce::uint64> recordedSongs;   // every song that played during the recording
+    LightingRecorder recorder;
+    void tell (bool warning, const juce::String& title, const juce::String& text) const;
+    void keepPastEventsSent (PlaylistItem& item);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LightingController)
 };

@@ -4,7 +4,29 @@
 void MainComponent::wireMidi()
 {
     auto& midi = services.midi;
-    midi.songPositionSeconds = [this] { return services.showPlayer.getSongPositionSeconds(); };
+    // The playhead the audio thread publishes and sends the song's events by, so a recorded
+    // event comes back at the time it was played in.
+    midi.songPositionSeconds = [this] { return services.showPlayer.getPublishedMediaSeconds(); };
+    midi.attachSetlist (&services.setlistModel);
+    midi.playingRow = [this] { return services.show.getPlayingIndex(); };
+    midi.isSongRunning = [this] { return services.showPlayer.isPlaying() && ! services.showPlayer.isPaused(); };
+    midi.showMessage = [] (bool warning, const juce::String& title, const juce::String& text)
+    {
+        juce::AlertWindow::showMessageBoxAsync (warning ? juce::MessageBoxIconType::WarningIcon
+                                                        : juce::MessageBoxIconType::InfoIcon, title, text);
+    };
+    midi.onSongEventsEdited = [this] (int, bool syncSavedSetlist)
+    {
+        getPlaylistBox().updateContent();
+        getPlaylistBox().repaint();
+        updateTrackInfoPanel();
+        markPlaylistChanged (syncSavedSetlist);
+        updateMidiEventHints();
+    };
+    midi.onRecordingStateChanged = [this]
+    {
+        bottomPanel.midiLighting.showRecordingState (services.midi.isCcRecordingActive(), services.midi.isNoteRecordingActive());
+    };
     midi.onSettingsChanged = [this] { saveApplicationSettings(); };
     midi.onLearnedAction = [this] (MidiLearnAction action) { runLearnedMidiAction (action); };
     midi.sendLightingCue = [this] (const PlaylistItem& item, int cue) { services.lighting.sendCue (item, cue, true); };
@@ -17,6 +39,20 @@ void MainComponent::wireMidi()
     auto& lighting = services.lighting;
     lighting.playingRow = [this] { return services.show.getPlayingIndex(); };
     lighting.isSongRunning = [this] { return services.showPlayer.isPlaying() && ! services.showPlayer.isPaused(); };
+    lighting.showMessage = midi.showMessage;
+    lighting.onSongAutomationRecorded = [this] (int)
+    {
+        getPlaylistBox().updateContent();
+        markPlaylistChanged (false);
+        updateTrackInfoPanel();
+    };
+    lighting.onRecordingStateChanged = [this]
+    {
+        auto& panel = bottomPanel.midiLighting;
+        const bool on = services.lighting.isRecordingActive();
+        panel.recordLightingButton.setText (on ? "Stop Lighting" : "Record Lighting");
+        panel.lightingStatusLabel.setText (on ? "Recording..." : juce::String(), juce::dontSendNotification);
+    };
 }
 
 void MainComponent::runLearnedMidiAction (MidiLearnAction action)
@@ -43,4 +79,48 @@ void MainComponent::panicMidiOutputs()
     services.midi.panicMidiOutputs();
     // A panic leaves the lights out: a receiver already blacked out is not toggled back on.
     services.lighting.blackoutAfterPanic();
+}
+
+void MainComponent::fillMidiDestinationMenu (const juce::String& wantedRouteId)
+{
+    bottomPanel.midiLighting.fillMidiDestinations (services.midi.getRoutes(), wantedRouteId);
+    updateMidiEventHints();
+}
+
+void MainComponent::updateMidiEventHints()
+{
+    const int row = getSelectedRow();
+    PlaylistItem* song = row >= 0 ? &getPlaylist().getReference (row) : nullptr;
+    if (song != nullptr && bottomPanel.midiLighting.getSelectedMidiDestination() != nullptr)
+        migrateLegacyMidiEvents (*song);
+    bottomPanel.midiLighting.showMidiEventHints (song, services.midi.getRoutes());
+}
+
+void MainComponent::recordCcAutomation()
+{
+    services.midi.recordCcAutomation (bottomPanel.midiLighting.getSelectedMidiDestination());
+}
+
+void MainComponent::setProgramChangeFromField()
+{
+    services.midi.setSongProgramChange (bottomPanel.midiLighting.getSelectedMidiDestination(),
+                                        bottomPanel.midiLighting.programChangeField.getText());
+}
+
+void MainComponent::showNoteRecordingMenu()
+{
+    if (! services.midi.recordOrImportNotes (bottomPanel.midiLighting.getSelectedMidiDestination()))
+        return;
+
+    // The song and route are kept now: the answer finds the song by identity when it comes.
+    const auto song = services.midi.getImportSongIdentity();
+    const auto routeId = services.midi.getImportRouteId();
+    noteImportChooser = std::make_unique<juce::FileChooser> ("Import monophonic target MIDI for selected Dazod track",
+                                                             juce::File(), "*.mid;*.midi");
+    noteImportChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                    [weak = juce::Component::SafePointer<MainComponent> (this), song, routeId] (const juce::FileChooser& chooser)
+    {
+        if (auto* self = weak.getComponent())
+            self->services.midi.importMonophonicTargetMidi (chooser.getResult(), song, routeId);
+    });
 }

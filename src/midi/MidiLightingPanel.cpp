@@ -1,6 +1,8 @@
 #include "midi/MidiLightingPanel.h"
 #include "app/ControlSetup.h"
 #include "app/PanelPainting.h"
+#include "midi/SongEventPlan.h"
+#include "midi/SongMidiEvents.h"
 
 using namespace ControlSetup;
 
@@ -107,4 +109,73 @@ void MidiLightingPanel::paint (juce::Graphics& g)
     PanelPainting::drawPanelCard (g, programChangeCardArea + screenOrigin, "PROGRAM CHANGE");
     PanelPainting::drawPanelCard (g, automationRecordingCardArea + screenOrigin, "AUTOMATION RECORDING");
     PanelPainting::drawPanelCard (g, lightingCueCardArea + screenOrigin, "LIGHTING CUE");
+}
+
+//==================================================================================
+void MidiLightingPanel::fillMidiDestinations (const NamedMidiRouteLists& routes, const juce::String& wantedRouteId)
+{
+    const auto* current = getSelectedMidiDestination();
+    const MidiDestinationEntry previous = current != nullptr ? *current : MidiDestinationEntry {};
+    const bool byId = wantedRouteId.isNotEmpty();
+
+    midiDestinationSelector.clear (juce::dontSendNotification);
+    midiDestinations.clear();
+
+    int chosen = 0;
+    for (const auto& [kind, suffix] : { std::pair<int, const char*> { 1, "  - MIDI" }, { 2, "  - Notes" } })
+    {
+        const auto& list = routes.forKind (kind);
+        for (size_t i = 0; i < list.size(); ++i)
+        {
+            midiDestinations.push_back ({ kind, list[i].id });
+            const int itemId = (int) midiDestinations.size();
+            midiDestinationSelector.addItem (getMidiRouteLabel (list[i], kind, (int) i) + suffix, itemId);
+            if (byId ? list[i].id == wantedRouteId : (list[i].id == previous.routeId && kind == previous.kind))
+                chosen = itemId;
+        }
+    }
+
+    if (chosen == 0 && ! midiDestinations.empty())
+        chosen = 1;
+    if (chosen > 0)
+        midiDestinationSelector.setSelectedId (chosen, juce::dontSendNotification);
+}
+
+const MidiDestinationEntry* MidiLightingPanel::getSelectedMidiDestination() const
+{
+    const int index = midiDestinationSelector.getSelectedId() - 1;
+    return juce::isPositiveAndBelow (index, (int) midiDestinations.size()) ? &midiDestinations[(size_t) index] : nullptr;
+}
+
+void MidiLightingPanel::showMidiEventHints (const PlaylistItem* song, const NamedMidiRouteLists& routes)
+{
+    const auto* destination = getSelectedMidiDestination();
+    if (song == nullptr || destination == nullptr)
+    {
+        programChangeField.setEnabled (true);
+        setProgramChangeButton.setEnabled (true);
+        programChangeField.clear();
+        setProgramChangeButton.setTooltip ("Select a track and MIDI destination");
+        recordCcButton.setTooltip ("Select a MIDI destination for CC automation");
+        recordNotesButton.setTooltip ("Select a MIDI destination for note automation");
+        return;
+    }
+
+    const auto* group = findRouteEvents (*song, destination->kind, destination->routeId);
+    programChangeField.setText (group != nullptr && group->pc >= 0 ? juce::String (group->pc) : juce::String(), false);
+
+    const auto* route = findNamedMidiRoute (routes, destination->kind, destination->routeId);
+    const auto name = route != nullptr && route->name.isNotEmpty() ? route->name : juce::String ("selected destination");
+
+    programChangeField.setEnabled (true);
+    setProgramChangeButton.setEnabled (true);
+    setProgramChangeButton.setTooltip ("Set Program Change for " + name + ". Leave the value blank and press Set PC to disable it.");
+    recordCcButton.setTooltip ("Record CC automation for " + name + " (" + juce::String (group != nullptr ? group->ccEvents.size() : 0) + " events)");
+    recordNotesButton.setTooltip ("Record MIDI notes for " + name + " (" + juce::String (group != nullptr ? group->noteEvents.size() : 0) + " events)");
+}
+
+void MidiLightingPanel::showRecordingState (bool ccRecording, bool noteRecording)
+{
+    recordCcButton.setText (ccRecording ? "Stop CC" : "Record CC");
+    recordNotesButton.setText (noteRecording ? "Stop Notes" : "Record / Import Notes...");
 }

@@ -3,6 +3,10 @@
 #include "app/IconTextButton.h"
 #include "common/JuceHeaders.h"
 #include "app/MainScreenLayout.h"
+#include "midi/MidiRouteEvents.h"
+#include "midi/NamedMidiRoutes.h"
+
+struct PlaylistItem;
 
 // The MIDI / OSC Lighting tab of the bottom panel: the selected song's program change, its
 // CC and note recordings, and its lighting cue or recorded lighting. The panel only shows
@@ -31,7 +35,19 @@ public:
 
     juce::Label midiDestinationLabel;
     juce::ComboBox midiDestinationSelector;
-    juce::StringArray midiDestinationRouteIds;   // route id per selector item, in item order
+    std::vector<MidiDestinationEntry> midiDestinations;   // one per selector item, in item order
+
+    // The destination menu: every output route, then every notes route. The wanted route is
+    // chosen (any kind); without one the current choice is kept when its route is still there,
+    // else the first item. No change notification.
+    void fillMidiDestinations (const NamedMidiRouteLists& routes, const juce::String& wantedRouteId = {});
+    // The chosen destination, or null.
+    const MidiDestinationEntry* getSelectedMidiDestination() const;
+    // The Program Change field and the tooltips for the song (null: none selected) and the
+    // chosen destination. Reads the song only.
+    void showMidiEventHints (const PlaylistItem* song, const NamedMidiRouteLists& routes);
+    // The recording buttons' texts.
+    void showRecordingState (bool ccRecording, bool noteRecording);
     juce::TextEditor programChangeField;
     IconTextButton setProgramChangeButton { "Set PC" }, recordCcButton { "Record CC" },
                    recordNotesButton { "Record / Import Notes..." }, recordLightingButton { "Record Lighting" },

@@ -9,12 +9,6 @@
 
 #include <optional>
 
-namespace
-{
-// Room the recordings get when switched on; the MIDI input thread never grows them.
-constexpr int recordingCapacity = 16384;
-} // namespace
-
 MidiManager::MidiManager (MidiBackend& backendToUse)
     : backend (backendToUse), selfReference (this)
 {
@@ -42,20 +36,29 @@ void MidiManager::handleIncomingFrom (const juce::MidiDeviceInfo* source, const 
 {
     const auto position = [this] { return songPositionSeconds != nullptr ? songPositionSeconds() : 0.0; };
 
-    // While CC recording runs every enabled input's Control Changes are captured, and do nothing else.
-    if (ccRecordingActive.load() && message.isController())
+    // The lighting recording takes what comes from its own input route, and nothing else sees it.
+    if (auto* tap = lightingTap.load())
     {
-        const double time = position();
-        const juce::ScopedLock sl (ccRecordingLock);
-        if (capturedCcEvents.size() < capturedCcEvents.capacity())
-            capturedCcEvents.push_back ({ time, message.getControllerNumber(), message.getControllerValue(), false });
-        return;
+        const auto song = playingSongIdentity.load();
+        if (tap->capture (source, message, position(), song))
+            return;
     }
 
     const auto& view = inputView.acquire();
 
     if (! passesInputRoutes (view.inputs, source, message))
         return;
+
+    // While CC recording runs the input routes' Control Changes are captured, and do nothing else.
+    if (ccRecordingActive.load() && message.isController())
+    {
+        const auto song = playingSongIdentity.load();
+        const double time = position();
+        const juce::ScopedLock sl (ccRecordingLock);
+        if (capturedCcEvents.size() < capturedCcEvents.capacity())
+            capturedCcEvents.push_back ({ song, { time, message.getControllerNumber(), message.getControllerValue(), false } });
+        return;
+    }
 
     if (const int target = learnTarget.load(); target > 0 && target <= numMidiLearnActions && learnTypeOf (message) != 0)
     {
@@ -87,12 +90,13 @@ void MidiManager::handleIncomingFrom (const juce::MidiDeviceInfo* source, const 
 
     if (noteRecordingActive.load() && (message.isNoteOn (true) || message.isNoteOff (true)))
     {
+        const auto song = playingSongIdentity.load();
         const double time = position();
         const bool on = message.isNoteOn (false);
         const juce::ScopedLock sl (ccRecordingLock);
         if (capturedNoteEvents.size() < capturedNoteEvents.capacity())
-            capturedNoteEvents.push_back ({ time, on, message.getChannel(), message.getNoteNumber(),
-                                      on ? (int) message.getVelocity() : 0, false });
+            capturedNoteEvents.push_back ({ song, { time, on, message.getChannel(), message.getNoteNumber(),
+                                                    on ? (int) message.getVelocity() : 0, false } });
     }
 }
 
@@ -237,6 +241,7 @@ void MidiManager::startSong (const PlaylistItem& item)
     playingGroups = item.routeEvents;
     playingRecordedLighting = item.lightingMode;
     songActive = true;
+    playingSongIdentity.store (item.identity.get());
     publishPlan (false);
 }
 
@@ -253,7 +258,8 @@ void MidiManager::publishPlan (bool carryOver)
 {
     // Built without the output lock: only this thread changes the table, and the audio thread
     // must not find the lock taken for as long as a plan of thousands of events takes to build.
-    auto plan = songActive ? buildSongEventPlan (playingGroups, playingRecordedLighting, routes, routeOutputs)
+    auto plan = songActive ? buildSongEventPlan (playingGroups, playingRecordedLighting, routes, routeOutputs,
+                                                 silencedLightingRoute)
                            : std::make_unique<SongEventPlan>();
     plan->seekGenerationBase = seekGeneration.load();
     plan->carryOver = carryOver;
@@ -262,6 +268,7 @@ void MidiManager::publishPlan (bool carryOver)
 
 void MidiManager::releaseRouteOutputs (bool allNotesOff)
 {
+    playingSongIdentity.store (0);
     if (songActive)
     {
         songActive = false;
@@ -271,6 +278,15 @@ void MidiManager::releaseRouteOutputs (bool allNotesOff)
     // Under the outputs' lock the table moves to a new generation: an older plan the audio
     // thread still holds sends nothing from then on.
     routeOutputs.release (allNotesOff);
+}
+
+void MidiManager::setSilencedLightingRoute (const juce::String& routeId)
+{
+    if (silencedLightingRoute == routeId)
+        return;
+    silencedLightingRoute = routeId;
+    if (songActive)
+        publishPlan (true);
 }
 
 void MidiManager::resetSentFlagsForSeek (double mediaSeconds)
@@ -451,8 +467,6 @@ void MidiManager::setHeldRouteNotes (bool resume, std::optional<double> mediaSec
     }
 }
 
-void MidiManager::updateEventHints() {}
-
 //==================================================================================
 void MidiManager::refreshLegacyDevices()
 {
@@ -557,60 +571,6 @@ void MidiManager::reopenNamedMidiInputs()
                 backend.setInputEnabled (devices.getReference (index).identifier, true);
 }
 
-void MidiManager::setProgramChange (const juce::String&) {}
-
-//==================================================================================
-void MidiManager::recordCcAutomation() {}
-
-void MidiManager::showNoteRecordingMenu() {}
-
-void MidiManager::finishNoteRecordingAtCheckEnd() { noteRecordingActive = false; }
-
-void MidiManager::finishRecordingsAtStop()
-{
-    ccRecordingActive = false;
-    noteRecordingActive = false;
-}
-
-namespace
-{
-// A recording starts empty with all its room reserved, so the MIDI thread never allocates;
-// taking it keeps that room. Both under the recording lock.
-template <typename Event>
-void setRecordingActive (std::vector<Event>& captured, std::atomic<bool>& active, bool on,
-                         juce::CriticalSection& lock, size_t capacity)
-{
-    if (on)
-    {
-        const juce::ScopedLock sl (lock);
-        captured.clear();
-        captured.reserve (capacity);
-    }
-    active = on;
-}
-
-template <typename Event>
-juce::Array<Event> takeCaptured (std::vector<Event>& captured, juce::CriticalSection& lock)
-{
-    const juce::ScopedLock sl (lock);
-    juce::Array<Event> taken (captured.data(), (int) captured.size());
-    captured.clear();
-    return taken;
-}
-} // namespace
-
-void MidiManager::setCcRecordingActive (bool on)
-{
-    setRecordingActive (capturedCcEvents, ccRecordingActive, on, ccRecordingLock, recordingCapacity);
-}
-
-void MidiManager::setNoteRecordingActive (bool on)
-{
-    setRecordingActive (capturedNoteEvents, noteRecordingActive, on, ccRecordingLock, recordingCapacity);
-}
-
-juce::Array<MidiCcEvent> MidiManager::takeCapturedCcEvents() { return takeCaptured (capturedCcEvents, ccRecordingLock); }
-juce::Array<MidiNoteEvent> MidiManager::takeCapturedNoteEvents() { return takeCaptured (capturedNoteEvents, ccRecordingLock); }
 
 //==================================================================================
 SongMidiRoutes MidiManager::getSongMidiRoutes() const

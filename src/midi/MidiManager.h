@@ -18,7 +18,17 @@
 struct AppSettings;
 struct MidiDeviceLists;
 struct PlaylistItem;
+class SetlistModel;
 enum class LegacyMidiSelector;
+
+// The MIDI input thread offers every incoming message here first (the lighting recording):
+// true when it was captured and goes no further. Never allocates or waits.
+struct MidiRecordingTap
+{
+    virtual ~MidiRecordingTap() = default;
+    virtual bool capture (const juce::MidiDeviceInfo* source, const juce::MidiMessage& message,
+                          double mediaSeconds, juce::uint64 songIdentity) noexcept = 0;
+};
 
 // The MIDI side of the show: the named routes, the older single-device choices, the program
 // and notes outputs, the route outputs, the playing song's event plan, the channels, MIDI learn
@@ -54,7 +64,8 @@ public:
     // thread, and only while this manager still exists.
     std::function<void (MidiLearnAction)> onLearnedAction;
     std::function<void()> onSettingsChanged;
-    // Any thread: the song position in media seconds, the time base of recordings.
+    // Any thread: the song position in media seconds, the time base of recordings. The
+    // application gives the playhead the audio thread publishes, the one events are sent by.
     std::function<double()> songPositionSeconds;
     // Message thread, for the chase: a cue through the song's lighting route, and the
     // lighting message settings a MIDI lighting route's section cue follows.
@@ -113,7 +124,6 @@ public:
     // Pause (false) releases the playing song's sounding notes, resume (true) presses them
     // again; at the given media time, else the song's position. Output and notes routes only.
     void setHeldRouteNotes (bool resume, std::optional<double> mediaSeconds = std::nullopt);
-    void updateEventHints();
 
     // Intermission lighting (message thread): one message on the named lighting route with this
     // id, on the route's channel, under the output lock. type 1 program change, 2 control change,
@@ -151,9 +161,6 @@ public:
     int getRemoteListenChannel() const noexcept { return remoteListenChannel; }
     void setRemoteListenChannel (int channel) { remoteListenChannel = juce::jlimit (1, 16, channel); }
 
-    // A program change typed for the selected song.
-    void setProgramChange (const juce::String& typedText);
-
     //==================================================================================
     // MIDI learn
     int getLearnTarget() const noexcept { return learnTarget.load(); }
@@ -162,7 +169,40 @@ public:
     const std::array<MidiLearnAssignment, numMidiLearnActions>& getLearnAssignments() const noexcept { return learnAssignments; }
 
     //==================================================================================
-    // Recordings
+    // Recordings and the selected song's program change. Message thread but for the capture.
+    // The songs they edit, and what the show says about the playing song.
+    void attachSetlist (SetlistModel* songs) noexcept { setlist = songs; }
+    std::function<int()> playingRow;        // -1 none
+    std::function<bool()> isSongRunning;    // playing, not paused
+    // A refusal or a result for the user: an information box, or a warning box.
+    std::function<void (bool warning, const juce::String& title, const juce::String& text)> showMessage;
+    // A song's events were changed here: the root stores the setlist (syncing the saved
+    // setlist when asked) and refreshes the rows, the track information and the hints.
+    std::function<void (int row, bool syncSavedSetlist)> onSongEventsEdited;
+    // The recording buttons' texts follow.
+    std::function<void()> onRecordingStateChanged;
+
+    // The lighting recording's capture, offered each message before anything else.
+    void setLightingRecordingTap (MidiRecordingTap* tap) noexcept { lightingTap.store (tap); }
+    // While a lighting recording runs onto this route its earlier events are neither sent
+    // nor marked (empty: none).
+    void setSilencedLightingRoute (const juce::String& routeId);
+    // The song the capture is timed against: set at song start, 0 when none plays.
+    juce::uint64 getPlayingSongIdentity() const noexcept { return playingSongIdentity.load(); }
+
+    // Set PC: the typed program (empty: none, else clamped to 0-127) becomes the selected
+    // song's start program for the destination.
+    void setSongProgramChange (const MidiDestinationEntry* destination, const juce::String& typedText);
+    // Record CC / Stop CC on the playing song.
+    void recordCcAutomation (const MidiDestinationEntry* destination);
+    // Record / Stop Notes while a song plays; while nothing plays, true when the root should
+    // ask for a MIDI file to import (the selected song's identity and the route are kept).
+    bool recordOrImportNotes (const MidiDestinationEntry* destination);
+    juce::uint64 getImportSongIdentity() const noexcept { return importSongIdentity; }
+    juce::String getImportRouteId() const { return importRouteId; }
+    // The chosen file becomes the notes of the song with that identity on the notes route.
+    void importMonophonicTargetMidi (const juce::File& file, juce::uint64 songIdentity, const juce::String& routeId);
+
     bool isCcRecordingActive() const noexcept { return ccRecordingActive.load(); }
     bool isNoteRecordingActive() const noexcept { return noteRecordingActive.load(); }
     // Switching a recording on makes room for it first: the MIDI input thread appends
@@ -172,9 +212,8 @@ public:
     // The captured lists, taken over under the recording lock.
     juce::Array<MidiCcEvent> takeCapturedCcEvents();
     juce::Array<MidiNoteEvent> takeCapturedNoteEvents();
-    void recordCcAutomation();
-    void showNoteRecordingMenu();
     void finishNoteRecordingAtCheckEnd();
+    // Stop of playback: a CC recording is stored into its song, a note recording discarded.
     void finishRecordingsAtStop();
 
     //==================================================================================
@@ -220,8 +259,29 @@ private:
     std::atomic<bool> ccRecordingActive { false };
     std::atomic<bool> noteRecordingActive { false };
     juce::CriticalSection ccRecordingLock;
-    std::vector<MidiCcEvent> capturedCcEvents;       // reserved when a recording starts
-    std::vector<MidiNoteEvent> capturedNoteEvents;
+    // Each event with the song it was timed against.
+    template <typename Event>
+    struct Captured
+    {
+        juce::uint64 song = 0;
+        Event event;
+    };
+    std::vector<Captured<MidiCcEvent>> capturedCcEvents;       // reserved when a recording starts
+    std::vector<Captured<MidiNoteEvent>> capturedNoteEvents;
+
+    SetlistModel* setlist = nullptr;
+    std::atomic<MidiRecordingTap*> lightingTap { nullptr };
+    std::atomic<juce::uint64> playingSongIdentity { 0 };
+    MidiDestinationEntry ccDestination, noteDestination;
+    juce::uint64 ccSong = 0, noteSong = 0;
+    juce::uint64 importSongIdentity = 0;
+    juce::String importRouteId;
+
+    double recordingPosition() const;
+    void stopCcRecording();
+    void stopNoteRecording (bool store);
+    void eventsTakenOver (int row, bool syncSavedSetlist);
+    void tell (bool warning, const juce::String& title, const juce::String& text) const;
 
     MidiRouteOutputs routeOutputs { backend };
 
@@ -236,6 +296,7 @@ private:
     // The playing song's groups as the message thread last handed them over, and the plan.
     std::vector<MidiRouteEvents> playingGroups;
     bool playingRecordedLighting = false;
+    juce::String silencedLightingRoute;
     bool songActive = false;
     RealtimeSnapshot<SongEventPlan> songPlan;
     std::atomic<double> seekSeconds { 0.0 };

@@ -67,3 +67,10 @@ struct MidiRouteEvents
     }
     bool operator!= (const MidiRouteEvents& o) const { return ! (*this == o); }
 };
+
+// A per-song MIDI destination: an output route (kind 1) or a notes route (kind 2).
+struct MidiDestinationEntry
+{
+    int kind = 0;
+    juce::String routeId;
+};

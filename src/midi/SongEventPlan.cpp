@@ -15,7 +15,8 @@ const NamedMidiRoute* findNamedMidiRoute (const NamedMidiRouteLists& routes, int
 std::unique_ptr<SongEventPlan> buildSongEventPlan (const std::vector<MidiRouteEvents>& groups,
                                                    bool recordedLightingAutomation,
                                                    const NamedMidiRouteLists& routes,
-                                                   const MidiRouteOutputs& outputs)
+                                                   const MidiRouteOutputs& outputs,
+                                                   const juce::String& silencedLightingRoute)
 {
     auto plan = std::make_unique<SongEventPlan>();
     plan->outputsGeneration = outputs.getGeneration();
@@ -24,7 +25,8 @@ std::unique_ptr<SongEventPlan> buildSongEventPlan (const std::vector<MidiRouteEv
 
     for (const auto& g : groups)
     {
-        if (g.type == (int) NamedMidiRouteKind::Lighting && ! recordedLightingAutomation)
+        if (g.type == (int) NamedMidiRouteKind::Lighting
+            && (! recordedLightingAutomation || (silencedLightingRoute.isNotEmpty() && g.routeId == silencedLightingRoute)))
             continue;
         if (g.type < (int) NamedMidiRouteKind::Output || g.type > (int) NamedMidiRouteKind::Lighting)
             continue;

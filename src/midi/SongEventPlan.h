@@ -42,13 +42,15 @@ struct SongEventPlan
     int numEvents() const noexcept { return (int) events.size(); }
 };
 
-// The plan for a song's groups; the sent flags start as the groups' own. Message thread: the
+// The plan for a song's groups; the sent flags start as the groups' own. A lighting route
+// being recorded onto is left out. Message thread: the
 // outputs are looked up in the table, which only that thread changes, so the build takes no
 // lock and never keeps the audio thread from sending.
 std::unique_ptr<SongEventPlan> buildSongEventPlan (const std::vector<MidiRouteEvents>& groups,
                                                    bool recordedLightingAutomation,
                                                    const NamedMidiRouteLists& routes,
-                                                   const MidiRouteOutputs& outputs);
+                                                   const MidiRouteOutputs& outputs,
+                                                   const juce::String& silencedLightingRoute = {});
 
 // The route of that kind and id, or null.
 const NamedMidiRoute* findNamedMidiRoute (const NamedMidiRouteLists& routes, int kind, const juce::String& id);

@@ -110,6 +110,9 @@ public:
     double getSongPositionSeconds() const;
     // The media time heard while the engine stands at enginePlayedSeconds.
     double heardMediaSeconds (double enginePlayedSeconds) const noexcept;
+    // Any thread: the media time of the playhead the audio thread last published, the one the
+    // song's MIDI events are sent by.
+    double getPublishedMediaSeconds() const noexcept { return heardMediaSeconds (songPositionSeconds.load()); }
     double getPlayedSeconds() const noexcept { return songPositionSeconds.load (std::memory_order_relaxed); }
     void setPlayedSeconds (double seconds) noexcept { songPositionSeconds.store (seconds); }
     double getSongLengthSeconds() const noexcept { return songLengthSeconds; }

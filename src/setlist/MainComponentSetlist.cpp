@@ -12,8 +12,7 @@ void MainComponent::setlistSelectionChanged (int lastRowSelected)
         updateMidiEventHints();
         bottomPanel.midiLighting.lightingCueField.setText (juce::String (item.lightingCue), false);
         bottomPanel.midiLighting.lightingModeSelector.setSelectedId (item.lightingMode ? 2 : 1, juce::dontSendNotification);
-        if (item.lightingMode && ! services.lighting.isRecordingActive())
-            readLightingAutomationFile (item);
+        services.lighting.reloadSongAutomation (lastRowSelected);
         bottomPanel.track.songGainSlider.setValue (item.gainDb, juce::dontSendNotification);
         middlePanel.selectedSongLabel.setText (item.getDisplayName(), juce::dontSendNotification);
     }

@@ -155,9 +155,7 @@ TEST (MainScreenControls, ControlsOfFeaturesStillToComeAreOffAndSaySo)
         { "Find Lyrics", &main.getMiddlePanel().songNotes.findLyricsButton },
         { "Start / End", &track.startEndButton }, { "Sections", &track.sectionsButton },
         { "Smart Mixer", &track.smartMixerButton },
-        { "MIDI Destination", &lighting.midiDestinationSelector }, { "program change field", &lighting.programChangeField },
-        { "Set PC", &lighting.setProgramChangeButton }, { "Record CC", &lighting.recordCcButton },
-        { "Record / Import Notes", &lighting.recordNotesButton }, { "Record Lighting", &lighting.recordLightingButton },
+        { "Record Lighting", &lighting.recordLightingButton },
         { "lighting mode", &lighting.lightingModeSelector }, { "Playback To", &lighting.lightingRouteSelector },
         { "lighting cue field", &lighting.lightingCueField }, { "Light PC/CC/Note", &lighting.setLightingButton },
         { "Maestro Show", &lighting.maestroShowButton },
@@ -170,6 +168,9 @@ TEST (MainScreenControls, ControlsOfFeaturesStillToComeAreOffAndSaySo)
         { "Record From", &lighting.recordFromSelector }, { "Volume", &track.songGainSlider },
         { "Expand Setlist", &main.getSetlistPanel().expandSetlistButton },
         { "Multitrack Routing", &track.multitrackRoutingButton }, { "Edit Multitrack", &track.editMultitrackButton },
+        { "MIDI Destination", &lighting.midiDestinationSelector }, { "program change field", &lighting.programChangeField },
+        { "Set PC", &lighting.setProgramChangeButton }, { "Record CC", &lighting.recordCcButton },
+        { "Record / Import Notes", &lighting.recordNotesButton },
     };
 
     const auto check = [&] (const juce::String& when)

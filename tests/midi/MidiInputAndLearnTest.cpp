@@ -201,6 +201,8 @@ TEST_F (MidiInput, OnlyTheDevicesOfEnabledInputRoutesAreEnabled)
     EXPECT_EQ (backend.enabledInputs, juce::StringArray ({ "in-a" }));
 }
 
+// A CC recording listens to the input routes only: a Control Change from a device no input
+// route names is not captured. On an input route, it is captured before MIDI learn.
 TEST_F (MidiInput, RecordingsAppendWithTheSongPositionAndCcRecordingComesFirst)
 {
     midi.songPositionSeconds = [] { return 12.5; };
@@ -211,8 +213,10 @@ TEST_F (MidiInput, RecordingsAppendWithTheSongPositionAndCcRecordingComesFirst)
 
     midi.setCcRecordingActive (true);
     midi.setNoteRecordingActive (true);
-    receive (padB, juce::MidiMessage::controllerEvent (3, 1, 90));   // before the route filter
+    receive (padB, juce::MidiMessage::controllerEvent (3, 1, 90));   // no input route: not recorded
+    receive (padA, juce::MidiMessage::controllerEvent (14, 1, 90));  // off the route's channel: not recorded
     receive (padA, juce::MidiMessage::controllerEvent (15, 1, 90));  // recorded, not Next
+    receive (padA, juce::MidiMessage::controllerEvent (15, 7, 91));
     receive (padA, juce::MidiMessage::noteOn (15, 62, (juce::uint8) 80));
     receive (padA, juce::MidiMessage::noteOn (15, 62, (juce::uint8) 0));
     receive (padB, juce::MidiMessage::noteOn (3, 62, (juce::uint8) 80)); // filtered out
@@ -222,7 +226,8 @@ TEST_F (MidiInput, RecordingsAppendWithTheSongPositionAndCcRecordingComesFirst)
     const auto cc = midi.takeCapturedCcEvents();
     ASSERT_EQ (cc.size(), 2);
     EXPECT_EQ (cc[0].timeSeconds, 12.5);
-    EXPECT_EQ (cc[1].value, 90);
+    EXPECT_EQ (cc[0].value, 90);
+    EXPECT_EQ (cc[1].controller, 7);
     const auto notes = midi.takeCapturedNoteEvents();
     ASSERT_EQ (notes.size(), 2);
     EXPECT_TRUE (notes[0].on);

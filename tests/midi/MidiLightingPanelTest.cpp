@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "midi/MidiLightingPanel.h"
+#include "setlist/PlaylistItem.h"
 
 // The MIDI / OSC Lighting panel on its own: every control reports its own action, and the
 // chosen input route comes back as its position in the route list.
@@ -78,3 +79,60 @@ TEST (MidiLightingPanel, TheRecordFromChoiceIsARoutePosition)
 }
 
 } // namespace
+
+// The destination menu lists the output routes, then the notes routes; a refill keeps the
+// choice while its route is there; the hints show the song's program and event counts.
+TEST (MidiLightingPanel, TheDestinationMenuListsTheRoutesAndTheHintsFollowTheSong)
+{
+    MidiLightingPanel panel;
+    NamedMidiRouteLists routes;
+    for (auto id : { "a", "b" })
+    {
+        NamedMidiRoute r;
+        r.id = id;
+        routes.outputs.push_back (r);
+    }
+    NamedMidiRoute tune;
+    tune.id = "t";
+    tune.name = "Vocal Tune";
+    routes.notes.push_back (tune);
+
+    panel.fillMidiDestinations (routes);
+    auto& menu = panel.midiDestinationSelector;
+    ASSERT_EQ (menu.getNumItems(), 3);
+    EXPECT_EQ (menu.getItemText (0), "Main MIDI  - MIDI");
+    EXPECT_EQ (menu.getItemText (1), "MIDI Output 2  - MIDI");
+    EXPECT_EQ (menu.getItemText (2), "Vocal Tune  - Notes");
+    EXPECT_EQ (menu.getSelectedId(), 1);
+
+    menu.setSelectedId (3, juce::dontSendNotification);
+    panel.fillMidiDestinations (routes);
+    ASSERT_NE (panel.getSelectedMidiDestination(), nullptr);
+    EXPECT_EQ (panel.getSelectedMidiDestination()->routeId, "t");
+    EXPECT_EQ (panel.getSelectedMidiDestination()->kind, 2);
+
+    PlaylistItem song;
+    MidiRouteEvents group;
+    group.routeId = "t";
+    group.type = 2;
+    group.pc = 9;
+    group.noteEvents.add ({ 1.0, true, 1, 60, 100, false });
+    song.routeEvents.push_back (group);
+    panel.showMidiEventHints (&song, routes);
+    EXPECT_EQ (panel.programChangeField.getText(), "9");
+    EXPECT_EQ (panel.recordNotesButton.getTooltip(), "Record MIDI notes for Vocal Tune (1 events)");
+    EXPECT_EQ (panel.recordCcButton.getTooltip(), "Record CC automation for Vocal Tune (0 events)");
+
+    routes.notes.clear();
+    panel.fillMidiDestinations (routes);
+    EXPECT_EQ (menu.getSelectedId(), 1);
+    panel.showMidiEventHints (&song, routes);
+    EXPECT_EQ (panel.programChangeField.getText(), "");
+    EXPECT_EQ (panel.recordCcButton.getTooltip(), "Record CC automation for selected destination (0 events)");
+
+    panel.showMidiEventHints (nullptr, routes);
+    EXPECT_EQ (panel.setProgramChangeButton.getTooltip(), "Select a track and MIDI destination");
+
+    panel.showRecordingState (true, true);
+    EXPECT_EQ (panel.recordCcButton.getButtonText(), "Stop CC");
+}

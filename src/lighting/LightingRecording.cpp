@@ -1,0 +1,136 @@
+#include "lighting/LightingController.h"
+
+#include "lighting/LightingAutomationFile.h"
+#include "midi/MidiManager.h"
+#include "midi/RouteChase.h"
+#include "midi/SongEventPlan.h"
+#include "midi/SongMidiEvents.h"
+#include "setlist/SetlistModel.h"
+
+// Record Lighting and its end: the message thread's side of the lighting recording. The MIDI
+// input thread appends through the recorder.
+
+void LightingController::tell (bool warning, const juce::String& title, const juce::String& text) const
+{
+    if (showMessage != nullptr)
+        showMessage (warning, title, text);
+}
+
+void LightingController::recordAutomation (const juce::String& playbackToRouteId)
+{
+    if (! (isSongRunning != nullptr && isSongRunning()))
+    {
+        tell (true, "Playback Required", "Start the song before recording lighting automation.");
+        return;
+    }
+
+    if (recordingActive)
+    {
+        stopRecording();
+        return;
+    }
+
+    const auto& routes = midi.getRoutes();
+    const auto* target = findLightingRoute (playbackToRouteId);
+    const auto* input = recordingInputRouteId.isEmpty() ? nullptr
+                                                        : findNamedMidiRoute (routes, (int) NamedMidiRouteKind::Input, recordingInputRouteId);
+    if (target == nullptr || input == nullptr)
+    {
+        tell (false, "Choose Lighting Routes", "Choose Record From and Playback To before recording lighting.");
+        return;
+    }
+
+    const int row = playingRow != nullptr ? playingRow() : -1;
+    if (! juce::isPositiveAndBelow (row, setlist.size()))
+        return;
+
+    // The playing song, which need not be the selected one.
+    auto& item = setlist.getItems().getReference (row);
+    item.lightingMode = true;
+    item.lightingRoute = target->id;
+    recordingTargetRouteId = target->id;
+    recordedSongs = { item.identity.get() };
+
+    // The route's earlier events are neither sent nor marked while it is recorded onto.
+    midi.setSilencedLightingRoute (recordingTargetRouteId);
+    midi.songEventsChanged (item);
+
+    recorder.start (*input);
+    recordingActive = true;
+
+    if (onSongAutomationRecorded != nullptr)
+        onSongAutomationRecorded (row);
+    if (onRecordingStateChanged != nullptr)
+        onRecordingStateChanged();
+}
+
+void LightingController::keepPastEventsSent (PlaylistItem& item)
+{
+    // What lies behind the playhead of a playing song was heard already: it stays sent, so it
+    // is not fired all at once; what lies ahead goes out when due.
+    if (midi.getPlayingSongIdentity() != item.identity.get() || midi.songPositionSeconds == nullptr)
+        return;
+
+    const double x = midi.songPositionSeconds() + 0.001;
+    {
+        const juce::ScopedLock sl (midi.getOutputLock());
+        if (auto* group = findRouteEvents (item, midiRouteKindLighting, item.lightingRoute))
+            markGroupSentUpTo (*group, x);
+    }
+    midi.songEventsChanged (item);
+}
+
+void LightingController::stopRecording()
+{
+    if (! recordingActive)
+        return;
+    recordingActive = false;
+    recorder.stop();
+    midi.setSilencedLightingRoute ({});
+
+    if (recordingTargetRouteId.isNotEmpty())
+    {
+        // Each song by identity, wherever it stands now, with the events timed against it.
+        for (const auto song : recordedSongs)
+        {
+            auto events = recorder.take (song);
+            const int row = findSongRow (setlist.getItems(), song);
+            if (row < 0)
+                continue;
+
+            auto& item = setlist.getItems().getReference (row);
+            item.lightingMode = true;
+            item.lightingRoute = recordingTargetRouteId;
+            {
+                // A chase reads the song's groups under this lock.
+                const juce::ScopedLock sl (midi.getOutputLock());
+                auto* group = findOrAddRouteEvents (item, midiRouteKindLighting, recordingTargetRouteId, true);
+                group->pcEvents.swapWith (events.programChanges);
+                group->ccEvents.swapWith (events.controllers);
+                group->noteEvents.swapWith (events.notes);
+            }
+            keepPastEventsSent (item);
+
+            // A failed write leaves the old file whole; the setlist keeps the recording.
+            writeLightingAutomationFile (item);
+            if (onSongAutomationRecorded != nullptr)
+                onSongAutomationRecorded (row);
+        }
+    }
+
+    recordingTargetRouteId = {};
+    recordedSongs.clear();
+    if (onRecordingStateChanged != nullptr)
+        onRecordingStateChanged();
+}
+
+void LightingController::reloadSongAutomation (int row)
+{
+    if (recordingActive || ! juce::isPositiveAndBelow (row, setlist.size()))
+        return;
+    auto& item = setlist.getItems().getReference (row);
+    if (! item.lightingMode)
+        return;
+    if (readLightingAutomationFile (item))
+        keepPastEventsSent (item);
+}

@@ -1,0 +1,317 @@
+#include "midi/MidiManager.h"
+
+#include "midi/MidiAutomationFiles.h"
+#include "midi/SongMidiEvents.h"
+#include "midi/TargetLineImport.h"
+#include "setlist/PlaylistItem.h"
+#include "setlist/SetlistModel.h"
+
+// The CC and note recordings, Set PC and the target-line import: the message thread's side.
+// The MIDI input thread appends to the capture lists in handleIncomingFrom.
+
+namespace
+{
+// Room the recordings get when switched on; the MIDI input thread never grows them.
+constexpr size_t recordingCapacity = 16384;
+
+// A recording starts empty with all its room reserved, so the MIDI thread never allocates;
+// taking it keeps that room. Both under the recording lock.
+template <typename Captured>
+void setRecordingActive (std::vector<Captured>& captured, std::atomic<bool>& active, bool on,
+                         juce::CriticalSection& lock)
+{
+    if (on)
+    {
+        const juce::ScopedLock sl (lock);
+        captured.clear();
+        captured.reserve (recordingCapacity);
+    }
+    active = on;
+}
+
+// The events timed against one song (any song for 0), in arrival order; the list is emptied.
+template <typename Event, typename Captured>
+juce::Array<Event> takeCaptured (std::vector<Captured>& captured, juce::CriticalSection& lock, juce::uint64 song)
+{
+    juce::Array<Event> taken;
+    const juce::ScopedLock sl (lock);
+    taken.ensureStorageAllocated ((int) captured.size());
+    for (const auto& c : captured)
+        if (song == 0 || c.song == song)
+            taken.add (c.event);
+    captured.clear();
+    return taken;
+}
+
+// A recording taken over while its song still plays: what lies behind the playhead was heard
+// already and stays sent; what lies ahead (recorded before a seek back) goes out when due.
+template <typename Event>
+void markTakenOver (juce::Array<Event>& events, std::optional<double> playingAt)
+{
+    for (auto& e : events)
+        e.sent = playingAt.has_value() && e.timeSeconds <= *playingAt + 0.001;
+}
+} // namespace
+
+void MidiManager::setCcRecordingActive (bool on) { setRecordingActive (capturedCcEvents, ccRecordingActive, on, ccRecordingLock); }
+void MidiManager::setNoteRecordingActive (bool on) { setRecordingActive (capturedNoteEvents, noteRecordingActive, on, ccRecordingLock); }
+
+juce::Array<MidiCcEvent> MidiManager::takeCapturedCcEvents() { return takeCaptured<MidiCcEvent> (capturedCcEvents, ccRecordingLock, 0); }
+juce::Array<MidiNoteEvent> MidiManager::takeCapturedNoteEvents() { return takeCaptured<MidiNoteEvent> (capturedNoteEvents, ccRecordingLock, 0); }
+
+void MidiManager::tell (bool warning, const juce::String& title, const juce::String& text) const
+{
+    if (showMessage != nullptr)
+        showMessage (warning, title, text);
+}
+
+double MidiManager::recordingPosition() const
+{
+    return songPositionSeconds != nullptr ? songPositionSeconds() : 0.0;
+}
+
+void MidiManager::eventsTakenOver (int row, bool syncSavedSetlist)
+{
+    auto& item = setlist->getItems().getReference (row);
+    syncLegacyMidiEventsFromRoutes (item);
+    // The playing song's plan follows; what the audio thread sent already stays sent.
+    if (songActive && item.identity.get() == playingSongIdentity.load())
+        songEventsChanged (item);
+    if (onSongEventsEdited != nullptr)
+        onSongEventsEdited (row, syncSavedSetlist);
+}
+
+//==================================================================================
+void MidiManager::setSongProgramChange (const MidiDestinationEntry* destination, const juce::String& typedText)
+{
+    const int row = setlist != nullptr ? setlist->getSelectedRow() : -1;
+    if (row < 0 || destination == nullptr || destination->routeId.isEmpty())
+    {
+        tell (false, "Select a MIDI Destination", "Choose a named MIDI destination before setting its Program Change.");
+        return;
+    }
+
+    auto& item = setlist->getItems().getReference (row);
+    auto* group = findOrAddRouteEvents (item, destination->kind, destination->routeId, true);
+    const auto text = typedText.trim();
+    group->pc = text.isEmpty() ? -1 : juce::jlimit (0, 127, text.getIntValue());
+    // Sent at the song's next start, not now.
+    syncLegacyMidiEventsFromRoutes (item);
+    if (onSongEventsEdited != nullptr)
+        onSongEventsEdited (row, false);
+}
+
+//==================================================================================
+void MidiManager::recordCcAutomation (const MidiDestinationEntry* destination)
+{
+    const bool running = isSongRunning != nullptr && isSongRunning();
+    if (! running)
+    {
+        tell (true, "Playback Required", "Start playback before recording CC messages.");
+        return;
+    }
+
+    if (ccRecordingActive.load())
+    {
+        stopCcRecording();
+        return;
+    }
+
+    if (destination == nullptr || destination->routeId.isEmpty())
+    {
+        tell (false, "Select a MIDI Destination", "Choose the named destination that should receive this CC automation.");
+        return;
+    }
+
+    const int row = playingRow != nullptr ? playingRow() : -1;
+    if (setlist == nullptr || ! juce::isPositiveAndBelow (row, setlist->size()))
+        return;
+
+    auto& item = setlist->getItems().getReference (row);
+    ccDestination = *destination;
+    ccSong = item.identity.get();
+
+    // The recording replaces the destination's CC events: they are emptied (and the song's
+    // ".cc.txt" with them) so the old ones are not sent over the new take.
+    findOrAddRouteEvents (item, destination->kind, destination->routeId, true)->ccEvents.clear();
+    syncLegacyMidiEventsFromRoutes (item);
+    writeCcAutomationFile (item);
+    eventsTakenOver (row, true);
+
+    // Only the input routes are listened to: no other device is switched on for the take.
+    setCcRecordingActive (true);
+    if (onRecordingStateChanged != nullptr)
+        onRecordingStateChanged();
+}
+
+void MidiManager::stopCcRecording()
+{
+    if (! ccRecordingActive.load())
+        return;
+    ccRecordingActive = false;
+
+    // The song the take was timed against, wherever it stands now; nothing when it is gone.
+    // Events captured while another song played belong to that song's timeline, not this one.
+    const auto events = takeCaptured<MidiCcEvent> (capturedCcEvents, ccRecordingLock, ccSong);
+    const int row = setlist != nullptr ? findSongRow (setlist->getItems(), ccSong) : -1;
+    if (row >= 0 && ccDestination.routeId.isNotEmpty())
+    {
+        auto& item = setlist->getItems().getReference (row);
+        auto taken = events;
+        const bool playing = songActive && item.identity.get() == playingSongIdentity.load();
+        markTakenOver (taken, playing ? std::optional<double> (recordingPosition()) : std::nullopt);
+        {
+            // The audio thread reads the song's groups only through its plan; the lock keeps a
+            // chase from reading them half replaced.
+            const juce::ScopedLock sl (getOutputLock());
+            findOrAddRouteEvents (item, ccDestination.kind, ccDestination.routeId, true)->ccEvents.swapWith (taken);
+        }
+        syncLegacyMidiEventsFromRoutes (item);
+        writeCcAutomationFile (item);
+        eventsTakenOver (row, true);
+    }
+
+    ccDestination = {};
+    ccSong = 0;
+    reopenNamedMidiInputs();
+    if (onRecordingStateChanged != nullptr)
+        onRecordingStateChanged();
+}
+
+//==================================================================================
+bool MidiManager::recordOrImportNotes (const MidiDestinationEntry* destination)
+{
+    const bool running = isSongRunning != nullptr && isSongRunning();
+    const int playing = playingRow != nullptr ? playingRow() : -1;
+
+    if (running)
+    {
+        if (noteRecordingActive.load())
+        {
+            stopNoteRecording (true);
+            return false;
+        }
+        if (destination == nullptr || destination->routeId.isEmpty())
+        {
+            tell (false, "Select a MIDI Destination", "Choose the named destination that should receive this note automation.");
+            return false;
+        }
+        if (setlist == nullptr || ! juce::isPositiveAndBelow (playing, setlist->size()))
+            return false;
+
+        noteDestination = *destination;
+        noteSong = setlist->getItems().getReference (playing).identity.get();
+        setNoteRecordingActive (true);
+        if (onRecordingStateChanged != nullptr)
+            onRecordingStateChanged();
+        return false;
+    }
+
+    if (noteRecordingActive.load() || playing >= 0)
+    {
+        tell (true, "Playback Required", "Start playback before recording MIDI notes.");
+        return false;
+    }
+
+    const int row = setlist != nullptr ? setlist->getSelectedRow() : -1;
+    if (row < 0)
+    {
+        tell (false, "Select a Track", "Select the Dazod track or multitrack item that should receive the vocal target MIDI.");
+        return false;
+    }
+    if (destination == nullptr || destination->kind != midiRouteKindNotes || destination->routeId.isEmpty())
+    {
+        tell (false, "Select a MIDI Note Output",
+              "Choose the named MIDI Note Output route that feeds Cantabile / Waves Tune, then press Record / Import Notes again.");
+        return false;
+    }
+
+    importSongIdentity = setlist->getItems().getReference (row).identity.get();
+    importRouteId = destination->routeId;
+    return true;
+}
+
+void MidiManager::stopNoteRecording (bool store)
+{
+    if (! noteRecordingActive.load())
+        return;
+    noteRecordingActive = false;
+
+    if (store)
+    {
+        const int row = setlist != nullptr ? findSongRow (setlist->getItems(), noteSong) : -1;
+        auto taken = takeCaptured<MidiNoteEvent> (capturedNoteEvents, ccRecordingLock, noteSong);
+        if (row >= 0 && noteDestination.routeId.isNotEmpty())
+        {
+            auto& item = setlist->getItems().getReference (row);
+            const bool playing = songActive && item.identity.get() == playingSongIdentity.load();
+            markTakenOver (taken, playing ? std::optional<double> (recordingPosition()) : std::nullopt);
+            {
+                const juce::ScopedLock sl (getOutputLock());
+                findOrAddRouteEvents (item, noteDestination.kind, noteDestination.routeId, true)->noteEvents.swapWith (taken);
+            }
+            eventsTakenOver (row, false);
+        }
+    }
+
+    // A discarded take is emptied at the next start.
+    noteDestination = {};
+    noteSong = 0;
+    if (onRecordingStateChanged != nullptr)
+        onRecordingStateChanged();
+}
+
+void MidiManager::finishNoteRecordingAtCheckEnd() { stopNoteRecording (false); }
+
+void MidiManager::finishRecordingsAtStop()
+{
+    stopCcRecording();
+    stopNoteRecording (false);
+}
+
+//==================================================================================
+void MidiManager::importMonophonicTargetMidi (const juce::File& file, juce::uint64 songIdentity, const juce::String& routeId)
+{
+    if (file == juce::File() || ! file.existsAsFile())
+        return;
+
+    const auto reading = readMonophonicTargetLine (file);
+    using Outcome = TargetLineReading::Outcome;
+    switch (reading.outcome)
+    {
+        case Outcome::unreadable:
+            tell (true, "MIDI Import Failed", "Dazod could not read that MIDI file.");
+            return;
+        case Outcome::noNotes:
+            tell (true, "No MIDI Notes Found", "That MIDI file contains no note events. Dazod did not change the song.");
+            return;
+        case Outcome::overlapping:
+            tell (true, "Monophonic MIDI Required",
+                  "This MIDI contains overlapping notes. Waves Tune Real-Time Target Pitch requires one note at a time, "
+                  "so Dazod has left the existing song automation untouched. Clean/export it as monophonic MIDI first.");
+            return;
+        case Outcome::imported:
+            break;
+    }
+
+    // The song chosen when the chooser opened, wherever it stands now.
+    const int row = setlist != nullptr ? findSongRow (setlist->getItems(), songIdentity) : -1;
+    if (row < 0)
+        return;
+
+    const auto* route = findNamedMidiRoute (routes, midiRouteKindNotes, routeId);
+    const int channel = route != nullptr && route->channel >= 1 ? std::min (route->channel, 16) : 1;
+
+    auto& item = setlist->getItems().getReference (row);
+    auto events = targetLineNoteEvents (reading.rows, channel);
+    {
+        const juce::ScopedLock sl (getOutputLock());
+        findOrAddRouteEvents (item, midiRouteKindNotes, routeId, true)->noteEvents.swapWith (events);
+    }
+    eventsTakenOver (row, true);
+
+    tell (false, "Target MIDI Imported",
+          juce::String (reading.noteOnCount) + " monophonic target notes imported for:\n" + item.getDisplayName()
+              + "\n\nDestination: " + (route != nullptr ? route->name : juce::String ("MIDI Note Output"))
+              + "\n\nDazod will send these notes in sync with the song.");
+}

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include "midi/SongRecordingRig.h"
+#include "midi/TargetLineImport.h"
+
+// The target line imported from a standard MIDI file, and Set PC.
+
+namespace
+{
+struct Note
+{
+    int track;
+    int number;
+    double start, end;   // seconds at 120 bpm, 960 ticks a beat
+};
+
+// A MIDI file at 120 bpm whose notes are given in seconds.
+juce::File writeMidiFile (const juce::File& file, const std::vector<Note>& notes, bool velocityZeroOffs = false)
+{
+    juce::MidiFile midiFile;
+    midiFile.setTicksPerQuarterNote (960);
+    const auto ticks = [] (double seconds) { return seconds * 1920.0; };   // 120 bpm: 2 beats a second
+
+    int tracks = 1;
+    for (const auto& n : notes)
+        tracks = std::max (tracks, n.track + 1);
+
+    for (int t = 0; t < tracks; ++t)
+    {
+        juce::MidiMessageSequence sequence;
+        if (t == 0)
+            sequence.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0);
+        for (const auto& n : notes)
+            if (n.track == t)
+            {
+                sequence.addEvent (juce::MidiMessage::noteOn (1, n.number, (juce::uint8) 100), ticks (n.start));
+                sequence.addEvent (velocityZeroOffs ? juce::MidiMessage::noteOn (1, n.number, (juce::uint8) 0)
+                                                    : juce::MidiMessage::noteOff (1, n.number, (juce::uint8) 0),
+                                   ticks (n.end));
+            }
+        sequence.updateMatchedPairs();
+        midiFile.addTrack (sequence);
+    }
+
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    midiFile.writeTo (out);
+    return file;
+}
+
+using Outcome = TargetLineReading::Outcome;
+} // namespace
+
+TEST (TargetLineImport, FilesAreReadSortedAndCheckedForOneNoteAtATime)
+{
+    const auto dir = juce::File::createTempFile ("target-line");
+    ASSERT_TRUE (dir.createDirectory());
+
+    struct Case
+    {
+        const char* what;
+        std::vector<Note> notes;
+        bool velocityZeroOffs;
+        Outcome outcome;
+        int noteOns;
+    };
+    const Case cases[] = {
+        { "C4 then D4 where C4 ends", { { 0, 60, 0.0, 1.0 }, { 0, 62, 1.0, 2.0 } }, false, Outcome::imported, 2 },
+        { "D4 starts before C4 ends", { { 0, 60, 0.0, 1.0 }, { 0, 62, 0.9, 2.0 } }, false, Outcome::overlapping, 2 },
+        { "two tracks that never overlap", { { 0, 60, 0.0, 1.0 }, { 1, 64, 1.5, 2.0 } }, false, Outcome::imported, 2 },
+        { "Note On velocity 0 ends a note", { { 0, 60, 0.0, 1.0 }, { 0, 62, 1.0, 2.0 } }, true, Outcome::imported, 2 },
+        { "no notes", {}, false, Outcome::noNotes, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto reading = readMonophonicTargetLine (writeMidiFile (dir.getChildFile ("line.mid"), c.notes, c.velocityZeroOffs));
+        EXPECT_EQ (reading.outcome, c.outcome) << c.what;
+        EXPECT_EQ (reading.noteOnCount, c.noteOns) << c.what;
+    }
+
+    // The Note Off at 1.0 s sorts before the Note On at the same time.
+    const auto reading = readMonophonicTargetLine (writeMidiFile (dir.getChildFile ("line.mid"), cases[0].notes));
+    ASSERT_EQ (reading.rows.size(), 4u);
+    EXPECT_NEAR (reading.rows[1].timeSeconds, 1.0, 1.0e-9);
+    EXPECT_FALSE (reading.rows[1].on);
+    EXPECT_EQ (reading.rows[1].number, 60);
+    EXPECT_TRUE (reading.rows[2].on);
+    EXPECT_EQ (reading.rows[2].number, 62);
+    EXPECT_EQ (reading.rows[2].velocity, 100);
+
+    // A second Note On of a sounding note is counted but is no overlap.
+    {
+        juce::MidiMessageSequence sequence;
+        sequence.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0.0);
+        sequence.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 480.0);
+        sequence.addEvent (juce::MidiMessage::noteOff (1, 60, (juce::uint8) 0), 960.0);
+        juce::MidiFile midiFile;
+        midiFile.setTicksPerQuarterNote (960);
+        midiFile.addTrack (sequence);
+        juce::MemoryOutputStream out;
+        midiFile.writeTo (out);
+        juce::MemoryInputStream in (out.getData(), out.getDataSize(), false);
+        const auto again = readMonophonicTargetLine (in);
+        EXPECT_EQ (again.outcome, Outcome::imported);
+        EXPECT_EQ (again.noteOnCount, 2);
+    }
+
+    // Not a MIDI file.
+    const auto junk = dir.getChildFile ("junk.mid");
+    ASSERT_TRUE (junk.replaceWithText ("this is not MIDI"));
+    EXPECT_EQ (readMonophonicTargetLine (junk).outcome, Outcome::unreadable);
+    EXPECT_EQ (readMonophonicTargetLine (dir.getChildFile ("missing.mid")).outcome, Outcome::unreadable);
+
+    dir.deleteRecursively();
+}
+
+// The import replaces the notes route's events of the song chosen when the chooser opened,
+// found by identity, on the route's channel (0 reads as 1); a refused file changes nothing.
+TEST (TargetLineImport, ImportReplacesTheSongsNotesOnTheNotesRoute)
+{
+    SongRecordingRig r;
+    auto routes = r.midi.getRoutes();
+    routes.notes[0].channel = 0;
+    r.midi.setRoutes (routes);
+
+    r.setlist.selectRow (1);
+    const MidiDestinationEntry tune { 2, "tune" }, keys { 1, "keys" };
+    EXPECT_FALSE (r.midi.recordOrImportNotes (&keys));
+    EXPECT_EQ (r.messages, juce::StringArray ({ "Select a MIDI Note Output" }));
+    ASSERT_TRUE (r.midi.recordOrImportNotes (&tune));
+    const auto song = r.midi.getImportSongIdentity();
+    EXPECT_EQ (song, r.song (1).identity.get());
+    ASSERT_TRUE (r.setlist.moveRow (1, 0));   // the song moves while the chooser is open
+
+    const auto file = writeMidiFile (r.rig.dir.getChildFile ("line.mid"), { { 0, 60, 0.0, 1.0 }, { 0, 62, 1.0, 2.0 } });
+    r.messages.clear();
+    r.midi.importMonophonicTargetMidi (file, song, r.midi.getImportRouteId());
+    EXPECT_EQ (r.messages, juce::StringArray ({ "Target MIDI Imported" }));
+
+    const auto* group = findRouteEvents (r.song (0), 2, "tune");
+    ASSERT_NE (group, nullptr);
+    ASSERT_EQ (group->noteEvents.size(), 4);
+    for (const auto& e : group->noteEvents)
+    {
+        EXPECT_EQ (e.channel, 1);
+        EXPECT_FALSE (e.sent);
+    }
+    EXPECT_TRUE (group->noteEvents[0].on);
+    EXPECT_FALSE (group->noteEvents[1].on);
+    EXPECT_EQ (group->noteEvents[2].number, 62);
+    EXPECT_EQ (findRouteEvents (r.song (1), 2, "tune"), nullptr);
+
+    // An overlapping file leaves the notes as they were.
+    const auto before = group->noteEvents;
+    r.messages.clear();
+    r.midi.importMonophonicTargetMidi (writeMidiFile (r.rig.dir.getChildFile ("chords.mid"), { { 0, 60, 0.0, 1.0 }, { 0, 64, 0.5, 1.0 } }),
+                                       song, "tune");
+    EXPECT_EQ (r.messages, juce::StringArray ({ "Monophonic MIDI Required" }));
+    EXPECT_EQ (findRouteEvents (r.song (0), 2, "tune")->noteEvents, before);
+}
+
+// Set PC stores the typed program as the destination's start program: empty for none, clamped
+// to 0-127; nothing without a selected song and a destination.
+TEST (TargetLineImport, SetPcWritesTheProgramChangeIntoTheSelectedSong)
+{
+    SongRecordingRig r;
+    const MidiDestinationEntry keys { 1, "keys" };
+    int edits = 0;
+    r.midi.onSongEventsEdited = [&] (int row, bool) { EXPECT_EQ (row, 1); ++edits; };
+
+    r.midi.setSongProgramChange (&keys, "12");
+    EXPECT_EQ (r.messages, juce::StringArray ({ "Select a MIDI Destination" }));
+    r.setlist.selectRow (1);
+    r.midi.setSongProgramChange (nullptr, "12");
+    EXPECT_EQ (r.messages.size(), 2);
+
+    for (const auto& [typed, stored] : { std::pair<const char*, int> { "12", 12 }, { " 200 ", 127 }, { "", -1 }, { "0", 0 } })
+    {
+        r.midi.setSongProgramChange (&keys, typed);
+        const auto* group = findRouteEvents (r.song (1), 1, "keys");
+        ASSERT_NE (group, nullptr);
+        EXPECT_EQ (group->pc, stored) << typed;
+    }
+    EXPECT_EQ (edits, 4);
+    EXPECT_EQ (findRouteEvents (r.song (0), 1, "keys"), nullptr);
+
+    // The song's next start sends it on the route's channel.
+    r.midi.setSongProgramChange (&keys, "42");
+    r.backend.clearSent();
+    ASSERT_TRUE (r.play (1));
+    bool sent = false;
+    for (const auto& m : r.backend.sentMessages())
+        if (m.deviceIdentifier == "out-synth" && m.message.isProgramChange())
+            sent = m.message.getProgramChangeNumber() == 42 && m.message.getChannel() == 3;
+    EXPECT_TRUE (sent);
+}
