@@ -142,16 +142,23 @@ juce::Result DazodExternalMixerController::testMixerConnection (DazodExternalMix
 //==================================================================================
 void DazodExternalMixerController::replaceMonitor (const juce::String& trimmedHost, int port)
 {
-    if (monitor != nullptr)
+    std::unique_ptr<XAirMonitor> previous;
     {
-        monitor->stop();
-        monitor.reset();
+        const juce::ScopedLock sl (monitorLock);
+        previous = std::move (monitor);
+    }
+    if (previous != nullptr)
+    {
+        previous->stop();   // asked and joined, never killed
+        previous.reset();
     }
     if (trimmedHost.isEmpty())
         return;
 
-    monitor = std::make_unique<XAirMonitor> (trimmedHost, port, socketFactory, clock);
-    monitor->start();
+    auto fresh = std::make_unique<XAirMonitor> (trimmedHost, port, socketFactory, clock);
+    fresh->start();
+    const juce::ScopedLock sl (monitorLock);
+    monitor = std::move (fresh);
 }
 
 void DazodExternalMixerController::startXAirMonitor()
@@ -255,8 +262,13 @@ bool DazodExternalMixerController::getChannelName (int channel, juce::String& na
 juce::String DazodExternalMixerController::currentModel() const
 {
     auto model = getDetectedModel();
-    if (model.isEmpty() && monitor != nullptr)
-        model = monitor->getReadings().getReportedModel();
+    if (model.isEmpty())
+    {
+        // Commands may come from any thread: the monitor is looked at under its lock.
+        const juce::ScopedLock sl (monitorLock);
+        if (monitor != nullptr)
+            model = monitor->getReadings().getReportedModel();
+    }
     return model;
 }
 

@@ -49,6 +49,7 @@ public:
     void startXAirMonitor();
     void stopXAirMonitor();
     bool isMonitorRunning() const;
+    // The running monitor, or null (message thread).
     const XAirMonitor* getMonitor() const noexcept { return monitor.get(); }
 
     // Readings of the monitor: the no-value result without one (channel 1-16, slot 1-4,
@@ -103,6 +104,7 @@ private:
 
     mutable juce::CriticalSection settingsLock;
     DazodExternalMixerGlobalSettings settings;
+    juce::CriticalSection monitorLock;   // guards the pointer; the monitor is made and ended on the message thread
     std::unique_ptr<XAirMonitor> monitor;
     juce::String detectedModel;
 
