@@ -43,147 +43,161 @@ bool DazodExternalMixerController::XAirMonitor::stop()
     return joinWithoutKill (*this, stopBoundMs);
 }
 
-void DazodExternalMixerController::XAirMonitor::send (MixerUdpSocket& socket, const juce::MemoryBlock& message)
+void DazodExternalMixerController::XAirMonitor::send (const juce::MemoryBlock& message)
 {
-    socket.send (host, port, message.getData(), message.getSize());   // a lost datagram is made up by the next period
+    socket->send (host, port, message.getData(), message.getSize());   // a lost datagram is made up by the next period
+
+    // A burst of a few hundred queries would overrun the receive queues of the mixer and of
+    // this socket: send in small groups and take the replies that came in between them.
+    if (++sentSinceDrain >= burstGroupSize)
+    {
+        sentSinceDrain = 0;
+        for (int i = 0; i < 64 && takeDatagram (0) > 0; ++i) {}
+        wait (1);
+    }
 }
 
-void DazodExternalMixerController::XAirMonitor::sendSubscriptions (MixerUdpSocket& socket)
+void DazodExternalMixerController::XAirMonitor::sendSubscriptions()
 {
-    send (socket, buildOscStringIntMessage ("/meters", "/meters/1", 0));
-    send (socket, buildOscStringIntMessage ("/meters", "/meters/4", 0));
+    send (buildOscStringIntMessage ("/meters", "/meters/1", 0));
+    send (buildOscStringIntMessage ("/meters", "/meters/4", 0));
 }
 
-void DazodExternalMixerController::XAirMonitor::sendRenewals (MixerUdpSocket& socket)
+void DazodExternalMixerController::XAirMonitor::sendRenewals()
 {
-    send (socket, buildOscQuery ("/xremote"));
-    send (socket, buildOscStringMessage ("/renew", "/meters/1"));
-    send (socket, buildOscStringMessage ("/renew", "/meters/4"));
+    send (buildOscQuery ("/xremote"));
+    send (buildOscStringMessage ("/renew", "/meters/1"));
+    send (buildOscStringMessage ("/renew", "/meters/4"));
 }
 
-void DazodExternalMixerController::XAirMonitor::sendChannelQueries (MixerUdpSocket& socket)
+void DazodExternalMixerController::XAirMonitor::sendChannelQueries()
 {
     static const char* const queries[] = { "/mix/fader", "/mix/on", "/preamp/rtntrim", "/config/name",
                                            "/mix/07/level", "/mix/08/level", "/mix/09/level", "/mix/10/level" };
     for (int channel = 1; channel <= xairNumChannels && ! threadShouldExit(); ++channel)
         for (const auto* query : queries)
-            send (socket, buildOscQuery (channelAddress (channel, query)));
+            send (buildOscQuery (channelAddress (channel, query)));
 }
 
-void DazodExternalMixerController::XAirMonitor::sendHeadampQueries (MixerUdpSocket& socket)
+void DazodExternalMixerController::XAirMonitor::sendHeadampQueries()
 {
-    for (int headamp = 1; headamp <= xairNumHeadamps; ++headamp)
-        send (socket, buildOscQuery ("/headamp/" + twoDigits (headamp) + "/gain"));
+    for (int headamp = 1; headamp <= xairNumHeadamps && ! threadShouldExit(); ++headamp)
+        send (buildOscQuery ("/headamp/" + twoDigits (headamp) + "/gain"));
 }
 
-void DazodExternalMixerController::XAirMonitor::sendNameQueries (MixerUdpSocket& socket)
+void DazodExternalMixerController::XAirMonitor::sendNameQueries()
 {
-    for (int channel = 1; channel <= xairNumChannels; ++channel)
-        send (socket, buildOscQuery (channelAddress (channel, "/config/name")));
+    for (int channel = 1; channel <= xairNumChannels && ! threadShouldExit(); ++channel)
+        send (buildOscQuery (channelAddress (channel, "/config/name")));
 }
 
-void DazodExternalMixerController::XAirMonitor::sendFxQueries (MixerUdpSocket& socket)
+void DazodExternalMixerController::XAirMonitor::sendFxQueries()
 {
     for (int slot = 1; slot <= XAirMonitorReadings::numFxSlots && ! threadShouldExit(); ++slot)
     {
         const auto prefix = "/fx/" + juce::String (slot);
-        send (socket, buildOscQuery (prefix + "/type"));
+        send (buildOscQuery (prefix + "/type"));
         for (int parameter = 1; parameter <= XAirMonitorReadings::numFxParameters; ++parameter)
-            send (socket, buildOscQuery (prefix + "/par/" + twoDigits (parameter)));
+            send (buildOscQuery (prefix + "/par/" + twoDigits (parameter)));
     }
 }
 
-void DazodExternalMixerController::XAirMonitor::sendEverything (MixerUdpSocket& socket)
+void DazodExternalMixerController::XAirMonitor::sendEverything (juce::uint32 now)
 {
     ++bursts;
-    sendSubscriptions (socket);
-    sendRenewals (socket);
-    send (socket, buildOscQuery ("/xinfo"));
-    sendChannelQueries (socket);
-    sendHeadampQueries (socket);
-    sendNameQueries (socket);
-    sendFxQueries (socket);
+    lastBurst = renewStamp = subscribeStamp = fxStamp = headampStamp = namesStamp = now;
+    sendSubscriptions();
+    sendRenewals();
+    send (buildOscQuery ("/xinfo"));
+    sendChannelQueries();
+    sendHeadampQueries();
+    sendNameQueries();
+    sendFxQueries();
+}
+
+int DazodExternalMixerController::XAirMonitor::takeDatagram (int timeoutMs)
+{
+    juce::String senderAddress;
+    int senderPort = 0;
+    const int n = socket->receive (buffer.data(), (int) buffer.size(), timeoutMs, senderAddress, senderPort);
+    if (n <= 0)
+        return n < 0 ? -1 : 0;
+
+    if (! peer.isSender (senderAddress, senderPort))
+    {
+        ++refused;
+        return 1;
+    }
+
+    ++accepted;
+    lastHeard = clock.now();
+    if (! answering.exchange (true) && millisecondsSince (lastHeard, lastBurst) >= periods.silenceMs)
+        burstWanted = true;   // back after a silence: it may have restarted and forgotten everything
+    readings.handleOscPacket (buffer.data(), (size_t) n);
+    return 1;
 }
 
 void DazodExternalMixerController::XAirMonitor::run()
 {
-    auto socket = socketFactory();
+    socket = socketFactory();
     if (socket == nullptr || ! socket->bindToAnyPort())
+    {
+        socket.reset();
         return;
+    }
 
-    MixerPeer peer (host, port);
-    sendEverything (*socket);
-
-    const auto t0 = clock.now();
-    juce::uint32 renew = t0, subscribe = t0, fx = t0, headamp = t0, names = t0;
-    juce::uint32 lastBurst = t0, lastHeard = t0;
-    std::vector<juce::uint8> buffer ((size_t) receiveBufferBytes);
+    peer = MixerPeer (host, port);
+    buffer.assign ((size_t) receiveBufferBytes, 0);
+    lastHeard = clock.now();
+    sendEverything (lastHeard);
 
     while (! threadShouldExit())
     {
         ++loopTurns;
         const auto now = clock.now();
 
-        if (millisecondsSince (now, renew) >= periods.renewMs)
+        if (burstWanted)
         {
-            sendRenewals (*socket);
+            burstWanted = false;
+            sendEverything (now);
+        }
+        if (millisecondsSince (now, renewStamp) >= periods.renewMs)
+        {
+            renewStamp = now;
+            sendRenewals();
             if (! answering.load())
             {
                 // Ask who is there: the mixer answers this even without subscriptions.
-                send (*socket, buildOscQuery ("/xinfo"));
+                send (buildOscQuery ("/xinfo"));
                 if (! peer.isResolved())
                     peer = MixerPeer (host, port);
             }
-            renew = now;
         }
-        if (millisecondsSince (now, subscribe) >= periods.subscribeMs)
+        if (millisecondsSince (now, subscribeStamp) >= periods.subscribeMs)
         {
-            sendSubscriptions (*socket);
-            subscribe = now;
+            subscribeStamp = now;
+            sendSubscriptions();
         }
-        if (millisecondsSince (now, fx) >= periods.fxMs)
+        if (millisecondsSince (now, fxStamp) >= periods.fxMs)
         {
-            sendFxQueries (*socket);
-            fx = now;
+            fxStamp = now;
+            sendFxQueries();
         }
-        if (millisecondsSince (now, headamp) >= periods.headampMs)
+        if (millisecondsSince (now, headampStamp) >= periods.headampMs)
         {
-            sendHeadampQueries (*socket);
-            headamp = now;
+            headampStamp = now;
+            sendHeadampQueries();
         }
-        if (millisecondsSince (now, names) >= periods.namesMs)
+        if (millisecondsSince (now, namesStamp) >= periods.namesMs)
         {
-            sendNameQueries (*socket);
-            names = now;
+            namesStamp = now;
+            sendNameQueries();
         }
-        if (answering.load() && millisecondsSince (now, lastHeard) >= periods.silenceMs)
+        if (answering.load() && millisecondsSince (clock.now(), lastHeard) >= periods.silenceMs)
             answering.store (false);
 
-        juce::String senderAddress;
-        int senderPort = 0;
-        const int n = socket->receive (buffer.data(), (int) buffer.size(), periods.receiveWaitMs, senderAddress, senderPort);
-        if (n < 0)
-        {
-            wait (periods.receiveWaitMs);   // a socket error: no busy loop
-            continue;
-        }
-        if (n == 0)
-            continue;
-
-        if (! peer.isSender (senderAddress, senderPort))
-        {
-            ++refused;
-            continue;
-        }
-
-        ++accepted;
-        lastHeard = clock.now();
-        if (! answering.exchange (true) && millisecondsSince (lastHeard, lastBurst) >= periods.silenceMs)
-        {
-            // The mixer is back after a silence: it may have restarted and forgotten everything.
-            sendEverything (*socket);
-            lastBurst = renew = subscribe = fx = headamp = names = lastHeard;
-        }
-        readings.handleOscPacket (buffer.data(), (size_t) n);
+        if (takeDatagram (periods.receiveWaitMs) < 0)
+            wait (periods.receiveWaitMs);   // a failing socket must not spin
     }
+    socket.reset();
 }

@@ -30,6 +30,7 @@ public:
 
     static constexpr int stopBoundMs = 1500;
     static constexpr int receiveBufferBytes = 8192;
+    static constexpr int burstGroupSize = 8;   // queries sent before the replies are taken
 
     XAirMonitor (const juce::String& host, int port, MixerUdpSocketFactory socketFactory,
                  const MillisecondClock& clock, Periods periods = {});
@@ -53,14 +54,17 @@ public:
 
 private:
     void run() override;
-    void send (MixerUdpSocket&, const juce::MemoryBlock&);
-    void sendSubscriptions (MixerUdpSocket&);
-    void sendRenewals (MixerUdpSocket&);
-    void sendChannelQueries (MixerUdpSocket&);
-    void sendHeadampQueries (MixerUdpSocket&);
-    void sendNameQueries (MixerUdpSocket&);
-    void sendFxQueries (MixerUdpSocket&);
-    void sendEverything (MixerUdpSocket&);
+    void send (const juce::MemoryBlock&);
+    void sendSubscriptions();
+    void sendRenewals();
+    void sendChannelQueries();
+    void sendHeadampQueries();
+    void sendNameQueries();
+    void sendFxQueries();
+    void sendEverything (juce::uint32 now);
+    // Reads and decodes one datagram, waiting up to timeoutMs: 1 when one was read, 0 when none
+    // came, -1 on a socket error.
+    int takeDatagram (int timeoutMs);
 
     const juce::String host;
     const int port;
@@ -69,6 +73,15 @@ private:
     const Periods periods;
 
     XAirMonitorReadings readings;
+
+    // Used by the monitor thread only.
+    std::unique_ptr<MixerUdpSocket> socket;
+    MixerPeer peer;
+    std::vector<juce::uint8> buffer;
+    int sentSinceDrain = 0;
+    bool burstWanted = false;
+    juce::uint32 renewStamp = 0, subscribeStamp = 0, fxStamp = 0, headampStamp = 0, namesStamp = 0;
+    juce::uint32 lastBurst = 0, lastHeard = 0;
     std::atomic<bool> answering { false };
     std::atomic<juce::int64> loopTurns { 0 }, accepted { 0 }, refused { 0 }, bursts { 0 };
 

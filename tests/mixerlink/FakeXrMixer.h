@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 #include <map>
 
 // An XR/MR mixer on loopback for tests and benchmarks: a thread of its own with a UDP socket
@@ -136,13 +137,16 @@ public:
         juce::MemoryBlock block() { out.flush(); return out.getMemoryBlock(); }
     };
 
-    static juce::MemoryBlock meterBlob (const juce::String& address, const juce::int16* values, int count, int declaredBytes = -1)
+    static constexpr int actualBytes = std::numeric_limits<int>::min();
+
+    // A meter blob of `count` levels; its byte count says `declaredBytes` when given.
+    static juce::MemoryBlock meterBlob (const juce::String& address, const juce::int16* values, int count, int declaredBytes = actualBytes)
     {
         Writer w;
         w.string (address);
         w.string (",b");
         const int bytes = 4 + 2 * count;
-        w.int32 (declaredBytes >= 0 ? declaredBytes : bytes);
+        w.int32 (declaredBytes != actualBytes ? declaredBytes : bytes);
         w.int32 (count);   // the mixer puts the value count first (little-endian on the wire; read as skipped)
         for (int i = 0; i < count; ++i)
         {
@@ -227,9 +231,9 @@ private:
         {
             if (mode.load() == Mode::xinfoUnterminated)
             {
-                juce::HeapBlock<char> filler (3000);
-                std::memset (filler.get(), 'M', 3000);
-                w.raw (filler.get(), 3000);
+                // "XR18XR18...": a mixer's name everywhere, and no zero byte to end an address.
+                for (int i = 0; i < 750; ++i)
+                    w.raw ("XR18", 4);
                 return w.block();
             }
             w.string (xinfoAddress);

@@ -85,7 +85,9 @@ TEST (MixerConnection, TakesNoReplyFromAForeignPortOrAddress)
         EXPECT_EQ (result.getErrorMessage(), noReply);
         EXPECT_EQ (controller.getDetectedModel(), "MR18");
         if (mode != FakeXrMixer::Mode::silent)
+        {
             EXPECT_GT (mixer.getDatagramsSent(), 1);   // the foreign reply was sent, and ignored
+        }
     }
 }
 
@@ -101,8 +103,9 @@ TEST (MixerConnection, RefusesARepliesWhoseAddressNamesNoMixer)
     EXPECT_EQ (controller.getDetectedModel(), "");
 }
 
-// A datagram of 3000 'M's fills the whole 2048-byte buffer without a zero byte: the reply is
-// looked at within the bytes read (the sanitizer builds catch a read past them).
+// A datagram of 3000 bytes of "XR18XR18..." fills the whole 2048-byte buffer without a zero
+// byte: it has no address, so it names no mixer, and nothing past the bytes read is looked at
+// (the sanitizer builds catch a read past them).
 TEST (MixerConnection, AReplyWithoutAZeroByteIsReadWithinItsBuffer)
 {
     FakeXrMixer mixer ("XR18");

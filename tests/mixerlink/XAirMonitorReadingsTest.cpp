@@ -13,7 +13,7 @@ void feed (XAirMonitorReadings& readings, const juce::MemoryBlock& block)
     readings.handleOscPacket (block.getData(), block.getSize());
 }
 
-juce::MemoryBlock channelMeters (juce::int16 value, int declaredBytes = -1)
+juce::MemoryBlock channelMeters (juce::int16 value, int declaredBytes = FakeXrMixer::actualBytes)
 {
     juce::int16 levels[16];
     std::fill (std::begin (levels), std::end (levels), value);
@@ -71,7 +71,7 @@ TEST (XAirMonitorReadings, MeterBlobsAreUsedOnlyWhenLongEnoughAndInsideTheDatagr
     for (int b = 0; b < 100; ++b)
         bands[b] = (juce::int16) (-b * 256);
     feed (readings, FakeXrMixer::meterBlob ("/meters/4", bands, 100, 203));
-    feed (readings, FakeXrMixer::meterBlob ("/meters/4", bands, 99, 204));
+    feed (readings, FakeXrMixer::meterBlob ("/meters/4", bands, 98, 204));   // the datagram ends 4 bytes short
     EXPECT_EQ (readings.getRtaRevision(), 0);
 
     feed (readings, FakeXrMixer::meterBlob ("/meters/4", bands, 100));

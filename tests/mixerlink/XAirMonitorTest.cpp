@@ -148,14 +148,15 @@ TEST (XAirMonitor, RenewsAndSubscribesAgainOnItsClock)
     EXPECT_EQ (mixer.countReceived ("/ch/16/config/name"), 2);   // with the channel queries and on its own
     EXPECT_EQ (mixer.countReceived ("/ch/16/mix/fader"), 1);
 
+    // Counts after each step; names counts the name polls (the first burst also asks each name with its channel).
     struct Step { juce::uint32 advanceMs; int xremote, meters, fxType, headamp, names; };
     const Step steps[] = {
-        { 1999, 1, 2, 1, 1, 2 },   // nothing due yet
-        { 1,    2, 2, 1, 1, 2 },   // 2000: renew
-        { 500,  2, 2, 2, 2, 2 },   // 2500: effects and preamps
-        { 1500, 3, 2, 2, 2, 2 },   // 4000: renew
-        { 1000, 3, 2, 3, 3, 3 },   // 5000: effects, preamps, names
-        { 3000, 4, 4, 4, 4, 3 },   // 8000: renew, subscriptions, effects, preamps
+        { 1999, 1, 2, 1, 1, 1 },   // nothing due yet
+        { 1,    2, 2, 1, 1, 1 },   // 2000: renew
+        { 500,  2, 2, 2, 2, 1 },   // 2500: effects and preamps
+        { 1500, 3, 2, 2, 2, 1 },   // 4000: renew
+        { 1000, 3, 2, 3, 3, 2 },   // 5000: effects, preamps, names
+        { 3000, 4, 4, 4, 4, 2 },   // 8000: renew, subscriptions, effects, preamps
     };
     for (const auto& step : steps)
     {
@@ -164,7 +165,9 @@ TEST (XAirMonitor, RenewsAndSubscribesAgainOnItsClock)
                                               && mixer.countReceived ("/meters") >= step.meters
                                               && mixer.countReceived ("/fx/4/par/16") >= step.fxType
                                               && mixer.countReceived ("/headamp/24/gain") >= step.headamp
-                                              && mixer.countReceived ("/ch/16/config/name") >= step.names + 1; }));
+                                              && mixer.countReceived ("/ch/16/config/name") >= step.names + 1; }))
+            << mixer.countReceived ("/renew") << " " << mixer.countReceived ("/meters") << " " << mixer.countReceived ("/fx/4/par/16")
+            << " " << mixer.countReceived ("/headamp/24/gain") << " " << mixer.countReceived ("/ch/16/config/name") << " at " << rig.clock.now();
         ASSERT_TRUE (rig.turns());
         SCOPED_TRACE (rig.clock.now());
         EXPECT_EQ (mixer.countReceived ("/xremote"), step.xremote);
@@ -189,9 +192,14 @@ TEST (XAirMonitor, PicksTheMixerUpAgainAfterItWasStoppedAndRestarted)
     ASSERT_TRUE (eventually ([&] { return c.hasChannelMeter (1) && rig.allNamesAre ("Ch "); }));
     EXPECT_TRUE (rig.monitor().isMixerAnswering());
 
+    // Silent for 5 s of the monitor's clock once the datagrams still on their way are taken.
     mixer.stop();
-    rig.clock.advance (6000);
-    ASSERT_TRUE (eventually ([&] { return ! rig.monitor().isMixerAnswering(); }));
+    for (int attempt = 0; attempt < 100 && rig.monitor().isMixerAnswering(); ++attempt)
+    {
+        rig.clock.advance (6000);
+        ASSERT_TRUE (rig.turns());
+    }
+    ASSERT_FALSE (rig.monitor().isMixerAnswering());
 
     for (int ch = 1; ch <= 16; ++ch)
         mixer.setName (ch, "Back " + juce::String (ch));
@@ -240,15 +248,21 @@ TEST (XAirMonitor, HostileMixersNeitherStopItNorChangeItsReadings)
         {
             ASSERT_TRUE (eventually ([&] { return mixer.getDatagramsSent() > 600; }));
             if (mode == FakeXrMixer::Mode::malformed)
+            {
                 ASSERT_TRUE (eventually ([&] { return rig.monitor().getAcceptedDatagrams() > 600; }));
+            }
             else
+            {
                 ASSERT_TRUE (eventually ([&] { return rig.monitor().getRefusedDatagrams() > 600; }));
+            }
         }
         ASSERT_TRUE (rig.turns());
         EXPECT_TRUE (rig.nothingKnown());
         EXPECT_TRUE (rig.controller.isMonitorRunning());
         if (mode != FakeXrMixer::Mode::malformed)
+        {
             EXPECT_FALSE (rig.monitor().isMixerAnswering());
+        }
 
         mixer.setMode (FakeXrMixer::Mode::normal);
         rig.clock.advance (8000);
