@@ -1,19 +1,46 @@
 #include "mixerlink/DazodExternalMixerController.h"
 
 #include "app/AppSettings.h"
+#include "mixerlink/XAirModelTables.h"
+#include "mixerlink/XAirMonitor.h"
+#include "osc/OscMessage.h"
+
+#include <cstring>
+
+DazodExternalMixerController::DazodExternalMixerController (MixerUdpSocketFactory factory, const MillisecondClock* clockToUse)
+    : socketFactory (factory != nullptr ? std::move (factory) : MixerUdpSocketFactory (makeDatagramMixerSocket)),
+      clock (clockToUse != nullptr ? *clockToUse : systemClock)
+{
+}
+
+DazodExternalMixerController::~DazodExternalMixerController()
+{
+    stopXAirMonitor();
+}
 
 void DazodExternalMixerController::setGlobalSettings (const DazodExternalMixerGlobalSettings& newSettings)
 {
-    const juce::ScopedLock sl (settingsLock);
+    bool addressChanged = false;
+    juce::String host;
+    int port = 0;
+    {
+        const juce::ScopedLock sl (settingsLock);
 
-    const auto previousHost = settings.xairHost;
-    const auto previousPort = settings.xairPort;
+        const auto previousHost = settings.xairHost;
+        const auto previousPort = settings.xairPort;
 
-    settings = newSettings;
-    settings.xairPort = juce::jlimit (1, 65535, settings.xairPort);
+        settings = newSettings;
+        settings.xairPort = juce::jlimit (1, 65535, settings.xairPort);
 
-    if (settings.xairHost != previousHost || settings.xairPort != previousPort)
-        detectedModel.clear();
+        addressChanged = settings.xairHost != previousHost || settings.xairPort != previousPort;
+        if (addressChanged)
+            detectedModel.clear();
+        host = settings.xairHost.trim();
+        port = settings.xairPort;
+    }
+
+    if (addressChanged && monitor != nullptr)
+        replaceMonitor (host, port);
 }
 
 DazodExternalMixerGlobalSettings DazodExternalMixerController::getGlobalSettings() const
@@ -38,4 +65,288 @@ void DazodExternalMixerController::applySettings (const AppSettings& s)
 void DazodExternalMixerController::storeSettings (AppSettings& s) const
 {
     s.mixer = getGlobalSettings();
+}
+
+//==================================================================================
+juce::Result DazodExternalMixerController::askMixerForModel (const juce::String& host, int port, juce::String& model) const
+{
+    auto socket = socketFactory();
+    if (socket == nullptr || ! socket->bindToAnyPort())
+        return juce::Result::fail ("Dazod could not open a UDP socket.");
+
+    const auto query = buildOscQuery ("/xinfo");
+    if (socket->send (host, port, query.getData(), query.getSize()) <= 0)
+        return juce::Result::fail ("Dazod could not send to " + host + ".");
+
+    const MixerPeer peer (host, port);
+    const auto noReply = juce::Result::fail ("No reply from " + host + ". Check that Dazod and the mixer are on the same network.");
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) connectionReplyWaitMs;
+
+    for (;;)
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+        if (deadlineHasPassed (now, deadline))
+            return noReply;
+
+        juce::uint8 buffer[connectionReplyBufferBytes] = {};
+        juce::String senderAddress;
+        int senderPort = 0;
+        const int n = socket->receive (buffer, (int) sizeof (buffer), (int) (deadline - now), senderAddress, senderPort);
+        if (n < 0)
+            return noReply;
+        if (n == 0)
+            continue;
+
+        // Anyone on the network can send a datagram to our port: only the mixer's own reply counts.
+        if (! peer.isSender (senderAddress, senderPort))
+            continue;
+
+        // The reply's address: the bytes before the first zero among those read.
+        const void* zero = std::memchr (buffer, 0, (size_t) n);
+        const auto addressLength = zero != nullptr ? (int) (static_cast<const juce::uint8*> (zero) - buffer) : -1;
+        juce::String address;   // as 8-bit text: only the recognition words matter
+        for (int i = 0; i < addressLength; ++i)
+            address += (juce::juce_wchar) buffer[i];
+        const bool recognised = address.contains ("/xinfo") || address.contains ("/info") || address.contains ("XR")
+                             || address.contains ("MR") || address.contains ("X18");
+        if (! recognised)
+            return juce::Result::fail ("A UDP reply arrived, but it was not recognised as an XR/MR mixer.");
+
+        model = parseXInfoModel (buffer, n);
+        return juce::Result::ok();
+    }
+}
+
+juce::Result DazodExternalMixerController::testMixerConnection (DazodExternalMixerKind kind)
+{
+    if (kind == 2)
+        return juce::Result::fail ("The FLOW 8 connection test is not available yet.");
+    if (kind != 1)
+        return juce::Result::fail ("Choose an external mixer first.");
+
+    const auto current = getGlobalSettings();
+    const auto host = current.xairHost.trim();
+    if (host.isEmpty())
+        return juce::Result::fail ("Enter the XR/MR mixer IP address first.");
+
+    juce::String model;
+    const auto result = askMixerForModel (host, current.xairPort, model);
+    if (result.wasOk())
+    {
+        const juce::ScopedLock sl (settingsLock);
+        detectedModel = model;
+    }
+    return result;
+}
+
+//==================================================================================
+void DazodExternalMixerController::replaceMonitor (const juce::String& trimmedHost, int port)
+{
+    std::unique_ptr<XAirMonitor> previous;
+    {
+        const juce::ScopedLock sl (monitorLock);
+        previous = std::move (monitor);
+    }
+    if (previous != nullptr)
+    {
+        previous->stop();   // asked and joined, never killed
+        previous.reset();
+    }
+    if (trimmedHost.isEmpty())
+        return;
+
+    auto fresh = std::make_unique<XAirMonitor> (trimmedHost, port, socketFactory, clock);
+    fresh->start();
+    const juce::ScopedLock sl (monitorLock);
+    monitor = std::move (fresh);
+}
+
+void DazodExternalMixerController::startXAirMonitor()
+{
+    const auto current = getGlobalSettings();
+    replaceMonitor (current.xairHost.trim(), current.xairPort);
+}
+
+void DazodExternalMixerController::stopXAirMonitor()
+{
+    replaceMonitor ({}, 0);
+}
+
+bool DazodExternalMixerController::isMonitorRunning() const
+{
+    return monitor != nullptr && monitor->isRunning();
+}
+
+float DazodExternalMixerController::getChannelMeterDb (int channel) const
+{
+    return monitor != nullptr ? monitor->getReadings().getChannelMeterDb (channel) : -100.0f;
+}
+
+bool DazodExternalMixerController::hasChannelMeter (int channel) const
+{
+    return monitor != nullptr && monitor->getReadings().hasChannelMeter (channel);
+}
+
+bool DazodExternalMixerController::getChannelFader (int channel, float& db) const
+{
+    return monitor != nullptr && monitor->getReadings().getChannelFader (channel, db);
+}
+
+bool DazodExternalMixerController::getChannelMuted (int channel, bool& muted) const
+{
+    return monitor != nullptr && monitor->getReadings().getChannelMuted (channel, muted);
+}
+
+bool DazodExternalMixerController::getChannelSendLevel (int channel, int send, float& db) const
+{
+    return monitor != nullptr && monitor->getReadings().getChannelSendLevel (channel, send, db);
+}
+
+bool DazodExternalMixerController::getFxType (int slot, int& type) const
+{
+    return monitor != nullptr && monitor->getReadings().getFxType (slot, type);
+}
+
+bool DazodExternalMixerController::getFxParameter (int slot, int parameter, float& value, bool& isInteger) const
+{
+    return monitor != nullptr && monitor->getReadings().getFxParameter (slot, parameter, value, isInteger);
+}
+
+juce::int64 DazodExternalMixerController::getFxRevision (int slot) const
+{
+    return monitor != nullptr ? monitor->getReadings().getFxRevision (slot) : 0;
+}
+
+bool DazodExternalMixerController::getInputGainDb (int channel, int gainMode, float& db) const
+{
+    if (monitor == nullptr)
+        return false;
+    const auto& readings = monitor->getReadings();
+    float value = 0.0f;
+
+    if (gainMode == 1)
+    {
+        const auto model = currentModel();
+        const int headamp = ::xairHeadampIndexForChannel (model, channel);
+        if (headamp < 1 || ! readings.getHeadampGain (headamp, value))
+            return false;
+        float minimum = 0.0f, maximum = 0.0f;
+        ::getHeadampGainRange (model, channel, minimum, maximum);
+        db = xairHeadampValueToGain (value, minimum, maximum);
+        return true;
+    }
+    if (gainMode == 2 && readings.getUsbTrim (channel, value))
+    {
+        db = xairUsbValueToTrim (value);
+        return true;
+    }
+    return false;
+}
+
+juce::int64 DazodExternalMixerController::getRtaRevision() const
+{
+    return monitor != nullptr ? monitor->getReadings().getRtaRevision() : 0;
+}
+
+bool DazodExternalMixerController::getRtaBands (std::array<float, 100>& bands) const
+{
+    return monitor != nullptr && monitor->getReadings().getRtaBands (bands);
+}
+
+bool DazodExternalMixerController::getChannelName (int channel, juce::String& name) const
+{
+    return monitor != nullptr && monitor->getReadings().getChannelName (channel, name);
+}
+
+//==================================================================================
+juce::String DazodExternalMixerController::currentModel() const
+{
+    auto model = getDetectedModel();
+    if (model.isEmpty())
+    {
+        // Commands may come from any thread: the monitor is looked at under its lock.
+        const juce::ScopedLock sl (monitorLock);
+        if (monitor != nullptr)
+            model = monitor->getReadings().getReportedModel();
+    }
+    return model;
+}
+
+int DazodExternalMixerController::xairChannelCount() const
+{
+    return ::xairChannelCount (currentModel());
+}
+
+bool DazodExternalMixerController::xairChannelIsLineInput (int channel) const
+{
+    return ::xairChannelIsLineInput (currentModel(), channel);
+}
+
+bool DazodExternalMixerController::getHeadampGainRange (int channel, float& minimumDb, float& maximumDb) const
+{
+    return ::getHeadampGainRange (currentModel(), channel, minimumDb, maximumDb);
+}
+
+int DazodExternalMixerController::xairHeadampIndexForChannel (int channel) const
+{
+    return ::xairHeadampIndexForChannel (currentModel(), channel);
+}
+
+bool DazodExternalMixerController::xairModelHasUsbReturnTrim() const
+{
+    return ::xairModelHasUsbReturnTrim (currentModel());
+}
+
+//==================================================================================
+juce::Result DazodExternalMixerController::sendXAirCommand (const juce::MemoryBlock& message)
+{
+    const auto current = getGlobalSettings();
+    const auto host = current.xairHost.trim();
+    if (host.isEmpty())
+        return juce::Result::fail ("XR/MR IP address is not configured.");
+
+    const juce::ScopedLock sl (socketLock);
+    if (commandSocket == nullptr)
+    {
+        auto socket = socketFactory();
+        if (socket == nullptr || ! socket->bindToAnyPort())
+            return juce::Result::fail ("Could not open XR/MR UDP socket.");
+        commandSocket = std::move (socket);
+    }
+
+    if (commandSocket->send (host, current.xairPort, message.getData(), message.getSize()) <= 0)
+        return juce::Result::fail ("XR/MR command could not be sent.");
+    return juce::Result::ok();
+}
+
+juce::Result DazodExternalMixerController::applyXAirHeadampGain (int channel, float gainDb)
+{
+    const auto current = getGlobalSettings();
+    const auto host = current.xairHost.trim();
+    if (host.isEmpty())
+        return juce::Result::fail ("XR/MR IP address is not configured.");
+
+    // An XR12's channel 5 is preamp 17 with a +20 dB range; sent as a generic mixer's channel 5
+    // the gain would land on the wrong preamp with the wrong range.
+    auto model = currentModel();
+    if (model.isEmpty())
+    {
+        if (askMixerForModel (host, current.xairPort, model).wasOk() && model.isNotEmpty())
+        {
+            const juce::ScopedLock sl (settingsLock);
+            if (settings.xairHost.trim() == host && settings.xairPort == current.xairPort)
+                detectedModel = model;
+        }
+    }
+    if (model.isEmpty())
+        return juce::Result::fail ("Dazod could not learn the XR/MR mixer model, so no gain was sent.");
+
+    const int headamp = ::xairHeadampIndexForChannel (model, channel);
+    if (headamp < 1)
+        return juce::Result::fail ("XR/MR analogue gain mapping is not valid.");
+
+    float minimum = 0.0f, maximum = 0.0f;
+    ::getHeadampGainRange (model, channel, minimum, maximum);
+    const auto address = "/headamp/" + juce::String (headamp).paddedLeft ('0', 2) + "/gain";
+    return sendXAirCommand (buildOscFloatMessage (address, xairHeadampGainToValue (gainDb, maximum)));
 }

@@ -1,0 +1,353 @@
+#include "mixerlink/XAirMonitorReadings.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+// The value of the leading decimal digits, 0 when there are none (a handful of digits at most).
+int leadingNumber (const juce::String& text)
+{
+    int value = 0;
+    for (int i = 0; i < text.length() && i < 6 && juce::CharacterFunctions::isDigit (text[i]); ++i)
+        value = value * 10 + (int) (text[i] - '0');
+    return value;
+}
+
+bool inRange (int value, int low, int high) noexcept
+{
+    return value >= low && value <= high;
+}
+
+std::optional<float> finiteFloat (const OscReceivedMessage& message)
+{
+    const auto value = message.getFloat();
+    if (! value.has_value() || ! std::isfinite (*value))
+        return std::nullopt;
+    return value;
+}
+
+// After 4 leading bytes, `count` little-endian int16 levels in 1/256 dB, each clamped to -128..+12.
+// The caller has checked that the blob holds them.
+void storeLevels (const juce::uint8* blob, int count, std::atomic<float>* levels, std::atomic<bool>* valid)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const auto* p = blob + 4 + 2 * i;
+        const auto raw = (juce::int16) (juce::uint16) (p[0] | (p[1] << 8));
+        levels[i].store (juce::jlimit (-128.0f, 12.0f, (float) raw / 256.0f));
+        if (valid != nullptr)
+            valid[i].store (true);
+    }
+}
+
+template <typename Array, typename Value>
+void fill (Array& array, Value value)
+{
+    for (auto& a : array)
+        a.store (value);
+}
+} // namespace
+
+XAirMonitorReadings::XAirMonitorReadings()
+{
+    fill (channelMeterDb, -100.0f);
+    fill (channelMeterValid, false);
+    fill (channelFaderDb, 0.0f);
+    fill (channelFaderValid, false);
+    fill (channelMuted, -1);
+    fill (headampGain, 0.0f);
+    fill (headampGainValid, false);
+    fill (usbTrim, 0.0f);
+    fill (usbTrimValid, false);
+    fill (rtaBandDb, -100.0f);
+    fill (fxType, -1);
+    fill (fxTypeValid, false);
+    fill (fxRevision, (juce::int64) 0);
+    for (int s = 0; s < numFxSlots; ++s)
+    {
+        fill (fxParameter[(size_t) s], 0.0f);
+        fill (fxParameterValid[(size_t) s], false);
+        fill (fxParameterIsInt[(size_t) s], false);
+    }
+    for (int c = 0; c < numChannels; ++c)
+    {
+        fill (sendLevelDb[(size_t) c], -90.0f);
+        fill (sendLevelValid[(size_t) c], false);
+    }
+}
+
+void XAirMonitorReadings::handleOscPacket (const void* data, size_t length)
+{
+    const auto message = readOscMessage (data, length);
+    if (! message.has_value())
+        return;
+
+    const auto& address = message->address;
+
+    if (address == "/meters/1" || address == "/meters/4")
+    {
+        const bool channels = address == "/meters/1";
+        const int count = channels ? numChannels : numRtaBands;
+        const auto blob = message->getBlob();   // known to lie within the datagram
+        if (! blob.has_value() || blob->size < (size_t) (4 + 2 * count))
+            return;
+        if (channels)
+        {
+            storeLevels (blob->data, count, channelMeterDb.data(), channelMeterValid.data());
+        }
+        else
+        {
+            storeLevels (blob->data, count, rtaBandDb.data(), nullptr);
+            rtaValid.store (true);
+            ++rtaRevision;
+        }
+        return;
+    }
+
+    if (address == "/xinfo")
+    {
+        const auto model = parseXInfoModel (data, (int) juce::jmin (length, (size_t) 4096));
+        if (model.isNotEmpty())
+        {
+            const juce::ScopedLock sl (nameLock);
+            reportedModel = model;
+        }
+        return;
+    }
+
+    if (address.startsWith ("/fx/") && address.length() >= 8 && handleFx (address, *message))
+        return;
+
+    if (address.startsWith ("/headamp/") && address.endsWith ("/gain"))
+    {
+        const int headamp = leadingNumber (address.substring (9, 11));
+        const auto value = finiteFloat (*message);
+        if (inRange (headamp, 1, numHeadamps) && value.has_value())
+        {
+            headampGain[(size_t) headamp - 1].store (juce::jlimit (0.0f, 1.0f, *value));
+            headampGainValid[(size_t) headamp - 1].store (true);
+        }
+        return;
+    }
+
+    if (address.startsWith ("/ch/") && address.length() >= 12)
+        handleChannel (address, *message);
+}
+
+bool XAirMonitorReadings::handleFx (const juce::String& address, const OscReceivedMessage& message)
+{
+    const int slot = leadingNumber (address.substring (4, 5));
+    if (! inRange (slot, 1, numFxSlots))
+        return false;
+
+    const auto s = (size_t) slot - 1;
+    const auto prefix = "/fx/" + juce::String (slot);
+
+    if (address == prefix + "/type")
+    {
+        if (const auto type = message.getInt())
+        {
+            const int previous = fxTypeValid[s].load() ? fxType[s].load() : -1;
+            fxType[s].store (*type);
+            fxTypeValid[s].store (true);
+            if (*type != previous)
+                fill (fxParameterValid[s], false);
+            ++fxRevision[s];
+        }
+        return true;
+    }
+
+    if (address.startsWith (prefix + "/par/"))
+    {
+        const int parameter = leadingNumber (address.substring (prefix.length() + 5));
+        if (! inRange (parameter, 1, numFxParameters))
+            return true;
+        const auto p = (size_t) parameter - 1;
+        if (const auto f = message.getFloat())
+        {
+            fxParameter[s][p].store (*f);
+            fxParameterIsInt[s][p].store (false);
+        }
+        else if (const auto i = message.getInt())
+        {
+            fxParameter[s][p].store ((float) *i);
+            fxParameterIsInt[s][p].store (true);
+        }
+        else
+        {
+            return true;
+        }
+        fxParameterValid[s][p].store (true);
+        ++fxRevision[s];
+    }
+    return true;
+}
+
+void XAirMonitorReadings::handleChannel (const juce::String& address, const OscReceivedMessage& message)
+{
+    const int channel = leadingNumber (address.substring (4, 6));
+    if (! inRange (channel, 1, numChannels))
+        return;
+    const auto c = (size_t) channel - 1;
+
+    if (address.endsWith ("/config/name"))
+    {
+        if (const auto name = message.getString())
+        {
+            const juce::ScopedLock sl (nameLock);
+            channelName[c] = name->trim().substring (0, maxNameLength);
+            channelNameValid[c] = true;
+        }
+        return;
+    }
+
+    if (address.endsWith ("/level") && address.contains ("/mix/"))
+    {
+        const auto mix = address.indexOf ("/mix/");
+        const int bus = leadingNumber (address.substring (mix + 5, mix + 7));
+        const auto value = finiteFloat (message);
+        if (bus >= 7 && bus <= 10 && value.has_value())
+        {
+            sendLevelDb[c][(size_t) bus - 7].store (xairFaderToDb (*value));
+            sendLevelValid[c][(size_t) bus - 7].store (true);
+            return;
+        }
+    }
+
+    if (address.endsWith ("/mix/fader"))
+    {
+        if (const auto value = finiteFloat (message))
+        {
+            channelFaderDb[c].store (xairFaderToDb (*value));
+            channelFaderValid[c].store (true);
+        }
+        return;
+    }
+
+    if (address.endsWith ("/preamp/rtntrim"))
+    {
+        if (const auto value = finiteFloat (message))
+        {
+            usbTrim[c].store (juce::jlimit (0.0f, 1.0f, *value));
+            usbTrimValid[c].store (true);
+        }
+        return;
+    }
+
+    if (address.endsWith ("/mix/on"))
+        if (const auto on = message.getInt())
+            channelMuted[c].store (*on == 0 ? 1 : 0);
+}
+
+//==================================================================================
+float XAirMonitorReadings::getChannelMeterDb (int channel) const
+{
+    return inRange (channel, 1, numChannels) ? channelMeterDb[(size_t) channel - 1].load() : -100.0f;
+}
+
+bool XAirMonitorReadings::hasChannelMeter (int channel) const
+{
+    return inRange (channel, 1, numChannels) && channelMeterValid[(size_t) channel - 1].load();
+}
+
+bool XAirMonitorReadings::getChannelFader (int channel, float& db) const
+{
+    if (! inRange (channel, 1, numChannels) || ! channelFaderValid[(size_t) channel - 1].load())
+        return false;
+    db = channelFaderDb[(size_t) channel - 1].load();
+    return true;
+}
+
+bool XAirMonitorReadings::getChannelMuted (int channel, bool& muted) const
+{
+    if (! inRange (channel, 1, numChannels))
+        return false;
+    const int value = channelMuted[(size_t) channel - 1].load();
+    if (value < 0)
+        return false;
+    muted = value != 0;
+    return true;
+}
+
+bool XAirMonitorReadings::getChannelSendLevel (int channel, int send, float& db) const
+{
+    if (! inRange (channel, 1, numChannels) || ! inRange (send, 1, numFxSends)
+        || ! sendLevelValid[(size_t) channel - 1][(size_t) send - 1].load())
+        return false;
+    db = sendLevelDb[(size_t) channel - 1][(size_t) send - 1].load();
+    return true;
+}
+
+bool XAirMonitorReadings::getHeadampGain (int headamp, float& value) const
+{
+    if (! inRange (headamp, 1, numHeadamps) || ! headampGainValid[(size_t) headamp - 1].load())
+        return false;
+    value = headampGain[(size_t) headamp - 1].load();
+    return true;
+}
+
+bool XAirMonitorReadings::getUsbTrim (int channel, float& value) const
+{
+    if (! inRange (channel, 1, numChannels) || ! usbTrimValid[(size_t) channel - 1].load())
+        return false;
+    value = usbTrim[(size_t) channel - 1].load();
+    return true;
+}
+
+bool XAirMonitorReadings::getFxType (int slot, int& type) const
+{
+    if (! inRange (slot, 1, numFxSlots) || ! fxTypeValid[(size_t) slot - 1].load())
+        return false;
+    type = fxType[(size_t) slot - 1].load();
+    return true;
+}
+
+bool XAirMonitorReadings::getFxParameter (int slot, int parameter, float& value, bool& isInteger) const
+{
+    if (! inRange (slot, 1, numFxSlots) || ! inRange (parameter, 1, numFxParameters))
+        return false;
+    const auto s = (size_t) slot - 1;
+    const auto p = (size_t) parameter - 1;
+    if (! fxParameterValid[s][p].load())
+        return false;
+    value = fxParameter[s][p].load();
+    isInteger = fxParameterIsInt[s][p].load();
+    return true;
+}
+
+juce::int64 XAirMonitorReadings::getFxRevision (int slot) const
+{
+    return inRange (slot, 1, numFxSlots) ? fxRevision[(size_t) slot - 1].load() : 0;
+}
+
+juce::int64 XAirMonitorReadings::getRtaRevision() const
+{
+    return rtaRevision.load();
+}
+
+bool XAirMonitorReadings::getRtaBands (std::array<float, numRtaBands>& bands) const
+{
+    if (! rtaValid.load())
+        return false;
+    for (size_t i = 0; i < bands.size(); ++i)
+        bands[i] = rtaBandDb[i].load();
+    return true;
+}
+
+bool XAirMonitorReadings::getChannelName (int channel, juce::String& name) const
+{
+    if (! inRange (channel, 1, numChannels))
+        return false;
+    const juce::ScopedLock sl (nameLock);
+    if (! channelNameValid[(size_t) channel - 1])
+        return false;
+    name = channelName[(size_t) channel - 1];
+    return true;
+}
+
+juce::String XAirMonitorReadings::getReportedModel() const
+{
+    const juce::ScopedLock sl (nameLock);
+    return reportedModel;
+}

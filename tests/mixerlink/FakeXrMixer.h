@@ -1,0 +1,390 @@
+#pragma once
+
+#include "common/JuceHeaders.h"
+#include "common/WorkerThread.h"
+#include "osc/OscMessage.h"
+
+#include <array>
+#include <atomic>
+#include <limits>
+#include <map>
+
+// An XR/MR mixer on loopback for tests and benchmarks: a thread of its own with a UDP socket
+// bound to 127.0.0.1. It answers "/xinfo" and the monitor's queries from its state, takes
+// "/meters" subscriptions and streams "/meters/1" and "/meters/4" blobs to the subscriber,
+// and counts what it receives. Hostile modes: silent, lossy, malformed replies, and replies
+// sent from a foreign port or a foreign address (127.0.0.2).
+class FakeXrMixer
+{
+public:
+    enum class Mode { normal, silent, lossy, malformed, foreignPort, foreignAddress, xinfoUnterminated };
+
+    explicit FakeXrMixer (juce::String modelToReport = "XR18") : model (std::move (modelToReport))
+    {
+        for (int c = 0; c < 16; ++c)
+        {
+            names[(size_t) c] = "Ch " + juce::String (c + 1);
+            faders[(size_t) c] = 0.75f;
+            on[(size_t) c] = 1;
+            trims[(size_t) c] = 0.5f;
+            meters[(size_t) c] = (juce::int16) (-20 * 256);
+            for (int s = 0; s < 4; ++s)
+                sends[(size_t) c][(size_t) s] = 0.0f;
+        }
+        for (int h = 0; h < 24; ++h)
+            headamps[(size_t) h] = 0.25f;
+        for (int b = 0; b < 100; ++b)
+            rta[(size_t) b] = (juce::int16) (-60 * 256);
+        for (int s = 0; s < 4; ++s)
+        {
+            fxTypes[(size_t) s] = 0;
+            for (int p = 0; p < 16; ++p)
+                fxParameters[(size_t) s][(size_t) p] = 0.5f;
+        }
+    }
+
+    ~FakeXrMixer() { stop(); }
+
+    // Binds 127.0.0.1 at the port (0: any free one) and starts answering. False when it cannot bind.
+    bool start (int portToUse = 0)
+    {
+        stop();
+        socket = std::make_unique<juce::DatagramSocket> (false);
+        if (! socket->bindToPort (portToUse, "127.0.0.1"))
+            return false;
+        port = socket->getBoundPort();
+        foreignPortSocket = std::make_unique<juce::DatagramSocket> (false);
+        foreignPortSocket->bindToPort (0, "127.0.0.1");
+        foreignAddressSocket = std::make_unique<juce::DatagramSocket> (false);
+        foreignAddressSocket->bindToPort (0, "127.0.0.2");
+        {
+            const juce::ScopedLock sl (lock);
+            subscriber = {};
+        }
+        thread = std::make_unique<WorkerThread> ("Fake XR mixer", [this] { run(); });
+        thread->start();
+        return port > 0;
+    }
+
+    // Stops answering and closes its sockets, as a mixer switched off.
+    void stop()
+    {
+        if (thread != nullptr)
+            thread->stopAndJoin (4000);
+        thread.reset();
+        socket.reset();
+        foreignPortSocket.reset();
+        foreignAddressSocket.reset();
+    }
+
+    int getPort() const { return port; }
+    void setMode (Mode m) { mode.store (m); }
+    bool canSendFromForeignAddress() const { return foreignAddressSocket != nullptr && foreignAddressSocket->getBoundPort() > 0; }
+
+    // State the mixer reports (channel 1-16, headamp 1-24, slot 1-4, parameter 1-16, send 1-4).
+    void setName (int channel, const juce::String& name) { const juce::ScopedLock sl (lock); names[(size_t) channel - 1] = name; }
+    void setFader (int channel, float value) { const juce::ScopedLock sl (lock); faders[(size_t) channel - 1] = value; }
+    void setOn (int channel, int value) { const juce::ScopedLock sl (lock); on[(size_t) channel - 1] = value; }
+    void setTrim (int channel, float value) { const juce::ScopedLock sl (lock); trims[(size_t) channel - 1] = value; }
+    void setSend (int channel, int send, float value) { const juce::ScopedLock sl (lock); sends[(size_t) channel - 1][(size_t) send - 1] = value; }
+    void setHeadamp (int headamp, float value) { const juce::ScopedLock sl (lock); headamps[(size_t) headamp - 1] = value; }
+    void setFxType (int slot, int type) { const juce::ScopedLock sl (lock); fxTypes[(size_t) slot - 1] = type; }
+    void setFxParameter (int slot, int parameter, float value) { const juce::ScopedLock sl (lock); fxParameters[(size_t) slot - 1][(size_t) parameter - 1] = value; }
+    void setMeter (int channel, juce::int16 raw) { const juce::ScopedLock sl (lock); meters[(size_t) channel - 1] = raw; }
+    void setRtaBand (int band, juce::int16 raw) { const juce::ScopedLock sl (lock); rta[(size_t) band - 1] = raw; }
+    void setXInfoAddress (const juce::String& address) { const juce::ScopedLock sl (lock); xinfoAddress = address; }
+
+    // How many messages with this address arrived (lost ones in lossy mode included).
+    int countReceived (const juce::String& address) const
+    {
+        const juce::ScopedLock sl (lock);
+        const auto it = received.find (address);
+        return it == received.end() ? 0 : it->second;
+    }
+    // The last float sent to this address.
+    float lastFloatReceived (const juce::String& address) const
+    {
+        const juce::ScopedLock sl (lock);
+        const auto it = lastFloats.find (address);
+        return it == lastFloats.end() ? -1.0f : it->second;
+    }
+    int countReceivedStartingWith (const juce::String& prefix) const
+    {
+        const juce::ScopedLock sl (lock);
+        int n = 0;
+        for (const auto& [address, count] : received)
+            if (address.startsWith (prefix))
+                n += count;
+        return n;
+    }
+    juce::int64 getDatagramsSent() const { return sent.load(); }
+    juce::int64 getMeterFramesSent() const { return meterFrames.load(); }
+
+    // OSC with any arguments, for replies the system itself never writes.
+    struct Writer
+    {
+        juce::MemoryOutputStream out;
+        void string (const juce::String& text)
+        {
+            out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+            const auto zeros = 4 - (text.getNumBytesAsUTF8() % 4);
+            for (size_t i = 0; i < zeros; ++i)
+                out.writeByte (0);
+        }
+        void int32 (int value) { out.writeIntBigEndian (value); }
+        void float32 (float value) { out.writeFloatBigEndian (value); }
+        void raw (const void* data, size_t n) { out.write (data, n); }
+        juce::MemoryBlock block() { out.flush(); return out.getMemoryBlock(); }
+    };
+
+    static constexpr int actualBytes = std::numeric_limits<int>::min();
+
+    // A meter blob of `count` levels; its byte count says `declaredBytes` when given.
+    static juce::MemoryBlock meterBlob (const juce::String& address, const juce::int16* values, int count, int declaredBytes = actualBytes)
+    {
+        Writer w;
+        w.string (address);
+        w.string (",b");
+        const int bytes = 4 + 2 * count;
+        w.int32 (declaredBytes != actualBytes ? declaredBytes : bytes);
+        w.int32 (count);   // the mixer puts the value count first (little-endian on the wire; read as skipped)
+        for (int i = 0; i < count; ++i)
+        {
+            const auto v = (juce::uint16) values[i];
+            w.out.writeByte ((char) (v & 0xff));
+            w.out.writeByte ((char) (v >> 8));
+        }
+        while (w.out.getDataSize() % 4 != 0)
+            w.out.writeByte (0);
+        return w.block();
+    }
+
+private:
+    struct Peer
+    {
+        juce::String address;
+        int port = 0;
+    };
+
+    void run()
+    {
+        juce::Random random (35);
+        char buffer[4096];
+        juce::uint32 lastMeters = 0;
+
+        while (! juce::Thread::currentThreadShouldExit())
+        {
+            if (socket->waitUntilReady (true, 5) == 1)
+            {
+                Peer from;
+                const int n = socket->read (buffer, (int) sizeof (buffer), false, from.address, from.port);
+                if (n > 0)
+                {
+                    const bool lose = mode.load() == Mode::lossy && random.nextFloat() < 0.3f;
+                    handle (buffer, (size_t) n, from, lose, random);
+                }
+            }
+
+            const auto now = juce::Time::getMillisecondCounter();
+            if (now - lastMeters >= 20)
+            {
+                lastMeters = now;
+                sendMeters (random);
+            }
+        }
+    }
+
+    void handle (const char* data, size_t n, const Peer& from, bool lose, juce::Random& random)
+    {
+        const auto message = readOscMessage (data, n);
+        if (! message.has_value())
+            return;
+        const auto& address = message->address;
+        {
+            const juce::ScopedLock sl (lock);
+            ++received[address];
+            if (const auto f = message->getFloat())
+                lastFloats[address] = *f;
+        }
+        if (lose)
+            return;
+
+        if (address == "/meters")
+        {
+            const juce::ScopedLock sl (lock);
+            subscriber = from;
+            return;
+        }
+        if (address == "/xremote" || address == "/renew")
+            return;
+
+        const auto reply = replyTo (address);
+        if (reply.getSize() > 0)
+            sendReply (reply, from, random);
+    }
+
+    juce::MemoryBlock replyTo (const juce::String& address)
+    {
+        const juce::ScopedLock sl (lock);
+        Writer w;
+        if (address == "/xinfo")
+        {
+            if (mode.load() == Mode::xinfoUnterminated)
+            {
+                // "XR18XR18...": a mixer's name everywhere, and no zero byte to end an address.
+                for (int i = 0; i < 750; ++i)
+                    w.raw ("XR18", 4);
+                return w.block();
+            }
+            w.string (xinfoAddress);
+            w.string (",ssss");
+            w.string ("127.0.0.1");
+            w.string (model + "-FAKE");
+            w.string (model);
+            w.string ("1.17");
+            return w.block();
+        }
+        if (address.startsWith ("/headamp/") && address.endsWith ("/gain"))
+        {
+            const int h = address.substring (9, 11).getIntValue();
+            if (h < 1 || h > 24)
+                return {};
+            return buildOscFloatMessage (address, headamps[(size_t) h - 1]);
+        }
+        if (address.startsWith ("/fx/"))
+        {
+            const int s = address.substring (4, 5).getIntValue();
+            if (s < 1 || s > 4)
+                return {};
+            if (address.endsWith ("/type"))
+                return buildOscIntMessage (address, fxTypes[(size_t) s - 1]);
+            const int p = address.fromLastOccurrenceOf ("/", false, false).getIntValue();
+            if (p < 1 || p > 16)
+                return {};
+            return buildOscFloatMessage (address, fxParameters[(size_t) s - 1][(size_t) p - 1]);
+        }
+        if (address.startsWith ("/ch/"))
+        {
+            const int c = address.substring (4, 6).getIntValue();
+            if (c < 1 || c > 16)
+                return {};
+            const auto i = (size_t) c - 1;
+            if (address.endsWith ("/config/name"))
+                return buildOscStringMessage (address, names[i]);
+            if (address.endsWith ("/mix/fader"))
+                return buildOscFloatMessage (address, faders[i]);
+            if (address.endsWith ("/mix/on"))
+                return buildOscIntMessage (address, on[i]);
+            if (address.endsWith ("/preamp/rtntrim"))
+                return buildOscFloatMessage (address, trims[i]);
+            if (address.endsWith ("/level"))
+            {
+                const int bus = address.substring (11, 13).getIntValue();
+                if (bus >= 7 && bus <= 10)
+                    return buildOscFloatMessage (address, sends[i][(size_t) bus - 7]);
+            }
+        }
+        return {};
+    }
+
+    void sendMeters (juce::Random& random)
+    {
+        Peer to;
+        juce::MemoryBlock channels, bands;
+        {
+            const juce::ScopedLock sl (lock);
+            if (subscriber.port == 0)
+                return;
+            to = subscriber;
+            channels = meterBlob ("/meters/1", meters.data(), 16);
+            bands = meterBlob ("/meters/4", rta.data(), 100);
+        }
+        if (mode.load() == Mode::lossy && random.nextFloat() < 0.3f)
+            return;
+        sendReply (channels, to, random);
+        sendReply (bands, to, random);
+        ++meterFrames;
+    }
+
+    // Broken forms of a reply that no reader may take for a value.
+    juce::MemoryBlock malformed (const juce::MemoryBlock& reply, juce::Random& random)
+    {
+        const juce::int16 levels[100] = {};
+        Writer w;
+        switch (malformedKind++ % 9)
+        {
+            case 0:   // no zero byte anywhere
+            {
+                juce::MemoryBlock block (reply);
+                for (size_t i = 0; i < block.getSize(); ++i)
+                    if (block[i] == 0)
+                        block[i] = 'x';
+                return block;
+            }
+            case 1:   // cut inside its argument
+                return juce::MemoryBlock (reply.getData(), juce::jmax ((size_t) 1, reply.getSize() - 2));
+            case 2:   // one byte short of the 16 channel levels
+                return meterBlob ("/meters/1", levels, 16, 35);
+            case 3:   // a count beyond the datagram
+                return meterBlob ("/meters/1", levels, 8, 36);
+            case 4:   // a negative count
+                return meterBlob ("/meters/4", levels, 100, -16);
+            case 5:   // the type tags never end
+                w.string ("/ch/01/config/name");
+                w.raw (",sssssss", 8);
+                return w.block();
+            case 6:   // not UTF-8
+            {
+                juce::MemoryBlock block (64);
+                block[0] = (char) 0xff;
+                for (size_t i = 1; i < block.getSize(); ++i)
+                    block[i] = (char) random.nextInt (256);
+                return block;
+            }
+            case 7:   // not a number
+                return buildOscFloatMessage ("/headamp/01/gain", std::nanf (""));
+            default:  // an RTA blob that claims more than it carries
+                return meterBlob ("/meters/4", levels, 50, 203);
+        }
+    }
+
+    void sendReply (const juce::MemoryBlock& reply, const Peer& to, juce::Random& random)
+    {
+        auto* from = socket.get();
+        auto data = reply;
+        switch (mode.load())
+        {
+            case Mode::silent:         return;
+            case Mode::lossy:          if (random.nextFloat() < 0.3f) return; break;
+            case Mode::malformed:      data = malformed (reply, random); break;
+            case Mode::foreignPort:    from = foreignPortSocket.get(); break;
+            case Mode::foreignAddress: from = foreignAddressSocket.get(); break;
+            default:                   break;
+        }
+        if (from != nullptr && from->write (to.address, to.port, data.getData(), (int) data.getSize()) > 0)
+            ++sent;
+    }
+
+    const juce::String model;
+    int port = 0;
+    std::atomic<Mode> mode { Mode::normal };
+    std::unique_ptr<juce::DatagramSocket> socket, foreignPortSocket, foreignAddressSocket;
+    std::unique_ptr<WorkerThread> thread;
+
+    juce::CriticalSection lock;
+    juce::String xinfoAddress { "/xinfo" };
+    std::array<juce::String, 16> names;
+    std::array<float, 16> faders {}, trims {};
+    std::array<int, 16> on {};
+    std::array<std::array<float, 4>, 16> sends {};
+    std::array<float, 24> headamps {};
+    std::array<int, 4> fxTypes {};
+    std::array<std::array<float, 16>, 4> fxParameters {};
+    std::array<juce::int16, 16> meters {};
+    std::array<juce::int16, 100> rta {};
+    Peer subscriber;
+    std::map<juce::String, int> received;
+    std::map<juce::String, float> lastFloats;
+    int malformedKind = 0;
+    std::atomic<juce::int64> sent { 0 }, meterFrames { 0 };
+};

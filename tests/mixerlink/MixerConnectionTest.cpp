@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include "mixerlink/DazodExternalMixerController.h"
+#include "mixerlink/FakeXrMixer.h"
+#include "mixerlink/MixerTestWaits.h"
+#include "mixerlink/XAirModelTables.h"
+#include "osc/OscMessage.h"
+
+// The connection test and the commands against a fake mixer on loopback.
+
+namespace
+{
+void pointAt (DazodExternalMixerController& controller, const juce::String& host, int port)
+{
+    auto settings = controller.getGlobalSettings();
+    settings.xairHost = host;
+    settings.xairPort = port;
+    controller.setGlobalSettings (settings);
+}
+
+const juce::String noReply = "No reply from 127.0.0.1. Check that Dazod and the mixer are on the same network.";
+const juce::String notRecognised = "A UDP reply arrived, but it was not recognised as an XR/MR mixer.";
+} // namespace
+
+TEST (MixerConnection, FindsTheFakeXr18AndItsModel)
+{
+    FakeXrMixer mixer ("XR18");
+    ASSERT_TRUE (mixer.start());
+    DazodExternalMixerController controller;
+    pointAt (controller, " 127.0.0.1 ", mixer.getPort());
+
+    const auto result = controller.testMixerConnection (1);
+    EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_EQ (controller.getDetectedModel(), "XR18");
+    EXPECT_EQ (mixer.countReceived ("/xinfo"), 1);
+    EXPECT_FALSE (controller.isMonitorRunning());   // the test starts no monitor
+    EXPECT_EQ (controller.getGlobalSettings().lastXAirModel, "");
+}
+
+TEST (MixerConnection, RefusesWithoutHostOrMixerKind)
+{
+    DazodExternalMixerController controller;
+    EXPECT_EQ (controller.testMixerConnection (0).getErrorMessage(), "Choose an external mixer first.");
+    EXPECT_EQ (controller.testMixerConnection (3).getErrorMessage(), "Choose an external mixer first.");
+    pointAt (controller, "   ", 10024);
+    EXPECT_EQ (controller.testMixerConnection (1).getErrorMessage(), "Enter the XR/MR mixer IP address first.");
+    controller.startXAirMonitor();
+    EXPECT_FALSE (controller.isMonitorRunning());
+    EXPECT_EQ (controller.getMonitor(), nullptr);
+}
+
+TEST (MixerConnection, ReportsASocketThatCannotBeOpened)
+{
+    struct Unbindable final : MixerUdpSocket
+    {
+        bool bindToAnyPort() override { return false; }
+        int send (const juce::String&, int, const void*, size_t) override { return 0; }
+        int receive (void*, int, int, juce::String&, int&) override { return -1; }
+    };
+    DazodExternalMixerController controller ([] { return std::make_unique<Unbindable>(); });
+    pointAt (controller, "127.0.0.1", 10024);
+    EXPECT_EQ (controller.testMixerConnection (1).getErrorMessage(), "Dazod could not open a UDP socket.");
+    EXPECT_EQ (controller.sendXAirCommand (buildOscQuery ("/xinfo")).getErrorMessage(), "Could not open XR/MR UDP socket.");
+}
+
+// Only the configured host and port may answer: a reply naming a mixer from any other
+// sender is no reply at all, and a failed test keeps the model found before.
+TEST (MixerConnection, TakesNoReplyFromAForeignPortOrAddress)
+{
+    for (auto mode : { FakeXrMixer::Mode::foreignPort, FakeXrMixer::Mode::foreignAddress, FakeXrMixer::Mode::silent })
+    {
+        SCOPED_TRACE ((int) mode);
+        FakeXrMixer mixer ("MR18");
+        ASSERT_TRUE (mixer.start());
+        if (mode == FakeXrMixer::Mode::foreignAddress && ! mixer.canSendFromForeignAddress())
+            continue;
+
+        DazodExternalMixerController controller;
+        pointAt (controller, "127.0.0.1", mixer.getPort());
+        ASSERT_TRUE (controller.testMixerConnection (1).wasOk());
+        ASSERT_EQ (controller.getDetectedModel(), "MR18");
+
+        mixer.setMode (mode);
+        const auto result = controller.testMixerConnection (1);
+        EXPECT_EQ (result.getErrorMessage(), noReply);
+        EXPECT_EQ (controller.getDetectedModel(), "MR18");
+        if (mode != FakeXrMixer::Mode::silent)
+        {
+            EXPECT_GT (mixer.getDatagramsSent(), 1);   // the foreign reply was sent, and ignored
+        }
+    }
+}
+
+TEST (MixerConnection, RefusesARepliesWhoseAddressNamesNoMixer)
+{
+    FakeXrMixer mixer ("XR18");
+    ASSERT_TRUE (mixer.start());
+    mixer.setXInfoAddress ("/status");   // its arguments still name "XR18"
+    DazodExternalMixerController controller;
+    pointAt (controller, "127.0.0.1", mixer.getPort());
+
+    EXPECT_EQ (controller.testMixerConnection (1).getErrorMessage(), notRecognised);
+    EXPECT_EQ (controller.getDetectedModel(), "");
+}
+
+// A datagram of 3000 bytes of "XR18XR18..." fills the whole 2048-byte buffer without a zero
+// byte: it has no address, so it names no mixer, and nothing past the bytes read is looked at
+// (the sanitizer builds catch a read past them).
+TEST (MixerConnection, AReplyWithoutAZeroByteIsReadWithinItsBuffer)
+{
+    FakeXrMixer mixer ("XR18");
+    ASSERT_TRUE (mixer.start());
+    mixer.setMode (FakeXrMixer::Mode::xinfoUnterminated);
+    DazodExternalMixerController controller;
+    pointAt (controller, "127.0.0.1", mixer.getPort());
+
+    EXPECT_EQ (controller.testMixerConnection (1).getErrorMessage(), notRecognised);
+    EXPECT_EQ (controller.getDetectedModel(), "");
+}
+
+TEST (MixerConnection, ModelNamesInAReplyAreFoundUpperCasedInTheirOrder)
+{
+    using namespace std::string_literals;
+    struct Case { std::string text; const char* model; };
+    const Case cases[] = { { "/xinfo\0\0,ss\0XR18\0MR18"s, "MR18" }, { "/xinfo\0\0xr12\0"s, "XR12" },
+                           { "/xinfo x18"s, "X18" }, { "/xinfo XR20\0\0"s, "" } };
+    for (const auto& c : cases)
+        EXPECT_EQ (parseXInfoModel (c.text.data(), (int) c.text.size()), c.model) << c.text;
+    EXPECT_EQ (parseXInfoModel (nullptr, 10), "");
+    EXPECT_EQ (parseXInfoModel ("XR18", 0), "");
+    EXPECT_EQ (parseXInfoModel ("XR18", 3), "");   // only the bytes given
+}
+
+TEST (MixerConnection, ANewHostForgetsTheModel)
+{
+    FakeXrMixer mixer ("XR16");
+    ASSERT_TRUE (mixer.start());
+    DazodExternalMixerController controller;
+    pointAt (controller, "127.0.0.1", mixer.getPort());
+    ASSERT_TRUE (controller.testMixerConnection (1).wasOk());
+    EXPECT_EQ (controller.getDetectedModel(), "XR16");
+
+    pointAt (controller, "127.0.0.1", mixer.getPort());   // unchanged: kept
+    EXPECT_EQ (controller.getDetectedModel(), "XR16");
+    pointAt (controller, "localhost", mixer.getPort());
+    EXPECT_EQ (controller.getDetectedModel(), "");
+    EXPECT_FALSE (controller.isMonitorRunning());   // none ran, none is started
+}
+
+// An XR12's channel 5 is preamp 17 with a +20 dB range. The gain goes out only once the
+// controller knows the model, and it learns it first when nobody ran the connection test.
+TEST (MixerConnection, LearnsTheModelBeforeItSendsAHeadampGain)
+{
+    FakeXrMixer mixer ("XR12");
+    ASSERT_TRUE (mixer.start());
+    DazodExternalMixerController controller;
+    pointAt (controller, "127.0.0.1", mixer.getPort());
+    ASSERT_EQ (controller.getDetectedModel(), "");
+
+    const auto result = controller.applyXAirHeadampGain (5, 10.0f);
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_EQ (controller.getDetectedModel(), "XR12");
+
+    ASSERT_TRUE (eventually ([&] { return mixer.countReceived ("/headamp/17/gain") == 1; }));
+    EXPECT_NEAR (mixer.lastFloatReceived ("/headamp/17/gain"), (10.0f + 12.0f) / 32.0f, 1.0e-6f);
+    EXPECT_EQ (mixer.countReceived ("/headamp/05/gain"), 0);
+
+    // Clamped to the line input's +20 dB; a channel without preamp sends nothing.
+    ASSERT_TRUE (controller.applyXAirHeadampGain (6, 30.0f).wasOk());
+    ASSERT_TRUE (eventually ([&] { return mixer.countReceived ("/headamp/18/gain") == 1; }));
+    EXPECT_EQ (mixer.lastFloatReceived ("/headamp/18/gain"), 1.0f);
+    EXPECT_EQ (controller.applyXAirHeadampGain (14, 0.0f).getErrorMessage(), "XR/MR analogue gain mapping is not valid.");
+    EXPECT_EQ (mixer.countReceived ("/xinfo"), 1);   // learned once
+}
+
+TEST (MixerConnection, SendsNoHeadampGainWhileTheModelIsUnknown)
+{
+    FakeXrMixer mixer ("XR12");
+    ASSERT_TRUE (mixer.start());
+    mixer.setMode (FakeXrMixer::Mode::silent);
+    DazodExternalMixerController controller;
+    pointAt (controller, "127.0.0.1", mixer.getPort());
+
+    EXPECT_EQ (controller.applyXAirHeadampGain (5, 10.0f).getErrorMessage(),
+               "Dazod could not learn the XR/MR mixer model, so no gain was sent.");
+    ASSERT_TRUE (eventually ([&] { return mixer.countReceived ("/xinfo") == 1; }));
+    EXPECT_EQ (mixer.countReceivedStartingWith ("/headamp/"), 0);
+}
+
+TEST (MixerConnection, ACommandWithoutHostOpensNoSocket)
+{
+    int socketsMade = 0;
+    DazodExternalMixerController controller ([&socketsMade] { ++socketsMade; return makeDatagramMixerSocket(); });
+    pointAt (controller, "  ", 10024);
+    EXPECT_EQ (controller.sendXAirCommand (buildOscQuery ("/xinfo")).getErrorMessage(), "XR/MR IP address is not configured.");
+    EXPECT_EQ (controller.applyXAirHeadampGain (1, 0.0f).getErrorMessage(), "XR/MR IP address is not configured.");
+    EXPECT_EQ (socketsMade, 0);
+
+    FakeXrMixer mixer;
+    ASSERT_TRUE (mixer.start());
+    pointAt (controller, "127.0.0.1", mixer.getPort());
+    EXPECT_TRUE (controller.sendXAirCommand (buildOscIntMessage ("/ch/01/mix/on", 0)).wasOk());
+    EXPECT_TRUE (controller.sendXAirCommand (buildOscIntMessage ("/ch/02/mix/on", 0)).wasOk());
+    EXPECT_EQ (socketsMade, 1);   // one command socket for every command
+    EXPECT_TRUE (eventually ([&] { return mixer.countReceived ("/ch/02/mix/on") == 1; }));
+}
