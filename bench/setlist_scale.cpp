@@ -1,9 +1,14 @@
-// How the setlist's cost grows with its size: loading a saved setlist of 1,000, 10,000 and
-// 20,000 songs (the time the message thread is held), then moving, removing and editing one
-// row of it through the main screen's own commands. The setlist stays tied to its file, so
-// each edit also does what keeps that file in step. The media are real empty files.
+// How the setlist's cost grows with its size. First the playlist text itself: parsing and
+// building 20,000 songs (with a MIDI output route, so that each program gives its own
+// assignments document). Then, through the main screen's own commands, loading a saved setlist
+// of 1,000, 10,000 and 20,000 songs (the time the message thread is held: the call that starts
+// the load and the hand-over of the rows; the read and parse run on the setlist files' pool),
+// and moving, removing and editing one row of it. The setlist stays tied to its file, so each
+// edit also notes what keeps that file in step; the merge into the file runs once per burst,
+// when the autosave is written, and is printed on its own. The media are real empty files.
 #include "app/MainComponent.h"
 #include "setlist/PlaylistText.h"
+#include "common/TextFiles.h"
 #include "PrivateHome.h"
 
 #include <chrono>
@@ -11,12 +16,14 @@
 
 namespace
 {
-double msSince (std::chrono::steady_clock::time_point start)
+using Clock = std::chrono::steady_clock;
+
+double msSince (Clock::time_point start)
 {
-    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
 }
 
-juce::File writeSetlist (const juce::File& folder, int songs)
+juce::Array<PlaylistItem> makeSongs (const juce::File& folder, int songs)
 {
     juce::Array<PlaylistItem> items;
     items.ensureStorageAllocated (songs);
@@ -29,11 +36,30 @@ juce::File writeSetlist (const juce::File& folder, int songs)
         item.displayName = "Song " + juce::String (i);
         item.durationSeconds = 180.0 + (i % 60);
         item.gainDb = -1.5f;
+        item.programChange = i % 128;
         items.add (std::move (item));
     }
+    return items;
+}
+
+juce::File writeSetlist (const juce::File& folder, int songs)
+{
     auto file = folder.getChildFile ("Set " + juce::String (songs) + ".txt");
-    file.replaceWithText (buildPlaylistText (items));
+    file.replaceWithText (buildPlaylistText (makeSongs (folder, songs)));
     return file;
+}
+
+template <typename Fn>
+double bestMs (int repetitions, Fn&& fn)
+{
+    double best = 1.0e12;
+    for (int r = 0; r < repetitions; ++r)
+    {
+        const auto start = Clock::now();
+        fn();
+        best = std::min (best, msSince (start));
+    }
+    return best;
 }
 
 template <typename Fn>
@@ -42,11 +68,53 @@ double meanMs (int repetitions, Fn&& fn)
     double total = 0.0;
     for (int r = 0; r < repetitions; ++r)
     {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = Clock::now();
         fn (r);
         total += msSince (start);
     }
     return total / repetitions;
+}
+
+bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
+{
+    const auto giveUp = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > giveUp)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+    }
+    return true;
+}
+
+// Lets the main timer write what the edits left pending, so that each kind of edit is
+// measured from a quiet state.
+void letTheAutosaveRun (MainComponent& main)
+{
+    auto& files = main.getSetlistFiles();
+    pumpUntil ([&] { return ! files.isPlaylistAutosavePending() && ! files.isPlaylistFilesWriteInProgress(); }, 120000);
+}
+
+void printTextRates (const juce::File& folder)
+{
+    constexpr int songs = 20000;
+    const auto items = makeSongs (folder, songs);
+    PlaylistReadOptions options;
+    options.routes.outputIds.add ("bench-output");
+
+    // Songs as a set read against a route holds them: one assignments document per program.
+    auto routed = parsePlaylistText (splitTextLines (buildPlaylistText (items)), options);
+
+    juce::String text;
+    const auto buildMs = bestMs (3, [&] { text = buildPlaylistText (routed); });
+    const auto lines = splitTextLines (text);
+    int parsed = 0;
+    const auto parseMs = bestMs (3, [&] { parsed = parsePlaylistText (lines, options).size(); });
+
+    std::printf ("playlist text, %d songs (%.1f MB), best of 3\n", songs, (double) text.getNumBytesAsUTF8() / 1.0e6);
+    std::printf ("  build %9.0f songs/s  (%.1f ms)   goal >= 100000 songs/s\n", songs / (buildMs / 1000.0), buildMs);
+    std::printf ("  parse %9.0f songs/s  (%.1f ms)   goal >= 100000 songs/s   (%d songs read)\n\n",
+                 songs / (parseMs / 1000.0), parseMs, parsed);
 }
 } // namespace
 
@@ -58,17 +126,38 @@ int main()
     const auto folder = home.folder.getChildFile ("media");
     folder.createDirectory();
 
-    std::printf ("setlist size      load (goal <= 100 ms at 20,000)   move one row   remove one row   edit one row"
-                 "   (goal: edits cost the same at every size)\n");
+    printTextRates (folder);
+
+    std::printf ("setlist    load: message thread held (goal <= 100 ms at 20,000)   per-row edit, mean of 5 (goal: the same at every size)\n");
+    std::printf ("  size        start    hand-over    total held   (until landed)     move      remove      edit    | merge into the file, once per burst\n");
     for (const int songs : { 1000, 10000, 20000 })
     {
         const auto file = writeSetlist (folder, songs);
         MainComponent main;
         main.setSize (1920, 1080);
+        auto& files = main.getSetlistFiles();
 
-        const auto loadStart = std::chrono::steady_clock::now();
+        // The hand-over: from the set being replaced to the list showing the new rows.
+        Clock::time_point handOverStart;
+        double handOverMs = 0.0;
+        auto replacing = files.onReplacingSet;
+        auto loaded = files.onSetLoaded;
+        files.onReplacingSet = [&]
+        {
+            handOverStart = Clock::now();
+            if (replacing) replacing();
+        };
+        files.onSetLoaded = [&] (int row)
+        {
+            if (loaded) loaded (row);
+            handOverMs = msSince (handOverStart);
+        };
+
+        const auto loadStart = Clock::now();
         main.loadPlaylistFile (file);
-        const auto loadMs = msSince (loadStart);
+        const auto startMs = msSince (loadStart);
+        pumpUntil ([&] { return ! files.isLoadInProgress(); }, 600000);
+        const auto landedMs = msSince (loadStart);
         if (main.getPlaylist().size() != songs)
         {
             std::printf ("%d songs: the setlist did not load (%d rows)\n", songs, main.getPlaylist().size());
@@ -77,20 +166,26 @@ int main()
 
         const int repetitions = 5;
         const auto moveMs = meanMs (repetitions, [&] (int r) { main.movePlaylistItem (songs / 2 + r, 3 + r); });
+        letTheAutosaveRun (main);
         const auto removeMs = meanMs (repetitions, [&] (int r)
         {
             main.getPlaylistBox().selectRow (songs / 3 + r);
             main.removeSelectedPlaylistItem();
         });
+        letTheAutosaveRun (main);
         const auto editMs = meanMs (repetitions, [&] (int r)
         {
             const int row = songs / 4 + r;
             main.getPlaylist().getReference (row).gainDb = -3.0f - (float) r;
             main.commitPlaylistItemEdit (row);
         });
+        const auto mergeStart = Clock::now();
+        files.settleSavedSetlist();
+        const auto mergeMs = msSince (mergeStart);
+        letTheAutosaveRun (main);
 
-        std::printf ("%6d songs      %10.1f ms                     %8.2f ms    %8.2f ms      %8.2f ms\n", songs, loadMs,
-                     moveMs, removeMs, editMs);
+        std::printf ("%6d     %7.2f ms  %7.2f ms   %7.2f ms   (%8.1f ms)    %7.3f ms  %7.3f ms  %7.3f ms  | %7.1f ms\n", songs,
+                     startMs, handOverMs, startMs + handOverMs, landedMs, moveMs, removeMs, editMs, mergeMs);
         std::fflush (stdout);
     }
     return 0;

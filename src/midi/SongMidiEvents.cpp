@@ -181,14 +181,40 @@ juce::String buildMidiAssignmentsXml (const PlaylistItem& item)
     return root.toString();
 }
 
+bool haveSameMidiAssignments (const PlaylistItem& a, const PlaylistItem& b)
+{
+    // The stems' recalls only, as the mixer element writes them.
+    const auto stemCount = [] (const PlaylistItem& i) { return i.stems.isEmpty() ? i.stemFiles.size() : i.stems.size(); };
+    if (stemCount (a) != stemCount (b) || a.stems.isEmpty() != b.stems.isEmpty())
+        return false;
+    for (int i = 0; i < a.stems.size(); ++i)
+        if (! (a.stems.getReference (i).recall == b.stems.getReference (i).recall))
+            return false;
+
+    return a.routeEvents == b.routeEvents && a.mixerKind == b.mixerKind && a.mixerRecallOnPlay == b.mixerRecallOnPlay
+        && a.trackRecall == b.trackRecall && a.vocalSpace == b.vocalSpace && a.vocalDynamics == b.vocalDynamics
+        && a.fxSlots == b.fxSlots && a.singers == b.singers && a.selectedVocalChannel == b.selectedVocalChannel
+        && a.selectedFxSlot == b.selectedFxSlot && a.performanceEq == b.performanceEq;
+}
+
 bool parseMidiAssignmentsXml (PlaylistItem& item, const juce::String& text, const SongMidiRoutes& routes,
                               bool ccSidecarRead)
 {
-    const auto sidecarCcEvents = item.legacyCcEvents;
+    const auto root = parseMidiAssignmentsDocument (text);
+    return applyMidiAssignmentsDocument (item, root.get(), routes, ccSidecarRead);
+}
 
-    const auto root = parseEmbeddedDocument (text, rootTag.toString());
+std::shared_ptr<const juce::XmlElement> parseMidiAssignmentsDocument (const juce::String& text)
+{
+    return parseEmbeddedDocument (text, rootTag.toString());
+}
+
+bool applyMidiAssignmentsDocument (PlaylistItem& item, const juce::XmlElement* root, const SongMidiRoutes& routes,
+                                   bool ccSidecarRead)
+{
     if (root == nullptr)
         return false;
+    const auto sidecarCcEvents = item.legacyCcEvents;
 
     item.routeEvents.clear();
     for (auto* route : root->getChildWithTagNameIterator (routeTag))

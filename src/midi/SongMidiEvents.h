@@ -4,6 +4,7 @@
 #include "midi/NamedMidiRoutes.h"
 #include "setlist/PlaylistItem.h"
 
+#include <memory>
 #include <vector>
 
 // A song's timed MIDI events grouped by named route, their MIDI assignments document
@@ -40,12 +41,22 @@ MidiRouteEvents* findOrAddRouteEvents (PlaylistItem& item, int kind, const juce:
 // the item; safe on a job thread with a copy.
 juce::String buildMidiAssignmentsXml (const PlaylistItem& item);
 
+// True when the two songs hold everything buildMidiAssignmentsXml writes alike (compared by
+// value), so that one's document serves for the other.
+bool haveSameMidiAssignments (const PlaylistItem& a, const PlaylistItem& b);
+
 // Replaces the item's groups by the document's content and reads its mixer element. False,
 // with the item unchanged, when the text is not a DAZOD_MIDI_ASSIGNMENTS document.
 // ccSidecarRead says whether the song's ".cc.txt" was just read into legacyCcEvents; that
 // list then replaces the first output route's CC events.
 bool parseMidiAssignmentsXml (PlaylistItem& item, const juce::String& text, const SongMidiRoutes& routes,
                               bool ccSidecarRead = false);
+
+// The document as parsed by parseMidiAssignmentsDocument (null when the text is none), so
+// that a reader of many songs with the same document parses it once.
+std::shared_ptr<const juce::XmlElement> parseMidiAssignmentsDocument (const juce::String& text);
+bool applyMidiAssignmentsDocument (PlaylistItem& item, const juce::XmlElement* document, const SongMidiRoutes& routes,
+                                   bool ccSidecarRead = false);
 
 // Builds groups from the legacy fields when the item has none.
 void migrateLegacyMidiEvents (PlaylistItem& item, const SongMidiRoutes& routes);

@@ -90,6 +90,8 @@ void MainComponent::removeSelectedPlaylistItem()
             removedAt = row;
     }
 
+    // A merge or reorder the edits before still owe the saved setlist is made with the song there.
+    services.setlistFiles.settleSavedSetlist();
     services.setlistModel.removeRow (row);   // the tracked rows follow their songs
 
     getPlaylistBox().updateContent();
@@ -119,6 +121,7 @@ void MainComponent::removeSelectedPlaylistItem()
 void MainComponent::clearPlaylist()
 {
     stopPlayback();
+    services.setlistFiles.settleSavedSetlist();   // edits made just before still reach the saved setlist
     services.setlistModel.clear();   // forgets the playing, cue and edited rows
 
     services.setlistFiles.forgetSaveTarget();

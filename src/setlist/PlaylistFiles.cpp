@@ -3,7 +3,20 @@
 #include "common/TextFiles.h"
 
 #include <map>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
+
+namespace
+{
+struct TextHash
+{
+    size_t operator() (const juce::String& s) const noexcept
+    {
+        return std::hash<std::string_view>() (std::string_view (s.toRawUTF8(), s.getNumBytesAsUTF8()));
+    }
+};
+} // namespace
 
 juce::File getPlaylistAutosaveFile()
 {
@@ -17,28 +30,56 @@ juce::File withSetlistExtension (const juce::File& chosen)
 
 juce::String getPlaylistLineKey (const juce::String& line)
 {
-    juce::StringArray fields;
-    fields.addTokens (line.trim(), "|", "");
-    if (fields.isEmpty())
+    // A plain scan over the fields the key needs: a line is mostly its long MIDI document,
+    // which splitting the whole line into fields would copy for nothing.
+    const auto trimmed = line.trim();
+    if (trimmed.isEmpty())
         return {};
 
-    if (fields[0] == "MULTI")
+    using Pointer = juce::String::CharPointerType;
+    const auto endOfField = [] (Pointer p)
+    {
+        while (! p.isEmpty() && *p != '|')
+            ++p;
+        return p;
+    };
+    const auto next = [] (Pointer fieldEnd) { return fieldEnd.isEmpty() ? fieldEnd : fieldEnd + 1; };
+
+    const auto firstStart = trimmed.getCharPointer();
+    const auto firstEnd = endOfField (firstStart);
+    const juce::String first (firstStart, firstEnd);
+
+    if (first == "MULTI")
     {
         juce::String key;
-        for (int i = 1; i < fields.size(); ++i)
+        for (auto end = firstEnd; ! end.isEmpty();)
         {
-            const auto separator = fields[i].indexOf ("::");
+            const auto start = end + 1;
+            end = endOfField (start);
+            const juce::String field (start, end);
+            const auto separator = field.indexOf ("::");
             if (separator <= 0)
                 break;
-            key << fields[i].substring (0, separator) << "\n";
+            key << field.substring (0, separator) << "\n";
         }
         return key.isEmpty() ? juce::String() : "M:" + key;
     }
 
-    const auto path = fields[0].trim();
+    const auto path = first.trim();
     if (path.isEmpty())
         return {};
-    return "A:" + path + (fields.size() > 4 ? "|C:" + fields[1].trim() : juce::String());
+
+    // More than four fields: the second one (the companion) is part of the key.
+    const auto secondStart = next (firstEnd);
+    const auto secondEnd = endOfField (secondStart);
+    auto p = secondEnd;
+    int fields = firstEnd.isEmpty() ? 1 : 2;
+    while (! p.isEmpty() && fields <= 4)
+    {
+        p = endOfField (p + 1);
+        ++fields;
+    }
+    return "A:" + path + (fields > 4 ? "|C:" + juce::String (secondStart, secondEnd).trim() : juce::String());
 }
 
 bool mergePlaylistIntoSavedText (juce::String& savedText, const juce::String& currentText, bool appendMissing)
@@ -46,10 +87,11 @@ bool mergePlaylistIntoSavedText (juce::String& savedText, const juce::String& cu
     auto saved = splitTextLines (savedText);
     const auto current = splitTextLines (currentText);
 
-    juce::StringArray savedKeys;
-    savedKeys.ensureStorageAllocated (saved.size());
-    for (const auto& line : saved)
-        savedKeys.add (getPlaylistLineKey (line));
+    // The first saved line of each key.
+    std::unordered_map<juce::String, int, TextHash> firstSavedRow;
+    firstSavedRow.reserve ((size_t) saved.size());
+    for (int i = 0; i < saved.size(); ++i)
+        firstSavedRow.emplace (getPlaylistLineKey (saved[i]), i);
 
     bool changed = false;
     for (const auto& line : current)
@@ -58,7 +100,8 @@ bool mergePlaylistIntoSavedText (juce::String& savedText, const juce::String& cu
         if (key.isEmpty())
             continue;
 
-        const int match = savedKeys.indexOf (key);
+        const auto found = firstSavedRow.find (key);
+        const int match = found != firstSavedRow.end() ? found->second : -1;
         if (match >= 0)
         {
             if (saved[match] != line)
@@ -69,8 +112,8 @@ bool mergePlaylistIntoSavedText (juce::String& savedText, const juce::String& cu
         }
         else if (appendMissing)
         {
+            firstSavedRow.emplace (key, saved.size());
             saved.add (line);
-            savedKeys.add (key);
             changed = true;
         }
     }

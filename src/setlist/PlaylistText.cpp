@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -353,17 +356,55 @@ void applyKeyedFields (const KeyedFields& k, PlaylistItem& item)
         item.colour = (juce::uint32) k.colour.trim().getHexValue32();
 }
 
+// The songs of a set mostly carry the same few assignment documents (one per program and
+// mixer design): each distinct one is unescaped and parsed once per read. Found by a hash of
+// the field's UTF-8 bytes and then compared whole.
+class AssignmentDocuments
+{
+public:
+    const juce::XmlElement* find (const juce::String& text)
+    {
+        const auto* utf8 = text.toRawUTF8();
+        const auto hash = std::hash<std::string_view>() (std::string_view (utf8, text.getNumBytesAsUTF8()));
+        auto& bucket = documents[hash];
+        for (const auto& known : bucket)
+            if (known.first == text)
+                return known.second.get();
+
+        if (++count > maxDocuments)
+        {
+            documents.clear();
+            count = 1;
+            return documents[hash].emplace_back (text, parse (text)).second.get();
+        }
+        return bucket.emplace_back (text, parse (text)).second.get();
+    }
+
+private:
+    static std::shared_ptr<const juce::XmlElement> parse (const juce::String& escaped)
+    {
+        return parseMidiAssignmentsDocument (unescapeText (escaped, false));
+    }
+
+    static constexpr size_t maxDocuments = 512;
+    size_t count = 0;
+    std::unordered_map<size_t, std::vector<std::pair<juce::String, std::shared_ptr<const juce::XmlElement>>>> documents;
+};
+
 // The song's MIDI events, in this order: the CC and note sidecars into the legacy lists, the
 // assignments document (or, without a usable one, the legacy fields), the lighting sidecar,
 // and last the legacy lists brought in step with the first routes.
-void readSongMidiEvents (const KeyedFields& k, PlaylistItem& item, const PlaylistReadOptions& options)
+void readSongMidiEvents (const KeyedFields& k, PlaylistItem& item, const PlaylistReadOptions& options,
+                         AssignmentDocuments& documents)
 {
     const auto ccSidecarRead = options.readSidecarFiles && readCcAutomationFile (item);
     if (options.readSidecarFiles)
         readNoteAutomationFile (item);
 
-    const auto document = k.hasMidiRoutes ? unescapePlaylistField (k.midiRoutes) : juce::String();
-    if (document.isEmpty() || ! parseMidiAssignmentsXml (item, document, options.routes, ccSidecarRead))
+    // Looked up by the field as it stands in the line; unescaped only when it is new.
+    const auto& field = k.hasMidiRoutes ? k.midiRoutes : juce::String();
+    if (field.isEmpty()
+        || ! applyMidiAssignmentsDocument (item, documents.find (field), options.routes, ccSidecarRead))
         migrateLegacyMidiEvents (item, options.routes);
 
     if (options.readSidecarFiles)
@@ -457,7 +498,51 @@ void parseLoudnessField (const juce::String& value, PlaylistItem& item)
     item.targetLufs = readLenientFloat (values[2]);
 }
 
-juce::String buildPlaylistLine (const PlaylistItem& item)
+namespace
+{
+// The songs of a set mostly share a few assignment documents (one per program and mixer
+// design); building one costs far more than the rest of a line, so each distinct one is built
+// once per text. The songs are looked up by a few of their values, then compared whole.
+class AssignmentTexts
+{
+public:
+    juce::String get (const PlaylistItem& item)
+    {
+        auto& bucket = texts[roughKey (item)];
+        for (const auto& known : bucket)
+            if (haveSameMidiAssignments (*known.first, item))
+                return known.second;
+
+        auto text = escapePlaylistField (buildMidiAssignmentsXml (item));
+        if (++count > maxTexts)
+        {
+            texts.clear();
+            count = 1;
+            texts[roughKey (item)].emplace_back (&item, text);
+            return text;
+        }
+        bucket.emplace_back (&item, text);
+        return text;
+    }
+
+private:
+    static size_t roughKey (const PlaylistItem& item)
+    {
+        size_t key = item.routeEvents.size() * 1000003u + (size_t) item.mixerKind * 101u
+                   + (size_t) (item.stems.isEmpty() ? item.stemFiles.size() : item.stems.size()) * 7919u;
+        for (const auto& group : item.routeEvents)
+            key = key * 31u + (size_t) (group.pc + 2) + (size_t) group.ccEvents.size() * 131u
+                + (size_t) group.noteEvents.size() * 137u + (size_t) group.pcEvents.size() * 139u;
+        return key;
+    }
+
+    static constexpr size_t maxTexts = 512;
+    size_t count = 0;
+    // The songs stay in the caller's list while the text is built.
+    std::unordered_map<size_t, std::vector<std::pair<const PlaylistItem*, juce::String>>> texts;
+};
+
+juce::String buildLine (const PlaylistItem& item, AssignmentTexts* assignmentTexts)
 {
     juce::StringArray fields;
 
@@ -513,7 +598,8 @@ juce::String buildPlaylistLine (const PlaylistItem& item)
     fields.add ("TEMPO=" + juce::String (item.tempoPercent));
     fields.add ("LOUDNESS=" + escapePlaylistField (flag (item.loudnessMeasured) + "," + formatFixed (item.measuredLufs, 6)
                                                    + "," + formatFixed (item.targetLufs, 6)));
-    fields.add ("MIDIROUTES=" + escapePlaylistField (buildMidiAssignmentsXml (item)));
+    fields.add ("MIDIROUTES=" + (assignmentTexts != nullptr ? assignmentTexts->get (item)
+                                                            : escapePlaylistField (buildMidiAssignmentsXml (item))));
     fields.add ("LIGHTMODE=" + flag (item.lightingMode));
     fields.add ("LIGHTROUTE=" + escapePlaylistField (item.lightingRoute));
     fields.add ("LIGHTOSCSHOW=" + escapePlaylistField (item.lightingOscShow));
@@ -531,13 +617,20 @@ juce::String buildPlaylistLine (const PlaylistItem& item)
 
     return fields.joinIntoString ("|");
 }
+} // namespace
+
+juce::String buildPlaylistLine (const PlaylistItem& item)
+{
+    return buildLine (item, nullptr);
+}
 
 juce::String buildPlaylistText (const juce::Array<PlaylistItem>& playlist)
 {
+    AssignmentTexts assignmentTexts;
     juce::StringArray lines;
     lines.ensureStorageAllocated (playlist.size());
     for (const auto& item : playlist)
-        lines.add (buildPlaylistLine (item));
+        lines.add (buildLine (item, &assignmentTexts));
     return lines.joinIntoString ("\n");
 }
 
@@ -545,9 +638,19 @@ juce::Array<PlaylistItem> parsePlaylistText (const juce::StringArray& lines, con
                                              juce::StringArray* skipped)
 {
     juce::Array<PlaylistItem> items;
+    items.ensureStorageAllocated (lines.size());
+    AssignmentDocuments documents;
+    int sinceStopCheck = 0;
 
     for (const auto& rawLine : lines)
     {
+        if (options.stopRequested && ++sinceStopCheck >= 64)
+        {
+            sinceStopCheck = 0;
+            if (options.stopRequested())
+                break;
+        }
+
         const auto line = rawLine.trim();
         if (line.isEmpty())
             continue;
@@ -579,7 +682,7 @@ juce::Array<PlaylistItem> parsePlaylistText (const juce::StringArray& lines, con
         }
 
         applyKeyedFields (keyed, item);
-        readSongMidiEvents (keyed, item, options);
+        readSongMidiEvents (keyed, item, options, documents);
         items.add (std::move (item));
     }
 

@@ -50,6 +50,9 @@ struct PlaylistReadOptions
 
     // Read each song's ".cc.txt", ".notes.txt" and ".lighting.txt" beside its media.
     bool readSidecarFiles = true;
+
+    // Asked between lines when set: true stops the parse (what it read so far is returned).
+    std::function<bool()> stopRequested;
 };
 
 // Turns playlist lines into song records, skipping lines it cannot use, and fills each

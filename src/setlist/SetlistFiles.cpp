@@ -19,10 +19,23 @@ void notify (const Function& f, Args&&... args)
 }
 } // namespace
 
+struct SetlistLoadResult
+{
+    bool readable = false;
+    juce::Array<PlaylistItem> songs;
+    juce::StringArray skipped;
+    juce::String text;   // the file's lines joined by LF, for a load that replaces the set
+};
+
 SetlistFiles::SetlistFiles (SetlistModel& setlist, const MillisecondClock& clockToUse,
                             std::function<SongMidiRoutes()> routesToUse, juce::File autosaveFileToUse)
     : songs (setlist.getItems()), clock (clockToUse), routes (std::move (routesToUse)), autosaveFile (std::move (autosaveFileToUse))
 {
+}
+
+SetlistFiles::~SetlistFiles()
+{
+    cancelPendingLoad();   // the pool's destructor then waits for a job that stops at its next look
 }
 
 juce::File SetlistFiles::autosaveFileNow() const
@@ -68,39 +81,96 @@ bool SetlistFiles::holdLoadedSetlistText()
 
 void SetlistFiles::syncSavedSetlistText (bool appendMissing)
 {
+    if (appendMissing)
+    {
+        // Songs added to the set: rare, and the order of what is appended counts; merged now.
+        settleSavedSetlist();
+        if (! holdLoadedSetlistText())
+            return;
+        if (mergePlaylistIntoSavedText (loadedSetlistText, buildPlaylistText (songs), true))
+            queueSavedSetlistWrite();
+        return;
+    }
+
+    // A per-song edit: building the whole set's text for each one would make an edit cost as
+    // much as the set is long. The merge is noted; with a set that is unchanged in between, a
+    // merge after a merge changes nothing more.
     if (! holdLoadedSetlistText())
         return;
-
-    if (! mergePlaylistIntoSavedText (loadedSetlistText, buildPlaylistText (songs), appendMissing))
-        return;
-
-    queueSavedSetlistWrite();
+    if (savedSetlistSyncDue == SavedSetlistSync::none)
+        savedSetlistSyncDue = SavedSetlistSync::merge;
+    else if (savedSetlistSyncDue == SavedSetlistSync::reorder)
+        savedSetlistSyncDue = SavedSetlistSync::reorderThenMerge;
+    playlistFilesDeadlineMs = clock.now() + autosaveDelayMs;
 }
 
 void SetlistFiles::queueSavedSetlistWrite()
 {
+    holdSavedSetlistWrite();
+    playlistFilesDeadlineMs = clock.now() + autosaveDelayMs;
+}
+
+void SetlistFiles::holdSavedSetlistWrite()
+{
     pendingSetlistText = latestSetlistText = loadedSetlistText;
     pendingSetlistFile = latestSetlistFile = loadedSetlistFile;
     pendingSetlistWrite = true;
-    playlistFilesDeadlineMs = clock.now() + autosaveDelayMs;
+}
+
+int SetlistFiles::getLoadedSetlistLineCount()
+{
+    // Strings share their text: the same object means the same lines.
+    if (loadedSetlistLineCount < 0 || countedSetlistText.getCharPointer() != loadedSetlistText.getCharPointer())
+    {
+        countedSetlistText = loadedSetlistText;
+        loadedSetlistLineCount = splitTextLines (loadedSetlistText).size();
+    }
+    return loadedSetlistLineCount;
 }
 
 void SetlistFiles::followReorderedSet()
 {
     // Lines the saved setlist holds for songs that were not loaded (their media was missing)
-    // keep their places; a setlist of another length is left as it is.
+    // keep their places; a setlist of another length is left as it is. Merges never change
+    // the number of lines, so the length is checked now and the reorder carried out later; a
+    // reorder rewrites every line it matches, so it overrides any merge noted before it.
     if (! holdLoadedSetlistText())
         return;
-    if (splitTextLines (loadedSetlistText).size() != songs.size())
+    if (getLoadedSetlistLineCount() != songs.size())
         return;
-    if (! reorderSavedSetlistText (loadedSetlistText, buildPlaylistText (songs)))
-        return;
+    savedSetlistSyncDue = SavedSetlistSync::reorder;
+    playlistFilesDeadlineMs = clock.now() + autosaveDelayMs;
+}
 
-    queueSavedSetlistWrite();
+void SetlistFiles::settleSavedSetlist()
+{
+    settleSavedSetlistKeepingText();
+}
+
+std::optional<juce::String> SetlistFiles::settleSavedSetlistKeepingText()
+{
+    const auto due = savedSetlistSyncDue;
+    savedSetlistSyncDue = SavedSetlistSync::none;
+    if (due == SavedSetlistSync::none || ! holdLoadedSetlistText())
+        return std::nullopt;
+
+    auto current = buildPlaylistText (songs);
+    bool changed = false;
+    if (due == SavedSetlistSync::reorder || due == SavedSetlistSync::reorderThenMerge)
+        changed = reorderSavedSetlistText (loadedSetlistText, current);
+    if (due == SavedSetlistSync::merge || due == SavedSetlistSync::reorderThenMerge)
+        changed = mergePlaylistIntoSavedText (loadedSetlistText, current, false) || changed;
+
+    // The write goes out at the deadline the edits set.
+    if (changed)
+        holdSavedSetlistWrite();
+    return current;
 }
 
 void SetlistFiles::forgetLoadedSetlist()
 {
+    settleSavedSetlist();   // what the edits owe the setlist is still written to it
+    cancelPendingLoad();
     loadedSetlistFile = juce::File();
     loadedSetlistText = {};
     linesNotLoaded.clear();
@@ -126,12 +196,16 @@ void SetlistFiles::tick (juce::uint32 now)
         }
     }
 
-    if ((playlistAutosaveDirty || pendingSetlistWrite) && ! playlistFilesWriteInProgress
-        && deadlineHasPassed (now, playlistFilesDeadlineMs))
-        startPlaylistFilesWrite();
+    if ((playlistAutosaveDirty || pendingSetlistWrite || savedSetlistSyncDue != SavedSetlistSync::none)
+        && ! playlistFilesWriteInProgress && deadlineHasPassed (now, playlistFilesDeadlineMs))
+    {
+        auto setText = settleSavedSetlistKeepingText();
+        if (playlistAutosaveDirty || pendingSetlistWrite)
+            startPlaylistFilesWrite (std::move (setText));
+    }
 }
 
-void SetlistFiles::startPlaylistFilesWrite()
+void SetlistFiles::startPlaylistFilesWrite (std::optional<juce::String> setText)
 {
     PlaylistFilesWriteRequest request;
     request.autosaveRequested = playlistAutosaveDirty;
@@ -140,7 +214,9 @@ void SetlistFiles::startPlaylistFilesWrite()
     std::shared_ptr<const juce::Array<PlaylistItem>> songsToWrite;
     if (playlistAutosaveDirty)
     {
-        if (autosaveTextFromSongs)
+        if (autosaveTextFromSongs && setText.has_value())
+            request.autosaveText = std::move (*setText);   // built just now for the saved setlist
+        else if (autosaveTextFromSongs)
             songsToWrite = std::make_shared<const juce::Array<PlaylistItem>> (songs);
         pendingAutosaveText = {};
         autosaveTextFromSongs = false;
@@ -201,6 +277,9 @@ void SetlistFiles::onPlaylistFilesWritten (const PlaylistAutosaveResult& result)
 
 void SetlistFiles::flushPlaylistFilesOnShutdown()
 {
+    cancelPendingLoad();
+    settleSavedSetlist();
+
     // The pool's one thread finishes every earlier write before it reaches the marker.
     auto reached = std::make_shared<juce::WaitableEvent>();
     fileWritePool.addJob ([reached] { reached->signal(); });
@@ -216,6 +295,7 @@ void SetlistFiles::flushPlaylistFilesOnShutdown()
 //==============================================================================
 void SetlistFiles::saveSetlistTo (const juce::File& chosen)
 {
+    settleSavedSetlist();
     const auto file = withSetlistExtension (chosen);
 
     // Saved over its own file, the set keeps the songs whose media was away when it was loaded.
@@ -273,37 +353,105 @@ void SetlistFiles::loadPlaylistFile (const juce::File& file, const juce::String&
     if (file == juce::File() || ! file.existsAsFile())
         return;
 
-    // A FIFO or a device would block or never end; the current set stays as it is.
-    const auto lines = readTextFileLinesIfReadable (file);
-    if (! lines)
+    cancelPendingLoad();
+    const auto generation = ++loadGeneration;
+    wantedLoad->store (generation);
+    loadInProgress = true;
+
+    // Per-song MIDI assignments resolve against the routes as they are now.
+    PlaylistReadOptions options;
+    if (routes)
+        options.routes = routes();
+    options.stopRequested = [wanted = wantedLoad, generation] { return wanted->load() != generation; };
+
+    juce::WeakReference<SetlistFiles> owner (this);
+    fileWritePool.addJob ([owner, file, captionName, append, generation, options]
+    {
+        auto result = std::make_shared<SetlistLoadResult>();
+        // A FIFO or a device would block or never end: such a file counts as unreadable.
+        if (const auto lines = readTextFileLinesIfReadable (file))
+        {
+            if (options.stopRequested())
+                return;
+            result->readable = true;
+            result->songs = ::parsePlaylistText (*lines, options, &result->skipped);
+            if (! append)
+                result->text = lines->joinIntoString ("\n");
+        }
+        if (options.stopRequested())
+            return;
+
+        juce::MessageManager::callAsync ([owner, file, captionName, append, generation, result]
+        {
+            if (auto* self = owner.get())
+                self->finishLoad (generation, file, captionName, append, *result);
+        });
+    });
+}
+
+void SetlistFiles::cancelPendingLoad()
+{
+    ++loadGeneration;
+    wantedLoad->store (loadGeneration);
+    loadInProgress = false;
+}
+
+void SetlistFiles::finishLoad (juce::uint64 generation, const juce::File& file, const juce::String& captionName,
+                               bool append, SetlistLoadResult& result)
+{
+    if (generation != loadGeneration)
+        return;   // superseded while it was read
+    loadInProgress = false;
+
+    // The current set stays as it is.
+    if (! result.readable)
     {
         notify (onProblem, "Load Failed", "Dazod could not read the playlist file.");
         return;
     }
 
     addSetlistToIndex ("F|" + file.getFullPathName());
-    parsePlaylistText (*lines, captionName.isNotEmpty() ? captionName : file.getFileNameWithoutExtension(), append, file);
+    handOverSongs (std::move (result.songs), std::move (result.skipped), result.text,
+                   captionName.isNotEmpty() ? captionName : file.getFileNameWithoutExtension(), append, file);
 }
 
 void SetlistFiles::parsePlaylistText (const juce::StringArray& lines, const juce::String& captionName, bool append,
                                       const juce::File& setlistFile)
 {
-    const auto setlistText = (! append && setlistFile != juce::File()) ? lines.joinIntoString ("\n") : juce::String();
-    saveUpdatesTarget = juce::File();
-    const int firstNewRow = songs.size();
-
+    // Lines that replace the set supersede a load under way; appended ones go after it.
     if (! append)
-    {
-        notify (onReplacingSet);
-        songs.clear();
-    }
+        cancelPendingLoad();
 
     // Per-song MIDI assignments resolve against the routes as they are now.
     PlaylistReadOptions options;
     if (routes)
         options.routes = routes();
     juce::StringArray skipped;
-    songs.addArray (::parsePlaylistText (lines, options, &skipped));
+    auto parsed = ::parsePlaylistText (lines, options, &skipped);
+    handOverSongs (std::move (parsed), std::move (skipped),
+                   (! append && setlistFile != juce::File()) ? lines.joinIntoString ("\n") : juce::String(),
+                   captionName, append, setlistFile);
+}
+
+void SetlistFiles::handOverSongs (juce::Array<PlaylistItem>&& parsed, juce::StringArray&& skipped,
+                                  const juce::String& setlistText, const juce::String& captionName, bool append,
+                                  const juce::File& setlistFile)
+{
+    settleSavedSetlist();   // edits made before the load still reach the setlist they were made in
+    saveUpdatesTarget = juce::File();
+    const int firstNewRow = songs.size();
+
+    if (! append)
+    {
+        notify (onReplacingSet);
+        songs.swapWith (parsed);   // the old songs go with `parsed`
+    }
+    else
+    {
+        songs.ensureStorageAllocated (songs.size() + parsed.size());
+        for (auto& song : parsed)
+            songs.add (std::move (song));
+    }
 
     if (append)
     {
@@ -317,7 +465,7 @@ void SetlistFiles::parsePlaylistText (const juce::StringArray& lines, const juce
         currentSetCaption = "Current Set: " + (captionName.isNotEmpty() ? captionName : juce::String ("Loaded Playlist"));
         loadedSetlistFile = setlistFile;
         loadedSetlistText = setlistText;
-        linesNotLoaded = setlistFile != juce::File() ? skipped : juce::StringArray();
+        linesNotLoaded = setlistFile != juce::File() ? std::move (skipped) : juce::StringArray();
     }
     latestSetlistText = {};
     latestSetlistFile = juce::File();
@@ -335,6 +483,7 @@ void SetlistFiles::addLibrarySongToSet (const juce::String& data)
     if (data.isEmpty())
         return;
 
+    settleSavedSetlist();
     const int before = songs.size();
     const auto caption = currentSetCaption;
     const auto setlistFile = loadedSetlistFile;

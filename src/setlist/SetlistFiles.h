@@ -8,6 +8,9 @@
 #include "setlist/SetlistModel.h"
 
 #include <functional>
+#include <optional>
+
+struct SetlistLoadResult;   // what a load read and parsed off the message thread
 
 // The files the set lives in: the autosave after a quiet period, a loaded saved setlist that
 // takes the user's edits, Save and Load Setlist, and songs imported from media files. Works
@@ -19,6 +22,7 @@ public:
     // autosave file means the one in the user's documents folder, looked up at each write.
     SetlistFiles (SetlistModel& setlist, const MillisecondClock& clock,
                   std::function<SongMidiRoutes()> routes, juce::File autosaveFile = {});
+    ~SetlistFiles();
 
     //==================================================================================
     // Set by the owner of the screen. Each may be left empty.
@@ -50,23 +54,31 @@ public:
     // Edits
     void markPlaylistChanged (bool mergeIntoSavedSetlist);
     void commitPlaylistItemEdit (int row);
+    // Merges the set into the loaded saved setlist. Without appendMissing (a per-song edit) the
+    // merge is only noted and carried out once for a burst of edits: when the files are written,
+    // or earlier when something reads or replaces the saved setlist's text (settleSavedSetlist).
     void syncSavedSetlistText (bool appendMissing);
     bool holdLoadedSetlistText();    // false when no setlist is loaded or it can no longer be read
     void queueSavedSetlistWrite();   // the loaded setlist's text goes to its file after the autosave delay
-    void followReorderedSet();       // after a move: a loaded setlist of the same length takes the new order
+    void followReorderedSet();       // after a move: a loaded setlist of the same length takes the new order (noted, as above)
+    void settleSavedSetlist();       // carries out the noted merge and reorder now, against the set as it is
     void forgetLoadedSetlist();      // the set no longer comes from a saved setlist
     void forgetSaveTarget();         // nor does a later save update a chosen file
 
     // Autosave: writes what is due (from the main timer)
     void tick (juce::uint32 now);
-    void startPlaylistFilesWrite();
+    void startPlaylistFilesWrite() { startPlaylistFilesWrite (std::nullopt); }
     void onPlaylistFilesWritten (const PlaylistAutosaveResult& result);
     void flushPlaylistFilesOnShutdown();   // waits (bounded) for queued writes, then writes the latest texts
 
     // Saving and loading
     void saveSetlistTo (const juce::File& chosen);
-    // Reads a setlist file and loads it under the given name (its file name when empty).
+    // Reads a setlist file and loads it under the given name (its file name when empty). The
+    // file is read and parsed on the file-write pool; the songs are handed over at once on the
+    // message thread. A newer load (or a parse of lines, or a clear) supersedes one under way,
+    // which then never lands.
     void loadPlaylistFile (const juce::File& file, const juce::String& captionName = {}, bool append = false);
+    bool isLoadInProgress() const noexcept { return loadInProgress; }
     void parsePlaylistText (const juce::StringArray& lines, const juce::String& captionName, bool append,
                             const juce::File& setlistFile);
     void addSetlistToIndex (const juce::String& entry);
@@ -106,18 +118,28 @@ public:
     //==================================================================================
     juce::String getCurrentSetCaption() const { return currentSetCaption; }
     juce::File getLoadedSetlistFile() const { return loadedSetlistFile; }
-    juce::String getLoadedSetlistText() const { return loadedSetlistText; }
+    juce::String getLoadedSetlistText() { settleSavedSetlist(); return loadedSetlistText; }
     const juce::StringArray& getLinesNotLoaded() const noexcept { return linesNotLoaded; }
     bool isPlaylistAutosavePending() const noexcept { return playlistAutosaveDirty; }
     bool isPlaylistFilesWriteInProgress() const noexcept { return playlistFilesWriteInProgress; }
-    bool isSavedSetlistWritePending() const noexcept { return pendingSetlistWrite; }
-    juce::String getPendingSetlistText() const { return pendingSetlistText; }
+    bool isSavedSetlistWritePending() { settleSavedSetlist(); return pendingSetlistWrite; }
+    juce::String getPendingSetlistText() { settleSavedSetlist(); return pendingSetlistText; }
     bool isSaveInProgress() const noexcept { return saveInProgress; }
     juce::ThreadPool& getFileWritePool() noexcept { return fileWritePool; }
     juce::ThreadPool& getPortableShowPool() noexcept { return portableShowPool; }
 
 private:
     juce::File autosaveFileNow() const;
+    void holdSavedSetlistWrite();   // queues the loaded setlist's text, keeping the deadline
+    // The set's text when it had to be built (the autosave then takes it as it is).
+    std::optional<juce::String> settleSavedSetlistKeepingText();
+    void startPlaylistFilesWrite (std::optional<juce::String> setText);
+    void cancelPendingLoad();
+    void finishLoad (juce::uint64 generation, const juce::File& file, const juce::String& captionName, bool append,
+                     SetlistLoadResult& result);
+    void handOverSongs (juce::Array<PlaylistItem>&& parsed, juce::StringArray&& skipped, const juce::String& setlistText,
+                        const juce::String& captionName, bool append, const juce::File& setlistFile);
+    int getLoadedSetlistLineCount();
 
     juce::Array<PlaylistItem>& songs;
     const MillisecondClock& clock;
@@ -131,6 +153,12 @@ private:
     bool autosaveTextFromSongs = false;   // the pending autosave is the set as it is at write time
     juce::File loadedSetlistFile;
     juce::String loadedSetlistText;
+    int loadedSetlistLineCount = -1;   // of loadedSetlistText; -1 = not counted since it changed
+    juce::String countedSetlistText;
+    // What the edits since the last write still owe the loaded saved setlist: a reorder (R)
+    // overrides any earlier merge (M), and a merge repeats nothing.
+    enum class SavedSetlistSync { none, merge, reorder, reorderThenMerge };
+    SavedSetlistSync savedSetlistSyncDue = SavedSetlistSync::none;
     juce::StringArray linesNotLoaded;   // lines of the loaded setlist that gave no song (media away)
     bool pendingSetlistWrite = false;
     juce::File pendingSetlistFile;
@@ -146,6 +174,11 @@ private:
     int shownProgressPercent = -1;
     void startPortableShowTask (PortableShowTask task);
     void endPortableShowTask();
+
+    // Loads: the newest one's generation; a job of another generation stops and never lands.
+    juce::uint64 loadGeneration = 0;
+    std::shared_ptr<std::atomic<juce::uint64>> wantedLoad { std::make_shared<std::atomic<juce::uint64>> (0) };
+    bool loadInProgress = false;
 
     std::shared_ptr<PlaylistFileWriter> playlistFileWriter { std::make_shared<PlaylistFileWriter>() };
     juce::ThreadPool fileWritePool { 1 };

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include "setlist/SetlistLoadWait.h"
 
 // Analyse Track and Analyse Playlist as the main screen runs them: the buttons, the texts,
 // the auto level written into the right songs, cancel, and shut-down during an analysis.
@@ -306,6 +307,7 @@ TEST_F (MainComponentAnalysis, AnalyseTrackReportsTheEditSoALoadedSetlistTakesTh
     const auto setlist = scratch.file ("Friday.txt");
     ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ makeMediaFileItem (a), makeMediaFileItem (b) })).wasOk());
     mc->loadPlaylistFile (setlist);
+    waitForSetlistLoad (mc->getSetlistFiles());
     ASSERT_EQ (mc->getPlaylist().size(), 2);
     ASSERT_FALSE (mc->getSetlistFiles().isSavedSetlistWritePending());
 

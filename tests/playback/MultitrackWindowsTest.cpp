@@ -10,6 +10,7 @@
 #include "support/MessagePump.h"
 #include "support/Screenshots.h"
 #include "support/SetlistScreenTest.h"
+#include "setlist/SetlistLoadWait.h"
 
 // The multitrack builder and routing windows on the main screen: a song built from stems,
 // auditioned, routed, saved and played again from its setlist file; routing edits that find
@@ -176,6 +177,7 @@ TEST_F (MultitrackWindows, ASongBuiltFromFourStemsPlaysOnItsRoutedOutputsAfterAS
     main.saveSetlistTo (setlist);
     ASSERT_TRUE (pumpMessagesUntil ([this] { return ! main.isSaveSetlistInProgress(); }));
     main.loadPlaylistFile (setlist);   // in place of the set
+    waitForSetlistLoad (main.getSetlistFiles());
     ASSERT_EQ (main.getPlaylist().size(), 1);
 
     const auto& stems = main.getPlaylist()[0].stems;
@@ -217,6 +219,7 @@ TEST_F (MultitrackWindows, ASongForTheLibraryOnlyLeavesTheSetAlone)
     const auto setlist = harness.dir.getChildFile ("Friday.txt");
     ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ multitrackSong ("A") })).wasOk());
     main.loadPlaylistFile (setlist);
+    waitForSetlistLoad (main.getSetlistFiles());
     ASSERT_EQ (main.getPlaylist().size(), 1);
     const auto setBefore = main.getPlaylist()[0].multitrackName;
 
@@ -236,6 +239,7 @@ TEST_F (MultitrackWindows, ARoutingEditSurvivesAReorderMadeWhileTheWindowIsOpen)
     const auto setlist = harness.dir.getChildFile ("Saturday.txt");
     ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ multitrackSong ("A"), multitrackSong ("B") })).wasOk());
     main.loadPlaylistFile (setlist);
+    waitForSetlistLoad (main.getSetlistFiles());
     ASSERT_EQ (main.getPlaylist().size(), 2);
     const auto aStems = main.getPlaylist()[0].stems;
 

@@ -28,6 +28,11 @@ TEST (PlaylistLineKey, IdentifiesSongsByTheirMedia)
         { "MULTI|::0::x|/s/2.wav::1::Two|0|0|0", "" },
         { "MULTI|0|0|0", "" },
         { "multi|/s/1.wav::0::One", "A:multi" },
+        { "/m/a.mp3", "A:/m/a.mp3" },
+        { "/m/a.mp3|/m/a.cdg|0|0", "A:/m/a.mp3" },
+        { "/m/a.mp3| /c |0|0|", "A:/m/a.mp3|C:/c" },
+        { "MULTI", "" },
+        { "MULTI|/s/1.wav::0::One|", "M:/s/1.wav\n" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (getPlaylistLineKey (c.line), juce::String (c.key)) << c.line;

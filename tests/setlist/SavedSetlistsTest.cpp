@@ -11,6 +11,7 @@
 #include "support/ManualClock.h"
 
 #include <vector>
+#include "setlist/SetlistLoadWait.h"
 
 // The saved-setlists index in a settings file of its own, duplicating through a chooser the
 // test answers, the Setlists menu and the manager.
@@ -164,6 +165,7 @@ TEST_F (SavedSetlistsIndex, OpeningLoadsTheSetUnderItsDisplayNameAndMovesItToThe
     index.setSetlistAlias (a, "Saturday");
 
     index.openSavedSetlist (a, false);
+    waitForSetlistLoad (files);
     EXPECT_EQ (setlist.getItems().size(), 1);
     EXPECT_EQ (files.getCurrentSetCaption(), "Current Set: Saturday");
     EXPECT_EQ (files.getLoadedSetlistFile(), getSetlistEntryFile (a));
@@ -171,8 +173,11 @@ TEST_F (SavedSetlistsIndex, OpeningLoadsTheSetUnderItsDisplayNameAndMovesItToThe
 
     getSetlistEntryFile (b).deleteFile();
     index.openSavedSetlist (b, false);
+    waitForSetlistLoad (files);
     index.openSavedSetlist ("U|content://x/y.txt", false);
+    waitForSetlistLoad (files);
     index.openSavedSetlist ("junk", false);
+    waitForSetlistLoad (files);
     EXPECT_EQ (problems, list ({ "Setlist File Missing", "Setlist Not Available" }));
     EXPECT_EQ (setlist.getItems().size(), 1);
 }

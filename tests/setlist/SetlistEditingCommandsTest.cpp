@@ -5,6 +5,7 @@
 #include "support/PlaybackHarness.h"
 #include "support/BareXServer.h"
 #include "support/SetlistScreenTest.h"
+#include "setlist/SetlistLoadWait.h"
 
 #undef KeyPress   // an X11 macro
 
@@ -160,6 +161,7 @@ TEST_F (SetlistEditingCommands, ALoadedSavedSetlistFollowsADragAndKeepsItsOfflin
     const auto setlist = harness.dir.getChildFile ("Friday.txt");
     ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ items[0], offline, items[1], items[2] })).wasOk());
     main.loadPlaylistFile (setlist);
+    waitForSetlistLoad (main.getSetlistFiles());
     ASSERT_EQ (order(), "ABC");
     main.getPlaylist().add (items[3]);
     main.getPlaylistBox().updateContent();
@@ -296,6 +298,7 @@ TEST_F (SetlistEditingCommands, RemovingTheLastSongForgetsTheLoadedSetlist)
     const auto setlist = harness.dir.getChildFile ("Two.txt");
     ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText (main.getPlaylist())).wasOk());
     main.loadPlaylistFile (setlist);
+    waitForSetlistLoad (main.getSetlistFiles());
     ASSERT_EQ (main.getLoadedSetlistFile(), setlist);
 
     for (int i = 0; i < 2; ++i)
@@ -321,6 +324,7 @@ TEST_F (SetlistEditingCommands, ClearSetlistAsksFirstAndCancelChangesNothing)
     const auto setlist = harness.dir.getChildFile ("Three.txt");
     ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText (main.getPlaylist())).wasOk());
     main.loadPlaylistFile (setlist);
+    waitForSetlistLoad (main.getSetlistFiles());
     const auto caption = main.getCurrentSetCaption();
     harness.play (1);
     ASSERT_TRUE (main.isSongPlaying());

@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <sys/stat.h>
+#include "setlist/SetlistLoadWait.h"
 
 // The setlist files as the main screen shows them: the caption, the list's selection after a
 // load, the messages, the MIDI routes songs are read against, drops and shut-down. The main
@@ -95,6 +96,7 @@ TEST_F (SetlistFilesOnScreen, LoadedAndDroppedSongsTakeTheirMidiEventsOnTheCurre
     folder.makeFile ("Dropped.cc.txt", "3|11|64");
 
     mc->loadPlaylistFile (setlist);
+    waitForSetlistLoad (mc->getSetlistFiles());
     mc->filesDropped ({ dropped.getFullPathName() }, 10, 10);
     ASSERT_EQ (mc->getPlaylist().size(), 3);
 
@@ -127,6 +129,7 @@ TEST_F (SetlistFilesOnScreen, SaveSetlistWritesTheSetAndMakesItTheCurrentSet)
     // Loading it back gives the same set.
     mc->getPlaylist().clear();
     mc->loadPlaylistFile (saved);
+    waitForSetlistLoad (mc->getSetlistFiles());
     EXPECT_EQ (mc->getPlaylist().size(), 2);
     EXPECT_EQ (mc->getPlaylistBox().getSelectedRow(), 0);
 }
@@ -136,6 +139,7 @@ TEST_F (SetlistFilesOnScreen, AppendingLinesMakesACombinedSetOfNoSavedSetlist)
     const auto setlist = folder.get().getChildFile ("Set.txt");
     ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ makeMediaFileItem (song ("A.mp3")) })).wasOk());
     mc->loadPlaylistFile (setlist);
+    waitForSetlistLoad (mc->getSetlistFiles());
     ASSERT_EQ (mc->getLoadedSetlistFile(), setlist);
 
     const juce::StringArray lines { buildPlaylistLine (makeMediaFileItem (song ("B.mp3"))),
@@ -222,6 +226,7 @@ TEST_F (SetlistFilesOnScreen, ASetlistThatIsNotARegularFileSaysSoAndKeepsTheSet)
     {
         SCOPED_TRACE (file.getFullPathName());
         mc->loadPlaylistFile (file);
+        waitForSetlistLoad (mc->getSetlistFiles());
         EXPECT_EQ (currentText(), before);
         EXPECT_EQ (mc->getCurrentSetCaption(), caption);
         EXPECT_EQ (mc->getLoadedSetlistFile(), juce::File());
@@ -247,6 +252,7 @@ TEST_F (SetlistFilesOnScreen, ShutDownWritesWhatIsStillPending)
     const auto setlist = folder.get().getChildFile ("Set.txt");
     ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ a })).wasOk());
     mc->loadPlaylistFile (setlist);
+    waitForSetlistLoad (mc->getSetlistFiles());
 
     mc->getPlaylist().getReference (0).tempoPercent = 110;
     mc->commitPlaylistItemEdit (0);

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 #include <vector>
+#include "setlist/SetlistLoadWait.h"
 
 // The setlist files' owner on its own, on a set of its own: the autosave after a quiet period
 // and its retry, the merge into a loaded saved setlist, Save and Load Setlist, imports and the
@@ -154,6 +155,7 @@ TEST_F (SetlistFilesOwner, EditsMergeIntoTheLoadedSetlistAndKeepLinesOfSongsNotL
     const auto offlineLine = buildPlaylistLine (offline);
 
     files.loadPlaylistFile (setlist);
+    waitForSetlistLoad (files);
     ASSERT_EQ (songs.size(), 2);
     EXPECT_EQ (files.getCurrentSetCaption(), "Current Set: Friday Show");
     EXPECT_EQ (files.getLoadedSetlistFile(), setlist);
@@ -241,6 +243,7 @@ TEST_F (SetlistFilesOwner, DamagedSetlistsLoadWhatTheyCanAndAnEditKeepsTheirOthe
         const auto originalLines = splitTextLines (decodeTextBytes (c.bytes.getData(), c.bytes.getSize()));
 
         files.loadPlaylistFile (setlist);
+        waitForSetlistLoad (files);
         ASSERT_EQ (songs.size(), c.songs);
         EXPECT_EQ (files.getCurrentSetCaption(), "Current Set: Damaged");
         if (c.songs == 0)
@@ -280,6 +283,7 @@ TEST_F (SetlistFilesOwner, SaveAndLoadMakeTheFileTheCurrentSetAndTellTheScreen)
     // The set is let go of before a load replaces it; the first row is selected.
     events.clear();
     files.loadPlaylistFile (saved);
+    waitForSetlistLoad (files);
     EXPECT_EQ (songs.size(), 2);
     EXPECT_EQ (events, (Events { "replacing 2", "loaded 0" }));
     EXPECT_FALSE (files.isPlaylistAutosavePending()) << "a load schedules no autosave";
@@ -315,6 +319,7 @@ TEST_F (SetlistFilesOwner, SavingOverTheLoadedSetlistKeepsTheSongsWhoseMediaWasA
     ASSERT_TRUE (drive.moveFileTo (unmounted));
 
     files.loadPlaylistFile (setlist);
+    waitForSetlistLoad (files);
     ASSERT_EQ (songs.size(), 2);
 
     // Edits before the save: C changed, D added at the end.
@@ -328,6 +333,7 @@ TEST_F (SetlistFilesOwner, SavingOverTheLoadedSetlistKeepsTheSongsWhoseMediaWasA
     // The drive comes back; the setlist loads whole, the away songs between their old neighbours.
     ASSERT_TRUE (unmounted.moveFileTo (drive));
     files.loadPlaylistFile (setlist);
+    waitForSetlistLoad (files);
     juce::StringArray names;
     for (const auto& item : songs)
         names.add (item.getDisplayName());
@@ -339,6 +345,7 @@ TEST_F (SetlistFilesOwner, SavingOverTheLoadedSetlistKeepsTheSongsWhoseMediaWasA
     // Saved to another file, the set holds what it has: the away songs stay in their own file.
     ASSERT_TRUE (drive.moveFileTo (unmounted));
     files.loadPlaylistFile (setlist);
+    waitForSetlistLoad (files);
     ASSERT_EQ (songs.size(), 3);
     const auto other = folder.get().getChildFile ("Other.txt");
     files.saveSetlistTo (other);
@@ -369,9 +376,9 @@ TEST_F (SetlistFilesOwner, FailuresAreReportedAndLeaveTheSetAsItWas)
     const Case cases[] = {
         { "save below a file", [&] { files.saveSetlistTo (folder.get().getChildFile ("NotAFolder/Set.txt")); waitForWrites(); },
           { "saving", "saved", "problem Save Failed" } },
-        { "load a FIFO", [&] { files.loadPlaylistFile (fifo); }, { "problem Load Failed" } },
-        { "load a device", [&] { files.loadPlaylistFile (juce::File ("/dev/zero")); }, { "problem Load Failed" } },
-        { "load a folder", [&] { files.loadPlaylistFile (folder.get()); }, {} },
+        { "load a FIFO", [&] { files.loadPlaylistFile (fifo); waitForSetlistLoad (files); }, { "problem Load Failed" } },
+        { "load a device", [&] { files.loadPlaylistFile (juce::File ("/dev/zero")); waitForSetlistLoad (files); }, { "problem Load Failed" } },
+        { "load a folder", [&] { files.loadPlaylistFile (folder.get()); waitForSetlistLoad (files); }, {} },
         { "import an archive escaping its folder", [&] { files.importKaraokeZipsToLibrary ({ zip }, true); },
           { "rows 1", "problem Import Refused" } },
     };
@@ -441,6 +448,7 @@ TEST_F (SetlistFilesOwner, AMovedSetReordersALoadedSetlistOfTheSameLengthUntilIt
     ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ makeMediaFileItem (song ("A.mp3")),
                                                                           makeMediaFileItem (song ("B.mp3")) })).wasOk());
     files.loadPlaylistFile (setlist);
+    waitForSetlistLoad (files);
     ASSERT_EQ (songs.size(), 2);
 
     songs.move (0, 1);
@@ -472,6 +480,7 @@ TEST_F (SetlistFilesOwner, TheShutDownFlushWritesWhatIsStillPendingAndNothingEls
         const auto setlist = folder.get().getChildFile (juce::String (c.name) + ".txt");
         ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ makeMediaFileItem (song ("A.mp3")) })).wasOk());
         files.loadPlaylistFile (setlist);
+        waitForSetlistLoad (files);
 
         if (c.edited)
         {
@@ -498,6 +507,7 @@ TEST_F (SetlistFilesOwner, ALibrarySongJoinsTheLoadedSetlistAndKeepsItsIdentity)
     const auto setlistFile = folder.get().getChildFile ("Friday.txt");
     ASSERT_TRUE (replaceTextFileAtomically (setlistFile, buildPlaylistLine (makeMediaFileItem (song ("A.mp3")))).wasOk());
     files.loadPlaylistFile (setlistFile);
+    waitForSetlistLoad (files);
     ASSERT_EQ (songs.size(), 1);
 
     auto libraryItem = makeMediaFileItem (song ("Library.mp3"));

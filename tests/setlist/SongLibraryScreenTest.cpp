@@ -4,6 +4,7 @@
 #include "support/Screenshots.h"
 #include "support/SetlistScreenTest.h"
 #include "support/ShowSongs.h"
+#include "setlist/SetlistLoadWait.h"
 
 // The song library and the saved setlists on the running main screen: imports and edits reach
 // the library, its window adds songs back and closes from the message loop, saved setlists
@@ -98,6 +99,7 @@ TEST_F (LibraryScreen, SavedSetlistsReachTheMenuAndTheManagerOpensThem)
     main.getSetlistFiles().parsePlaylistText ({}, "Empty", false, {});
     ASSERT_TRUE (main.getPlaylist().isEmpty());
     main.handleSetlistsMenuChoice (1000, main.readSetlistIndex());
+    waitForSetlistLoad (main.getSetlistFiles());
     EXPECT_EQ (main.getPlaylist().size(), 1);
     EXPECT_EQ (main.getCurrentSetCaption(), "Current Set: Saturday Gig");
 

@@ -8,6 +8,7 @@
 #include "support/MediaFixtures.h"
 
 #include <cstdlib>
+#include "setlist/SetlistLoadWait.h"
 
 // A loaded setlist and imported media bring their songs' MIDI automation along, on the
 // routes the main component has at that moment.
@@ -62,6 +63,7 @@ TEST_F (SongMidiLoadAndImport, LoadedSetlistKeepsAssignmentsToTheCurrentRoutesAn
     const auto setlist = folder.getFile ("Set.txt");
     ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ song, makeMediaFileItem (withSidecar) })).wasOk());
     mc->loadPlaylistFile (setlist);
+    waitForSetlistLoad (mc->getSetlistFiles());
     ASSERT_EQ (mc->getPlaylist().size(), 2);
 
     const auto* kept = findRouteEvents (std::as_const (mc->getPlaylist().getReference (0)), midiRouteKindOutput, routes.firstOutputId());
