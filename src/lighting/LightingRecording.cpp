@@ -98,6 +98,12 @@ void LightingController::stopRecording()
             if (row < 0)
                 continue;
 
+            // A later song that only played while the recording ran, with nothing played in
+            // for it, keeps the lighting it had.
+            const bool nothingRecorded = events.programChanges.isEmpty() && events.controllers.isEmpty() && events.notes.isEmpty();
+            if (nothingRecorded && song != recordedSongs.front())
+                continue;
+
             auto& item = setlist.getItems().getReference (row);
             item.lightingMode = true;
             item.lightingRoute = recordingTargetRouteId;

@@ -43,7 +43,7 @@ void MainComponent::wireMidi()
     lighting.onSongAutomationRecorded = [this] (int)
     {
         getPlaylistBox().updateContent();
-        markPlaylistChanged (false);
+        markPlaylistChanged (true);   // the song's lighting mode and route live in the saved setlist's line
         updateTrackInfoPanel();
     };
     lighting.onRecordingStateChanged = [this]

@@ -97,8 +97,10 @@ void MidiManager::setSongProgramChange (const MidiDestinationEntry* destination,
     group->pc = text.isEmpty() ? -1 : juce::jlimit (0, 127, text.getIntValue());
     // Sent at the song's next start, not now.
     syncLegacyMidiEventsFromRoutes (item);
+    // A per-song edit: it reaches the loaded saved setlist too, which holds the song's
+    // assignments only in its line.
     if (onSongEventsEdited != nullptr)
-        onSongEventsEdited (row, false);
+        onSongEventsEdited (row, true);
 }
 
 //==================================================================================
@@ -250,7 +252,7 @@ void MidiManager::stopNoteRecording (bool store)
                 const juce::ScopedLock sl (getOutputLock());
                 findOrAddRouteEvents (item, noteDestination.kind, noteDestination.routeId, true)->noteEvents.swapWith (taken);
             }
-            eventsTakenOver (row, false);
+            eventsTakenOver (row, true);   // notes have no file of their own: the saved setlist's line holds them
         }
     }
 

@@ -14,6 +14,7 @@ void MainComponent::wireSetlistFiles()
             stopPlayback();
         services.show.setPlayingIndex (-1);
     };
+    services.setlistFiles.isShowRunning = [this] { return services.showPlayer.isPlaying() || services.showPlayer.isPaused(); };
     services.setlistFiles.onSetLoaded = [this] (int rowToSelect)
     {
         refreshHeaderBar();

@@ -357,6 +357,7 @@ void SetlistFiles::loadPlaylistFile (const juce::File& file, const juce::String&
     const auto generation = ++loadGeneration;
     wantedLoad->store (generation);
     loadInProgress = true;
+    showRunningAtLoadRequest = isShowRunning != nullptr && isShowRunning();
 
     // Per-song MIDI assignments resolve against the routes as they are now.
     PlaylistReadOptions options;
@@ -407,6 +408,13 @@ void SetlistFiles::finishLoad (juce::uint64 generation, const juce::File& file, 
     if (! result.readable)
     {
         notify (onProblem, "Load Failed", "Dazod could not read the playlist file.");
+        return;
+    }
+
+    // A song the performer started while the file was read keeps playing.
+    if (! append && ! showRunningAtLoadRequest && isShowRunning != nullptr && isShowRunning())
+    {
+        notify (onProblem, "Load Failed", "A song started while the setlist was being read, so the current set was kept.");
         return;
     }
 

@@ -29,6 +29,9 @@ public:
 
     // Before a load replaces the set: whatever plays the set lets go of its songs.
     std::function<void()> onReplacingSet;
+    // Whether a show song plays or is paused: a load that is read in the background does not
+    // cut off a song started after it was asked for.
+    std::function<bool()> isShowRunning;
     // After a load replaced or extended the set; the row to select, or -1 for none.
     std::function<void (int rowToSelect)> onSetLoaded;
     // Rows were added to or taken from the end of the set by an import.
@@ -179,6 +182,7 @@ private:
     juce::uint64 loadGeneration = 0;
     std::shared_ptr<std::atomic<juce::uint64>> wantedLoad { std::make_shared<std::atomic<juce::uint64>> (0) };
     bool loadInProgress = false;
+    bool showRunningAtLoadRequest = false;
 
     std::shared_ptr<PlaylistFileWriter> playlistFileWriter { std::make_shared<PlaylistFileWriter>() };
     juce::ThreadPool fileWritePool { 1 };

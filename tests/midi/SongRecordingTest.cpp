@@ -342,3 +342,36 @@ TEST (SongRecording, RecordingsAreRefusedWithoutPlaybackOrADestination)
     EXPECT_FALSE (r.midi.isNoteRecordingActive());
     EXPECT_FALSE (r.lighting.isRecordingActive());
 }
+
+// A song that only played while a lighting recording ran, with nothing played in for it, keeps
+// the lighting it had; the song the recording started on takes what was recorded, even nothing.
+TEST (SongRecording, ASongThatOnlyPlayedDuringALightingRecordingKeepsItsLighting)
+{
+    SongRecordingRig r;
+    auto& later = r.song (1);
+    {
+        auto* group = findOrAddRouteEvents (later, 3, "lights", true);
+        group->pcEvents.add ({ 1.0, 9 });
+    }
+    later.lightingMode = true;
+    later.lightingRoute = "lights";
+    {
+        auto* group = findOrAddRouteEvents (r.song (0), 3, "lights", true);
+        group->pcEvents.add ({ 0.3, 4 });
+    }
+
+    ASSERT_TRUE (r.play (0));
+    r.lighting.recordAutomation ("lights");
+    r.renderUntil (0.5);
+    ASSERT_TRUE (r.play (1));
+    r.renderUntil (0.2);
+    r.stopSong();   // the stop ends the recording
+
+    const auto* kept = findRouteEvents (r.song (1), 3, "lights");
+    ASSERT_NE (kept, nullptr);
+    ASSERT_EQ (kept->pcEvents.size(), 1);
+    EXPECT_EQ (kept->pcEvents[0].number, 9);
+    const auto* started = findRouteEvents (r.song (0), 3, "lights");
+    ASSERT_NE (started, nullptr);
+    EXPECT_TRUE (started->pcEvents.isEmpty());
+}

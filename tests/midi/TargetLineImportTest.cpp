@@ -167,7 +167,8 @@ TEST (TargetLineImport, SetPcWritesTheProgramChangeIntoTheSelectedSong)
     SongRecordingRig r;
     const MidiDestinationEntry keys { 1, "keys" };
     int edits = 0;
-    r.midi.onSongEventsEdited = [&] (int row, bool) { EXPECT_EQ (row, 1); ++edits; };
+    // A per-song edit: it must reach the loaded saved setlist as well as the autosave.
+    r.midi.onSongEventsEdited = [&] (int row, bool syncSavedSetlist) { EXPECT_EQ (row, 1); EXPECT_TRUE (syncSavedSetlist); ++edits; };
 
     r.midi.setSongProgramChange (&keys, "12");
     EXPECT_EQ (r.messages, juce::StringArray ({ "Select a MIDI Destination" }));

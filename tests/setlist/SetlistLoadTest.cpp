@@ -124,3 +124,36 @@ TEST_F (SetlistLoad, AFileThatCannotBeReadGivesItsMessageAndLeavesTheSetAsItWas)
     EXPECT_EQ (files.getLoadedSetlistFile(), good);
     EXPECT_EQ (files.getCurrentSetCaption(), "Current Set: Friday");
 }
+
+// A load lands after its file was read; a song started in between is not cut off by it, while
+// a load asked for during a song replaces the set as it always did.
+TEST_F (SetlistLoad, ASongStartedWhileTheFileIsReadKeepsPlaying)
+{
+    bool running = false;
+    int replacements = 0;
+    files.isShowRunning = [&running] { return running; };
+    files.onReplacingSet = [&replacements, &running] { ++replacements; running = false; };
+
+    files.loadPlaylistFile (setlistOf ("Friday.txt", { "A", "B" }));
+    waitForSetlistLoad (files);
+    ASSERT_EQ (names(), "A B");
+
+    events.clear();
+    files.loadPlaylistFile (setlistOf ("Saturday.txt", { "C" }));
+    running = true;   // the performer starts a song before the file has been read
+    waitForSetlistLoad (files);
+    drainTheLoads();
+    EXPECT_EQ (events, juce::StringArray ("problem Load Failed"));
+    EXPECT_EQ (names(), "A B");
+    EXPECT_EQ (files.getCurrentSetCaption(), "Current Set: Friday");
+    EXPECT_EQ (replacements, 1);
+
+    events.clear();
+    files.loadPlaylistFile (setlistOf ("Sunday.txt", { "D" }));   // asked for while the song plays
+    waitForSetlistLoad (files);
+    drainTheLoads();
+    EXPECT_EQ (events, juce::StringArray ("loaded Current Set: Sunday"));
+    EXPECT_EQ (names(), "D");
+    EXPECT_EQ (replacements, 2);
+    EXPECT_FALSE (running);
+}
