@@ -26,14 +26,20 @@ void MainComponent::timerCallback()
     services.showPlayer.followPlayingEngine (now);
 
     updateTimeDisplay();
-    updateLyricsAutoScroll();
-    updateLyricsPresentation();
+
+    // What moves with the picture (the lyrics and the position bar) changes once per frame.
+    const bool frame = positionStrip.takeFrame (now);
+    if (frame)
+    {
+        updateLyricsAutoScroll();
+        updateLyricsPresentation();
+    }
 
     // Live Extend, section cues and the song's end; after the end the position bar waits.
     if (! services.show.tick (positionStrip.isSeekDragging()))
         return;
 
-    if (positionStrip.takeFrame (now))
+    if (frame)
         if (const auto changed = positionStrip.takeChangedPlayheadArea(); ! changed.isEmpty())
             repaint (changed);
 }

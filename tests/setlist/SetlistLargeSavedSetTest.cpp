@@ -62,6 +62,20 @@ protected:
 };
 } // namespace
 
+namespace
+{
+void expectSameLines (const juce::StringArray& actual, const juce::StringArray& expected)
+{
+    EXPECT_EQ (actual.size(), expected.size());
+    for (int i = 0; i < juce::jmin (actual.size(), expected.size()); ++i)
+        if (actual[i] != expected[i])
+        {
+            ADD_FAILURE() << "line " << i << " differs:\n  " << actual[i] << "\n  " << expected[i];
+            return;
+        }
+}
+} // namespace
+
 TEST_F (SavedSetEdits, AMoveAnEditAndARemovalIn20000RowsLandAndReachTheSavedSetlist)
 {
     constexpr int songs = 20000;
@@ -78,7 +92,9 @@ TEST_F (SavedSetEdits, AMoveAnEditAndARemovalIn20000RowsLandAndReachTheSavedSetl
     main.commitPlaylistItemEdit (12345);
     EXPECT_EQ (name (12345), "Song 12344");
 
-    // The saved setlist keeps a removed song: it holds the set as it was before the removal.
+    // The saved setlist keeps a removed song: it holds the set as it was before the removal,
+    // after the selection (which gives a selected song its program on the first output route).
+    main.getPlaylistBox().selectRow (9000);
     const auto beforeRemoval = buildPlaylistText (main.getPlaylist());
     removeRow (9000);
     ASSERT_EQ (main.getPlaylist().size(), songs - 1);
@@ -91,8 +107,10 @@ TEST_F (SavedSetEdits, AMoveAnEditAndARemovalIn20000RowsLandAndReachTheSavedSetl
     ASSERT_EQ (saved.size(), songs);
     EXPECT_TRUE (saved[2].contains ("|DISPLAYNAME=Song 15000|"));
     EXPECT_TRUE (saved[12345].contains ("|KEYSHIFT=2|"));
-    EXPECT_EQ (saved.joinIntoString ("\n"), beforeRemoval);
-    EXPECT_EQ (fileText (getPlaylistAutosaveFile()), buildPlaylistText (main.getPlaylist()));
+    // Line by line: a failure of one 20,000-line text would make the test framework's diff huge.
+    expectSameLines (saved, juce::StringArray::fromLines (beforeRemoval));
+    expectSameLines (juce::StringArray::fromLines (fileText (getPlaylistAutosaveFile())),
+                     juce::StringArray::fromLines (buildPlaylistText (main.getPlaylist())));
 }
 
 // The edits reach the saved setlist when the files are written; a removal in between still
