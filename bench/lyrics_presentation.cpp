@@ -8,6 +8,7 @@
 #include "common/DazodFolders.h"
 #include "app/MainComponent.h"
 #include "BenchMedia.h"
+#include "MessageThreadLoad.h"
 #include "PrivateHome.h"
 #include "support/BareXServer.h"
 
@@ -19,12 +20,6 @@
 
 namespace
 {
-double threadCpuSeconds()
-{
-    timespec ts {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
-    return (double) ts.tv_sec + (double) ts.tv_nsec * 1.0e-9;
-}
 
 juce::String lyrics()
 {
@@ -86,27 +81,10 @@ Figures measure (const juce::File& file, bool presenting, int seconds)
         mc->getTransportBar().songNotesButton.onClick();
     mc->startPlaylistItem();
 
-    std::atomic<bool> running { true };
-    std::thread audio ([mc, &running]
-    {
-        juce::AudioBuffer<float> out (2, block);
-        juce::AudioSourceChannelInfo info (&out, 0, block);
-        const auto period = std::chrono::duration<double> (block / rate);
-        auto next = std::chrono::steady_clock::now();
-        while (running.load())
-        {
-            mc->getNextAudioBlock (info);
-            next += std::chrono::duration_cast<std::chrono::steady_clock::duration> (period);
-            std::this_thread::sleep_until (next);
-        }
-    });
+    auto audio = std::make_unique<PacedAudioThread> ([mc] (const juce::AudioSourceChannelInfo& info) { mc->getNextAudioBlock (info); }, block, rate);
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (500); // settle
-    const double cpu0 = threadCpuSeconds();
-    const auto t0 = std::chrono::steady_clock::now();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (seconds * 1000);
-    const double wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
-    figures.percent = 100.0 * (threadCpuSeconds() - cpu0) / wall;
+    figures.percent = messageThreadPercentOver (seconds * 1000);
 
     if (presenting)
     {
@@ -125,8 +103,7 @@ Figures measure (const juce::File& file, bool presenting, int seconds)
     }
 
     mc->stopPlayback();
-    running = false;
-    audio.join();
+    audio.reset();
     return figures;
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include "common/DazodFolders.h"
 #include "app/MainComponent.h"
 #include "BenchMedia.h"
+#include "MessageThreadLoad.h"
 #include "PrivateHome.h"
 #include "support/BareXServer.h"
 
@@ -13,16 +14,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <thread>
-
-namespace
-{
-double threadCpuSeconds()
-{
-    timespec ts {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
-    return (double) ts.tv_sec + (double) ts.tv_nsec * 1.0e-9;
-}
-} // namespace
 
 int main()
 {
@@ -68,39 +59,16 @@ int main()
         mc->getPlaylistBox().selectRow (0);
         mc->startPlaylistItem();
 
-        std::atomic<bool> running { true };
-        std::thread audio ([mc, &running]
-        {
-            juce::AudioBuffer<float> out (2, block);
-            juce::AudioSourceChannelInfo info (&out, 0, block);
-            const auto period = std::chrono::duration<double> (block / rate);
-            auto next = std::chrono::steady_clock::now();
-            while (running.load())
-            {
-                mc->getNextAudioBlock (info);
-                next += std::chrono::duration_cast<std::chrono::steady_clock::duration> (period);
-                std::this_thread::sleep_until (next);
-            }
-        });
+        auto audio = std::make_unique<PacedAudioThread> ([mc] (const juce::AudioSourceChannelInfo& info) { mc->getNextAudioBlock (info); }, block, rate);
 
         juce::MessageManager::getInstance()->runDispatchLoopUntil (500); // settle
-        const double cpu0 = threadCpuSeconds();
-        const auto t0 = std::chrono::steady_clock::now();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (seconds * 1000);
-        const double wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
-        const double cpu = threadCpuSeconds() - cpu0;
-        percent = 100.0 * cpu / wall;
+        percent = messageThreadPercentOver (seconds * 1000);
 
         mc->stopPlayback();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (500); // settle
-        const double idleCpu0 = threadCpuSeconds();
-        const auto idleT0 = std::chrono::steady_clock::now();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (seconds * 1000);
-        const double idleWall = std::chrono::duration<double> (std::chrono::steady_clock::now() - idleT0).count();
-        idlePercent = 100.0 * (threadCpuSeconds() - idleCpu0) / idleWall;
+        idlePercent = messageThreadPercentOver (seconds * 1000);
 
-        running = false;
-        audio.join();
+        audio.reset();
     }
     dir.deleteRecursively();
 

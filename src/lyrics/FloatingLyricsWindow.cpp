@@ -21,11 +21,6 @@ FloatingLyricsWindow::FloatingLyricsWindow()
     editor.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
     editor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
 
-    // The words are drawn once into an image; scrolling moves the picture.
-    if (auto* viewport = findTextViewport (editor))
-        if (auto* content = viewport->getViewedComponent())
-            content->setBufferedToImage (true);
-
     setContentNonOwned (&editor, false);
     Component::addAndMakeVisible (drawer);
 }
