@@ -450,8 +450,6 @@ private:
     void wireShowController();
     void wireIntermission();
     void wireMidi();
-    // The open chooser of a target-line import (its answer finds the song by identity).
-    std::unique_ptr<juce::FileChooser> noteImportChooser;
     // Presentation helpers (src/lyrics)
     void wirePresentation();
     // ShowController::Listener: the controls that show the show

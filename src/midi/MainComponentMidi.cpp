@@ -115,9 +115,10 @@ void MainComponent::showNoteRecordingMenu()
     // The song and route are kept now: the answer finds the song by identity when it comes.
     const auto song = services.midi.getImportSongIdentity();
     const auto routeId = services.midi.getImportRouteId();
-    noteImportChooser = std::make_unique<juce::FileChooser> ("Import monophonic target MIDI for selected Dazod track",
-                                                             juce::File(), "*.mid;*.midi");
-    noteImportChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+    auto& importChooser = bottomPanel.midiLighting.noteImportChooser;
+    importChooser = std::make_unique<juce::FileChooser> ("Import monophonic target MIDI for selected Dazod track",
+                                                         juce::File(), "*.mid;*.midi");
+    importChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                                     [weak = juce::Component::SafePointer<MainComponent> (this), song, routeId] (const juce::FileChooser& chooser)
     {
         if (auto* self = weak.getComponent())

@@ -57,6 +57,9 @@ public:
     juce::ComboBox lightingRouteSelector, recordFromSelector, lightingModeSelector;
     juce::TextEditor lightingCueField;
 
+    // The open chooser of a target-line import (its answer finds the song by identity).
+    std::unique_ptr<juce::FileChooser> noteImportChooser;
+
 private:
     juce::Rectangle<int> programChangeCardArea, automationRecordingCardArea, lightingCueCardArea;
     juce::Point<int> screenOrigin;   // where the panel sits on the main screen
