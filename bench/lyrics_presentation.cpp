@@ -39,8 +39,9 @@ struct Figures
     double percent = 0.0, stepMicroseconds = 0.0;
 };
 
-Figures measure (const juce::File& file, bool presenting, int seconds)
+Figures measure (const juce::File& file, bool notes, bool lyricsWindow, int seconds)
 {
+    const bool presenting = notes || lyricsWindow;
     constexpr double rate = 48000.0;
     constexpr int block = 512;
     Figures figures;
@@ -61,7 +62,7 @@ Figures measure (const juce::File& file, bool presenting, int seconds)
     }
     presentation.setDisplayList (std::make_unique<FixedDisplayList> (displays));
     presentation.setLyricsOutputDisplayIndex (1);
-    presentation.setLyricsPresentationMode (presenting ? 2 : 0);
+    presentation.setLyricsPresentationMode (lyricsWindow ? 2 : 0);
 
     mc->prepareToPlay (block, rate);
     juce::BigInteger two;
@@ -77,7 +78,7 @@ Figures measure (const juce::File& file, bool presenting, int seconds)
     mc->getPlaylistBox().updateContent();
     mc->getPlaylistBox().selectRow (0);
     mc->setShowMode (true);
-    if (presenting)
+    if (notes)
         mc->getTransportBar().songNotesButton.onClick();
     mc->startPlaylistItem();
 
@@ -98,7 +99,7 @@ Figures measure (const juce::File& file, bool presenting, int seconds)
         }
         figures.stepMicroseconds = 1.0e6 * (threadCpuSeconds() - s0) / steps;
         const auto* w = presentation.getFloatingLyricsWindow();
-        if (w == nullptr || ! w->isVisible())
+        if (lyricsWindow && (w == nullptr || ! w->isVisible()))
             std::printf ("  (the lyrics window was not shown)\n");
     }
 
@@ -124,12 +125,16 @@ int main()
     auto file = dir.getChildFile ("song.wav");
     writeSineWav (file, 48000.0, seconds + 30, 0.5f);
 
-    const auto plain = measure (file, false, seconds);
-    const auto presenting = measure (file, true, seconds);
+    const auto plain = measure (file, false, false, seconds);
+    const auto notes = measure (file, true, false, seconds);
+    const auto window = measure (file, false, true, seconds);
+    const auto presenting = measure (file, true, true, seconds);
     dir.deleteRecursively();
 
     std::printf ("lyrics presentation, message thread over %d s of playback each:\n", seconds);
     std::printf ("  notes closed, presentation off:                    %.2f %% of one core\n", plain.percent);
+    std::printf ("  notes scrolling, presentation off:                 %.2f %% of one core\n", notes.percent);
+    std::printf ("  notes closed, lyrics window Full and scrolling:    %.2f %% of one core\n", window.percent);
     std::printf ("  notes scrolling, lyrics window Full and scrolling: %.2f %% of one core\n", presenting.percent);
     std::printf ("  one scroll and presentation step:                  %.1f us\n", presenting.stepMicroseconds);
     return 0;

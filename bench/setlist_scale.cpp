@@ -118,8 +118,10 @@ void printTextRates (const juce::File& folder)
 }
 } // namespace
 
-int main()
+int main (int argc, char** argv)
 {
+    // "--text" prints only the text rates (for profiling them).
+    const bool textOnly = argc > 1 && juce::String (argv[1]) == "--text";
     const PrivateHome home;
     juce::ScopedJuceInitialiser_GUI juceInit;
     ::setenv ("JACK_DEFAULT_SERVER", "dazod-bench-no-server", 1);
@@ -127,6 +129,8 @@ int main()
     folder.createDirectory();
 
     printTextRates (folder);
+    if (textOnly)
+        return 0;
 
     std::printf ("setlist    load: message thread held (goal <= 100 ms at 20,000)   per-row edit, mean of 5 (goal: the same at every size)\n");
     std::printf ("  size        start    hand-over    total held   (until landed)     move      remove      edit    | merge into the file, once per burst\n");

@@ -20,6 +20,9 @@ FloatingLyricsWindow::FloatingLyricsWindow()
     editor.setColour (juce::TextEditor::textColourId, juce::Colours::white);
     editor.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
     editor.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
+    // The words move every frame and fill the window: with the editor opaque the window's own
+    // background is not filled under it as well.
+    editor.setOpaque (true);
 
     setContentNonOwned (&editor, false);
     Component::addAndMakeVisible (drawer);
