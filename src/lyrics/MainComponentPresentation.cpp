@@ -42,6 +42,13 @@ void MainComponent::wirePresentation()
         auto& items = getPlaylist();
         return juce::isPositiveAndBelow (row, items.size()) ? &items.getReference (row) : nullptr;
     };
+    p.rowOfSong = [this] (juce::uint64 identity) { return findSongRow (getPlaylist(), identity); };
+    p.lyricsServiceAddress = [this]
+    {
+        auto* file = services.settingsStore.getProperties().getUserSettings();
+        const auto address = file != nullptr ? file->getValue (LyricsSearch::addressKey).trim() : juce::String();
+        return address.isNotEmpty() ? address : juce::String (LyricsSearch::defaultAddress);
+    };
     p.onSongEdited = [this] (int row)
     {
         // The set is written after a quiet moment, the library entry with the library's own pause.

@@ -29,6 +29,7 @@ void PresentationController::closeVideoAndLyricsPresentation()
 
 void PresentationController::destroyFloatingWindows()
 {
+    closeLyricsSearch();
     floatingLyricsWindow.reset();
     // The video survives its window; the root no longer hosts it at shut-down.
     floatingVideoWindow.reset();

@@ -4,6 +4,7 @@
 #include "common/JuceHeaders.h"
 #include "lyrics/FloatingLyricsWindow.h"
 #include "lyrics/FloatingVideoWindow.h"
+#include "lyrics/LyricsFinderContent.h"
 #include "lyrics/SongNotesPanel.h"
 #include "playback/FFmpegVideoComponent.h"
 #include "playback/TransportComponent.h"
@@ -114,7 +115,17 @@ public:
     // The main timer's step while a song plays: the notes scroll when the selected song is
     // the one playing in Show Mode with its Auto Scroll on.
     void updateLyricsAutoScroll();
-    void openLyricsSearch() {}
+    // The Find Lyrics dialog for the selected song; Use Lyrics writes into that song wherever
+    // its row is by then.
+    void openLyricsSearch();
+    void applyFoundLyrics (juce::uint64 songIdentity, const juce::String& text);
+    LyricsFinderContent* getLyricsFinder() const;
+    void closeLyricsSearch();
+    // The row that holds the song with this identity, -1 when it is gone.
+    std::function<int (juce::uint64 identity)> rowOfSong;
+    // The lyrics service's address (a setting) and how requests reach it.
+    std::function<juce::String()> lyricsServiceAddress = [] { return juce::String (LyricsSearch::defaultAddress); };
+    std::function<std::unique_ptr<HttpFetcher>()> makeLyricsFetcher = [] { return std::make_unique<UrlHttpFetcher>(); };
 
     // The panel's own controls change the selected song.
     void songNotesEdited (const juce::String& text);
@@ -180,6 +191,7 @@ private:
     std::unique_ptr<FFmpegVideoComponent> videoComponent;
     std::unique_ptr<FloatingVideoWindow> floatingVideoWindow;
     std::unique_ptr<FloatingLyricsWindow> floatingLyricsWindow;
+    juce::Component::SafePointer<juce::DialogWindow> lyricsSearchDialog;   // deletes itself when dismissed
     SongNotesPanel* notesPanel = nullptr;
     int lastPresentedRow = -1;
     int videoOutputDisplayIndex = 1;

@@ -376,3 +376,57 @@ void PresentationController::wireDrawer (PerformanceControlDrawer& drawer)
     a.size = [this] (int v, bool save) { setLyricsTextSize (v, save); };
     drawer.updateButtonStates();
 }
+
+//==============================================================================
+// Find Lyrics
+void PresentationController::openLyricsSearch()
+{
+    const auto* item = song (showState().selectedRow);
+    if (item == nullptr)
+        return;
+    closeLyricsSearch();
+
+    const auto names = LyricsSearch::splitDisplayName (item->getDisplayName());
+    const auto identity = item->identity.get();
+    auto content = std::make_unique<LyricsFinderContent> (names.title, names.artist,
+                                                          [this, identity] (const juce::String& text) { applyFoundLyrics (identity, text); },
+                                                          makeLyricsFetcher(), lyricsServiceAddress());
+    juce::DialogWindow::LaunchOptions options;
+    options.content.setOwned (content.release());
+    options.dialogTitle = "Find Lyrics";
+    options.dialogBackgroundColour = juce::Colour (0xff111827);
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = true;
+    lyricsSearchDialog = options.launchAsync();
+}
+
+LyricsFinderContent* PresentationController::getLyricsFinder() const
+{
+    return lyricsSearchDialog != nullptr ? dynamic_cast<LyricsFinderContent*> (lyricsSearchDialog->getContentComponent()) : nullptr;
+}
+
+void PresentationController::closeLyricsSearch()
+{
+    // The dialog owns its content; deleting it cancels a search under way.
+    if (auto* dialog = lyricsSearchDialog.getComponent())
+        delete dialog;
+    lyricsSearchDialog = nullptr;
+}
+
+void PresentationController::applyFoundLyrics (juce::uint64 songIdentity, const juce::String& text)
+{
+    const int row = rowOfSong != nullptr ? rowOfSong (songIdentity) : -1;
+    auto* item = song (row);
+    if (item == nullptr)
+        return;
+    item->notes = text;
+    if (row == showState().selectedRow)
+    {
+        loadSongNotesEditor();
+        updateSongNotesPanel();
+        resetSongNotesScroll();
+    }
+    // Saved like any other notes edit, so that the loaded saved setlist keeps the lyrics too.
+    songEdited (row);
+}

@@ -123,9 +123,8 @@ void SongNotesPanel::loadNotes (const PlaylistItem* song, bool showMode)
 void SongNotesPanel::showScrollSettings (const PlaylistItem* song)
 {
     const bool on = song != nullptr;
-    // Find Lyrics stays as the root set it until the lyrics search is built.
     for (auto* c : std::initializer_list<juce::Component*> { &autoScrollToggle, &scrollSpeedSlider, &scrollDelaySlider,
-                                                             &notesTextSizeSlider, &notesTopButton })
+                                                             &notesTextSizeSlider, &notesTopButton, &findLyricsButton })
         c->setEnabled (on);
 
     autoScrollToggle.setToggleState (on && song->lyricsScrollEnabled, juce::dontSendNotification);

@@ -152,7 +152,6 @@ TEST (MainScreenControls, ControlsOfFeaturesStillToComeAreOffAndSaySo)
 
     const std::vector<std::pair<const char*, juce::Component*>> notBuilt {
         { "Intermission Music", &header.intermissionButton },
-        { "Find Lyrics", &main.getMiddlePanel().songNotes.findLyricsButton },
         { "Start / End", &track.startEndButton }, { "Sections", &track.sectionsButton },
         { "Smart Mixer", &track.smartMixerButton },
         { "Record Lighting", &lighting.recordLightingButton },
