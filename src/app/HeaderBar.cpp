@@ -59,6 +59,10 @@ void HeaderBar::applyLayout (const MainScreenLayout& layout)
         { C::showModeButton, &showModeButton }, { C::helpButton, &helpButton }, { C::settingsButton, &settingsButton },
         { C::preShowCheckButton, &preShowCheckButton }, { C::intermissionButton, &intermissionButton },
         { C::headerClickLabel, &headerClickLabel } });
+
+    // The status text (a mixer recall that failed) runs under the caption and the pills.
+    const juce::Rectangle<int> statusArea (captionArea.getX(), headerArea.getBottom() - 18, captionArea.getWidth(), 16);
+    audioStatusLabel.setBounds (captionArea.isEmpty() ? juce::Rectangle<int>() : statusArea - screenOrigin);
 }
 
 void HeaderBar::setShowMode (bool on)
