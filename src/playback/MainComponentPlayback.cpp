@@ -83,6 +83,7 @@ void MainComponent::wireShowController()
         label.setColour (juce::Label::textColourId, juce::Colour (0xffffb020));
         label.setText (status, juce::dontSendNotification);
         label.setTooltip (status);
+        label.setVisible (status.isNotEmpty());
     };
 
     services.show.addListener (this);

@@ -32,6 +32,7 @@ TEST (SongStartMixerRecall, AFailedRecallIsShownWhileTheSongPlaysOn)
     song.trackRecall.gainDb = 10.0f;
 
     auto& status = h.main().getHeaderBar().audioStatusLabel;
+    EXPECT_FALSE (status.isVisible());
     h.play (row);
     ASSERT_TRUE (h.main().isSongPlaying());
     h.advanceOneBlock();
@@ -40,6 +41,7 @@ TEST (SongStartMixerRecall, AFailedRecallIsShownWhileTheSongPlaysOn)
     ASSERT_TRUE (pumpMessagesUntil ([&] { return status.getText().isNotEmpty(); }, 30000));
     EXPECT_EQ (status.getText(),
                "Mixer recall for \"Song A\" failed: Dazod could not learn the XR/MR mixer model, so no gain was sent.");
+    EXPECT_TRUE (status.isVisible());
     EXPECT_TRUE (h.main().isSongPlaying());
     EXPECT_EQ (mixer.countReceived ("/xinfo"), 1);
     EXPECT_EQ (mixer.countReceivedStartingWith ("/headamp/"), 0);
