@@ -5,6 +5,7 @@ AppServices::AppServices (juce::AudioDeviceManager& deviceManager, std::shared_p
       midiBackend (deviceManager),
       audioEngine (deviceManager, intermission.getPlayer()),
       showPlayer (audioEngine, deviceManager, clock),
+      mixerController (MixerUdpSocketFactory(), nullptr, &midiBackend),
       show (showPlayer, audioEngine, intermission.getPlayer(), setlistModel),
       startEndEditor (setlistModel, [this] { return show.isShowMode(); }),
       setlistFiles (setlistModel, *clock, [this] { return midi.getSongMidiRoutes(); }),

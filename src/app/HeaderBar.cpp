@@ -42,6 +42,7 @@ HeaderBar::HeaderBar()
                                                               &helpButton, &showModeButton, &preShowCheckButton,
                                                               &intermissionButton })
         addAndMakeVisible (c);
+    audioStatusLabel.setVisible (false);   // shown only while it has something to say
 }
 
 void HeaderBar::applyLayout (const MainScreenLayout& layout)
@@ -59,6 +60,11 @@ void HeaderBar::applyLayout (const MainScreenLayout& layout)
         { C::showModeButton, &showModeButton }, { C::helpButton, &helpButton }, { C::settingsButton, &settingsButton },
         { C::preShowCheckButton, &preShowCheckButton }, { C::intermissionButton, &intermissionButton },
         { C::headerClickLabel, &headerClickLabel } });
+
+    // The status text (a mixer recall that failed) runs under the caption and the pills, over
+    // the transparent click label; it is hidden while empty.
+    const juce::Rectangle<int> statusArea (captionArea.getX(), headerArea.getBottom() - 18, captionArea.getWidth(), 16);
+    audioStatusLabel.setBounds (captionArea.isEmpty() ? juce::Rectangle<int>() : statusArea - screenOrigin);
 }
 
 void HeaderBar::setShowMode (bool on)

@@ -1,21 +1,33 @@
 #include "mixerlink/DazodExternalMixerController.h"
 
 #include "app/AppSettings.h"
+#include "midi/MidiBackend.h"
+#include "mixerlink/Flow8Commands.h"
+#include "mixerlink/MixerSendQueue.h"
 #include "mixerlink/XAirModelTables.h"
 #include "mixerlink/XAirMonitor.h"
 #include "osc/OscMessage.h"
 
 #include <cstring>
 
-DazodExternalMixerController::DazodExternalMixerController (MixerUdpSocketFactory factory, const MillisecondClock* clockToUse)
+DazodExternalMixerController::DazodExternalMixerController (MixerUdpSocketFactory factory, const MillisecondClock* clockToUse,
+                                                            MidiBackend* backend)
     : socketFactory (factory != nullptr ? std::move (factory) : MixerUdpSocketFactory (makeDatagramMixerSocket)),
-      clock (clockToUse != nullptr ? *clockToUse : systemClock)
+      clock (clockToUse != nullptr ? *clockToUse : systemClock),
+      ownMidiBackend (backend != nullptr ? nullptr : makeSystemMidiOutputs()),
+      midiBackend (backend != nullptr ? *backend : *ownMidiBackend),
+      alive (std::make_shared<std::atomic<bool>> (true)),
+      sendQueue (std::make_unique<MixerSendQueue> (clock))
 {
 }
 
 DazodExternalMixerController::~DazodExternalMixerController()
 {
+    alive->store (false);
+    sendQueue->stop();   // a recall under way ends at its next pause or command; nothing runs after this
     stopXAirMonitor();
+    const juce::ScopedLock sl (flow8Lock);
+    flow8Output.reset();
 }
 
 void DazodExternalMixerController::setGlobalSettings (const DazodExternalMixerGlobalSettings& newSettings)
@@ -48,8 +60,6 @@ DazodExternalMixerGlobalSettings DazodExternalMixerController::getGlobalSettings
     const juce::ScopedLock sl (settingsLock);
     return settings;
 }
-
-void DazodExternalMixerController::muteEffectsForSong (const PlaylistItem&) {}
 
 juce::String DazodExternalMixerController::getDetectedModel() const
 {
@@ -157,8 +167,35 @@ void DazodExternalMixerController::replaceMonitor (const juce::String& trimmedHo
 
     auto fresh = std::make_unique<XAirMonitor> (trimmedHost, port, socketFactory, clock);
     fresh->start();
-    const juce::ScopedLock sl (monitorLock);
-    monitor = std::move (fresh);
+    const bool needsResolving = fresh->waitsForAddress();
+    const auto* waiting = fresh.get();
+    {
+        const juce::ScopedLock sl (monitorLock);
+        monitor = std::move (fresh);
+    }
+    if (! needsResolving)
+        return;
+
+    // A host name is resolved once, on the send thread, and the monitor starts on its address
+    // back on the message thread if it is still the one wanted. The monitor thread itself never
+    // resolves, so stopping it is never held up by a resolver.
+    std::weak_ptr<std::atomic<bool>> token = alive;
+    sendQueue->post ([this, token, waiting, trimmedHost]
+    {
+        const auto address = resolveIpv4Address (trimmedHost);
+        if (address.isEmpty())
+            return;
+        juce::MessageManager::callAsync ([this, token, waiting, trimmedHost, address]
+        {
+            const auto a = token.lock();
+            if (a == nullptr || ! a->load())
+                return;
+            // Compared before use: a monitor replaced meanwhile is not started. One made anew
+            // for the same host at the same place may take the address as well.
+            if (monitor.get() == waiting && monitor->getHost() == trimmedHost)
+                monitor->startWithAddress (address);
+        });
+    });
 }
 
 void DazodExternalMixerController::startXAirMonitor()

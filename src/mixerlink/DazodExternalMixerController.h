@@ -2,29 +2,43 @@
 
 #include "common/JuceHeaders.h"
 #include "common/MillisecondClock.h"
+#include "mixerlink/DazodExternalMixerChannelRecall.h"
 #include "mixerlink/MixerUdpSocket.h"
 #include "smartvocal/GlobalMixerSettings.h"
+#include "smartvocal/SmartVocalSongState.h"
 
 #include <array>
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <vector>
 
 struct AppSettings;
 struct PlaylistItem;
+struct DazodLiveSpaceSettings;
+struct XAirFxParameterDefinition;
+class MidiBackend;
+class MidiOutputPort;
+class MixerSendQueue;
 
 // 0 none, 1 Midas MR / Behringer XR over OSC on UDP, 2 Behringer FLOW 8 over USB MIDI.
 using DazodExternalMixerKind = int;
 
 // The gateway to the external mixer: the global mixer settings, the monitor thread of an
-// XR/MR mixer, the command socket and the connection test. Settings, the monitor and the
-// model are used on the message thread; commands may come from any thread.
+// XR/MR mixer, the command socket, the FLOW 8 output, the connection test, the commands and
+// the song's recall. Settings, the monitor and the model are used on the message thread;
+// commands may come from any thread. The song recall and the second tap of a tap tempo run
+// on the controller's send thread, which is asked to stop and joined, never killed.
 class DazodExternalMixerController
 {
 public:
     class XAirMonitor;
 
     // Tests hand in their own sockets and clock; the defaults are the real ones.
+    // The FLOW 8 output is opened through the MIDI backend (the system's outputs when none).
     explicit DazodExternalMixerController (MixerUdpSocketFactory socketFactory = {},
-                                           const MillisecondClock* clock = nullptr);
+                                           const MillisecondClock* clock = nullptr,
+                                           MidiBackend* midiBackend = nullptr);
     ~DazodExternalMixerController();
 
     // Replaces the global settings, the 64 singer profiles included; the port is kept
@@ -85,8 +99,73 @@ public:
     // when it cannot be learned nothing is sent.
     juce::Result applyXAirHeadampGain (int channel, float gainDb);
 
-    // The mixer's effects that a song wants silent are muted at its start.
+    //==============================================================================
+    // XR/MR commands. Each sends its messages one by one and stops at the first failure, which
+    // it returns; what was sent before stays applied.
+    using ChannelRecalls = juce::Array<DazodExternalMixerChannelRecall>;
+
+    juce::Result applyXAirGainTrim (const DazodExternalMixerChannelRecall& recall, float gainDb);
+    juce::Result applyXAirFader (const DazodExternalMixerChannelRecall& recall, float levelDb);
+    juce::Result applyXAirMute (const DazodExternalMixerChannelRecall& recall, bool muted);
+    juce::Result applyXAirChannelRecall (const ChannelRecalls& recalls);
+    juce::Result applyXAirVocalDynamics (const DazodSmartVocalDynamicsState& dynamics);
+    juce::Result sendXAirFxParameter (int slot, int parameter, const XAirFxParameterDefinition& definition, float value);
+    juce::Result setXAirFxParameter (int slot, int parameter, const XAirFxParameterDefinition& definition, float value);
+    juce::Result applyXAirFxSends (int feedChannel, int slot, float sendDb, int routingMode);
+    juce::Result setXAirRtaSource (int channel);
+    // The song's one vocal effect: its type (unless the mixer already runs it), parameters and sends.
+    juce::Result applySmartVocalSpace (const DazodSmartVocalSpaceState& space);
+
+    // By mixer kind: 1 XR/MR, 2 FLOW 8.
+    juce::Result setInputGain (DazodExternalMixerKind kind, const DazodExternalMixerChannelRecall& recall, float gainDb);
+    juce::Result setChannelFader (DazodExternalMixerKind kind, const DazodExternalMixerChannelRecall& recall, float levelDb);
+    juce::Result setChannelMute (DazodExternalMixerKind kind, const DazodExternalMixerChannelRecall& recall, bool muted);
+    juce::Result applyChannelRecall (DazodExternalMixerKind kind, const ChannelRecalls& recalls);
+
+    //==============================================================================
+    // FLOW 8 over USB MIDI, one way. Messages go out under the FLOW 8 lock.
+    // The stored identifier, else the stored name, else (only when both are empty) the first
+    // output named "FLOW 8" or "FLOW8"; empty when none matches.
+    juce::String findFlow8MidiOutput (const juce::String& identifier, const juce::String& name) const;
+    juce::Result sendFlow8ControlChange (int channel, int controllerNumber, int value);
+    juce::Result sendFlow8FxPreset (int channel, int preset);
+    // The first tap goes out now, the second one beat later from the send thread: the caller
+    // never waits for the beat.
+    juce::Result sendFlow8TapTempo (float bpm);
+    juce::Result sendFlow8Fader (const DazodExternalMixerChannelRecall& recall, float db);
+    juce::Result sendFlow8Mute (const DazodExternalMixerChannelRecall& recall, bool muted);
+    juce::Result sendFlow8InputGain (int strip, float db);
+    juce::Result sendFlow8CompressorAmount (int strip, float amount);
+    juce::Result sendFlow8FxBusLevel (int bus, float db);
+    juce::Result sendFlow8FxMute (bool muted);
+    juce::Result sendFlow8FxParameter1 (int slot, float percent);
+    juce::Result sendFlow8FxParameter2 (int slot, bool on);
+    juce::Result sendFlow8FxSend (int strip, int bus, float db);
+    juce::Result applyFlow8FxSlot (const DazodSmartVocalFxSlotState& slot);
+    juce::Result applyFlow8ChannelRecall (const ChannelRecalls& recalls);
+
+    //==============================================================================
+    // The song's mixer recall, on the calling thread, with the venue's Live Space settings.
+    juce::Result recallSong (const DazodExternalMixerSongState& song, const DazodLiveSpaceSettings& liveSpace);
+    // Whether a song's start recalls its mixer state.
+    static bool songWantsRecallOnPlay (const DazodExternalMixerSongState& song);
+
+    // Song start (message thread): queues the recall on the send thread and returns at once, so
+    // the mixer never delays the song. The result comes back on the message thread.
+    void startSongRecall (const PlaylistItem& item);
+    // The text of the last song recall: empty after a success.
+    juce::String getSongRecallStatus() const;
+    // Message thread: a song recall has finished.
+    std::function<void (const juce::Result&)> onSongRecallFinished;
+    // Message thread: the venue's Live Space settings, read afresh for each recall.
+    std::function<DazodLiveSpaceSettings()> loadLiveSpaceSettings;
+
+    // Song stop and auto-continue: a FLOW 8 song with its effects in use mutes them again,
+    // after whatever its recall still has queued.
     void muteEffectsForSong (const PlaylistItem& item);
+
+    // True once nothing is queued on the send thread or running there (tests, shut-down).
+    bool isSendQueueIdle() const;
 
     static constexpr int connectionReplyWaitMs = 900;
     static constexpr int connectionReplyBufferBytes = 2048;
@@ -110,6 +189,22 @@ private:
 
     juce::CriticalSection socketLock;
     std::unique_ptr<MixerUdpSocket> commandSocket;
+
+    // Sends a list of encoded messages in order; the first failure ends it.
+    juce::Result sendXAirCommands (const std::vector<juce::MemoryBlock>& messages);
+    juce::Result sendFlow8Message (const juce::MidiMessage& message);
+    bool pauseSending (int milliseconds);
+
+    std::unique_ptr<MidiBackend> ownMidiBackend;
+    MidiBackend& midiBackend;
+    juce::CriticalSection flow8Lock;
+    std::unique_ptr<MidiOutputPort> flow8Output;
+    juce::String flow8OutputIdentifier;
+
+    mutable juce::CriticalSection statusLock;
+    juce::String songRecallStatus;
+    std::shared_ptr<std::atomic<bool>> alive;   // cleared first in the destructor: late results are dropped
+    std::unique_ptr<MixerSendQueue> sendQueue;  // last member: its thread is stopped before the rest goes
 
     JUCE_DECLARE_NON_COPYABLE (DazodExternalMixerController)
 };

@@ -14,6 +14,17 @@ juce::String channelAddress (int channel, const char* rest)
 {
     return "/ch/" + twoDigits (channel) + rest;
 }
+
+bool isDottedIpv4 (const juce::String& host)
+{
+    const auto parts = juce::StringArray::fromTokens (host, ".", {});
+    if (parts.size() != 4)
+        return false;
+    for (const auto& p : parts)
+        if (p.isEmpty() || p.length() > 3 || ! p.containsOnly ("0123456789") || p.getIntValue() > 255)
+            return false;
+    return true;
+}
 } // namespace
 
 DazodExternalMixerController::XAirMonitor::XAirMonitor (const juce::String& hostToUse, int portToUse,
@@ -35,6 +46,15 @@ DazodExternalMixerController::XAirMonitor::~XAirMonitor()
 
 void DazodExternalMixerController::XAirMonitor::start()
 {
+    if (isDottedIpv4 (host))
+        startWithAddress (host);
+}
+
+void DazodExternalMixerController::XAirMonitor::startWithAddress (const juce::String& resolvedAddress)
+{
+    if (isThreadRunning() || resolvedAddress.isEmpty())
+        return;
+    address = resolvedAddress;
     startThread();
 }
 
@@ -45,7 +65,7 @@ bool DazodExternalMixerController::XAirMonitor::stop()
 
 void DazodExternalMixerController::XAirMonitor::send (const juce::MemoryBlock& message)
 {
-    socket->send (host, port, message.getData(), message.getSize());   // a lost datagram is made up by the next period
+    socket->send (address, port, message.getData(), message.getSize());   // a lost datagram is made up by the next period
 
     // A burst of a few hundred queries would overrun the receive queues of the mixer and of
     // this socket: send in small groups and take the replies that came in between them.
@@ -146,7 +166,7 @@ void DazodExternalMixerController::XAirMonitor::run()
         return;
     }
 
-    peer = MixerPeer (host, port);
+    peer = MixerPeer (address, port);
     buffer.assign ((size_t) receiveBufferBytes, 0);
     lastHeard = clock.now();
     sendEverything (lastHeard);
@@ -169,8 +189,6 @@ void DazodExternalMixerController::XAirMonitor::run()
             {
                 // Ask who is there: the mixer answers this even without subscriptions.
                 send (buildOscQuery ("/xinfo"));
-                if (! peer.isResolved())
-                    peer = MixerPeer (host, port);
             }
         }
         if (millisecondsSince (now, subscribeStamp) >= periods.subscribeMs)

@@ -36,7 +36,15 @@ public:
                  const MillisecondClock& clock, Periods periods = {});
     ~XAirMonitor() override;
 
+    // Starts the thread when the host is a dotted IPv4 address. A host name is resolved by the
+    // controller away from this thread (a resolver cannot be interrupted, so a thread that
+    // resolved could not be joined in time) and handed in through startWithAddress.
     void start();
+    // Starts the thread on the host's resolved dotted IPv4 address; nothing once started.
+    void startWithAddress (const juce::String& resolvedAddress);
+    const juce::String& getHost() const noexcept { return host; }
+    // True until an address was handed in (message thread).
+    bool waitsForAddress() const noexcept { return address.isEmpty(); }
     // Asks the thread to end and joins it; false when it overran the bound (it is still waited for).
     bool stop();
     bool isRunning() const { return isThreadRunning(); }
@@ -73,6 +81,8 @@ private:
     const Periods periods;
 
     XAirMonitorReadings readings;
+
+    juce::String address;   // dotted IPv4, set before the thread starts
 
     // Used by the monitor thread only.
     std::unique_ptr<MixerUdpSocket> socket;

@@ -1,6 +1,7 @@
 #include "app/MainComponent.h"
 #include "playback/PlaybackTimes.h"
 #include "setlist/SetlistEditing.h"
+#include "venue/LiveSpaceSettings.h"
 
 // The show controller reaches the setlist, the screen and the other subsystems through these.
 void MainComponent::wireShowController()
@@ -70,6 +71,20 @@ void MainComponent::wireShowController()
     h.updateSongNotesPanel = [this] { updateSongNotesPanel(); };
     h.updateTrackInfoPanel = [this] { updateTrackInfoPanel(); };
     h.updateStartEndEditButtons = [this] { updateStartEndEditButtons(); };
+
+    // The mixer recall at song start reads the venue afresh and reports a failure on the header.
+    auto& mixer = services.mixerController;
+    mixer.loadLiveSpaceSettings = [this] { return ::loadLiveSpaceSettings (services.settingsStore.getProperties()); };
+    mixer.onSongRecallFinished = [this] (const juce::Result&)
+    {
+        const auto status = services.mixerController.getSongRecallStatus();
+        auto& label = getHeaderBar().audioStatusLabel;
+        label.setJustificationType (juce::Justification::centredLeft);
+        label.setColour (juce::Label::textColourId, juce::Colour (0xffffb020));
+        label.setText (status, juce::dontSendNotification);
+        label.setTooltip (status);
+        label.setVisible (status.isNotEmpty());
+    };
 
     services.show.addListener (this);
 }

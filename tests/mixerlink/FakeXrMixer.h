@@ -8,6 +8,7 @@
 #include <atomic>
 #include <limits>
 #include <map>
+#include <vector>
 
 // An XR/MR mixer on loopback for tests and benchmarks: a thread of its own with a UDP socket
 // bound to 127.0.0.1. It answers "/xinfo" and the monitor's queries from its state, takes
@@ -117,6 +118,24 @@ public:
                 n += count;
         return n;
     }
+    // Every message received, in arrival order.
+    struct Logged
+    {
+        juce::String address, typeTags;
+        int intValue = 0;
+        float floatValue = 0.0f;
+    };
+    std::vector<Logged> getLog() const
+    {
+        const juce::ScopedLock sl (lock);
+        return log;
+    }
+    void clearLog()
+    {
+        const juce::ScopedLock sl (lock);
+        log.clear();
+    }
+
     juce::int64 getDatagramsSent() const { return sent.load(); }
     juce::int64 getMeterFramesSent() const { return meterFrames.load(); }
 
@@ -205,6 +224,7 @@ private:
             ++received[address];
             if (const auto f = message->getFloat())
                 lastFloats[address] = *f;
+            log.push_back ({ address, message->typeTags, message->getInt().value_or (0), message->getFloat().value_or (0.0f) });
         }
         if (lose)
             return;
@@ -385,6 +405,7 @@ private:
     Peer subscriber;
     std::map<juce::String, int> received;
     std::map<juce::String, float> lastFloats;
+    std::vector<Logged> log;
     int malformedKind = 0;
     std::atomic<juce::int64> sent { 0 }, meterFrames { 0 };
 };

@@ -6,6 +6,7 @@
 #include "mixerlink/MixerTestWaits.h"
 #include "mixerlink/XAirMonitor.h"
 #include "support/ManualClock.h"
+#include "support/MessagePump.h"
 
 // The monitor thread against the fake XR18 on loopback, on a clock the test moves.
 
@@ -313,4 +314,33 @@ TEST (XAirMonitor, FollowsANewAddressOnlyWhileItRuns)
     settings.xairPort = rig.mixer.getPort();
     c.setGlobalSettings (settings);
     EXPECT_EQ (c.getMonitor(), nullptr);
+}
+
+// A host name is resolved before the monitor thread starts, away from that thread: the thread
+// then only ever sees an address, and an unresolvable name starts no thread to be held up.
+TEST (XAirMonitor, AHostNameIsResolvedBeforeTheThreadStarts)
+{
+    FakeXrMixer mixer ("XR18");
+    ASSERT_TRUE (mixer.start());
+    DazodExternalMixerController controller;
+    auto settings = controller.getGlobalSettings();
+    settings.xairHost = "localhost";
+    settings.xairPort = mixer.getPort();
+    controller.setGlobalSettings (settings);
+
+    controller.startXAirMonitor();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return controller.isMonitorRunning(); }, 30000));
+    ASSERT_TRUE (eventually ([&] { return controller.getMonitor()->isMixerAnswering(); }));
+
+    settings.xairHost = "no-such-mixer.invalid";
+    controller.setGlobalSettings (settings);
+    ASSERT_NE (controller.getMonitor(), nullptr);
+    ASSERT_TRUE (eventually ([&] { return controller.isSendQueueIdle(); }));
+    pumpMessagesUntil ([] { return false; }, 50);
+    EXPECT_FALSE (controller.isMonitorRunning());
+
+    const auto overruns = WorkerThread::getOverrunCount();
+    controller.stopXAirMonitor();
+    EXPECT_EQ (controller.getMonitor(), nullptr);
+    EXPECT_EQ (WorkerThread::getOverrunCount(), overruns);
 }

@@ -1,0 +1,193 @@
+// The XR/MR write commands of the mixer controller.
+#include "mixerlink/DazodExternalMixerController.h"
+
+#include "mixerlink/MixerSendQueue.h"
+#include "mixerlink/XAirCommands.h"
+#include "mixerlink/XAirModelTables.h"
+#include "mixerlink/XAirMonitor.h"
+#include "osc/OscMessage.h"
+#include "smartvocal/XAirFxCatalogue.h"
+
+namespace
+{
+    const juce::String noHost = "XR/MR IP address is not configured.";
+    const juce::String noMixer = "Choose an external mixer first.";
+    constexpr int fxTypeChangePauseMs = 35;
+}
+
+juce::Result DazodExternalMixerController::sendXAirCommands (const std::vector<juce::MemoryBlock>& messages)
+{
+    for (const auto& message : messages)
+    {
+        const auto result = sendXAirCommand (message);
+        if (result.failed())
+            return result;
+    }
+    return juce::Result::ok();
+}
+
+bool DazodExternalMixerController::pauseSending (int milliseconds)
+{
+    return sendQueue->pause (milliseconds);
+}
+
+juce::Result DazodExternalMixerController::applyXAirGainTrim (const DazodExternalMixerChannelRecall& recall, float gainDb)
+{
+    // An analogue gain on a preamp of an unknown model could land on the wrong preamp with the
+    // wrong range: that path learns the model first (and sends nothing when it cannot).
+    if (recall.gainMode == 1 && currentModel().isEmpty() && ! xairRecallChannels (recall).isEmpty())
+    {
+        for (const int channel : xairRecallChannels (recall))
+        {
+            const auto result = applyXAirHeadampGain (channel, gainDb);
+            if (result.failed())
+                return result;
+        }
+        return juce::Result::ok();
+    }
+
+    const auto list = buildXAirGainTrim (currentModel(), recall, gainDb);
+    const auto sent = sendXAirCommands (list.messages);
+    return sent.failed() ? sent : list.result;
+}
+
+juce::Result DazodExternalMixerController::applyXAirFader (const DazodExternalMixerChannelRecall& recall, float levelDb)
+{
+    return sendXAirCommands (buildXAirFader (recall, levelDb).messages);
+}
+
+juce::Result DazodExternalMixerController::applyXAirMute (const DazodExternalMixerChannelRecall& recall, bool muted)
+{
+    return sendXAirCommands (buildXAirMute (recall, muted).messages);
+}
+
+juce::Result DazodExternalMixerController::applyXAirChannelRecall (const ChannelRecalls& recalls)
+{
+    if (getGlobalSettings().xairHost.trim().isEmpty())
+        return juce::Result::fail (noHost);
+
+    for (const auto& recall : recalls)
+    {
+        if (! recall.enabled)
+            continue;
+        if (recall.recallGain && recall.gainMode != 0)
+            if (const auto r = applyXAirGainTrim (recall, recall.gainDb); r.failed())
+                return r;
+        if (recall.recallLevel)
+            if (const auto r = applyXAirFader (recall, recall.levelDb); r.failed())
+                return r;
+        if (recall.recallMute)
+            if (const auto r = applyXAirMute (recall, recall.muted); r.failed())
+                return r;
+    }
+    return juce::Result::ok();
+}
+
+juce::Result DazodExternalMixerController::applyXAirVocalDynamics (const DazodSmartVocalDynamicsState& dynamics)
+{
+    if (! dynamics.enabled)
+        return juce::Result::ok();
+    if (getGlobalSettings().xairHost.trim().isEmpty())
+        return juce::Result::fail (noHost);
+    return sendXAirCommands (buildXAirVocalDynamics (dynamics).messages);
+}
+
+juce::Result DazodExternalMixerController::sendXAirFxParameter (int slot, int parameter, const XAirFxParameterDefinition& definition, float value)
+{
+    const auto list = buildXAirFxParameter (slot, parameter, definition, value);
+    const auto sent = sendXAirCommands (list.messages);
+    return sent.failed() ? sent : list.result;
+}
+
+juce::Result DazodExternalMixerController::setXAirFxParameter (int slot, int parameter, const XAirFxParameterDefinition& definition, float value)
+{
+    return sendXAirFxParameter (slot, parameter, definition, value);
+}
+
+juce::Result DazodExternalMixerController::applyXAirFxSends (int feedChannel, int slot, float sendDb, int routingMode)
+{
+    const auto list = buildXAirFxSends (feedChannel, slot, sendDb, routingMode);
+    const auto sent = sendXAirCommands (list.messages);
+    return sent.failed() ? sent : list.result;
+}
+
+juce::Result DazodExternalMixerController::setXAirRtaSource (int channel)
+{
+    const auto list = buildXAirRtaSource (channel);
+    const auto sent = sendXAirCommands (list.messages);
+    return sent.failed() ? sent : list.result;
+}
+
+juce::Result DazodExternalMixerController::applySmartVocalSpace (const DazodSmartVocalSpaceState& space)
+{
+    if (! space.enabled)
+        return juce::Result::ok();
+    if (getGlobalSettings().xairHost.trim().isEmpty())
+        return juce::Result::fail (noHost);
+    if (space.fxSlot < 1 || space.fxSlot > 4)
+        return juce::Result::fail ("Smart Vocal Space FX slot must be 1-4.");
+    const int feed = space.routingMode == 1 ? space.parallelChannel : space.vocalChannel;
+    if (feed < 1 || feed > 16)
+        return juce::Result::fail ("Smart Vocal Space feed channel must be 1-16.");
+    const auto catalogue = buildXAirFxParameterCatalogue (space.algorithm);
+    if (catalogue.isEmpty())
+        return juce::Result::fail ("That XR/MR FX algorithm has no Smart Vocal Space definition.");
+
+    // Any thread: the monitor is looked at under its lock.
+    int runningType = -1;
+    bool typeKnown = false;
+    {
+        const juce::ScopedLock sl (monitorLock);
+        typeKnown = monitor != nullptr && monitor->getReadings().getFxType (space.fxSlot, runningType);
+    }
+    if (! typeKnown || runningType != space.algorithm)
+    {
+        const auto address = "/fx/" + juce::String (space.fxSlot) + "/type";
+        if (const auto r = sendXAirCommand (buildOscIntMessage (address, space.algorithm)); r.failed())
+            return r;
+        pauseSending (fxTypeChangePauseMs);   // the mixer loads the new effect before it takes parameters
+    }
+
+    for (int p = 0; p < juce::jmin (catalogue.size(), smartVocalNumFxParams); ++p)
+        if (const auto r = sendXAirFxParameter (space.fxSlot, p + 1, catalogue.getReference (p), space.effectParam[(size_t) p]); r.failed())
+            return r;
+
+    return applyXAirFxSends (feed, space.fxSlot, space.sendDb, space.routingMode);
+}
+
+//==================================================================================
+juce::Result DazodExternalMixerController::setInputGain (DazodExternalMixerKind kind, const DazodExternalMixerChannelRecall& recall, float gainDb)
+{
+    if (kind == 1)
+        return applyXAirGainTrim (recall, gainDb);
+    if (kind == 2)
+        return sendFlow8InputGain (recall.channelA, gainDb);
+    return juce::Result::fail (noMixer);
+}
+
+juce::Result DazodExternalMixerController::setChannelFader (DazodExternalMixerKind kind, const DazodExternalMixerChannelRecall& recall, float levelDb)
+{
+    if (kind == 1)
+        return applyXAirFader (recall, levelDb);
+    if (kind == 2)
+        return sendFlow8Fader (recall, levelDb);
+    return juce::Result::fail (noMixer);
+}
+
+juce::Result DazodExternalMixerController::setChannelMute (DazodExternalMixerKind kind, const DazodExternalMixerChannelRecall& recall, bool muted)
+{
+    if (kind == 1)
+        return applyXAirMute (recall, muted);
+    if (kind == 2)
+        return sendFlow8Mute (recall, muted);
+    return juce::Result::fail (noMixer);
+}
+
+juce::Result DazodExternalMixerController::applyChannelRecall (DazodExternalMixerKind kind, const ChannelRecalls& recalls)
+{
+    if (kind == 1)
+        return applyXAirChannelRecall (recalls);
+    if (kind == 2)
+        return applyFlow8ChannelRecall (recalls);
+    return juce::Result::ok();
+}

@@ -1,0 +1,264 @@
+// The song's mixer recall on play: levels, mutes and gains of its sources, then its vocal
+// effects, sends and dynamics, adapted to the venue and to the singers' wiring.
+#include "mixerlink/DazodExternalMixerController.h"
+
+#include "mixerlink/MixerSendQueue.h"
+#include "mixerlink/XAirModelTables.h"
+#include "setlist/PlaylistItem.h"
+#include "smartvocal/LiveSpaceTranslation.h"
+#include "smartvocal/SongStateTransfer.h"
+
+namespace
+{
+    bool slotRecalls (const DazodSmartVocalFxSlotState& slot) { return slot.configured && slot.enabled && slot.recallOnPlay; }
+
+    // The singers' stored wiring for the mixer model, merged into the song's copy.
+    void mergeSingerWiring (SmartVocalSingers& singers, const DazodExternalMixerGlobalSettings& settings, int modelIndex)
+    {
+        for (int n = 1; n <= smartVocalNumSingers; ++n)
+        {
+            auto& singer = singers[(size_t) n - 1];
+            if (! singer.configured)
+                continue;
+            const int p = juce::jlimit (1, smartVocalNumSingers, singer.profileSourceChannel < 1 ? n : singer.profileSourceChannel);
+            const auto& profile = settings.singers[(size_t) p - 1];
+            if (! profile.mixerSetupConfigured)
+                continue;
+            const DazodSingerMixerSetup* setup = nullptr;
+            if (juce::isPositiveAndBelow (modelIndex, numSingerMixerSetups) && profile.mixerSetups[(size_t) modelIndex].configured)
+                setup = &profile.mixerSetups[(size_t) modelIndex];
+            else if (profile.mixerSetups[0].configured)
+                setup = &profile.mixerSetups[0];
+            if (setup == nullptr)
+                continue;
+
+            singer.profileSourceChannel = p;
+            singer.channel = juce::jlimit (1, 16, setup->dynamicsChannel);
+            singer.routingMode = setup->routingMode;
+            singer.parallelChannel = juce::jlimit (1, 16, setup->parallelChannel);
+            singer.dynamics.vocalChannel = singer.channel;
+            singer.dynamics.gateEnabled = setup->gateEnabled;
+            singer.dynamics.compressorEnabled = setup->compressorEnabled;
+            singer.dynamics.enabled = setup->gateEnabled || setup->compressorEnabled;
+            singer.dynamics.recallOnPlay = setup->dynamicsRecall;
+
+            const bool anyUsed = std::any_of (setup->fxUse.begin(), setup->fxUse.end(), [] (bool b) { return b; });
+            if (setup->useGlobalFxRack && anyUsed)
+                for (int s = 0; s < numSingerFxSlots; ++s)
+                    if (! setup->fxUse[(size_t) s])
+                        singer.fxSend[(size_t) s] = DazodSmartVocalSingerState::minSendDb;
+        }
+    }
+
+    DazodSmartVocalSpaceState forLiveSpace (DazodSmartVocalSpaceState space, const DazodLiveSpaceSettings& liveSpace)
+    {
+        space.effectParam = translateFxParametersForLiveSpace (liveSpace, space.algorithm, space.effectParam);
+        space.sendDb = liveSpaceAdjustedXAirSendDb (liveSpace, space.algorithm, space.sendDb);
+        return space;
+    }
+}
+
+bool DazodExternalMixerController::songWantsRecallOnPlay (const DazodExternalMixerSongState& song)
+{
+    if (song.recallOnPlay)
+        return true;
+    for (const auto& slot : song.fxSlots)
+        if (slotRecalls (slot))
+            return true;
+    for (const auto& singer : song.singers)
+        if (singer.configured && singer.dynamics.enabled && singer.dynamics.recallOnPlay)
+            return true;
+    return (song.space.enabled && song.space.recallOnPlay) || (song.dynamics.enabled && song.dynamics.recallOnPlay);
+}
+
+juce::Result DazodExternalMixerController::recallSong (const DazodExternalMixerSongState& song, const DazodLiveSpaceSettings& liveSpace)
+{
+    if (song.kind != 1 && song.kind != 2)
+        return juce::Result::ok();
+
+    ChannelRecalls recalls;
+    if (song.stems.isEmpty())
+        recalls.add (song.track);
+    else
+        recalls = song.stems;
+
+    if (song.recallOnPlay)
+        if (const auto r = applyChannelRecall (song.kind, recalls); r.failed())
+            return r;
+
+    if (song.kind == 1)
+    {
+        auto singers = song.singers;
+        const auto current = getGlobalSettings();
+        auto model = getDetectedModel().trim();
+        if (model.isEmpty())
+            model = current.lastXAirModel.trim();
+        mergeSingerWiring (singers, current, xairModelIndex (model.toUpperCase()));
+
+        const auto firstSinger = std::find_if (singers.begin(), singers.end(), [] (const auto& s) { return s.configured; });
+        const bool anySlot = std::any_of (song.fxSlots.begin(), song.fxSlots.end(), [] (const auto& s) { return s.configured; });
+
+        if (firstSinger == singers.end() && ! anySlot)
+        {
+            if (song.space.enabled && song.space.recallOnPlay)
+                if (const auto r = applySmartVocalSpace (forLiveSpace (song.space, liveSpace)); r.failed())
+                    return r;
+            if (song.dynamics.enabled && song.dynamics.recallOnPlay)
+                if (const auto r = applyXAirVocalDynamics (song.dynamics); r.failed())
+                    return r;
+            return juce::Result::ok();
+        }
+
+        // The mixer has four effect slots: rack slots 5-16 are not recalled on it.
+        for (int t = 1; t <= 4; ++t)
+        {
+            const auto& slot = song.fxSlots[(size_t) t - 1];
+            if (! slotRecalls (slot))
+                continue;
+
+            DazodSmartVocalSpaceState space;
+            space.enabled = space.recallOnPlay = true;
+            space.fxSlot = t;
+            space.autoChooseEffect = slot.autoChooseEffect;
+            space.autoMayUseDelay = slot.autoMayUseDelay;
+            space.autoDelayOnly = slot.autoDelayOnly;
+            space.algorithm = slot.algorithm;
+            space.effectParam = slot.effectParam;
+            space.designedForTrack = slot.designedForTrack;
+            if (firstSinger != singers.end())
+            {
+                space.vocalChannel = firstSinger->channel;
+                space.routingMode = firstSinger->routingMode;
+                space.parallelChannel = firstSinger->parallelChannel;
+                space.sendDb = firstSinger->fxSend[(size_t) t - 1];
+            }
+            else
+            {
+                space.vocalChannel = 1;
+                space.routingMode = 0;
+                space.parallelChannel = 1;
+                space.sendDb = DazodSmartVocalSingerState::minSendDb;
+            }
+            if (const auto r = applySmartVocalSpace (forLiveSpace (space, liveSpace)); r.failed())
+                return r;
+
+            if (firstSinger != singers.end())
+                for (auto it = std::next (firstSinger); it != singers.end(); ++it)
+                {
+                    if (! it->configured)
+                        continue;
+                    const int feed = it->routingMode == 1 ? it->parallelChannel : it->channel;
+                    const float sendDb = liveSpaceAdjustedXAirSendDb (liveSpace, slot.algorithm, it->fxSend[(size_t) t - 1]);
+                    if (const auto r = applyXAirFxSends (feed, t, sendDb, it->routingMode); r.failed())
+                        return r;
+                }
+        }
+
+        for (const auto& singer : singers)
+        {
+            if (! (singer.configured && singer.dynamics.enabled && singer.dynamics.recallOnPlay))
+                continue;
+            auto dynamics = singer.dynamics;
+            dynamics.vocalChannel = singer.channel;
+            if (const auto r = applyXAirVocalDynamics (dynamics); r.failed())
+                return r;
+        }
+        return juce::Result::ok();
+    }
+
+    // FLOW 8: the song's own states; its two effect engines are rack slots 1 and 2.
+    const bool anyFlowSlot = song.fxSlots[0].configured || song.fxSlots[1].configured;
+    const bool anyFlowSinger = std::any_of (song.singers.begin(), song.singers.begin() + 7, [] (const auto& s) { return s.configured; });
+    if (! anyFlowSlot && ! anyFlowSinger)
+        return juce::Result::ok();
+
+    for (int s = 1; s <= 2; ++s)
+    {
+        const auto& slot = song.fxSlots[(size_t) s - 1];
+        if (! slotRecalls (slot))
+            continue;
+        if (const auto r = applyFlow8FxSlot (slot); r.failed())
+            return r;
+        if (const auto r = sendFlow8FxBusLevel (s, 0.0f); r.failed())
+            return r;
+    }
+
+    for (int strip = 1; strip <= 7; ++strip)
+    {
+        const auto& singer = song.singers[(size_t) strip - 1];
+        if (! singer.configured)
+            continue;
+        for (int s = 1; s <= 2; ++s)
+            if (slotRecalls (song.fxSlots[(size_t) s - 1]))
+                if (const auto r = sendFlow8FxSend (strip, s, liveSpaceAdjustedSendDb (liveSpace, s, singer.fxSend[(size_t) s - 1])); r.failed())
+                    return r;
+        if (strip <= 6 && singer.dynamics.enabled && singer.dynamics.recallOnPlay && singer.dynamics.compressorEnabled)
+            if (const auto r = sendFlow8CompressorAmount (strip, singer.dynamics.compressorMixPercent); r.failed())
+                return r;
+    }
+
+    if (slotRecalls (song.fxSlots[0]) || slotRecalls (song.fxSlots[1]))
+        if (const auto r = sendFlow8FxMute (false); r.failed())
+            return r;
+    return juce::Result::ok();
+}
+
+//==================================================================================
+void DazodExternalMixerController::startSongRecall (const PlaylistItem& item)
+{
+    auto song = buildExternalMixerSongState (item);
+    if (song.kind != 1 && song.kind != 2)
+        return;
+    if (! songWantsRecallOnPlay (song))
+        return;
+    if (item.isMultitrack() && song.stems.isEmpty())
+        song.track.enabled = false;   // a multitrack song recalls its stems only
+
+    const auto liveSpace = loadLiveSpaceSettings != nullptr ? loadLiveSpaceSettings() : DazodLiveSpaceSettings();
+    const auto songName = item.getDisplayName();
+
+    // The song starts now; the mixer follows on the send thread.
+    std::weak_ptr<std::atomic<bool>> token = alive;
+    sendQueue->post ([this, token, song = std::move (song), liveSpace, songName]
+    {
+        const auto result = recallSong (song, liveSpace);
+        {
+            const juce::ScopedLock sl (statusLock);
+            songRecallStatus = result.wasOk() ? juce::String()
+                                              : "Mixer recall for \"" + songName + "\" failed: " + result.getErrorMessage();
+        }
+        juce::MessageManager::callAsync ([this, token, result]
+        {
+            if (const auto a = token.lock(); a != nullptr && a->load() && onSongRecallFinished != nullptr)
+                onSongRecallFinished (result);
+        });
+    });
+}
+
+juce::String DazodExternalMixerController::getSongRecallStatus() const
+{
+    const juce::ScopedLock sl (statusLock);
+    return songRecallStatus;
+}
+
+void DazodExternalMixerController::muteEffectsForSong (const PlaylistItem& item)
+{
+    if (item.mixerKind != 2)
+        return;
+    const auto enabled = [] (const DazodSmartVocalFxSlotState& slot) { return slot.configured && slot.enabled; };
+    if (! enabled (item.fxSlots[0]) && ! enabled (item.fxSlots[1]))
+        return;
+
+    // Queued behind the song's recall, so the unmute it may still send cannot come after this.
+    std::weak_ptr<std::atomic<bool>> token = alive;
+    sendQueue->post ([this, token]
+    {
+        if (const auto a = token.lock(); a != nullptr && a->load())
+            sendFlow8FxMute (true);
+    });
+}
+
+bool DazodExternalMixerController::isSendQueueIdle() const
+{
+    return sendQueue->isIdle();
+}

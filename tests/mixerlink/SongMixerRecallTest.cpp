@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include "mixerlink/DazodExternalMixerController.h"
+#include "mixerlink/ExternalMixerXml.h"
+#include "mixerlink/FakeXrMixer.h"
+#include "mixerlink/MixerTestWaits.h"
+#include "mixerlink/XAirModelTables.h"
+#include "smartvocal/XAirFxCatalogue.h"
+#include "support/ManualClock.h"
+#include "support/MessagePump.h"
+#include "support/RecordingMidiBackend.h"
+
+// The song's mixer recall at its start: queued on the controller's send thread, checked from
+// what the fake XR18 and the recording MIDI outputs received.
+
+namespace
+{
+void pointAt (DazodExternalMixerController& controller, int port)
+{
+    auto settings = controller.getGlobalSettings();
+    settings.xairHost = "127.0.0.1";
+    settings.xairPort = port;
+    controller.setGlobalSettings (settings);
+}
+
+// The song as the setlist carries it: its mixer fields go through the EXTERNAL_MIXER element.
+PlaylistItem throughElement (const PlaylistItem& item)
+{
+    PlaylistItem read;
+    EXPECT_TRUE (readExternalMixerElement (read, buildExternalMixerXml (item)));
+    read.displayName = item.displayName;
+    return read;
+}
+
+PlaylistItem xrSong()
+{
+    PlaylistItem item;
+    item.displayName = "Song A";
+    item.mixerKind = 1;
+    item.mixerRecallOnPlay = true;
+    auto& r = item.trackRecall;
+    r.enabled = true;
+    r.channelA = 1;
+    r.channelB = 2;
+    r.recallGain = true;
+    r.gainMode = 2;
+    r.gainDb = 6.0f;
+    r.recallLevel = true;
+    r.levelDb = -10.0f;
+    r.recallMute = true;
+    r.muted = false;
+
+    auto& space = item.vocalSpace;
+    space.enabled = space.recallOnPlay = true;
+    space.vocalChannel = 3;
+    space.fxSlot = 1;
+    space.algorithm = 10;
+    space.sendDb = -15.0f;
+    space.effectParam = xairFxDefaultParameters (10);
+
+    auto& d = item.vocalDynamics;
+    d.enabled = d.recallOnPlay = true;
+    d.vocalChannel = 3;
+    d.compressorEnabled = true;
+    return item;
+}
+
+struct RecallResults
+{
+    std::vector<juce::Result> results;
+    void attach (DazodExternalMixerController& c)
+    {
+        c.onSongRecallFinished = [this] (const juce::Result& r) { results.push_back (r); };
+    }
+};
+} // namespace
+
+TEST (SongMixerRecall, StartingAnXrSongSendsItsRecallSequenceToTheMixer)
+{
+    FakeXrMixer mixer ("XR18");
+    ASSERT_TRUE (mixer.start());
+    DazodExternalMixerController controller;
+    pointAt (controller, mixer.getPort());
+    RecallResults finished;
+    finished.attach (controller);
+
+    controller.startSongRecall (throughElement (xrSong()));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return finished.results.size() == 1; }, 30000));
+    EXPECT_TRUE (finished.results[0].wasOk()) << finished.results[0].getErrorMessage();
+    EXPECT_EQ (controller.getSongRecallStatus(), "");
+
+    juce::StringArray expected { "/ch/01/preamp/rtntrim", "/ch/02/preamp/rtntrim",   // gains
+                                 "/ch/01/mix/fader", "/ch/02/mix/fader",             // faders
+                                 "/ch/01/mix/on", "/ch/02/mix/on",                   // mutes
+                                 "/fx/1/type" };                                     // the effect
+    const auto catalogue = buildXAirFxParameterCatalogue (10);
+    for (int p = 1; p <= catalogue.size(); ++p)
+        expected.add ("/fx/1/par/" + juce::String (p).paddedLeft ('0', 2));
+    expected.addArray ({ "/ch/03/mix/07/tap", "/fxsend/1/mix/on", "/fxsend/1/mix/fader", "/rtn/1/mix/on",   // sends
+                         "/rtn/1/mix/lr", "/rtn/1/mix/fader", "/ch/03/mix/07/level" });
+    for (const char* a : { "mode", "det", "env", "thr", "ratio", "knee", "mgain", "attack", "hold", "release", "mix", "auto", "on" })
+        expected.add ("/ch/03/dyn/" + juce::String (a));                             // dynamics
+
+    ASSERT_TRUE (eventually ([&] { return (int) mixer.getLog().size() >= expected.size(); }));
+    const auto log = mixer.getLog();
+    juce::StringArray addresses;
+    for (const auto& m : log)
+        addresses.add (m.address);
+    EXPECT_EQ (addresses, expected);
+    ASSERT_EQ ((int) log.size(), expected.size());
+
+    EXPECT_FLOAT_EQ (log[0].floatValue, (6.0f + 18.0f) / 36.0f);
+    EXPECT_FLOAT_EQ (log[2].floatValue, dbToXAirFader (-10.0f));
+    EXPECT_EQ (log[4].intValue, 1);
+    EXPECT_EQ (log[6].intValue, 10);
+    const auto& level = log[(size_t) expected.indexOf ("/ch/03/mix/07/level")];
+    EXPECT_FLOAT_EQ (level.floatValue, dbToXAirFader (-15.0f));
+    EXPECT_EQ (log[(size_t) expected.indexOf ("/ch/03/dyn/ratio")].intValue, 3);
+}
+
+TEST (SongMixerRecall, ASongWithoutMixerOrRecallSendsNothing)
+{
+    FakeXrMixer mixer ("XR18");
+    ASSERT_TRUE (mixer.start());
+    DazodExternalMixerController controller;
+    pointAt (controller, mixer.getPort());
+
+    auto none = xrSong();
+    none.mixerKind = 0;                    // every recall flag still set
+    auto nothingToRecall = xrSong();
+    nothingToRecall.mixerRecallOnPlay = false;
+    nothingToRecall.vocalSpace.recallOnPlay = false;
+    nothingToRecall.vocalDynamics.enabled = false;
+    for (const auto& item : { none, nothingToRecall })
+    {
+        controller.startSongRecall (item);
+        ASSERT_TRUE (eventually ([&] { return controller.isSendQueueIdle(); }));
+    }
+    juce::Thread::sleep (50);
+    EXPECT_TRUE (mixer.getLog().empty());
+}
+
+TEST (SongMixerRecall, AFailedRecallAgainstASilentMixerIsReportedWithoutHoldingUpTheStart)
+{
+    FakeXrMixer mixer ("XR18");
+    ASSERT_TRUE (mixer.start());
+    mixer.setMode (FakeXrMixer::Mode::silent);
+
+    // Every datagram waits at this gate: the start must return while the recall is stuck in it.
+    struct Gate
+    {
+        juce::WaitableEvent open { true };
+        std::atomic<int> waiting { 0 };
+    };
+    auto gate = std::make_shared<Gate>();
+    struct GatedSocket final : MixerUdpSocket
+    {
+        GatedSocket (std::shared_ptr<Gate> g) : gate (std::move (g)), inner (makeDatagramMixerSocket()) {}
+        bool bindToAnyPort() override { return inner->bindToAnyPort(); }
+        int send (const juce::String& host, int port, const void* data, size_t n) override
+        {
+            ++gate->waiting;
+            gate->open.wait (60000);
+            return inner->send (host, port, data, n);
+        }
+        int receive (void* b, int c, int t, juce::String& a, int& p) override { return inner->receive (b, c, t, a, p); }
+        std::shared_ptr<Gate> gate;
+        std::unique_ptr<MixerUdpSocket> inner;
+    };
+
+    DazodExternalMixerController controller ([gate] { return std::make_unique<GatedSocket> (gate); });
+    pointAt (controller, mixer.getPort());
+    RecallResults finished;
+    finished.attach (controller);
+
+    // An analogue gain needs the mixer's model, which a silent mixer never names.
+    auto item = xrSong();
+    item.trackRecall.gainMode = 1;
+    controller.startSongRecall (throughElement (item));
+
+    ASSERT_TRUE (eventually ([&] { return gate->waiting.load() > 0; }));
+    EXPECT_TRUE (finished.results.empty());   // the start has returned; the recall is still at the gate
+    EXPECT_FALSE (controller.isSendQueueIdle());
+
+    gate->open.signal();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return finished.results.size() == 1; }, 30000));
+    EXPECT_TRUE (finished.results[0].failed());
+    EXPECT_EQ (finished.results[0].getErrorMessage(), "Dazod could not learn the XR/MR mixer model, so no gain was sent.");
+    EXPECT_EQ (controller.getSongRecallStatus(),
+               "Mixer recall for \"Song A\" failed: Dazod could not learn the XR/MR mixer model, so no gain was sent.");
+    EXPECT_EQ (mixer.countReceivedStartingWith ("/ch/"), 0);   // the recall stopped at its first failure
+
+    // The next successful recall clears the status.
+    mixer.setMode (FakeXrMixer::Mode::normal);
+    controller.startSongRecall (throughElement (item));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return finished.results.size() == 2; }, 30000));
+    EXPECT_TRUE (finished.results[1].wasOk()) << finished.results[1].getErrorMessage();
+    EXPECT_EQ (controller.getSongRecallStatus(), "");
+}
+
+TEST (SongMixerRecall, AFlow8SongSendsItsChannelsEffectsAndTapTempoWithTheirPauses)
+{
+    ManualClock clock (5000);
+    RecordingMidiBackend midi;
+    midi.outputs.add ({ "FLOW 8", "id-flow" });
+    DazodExternalMixerController controller (MixerUdpSocketFactory(), &clock, &midi);
+    RecallResults finished;
+    finished.attach (controller);
+
+    PlaylistItem item;
+    item.displayName = "Flow song";
+    item.mixerKind = 2;
+    item.mixerRecallOnPlay = true;
+    item.trackRecall.enabled = true;
+    item.trackRecall.channelA = 2;
+    item.trackRecall.recallLevel = item.trackRecall.recallMute = true;
+    item.trackRecall.levelDb = 0.0f;
+    item.trackRecall.recallGain = true;   // no gain on a FLOW 8
+    item.trackRecall.gainMode = 1;
+    auto& delay = item.fxSlots[1];
+    delay.configured = delay.enabled = delay.recallOnPlay = true;
+    delay.fxSlot = 2;
+    delay.flow8Preset = 5;
+    delay.flow8Parameter1Percent = 40.0f;
+    delay.flow8TempoBpm = 120.0f;
+    auto& lead = item.singers[0];
+    lead.configured = true;
+    lead.fxSend[1] = -10.0f;
+    lead.dynamics.enabled = lead.dynamics.recallOnPlay = lead.dynamics.compressorEnabled = true;
+    lead.dynamics.compressorMixPercent = 80.0f;
+    auto& usb = item.singers[6];   // strip 7 has no compressor
+    usb.configured = true;
+    usb.channel = 7;
+    usb.fxSend[1] = 0.0f;
+    usb.dynamics = lead.dynamics;
+
+    auto sent = [&midi]
+    {
+        juce::StringArray out;
+        for (const auto& s : midi.sentMessages())
+        {
+            const auto& m = s.message;
+            out.add (m.isController() ? "cc " + juce::String (m.getChannel()) + " " + juce::String (m.getControllerNumber()) + " " + juce::String (m.getControllerValue())
+                   : m.isProgramChange() ? "pc " + juce::String (m.getChannel()) + " " + juce::String (m.getProgramChangeNumber())
+                   : m.isNoteOn() ? "on " + juce::String (m.getChannel()) + " " + juce::String (m.getNoteNumber()) + " " + juce::String (m.getVelocity())
+                   : "other");
+        }
+        return out;
+    };
+
+    const auto song = throughElement (item);
+    controller.startSongRecall (song);
+
+    const juce::StringArray beforePause { "cc 2 7 111", "cc 2 5 0", "pc 15 5" };
+    ASSERT_TRUE (eventually ([&] { return sent().size() >= 3; }));
+    juce::Thread::sleep (30);
+    EXPECT_EQ (sent(), beforePause);   // the clock stands: the preset's pause has not ended
+
+    clock.advance (20);
+    juce::StringArray expected (beforePause);
+    expected.addArray ({ "cc 15 1 40", "cc 15 2 0", "on 16 0 100",   // the slot, then its first tap
+                         "cc 12 7 111",                               // FX bus 2 at 0 dB
+                         "cc 1 17 95", "cc 1 11 80",                  // strip 1: send to FX 2, compressor
+                         "cc 7 17 111",                               // strip 7: its send only
+                         "cc 16 1 0" });                              // the effects unmuted
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return finished.results.size() == 1; }, 30000));
+    EXPECT_TRUE (finished.results[0].wasOk()) << finished.results[0].getErrorMessage();
+    EXPECT_EQ (sent(), expected);
+
+    clock.advance (499);
+    juce::Thread::sleep (30);
+    EXPECT_EQ (sent().size(), expected.size());
+    clock.advance (1);
+    expected.add ("on 16 0 100");   // the second tap, one beat of 120 BPM after the first
+    ASSERT_TRUE (eventually ([&] { return sent().size() == expected.size(); }));
+    EXPECT_EQ (sent(), expected);
+
+    // The song's stop mutes the effects again.
+    controller.muteEffectsForSong (song);
+    expected.add ("cc 16 1 127");
+    ASSERT_TRUE (eventually ([&] { return sent().size() == expected.size(); }));
+    EXPECT_EQ (sent(), expected);
+}
