@@ -9,6 +9,7 @@
 #include "osc/OscMessage.h"
 
 #include <cstring>
+#include <thread>
 
 DazodExternalMixerController::DazodExternalMixerController (MixerUdpSocketFactory factory, const MillisecondClock* clockToUse,
                                                             MidiBackend* backend)
@@ -176,24 +177,50 @@ void DazodExternalMixerController::replaceMonitor (const juce::String& trimmedHo
     if (! needsResolving)
         return;
 
-    // A host name is resolved once, on the send thread, and the monitor starts on its address
-    // back on the message thread if it is still the one wanted. The monitor thread itself never
-    // resolves, so stopping it is never held up by a resolver.
-    std::weak_ptr<std::atomic<bool>> token = alive;
-    sendQueue->post ([this, token, waiting, trimmedHost]
+    lookUpMonitorAddress (waiting, trimmedHost, 0);
+}
+
+namespace
+{
+// A resolver cannot be interrupted, so the lookup runs on a thread of its own that holds only
+// copies: neither a shut-down nor the recalls on the send thread ever wait for it. The answer
+// is used on the message thread.
+void resolveAway (const juce::String& host, std::function<void (const juce::String&)> onMessageThread)
+{
+    std::thread ([host, done = std::move (onMessageThread)]
     {
-        const auto address = resolveIpv4Address (trimmedHost);
-        if (address.isEmpty())
+        const auto address = resolveIpv4Address (host);
+        juce::MessageManager::callAsync ([done, address] { done (address); });
+    }).detach();
+}
+} // namespace
+
+void DazodExternalMixerController::lookUpMonitorAddress (const XAirMonitor* waiting, const juce::String& host, int attempt)
+{
+    std::weak_ptr<std::atomic<bool>> token = alive;
+    const auto stillWanted = [this, token, waiting, host]
+    {
+        const auto a = token.lock();
+        // Compared before use: a monitor replaced meanwhile is not started. One made anew for
+        // the same host at the same place may take the address as well.
+        return a != nullptr && a->load() && monitor.get() == waiting && monitor->getHost() == host;
+    };
+    resolveAway (host, [this, token, waiting, host, attempt, stillWanted] (const juce::String& address)
+    {
+        if (! stillWanted())
             return;
-        juce::MessageManager::callAsync ([this, token, waiting, trimmedHost, address]
+        if (address.isNotEmpty())
         {
-            const auto a = token.lock();
-            if (a == nullptr || ! a->load())
-                return;
-            // Compared before use: a monitor replaced meanwhile is not started. One made anew
-            // for the same host at the same place may take the address as well.
-            if (monitor.get() == waiting && monitor->getHost() == trimmedHost)
-                monitor->startWithAddress (address);
+            monitor->startWithAddress (address);
+            return;
+        }
+        // Not found yet (the network may still be coming up): asked again, less and less often,
+        // while this monitor is the one wanted.
+        const int delayMs = juce::jmin (60000, 2000 << juce::jmin (attempt, 5));
+        juce::Timer::callAfterDelay (delayMs, [this, waiting, host, attempt, stillWanted]
+        {
+            if (stillWanted())
+                lookUpMonitorAddress (waiting, host, attempt + 1);
         });
     });
 }

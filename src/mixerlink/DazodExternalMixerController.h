@@ -176,6 +176,10 @@ private:
     juce::Result askMixerForModel (const juce::String& host, int port, juce::String& model) const;
     juce::String currentModel() const;
     void replaceMonitor (const juce::String& trimmedHost, int port);
+    void lookUpMonitorAddress (const XAirMonitor* waiting, const juce::String& host, int attempt);
+    // Finds and opens the FLOW 8 output. Message thread only: the system's MIDI device list is
+    // shared with the MIDI routes, which use it there too.
+    void openFlow8Output();
 
     const MixerUdpSocketFactory socketFactory;
     SystemMillisecondClock systemClock;
@@ -200,6 +204,7 @@ private:
     juce::CriticalSection flow8Lock;
     std::unique_ptr<MidiOutputPort> flow8Output;
     juce::String flow8OutputIdentifier;
+    std::atomic<int> flow8TapGeneration { 0 };
 
     mutable juce::CriticalSection statusLock;
     juce::String songRecallStatus;

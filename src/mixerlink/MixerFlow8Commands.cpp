@@ -71,22 +71,35 @@ juce::String DazodExternalMixerController::findFlow8MidiOutput (const juce::Stri
     return {};
 }
 
-juce::Result DazodExternalMixerController::sendFlow8Message (const juce::MidiMessage& message)
+void DazodExternalMixerController::openFlow8Output()
 {
     const auto current = getGlobalSettings();
     const auto id = findFlow8MidiOutput (current.flow8MidiIdentifier, current.flow8MidiName);
-    if (id.isEmpty())
-        return juce::Result::fail ("FLOW 8 MIDI output is not available.");
-
     const juce::ScopedLock sl (flow8Lock);
+    if (id.isEmpty())
+    {
+        flow8Output.reset();
+        flow8OutputIdentifier = {};
+        return;
+    }
     if (flow8Output == nullptr || flow8OutputIdentifier != id)
     {
         flow8Output.reset();
         flow8Output = midiBackend.openOutput (id);
         flow8OutputIdentifier = flow8Output != nullptr ? id : juce::String();
     }
+}
+
+juce::Result DazodExternalMixerController::sendFlow8Message (const juce::MidiMessage& message)
+{
+    // The send thread only sends on the output the message thread opened before it queued
+    // the work: looking up or opening devices from two threads at once is not safe.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        openFlow8Output();
+
+    const juce::ScopedLock sl (flow8Lock);
     if (flow8Output == nullptr)
-        return juce::Result::fail ("FLOW 8 MIDI output could not be opened.");
+        return juce::Result::fail ("FLOW 8 MIDI output is not available.");
     flow8Output->sendMessageNow (message);
     return juce::Result::ok();
 }
@@ -118,10 +131,13 @@ juce::Result DazodExternalMixerController::sendFlow8TapTempo (float bpm)
 
     // The second tap is scheduled one beat later rather than slept for: whoever asked (the
     // message thread while a song plays, or a recall) goes on at once.
+    // A newer tap pair takes over from one whose second tap is still to come, so two pairs
+    // never interleave into a wrong interval.
+    const int generation = ++flow8TapGeneration;
     std::weak_ptr<std::atomic<bool>> token = alive;
-    sendQueue->post ([this, token]
+    sendQueue->post ([this, token, generation]
     {
-        if (const auto a = token.lock(); a != nullptr && a->load())
+        if (const auto a = token.lock(); a != nullptr && a->load() && flow8TapGeneration.load() == generation)
             sendFlow8Message (flow8TapNote());
     }, (juce::uint32) flow8TapIntervalMs (bpm));
     return juce::Result::ok();
@@ -204,7 +220,7 @@ juce::Result DazodExternalMixerController::applyFlow8FxSlot (const DazodSmartVoc
     if (const auto r = sendFlow8FxPreset (channel, juce::jlimit (1, 16, slot.flow8Preset)); r.failed())
         return r;
     if (! pauseSending (Flow8Map::slotPresetPauseMs))   // the FLOW 8 loads the preset first
-        return juce::Result::ok();
+        return juce::Result::fail ("The recall was stopped.");
     if (const auto r = sendFlow8FxParameter1 (slot.fxSlot, slot.flow8Parameter1Percent); r.failed())
         return r;
     if (const auto r = sendFlow8FxParameter2 (slot.fxSlot, slot.flow8Parameter2B); r.failed())

@@ -94,7 +94,13 @@ void MixerSendQueue::run()
         Job job;
         if (! takeDueJob (job))
         {
-            wake.wait (turnWaitMs);
+            // With nothing queued only a post (which signals) brings work: no need to poll.
+            bool empty;
+            {
+                const juce::ScopedLock sl (lock);
+                empty = jobs.empty();
+            }
+            wake.wait (empty ? 500 : turnWaitMs);
             continue;
         }
         job.run();

@@ -145,7 +145,8 @@ juce::Result DazodExternalMixerController::applySmartVocalSpace (const DazodSmar
         const auto address = "/fx/" + juce::String (space.fxSlot) + "/type";
         if (const auto r = sendXAirCommand (buildOscIntMessage (address, space.algorithm)); r.failed())
             return r;
-        pauseSending (fxTypeChangePauseMs);   // the mixer loads the new effect before it takes parameters
+        if (! pauseSending (fxTypeChangePauseMs))   // the mixer loads the new effect before it takes parameters
+            return juce::Result::fail ("The recall was stopped.");
     }
 
     for (int p = 0; p < juce::jmin (catalogue.size(), smartVocalNumFxParams); ++p)

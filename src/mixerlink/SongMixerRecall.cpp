@@ -206,6 +206,11 @@ juce::Result DazodExternalMixerController::recallSong (const DazodExternalMixerS
 //==================================================================================
 void DazodExternalMixerController::startSongRecall (const PlaylistItem& item)
 {
+    {
+        // A failure shown for the last song does not stay up over this one.
+        const juce::ScopedLock sl (statusLock);
+        songRecallStatus = {};
+    }
     auto song = buildExternalMixerSongState (item);
     if (song.kind != 1 && song.kind != 2)
         return;
@@ -216,6 +221,8 @@ void DazodExternalMixerController::startSongRecall (const PlaylistItem& item)
 
     const auto liveSpace = loadLiveSpaceSettings != nullptr ? loadLiveSpaceSettings() : DazodLiveSpaceSettings();
     const auto songName = item.getDisplayName();
+    if (song.kind == 2)
+        openFlow8Output();
 
     // The song starts now; the mixer follows on the send thread.
     std::weak_ptr<std::atomic<bool>> token = alive;
@@ -249,6 +256,7 @@ void DazodExternalMixerController::muteEffectsForSong (const PlaylistItem& item)
     if (! enabled (item.fxSlots[0]) && ! enabled (item.fxSlots[1]))
         return;
 
+    openFlow8Output();
     // Queued behind the song's recall, so the unmute it may still send cannot come after this.
     std::weak_ptr<std::atomic<bool>> token = alive;
     sendQueue->post ([this, token]
