@@ -42,6 +42,8 @@ public:
     ~IntermissionMusicContent() override;
 
     bool isShowForm() const noexcept { return showForm; }
+    // The clock Tap BPM times its taps by (tests give their own).
+    void setTapClock (std::function<double()> clock) { host.tapClock = std::move (clock); }
 
     void paint (juce::Graphics&) override;
     void resized() override;
