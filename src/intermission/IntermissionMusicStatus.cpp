@@ -32,6 +32,7 @@ juce::String titleOf (const juce::String& title, const juce::String& path)
 
 void IntermissionMusicContent::refreshFromSettings()
 {
+    flushPendingEdits();
     refreshing = true;
     const auto& s = controller.getSettings();
     playlistLabel.setText ("Playlist: " + s.name, juce::dontSendNotification);
@@ -47,7 +48,7 @@ void IntermissionMusicContent::refreshFromSettings()
         volumeSlider.setValue (s.volumeDb, juce::dontSendNotification);
         talkLevelSlider.setValue (s.talkOverDuckDb, juce::dontSendNotification);
         if (! targetEditor.hasKeyboardFocus (true))
-            targetEditor.setText (juce::String (s.targetLUFS, 1), false);
+            loadEditor (targetEditor, juce::String (s.targetLUFS, 1));
         skipSilenceToggle.setToggleState (s.skipSilence, juce::dontSendNotification);
         shuffleToggle.setToggleState (s.shuffle, juce::dontSendNotification);
         tempoMatchToggle.setToggleState (s.tempoMatch, juce::dontSendNotification);
@@ -230,7 +231,10 @@ void IntermissionMusicContent::applyGlobalAudio()
 
 void IntermissionMusicContent::applyTargetLufs()
 {
-    if (refreshing || targetEditor.getText().trim().isEmpty())
+    if (refreshing)
+        return;
+    noteApplied (targetEditor);
+    if (targetEditor.getText().trim().isEmpty())
         return;
     controller.setTargetLufs ((float) readLenientDouble (targetEditor.getText().trim()), now());
     playlistBox.repaint();

@@ -40,11 +40,38 @@ juce::String intermissionAnalysisText (const IntermissionTrack* t)
     return "Not analysed yet.";
 }
 
+void IntermissionMusicContent::flushPendingEdits()
+{
+    if (showForm)
+        return;
+    const bool was = refreshing;
+    refreshing = false;
+    for (auto* editor : { &targetEditor, &bpmEditor, &trackCueRow.numberEditor, &trackCueRow.valueEditor, &startCueRow.numberEditor,
+                          &startCueRow.valueEditor, &stopCueRow.numberEditor, &stopCueRow.valueEditor })
+        if (const auto it = appliedText.find (editor); it != appliedText.end() && it->second != editor->getText() && editor->onTextChange != nullptr)
+            editor->onTextChange();
+    refreshing = was;
+}
+
+void IntermissionMusicContent::loadEditor (juce::TextEditor& editor, const juce::String& text)
+{
+    editor.setText (text, false);
+    appliedText[&editor] = text;
+}
+
+const IntermissionTrack* IntermissionMusicContent::panelTrack() const
+{
+    const int index = panelTrackId.isNotEmpty() ? controller.findTrackById (panelTrackId) : -1;
+    return index >= 0 ? &controller.getPlaylist().getReference (index) : nullptr;
+}
+
 void IntermissionMusicContent::refreshSelectedTrackPanel()
 {
     if (showForm)
         return;
+    flushPendingEdits();
     const auto* t = selectedTrack();
+    panelTrackId = t != nullptr ? t->id : juce::String();
     // A tap series never carries over to another track.
     if (t == nullptr || t->id != tapTrackId)
     {
@@ -56,18 +83,18 @@ void IntermissionMusicContent::refreshSelectedTrackPanel()
     refreshing = true;
     if (t != nullptr)
     {
-        bpmEditor.setText (t->bpm > 0.0 ? juce::String (t->bpm, 1) : juce::String(), false);
+        loadEditor (bpmEditor, t->bpm > 0.0 ? juce::String (t->bpm, 1) : juce::String());
         gainSlider.setValue (t->trackGainDb, juce::dontSendNotification);
         loadCueEditorRow (t->cue, trackCueRow);
     }
     else
     {
-        bpmEditor.setText ({}, false);
+        loadEditor (bpmEditor, {});
         gainSlider.setValue (0.0, juce::dontSendNotification);
         trackCueRow.routeBox.setSelectedId (1, juce::dontSendNotification);
         trackCueRow.typeBox.setSelectedId (1, juce::dontSendNotification);
-        trackCueRow.numberEditor.setText ("0", false);
-        trackCueRow.valueEditor.setText ("127", false);
+        loadEditor (trackCueRow.numberEditor, "0");
+        loadEditor (trackCueRow.valueEditor, "127");
     }
     refreshing = was;
     refreshBpmStatusText();
@@ -93,8 +120,8 @@ void IntermissionMusicContent::loadCueEditorRow (const IntermissionCue& cue, Cue
     const int index = lightingRouteIds.indexOf (cue.route);
     row.routeBox.setSelectedId (cue.route.isNotEmpty() && index >= 0 ? index + 2 : 1, juce::dontSendNotification);
     row.typeBox.setSelectedId (juce::jlimit (1, 4, cue.type + 1), juce::dontSendNotification);
-    row.numberEditor.setText (juce::String (cue.number), false);
-    row.valueEditor.setText (juce::String (cue.value), false);
+    loadEditor (row.numberEditor, juce::String (cue.number));
+    loadEditor (row.valueEditor, juce::String (cue.value));
     refreshing = was;
 }
 
@@ -113,7 +140,9 @@ void IntermissionMusicContent::applySelectedTrackCueRow()
 {
     if (refreshing)
         return;
-    if (const auto* t = selectedTrack())
+    noteApplied (trackCueRow.numberEditor);
+    noteApplied (trackCueRow.valueEditor);
+    if (const auto* t = panelTrack())
     {
         controller.setTrackCue (t->id, readCueEditorRow (trackCueRow), now());
         playlistBox.repaint();
@@ -124,6 +153,9 @@ void IntermissionMusicContent::applyGlobalCueRow (bool startCue)
 {
     if (refreshing)
         return;
+    auto& row = startCue ? startCueRow : stopCueRow;
+    noteApplied (row.numberEditor);
+    noteApplied (row.valueEditor);
     auto s = controller.getSettings();
     (startCue ? s.startCue : s.stopCue) = readCueEditorRow (startCue ? startCueRow : stopCueRow);
     controller.setSettings (s, now());
@@ -134,7 +166,8 @@ void IntermissionMusicContent::applyTypedBpm()
 {
     if (refreshing)
         return;
-    if (const auto* t = selectedTrack())
+    noteApplied (bpmEditor);
+    if (const auto* t = panelTrack())
     {
         controller.setTrackBpm (t->id, readLenientDouble (bpmEditor.getText()), now());
         playlistBox.repaint();
@@ -146,7 +179,7 @@ void IntermissionMusicContent::applyGain()
 {
     if (refreshing)
         return;
-    if (const auto* t = selectedTrack())
+    if (const auto* t = panelTrack())
     {
         controller.setTrackGain (t->id, (float) gainSlider.getValue(), now());
         playlistBox.repaint();
@@ -196,7 +229,7 @@ void IntermissionMusicContent::tapBpm()
     controller.setTappedBpm (id, estimate.bpm, estimate.confidence(), now());
     const bool was = refreshing;
     refreshing = true;
-    bpmEditor.setText (juce::String (estimate.bpm, 1), false);
+    loadEditor (bpmEditor, juce::String (estimate.bpm, 1));
     refreshing = was;
     playlistBox.repaint();
 }

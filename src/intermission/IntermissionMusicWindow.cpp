@@ -109,6 +109,7 @@ IntermissionMusicContent::IntermissionMusicContent (IntermissionController& c, I
     positionSlider.onDragEnd = [this] { seekFromSlider(); };
     closeButton.onClick = [this]
     {
+        flushPendingEdits();
         if (auto* window = findParentComponentOfClass<juce::DocumentWindow>())
             window->setVisible (false);
     };
@@ -126,6 +127,7 @@ IntermissionMusicContent::IntermissionMusicContent (IntermissionController& c, I
 
 IntermissionMusicContent::~IntermissionMusicContent()
 {
+    flushPendingEdits();
     stopTimer();
     playlistBox.setModel (nullptr);
     settingsViewport.setViewedComponent (nullptr, false);

@@ -5,6 +5,7 @@
 #include "playback/TapTempo.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -57,6 +58,10 @@ public:
 
     void refreshFromSettings();
     void refreshStatus();
+    // Applies what was typed but whose change message has not arrived yet (the editors report
+    // changes from the message loop): before the controls are loaded again and when the window
+    // hides or goes.
+    void flushPendingEdits();
     void refreshSelectedTrackPanel();
     void refreshBpmStatusText();
     void refreshTrackAnalysisText();
@@ -147,6 +152,10 @@ private:
     juce::uint32 now() const;
     int getSelectedRow() const;
     const IntermissionTrack* selectedTrack() const;
+    // The track the selected-track panel was loaded for: its edits go there, by id.
+    const IntermissionTrack* panelTrack() const;
+    void loadEditor (juce::TextEditor& editor, const juce::String& text);
+    void noteApplied (juce::TextEditor& editor) { appliedText[&editor] = editor.getText(); }
     std::vector<juce::Component*> tabControls (int tab);
 
     IntermissionController& controller;
@@ -156,6 +165,8 @@ private:
     juce::StringArray lightingRouteIds;
     TapTempo tapTempo;
     juce::String tapTrackId;   // the track the tap series belongs to
+    juce::String panelTrackId;
+    std::map<juce::TextEditor*, juce::String> appliedText;   // what each editor last loaded or applied
     bool positionDragging = false;
     int selectedTab = 0;
     std::unique_ptr<juce::FileChooser> chooser;
@@ -171,7 +182,11 @@ public:
     IntermissionMusicWindow (IntermissionController& controller, IntermissionWindowHost host, bool showForm);
     ~IntermissionMusicWindow() override;
 
-    void closeButtonPressed() override { setVisible (false); }
+    void closeButtonPressed() override
+    {
+        content->flushPendingEdits();
+        setVisible (false);
+    }
     bool isShowForm() const noexcept { return showForm; }
     IntermissionMusicContent& getContent() noexcept { return *content; }
 

@@ -39,19 +39,20 @@ struct Injector
                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, t + 40);
     }
 
-    // Types into the component that has the keyboard focus.
-    static void type (juce::Component& anyInWindow, const juce::String& text)
+    // Key presses straight to the editor (parallel tests share one display, so the windowing
+    // system's keyboard focus is not theirs to rely on); its change handler runs from the message loop.
+    static void type (juce::TextEditor& editor, const juce::String& text)
     {
-        auto& peer = peerOf (anyInWindow);
         for (auto ch : text)
-            peer.handleKeyPress (juce::KeyPress ((int) ch, juce::ModifierKeys(), ch));
+            editor.keyPressed (juce::KeyPress ((int) ch, juce::ModifierKeys(), ch));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
     }
 
-    static void selectAllAndDelete (juce::Component& anyInWindow)
+    static void clear (juce::TextEditor& editor)
     {
-        auto& peer = peerOf (anyInWindow);
-        peer.handleKeyPress (juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0));
-        peer.handleKeyPress (juce::KeyPress (juce::KeyPress::backspaceKey));
+        editor.keyPressed (juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0));
+        editor.keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
     }
 
     // A drop of files at the control's centre; the drop arrives from the message loop.
@@ -486,13 +487,13 @@ TEST (IntermissionMusicWindow, CueEditorsWriteTheCuesAndClosingMidEditLosesNothi
     w.trackCueRow.routeBox.setSelectedId (3, juce::sendNotificationSync);
     w.trackCueRow.typeBox.setSelectedId (3, juce::sendNotificationSync);
     Injector::click (w.trackCueRow.numberEditor);
-    Injector::selectAllAndDelete (w);
-    Injector::type (w, "12");
+    Injector::clear (w.trackCueRow.numberEditor);
+    Injector::type (w.trackCueRow.numberEditor, "12");
     auto cueOf = [&] { return rig.controller().getPlaylist()[rig.controller().findTrackById (id)].cue; };
     EXPECT_EQ (cueOf(), (IntermissionCue { "route1", 2, 12, 127 }));
     Injector::click (w.trackCueRow.valueEditor);
-    Injector::selectAllAndDelete (w);
-    Injector::type (w, "300");
+    Injector::clear (w.trackCueRow.valueEditor);
+    Injector::type (w.trackCueRow.valueEditor, "300");
     EXPECT_EQ (cueOf().value, 127) << "clamped; the editor keeps what was typed";
     EXPECT_EQ (w.trackCueRow.valueEditor.getText(), "300");
     EXPECT_EQ (intermissionRowText (1, rig.controller().getPlaylist()[1]), "2. Song 2   | CC 12");
@@ -501,8 +502,8 @@ TEST (IntermissionMusicWindow, CueEditorsWriteTheCuesAndClosingMidEditLosesNothi
     Injector::click (w.moveUpButton);
     ASSERT_EQ (rig.controller().findTrackById (id), 0);
     Injector::click (w.trackCueRow.numberEditor);
-    Injector::selectAllAndDelete (w);
-    Injector::type (w, "4");
+    Injector::clear (w.trackCueRow.numberEditor);
+    Injector::type (w.trackCueRow.numberEditor, "4");
     EXPECT_EQ (cueOf().number, 4);
     EXPECT_EQ (rig.controller().getPlaylist()[1].cue.type, 0) << "the other tracks keep theirs";
 
@@ -517,7 +518,7 @@ TEST (IntermissionMusicWindow, CueEditorsWriteTheCuesAndClosingMidEditLosesNothi
     const auto before = cues();
     w.playlistBox.deselectAllRows();
     Injector::click (w.trackCueRow.numberEditor);
-    Injector::type (w, "9");
+    Injector::type (w.trackCueRow.numberEditor, "9");
     EXPECT_EQ (cues(), before);
 
     // The global start cue, then the window closes in the middle of typing the stop cue.
@@ -525,13 +526,13 @@ TEST (IntermissionMusicWindow, CueEditorsWriteTheCuesAndClosingMidEditLosesNothi
     w.startCueRow.typeBox.setSelectedId (2, juce::sendNotificationSync);
     w.startCueRow.routeBox.setSelectedId (2, juce::sendNotificationSync);
     Injector::click (w.startCueRow.numberEditor);
-    Injector::selectAllAndDelete (w);
-    Injector::type (w, "7");
+    Injector::clear (w.startCueRow.numberEditor);
+    Injector::type (w.startCueRow.numberEditor, "7");
     w.stopCueRow.typeBox.setSelectedId (4, juce::sendNotificationSync);
     w.stopCueRow.routeBox.setSelectedId (2, juce::sendNotificationSync);
     Injector::click (w.stopCueRow.numberEditor);
-    Injector::selectAllAndDelete (w);
-    Injector::type (w, "6");
+    Injector::clear (w.stopCueRow.numberEditor);
+    Injector::type (w.stopCueRow.numberEditor, "6");
     rig.window()->closeButtonPressed();
     EXPECT_EQ (rig.controller().getSettings().startCue, (IntermissionCue { "route0", 1, 7, 127 }));
     EXPECT_EQ (rig.controller().getSettings().stopCue, (IntermissionCue { "route0", 3, 6, 127 }));
@@ -547,6 +548,38 @@ TEST (IntermissionMusicWindow, CueEditorsWriteTheCuesAndClosingMidEditLosesNothi
     EXPECT_EQ (&again, &w) << "the same window shows again";
     EXPECT_EQ (again.stopCueRow.numberEditor.getText(), "6");
     EXPECT_EQ (again.stopCueRow.typeBox.getSelectedId(), 4);
+}
+
+//==============================================================================
+// Keys whose change messages are still queued when the selection moves or the window goes: the
+// typed values land on the track they were typed for, none is lost.
+TEST (IntermissionMusicWindow, TypingBeforeTheSelectionMovesOrTheWindowGoesLosesNothing)
+{
+    WindowRig rig (false);
+    rig.loadTracks (2, 1.0);
+    auto& w = rig.open();
+    const auto press = [] (juce::TextEditor& e, const juce::String& text)
+    {
+        for (auto ch : text)
+            e.keyPressed (juce::KeyPress ((int) ch, juce::ModifierKeys(), ch));
+    };
+    w.playlistBox.selectRow (1);
+    press (w.bpmEditor, "95");
+    w.playlistBox.selectRow (0);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (rig.controller().getPlaylist()[1].bpm, 95.0);
+    EXPECT_EQ (rig.controller().getPlaylist()[0].bpm, 0.0);
+    EXPECT_EQ (rig.controller().getPlaylist()[0].bpmSource, 0);
+
+    press (w.bpmEditor, "87");
+    w.targetEditor.keyPressed (juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0));
+    press (w.targetEditor, "-20");
+    // Show Mode on and open again: the editor form goes, with its queued messages.
+    rig.main->setShowMode (true);
+    rig.open();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (rig.controller().getPlaylist()[0].bpm, 87.0);
+    EXPECT_EQ (rig.controller().getSettings().targetLUFS, -20.0f);
 }
 
 //==============================================================================
@@ -574,6 +607,8 @@ TEST (IntermissionMusicWindow, TapBpmSetsTheSelectedTracksTempo)
     EXPECT_EQ (track().bpmState, 2);
     EXPECT_EQ (track().bpmConfidence, 0.5);
     EXPECT_EQ (w.bpmEditor.getText(), "120.0");
+    // Any change of the intermission state refreshes the window; the series goes on.
+    rig.main->updateStopButton();
     for (int i = 0; i < 4; ++i)
     {
         tapNow += 500.0;
@@ -597,8 +632,8 @@ TEST (IntermissionMusicWindow, TapBpmSetsTheSelectedTracksTempo)
     // Typed tempo through the keyboard; 0 clears it.
     w.playlistBox.selectRow (1);
     Injector::click (w.bpmEditor);
-    Injector::selectAllAndDelete (w);
-    Injector::type (w, "98.5");
+    Injector::clear (w.bpmEditor);
+    Injector::type (w.bpmEditor, "98.5");
     EXPECT_EQ (track().bpm, 98.5);
     EXPECT_EQ (w.bpmStatusLabel.getText(), "Tap/Manual BPM confirmed | used when Tempo Match is enabled.");
 }
