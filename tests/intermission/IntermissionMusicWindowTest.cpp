@@ -583,6 +583,35 @@ TEST (IntermissionMusicWindow, TypingBeforeTheSelectionMovesOrTheWindowGoesLoses
 }
 
 //==============================================================================
+// A click on the position bar seeks the playing track; the recorded events behind the new
+// position count as sent, the ones after it fire again.
+TEST (IntermissionMusicWindow, ClickOnThePositionBarSeeks)
+{
+    WindowRig rig (false);
+    rig.loadTracks (2, 8.0);
+    auto& c = rig.controller();
+    for (double t : { 1.0, 6.0 })
+    {
+        IntermissionMidiEvent e;
+        e.time = t;
+        c.addRecordedEvent (0, e, 1000);
+    }
+    auto& w = rig.open();
+    ASSERT_TRUE (c.startIntermission (0));
+    w.refreshStatus();
+    ASSERT_TRUE (w.positionSlider.isEnabled());
+    EXPECT_EQ (w.positionSlider.getMaximum(), 8.0);
+    Injector::click (w.positionSlider);
+    const double p = c.getPlayer().getCurrentTrackPosition();
+    EXPECT_NEAR (p, 4.0, 0.5);
+    EXPECT_TRUE (c.getPlaylist()[0].midiEvents[0].sent);
+    EXPECT_FALSE (c.getPlaylist()[0].midiEvents[1].sent);
+    w.refreshStatus();
+    EXPECT_EQ (w.elapsedLabel.getText(), "0:0" + juce::String ((int) p));
+    c.getPlayer().stop();
+}
+
+//==============================================================================
 // Tap BPM with the window's own button, clicks 500 ms apart on the tap clock.
 TEST (IntermissionMusicWindow, TapBpmSetsTheSelectedTracksTempo)
 {
