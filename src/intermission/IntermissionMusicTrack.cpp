@@ -48,7 +48,7 @@ void IntermissionMusicContent::flushPendingEdits()
     refreshing = false;
     for (auto* editor : { &targetEditor, &bpmEditor, &trackCueRow.numberEditor, &trackCueRow.valueEditor, &startCueRow.numberEditor,
                           &startCueRow.valueEditor, &stopCueRow.numberEditor, &stopCueRow.valueEditor })
-        if (const auto it = appliedText.find (editor); it != appliedText.end() && it->second != editor->getText() && editor->onTextChange != nullptr)
+        if (appliedText.count (editor) > 0 && isPending (*editor) && editor->onTextChange != nullptr)
             editor->onTextChange();
     refreshing = was;
 }

@@ -233,17 +233,27 @@ void IntermissionMusicContent::buildPlaylistEditor()
     for (auto* slider : { &fadeSlider, &volumeSlider, &talkLevelSlider })
         slider->onValueChange = [this] { applyGlobalAudio(); };
     strengthBox.onChange = [this] { applyGlobalAudio(); };
-    targetEditor.onTextChange = [this] { applyTargetLufs(); };
-    bpmEditor.onTextChange = [this] { applyTypedBpm(); };
+    // An editor's change message arrives from the message loop, maybe after flushPendingEdits
+    // applied it or the panel reloaded: only a text not applied yet is applied.
+    targetEditor.onTextChange = [this] { if (isPending (targetEditor)) applyTargetLufs(); };
+    bpmEditor.onTextChange = [this] { if (isPending (bpmEditor)) applyTypedBpm(); };
     gainSlider.onValueChange = [this] { applyGain(); };
 
     trackCueRow.routeBox.onChange = trackCueRow.typeBox.onChange = [this] { applySelectedTrackCueRow(); };
-    trackCueRow.numberEditor.onTextChange = trackCueRow.valueEditor.onTextChange = [this] { applySelectedTrackCueRow(); };
+    trackCueRow.numberEditor.onTextChange = trackCueRow.valueEditor.onTextChange = [this]
+    {
+        if (isPending (trackCueRow.numberEditor) || isPending (trackCueRow.valueEditor))
+            applySelectedTrackCueRow();
+    };
     for (auto* row : { &startCueRow, &stopCueRow })
     {
         const bool start = row == &startCueRow;
         row->routeBox.onChange = row->typeBox.onChange = [this, start] { applyGlobalCueRow (start); };
-        row->numberEditor.onTextChange = row->valueEditor.onTextChange = [this, start] { applyGlobalCueRow (start); };
+        row->numberEditor.onTextChange = row->valueEditor.onTextChange = [this, start, row]
+        {
+            if (isPending (row->numberEditor) || isPending (row->valueEditor))
+                applyGlobalCueRow (start);
+        };
     }
 
     for (auto* label : { &fadeLabel, &volumeLabel, &talkLevelLabel, &targetLabel, &strengthLabel, &bpmLabel, &gainLabel,

@@ -156,6 +156,11 @@ private:
     const IntermissionTrack* panelTrack() const;
     void loadEditor (juce::TextEditor& editor, const juce::String& text);
     void noteApplied (juce::TextEditor& editor) { appliedText[&editor] = editor.getText(); }
+    bool isPending (juce::TextEditor& editor) const
+    {
+        const auto it = appliedText.find (&editor);
+        return it == appliedText.end() || it->second != editor.getText();
+    }
     std::vector<juce::Component*> tabControls (int tab);
 
     IntermissionController& controller;
