@@ -78,6 +78,8 @@ struct WindowRig
             ::setenv ("JACK_NO_START_SERVER", "1", 1);
         }
         main = std::make_unique<MainComponent> (clock);
+        // Tests share a home folder: start from an empty playlist, not another test's autosave.
+        controller().clearPlaylist (clock->now());
         if (! withDevice)
             main->prepareToPlay (512, 48000.0);
         controller().hooks.tell = [this] (bool warning, const juce::String& title, const juce::String& message)
@@ -254,7 +256,11 @@ TEST (IntermissionMusicWindow, DropReorderAndRemoveTracks)
     ASSERT_TRUE (pumpMessagesUntil ([&] { return w.getNumRows() == 3; }));
     EXPECT_EQ (rig.titles().joinIntoString (","), "Alpha,Beta,Gamma") << "the same path once, other types and missing files skipped";
     EXPECT_EQ (w.playlistLabel.getText(), "Playlist: Unsaved");
-    EXPECT_TRUE (rig.controller().isAutosavePending());
+    rig.clock->advance (600);
+    rig.main->timerCallback();
+    const auto saved = readIntermissionPlaylistXml (rig.controller().getAutoSaveFile().loadFileAsString(), {});
+    ASSERT_TRUE (saved.has_value());
+    EXPECT_EQ (saved->tracks.size(), 3) << "the drop reaches the autosave";
 
     // Dropping the same files again adds nothing and keeps the name a save gave.
     ASSERT_TRUE (rig.controller().savePlaylistAs (a.getSiblingFile ("Break"), rig.clock->now()).wasOk());
