@@ -161,7 +161,6 @@ void MainComponent::muteFlow8EffectsForSong (const PlaylistItem& item) { service
 // Windows (WindowManager)
 void MainComponent::openSettingsWindow() { windows.openSettingsWindow(); }
 void MainComponent::openHelpWindow() { windows.openHelpWindow(); }
-void MainComponent::openIntermissionWindow() { windows.openIntermissionWindow(); }
 void MainComponent::setSetlistExpanded (bool expanded) { windows.setSetlistExpanded (expanded); }
 
 //==================================================================================

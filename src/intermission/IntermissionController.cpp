@@ -110,27 +110,6 @@ void IntermissionController::setSettings (const Settings& s, juce::uint32 now)
     markDirty (now);
 }
 
-bool IntermissionController::removeTrack (const juce::String& id, juce::uint32 now)
-{
-    for (int i = 0; i < playlist.size(); ++i)
-    {
-        if (playlist.getReference (i).id != id)
-            continue;
-        if (player.isActive() && i == getPlayingPlaylistIndex())
-            return false;   // the playing track stays until the music stops
-        if (player.isActive() && (player.isInTransition() || player.isFadingOut()))
-            return false;   // the queue cannot follow during a crossfade: its rows would go wrong
-
-        playlist.remove (i);
-        if (player.isActive())
-            player.replaceQueue (buildQueue());
-        settings.resumeIndex = juce::jlimit (0, std::max (playlist.size() - 1, 0), settings.resumeIndex > i ? settings.resumeIndex - 1 : settings.resumeIndex);
-        markDirty (now);
-        return true;
-    }
-    return false;
-}
-
 std::vector<IntermissionQueueEntry> IntermissionController::buildQueue() const
 {
     std::vector<IntermissionQueueEntry> queue;

@@ -143,6 +143,38 @@ public:
 
     // The playlist edits of the window that change a track's tempo (typed, 0 clears it).
     void setTrackBpm (const juce::String& id, double bpm, juce::uint32 now);
+    //==================================================================================
+    // Playlist editing (IntermissionEditing.cpp). Edits find their track by id, mark the playlist
+    // changed and report through stateChanged. While the music plays only moves and removals of
+    // upcoming tracks are taken: the playing track stays where it is and the player takes the
+    // new order at once, or the previous order comes back.
+    enum class EditResult { done, nothing, playing, transition, protectedTrack, notApplied };
+    // The file types a playlist takes: mp3, wav, mp4, m4a, aac, flac, ogg (any case).
+    static bool isAcceptedAudioFile (const juce::File& file);
+    // Appends the existing files of an accepted type whose path is not in the playlist yet, then
+    // starts their tempo jobs and the analysis of unmeasured tracks. Nothing while the music
+    // plays. Returns how many were added.
+    int addFiles (const juce::Array<juce::File>& files, juce::uint32 now);
+    // delta -1 moves the track up a row, +1 down.
+    EditResult moveTrack (const juce::String& id, int delta, juce::uint32 now);
+    EditResult deleteTrack (const juce::String& id, juce::uint32 now);
+    // Hands the edited playlist to a playing player: true when nothing had to be done or it took it.
+    bool rebuildQueue (juce::uint32 now);
+    EditResult clearPlaylist (juce::uint32 now);
+    EditResult clearTrackAutomation (const juce::String& id, juce::uint32 now);
+    void setTrackGain (const juce::String& id, float gainDb, juce::uint32 now);
+    void setTrackCue (const juce::String& id, const IntermissionCue& cue, juce::uint32 now);
+    // A tapped tempo (45..240): tempo source and state "tapped", the given confidence.
+    void setTappedBpm (const juce::String& id, double bpm, double confidence, juce::uint32 now);
+    // The playlist's target loudness (-30..-5) and the gain of every measured track.
+    void setTargetLufs (float target, juce::uint32 now);
+    // Previous: the play history's earlier entry, with its cue.
+    bool skipToPreviousTrack();
+    // The position bar: seconds from the current track's start; not during a crossfade or fade-out.
+    bool seekCurrentTrack (double seconds);
+    // Talk Over: turns on only while the music plays and is not fading out; always turns off.
+    bool toggleTalkOver();
+
     // Shut-down in two steps, as the rest of the shut-down needs: first the analysis jobs
     // (waited for, bounded) and the cancel request, then the playlist state and the player.
     void removeAnalysisJobs();

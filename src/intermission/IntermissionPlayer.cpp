@@ -406,3 +406,20 @@ void IntermissionPlayer::renderChunk (juce::AudioBuffer<float>& buffer, int star
         swapped.store (true);
     }
 }
+
+bool IntermissionPlayer::seekCurrentTrack (double seconds)
+{
+    if (! active.load() || fading.load() || isInTransition())
+        return false;
+    auto& deck = currentDeck();
+    if (! deck.loaded || deck.playLengthSeconds <= 0.0)
+        return false;
+
+    // The deck is positioned only while the render does not read it.
+    const bool wasPaused = paused.load();
+    paused.store (true);
+    waitForRenderIdle();
+    deck.setPosition (deck.startOffsetSeconds + juce::jlimit (0.0, deck.playLengthSeconds, seconds));
+    paused.store (wasPaused);
+    return true;
+}

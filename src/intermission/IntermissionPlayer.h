@@ -55,6 +55,9 @@ public:
     bool setTempoOptions (bool tempoMatch, bool tempoBridge, int strengthPercent);
     // The queue index that follows i (shuffled when shuffle is on).
     int followingTrackIndex (int i) { return nextTrackIndex (i); }
+    // Moves the current track to transportSeconds after its start (clamped to its play length),
+    // holding the render meanwhile. Refused during a crossfade or the fade-out.
+    bool seekCurrentTrack (double seconds);
     // Fades to silence over 1.25 s; the poll then stops the player. A paused player resumes first.
     bool startFadeOut();
 

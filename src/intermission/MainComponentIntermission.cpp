@@ -1,4 +1,5 @@
 #include "app/MainComponent.h"
+#include "intermission/IntermissionMusicWindow.h"
 
 // The screen's side of the intermission music: what the controller asks of the show, the MIDI
 // routes and the buttons.
@@ -47,4 +48,50 @@ void MainComponent::updateIntermissionButton()
     button.setText (IntermissionController::buttonText (state));
     button.setColours (juce::Colour (0xff8fd3ff), IntermissionController::buttonColour (state));
     button.repaint();
+}
+
+// The Intermission Music window: built in the form Show Mode asks for when it opens, kept by the
+// window manager, hidden by its close button.
+void MainComponent::openIntermissionWindow()
+{
+    if (services.showPlayer.isPlaying() || services.showPlayer.isPaused())
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Stop the Show Track",
+                                                "Stop the current show playlist song before opening Intermission Music.");
+        return;
+    }
+    const bool showForm = isShowMode();
+    auto* window = dynamic_cast<IntermissionMusicWindow*> (windows.getIntermissionWindow());
+    if (window != nullptr && window->isShowForm() != showForm)
+    {
+        window->setVisible (false);
+        windows.closeIntermissionWindow();
+        window = nullptr;
+    }
+    if (window == nullptr)
+    {
+        IntermissionWindowHost host;
+        host.lightingRoutes = [this]
+        {
+            std::vector<std::pair<juce::String, juce::String>> routes;
+            const auto& lighting = services.midi.getRoutes().lighting;
+            for (size_t i = 0; i < lighting.size(); ++i)
+                routes.emplace_back (lighting[i].id, getMidiRouteLabel (lighting[i], (int) NamedMidiRouteKind::Lighting, (int) i));
+            return routes;
+        };
+        auto clock = services.clock;
+        host.now = [clock] { return clock->now(); };
+        auto made = std::make_unique<IntermissionMusicWindow> (services.intermission, std::move (host), showForm);
+        window = made.get();
+        windows.setIntermissionWindow (std::move (made));
+    }
+    window->getContent().refreshFromSettings();
+    window->setVisible (true);
+    window->toFront (true);
+}
+
+void refreshIntermissionWindow (WindowManager& windows)
+{
+    if (auto* window = dynamic_cast<IntermissionMusicWindow*> (windows.getIntermissionWindow()))
+        window->getContent().refreshFromSettings();
 }

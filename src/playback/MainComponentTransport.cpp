@@ -1,5 +1,7 @@
 #include "app/MainComponent.h"
 
+void refreshIntermissionWindow (WindowManager& windows);   // MainComponentIntermission.cpp
+
 void MainComponent::updatePauseButton()
 {
     const bool intermissionActive = services.intermission.getPlayer().isActive();
@@ -11,6 +13,8 @@ void MainComponent::updatePauseButton()
 void MainComponent::updateStopButton()
 {
     transportBar.showStopState (services.intermission.getPlayer().isActive());
+    // Every change that reaches the Stop button also reaches the Intermission Music window.
+    refreshIntermissionWindow (windows);
 }
 
 void MainComponent::updateAfterSongButton()

@@ -151,7 +151,6 @@ TEST (MainScreenControls, ControlsOfFeaturesStillToComeAreOffAndSaySo)
     auto& lighting = main.getBottomPanel().midiLighting;
 
     const std::vector<std::pair<const char*, juce::Component*>> notBuilt {
-        { "Intermission Music", &header.intermissionButton },
         { "Start / End", &track.startEndButton }, { "Sections", &track.sectionsButton },
         { "Smart Mixer", &track.smartMixerButton },
         { "Record Lighting", &lighting.recordLightingButton },
@@ -161,7 +160,7 @@ TEST (MainScreenControls, ControlsOfFeaturesStillToComeAreOffAndSaySo)
     };
     const std::vector<std::pair<const char*, juce::Component*>> built {
         { "Settings", &header.settingsButton }, { "Help", &header.helpButton }, { "Show Mode", &header.showModeButton },
-        { "Pre-Show Check", &header.preShowCheckButton }, { "Play", &transport.playButton },
+        { "Pre-Show Check", &header.preShowCheckButton }, { "Intermission Music", &header.intermissionButton }, { "Play", &transport.playButton },
         { "Undock Video", &transport.undockVideoButton }, { "Song Notes", &transport.songNotesButton },
         { "Live Extend", &transport.liveExtendButton }, { "Clear Lighting", &lighting.clearLightingButton },
         { "Record From", &lighting.recordFromSelector }, { "Volume", &track.songGainSlider },
