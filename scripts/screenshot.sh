@@ -10,8 +10,9 @@
 #   routing windows, of an MP4 song's video presented Full and Half on a second display and
 #   docked back, and of a song's lyrics presented Full and Half on a second display, scrolling in
 #   the Show Mode notes panel, and with the performer's drawer on a single display, and of the
-#   Find Lyrics dialog with the hits of a search, and of the Intermission Music window's editor
-#   (three tabs) and show forms, into the folder (default ./dazod-screenshots).
+#   Find Lyrics dialog with the hits of a search, of the Intermission Music window's editor
+#   (three tabs) and show forms, and of the Song Timeline window in its SECTIONS and START / END
+#   tabs, into the folder (default ./dazod-screenshots).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,7 +31,8 @@ if [[ "${1:-}" == "--main-screen" ]]; then
            video-display2-full video-display2-half video-docked-main-screen
            lyrics-display2-full lyrics-display2-half lyrics-song-notes-show-mode lyrics-single-display-drawer
            find-lyrics-results
-           intermission-editor intermission-editor-track-audio intermission-editor-track-lighting intermission-show)
+           intermission-editor intermission-editor-track-audio intermission-editor-track-lighting intermission-show
+           song-timeline-sections song-timeline-start-end)
     for shot in "${SHOTS[@]}"; do rm -f "$FOLDER/$shot.png"; done
 
     # The song plays on a JACK server with the dummy driver, in real time, as on a real device.
@@ -45,7 +47,7 @@ if [[ "${1:-}" == "--main-screen" ]]; then
     done
 
     if ! DAZOD_SCREENSHOT_DIR="$FOLDER" xvfb-run -a -s "-screen 0 3840x1080x24 -noreset" \
-            build/tests/dazod_tests --gtest_filter='MainScreenScreenshot*:SetlistScreenshot*:LibraryScreen.LibraryScreenshot*:SettingsScreenshot*:MultitrackWindows.*:VideoPresentationScreen*:LyricsPresentationScreen*:LyricsSearchDialog.UseLyricsWrites*:IntermissionMusicWindow.Screenshots' >"$WORK/tests.log" 2>&1; then
+            build/tests/dazod_tests --gtest_filter='MainScreenScreenshot*:SetlistScreenshot*:LibraryScreen.LibraryScreenshot*:SettingsScreenshot*:MultitrackWindows.*:VideoPresentationScreen*:LyricsPresentationScreen*:LyricsSearchDialog.UseLyricsWrites*:IntermissionMusicWindow.Screenshots:SongTimelineScreen.*' >"$WORK/tests.log" 2>&1; then
         cat "$WORK/tests.log" >&2
         echo "The screenshot tests failed." >&2
         exit 1

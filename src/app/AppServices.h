@@ -21,6 +21,7 @@
 #include "setlist/SongLibrary.h"
 #include "setlist/TrackInfoModel.h"
 #include "timeline/StartEndEditor.h"
+#include "timeline/TimelineService.h"
 #include "venue/LiveSpaceVenueLayer.h"
 
 #include <functional>
@@ -99,9 +100,8 @@ public:
     // Loudness analysis and the duration scan
     SongAnalysis songAnalysis;
 
-    // Waveform thumbnails for the timeline, and their one worker
-    juce::AudioThumbnailCache thumbnailCache { 64 };
-    juce::ThreadPool waveformPool { 1 };
+    // The song timeline's waveforms: thumbnails and their cache, the decoding pool
+    TimelineService timeline;
 
 private:
     JUCE_DECLARE_NON_COPYABLE (AppServices)

@@ -85,6 +85,7 @@ MainComponent::~MainComponent()
 
     // The list and its drop hint are the main screen's: they come back before the window goes.
     windows.closeSetlistEditor();
+    windows.closeSongTimeline();   // it edits the setlist and draws on the timeline's pool
 
     // Everything queued for the setlist files is written before anything else goes.
     flushPlaylistFilesOnShutdown();
@@ -129,5 +130,5 @@ void MainComponent::scheduleAutomaticUpdateCheck()
 
 juce::Array<juce::ThreadPool*> MainComponent::getJobPools() noexcept
 {
-    return { &services.updateChecker.getPool(), &services.lighting.getOscPool(), &services.waveformPool, &services.setlistFiles.getFileWritePool(), &services.setlistFiles.getPortableShowPool(), &services.intermission.getAnalysisPool() };
+    return { &services.updateChecker.getPool(), &services.lighting.getOscPool(), &services.timeline.getPool(), &services.setlistFiles.getFileWritePool(), &services.setlistFiles.getPortableShowPool(), &services.intermission.getAnalysisPool() };
 }

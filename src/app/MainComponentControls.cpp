@@ -34,14 +34,12 @@ void MainComponent::configureControls()
 
 void MainComponent::disableControlsNotBuiltYet()
 {
-    // What these open or do is still to come: the song timeline (Start / End also updates with
-    // the selection), the smart mixer window,
-    // the lighting recording, the single lighting cue, lighting modes and routes. Enable each with its
-    // feature. The fields and choices feed only these, so they go with them.
+    // What these open or do is still to come: the smart mixer window, the lighting recording,
+    // the single lighting cue, lighting modes and routes. Enable each with its feature. The fields and choices feed only these, so they go with them.
     auto& track = bottomPanel.track;
     auto& lighting = bottomPanel.midiLighting;
     for (auto* control : std::initializer_list<juce::Component*> {
-             &track.startEndButton, &track.sectionsButton, &track.smartMixerButton,
+             &track.smartMixerButton,
              &lighting.recordLightingButton,
              &lighting.lightingModeSelector, &lighting.lightingRouteSelector, &lighting.lightingCueField,
              &lighting.setLightingButton, &lighting.maestroShowButton })

@@ -14,6 +14,7 @@ WindowManager::~WindowManager()
     if (auto* help = helpWindow.getComponent())
         delete help;
     closeMultitrackWindows();
+    closeSongTimeline();
 }
 
 bool WindowManager::openMultitrackBuilder (std::unique_ptr<juce::Component> content, const juce::String& title)
@@ -37,6 +38,35 @@ bool WindowManager::openMultitrackBuilder (std::unique_ptr<juce::Component> cont
     if (multitrackBuilder != nullptr)
         multitrackBuilder->centreWithSize (w, h);
     return true;
+}
+
+bool WindowManager::openSongTimeline (std::unique_ptr<juce::Component> content, const juce::String& title)
+{
+    if (auto* open = songTimeline.getComponent())
+    {
+        open->toFront (true);
+        return false;
+    }
+
+    const int w = content->getWidth(), h = content->getHeight();
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = title;
+    options.dialogBackgroundColour = juce::Colour (0xff0d131a);
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = true;
+    options.content.setOwned (content.release());
+
+    songTimeline = options.launchAsync();
+    if (songTimeline != nullptr)
+        songTimeline->centreWithSize (w, h);
+    return true;
+}
+
+void WindowManager::closeSongTimeline()
+{
+    if (auto* window = songTimeline.getComponent())
+        delete window;
 }
 
 void WindowManager::openMultitrackRoutingWindow (std::unique_ptr<juce::DocumentWindow> window)

@@ -69,6 +69,13 @@ public:
     bool openMultitrackBuilder (std::unique_ptr<juce::Component> content, const juce::String& title);
     juce::DialogWindow* getMultitrackBuilder() const noexcept { return multitrackBuilder.getComponent(); }
 
+    // The Song Timeline editor: a modal dialog, one at a time (asked again, the open one is
+    // raised); it deletes itself when it ends. False when one was open already.
+    bool openSongTimeline (std::unique_ptr<juce::Component> content, const juce::String& title);
+    juce::DialogWindow* getSongTimeline() const noexcept { return songTimeline.getComponent(); }
+    // Shut-down: the editor goes before the owners it edits.
+    void closeSongTimeline();
+
     // Multitrack routing windows: any number; each one's close button deletes it from the
     // message loop.
     void openMultitrackRoutingWindow (std::unique_ptr<juce::DocumentWindow> window);
@@ -121,6 +128,7 @@ private:
     std::unique_ptr<juce::FileChooser> setlistChooser, mediaChooser, duplicateChooser, portableShowChooser;
     juce::Component::SafePointer<juce::DialogWindow> helpWindow;
     juce::Component::SafePointer<juce::DialogWindow> multitrackBuilder;
+    juce::Component::SafePointer<juce::DialogWindow> songTimeline;
     juce::OwnedArray<juce::DocumentWindow> routingWindows;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (WindowManager)

@@ -1,6 +1,7 @@
 #include "app/MainComponent.h"
 #include "timeline/MarkerRules.h"
 #include "app/ControlSetup.h"
+#include "timeline/SongTimelineWindow.h"
 
 // Start / End editing and the position strip on the main screen: the per-song adjustment
 // buttons, and what the screen does when the editor or the strip reports something.
@@ -29,9 +30,9 @@ void MainComponent::updateStartEndEditButtons()
     bottomPanel.track.tempoDownButton.setEnabled (s.tempoDownEnabled);
     bottomPanel.track.tempoUpButton.setEnabled (s.tempoUpEnabled);
 
-    // Both texts open the song timeline window, which is not built yet: the button stays off.
-    apply (bottomPanel.track.startEndButton, s.startEndText, false);
-    ControlSetup::setNotAvailableYet (bottomPanel.track.startEndButton);
+    // Both texts open the song timeline window.
+    apply (bottomPanel.track.startEndButton, s.startEndText, s.startEndEnabled);
+    bottomPanel.track.startEndButton.setTooltip (s.startEndTooltip);
     apply (bottomPanel.track.resetKeyTempoButton, s.resetText, s.resetEnabled);
     bottomPanel.track.resetKeyTempoButton.setTooltip (s.resetTooltip);
 
@@ -65,6 +66,64 @@ void MainComponent::wireTimeline()
             resetLiveExtend();
     };
     services.startEndEditor.onMarkersChanged = [this] { repaint (getPositionBarArea()); };
+    services.startEndEditor.getLiveExtendArm = [this]
+    {
+        StartEndEditor::LiveExtendArm arm;
+        if (services.show.isLiveExtendArmed())
+            arm = { services.show.getPlayingIndex(), services.show.getLiveExtendSectionIndex() };
+        return arm;
+    };
+    services.startEndEditor.onDisarmLiveExtend = [this] { resetLiveExtend(); };
+    services.startEndEditor.getPlayPosition = [this]
+    {
+        StartEndEditor::PlayPosition position;
+        if (services.showPlayer.getSongLengthSeconds() > 0.0)
+            position = { services.show.getPlayingIndex(), services.showPlayer.getPlayedSeconds(),
+                         services.showPlayer.getSongTempoRatio() };
+        return position;
+    };
+    services.startEndEditor.onSelectTimelineSongFirst = []
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Song Timeline", "Select a song first.");
+    };
+    services.startEndEditor.onOpenTimeline = [this] (int row, bool sectionsMode)
+    {
+        SongTimelineHost host;
+        host.setlist = &services.setlistModel;
+        host.editor = &services.startEndEditor;
+        host.timeline = &services.timeline;
+        host.isPlaying = [this] { return services.showPlayer.isPlaying(); };
+        host.isPaused = [this] { return services.showPlayer.isPaused(); };
+        host.getPlayingRow = [this] { return services.show.getPlayingIndex(); };
+        host.getLoadedLength = [this] { return services.showPlayer.getSongLengthSeconds(); };
+        host.getSongPositionSeconds = [this] { return getSongPositionSeconds(); };
+        host.play = [this] (int songRow)
+        {
+            getPlaylistBox().selectRow (songRow);
+            getPlaylistBox().scrollToEnsureRowIsOnscreen (songRow);
+            if (services.showPlayer.isPaused())
+                togglePauseResume();
+            else
+                startPlaylistItem();
+        };
+        host.pauseResume = [this] { togglePauseResume(); };
+        host.stop = [this] { stopPlayback(); };
+        host.seek = [this] (double seconds, bool chase) { seekCurrentSong (seconds, chase); };
+        host.releaseHeldNotes = [this] { setHeldRouteNotes (false); };
+        // The editor has stored the change (onSongEdited); the screen shows it.
+        host.markersEdited = [this] (int songRow)
+        {
+            refreshHeaderBar();
+            updateTimeDisplay();
+            updateStartEndEditButtons();
+            getPlaylistBox().repaintRow (songRow);
+            bottomPanel.track.repaintPerformanceAdjustments();
+            repaint (getPositionBarArea());
+        };
+
+        const auto title = "Song Timeline - " + getPlaylist().getReference (row).getDisplayName();
+        windows.openSongTimeline (std::make_unique<SongTimelineWindow> (std::move (host), row, sectionsMode), title);
+    };
 
     positionStrip.isShowMode = [this] { return isShowMode(); };
     positionStrip.getPlayhead = [this]

@@ -1,5 +1,8 @@
 #include "timeline/MarkerRules.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace MarkerRules
 {
 double getEffectiveTrimStart (const PlaylistItem& item, double length)
@@ -57,6 +60,105 @@ bool sectionMoveRange (const PlaylistItem& item, int index, double length, doubl
     if (index + 1 < item.sections.size())
         upper = std::min (upper, item.sections.getReference (index + 1).timeSeconds - minimumGap);
     return lower <= upper;
+}
+
+double editorStartValue (const PlaylistItem& item, double t, double length)
+{
+    double limit = getEffectiveTrimEnd (item, length) - minimumGap;
+    if (! item.sections.isEmpty())
+        limit = std::min (limit, item.sections.getReference (0).timeSeconds - minimumGap);
+    return juce::jlimit (0.0, std::max (limit, 0.0), t);
+}
+
+double editorEndValue (const PlaylistItem& item, double t, double length)
+{
+    double low = item.trimStart + minimumGap;
+    if (! item.sections.isEmpty())
+        low = std::max (low, item.sections.getLast().timeSeconds + minimumGap);
+    low = juce::jlimit (0.0, std::max (length, 0.0), low);
+    const double v = low > t ? low : std::min (length, t);
+    return v >= length - 0.001 ? 0.0 : v;
+}
+
+double sectionEndTime (const PlaylistItem& item, int index)
+{
+    if (! juce::isPositiveAndBelow (index, item.sections.size()))
+        return 0.0;
+    const double start = item.sections.getReference (index).timeSeconds;
+    if (index + 1 < item.sections.size())
+        return item.sections.getReference (index + 1).timeSeconds;
+    if (item.trimEnd > start)
+        return item.trimEnd;
+    return std::max (start, item.durationSeconds);
+}
+
+int sectionUnder (const PlaylistItem& item, double t)
+{
+    int found = -1;
+    for (int i = 0; i < item.sections.size(); ++i)
+    {
+        if (item.sections.getReference (i).timeSeconds > t + 0.001)
+            break;
+        found = i;
+    }
+    return found;
+}
+
+double mediaSecondsOfPlayed (double playedSeconds, double tempoRatio)
+{
+    return playedSeconds * std::max (tempoRatio, 0.0001);
+}
+
+double fallbackTime (const PlaylistItem& item, bool loadedAndPlayingRow, double playedSeconds, double tempoRatio)
+{
+    return loadedAndPlayingRow ? mediaSecondsOfPlayed (playedSeconds, tempoRatio) : item.trimStart;
+}
+
+void sortSections (PlaylistItem& item)
+{
+    std::sort (item.sections.begin(), item.sections.end(),
+               [] (const PlaylistSection& a, const PlaylistSection& b) { return a.timeSeconds < b.timeSeconds; });
+}
+
+AddResult addSectionAt (PlaylistItem& item, double cursor, double length, const juce::String& nameText)
+{
+    AddResult result;
+    if (length <= 0.0)
+        return result;
+
+    const double start = getEffectiveTrimStart (item, length);
+    const double end = getEffectiveTrimEnd (item, length);
+    const double t = cursor < start ? start : std::min (end, cursor);
+    result.time = t;
+
+    for (int i = 0; i < item.sections.size(); ++i)
+    {
+        if (std::abs (item.sections.getReference (i).timeSeconds - t) < addPickDistance)
+        {
+            result.index = i;
+            result.time = item.sections.getReference (i).timeSeconds;
+            return result;
+        }
+    }
+
+    PlaylistSection section;
+    section.name = nameText.trim();
+    if (section.name.isEmpty())
+        section.name = "Section " + juce::String (item.sections.size() + 1);
+    section.timeSeconds = t;
+    item.sections.add (section);
+    sortSections (item);
+
+    result.added = true;
+    for (int i = 0; i < item.sections.size(); ++i)
+    {
+        if (std::abs (item.sections.getReference (i).timeSeconds - t) <= 0.001)
+        {
+            result.index = i;
+            break;
+        }
+    }
+    return result;
 }
 
 juce::String keyDisplayText (int semitones)

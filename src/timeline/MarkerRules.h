@@ -30,6 +30,44 @@ double barEndValue (const PlaylistItem& item, double t, double length);
 // and END. False when the index is invalid or the neighbours leave it no room.
 bool sectionMoveRange (const PlaylistItem& item, int index, double length, double& lower, double& upper);
 
+// The START and END stored by the timeline editor's moves to time t: START stays the gap
+// before END and before the first section; END the gap after START and after the last section,
+// and 0 at the natural end.
+double editorStartValue (const PlaylistItem& item, double t, double length);
+double editorEndValue (const PlaylistItem& item, double t, double length);
+
+// Where a section ends: the next one's start, else an END after it, else the later of its
+// start and the song's length; 0 for an invalid index.
+double sectionEndTime (const PlaylistItem& item, int index);
+
+// The last section starting at or before t (within a millisecond), walking from the first and
+// stopping at the first that starts later; -1 when there is none.
+int sectionUnder (const PlaylistItem& item, double t);
+
+// A played position in media seconds: played x tempo ratio (never below 0.0001).
+double mediaSecondsOfPlayed (double playedSeconds, double tempoRatio);
+
+// The time an operation without a selected section looks under: the play position (media
+// seconds) while this song is the one loaded, else START (a negative START finds nothing).
+double fallbackTime (const PlaylistItem& item, bool loadedAndPlayingRow, double playedSeconds, double tempoRatio);
+
+// Sections closer than this to the cursor are picked instead of adding a new one.
+constexpr double addPickDistance = 0.1;
+
+// What adding a section at the cursor does: picks a section already there (within 0.1 s) or
+// adds one named from the name box text ("Section n" when it is blank) at the cursor clamped
+// to START..END, keeping the list sorted.
+struct AddResult
+{
+    bool added = false;   // false: `index` is a section that was already there (or -1: nothing)
+    int index = -1;
+    double time = 0.0;
+};
+AddResult addSectionAt (PlaylistItem& item, double cursor, double length, const juce::String& nameText);
+
+// Sorts the sections by start (equal starts in any order).
+void sortSections (PlaylistItem& item);
+
 // The key and tempo display texts: "+2 st", "0 st", "-1 st" and "97%".
 juce::String keyDisplayText (int semitones);
 juce::String tempoDisplayText (int percent);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "setlist/SetlistModel.h"
+#include "timeline/MarkerRules.h"
 
 #include <functional>
 
@@ -32,6 +33,25 @@ public:
     std::function<void()> onEditingChanged;                 // editing switched, or its song's buttons are stale
     std::function<void (int row)> onSectionMoved;           // a section of this row moved
     std::function<void()> onMarkersChanged;                 // the bar shows something else
+    std::function<void (int row, bool sectionsMode)> onOpenTimeline;   // open the Song Timeline window
+    std::function<void()> onSelectTimelineSongFirst;        // the window asked for without a selected song
+
+    // Live Extend as the show holds it: the row it is armed on (the playing row) and the
+    // section, row -1 when it is not armed; and how to disarm it.
+    struct LiveExtendArm
+    {
+        int row = -1, section = -1;
+    };
+    std::function<LiveExtendArm()> getLiveExtendArm;
+    std::function<void()> onDisarmLiveExtend;
+
+    // Where the show stands: the row loaded (-1 none) and its played position and tempo ratio.
+    struct PlayPosition
+    {
+        int row = -1;
+        double playedSeconds = 0.0, tempoRatio = 1.0;
+    };
+    std::function<PlayPosition()> getPlayPosition;
 
     //==================================================================================
     // Editing state
@@ -48,8 +68,13 @@ public:
     // Switches editing of the selected song on, or off when that song is already edited.
     void open();
 
-    // The song's timeline window (Start / End or sections); built with the timeline window.
-    void openSongTimeline (bool /*sectionsMode*/) {}
+    // The Song Timeline window for the selected song, in its START / END or SECTIONS tab.
+    void openSongTimeline (bool sectionsMode);
+
+    // The window opened on `row` (editing on for it, drags let go, a section selection of
+    // another row dropped) and closed (everything back to nothing edited).
+    void timelineOpened (int row);
+    void timelineClosed();
 
     // Returns START to the beginning and END to the natural end of the selected song.
     void clearSelectedSong();
@@ -67,6 +92,45 @@ public:
     void dragStartEndMarker (int x, bool commit, BarGeometry bar);
     void dragSectionMarker (int x, bool commit, BarGeometry bar);
 
+    //==================================================================================
+    // Section markers of a song (the timeline window's operations, on the window's row). A
+    // committed change is stored through onSongEdited; each returns false when it did nothing.
+
+    // The row's selected section, -1 when it has none.
+    int getSelectedSectionOf (int row) const;
+
+    // Selects section `index` of `row` and switches editing on for that row.
+    bool selectSectionMarker (int row, int index);
+
+    // The section a remove, a Live Extend switch or a cue works on: the selected one, else the
+    // one under the play position (this song loaded) or under START.
+    int targetSectionOf (int row) const;
+
+    // Removes the target section; the one that took its place (or the new last) is selected.
+    bool removeSelectedSectionMarker (int row);
+
+    // Selects the target section and switches its Live Extend flag.
+    bool toggleSectionLiveExtend (int row);
+
+    // The selected section sends no lighting cue any more.
+    bool clearSelectedSectionCue (int row);
+
+    // Adds a section at the cursor (or selects one already within 0.1 s of it).
+    MarkerRules::AddResult addSectionAtCursor (int row, double cursor, double length, const juce::String& nameText);
+
+    // Names the selected section (a blank name changes nothing).
+    bool renameSelectedSection (int row, const juce::String& nameText);
+
+    // The timeline window's moves over its waveform area, for a timeline of `length`; cursor
+    // is set to where the marker landed.
+    bool setStartAtX (int row, int x, bool commit, BarGeometry area, double length, double& cursor);
+    bool setEndAtX (int row, int x, bool commit, BarGeometry area, double length, double& cursor);
+    bool moveSectionToX (int row, int index, int x, bool commit, BarGeometry area, double length, double& cursor);
+
+    // Returns START to the beginning and END to the natural end of `row`.
+    bool resetTrim (int row);
+
+    //==================================================================================
     // A press on the bar at (x, y), barTop being the bar's top edge: grabs and moves the
     // marker under it. False when there is none and the press is the screen's to handle.
     bool pressMarker (int x, float y, int barTop, BarGeometry bar);
@@ -89,6 +153,8 @@ private:
     int getSelectedRow() const { return setlist.getSelectedRow(); }
     bool isShowMode() const { return showMode != nullptr && showMode(); }
     void needDurationOf (int row);
+    bool validRow (int row) const { return juce::isPositiveAndBelow (row, songs.size()); }
+    void disarmLiveExtendOn (int row, int section);   // section -1: whichever section
 
     JUCE_DECLARE_NON_COPYABLE (StartEndEditor)
 };

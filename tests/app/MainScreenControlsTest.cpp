@@ -151,7 +151,6 @@ TEST (MainScreenControls, ControlsOfFeaturesStillToComeAreOffAndSaySo)
     auto& lighting = main.getBottomPanel().midiLighting;
 
     const std::vector<std::pair<const char*, juce::Component*>> notBuilt {
-        { "Start / End", &track.startEndButton }, { "Sections", &track.sectionsButton },
         { "Smart Mixer", &track.smartMixerButton },
         { "Record Lighting", &lighting.recordLightingButton },
         { "lighting mode", &lighting.lightingModeSelector }, { "Playback To", &lighting.lightingRouteSelector },
@@ -168,7 +167,7 @@ TEST (MainScreenControls, ControlsOfFeaturesStillToComeAreOffAndSaySo)
         { "Multitrack Routing", &track.multitrackRoutingButton }, { "Edit Multitrack", &track.editMultitrackButton },
         { "MIDI Destination", &lighting.midiDestinationSelector }, { "program change field", &lighting.programChangeField },
         { "Set PC", &lighting.setProgramChangeButton }, { "Record CC", &lighting.recordCcButton },
-        { "Record / Import Notes", &lighting.recordNotesButton },
+        { "Record / Import Notes", &lighting.recordNotesButton }, { "Sections", &track.sectionsButton },
     };
 
     const auto check = [&] (const juce::String& when)
@@ -182,6 +181,8 @@ TEST (MainScreenControls, ControlsOfFeaturesStillToComeAreOffAndSaySo)
         }
         for (const auto& [name, control] : built)
             EXPECT_TRUE (control->isEnabled()) << name << ", " << when;
+        // Start / End opens the timeline of the selected song: on while there is one.
+        EXPECT_EQ (track.startEndButton.isEnabled(), main.getSelectedRow() >= 0) << "Start / End, " << when;
     };
 
     main.getPlaylistBox().selectRow (1);

@@ -70,9 +70,11 @@ TEST_F (StartEndEditing, KeyAndTempoButtonsShowTheSelectedSong)
     EXPECT_EQ (main.getBottomPanel().track.keyResetButton.getButtonText(), "0 st");
     EXPECT_FALSE (main.getBottomPanel().track.keyResetButton.isEnabled());
     EXPECT_FALSE (main.getBottomPanel().track.resetKeyTempoButton.isEnabled());
-    // It opens the song timeline window, which is still to come.
-    EXPECT_FALSE (main.getBottomPanel().track.startEndButton.isEnabled());
-    EXPECT_EQ (main.getBottomPanel().track.startEndButton.getTooltip(), "Not available yet");
+    // It opens the song timeline window of the selected song.
+    EXPECT_TRUE (main.getBottomPanel().track.startEndButton.isEnabled());
+    EXPECT_EQ (main.getBottomPanel().track.startEndButton.getTooltip(),
+               "Edit this song's Start and End points without playing it. Drag the green and amber timeline markers; "
+               "press Done when finished.");
 
     press (main.getBottomPanel().track.keyUpButton);
     press (main.getBottomPanel().track.keyUpButton);
@@ -158,8 +160,8 @@ TEST_F (StartEndEditing, DoubleClickSwitchesEditingOfTheSelectedSong)
     EXPECT_TRUE (main.getServices().startEndEditor.isEditing());
     EXPECT_EQ (main.getServices().startEndEditor.getEditingRow(), 0);
     EXPECT_EQ (main.getBottomPanel().track.startEndButton.getButtonText(), "Done");
-    EXPECT_EQ (main.getBottomPanel().track.startEndButton.getTooltip(), "Not available yet");
-    EXPECT_FALSE (main.getBottomPanel().track.startEndButton.isEnabled());
+    EXPECT_EQ (main.getBottomPanel().track.startEndButton.getTooltip(), "Finish Start/End editing. Marker positions stay saved.");
+    EXPECT_TRUE (main.getBottomPanel().track.startEndButton.isEnabled());
     EXPECT_EQ (main.getBottomPanel().track.resetKeyTempoButton.getButtonText(), "Clear Start + End");
     EXPECT_EQ (main.getBottomPanel().track.resetKeyTempoButton.getTooltip(), "Return Start to the beginning and End to the natural end");
     EXPECT_TRUE (main.getBottomPanel().track.resetKeyTempoButton.isEnabled());
@@ -179,7 +181,9 @@ TEST_F (StartEndEditing, DoubleClickSwitchesEditingOfTheSelectedSong)
     EXPECT_EQ (main.getServices().startEndEditor.getSelectedSectionRow(), -1);
     EXPECT_EQ (main.getServices().startEndEditor.getSelectedSection(), -1);
     EXPECT_EQ (main.getBottomPanel().track.startEndButton.getButtonText(), "Start / End");
-    EXPECT_EQ (main.getBottomPanel().track.startEndButton.getTooltip(), "Not available yet");
+    EXPECT_EQ (main.getBottomPanel().track.startEndButton.getTooltip(),
+               "Edit this song's Start and End points without playing it. Drag the green and amber timeline markers; "
+               "press Done when finished.");
     EXPECT_EQ (main.getBottomPanel().track.resetKeyTempoButton.getButtonText(), "Reset Key + Tempo");
     EXPECT_EQ (main.getBottomPanel().track.resetKeyTempoButton.getTooltip(), "Return the selected song to its original key and tempo");
 

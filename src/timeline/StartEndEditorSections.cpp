@@ -1,0 +1,262 @@
+#include "timeline/StartEndEditor.h"
+
+// The section operations and the Song Timeline window's marker moves. Every one works on the
+// row it is given (the window's, found by identity there), checks it, and stores a committed
+// change through onSongEdited.
+
+namespace
+{
+template <typename Hook, typename... Args>
+void notify (const Hook& hook, Args... args)
+{
+    if (hook != nullptr)
+        hook (args...);
+}
+} // namespace
+
+void StartEndEditor::openSongTimeline (bool sectionsMode)
+{
+    if (isShowMode())
+        return;
+
+    const int row = getSelectedRow();
+    if (! validRow (row))
+    {
+        notify (onSelectTimelineSongFirst);
+        return;
+    }
+
+    needDurationOf (row);
+    notify (onOpenTimeline, row, sectionsMode);
+}
+
+void StartEndEditor::timelineOpened (int row)
+{
+    if (! validRow (row))
+        return;
+
+    editing = true;
+    editingRow = row;
+    draggedTrimMarker = noTrimMarker;
+    draggedSection = -1;
+    if (selectedSectionRow != row)
+        selectedSection = -1;
+    selectedSectionRow = row;
+
+    notify (onEditingChanged);
+    notify (onMarkersChanged);
+}
+
+void StartEndEditor::timelineClosed()
+{
+    editing = false;
+    editingRow = -1;
+    draggedTrimMarker = noTrimMarker;
+    draggedSection = -1;
+    selectedSectionRow = -1;
+    selectedSection = -1;
+
+    notify (onEditingChanged);
+    notify (onMarkersChanged);
+}
+
+int StartEndEditor::getSelectedSectionOf (int row) const
+{
+    if (! validRow (row) || selectedSectionRow != row)
+        return -1;
+    return juce::isPositiveAndBelow (selectedSection, songs.getReference (row).sections.size()) ? selectedSection : -1;
+}
+
+bool StartEndEditor::selectSectionMarker (int row, int index)
+{
+    if (! validRow (row) || ! juce::isPositiveAndBelow (index, songs.getReference (row).sections.size()))
+        return false;
+
+    selectedSectionRow = row;
+    selectedSection = index;
+    editing = true;
+    editingRow = row;
+
+    notify (onEditingChanged);
+    notify (onMarkersChanged);
+    return true;
+}
+
+int StartEndEditor::targetSectionOf (int row) const
+{
+    if (! validRow (row))
+        return -1;
+
+    const int selected = getSelectedSectionOf (row);
+    if (selected >= 0)
+        return selected;
+
+    const auto& item = songs.getReference (row);
+    PlayPosition position;
+    if (getPlayPosition != nullptr)
+        position = getPlayPosition();
+    const double t = MarkerRules::fallbackTime (item, position.row == row, position.playedSeconds, position.tempoRatio);
+    return MarkerRules::sectionUnder (item, t);
+}
+
+void StartEndEditor::disarmLiveExtendOn (int row, int section)
+{
+    if (getLiveExtendArm == nullptr)
+        return;
+    const auto arm = getLiveExtendArm();
+    if (arm.row >= 0 && arm.row == row && (section < 0 || arm.section == section))
+        notify (onDisarmLiveExtend);
+}
+
+bool StartEndEditor::removeSelectedSectionMarker (int row)
+{
+    const int index = targetSectionOf (row);
+    if (index < 0)
+        return false;
+
+    disarmLiveExtendOn (row, -1);
+
+    auto& sections = songs.getReference (row).sections;
+    sections.remove (index);
+    selectedSectionRow = row;
+    selectedSection = sections.isEmpty() ? -1 : std::min (index, sections.size() - 1);
+    draggedSection = -1;
+
+    notify (onSongEdited, row);
+    notify (onMarkersChanged);
+    return true;
+}
+
+bool StartEndEditor::toggleSectionLiveExtend (int row)
+{
+    const int index = targetSectionOf (row);
+    if (index < 0)
+        return false;
+
+    selectSectionMarker (row, index);
+    auto& section = songs.getReference (row).sections.getReference (index);
+    const bool wasOn = section.liveExtend;
+    section.liveExtend = ! wasOn;
+
+    // A repeat armed on this very section may no longer happen.
+    if (wasOn)
+        disarmLiveExtendOn (row, index);
+
+    notify (onSongEdited, row);
+    notify (onMarkersChanged);
+    return true;
+}
+
+bool StartEndEditor::clearSelectedSectionCue (int row)
+{
+    const int index = getSelectedSectionOf (row);
+    if (index < 0)
+        return false;
+
+    songs.getReference (row).sections.getReference (index).cueIndex = -1;
+    notify (onSongEdited, row);
+    notify (onMarkersChanged);
+    return true;
+}
+
+MarkerRules::AddResult StartEndEditor::addSectionAtCursor (int row, double cursor, double length, const juce::String& nameText)
+{
+    if (! validRow (row) || length <= 0.0)
+        return {};
+
+    const auto result = MarkerRules::addSectionAt (songs.getReference (row), cursor, length, nameText);
+    if (! result.added)
+    {
+        selectSectionMarker (row, result.index);
+        return result;
+    }
+
+    disarmLiveExtendOn (row, -1);
+    selectedSectionRow = row;
+    selectedSection = result.index;
+    notify (onSongEdited, row);
+    notify (onMarkersChanged);
+    return result;
+}
+
+bool StartEndEditor::renameSelectedSection (int row, const juce::String& nameText)
+{
+    const int index = getSelectedSectionOf (row);
+    const auto name = nameText.trim();
+    if (index < 0 || name.isEmpty())
+        return false;
+
+    songs.getReference (row).sections.getReference (index).name = name;
+    notify (onSongEdited, row);
+    notify (onMarkersChanged);
+    return true;
+}
+
+bool StartEndEditor::setStartAtX (int row, int x, bool commit, BarGeometry area, double length, double& cursor)
+{
+    if (! validRow (row) || length <= MarkerRules::minimumGap)
+        return false;
+
+    auto& item = songs.getReference (row);
+    item.trimStart = MarkerRules::editorStartValue (item, MarkerRules::timeAtX (x, area.x, area.width, length), length);
+    cursor = item.trimStart;
+
+    if (commit)
+        notify (onSongEdited, row);
+    notify (onMarkersChanged);
+    return true;
+}
+
+bool StartEndEditor::setEndAtX (int row, int x, bool commit, BarGeometry area, double length, double& cursor)
+{
+    if (! validRow (row) || length <= MarkerRules::minimumGap)
+        return false;
+
+    auto& item = songs.getReference (row);
+    const double v = MarkerRules::editorEndValue (item, MarkerRules::timeAtX (x, area.x, area.width, length), length);
+    item.trimEnd = v;
+    cursor = v > 0.0 ? v : length;
+
+    if (commit)
+        notify (onSongEdited, row);
+    notify (onMarkersChanged);
+    return true;
+}
+
+bool StartEndEditor::moveSectionToX (int row, int index, int x, bool commit, BarGeometry area, double length, double& cursor)
+{
+    if (! validRow (row) || length <= 0.0)
+        return false;
+
+    auto& item = songs.getReference (row);
+    double lower = 0.0, upper = 0.0;
+    if (! MarkerRules::sectionMoveRange (item, index, length, lower, upper))
+        return false;
+
+    auto& section = item.sections.getReference (index);
+    section.timeSeconds = juce::jlimit (lower, upper, MarkerRules::timeAtX (x, area.x, area.width, length));
+    selectedSectionRow = row;
+    selectedSection = index;
+    cursor = section.timeSeconds;
+
+    // A moved section may no longer be where a repeat of the playing song was planned.
+    disarmLiveExtendOn (row, -1);
+
+    if (commit)
+        notify (onSongEdited, row);
+    notify (onMarkersChanged);
+    return true;
+}
+
+bool StartEndEditor::resetTrim (int row)
+{
+    if (! validRow (row))
+        return false;
+
+    auto& item = songs.getReference (row);
+    item.trimStart = 0.0;
+    item.trimEnd = 0.0;
+    notify (onSongEdited, row);
+    notify (onMarkersChanged);
+    return true;
+}
