@@ -9,8 +9,9 @@
 #   of the settings window, the help window and a legal document, of the multitrack builder and
 #   routing windows, of an MP4 song's video presented Full and Half on a second display and
 #   docked back, and of a song's lyrics presented Full and Half on a second display, scrolling in
-#   the Show Mode notes panel, and with the performer's drawer on a single display, into the
-#   folder (default ./dazod-screenshots).
+#   the Show Mode notes panel, and with the performer's drawer on a single display, of each MIDI
+#   route page (the lighting page with a MIDI and an OSC route) and of the song lighting editor,
+#   into the folder (default ./dazod-screenshots).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,7 +28,9 @@ if [[ "${1:-}" == "--main-screen" ]]; then
            legal-third-party-notices help-quick-start help-search-lighting
            multitrack-builder multitrack-routing
            video-display2-full video-display2-half video-docked-main-screen
-           lyrics-display2-full lyrics-display2-half lyrics-song-notes-show-mode lyrics-single-display-drawer)
+           lyrics-display2-full lyrics-display2-half lyrics-song-notes-show-mode lyrics-single-display-drawer
+           route-page-inputs route-page-outputs route-page-network-receive route-page-network-send route-page-notes
+           route-page-lighting-midi route-page-lighting-osc song-lighting-editor)
     for shot in "${SHOTS[@]}"; do rm -f "$FOLDER/$shot.png"; done
 
     # The song plays on a JACK server with the dummy driver, in real time, as on a real device.
@@ -42,7 +45,7 @@ if [[ "${1:-}" == "--main-screen" ]]; then
     done
 
     if ! DAZOD_SCREENSHOT_DIR="$FOLDER" xvfb-run -a -s "-screen 0 3840x1080x24 -noreset" \
-            build/tests/dazod_tests --gtest_filter='MainScreenScreenshot*:SetlistScreenshot*:LibraryScreen.LibraryScreenshot*:SettingsScreenshot*:MultitrackWindows.*:VideoPresentationScreen*:LyricsPresentationScreen*' >"$WORK/tests.log" 2>&1; then
+            build/tests/dazod_tests --gtest_filter='MainScreenScreenshot*:SetlistScreenshot*:LibraryScreen.LibraryScreenshot*:SettingsScreenshot*:MultitrackWindows.*:VideoPresentationScreen*:LyricsPresentationScreen*:RoutesPageTest.RoutePageScreenshots:SongLightingEditor.OnTheMainScreen*' >"$WORK/tests.log" 2>&1; then
         cat "$WORK/tests.log" >&2
         echo "The screenshot tests failed." >&2
         exit 1

@@ -35,17 +35,12 @@ void MainComponent::configureControls()
 void MainComponent::disableControlsNotBuiltYet()
 {
     // What these open or do is still to come: the intermission window, the lyrics search, the
-    // song timeline (Start / End also updates with the selection), the smart mixer window,
-    // the lighting recording, the single lighting cue, lighting modes and routes. Enable each with its
-    // feature. The fields and choices feed only these, so they go with them.
+    // song timeline (Start / End also updates with the selection) and the smart mixer window.
+    // Enable each with its feature.
     auto& track = bottomPanel.track;
-    auto& lighting = bottomPanel.midiLighting;
     for (auto* control : std::initializer_list<juce::Component*> {
              &headerBar.intermissionButton, &middlePanel.songNotes.findLyricsButton,
-             &track.startEndButton, &track.sectionsButton, &track.smartMixerButton,
-             &lighting.recordLightingButton,
-             &lighting.lightingModeSelector, &lighting.lightingRouteSelector, &lighting.lightingCueField,
-             &lighting.setLightingButton, &lighting.maestroShowButton })
+             &track.startEndButton, &track.sectionsButton, &track.smartMixerButton })
         ControlSetup::setNotAvailableYet (*control);
 }
 
