@@ -9,10 +9,11 @@
 #   of the settings window, the help window and a legal document, of the multitrack builder and
 #   routing windows, of an MP4 song's video presented Full and Half on a second display and
 #   docked back, and of a song's lyrics presented Full and Half on a second display, scrolling in
-#   the Show Mode notes panel, and with the performer's drawer on a single display, and of the
+#   the Show Mode notes panel, and with the performer's drawer on a single display, of the
 #   Find Lyrics dialog with the hits of a search, of the Intermission Music window's editor
-#   (three tabs) and show forms, and of the Song Timeline window in its SECTIONS and START / END
-#   tabs, into the folder (default ./dazod-screenshots).
+#   (three tabs) and show forms, of the Song Timeline window in its SECTIONS and START / END
+#   tabs, of each MIDI route page (the lighting page with a MIDI and an OSC route) and of the
+#   song lighting editor, into the folder (default ./dazod-screenshots).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,7 +33,9 @@ if [[ "${1:-}" == "--main-screen" ]]; then
            lyrics-display2-full lyrics-display2-half lyrics-song-notes-show-mode lyrics-single-display-drawer
            find-lyrics-results
            intermission-editor intermission-editor-track-audio intermission-editor-track-lighting intermission-show
-           song-timeline-sections song-timeline-start-end)
+           song-timeline-sections song-timeline-start-end
+           route-page-inputs route-page-outputs route-page-network-receive route-page-network-send route-page-notes
+           route-page-lighting-midi route-page-lighting-osc song-lighting-editor)
     for shot in "${SHOTS[@]}"; do rm -f "$FOLDER/$shot.png"; done
 
     # The song plays on a JACK server with the dummy driver, in real time, as on a real device.
@@ -47,7 +50,7 @@ if [[ "${1:-}" == "--main-screen" ]]; then
     done
 
     if ! DAZOD_SCREENSHOT_DIR="$FOLDER" xvfb-run -a -s "-screen 0 3840x1080x24 -noreset" \
-            build/tests/dazod_tests --gtest_filter='MainScreenScreenshot*:SetlistScreenshot*:LibraryScreen.LibraryScreenshot*:SettingsScreenshot*:MultitrackWindows.*:VideoPresentationScreen*:LyricsPresentationScreen*:LyricsSearchDialog.UseLyricsWrites*:IntermissionMusicWindow.Screenshots:SongTimelineScreen.*' >"$WORK/tests.log" 2>&1; then
+            build/tests/dazod_tests --gtest_filter='MainScreenScreenshot*:SetlistScreenshot*:LibraryScreen.LibraryScreenshot*:SettingsScreenshot*:MultitrackWindows.*:VideoPresentationScreen*:LyricsPresentationScreen*:LyricsSearchDialog.UseLyricsWrites*:IntermissionMusicWindow.Screenshots:SongTimelineScreen.*:RoutesPageTest.RoutePageScreenshots:SongLightingEditor.OnTheMainScreen*' >"$WORK/tests.log" 2>&1; then
         cat "$WORK/tests.log" >&2
         echo "The screenshot tests failed." >&2
         exit 1

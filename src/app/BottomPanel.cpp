@@ -30,7 +30,7 @@ void BottomPanel::updateControlStates (bool showMode)
     track.setControlsVisible (! showMode && tab == 0);
     midiLighting.setControlsVisible (! showMode && tab == 1);
 
-    // Only an OSC lighting route uses a MaestroDMX show name; none exists yet.
+    // Shown by the song lighting editor, for a song on a MaestroDMX OSC route only.
     midiLighting.maestroShowButton.setVisible (false);
 }
 

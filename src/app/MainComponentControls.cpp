@@ -34,15 +34,10 @@ void MainComponent::configureControls()
 
 void MainComponent::disableControlsNotBuiltYet()
 {
-    // What these open or do is still to come: the smart mixer window, the lighting recording,
-    // the single lighting cue, lighting modes and routes. Enable each with its feature. The fields and choices feed only these, so they go with them.
+    // What these open or do is still to come: the smart mixer window. Enable it with its feature.
     auto& track = bottomPanel.track;
-    auto& lighting = bottomPanel.midiLighting;
     for (auto* control : std::initializer_list<juce::Component*> {
-             &track.smartMixerButton,
-             &lighting.recordLightingButton,
-             &lighting.lightingModeSelector, &lighting.lightingRouteSelector, &lighting.lightingCueField,
-             &lighting.setLightingButton, &lighting.maestroShowButton })
+             &track.smartMixerButton })
         ControlSetup::setNotAvailableYet (*control);
 }
 

@@ -1,4 +1,5 @@
 #include "app/MainComponent.h"
+#include "lighting/SongLightingEditor.h"
 
 MainScreenLayoutInput MainComponent::getLayoutInput() const
 {
@@ -11,7 +12,7 @@ MainScreenLayoutInput MainComponent::getLayoutInput() const
     in.bottomPanelTab = bottomPanel.getTab();
     in.videoDocked = middlePanel.isHostingVideo();
     const int row = getSelectedRow();
-    in.recordedLightingAutomation = row >= 0 && getPlaylist().getReference (row).lightingMode;
+    in.recordedLightingAutomation = row >= 0 && isRecordedLightingEffective (getPlaylist().getReference (row), services.midi.getRoutes().lighting);
     in.maestroShowVisible = bottomPanel.midiLighting.maestroShowButton.isVisible();
     return in;
 }

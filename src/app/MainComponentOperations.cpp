@@ -1,4 +1,5 @@
 #include "app/MainComponent.h"
+#include "lighting/SongLightingEditor.h"
 
 // The main component's named operations, each handed to the owner that does the work.
 // One section an owner; keep each forward on one line.
@@ -117,19 +118,63 @@ void MainComponent::setHeldRouteNotes (bool on) { services.midi.setHeldRouteNote
 
 //==================================================================================
 // Lighting (LightingController)
-void MainComponent::editMaestroShowName() { services.lighting.editShowName(); }
+void MainComponent::editMaestroShowName()
+{
+    SongLightingEditor editor { services.setlistModel, services.midi, services.lighting, bottomPanel.midiLighting };
+    juce::Component::SafePointer<MainComponent> screen (this);
+    editor.editShowName ([screen] (int)
+    {
+        if (screen == nullptr)
+            return;
+        screen->markPlaylistChanged (false);
+        screen->updateLightingControlStates();
+        screen->updateTrackInfoPanel();
+        screen->resized();
+    });
+}
 void MainComponent::lightingMidiOutputChanged() { services.lighting.midiOutputChanged(); }
-void MainComponent::lightingModeChanged() { services.lighting.modeChanged(); }
-void MainComponent::lightingRouteChanged() { services.lighting.routeChanged(); }
+void MainComponent::lightingModeChanged()
+{
+    SongLightingEditor editor { services.setlistModel, services.midi, services.lighting, bottomPanel.midiLighting };
+    if (editor.modeChosen())
+    {
+        markPlaylistChanged (false);
+        getPlaylistBox().updateContent();
+        getPlaylistBox().repaint();
+        updateTrackInfoPanel();
+    }
+    updateLightingControlStates();
+    resized();
+}
+void MainComponent::lightingRouteChanged()
+{
+    SongLightingEditor editor { services.setlistModel, services.midi, services.lighting, bottomPanel.midiLighting };
+    if (editor.routeChosen())
+    {
+        markPlaylistChanged (false);
+        updateTrackInfoPanel();
+    }
+    updateLightingControlStates();
+    resized();
+}
 void MainComponent::recordLightingAutomation()
 {
-    // The Playback To route: the selected song's lighting route until the song lighting editor comes.
+    // The Playback To route: the selected song's lighting route, as its editor shows it.
     const int row = getSelectedRow();
     services.lighting.recordAutomation (row >= 0 ? getPlaylist().getReference (row).lightingRoute : juce::String());
 }
 void MainComponent::sendLightingCue (const PlaylistItem& item, int cue, bool sectionCue) { services.lighting.sendCue (item, cue, sectionCue); }
 void MainComponent::sendLightingPlayPause (const PlaylistItem& item) { services.lighting.sendPlayPause (item); }
-void MainComponent::setLightingCueFromField() { services.lighting.setCueFromText (bottomPanel.midiLighting.lightingCueField.getText()); }
+void MainComponent::setLightingCueFromField()
+{
+    SongLightingEditor editor { services.setlistModel, services.midi, services.lighting, bottomPanel.midiLighting };
+    if (editor.storeCue())
+    {
+        getPlaylistBox().updateContent();
+        getPlaylistBox().repaint();
+        markPlaylistChanged (false);
+    }
+}
 void MainComponent::stopLightingRecording() { services.lighting.stopRecording(); }
 void MainComponent::toggleLightingBlackout() { services.lighting.toggleBlackout(); }
 

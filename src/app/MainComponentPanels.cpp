@@ -1,4 +1,5 @@
 #include "app/MainComponent.h"
+#include "lighting/SongLightingEditor.h"
 #include "app/ControlSetup.h"
 #include "app/SetTime.h"
 
@@ -185,6 +186,7 @@ void MainComponent::wireBottomPanel()
     services.lighting.onSongAutomationCleared = [this] (int)
     {
         markPlaylistChanged (false);
+        updateLightingControlStates();
         updateTrackInfoPanel();
     };
     panel.maestroShow = [this] { editMaestroShowName(); };
@@ -206,4 +208,13 @@ void MainComponent::wireBottomPanel()
     };
 }
 
-void MainComponent::updateLightingControlStates() { bottomPanel.updateControlStates (isShowMode()); }
+void MainComponent::updateLightingControlStates()
+{
+    bottomPanel.updateControlStates (isShowMode());
+    // The song lighting editor follows the selected song and the routes.
+    const bool face = ! isShowMode() && bottomPanel.getTab() == 1;
+    SongLightingEditor editor { services.setlistModel, services.midi, services.lighting, bottomPanel.midiLighting };
+    if (face && editor.refreshRouteSummary())
+        saveApplicationSettings();
+    editor.refresh (face);
+}

@@ -5,16 +5,11 @@
 #include "app/LegalDocuments.h"
 #include "app/PendingSettingsPage.h"
 #include "midi/MidiLearnSettingsPage.h"
+#include "midi/NamedMidiRoutesPage.h"
 
 namespace
 {
 const juce::Colour tabColour { 0xff20242c };
-
-// The route pages come with the named MIDI routes; until then each tab shows what it will hold.
-juce::Component* routesPage (const juce::String& title, const juce::String& what)
-{
-    return new PendingSettingsPage (title, what, { "Add Route", "Remove Route", "Device", "Channel", "Test Route" });
-}
 }
 
 MainComponent::SettingsWindow::SettingsWindow (MainComponent& ownerToUse)
@@ -45,16 +40,26 @@ MainComponent::SettingsPanel::SettingsPanel (MainComponent& ownerToUse)
     tabs.addTab ("Displays", tabColour, displays, true);
 
     tabs.addTab ("MIDI Learn", tabColour, new MidiLearnSettingsPage (services.midi), true);
+    // Every route page edits MIDI's lists; a change is saved and reaches the main screen's
+    // destination menu.
+    const auto routesPage = [this, &services] (NamedMidiRouteKind kind, bool network) -> juce::Component*
+    {
+        auto* page = new NamedMidiRoutesPage (services.midi, services.midiBackend, services.lighting, services.lightingUdp,
+                                              kind, network);
+        page->onSettingsChanged = [this] { owner.saveApplicationSettings(); };
+        page->onRoutesChanged = [this] (const juce::String& wantedRouteId) { owner.fillMidiDestinationMenu (wantedRouteId); };
+        return page;
+    };
     tabs.addTab ("MIDI I/O", tabColour,
-                 PendingSettingsPage::withInnerTabs ({ { "Inputs", routesPage ("MIDI Inputs", "Named routes from the MIDI devices Dazod listens to.") },
-                                                       { "Outputs", routesPage ("MIDI Outputs", "Named routes to the MIDI devices Dazod sends to.") } }).release(),
+                 PendingSettingsPage::withInnerTabs ({ { "Inputs", routesPage (NamedMidiRouteKind::Input, false) },
+                                                       { "Outputs", routesPage (NamedMidiRouteKind::Output, false) } }).release(),
                  true);
     tabs.addTab ("Network MIDI", tabColour,
-                 PendingSettingsPage::withInnerTabs ({ { "Receive", routesPage ("Network MIDI Receive", "Routes that receive MIDI over the network.") },
-                                                       { "Send", routesPage ("Network MIDI Send", "Routes that send MIDI over the network.") } }).release(),
+                 PendingSettingsPage::withInnerTabs ({ { "Receive", routesPage (NamedMidiRouteKind::Input, true) },
+                                                       { "Send", routesPage (NamedMidiRouteKind::Output, true) } }).release(),
                  true);
-    tabs.addTab ("Note Outputs", tabColour, routesPage ("Note Outputs", "Routes that play the songs' recorded and imported MIDI notes."), true);
-    tabs.addTab ("Lighting", tabColour, routesPage ("Lighting", "Routes that send lighting cues over MIDI or OSC."), true);
+    tabs.addTab ("Note Outputs", tabColour, routesPage (NamedMidiRouteKind::Notes, false), true);
+    tabs.addTab ("Lighting", tabColour, routesPage (NamedMidiRouteKind::Lighting, false), true);
     tabs.addTab ("Audio", tabColour, new AudioSettingsPage (services.audioDevices), true);
 
     auto* settingsFile = services.settingsStore.getProperties().getUserSettings();

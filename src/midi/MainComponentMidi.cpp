@@ -45,6 +45,7 @@ void MainComponent::wireMidi()
         getPlaylistBox().updateContent();
         markPlaylistChanged (true);   // the song's lighting mode and route live in the saved setlist's line
         updateTrackInfoPanel();
+        updateLightingControlStates();
     };
     lighting.onRecordingStateChanged = [this]
     {
@@ -52,6 +53,7 @@ void MainComponent::wireMidi()
         const bool on = services.lighting.isRecordingActive();
         panel.recordLightingButton.setText (on ? "Stop Lighting" : "Record Lighting");
         panel.lightingStatusLabel.setText (on ? "Recording..." : juce::String(), juce::dontSendNotification);
+        updateLightingControlStates();
     };
 }
 
@@ -85,6 +87,7 @@ void MainComponent::fillMidiDestinationMenu (const juce::String& wantedRouteId)
 {
     bottomPanel.midiLighting.fillMidiDestinations (services.midi.getRoutes(), wantedRouteId);
     updateMidiEventHints();
+    updateLightingControlStates();   // the lighting route boxes list the routes too
 }
 
 void MainComponent::updateMidiEventHints()

@@ -30,6 +30,7 @@ void MainComponent::setlistSelectionChanged (int lastRowSelected)
     updateTrackInfoPanel();
     resetSongNotesScroll();
     updateSongNotesPanel();
+    updateLightingControlStates();
     resized();
     repaint (trackInfoPanel.getBounds());
 }

@@ -152,16 +152,18 @@ TEST (MainScreenControls, ControlsOfFeaturesStillToComeAreOffAndSaySo)
 
     const std::vector<std::pair<const char*, juce::Component*>> notBuilt {
         { "Smart Mixer", &track.smartMixerButton },
-        { "Record Lighting", &lighting.recordLightingButton },
+    };
+    // The song lighting editor's controls work on the selected song: on while one is selected.
+    const std::vector<std::pair<const char*, juce::Component*>> forTheSelectedSong {
         { "lighting mode", &lighting.lightingModeSelector }, { "Playback To", &lighting.lightingRouteSelector },
         { "lighting cue field", &lighting.lightingCueField }, { "Light PC/CC/Note", &lighting.setLightingButton },
-        { "Maestro Show", &lighting.maestroShowButton },
     };
     const std::vector<std::pair<const char*, juce::Component*>> built {
         { "Settings", &header.settingsButton }, { "Help", &header.helpButton }, { "Show Mode", &header.showModeButton },
         { "Pre-Show Check", &header.preShowCheckButton }, { "Intermission Music", &header.intermissionButton }, { "Play", &transport.playButton },
         { "Undock Video", &transport.undockVideoButton }, { "Song Notes", &transport.songNotesButton },
         { "Live Extend", &transport.liveExtendButton }, { "Clear Lighting", &lighting.clearLightingButton },
+        { "Record Lighting", &lighting.recordLightingButton },
         { "Record From", &lighting.recordFromSelector }, { "Volume", &track.songGainSlider },
         { "Expand Setlist", &main.getSetlistPanel().expandSetlistButton },
         { "Multitrack Routing", &track.multitrackRoutingButton }, { "Edit Multitrack", &track.editMultitrackButton },
@@ -183,6 +185,17 @@ TEST (MainScreenControls, ControlsOfFeaturesStillToComeAreOffAndSaySo)
             EXPECT_TRUE (control->isEnabled()) << name << ", " << when;
         // Start / End opens the timeline of the selected song: on while there is one.
         EXPECT_EQ (track.startEndButton.isEnabled(), main.getSelectedRow() >= 0) << "Start / End, " << when;
+        const bool selected = main.getSelectedRow() >= 0;
+        for (const auto& [name, control] : forTheSelectedSong)
+        {
+            EXPECT_EQ (control->isEnabled(), selected) << name << ", " << when;
+            auto* tooltip = dynamic_cast<juce::SettableTooltipClient*> (control);
+            ASSERT_NE (tooltip, nullptr) << name;
+            EXPECT_NE (tooltip->getTooltip(), "Not available yet") << name << ", " << when;
+        }
+        // The show name belongs to a MaestroDMX OSC route only; these songs have none.
+        EXPECT_FALSE (lighting.maestroShowButton.isEnabled()) << when;
+        EXPECT_NE (lighting.maestroShowButton.getTooltip(), "Not available yet") << when;
     };
 
     main.getPlaylistBox().selectRow (1);

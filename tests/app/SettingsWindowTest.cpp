@@ -5,6 +5,7 @@
 #include "app/GeneralSettingsPage.h"
 #include "app/LegalDocuments.h"
 #include "app/PendingSettingsPage.h"
+#include "midi/NamedMidiRoutesPage.h"
 #include "app/SettingsTestSupport.h"
 #include "app/SettingsWindow.h"
 #include "support/BareXServer.h"
@@ -79,14 +80,25 @@ TEST_F (SettingsWindowTest, NineTabsInOrderEachShowingItsPageAndASecondOpenKeeps
 
     EXPECT_NE (page<MidiLearnSettingsPage> (*panel, 2), nullptr);
 
-    // The pages of features still to come show their controls off, saying so.
-    auto* notes = page<PendingSettingsPage> (*panel, 5);
+    // The route tabs: one route page each, the MIDI I/O and Network MIDI tabs two inner pages.
+    auto* notes = page<NamedMidiRoutesPage> (*panel, 5);
     ASSERT_NE (notes, nullptr);
-    ASSERT_FALSE (notes->getControls().isEmpty());
-    for (auto* control : notes->getControls())
+    EXPECT_EQ (notes->getKind(), (int) NamedMidiRouteKind::Notes);
+    auto* lightingPage = page<NamedMidiRoutesPage> (*panel, 6);
+    ASSERT_NE (lightingPage, nullptr);
+    EXPECT_TRUE (lightingPage->isLightingPage());
+    for (int tab : { 3, 4 })
     {
-        EXPECT_FALSE (control->isEnabled()) << control->getButtonText();
-        EXPECT_EQ (control->getTooltip(), "Not available yet");
+        auto* inner = tabs.getTabContentComponent (tab)->getChildComponent (0);
+        auto* innerTabs = dynamic_cast<juce::TabbedComponent*> (inner);
+        ASSERT_NE (innerTabs, nullptr) << names[tab];
+        ASSERT_EQ (innerTabs->getNumTabs(), 2) << names[tab];
+        for (int i = 0; i < 2; ++i)
+        {
+            auto* routes = dynamic_cast<NamedMidiRoutesPage*> (innerTabs->getTabContentComponent (i));
+            ASSERT_NE (routes, nullptr) << names[tab] << " " << i;
+            EXPECT_EQ (routes->getKind(), i == 0 ? (int) NamedMidiRouteKind::Input : (int) NamedMidiRouteKind::Output);
+        }
     }
 
     tabs.setCurrentTabIndex (5);
