@@ -100,8 +100,9 @@ MainComponent::~MainComponent()
     services.songAnalysis.shutdownLoudness();   // cancels and joins (bounded); results still queued are dropped
     services.songAnalysis.removeListener (this);
 
-    services.intermission.shutdown();
+    // The window hands over what is still being typed before the last autosave is written.
     windows.closeIntermissionWindow();
+    services.intermission.shutdown();
 
     setLookAndFeel (nullptr);
     services.presentation.destroyFloatingWindows();

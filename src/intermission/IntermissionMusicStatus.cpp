@@ -256,5 +256,8 @@ void IntermissionMusicContent::previous()
 void IntermissionMusicContent::seekFromSlider()
 {
     positionDragging = false;
-    controller.seekCurrentTrack (positionSlider.getValue());
+    // A value measured on a track that has given way to the next one is not applied to it.
+    if (controller.getPlayer().getCurrentTrackIndex() == dragTrack)
+        controller.seekCurrentTrack (positionSlider.getValue());
+    dragTrack = -1;
 }

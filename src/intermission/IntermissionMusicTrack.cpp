@@ -71,6 +71,7 @@ void IntermissionMusicContent::refreshSelectedTrackPanel()
         return;
     flushPendingEdits();
     const auto* t = selectedTrack();
+    const auto previousPanelTrackId = panelTrackId;
     panelTrackId = t != nullptr ? t->id : juce::String();
     // A tap series never carries over to another track.
     if (t == nullptr || t->id != tapTrackId)
@@ -83,7 +84,9 @@ void IntermissionMusicContent::refreshSelectedTrackPanel()
     refreshing = true;
     if (t != nullptr)
     {
-        loadEditor (bpmEditor, t->bpm > 0.0 ? juce::String (t->bpm, 1) : juce::String());
+        // The field being typed into is not rewritten under the caret by a refresh.
+        if (! (bpmEditor.hasKeyboardFocus (true) && t->id == previousPanelTrackId))
+            loadEditor (bpmEditor, t->bpm > 0.0 ? juce::String (t->bpm, 1) : juce::String());
         gainSlider.setValue (t->trackGainDb, juce::dontSendNotification);
         loadCueEditorRow (t->cue, trackCueRow);
     }

@@ -105,7 +105,11 @@ IntermissionMusicContent::IntermissionMusicContent (IntermissionController& c, I
     previousButton.onClick = [this] { previous(); };
     nextButton.onClick = [this] { controller.skipToNextTrack(); };
     talkOverButton.onClick = [this] { controller.toggleTalkOver(); refreshStatus(); };
-    positionSlider.onDragStart = [this] { positionDragging = true; };
+    positionSlider.onDragStart = [this]
+    {
+        positionDragging = true;
+        dragTrack = controller.getPlayer().getCurrentTrackIndex();
+    };
     positionSlider.onDragEnd = [this] { seekFromSlider(); };
     closeButton.onClick = [this]
     {
@@ -619,7 +623,8 @@ void IntermissionMusicContent::removeSelectedTrack()
     if (track == nullptr)
         return;
     const int row = getSelectedRow();
-    const auto result = controller.deleteTrack (track->id, now());
+    const auto id = track->id;   // the record goes with the removal
+    const auto result = controller.deleteTrack (id, now());
     tellEditResult (result, true);
     playlistBox.updateContent();
     if (result == IntermissionController::EditResult::done)
@@ -665,6 +670,12 @@ void IntermissionMusicContent::choosePlaylistToLoad()
                           {
                               if (self == nullptr || fc.getResult() == juce::File())
                                   return;
+                              // The music may have been started while the chooser was open.
+                              if (self->controller.isActive())
+                              {
+                                  self->ensureIntermissionStopped();
+                                  return;
+                              }
                               const auto result = self->controller.loadPlaylistFile (fc.getResult(), self->now());
                               if (result.title.isNotEmpty())
                                   self->tell (! result.loaded, result.title, result.message);

@@ -173,6 +173,7 @@ private:
     juce::String panelTrackId;
     std::map<juce::TextEditor*, juce::String> appliedText;   // what each editor last loaded or applied
     bool positionDragging = false;
+    int dragTrack = -1;   // the player's track when the drag began
     int selectedTab = 0;
     std::unique_ptr<juce::FileChooser> chooser;
 

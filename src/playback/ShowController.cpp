@@ -348,6 +348,12 @@ void ShowController::seekCurrentSong (double mediaSeconds, bool chase)
 
 bool ShowController::tick (bool positionDragged)
 {
+    const auto songEndIsDue = [this]
+    {
+        return player.isPlaying() && player.getSongLengthSeconds() > 0.0
+               && player.getPlayhead().playedSeconds >= getPlaybackEndSeconds() - 0.25;
+    };
+
     const bool validRow = juce::isPositiveAndBelow (playingIndex, playlist.size());
 
     if (liveExtendArmed && validRow)
@@ -365,7 +371,9 @@ bool ShowController::tick (bool positionDragged)
             {
                 resetLiveExtend();
             }
-            else if (player.getSongPositionSeconds() >= end - 0.06)
+            // A section that runs to the song's end (or past END) is repeated before the song
+            // would end, which happens earlier than 0.06 s before that end.
+            else if (player.getSongPositionSeconds() >= end - 0.06 || songEndIsDue())
             {
                 const auto label = section.name + " +1";
                 liveExtendArmed = false;
@@ -373,6 +381,7 @@ bool ShowController::tick (bool positionDragged)
                 seekCurrentSong (section.timeSeconds, true);
                 liveExtendLabel = label;
                 listeners.call ([] (Listener& l) { l.liveExtendChanged(); });
+                return true;   // the song goes on from the section's start: no song end this tick
             }
         }
     }
@@ -394,8 +403,7 @@ bool ShowController::tick (bool positionDragged)
         sectionCueTracking = {};
     }
 
-    if (player.isPlaying() && player.getSongLengthSeconds() > 0.0
-        && player.getPlayhead().playedSeconds >= getPlaybackEndSeconds() - 0.25)
+    if (songEndIsDue())
     {
         handleSongEnd();
         return false;

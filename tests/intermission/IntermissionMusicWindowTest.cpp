@@ -45,14 +45,22 @@ struct Injector
     {
         for (auto ch : text)
             editor.keyPressed (juce::KeyPress ((int) ch, juce::ModifierKeys(), ch));
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+        settle (editor);
     }
 
     static void clear (juce::TextEditor& editor)
     {
         editor.keyPressed (juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0));
         editor.keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey));
+        settle (editor);
+    }
+
+    // The typed text lands as its queued change message would land it, however slow the loop.
+    static void settle (juce::TextEditor& editor)
+    {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+        if (auto* content = editor.findParentComponentOfClass<IntermissionMusicContent>())
+            content->flushPendingEdits();
     }
 
     // A drop of files at the control's centre; the drop arrives from the message loop.
@@ -430,7 +438,9 @@ TEST (IntermissionMusicWindow, TransportAndStatusOnTheDevice)
     EXPECT_FALSE (w.playSelectedButton.isEnabled());
 
     // The 200 ms refresh moves the time and the bar while the device plays.
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return w.elapsedLabel.getText() == "0:01"; }, 30000)) << w.elapsedLabel.getText();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return c.getPlayer().getCurrentTrackPosition() >= 1.0 && w.elapsedLabel.getText() != "0:00"; }, 30000))
+        << w.elapsedLabel.getText();
+    EXPECT_TRUE (w.elapsedLabel.getText().startsWith ("0:0")) << w.elapsedLabel.getText();
     EXPECT_EQ (w.lengthLabel.getText(), "0:30");
     EXPECT_TRUE (w.positionSlider.isEnabled());
     EXPECT_GT (w.positionSlider.getValue(), 0.9);

@@ -261,6 +261,27 @@ TEST_F (Transport, LiveExtendRepeatsTheArmedSectionOnce)
     ASSERT_TRUE (playUntil ([&] { return main().getSongPositionSeconds() > 2.2; }, 3.0));
 }
 
+// The last section ends with the song, which ends 0.25 s before its end: the repeat comes
+// before that, not never.
+TEST_F (Transport, LiveExtendRepeatsTheLastSectionBeforeTheSongEnds)
+{
+    addSong (makeWav ("song", 4.0));
+    song (0).durationSeconds = 4.0;   // as the duration scan or a saved set gives it
+    song (0).sections.add ({ "Verse", 0.0, false, -1 });
+    song (0).sections.add ({ "Outro", 2.0, true, -1 });
+    play (0);
+    waitForSound();
+    playUntil ([&] { return main().getSongPositionSeconds() > 2.3; }, 4.0);
+
+    main().toggleLiveExtend();
+    ASSERT_TRUE (main().isLiveExtendArmed());
+    ASSERT_TRUE (playUntil ([&] { return ! main().isLiveExtendArmed() || ! main().isSongPlaying(); }, 4.0));
+    EXPECT_TRUE (main().isSongPlaying()) << "the song ended instead of repeating its last section";
+    EXPECT_EQ (main().getLiveExtendLabel(), "Outro +1");
+    EXPECT_LT (main().getSongPositionSeconds(), 2.3);
+    EXPECT_GE (main().getSongPositionSeconds(), 1.5) << "back at the section's start";
+}
+
 TEST_F (Transport, LiveExtendOutsideAnExtendSectionDoesNothing)
 {
     addSong (makeWav ("song", 5.0));
