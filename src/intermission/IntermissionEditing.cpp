@@ -3,6 +3,24 @@
 #include "intermission/IntermissionAnalysis.h"
 #include "common/TextFiles.h"
 
+#include <optional>
+
+namespace
+{
+// While the music plays, a track may be moved or removed only between transitions, and
+// never the one playing.
+std::optional<IntermissionController::EditResult> refusalWhilePlaying (const IntermissionPlayer& player, int row, int playingRow)
+{
+    if (! player.isActive())
+        return std::nullopt;
+    if (player.isFadingOut() || player.isInTransition())
+        return IntermissionController::EditResult::transition;
+    if (row == playingRow)
+        return IntermissionController::EditResult::protectedTrack;
+    return std::nullopt;
+}
+} // namespace
+
 // The playlist edits of the Intermission Music window. Every edit finds its track by id, so an
 // edit that arrives after the list changed lands on the track the user meant or on none.
 
@@ -68,13 +86,8 @@ IntermissionController::EditResult IntermissionController::moveTrack (const juce
     const int target = s + (delta < 0 ? -1 : 1);
     if (s < 0 || ! juce::isPositiveAndBelow (target, playlist.size()))
         return EditResult::nothing;
-    if (player.isActive())
-    {
-        if (player.isFadingOut() || player.isInTransition())
-            return EditResult::transition;
-        if (s == getPlayingPlaylistIndex())
-            return EditResult::protectedTrack;
-    }
+    if (const auto refused = refusalWhilePlaying (player, s, getPlayingPlaylistIndex()))
+        return *refused;
 
     const auto kept = playlist;
     playlist.move (s, target);
@@ -96,13 +109,8 @@ IntermissionController::EditResult IntermissionController::deleteTrack (const ju
     const int s = findTrackById (id);
     if (s < 0)
         return EditResult::nothing;
-    if (player.isActive())
-    {
-        if (player.isFadingOut() || player.isInTransition())
-            return EditResult::transition;
-        if (s == getPlayingPlaylistIndex())
-            return EditResult::protectedTrack;
-    }
+    if (const auto refused = refusalWhilePlaying (player, s, getPlayingPlaylistIndex()))
+        return *refused;
 
     const auto kept = playlist;
     const int keptResume = settings.resumeIndex;

@@ -455,14 +455,14 @@ TEST (IntermissionMusicWindow, TransportAndStatusOnTheDevice)
 
     EXPECT_FALSE (w.previousButton.isEnabled()) << "nothing played before";
     Injector::click (w.nextButton);
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! c.getPlayer().isInTransition(); }, 30000));
-    EXPECT_EQ (c.getPlayingPlaylistIndex(), 1);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return c.getPlayingPlaylistIndex() == 1 && ! c.getPlayer().isInTransition(); }, 30000))
+        << c.getPlayingPlaylistIndex();
     ASSERT_TRUE (pumpMessagesUntil ([&] { return w.currentLabel.getText() == "Current: Song 2"; }));
     EXPECT_EQ (w.upNextLabel.getText(), "Up Next: Song 3");
     ASSERT_TRUE (w.previousButton.isEnabled());
     Injector::click (w.previousButton);
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! c.getPlayer().isInTransition(); }, 30000));
-    EXPECT_EQ (c.getPlayingPlaylistIndex(), 0);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return c.getPlayingPlaylistIndex() == 0 && ! c.getPlayer().isInTransition(); }, 30000))
+        << c.getPlayingPlaylistIndex();
     ASSERT_TRUE (pumpMessagesUntil ([&] { return w.currentLabel.getText() == "Current: Song 1"; }));
 
     Injector::click (w.startButton);
