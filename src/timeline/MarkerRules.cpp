@@ -1,4 +1,5 @@
 #include "timeline/MarkerRules.h"
+#include "playback/PlaybackTimes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,14 +83,8 @@ double editorEndValue (const PlaylistItem& item, double t, double length)
 
 double sectionEndTime (const PlaylistItem& item, int index)
 {
-    if (! juce::isPositiveAndBelow (index, item.sections.size()))
-        return 0.0;
-    const double start = item.sections.getReference (index).timeSeconds;
-    if (index + 1 < item.sections.size())
-        return item.sections.getReference (index + 1).timeSeconds;
-    if (item.trimEnd > start)
-        return item.trimEnd;
-    return std::max (start, item.durationSeconds);
+    // The same end as the one playback repeats a section to.
+    return PlaybackTimes::sectionEndTime (item, index);
 }
 
 int sectionUnder (const PlaylistItem& item, double t)
