@@ -159,6 +159,9 @@ TEST_F (SongTimelineScreen, SectionsAreAddedDraggedAndFlaggedOnTheWaveformAndSav
     EXPECT_EQ (w->getSectionList().getNumItems(), 2);
     EXPECT_TRUE (w->getSectionList().getItemText (0).contains ("Bridge  [+1]")) << w->getSectionList().getItemText (0);
     snapshot (*w, "song-timeline-sections");
+    // The selected section's lighting cue goes through the song lighting editor's dialog.
+    EXPECT_TRUE (w->getButton ("Lighting Cue...").isEnabled());
+    EXPECT_NE (w->getButton ("Lighting Cue...").getTooltip(), "Not available yet");
 
     press (w->getButton ("Delete Section"));
     ASSERT_EQ (edited().sections.size(), 1);
