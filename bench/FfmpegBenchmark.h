@@ -24,6 +24,22 @@ inline juce::String ffmpegProgramPath()
     return beside.existsAsFile() ? beside.getFullPathName() : juce::String ("ffmpeg");
 }
 
+/** Runs the ffmpeg program quietly with these arguments (an argument list, no shell), for making
+    a benchmark's media; false when it fails or outlasts the limit (it is then killed). */
+inline bool runFfmpeg (const juce::StringArray& args, int timeoutMs = 600000)
+{
+    juce::StringArray command { ffmpegProgramPath(), "-hide_banner", "-nostdin", "-loglevel", "error", "-y" };
+    command.addArray (args);
+    juce::ChildProcess process;
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return false;
+    process.readAllProcessOutput();
+    const bool finished = process.waitForProcessToFinish (timeoutMs);
+    if (! finished)
+        process.kill();
+    return finished && process.getExitCode() == 0;
+}
+
 /** Runs ffmpeg on the file with the given options before the null output, best real time of
     `runs`. Invalid when the program fails or prints no benchmark line. */
 inline FfmpegBenchmarkTime ffmpegBenchmark (const juce::File& file, const juce::StringArray& options, int runs = 3)

@@ -10,6 +10,7 @@
 // Run it under a display (xvfb-run): the main component makes its video component.
 #include "app/MainComponent.h"
 #include "PrivateHome.h"
+#include "FfmpegBenchmark.h"
 #include "support/PlaybackHarness.h"
 #include "support/ToneBursts.h"
 
@@ -61,19 +62,6 @@ juce::MemoryBlock cdgBytes (int seconds)
             data.append (packet, sizeof (packet));
         }
     return data;
-}
-
-bool runFfmpeg (const juce::StringArray& args)
-{
-    juce::StringArray command { "ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y" };
-    command.addArray (args);
-    juce::ChildProcess process;
-    if (! process.start (command, 0))
-        return false;
-    const bool finished = process.waitForProcessToFinish (60000);
-    if (! finished)
-        process.kill();
-    return finished && process.getExitCode() == 0;
 }
 
 struct Offsets

@@ -2,6 +2,7 @@
 // ffmpeg program decoding the same file to nothing, timed by its own -benchmark (decoding only: no
 // start-up, no opening of the input). Opening the file is left out of our times as well.
 
+#include "common/DazodFolders.h"
 #include "common/JuceHeaders.h"
 #include "playback/FFmpegAudioFormat.h"
 #include "playback/FFmpegMediaReader.h"
@@ -15,19 +16,6 @@ namespace
 constexpr double clipSeconds = 120.0;
 constexpr double goalRatio = 1.0;
 constexpr int runs = 3;
-
-bool runFfmpeg (const juce::StringArray& args)
-{
-    juce::StringArray command { ffmpegProgramPath(), "-hide_banner", "-nostdin", "-loglevel", "error", "-y" };
-    command.addArray (args);
-    juce::ChildProcess process;
-
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return false;
-
-    process.readAllProcessOutput();
-    return process.waitForProcessToFinish (120000) && process.getExitCode() == 0;
-}
 
 double secondsSince (std::chrono::steady_clock::time_point start)
 {
@@ -116,12 +104,9 @@ int main()
 {
     juce::ScopedJuceInitialiser_GUI juce;
 
-    auto pattern = (juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName() + "/dazod-bench-XXXXXX").toStdString();
-
-    if (mkdtemp (pattern.data()) == nullptr)
+    const auto folder = DazodFolders::createPrivateTemporaryFolder ("dazod-bench");
+    if (folder == juce::File())
         return 1;
-
-    const juce::File folder (juce::String::fromUTF8 (pattern.c_str()));
     const auto source = "anoisesrc=color=pink:amplitude=0.3:sample_rate=44100:duration=" + juce::String (clipSeconds);
 
     struct Clip

@@ -2,6 +2,7 @@
 // MP4 video's sound) decoded into the 2048-bin picture, with a partial picture every 262144
 // frames, printed as a multiple of real time. Best of three runs, each timed from opening the file.
 
+#include "common/DazodFolders.h"
 #include "common/JuceHeaders.h"
 #include "timeline/TimelineService.h"
 #include "FfmpegBenchmark.h"
@@ -15,26 +16,15 @@ namespace
 constexpr double songSeconds = 600.0;
 constexpr int runs = 3;
 
-bool runFfmpeg (const juce::StringArray& args)
-{
-    juce::StringArray command { ffmpegProgramPath(), "-hide_banner", "-nostdin", "-loglevel", "error", "-y" };
-    command.addArray (args);
-    juce::ChildProcess process;
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return false;
-    process.readAllProcessOutput();
-    return process.waitForProcessToFinish (600000) && process.getExitCode() == 0;
-}
 } // namespace
 
 int main()
 {
     juce::ScopedJuceInitialiser_GUI juce;
 
-    auto pattern = (juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName() + "/dazod-bench-XXXXXX").toStdString();
-    if (mkdtemp (pattern.data()) == nullptr)
+    const auto folder = DazodFolders::createPrivateTemporaryFolder ("dazod-bench");
+    if (folder == juce::File())
         return 1;
-    const juce::File folder (juce::String::fromUTF8 (pattern.c_str()));
 
     const auto audio = "anoisesrc=color=pink:amplitude=0.3:sample_rate=44100:duration=" + juce::String (songSeconds);
     struct Song
