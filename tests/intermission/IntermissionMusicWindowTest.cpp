@@ -714,3 +714,33 @@ TEST (IntermissionMusicWindow, Screenshots)
     saveScreenshotIfAsked (rig.window()->createComponentSnapshot (rig.window()->getLocalBounds()), "intermission-show");
     c.getPlayer().stop();
 }
+
+// A drag of the position bar that is released after the track changed under it (Next, or a
+// crossfade) is not applied to the new track.
+TEST (IntermissionMusicWindow, ADragReleasedAfterTheTrackChangedDoesNotSeekTheNewTrack)
+{
+    DAZOD_USE_TEST_JACK_SERVER();
+    WindowRig rig (true);
+    ASSERT_NE (rig.main->getDeviceManager().getCurrentAudioDevice(), nullptr);
+    rig.loadTracks (3, 30.0);
+    auto& w = rig.open();
+    auto& c = rig.controller();
+
+    Injector::click (w.startButton);
+    ASSERT_TRUE (c.isActive());
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return w.positionSlider.isEnabled(); }, 30000));
+
+    w.positionSlider.onDragStart();
+    c.skipToNextTrack();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return c.getPlayingPlaylistIndex() == 1 && ! c.getPlayer().isInTransition(); }, 30000));
+    w.positionSlider.setValue (20.0, juce::dontSendNotification);
+    w.positionSlider.onDragEnd();
+    EXPECT_LT (c.getPlayer().getCurrentTrackPosition(), 10.0) << "the new track was moved to the old track's time";
+
+    // A drag on the track that plays still seeks.
+    w.positionSlider.onDragStart();
+    w.positionSlider.setValue (20.0, juce::dontSendNotification);
+    w.positionSlider.onDragEnd();
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return c.getPlayer().getCurrentTrackPosition() >= 19.0; }, 10000))
+        << c.getPlayer().getCurrentTrackPosition();
+}
