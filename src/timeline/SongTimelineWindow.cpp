@@ -1,4 +1,5 @@
 #include "timeline/SongTimelineWindow.h"
+#include "common/Hooks.h"
 #include "playback/PlaybackTimes.h"
 #include "timeline/MarkerRules.h"
 
@@ -12,11 +13,6 @@ constexpr int nearPixels = 14, trimGrabTop = 34;
 
 juce::String minutesSeconds (double seconds) { return PlaybackTimes::formatMinutesSeconds (seconds); }
 
-void call (const std::function<void()>& f)
-{
-    if (f)
-        f();
-}
 
 void drawMarker (juce::Graphics& g, juce::Rectangle<int> area, int x, juce::Colour colour, const juce::String& label)
 {
@@ -85,8 +81,8 @@ SongTimelineWindow::SongTimelineWindow (SongTimelineHost hostToUse, int row, boo
         if (r >= 0 && host.play)
             host.play (r);
     };
-    pauseButton.onClick = [this] { call (host.pauseResume); };
-    stopButton.onClick = [this] { call (host.stop); };
+    pauseButton.onClick = [this] { callIfSet (host.pauseResume); };
+    stopButton.onClick = [this] { callIfSet (host.stop); };
     jumpButton.onClick = [this] { jumpToSection(); };
     startButton.onClick = [this]
     {
@@ -432,7 +428,7 @@ void SongTimelineWindow::seekToCursor()
         return;
     host.seek (cursorSeconds, showSongActive());
     if (host.isPaused && host.isPaused())
-        call (host.releaseHeldNotes);
+        callIfSet (host.releaseHeldNotes);
 }
 
 void SongTimelineWindow::jumpToSection()

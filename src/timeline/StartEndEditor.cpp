@@ -1,17 +1,9 @@
 #include "timeline/StartEndEditor.h"
+#include "common/Hooks.h"
 #include "timeline/MarkerRules.h"
 
 #include <climits>
 
-namespace
-{
-template <typename Hook, typename... Args>
-void notify (const Hook& hook, Args... args)
-{
-    if (hook != nullptr)
-        hook (args...);
-}
-} // namespace
 
 StartEndEditor::StartEndEditor (SetlistModel& setlistToEdit, std::function<bool()> showModeToUse)
     : setlist (setlistToEdit), songs (setlistToEdit.getItems()), showMode (std::move (showModeToUse))
@@ -29,7 +21,7 @@ StartEndEditor::~StartEndEditor()
 void StartEndEditor::needDurationOf (int row)
 {
     if (! (songs.getReference (row).durationSeconds > 0.0))
-        notify (onDurationNeeded);
+        callIfSet (onDurationNeeded);
 }
 
 void StartEndEditor::selectSection (int row, int index)
@@ -46,7 +38,7 @@ void StartEndEditor::open()
     const int row = getSelectedRow();
     if (row < 0)
     {
-        notify (onSelectSongFirst);
+        callIfSet (onSelectSongFirst);
         return;
     }
 
@@ -70,8 +62,8 @@ void StartEndEditor::open()
         needDurationOf (row);
     }
 
-    notify (onEditingChanged);
-    notify (onMarkersChanged);
+    callIfSet (onEditingChanged);
+    callIfSet (onMarkersChanged);
 }
 
 void StartEndEditor::clearSelectedSong()
@@ -82,11 +74,11 @@ void StartEndEditor::clearSelectedSong()
         auto& item = songs.getReference (row);
         item.trimStart = 0.0;
         item.trimEnd = 0.0;
-        notify (onSongEdited, row);
-        notify (onTimesChanged, true);
-        notify (onMarkersChanged);
+        callIfSet (onSongEdited, row);
+        callIfSet (onTimesChanged, true);
+        callIfSet (onMarkersChanged);
     }
-    notify (onEditingChanged);
+    callIfSet (onEditingChanged);
 }
 
 void StartEndEditor::followSelection (int row)
@@ -133,12 +125,12 @@ void StartEndEditor::dragStartEndMarker (int x, bool commit, BarGeometry bar)
 
     if (commit)
     {
-        notify (onSongEdited, row);
-        notify (onTimesChanged, true);
+        callIfSet (onSongEdited, row);
+        callIfSet (onTimesChanged, true);
     }
     if (editing)
-        notify (onEditingChanged);
-    notify (onMarkersChanged);
+        callIfSet (onEditingChanged);
+    callIfSet (onMarkersChanged);
 }
 
 void StartEndEditor::dragSectionMarker (int x, bool commit, BarGeometry bar)
@@ -162,14 +154,14 @@ void StartEndEditor::dragSectionMarker (int x, bool commit, BarGeometry bar)
     selectedSection = index;
 
     // A moved section may no longer be where a repeat of the playing song was planned.
-    notify (onSectionMoved, row);
+    callIfSet (onSectionMoved, row);
 
     if (commit)
     {
-        notify (onSongEdited, row);
-        notify (onTimesChanged, false);
+        callIfSet (onSongEdited, row);
+        callIfSet (onTimesChanged, false);
     }
-    notify (onMarkersChanged);
+    callIfSet (onMarkersChanged);
 }
 
 bool StartEndEditor::pressMarker (int t, float y, int barTop, BarGeometry bar)

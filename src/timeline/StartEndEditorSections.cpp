@@ -1,18 +1,9 @@
 #include "timeline/StartEndEditor.h"
+#include "common/Hooks.h"
 
 // The section operations and the Song Timeline window's marker moves. Every one works on the
 // row it is given (the window's, found by identity there), checks it, and stores a committed
 // change through onSongEdited.
-
-namespace
-{
-template <typename Hook, typename... Args>
-void notify (const Hook& hook, Args... args)
-{
-    if (hook != nullptr)
-        hook (args...);
-}
-} // namespace
 
 void StartEndEditor::openSongTimeline (bool sectionsMode)
 {
@@ -22,12 +13,12 @@ void StartEndEditor::openSongTimeline (bool sectionsMode)
     const int row = getSelectedRow();
     if (! validRow (row))
     {
-        notify (onSelectTimelineSongFirst);
+        callIfSet (onSelectTimelineSongFirst);
         return;
     }
 
     needDurationOf (row);
-    notify (onOpenTimeline, row, sectionsMode);
+    callIfSet (onOpenTimeline, row, sectionsMode);
 }
 
 void StartEndEditor::timelineOpened (int row)
@@ -43,8 +34,8 @@ void StartEndEditor::timelineOpened (int row)
         selectedSection = -1;
     selectedSectionRow = row;
 
-    notify (onEditingChanged);
-    notify (onMarkersChanged);
+    callIfSet (onEditingChanged);
+    callIfSet (onMarkersChanged);
 }
 
 void StartEndEditor::timelineClosed()
@@ -56,8 +47,8 @@ void StartEndEditor::timelineClosed()
     selectedSectionRow = -1;
     selectedSection = -1;
 
-    notify (onEditingChanged);
-    notify (onMarkersChanged);
+    callIfSet (onEditingChanged);
+    callIfSet (onMarkersChanged);
 }
 
 int StartEndEditor::getSelectedSectionOf (int row) const
@@ -77,8 +68,8 @@ bool StartEndEditor::selectSectionMarker (int row, int index)
     editing = true;
     editingRow = row;
 
-    notify (onEditingChanged);
-    notify (onMarkersChanged);
+    callIfSet (onEditingChanged);
+    callIfSet (onMarkersChanged);
     return true;
 }
 
@@ -105,7 +96,7 @@ void StartEndEditor::disarmLiveExtendOn (int row, int section)
         return;
     const auto arm = getLiveExtendArm();
     if (arm.row >= 0 && arm.row == row && (section < 0 || arm.section == section))
-        notify (onDisarmLiveExtend);
+        callIfSet (onDisarmLiveExtend);
 }
 
 bool StartEndEditor::removeSelectedSectionMarker (int row)
@@ -122,8 +113,8 @@ bool StartEndEditor::removeSelectedSectionMarker (int row)
     selectedSection = sections.isEmpty() ? -1 : std::min (index, sections.size() - 1);
     draggedSection = -1;
 
-    notify (onSongEdited, row);
-    notify (onMarkersChanged);
+    callIfSet (onSongEdited, row);
+    callIfSet (onMarkersChanged);
     return true;
 }
 
@@ -142,8 +133,8 @@ bool StartEndEditor::toggleSectionLiveExtend (int row)
     if (wasOn)
         disarmLiveExtendOn (row, index);
 
-    notify (onSongEdited, row);
-    notify (onMarkersChanged);
+    callIfSet (onSongEdited, row);
+    callIfSet (onMarkersChanged);
     return true;
 }
 
@@ -154,8 +145,8 @@ bool StartEndEditor::clearSelectedSectionCue (int row)
         return false;
 
     songs.getReference (row).sections.getReference (index).cueIndex = -1;
-    notify (onSongEdited, row);
-    notify (onMarkersChanged);
+    callIfSet (onSongEdited, row);
+    callIfSet (onMarkersChanged);
     return true;
 }
 
@@ -174,8 +165,8 @@ MarkerRules::AddResult StartEndEditor::addSectionAtCursor (int row, double curso
     disarmLiveExtendOn (row, -1);
     selectedSectionRow = row;
     selectedSection = result.index;
-    notify (onSongEdited, row);
-    notify (onMarkersChanged);
+    callIfSet (onSongEdited, row);
+    callIfSet (onMarkersChanged);
     return result;
 }
 
@@ -187,8 +178,8 @@ bool StartEndEditor::renameSelectedSection (int row, const juce::String& nameTex
         return false;
 
     songs.getReference (row).sections.getReference (index).name = name;
-    notify (onSongEdited, row);
-    notify (onMarkersChanged);
+    callIfSet (onSongEdited, row);
+    callIfSet (onMarkersChanged);
     return true;
 }
 
@@ -202,8 +193,8 @@ bool StartEndEditor::setStartAtX (int row, int x, bool commit, BarGeometry area,
     cursor = item.trimStart;
 
     if (commit)
-        notify (onSongEdited, row);
-    notify (onMarkersChanged);
+        callIfSet (onSongEdited, row);
+    callIfSet (onMarkersChanged);
     return true;
 }
 
@@ -218,8 +209,8 @@ bool StartEndEditor::setEndAtX (int row, int x, bool commit, BarGeometry area, d
     cursor = v > 0.0 ? v : length;
 
     if (commit)
-        notify (onSongEdited, row);
-    notify (onMarkersChanged);
+        callIfSet (onSongEdited, row);
+    callIfSet (onMarkersChanged);
     return true;
 }
 
@@ -243,8 +234,8 @@ bool StartEndEditor::moveSectionToX (int row, int index, int x, bool commit, Bar
     disarmLiveExtendOn (row, -1);
 
     if (commit)
-        notify (onSongEdited, row);
-    notify (onMarkersChanged);
+        callIfSet (onSongEdited, row);
+    callIfSet (onMarkersChanged);
     return true;
 }
 
@@ -256,7 +247,7 @@ bool StartEndEditor::resetTrim (int row)
     auto& item = songs.getReference (row);
     item.trimStart = 0.0;
     item.trimEnd = 0.0;
-    notify (onSongEdited, row);
-    notify (onMarkersChanged);
+    callIfSet (onSongEdited, row);
+    callIfSet (onMarkersChanged);
     return true;
 }
