@@ -4,8 +4,6 @@
 
 namespace
 {
-const juce::Colour tabColour { 0xff20242c };
-
 class InnerTabsPage : public juce::Component
 {
 public:
@@ -42,7 +40,7 @@ std::unique_ptr<juce::Component> PendingSettingsPage::withInnerTabs (std::vector
 {
     auto page = std::make_unique<InnerTabsPage>();
     for (auto& [name, inner] : pages)
-        page->tabs.addTab (name, tabColour, inner, true);
+        page->tabs.addTab (name, settingsTabColour, inner, true);
     return page;
 }
 

@@ -2,6 +2,9 @@
 
 #include "common/JuceHeaders.h"
 
+// The settings window's tab colour, also used by pages with inner tabs.
+inline const juce::Colour settingsTabColour { 0xff20242c };
+
 // A settings tab whose feature is still to come: its title, a line on what it will do, and its
 // controls drawn but off, each saying "Not available yet". Inner tabs, when given, are pages of
 // the same kind.

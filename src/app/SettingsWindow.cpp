@@ -7,11 +7,6 @@
 #include "midi/MidiLearnSettingsPage.h"
 #include "midi/NamedMidiRoutesPage.h"
 
-namespace
-{
-const juce::Colour tabColour { 0xff20242c };
-}
-
 MainComponent::SettingsWindow::SettingsWindow (MainComponent& ownerToUse)
     : juce::DocumentWindow ("Dazod Settings", juce::Colour (0xff555555), juce::DocumentWindow::closeButton, true),
       owner (ownerToUse)
@@ -31,15 +26,15 @@ MainComponent::SettingsPanel::SettingsPanel (MainComponent& ownerToUse)
     addAndMakeVisible (tabs);
     auto& services = owner.services;
 
-    tabs.addTab ("General", tabColour, new GeneralSettingsPage (services.updateChecker), true);
+    tabs.addTab ("General", settingsTabColour, new GeneralSettingsPage (services.updateChecker), true);
 
     auto* displays = new DisplaySettingsPage (services.presentation, services.show, services.setlistModel);
     displays->onSettingsChanged = [this] { owner.saveApplicationSettings(); };
     displays->onSetlistLookChanged = [this] { owner.getPlaylistBox().repaint(); };
     displays->onPresentationChanged = [this] { owner.updateLyricsPresentation(); };
-    tabs.addTab ("Displays", tabColour, displays, true);
+    tabs.addTab ("Displays", settingsTabColour, displays, true);
 
-    tabs.addTab ("MIDI Learn", tabColour, new MidiLearnSettingsPage (services.midi), true);
+    tabs.addTab ("MIDI Learn", settingsTabColour, new MidiLearnSettingsPage (services.midi), true);
     // Every route page edits MIDI's lists; a change is saved and reaches the main screen's
     // destination menu.
     const auto routesPage = [this, &services] (NamedMidiRouteKind kind, bool network) -> juce::Component*
@@ -50,20 +45,20 @@ MainComponent::SettingsPanel::SettingsPanel (MainComponent& ownerToUse)
         page->onRoutesChanged = [this] (const juce::String& wantedRouteId) { owner.fillMidiDestinationMenu (wantedRouteId); };
         return page;
     };
-    tabs.addTab ("MIDI I/O", tabColour,
+    tabs.addTab ("MIDI I/O", settingsTabColour,
                  PendingSettingsPage::withInnerTabs ({ { "Inputs", routesPage (NamedMidiRouteKind::Input, false) },
                                                        { "Outputs", routesPage (NamedMidiRouteKind::Output, false) } }).release(),
                  true);
-    tabs.addTab ("Network MIDI", tabColour,
+    tabs.addTab ("Network MIDI", settingsTabColour,
                  PendingSettingsPage::withInnerTabs ({ { "Receive", routesPage (NamedMidiRouteKind::Input, true) },
                                                        { "Send", routesPage (NamedMidiRouteKind::Output, true) } }).release(),
                  true);
-    tabs.addTab ("Note Outputs", tabColour, routesPage (NamedMidiRouteKind::Notes, false), true);
-    tabs.addTab ("Lighting", tabColour, routesPage (NamedMidiRouteKind::Lighting, false), true);
-    tabs.addTab ("Audio", tabColour, new AudioSettingsPage (services.audioDevices), true);
+    tabs.addTab ("Note Outputs", settingsTabColour, routesPage (NamedMidiRouteKind::Notes, false), true);
+    tabs.addTab ("Lighting", settingsTabColour, routesPage (NamedMidiRouteKind::Lighting, false), true);
+    tabs.addTab ("Audio", settingsTabColour, new AudioSettingsPage (services.audioDevices), true);
 
     auto* settingsFile = services.settingsStore.getProperties().getUserSettings();
-    tabs.addTab ("Legal", tabColour,
+    tabs.addTab ("Legal", settingsTabColour,
                  new LegalSettingsPage (settingsFile, [this] (const juce::String& title, const juce::String& text)
                                         { owner.windows.showLegalDocument (title, text); }),
                  true);

@@ -1,13 +1,5 @@
 #include "app/MainComponent.h"
-
-namespace
-{
-void call (const std::function<void()>& f)
-{
-    if (f != nullptr)
-        f();
-}
-} // namespace
+#include "common/Hooks.h"
 
 // The screen's side of the presentation: what it reads of the show, where the video is hosted,
 // and the video button's look.
@@ -55,9 +47,9 @@ void MainComponent::wirePresentation()
         markPlaylistChanged (true);
         updateSongLibraryEntry (row, 1, false);
     };
-    p.pressPlay = [this] { call (transportBar.actions.play); };
-    p.pressPause = [this] { call (transportBar.actions.pause); };
-    p.pressStop = [this] { call (transportBar.actions.stop); };
+    p.pressPlay = [this] { callIfSet (transportBar.actions.play); };
+    p.pressPause = [this] { callIfSet (transportBar.actions.pause); };
+    p.pressStop = [this] { callIfSet (transportBar.actions.stop); };
     p.pressLiveExtend = [this] { toggleLiveExtend(); };
     p.attachSongNotesPanel (&middlePanel.songNotes);
     p.onVideoButtonChanged = [this] { updateVideoButtons(); };

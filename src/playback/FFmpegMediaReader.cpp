@@ -2,7 +2,6 @@
 
 namespace
 {
-constexpr double rateWithoutAudio = 44100.0;
 constexpr int readerWaitStepMs = 5;
 std::atomic<int> liveReaders { 0 };
 } // namespace

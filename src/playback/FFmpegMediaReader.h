@@ -3,6 +3,9 @@
 #include "common/JuceHeaders.h"
 #include "playback/FFmpegMediaDecodeThread.h"
 
+// The rate positions are counted in for media without sound.
+inline constexpr double rateWithoutAudio = 44100.0;
+
 /** Any file FFmpeg can demux as a positionable audio source: planar float at the media's own rate,
     fed by its own decode thread. Each block it delivers also ticks the clock of its video frames.
 

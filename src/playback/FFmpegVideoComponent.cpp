@@ -17,7 +17,6 @@ constexpr int stopPullBlock = 64;
 constexpr int devicePullGapMs = 20;
 constexpr int stopPullJoinMs = 2000;
 constexpr int outsideClockRepaintHz = 10;
-constexpr double rateWithoutAudio = 44100.0;
 } // namespace
 
 //==============================================================================
