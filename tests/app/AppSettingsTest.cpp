@@ -35,7 +35,7 @@ juce::StringPairArray pairs (std::initializer_list<std::pair<const char*, juce::
 
 struct SettingsFileTest : public ::testing::Test
 {
-    ScopedTempFolder temp;
+    ScopedSettingsFolder temp;
     juce::File settingsFile = temp.get().getChildFile ("Dazod.settings");
 
     // A settings file that holds only `key`, read into `s`; the file stays open for a save.
@@ -661,7 +661,7 @@ TEST_F (SettingsFileTest, AReadableFileIsNotCopiedAside)
 
 TEST (SettingsStoreLocation, SettingsFileIsDazodSettingsInTheDazodFolderOfTheConfigFolder)
 {
-    ScopedTempFolder temp;
+    ScopedSettingsFolder temp;
     const ScopedXdgConfigHome xdg (temp.get());
     EXPECT_EQ (makeSettingsStoreOptions().getDefaultFile(), temp.get().getChildFile ("Dazod/Dazod.settings"));
 }

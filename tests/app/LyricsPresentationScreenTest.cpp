@@ -4,6 +4,7 @@
 #include "support/MediaFixtures.h"
 #include "support/Screenshots.h"
 #include "support/TestJackServer.h"
+#include "support/ScreenDriving.h"
 
 // The main screen in Show Mode with two displays injected: a generated song with lyrics plays
 // on the JACK dummy device; its notes are presented Full and then Half on the second display
@@ -13,11 +14,6 @@
 
 namespace
 {
-DisplayInfo display (int x, int y, int w, int h, bool isMain)
-{
-    return { { x, y, w, h }, { x, y, w, h }, isMain };
-}
-
 juce::String lyrics()
 {
     juce::String text;
@@ -76,7 +72,7 @@ TEST (LyricsPresentationScreen, APlayingSongsNotesArePresentedAndScrollAndTheDra
     main.setSize (1920, 1080);
     auto& services = main.getServices();
     auto& presentation = services.presentation;
-    const juce::Array<DisplayInfo> displays { display (0, 0, 1920, 1080, true), display (1920, 0, 1920, 1080, false) };
+    const juce::Array<DisplayInfo> displays { testDisplay (0, 0, 1920, 1080, true), testDisplay (1920, 0, 1920, 1080, false) };
     presentation.setDisplayList (std::make_unique<FixedDisplayList> (displays));
     presentation.setLyricsOutputDisplayIndex (1);
     presentation.setLyricsPresentationMode (2);

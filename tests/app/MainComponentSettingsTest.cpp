@@ -25,7 +25,7 @@ struct MainComponentSettings : public ::testing::Test
         ASSERT_TRUE (file->save());
     }
 
-    ScopedTempFolder temp;
+    ScopedSettingsFolder temp;
     const ScopedXdgConfigHome xdg{temp.get()};
     const juce::File settingsFile = temp.get().getChildFile ("Dazod/Dazod.settings");
 };

@@ -2,13 +2,13 @@
 #include "app/AudioSettingsPage.h"
 #include "support/MainScreenTestAccess.h"
 #include "support/PlaybackHarness.h"
+#include "support/ScreenDriving.h"
 
 #include <vector>
 
 namespace
 {
 // onClick and onTextChange run as the user's action would, without a message loop.
-void press (juce::Button& button) { button.onClick(); }
 
 void type (juce::TextEditor& field, const juce::String& text)
 {

@@ -10,7 +10,7 @@
 // moved aside before the store opens it; the program then starts from the defaults.
 TEST (SettingsFileSafety, UnsafeFilesAreMovedAsideBeforeTheStoreReadsThem)
 {
-    ScopedTempFolder temp;
+    ScopedSettingsFolder temp;
     const auto secret = temp.get().getChildFile ("secret.dtd");
     ASSERT_TRUE (secret.replaceWithText ("<!ENTITY s \"SECRET-CONTENT\">"));
     const auto settingsFile = temp.get().getChildFile ("Dazod.settings");
@@ -69,7 +69,7 @@ TEST (SettingsFileSafety, UnsafeFilesAreMovedAsideBeforeTheStoreReadsThem)
 
 TEST (SettingsFileSafety, AnOrdinaryOrMissingFileStaysWhereItIs)
 {
-    ScopedTempFolder temp;
+    ScopedSettingsFolder temp;
     const auto settingsFile = temp.get().getChildFile ("Dazod.settings");
     EXPECT_FALSE (setAsideUnsafeSettingsFile (settingsFile).exists());
 

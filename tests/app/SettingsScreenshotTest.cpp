@@ -7,6 +7,7 @@
 #include "support/BareXServer.h"
 #include "support/MessagePump.h"
 #include "support/Screenshots.h"
+#include "support/ScreenDriving.h"
 
 // Renders every tab of the settings window, the help window and a legal document as a person
 // sees them, reached through the program's own controls. With DAZOD_SCREENSHOT_DIR set the
@@ -14,17 +15,6 @@
 
 namespace
 {
-juce::Button* findButton (juce::Component& parent, const juce::String& text)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->getButtonText() == text)
-            return b;
-        if (auto* inner = findButton (*child, text))
-            return inner;
-    }
-    return nullptr;
-}
 
 // Fails when the picture is one flat colour: the page drew nothing of its own.
 void expectDrawn (const juce::Image& image, const juce::String& what)
@@ -44,7 +34,7 @@ TEST (SettingsScreenshot, EveryTabTheHelpWindowAndALegalDocument)
         GTEST_SKIP() << "needs an X display";
     ::setenv ("JACK_DEFAULT_SERVER", "dazod-no-such-server", 1);
     ::setenv ("JACK_NO_START_SERVER", "1", 1);
-    ScopedTempFolder temp;
+    ScopedSettingsFolder temp;
     const ScopedXdgConfigHome xdg { temp.get() };
 
     MainComponent main;

@@ -23,7 +23,7 @@ struct SettingsStoreTest : public ::testing::Test
         return o;
     }
 
-    ScopedTempFolder temp;
+    ScopedSettingsFolder temp;
     const juce::File settingsFile = temp.get().getChildFile ("Dazod.settings");
     SettingsStore store;
 

@@ -8,17 +8,17 @@
 #include <stdexcept>
 
 // A private folder with a unique name, removed with everything in it.
-class ScopedTempFolder
+class ScopedSettingsFolder
 {
 public:
-    ScopedTempFolder()
+    ScopedSettingsFolder()
         : folder (DazodFolders::createPrivateTemporaryFolder ("dazod-settings-test"))
     {
         if (folder == juce::File())
             throw std::runtime_error ("could not make a temporary folder");
     }
 
-    ~ScopedTempFolder() { folder.deleteRecursively(); }
+    ~ScopedSettingsFolder() { folder.deleteRecursively(); }
 
     const juce::File& get() const noexcept { return folder; }
 

@@ -40,12 +40,12 @@ struct SettingsWindowTest : public ::testing::Test
         return dynamic_cast<Page*> (panel.getTabs().getTabContentComponent (tab));
     }
 
-    ScopedTempFolder temp;
+    ScopedSettingsFolder temp;
     const ScopedXdgConfigHome xdg { temp.get() };
     const juce::File settingsFile = temp.get().getChildFile ("Dazod/Dazod.settings");
 };
 
-DisplayInfo display (int x, int y, int w, int h, bool main)
+DisplayInfo displayUnderTopBar (int x, int y, int w, int h, bool main)
 {
     return { { x, y, w, h }, { x, y + 30, w, h - 30 }, main };
 }
@@ -134,7 +134,7 @@ TEST_F (SettingsWindowTest, DisplaysAreNamedAndTheDetectionLineFollowsTheChoice)
     MainComponent main;
     auto& presentation = main.getServices().presentation;
     presentation.setDisplayList (std::make_unique<FixedDisplayList> (
-        juce::Array<DisplayInfo> { display (0, 0, 1920, 1080, true), display (1920, 0, 1280, 720, false) }));
+        juce::Array<DisplayInfo> { displayUnderTopBar (0, 0, 1920, 1080, true), displayUnderTopBar (1920, 0, 1280, 720, false) }));
     presentation.setVideoOutputDisplayIndex (1);
     presentation.setLyricsOutputDisplayIndex (5);   // a display that was unplugged
     const auto before = settingsFile.loadFileAsString();
@@ -174,7 +174,7 @@ TEST_F (SettingsWindowTest, WithOneDisplayOrNoneTheLineSaysSo)
     MainComponent main;
     auto& presentation = main.getServices().presentation;
 
-    presentation.setDisplayList (std::make_unique<FixedDisplayList> (juce::Array<DisplayInfo> { display (0, 0, 1366, 768, true) }));
+    presentation.setDisplayList (std::make_unique<FixedDisplayList> (juce::Array<DisplayInfo> { displayUnderTopBar (0, 0, 1366, 768, true) }));
     DisplaySettingsPage one (presentation, main.getServices().show, main.getServices().setlistModel);
     EXPECT_EQ (one.videoDisplayCombo.getText(), "Display 1 (Primary) - 1366 x 768 @ 0,0");
     EXPECT_EQ (one.lyricsDisplayCombo.getText(), "Display 1 (Primary) - 1366 x 768 @ 0,0");

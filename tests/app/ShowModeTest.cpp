@@ -2,13 +2,13 @@
 
 #include "support/MainScreenTestAccess.h"
 #include "support/BareXServer.h"
+#include "support/ScreenDriving.h"
 
 // The Show Mode button: what the switch shows, hides and refuses, and that the way back
 // restores the editing screen with the bottom tab that was chosen before.
 
 namespace
 {
-void press (juce::Button& button) { button.onClick(); }
 
 struct ModeVisibility { const char* control; bool inEditMode, inShowMode; };
 

@@ -4,6 +4,7 @@
 #include "support/MediaFixtures.h"
 #include "support/Screenshots.h"
 #include "support/TestJackServer.h"
+#include "support/ScreenDriving.h"
 
 // The main screen with two displays injected: an MP4 song plays on the JACK dummy device, the
 // video button moves its picture to the second display, Full and then Half, and back into the
@@ -11,11 +12,6 @@
 
 namespace
 {
-DisplayInfo display (int x, int y, int w, int h, bool isMain)
-{
-    return { { x, y, w, h }, { x, y, w, h }, isMain };
-}
-
 juce::File makeVideoSong (const juce::File& folder)
 {
     const auto file = folder.getChildFile ("Video Song.mp4");
@@ -74,7 +70,7 @@ TEST (VideoPresentationScreen, AnMp4PlaysFullAndHalfOnTheChosenDisplayAndDocksBa
     MainScreenTestAccess access (main);
     main.setSize (1920, 1080);
     auto& presentation = main.getServices().presentation;
-    const juce::Array<DisplayInfo> displays { display (0, 0, 1920, 1080, true), display (1920, 0, 1920, 1080, false) };
+    const juce::Array<DisplayInfo> displays { testDisplay (0, 0, 1920, 1080, true), testDisplay (1920, 0, 1920, 1080, false) };
     presentation.setDisplayList (std::make_unique<FixedDisplayList> (displays));
     presentation.setVideoOutputDisplayIndex (1);
     presentation.setVideoPresentationMode (2);
@@ -144,7 +140,7 @@ TEST (VideoPresentationScreen, TheDisplaysPageMovesTheUndockedVideo)
     auto& services = main.getServices();
     auto& presentation = services.presentation;
     presentation.setDisplayList (std::make_unique<FixedDisplayList> (
-        juce::Array<DisplayInfo> { display (0, 0, 1920, 1080, true), display (1920, 0, 1280, 720, false) }));
+        juce::Array<DisplayInfo> { testDisplay (0, 0, 1920, 1080, true), testDisplay (1920, 0, 1280, 720, false) }));
     presentation.setVideoOutputDisplayIndex (0);
     presentation.setVideoPresentationMode (2);
     main.getTransportBar().undockVideoButton.onClick();

@@ -3,17 +3,7 @@
 #include "app/WindowManager.h"
 #include "support/BareXServer.h"
 #include "support/MessagePump.h"
-
-namespace
-{
-juce::Button* findButton (juce::Component& parent, const juce::String& text)
-{
-    for (auto* child : parent.getChildren())
-        if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->getButtonText() == text)
-            return b;
-    return nullptr;
-}
-} // namespace
+#include "support/ScreenDriving.h"
 
 TEST (WindowManager, TheSettingsWindowIsMadeOnceRaisedAtFullSizeAndClosedFromTheLoop)
 {

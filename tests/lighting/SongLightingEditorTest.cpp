@@ -5,6 +5,7 @@
 #include "support/BareXServer.h"
 #include "support/MainScreenTestAccess.h"
 #include "support/Screenshots.h"
+#include "support/ScreenDriving.h"
 
 // The song lighting editor: its value checks on their own, and on the main screen the route,
 // mode, cue, show name and section cues of the selected song.
@@ -31,7 +32,6 @@ NamedMidiRoute lightingRoute (const juce::String& id, const juce::String& name, 
     return r;
 }
 
-void press (juce::Button& button) { button.onClick(); }
 
 void choose (juce::ComboBox& box, int id)
 {

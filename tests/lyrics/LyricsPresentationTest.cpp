@@ -3,17 +3,13 @@
 #include "lyrics/LyricsScroll.h"
 #include "lyrics/PresentationController.h"
 #include "support/MessagePump.h"
+#include "support/ScreenDriving.h"
 
 // The song notes panel, the performer's lyrics window and its drawer, driven through the
 // presentation owner with the show's state and the songs supplied by the test.
 
 namespace
 {
-DisplayInfo display (int x, int y, int w, int h, bool isMain, int workHeight = -1)
-{
-    return { { x, y, w, h }, { x, y, w, workHeight < 0 ? h : workHeight }, isMain };
-}
-
 juce::String longNotes()
 {
     juce::String text;
@@ -22,9 +18,9 @@ juce::String longNotes()
     return text;
 }
 
-struct Rig
+struct LyricsRig
 {
-    explicit Rig (juce::Array<DisplayInfo> displays)
+    explicit LyricsRig (juce::Array<DisplayInfo> displays)
     {
         p.setDisplayList (std::make_unique<FixedDisplayList> (std::move (displays)));
         p.readShowState = [this] { return state; };
@@ -58,7 +54,7 @@ struct Rig
         songs.getReference (1).notes = "Second song\nshort";
     }
 
-    ~Rig() { p.destroyFloatingWindows(); }
+    ~LyricsRig() { p.destroyFloatingWindows(); }
 
     void play (int row, double position = 0.0)
     {
@@ -85,13 +81,13 @@ struct Rig
 
 juce::Array<DisplayInfo> twoDisplays()
 {
-    return { display (0, 0, 1920, 1080, true), display (1920, 0, 1920, 1080, false, 1040) };
+    return { testDisplay (0, 0, 1920, 1080, true), testDisplay (1920, 0, 1920, 1080, false, 1040) };
 }
 } // namespace
 
 TEST (SongNotesPresentation, ThePanelFollowsTheSelectedSongAndItsEditsSaveThatSong)
 {
-    Rig rig (twoDisplays());
+    LyricsRig rig (twoDisplays());
     auto& panel = rig.panel;
     rig.songs.getReference (1).lyricsTextSizePercent = 200;   // read as 180
     rig.songs.getReference (1).lyricsScrollSpeedPercent = 150;
@@ -151,7 +147,7 @@ TEST (SongNotesPresentation, ThePanelFollowsTheSelectedSongAndItsEditsSaveThatSo
 
 TEST (SongNotesPresentation, ThePanelScrollsOnlyThePlayingSelectedSongInShowModeWithAutoScrollOn)
 {
-    Rig rig (twoDisplays());
+    LyricsRig rig (twoDisplays());
     auto& song = rig.songs.getReference (0);
     song.lyricsScrollEnabled = true;
     song.lyricsScrollDelaySeconds = 10;
@@ -198,7 +194,7 @@ TEST (SongNotesPresentation, ThePanelScrollsOnlyThePlayingSelectedSongInShowMode
 
 TEST (SongNotesPresentation, PerformerSettingsChangeThePlayingSongAndSaveOncePerGesture)
 {
-    Rig rig (twoDisplays());
+    LyricsRig rig (twoDisplays());
     rig.state.selectedRow = 1;
     rig.p.updateSongNotesPanel();
     rig.play (0);
@@ -232,7 +228,7 @@ TEST (SongNotesPresentation, PerformerSettingsChangeThePlayingSongAndSaveOncePer
 
 TEST (LyricsPresentation, TheWindowShowsThePlayingSongsNotesHalfOrFullOnTheChosenDisplay)
 {
-    Rig rig (twoDisplays());
+    LyricsRig rig (twoDisplays());
     rig.p.setLyricsOutputDisplayIndex (1);
     rig.p.setLyricsPresentationMode (2);
     rig.play (0);
@@ -316,8 +312,8 @@ TEST (LyricsPresentation, OnASingleDisplayTheDrawerHidesThePresentationAndTwoDis
     {
         juce::Array<DisplayInfo> displays;
         for (int i = 0; i < numDisplays; ++i)
-            displays.add (display (i * 1366, 0, 1366, 768, i == 0));
-        Rig rig (displays);
+            displays.add (testDisplay (i * 1366, 0, 1366, 768, i == 0));
+        LyricsRig rig (displays);
         rig.p.setLyricsOutputDisplayIndex (numDisplays - 1);
         rig.play (0);
         rig.p.updateLyricsPresentation();
@@ -365,7 +361,7 @@ TEST (PerformanceDrawer, ItOpensWithAnEaseOutAndLaysItsButtonsOutByWidth)
 
 TEST (PerformanceDrawer, ItsControlsActOnTheShowAndThePlayingSong)
 {
-    Rig rig (juce::Array<DisplayInfo> { display (0, 0, 1000, 700, true) });
+    LyricsRig rig (juce::Array<DisplayInfo> { testDisplay (0, 0, 1000, 700, true) });
     rig.p.setLyricsOutputDisplayIndex (0);
     rig.p.setLyricsPresentationMode (1);
     rig.play (0, 30.0);

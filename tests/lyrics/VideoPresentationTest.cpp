@@ -3,27 +3,23 @@
 #include "lyrics/PresentationController.h"
 #include "lyrics/PresentationPlacement.h"
 #include "support/MessagePump.h"
+#include "support/ScreenDriving.h"
 
 // The video in its own window: undock and dock, placement Half and Full on the chosen display,
 // the video button, and stepping aside for the main screen on a single display.
 
 namespace
 {
-DisplayInfo display (int x, int y, int w, int h, bool isMain)
+juce::Array<DisplayInfo> twoVideoDisplays()
 {
-    return { { x, y, w, h }, { x, y, w, h }, isMain };
-}
-
-juce::Array<DisplayInfo> twoDisplays()
-{
-    return { display (0, 0, 1920, 1080, true), display (1920, 0, 1920, 1080, false) };
+    return { testDisplay (0, 0, 1920, 1080, true), testDisplay (1920, 0, 1920, 1080, false) };
 }
 
 // The controller as the root sets it up: the video hosted by a screen, the show's state
 // supplied by the test, and the reports counted.
-struct Rig
+struct VideoRig
 {
-    explicit Rig (juce::Array<DisplayInfo> displays)
+    explicit VideoRig (juce::Array<DisplayInfo> displays)
     {
         presentation.setDisplayList (std::make_unique<FixedDisplayList> (std::move (displays)));
         presentation.createVideoAndTransport();
@@ -39,7 +35,7 @@ struct Rig
         presentation.onMainScreenForward = [this] { ++forwarded; };
     }
 
-    ~Rig() { presentation.destroyFloatingWindows(); }
+    ~VideoRig() { presentation.destroyFloatingWindows(); }
 
     juce::String buttonText() const { return presentation.getVideoButtonLook().text; }
     FloatingVideoWindow* window() const { return presentation.getFloatingVideoWindow(); }
@@ -72,7 +68,7 @@ TEST (PresentationPlacement, TheStoredDisplayIsClampedToTheDisplaysPresent)
 
 TEST (VideoPresentation, UndockingPresentsTheVideoFullOrHalfOnTheChosenDisplayAndDockingBringsItBack)
 {
-    Rig rig (twoDisplays());
+    VideoRig rig (twoVideoDisplays());
     auto& p = rig.presentation;
     auto* video = p.getVideo();
     p.setVideoOutputDisplayIndex (1);
@@ -134,7 +130,7 @@ TEST (VideoPresentation, UndockingPresentsTheVideoFullOrHalfOnTheChosenDisplayAn
 TEST (VideoPresentation, AStoredDisplayBeyondTheListUsesTheLastAndWithNoDisplayTheWindowIsCentred)
 {
     {
-        Rig rig (twoDisplays());
+        VideoRig rig (twoVideoDisplays());
         rig.presentation.setVideoOutputDisplayIndex (7);
         rig.presentation.setVideoPresentationMode (1);
         rig.presentation.undockVideo();
@@ -142,7 +138,7 @@ TEST (VideoPresentation, AStoredDisplayBeyondTheListUsesTheLastAndWithNoDisplayT
         EXPECT_EQ (rig.window()->getBounds(), juce::Rectangle<int> (2880, 0, 960, 1080));
     }
     {
-        Rig rig (juce::Array<DisplayInfo> {});
+        VideoRig rig (juce::Array<DisplayInfo> {});
         rig.presentation.setVideoPresentationMode (2);
         rig.presentation.undockVideo();
         ASSERT_NE (rig.window(), nullptr);
@@ -154,7 +150,7 @@ TEST (VideoPresentation, AStoredDisplayBeyondTheListUsesTheLastAndWithNoDisplayT
 
 TEST (VideoPresentation, TheCloseButtonDocksFromTheMessageLoopAndAStopDocksToo)
 {
-    Rig rig (twoDisplays());
+    VideoRig rig (twoVideoDisplays());
     auto& p = rig.presentation;
     p.undockVideo();
     ASSERT_NE (rig.window(), nullptr);
@@ -174,7 +170,7 @@ TEST (VideoPresentation, TheCloseButtonDocksFromTheMessageLoopAndAStopDocksToo)
 
 TEST (VideoPresentation, OnASingleDisplayTheShowCanHideThePresentationAndTheVideoButtonBringsItBack)
 {
-    Rig rig (juce::Array<DisplayInfo> { display (0, 0, 1366, 768, true) });
+    VideoRig rig (juce::Array<DisplayInfo> { testDisplay (0, 0, 1366, 768, true) });
     auto& p = rig.presentation;
     rig.state = { true, true, true, false };
     p.setVideoPresentationMode (2);
@@ -216,8 +212,8 @@ TEST (VideoPresentation, HidingIsOnlyForTheShowOnASingleDisplayWithThatPresentat
     {
         juce::Array<DisplayInfo> displays;
         for (int i = 0; i < c.numDisplays; ++i)
-            displays.add (display (i * 1920, 0, 1920, 1080, i == 0));
-        Rig rig (displays);
+            displays.add (testDisplay (i * 1920, 0, 1920, 1080, i == 0));
+        VideoRig rig (displays);
         rig.state = { c.showMode, c.songActive, true, false };
         rig.presentation.setVideoPresentationMode (c.videoMode);
         rig.presentation.undockVideo();
@@ -231,7 +227,7 @@ TEST (VideoPresentation, WhenTheLyricsOwnTheOnlyDisplayTheUndockedWindowWaitsHid
 {
     for (const bool prefersVideo : { false, true })
     {
-        Rig rig (juce::Array<DisplayInfo> { display (0, 0, 1366, 768, true) });
+        VideoRig rig (juce::Array<DisplayInfo> { testDisplay (0, 0, 1366, 768, true) });
         rig.state = { true, true, true, true };
         rig.presentation.setLyricsPresentationMode (2);
         rig.presentation.setSingleDisplayPrefersVideo (prefersVideo);

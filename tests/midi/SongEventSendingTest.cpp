@@ -17,7 +17,7 @@ namespace
 {
 constexpr double blockSeconds = 512.0 / 48000.0;
 
-NamedMidiRoute route (const juce::String& id, const juce::String& identifier, int channel)
+NamedMidiRoute outputRoute (const juce::String& id, const juce::String& identifier, int channel)
 {
     NamedMidiRoute r;
     r.id = id;
@@ -43,8 +43,8 @@ struct SongEventSending : public ::testing::Test
     {
         backend.outputs = { juce::MidiDeviceInfo ("Synth", "out-1"), juce::MidiDeviceInfo ("Drums", "out-2") };
         NamedMidiRouteLists lists;
-        lists.outputs.push_back (route ("keys", "out-1", 3));
-        lists.notes.push_back (route ("beat", "out-2", 10));
+        lists.outputs.push_back (outputRoute ("keys", "out-1", 3));
+        lists.notes.push_back (outputRoute ("beat", "out-2", 10));
         midi.setRoutes (lists);
 
         MidiRouteEvents keys;
@@ -173,7 +173,7 @@ TEST_F (SongEventSending, AStartAfterTheTopLeavesEarlierEventsUnsent)
 TEST_F (SongEventSending, LightingEventsOnlyInRecordedAutomationAndOverOscOnlyMarked)
 {
     auto lists = midi.getRoutes();
-    auto lights = route ("lights", "out-2", 16);
+    auto lights = outputRoute ("lights", "out-2", 16);
     lists.lighting.push_back (lights);
     midi.setRoutes (lists);
 
@@ -313,17 +313,17 @@ TEST (MidiRouteOutputs, OneEntryPerDeviceWithItsChannelsAndSharedOutputsStayOpen
     shared.notes = backend.openOutput ("out-2");
     shared.notesIdentifier = "out-2";
 
-    auto a = route ("a", "out-1", 3), b = route ("b", "out-1", 10);
+    auto a = outputRoute ("a", "out-1", 3), b = outputRoute ("b", "out-1", 10);
     EXPECT_NE (outputs.openForRoute (a, shared), nullptr);
     EXPECT_NE (outputs.openForRoute (b, shared), nullptr);
     EXPECT_NE (outputs.openForRoute (a, shared), nullptr);   // again: its channel once
 
-    auto disabled = route ("d", "out-1", 5);
+    auto disabled = outputRoute ("d", "out-1", 5);
     disabled.enabled = false;
     EXPECT_EQ (outputs.openForRoute (disabled, shared), nullptr);
-    EXPECT_EQ (outputs.openForRoute (route ("m", "out-9", 6), shared), nullptr);
+    EXPECT_EQ (outputs.openForRoute (outputRoute ("m", "out-9", 6), shared), nullptr);
 
-    auto onNotesDevice = route ("n", "out-2", 2);
+    auto onNotesDevice = outputRoute ("n", "out-2", 2);
     EXPECT_EQ (outputs.openForRoute (onNotesDevice, shared), shared.notes);
 
     {

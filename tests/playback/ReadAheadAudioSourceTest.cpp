@@ -71,8 +71,8 @@ private:
     int readsStarted = 0;
 };
 
-constexpr int block = 512;
-constexpr double rate = 48000.0;
+constexpr int readAheadBlock = 512;
+constexpr double readAheadRate = 48000.0;
 
 struct Rig
 {
@@ -86,9 +86,9 @@ struct Rig
 
     juce::AudioBuffer<float> readBlock()
     {
-        juce::AudioBuffer<float> b (2, block);
+        juce::AudioBuffer<float> b (2, readAheadBlock);
         b.clear();
-        readAhead->getNextAudioBlock ({ &b, 0, block });
+        readAhead->getNextAudioBlock ({ &b, 0, readAheadBlock });
         return b;
     }
 
@@ -98,23 +98,23 @@ struct Rig
         for (int i = 0; i < 2000; ++i)
         {
             auto b = readBlock();
-            if (b.getMagnitude (0, 0, block) > 0.0f)
+            if (b.getMagnitude (0, 0, readAheadBlock) > 0.0f)
                 return b;
             juce::Thread::sleep (2);
         }
-        return juce::AudioBuffer<float> (2, block);
+        return juce::AudioBuffer<float> (2, readAheadBlock);
     }
 
     juce::TimeSliceThread thread { "test read-ahead" };
-    GatedCounterSource* gate = new GatedCounterSource ((juce::int64) (rate * 20));
+    GatedCounterSource* gate = new GatedCounterSource ((juce::int64) (readAheadRate * 20));
     std::unique_ptr<ReadAheadAudioSource> readAhead = std::make_unique<ReadAheadAudioSource> (
-        std::unique_ptr<juce::PositionableAudioSource> (gate), thread, 2, 65536, rate);
+        std::unique_ptr<juce::PositionableAudioSource> (gate), thread, 2, 65536, readAheadRate);
 };
 
 void expectCounterFrom (const juce::AudioBuffer<float>& b, juce::int64 first, const char* what)
 {
     for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < block; ++i)
+        for (int i = 0; i < readAheadBlock; ++i)
             ASSERT_EQ (b.getSample (ch, i), counterValue (first + i)) << what << ": channel " << ch << " sample " << i;
 }
 } // namespace
@@ -141,7 +141,7 @@ TEST (ReadAheadAudioSource, TheAudioThreadNeverWaitsForAReadInProgress)
         for (int i = 0; i < 50; ++i)
         {
             rig.readBlock();
-            rig.readAhead->setNextReadPosition ((juce::int64) (rate * (i % 7)));
+            rig.readAhead->setNextReadPosition ((juce::int64) (readAheadRate * (i % 7)));
         }
         done = true;
     });
@@ -165,7 +165,7 @@ TEST (ReadAheadAudioSource, AfterASeekSilenceThenTheNewPositionsSamples)
     rig.readAhead->setNextReadPosition (1000);
     auto first = rig.readUntilSound();
     expectCounterFrom (first, 1000, "the start");
-    EXPECT_EQ (rig.readAhead->getNextReadPosition(), 1000 + block);
+    EXPECT_EQ (rig.readAhead->getNextReadPosition(), 1000 + readAheadBlock);
 
     // The buffer is full of what follows; then the disk stops answering and the song is sought.
     const int before = rig.gate->getReadsStarted();
@@ -177,8 +177,8 @@ TEST (ReadAheadAudioSource, AfterASeekSilenceThenTheNewPositionsSamples)
     for (int i = 0; i < 20; ++i)
     {
         const auto b = rig.readBlock();
-        EXPECT_EQ (b.getMagnitude (0, block), 0.0f) << "block " << i << " played audio from before the seek";
-        EXPECT_EQ (b.getMagnitude (1, 0, block), 0.0f);
+        EXPECT_EQ (b.getMagnitude (0, readAheadBlock), 0.0f) << "block " << i << " played audio from before the seek";
+        EXPECT_EQ (b.getMagnitude (1, 0, readAheadBlock), 0.0f);
         EXPECT_EQ (rig.readAhead->getNextReadPosition(), target) << "the position holds until the audio is there";
     }
     EXPECT_TRUE (rig.readAhead->isAwaitingAudio());
@@ -186,7 +186,7 @@ TEST (ReadAheadAudioSource, AfterASeekSilenceThenTheNewPositionsSamples)
     rig.gate->setOpen (true);
     const auto b = rig.readUntilSound();
     expectCounterFrom (b, target, "after the seek");
-    expectCounterFrom (rig.readBlock(), target + block, "the block after");
+    expectCounterFrom (rig.readBlock(), target + readAheadBlock, "the block after");
     EXPECT_FALSE (rig.readAhead->isAwaitingAudio());
 }
 
@@ -220,13 +220,13 @@ TEST (ReadAheadAudioSource, APositionHeldForAReaderThatNeverAnswersMovesOnAfterA
     rig.readAhead->setNextReadPosition (96000);
     ASSERT_TRUE (rig.gate->waitForReadAfter (before));
 
-    const int blocksInASecond = (int) (rate / block) + 1;
+    const int blocksInASecond = (int) (readAheadRate / readAheadBlock) + 1;
     for (int i = 0; i < blocksInASecond; ++i)
         rig.readBlock();
     EXPECT_EQ (rig.readAhead->getNextReadPosition(), 96000);
 
     for (int i = 0; i < 10; ++i)
         rig.readBlock();
-    EXPECT_EQ (rig.readAhead->getNextReadPosition(), 96000 + 10 * block);
+    EXPECT_EQ (rig.readAhead->getNextReadPosition(), 96000 + 10 * readAheadBlock);
 }
 

@@ -4,8 +4,8 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int block = 512;
+constexpr double engineRate = 48000.0;
+constexpr int engineBlock = 512;
 
 // A song that plays one constant value on every channel.
 struct ConstantSong final : ShowAudioEngine::Song
@@ -45,7 +45,7 @@ struct EngineRig
     explicit EngineRig (int ticked = 0b1111)
     {
         engine.setSong (&song);
-        engine.prepareToPlay (block, rate);
+        engine.prepareToPlay (engineBlock, engineRate);
         engine.publishOutputs (4, juce::BigInteger (ticked));
     }
 
@@ -53,17 +53,17 @@ struct EngineRig
 
     juce::AudioBuffer<float> render()
     {
-        juce::AudioBuffer<float> b (4, block);
+        juce::AudioBuffer<float> b (4, engineBlock);
         b.clear();
-        juce::AudioSourceChannelInfo info (&b, 0, block);
+        juce::AudioSourceChannelInfo info (&b, 0, engineBlock);
         engine.getNextAudioBlock (info);
         return b;
     }
 
-    // Past the key and tempo stage's fixed delay, the block the song sounds in full.
+    // Past the key and tempo stage's fixed delay, the engineBlock the song sounds in full.
     juce::AudioBuffer<float> renderSettled()
     {
-        const int blocksOfDelay = engine.getShifter().getLatencySamples() / block + 2;
+        const int blocksOfDelay = engine.getShifter().getLatencySamples() / engineBlock + 2;
         for (int i = 0; i < blocksOfDelay; ++i)
             render();
         return render();
@@ -86,7 +86,7 @@ TEST (ShowAudioEngine, TheSongPassesTheShowPathAtItsGainAndUnderTheLimiterCeilin
 
         const auto b = rig.renderSettled();
         for (int ch = 0; ch < 4; ++ch)
-            EXPECT_NEAR (b.getSample (ch, block - 1), c.expected, 0.002f) << "value " << c.value << " gain " << c.gain << " ch " << ch;
+            EXPECT_NEAR (b.getSample (ch, engineBlock - 1), c.expected, 0.002f) << "value " << c.value << " gain " << c.gain << " ch " << ch;
         EXPECT_NEAR (rig.engine.getOutputPeakLeft(), c.expected, 0.002f);
         EXPECT_NEAR (rig.engine.getOutputPeakRight(), c.expected, 0.002f);
     }
@@ -103,7 +103,7 @@ TEST (ShowAudioEngine, NothingIsReadOrSoundsWhileTheSongIsLoading)
     const auto b = rig.render();
     EXPECT_EQ (rig.song.rendered, renderedBefore) << "the engines are not touched while they are swapped";
     for (int ch = 0; ch < 4; ++ch)
-        EXPECT_EQ (b.getMagnitude (ch, 0, block), 0.0f);
+        EXPECT_EQ (b.getMagnitude (ch, 0, engineBlock), 0.0f);
     EXPECT_EQ (rig.engine.getOutputPeakLeft(), 0.0f);
     EXPECT_EQ (rig.engine.getOutputPeakRight(), 0.0f);
 }
@@ -113,17 +113,17 @@ TEST (ShowAudioEngine, OnlyTickedOutputsSoundAndNoneTickedIsSilence)
     {
         EngineRig rig (0b0101);
         const auto b = rig.renderSettled();
-        EXPECT_GT (b.getMagnitude (0, 0, block), 0.4f);
-        EXPECT_EQ (b.getMagnitude (1, 0, block), 0.0f);
-        EXPECT_GT (b.getMagnitude (2, 0, block), 0.4f);
-        EXPECT_EQ (b.getMagnitude (3, 0, block), 0.0f);
+        EXPECT_GT (b.getMagnitude (0, 0, engineBlock), 0.4f);
+        EXPECT_EQ (b.getMagnitude (1, 0, engineBlock), 0.0f);
+        EXPECT_GT (b.getMagnitude (2, 0, engineBlock), 0.4f);
+        EXPECT_EQ (b.getMagnitude (3, 0, engineBlock), 0.0f);
     }
     {
         EngineRig rig (0);
         const auto b = rig.renderSettled();
         EXPECT_EQ (rig.song.rendered, 0);
         for (int ch = 0; ch < 4; ++ch)
-            EXPECT_EQ (b.getMagnitude (ch, 0, block), 0.0f);
+            EXPECT_EQ (b.getMagnitude (ch, 0, engineBlock), 0.0f);
     }
 }
 
@@ -135,14 +135,14 @@ TEST (ShowAudioEngine, TheTestToneReplacesTheSongOnTickedOutputsWhileRequested)
     rig.engine.setTestToneRequested (true);
     auto b = rig.render();
     EXPECT_EQ (rig.song.rendered, 0);
-    EXPECT_NEAR (b.getMagnitude (0, 0, block), 0.2f, 0.01f);
-    EXPECT_NEAR (b.getMagnitude (1, 0, block), 0.2f, 0.01f);
-    EXPECT_EQ (b.getMagnitude (2, 0, block), 0.0f);
+    EXPECT_NEAR (b.getMagnitude (0, 0, engineBlock), 0.2f, 0.01f);
+    EXPECT_NEAR (b.getMagnitude (1, 0, engineBlock), 0.2f, 0.01f);
+    EXPECT_EQ (b.getMagnitude (2, 0, engineBlock), 0.0f);
 
     rig.engine.setTestToneRequested (false);
     b = rig.render();
     EXPECT_EQ (rig.song.rendered, 1) << "the song path renders again";
-    EXPECT_EQ (b.getMagnitude (0, 0, block), 0.0f) << "the tone ends with its request";
+    EXPECT_EQ (b.getMagnitude (0, 0, engineBlock), 0.0f) << "the tone ends with its request";
 }
 
 TEST (ShowAudioEngine, ThePerformanceEqFollowsOnlyADesignOfTheSongsOwnMedia)
@@ -150,7 +150,7 @@ TEST (ShowAudioEngine, ThePerformanceEqFollowsOnlyADesignOfTheSongsOwnMedia)
     juce::AudioDeviceManager devices;
     IntermissionPlayer intermission;
     ShowAudioEngine engine (devices, intermission);
-    engine.prepareToPlay (block, rate);
+    engine.prepareToPlay (engineBlock, engineRate);
 
     PlaylistItem item;
     item.path = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("eq-song.wav");
@@ -173,7 +173,7 @@ TEST (ShowAudioEngine, ThePerformanceEqFollowsOnlyADesignOfTheSongsOwnMedia)
     engine.releaseResources();
 }
 
-// The song's timed events are handed the heard media time once a block, and only while the
+// The song's timed events are handed the heard media time once a engineBlock, and only while the
 // song plays: not while it is paused or loading.
 TEST (ShowAudioEngine, DueSongEventsAreSentOnceABlockWhileTheSongPlays)
 {
@@ -204,12 +204,12 @@ TEST (ShowAudioEngine, IntermissionMusicTakesThePlaceOfTheSongOnTheTickedOutputs
 {
     juce::TemporaryFile wavFile (".wav");
     {
-        juce::AudioBuffer<float> audio (2, (int) rate * 2);
+        juce::AudioBuffer<float> audio (2, (int) engineRate * 2);
         for (int i = 0; i < audio.getNumSamples(); ++i)
             for (int ch = 0; ch < 2; ++ch)
-                audio.setSample (ch, i, (ch == 0 ? 0.3f : 0.2f) * (float) std::sin (juce::MathConstants<double>::twoPi * 200.0 * i / rate));
+                audio.setSample (ch, i, (ch == 0 ? 0.3f : 0.2f) * (float) std::sin (juce::MathConstants<double>::twoPi * 200.0 * i / engineRate));
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (new juce::FileOutputStream (wavFile.getFile()), rate, 2, 24, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (new juce::FileOutputStream (wavFile.getFile()), engineRate, 2, 24, {}, 0));
         ASSERT_TRUE (w != nullptr && w->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
     }
 
@@ -220,19 +220,19 @@ TEST (ShowAudioEngine, IntermissionMusicTakesThePlaceOfTheSongOnTheTickedOutputs
     o.volumeDb = 0.0f;
     ASSERT_TRUE (rig.intermission.start ({ entry }, 0, o));
 
-    // Larger than the prepared block, as some devices deliver: rendered in full all the same.
-    juce::AudioBuffer<float> b (4, 3 * block);
-    for (int attempt = 0; attempt < 2000 && ! rig.intermission.isReadAheadReady (3 * block); ++attempt)
+    // Larger than the prepared engineBlock, as some devices deliver: rendered in full all the same.
+    juce::AudioBuffer<float> b (4, 3 * engineBlock);
+    for (int attempt = 0; attempt < 2000 && ! rig.intermission.isReadAheadReady (3 * engineBlock); ++attempt)
         juce::Thread::sleep (2);
     b.clear();
-    juce::AudioSourceChannelInfo info (&b, 0, 3 * block);
+    juce::AudioSourceChannelInfo info (&b, 0, 3 * engineBlock);
     rig.engine.getNextAudioBlock (info);
 
     EXPECT_EQ (rig.song.rendered, 0) << "the show path is not rendered during intermission music";
-    EXPECT_NEAR (b.getMagnitude (0, 0, 3 * block), 0.3f, 0.01f);
-    EXPECT_NEAR (b.getMagnitude (1, 2 * block, block), 0.2f, 0.01f);
-    EXPECT_NEAR (b.getMagnitude (2, 2 * block, block), 0.3f, 0.01f) << "left feeds the even outputs";
-    EXPECT_EQ (b.getMagnitude (3, 0, 3 * block), 0.0f) << "an unticked output stays silent";
+    EXPECT_NEAR (b.getMagnitude (0, 0, 3 * engineBlock), 0.3f, 0.01f);
+    EXPECT_NEAR (b.getMagnitude (1, 2 * engineBlock, engineBlock), 0.2f, 0.01f);
+    EXPECT_NEAR (b.getMagnitude (2, 2 * engineBlock, engineBlock), 0.3f, 0.01f) << "left feeds the even outputs";
+    EXPECT_EQ (b.getMagnitude (3, 0, 3 * engineBlock), 0.0f) << "an unticked output stays silent";
     EXPECT_GT (rig.engine.getOutputPeakLeft(), 0.25f);
     rig.intermission.stop();
 }

@@ -6,6 +6,7 @@
 #include "support/BareXServer.h"
 #include "support/SetlistScreenTest.h"
 #include "setlist/SetlistLoadWait.h"
+#include "support/ScreenDriving.h"
 
 #undef KeyPress   // an X11 macro
 
@@ -15,7 +16,6 @@
 
 namespace
 {
-void press (juce::Button& button) { button.onClick(); }
 
 class SetlistEditingCommands : public SetlistScreenTest
 {

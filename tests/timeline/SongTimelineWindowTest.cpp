@@ -9,6 +9,7 @@
 #include "support/Screenshots.h"
 #include "timeline/MarkerRules.h"
 #include "timeline/SongTimelineWindow.h"
+#include "support/ScreenDriving.h"
 
 #undef KeyPress   // X11's event number, not JUCE's class
 
@@ -18,7 +19,6 @@
 
 namespace
 {
-void press (juce::Button& button) { button.onClick(); }
 
 juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<int> p, bool dragged)
 {

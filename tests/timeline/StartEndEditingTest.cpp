@@ -4,13 +4,13 @@
 #include "support/MainScreenTestAccess.h"
 #include "support/Screenshots.h"
 #include "timeline/MarkerRules.h"
+#include "support/ScreenDriving.h"
 
 // Start / End editing as the main screen runs it: the key and tempo buttons, switching the
 // editing by a double click on the position bar, Clear Start + End, and the marker moves.
 
 namespace
 {
-void press (juce::Button& button) { button.onClick(); }
 
 class StartEndEditing : public ::testing::Test
 {

@@ -208,7 +208,7 @@ TEST (LiveSpaceDocument, ValuesAreClampedAndVenuesChecked)
 
 TEST (LiveSpaceDocument, SettingsFileHoldsTheDocumentAndSavesAtOnce)
 {
-    ScopedTempFolder temp;
+    ScopedSettingsFolder temp;
     juce::ApplicationProperties properties;
     auto options = makeSettingsStoreOptions();
     options.folderName = temp.get().getFullPathName();
