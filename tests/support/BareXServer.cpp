@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdlib>
+#include <initializer_list>
 
 bool prepareBareXServer()
 {
