@@ -59,3 +59,28 @@ inline double messageThreadPercentOver (int milliseconds)
     const double wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
     return 100.0 * (threadCpuSeconds() - cpu0) / wall;
 }
+
+// The application's own loop (runDispatchLoop) blocks until the next event; the loop of
+// messageThreadPercentOver (runDispatchLoopUntil) wakes every millisecond whatever happens, which
+// puts a floor under its figures. This measures the message thread as the application runs it.
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+inline double messageThreadPercentAsApplicationOver (int milliseconds)
+{
+    struct End : juce::Timer
+    {
+        bool reached = false;
+        void timerCallback() override { reached = true; stopTimer(); }
+    } end;
+
+    const double cpu0 = threadCpuSeconds();
+    const auto t0 = std::chrono::steady_clock::now();
+    end.startTimer (milliseconds);
+    while (! end.reached)
+        juce::dispatchNextMessageOnSystemQueue (false);
+    const double wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+    return 100.0 * (threadCpuSeconds() - cpu0) / wall;
+}

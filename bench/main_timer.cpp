@@ -1,7 +1,10 @@
 // Prints the message thread's CPU use with the main screen at 1920 x 1080 on a display and a
-// setlist of 20,000 songs: over 10 s of playback (the 1 ms main timer, its position updates and
-// the repaints it asks for) and over 10 s idle after the stop. Run under a display (xvfb-run).
+// setlist of 20,000 songs (or the count given as the first argument; 0 measures an empty set
+// idle only): over 10 s of playback (the 1 ms main timer, its position updates and the
+// repaints it asks for) and over 10 s idle after the stop. Run under a display (xvfb-run).
 // The audio callback runs on a thread of its own, paced like a 48 kHz device.
+// Each stretch is measured twice: with runDispatchLoopUntil, whose loop wakes every
+// millisecond on its own, and with the dispatching the application's loop does.
 #include "common/DazodFolders.h"
 #include "app/MainComponent.h"
 #include "BenchMedia.h"
@@ -15,7 +18,7 @@
 #include <ctime>
 #include <thread>
 
-int main()
+int main (int argc, char** argv)
 {
     const PrivateHome home;
     if (! prepareBareXServer())
@@ -31,10 +34,10 @@ int main()
     constexpr int seconds = 10;
     auto dir = DazodFolders::createPrivateTemporaryFolder ("dazod-bench");
     auto file = dir.getChildFile ("song.wav");
-    writeSineWav (file, rate, (seconds + 5), 0.5f);
+    writeSineWav (file, rate, (2 * seconds + 5), 0.5f);
 
-    constexpr int setlistSongs = 20000;
-    double percent = 0.0, idlePercent = 0.0;
+    const int setlistSongs = argc > 1 ? juce::jlimit (0, 1000000, std::atoi (argv[1])) : 20000;
+    double percent = 0.0, idlePercent = 0.0, appPercent = 0.0, appIdlePercent = 0.0;
     {
         auto* mc = new MainComponent();
         juce::DocumentWindow window ("Dazod bench", juce::Colours::black, 0);
@@ -48,32 +51,43 @@ int main()
         two.setRange (0, 2, true);
         mc->setEnabledOutputChannels (2, two);
 
-        PlaylistItem item;
-        item.path = file;
-        mc->getPlaylist().add (item);
-        // The rest of a large set: songs whose lengths are known, as after a load.
-        item.durationSeconds = seconds + 5;
-        for (int i = 1; i < setlistSongs; ++i)
+        std::unique_ptr<PacedAudioThread> audio;
+        if (setlistSongs > 0)
+        {
+            PlaylistItem item;
+            item.path = file;
             mc->getPlaylist().add (item);
-        mc->getPlaylistBox().updateContent();
-        mc->getPlaylistBox().selectRow (0);
-        mc->startPlaylistItem();
+            // The rest of a large set: songs whose lengths are known, as after a load.
+            item.durationSeconds = 2 * seconds + 5;
+            for (int i = 1; i < setlistSongs; ++i)
+                mc->getPlaylist().add (item);
+            mc->getPlaylistBox().updateContent();
+            mc->getPlaylistBox().selectRow (0);
+            mc->startPlaylistItem();
 
-        auto audio = std::make_unique<PacedAudioThread> ([mc] (const juce::AudioSourceChannelInfo& info) { mc->getNextAudioBlock (info); }, block, rate);
+            audio = std::make_unique<PacedAudioThread> ([mc] (const juce::AudioSourceChannelInfo& info) { mc->getNextAudioBlock (info); }, block, rate);
 
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (500); // settle
-        percent = messageThreadPercentOver (seconds * 1000);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (500); // settle
+            percent = messageThreadPercentOver (seconds * 1000);
+            appPercent = messageThreadPercentAsApplicationOver (seconds * 1000);
 
-        mc->stopPlayback();
+            mc->stopPlayback();
+        }
         juce::MessageManager::getInstance()->runDispatchLoopUntil (500); // settle
         idlePercent = messageThreadPercentOver (seconds * 1000);
+        appIdlePercent = messageThreadPercentAsApplicationOver (seconds * 1000);
 
         audio.reset();
     }
     dir.deleteRecursively();
 
     std::printf ("main timer at 1920 x 1080, %d songs in the setlist, message thread over %d s each:\n", setlistSongs, seconds);
-    std::printf ("  while a song plays: %.2f %% of one core (goal <= 3 %%)\n", percent);
+    if (setlistSongs > 0)
+        std::printf ("  while a song plays: %.2f %% of one core (goal <= 3 %%)\n", percent);
     std::printf ("  idle:               %.2f %% of one core (goal <= 1 %%)\n", idlePercent);
+    std::printf ("dispatched as the application's loop does (no wake-up of its own), the next %d s each:\n", seconds);
+    if (setlistSongs > 0)
+        std::printf ("  while a song plays: %.2f %% of one core\n", appPercent);
+    std::printf ("  idle:               %.2f %% of one core\n", appIdlePercent);
     return 0;
 }

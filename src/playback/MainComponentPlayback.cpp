@@ -90,7 +90,13 @@ void MainComponent::wireShowController()
 }
 
 void MainComponent::songGainShown (double gainDb) { bottomPanel.track.songGainSlider.setValue (gainDb, juce::dontSendNotification); }
-void MainComponent::playStateChanged() { updatePauseButton(); }
+void MainComponent::playStateChanged()
+{
+    updatePauseButton();
+    // A start (or a resume) is followed to the millisecond from now on, not from the idle tick.
+    if (isTimerRunning() && getTimerInterval() != 1)
+        startTimer (1);
+}
 void MainComponent::timesChanged() { updateTimeDisplay(); }
 void MainComponent::positionBarChanged() { repaint (getPositionBarArea()); }
 void MainComponent::playingRowChanged() { getPlaylistBox().repaint(); }

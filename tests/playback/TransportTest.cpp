@@ -41,6 +41,18 @@ protected:
     PositionStrip& strip() { return main().getPositionStrip(); }
     juce::MouseEvent onStrip (int x, int y, bool dragged) { return mouseAt (main(), x, y, dragged).getEventRelativeTo (&strip()); }
 
+    // Ticks a poll apart until what the construction queued (an autosave) is written and the
+    // timer idles (bounded).
+    void settleToIdle()
+    {
+        for (int i = 0; i < 500 && main().getTimerInterval() == 1; ++i)
+        {
+            clock->advance (40);
+            main().timerCallback();
+            juce::Thread::sleep (1);
+        }
+    }
+
     // Media seconds after the next block has played.
     double positionAfterABlock()
     {
@@ -503,6 +515,40 @@ TEST_F (Transport, ARowThatCannotStartIsNeverConsumedAsPlayed)
     ASSERT_EQ (main().getPlaylist().size(), 1) << "the finished row goes, the one that failed stays";
     EXPECT_EQ (song (0).path.getFileName(), "missing.wav");
     EXPECT_EQ (main().getPlayingIndex(), -1);
+}
+
+// While nothing plays or waits, the timer wakes only when the status poll is due; anything
+// queued brings it back to every millisecond on the next tick, and a start at once.
+TEST_F (Transport, TheTimerIdlesUntilTheStatusPollIsDueAndFollowsAStartAtOnce)
+{
+    addSong (makeWav ("song", 2.0));
+    song (0).durationSeconds = 2.0;   // no length to scan
+
+    settleToIdle(); // its last tick polled, so the next poll is due 33 ms later
+    EXPECT_EQ (main().getTimerInterval(), 33);
+    clock->advance (10);
+    main().timerCallback();
+    EXPECT_EQ (main().getTimerInterval(), 23);
+
+    play (0);
+    EXPECT_EQ (main().getTimerInterval(), 1) << "a start waits for no idle tick";
+    main().stopPlayback();
+    for (int i = 0; i < 40; ++i)
+    {
+        clock->advance (1);
+        main().timerCallback();
+        EXPECT_EQ (main().getTimerInterval(), 1) << "what the stop queued waits";
+    }
+}
+
+TEST_F (Transport, TheTimerTicksEveryMillisecondWhileAnAutosaveWaits)
+{
+    settleToIdle();
+    ASSERT_EQ (main().getTimerInterval(), 33);
+
+    main().markPlaylistChanged (false);
+    main().timerCallback();
+    EXPECT_EQ (main().getTimerInterval(), 1);
 }
 
 // Each tick shows the drop hint exactly while the setlist is empty; with nothing playing the
