@@ -67,8 +67,9 @@ TEST (PlaylistTextBytes, KeyedFieldsAndBlanksAroundTheLineAreFoundByCharacter)
         { "  \t/m/a.mp3||1|2|3|KEYSHIFT=-1|NOTES=\\\\p\xe2\x82\xac \t ", nullptr, "\\p\xe2\x82\xac", -1 },
         // Out of the writer's order: the earlier keyed field stays positional and is ignored.
         { "/m/a.mp3||1|2|3|NOTES=first|KEYSHIFT=3", nullptr, "", 3 },
-        // A key that only starts like one is no key.
-        { "/m/a.mp3||1|2|3|KEYSHIFT=1|NOTES\xc3\xa9=x", nullptr, "", 1 },
+        // A field that only starts like a key is no key, and keeps the keys before it.
+        { "/m/a.mp3||1|2|3|NOTES\xc3\xa9=x|KEYSHIFT=1", nullptr, "", 1 },
+        { "/m/a.mp3||1|2|3|KEYSHIFT=1|NOTES\xc3\xa9=x", nullptr, "", 0 },
         // An em space is a blank only where the C library says so: the name is trimmed as a String is.
         { "/m/a.mp3||1|2|3|KEYSHIFT=1|DISPLAYNAME=\xe2\x80\x83" "a|NOTES=", "\xe2\x80\x83" "a", "", 1 },
     };
@@ -174,7 +175,7 @@ TEST (TextBytes, DecodingAcceptsExactlyWhatTheUtf8CheckAccepts)
         const auto decoded = decodeTextBytes (bytes.data(), bytes.size());
         if (valid)
         {
-            EXPECT_EQ (std::string (decoded.toRawUTF8(), decoded.getNumBytesAsUTF8()), bytes);
+            EXPECT_EQ (decoded, juce::String::fromUTF8 (bytes.data(), (int) bytes.size()));
         }
         else
         {
