@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <cstdio>
 #include <fcntl.h>
@@ -43,6 +46,48 @@ juce::String decodeUtf16 (const juce::uint8* bytes, size_t numBytes, bool bigEnd
     return juce::String (juce::CharPointer_UTF32 (chars.data()));
 }
 
+// What CharPointer_UTF8::isValidString accepts (overlong forms and surrogates too, nothing
+// above U+10FFFF), for a text without NULs; runs of ASCII are passed over eight bytes at a time.
+bool isValidUtf8WithoutNuls (const juce::uint8* bytes, size_t numBytes)
+{
+    size_t i = 0;
+    while (i < numBytes)
+    {
+        std::uint64_t word;
+        if (i + sizeof (word) <= numBytes)
+        {
+            std::memcpy (&word, bytes + i, sizeof (word));
+            if ((word & 0x8080808080808080ull) == 0)
+            {
+                i += sizeof (word);
+                continue;
+            }
+        }
+
+        const auto lead = bytes[i];
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        const size_t extra = lead >= 0xf8 ? 0 : lead >= 0xf0 ? 3 : lead >= 0xe0 ? 2 : lead >= 0xc0 ? 1 : 0;
+        if (extra == 0 || extra > numBytes - i - 1)
+            return false;
+        juce::uint32 codePoint = lead & (0x3fu >> extra);
+        for (size_t k = 1; k <= extra; ++k)
+        {
+            if ((bytes[i + k] & 0xc0) != 0x80)
+                return false;
+            codePoint = (codePoint << 6) | (bytes[i + k] & 0x3fu);
+        }
+        if (codePoint > 0x10ffff)
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
 juce::String decodeLatin1 (const juce::uint8* bytes, size_t numBytes)
 {
     std::vector<juce::juce_wchar> chars;
@@ -72,13 +117,20 @@ juce::String decodeTextBytes (const void* data, size_t numBytes)
     }
 
     // A NUL would end the text early; drop it and keep what follows.
-    std::string text (reinterpret_cast<const char*> (bytes), numBytes);
-    text.erase (std::remove (text.begin(), text.end(), '\0'), text.end());
-    if (text.size() < (size_t) std::numeric_limits<int>::max()
-        && juce::CharPointer_UTF8::isValidString (text.data(), (int) text.size()))
-        return juce::String::fromUTF8 (text.data(), (int) text.size());
+    // Most texts have none, and are then read where they are.
+    std::string withoutNuls;
+    if (std::memchr (bytes, 0, numBytes) != nullptr)
+    {
+        withoutNuls.assign (reinterpret_cast<const char*> (bytes), numBytes);
+        withoutNuls.erase (std::remove (withoutNuls.begin(), withoutNuls.end(), '\0'), withoutNuls.end());
+        bytes = reinterpret_cast<const juce::uint8*> (withoutNuls.data());
+        numBytes = withoutNuls.size();
+    }
 
-    return decodeLatin1 (reinterpret_cast<const juce::uint8*> (text.data()), text.size());
+    if (numBytes < (size_t) std::numeric_limits<int>::max() && isValidUtf8WithoutNuls (bytes, numBytes))
+        return juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes), (int) numBytes);
+
+    return decodeLatin1 (bytes, numBytes);
 }
 
 std::string encodeWithCrLf (const juce::String& text)
@@ -106,23 +158,41 @@ std::string encodeWithCrLf (const juce::String& text)
 
 juce::StringArray splitTextLines (const juce::String& text)
 {
+    // ASCII bytes are looked at as they are; anything else is decoded as the String's own
+    // pointer reads it, so that the lines end where a character-by-character reading ends them.
     juce::StringArray lines;
-    auto start = text.getCharPointer();
-    auto p = start;
-    while (! p.isEmpty())
+    const char* start = text.toRawUTF8();
+    const char* p = start;
+    for (;;)
     {
-        const auto here = p;
-        const auto c = p.getAndAdvance();
+        const auto byte = (unsigned char) *p;
+        if (byte == 0)
+            break;
+
+        const auto* const here = p;
+        juce::juce_wchar c = byte;
+        if (byte < 0x80)
+        {
+            ++p;
+        }
+        else
+        {
+            juce::CharPointer_UTF8 q (p);
+            c = q.getAndAdvance();
+            p = q.getAddress();
+        }
+
         if (c == '\n' || c == '\r')
         {
-            lines.add (juce::String (start, here));
-            if (c == '\r' && *p == '\n')
-                ++p;
+            lines.add (juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (here)));
+            juce::CharPointer_UTF8 next (p);
+            if (c == '\r' && *next == '\n')
+                p = (++next).getAddress();
             start = p;
         }
     }
     if (start != p)
-        lines.add (juce::String (start, p));
+        lines.add (juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (p)));
     return lines;
 }
 

@@ -15,6 +15,18 @@ juce::String formatWith (double value, int precision, bool fixed)
     if (value == 0.0)
         value = 0.0; // no "-0"
 
+    // The same text as a stream in the classic locale ("%.*f" / "%.*g"), without a stream:
+    // setlist lines hold several numbers each.
+    if (std::isfinite (value) && precision >= 0)
+    {
+        char buffer[400];
+        const auto [end, error] = std::to_chars (buffer, buffer + sizeof (buffer), value,
+                                                 fixed ? std::chars_format::fixed : std::chars_format::general,
+                                                 precision);
+        if (error == std::errc())
+            return juce::String (buffer, (size_t) (end - buffer));
+    }
+
     std::ostringstream out;
     out.imbue (std::locale::classic());
     if (fixed)

@@ -13,13 +13,13 @@ const juce::String suffix { ".lighting.txt" };
 int dataByte (const juce::String& text) { return juce::jlimit (0, 127, readLenientInt (text)); }
 }
 
-bool readLightingAutomationFile (PlaylistItem& item)
+bool readLightingAutomationFile (PlaylistItem& item, bool mediaKnownRegular)
 {
     if (item.lightingRoute.isEmpty())
         return false;
 
     juce::StringArray lines;
-    if (! readSidecarLines (item, suffix, lines))
+    if (! readSidecarLines (item, suffix, lines, mediaKnownRegular))
         return false;
 
     auto* group = findOrAddRouteEvents (item, midiRouteKindLighting, item.lightingRoute, true);

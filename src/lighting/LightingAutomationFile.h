@@ -9,7 +9,8 @@
 // Loads the file into the song's lighting route events (the group is made when missing).
 // Nothing changes when the song has no lighting route, the file is missing or unreadable, or
 // the media path or the file is not a regular file. Returns true when the file was read.
-bool readLightingAutomationFile (PlaylistItem& item);
+// mediaKnownRegular: the caller has just found the media path to be a regular file.
+bool readLightingAutomationFile (PlaylistItem& item, bool mediaKnownRegular = false);
 
 // Writes the song's lighting route events, sorted by time, through a temporary file that
 // replaces the old one. Nothing is written without a lighting route or an existing media file.

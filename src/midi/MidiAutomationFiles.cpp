@@ -15,9 +15,10 @@ juce::File midiSidecarFile (const PlaylistItem& item, const juce::String& suffix
     return item.path.withFileExtension (suffix);
 }
 
-bool readSidecarLines (const PlaylistItem& item, const juce::String& suffix, juce::StringArray& lines)
+bool readSidecarLines (const PlaylistItem& item, const juce::String& suffix, juce::StringArray& lines,
+                       bool mediaKnownRegular)
 {
-    if (! isRegularFile (item.path))
+    if (! mediaKnownRegular && ! isRegularFile (item.path))
         return false;
 
     const auto file = midiSidecarFile (item, suffix);
@@ -32,10 +33,10 @@ bool readSidecarLines (const PlaylistItem& item, const juce::String& suffix, juc
     return true;
 }
 
-bool readCcAutomationFile (PlaylistItem& item)
+bool readCcAutomationFile (PlaylistItem& item, bool mediaKnownRegular)
 {
     juce::StringArray lines;
-    if (! readSidecarLines (item, ".cc.txt", lines))
+    if (! readSidecarLines (item, ".cc.txt", lines, mediaKnownRegular))
         return false;
 
     item.legacyCcEvents.clearQuick();
@@ -54,10 +55,10 @@ bool readCcAutomationFile (PlaylistItem& item)
     return true;
 }
 
-bool readNoteAutomationFile (PlaylistItem& item)
+bool readNoteAutomationFile (PlaylistItem& item, bool mediaKnownRegular)
 {
     juce::StringArray lines;
-    if (! readSidecarLines (item, ".notes.txt", lines))
+    if (! readSidecarLines (item, ".notes.txt", lines, mediaKnownRegular))
         return false;
 
     item.legacyNoteEvents.clearQuick();

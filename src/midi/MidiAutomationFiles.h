@@ -14,10 +14,12 @@ juce::File midiSidecarFile (const PlaylistItem& item, const juce::String& suffix
 // Replaces legacyCcEvents by the ".cc.txt" content. True when the file was there and read;
 // false, with the events untouched, when it is missing or cannot be read, or when the media
 // path or the sidecar is not a regular file. Controllers and values are clamped to 0-127.
-bool readCcAutomationFile (PlaylistItem& item);
+// mediaKnownRegular: the caller has just found the media path to be a regular file (a reader
+// of many songs then looks at each media file once).
+bool readCcAutomationFile (PlaylistItem& item, bool mediaKnownRegular = false);
 
 // The same for ".notes.txt" into legacyNoteEvents.
-bool readNoteAutomationFile (PlaylistItem& item);
+bool readNoteAutomationFile (PlaylistItem& item, bool mediaKnownRegular = false);
 
 // Writes legacyCcEvents to ".cc.txt" beside an existing media file, through a temporary file
 // that replaces the old one. Times keep their full precision.
@@ -25,4 +27,5 @@ juce::Result writeCcAutomationFile (const PlaylistItem& item);
 
 // Reads a sidecar's lines when both the media path and the sidecar name regular files.
 // False when it is missing or cannot be read.
-bool readSidecarLines (const PlaylistItem& item, const juce::String& suffix, juce::StringArray& lines);
+bool readSidecarLines (const PlaylistItem& item, const juce::String& suffix, juce::StringArray& lines,
+                       bool mediaKnownRegular = false);

@@ -1,4 +1,5 @@
 #include "midi/SongMidiEvents.h"
+#include "midi/MidiAssignmentsReading.h"
 #include "mixerlink/ExternalMixerXml.h"
 #include "common/DocumentXml.h"
 
@@ -214,18 +215,35 @@ bool applyMidiAssignmentsDocument (PlaylistItem& item, const juce::XmlElement* r
 {
     if (root == nullptr)
         return false;
-    const auto sidecarCcEvents = item.legacyCcEvents;
+    const auto reading = readMidiAssignmentsDocument (*root);
+    return applyMidiAssignmentsReading (item, &reading, routes, ccSidecarRead);
+}
 
-    item.routeEvents.clear();
-    for (auto* route : root->getChildWithTagNameIterator (routeTag))
+MidiAssignmentsReading readMidiAssignmentsDocument (const juce::XmlElement& root)
+{
+    MidiAssignmentsReading reading;
+    for (auto* route : root.getChildWithTagNameIterator (routeTag))
     {
         auto group = readRouteElement (*route);
         if (group.routeId.isNotEmpty() && group.type >= midiRouteKindOutput && group.type <= midiRouteKindLighting)
-            item.routeEvents.push_back (std::move (group));
+            reading.groups.push_back (std::move (group));
     }
 
-    if (auto* mixer = root->getChildByName ("EXTERNAL_MIXER"))
-        readExternalMixerElement (item, *mixer);
+    if (auto* mixer = root.getChildByName ("EXTERNAL_MIXER"))
+        reading.mixer = readExternalMixerReading (*mixer);
+    return reading;
+}
+
+bool applyMidiAssignmentsReading (PlaylistItem& item, const MidiAssignmentsReading* reading, const SongMidiRoutes& routes,
+                                  bool ccSidecarRead)
+{
+    if (reading == nullptr)
+        return false;
+    const auto sidecarCcEvents = item.legacyCcEvents;
+
+    item.routeEvents = reading->groups;
+    if (reading->mixer.has_value())
+        applyExternalMixerReading (item, *reading->mixer);
 
     retargetOrphanedOutputGroup (item, routes);
     dropStaleDuplicates (item, routes);

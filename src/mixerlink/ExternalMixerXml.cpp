@@ -408,6 +408,13 @@ bool readExternalMixerElement (PlaylistItem& item, const juce::String& text)
 
 void readExternalMixerElement (PlaylistItem& item, const juce::XmlElement& root)
 {
+    applyExternalMixerReading (item, readExternalMixerReading (root));
+}
+
+ExternalMixerReading readExternalMixerReading (const juce::XmlElement& root)
+{
+    ExternalMixerReading reading;
+    auto& item = reading.fields;
     item.mixerKind = juce::jlimit (0, 2, intAttributeOr (root, "kind", 0));
     item.mixerRecallOnPlay = boolAttributeOr (root, "recallOnPlay", false);
 
@@ -415,11 +422,16 @@ void readExternalMixerElement (PlaylistItem& item, const juce::XmlElement& root)
     if (auto* track = root.getChildByName ("TRACK"))
         readChannelRecall (*track, item.trackRecall);
 
+    // Every field of a recall is read, so the stem's own recall does not count.
     for (auto* stem : root.getChildWithTagNameIterator ("STEM"))
     {
         const auto index = intAttributeOr (*stem, "index", -1);
-        if (juce::isPositiveAndBelow (index, item.stems.size()))
-            readChannelRecall (*stem, item.stems.getReference (index).recall);
+        if (index >= 0)
+        {
+            DazodExternalMixerChannelRecall recall;
+            readChannelRecall (*stem, recall);
+            reading.stemRecalls.emplace_back (index, recall);
+        }
     }
 
     item.vocalSpace = {};
@@ -464,4 +476,23 @@ void readExternalMixerElement (PlaylistItem& item, const juce::XmlElement& root)
     item.performanceEq = {};
     if (auto* eq = root.getChildByName ("PERFORMANCE_EQ"))
         readPerformanceEq (*eq, item.performanceEq);
+    return reading;
+}
+
+void applyExternalMixerReading (PlaylistItem& item, const ExternalMixerReading& reading)
+{
+    const auto& from = reading.fields;
+    item.mixerKind = from.mixerKind;
+    item.mixerRecallOnPlay = from.mixerRecallOnPlay;
+    item.trackRecall = from.trackRecall;
+    for (const auto& [index, recall] : reading.stemRecalls)
+        if (juce::isPositiveAndBelow (index, item.stems.size()))
+            item.stems.getReference (index).recall = recall;
+    item.vocalSpace = from.vocalSpace;
+    item.vocalDynamics = from.vocalDynamics;
+    item.fxSlots = from.fxSlots;
+    item.singers = from.singers;
+    item.selectedVocalChannel = from.selectedVocalChannel;
+    item.selectedFxSlot = from.selectedFxSlot;
+    item.performanceEq = from.performanceEq;
 }

@@ -1,10 +1,13 @@
 #include "setlist/PlaylistText.h"
 #include "lighting/LightingAutomationFile.h"
+#include "midi/MidiAssignmentsReading.h"
 #include "midi/MidiAutomationFiles.h"
 #include "common/TextFiles.h"
 #include "common/TextNumbers.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -90,11 +93,21 @@ juce::String writeStemName (const juce::String& name)
 
 juce::String flag (bool b) { return b ? "1" : "0"; }
 
+// A stretch of a line's UTF-8 bytes. A "|" byte is always the character "|": no other
+// character's encoding holds one, so a line is split on its bytes without decoding it.
+using Bytes = std::string_view;
+
+juce::String toString (Bytes bytes)
+{
+    return juce::String (juce::CharPointer_UTF8 (bytes.data()), juce::CharPointer_UTF8 (bytes.data() + bytes.size()));
+}
+
 struct KeyedFields
 {
     juce::String notes, displayName, duration, colour, sections, trim, autoContinue, lyricsScroll,
-                 lightOscShow, lightRoute, lightMode, midiRoutes, loudness, tempo, keyShift, stemConfig,
+                 lightOscShow, lightRoute, lightMode, loudness, tempo, keyShift, stemConfig,
                  multitrackName;
+    Bytes midiRoutes;   // looked up as it stands in the line; unescaped only when new
     bool hasNotes = false, hasDisplayName = false, hasDuration = false, hasColour = false,
          hasSections = false, hasTrim = false, hasAutoContinue = false, hasLyricsScroll = false,
          hasLightOscShow = false, hasLightRoute = false, hasLightMode = false, hasMidiRoutes = false,
@@ -102,18 +115,49 @@ struct KeyedFields
          hasMultitrackName = false;
 };
 
+// Where the value after an ASCII key starts in the field, or npos when the field does not start
+// with the key. Compared as characters, as String::startsWith does: bytes that are no valid UTF-8
+// may still read as one of the key's characters.
+size_t valueAfterKey (Bytes field, const char* key)
+{
+    const auto keyLength = std::strlen (key);
+    if (field.size() >= keyLength && std::memcmp (field.data(), key, keyLength) == 0)
+        return keyLength;
+
+    const auto head = field.substr (0, keyLength);
+    if (std::all_of (head.begin(), head.end(), [] (char c) { return (unsigned char) c < 0x80; }))
+        return Bytes::npos;
+
+    const auto* const end = field.data() + field.size();
+    juce::CharPointer_UTF8 p (field.data());
+    for (size_t i = 0; i < keyLength; ++i)
+        if (p.getAddress() >= end || p.getAndAdvance() != (juce::juce_wchar) (unsigned char) key[i])
+            return Bytes::npos;
+    return p.getAddress() > end ? Bytes::npos : (size_t) (p.getAddress() - field.data());
+}
+
 // Takes the keyed fields from the back of the field list, each key at most once, in the
 // writer's order reversed; a keyed field out of this order stays as a positional field.
-KeyedFields takeKeyedFields (juce::StringArray& fields)
+KeyedFields takeKeyedFields (std::vector<Bytes>& fields)
 {
     KeyedFields k;
-    const auto take = [&fields] (const char* key, juce::String& value, bool& present)
+    const auto takeBytes = [&fields] (const char* key, Bytes& value, bool& present)
     {
-        if (fields.isEmpty() || ! fields[fields.size() - 1].startsWith (key))
+        if (fields.empty())
             return;
-        value = fields[fields.size() - 1].substring ((int) strlen (key));
+        const auto at = valueAfterKey (fields.back(), key);
+        if (at == Bytes::npos)
+            return;
+        value = fields.back().substr (at);
         present = true;
-        fields.remove (fields.size() - 1);
+        fields.pop_back();
+    };
+    const auto take = [&takeBytes] (const char* key, juce::String& value, bool& present)
+    {
+        Bytes bytes;
+        takeBytes (key, bytes, present);
+        if (present)
+            value = toString (bytes);
     };
 
     take ("NOTES=", k.notes, k.hasNotes);
@@ -127,7 +171,7 @@ KeyedFields takeKeyedFields (juce::StringArray& fields)
     take ("LIGHTOSCSHOW=", k.lightOscShow, k.hasLightOscShow);
     take ("LIGHTROUTE=", k.lightRoute, k.hasLightRoute);
     take ("LIGHTMODE=", k.lightMode, k.hasLightMode);
-    take ("MIDIROUTES=", k.midiRoutes, k.hasMidiRoutes);
+    takeBytes ("MIDIROUTES=", k.midiRoutes, k.hasMidiRoutes);
     take ("LOUDNESS=", k.loudness, k.hasLoudness);
     take ("TEMPO=", k.tempo, k.hasTempo);
     take ("KEYSHIFT=", k.keyShift, k.hasKeyShift);
@@ -357,38 +401,40 @@ void applyKeyedFields (const KeyedFields& k, PlaylistItem& item)
 }
 
 // The songs of a set mostly carry the same few assignment documents (one per program and
-// mixer design): each distinct one is unescaped and parsed once per read. Found by a hash of
-// the field's UTF-8 bytes and then compared whole.
+// mixer design): each distinct one is unescaped, parsed and read once per read of the text.
+// Found by its field's UTF-8 bytes as they stand in the line.
 class AssignmentDocuments
 {
 public:
-    const juce::XmlElement* find (const juce::String& text)
+    const MidiAssignmentsReading* find (Bytes field)
     {
-        const auto* utf8 = text.toRawUTF8();
-        const auto hash = std::hash<std::string_view>() (std::string_view (utf8, text.getNumBytesAsUTF8()));
+        const auto hash = std::hash<Bytes>() (field);
         auto& bucket = documents[hash];
         for (const auto& known : bucket)
-            if (known.first == text)
+            if (Bytes (known.first) == field)
                 return known.second.get();
 
         if (++count > maxDocuments)
         {
             documents.clear();
             count = 1;
-            return documents[hash].emplace_back (text, parse (text)).second.get();
+            return documents[hash].emplace_back (std::string (field), parse (field)).second.get();
         }
-        return bucket.emplace_back (text, parse (text)).second.get();
+        return bucket.emplace_back (std::string (field), parse (field)).second.get();
     }
 
 private:
-    static std::shared_ptr<const juce::XmlElement> parse (const juce::String& escaped)
+    static std::unique_ptr<const MidiAssignmentsReading> parse (Bytes escaped)
     {
-        return parseMidiAssignmentsDocument (unescapeText (escaped, false));
+        const auto document = parseMidiAssignmentsDocument (unescapeText (toString (escaped), false));
+        if (document == nullptr)
+            return {};
+        return std::make_unique<const MidiAssignmentsReading> (readMidiAssignmentsDocument (*document));
     }
 
     static constexpr size_t maxDocuments = 512;
     size_t count = 0;
-    std::unordered_map<size_t, std::vector<std::pair<juce::String, std::shared_ptr<const juce::XmlElement>>>> documents;
+    std::unordered_map<size_t, std::vector<std::pair<std::string, std::unique_ptr<const MidiAssignmentsReading>>>> documents;
 };
 
 // The song's MIDI events, in this order: the CC and note sidecars into the legacy lists, the
@@ -397,18 +443,22 @@ private:
 void readSongMidiEvents (const KeyedFields& k, PlaylistItem& item, const PlaylistReadOptions& options,
                          AssignmentDocuments& documents)
 {
-    const auto ccSidecarRead = options.readSidecarFiles && readCcAutomationFile (item);
-    if (options.readSidecarFiles)
-        readNoteAutomationFile (item);
+    // The sidecars are read only beside a regular media file. The default check of the media
+    // has just looked at it; any other is asked again here, once for all three sidecars.
+    const auto* mediaCheck = options.mediaFileExists.target<bool (*) (const juce::File&)>();
+    const auto readSidecars = options.readSidecarFiles
+                           && ((mediaCheck != nullptr && *mediaCheck == &isRegularFile) || isRegularFile (item.path));
 
-    // Looked up by the field as it stands in the line; unescaped only when it is new.
-    const auto& field = k.hasMidiRoutes ? k.midiRoutes : juce::String();
-    if (field.isEmpty()
-        || ! applyMidiAssignmentsDocument (item, documents.find (field), options.routes, ccSidecarRead))
+    const auto ccSidecarRead = readSidecars && readCcAutomationFile (item, true);
+    if (readSidecars)
+        readNoteAutomationFile (item, true);
+
+    if (k.midiRoutes.empty()
+        || ! applyMidiAssignmentsReading (item, documents.find (k.midiRoutes), options.routes, ccSidecarRead))
         migrateLegacyMidiEvents (item, options.routes);
 
-    if (options.readSidecarFiles)
-        readLightingAutomationFile (item);
+    if (readSidecars)
+        readLightingAutomationFile (item, true);
     syncLegacyMidiEventsFromRoutes (item, options.routes);
 }
 }
@@ -542,14 +592,38 @@ private:
     std::unordered_map<size_t, std::vector<std::pair<const PlaylistItem*, juce::String>>> texts;
 };
 
-juce::String buildLine (const PlaylistItem& item, AssignmentTexts* assignmentTexts)
+void append (std::string& out, const juce::String& text)
 {
-    juce::StringArray fields;
+    out.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
 
+void append (std::string& out, const char* text)
+{
+    out.append (text);
+}
+
+template <typename Integer>
+void appendInteger (std::string& out, Integer value, int base = 10)
+{
+    char buffer[32];
+    const auto [end, error] = std::to_chars (buffer, buffer + sizeof (buffer), value, base);
+    juce::ignoreUnused (error);
+    out.append (buffer, (size_t) (end - buffer));
+}
+
+void appendFlag (std::string& out, bool b)
+{
+    out += b ? '1' : '0';
+}
+
+// Written straight into the text: the fields of a line are appended where they go, with no
+// list of fields to join.
+void buildLine (std::string& out, const PlaylistItem& item, AssignmentTexts* assignmentTexts)
+{
     if (item.isMultitrack())
     {
-        fields.add ("MULTI");
-        juce::StringArray stemConfig;
+        append (out, "MULTI");
+        std::string stemConfig;
         if (! item.stems.isEmpty())
         {
             for (const auto& stem : item.stems)
@@ -558,10 +632,19 @@ juce::String buildLine (const PlaylistItem& item, AssignmentTexts* assignmentTex
                 auto name = stem.name.trimEnd();
                 if (name.isEmpty())
                     name = fileNameWithoutExtension (stem.path.getFullPathName()).trimEnd();
-                fields.add (writePlaylistPathField (stem.path) + "::" + juce::String (stem.outputChannel)
-                            + "::" + writeStemName (name));
-                stemConfig.add (juce::String (stem.mono ? "M" : "S") + "," + formatFixed (stem.gainDb, 3)
-                                + "," + flag (stem.muted));
+                out += '|';
+                append (out, writePlaylistPathField (stem.path));
+                append (out, "::");
+                appendInteger (out, stem.outputChannel);
+                append (out, "::");
+                append (out, writeStemName (name));
+                if (! stemConfig.empty())
+                    stemConfig += ';';
+                stemConfig += stem.mono ? 'M' : 'S';
+                stemConfig += ',';
+                append (stemConfig, formatFixed (stem.gainDb, 3));
+                stemConfig += ',';
+                appendFlag (stemConfig, stem.muted);
             }
         }
         else
@@ -569,9 +652,15 @@ juce::String buildLine (const PlaylistItem& item, AssignmentTexts* assignmentTex
             for (int i = 0; i < item.stemFiles.size(); ++i)
             {
                 const auto& file = item.stemFiles.getReference (i);
-                fields.add (writePlaylistPathField (file) + "::" + juce::String (i) + "::"
-                            + writeStemName (fileNameWithoutExtension (file.getFullPathName()).trimEnd()));
-                stemConfig.add ("S,0.000,0");
+                out += '|';
+                append (out, writePlaylistPathField (file));
+                append (out, "::");
+                appendInteger (out, i);
+                append (out, "::");
+                append (out, writeStemName (fileNameWithoutExtension (file.getFullPathName()).trimEnd()));
+                if (! stemConfig.empty())
+                    stemConfig += ';';
+                stemConfig += "S,0.000,0";
             }
         }
 
@@ -579,59 +668,124 @@ juce::String buildLine (const PlaylistItem& item, AssignmentTexts* assignmentTex
         if (multitrackName.isEmpty())
             multitrackName = fileNameWithoutExtension (item.path.getFullPathName()).trim();
 
-        fields.add (juce::String (item.programChange));
-        fields.add (juce::String (item.lightingCue));
-        fields.add (formatGeneral (item.gainDb));
-        fields.add ("MULTINAME=" + escapePlaylistField (multitrackName));
-        fields.add ("STEMCFG=" + escapePlaylistField (stemConfig.joinIntoString (";")));
+        out += '|';
+        appendInteger (out, item.programChange);
+        out += '|';
+        appendInteger (out, item.lightingCue);
+        out += '|';
+        append (out, formatGeneral (item.gainDb));
+        append (out, "|MULTINAME=");
+        append (out, escapePlaylistField (multitrackName));
+        // Only "M", "S", digits and ",.-;" (or "inf", "nan"): nothing to escape.
+        append (out, "|STEMCFG=");
+        out += stemConfig;
     }
     else
     {
-        fields.add (writePlaylistPathField (item.path));
-        fields.add (item.cdgPath == juce::File() ? juce::String() : writePlaylistPathField (item.cdgPath));
-        fields.add (juce::String (item.programChange));
-        fields.add (juce::String (item.lightingCue));
-        fields.add (formatGeneral (item.gainDb));
+        append (out, writePlaylistPathField (item.path));
+        out += '|';
+        if (item.cdgPath != juce::File())
+            append (out, writePlaylistPathField (item.cdgPath));
+        out += '|';
+        appendInteger (out, item.programChange);
+        out += '|';
+        appendInteger (out, item.lightingCue);
+        out += '|';
+        append (out, formatGeneral (item.gainDb));
     }
 
-    fields.add ("KEYSHIFT=" + juce::String (item.keyShift));
-    fields.add ("TEMPO=" + juce::String (item.tempoPercent));
-    fields.add ("LOUDNESS=" + escapePlaylistField (flag (item.loudnessMeasured) + "," + formatFixed (item.measuredLufs, 6)
-                                                   + "," + formatFixed (item.targetLufs, 6)));
-    fields.add ("MIDIROUTES=" + (assignmentTexts != nullptr ? assignmentTexts->get (item)
-                                                            : escapePlaylistField (buildMidiAssignmentsXml (item))));
-    fields.add ("LIGHTMODE=" + flag (item.lightingMode));
-    fields.add ("LIGHTROUTE=" + escapePlaylistField (item.lightingRoute));
-    fields.add ("LIGHTOSCSHOW=" + escapePlaylistField (item.lightingOscShow));
-    fields.add ("LYRICSSCROLL=" + flag (item.lyricsScrollEnabled) + "," + juce::String (item.lyricsScrollSpeedPercent)
-                + "," + juce::String (item.lyricsScrollDelaySeconds) + "," + juce::String (item.lyricsTextSizePercent));
-    fields.add ("AUTOCONTINUE=" + flag (item.autoContinue));
-    fields.add ("TRIM=" + formatFixed (juce::jmax (0.0, item.trimStart), 6) + ","
-                + formatFixed (juce::jmax (0.0, item.trimEnd), 6));
-    fields.add ("SECTIONS=" + escapePlaylistField (writeSectionsField (item)));
-    fields.add ("COLOR=" + juce::String::toHexString (item.colour));
-    fields.add ("DURATION=" + formatFixed (juce::jmax (0.0, item.durationSeconds), 6));
+    append (out, "|KEYSHIFT=");
+    appendInteger (out, item.keyShift);
+    append (out, "|TEMPO=");
+    appendInteger (out, item.tempoPercent);
+    // Digits, signs and points only: nothing to escape.
+    append (out, "|LOUDNESS=");
+    appendFlag (out, item.loudnessMeasured);
+    out += ',';
+    append (out, formatFixed (item.measuredLufs, 6));
+    out += ',';
+    append (out, formatFixed (item.targetLufs, 6));
+    append (out, "|MIDIROUTES=");
+    append (out, assignmentTexts != nullptr ? assignmentTexts->get (item)
+                                            : escapePlaylistField (buildMidiAssignmentsXml (item)));
+    append (out, "|LIGHTMODE=");
+    appendFlag (out, item.lightingMode);
+    append (out, "|LIGHTROUTE=");
+    append (out, escapePlaylistField (item.lightingRoute));
+    append (out, "|LIGHTOSCSHOW=");
+    append (out, escapePlaylistField (item.lightingOscShow));
+    append (out, "|LYRICSSCROLL=");
+    appendFlag (out, item.lyricsScrollEnabled);
+    out += ',';
+    appendInteger (out, item.lyricsScrollSpeedPercent);
+    out += ',';
+    appendInteger (out, item.lyricsScrollDelaySeconds);
+    out += ',';
+    appendInteger (out, item.lyricsTextSizePercent);
+    append (out, "|AUTOCONTINUE=");
+    appendFlag (out, item.autoContinue);
+    append (out, "|TRIM=");
+    append (out, formatFixed (juce::jmax (0.0, item.trimStart), 6));
+    out += ',';
+    append (out, formatFixed (juce::jmax (0.0, item.trimEnd), 6));
+    append (out, "|SECTIONS=");
+    if (! item.sections.isEmpty())
+        append (out, escapePlaylistField (writeSectionsField (item)));
+    append (out, "|COLOR=");
+    appendInteger (out, item.colour, 16);
+    append (out, "|DURATION=");
+    append (out, formatFixed (juce::jmax (0.0, item.durationSeconds), 6));
     // The reader trims the name, so it is stored trimmed.
-    fields.add ("DISPLAYNAME=" + escapePlaylistField (item.getDisplayName().trim()));
-    fields.add ("NOTES=" + escapePlaylistField (item.notes));
+    append (out, "|DISPLAYNAME=");
+    append (out, escapePlaylistField (item.getDisplayName().trim()));
+    append (out, "|NOTES=");
+    append (out, escapePlaylistField (item.notes));
+}
 
-    return fields.joinIntoString ("|");
+// The bytes as they are: every part of the text is already UTF-8 from a String.
+juce::String fromBytes (const std::string& bytes)
+{
+    return juce::String (juce::CharPointer_UTF8 (bytes.data()), juce::CharPointer_UTF8 (bytes.data() + bytes.size()));
 }
 } // namespace
 
 juce::String buildPlaylistLine (const PlaylistItem& item)
 {
-    return buildLine (item, nullptr);
+    std::string line;
+    buildLine (line, item, nullptr);
+    return fromBytes (line);
 }
 
 juce::String buildPlaylistText (const juce::Array<PlaylistItem>& playlist)
 {
+    // Each line in a buffer of its own, then all copied once into a text of the exact size:
+    // fresh memory is costly to touch, and a text grown line by line would touch it again at
+    // every growth.
     AssignmentTexts assignmentTexts;
-    juce::StringArray lines;
-    lines.ensureStorageAllocated (playlist.size());
-    for (const auto& item : playlist)
-        lines.add (buildLine (item, &assignmentTexts));
-    return lines.joinIntoString ("\n");
+    std::vector<std::string> lines ((size_t) playlist.size());
+    size_t textBytes = 0, longestLine = 0;
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        lines[i].reserve (longestLine + 64);
+        buildLine (lines[i], playlist.getReference ((int) i), &assignmentTexts);
+        longestLine = std::max (longestLine, lines[i].size());
+        textBytes += lines[i].size() + 1;
+    }
+    if (lines.empty())
+        return {};
+
+    juce::String text;
+    text.preallocateBytes (textBytes);
+    auto* dest = text.getCharPointer().getAddress();
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        if (i > 0)
+            *dest++ = '\n';
+        std::memcpy (dest, lines[i].data(), lines[i].size());
+        dest += lines[i].size();
+    }
+    *dest = 0;
+    return text;
 }
 
 juce::Array<PlaylistItem> parsePlaylistText (const juce::StringArray& lines, const PlaylistReadOptions& options,
@@ -641,6 +795,8 @@ juce::Array<PlaylistItem> parsePlaylistText (const juce::StringArray& lines, con
     items.ensureStorageAllocated (lines.size());
     AssignmentDocuments documents;
     int sinceStopCheck = 0;
+    std::vector<Bytes> fields;
+    juce::StringArray positional;
 
     for (const auto& rawLine : lines)
     {
@@ -651,28 +807,44 @@ juce::Array<PlaylistItem> parsePlaylistText (const juce::StringArray& lines, con
                 break;
         }
 
+        // Copies nothing unless there is something to trim.
         const auto line = rawLine.trim();
         if (line.isEmpty())
             continue;
 
-        auto fields = splitAtEvery (line, '|');
+        fields.clear();
+        const Bytes bytes (line.toRawUTF8(), line.getNumBytesAsUTF8());
+        for (size_t start = 0;;)
+        {
+            const auto bar = bytes.find ('|', start);
+            fields.push_back (bytes.substr (start, bar == Bytes::npos ? Bytes::npos : bar - start));
+            if (bar == Bytes::npos)
+                break;
+            start = bar + 1;
+        }
+
         const auto keyed = takeKeyedFields (fields);
-        if (fields.isEmpty())
+        if (fields.empty())
         {
             if (skipped != nullptr)
                 skipped->add (rawLine);
             continue;
         }
 
+        // The positional fields are few and short.
+        positional.clearQuick();
+        for (const auto field : fields)
+            positional.add (toString (field));
+
         PlaylistItem item;
-        const auto first = fields[0].trim();
+        const auto first = positional[0].trim();
         bool usable = false;
         if (first.equalsIgnoreCase ("MULTI"))
-            usable = readMultiLine (fields, keyed, item, options);
+            usable = readMultiLine (positional, keyed, item, options);
         else if (first.contains ("::"))
-            usable = readLegacyMultitrackLine (fields, item, options);
+            usable = readLegacyMultitrackLine (positional, item, options);
         else
-            usable = readSingleFileLine (fields, item, options);
+            usable = readSingleFileLine (positional, item, options);
 
         if (! usable)
         {
