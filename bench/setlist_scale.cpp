@@ -5,7 +5,9 @@
 // the load and the hand-over of the rows; the read and parse run on the setlist files' pool),
 // and moving, removing and editing one row of it. The setlist stays tied to its file, so each
 // edit also notes what keeps that file in step; the merge into the file runs once per burst,
-// when the autosave is written, and is printed on its own. The media are real empty files.
+// on the setlist files' pool when the autosave is written, and is printed on its own: the time
+// the message thread is held handing it over, and the time until it landed. The media are real
+// empty files.
 #include "app/MainComponent.h"
 #include "setlist/PlaylistText.h"
 #include "common/TextFiles.h"
@@ -133,7 +135,7 @@ int main (int argc, char** argv)
         return 0;
 
     std::printf ("setlist    load: message thread held (goal <= 100 ms at 20,000)   per-row edit, mean of 5 (goal: the same at every size)\n");
-    std::printf ("  size        start    hand-over    total held   (until landed)     move      remove      edit    | merge into the file, once per burst\n");
+    std::printf ("  size        start    hand-over    total held   (until landed)     move      remove      edit    | merge into the file, once per burst: held (until landed)\n");
     for (const int songs : { 1000, 10000, 20000 })
     {
         const auto file = writeSetlist (folder, songs);
@@ -183,13 +185,17 @@ int main (int argc, char** argv)
             main.getPlaylist().getReference (row).gainDb = -3.0f - (float) r;
             main.commitPlaylistItemEdit (row);
         });
+        // The burst's quiet period is over: the tick that hands the merge to the pool, and the
+        // time until its result landed (the message thread is free meanwhile).
         const auto mergeStart = Clock::now();
-        files.settleSavedSetlist();
+        files.tick (juce::Time::getMillisecondCounter() + 60000);
         const auto mergeMs = msSince (mergeStart);
+        pumpUntil ([&] { return ! files.isSavedSetlistMergeOnPool(); }, 600000);
+        const auto mergeLandedMs = msSince (mergeStart);
         letTheAutosaveRun (main);
 
-        std::printf ("%6d     %7.2f ms  %7.2f ms   %7.2f ms   (%8.1f ms)    %7.3f ms  %7.3f ms  %7.3f ms  | %7.1f ms\n", songs,
-                     startMs, handOverMs, startMs + handOverMs, landedMs, moveMs, removeMs, editMs, mergeMs);
+        std::printf ("%6d     %7.2f ms  %7.2f ms   %7.2f ms   (%8.1f ms)    %7.3f ms  %7.3f ms  %7.3f ms  | %7.2f ms (%7.1f ms)\n", songs,
+                     startMs, handOverMs, startMs + handOverMs, landedMs, moveMs, removeMs, editMs, mergeMs, mergeLandedMs);
         std::fflush (stdout);
     }
     return 0;

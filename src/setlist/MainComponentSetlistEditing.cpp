@@ -90,8 +90,9 @@ void MainComponent::removeSelectedPlaylistItem()
             removedAt = row;
     }
 
-    // A merge or reorder the edits before still owe the saved setlist is made with the song there.
-    services.setlistFiles.settleSavedSetlist();
+    // A merge or reorder the edits before still owe the saved setlist is made with the song there
+    // (on the pool, from a copy of the set as it is now).
+    services.setlistFiles.settleSavedSetlistOnPool();
     services.setlistModel.removeRow (row);   // the tracked rows follow their songs
 
     getPlaylistBox().updateContent();

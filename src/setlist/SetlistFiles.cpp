@@ -142,29 +142,64 @@ void SetlistFiles::followReorderedSet()
     playlistFilesDeadlineMs = clock.now() + autosaveDelayMs;
 }
 
-void SetlistFiles::settleSavedSetlist()
+SetlistFiles::SavedSetlistSync SetlistFiles::followedBy (SavedSetlistSync earlier, SavedSetlistSync later) noexcept
 {
-    settleSavedSetlistKeepingText();
+    // A reorder rewrites every line it matches, so it overrides whatever came before it.
+    if (later == SavedSetlistSync::reorder || later == SavedSetlistSync::reorderThenMerge || earlier == SavedSetlistSync::none)
+        return later;
+    if (later == SavedSetlistSync::none)
+        return earlier;
+    // A merge after a merge changes nothing more.
+    return earlier == SavedSetlistSync::reorder ? SavedSetlistSync::reorderThenMerge : earlier;
 }
 
-std::optional<juce::String> SetlistFiles::settleSavedSetlistKeepingText()
+bool SetlistFiles::applySavedSetlistSync (juce::String& savedText, const juce::String& currentText, SavedSetlistSync due)
 {
+    bool changed = false;
+    if (due == SavedSetlistSync::reorder || due == SavedSetlistSync::reorderThenMerge)
+        changed = reorderSavedSetlistText (savedText, currentText);
+    if (due == SavedSetlistSync::merge || due == SavedSetlistSync::reorderThenMerge)
+        changed = mergePlaylistIntoSavedText (savedText, currentText, false) || changed;
+    return changed;
+}
+
+void SetlistFiles::settleSavedSetlist()
+{
+    // A merge still on the pool is taken back and made here, from the same copy of the songs
+    // (the set may have lost a song since); its result then never lands.
+    if (mergeOnPool != SavedSetlistSync::none)
+    {
+        const auto due = mergeOnPool;
+        auto copy = std::move (mergeOnPoolSongs);
+        mergeOnPool = SavedSetlistSync::none;
+        ++mergeGeneration;
+        if (copy != nullptr && holdLoadedSetlistText() && applySavedSetlistSync (loadedSetlistText, buildPlaylistText (*copy), due))
+            holdSavedSetlistWrite();
+        releaseOnPool (std::move (copy));
+    }
+
     const auto due = savedSetlistSyncDue;
     savedSetlistSyncDue = SavedSetlistSync::none;
     if (due == SavedSetlistSync::none || ! holdLoadedSetlistText())
-        return std::nullopt;
-
-    auto current = buildPlaylistText (songs);
-    bool changed = false;
-    if (due == SavedSetlistSync::reorder || due == SavedSetlistSync::reorderThenMerge)
-        changed = reorderSavedSetlistText (loadedSetlistText, current);
-    if (due == SavedSetlistSync::merge || due == SavedSetlistSync::reorderThenMerge)
-        changed = mergePlaylistIntoSavedText (loadedSetlistText, current, false) || changed;
+        return;
 
     // The write goes out at the deadline the edits set.
-    if (changed)
+    if (applySavedSetlistSync (loadedSetlistText, buildPlaylistText (songs), due))
         holdSavedSetlistWrite();
-    return current;
+}
+
+void SetlistFiles::settleSavedSetlistOnPool()
+{
+    if (savedSetlistSyncDue == SavedSetlistSync::none)
+        return;
+    // One merge on the pool at a time: a second one would start from a text the first has not given back yet.
+    if (playlistFilesWriteInProgress || mergeOnPool != SavedSetlistSync::none)
+        return settleSavedSetlist();
+
+    const auto due = savedSetlistSyncDue;
+    savedSetlistSyncDue = SavedSetlistSync::none;
+    if (holdLoadedSetlistText())
+        startFilesJob (false, due);
 }
 
 void SetlistFiles::forgetLoadedSetlist()
@@ -196,59 +231,143 @@ void SetlistFiles::tick (juce::uint32 now)
         }
     }
 
-    if ((playlistAutosaveDirty || pendingSetlistWrite || savedSetlistSyncDue != SavedSetlistSync::none)
-        && ! playlistFilesWriteInProgress && deadlineHasPassed (now, playlistFilesDeadlineMs))
-    {
-        auto setText = settleSavedSetlistKeepingText();
-        if (playlistAutosaveDirty || pendingSetlistWrite)
-            startPlaylistFilesWrite (std::move (setText));
-    }
+    writeWhatIsDue (now);
 }
 
-void SetlistFiles::startPlaylistFilesWrite (std::optional<juce::String> setText)
+void SetlistFiles::writeWhatIsDue (juce::uint32 now)
+{
+    if (! (playlistAutosaveDirty || pendingSetlistWrite || savedSetlistSyncDue != SavedSetlistSync::none)
+        || playlistFilesWriteInProgress || ! deadlineHasPassed (now, playlistFilesDeadlineMs))
+        return;
+
+    // The merge the burst owes the saved setlist is made on the pool, from the same copy of the
+    // songs as the autosave; the saved setlist's text is written once it came back.
+    auto merge = savedSetlistSyncDue;
+    savedSetlistSyncDue = SavedSetlistSync::none;
+    if (merge != SavedSetlistSync::none && (mergeOnPool != SavedSetlistSync::none || ! holdLoadedSetlistText()))
+    {
+        if (mergeOnPool != SavedSetlistSync::none)
+            savedSetlistSyncDue = merge;   // after the one still on the pool has landed
+        merge = SavedSetlistSync::none;
+    }
+    if (playlistAutosaveDirty || pendingSetlistWrite || merge != SavedSetlistSync::none)
+        startFilesJob (true, merge);
+}
+
+struct SetlistFiles::SavedSetlistMerge
+{
+    juce::uint64 generation = 0;
+    SavedSetlistSync due = SavedSetlistSync::none;
+    juce::File file;
+    juce::String base;   // the text it started from, compared by identity when it lands
+    juce::String text;
+    int lineCount = 0;
+    bool changed = false;
+};
+
+void SetlistFiles::startFilesJob (bool writeFiles, SavedSetlistSync mergeDue)
 {
     PlaylistFilesWriteRequest request;
-    request.autosaveRequested = playlistAutosaveDirty;
-    request.autosaveText = pendingAutosaveText;
     // The text is built on the write thread from a copy of the songs, off the message thread.
-    std::shared_ptr<const juce::Array<PlaylistItem>> songsToWrite;
-    if (playlistAutosaveDirty)
+    bool autosaveFromSongs = false;
+    if (writeFiles && playlistAutosaveDirty)
     {
-        if (autosaveTextFromSongs && setText.has_value())
-            request.autosaveText = std::move (*setText);   // built just now for the saved setlist
-        else if (autosaveTextFromSongs)
-            songsToWrite = std::make_shared<const juce::Array<PlaylistItem>> (songs);
+        request.autosaveRequested = true;
+        request.autosaveText = pendingAutosaveText;
+        autosaveFromSongs = autosaveTextFromSongs;
         pendingAutosaveText = {};
         autosaveTextFromSongs = false;
         playlistAutosaveDirty = false;
     }
 
-    request.setlistRequested = pendingSetlistWrite;
-    request.setlistFile = pendingSetlistFile;
-    request.setlistText = pendingSetlistText;
-    if (pendingSetlistWrite)
+    if (writeFiles && pendingSetlistWrite)
     {
+        request.setlistRequested = true;
+        request.setlistFile = pendingSetlistFile;
+        request.setlistText = pendingSetlistText;
         pendingSetlistFile = juce::File();
         pendingSetlistText = {};
         pendingSetlistWrite = false;
     }
+
+    std::shared_ptr<SavedSetlistMerge> merge;
+    if (mergeDue != SavedSetlistSync::none)
+    {
+        merge = std::make_shared<SavedSetlistMerge>();
+        merge->generation = ++mergeGeneration;
+        merge->due = mergeOnPool = mergeDue;
+        merge->file = loadedSetlistFile;
+        merge->base = merge->text = loadedSetlistText;
+    }
+
+    std::shared_ptr<const juce::Array<PlaylistItem>> songsToWrite;
+    if (autosaveFromSongs || merge != nullptr)
+        songsToWrite = std::make_shared<const juce::Array<PlaylistItem>> (songs);
+    if (merge != nullptr)
+        mergeOnPoolSongs = songsToWrite;
 
     playlistFilesWriteInProgress = true;
     request.autosaveFile = autosaveFileNow();
     request.generation = playlistFileWriter->takeGeneration();
 
     juce::WeakReference<SetlistFiles> owner (this);
-    fileWritePool.addJob ([owner, request, songsToWrite, writer = playlistFileWriter]() mutable
+    fileWritePool.addJob ([owner, request, songsToWrite, autosaveFromSongs, merge, writer = playlistFileWriter]() mutable
     {
+        juce::String current;
         if (songsToWrite != nullptr)
-            request.autosaveText = buildPlaylistText (*songsToWrite);
-        auto result = writePlaylistFilesJob (request, *writer);
-        juce::MessageManager::callAsync ([owner, result]
+            current = buildPlaylistText (*songsToWrite);
+        if (autosaveFromSongs)
+            request.autosaveText = current;
+        if (merge != nullptr)
         {
-            if (auto* self = owner.get())
-                self->onPlaylistFilesWritten (result);
+            merge->changed = applySavedSetlistSync (merge->text, current, merge->due);
+            merge->lineCount = splitTextLines (merge->text).size();
+        }
+
+        auto result = writePlaylistFilesJob (request, *writer);
+        songsToWrite.reset();   // the message thread never frees the copy
+        juce::MessageManager::callAsync ([owner, result, merge]
+        {
+            auto* self = owner.get();
+            if (self == nullptr)
+                return;
+            if (merge != nullptr)
+                self->landSavedSetlistMerge (*merge);
+            self->onPlaylistFilesWritten (result);
+            self->writeWhatIsDue (self->clock.now());   // the merged text, when the edits' quiet period is over
         });
     });
+}
+
+void SetlistFiles::releaseOnPool (std::shared_ptr<const juce::Array<PlaylistItem>> copy)
+{
+    // Freeing every song of a large set takes as long as copying them did.
+    if (copy != nullptr)
+        fileWritePool.addJob ([copy = std::move (copy)]() mutable { copy.reset(); });
+}
+
+void SetlistFiles::landSavedSetlistMerge (const SavedSetlistMerge& merge)
+{
+    if (merge.generation != mergeGeneration)
+        return;   // taken back and carried out here by a settle, or superseded
+    mergeOnPool = SavedSetlistSync::none;
+    releaseOnPool (std::move (mergeOnPoolSongs));
+
+    if (loadedSetlistFile != merge.file || loadedSetlistText.getCharPointer() != merge.base.getCharPointer())
+    {
+        // The saved setlist's text was replaced meanwhile (a save landed): what the edits owed
+        // it is owed to the new text, against the set as it is now.
+        if (loadedSetlistFile != juce::File())
+            savedSetlistSyncDue = followedBy (merge.due, savedSetlistSyncDue);
+        return;
+    }
+
+    if (! merge.changed)
+        return;
+    loadedSetlistText = merge.text;
+    countedSetlistText = loadedSetlistText;
+    loadedSetlistLineCount = merge.lineCount;
+    holdSavedSetlistWrite();
 }
 
 void SetlistFiles::onPlaylistFilesWritten (const PlaylistAutosaveResult& result)

@@ -65,12 +65,18 @@ public:
     void queueSavedSetlistWrite();   // the loaded setlist's text goes to its file after the autosave delay
     void followReorderedSet();       // after a move: a loaded setlist of the same length takes the new order (noted, as above)
     void settleSavedSetlist();       // carries out the noted merge and reorder now, against the set as it is
+    // The same against the set as it is now, on the pool with a copy of the songs when no write
+    // runs there (here otherwise): for an edit about to change the set, which should not wait
+    // for the whole set's text to be built.
+    void settleSavedSetlistOnPool();
+    // Whether a merge into the loaded saved setlist runs on the pool (its result not yet landed).
+    bool isSavedSetlistMergeOnPool() const noexcept { return mergeOnPool != SavedSetlistSync::none; }
     void forgetLoadedSetlist();      // the set no longer comes from a saved setlist
     void forgetSaveTarget();         // nor does a later save update a chosen file
 
     // Autosave: writes what is due (from the main timer)
     void tick (juce::uint32 now);
-    void startPlaylistFilesWrite() { startPlaylistFilesWrite (std::nullopt); }
+    void startPlaylistFilesWrite() { startFilesJob (true, SavedSetlistSync::none); }
     void onPlaylistFilesWritten (const PlaylistAutosaveResult& result);
     void flushPlaylistFilesOnShutdown();   // waits (bounded) for queued writes, then writes the latest texts
 
@@ -134,9 +140,7 @@ public:
 private:
     juce::File autosaveFileNow() const;
     void holdSavedSetlistWrite();   // queues the loaded setlist's text, keeping the deadline
-    // The set's text when it had to be built (the autosave then takes it as it is).
-    std::optional<juce::String> settleSavedSetlistKeepingText();
-    void startPlaylistFilesWrite (std::optional<juce::String> setText);
+    void writeWhatIsDue (juce::uint32 now);
     void cancelPendingLoad();
     void finishLoad (juce::uint64 generation, const juce::File& file, const juce::String& captionName, bool append,
                      SetlistLoadResult& result);
@@ -162,6 +166,20 @@ private:
     // overrides any earlier merge (M), and a merge repeats nothing.
     enum class SavedSetlistSync { none, merge, reorder, reorderThenMerge };
     SavedSetlistSync savedSetlistSyncDue = SavedSetlistSync::none;
+    static SavedSetlistSync followedBy (SavedSetlistSync earlier, SavedSetlistSync later) noexcept;
+    static bool applySavedSetlistSync (juce::String& savedText, const juce::String& currentText, SavedSetlistSync due);
+
+    // A merge handed to the pool: what it owes, and the generation its result must still carry
+    // to land. A settle here takes the work back (a new generation), so that result never lands.
+    struct SavedSetlistMerge;
+    SavedSetlistSync mergeOnPool = SavedSetlistSync::none;
+    std::shared_ptr<const juce::Array<PlaylistItem>> mergeOnPoolSongs;   // the copy it merges from
+    juce::uint64 mergeGeneration = 0;
+    void releaseOnPool (std::shared_ptr<const juce::Array<PlaylistItem>>);
+    // One job on the pool: the files' writes (writeFiles) and/or the merge of what is due, both
+    // from one copy of the songs taken now.
+    void startFilesJob (bool writeFiles, SavedSetlistSync merge);
+    void landSavedSetlistMerge (const SavedSetlistMerge&);
     juce::StringArray linesNotLoaded;   // lines of the loaded setlist that gave no song (media away)
     bool pendingSetlistWrite = false;
     juce::File pendingSetlistFile;

@@ -535,3 +535,108 @@ TEST_F (SetlistFilesOwner, ALibrarySongJoinsTheLoadedSetlistAndKeepsItsIdentity)
     files.addLibrarySongToSet ({});
     EXPECT_EQ (events, Events());
 }
+
+//==============================================================================
+// The merge a burst of edits owes the loaded saved setlist runs on the pool, from a copy of
+// the songs taken when the quiet period ended; its result lands through the message queue.
+namespace
+{
+juce::String sameLines (const juce::String& text) { return splitTextLines (text).joinIntoString ("\n"); }
+} // namespace
+
+TEST_F (SetlistFilesOwner, EditsMadeWhileAMergeRunsOnThePoolAllReachTheSavedSetlist)
+{
+    const auto setlist = folder.get().getChildFile ("Set.txt");
+    ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ makeMediaFileItem (song ("A.mp3")),
+                                                                          makeMediaFileItem (song ("B.mp3")),
+                                                                          makeMediaFileItem (song ("C.mp3")) })).wasOk());
+    files.loadPlaylistFile (setlist);
+    waitForSetlistLoad (files);
+    ASSERT_EQ (songs.size(), 3);
+
+    songs.getReference (0).keyShift = 1;
+    files.commitPlaylistItemEdit (0);
+    advance (650);
+    ASSERT_TRUE (files.isSavedSetlistMergeOnPool());
+
+    // While it runs: an edit of another song and a move.
+    songs.getReference (1).keyShift = 2;
+    files.commitPlaylistItemEdit (1);
+    songs.move (2, 0);
+    files.followReorderedSet();
+
+    waitForWrites();
+    EXPECT_FALSE (files.isSavedSetlistMergeOnPool());
+    advance (650);
+    waitForWrites();
+    EXPECT_FALSE (files.isSavedSetlistWritePending());
+    EXPECT_EQ (fileText (setlist), currentText());
+    EXPECT_EQ (fileText (autosaveFile), currentText());
+    EXPECT_TRUE (currentText().contains ("KEYSHIFT=1") && currentText().contains ("KEYSHIFT=2"));
+}
+
+// A settle while the merge runs (something reads the saved setlist's text) makes that merge
+// from the same copy of the songs, so an edited song removed meanwhile still reaches the
+// setlist; the merge's own result, older than what the settle made, never lands.
+TEST_F (SetlistFilesOwner, ASettleWhileAMergeRunsOnThePoolMakesItFromTheSameCopyAndItsResultNeverLands)
+{
+    const auto setlist = folder.get().getChildFile ("Set.txt");
+    ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ makeMediaFileItem (song ("A.mp3")),
+                                                                          makeMediaFileItem (song ("B.mp3")) })).wasOk());
+    files.loadPlaylistFile (setlist);
+    waitForSetlistLoad (files);
+    ASSERT_EQ (songs.size(), 2);
+
+    songs.getReference (0).keyShift = 1;
+    files.commitPlaylistItemEdit (0);
+    const auto aLine = buildPlaylistLine (songs[0]);
+    advance (650);
+    ASSERT_TRUE (files.isSavedSetlistMergeOnPool());
+
+    // A's removal, as the main screen makes it, then an edit of B.
+    files.settleSavedSetlistOnPool();
+    songs.remove (0);
+    files.markPlaylistChanged (false);
+    songs.getReference (0).keyShift = 3;
+    files.commitPlaylistItemEdit (0);
+    const auto bLine = buildPlaylistLine (songs[0]);
+
+    const auto expected = aLine + "\n" + bLine;
+    EXPECT_EQ (sameLines (files.getLoadedSetlistText()), expected);
+    EXPECT_FALSE (files.isSavedSetlistMergeOnPool());
+
+    waitForWrites();
+    advance (650);
+    waitForWrites();
+    EXPECT_EQ (sameLines (files.getLoadedSetlistText()), expected);
+    EXPECT_EQ (fileText (setlist), expected);
+    EXPECT_EQ (fileText (autosaveFile), currentText());
+}
+
+TEST_F (SetlistFilesOwner, AShutDownWhileAMergeRunsOnThePoolLosesNothing)
+{
+    const auto setlist = folder.get().getChildFile ("Set.txt");
+    ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ makeMediaFileItem (song ("A.mp3")),
+                                                                          makeMediaFileItem (song ("B.mp3")) })).wasOk());
+    files.loadPlaylistFile (setlist);
+    waitForSetlistLoad (files);
+    ASSERT_EQ (songs.size(), 2);
+
+    songs.getReference (0).tempoPercent = 110;
+    files.commitPlaylistItemEdit (0);
+    advance (650);
+    ASSERT_TRUE (files.isSavedSetlistMergeOnPool());
+    songs.getReference (1).keyShift = -1;
+    files.commitPlaylistItemEdit (1);
+
+    files.flushPlaylistFilesOnShutdown();
+    EXPECT_EQ (fileText (setlist), currentText());
+    EXPECT_EQ (fileText (autosaveFile), currentText());
+
+    // What the job reports afterwards puts nothing older over either file.
+    waitForWrites();
+    advance (650);
+    waitForWrites();
+    EXPECT_EQ (fileText (setlist), currentText());
+    EXPECT_EQ (fileText (autosaveFile), currentText());
+}
