@@ -140,29 +140,64 @@ private:
     {
         float* const peaks = framePeaks.data();
         double* const m = mix.data();
+        const bool wantMix = wanted.anyOptional;
+        float top = peak;
 
-        // The frame peaks and the (double) mean of the channels, channel by channel.
-        std::fill (peaks, peaks + n, 0.0f);
-        std::fill (m, m + n, 0.0);
-        for (int c = 0; c < numChannels; ++c)
+        // The frame peaks and, when a measurement needs it, the mean of the channels: their sum
+        // in double from 0 in channel order, divided by the count. Mono and stereo have loops
+        // of their own; halving is exact, so it can be a multiplication.
+        if (numChannels == 1)
         {
-            const float* x = channels[c] + offset;
+            const float* x = channels[0] + offset;
             for (int i = 0; i < n; ++i)
             {
-                peaks[i] = std::max (peaks[i], std::abs (x[i]));
-                m[i] += x[i];
+                peaks[i] = std::max (0.0f, std::abs (x[i]));
+                top = std::max (top, peaks[i]);
+            }
+
+            if (wantMix)
+                for (int i = 0; i < n; ++i)
+                    m[i] = 0.0 + x[i];
+        }
+        else if (numChannels == 2)
+        {
+            const float* l = channels[0] + offset;
+            const float* r = channels[1] + offset;
+            for (int i = 0; i < n; ++i)
+            {
+                peaks[i] = std::max (std::max (0.0f, std::abs (l[i])), std::abs (r[i]));
+                top = std::max (top, peaks[i]);
+            }
+
+            if (wantMix)
+                for (int i = 0; i < n; ++i)
+                    m[i] = (0.0 + l[i] + r[i]) * 0.5;
+        }
+        else
+        {
+            std::fill (peaks, peaks + n, 0.0f);
+            std::fill (m, m + n, 0.0);
+            for (int c = 0; c < numChannels; ++c)
+            {
+                const float* x = channels[c] + offset;
+                for (int i = 0; i < n; ++i)
+                {
+                    peaks[i] = std::max (peaks[i], std::abs (x[i]));
+                    m[i] += x[i];
+                }
+            }
+
+            const double divisor = numChannels;
+            for (int i = 0; i < n; ++i)
+            {
+                m[i] /= divisor;
+                top = std::max (top, peaks[i]);
             }
         }
 
-        const double divisor = numChannels;
-        for (int i = 0; i < n; ++i)
-            m[i] /= divisor;
-
-        for (int i = 0; i < n; ++i, ++frameIndex)
-        {
-            peak = std::max (peak, peaks[i]);
-            trackAudibleRun (peaks[i]);
-        }
+        peak = top;
+        trackAudibleRuns (peaks, n);
+        frameIndex += n;
 
         if (! wanted.anyOptional)
             return;
@@ -175,8 +210,11 @@ private:
 
         if (wanted.blocks)
         {
+            // In a local: the compiler cannot tell the member apart from the mix it reads.
+            double sum = blockM2;
             for (int i = 0; i < n; ++i)
-                blockM2 += m[i] * m[i];
+                sum += m[i] * m[i];
+            blockM2 = sum;
 
             blockFrames += n;
             if (blockFrames >= blockSize)
@@ -330,24 +368,39 @@ private:
         blockBand[4] = blockTop;
     }
 
-    void trackAudibleRun (float framePeak)
+    // Run by run rather than frame by frame: a run's frames only lengthen it, and the last
+    // of them is its end.
+    void trackAudibleRuns (const float* peaks, int n)
     {
-        if (framePeak >= audibleThreshold)
+        for (int i = 0; i < n;)
         {
-            if (runLength == 0)
-                runStart = frameIndex;
-            ++runLength;
+            int j = i;
 
-            if (runLength >= minimumRun)
+            if (peaks[i] >= audibleThreshold)
             {
-                if (firstAudible < 0)
-                    firstAudible = runStart;
-                lastAudible = frameIndex;
+                while (j < n && peaks[j] >= audibleThreshold)
+                    ++j;
+
+                if (runLength == 0)
+                    runStart = frameIndex + i;
+                runLength += j - i;
+
+                if (runLength >= minimumRun)
+                {
+                    if (firstAudible < 0)
+                        firstAudible = runStart;
+                    lastAudible = frameIndex + j - 1;
+                }
             }
-        }
-        else
-        {
-            runLength = 0;
+            else
+            {
+                while (j < n && ! (peaks[j] >= audibleThreshold))
+                    ++j;
+
+                runLength = 0;
+            }
+
+            i = j;
         }
     }
 
