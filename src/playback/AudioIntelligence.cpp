@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 thread_local AudioIntelligenceDetails lastAudioIntelligenceDetails;
 
@@ -18,6 +19,15 @@ double onePoleCoefficient (double cutoffHz, double sampleRate)
 {
     return 1.0 - std::exp (-twoPi * cutoffHz / sampleRate);
 }
+
+// Four doubles side by side. Arithmetic on them is element-wise, so each lane rounds exactly
+// as the same scalar expression would.
+constexpr int lanes = 4;
+typedef double Lanes __attribute__ ((vector_size (lanes * sizeof (double))));
+
+// By reference: a vector this wide passed by value would depend on the instruction set.
+inline void loadLanes (Lanes& v, const double* p) { std::memcpy (&v, p, sizeof v); }
+inline void storeLanes (double* p, const Lanes& v) { std::memcpy (p, &v, sizeof v); }
 
 double levelDb (double sumOfSquares, double count)
 {
@@ -49,34 +59,31 @@ public:
         for (int i = 0; i < 4; ++i)
             fiveBandCoefficient[i] = onePoleCoefficient (fiveBandCutoffs[i], rate);
 
+        // The padding lane's coefficient stays 0; its output is never read.
         const auto& edges = tonalMapBandEdges();
         for (size_t i = 0; i < edges.size(); ++i)
             tonalCoefficient[i] = onePoleCoefficient (edges[i], rate);
 
         if (wanted.blocks)
             blockLevels.reserve (18000);
+
+        mix.resize ((size_t) maxStretch);
+        framePeaks.resize ((size_t) maxStretch);
+        splits.resize ((size_t) (rowsPerPass * rowLength));
     }
 
     void process (const float* const* channels, int numFrames)
     {
-        for (int i = 0; i < numFrames; ++i, ++frameIndex)
+        // Stretches that end where a 20 ms block ends, so each measurement runs over a whole
+        // stretch in a loop of its own while every sum still adds the same terms in the same order.
+        for (int done = 0; done < numFrames;)
         {
-            float framePeak = 0.0f;
-            double sum = 0.0;
+            juce::int64 n = std::min<juce::int64> (numFrames - done, maxStretch);
+            if (wanted.blocks)
+                n = std::min (n, blockSize - blockFrames);
 
-            for (int c = 0; c < numChannels; ++c)
-            {
-                const float x = channels[c][i];
-                framePeak = std::max (framePeak, std::abs (x));
-                sum += x;
-            }
-
-            peak = std::max (peak, framePeak);
-
-            if (wanted.anyOptional)
-                measureFrame (channels, i, sum / numChannels);
-
-            trackAudibleRun (framePeak);
+            processStretch (channels, done, (int) n);
+            done += (int) n;
         }
     }
 
@@ -127,85 +134,273 @@ public:
     double bedPrevious = 0.0;
 
 private:
-    void measureFrame (const float* const* channels, int i, double m)
+    static constexpr int maxStretch = 4096;
+
+    void processStretch (const float* const* channels, int offset, int n)
     {
+        float* const peaks = framePeaks.data();
+        double* const m = mix.data();
+        const bool wantMix = wanted.anyOptional;
+        float top = peak;
+
+        // The frame peaks and, when a measurement needs it, the mean of the channels: their sum
+        // in double from 0 in channel order, divided by the count. Mono and stereo have loops
+        // of their own; halving is exact, so it can be a multiplication.
+        if (numChannels == 1)
+        {
+            const float* x = channels[0] + offset;
+            for (int i = 0; i < n; ++i)
+            {
+                peaks[i] = std::max (0.0f, std::abs (x[i]));
+                top = std::max (top, peaks[i]);
+            }
+
+            if (wantMix)
+                for (int i = 0; i < n; ++i)
+                    m[i] = 0.0 + x[i];
+        }
+        else if (numChannels == 2)
+        {
+            const float* l = channels[0] + offset;
+            const float* r = channels[1] + offset;
+            for (int i = 0; i < n; ++i)
+            {
+                peaks[i] = std::max (std::max (0.0f, std::abs (l[i])), std::abs (r[i]));
+                top = std::max (top, peaks[i]);
+            }
+
+            if (wantMix)
+                for (int i = 0; i < n; ++i)
+                    m[i] = (0.0 + l[i] + r[i]) * 0.5;
+        }
+        else
+        {
+            std::fill (peaks, peaks + n, 0.0f);
+            std::fill (m, m + n, 0.0);
+            for (int c = 0; c < numChannels; ++c)
+            {
+                const float* x = channels[c] + offset;
+                for (int i = 0; i < n; ++i)
+                {
+                    peaks[i] = std::max (peaks[i], std::abs (x[i]));
+                    m[i] += x[i];
+                }
+            }
+
+            const double divisor = numChannels;
+            for (int i = 0; i < n; ++i)
+            {
+                m[i] /= divisor;
+                top = std::max (top, peaks[i]);
+            }
+        }
+
+        peak = top;
+        trackAudibleRuns (peaks, n);
+        frameIndex += n;
+
+        if (! wanted.anyOptional)
+            return;
+
         if (numChannels >= 2)
-        {
-            const double l = channels[0][i], r = channels[1][i];
-            const double mid = 0.5 * (l + r), side = 0.5 * (l - r);
-            fileMid2 += mid * mid;
-            fileSide2 += side * side;
-            fileL2 += l * l;
-            fileR2 += r * r;
-            fileLR += l * r;
-            blockMid2 += mid * mid;
-            blockSide2 += side * side;
-            blockL2 += l * l;
-            blockR2 += r * r;
-        }
+            addStereoSums (channels[0] + offset, channels[1] + offset, n);
 
-        if (wanted.fiveBand)
-        {
-            for (int k = 0; k < 4; ++k)
-                fiveBandState[k] += (m - fiveBandState[k]) * fiveBandCoefficient[k];
-
-            const double bands[5] = { fiveBandState[0],
-                                      fiveBandState[1] - fiveBandState[0],
-                                      fiveBandState[2] - fiveBandState[1],
-                                      fiveBandState[3] - fiveBandState[2],
-                                      m - fiveBandState[3] };
-            for (int k = 0; k < 5; ++k)
-            {
-                const double energy = bands[k] * bands[k];
-                if (wanted.fileBands)
-                    fileBand[k] += energy;
-                if (wanted.bed)
-                    blockBand[k] += energy;
-            }
-        }
-
-        if (wanted.tonal)
-        {
-            constexpr int edges = AudioTonalMap::numBands - 1;
-            for (int k = 0; k < edges; ++k)
-                tonalState[k] += (m - tonalState[k]) * tonalCoefficient[k];
-
-            tonalBand[0] += tonalState[0] * tonalState[0];
-            for (int k = 1; k < edges; ++k)
-            {
-                const double b = tonalState[k] - tonalState[k - 1];
-                tonalBand[k] += b * b;
-            }
-            const double top = m - tonalState[edges - 1];
-            tonalBand[edges] += top * top;
-        }
+        if (wanted.fiveBand || wanted.tonal)
+            runFilterBanks (m, n);
 
         if (wanted.blocks)
         {
-            blockM2 += m * m;
-            if (++blockFrames >= blockSize)
+            // In a local: the compiler cannot tell the member apart from the mix it reads.
+            double sum = blockM2;
+            for (int i = 0; i < n; ++i)
+                sum += m[i] * m[i];
+            blockM2 = sum;
+
+            blockFrames += n;
+            if (blockFrames >= blockSize)
                 finishLevelBlock();
         }
     }
 
-    void trackAudibleRun (float framePeak)
+    void addStereoSums (const float* left, const float* right, int n)
     {
-        if (framePeak >= audibleThreshold)
-        {
-            if (runLength == 0)
-                runStart = frameIndex;
-            ++runLength;
+        double mid2 = fileMid2, side2 = fileSide2, l2 = fileL2, r2 = fileR2, lr = fileLR;
+        double bMid2 = blockMid2, bSide2 = blockSide2, bL2 = blockL2, bR2 = blockR2;
 
-            if (runLength >= minimumRun)
+        for (int i = 0; i < n; ++i)
+        {
+            const double l = left[i], r = right[i];
+            const double mid = 0.5 * (l + r), side = 0.5 * (l - r);
+            mid2 += mid * mid;
+            side2 += side * side;
+            l2 += l * l;
+            r2 += r * r;
+            lr += l * r;
+            bMid2 += mid * mid;
+            bSide2 += side * side;
+            bL2 += l * l;
+            bR2 += r * r;
+        }
+
+        fileMid2 = mid2; fileSide2 = side2; fileL2 = l2; fileR2 = r2; fileLR = lr;
+        blockMid2 = bMid2; blockSide2 = bSide2; blockL2 = bL2; blockR2 = bR2;
+    }
+
+    // The one-pole splits of both banks, four bands to a vector. Each lane does the scalar
+    // arithmetic of its band in the same order (no fused multiply-add), so the sums are the
+    // same to the last bit. First every split's output of a run of frames is kept in a row
+    // [0, split 0, split 1 ..., mix]; then each band's energy is the difference of neighbours.
+    static constexpr int tonalSplits = AudioTonalMap::numBands - 1;
+    static constexpr int tonalVectors = AudioTonalMap::numBands / lanes;
+    static constexpr int fiveBandRow = 32;         // where a row's five-band part starts
+    static constexpr int rowLength = 40;
+    static constexpr int rowsPerPass = 64;
+
+    // A second build for processors with 256-bit vectors, chosen when the program loads;
+    // without fused multiply-add, which would round differently.
+    __attribute__ ((target_clones ("avx2", "default")))
+    void runFilterBanks (const double* m, int n)
+    {
+        static_assert (AudioTonalMap::numBands == tonalVectors * lanes && fiveBandRow >= AudioTonalMap::numBands + 1);
+
+        Lanes tonalCoef[tonalVectors], tonal[tonalVectors], tonalSums[tonalVectors];
+        #pragma GCC unroll 8
+        for (int j = 0; j < tonalVectors; ++j)
+        {
+            loadLanes (tonalCoef[j], tonalCoefficient + j * lanes);
+            loadLanes (tonal[j], tonalState + j * lanes);
+            loadLanes (tonalSums[j], tonalBand + j * lanes);
+        }
+
+        Lanes fiveCoef, five, fileSums, blockSums;
+        loadLanes (fiveCoef, fiveBandCoefficient);
+        loadLanes (five, fiveBandState);
+        loadLanes (fileSums, fileBand);
+        loadLanes (blockSums, blockBand);
+        double fileTop = fileBand[4], blockTop = blockBand[4];
+
+        const bool doTonal = wanted.tonal, doFive = wanted.fiveBand, toFile = wanted.fileBands, toBlock = wanted.bed;
+        double* const rows = splits.data();
+
+        for (int first = 0; first < n; first += rowsPerPass)
+        {
+            const int count = std::min (rowsPerPass, n - first);
+
+            for (int i = 0; i < count; ++i)
             {
-                if (firstAudible < 0)
-                    firstAudible = runStart;
-                lastAudible = frameIndex;
+                double* row = rows + i * rowLength;
+                const double x = m[first + i];
+                const Lanes mixed = { x, x, x, x };
+
+                if (doTonal)
+                {
+                    #pragma GCC unroll 8
+                    for (int j = 0; j < tonalVectors; ++j)
+                    {
+                        tonal[j] += (mixed - tonal[j]) * tonalCoef[j];
+                        storeLanes (row + 1 + j * lanes, tonal[j]);
+                    }
+                    row[0] = 0.0;
+                    row[tonalSplits + 1] = x;
+                }
+
+                if (doFive)
+                {
+                    five += (mixed - five) * fiveCoef;
+                    row[fiveBandRow] = 0.0;
+                    storeLanes (row + fiveBandRow + 1, five);
+                    row[fiveBandRow + 5] = x;
+                }
+            }
+
+            for (int i = 0; i < count; ++i)
+            {
+                const double* row = rows + i * rowLength;
+
+                if (doTonal)
+                {
+                    #pragma GCC unroll 8
+                    for (int j = 0; j < tonalVectors; ++j)
+                    {
+                        Lanes upper, lower;
+                        loadLanes (upper, row + 1 + j * lanes);
+                        loadLanes (lower, row + j * lanes);
+                        const Lanes b = upper - lower;
+                        tonalSums[j] += b * b;
+                    }
+                }
+
+                if (doFive)
+                {
+                    Lanes upper, lower;
+                    loadLanes (upper, row + fiveBandRow + 1);
+                    loadLanes (lower, row + fiveBandRow);
+                    const Lanes b = upper - lower;
+                    const Lanes energy = b * b;
+                    const double top = row[fiveBandRow + 5] - row[fiveBandRow + 4];
+                    const double topEnergy = top * top;
+
+                    if (toFile)
+                    {
+                        fileSums += energy;
+                        fileTop += topEnergy;
+                    }
+                    if (toBlock)
+                    {
+                        blockSums += energy;
+                        blockTop += topEnergy;
+                    }
+                }
             }
         }
-        else
+
+        #pragma GCC unroll 8
+        for (int j = 0; j < tonalVectors; ++j)
         {
-            runLength = 0;
+            storeLanes (tonalState + j * lanes, tonal[j]);
+            storeLanes (tonalBand + j * lanes, tonalSums[j]);
+        }
+
+        storeLanes (fiveBandState, five);
+        storeLanes (fileBand, fileSums);
+        storeLanes (blockBand, blockSums);
+        fileBand[4] = fileTop;
+        blockBand[4] = blockTop;
+    }
+
+    // Run by run rather than frame by frame: a run's frames only lengthen it, and the last
+    // of them is its end.
+    void trackAudibleRuns (const float* peaks, int n)
+    {
+        for (int i = 0; i < n;)
+        {
+            int j = i;
+
+            if (peaks[i] >= audibleThreshold)
+            {
+                while (j < n && peaks[j] >= audibleThreshold)
+                    ++j;
+
+                if (runLength == 0)
+                    runStart = frameIndex + i;
+                runLength += j - i;
+
+                if (runLength >= minimumRun)
+                {
+                    if (firstAudible < 0)
+                        firstAudible = runStart;
+                    lastAudible = frameIndex + j - 1;
+                }
+            }
+            else
+            {
+                while (j < n && ! (peaks[j] >= audibleThreshold))
+                    ++j;
+
+                runLength = 0;
+            }
+
+            i = j;
         }
     }
 
@@ -310,8 +505,11 @@ private:
 
     double fiveBandCoefficient[4] {};
     double fiveBandState[4] {};
-    double tonalCoefficient[AudioTonalMap::numBands - 1] {};
-    double tonalState[AudioTonalMap::numBands - 1] {};
+    double tonalCoefficient[AudioTonalMap::numBands] {};
+    double tonalState[AudioTonalMap::numBands] {};
+
+    std::vector<double> mix, splits;
+    std::vector<float> framePeaks;
 };
 
 struct BlockDetails

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <numeric>
 
 using namespace analysistest;
@@ -368,4 +369,97 @@ TEST (AudioIntelligence, TemporaryFileGuardDeletesOnScopeExit)
 
     // A file that is already gone is fine.
     auto guard = deleteTemporaryFileIfExists (file);
+}
+
+// Every output of a full analysis of a song-like signal, as measured when the analysis was a
+// plain per-frame loop. Reworking how the pass runs must not move a stored value.
+TEST (AudioIntelligence, EveryOutputKeepsItsMeasuredValue)
+{
+    ScratchFolder scratch;
+    const double rate = 44100.0;
+
+    struct Expected
+    {
+        int channels;
+        double lufs, peakDb, start, end;
+        std::array<float, 5> bands, bedBands;
+        std::array<float, 9> scores; // transient, movement, width, sustain, bed transient, bed movement, bed width, bed sustain, resistance
+        std::array<float, 24> tonal;
+        int layout;
+        std::array<float, 4> details; // fullness, vocal-band masking, channel asymmetry, channel correlation
+    };
+
+    // One channel alone dips below the audible level at every zero crossing, so its audible range is
+    // the whole file.
+    const Expected cases[] = {
+        { 1, -17.8561657377, -2.75255017832, 0, 6,
+          { 0.799955189f, 0.12997134f, 0.0514299944f, 0.0119039072f, 0.00673959311f },
+          { 0.799955189f, 0.12997134f, 0.0514299944f, 0.0119039072f, 0.00673959311f },
+          { 0.262773722f, 0.488490373f, 0.0f, 0.798140764f, 0.266666681f, 1.0f, 0.0f, 0.764476538f, 0.0f },
+          { 0.719279349f, 0.0287235677f, 0.0316422023f, 0.0312131364f, 0.0339259431f, 0.0309440922f, 0.0241542161f, 0.0209359135f, 0.0181665458f, 0.013814142f, 0.0102035301f, 0.0080382321f, 0.00554265548f, 0.0036797123f, 0.00293463725f, 0.00218536844f, 0.00157464331f, 0.00138656376f, 0.00129993679f, 0.00110795384f, 0.000941677252f, 0.000878844294f, 0.00136651134f, 0.00606060447f },
+          1, { 0.599099398f, 0.0f, 0.0f, 0.0f } },
+        { 2, -14.6182436965, -2.41729698385, 0.3, 6,
+          { 0.82535702f, 0.114269257f, 0.043659322f, 0.00987371244f, 0.00684067374f },
+          { 0.825469255f, 0.114201814f, 0.0436280482f, 0.00986586045f, 0.00683504576f },
+          { 0.262773722f, 0.491537362f, 0.199241892f, 0.766991675f, 0.268267304f, 1.0f, 0.199130088f, 0.752054095f, 0.0118346289f },
+          { 0.738506377f, 0.0292344578f, 0.0319745429f, 0.0311884824f, 0.033284083f, 0.0294760428f, 0.0220709927f, 0.0181868486f, 0.0149966758f, 0.0110151637f, 0.0080808131f, 0.00648595579f, 0.00461650081f, 0.00314905704f, 0.00253325747f, 0.00185172586f, 0.00128302292f, 0.00108940783f, 0.00101194263f, 0.000887747738f, 0.000797323766f, 0.000792215113f, 0.00131034188f, 0.00617700629f },
+          2, { 0.63323313f, 0.0f, 0.0f, 0.800869763f } },
+        { 6, -8.34198664314, -1.05349217597, 0.3, 6,
+          { 0.843027294f, 0.102671757f, 0.0332106464f, 0.0106743351f, 0.0104159601f },
+          { 0.843079448f, 0.102639914f, 0.0331993178f, 0.0106698563f, 0.0104114581f },
+          { 0.262773722f, 0.493576229f, 0.199241892f, 0.75259316f, 0.267824531f, 1.0f, 0.199196458f, 0.734193981f, 0.00857501011f },
+          { 0.748409092f, 0.0295360293f, 0.0321963914f, 0.0312315673f, 0.0330105126f, 0.0287377294f, 0.0209238026f, 0.0165206529f, 0.0128178718f, 0.00874996465f, 0.00599658769f, 0.00461256644f, 0.00328926463f, 0.0023575495f, 0.00206126086f, 0.00165380607f, 0.00123363652f, 0.00109930267f, 0.00106214511f, 0.000981247984f, 0.000946682005f, 0.00102256692f, 0.00185318734f, 0.00969659351f },
+          2, { 0.711266816f, 0.0f, 0.0f, 0.800869763f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.channels);
+        juce::Random random (11);
+        const auto file = scratch.file ("song.wav");
+        ASSERT_TRUE (writeWav (file, makeSignal (c.channels, rate, 6.0, [&] (int ch, int i)
+        {
+            // A silent lead-in, then a beat, a bass line, a pad per channel and noise, quieter in the middle.
+            const double t = i / rate;
+            if (t < 0.5)
+                return 0.0f;
+            const double inBeat = std::fmod (t, 0.5);
+            const float kick = (float) (std::exp (-inBeat / 0.05) * std::sin (twoPi * 60.0 * inBeat));
+            const float section = (t > 2.5 && t < 4.0) ? 0.3f : 1.0f;
+            const float noise = (0.04f + 0.03f * (float) ch) * (random.nextFloat() * 2.0f - 1.0f);
+            return section * (0.5f * kick + sine (110.0, rate, i, 0.2f) + sine (330.0 + 220.0 * ch, rate, i, 0.1f)
+                              + sine (3000.0 + 1500.0 * ch, rate, i, 0.03f) + noise);
+        }), rate));
+
+        double lufs, peak, start, end, duration;
+        AudioBandBalance bands, bedBands;
+        AudioTonalMap tonal;
+        std::array<float, 9> scores {};
+        ASSERT_TRUE (analyseAudioIntelligence (makeBasicAudioReaderFactory(), file, lufs, peak, start, end, duration,
+                                               &bands, &scores[0], &scores[1], &scores[2], &scores[3], &bedBands, &scores[4],
+                                               &scores[5], &scores[6], &scores[7], &scores[8], &tonal));
+        const auto& d = lastAudioIntelligenceDetails;
+
+        EXPECT_NEAR (lufs, c.lufs, 1e-9);
+        EXPECT_NEAR (peak, c.peakDb, 1e-9);
+        EXPECT_NEAR (start, c.start, 1e-9);
+        EXPECT_NEAR (end, c.end, 1e-9);
+        EXPECT_NEAR (duration, 6.0, 1e-9);
+        EXPECT_EQ (d.sourceLayout, c.layout);
+        EXPECT_EQ (d.blockLevels.size(), 300u);
+
+        // Single-precision outputs: at most a last-bit rounding apart.
+        auto expectClose = [] (const auto& actual, const auto& expected, const char* what)
+        {
+            SCOPED_TRACE (what);
+            for (size_t k = 0; k < expected.size(); ++k)
+                EXPECT_NEAR (actual[k], expected[k], 1e-6f) << "index " << k;
+        };
+        expectClose (bands.share, c.bands, "band balance");
+        expectClose (bedBands.share, c.bedBands, "bed band balance");
+        expectClose (scores, c.scores, "scores");
+        expectClose (tonal.share, c.tonal, "tonal map");
+        expectClose (std::array<float, 4> { d.fullness, d.vocalBandMasking, d.channelAsymmetry, d.channelCorrelation }, c.details,
+                     "details");
+    }
 }
