@@ -7,6 +7,13 @@
 
 thread_local AudioIntelligenceDetails lastAudioIntelligenceDetails;
 
+
+// x86-64 builds carry a second copy of the filter bank for processors with 256-bit vectors.
+#if defined (__x86_64__) && (defined (__GNUC__) || defined (__clang__))
+ #define DAZOD_AVX2_CLONE __attribute__ ((target_clones ("avx2", "default")))
+#else
+ #define DAZOD_AVX2_CLONE
+#endif
 namespace
 {
 constexpr double twoPi = 6.283185307179586;
@@ -258,7 +265,7 @@ private:
 
     // A second build for processors with 256-bit vectors, chosen when the program loads;
     // without fused multiply-add, which would round differently.
-    __attribute__ ((target_clones ("avx2", "default")))
+    DAZOD_AVX2_CLONE
     void runFilterBanks (const double* m, int n)
     {
         static_assert (AudioTonalMap::numBands == tonalVectors * lanes && fiveBandRow >= AudioTonalMap::numBands + 1);
