@@ -351,16 +351,20 @@ void SetlistFiles::landSavedSetlistMerge (const SavedSetlistMerge& merge)
     if (merge.generation != mergeGeneration)
         return;   // taken back and carried out here by a settle, or superseded
     mergeOnPool = SavedSetlistSync::none;
-    releaseOnPool (std::move (mergeOnPoolSongs));
+    auto copy = std::move (mergeOnPoolSongs);
 
     if (loadedSetlistFile != merge.file || loadedSetlistText.getCharPointer() != merge.base.getCharPointer())
     {
-        // The saved setlist's text was replaced meanwhile (a save landed): what the edits owed
-        // it is owed to the new text, against the set as it is now.
-        if (loadedSetlistFile != juce::File())
-            savedSetlistSyncDue = followedBy (merge.due, savedSetlistSyncDue);
+        // The saved setlist's text was replaced meanwhile by a save that started before the copy
+        // was taken (a later one settles first): the merge is made again on the new text from the
+        // same copy, which still holds a song removed since. Newer edits stay noted for after it.
+        if (copy != nullptr && holdLoadedSetlistText()
+            && applySavedSetlistSync (loadedSetlistText, buildPlaylistText (*copy), merge.due))
+            holdSavedSetlistWrite();
+        releaseOnPool (std::move (copy));
         return;
     }
+    releaseOnPool (std::move (copy));
 
     if (! merge.changed)
         return;

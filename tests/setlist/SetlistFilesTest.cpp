@@ -575,6 +575,36 @@ TEST_F (SetlistFilesOwner, EditsMadeWhileAMergeRunsOnThePoolAllReachTheSavedSetl
     EXPECT_TRUE (currentText().contains ("KEYSHIFT=1") && currentText().contains ("KEYSHIFT=2"));
 }
 
+// A save that started before the merge's copy was taken lands while the merge runs: the merge
+// is made again on the saved text from its copy, so an edited song removed meanwhile keeps its edit.
+TEST_F (SetlistFilesOwner, ASaveLandingWhileAMergeRunsKeepsTheEditOfASongRemovedMeanwhile)
+{
+    const auto setlist = folder.get().getChildFile ("Set.txt");
+    ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ makeMediaFileItem (song ("A.mp3")),
+                                                                          makeMediaFileItem (song ("B.mp3")) })).wasOk());
+    files.loadPlaylistFile (setlist);
+    waitForSetlistLoad (files);
+    ASSERT_EQ (songs.size(), 2);
+
+    files.saveSetlistTo (setlist);   // reports back only when the message loop runs
+    songs.getReference (1).keyShift = 2;
+    files.commitPlaylistItemEdit (1);
+    const auto editedB = buildPlaylistLine (songs[1]);
+
+    // B's removal, as the main screen makes it: the merge goes to the pool with B still in its copy.
+    files.settleSavedSetlistOnPool();
+    songs.remove (1);
+    files.markPlaylistChanged (false);
+
+    waitForWrites();
+    advance (650);
+    waitForWrites();
+    advance (650);
+    waitForWrites();
+    EXPECT_FALSE (files.isSavedSetlistMergeOnPool());
+    EXPECT_TRUE (sameLines (fileText (setlist)).contains (editedB)) << fileText (setlist);
+}
+
 // A settle while the merge runs (something reads the saved setlist's text) makes that merge
 // from the same copy of the songs, so an edited song removed meanwhile still reaches the
 // setlist; the merge's own result, older than what the settle made, never lands.
