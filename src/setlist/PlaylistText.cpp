@@ -763,12 +763,13 @@ juce::String buildPlaylistText (const juce::Array<PlaylistItem>& playlist)
     // every growth.
     AssignmentTexts assignmentTexts;
     std::vector<std::string> lines ((size_t) playlist.size());
-    size_t textBytes = 0, longestLine = 0;
+    // Lines of a set are mostly alike in length; one song's few MB of notes must not make every
+    // later line reserve as much.
+    size_t textBytes = 0;
     for (size_t i = 0; i < lines.size(); ++i)
     {
-        lines[i].reserve (longestLine + 64);
+        lines[i].reserve (i > 0 ? std::min (lines[i - 1].size(), (size_t) 65536) + 64 : 256);
         buildLine (lines[i], playlist.getReference ((int) i), &assignmentTexts);
-        longestLine = std::max (longestLine, lines[i].size());
         textBytes += lines[i].size() + 1;
     }
     if (lines.empty())
