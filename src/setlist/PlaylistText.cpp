@@ -616,6 +616,17 @@ void appendFlag (std::string& out, bool b)
     out += b ? '1' : '0';
 }
 
+// The positional fields after the media: "|program|cue|gain".
+void appendProgramCueAndGain (std::string& out, const PlaylistItem& item)
+{
+    out += '|';
+    appendInteger (out, item.programChange);
+    out += '|';
+    appendInteger (out, item.lightingCue);
+    out += '|';
+    append (out, formatGeneral (item.gainDb));
+}
+
 // Written straight into the text: the fields of a line are appended where they go, with no
 // list of fields to join.
 void buildLine (std::string& out, const PlaylistItem& item, AssignmentTexts* assignmentTexts)
@@ -668,12 +679,7 @@ void buildLine (std::string& out, const PlaylistItem& item, AssignmentTexts* ass
         if (multitrackName.isEmpty())
             multitrackName = fileNameWithoutExtension (item.path.getFullPathName()).trim();
 
-        out += '|';
-        appendInteger (out, item.programChange);
-        out += '|';
-        appendInteger (out, item.lightingCue);
-        out += '|';
-        append (out, formatGeneral (item.gainDb));
+        appendProgramCueAndGain (out, item);
         append (out, "|MULTINAME=");
         append (out, escapePlaylistField (multitrackName));
         // Only "M", "S", digits and ",.-;" (or "inf", "nan"): nothing to escape.
@@ -686,12 +692,7 @@ void buildLine (std::string& out, const PlaylistItem& item, AssignmentTexts* ass
         out += '|';
         if (item.cdgPath != juce::File())
             append (out, writePlaylistPathField (item.cdgPath));
-        out += '|';
-        appendInteger (out, item.programChange);
-        out += '|';
-        appendInteger (out, item.lightingCue);
-        out += '|';
-        append (out, formatGeneral (item.gainDb));
+        appendProgramCueAndGain (out, item);
     }
 
     append (out, "|KEYSHIFT=");

@@ -59,6 +59,19 @@ protected:
 
     juce::String currentText() { return buildPlaylistText (songs); }
 
+    // Writes "Set.txt" with these songs and loads it as the saved setlist; the set then holds them.
+    juce::File loadSavedSetlist (std::initializer_list<const char*> names)
+    {
+        const auto setlist = folder.get().getChildFile ("Set.txt");
+        juce::Array<PlaylistItem> items;
+        for (auto* name : names)
+            items.add (makeMediaFileItem (song (name)));
+        EXPECT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText (items)).wasOk());
+        files.loadPlaylistFile (setlist);
+        waitForSetlistLoad (files);
+        return setlist;
+    }
+
     ScopedTestFolder folder;
     const juce::File autosaveFile = folder.get().getChildFile ("Autosave/AutoSavePlaylist.txt");
     ManualClock clock { 0xffffff00u };   // the counter wraps 256 ms in
@@ -444,11 +457,7 @@ TEST_F (SetlistFilesOwner, ALibraryOnlyImportGivesTheLibraryTheSongsAndLeavesThe
 
 TEST_F (SetlistFilesOwner, AMovedSetReordersALoadedSetlistOfTheSameLengthUntilItIsForgotten)
 {
-    const auto setlist = folder.get().getChildFile ("Set.txt");
-    ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ makeMediaFileItem (song ("A.mp3")),
-                                                                          makeMediaFileItem (song ("B.mp3")) })).wasOk());
-    files.loadPlaylistFile (setlist);
-    waitForSetlistLoad (files);
+    const auto setlist = loadSavedSetlist ({ "A.mp3", "B.mp3" });
     ASSERT_EQ (songs.size(), 2);
 
     songs.move (0, 1);
@@ -546,12 +555,7 @@ juce::String sameLines (const juce::String& text) { return splitTextLines (text)
 
 TEST_F (SetlistFilesOwner, EditsMadeWhileAMergeRunsOnThePoolAllReachTheSavedSetlist)
 {
-    const auto setlist = folder.get().getChildFile ("Set.txt");
-    ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ makeMediaFileItem (song ("A.mp3")),
-                                                                          makeMediaFileItem (song ("B.mp3")),
-                                                                          makeMediaFileItem (song ("C.mp3")) })).wasOk());
-    files.loadPlaylistFile (setlist);
-    waitForSetlistLoad (files);
+    const auto setlist = loadSavedSetlist ({ "A.mp3", "B.mp3", "C.mp3" });
     ASSERT_EQ (songs.size(), 3);
 
     songs.getReference (0).keyShift = 1;
@@ -579,11 +583,7 @@ TEST_F (SetlistFilesOwner, EditsMadeWhileAMergeRunsOnThePoolAllReachTheSavedSetl
 // is made again on the saved text from its copy, so an edited song removed meanwhile keeps its edit.
 TEST_F (SetlistFilesOwner, ASaveLandingWhileAMergeRunsKeepsTheEditOfASongRemovedMeanwhile)
 {
-    const auto setlist = folder.get().getChildFile ("Set.txt");
-    ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ makeMediaFileItem (song ("A.mp3")),
-                                                                          makeMediaFileItem (song ("B.mp3")) })).wasOk());
-    files.loadPlaylistFile (setlist);
-    waitForSetlistLoad (files);
+    const auto setlist = loadSavedSetlist ({ "A.mp3", "B.mp3" });
     ASSERT_EQ (songs.size(), 2);
 
     files.saveSetlistTo (setlist);   // reports back only when the message loop runs
@@ -610,11 +610,7 @@ TEST_F (SetlistFilesOwner, ASaveLandingWhileAMergeRunsKeepsTheEditOfASongRemoved
 // setlist; the merge's own result, older than what the settle made, never lands.
 TEST_F (SetlistFilesOwner, ASettleWhileAMergeRunsOnThePoolMakesItFromTheSameCopyAndItsResultNeverLands)
 {
-    const auto setlist = folder.get().getChildFile ("Set.txt");
-    ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ makeMediaFileItem (song ("A.mp3")),
-                                                                          makeMediaFileItem (song ("B.mp3")) })).wasOk());
-    files.loadPlaylistFile (setlist);
-    waitForSetlistLoad (files);
+    const auto setlist = loadSavedSetlist ({ "A.mp3", "B.mp3" });
     ASSERT_EQ (songs.size(), 2);
 
     songs.getReference (0).keyShift = 1;
@@ -645,11 +641,7 @@ TEST_F (SetlistFilesOwner, ASettleWhileAMergeRunsOnThePoolMakesItFromTheSameCopy
 
 TEST_F (SetlistFilesOwner, AShutDownWhileAMergeRunsOnThePoolLosesNothing)
 {
-    const auto setlist = folder.get().getChildFile ("Set.txt");
-    ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ makeMediaFileItem (song ("A.mp3")),
-                                                                          makeMediaFileItem (song ("B.mp3")) })).wasOk());
-    files.loadPlaylistFile (setlist);
-    waitForSetlistLoad (files);
+    const auto setlist = loadSavedSetlist ({ "A.mp3", "B.mp3" });
     ASSERT_EQ (songs.size(), 2);
 
     songs.getReference (0).tempoPercent = 110;
