@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/IconTextButton.h"
+#include "common/Hooks.h"
 #include "common/JuceHeaders.h"
 
 // How the main screen's panels dress their controls, so every panel looks the same.
@@ -29,9 +30,5 @@ inline const juce::String notAvailableYetTooltip { "Not available yet" };
 void setNotAvailableYet (juce::Component& control);
 
 // Calls an action the root may not have wired (a panel built alone in a test).
-inline void call (const std::function<void()>& action)
-{
-    if (action)
-        action();
-}
+inline void call (const std::function<void()>& action) { callIfSet (action); }
 } // namespace ControlSetup

@@ -1,5 +1,6 @@
 #include "lyrics/PerformanceControlDrawer.h"
 #include "app/ControlSetup.h"
+#include "common/Hooks.h"
 #include "lyrics/LyricsScroll.h"
 
 #include <cmath>
@@ -46,19 +47,18 @@ PerformanceControlDrawer::PerformanceControlDrawer (Kind k) : kind (k)
     setUpDrawerSlider (delaySlider, 0.0, 60.0, 48, " s");
     setUpDrawerSlider (sizeSlider, 60.0, 180.0, 52, "%");
 
-    auto call = [] (const std::function<void()>& f) { if (f) f(); };
     controlsButton.onClick = [this]
     {
         controlsShown = ! controlsShown;
         updateButtonStates();
     };
-    playButton.onClick = [this, call] { call (actions.play); };
-    pauseButton.onClick = [this, call] { call (actions.pause); };
-    stopButton.onClick = [this, call] { call (actions.stop); };
-    liveExtendButton.onClick = [this, call] { call (actions.liveExtend); };
-    swapPresentationButton.onClick = [this, call] { call (actions.swap); };
-    hidePresentationButton.onClick = [this, call] { call (actions.hide); };
-    topButton.onClick = [this, call] { call (actions.top); };
+    playButton.onClick = [this] { callIfSet (actions.play); };
+    pauseButton.onClick = [this] { callIfSet (actions.pause); };
+    stopButton.onClick = [this] { callIfSet (actions.stop); };
+    liveExtendButton.onClick = [this] { callIfSet (actions.liveExtend); };
+    swapPresentationButton.onClick = [this] { callIfSet (actions.swap); };
+    hidePresentationButton.onClick = [this] { callIfSet (actions.hide); };
+    topButton.onClick = [this] { callIfSet (actions.top); };
     autoScrollToggle.onClick = [this]
     {
         if (actions.autoScroll)

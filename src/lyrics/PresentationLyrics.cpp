@@ -1,5 +1,6 @@
 #include "lyrics/PresentationController.h"
 
+#include "common/Hooks.h"
 #include "lyrics/LyricsScroll.h"
 #include "lyrics/PresentationPlacement.h"
 
@@ -360,13 +361,12 @@ void PresentationController::swapFromDrawer (PerformanceControlDrawer::Kind kind
 void PresentationController::wireDrawer (PerformanceControlDrawer& drawer)
 {
     const auto kind = drawer.getKind();
-    auto call = [] (const std::function<void()>& f) { if (f != nullptr) f(); };
     drawer.readState = [this, kind] { return drawerState (kind); };
     auto& a = drawer.actions;
-    a.play = [this, call] { call (pressPlay); };
-    a.pause = [this, call] { call (pressPause); };
-    a.stop = [this, call] { call (pressStop); };
-    a.liveExtend = [this, call] { call (pressLiveExtend); };
+    a.play = [this] { callIfSet (pressPlay); };
+    a.pause = [this] { callIfSet (pressPause); };
+    a.stop = [this] { callIfSet (pressStop); };
+    a.liveExtend = [this] { callIfSet (pressLiveExtend); };
     a.swap = [this, kind] { swapFromDrawer (kind); };
     a.hide = [this, kind] { hidePresentation (kind == PerformanceControlDrawer::Kind::video); };
     a.top = [this] { resetLyricsToTop(); };

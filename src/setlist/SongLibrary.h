@@ -88,7 +88,7 @@ private:
     juce::Array<Change> waitingForLoad;
 
     std::shared_ptr<const MillisecondClock> delayClock;
-    juce::uint32 writeDelayMs = 0, writeDeadline = 0, firstWaitingAt = 0;
+    juce::uint32 writeDelayMs = 0, writeDeadline = 0;
     bool writeWaiting = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SongLibrary)
