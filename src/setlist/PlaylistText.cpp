@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -100,6 +101,31 @@ using Bytes = std::string_view;
 juce::String toString (Bytes bytes)
 {
     return juce::String (juce::CharPointer_UTF8 (bytes.data()), juce::CharPointer_UTF8 (bytes.data() + bytes.size()));
+}
+
+// True when every byte is ASCII: such a text's characters are its bytes.
+bool setlistBytesAreAscii (const char* bytes, size_t length)
+{
+    size_t i = 0;
+    for (std::uint64_t word; i + sizeof (word) <= length; i += sizeof (word))
+    {
+        std::memcpy (&word, bytes + i, sizeof (word));
+        if ((word & 0x8080808080808080ull) != 0)
+            return false;
+    }
+    for (; i < length; ++i)
+        if ((unsigned char) bytes[i] >= 0x80)
+            return false;
+    return true;
+}
+
+// getNumBytesAsUTF8 decodes the text character by character; an ASCII text (most of a
+// setlist) is measured at once, and any other keeps that reading.
+size_t utf8ByteCount (const juce::String& text)
+{
+    const auto* const bytes = text.toRawUTF8();
+    const auto length = std::strlen (bytes);
+    return setlistBytesAreAscii (bytes, length) ? length : text.getNumBytesAsUTF8();
 }
 
 struct KeyedFields
@@ -556,14 +582,22 @@ namespace
 class AssignmentTexts
 {
 public:
-    juce::String get (const PlaylistItem& item)
+    struct Text
+    {
+        juce::String text;
+        size_t length = 0;   // its UTF-8 bytes, measured once
+    };
+
+    Text get (const PlaylistItem& item)
     {
         auto& bucket = texts[roughKey (item)];
         for (const auto& known : bucket)
             if (haveSameMidiAssignments (*known.first, item))
                 return known.second;
 
-        auto text = escapePlaylistField (buildMidiAssignmentsXml (item));
+        auto escaped = escapePlaylistField (buildMidiAssignmentsXml (item));
+        const auto length = utf8ByteCount (escaped);
+        Text text { std::move (escaped), length };
         if (++count > maxTexts)
         {
             texts.clear();
@@ -589,21 +623,97 @@ private:
     static constexpr size_t maxTexts = 512;
     size_t count = 0;
     // The songs stay in the caller's list while the text is built.
-    std::unordered_map<size_t, std::vector<std::pair<const PlaylistItem*, juce::String>>> texts;
+    std::unordered_map<size_t, std::vector<std::pair<const PlaylistItem*, Text>>> texts;
 };
+
+// A text written in two parts: its short pieces in one buffer, and its long values (an
+// assignments document, a song's notes) kept as the Strings they are, with where they go.
+// The text is then put together once, at its exact size: fresh memory is costly to touch,
+// and neither the long values nor lines grown one by one are then copied twice.
+class SetlistTextPieces
+{
+public:
+    explicit SetlistTextPieces (size_t expectedShortBytes) { shortBytes.reserve (expectedShortBytes); }
+
+    void append (const char* bytes, size_t length) { shortBytes.append (bytes, length); }
+    void append (const char* text)                 { shortBytes.append (text); }
+    void append (const std::string& text)          { shortBytes.append (text); }
+    void append (char c)                           { shortBytes += c; }
+    SetlistTextPieces& operator+= (char c)         { shortBytes += c; return *this; }
+
+    void append (const juce::String& text, size_t length)
+    {
+        if (length < longValueBytes)
+        {
+            shortBytes.append (text.toRawUTF8(), length);
+            return;
+        }
+        longValues.push_back ({ shortBytes.size(), length, text });
+        longBytes += length;
+    }
+
+    size_t size() const { return shortBytes.size() + longBytes; }
+
+    // Writes the text's size() bytes to dest.
+    void writeTo (char* dest) const
+    {
+        size_t from = 0;
+        for (const auto& value : longValues)
+        {
+            std::memcpy (dest, shortBytes.data() + from, value.at - from);
+            dest += value.at - from;
+            std::memcpy (dest, value.text.toRawUTF8(), value.length);
+            dest += value.length;
+            from = value.at;
+        }
+        std::memcpy (dest, shortBytes.data() + from, shortBytes.size() - from);
+    }
+
+    juce::String toString() const
+    {
+        const auto length = size();
+        if (length == 0)
+            return {};
+        juce::String text;
+        text.preallocateBytes (length);
+        auto* const dest = text.getCharPointer().getAddress();
+        writeTo (dest);
+        dest[length] = 0;
+        return text;
+    }
+
+private:
+    static constexpr size_t longValueBytes = 256;
+
+    struct LongValue
+    {
+        size_t at;       // where it goes among the short bytes
+        size_t length;
+        juce::String text;
+    };
+
+    std::string shortBytes;
+    std::vector<LongValue> longValues;
+    size_t longBytes = 0;
+};
+
+void append (SetlistTextPieces& out, const juce::String& text)
+{
+    out.append (text, utf8ByteCount (text));
+}
 
 void append (std::string& out, const juce::String& text)
 {
-    out.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.append (text.toRawUTF8(), utf8ByteCount (text));
 }
 
-void append (std::string& out, const char* text)
+void append (SetlistTextPieces& out, const char* text)
 {
     out.append (text);
 }
 
-template <typename Integer>
-void appendInteger (std::string& out, Integer value, int base = 10)
+template <typename Out, typename Integer>
+void appendInteger (Out& out, Integer value, int base = 10)
 {
     char buffer[32];
     const auto [end, error] = std::to_chars (buffer, buffer + sizeof (buffer), value, base);
@@ -611,13 +721,14 @@ void appendInteger (std::string& out, Integer value, int base = 10)
     out.append (buffer, (size_t) (end - buffer));
 }
 
-void appendFlag (std::string& out, bool b)
+template <typename Out>
+void appendFlag (Out& out, bool b)
 {
     out += b ? '1' : '0';
 }
 
 // The positional fields after the media: "|program|cue|gain".
-void appendProgramCueAndGain (std::string& out, const PlaylistItem& item)
+void appendProgramCueAndGain (SetlistTextPieces& out, const PlaylistItem& item)
 {
     out += '|';
     appendInteger (out, item.programChange);
@@ -629,7 +740,7 @@ void appendProgramCueAndGain (std::string& out, const PlaylistItem& item)
 
 // Written straight into the text: the fields of a line are appended where they go, with no
 // list of fields to join.
-void buildLine (std::string& out, const PlaylistItem& item, AssignmentTexts* assignmentTexts)
+void buildLine (SetlistTextPieces& out, const PlaylistItem& item, AssignmentTexts* assignmentTexts)
 {
     if (item.isMultitrack())
     {
@@ -684,7 +795,7 @@ void buildLine (std::string& out, const PlaylistItem& item, AssignmentTexts* ass
         append (out, escapePlaylistField (multitrackName));
         // Only "M", "S", digits and ",.-;" (or "inf", "nan"): nothing to escape.
         append (out, "|STEMCFG=");
-        out += stemConfig;
+        out.append (stemConfig);
     }
     else
     {
@@ -707,8 +818,15 @@ void buildLine (std::string& out, const PlaylistItem& item, AssignmentTexts* ass
     out += ',';
     append (out, formatFixed (item.targetLufs, 6));
     append (out, "|MIDIROUTES=");
-    append (out, assignmentTexts != nullptr ? assignmentTexts->get (item)
-                                            : escapePlaylistField (buildMidiAssignmentsXml (item)));
+    if (assignmentTexts != nullptr)
+    {
+        const auto assignments = assignmentTexts->get (item);
+        out.append (assignments.text, assignments.length);
+    }
+    else
+    {
+        append (out, escapePlaylistField (buildMidiAssignmentsXml (item)));
+    }
     append (out, "|LIGHTMODE=");
     appendFlag (out, item.lightingMode);
     append (out, "|LIGHTROUTE=");
@@ -743,51 +861,27 @@ void buildLine (std::string& out, const PlaylistItem& item, AssignmentTexts* ass
     append (out, escapePlaylistField (item.notes));
 }
 
-// The bytes as they are: every part of the text is already UTF-8 from a String.
-juce::String fromBytes (const std::string& bytes)
-{
-    return juce::String (juce::CharPointer_UTF8 (bytes.data()), juce::CharPointer_UTF8 (bytes.data() + bytes.size()));
-}
 } // namespace
 
 juce::String buildPlaylistLine (const PlaylistItem& item)
 {
-    std::string line;
+    SetlistTextPieces line (512);
     buildLine (line, item, nullptr);
-    return fromBytes (line);
+    return line.toString();
 }
 
 juce::String buildPlaylistText (const juce::Array<PlaylistItem>& playlist)
 {
-    // Each line in a buffer of its own, then all copied once into a text of the exact size:
-    // fresh memory is costly to touch, and a text grown line by line would touch it again at
-    // every growth.
     AssignmentTexts assignmentTexts;
-    std::vector<std::string> lines ((size_t) playlist.size());
-    // Lines of a set are mostly alike in length; one song's few MB of notes must not make every
-    // later line reserve as much.
-    size_t textBytes = 0;
-    for (size_t i = 0; i < lines.size(); ++i)
-    {
-        lines[i].reserve (i > 0 ? std::min (lines[i - 1].size(), (size_t) 65536) + 64 : 256);
-        buildLine (lines[i], playlist.getReference ((int) i), &assignmentTexts);
-        textBytes += lines[i].size() + 1;
-    }
-    if (lines.empty())
-        return {};
-
-    juce::String text;
-    text.preallocateBytes (textBytes);
-    auto* dest = text.getCharPointer().getAddress();
-    for (size_t i = 0; i < lines.size(); ++i)
+    // A line's short pieces (its path, numbers and keys) are a few hundred bytes.
+    SetlistTextPieces text ((size_t) playlist.size() * 320);
+    for (int i = 0; i < playlist.size(); ++i)
     {
         if (i > 0)
-            *dest++ = '\n';
-        std::memcpy (dest, lines[i].data(), lines[i].size());
-        dest += lines[i].size();
+            text += '\n';
+        buildLine (text, playlist.getReference (i), &assignmentTexts);
     }
-    *dest = 0;
-    return text;
+    return text.toString();
 }
 
 juce::Array<PlaylistItem> parsePlaylistText (const juce::StringArray& lines, const PlaylistReadOptions& options,
