@@ -6,6 +6,7 @@
 #include "common/TextNumbers.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,13 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
 
 namespace
 {
@@ -206,6 +214,211 @@ KeyedFields takeKeyedFields (std::vector<Bytes>& fields)
     return k;
 }
 
+// Whether files are regular files, for one read of a text. The songs of a set mostly share a
+// few folders and most songs have no sidecars, so a folder asked about often is listed once
+// and its names answered from the listing as a stat of each would answer them. What a listing
+// cannot settle is asked of the file system: an entry that is a link or of unknown kind, a
+// folder that cannot be listed or searched, and one on a file system that may match names
+// other than byte for byte (a memory stick's, a network share's, a case-folding folder).
+class SetlistFolderListings
+{
+public:
+    bool isRegularFile (const juce::File& file)
+    {
+        const auto& path = file.getFullPathName();
+        return isRegularFile (std::string_view (path.toRawUTF8(), std::strlen (path.toRawUTF8())));
+    }
+
+    // The path as the bytes a stat would be given.
+    bool isRegularFile (std::string_view path)
+    {
+        const auto slash = path.rfind ('/');
+        if (path.empty() || path.front() != '/' || slash == std::string_view::npos)
+            return statSaysRegular (path);
+
+        const auto name = path.substr (slash + 1);
+        if (name.empty() || name == "." || name == "..")
+            return statSaysRegular (path);
+
+        auto& folder = folderOf (slash == 0 ? path.substr (0, 1) : path.substr (0, slash));
+        if (folder.state == Folder::State::unlisted && ++folder.questions >= questionsBeforeListing)
+            folder.state = list (folder) ? Folder::State::listed : Folder::State::unlistable;
+        if (folder.state != Folder::State::listed)
+            return statSaysRegular (path);
+
+        const auto found = folder.entries.find (name);
+        if (found == folder.entries.end())
+            return false;
+        if (found->second == Kind::askTheFileSystem)
+            return statSaysRegular (path);
+        return found->second == Kind::regular;
+    }
+
+private:
+    enum class Kind : unsigned char { regular, other, askTheFileSystem };
+
+    struct Folder
+    {
+        enum class State : unsigned char { unlisted, listed, unlistable };
+        std::string path;
+        State state = State::unlisted;
+        int questions = 0;
+        std::string names;   // the entries' names one after another; the map looks into it
+        std::unordered_map<std::string_view, Kind> entries;
+    };
+
+    // A few questions are cheaper asked one by one than a listing of a large folder.
+    static constexpr int questionsBeforeListing = 8;
+
+    // As isRegularFile does it.
+    static bool statSaysRegular (std::string_view path)
+    {
+        if (path.empty())
+            return false;
+        const std::string terminated (path);
+        struct stat info {};
+        return ::stat (terminated.c_str(), &info) == 0 && S_ISREG (info.st_mode);
+    }
+
+    Folder& folderOf (std::string_view path)
+    {
+        if (last != nullptr && last->path == path)
+            return *last;
+        auto& slot = folders[std::string (path)];
+        if (slot == nullptr)
+        {
+            slot = std::make_unique<Folder>();
+            slot->path = std::string (path);
+        }
+        last = slot.get();
+        return *last;
+    }
+
+    // File systems whose names are looked up byte for byte (ext4 and f2fs but for their
+    // case-folding folders, checked apart).
+    static bool namesCompareExactly (unsigned long type)
+    {
+        switch (type)
+        {
+            case 0xef53ul:        // ext2, ext3, ext4
+            case 0x01021994ul:    // tmpfs
+            case 0x58465342ul:    // xfs
+            case 0x9123683eul:    // btrfs
+            case 0xf2f52010ul:    // f2fs
+            case 0x794c7630ul:    // overlay
+            case 0x2fc12fc1ul:    // zfs
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    static bool list (Folder& folder)
+    {
+        const auto* const path = folder.path.c_str();
+        // Without search permission every stat in the folder fails, whatever it holds.
+        if (::faccessat (AT_FDCWD, path, X_OK, AT_EACCESS) != 0)
+            return false;
+
+        auto* const dir = ::opendir (path);
+        if (dir == nullptr)
+            return false;
+
+        struct statfs fileSystem {};
+        bool exact = ::fstatfs (::dirfd (dir), &fileSystem) == 0
+                  && namesCompareExactly ((unsigned long) (unsigned int) fileSystem.f_type);
+       #ifdef __linux__
+        // A folder's flags, and the one that makes it fold the case of names (linux/fs.h).
+        constexpr unsigned long getFlagsRequest = _IOR ('f', 1, long);
+        constexpr int caseFoldingFlag = 0x40000000;
+        int flags = 0;
+        if (exact && ::ioctl (::dirfd (dir), getFlagsRequest, &flags) == 0 && (flags & caseFoldingFlag) != 0)
+            exact = false;
+       #endif
+
+        struct Entry { size_t at, length; Kind kind; };
+        std::vector<Entry> found;
+        if (exact)
+        {
+            errno = 0;
+            while (const auto* entry = ::readdir (dir))
+            {
+                const auto kind = entry->d_type == DT_REG ? Kind::regular
+                                : entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN ? Kind::askTheFileSystem
+                                : Kind::other;
+                const auto length = std::strlen (entry->d_name);
+                found.push_back ({ folder.names.size(), length, kind });
+                folder.names.append (entry->d_name, length);
+            }
+            exact = errno == 0;
+        }
+        ::closedir (dir);
+        if (! exact)
+        {
+            folder.names = {};
+            return false;
+        }
+
+        folder.entries.reserve (found.size());
+        const std::string_view names (folder.names);
+        for (const auto& e : found)
+            folder.entries.emplace (names.substr (e.at, e.length), e.kind);
+        return true;
+    }
+
+    std::unordered_map<std::string, std::unique_ptr<Folder>> folders;
+    Folder* last = nullptr;
+};
+
+// How one read of a text asks whether the files its lines name are there.
+class SetlistFileChecks
+{
+public:
+    explicit SetlistFileChecks (const PlaylistReadOptions& readOptions)
+        : options (readOptions)
+    {
+        const auto* check = options.mediaFileExists.target<bool (*) (const juce::File&)>();
+        mediaCheckIsDefault = check != nullptr && *check == &::isRegularFile;
+    }
+
+    bool mediaExists (const juce::File& file)
+    {
+        return mediaCheckIsDefault ? listings.isRegularFile (file) : options.mediaFileExists (file);
+    }
+
+    // The sidecars are read only beside a regular media file. The default media check has
+    // just looked at it; any other is asked again here, once for all the sidecars.
+    bool mayHaveSidecars (const PlaylistItem& item)
+    {
+        return options.readSidecarFiles && (mediaCheckIsDefault || listings.isRegularFile (item.path));
+    }
+
+    // Whether midiSidecarFile (item, suffix) is a regular file. Its name is made here for the
+    // plain case: an ASCII path whose file name starts with neither "." nor "~".
+    bool sidecarIsRegularFile (const PlaylistItem& item, const char* suffix)
+    {
+        const auto& text = item.path.getFullPathName();
+        const auto* const bytes = text.toRawUTF8();
+        const std::string_view path (bytes, std::strlen (bytes));
+        const auto slash = path.rfind ('/');
+        if (slash == std::string_view::npos || slash + 1 >= path.size() || path[slash + 1] == '.'
+            || path[slash + 1] == '~' || ! setlistBytesAreAscii (path.data(), path.size()))
+            return listings.isRegularFile (midiSidecarFile (item, suffix));
+
+        const auto dot = path.rfind ('.');
+        sidecarPath.assign (path.data(), dot != std::string_view::npos && dot > slash ? dot : path.size());
+        sidecarPath += suffix;
+        return listings.isRegularFile (std::string_view (sidecarPath));
+    }
+
+    const PlaylistReadOptions& options;
+
+private:
+    bool mediaCheckIsDefault = false;
+    SetlistFolderListings listings;
+    std::string sidecarPath;
+};
+
 void applyStemConfig (StemInfo& stem, const juce::String& entry)
 {
     const auto values = splitAtEvery (entry, ',');
@@ -233,7 +446,7 @@ int readProgram (const juce::String& field)
 
 // "MULTI" line: stem fields, then program, cue and gain. False when the line is unusable.
 bool readMultiLine (const juce::StringArray& fields, const KeyedFields& keyed, PlaylistItem& item,
-                    const PlaylistReadOptions& options)
+                    SetlistFileChecks& checks)
 {
     const auto n = fields.size();
     if (n < 5)
@@ -265,7 +478,7 @@ bool readMultiLine (const juce::StringArray& fields, const KeyedFields& keyed, P
         }
 
         const auto file = readPlaylistPathField (pathText.trim());
-        if (file == juce::File() || ! options.mediaFileExists (file))
+        if (file == juce::File() || ! checks.mediaExists (file))
             continue;
 
         auto stem = makeStem (file, readLenientInt (channelText), unescapeText (nameText, true));
@@ -292,7 +505,7 @@ bool readMultiLine (const juce::StringArray& fields, const KeyedFields& keyed, P
 
 // Older multitrack line: the stem paths joined by "::" in the first field.
 bool readLegacyMultitrackLine (const juce::StringArray& fields, PlaylistItem& item,
-                               const PlaylistReadOptions& options)
+                               SetlistFileChecks& checks)
 {
     juce::StringArray stemPaths;
     auto rest = fields[0];
@@ -311,7 +524,7 @@ bool readLegacyMultitrackLine (const juce::StringArray& fields, PlaylistItem& it
     for (int i = 0; i < stemPaths.size(); ++i)
     {
         const auto file = readPlaylistPathField (stemPaths[i].trim());
-        if (file == juce::File() || ! options.mediaFileExists (file))
+        if (file == juce::File() || ! checks.mediaExists (file))
             continue;
         item.stemFiles.add (file);
         item.stems.add (makeStem (file, i, {}));
@@ -328,7 +541,7 @@ bool readLegacyMultitrackLine (const juce::StringArray& fields, PlaylistItem& it
     return true;
 }
 
-bool readSingleFileLine (const juce::StringArray& fields, PlaylistItem& item, const PlaylistReadOptions& options)
+bool readSingleFileLine (const juce::StringArray& fields, PlaylistItem& item, SetlistFileChecks& checks)
 {
     const auto n = fields.size();
     if (n < 3)
@@ -339,7 +552,7 @@ bool readSingleFileLine (const juce::StringArray& fields, PlaylistItem& item, co
         return false;
 
     const auto file = readPlaylistPathField (first);
-    if (file == juce::File() || ! options.mediaFileExists (file))
+    if (file == juce::File() || ! checks.mediaExists (file))
         return false;
 
     item.path = file;
@@ -366,7 +579,7 @@ bool readSingleFileLine (const juce::StringArray& fields, PlaylistItem& item, co
     if (companion.isNotEmpty())
     {
         const auto cdg = readPlaylistPathField (companion);
-        if (cdg != juce::File() && options.mediaFileExists (cdg))
+        if (cdg != juce::File() && checks.mediaExists (cdg))
             item.cdgPath = cdg;
     }
     return true;
@@ -466,24 +679,23 @@ private:
 // The song's MIDI events, in this order: the CC and note sidecars into the legacy lists, the
 // assignments document (or, without a usable one, the legacy fields), the lighting sidecar,
 // and last the legacy lists brought in step with the first routes.
-void readSongMidiEvents (const KeyedFields& k, PlaylistItem& item, const PlaylistReadOptions& options,
+void readSongMidiEvents (const KeyedFields& k, PlaylistItem& item, SetlistFileChecks& checks,
                          AssignmentDocuments& documents)
 {
-    // The sidecars are read only beside a regular media file. The default check of the media
-    // has just looked at it; any other is asked again here, once for all three sidecars.
-    const auto* mediaCheck = options.mediaFileExists.target<bool (*) (const juce::File&)>();
-    const auto readSidecars = options.readSidecarFiles
-                           && ((mediaCheck != nullptr && *mediaCheck == &isRegularFile) || isRegularFile (item.path));
+    const auto& options = checks.options;
+    const auto readSidecars = checks.mayHaveSidecars (item);
 
-    const auto ccSidecarRead = readSidecars && readCcAutomationFile (item, true);
-    if (readSidecars)
+    // A sidecar that is not there changes nothing: the readers are asked only for those that are.
+    const auto ccSidecarRead = readSidecars && checks.sidecarIsRegularFile (item, ".cc.txt")
+                            && readCcAutomationFile (item, true);
+    if (readSidecars && checks.sidecarIsRegularFile (item, ".notes.txt"))
         readNoteAutomationFile (item, true);
 
     if (k.midiRoutes.empty()
         || ! applyMidiAssignmentsReading (item, documents.find (k.midiRoutes), options.routes, ccSidecarRead))
         migrateLegacyMidiEvents (item, options.routes);
 
-    if (readSidecars)
+    if (readSidecars && item.lightingRoute.isNotEmpty() && checks.sidecarIsRegularFile (item, ".lighting.txt"))
         readLightingAutomationFile (item, true);
     syncLegacyMidiEventsFromRoutes (item, options.routes);
 }
@@ -890,6 +1102,7 @@ juce::Array<PlaylistItem> parsePlaylistText (const juce::StringArray& lines, con
     juce::Array<PlaylistItem> items;
     items.ensureStorageAllocated (lines.size());
     AssignmentDocuments documents;
+    SetlistFileChecks checks (options);
     int sinceStopCheck = 0;
     std::vector<Bytes> fields;
     juce::StringArray positional;
@@ -909,7 +1122,7 @@ juce::Array<PlaylistItem> parsePlaylistText (const juce::StringArray& lines, con
             continue;
 
         fields.clear();
-        const Bytes bytes (line.toRawUTF8(), line.getNumBytesAsUTF8());
+        const Bytes bytes (line.toRawUTF8(), utf8ByteCount (line));
         for (size_t start = 0;;)
         {
             const auto bar = bytes.find ('|', start);
@@ -936,11 +1149,11 @@ juce::Array<PlaylistItem> parsePlaylistText (const juce::StringArray& lines, con
         const auto first = positional[0].trim();
         bool usable = false;
         if (first.equalsIgnoreCase ("MULTI"))
-            usable = readMultiLine (positional, keyed, item, options);
+            usable = readMultiLine (positional, keyed, item, checks);
         else if (first.contains ("::"))
-            usable = readLegacyMultitrackLine (positional, item, options);
+            usable = readLegacyMultitrackLine (positional, item, checks);
         else
-            usable = readSingleFileLine (positional, item, options);
+            usable = readSingleFileLine (positional, item, checks);
 
         if (! usable)
         {
@@ -950,7 +1163,7 @@ juce::Array<PlaylistItem> parsePlaylistText (const juce::StringArray& lines, con
         }
 
         applyKeyedFields (keyed, item);
-        readSongMidiEvents (keyed, item, options, documents);
+        readSongMidiEvents (keyed, item, checks, documents);
         items.add (std::move (item));
     }
 
