@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -715,8 +716,14 @@ juce::String unescapePlaylistField (const juce::String& text)
 juce::String writePlaylistPathField (const juce::File& file)
 {
     const auto path = file.getFullPathName();
-    const auto needsEscaping = path.containsChar ('|') || path.contains ("::") || path.containsChar ('\n')
-                            || path.containsChar ('\r') || path.startsWith (escapedPathMarker);
+    const auto* const bytes = path.toRawUTF8();
+    const std::string_view ascii (bytes, std::strlen (bytes));
+    // An ASCII path (most are) is looked at as bytes, without decoding its characters.
+    const auto needsEscaping = setlistBytesAreAscii (ascii.data(), ascii.size())
+        ? ascii.find_first_of ("|\n\r") != std::string_view::npos || ascii.find ("::") != std::string_view::npos
+              || ascii.compare (0, 4, "esc:") == 0
+        : path.containsChar ('|') || path.contains ("::") || path.containsChar ('\n')
+              || path.containsChar ('\r') || path.startsWith (escapedPathMarker);
     return needsEscaping ? escapedPathMarker + escapeText (path, true, true) : path;
 }
 
@@ -933,6 +940,34 @@ void appendInteger (Out& out, Integer value, int base = 10)
     out.append (buffer, (size_t) (end - buffer));
 }
 
+// formatFixed and formatGeneral written straight into the text: the same conversion (and the
+// same fallback for what it cannot write), without a String for each number.
+template <typename Out>
+void appendNumber (Out& out, double value, int precision, bool fixed)
+{
+    if (value == 0.0)
+        value = 0.0; // no "-0"
+    if (std::isfinite (value))
+    {
+        char buffer[400];
+        const auto [end, error] = std::to_chars (buffer, buffer + sizeof (buffer), value,
+                                                 fixed ? std::chars_format::fixed : std::chars_format::general,
+                                                 precision);
+        if (error == std::errc())
+        {
+            out.append (buffer, (size_t) (end - buffer));
+            return;
+        }
+    }
+    append (out, fixed ? formatFixed (value, precision) : formatGeneral (value, precision));
+}
+
+template <typename Out>
+void appendFixed (Out& out, double value, int decimals)
+{
+    appendNumber (out, value, decimals, true);
+}
+
 template <typename Out>
 void appendFlag (Out& out, bool b)
 {
@@ -947,7 +982,7 @@ void appendProgramCueAndGain (SetlistTextPieces& out, const PlaylistItem& item)
     out += '|';
     appendInteger (out, item.lightingCue);
     out += '|';
-    append (out, formatGeneral (item.gainDb));
+    appendNumber (out, item.gainDb, 6, false);
 }
 
 // Written straight into the text: the fields of a line are appended where they go, with no
@@ -976,7 +1011,7 @@ void buildLine (SetlistTextPieces& out, const PlaylistItem& item, AssignmentText
                     stemConfig += ';';
                 stemConfig += stem.mono ? 'M' : 'S';
                 stemConfig += ',';
-                append (stemConfig, formatFixed (stem.gainDb, 3));
+                appendFixed (stemConfig, stem.gainDb, 3);
                 stemConfig += ',';
                 appendFlag (stemConfig, stem.muted);
             }
@@ -1026,9 +1061,9 @@ void buildLine (SetlistTextPieces& out, const PlaylistItem& item, AssignmentText
     append (out, "|LOUDNESS=");
     appendFlag (out, item.loudnessMeasured);
     out += ',';
-    append (out, formatFixed (item.measuredLufs, 6));
+    appendFixed (out, item.measuredLufs, 6);
     out += ',';
-    append (out, formatFixed (item.targetLufs, 6));
+    appendFixed (out, item.targetLufs, 6);
     append (out, "|MIDIROUTES=");
     if (assignmentTexts != nullptr)
     {
@@ -1056,16 +1091,16 @@ void buildLine (SetlistTextPieces& out, const PlaylistItem& item, AssignmentText
     append (out, "|AUTOCONTINUE=");
     appendFlag (out, item.autoContinue);
     append (out, "|TRIM=");
-    append (out, formatFixed (juce::jmax (0.0, item.trimStart), 6));
+    appendFixed (out, juce::jmax (0.0, item.trimStart), 6);
     out += ',';
-    append (out, formatFixed (juce::jmax (0.0, item.trimEnd), 6));
+    appendFixed (out, juce::jmax (0.0, item.trimEnd), 6);
     append (out, "|SECTIONS=");
     if (! item.sections.isEmpty())
         append (out, escapePlaylistField (writeSectionsField (item)));
     append (out, "|COLOR=");
     appendInteger (out, item.colour, 16);
     append (out, "|DURATION=");
-    append (out, formatFixed (juce::jmax (0.0, item.durationSeconds), 6));
+    appendFixed (out, juce::jmax (0.0, item.durationSeconds), 6);
     // The reader trims the name, so it is stored trimmed.
     append (out, "|DISPLAYNAME=");
     append (out, escapePlaylistField (item.getDisplayName().trim()));
