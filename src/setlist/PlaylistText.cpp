@@ -18,6 +18,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -233,8 +234,9 @@ public:
     // The path as the bytes a stat would be given.
     bool isRegularFile (std::string_view path)
     {
+        // A path too long for a stat is never there, though its folder may list the name.
         const auto slash = path.rfind ('/');
-        if (path.empty() || path.front() != '/' || slash == std::string_view::npos)
+        if (path.empty() || path.front() != '/' || slash == std::string_view::npos || path.size() >= PATH_MAX)
             return statSaysRegular (path);
 
         const auto name = path.substr (slash + 1);
