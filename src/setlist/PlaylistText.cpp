@@ -297,19 +297,18 @@ private:
         return *last;
     }
 
-    // File systems whose names are looked up byte for byte (ext4 and f2fs but for their
-    // case-folding folders, checked apart).
+    // File systems whose names are looked up byte for byte but for case-folding folders,
+    // checked apart. (xfs and zfs can be made to match names without regard to case or
+    // Unicode form, which a folder's flags do not tell, so they are asked file by file.)
     static bool namesCompareExactly (unsigned long type)
     {
         switch (type)
         {
             case 0xef53ul:        // ext2, ext3, ext4
             case 0x01021994ul:    // tmpfs
-            case 0x58465342ul:    // xfs
             case 0x9123683eul:    // btrfs
             case 0xf2f52010ul:    // f2fs
             case 0x794c7630ul:    // overlay
-            case 0x2fc12fc1ul:    // zfs
                 return true;
             default:
                 return false;
@@ -323,7 +322,8 @@ private:
         if (::faccessat (AT_FDCWD, path, X_OK, AT_EACCESS) != 0)
             return false;
 
-        auto* const dir = ::opendir (path);
+        const std::unique_ptr<DIR, int (*) (DIR*)> open (::opendir (path), ::closedir);
+        auto* const dir = open.get();
         if (dir == nullptr)
             return false;
 
@@ -335,7 +335,8 @@ private:
         constexpr unsigned long getFlagsRequest = _IOR ('f', 1, long);
         constexpr int caseFoldingFlag = 0x40000000;
         int flags = 0;
-        if (exact && ::ioctl (::dirfd (dir), getFlagsRequest, &flags) == 0 && (flags & caseFoldingFlag) != 0)
+        // A folder whose flags cannot be read may fold case too.
+        if (exact && (::ioctl (::dirfd (dir), getFlagsRequest, &flags) != 0 || (flags & caseFoldingFlag) != 0))
             exact = false;
        #endif
 
@@ -343,9 +344,14 @@ private:
         std::vector<Entry> found;
         if (exact)
         {
-            errno = 0;
-            while (const auto* entry = ::readdir (dir))
+            for (;;)
             {
+                // errno tells the end of the folder from a failed read; the loop's own
+                // allocations may set it, so it is cleared before each read.
+                errno = 0;
+                const auto* entry = ::readdir (dir);
+                if (entry == nullptr)
+                    break;
                 const auto kind = entry->d_type == DT_REG ? Kind::regular
                                 : entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN ? Kind::askTheFileSystem
                                 : Kind::other;
@@ -355,7 +361,6 @@ private:
             }
             exact = errno == 0;
         }
-        ::closedir (dir);
         if (! exact)
         {
             folder.names = {};
