@@ -6,12 +6,23 @@
 #include "common/TextNumbers.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
 
 namespace
 {
@@ -102,6 +113,31 @@ juce::String toString (Bytes bytes)
     return juce::String (juce::CharPointer_UTF8 (bytes.data()), juce::CharPointer_UTF8 (bytes.data() + bytes.size()));
 }
 
+// True when every byte is ASCII: such a text's characters are its bytes.
+bool setlistBytesAreAscii (const char* bytes, size_t length)
+{
+    size_t i = 0;
+    for (std::uint64_t word; i + sizeof (word) <= length; i += sizeof (word))
+    {
+        std::memcpy (&word, bytes + i, sizeof (word));
+        if ((word & 0x8080808080808080ull) != 0)
+            return false;
+    }
+    for (; i < length; ++i)
+        if ((unsigned char) bytes[i] >= 0x80)
+            return false;
+    return true;
+}
+
+// getNumBytesAsUTF8 decodes the text character by character; an ASCII text (most of a
+// setlist) is measured at once, and any other keeps that reading.
+size_t utf8ByteCount (const juce::String& text)
+{
+    const auto* const bytes = text.toRawUTF8();
+    const auto length = std::strlen (bytes);
+    return setlistBytesAreAscii (bytes, length) ? length : text.getNumBytesAsUTF8();
+}
+
 struct KeyedFields
 {
     juce::String notes, displayName, duration, colour, sections, trim, autoContinue, lyricsScroll,
@@ -180,6 +216,217 @@ KeyedFields takeKeyedFields (std::vector<Bytes>& fields)
     return k;
 }
 
+// Whether files are regular files, for one read of a text. The songs of a set mostly share a
+// few folders and most songs have no sidecars, so a folder asked about often is listed once
+// and its names answered from the listing as a stat of each would answer them. What a listing
+// cannot settle is asked of the file system: an entry that is a link or of unknown kind, a
+// folder that cannot be listed or searched, and one on a file system that may match names
+// other than byte for byte (a memory stick's, a network share's, a case-folding folder).
+class SetlistFolderListings
+{
+public:
+    bool isRegularFile (const juce::File& file)
+    {
+        const auto& path = file.getFullPathName();
+        return isRegularFile (std::string_view (path.toRawUTF8(), std::strlen (path.toRawUTF8())));
+    }
+
+    // The path as the bytes a stat would be given.
+    bool isRegularFile (std::string_view path)
+    {
+        // A path too long for a stat is never there, though its folder may list the name.
+        const auto slash = path.rfind ('/');
+        if (path.empty() || path.front() != '/' || slash == std::string_view::npos || path.size() >= PATH_MAX)
+            return statSaysRegular (path);
+
+        const auto name = path.substr (slash + 1);
+        if (name.empty() || name == "." || name == "..")
+            return statSaysRegular (path);
+
+        auto& folder = folderOf (slash == 0 ? path.substr (0, 1) : path.substr (0, slash));
+        if (folder.state == Folder::State::unlisted && ++folder.questions >= questionsBeforeListing)
+            folder.state = list (folder) ? Folder::State::listed : Folder::State::unlistable;
+        if (folder.state != Folder::State::listed)
+            return statSaysRegular (path);
+
+        const auto found = folder.entries.find (name);
+        if (found == folder.entries.end())
+            return false;
+        if (found->second == Kind::askTheFileSystem)
+            return statSaysRegular (path);
+        return found->second == Kind::regular;
+    }
+
+private:
+    enum class Kind : unsigned char { regular, other, askTheFileSystem };
+
+    struct Folder
+    {
+        enum class State : unsigned char { unlisted, listed, unlistable };
+        std::string path;
+        State state = State::unlisted;
+        int questions = 0;
+        std::string names;   // the entries' names one after another; the map looks into it
+        std::unordered_map<std::string_view, Kind> entries;
+    };
+
+    // A few questions are cheaper asked one by one than a listing of a large folder.
+    static constexpr int questionsBeforeListing = 8;
+
+    // As isRegularFile does it.
+    static bool statSaysRegular (std::string_view path)
+    {
+        if (path.empty())
+            return false;
+        const std::string terminated (path);
+        struct stat info {};
+        return ::stat (terminated.c_str(), &info) == 0 && S_ISREG (info.st_mode);
+    }
+
+    Folder& folderOf (std::string_view path)
+    {
+        if (last != nullptr && last->path == path)
+            return *last;
+        auto& slot = folders[std::string (path)];
+        if (slot == nullptr)
+        {
+            slot = std::make_unique<Folder>();
+            slot->path = std::string (path);
+        }
+        last = slot.get();
+        return *last;
+    }
+
+    // File systems whose names are looked up byte for byte but for case-folding folders,
+    // checked apart. (xfs and zfs can be made to match names without regard to case or
+    // Unicode form, which a folder's flags do not tell, so they are asked file by file.)
+    static bool namesCompareExactly (unsigned long type)
+    {
+        switch (type)
+        {
+            case 0xef53ul:        // ext2, ext3, ext4
+            case 0x01021994ul:    // tmpfs
+            case 0x9123683eul:    // btrfs
+            case 0xf2f52010ul:    // f2fs
+            case 0x794c7630ul:    // overlay
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    static bool list (Folder& folder)
+    {
+        const auto* const path = folder.path.c_str();
+        // Without search permission every stat in the folder fails, whatever it holds.
+        if (::faccessat (AT_FDCWD, path, X_OK, AT_EACCESS) != 0)
+            return false;
+
+        const std::unique_ptr<DIR, int (*) (DIR*)> open (::opendir (path), ::closedir);
+        auto* const dir = open.get();
+        if (dir == nullptr)
+            return false;
+
+        struct statfs fileSystem {};
+        bool exact = ::fstatfs (::dirfd (dir), &fileSystem) == 0
+                  && namesCompareExactly ((unsigned long) (unsigned int) fileSystem.f_type);
+       #ifdef __linux__
+        // A folder's flags, and the one that makes it fold the case of names (linux/fs.h).
+        constexpr unsigned long getFlagsRequest = _IOR ('f', 1, long);
+        constexpr int caseFoldingFlag = 0x40000000;
+        int flags = 0;
+        // A folder whose flags cannot be read may fold case too.
+        if (exact && (::ioctl (::dirfd (dir), getFlagsRequest, &flags) != 0 || (flags & caseFoldingFlag) != 0))
+            exact = false;
+       #endif
+
+        struct Entry { size_t at, length; Kind kind; };
+        std::vector<Entry> found;
+        if (exact)
+        {
+            for (;;)
+            {
+                // errno tells the end of the folder from a failed read; the loop's own
+                // allocations may set it, so it is cleared before each read.
+                errno = 0;
+                const auto* entry = ::readdir (dir);
+                if (entry == nullptr)
+                    break;
+                const auto kind = entry->d_type == DT_REG ? Kind::regular
+                                : entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN ? Kind::askTheFileSystem
+                                : Kind::other;
+                const auto length = std::strlen (entry->d_name);
+                found.push_back ({ folder.names.size(), length, kind });
+                folder.names.append (entry->d_name, length);
+            }
+            exact = errno == 0;
+        }
+        if (! exact)
+        {
+            folder.names = {};
+            return false;
+        }
+
+        folder.entries.reserve (found.size());
+        const std::string_view names (folder.names);
+        for (const auto& e : found)
+            folder.entries.emplace (names.substr (e.at, e.length), e.kind);
+        return true;
+    }
+
+    std::unordered_map<std::string, std::unique_ptr<Folder>> folders;
+    Folder* last = nullptr;
+};
+
+// How one read of a text asks whether the files its lines name are there.
+class SetlistFileChecks
+{
+public:
+    explicit SetlistFileChecks (const PlaylistReadOptions& readOptions)
+        : options (readOptions)
+    {
+        const auto* check = options.mediaFileExists.target<bool (*) (const juce::File&)>();
+        mediaCheckIsDefault = check != nullptr && *check == &::isRegularFile;
+    }
+
+    bool mediaExists (const juce::File& file)
+    {
+        return mediaCheckIsDefault ? listings.isRegularFile (file) : options.mediaFileExists (file);
+    }
+
+    // The sidecars are read only beside a regular media file. The default media check has
+    // just looked at it; any other is asked again here, once for all the sidecars.
+    bool mayHaveSidecars (const PlaylistItem& item)
+    {
+        return options.readSidecarFiles && (mediaCheckIsDefault || listings.isRegularFile (item.path));
+    }
+
+    // Whether midiSidecarFile (item, suffix) is a regular file. Its name is made here for the
+    // plain case: an ASCII path whose file name starts with neither "." nor "~".
+    bool sidecarIsRegularFile (const PlaylistItem& item, const char* suffix)
+    {
+        const auto& text = item.path.getFullPathName();
+        const auto* const bytes = text.toRawUTF8();
+        const std::string_view path (bytes, std::strlen (bytes));
+        const auto slash = path.rfind ('/');
+        if (slash == std::string_view::npos || slash + 1 >= path.size() || path[slash + 1] == '.'
+            || path[slash + 1] == '~' || ! setlistBytesAreAscii (path.data(), path.size()))
+            return listings.isRegularFile (midiSidecarFile (item, suffix));
+
+        const auto dot = path.rfind ('.');
+        sidecarPath.assign (path.data(), dot != std::string_view::npos && dot > slash ? dot : path.size());
+        sidecarPath += suffix;
+        return listings.isRegularFile (std::string_view (sidecarPath));
+    }
+
+    const PlaylistReadOptions& options;
+
+private:
+    bool mediaCheckIsDefault = false;
+    SetlistFolderListings listings;
+    std::string sidecarPath;
+};
+
 void applyStemConfig (StemInfo& stem, const juce::String& entry)
 {
     const auto values = splitAtEvery (entry, ',');
@@ -207,7 +454,7 @@ int readProgram (const juce::String& field)
 
 // "MULTI" line: stem fields, then program, cue and gain. False when the line is unusable.
 bool readMultiLine (const juce::StringArray& fields, const KeyedFields& keyed, PlaylistItem& item,
-                    const PlaylistReadOptions& options)
+                    SetlistFileChecks& checks)
 {
     const auto n = fields.size();
     if (n < 5)
@@ -239,7 +486,7 @@ bool readMultiLine (const juce::StringArray& fields, const KeyedFields& keyed, P
         }
 
         const auto file = readPlaylistPathField (pathText.trim());
-        if (file == juce::File() || ! options.mediaFileExists (file))
+        if (file == juce::File() || ! checks.mediaExists (file))
             continue;
 
         auto stem = makeStem (file, readLenientInt (channelText), unescapeText (nameText, true));
@@ -266,7 +513,7 @@ bool readMultiLine (const juce::StringArray& fields, const KeyedFields& keyed, P
 
 // Older multitrack line: the stem paths joined by "::" in the first field.
 bool readLegacyMultitrackLine (const juce::StringArray& fields, PlaylistItem& item,
-                               const PlaylistReadOptions& options)
+                               SetlistFileChecks& checks)
 {
     juce::StringArray stemPaths;
     auto rest = fields[0];
@@ -285,7 +532,7 @@ bool readLegacyMultitrackLine (const juce::StringArray& fields, PlaylistItem& it
     for (int i = 0; i < stemPaths.size(); ++i)
     {
         const auto file = readPlaylistPathField (stemPaths[i].trim());
-        if (file == juce::File() || ! options.mediaFileExists (file))
+        if (file == juce::File() || ! checks.mediaExists (file))
             continue;
         item.stemFiles.add (file);
         item.stems.add (makeStem (file, i, {}));
@@ -302,7 +549,7 @@ bool readLegacyMultitrackLine (const juce::StringArray& fields, PlaylistItem& it
     return true;
 }
 
-bool readSingleFileLine (const juce::StringArray& fields, PlaylistItem& item, const PlaylistReadOptions& options)
+bool readSingleFileLine (const juce::StringArray& fields, PlaylistItem& item, SetlistFileChecks& checks)
 {
     const auto n = fields.size();
     if (n < 3)
@@ -313,7 +560,7 @@ bool readSingleFileLine (const juce::StringArray& fields, PlaylistItem& item, co
         return false;
 
     const auto file = readPlaylistPathField (first);
-    if (file == juce::File() || ! options.mediaFileExists (file))
+    if (file == juce::File() || ! checks.mediaExists (file))
         return false;
 
     item.path = file;
@@ -340,7 +587,7 @@ bool readSingleFileLine (const juce::StringArray& fields, PlaylistItem& item, co
     if (companion.isNotEmpty())
     {
         const auto cdg = readPlaylistPathField (companion);
-        if (cdg != juce::File() && options.mediaFileExists (cdg))
+        if (cdg != juce::File() && checks.mediaExists (cdg))
             item.cdgPath = cdg;
     }
     return true;
@@ -440,24 +687,23 @@ private:
 // The song's MIDI events, in this order: the CC and note sidecars into the legacy lists, the
 // assignments document (or, without a usable one, the legacy fields), the lighting sidecar,
 // and last the legacy lists brought in step with the first routes.
-void readSongMidiEvents (const KeyedFields& k, PlaylistItem& item, const PlaylistReadOptions& options,
+void readSongMidiEvents (const KeyedFields& k, PlaylistItem& item, SetlistFileChecks& checks,
                          AssignmentDocuments& documents)
 {
-    // The sidecars are read only beside a regular media file. The default check of the media
-    // has just looked at it; any other is asked again here, once for all three sidecars.
-    const auto* mediaCheck = options.mediaFileExists.target<bool (*) (const juce::File&)>();
-    const auto readSidecars = options.readSidecarFiles
-                           && ((mediaCheck != nullptr && *mediaCheck == &isRegularFile) || isRegularFile (item.path));
+    const auto& options = checks.options;
+    const auto readSidecars = checks.mayHaveSidecars (item);
 
-    const auto ccSidecarRead = readSidecars && readCcAutomationFile (item, true);
-    if (readSidecars)
+    // A sidecar that is not there changes nothing: the readers are asked only for those that are.
+    const auto ccSidecarRead = readSidecars && checks.sidecarIsRegularFile (item, ".cc.txt")
+                            && readCcAutomationFile (item, true);
+    if (readSidecars && checks.sidecarIsRegularFile (item, ".notes.txt"))
         readNoteAutomationFile (item, true);
 
     if (k.midiRoutes.empty()
         || ! applyMidiAssignmentsReading (item, documents.find (k.midiRoutes), options.routes, ccSidecarRead))
         migrateLegacyMidiEvents (item, options.routes);
 
-    if (readSidecars)
+    if (readSidecars && item.lightingRoute.isNotEmpty() && checks.sidecarIsRegularFile (item, ".lighting.txt"))
         readLightingAutomationFile (item, true);
     syncLegacyMidiEventsFromRoutes (item, options.routes);
 }
@@ -477,8 +723,14 @@ juce::String unescapePlaylistField (const juce::String& text)
 juce::String writePlaylistPathField (const juce::File& file)
 {
     const auto path = file.getFullPathName();
-    const auto needsEscaping = path.containsChar ('|') || path.contains ("::") || path.containsChar ('\n')
-                            || path.containsChar ('\r') || path.startsWith (escapedPathMarker);
+    const auto* const bytes = path.toRawUTF8();
+    const std::string_view ascii (bytes, std::strlen (bytes));
+    // An ASCII path (most are) is looked at as bytes, without decoding its characters.
+    const auto needsEscaping = setlistBytesAreAscii (ascii.data(), ascii.size())
+        ? ascii.find_first_of ("|\n\r") != std::string_view::npos || ascii.find ("::") != std::string_view::npos
+              || ascii.compare (0, 4, "esc:") == 0
+        : path.containsChar ('|') || path.contains ("::") || path.containsChar ('\n')
+              || path.containsChar ('\r') || path.startsWith (escapedPathMarker);
     return needsEscaping ? escapedPathMarker + escapeText (path, true, true) : path;
 }
 
@@ -556,14 +808,22 @@ namespace
 class AssignmentTexts
 {
 public:
-    juce::String get (const PlaylistItem& item)
+    struct Text
+    {
+        juce::String text;
+        size_t length = 0;   // its UTF-8 bytes, measured once
+    };
+
+    Text get (const PlaylistItem& item)
     {
         auto& bucket = texts[roughKey (item)];
         for (const auto& known : bucket)
             if (haveSameMidiAssignments (*known.first, item))
                 return known.second;
 
-        auto text = escapePlaylistField (buildMidiAssignmentsXml (item));
+        auto escaped = escapePlaylistField (buildMidiAssignmentsXml (item));
+        const auto length = utf8ByteCount (escaped);
+        Text text { std::move (escaped), length };
         if (++count > maxTexts)
         {
             texts.clear();
@@ -589,21 +849,97 @@ private:
     static constexpr size_t maxTexts = 512;
     size_t count = 0;
     // The songs stay in the caller's list while the text is built.
-    std::unordered_map<size_t, std::vector<std::pair<const PlaylistItem*, juce::String>>> texts;
+    std::unordered_map<size_t, std::vector<std::pair<const PlaylistItem*, Text>>> texts;
 };
+
+// A text written in two parts: its short pieces in one buffer, and its long values (an
+// assignments document, a song's notes) kept as the Strings they are, with where they go.
+// The text is then put together once, at its exact size: fresh memory is costly to touch,
+// and neither the long values nor lines grown one by one are then copied twice.
+class SetlistTextPieces
+{
+public:
+    explicit SetlistTextPieces (size_t expectedShortBytes) { shortBytes.reserve (expectedShortBytes); }
+
+    void append (const char* bytes, size_t length) { shortBytes.append (bytes, length); }
+    void append (const char* text)                 { shortBytes.append (text); }
+    void append (const std::string& text)          { shortBytes.append (text); }
+    void append (char c)                           { shortBytes += c; }
+    SetlistTextPieces& operator+= (char c)         { shortBytes += c; return *this; }
+
+    void append (const juce::String& text, size_t length)
+    {
+        if (length < longValueBytes)
+        {
+            shortBytes.append (text.toRawUTF8(), length);
+            return;
+        }
+        longValues.push_back ({ shortBytes.size(), length, text });
+        longBytes += length;
+    }
+
+    size_t size() const { return shortBytes.size() + longBytes; }
+
+    // Writes the text's size() bytes to dest.
+    void writeTo (char* dest) const
+    {
+        size_t from = 0;
+        for (const auto& value : longValues)
+        {
+            std::memcpy (dest, shortBytes.data() + from, value.at - from);
+            dest += value.at - from;
+            std::memcpy (dest, value.text.toRawUTF8(), value.length);
+            dest += value.length;
+            from = value.at;
+        }
+        std::memcpy (dest, shortBytes.data() + from, shortBytes.size() - from);
+    }
+
+    juce::String toString() const
+    {
+        const auto length = size();
+        if (length == 0)
+            return {};
+        juce::String text;
+        text.preallocateBytes (length);
+        auto* const dest = text.getCharPointer().getAddress();
+        writeTo (dest);
+        dest[length] = 0;
+        return text;
+    }
+
+private:
+    static constexpr size_t longValueBytes = 256;
+
+    struct LongValue
+    {
+        size_t at;       // where it goes among the short bytes
+        size_t length;
+        juce::String text;
+    };
+
+    std::string shortBytes;
+    std::vector<LongValue> longValues;
+    size_t longBytes = 0;
+};
+
+void append (SetlistTextPieces& out, const juce::String& text)
+{
+    out.append (text, utf8ByteCount (text));
+}
 
 void append (std::string& out, const juce::String& text)
 {
-    out.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.append (text.toRawUTF8(), utf8ByteCount (text));
 }
 
-void append (std::string& out, const char* text)
+void append (SetlistTextPieces& out, const char* text)
 {
     out.append (text);
 }
 
-template <typename Integer>
-void appendInteger (std::string& out, Integer value, int base = 10)
+template <typename Out, typename Integer>
+void appendInteger (Out& out, Integer value, int base = 10)
 {
     char buffer[32];
     const auto [end, error] = std::to_chars (buffer, buffer + sizeof (buffer), value, base);
@@ -611,25 +947,54 @@ void appendInteger (std::string& out, Integer value, int base = 10)
     out.append (buffer, (size_t) (end - buffer));
 }
 
-void appendFlag (std::string& out, bool b)
+// formatFixed and formatGeneral written straight into the text: the same conversion (and the
+// same fallback for what it cannot write), without a String for each number.
+template <typename Out>
+void appendNumber (Out& out, double value, int precision, bool fixed)
+{
+    if (value == 0.0)
+        value = 0.0; // no "-0"
+    if (std::isfinite (value))
+    {
+        char buffer[400];
+        const auto [end, error] = std::to_chars (buffer, buffer + sizeof (buffer), value,
+                                                 fixed ? std::chars_format::fixed : std::chars_format::general,
+                                                 precision);
+        if (error == std::errc())
+        {
+            out.append (buffer, (size_t) (end - buffer));
+            return;
+        }
+    }
+    append (out, fixed ? formatFixed (value, precision) : formatGeneral (value, precision));
+}
+
+template <typename Out>
+void appendFixed (Out& out, double value, int decimals)
+{
+    appendNumber (out, value, decimals, true);
+}
+
+template <typename Out>
+void appendFlag (Out& out, bool b)
 {
     out += b ? '1' : '0';
 }
 
 // The positional fields after the media: "|program|cue|gain".
-void appendProgramCueAndGain (std::string& out, const PlaylistItem& item)
+void appendProgramCueAndGain (SetlistTextPieces& out, const PlaylistItem& item)
 {
     out += '|';
     appendInteger (out, item.programChange);
     out += '|';
     appendInteger (out, item.lightingCue);
     out += '|';
-    append (out, formatGeneral (item.gainDb));
+    appendNumber (out, item.gainDb, 6, false);
 }
 
 // Written straight into the text: the fields of a line are appended where they go, with no
 // list of fields to join.
-void buildLine (std::string& out, const PlaylistItem& item, AssignmentTexts* assignmentTexts)
+void buildLine (SetlistTextPieces& out, const PlaylistItem& item, AssignmentTexts* assignmentTexts)
 {
     if (item.isMultitrack())
     {
@@ -653,7 +1018,7 @@ void buildLine (std::string& out, const PlaylistItem& item, AssignmentTexts* ass
                     stemConfig += ';';
                 stemConfig += stem.mono ? 'M' : 'S';
                 stemConfig += ',';
-                append (stemConfig, formatFixed (stem.gainDb, 3));
+                appendFixed (stemConfig, stem.gainDb, 3);
                 stemConfig += ',';
                 appendFlag (stemConfig, stem.muted);
             }
@@ -684,7 +1049,7 @@ void buildLine (std::string& out, const PlaylistItem& item, AssignmentTexts* ass
         append (out, escapePlaylistField (multitrackName));
         // Only "M", "S", digits and ",.-;" (or "inf", "nan"): nothing to escape.
         append (out, "|STEMCFG=");
-        out += stemConfig;
+        out.append (stemConfig);
     }
     else
     {
@@ -703,12 +1068,19 @@ void buildLine (std::string& out, const PlaylistItem& item, AssignmentTexts* ass
     append (out, "|LOUDNESS=");
     appendFlag (out, item.loudnessMeasured);
     out += ',';
-    append (out, formatFixed (item.measuredLufs, 6));
+    appendFixed (out, item.measuredLufs, 6);
     out += ',';
-    append (out, formatFixed (item.targetLufs, 6));
+    appendFixed (out, item.targetLufs, 6);
     append (out, "|MIDIROUTES=");
-    append (out, assignmentTexts != nullptr ? assignmentTexts->get (item)
-                                            : escapePlaylistField (buildMidiAssignmentsXml (item)));
+    if (assignmentTexts != nullptr)
+    {
+        const auto assignments = assignmentTexts->get (item);
+        out.append (assignments.text, assignments.length);
+    }
+    else
+    {
+        append (out, escapePlaylistField (buildMidiAssignmentsXml (item)));
+    }
     append (out, "|LIGHTMODE=");
     appendFlag (out, item.lightingMode);
     append (out, "|LIGHTROUTE=");
@@ -726,16 +1098,16 @@ void buildLine (std::string& out, const PlaylistItem& item, AssignmentTexts* ass
     append (out, "|AUTOCONTINUE=");
     appendFlag (out, item.autoContinue);
     append (out, "|TRIM=");
-    append (out, formatFixed (juce::jmax (0.0, item.trimStart), 6));
+    appendFixed (out, juce::jmax (0.0, item.trimStart), 6);
     out += ',';
-    append (out, formatFixed (juce::jmax (0.0, item.trimEnd), 6));
+    appendFixed (out, juce::jmax (0.0, item.trimEnd), 6);
     append (out, "|SECTIONS=");
     if (! item.sections.isEmpty())
         append (out, escapePlaylistField (writeSectionsField (item)));
     append (out, "|COLOR=");
     appendInteger (out, item.colour, 16);
     append (out, "|DURATION=");
-    append (out, formatFixed (juce::jmax (0.0, item.durationSeconds), 6));
+    appendFixed (out, juce::jmax (0.0, item.durationSeconds), 6);
     // The reader trims the name, so it is stored trimmed.
     append (out, "|DISPLAYNAME=");
     append (out, escapePlaylistField (item.getDisplayName().trim()));
@@ -743,51 +1115,27 @@ void buildLine (std::string& out, const PlaylistItem& item, AssignmentTexts* ass
     append (out, escapePlaylistField (item.notes));
 }
 
-// The bytes as they are: every part of the text is already UTF-8 from a String.
-juce::String fromBytes (const std::string& bytes)
-{
-    return juce::String (juce::CharPointer_UTF8 (bytes.data()), juce::CharPointer_UTF8 (bytes.data() + bytes.size()));
-}
 } // namespace
 
 juce::String buildPlaylistLine (const PlaylistItem& item)
 {
-    std::string line;
+    SetlistTextPieces line (512);
     buildLine (line, item, nullptr);
-    return fromBytes (line);
+    return line.toString();
 }
 
 juce::String buildPlaylistText (const juce::Array<PlaylistItem>& playlist)
 {
-    // Each line in a buffer of its own, then all copied once into a text of the exact size:
-    // fresh memory is costly to touch, and a text grown line by line would touch it again at
-    // every growth.
     AssignmentTexts assignmentTexts;
-    std::vector<std::string> lines ((size_t) playlist.size());
-    // Lines of a set are mostly alike in length; one song's few MB of notes must not make every
-    // later line reserve as much.
-    size_t textBytes = 0;
-    for (size_t i = 0; i < lines.size(); ++i)
-    {
-        lines[i].reserve (i > 0 ? std::min (lines[i - 1].size(), (size_t) 65536) + 64 : 256);
-        buildLine (lines[i], playlist.getReference ((int) i), &assignmentTexts);
-        textBytes += lines[i].size() + 1;
-    }
-    if (lines.empty())
-        return {};
-
-    juce::String text;
-    text.preallocateBytes (textBytes);
-    auto* dest = text.getCharPointer().getAddress();
-    for (size_t i = 0; i < lines.size(); ++i)
+    // A line's short pieces (its path, numbers and keys) are a few hundred bytes.
+    SetlistTextPieces text ((size_t) playlist.size() * 320);
+    for (int i = 0; i < playlist.size(); ++i)
     {
         if (i > 0)
-            *dest++ = '\n';
-        std::memcpy (dest, lines[i].data(), lines[i].size());
-        dest += lines[i].size();
+            text += '\n';
+        buildLine (text, playlist.getReference (i), &assignmentTexts);
     }
-    *dest = 0;
-    return text;
+    return text.toString();
 }
 
 juce::Array<PlaylistItem> parsePlaylistText (const juce::StringArray& lines, const PlaylistReadOptions& options,
@@ -796,6 +1144,7 @@ juce::Array<PlaylistItem> parsePlaylistText (const juce::StringArray& lines, con
     juce::Array<PlaylistItem> items;
     items.ensureStorageAllocated (lines.size());
     AssignmentDocuments documents;
+    SetlistFileChecks checks (options);
     int sinceStopCheck = 0;
     std::vector<Bytes> fields;
     juce::StringArray positional;
@@ -815,7 +1164,7 @@ juce::Array<PlaylistItem> parsePlaylistText (const juce::StringArray& lines, con
             continue;
 
         fields.clear();
-        const Bytes bytes (line.toRawUTF8(), line.getNumBytesAsUTF8());
+        const Bytes bytes (line.toRawUTF8(), utf8ByteCount (line));
         for (size_t start = 0;;)
         {
             const auto bar = bytes.find ('|', start);
@@ -842,11 +1191,11 @@ juce::Array<PlaylistItem> parsePlaylistText (const juce::StringArray& lines, con
         const auto first = positional[0].trim();
         bool usable = false;
         if (first.equalsIgnoreCase ("MULTI"))
-            usable = readMultiLine (positional, keyed, item, options);
+            usable = readMultiLine (positional, keyed, item, checks);
         else if (first.contains ("::"))
-            usable = readLegacyMultitrackLine (positional, item, options);
+            usable = readLegacyMultitrackLine (positional, item, checks);
         else
-            usable = readSingleFileLine (positional, item, options);
+            usable = readSingleFileLine (positional, item, checks);
 
         if (! usable)
         {
@@ -856,7 +1205,7 @@ juce::Array<PlaylistItem> parsePlaylistText (const juce::StringArray& lines, con
         }
 
         applyKeyedFields (keyed, item);
-        readSongMidiEvents (keyed, item, options, documents);
+        readSongMidiEvents (keyed, item, checks, documents);
         items.add (std::move (item));
     }
 

@@ -3,9 +3,12 @@
 #include "lighting/LightingAutomationFile.h"
 #include "midi/MidiAutomationFiles.h"
 #include "midi/SongMidiEvents.h"
+#include "common/TextFiles.h"
+#include "setlist/PlaylistText.h"
 #include "setlist/SetlistTestFiles.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 TEST (MidiAutomationFiles, SidecarNamesReplaceTheLastExtension)
 {
@@ -127,5 +130,126 @@ TEST (MidiAutomationFiles, NothingIsWrittenBesideAMediaPathThatIsNotARegularFile
         EXPECT_TRUE (writeLightingAutomationFile (item).wasOk());
         EXPECT_FALSE (midiSidecarFile (item, ".cc.txt").exists());
         EXPECT_FALSE (midiSidecarFile (item, ".lighting.txt").exists());
+    }
+}
+
+//==============================================================================
+// A setlist read answers "is this media or sidecar file there" for a folder its songs keep
+// asking about from one listing of it. These sets have enough songs in one folder for that.
+namespace
+{
+juce::String setlistLineFor (const juce::File& media, bool withLightingRoute = false)
+{
+    return media.getFullPathName() + "|0|0|0" + (withLightingRoute ? "|LIGHTROUTE=light-1" : "");
+}
+
+bool makeSymbolicLink (const juce::File& link, const juce::String& target)
+{
+    return ::symlink (target.toRawUTF8(), link.getFullPathName().toRawUTF8()) == 0;
+}
+
+const PlaylistItem* songWithPath (const juce::Array<PlaylistItem>& songs, const juce::File& path)
+{
+    for (const auto& song : songs)
+        if (song.path == path)
+            return &song;
+    return nullptr;
+}
+} // namespace
+
+TEST (SetlistFolderSidecars, EachSongOfASharedFolderReadsOnlyTheSidecarsThatAreFilesBesideIt)
+{
+    ScopedTestFolder folder;
+    const auto& dir = folder.get();
+    juce::StringArray lines;
+    for (int i = 0; i < 14; ++i)
+    {
+        const auto media = dir.getChildFile ("song" + juce::String (i) + ".mp3");
+        if (i != 7 && i != 8 && i != 9)
+            media.replaceWithText ("x");
+        lines.add (setlistLineFor (media, i == 5));
+    }
+
+    folder.makeFile ("song1.cc.txt", "1.5|7|100");
+    folder.makeFile ("song2.notes.txt", "2|on|1|60|100");
+    dir.getChildFile ("song3.cc.txt").createDirectory();                     // a folder named like a sidecar
+    ASSERT_EQ (::mkfifo (dir.getChildFile ("song4.cc.txt").getFullPathName().toRawUTF8(), 0600), 0);
+    folder.makeFile ("song5.lighting.txt", "# header\n# seconds|type|data...\n1|PC|5");
+    ASSERT_TRUE (makeSymbolicLink (dir.getChildFile ("song6.cc.txt"), "song1.cc.txt"));   // a link to a sidecar
+    dir.getChildFile ("song7.mp3").createDirectory();                        // a folder named like media
+    ASSERT_TRUE (makeSymbolicLink (dir.getChildFile ("song8.mp3"), "song0.mp3"));         // a link to media
+    ASSERT_TRUE (makeSymbolicLink (dir.getChildFile ("song9.mp3"), "gone.mp3"));          // a dangling link
+    folder.makeFile ("SONG10.CC.TXT", "9|9|9");                              // another name
+    folder.makeFile ("song11.mp3.cc.txt", "9|9|9");                          // not the sidecar's name
+    folder.makeFile ("song12.cc.txt/inside.txt", "9|9|9");                   // a folder with a file in it
+
+    juce::StringArray skipped;
+    const auto songs = parsePlaylistText (lines, {}, &skipped);
+
+    EXPECT_EQ (skipped, juce::StringArray (lines[7], lines[9]));
+    ASSERT_EQ (songs.size(), 12);
+
+    const auto song = [&] (int i) { return songWithPath (songs, dir.getChildFile ("song" + juce::String (i) + ".mp3")); };
+    for (int i : { 0, 1, 2, 3, 4, 5, 6, 8, 10, 11, 12, 13 })
+    {
+        SCOPED_TRACE (i);
+        const auto* s = song (i);
+        ASSERT_NE (s, nullptr);
+
+        const bool hasCc = i == 1 || i == 6
+                        || (i == 10 && isRegularFile (dir.getChildFile ("song10.cc.txt")));   // a name-folding file system
+        ASSERT_EQ (s->legacyCcEvents.size(), hasCc ? 1 : 0);
+        if (hasCc && i != 10)
+            EXPECT_EQ (s->legacyCcEvents[0], (MidiCcEvent { 1.5, 7, 100, false }));
+
+        ASSERT_EQ (s->legacyNoteEvents.size(), i == 2 ? 1 : 0);
+        if (i == 2)
+            EXPECT_EQ (s->legacyNoteEvents[0], (MidiNoteEvent { 2.0, true, 1, 60, 100, false }));
+
+        const auto* lighting = findRouteEvents (*s, midiRouteKindLighting, "light-1");
+        EXPECT_EQ (lighting != nullptr && lighting->pcEvents.size() == 1, i == 5);
+    }
+}
+
+TEST (SetlistFolderSidecars, SongsInAMissingOrClosedFolderAreThereExactlyWhenTheirFilesCanBeLookedAt)
+{
+    ScopedTestFolder folder;
+    const auto& dir = folder.get();
+
+    struct Case { const char* name; bool made; mode_t mode; };
+    const Case cases[] = { { "missing", false, 0 }, { "searchable-only", true, 0311 }, { "closed", true, 0 },
+                           { "open", true, 0755 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto sub = dir.getChildFile (c.name);
+        juce::StringArray lines;
+        for (int i = 0; i < 12; ++i)
+            lines.add (setlistLineFor (sub.getChildFile ("song" + juce::String (i) + ".mp3")));
+
+        if (c.made)
+        {
+            sub.createDirectory();
+            for (int i = 0; i < 12; i += 2)   // every other song's media is there
+                sub.getChildFile ("song" + juce::String (i) + ".mp3").replaceWithText ("x");
+            sub.getChildFile ("song0.cc.txt").replaceWithText ("1.5|7|100");
+            ASSERT_EQ (::chmod (sub.getFullPathName().toRawUTF8(), c.mode), 0);
+        }
+
+        // What a look at each file answers (a closed folder hides its files but from root).
+        int expectedSongs = 0;
+        for (int i = 0; i < 12; ++i)
+            expectedSongs += isRegularFile (sub.getChildFile ("song" + juce::String (i) + ".mp3")) ? 1 : 0;
+        const auto ccThere = isRegularFile (sub.getChildFile ("song0.cc.txt"));
+
+        juce::StringArray skipped;
+        const auto songs = parsePlaylistText (lines, {}, &skipped);
+        EXPECT_EQ (songs.size(), expectedSongs);
+        EXPECT_EQ (skipped.size(), 12 - expectedSongs);
+        if (const auto* first = songWithPath (songs, sub.getChildFile ("song0.mp3")))
+            EXPECT_EQ (first->legacyCcEvents.size(), ccThere ? 1 : 0);
+
+        ::chmod (sub.getFullPathName().toRawUTF8(), 0755);   // so the folder can be removed
     }
 }
