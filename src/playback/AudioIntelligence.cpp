@@ -764,7 +764,9 @@ bool analyseAudioIntelligence (const AudioReaderFactory& openReader,
 
     WholeSongMeter meter (wanted, numChannels, sampleRate);
 
-    juce::AudioBuffer<float> chunk (numChannels, readChunkFrames);
+    // libebur128's filtering, the largest single cost, runs beside the decode and the other
+    // measurements. Every early return below stops and joins the feed's thread.
+    LoudnessFeed feed (loudness, numChannels, readChunkFrames);
     const juce::int64 totalFrames = reader->lengthInSamples;
 
     for (juce::int64 position = 0; position < totalFrames; position += readChunkFrames)
@@ -773,15 +775,20 @@ bool analyseAudioIntelligence (const AudioReaderFactory& openReader,
         if (juce::Thread::currentThreadShouldExit())
             return false;
 
+        auto* chunk = feed.nextBuffer();
+        if (chunk == nullptr)
+            return false;
+
         const int frames = (int) std::min<juce::int64> (readChunkFrames, totalFrames - position);
-        if (! reader->read (&chunk, 0, frames, position, true, numChannels > 1))
+        if (! reader->read (chunk, 0, frames, position, true, numChannels > 1))
             return false;
 
-        meter.process (chunk.getArrayOfReadPointers(), frames);
-
-        if (! loudness.addFrames (chunk, frames))
-            return false;
+        feed.submit (frames);
+        meter.process (chunk->getArrayOfReadPointers(), frames);
     }
+
+    if (! feed.finish())
+        return false;
 
     meter.finishBlocks();
 

@@ -1,4 +1,5 @@
 #include "playback/LoudnessMeter.h"
+#include "common/WorkerThread.h"
 
 #include <ebur128.h>
 
@@ -93,4 +94,122 @@ bool LoudnessMeter::integratedLoudness (double& lufs) const
 
     lufs = value;
     return true;
+}
+
+//==============================================================================
+LoudnessFeed::LoudnessFeed (LoudnessMeter& m, int numChannels, int chunkFrames, int numBuffers)
+    : meter (m), frames ((size_t) juce::jmax (2, numBuffers), 0)
+{
+    buffers.reserve (frames.size());
+    for (size_t i = 0; i < frames.size(); ++i)
+        buffers.emplace_back (juce::jmax (1, numChannels), juce::jmax (1, chunkFrames));
+
+    thread = std::make_unique<WorkerThread> ("Loudness feed", [this] { measureChunks(); });
+    thread->start();
+
+    // The body only returns when told to, so a thread that is not running never started.
+    if (! thread->isThreadRunning())
+        thread.reset();
+}
+
+LoudnessFeed::~LoudnessFeed()
+{
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        abandoned = true;
+    }
+
+    stopThread();
+}
+
+juce::AudioBuffer<float>* LoudnessFeed::nextBuffer()
+{
+    const auto count = (juce::int64) buffers.size();
+
+    if (thread == nullptr)
+        return failed ? nullptr : &buffers[(size_t) (submitted % count)];
+
+    std::unique_lock<std::mutex> guard (lock);
+    changed.wait (guard, [&] { return failed || submitted - measured < count; });
+    return failed ? nullptr : &buffers[(size_t) (submitted % count)];
+}
+
+void LoudnessFeed::submit (int numFrames)
+{
+    const auto index = (size_t) (submitted % (juce::int64) buffers.size());
+
+    if (thread == nullptr)
+    {
+        if (! failed && ! meter.addFrames (buffers[index], numFrames))
+            failed = true;
+
+        ++submitted;
+        return;
+    }
+
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        frames[index] = numFrames;
+        ++submitted;
+    }
+
+    changed.notify_all();
+}
+
+bool LoudnessFeed::finish()
+{
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        closed = true;
+    }
+
+    stopThread();
+    return ! failed;
+}
+
+void LoudnessFeed::stopThread()
+{
+    if (thread == nullptr)
+        return;
+
+    changed.notify_all();
+    thread->stopAndJoin();
+    thread.reset();
+}
+
+// The second thread: takes the chunks in the order they were handed over, until the feed is
+// closed and every chunk is taken, or abandoned.
+void LoudnessFeed::measureChunks()
+{
+    const auto count = (juce::int64) buffers.size();
+
+    for (;;)
+    {
+        size_t index = 0;
+        int numFrames = 0;
+
+        {
+            std::unique_lock<std::mutex> guard (lock);
+            changed.wait (guard, [&] { return abandoned || closed || measured < submitted; });
+
+            if (abandoned || measured == submitted)
+                return;
+
+            index = (size_t) (measured % count);
+            numFrames = frames[index];
+        }
+
+        const bool ok = meter.addFrames (buffers[index], numFrames);
+
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            ++measured;
+            failed = failed || ! ok;
+        }
+
+        changed.notify_all();
+
+        if (! ok)
+            return;
+    }
 }
