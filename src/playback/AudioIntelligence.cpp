@@ -42,6 +42,41 @@ double levelDb (double sumOfSquares, double count)
     return rms > 0.0 ? std::clamp (20.0 * std::log10 (rms), -60.0, 0.0) : -60.0;
 }
 
+// Frame peaks are never NaN (a NaN sample loses to the 0 each peak starts from), so their
+// maximum does not depend on the order it is taken in: eight running maxima, then the highest.
+float highestFramePeak (const float* peaks, int n, float top)
+{
+    float lanesTop[8] {};
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int k = 0; k < 8; ++k)
+            lanesTop[k] = std::max (lanesTop[k], peaks[i + k]);
+
+    for (; i < n; ++i)
+        top = std::max (top, peaks[i]);
+    for (float t : lanesTop)
+        top = std::max (top, t);
+    return top;
+}
+
+// Whether every one (or none) of the eight peaks from p on reaches the audible level; tested
+// eight at a time so that a long run is crossed without a branch per frame.
+bool allEightAudible (const float* p)
+{
+    bool all = true;
+    for (int k = 0; k < 8; ++k)
+        all &= p[k] >= audibleThreshold;
+    return all;
+}
+
+bool noneOfEightAudible (const float* p)
+{
+    bool any = false;
+    for (int k = 0; k < 8; ++k)
+        any |= p[k] >= audibleThreshold;
+    return ! any;
+}
+
 // Which measurements the caller's outputs need.
 struct Wanted
 {
@@ -157,10 +192,8 @@ private:
         {
             const float* x = channels[0] + offset;
             for (int i = 0; i < n; ++i)
-            {
                 peaks[i] = std::max (0.0f, std::abs (x[i]));
-                top = std::max (top, peaks[i]);
-            }
+            top = highestFramePeak (peaks, n, top);
 
             if (wantMix)
                 for (int i = 0; i < n; ++i)
@@ -171,14 +204,10 @@ private:
             const float* l = channels[0] + offset;
             const float* r = channels[1] + offset;
             for (int i = 0; i < n; ++i)
-            {
                 peaks[i] = std::max (std::max (0.0f, std::abs (l[i])), std::abs (r[i]));
-                top = std::max (top, peaks[i]);
-            }
+            top = highestFramePeak (peaks, n, top);
 
-            if (wantMix)
-                for (int i = 0; i < n; ++i)
-                    m[i] = (0.0 + l[i] + r[i]) * 0.5;
+            // The mix is made in the loop of the stereo sums below.
         }
         else
         {
@@ -209,19 +238,28 @@ private:
         if (! wanted.anyOptional)
             return;
 
-        if (numChannels >= 2)
-            addStereoSums (channels[0] + offset, channels[1] + offset, n);
+        // Stereo makes its mix (and the mix's block sum) in the loop of its sums: one pass over
+        // the stretch instead of three.
+        if (numChannels == 2 && wanted.blocks)
+            addStereoSums<true, true> (channels[0] + offset, channels[1] + offset, m, n);
+        else if (numChannels == 2)
+            addStereoSums<true, false> (channels[0] + offset, channels[1] + offset, m, n);
+        else if (numChannels > 2)
+            addStereoSums<false, false> (channels[0] + offset, channels[1] + offset, m, n);
 
         if (wanted.fiveBand || wanted.tonal)
             runFilterBanks (m, n);
 
         if (wanted.blocks)
         {
-            // In a local: the compiler cannot tell the member apart from the mix it reads.
-            double sum = blockM2;
-            for (int i = 0; i < n; ++i)
-                sum += m[i] * m[i];
-            blockM2 = sum;
+            if (numChannels != 2)
+            {
+                // In a local: the compiler cannot tell the member apart from the mix it reads.
+                double sum = blockM2;
+                for (int i = 0; i < n; ++i)
+                    sum += m[i] * m[i];
+                blockM2 = sum;
+            }
 
             blockFrames += n;
             if (blockFrames >= blockSize)
@@ -229,14 +267,27 @@ private:
         }
     }
 
-    void addStereoSums (const float* left, const float* right, int n)
+    // The sums of the first two channels; with makeMix (a stereo file) also the mix of the two,
+    // and with mixBlockSum its sum of squares for the block level.
+    template <bool makeMix, bool mixBlockSum>
+    void addStereoSums (const float* left, const float* right, double* m, int n)
     {
         double mid2 = fileMid2, side2 = fileSide2, l2 = fileL2, r2 = fileR2, lr = fileLR;
         double bMid2 = blockMid2, bSide2 = blockSide2, bL2 = blockL2, bR2 = blockR2;
+        double bM2 = blockM2;
 
         for (int i = 0; i < n; ++i)
         {
             const double l = left[i], r = right[i];
+
+            if constexpr (makeMix)
+            {
+                const double x = (0.0 + l + r) * 0.5;
+                m[i] = x;
+                if constexpr (mixBlockSum)
+                    bM2 += x * x;
+            }
+
             const double mid = 0.5 * (l + r), side = 0.5 * (l - r);
             mid2 += mid * mid;
             side2 += side * side;
@@ -251,6 +302,7 @@ private:
 
         fileMid2 = mid2; fileSide2 = side2; fileL2 = l2; fileR2 = r2; fileLR = lr;
         blockMid2 = bMid2; blockSide2 = bSide2; blockL2 = bL2; blockR2 = bR2;
+        blockM2 = bM2;
     }
 
     // The one-pole splits of both banks, four bands to a vector. Each lane does the scalar
@@ -320,12 +372,14 @@ private:
                 }
             }
 
-            for (int i = 0; i < count; ++i)
+            // The two banks' sums in loops of their own: together they need more vector
+            // registers than there are, and a sum kept in memory lengthens its chain.
+            if (doTonal)
             {
-                const double* row = rows + i * rowLength;
-
-                if (doTonal)
+                for (int i = 0; i < count; ++i)
                 {
+                    const double* row = rows + i * rowLength;
+
                     #pragma GCC unroll 8
                     for (int j = 0; j < tonalVectors; ++j)
                     {
@@ -336,9 +390,13 @@ private:
                         tonalSums[j] += b * b;
                     }
                 }
+            }
 
-                if (doFive)
+            if (doFive)
+            {
+                for (int i = 0; i < count; ++i)
                 {
+                    const double* row = rows + i * rowLength;
                     Lanes upper, lower;
                     loadLanes (upper, row + fiveBandRow + 1);
                     loadLanes (lower, row + fiveBandRow);
@@ -385,6 +443,8 @@ private:
 
             if (peaks[i] >= audibleThreshold)
             {
+                while (j + 8 <= n && allEightAudible (peaks + j))
+                    j += 8;
                 while (j < n && peaks[j] >= audibleThreshold)
                     ++j;
 
@@ -401,6 +461,8 @@ private:
             }
             else
             {
+                while (j + 8 <= n && noneOfEightAudible (peaks + j))
+                    j += 8;
                 while (j < n && ! (peaks[j] >= audibleThreshold))
                     ++j;
 
