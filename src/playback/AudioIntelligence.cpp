@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 thread_local AudioIntelligenceDetails lastAudioIntelligenceDetails;
@@ -42,39 +43,81 @@ double levelDb (double sumOfSquares, double count)
     return rms > 0.0 ? std::clamp (20.0 * std::log10 (rms), -60.0, 0.0) : -60.0;
 }
 
+// Four floats side by side for the frame peaks, with the scalar code's operations lane by lane.
+typedef float PeakLanes __attribute__ ((vector_size (4 * sizeof (float))));
+typedef int PeakMask __attribute__ ((vector_size (4 * sizeof (int))));
+
+inline PeakLanes loadPeakLanes (const float* p) { PeakLanes v; std::memcpy (&v, p, sizeof v); return v; }
+
+// std::abs: the sign bit cleared.
+inline PeakLanes absoluteOf (PeakLanes x)
+{
+    PeakMask bits;
+    std::memcpy (&bits, &x, sizeof x);
+    bits &= 0x7fffffff;
+    std::memcpy (&x, &bits, sizeof x);
+    return x;
+}
+
+// std::max (a, b): b only where a < b.
+inline PeakLanes greaterOf (PeakLanes a, PeakLanes b) { return a < b ? b : a; }
+
+// The frame peaks of two channels: the louder of each frame's samples, never below 0.
+void stereoFramePeaks (const float* l, const float* r, float* peaks, int n)
+{
+    const PeakLanes zero {};
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const PeakLanes p = greaterOf (greaterOf (zero, absoluteOf (loadPeakLanes (l + i))), absoluteOf (loadPeakLanes (r + i)));
+        std::memcpy (peaks + i, &p, sizeof p);
+    }
+
+    for (; i < n; ++i)
+        peaks[i] = std::max (std::max (0.0f, std::abs (l[i])), std::abs (r[i]));
+}
+
 // Frame peaks are never NaN (a NaN sample loses to the 0 each peak starts from), so their
-// maximum does not depend on the order it is taken in: eight running maxima, then the highest.
+// maximum does not depend on the order it is taken in: running maxima in lanes, then the highest.
 float highestFramePeak (const float* peaks, int n, float top)
 {
-    float lanesTop[8] {};
+    PeakLanes first {}, second {};
     int i = 0;
     for (; i + 8 <= n; i += 8)
-        for (int k = 0; k < 8; ++k)
-            lanesTop[k] = std::max (lanesTop[k], peaks[i + k]);
+    {
+        first = greaterOf (first, loadPeakLanes (peaks + i));
+        second = greaterOf (second, loadPeakLanes (peaks + i + 4));
+    }
 
     for (; i < n; ++i)
         top = std::max (top, peaks[i]);
-    for (float t : lanesTop)
-        top = std::max (top, t);
+    for (int k = 0; k < 4; ++k)
+        top = std::max (top, std::max (first[k], second[k]));
     return top;
 }
 
 // Whether every one (or none) of the eight peaks from p on reaches the audible level; tested
 // eight at a time so that a long run is crossed without a branch per frame.
+inline void audibleMasks (const float* p, std::uint64_t (&low)[2], std::uint64_t (&high)[2])
+{
+    const PeakLanes threshold = { audibleThreshold, audibleThreshold, audibleThreshold, audibleThreshold };
+    const PeakMask a = loadPeakLanes (p) >= threshold, b = loadPeakLanes (p + 4) >= threshold;
+    std::memcpy (low, &a, sizeof a);
+    std::memcpy (high, &b, sizeof b);
+}
+
 bool allEightAudible (const float* p)
 {
-    bool all = true;
-    for (int k = 0; k < 8; ++k)
-        all &= p[k] >= audibleThreshold;
-    return all;
+    std::uint64_t low[2], high[2];
+    audibleMasks (p, low, high);
+    return (low[0] & low[1] & high[0] & high[1]) == ~(std::uint64_t) 0;
 }
 
 bool noneOfEightAudible (const float* p)
 {
-    bool any = false;
-    for (int k = 0; k < 8; ++k)
-        any |= p[k] >= audibleThreshold;
-    return ! any;
+    std::uint64_t low[2], high[2];
+    audibleMasks (p, low, high);
+    return (low[0] | low[1] | high[0] | high[1]) == 0;
 }
 
 // Which measurements the caller's outputs need.
@@ -203,8 +246,7 @@ private:
         {
             const float* l = channels[0] + offset;
             const float* r = channels[1] + offset;
-            for (int i = 0; i < n; ++i)
-                peaks[i] = std::max (std::max (0.0f, std::abs (l[i])), std::abs (r[i]));
+            stereoFramePeaks (l, r, peaks, n);
             top = highestFramePeak (peaks, n, top);
 
             // The mix is made in the loop of the stereo sums below.
