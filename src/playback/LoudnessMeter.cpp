@@ -3,6 +3,8 @@
 
 #include <ebur128.h>
 
+#include <cstring>
+
 struct LoudnessMeter::State
 {
     explicit State (ebur128_state* s) : meter (s) {}
@@ -10,6 +12,43 @@ struct LoudnessMeter::State
 
     ebur128_state* meter;
 };
+
+namespace
+{
+typedef float StereoFourFloats __attribute__ ((vector_size (4 * sizeof (float))));
+typedef int StereoFourInts __attribute__ ((vector_size (4 * sizeof (int))));
+
+inline StereoFourFloats interleavedHalf (StereoFourFloats a, StereoFourFloats b, bool upper)
+{
+   #if defined (__clang__)
+    return upper ? __builtin_shufflevector (a, b, 2, 6, 3, 7) : __builtin_shufflevector (a, b, 0, 4, 1, 5);
+   #else
+    return upper ? __builtin_shuffle (a, b, StereoFourInts { 2, 6, 3, 7 }) : __builtin_shuffle (a, b, StereoFourInts { 0, 4, 1, 5 });
+   #endif
+}
+
+// The most common case (a stereo song) four frames at a time: in the whole-song analysis it
+// runs on the loudness thread, which is usually the one the analysis waits for.
+void interleaveStereo (const float* left, const float* right, float* dest, int numFrames)
+{
+    int i = 0;
+    for (; i + 4 <= numFrames; i += 4)
+    {
+        StereoFourFloats l, r;
+        std::memcpy (&l, left + i, sizeof l);
+        std::memcpy (&r, right + i, sizeof r);
+        const auto low = interleavedHalf (l, r, false), high = interleavedHalf (l, r, true);
+        std::memcpy (dest + 2 * i, &low, sizeof low);
+        std::memcpy (dest + 2 * i + 4, &high, sizeof high);
+    }
+
+    for (; i < numFrames; ++i)
+    {
+        dest[2 * i] = left[i];
+        dest[2 * i + 1] = right[i];
+    }
+}
+} // namespace
 
 LoudnessMeter::LoudnessMeter() = default;
 LoudnessMeter::~LoudnessMeter() = default;
@@ -75,13 +114,17 @@ bool LoudnessMeter::addFrames (const juce::AudioBuffer<float>& audio, int numFra
         return true;
 
     interleaved.resize ((size_t) numFrames * (size_t) channels);
-    for (int c = 0; c < channels; ++c)
-    {
-        const float* source = audio.getReadPointer (c);
-        float* dest = interleaved.data() + c;
-        for (int i = 0; i < numFrames; ++i, dest += channels)
-            *dest = source[i];
-    }
+
+    if (channels == 2)
+        interleaveStereo (audio.getReadPointer (0), audio.getReadPointer (1), interleaved.data(), numFrames);
+    else
+        for (int c = 0; c < channels; ++c)
+        {
+            const float* source = audio.getReadPointer (c);
+            float* dest = interleaved.data() + c;
+            for (int i = 0; i < numFrames; ++i, dest += channels)
+                *dest = source[i];
+        }
 
     return ebur128_add_frames_float (state->meter, interleaved.data(), (size_t) numFrames) == EBUR128_SUCCESS;
 }
