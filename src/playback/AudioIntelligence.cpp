@@ -357,6 +357,22 @@ private:
     static constexpr int rowLength = 40;
     static constexpr int rowsPerPass = 64;
 
+    static constexpr int rowLag = 8;
+
+    // Each tonal band's energy in a row: the difference of neighbouring splits, squared.
+    __attribute__ ((always_inline)) static inline void addTonalEnergies (const double* row, Lanes (&sums)[tonalVectors])
+    {
+        #pragma GCC unroll 8
+        for (int j = 0; j < tonalVectors; ++j)
+        {
+            Lanes upper, lower;
+            loadLanes (upper, row + 1 + j * lanes);
+            loadLanes (lower, row + j * lanes);
+            const Lanes b = upper - lower;
+            sums[j] += b * b;
+        }
+    }
+
     // A second build for processors with 256-bit vectors, chosen when the program loads;
     // without fused multiply-add, which would round differently.
     DAZOD_AVX2_CLONE
@@ -387,6 +403,9 @@ private:
         {
             const int count = std::min (rowsPerPass, n - first);
 
+            // The tonal sums of the row rowLag back ride in the filter loop, filling the time the
+            // filters wait on their own previous outputs; that row was stored long enough ago
+            // for its unaligned loads to read from the cache.
             for (int i = 0; i < count; ++i)
             {
                 double* row = rows + i * rowLength;
@@ -403,6 +422,9 @@ private:
                     }
                     row[0] = 0.0;
                     row[tonalSplits + 1] = x;
+
+                    if (i >= rowLag)
+                        addTonalEnergies (rows + (i - rowLag) * rowLength, tonalSums);
                 }
 
                 if (doFive)
@@ -414,26 +436,12 @@ private:
                 }
             }
 
-            // The two banks' sums in loops of their own: together they need more vector
-            // registers than there are, and a sum kept in memory lengthens its chain.
             if (doTonal)
-            {
-                for (int i = 0; i < count; ++i)
-                {
-                    const double* row = rows + i * rowLength;
+                for (int i = std::max (0, count - rowLag); i < count; ++i)
+                    addTonalEnergies (rows + i * rowLength, tonalSums);
 
-                    #pragma GCC unroll 8
-                    for (int j = 0; j < tonalVectors; ++j)
-                    {
-                        Lanes upper, lower;
-                        loadLanes (upper, row + 1 + j * lanes);
-                        loadLanes (lower, row + j * lanes);
-                        const Lanes b = upper - lower;
-                        tonalSums[j] += b * b;
-                    }
-                }
-            }
-
+            // The five-band sums in a loop of their own: in the filter loop too they would need
+            // more vector registers than there are, and a sum kept in memory lengthens its chain.
             if (doFive)
             {
                 for (int i = 0; i < count; ++i)
