@@ -242,7 +242,16 @@ void LoudnessFeed::measureChunks()
             numFrames = frames[index];
         }
 
-        const bool ok = meter.addFrames (buffers[index], numFrames);
+        // The thread's runner would swallow an exception and leave the analysis waiting for
+        // a chunk that is never measured: it counts as a failed chunk instead.
+        bool ok = false;
+        try
+        {
+            ok = meter.addFrames (buffers[index], numFrames);
+        }
+        catch (...)
+        {
+        }
 
         {
             const std::lock_guard<std::mutex> guard (lock);
