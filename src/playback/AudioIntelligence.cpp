@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 thread_local AudioIntelligenceDetails lastAudioIntelligenceDetails;
@@ -40,6 +41,83 @@ double levelDb (double sumOfSquares, double count)
 {
     const double rms = count > 0.0 ? std::sqrt (sumOfSquares / count) : 0.0;
     return rms > 0.0 ? std::clamp (20.0 * std::log10 (rms), -60.0, 0.0) : -60.0;
+}
+
+// Four floats side by side for the frame peaks, with the scalar code's operations lane by lane.
+typedef float PeakLanes __attribute__ ((vector_size (4 * sizeof (float))));
+typedef int PeakMask __attribute__ ((vector_size (4 * sizeof (int))));
+
+inline PeakLanes loadPeakLanes (const float* p) { PeakLanes v; std::memcpy (&v, p, sizeof v); return v; }
+
+// std::abs: the sign bit cleared.
+inline PeakLanes absoluteOf (PeakLanes x)
+{
+    PeakMask bits;
+    std::memcpy (&bits, &x, sizeof x);
+    bits &= 0x7fffffff;
+    std::memcpy (&x, &bits, sizeof x);
+    return x;
+}
+
+// std::max (a, b): b only where a < b.
+inline PeakLanes greaterOf (PeakLanes a, PeakLanes b) { return a < b ? b : a; }
+
+// The frame peaks of two channels: the louder of each frame's samples, never below 0.
+void stereoFramePeaks (const float* l, const float* r, float* peaks, int n)
+{
+    const PeakLanes zero {};
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const PeakLanes p = greaterOf (greaterOf (zero, absoluteOf (loadPeakLanes (l + i))), absoluteOf (loadPeakLanes (r + i)));
+        std::memcpy (peaks + i, &p, sizeof p);
+    }
+
+    for (; i < n; ++i)
+        peaks[i] = std::max (std::max (0.0f, std::abs (l[i])), std::abs (r[i]));
+}
+
+// Frame peaks are never NaN (a NaN sample loses to the 0 each peak starts from), so their
+// maximum does not depend on the order it is taken in: running maxima in lanes, then the highest.
+float highestFramePeak (const float* peaks, int n, float top)
+{
+    PeakLanes first {}, second {};
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        first = greaterOf (first, loadPeakLanes (peaks + i));
+        second = greaterOf (second, loadPeakLanes (peaks + i + 4));
+    }
+
+    for (; i < n; ++i)
+        top = std::max (top, peaks[i]);
+    for (int k = 0; k < 4; ++k)
+        top = std::max (top, std::max (first[k], second[k]));
+    return top;
+}
+
+// Whether every one (or none) of the eight peaks from p on reaches the audible level; tested
+// eight at a time so that a long run is crossed without a branch per frame.
+inline void audibleMasks (const float* p, std::uint64_t (&low)[2], std::uint64_t (&high)[2])
+{
+    const PeakLanes threshold = { audibleThreshold, audibleThreshold, audibleThreshold, audibleThreshold };
+    const PeakMask a = loadPeakLanes (p) >= threshold, b = loadPeakLanes (p + 4) >= threshold;
+    std::memcpy (low, &a, sizeof a);
+    std::memcpy (high, &b, sizeof b);
+}
+
+bool allEightAudible (const float* p)
+{
+    std::uint64_t low[2], high[2];
+    audibleMasks (p, low, high);
+    return (low[0] & low[1] & high[0] & high[1]) == ~(std::uint64_t) 0;
+}
+
+bool noneOfEightAudible (const float* p)
+{
+    std::uint64_t low[2], high[2];
+    audibleMasks (p, low, high);
+    return (low[0] | low[1] | high[0] | high[1]) == 0;
 }
 
 // Which measurements the caller's outputs need.
@@ -157,10 +235,8 @@ private:
         {
             const float* x = channels[0] + offset;
             for (int i = 0; i < n; ++i)
-            {
                 peaks[i] = std::max (0.0f, std::abs (x[i]));
-                top = std::max (top, peaks[i]);
-            }
+            top = highestFramePeak (peaks, n, top);
 
             if (wantMix)
                 for (int i = 0; i < n; ++i)
@@ -170,15 +246,10 @@ private:
         {
             const float* l = channels[0] + offset;
             const float* r = channels[1] + offset;
-            for (int i = 0; i < n; ++i)
-            {
-                peaks[i] = std::max (std::max (0.0f, std::abs (l[i])), std::abs (r[i]));
-                top = std::max (top, peaks[i]);
-            }
+            stereoFramePeaks (l, r, peaks, n);
+            top = highestFramePeak (peaks, n, top);
 
-            if (wantMix)
-                for (int i = 0; i < n; ++i)
-                    m[i] = (0.0 + l[i] + r[i]) * 0.5;
+            // The mix is made in the loop of the stereo sums below.
         }
         else
         {
@@ -209,19 +280,28 @@ private:
         if (! wanted.anyOptional)
             return;
 
-        if (numChannels >= 2)
-            addStereoSums (channels[0] + offset, channels[1] + offset, n);
+        // Stereo makes its mix (and the mix's block sum) in the loop of its sums: one pass over
+        // the stretch instead of three.
+        if (numChannels == 2 && wanted.blocks)
+            addStereoSums<true, true> (channels[0] + offset, channels[1] + offset, m, n);
+        else if (numChannels == 2)
+            addStereoSums<true, false> (channels[0] + offset, channels[1] + offset, m, n);
+        else if (numChannels > 2)
+            addStereoSums<false, false> (channels[0] + offset, channels[1] + offset, m, n);
 
         if (wanted.fiveBand || wanted.tonal)
             runFilterBanks (m, n);
 
         if (wanted.blocks)
         {
-            // In a local: the compiler cannot tell the member apart from the mix it reads.
-            double sum = blockM2;
-            for (int i = 0; i < n; ++i)
-                sum += m[i] * m[i];
-            blockM2 = sum;
+            if (numChannels != 2)
+            {
+                // In a local: the compiler cannot tell the member apart from the mix it reads.
+                double sum = blockM2;
+                for (int i = 0; i < n; ++i)
+                    sum += m[i] * m[i];
+                blockM2 = sum;
+            }
 
             blockFrames += n;
             if (blockFrames >= blockSize)
@@ -229,14 +309,27 @@ private:
         }
     }
 
-    void addStereoSums (const float* left, const float* right, int n)
+    // The sums of the first two channels; with makeMix (a stereo file) also the mix of the two,
+    // and with mixBlockSum its sum of squares for the block level.
+    template <bool makeMix, bool mixBlockSum>
+    void addStereoSums (const float* left, const float* right, double* m, int n)
     {
         double mid2 = fileMid2, side2 = fileSide2, l2 = fileL2, r2 = fileR2, lr = fileLR;
         double bMid2 = blockMid2, bSide2 = blockSide2, bL2 = blockL2, bR2 = blockR2;
+        double bM2 = blockM2;
 
         for (int i = 0; i < n; ++i)
         {
             const double l = left[i], r = right[i];
+
+            if constexpr (makeMix)
+            {
+                const double x = (0.0 + l + r) * 0.5;
+                m[i] = x;
+                if constexpr (mixBlockSum)
+                    bM2 += x * x;
+            }
+
             const double mid = 0.5 * (l + r), side = 0.5 * (l - r);
             mid2 += mid * mid;
             side2 += side * side;
@@ -251,6 +344,7 @@ private:
 
         fileMid2 = mid2; fileSide2 = side2; fileL2 = l2; fileR2 = r2; fileLR = lr;
         blockMid2 = bMid2; blockSide2 = bSide2; blockL2 = bL2; blockR2 = bR2;
+        blockM2 = bM2;
     }
 
     // The one-pole splits of both banks, four bands to a vector. Each lane does the scalar
@@ -262,6 +356,22 @@ private:
     static constexpr int fiveBandRow = 32;         // where a row's five-band part starts
     static constexpr int rowLength = 40;
     static constexpr int rowsPerPass = 64;
+
+    static constexpr int rowLag = 8;
+
+    // Each tonal band's energy in a row: the difference of neighbouring splits, squared.
+    __attribute__ ((always_inline)) static inline void addTonalEnergies (const double* row, Lanes (&sums)[tonalVectors])
+    {
+        #pragma GCC unroll 8
+        for (int j = 0; j < tonalVectors; ++j)
+        {
+            Lanes upper, lower;
+            loadLanes (upper, row + 1 + j * lanes);
+            loadLanes (lower, row + j * lanes);
+            const Lanes b = upper - lower;
+            sums[j] += b * b;
+        }
+    }
 
     // A second build for processors with 256-bit vectors, chosen when the program loads;
     // without fused multiply-add, which would round differently.
@@ -293,6 +403,9 @@ private:
         {
             const int count = std::min (rowsPerPass, n - first);
 
+            // The tonal sums of the row rowLag back ride in the filter loop, filling the time the
+            // filters wait on their own previous outputs; that row was stored long enough ago
+            // for its unaligned loads to read from the cache.
             for (int i = 0; i < count; ++i)
             {
                 double* row = rows + i * rowLength;
@@ -309,6 +422,9 @@ private:
                     }
                     row[0] = 0.0;
                     row[tonalSplits + 1] = x;
+
+                    if (i >= rowLag)
+                        addTonalEnergies (rows + (i - rowLag) * rowLength, tonalSums);
                 }
 
                 if (doFive)
@@ -320,25 +436,17 @@ private:
                 }
             }
 
-            for (int i = 0; i < count; ++i)
+            if (doTonal)
+                for (int i = std::max (0, count - rowLag); i < count; ++i)
+                    addTonalEnergies (rows + i * rowLength, tonalSums);
+
+            // The five-band sums in a loop of their own: in the filter loop too they would need
+            // more vector registers than there are, and a sum kept in memory lengthens its chain.
+            if (doFive)
             {
-                const double* row = rows + i * rowLength;
-
-                if (doTonal)
+                for (int i = 0; i < count; ++i)
                 {
-                    #pragma GCC unroll 8
-                    for (int j = 0; j < tonalVectors; ++j)
-                    {
-                        Lanes upper, lower;
-                        loadLanes (upper, row + 1 + j * lanes);
-                        loadLanes (lower, row + j * lanes);
-                        const Lanes b = upper - lower;
-                        tonalSums[j] += b * b;
-                    }
-                }
-
-                if (doFive)
-                {
+                    const double* row = rows + i * rowLength;
                     Lanes upper, lower;
                     loadLanes (upper, row + fiveBandRow + 1);
                     loadLanes (lower, row + fiveBandRow);
@@ -385,6 +493,8 @@ private:
 
             if (peaks[i] >= audibleThreshold)
             {
+                while (j + 8 <= n && allEightAudible (peaks + j))
+                    j += 8;
                 while (j < n && peaks[j] >= audibleThreshold)
                     ++j;
 
@@ -401,6 +511,8 @@ private:
             }
             else
             {
+                while (j + 8 <= n && noneOfEightAudible (peaks + j))
+                    j += 8;
                 while (j < n && ! (peaks[j] >= audibleThreshold))
                     ++j;
 
@@ -764,7 +876,9 @@ bool analyseAudioIntelligence (const AudioReaderFactory& openReader,
 
     WholeSongMeter meter (wanted, numChannels, sampleRate);
 
-    juce::AudioBuffer<float> chunk (numChannels, readChunkFrames);
+    // libebur128's filtering, the largest single cost, runs beside the decode and the other
+    // measurements. Every early return below stops and joins the feed's thread.
+    LoudnessFeed feed (loudness, numChannels, readChunkFrames);
     const juce::int64 totalFrames = reader->lengthInSamples;
 
     for (juce::int64 position = 0; position < totalFrames; position += readChunkFrames)
@@ -773,15 +887,20 @@ bool analyseAudioIntelligence (const AudioReaderFactory& openReader,
         if (juce::Thread::currentThreadShouldExit())
             return false;
 
+        auto* chunk = feed.nextBuffer();
+        if (chunk == nullptr)
+            return false;
+
         const int frames = (int) std::min<juce::int64> (readChunkFrames, totalFrames - position);
-        if (! reader->read (&chunk, 0, frames, position, true, numChannels > 1))
+        if (! reader->read (chunk, 0, frames, position, true, numChannels > 1))
             return false;
 
-        meter.process (chunk.getArrayOfReadPointers(), frames);
-
-        if (! loudness.addFrames (chunk, frames))
-            return false;
+        feed.submit (frames);
+        meter.process (chunk->getArrayOfReadPointers(), frames);
     }
+
+    if (! feed.finish())
+        return false;
 
     meter.finishBlocks();
 

@@ -1,4 +1,6 @@
 #include "playback/AudioIntelligence.h"
+#include "playback/LoudnessMeter.h"
+#include "common/WorkerThread.h"
 #include "AnalysisTestSignals.h"
 
 #include <gtest/gtest.h>
@@ -462,4 +464,140 @@ TEST (AudioIntelligence, EveryOutputKeepsItsMeasuredValue)
         expectClose (std::array<float, 4> { d.fullness, d.vocalBandMasking, d.channelAsymmetry, d.channelCorrelation }, c.details,
                      "details");
     }
+}
+
+namespace
+{
+// Reads through another reader; on its failAt-th read it asks its thread to exit (when stopThere)
+// or fails, as a stop request or a damaged file does in the middle of a song.
+class InterruptingReader : public juce::AudioFormatReader
+{
+public:
+    InterruptingReader (std::unique_ptr<juce::AudioFormatReader> source, int failAtRead, bool stopThere)
+        : juce::AudioFormatReader (nullptr, source->getFormatName()), inner (std::move (source)), failAt (failAtRead), stop (stopThere)
+    {
+        sampleRate = inner->sampleRate;
+        bitsPerSample = inner->bitsPerSample;
+        lengthInSamples = inner->lengthInSamples;
+        numChannels = inner->numChannels;
+        usesFloatingPointData = inner->usesFloatingPointData;
+    }
+
+    bool readSamples (int* const* dest, int numDest, int destOffset, juce::int64 start, int num) override
+    {
+        if (++reads == failAt)
+        {
+            if (! stop)
+                return false;
+            if (auto* thread = juce::Thread::getCurrentThread())
+                thread->signalThreadShouldExit();
+        }
+        return inner->readSamples (dest, numDest, destOffset, start, num);
+    }
+
+    std::unique_ptr<juce::AudioFormatReader> inner;
+    const int failAt;
+    const bool stop;
+    int reads = 0;
+};
+} // namespace
+
+// The meter fed through the second thread in chunks (the last one short, a ring of two forcing the
+// caller to wait) measures exactly what it measures fed directly: the same frames in the same order.
+TEST (LoudnessFeed, MeasuresExactlyWhatTheMeterMeasuresFedDirectly)
+{
+    const double rate = 48000.0;
+    struct Case { int channels, chunkFrames, buffers; };
+
+    for (auto c : { Case { 1, 4096, 2 }, Case { 2, 1000, 2 }, Case { 2, 16384, 4 }, Case { 6, 777, 3 } })
+    {
+        SCOPED_TRACE (c.channels);
+        SCOPED_TRACE (c.chunkFrames);
+        juce::Random random (7);
+        const auto audio = makeSignal (c.channels, rate, 3.3, [&] (int ch, int i)
+        {
+            return (i / 12000 % 2 == 0 ? 0.4f : 0.05f) * (random.nextFloat() * 2.0f - 1.0f) + sine (300.0 * (ch + 1), rate, i, 0.1f);
+        });
+        const auto layout = juce::AudioChannelSet::canonicalChannelSet (c.channels);
+
+        LoudnessMeter direct, fed;
+        ASSERT_TRUE (direct.open (layout, c.channels, rate));
+        ASSERT_TRUE (fed.open (layout, c.channels, rate));
+        ASSERT_TRUE (direct.addFrames (audio, audio.getNumSamples()));
+
+        LoudnessFeed feed (fed, c.channels, c.chunkFrames, c.buffers);
+        for (int start = 0; start < audio.getNumSamples(); start += c.chunkFrames)
+        {
+            const int n = std::min (c.chunkFrames, audio.getNumSamples() - start);
+            auto* chunk = feed.nextBuffer();
+            ASSERT_NE (chunk, nullptr);
+            for (int ch = 0; ch < c.channels; ++ch)
+                chunk->copyFrom (ch, 0, audio, ch, start, n);
+            feed.submit (n);
+        }
+        ASSERT_TRUE (feed.finish());
+
+        double expected = 0, measured = 0;
+        ASSERT_TRUE (direct.integratedLoudness (expected));
+        ASSERT_TRUE (fed.integratedLoudness (measured));
+        EXPECT_EQ (measured, expected);
+    }
+}
+
+// A stop request or a read error in the middle of a song ends the analysis with its defaults, and
+// the loudness thread is joined on the way out: the next analysis on the same thread measures again.
+TEST (AudioIntelligence, StopOrReadErrorMidSongJoinsTheLoudnessThread)
+{
+    ScratchFolder scratch;
+    const double rate = 44100.0;
+    const auto file = scratch.file ("song.wav");
+    ASSERT_TRUE (writeWav (file, makeSignal (2, rate, 5.0, [&] (int, int i) { return sine (440.0, rate, i, 0.3f); }), rate));
+
+    struct Job : juce::Thread
+    {
+        Job (juce::File f, bool stopThere) : juce::Thread ("test"), file (std::move (f)), stop (stopThere) {}
+        void run() override
+        {
+            auto basic = makeBasicAudioReaderFactory();
+            const AudioReaderFactory interrupted = [&] (const juce::File& f) -> std::unique_ptr<juce::AudioFormatReader>
+            {
+                auto inner = basic (f);
+                return inner == nullptr ? nullptr : std::make_unique<InterruptingReader> (std::move (inner), 4, stop);
+            };
+
+            double peak, start, end;
+            AudioBandBalance bands;
+            firstOk = analyseAudioIntelligence (interrupted, file, firstLufs, peak, start, end, firstDuration, &bands);
+
+            if (! stop)
+                againOk = analyseAudioIntelligence (basic, file, againLufs, peak, start, end, againDuration, &bands);
+        }
+        juce::File file;
+        const bool stop;
+        bool firstOk = true, againOk = false;
+        double firstLufs = -1, firstDuration = -1, againLufs = 0, againDuration = 0;
+    };
+
+    const int overrunsBefore = WorkerThread::getOverrunCount();
+
+    for (bool stop : { true, false })
+    {
+        SCOPED_TRACE (stop ? "stop request" : "read error");
+        Job job (file, stop);
+        job.startThread();
+        ASSERT_TRUE (job.waitForThreadToExit (20000));
+
+        EXPECT_FALSE (job.firstOk);
+        EXPECT_EQ (job.firstLufs, 0.0);
+        EXPECT_EQ (job.firstDuration, 0.0);
+
+        if (! stop)
+        {
+            EXPECT_TRUE (job.againOk);
+            EXPECT_NEAR (job.againDuration, 5.0, 1e-9);
+            EXPECT_LT (job.againLufs, -5.0);
+        }
+    }
+
+    EXPECT_EQ (WorkerThread::getOverrunCount(), overrunsBefore);
 }
