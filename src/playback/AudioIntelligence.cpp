@@ -138,7 +138,8 @@ public:
     WholeSongMeter (const Wanted& w, int channels, double rate)
         : wanted (w), numChannels (channels), sampleRate (rate),
           blockSize (std::max<juce::int64> (1, (juce::int64) (rate / 50.0))),
-          minimumRun (std::max<juce::int64> (1, std::llround (rate * 0.08)))
+          minimumRun (std::max<juce::int64> (1, std::llround (rate * 0.08))),
+          longestDip (std::max<juce::int64> (1, std::llround (rate * 0.01)))
     {
         static constexpr double fiveBandCutoffs[4] = { 180.0, 500.0, 1800.0, 6000.0 };
         for (int i = 0; i < 4; ++i)
@@ -183,13 +184,13 @@ public:
     const Wanted wanted;
     const int numChannels;
     const double sampleRate;
-    const juce::int64 blockSize, minimumRun;
+    const juce::int64 blockSize, minimumRun, longestDip;
 
     juce::int64 frameIndex = 0;
     float peak = 0.0f;
 
     // Audible runs
-    juce::int64 runLength = 0, runStart = 0, firstAudible = -1, lastAudible = -1;
+    juce::int64 runLength = 0, runStart = 0, dipLength = 0, firstAudible = -1, lastAudible = -1;
 
     // Whole-file sums
     double fileMid2 = 0, fileSide2 = 0, fileL2 = 0, fileR2 = 0, fileLR = 0;
@@ -484,7 +485,9 @@ private:
     }
 
     // Run by run rather than frame by frame: a run's frames only lengthen it, and the last
-    // of them is its end.
+    // of them is its end. A waveform passes through zero every half cycle, so a frame's peak
+    // dips below the audible level inside sound too (always in mono): a dip shorter than
+    // 10 ms belongs to the run, and only a longer quiet ends it.
     void trackAudibleRuns (const float* peaks, int n)
     {
         for (int i = 0; i < n;)
@@ -500,6 +503,9 @@ private:
 
                 if (runLength == 0)
                     runStart = frameIndex + i;
+                else
+                    runLength += dipLength;
+                dipLength = 0;
                 runLength += j - i;
 
                 if (runLength >= minimumRun)
@@ -516,7 +522,9 @@ private:
                 while (j < n && ! (peaks[j] >= audibleThreshold))
                     ++j;
 
-                runLength = 0;
+                dipLength += j - i;
+                if (dipLength >= longestDip)
+                    runLength = dipLength = 0;
             }
 
             i = j;

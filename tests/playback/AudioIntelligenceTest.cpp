@@ -95,16 +95,22 @@ TEST (AudioIntelligence, AudibleRangeFollowsTheSoundWithMargins)
     const double rate = 44100.0;
     const float loud = dbToGain (-12.0);
 
-    struct Case { double from, to, fileSeconds, expectStart, expectEnd; };
-    for (auto c : { Case { 2.0, 3.0, 5.0, 1.8, 3.25 },  // margins of 0.2 s before and 0.25 s after
-                    Case { 0.0, 0.1, 3.0, 0.0, 3.0 } }) // too short even with margins: the whole file
+    // Tones sound from `from` to `to`, and again from `from2` to `to2` when that is set.
+    struct Case { int channels; double from, to, from2, to2, fileSeconds, expectStart, expectEnd; };
+    for (auto c : { Case { 2, 2.0, 3.0, 0, 0, 5.0, 1.8, 3.25 },    // margins of 0.2 s before and 0.25 s after
+                    Case { 2, 0.0, 0.1, 0, 0, 3.0, 0.0, 3.0 },     // too short even with margins: the whole file
+                    Case { 1, 2.0, 3.0, 0, 0, 5.0, 1.8, 3.25 },    // mono: its zero crossings are no silence
+                    Case { 1, 1.0, 1.05, 1.055, 1.11, 3.0, 0.8, 1.36 },  // a 5 ms gap joins two 50 ms tones
+                    Case { 1, 1.0, 1.05, 1.1, 2.0, 3.0, 0.9, 2.25 } })   // a 50 ms gap does not
     {
+        SCOPED_TRACE (juce::String (c.channels) + " channels from " + juce::String (c.from));
         const auto file = scratch.file ("range.wav");
-        // Sine left and cosine right: the frame peak never dips towards zero while the tone sounds.
-        ASSERT_TRUE (writeWav (file, makeSignal (2, rate, c.fileSeconds, [&] (int ch, int i)
+        // In stereo, sine left and cosine right: the frame peak never dips towards zero while the tone sounds.
+        ASSERT_TRUE (writeWav (file, makeSignal (c.channels, rate, c.fileSeconds, [&] (int ch, int i)
         {
             const double t = i / rate;
-            return (t >= c.from && t < c.to) ? loud * (float) std::sin (twoPi * 440.0 * t + ch * twoPi / 4.0) : 0.0f;
+            const bool sounding = (t >= c.from && t < c.to) || (t >= c.from2 && t < c.to2);
+            return sounding ? loud * (float) std::sin (twoPi * 440.0 * t + ch * twoPi / 4.0) : 0.0f;
         }), rate));
 
         const auto m = measureLoudness (file);
@@ -391,10 +397,8 @@ TEST (AudioIntelligence, EveryOutputKeepsItsMeasuredValue)
         std::array<float, 4> details; // fullness, vocal-band masking, channel asymmetry, channel correlation
     };
 
-    // One channel alone dips below the audible level at every zero crossing, so its audible range is
-    // the whole file.
     const Expected cases[] = {
-        { 1, -17.8561657377, -2.75255017832, 0, 6,
+        { 1, -17.8561657377, -2.75255017832, 0.3, 6,
           { 0.799955189f, 0.12997134f, 0.0514299944f, 0.0119039072f, 0.00673959311f },
           { 0.799955189f, 0.12997134f, 0.0514299944f, 0.0119039072f, 0.00673959311f },
           { 0.262773722f, 0.488490373f, 0.0f, 0.798140764f, 0.266666681f, 1.0f, 0.0f, 0.764476538f, 0.0f },
