@@ -9,8 +9,9 @@
 // in its array on every move, so neither should carry kilobytes of mixer settings each.
 //
 // Read through get() (or ->); write through edit(), which first gives this holder a block of
-// its own when another holder shares it. A shared block is therefore never changed, and copies
-// may be handed to other threads. One holder on its own is not thread-safe.
+// its own when another holder shares it. A shared block is therefore never changed. Copies are
+// taken on the thread that owns the record and may then be handed to other threads; one holder
+// on its own is not thread-safe.
 // A holder that was never written holds the default value without a block.
 template <typename T>
 class SharedBlock
@@ -41,8 +42,8 @@ public:
     const T* operator->() const noexcept { return &get(); }
     operator const T&() const noexcept { return get(); }
 
-    // The block to change, this holder's own. References from get() taken before stay valid
-    // only while nothing else releases the block they point into.
+    // The block to change, this holder's own. A reference from get() is invalid after the next
+    // edit() or assignment of this holder: take it again.
     T& edit()
     {
         if (block == nullptr)
