@@ -1,5 +1,7 @@
 #include "app/SetTime.h"
 #include "setlist/SetlistModel.h"
+#include "setlist/MediaImport.h"
+#include "playback/PlaybackTimes.h"
 #include <cmath>
 
 juce::String formatSetTime (double seconds)
@@ -18,15 +20,22 @@ juce::String describeSetTime (const SetlistModel& setlist, bool durationScanRunn
 {
     if (setlist.isEmpty())
         return "Set Time: 0:00";
-    if (durationScanRunning || setlist.hasItemsNeedingDurationScan())
+    if (durationScanRunning)
         return "Set Time: Calculating...";
 
-    auto text = "Set Time: " + formatSetTime (setlist.computeSetTimeSeconds());
+    // One pass over the rows: the header is described after every edit of the set.
+    double seconds = 0.0;
+    bool anyUnknown = false;
     for (const auto& item : setlist.getItems())
-        if (item.durationSeconds < 0.0)
-        {
-            text << "+";
-            break;
-        }
+    {
+        if (needsDurationScan (item))
+            return "Set Time: Calculating...";
+        seconds += PlaybackTimes::playedSeconds (item);
+        anyUnknown = anyUnknown || item.durationSeconds < 0.0;
+    }
+
+    auto text = "Set Time: " + formatSetTime (seconds);
+    if (anyUnknown)
+        text << "+";
     return text;
 }

@@ -195,10 +195,10 @@ void spreadSingleSingerDesign (PlaylistItem& item)
 {
     const auto m = item.selectedVocalChannel;
     const auto n = item.selectedFxSlot;
-    const auto& space = item.vocalSpace;
+    const auto& space = item.vocalSpace.get();
 
     auto& singer = item.singers[(size_t) m - 1];
-    singer.configured = space.enabled || item.vocalDynamics.enabled;
+    singer.configured = space.enabled || item.vocalDynamics->enabled;
     singer.channel = m;
     singer.routingMode = space.routingMode;
     singer.parallelChannel = space.parallelChannel;
@@ -206,7 +206,7 @@ void spreadSingleSingerDesign (PlaylistItem& item)
     singer.dynamics.vocalChannel = m;
     singer.fxSend[(size_t) n - 1] = juce::jlimit (DazodSmartVocalSingerState::minSendDb, 0.0f, space.sendDb);
 
-    auto& slot = item.fxSlots[(size_t) n - 1];
+    auto& slot = item.fxSlots.edit()[(size_t) n - 1];
     slot.configured = space.enabled;
     slot.enabled = space.enabled;
     slot.recallOnPlay = space.recallOnPlay;
@@ -322,7 +322,7 @@ std::unique_ptr<juce::XmlElement> makeExternalMixerElement (const PlaylistItem& 
                                                         : item.stems.getReference (i).recall);
     }
 
-    const auto& space = item.vocalSpace;
+    const auto& space = item.vocalSpace.get();
     auto* s = root->createNewChildElement ("SMART_VOCAL_SPACE");
     setOneOrZeroAttribute (*s, "enabled", space.enabled);
     setOneOrZeroAttribute (*s, "recallOnPlay", space.recallOnPlay);
@@ -347,7 +347,7 @@ std::unique_ptr<juce::XmlElement> makeExternalMixerElement (const PlaylistItem& 
 
     for (int i = 0; i < smartVocalNumFxSlots; ++i)
     {
-        const auto& slot = item.fxSlots[(size_t) i];
+        const auto& slot = item.fxSlots.get()[(size_t) i];
         if (! slot.configured)
             continue;
 
@@ -418,9 +418,9 @@ ExternalMixerReading readExternalMixerReading (const juce::XmlElement& root)
     item.mixerKind = juce::jlimit (0, 2, intAttributeOr (root, "kind", 0));
     item.mixerRecallOnPlay = boolAttributeOr (root, "recallOnPlay", false);
 
-    item.trackRecall = {};
+    item.trackRecall.reset();
     if (auto* track = root.getChildByName ("TRACK"))
-        readChannelRecall (*track, item.trackRecall);
+        readChannelRecall (*track, item.trackRecall.edit());
 
     // Every field of a recall is read, so the stem's own recall does not count.
     for (auto* stem : root.getChildWithTagNameIterator ("STEM"))
@@ -434,20 +434,19 @@ ExternalMixerReading readExternalMixerReading (const juce::XmlElement& root)
         }
     }
 
-    item.vocalSpace = {};
+    item.vocalSpace.reset();
     if (auto* space = root.getChildByName ("SMART_VOCAL_SPACE"))
-        readSpace (*space, item.vocalSpace);
+        readSpace (*space, item.vocalSpace.edit());
 
-    item.vocalDynamics = {};
+    item.vocalDynamics.reset();
     if (auto* dynamics = root.getChildByName ("SMART_VOCAL_DYNAMICS"))
-        readDynamics (*dynamics, item.vocalDynamics, 16);
+        readDynamics (*dynamics, item.vocalDynamics.edit(), 16);
 
-    for (auto& slot : item.fxSlots)
-        slot = {};
+    item.fxSlots.reset();
     item.singers.resetToDefaults();
 
-    item.selectedVocalChannel = juce::jlimit (1, smartVocalNumSingers, item.vocalSpace.vocalChannel);
-    item.selectedFxSlot = juce::jlimit (1, smartVocalNumFxSlots, item.vocalSpace.fxSlot);
+    item.selectedVocalChannel = juce::jlimit (1, smartVocalNumSingers, item.vocalSpace->vocalChannel);
+    item.selectedFxSlot = juce::jlimit (1, smartVocalNumFxSlots, item.vocalSpace->fxSlot);
 
     if (auto* multi = root.getChildByName ("SMART_VOCAL_MULTI"))
     {
@@ -459,7 +458,7 @@ ExternalMixerReading readExternalMixerReading (const juce::XmlElement& root)
         for (auto* fx : multi->getChildWithTagNameIterator ("FX"))
         {
             const auto slot = juce::jlimit (1, smartVocalNumFxSlots, intAttributeOr (*fx, "slot", 1));
-            readFxSlot (*fx, item.fxSlots[(size_t) slot - 1], slot);
+            readFxSlot (*fx, item.fxSlots.edit()[(size_t) slot - 1], slot);
         }
 
         for (auto* singer : multi->getChildWithTagNameIterator ("SINGER"))
@@ -473,9 +472,9 @@ ExternalMixerReading readExternalMixerReading (const juce::XmlElement& root)
         spreadSingleSingerDesign (item);
     }
 
-    item.performanceEq = {};
+    item.performanceEq.reset();
     if (auto* eq = root.getChildByName ("PERFORMANCE_EQ"))
-        readPerformanceEq (*eq, item.performanceEq);
+        readPerformanceEq (*eq, item.performanceEq.edit());
     return reading;
 }
 

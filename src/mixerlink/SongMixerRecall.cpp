@@ -253,7 +253,7 @@ void DazodExternalMixerController::muteEffectsForSong (const PlaylistItem& item)
     if (item.mixerKind != 2)
         return;
     const auto enabled = [] (const DazodSmartVocalFxSlotState& slot) { return slot.configured && slot.enabled; };
-    if (! enabled (item.fxSlots[0]) && ! enabled (item.fxSlots[1]))
+    if (! enabled (item.fxSlots.get()[0]) && ! enabled (item.fxSlots.get()[1]))
         return;
 
     openFlow8Output();

@@ -19,18 +19,21 @@ double playbackEndSeconds (const PlaylistItem& item, double tempoRatio, double l
     return std::min (a, item.trimEnd / tempo);
 }
 
+double playedSeconds (const PlaylistItem& item)
+{
+    const double d = item.durationSeconds;
+    if (d <= 0.0)
+        return 0.0;
+    const double s = juce::jlimit (0.0, d, item.trimStart);
+    const double e = item.trimEnd > s + 0.001 ? std::min (d, item.trimEnd) : d;
+    return std::max (e - s, 0.0) / clampTempo (item.tempoPercent / 100.0);
+}
+
 double setTimeSeconds (const juce::Array<PlaylistItem>& playlist)
 {
     double total = 0.0;
     for (const auto& item : playlist)
-    {
-        const double d = item.durationSeconds;
-        if (d <= 0.0)
-            continue;
-        const double s = juce::jlimit (0.0, d, item.trimStart);
-        const double e = item.trimEnd > s + 0.001 ? std::min (d, item.trimEnd) : d;
-        total += std::max (e - s, 0.0) / clampTempo (item.tempoPercent / 100.0);
-    }
+        total += playedSeconds (item);
     return total;
 }
 

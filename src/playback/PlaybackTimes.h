@@ -14,6 +14,9 @@ double playbackStartSeconds (const PlaylistItem& item, double tempoRatio);
 // Trimmed end in played seconds, given the engine's length in played seconds.
 double playbackEndSeconds (const PlaylistItem& item, double tempoRatio, double lengthSeconds);
 
+// Played length of one song between its trims; 0 without a known duration.
+double playedSeconds (const PlaylistItem& item);
+
 // Played length of a whole setlist; songs without a known duration count 0.
 double setTimeSeconds (const juce::Array<PlaylistItem>& playlist);
 

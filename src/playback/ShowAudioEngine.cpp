@@ -57,7 +57,7 @@ void ShowAudioEngine::applyPeakSafeLimiter (juce::AudioBuffer<float>& buffer, in
 
 void ShowAudioEngine::restorePerformanceEqForSong (const PlaylistItem& item)
 {
-    const auto& eq = item.performanceEq;
+    const auto& eq = item.performanceEq.get();
     if (eq.enabled && eq.designed && eq.designSourceSignature == songMediaSignature (item))
         performanceEqFilter.setState (venueLayer != nullptr ? venueLayer (eq) : eq);
     else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
+#include "common/SharedBlock.h"
 #include "midi/MidiRouteEvents.h"
 #include "mixerlink/DazodExternalMixerChannelRecall.h"
 #include "smartvocal/SmartVocalSongState.h"
@@ -65,16 +66,26 @@ public:
 private:
     static juce::uint64 next() noexcept
     {
+        // Every record moved along when a row moves or goes takes a new number: each thread
+        // takes numbers from the shared counter in blocks, not one atomic step per record.
         static std::atomic<juce::uint64> counter { 0 };
-        return counter.fetch_add (1, std::memory_order_relaxed) + 1;
+        constexpr juce::uint64 blockSize = 4096;
+        thread_local juce::uint64 nextInBlock = 0, blockEnd = 0;
+        if (nextInBlock == blockEnd)
+        {
+            nextInBlock = counter.fetch_add (blockSize, std::memory_order_relaxed) + 1;
+            blockEnd = nextInBlock + blockSize;
+        }
+        return nextInBlock++;
     }
 
     juce::uint64 value;
 };
 
-// One setlist song with every per-song setting. A plain value type: edits write the
-// fields directly on the message thread; background jobs work on copies. All times are
-// seconds of the media at its own speed. Ranges are enforced where values enter, not here.
+// One setlist song with every per-song setting. A value type: edits write the fields
+// directly (the shared blocks through edit()) on the message thread; background jobs work on
+// copies. All times are seconds of the media at its own speed. Ranges are enforced where
+// values enter, not here.
 struct PlaylistItem
 {
     juce::File path;                         // media file; first stem for a multitrack song
@@ -90,17 +101,19 @@ struct PlaylistItem
     juce::String lightingOscShow;
     float gainDb = 0.0f;
 
-    // Mixer block: the parts of a DazodExternalMixerSongState, held inline.
+    // Mixer block: the parts of a DazodExternalMixerSongState. The large parts are shared
+    // between copies until changed (read with get() or ->, written through edit()), so that
+    // copying a set or moving a row does not copy kilobytes per song.
     int mixerKind = 0;                       // 0 none, 1 XR/MR, 2 FLOW 8
     bool mixerRecallOnPlay = false;
-    DazodExternalMixerChannelRecall trackRecall;
-    DazodSmartVocalSpaceState vocalSpace;
-    DazodSmartVocalDynamicsState vocalDynamics;
-    SmartVocalFxSlots fxSlots;
+    SharedBlock<DazodExternalMixerChannelRecall> trackRecall;
+    SharedBlock<DazodSmartVocalSpaceState> vocalSpace;
+    SharedBlock<DazodSmartVocalDynamicsState> vocalDynamics;
+    SharedBlock<SmartVocalFxSlots> fxSlots;
     SongSingers singers;                     // shared between copies until changed
     int selectedVocalChannel = 1;
     int selectedFxSlot = 1;
-    DazodPerformanceEqState performanceEq;
+    SharedBlock<DazodPerformanceEqState> performanceEq;
 
     float targetLufs = -15.0f;
     float measuredLufs = 0.0f;

@@ -25,6 +25,7 @@ struct SetlistLoadResult
     juce::Array<PlaylistItem> songs;
     juce::StringArray skipped;
     juce::String text;   // the file's lines joined by LF, for a load that replaces the set
+    int textLineCount = -1;   // splitTextLines (text).size(), counted on the pool
 };
 
 SetlistFiles::SetlistFiles (SetlistModel& setlist, const MillisecondClock& clockToUse,
@@ -442,7 +443,8 @@ void SetlistFiles::saveSetlistTo (const juce::File& chosen)
     fileWritePool.addJob ([owner, file, text, generation, overLoadedSetlist, writer = playlistFileWriter]
     {
         const bool saved = writer->replace (file, text, generation) != PlaylistFileWriter::Outcome::failed;
-        juce::MessageManager::callAsync ([owner, file, text, saved, overLoadedSetlist]
+        const int lineCount = saved ? splitTextLines (text).size() : -1;   // for the first reorder after it
+        juce::MessageManager::callAsync ([owner, file, text, saved, overLoadedSetlist, lineCount]
         {
             auto* self = owner.get();
             if (self == nullptr)
@@ -460,6 +462,8 @@ void SetlistFiles::saveSetlistTo (const juce::File& chosen)
             self->saveUpdatesTarget = juce::File();
             self->loadedSetlistFile = file;
             self->loadedSetlistText = text;
+            self->countedSetlistText = text;
+            self->loadedSetlistLineCount = lineCount;
             if (! overLoadedSetlist)
                 self->linesNotLoaded.clear();   // the file written holds none of them
             self->latestSetlistText = {};
@@ -500,7 +504,10 @@ void SetlistFiles::loadPlaylistFile (const juce::File& file, const juce::String&
             result->readable = true;
             result->songs = ::parsePlaylistText (*lines, options, &result->skipped);
             if (! append)
+            {
                 result->text = lines->joinIntoString ("\n");
+                result->textLineCount = splitTextLines (result->text).size();
+            }
         }
         if (options.stopRequested())
             return;
@@ -544,6 +551,13 @@ void SetlistFiles::finishLoad (juce::uint64 generation, const juce::File& file, 
     addSetlistToIndex ("F|" + file.getFullPathName());
     handOverSongs (std::move (result.songs), std::move (result.skipped), result.text,
                    captionName.isNotEmpty() ? captionName : file.getFileNameWithoutExtension(), append, file);
+
+    // Counted on the pool, so that the first move after a load does not split the whole text here.
+    if (result.textLineCount >= 0 && loadedSetlistText.getCharPointer() == result.text.getCharPointer())
+    {
+        countedSetlistText = loadedSetlistText;
+        loadedSetlistLineCount = result.textLineCount;
+    }
 }
 
 void SetlistFiles::parsePlaylistText (const juce::StringArray& lines, const juce::String& captionName, bool append,

@@ -25,7 +25,7 @@ void copySongStateIntoPlaylistItem (PlaylistItem& item, const DazodExternalMixer
     item.trackRecall = state.track;
     item.vocalSpace = state.space;
     item.vocalDynamics = state.dynamics;
-    assignFxSlotStates (item.fxSlots, state.fxSlots);
+    item.fxSlots = state.fxSlots;
     item.singers = state.singers;
     item.selectedVocalChannel = state.selectedVocalChannel;
     item.selectedFxSlot = state.selectedFxSlot;

@@ -39,7 +39,7 @@ TEST (ExternalMixerXml, EveryFieldRoundTrips)
 TEST (ExternalMixerXml, ASongWithoutAMixerStillWritesEveryChild)
 {
     PlaylistItem item;
-    item.fxSlots[4].configured = true;
+    item.fxSlots.edit()[4].configured = true;
     item.singers[9].configured = true;
     const auto xml = juce::parseXML (buildExternalMixerXml (item));
     ASSERT_NE (xml, nullptr);
@@ -55,11 +55,11 @@ TEST (ExternalMixerXml, ASongWithoutAMixerStillWritesEveryChild)
     EXPECT_FALSE (multi->getChildByName ("SINGER")->getChildByName ("DYNAMICS")->hasAttribute ("vocalChannel"));
 
     PlaylistItem back;
-    back.fxSlots[0].configured = true;
+    back.fxSlots.edit()[0].configured = true;
     ASSERT_TRUE (readExternalMixerElement (back, buildExternalMixerXml (item)));
-    EXPECT_FALSE (back.fxSlots[0].configured) << "slots not in the element read back as defaults";
-    EXPECT_TRUE (back.fxSlots[4].configured);
-    EXPECT_EQ (back.fxSlots[4].fxSlot, 5);
+    EXPECT_FALSE (back.fxSlots.get()[0].configured) << "slots not in the element read back as defaults";
+    EXPECT_TRUE (back.fxSlots.get()[4].configured);
+    EXPECT_EQ (back.fxSlots.get()[4].fxSlot, 5);
     EXPECT_EQ (back.singers[9].channel, 10);
     EXPECT_EQ (back.singers[9].dynamics.vocalChannel, 10);
 }
@@ -76,23 +76,23 @@ TEST (ExternalMixerXml, ClampsWhatItReads)
         "</SMART_VOCAL_MULTI>"
         "<PERFORMANCE_EQ version=\"0\" mode=\"7\" track03=\"-9\" trim01=\"5\" touchTrim07=\"-5\" strengthPercent=\"150\"/>");
 
-    EXPECT_EQ (item.trackRecall.levelDb, 10.0f);
-    EXPECT_EQ (item.trackRecall.gainMode, 3);
-    EXPECT_EQ (item.trackRecall.channelA, 16);
-    EXPECT_EQ (item.trackRecall.gainDb, -20.0f);
-    EXPECT_EQ (item.vocalSpace.algorithm, 0);
+    EXPECT_EQ (item.trackRecall->levelDb, 10.0f);
+    EXPECT_EQ (item.trackRecall->gainMode, 3);
+    EXPECT_EQ (item.trackRecall->channelA, 16);
+    EXPECT_EQ (item.trackRecall->gainDb, -20.0f);
+    EXPECT_EQ (item.vocalSpace->algorithm, 0);
     auto algorithmZero = xairFxDefaultParameters (0);
     algorithmZero[0] = 1.0f;
-    EXPECT_EQ (item.vocalSpace.effectParam, algorithmZero);
-    EXPECT_EQ (item.vocalSpace.fxSlot, 4);
-    EXPECT_EQ (item.vocalSpace.sendDb, 10.0f);
-    EXPECT_FLOAT_EQ (item.vocalDynamics.gateHoldMs, 0.02f);
-    EXPECT_EQ (item.vocalDynamics.compressorRatioIndex, 11);
-    EXPECT_EQ (item.vocalDynamics.vocalChannel, 1);
+    EXPECT_EQ (item.vocalSpace->effectParam, algorithmZero);
+    EXPECT_EQ (item.vocalSpace->fxSlot, 4);
+    EXPECT_EQ (item.vocalSpace->sendDb, 10.0f);
+    EXPECT_FLOAT_EQ (item.vocalDynamics->gateHoldMs, 0.02f);
+    EXPECT_EQ (item.vocalDynamics->compressorRatioIndex, 11);
+    EXPECT_EQ (item.vocalDynamics->vocalChannel, 1);
     EXPECT_EQ (item.selectedVocalChannel, 64);
     EXPECT_EQ (item.selectedFxSlot, 4) << "defaults to the space's slot";
 
-    const auto& slot = item.fxSlots[15];
+    const auto& slot = item.fxSlots.get()[15];
     EXPECT_TRUE (slot.configured);
     EXPECT_EQ (slot.algorithm, 13);
     EXPECT_EQ (slot.effectParam, SmartVocalFxParams {}) << "an unknown type has no default parameters";
@@ -107,13 +107,13 @@ TEST (ExternalMixerXml, ClampsWhatItReads)
     EXPECT_EQ (singer.dynamics.vocalChannel, 1);
     EXPECT_EQ (singer.dynamics.gateRangeDb, 3.0f);
 
-    EXPECT_EQ (item.performanceEq.version, 1);
-    EXPECT_EQ (item.performanceEq.mode, 3);
-    EXPECT_EQ (item.performanceEq.track[2], -6.0f);
-    EXPECT_EQ (item.performanceEq.trim[0], 3.0f);
-    EXPECT_EQ (item.performanceEq.touchTrim[6], -3.0f);
-    EXPECT_EQ (item.performanceEq.strengthPercent, 100.0f);
-    EXPECT_EQ (readElement ("<PERFORMANCE_EQ version=\"4\"/>").performanceEq.version, 4);
+    EXPECT_EQ (item.performanceEq->version, 1);
+    EXPECT_EQ (item.performanceEq->mode, 3);
+    EXPECT_EQ (item.performanceEq->track[2], -6.0f);
+    EXPECT_EQ (item.performanceEq->trim[0], 3.0f);
+    EXPECT_EQ (item.performanceEq->touchTrim[6], -3.0f);
+    EXPECT_EQ (item.performanceEq->strengthPercent, 100.0f);
+    EXPECT_EQ (readElement ("<PERFORMANCE_EQ version=\"4\"/>").performanceEq->version, 4);
 }
 
 TEST (ExternalMixerXml, OlderSingleSingerDocumentsSpreadIntoTheRack)
@@ -132,7 +132,7 @@ TEST (ExternalMixerXml, OlderSingleSingerDocumentsSpreadIntoTheRack)
     EXPECT_TRUE (singer.dynamics.gateEnabled);
     EXPECT_EQ (singer.dynamics.vocalChannel, 3);
 
-    const auto& slot = item.fxSlots[1];
+    const auto& slot = item.fxSlots.get()[1];
     EXPECT_TRUE (slot.configured && slot.enabled);
     EXPECT_EQ (slot.fxSlot, 2);
     EXPECT_EQ (slot.flow8Preset, 1);
@@ -147,7 +147,7 @@ TEST (ExternalMixerXml, OlderNamedEffectValuesGoWhereTheirTypeKeepsThem)
 {
     const auto delay = readElement ("<SMART_VOCAL_SPACE algorithm=\"10\" preDelayMs=\"30\" decaySeconds=\"3\" dampingHz=\"5000\""
                                     " lowCutHz=\"100\" effectParam5=\"8000\"/>");
-    const auto& p = delay.vocalSpace.effectParam;
+    const auto& p = delay.vocalSpace->effectParam;
     auto expected = xairFxDefaultParameters (10);
     expected[1] = 30.0f;
     expected[9] = expected[10] = 3.0f;
@@ -163,23 +163,23 @@ TEST (ExternalMixerXml, OlderNamedEffectValuesGoWhereTheirTypeKeepsThem)
     hallExpected[3] = 6500.0f;
     hallExpected[6] = 120.0f;
     hallExpected[7] = 9000.0f;
-    EXPECT_EQ (hall.vocalSpace.effectParam, hallExpected);
+    EXPECT_EQ (hall.vocalSpace->effectParam, hallExpected);
 }
 
 TEST (ExternalMixerXml, StemRecallsByIndexAndMissingParts)
 {
     auto item = threeStemSong();
     item.stems.getReference (2).recall.channelA = 9;
-    item.trackRecall.enabled = true;
-    item.vocalSpace.enabled = true;
+    item.trackRecall.edit().enabled = true;
+    item.vocalSpace.edit().enabled = true;
 
     item = readElement ("<STEM index=\"0\" enabled=\"1\" channelA=\"4\"/><STEM index=\"5\" channelA=\"7\"/><STEM channelA=\"8\"/>", item);
     EXPECT_TRUE (item.stems[0].recall.enabled);
     EXPECT_EQ (item.stems[0].recall.channelA, 4);
     EXPECT_EQ (item.stems[1].recall, DazodExternalMixerChannelRecall());
     EXPECT_EQ (item.stems[2].recall.channelA, 9) << "a stem without an element keeps its recall";
-    EXPECT_FALSE (item.trackRecall.enabled) << "a missing TRACK resets the track recall";
-    EXPECT_FALSE (item.vocalSpace.enabled);
+    EXPECT_FALSE (item.trackRecall->enabled) << "a missing TRACK resets the track recall";
+    EXPECT_FALSE (item.vocalSpace->enabled);
 
     PlaylistItem untouched;
     untouched.mixerKind = 1;

@@ -38,7 +38,7 @@ PlaylistItem xrSong()
     item.displayName = "Song A";
     item.mixerKind = 1;
     item.mixerRecallOnPlay = true;
-    auto& r = item.trackRecall;
+    auto& r = item.trackRecall.edit();
     r.enabled = true;
     r.channelA = 1;
     r.channelB = 2;
@@ -50,7 +50,7 @@ PlaylistItem xrSong()
     r.recallMute = true;
     r.muted = false;
 
-    auto& space = item.vocalSpace;
+    auto& space = item.vocalSpace.edit();
     space.enabled = space.recallOnPlay = true;
     space.vocalChannel = 3;
     space.fxSlot = 1;
@@ -58,7 +58,7 @@ PlaylistItem xrSong()
     space.sendDb = -15.0f;
     space.effectParam = xairFxDefaultParameters (10);
 
-    auto& d = item.vocalDynamics;
+    auto& d = item.vocalDynamics.edit();
     d.enabled = d.recallOnPlay = true;
     d.vocalChannel = 3;
     d.compressorEnabled = true;
@@ -129,8 +129,8 @@ TEST (SongMixerRecall, ASongWithoutMixerOrRecallSendsNothing)
     none.mixerKind = 0;                    // every recall flag still set
     auto nothingToRecall = xrSong();
     nothingToRecall.mixerRecallOnPlay = false;
-    nothingToRecall.vocalSpace.recallOnPlay = false;
-    nothingToRecall.vocalDynamics.enabled = false;
+    nothingToRecall.vocalSpace.edit().recallOnPlay = false;
+    nothingToRecall.vocalDynamics.edit().enabled = false;
     for (const auto& item : { none, nothingToRecall })
     {
         controller.startSongRecall (item);
@@ -175,7 +175,7 @@ TEST (SongMixerRecall, AFailedRecallAgainstASilentMixerIsReportedWithoutHoldingU
 
     // An analogue gain needs the mixer's model, which a silent mixer never names.
     auto item = xrSong();
-    item.trackRecall.gainMode = 1;
+    item.trackRecall.edit().gainMode = 1;
     controller.startSongRecall (throughElement (item));
 
     ASSERT_TRUE (eventually ([&] { return gate->waiting.load() > 0; }));
@@ -211,13 +211,13 @@ TEST (SongMixerRecall, AFlow8SongSendsItsChannelsEffectsAndTapTempoWithTheirPaus
     item.displayName = "Flow song";
     item.mixerKind = 2;
     item.mixerRecallOnPlay = true;
-    item.trackRecall.enabled = true;
-    item.trackRecall.channelA = 2;
-    item.trackRecall.recallLevel = item.trackRecall.recallMute = true;
-    item.trackRecall.levelDb = 0.0f;
-    item.trackRecall.recallGain = true;   // no gain on a FLOW 8
-    item.trackRecall.gainMode = 1;
-    auto& delay = item.fxSlots[1];
+    item.trackRecall.edit().enabled = true;
+    item.trackRecall.edit().channelA = 2;
+    item.trackRecall.edit().recallLevel = item.trackRecall.edit().recallMute = true;
+    item.trackRecall.edit().levelDb = 0.0f;
+    item.trackRecall.edit().recallGain = true;   // no gain on a FLOW 8
+    item.trackRecall.edit().gainMode = 1;
+    auto& delay = item.fxSlots.edit()[1];
     delay.configured = delay.enabled = delay.recallOnPlay = true;
     delay.fxSlot = 2;
     delay.flow8Preset = 5;

@@ -154,19 +154,19 @@ TEST (ShowAudioEngine, ThePerformanceEqFollowsOnlyADesignOfTheSongsOwnMedia)
 
     PlaylistItem item;
     item.path = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("eq-song.wav");
-    item.performanceEq.enabled = true;
-    item.performanceEq.designed = true;
-    item.performanceEq.track[0] = 6.0f;
+    item.performanceEq.edit().enabled = true;
+    item.performanceEq.edit().designed = true;
+    item.performanceEq.edit().track[0] = 6.0f;
 
     int layered = 0;
     engine.venueLayer = [&] (const DazodPerformanceEqState& eq) { ++layered; return eq; };
 
-    item.performanceEq.designSourceSignature = songMediaSignature (item);
+    item.performanceEq.edit().designSourceSignature = songMediaSignature (item);
     engine.restorePerformanceEqForSong (item);
     EXPECT_TRUE (engine.isPerformanceEqActive());
     EXPECT_EQ (layered, 1) << "the venue layer goes over the stored design";
 
-    item.performanceEq.designSourceSignature = "another song";
+    item.performanceEq.edit().designSourceSignature = "another song";
     engine.restorePerformanceEqForSong (item);
     EXPECT_FALSE (engine.isPerformanceEqActive());
     EXPECT_EQ (layered, 1);

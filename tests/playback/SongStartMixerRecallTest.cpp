@@ -25,11 +25,11 @@ TEST (SongStartMixerRecall, AFailedRecallIsShownWhileTheSongPlaysOn)
     song.displayName = "Song A";
     song.mixerKind = 1;
     song.mixerRecallOnPlay = true;
-    song.trackRecall.enabled = true;
-    song.trackRecall.channelA = 1;
-    song.trackRecall.recallGain = true;
-    song.trackRecall.gainMode = 1;   // needs the mixer's model, which a silent mixer never names
-    song.trackRecall.gainDb = 10.0f;
+    song.trackRecall.edit().enabled = true;
+    song.trackRecall.edit().channelA = 1;
+    song.trackRecall.edit().recallGain = true;
+    song.trackRecall.edit().gainMode = 1;   // needs the mixer's model, which a silent mixer never names
+    song.trackRecall.edit().gainDb = 10.0f;
 
     auto& status = h.main().getHeaderBar().audioStatusLabel;
     EXPECT_FALSE (status.isVisible());

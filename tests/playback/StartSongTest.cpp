@@ -411,7 +411,7 @@ TEST_F (StartSong, TheSongsEqDesignAppliesOnlyToItsOwnMedia)
     for (auto c : cases)
     {
         SCOPED_TRACE (testing::Message() << c.enabled << c.designed << c.sameMedia);
-        auto& eq = song (0).performanceEq;
+        auto& eq = song (0).performanceEq.edit();
         eq.enabled = c.enabled;
         eq.designed = c.designed;
         eq.track.fill (3.0f);

@@ -5,6 +5,8 @@
 #include "SetlistTestFiles.h"
 
 #include <sys/stat.h>
+#include <functional>
+#include <thread>
 
 TEST (PlaylistItem, DisplayNameRules)
 {
@@ -83,16 +85,16 @@ TEST (PlaylistItem, CopiesAreDeepAndSwapMoves)
 {
     PlaylistItem a, b;
     a.path = juce::File ("/m/a.mp3");
-    a.fxSlots[3].autoSelectionDiagnostics = "why";
+    a.fxSlots.edit()[3].autoSelectionDiagnostics = "why";
     a.singers[63].configured = true;
     a.routeEvents.push_back ({ "out", 1, 5, {}, { { 1.0, 7, 100, false } }, {} });
     b.path = juce::File ("/m/b.mp3");
 
     PlaylistItem copy (a);
     copy.routeEvents[0].ccEvents.getReference (0).value = 1;
-    copy.fxSlots[3].autoSelectionDiagnostics = "changed";
+    copy.fxSlots.edit()[3].autoSelectionDiagnostics = "changed";
     EXPECT_EQ (a.routeEvents[0].ccEvents[0].value, 100);
-    EXPECT_EQ (a.fxSlots[3].autoSelectionDiagnostics, "why");
+    EXPECT_EQ (a.fxSlots.get()[3].autoSelectionDiagnostics, "why");
 
     swapPlaylistItems (a, b);
     EXPECT_EQ (a.path, juce::File ("/m/b.mp3"));
@@ -103,6 +105,92 @@ TEST (PlaylistItem, CopiesAreDeepAndSwapMoves)
     PlaylistItem moved (std::move (b));
     b = a;   // a moved-from record can be assigned again
     EXPECT_EQ (b.path, a.path);
+}
+
+// The mixer blocks are shared between copies until one of them is written: a write through
+// one record never shows in another, and equality still sees it.
+TEST (PlaylistItem, AWriteToASharedMixerBlockStaysInItsOwnRecord)
+{
+    struct Case
+    {
+        const char* block;
+        std::function<void (PlaylistItem&)> write;
+    };
+    const Case cases[] = {
+        { "track recall", [] (PlaylistItem& i) { i.trackRecall.edit().levelDb = -7.0f; } },
+        { "vocal space", [] (PlaylistItem& i) { i.vocalSpace.edit().effectParam[2] = 0.123f; } },
+        { "vocal dynamics", [] (PlaylistItem& i) { i.vocalDynamics.edit().gateHoldMs = 30.0f; } },
+        { "effect slots", [] (PlaylistItem& i) { i.fxSlots.edit()[15].autoSelectionTargetSummary = "dark"; } },
+        { "performance EQ", [] (PlaylistItem& i) { i.performanceEq.edit().venueName = "Hall"; } },
+        { "whole block", [] (PlaylistItem& i)
+          {
+              DazodPerformanceEqState eq;
+              eq.enabled = true;
+              i.performanceEq = eq;
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.block);
+        PlaylistItem original;
+        original.trackRecall.edit().channelA = 3;
+        original.fxSlots.edit()[15].autoSelectionTargetSummary = "bright";
+
+        PlaylistItem copy (original), assigned;
+        assigned = original;
+        const PlaylistItem untouched;
+        EXPECT_EQ (copy, original);
+
+        c.write (copy);
+        EXPECT_NE (copy, original);
+        EXPECT_EQ (assigned, original);
+        EXPECT_EQ (original.trackRecall->channelA, 3);
+        EXPECT_EQ (original.fxSlots.get()[15].autoSelectionTargetSummary, "bright");
+
+        // Written back the other way, and on a record that never had a block of its own.
+        c.write (original);
+        EXPECT_EQ (copy, original);
+        EXPECT_NE (assigned, original);
+        PlaylistItem fresh;
+        c.write (fresh);
+        EXPECT_NE (fresh, untouched);
+        EXPECT_EQ (untouched, PlaylistItem());
+    }
+}
+
+// A copy handed to another thread (a save, a merge) keeps its values while the message thread
+// goes on editing the record it was copied from.
+TEST (PlaylistItem, ACopyOnAnotherThreadKeepsItsMixerValuesWhileTheOriginalIsEdited)
+{
+    PlaylistItem original;
+    original.vocalDynamics.edit().gateHoldMs = 10.0f;
+    original.performanceEq.edit().designSummary = "first";
+    original.fxSlots.edit()[0].effectParam[0] = 1.0f;
+
+    for (int round = 0; round < 20; ++round)
+    {
+        const auto copy = std::make_shared<const PlaylistItem> (original);
+        const auto expected = *copy;
+        bool kept = true;
+        std::thread reader ([copy, &kept, &expected]
+        {
+            for (int i = 0; i < 2000; ++i)
+                kept = kept && copy->vocalDynamics->gateHoldMs == expected.vocalDynamics->gateHoldMs
+                       && copy->performanceEq->designSummary == expected.performanceEq->designSummary
+                       && copy->fxSlots.get()[0].effectParam[0] == expected.fxSlots.get()[0].effectParam[0];
+        });
+        for (int i = 0; i < 2000; ++i)
+        {
+            original.vocalDynamics.edit().gateHoldMs = (float) (round * 2000 + i);
+            original.performanceEq.edit().designSummary = juce::String (i);
+            original.fxSlots.edit()[0].effectParam[0] = (float) i;
+        }
+        reader.join();
+        EXPECT_TRUE (kept) << round;
+        EXPECT_EQ (*copy, expected);
+    }
+    EXPECT_EQ (original.vocalDynamics->gateHoldMs, 19.0f * 2000.0f + 1999.0f);
 }
 
 TEST (PlaylistItem, OnlyRegularFilesCountAsMedia)

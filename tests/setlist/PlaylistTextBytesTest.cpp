@@ -97,7 +97,7 @@ TEST (PlaylistTextBytes, AssignmentDocumentsThatDifferOnlyNearTheirEndEachReadTh
         song.path = juce::File ("/m/song" + juce::String (i) + ".mp3");
         setEveryMidiField (song, 1);
         setEveryMixerField (song);
-        song.performanceEq.enabled = (i % 2) == 0;
+        song.performanceEq.edit().enabled = (i % 2) == 0;
         songs.add (song);
     }
 
@@ -115,7 +115,7 @@ TEST (PlaylistTextBytes, AssignmentDocumentsThatDifferOnlyNearTheirEndEachReadTh
     ASSERT_EQ (items.size(), 6);
     for (int i = 0; i < 6; ++i)
     {
-        EXPECT_EQ (items[i].performanceEq.enabled, (i % 2) == 0) << i;
+        EXPECT_EQ (items[i].performanceEq->enabled, (i % 2) == 0) << i;
         EXPECT_EQ (items[i].performanceEq, songs[i].performanceEq) << i;
         EXPECT_EQ (items[i].routeEvents, songs[i].routeEvents) << i;
     }

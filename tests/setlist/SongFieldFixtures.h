@@ -91,11 +91,11 @@ inline void setEveryMixerField (PlaylistItem& item)
 {
     item.mixerKind = 2;
     item.mixerRecallOnPlay = true;
-    setEveryRecallField (item.trackRecall, 0);
+    setEveryRecallField (item.trackRecall.edit(), 0);
     for (int i = 0; i < item.stems.size(); ++i)
         setEveryRecallField (item.stems.getReference (i).recall, i + 1);
 
-    auto& space = item.vocalSpace;
+    auto& space = item.vocalSpace.edit();
     space.enabled = true;
     space.recallOnPlay = false;
     space.vocalChannel = 3;
@@ -111,9 +111,9 @@ inline void setEveryMixerField (PlaylistItem& item)
         space.effectParam[(size_t) i] = 0.5f + (float) i * 3.25f;
     space.designedForTrack = true;
 
-    setEveryDynamicsField (item.vocalDynamics, 4);
+    setEveryDynamicsField (item.vocalDynamics.edit(), 4);
 
-    auto& slot = item.fxSlots[1];
+    auto& slot = item.fxSlots.edit()[1];
     slot.configured = true;
     slot.enabled = true;
     slot.recallOnPlay = false;
@@ -131,8 +131,8 @@ inline void setEveryMixerField (PlaylistItem& item)
     slot.designedForTrack = true;
     slot.autoSelectionTargetSummary = "Bright, busy <mix> & \"loud\"";
     slot.autoSelectionDiagnostics = "line one\nline two";
-    item.fxSlots[15].configured = true;
-    item.fxSlots[15].fxSlot = 16;
+    item.fxSlots.edit()[15].configured = true;
+    item.fxSlots.edit()[15].fxSlot = 16;
 
     auto& singer = item.singers[2];
     singer.configured = true;
@@ -150,7 +150,7 @@ inline void setEveryMixerField (PlaylistItem& item)
     item.selectedVocalChannel = 3;
     item.selectedFxSlot = 2;
 
-    auto& eq = item.performanceEq;
+    auto& eq = item.performanceEq.edit();
     eq.enabled = true;
     eq.designed = true;
     eq.mode = 3;

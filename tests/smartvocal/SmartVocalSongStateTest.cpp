@@ -129,11 +129,11 @@ TEST (SmartVocalSongState, CopyIntoAnItemTouchesOnlyTheMixerBlock)
 
     copySongStateIntoPlaylistItem (item, state);
     EXPECT_EQ (item.mixerKind, 2);
-    EXPECT_EQ (item.fxSlots[1].autoSelectionTargetSummary, "bright");
+    EXPECT_EQ (item.fxSlots.get()[1].autoSelectionTargetSummary, "bright");
     EXPECT_TRUE (item.singers[5].configured);
     EXPECT_EQ (item.selectedVocalChannel, 99);
     EXPECT_EQ (item.selectedFxSlot, 0);
-    EXPECT_EQ (item.performanceEq.designSummary, "Track");
+    EXPECT_EQ (item.performanceEq->designSummary, "Track");
     EXPECT_EQ (item.stems[0].recall.channelA, 1);
     EXPECT_EQ (item.stems[2].recall, DazodExternalMixerChannelRecall()) << "a stem without a recall in the state gets the default";
     EXPECT_EQ (item.notes, "keep");
