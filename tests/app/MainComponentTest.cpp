@@ -92,3 +92,43 @@ TEST (MillisecondClock, DeadlinesAreSafeAcrossTheWrap)
 
     EXPECT_EQ (millisecondsSince (3, 0xFFFFFFFEu), 5u);
 }
+
+// The tooltip window (and its poll of the mouse position) is there only while the pointer is
+// over the screen or one of its children; a move between two children keeps it.
+TEST (HoverTooltips, TheWindowIsThereOnlyWhileThePointerIsOverTheScreen)
+{
+    juce::Component screen, child, grandchild, elsewhere;
+    screen.setSize (400, 300);
+    screen.addAndMakeVisible (child);
+    child.addAndMakeVisible (grandchild);
+    HoverTooltips tooltips (screen, 650);
+    const auto settle = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); };
+
+    EXPECT_EQ (tooltips.getWindow(), nullptr) << "no window before the pointer comes";
+
+    tooltips.pointerNowOver (&grandchild);
+    ASSERT_NE (tooltips.getWindow(), nullptr);
+    EXPECT_EQ (tooltips.getWindow()->getParentComponent(), &screen);
+    auto* first = tooltips.getWindow();
+
+    // Leaving one child for another: the exit comes first, the entry before the check.
+    tooltips.pointerNowOver (nullptr);
+    tooltips.pointerNowOver (&child);
+    settle();
+    EXPECT_EQ (tooltips.getWindow(), first);
+
+    tooltips.pointerNowOver (&screen);
+    settle();
+    EXPECT_EQ (tooltips.getWindow(), first);
+
+    // Away from the screen (over another component or over nothing of ours) it goes.
+    for (auto* away : { &elsewhere, static_cast<juce::Component*> (nullptr) })
+    {
+        tooltips.pointerNowOver (&child);
+        ASSERT_NE (tooltips.getWindow(), nullptr);
+        tooltips.pointerNowOver (away);
+        settle();
+        EXPECT_EQ (tooltips.getWindow(), nullptr);
+        EXPECT_EQ (screen.getNumChildComponents(), 1) << "the window left the screen";
+    }
+}
