@@ -7,7 +7,6 @@
 #include "app/BottomPanel.h"
 #include "app/DazodLookAndFeel.h"
 #include "app/HeaderBar.h"
-#include "app/HoverTooltips.h"
 #include "app/IconTextButton.h"
 #include "app/MainScreenLayout.h"
 #include "app/MiddlePanel.h"
@@ -365,8 +364,7 @@ private:
     // Owned windows created on demand, and the clear-setlist question
     WindowManager windows;
 
-    // Tooltips, polling for the mouse only while the pointer is over the screen
-    HoverTooltips tooltips { *this, 650 };
+    juce::TooltipWindow tooltipWindow { this, 650 };
 
     void setlistSelectionChanged (int lastRowSelected) override;
 
