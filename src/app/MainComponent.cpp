@@ -54,6 +54,9 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
 
     windows.makeSettingsWindow = [this] { return makeSettingsWindow(); };
 
+    // The screen's gradient covers every pixel, so a repaint of the playhead never has the
+    // window behind it painted first.
+    setOpaque (true);
     setSize (600, 500);
     setLookAndFeel (&dazodLookAndFeel);
     configureControls();

@@ -15,7 +15,7 @@ void MainComponent::wirePresentation()
         state.songIsVideo = services.showPlayer.isVideoEngineActive() || services.showPlayer.isCdgFollowMode();
         const int row = services.show.getPlayingIndex();
         const auto& items = services.setlistModel.getItems();
-        state.playingSongHasNotes = juce::isPositiveAndBelow (row, items.size()) && items.getReference (row).notes.trim().isNotEmpty();
+        state.playingSongHasNotes = juce::isPositiveAndBelow (row, items.size()) && items.getReference (row).notes.containsNonWhitespaceChars();
         state.paused = services.showPlayer.isPaused();
         state.playingRow = state.songActive ? row : -1;
         state.selectedRow = getSelectedRow();

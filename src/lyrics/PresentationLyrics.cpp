@@ -187,7 +187,7 @@ bool PresentationController::shouldPresentLyricsOverMainWindow() const
     const auto state = showState();
     const auto* item = song (state.playingRow);
     return numDisplays() <= 1 && state.showMode && state.songActive && lyricsPresentationMode != 0 && item != nullptr
-           && item->notes.trim().isNotEmpty();
+           && item->notes.containsNonWhitespaceChars();
 }
 
 float PresentationController::lyricsFontHeight (const ShowState& state, const PlaylistItem& item) const
@@ -235,7 +235,7 @@ void PresentationController::updateLyricsPresentation()
 
     const auto* item = song (state.playingRow);
     const bool hasNotes = state.showMode && state.songActive && lyricsPresentationMode != 0 && item != nullptr
-                          && item->notes.trim().isNotEmpty();
+                          && item->notes.containsNonWhitespaceChars();
 
     if (n <= 1 && presentationHidden)
     {
@@ -292,7 +292,7 @@ void PresentationController::placeFloatingLyricsWindow()
         const auto* item = song (state.playingRow);
         const bool single = numDisplays() <= 1;
         const bool videoActive = state.songActive && state.songIsVideo && videoComponent != nullptr;
-        const bool wanted = state.showMode && state.songActive && item != nullptr && item->notes.trim().isNotEmpty()
+        const bool wanted = state.showMode && state.songActive && item != nullptr && item->notes.containsNonWhitespaceChars()
                             && ! (single && presentationHidden) && ! (single && singleDisplayPrefersVideo && videoActive);
         if (! wanted)
             return;

@@ -539,7 +539,19 @@ bool ShowPlayer::applyTempoChange (double oldRatio, double newRatio)
 
 void ShowPlayer::followPlayingEngine (juce::uint32 now)
 {
-    auto multitrack = std::atomic_load (&multitrackSource);
+    // Taken only when a single file does not play: an atomic load of a shared pointer takes a
+    // lock, and this runs every millisecond.
+    std::shared_ptr<MultitrackAudioSource> multitrack;
+    bool multitrackTaken = false;
+    const auto playingMultitrack = [this, &multitrack, &multitrackTaken]
+    {
+        if (! multitrackTaken)
+        {
+            multitrack = std::atomic_load (&multitrackSource);
+            multitrackTaken = true;
+        }
+        return multitrack.get();
+    };
     auto* video = videoComponent.load();
 
     if (readerSource != nullptr || ffmpegAudioReader != nullptr)
@@ -554,9 +566,9 @@ void ShowPlayer::followPlayingEngine (juce::uint32 now)
             videoFollowHold.hold = false;
         }
     }
-    else if (multitrack != nullptr)
+    else if (auto* source = playingMultitrack())
     {
-        songPositionSeconds.store (multitrack->getCurrentPositionSeconds());
+        songPositionSeconds.store (source->getCurrentPositionSeconds());
     }
     else if (videoEngineActive && video != nullptr)
     {
@@ -570,8 +582,8 @@ void ShowPlayer::followPlayingEngine (juce::uint32 now)
         length = mainTransport.getLengthInSeconds();
     else if (ffmpegAudioReader != nullptr && ffmpegAudioReader->getSampleRate() > 0.0)
         length = mainTransport.getLengthInSeconds();
-    else if (multitrack != nullptr)
-        length = multitrack->getLengthSeconds();
+    else if (auto* source = playingMultitrack())
+        length = source->getLengthSeconds();
     else if (videoEngineActive && video != nullptr)
         length = video->getDurationSeconds() / songTempoRatio;
 

@@ -94,6 +94,33 @@ TEST (MainScreenPaint, ShowModeProgressRunsFromStartToEndMarker)
     EXPECT_EQ (barPixel (main, access, width / 2 + 6), emptyBar);
 }
 
+// The screen tells the window it is opaque, so the window skips painting behind a repaint:
+// its own painting must then leave no pixel uncovered, at any size and in either mode.
+TEST (MainScreenPaint, TheScreenCoversEveryPixelItPaints)
+{
+    MainComponent main;
+    ASSERT_TRUE (main.isOpaque());
+
+    for (const auto& [size, showMode] : { std::pair { juce::Point<int> (1920, 1080), false }, std::pair { juce::Point<int> (1920, 1080), true },
+                                          std::pair { juce::Point<int> (1100, 750), false }, std::pair { juce::Point<int> (600, 500), true } })
+    {
+        main.setSize (size.x, size.y);
+        main.setShowMode (showMode);
+        juce::Image image (juce::Image::ARGB, size.x, size.y, true);
+        {
+            juce::Graphics g (image);
+            main.paint (g);
+        }
+
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+        int uncovered = 0;
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x; ++x)
+                uncovered += pixels.getPixelColour (x, y).getAlpha() != 0xff ? 1 : 0;
+        EXPECT_EQ (uncovered, 0) << size.x << " x " << size.y << (showMode ? " in Show Mode" : "");
+    }
+}
+
 // A section at 0 s sits on the bar's left edge; one beyond the song's length on its right edge.
 TEST (MainScreenPaint, SectionMarkersAreClampedToTheBar)
 {
