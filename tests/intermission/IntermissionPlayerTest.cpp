@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "intermission/IntermissionRig.h"
+#include "support/PassThroughReader.h"
 
 #include <set>
 #include <thread>
@@ -278,16 +279,11 @@ TEST (IntermissionPlayer, ABlockLargerThanPreparedIsRenderedInFull)
 namespace
 {
 // Passes reads through and notes which threads made them.
-struct ThreadNotingReader final : juce::AudioFormatReader
+struct ThreadNotingReader final : PassThroughReader
 {
     ThreadNotingReader (std::unique_ptr<juce::AudioFormatReader> r, std::shared_ptr<std::set<std::thread::id>> ids)
-        : juce::AudioFormatReader (nullptr, r->getFormatName()), inner (std::move (r)), readers (std::move (ids))
+        : PassThroughReader (std::move (r)), readers (std::move (ids))
     {
-        sampleRate = inner->sampleRate;
-        bitsPerSample = inner->bitsPerSample;
-        lengthInSamples = inner->lengthInSamples;
-        numChannels = inner->numChannels;
-        usesFloatingPointData = inner->usesFloatingPointData;
     }
     bool readSamples (int* const* dest, int numDest, int startOffset, juce::int64 start, int num) override
     {
@@ -297,7 +293,6 @@ struct ThreadNotingReader final : juce::AudioFormatReader
         }
         return inner->readSamples (dest, numDest, startOffset, start, num);
     }
-    std::unique_ptr<juce::AudioFormatReader> inner;
     std::shared_ptr<std::set<std::thread::id>> readers;
     static inline juce::SpinLock lock;
 };

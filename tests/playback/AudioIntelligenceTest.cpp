@@ -2,6 +2,7 @@
 #include "playback/LoudnessMeter.h"
 #include "common/WorkerThread.h"
 #include "AnalysisTestSignals.h"
+#include "support/PassThroughReader.h"
 
 #include <gtest/gtest.h>
 
@@ -474,17 +475,12 @@ namespace
 {
 // Reads through another reader; on its failAt-th read it asks its thread to exit (when stopThere)
 // or fails, as a stop request or a damaged file does in the middle of a song.
-class InterruptingReader : public juce::AudioFormatReader
+class InterruptingReader : public PassThroughReader
 {
 public:
     InterruptingReader (std::unique_ptr<juce::AudioFormatReader> source, int failAtRead, bool stopThere)
-        : juce::AudioFormatReader (nullptr, source->getFormatName()), inner (std::move (source)), failAt (failAtRead), stop (stopThere)
+        : PassThroughReader (std::move (source)), failAt (failAtRead), stop (stopThere)
     {
-        sampleRate = inner->sampleRate;
-        bitsPerSample = inner->bitsPerSample;
-        lengthInSamples = inner->lengthInSamples;
-        numChannels = inner->numChannels;
-        usesFloatingPointData = inner->usesFloatingPointData;
     }
 
     bool readSamples (int* const* dest, int numDest, int destOffset, juce::int64 start, int num) override
@@ -499,7 +495,6 @@ public:
         return inner->readSamples (dest, numDest, destOffset, start, num);
     }
 
-    std::unique_ptr<juce::AudioFormatReader> inner;
     const int failAt;
     const bool stop;
     int reads = 0;
