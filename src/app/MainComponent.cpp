@@ -77,7 +77,6 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
 
     scheduleAutomaticUpdateCheck();
 
-    startTimerHz (10);
     startTimer (1);
 }
 

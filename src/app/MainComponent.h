@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/EventLoopTimer.h"
 #include "common/JuceHeaders.h"
 #include "app/AppServices.h"
 #include "app/AppSettings.h"
@@ -50,7 +51,7 @@
 // The main screen and the owner of the running system. Its operations are defined in the
 // folder of the subsystem they serve (MainComponent<Subsystem>.cpp files).
 class MainComponent : public juce::AudioAppComponent,
-                      public juce::Timer,
+                      public EventLoopTimer,
                       private ShowController::Listener,
                       public juce::FileDragAndDropTarget,
                       private SetlistModel::Listener,

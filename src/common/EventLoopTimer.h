@@ -1,0 +1,36 @@
+#pragma once
+
+#include "common/JuceHeaders.h"
+
+#include <memory>
+
+// A timer with juce::Timer's interface whose ticks come from the message loop's own wait. On
+// Linux it is a timerfd the loop polls, so a tick costs one wake-up and one read, with no timer
+// thread posting a message and waiting for its answer. That hand-shake was most of what a
+// 1 ms timer cost the message thread. Elsewhere, or when no timerfd can be had, it is a
+// juce::Timer. Start, stop and destroy it on the message thread.
+class EventLoopTimer
+{
+public:
+    EventLoopTimer();
+    virtual ~EventLoopTimer();
+
+    virtual void timerCallback() = 0;
+
+    // Restarts the count from now, as juce::Timer does.
+    void startTimer (int intervalMilliseconds);
+    void stopTimer();
+
+    int getTimerInterval() const noexcept { return interval; }
+    bool isTimerRunning() const noexcept { return interval > 0; }
+
+private:
+    void tick();
+
+    struct Fallback;
+    std::unique_ptr<Fallback> fallback;
+    int fd = -1;
+    int interval = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (EventLoopTimer)
+};
