@@ -135,7 +135,7 @@ int main (int argc, char** argv)
         return 0;
 
     std::printf ("setlist    load: message thread held (goal <= 100 ms at 20,000)   per-row edit, mean of 5 (goal: the same at every size)\n");
-    std::printf ("  size        start    hand-over    total held   (until landed)     move      remove      edit    | merge into the file, once per burst: held (until landed)\n");
+    std::printf ("  size        start    hand-over    total held   (until landed)     move      remove      edit    | merge into the file, once per burst: held (until landed) | save: held (until written)\n");
     for (const int songs : { 1000, 10000, 20000 })
     {
         const auto file = writeSetlist (folder, songs);
@@ -194,8 +194,15 @@ int main (int argc, char** argv)
         const auto mergeLandedMs = msSince (mergeStart);
         letTheAutosaveRun (main);
 
-        std::printf ("%6d     %7.2f ms  %7.2f ms   %7.2f ms   (%8.1f ms)    %7.3f ms  %7.3f ms  %7.3f ms  | %7.2f ms (%7.1f ms)\n", songs,
-                     startMs, handOverMs, startMs + handOverMs, landedMs, moveMs, removeMs, editMs, mergeMs, mergeLandedMs);
+        // Save Setlist to a new file: the message thread's part, and until the file is written.
+        const auto saveStart = Clock::now();
+        files.saveSetlistTo (folder.getChildFile ("Saved " + juce::String (songs)));
+        const auto saveMs = msSince (saveStart);
+        pumpUntil ([&] { return ! files.isSaveInProgress(); }, 600000);
+        const auto saveLandedMs = msSince (saveStart);
+
+        std::printf ("%6d     %7.2f ms  %7.2f ms   %7.2f ms   (%8.1f ms)    %7.3f ms  %7.3f ms  %7.3f ms  | %7.2f ms (%7.1f ms) | %7.2f ms (%7.1f ms)\n", songs,
+                     startMs, handOverMs, startMs + handOverMs, landedMs, moveMs, removeMs, editMs, mergeMs, mergeLandedMs, saveMs, saveLandedMs);
         std::fflush (stdout);
     }
     return 0;

@@ -424,8 +424,11 @@ void SetlistFiles::saveSetlistTo (const juce::File& chosen)
 
     // Saved over its own file, the set keeps the songs whose media was away when it was loaded.
     const bool overLoadedSetlist = file == loadedSetlistFile && ! linesNotLoaded.isEmpty() && holdLoadedSetlistText();
-    const auto text = overLoadedSetlist ? keepNotLoadedLines (buildPlaylistText (songs), loadedSetlistText, linesNotLoaded)
-                                        : buildPlaylistText (songs);
+    // The text is built on the write thread from a copy of the set as it is now: a long set
+    // takes a while to write out, and the message thread keeps the show running meanwhile.
+    auto songsToSave = std::make_shared<const juce::Array<PlaylistItem>> (songs);
+    const auto savedText = overLoadedSetlist ? loadedSetlistText : juce::String();
+    const auto keptLines = overLoadedSetlist ? linesNotLoaded : juce::StringArray();
 
     saveInProgress = true;
     notify (onSaveStateChanged);
@@ -440,8 +443,11 @@ void SetlistFiles::saveSetlistTo (const juce::File& chosen)
 
     const auto generation = playlistFileWriter->takeGeneration();
     juce::WeakReference<SetlistFiles> owner (this);
-    fileWritePool.addJob ([owner, file, text, generation, overLoadedSetlist, writer = playlistFileWriter]
+    fileWritePool.addJob ([owner, file, songsToSave, savedText, keptLines, generation, overLoadedSetlist, writer = playlistFileWriter]() mutable
     {
+        const auto text = overLoadedSetlist ? keepNotLoadedLines (buildPlaylistText (*songsToSave), savedText, keptLines)
+                                            : buildPlaylistText (*songsToSave);
+        songsToSave.reset();   // the message thread never frees the copy
         const bool saved = writer->replace (file, text, generation) != PlaylistFileWriter::Outcome::failed;
         const int lineCount = saved ? splitTextLines (text).size() : -1;   // for the first reorder after it
         juce::MessageManager::callAsync ([owner, file, text, saved, overLoadedSetlist, lineCount]

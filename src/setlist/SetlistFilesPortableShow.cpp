@@ -61,8 +61,9 @@ void SetlistFiles::exportPortableShowTo (const juce::File& chosen)
                                                                                   : chosen.withFileExtension (PortableShow::packageExtension);
     startPortableShowTask (PortableShowTask::exporting);
     juce::WeakReference<SetlistFiles> owner (this);
-    portableShowPool.addJob ([owner, target, copies = songs, text = buildPlaylistText (songs), progress = portableShowProgress]
+    portableShowPool.addJob ([owner, target, copies = songs, progress = portableShowProgress]
     {
+        const auto text = buildPlaylistText (copies);
         const auto result = PortableShow::exportPortableShow (target, copies, text, [progress] (double p) { progress->store (p); });
         juce::MessageManager::callAsync ([owner, result]
         {

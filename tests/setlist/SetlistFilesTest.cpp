@@ -283,11 +283,16 @@ TEST_F (SetlistFilesOwner, SaveAndLoadMakeTheFileTheCurrentSetAndTellTheScreen)
 {
     using Events = std::vector<juce::String>;
     addSongs ({ "One.mp3", "Two.wav" });
+    const auto atSave = currentText();
     files.saveSetlistTo (folder.get().getChildFile ("Saturday"));
     EXPECT_TRUE (files.isSaveInProgress());
+    // The file holds the set as it was at Save, whatever is edited while it is written.
+    songs.getReference (0).keyShift = 3;
     waitForWrites();
 
     const auto saved = folder.get().getChildFile ("Saturday.txt");
+    EXPECT_EQ (fileText (saved), atSave);
+    songs.getReference (0).keyShift = 0;
     EXPECT_EQ (fileText (saved), currentText());
     EXPECT_EQ (files.getCurrentSetCaption(), "Current Set: Saturday");
     EXPECT_EQ (files.getLoadedSetlistFile(), saved);
