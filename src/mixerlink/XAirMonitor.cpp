@@ -1,15 +1,11 @@
 #include "mixerlink/XAirMonitor.h"
+#include "mixerlink/XAirCommands.h"
 
 #include "common/WorkerThread.h"
 #include "osc/OscMessage.h"
 
 namespace
 {
-juce::String twoDigits (int n)
-{
-    return juce::String (n).paddedLeft ('0', 2);
-}
-
 juce::String channelAddress (int channel, const char* rest)
 {
     return "/ch/" + twoDigits (channel) + rest;

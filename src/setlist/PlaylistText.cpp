@@ -1,3 +1,4 @@
+#include "common/HugePages.h"
 #include "setlist/PlaylistText.h"
 #include "lighting/LightingAutomationFile.h"
 #include "midi/MidiAssignmentsReading.h"
@@ -859,7 +860,11 @@ private:
 class SetlistTextPieces
 {
 public:
-    explicit SetlistTextPieces (size_t expectedShortBytes) { shortBytes.reserve (expectedShortBytes); }
+    explicit SetlistTextPieces (size_t expectedShortBytes)
+    {
+        shortBytes.reserve (expectedShortBytes);
+        adviseHugePages (shortBytes.data(), shortBytes.capacity());
+    }
 
     void append (const char* bytes, size_t length) { shortBytes.append (bytes, length); }
     void append (const char* text)                 { shortBytes.append (text); }
@@ -903,6 +908,7 @@ public:
         juce::String text;
         text.preallocateBytes (length);
         auto* const dest = text.getCharPointer().getAddress();
+        adviseHugePages (dest, length);
         writeTo (dest);
         dest[length] = 0;
         return text;
