@@ -1,8 +1,8 @@
-#include "common/HugePages.h"
 #include "setlist/PlaylistText.h"
 #include "lighting/LightingAutomationFile.h"
 #include "midi/MidiAssignmentsReading.h"
 #include "midi/MidiAutomationFiles.h"
+#include "common/HugePages.h"
 #include "common/TextFiles.h"
 #include "common/TextNumbers.h"
 
