@@ -98,7 +98,7 @@ int main()
 
     const auto playlist = makeSetlist (folder);
     juce::String text;
-    const auto buildSeconds = bestSeconds ([&] { text = buildPlaylistText (playlist); });
+    const auto buildSeconds = bestSeconds ([&] { text = buildPlaylistText (playlist, TextPages::huge); });
     const auto lines = splitTextLines (text);
 
     int parsed = 0;

@@ -108,7 +108,7 @@ void printTextRates (const juce::File& folder)
     auto routed = parsePlaylistText (splitTextLines (buildPlaylistText (items)), options);
 
     juce::String text;
-    const auto buildMs = bestMs (3, [&] { text = buildPlaylistText (routed); });
+    const auto buildMs = bestMs (3, [&] { text = buildPlaylistText (routed, TextPages::huge); });
     const auto lines = splitTextLines (text);
     int parsed = 0;
     const auto parseMs = bestMs (3, [&] { parsed = parsePlaylistText (lines, options).size(); });

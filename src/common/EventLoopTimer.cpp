@@ -22,7 +22,14 @@ EventLoopTimer::EventLoopTimer()
     {
         fd = ::timerfd_create (CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
         if (fd >= 0)
-            juce::LinuxEventLoop::registerFdCallback (fd, [this] (int) { tick(); });
+        {
+            link = std::make_shared<Link> (Link { this });
+            juce::LinuxEventLoop::registerFdCallback (fd, [l = link] (int)
+            {
+                if (l->timer != nullptr)
+                    l->timer->tick();
+            });
+        }
     }
    #endif
     if (fd < 0)
@@ -32,6 +39,8 @@ EventLoopTimer::EventLoopTimer()
 EventLoopTimer::~EventLoopTimer()
 {
    #if JUCE_LINUX
+    if (link != nullptr)
+        link->timer = nullptr;
     if (fd >= 0)
     {
         juce::LinuxEventLoop::unregisterFdCallback (fd);
@@ -56,6 +65,7 @@ void EventLoopTimer::startTimer (int intervalMilliseconds)
     if (::timerfd_settime (fd, 0, &spec, nullptr) != 0)
     {
         // Cannot happen with a valid descriptor and interval; keep ticking whatever it takes.
+        link->timer = nullptr;
         juce::LinuxEventLoop::unregisterFdCallback (fd);
         ::close (fd);
         fd = -1;

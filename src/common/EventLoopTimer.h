@@ -29,6 +29,10 @@ private:
 
     struct Fallback;
     std::unique_ptr<Fallback> fallback;
+    // The loop may hold a copy of the descriptor's callback past its removal (one poll, many
+    // ready descriptors): the callback reaches the timer only through this link.
+    struct Link { EventLoopTimer* timer; };
+    std::shared_ptr<Link> link;
     int fd = -1;
     int interval = 0;
 

@@ -860,10 +860,12 @@ private:
 class SetlistTextPieces
 {
 public:
-    explicit SetlistTextPieces (size_t expectedShortBytes)
+    explicit SetlistTextPieces (size_t expectedShortBytes, TextPages pagesToUse = TextPages::plain)
+        : pages (pagesToUse)
     {
         shortBytes.reserve (expectedShortBytes);
-        adviseHugePages (shortBytes.data(), shortBytes.capacity());
+        if (pages == TextPages::huge)
+            adviseHugePages (shortBytes.data(), shortBytes.capacity());
     }
 
     void append (const char* bytes, size_t length) { shortBytes.append (bytes, length); }
@@ -908,7 +910,8 @@ public:
         juce::String text;
         text.preallocateBytes (length);
         auto* const dest = text.getCharPointer().getAddress();
-        adviseHugePages (dest, length);
+        if (pages == TextPages::huge)
+            adviseHugePages (dest, length);
         writeTo (dest);
         dest[length] = 0;
         return text;
@@ -916,6 +919,7 @@ public:
 
 private:
     static constexpr size_t longValueBytes = 256;
+    const TextPages pages;
 
     struct LongValue
     {
@@ -1130,11 +1134,11 @@ juce::String buildPlaylistLine (const PlaylistItem& item)
     return line.toString();
 }
 
-juce::String buildPlaylistText (const juce::Array<PlaylistItem>& playlist)
+juce::String buildPlaylistText (const juce::Array<PlaylistItem>& playlist, TextPages pages)
 {
     AssignmentTexts assignmentTexts;
     // A line's short pieces (its path, numbers and keys) are a few hundred bytes.
-    SetlistTextPieces text ((size_t) playlist.size() * 320);
+    SetlistTextPieces text ((size_t) playlist.size() * 320, pages);
     for (int i = 0; i < playlist.size(); ++i)
     {
         if (i > 0)

@@ -37,7 +37,10 @@ void parseLoudnessField (const juce::String& value, PlaylistItem& item);
 
 // One line per song in row order, joined by LF, no LF after the last line.
 juce::String buildPlaylistLine (const PlaylistItem& item);
-juce::String buildPlaylistText (const juce::Array<PlaylistItem>& playlist);
+// A write thread asks for huge pages behind a long text: it is filled several times faster, but
+// a page fault there may wait for the kernel to compact memory, which the message thread must not.
+enum class TextPages { plain, huge };
+juce::String buildPlaylistText (const juce::Array<PlaylistItem>& playlist, TextPages pages = TextPages::plain);
 
 struct PlaylistReadOptions
 {

@@ -316,7 +316,7 @@ void SetlistFiles::startFilesJob (bool writeFiles, SavedSetlistSync mergeDue)
     {
         juce::String current;
         if (songsToWrite != nullptr)
-            current = buildPlaylistText (*songsToWrite);
+            current = buildPlaylistText (*songsToWrite, TextPages::huge);
         if (autosaveFromSongs)
             request.autosaveText = current;
         if (merge != nullptr)
@@ -433,20 +433,26 @@ void SetlistFiles::saveSetlistTo (const juce::File& chosen)
     saveInProgress = true;
     notify (onSaveStateChanged);
 
-    // This save supersedes a merge still waiting for the same file.
+    // This save supersedes a merge still waiting for the same file, and the merged text a
+    // shut-down flush would otherwise write over it before the save has reported back.
     if (pendingSetlistWrite && pendingSetlistFile == file)
     {
         pendingSetlistWrite = false;
         pendingSetlistFile = juce::File();
         pendingSetlistText = {};
     }
+    if (latestSetlistFile == file)
+    {
+        latestSetlistFile = juce::File();
+        latestSetlistText = {};
+    }
 
     const auto generation = playlistFileWriter->takeGeneration();
     juce::WeakReference<SetlistFiles> owner (this);
     fileWritePool.addJob ([owner, file, songsToSave, savedText, keptLines, generation, overLoadedSetlist, writer = playlistFileWriter]() mutable
     {
-        const auto text = overLoadedSetlist ? keepNotLoadedLines (buildPlaylistText (*songsToSave), savedText, keptLines)
-                                            : buildPlaylistText (*songsToSave);
+        const auto text = overLoadedSetlist ? keepNotLoadedLines (buildPlaylistText (*songsToSave, TextPages::huge), savedText, keptLines)
+                                            : buildPlaylistText (*songsToSave, TextPages::huge);
         songsToSave.reset();   // the message thread never frees the copy
         const bool saved = writer->replace (file, text, generation) != PlaylistFileWriter::Outcome::failed;
         const int lineCount = saved ? splitTextLines (text).size() : -1;   // for the first reorder after it

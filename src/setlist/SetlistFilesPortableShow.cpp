@@ -63,7 +63,7 @@ void SetlistFiles::exportPortableShowTo (const juce::File& chosen)
     juce::WeakReference<SetlistFiles> owner (this);
     portableShowPool.addJob ([owner, target, copies = songs, progress = portableShowProgress]
     {
-        const auto text = buildPlaylistText (copies);
+        const auto text = buildPlaylistText (copies, TextPages::huge);
         const auto result = PortableShow::exportPortableShow (target, copies, text, [progress] (double p) { progress->store (p); });
         juce::MessageManager::callAsync ([owner, result]
         {

@@ -125,3 +125,25 @@ TEST (EventLoopTimer, ARunningTimerCanBeDestroyedWithTicksPending)
     for (auto& t : timers)
         EXPECT_GT (t->ticks, 0);
 }
+
+// A message handled in the same pass of the loop as the timer's tick may delete the timer:
+// the tick that was already due then reaches nothing.
+TEST (EventLoopTimer, ATimerDeletedByAMessageInTheSamePassAsItsTickHearsNothing)
+{
+    auto ticksAfterDeletion = std::make_shared<int> (0);
+    auto deleted = std::make_shared<bool> (false);
+    auto* timer = new CountingTimer();
+    timer->onTick = [ticksAfterDeletion, deleted] (CountingTimer&) { if (*deleted) ++*ticksAfterDeletion; };
+    timer->startTimer (1);
+
+    juce::MessageManager::callAsync ([timer, deleted]
+    {
+        delete timer;
+        *deleted = true;
+    });
+    sleepFor (5);   // the message and the tick are both waiting
+    runLoopUntil ([&] { return *deleted; });
+    runLoopFor (10);
+    EXPECT_TRUE (*deleted);
+    EXPECT_EQ (*ticksAfterDeletion, 0);
+}

@@ -610,6 +610,30 @@ TEST_F (SetlistFilesOwner, ASaveLandingWhileAMergeRunsKeepsTheEditOfASongRemoved
     EXPECT_TRUE (sameLines (fileText (setlist)).contains (editedB)) << fileText (setlist);
 }
 
+// A Save over the loaded setlist is what the file holds after a quit that comes before the
+// save reported back: the text an earlier merge made is not written over it.
+TEST_F (SetlistFilesOwner, AQuitBeforeTheSaveReportedBackKeepsTheSavedSet)
+{
+    const auto setlist = loadSavedSetlist ({ "A.mp3", "B.mp3", "C.mp3" });
+    ASSERT_EQ (songs.size(), 3);
+    songs.getReference (0).keyShift = 2;
+    files.commitPlaylistItemEdit (0);
+    advance (650);
+    waitForWrites();
+    advance (650);
+    waitForWrites();
+    ASSERT_TRUE (fileText (setlist).contains ("KEYSHIFT=2"));
+
+    // B goes from the set only (the saved setlist keeps it), then the set is saved over its file.
+    songs.remove (1);
+    files.markPlaylistChanged (false);
+    files.saveSetlistTo (setlist);
+    files.flushPlaylistFilesOnShutdown();   // no message ran: the save has not reported back
+
+    EXPECT_EQ (fileText (setlist), currentText());
+    EXPECT_FALSE (fileText (setlist).contains ("B.mp3"));
+}
+
 // A settle while the merge runs (something reads the saved setlist's text) makes that merge
 // from the same copy of the songs, so an edited song removed meanwhile still reaches the
 // setlist; the merge's own result, older than what the settle made, never lands.
