@@ -59,6 +59,13 @@ protected:
 
     juce::String currentText() { return buildPlaylistText (songs); }
 
+    // A per-song edit as the screen commits it.
+    void editKey (int row, int key)
+    {
+        songs.getReference (row).keyShift = key;
+        files.commitPlaylistItemEdit (row);
+    }
+
     // Writes "Set.txt" with these songs and loads it as the saved setlist; the set then holds them.
     juce::File loadSavedSetlist (std::initializer_list<const char*> names)
     {
@@ -87,8 +94,7 @@ TEST_F (SetlistFilesOwner, ABurstOfEditsGivesOneAutosave650msAfterTheLast)
     addSongs ({ "One.mp3", "Two.mp3" });
     for (int i = 0; i < 10; ++i)
     {
-        songs.getReference (i % 2).keyShift = i % 3;
-        files.commitPlaylistItemEdit (i % 2);
+        editKey (i % 2, i % 3);
         advance (50);
         EXPECT_FALSE (files.isPlaylistFilesWriteInProgress()) << "edit " << i;
     }
@@ -177,8 +183,7 @@ TEST_F (SetlistFilesOwner, EditsMergeIntoTheLoadedSetlistAndKeepLinesOfSongsNotL
     const auto aLine = buildPlaylistLine (songs[0]);
 
     // An edit of C rewrites C's line (and A's, as it is now in memory).
-    songs.getReference (1).keyShift = -2;
-    files.commitPlaylistItemEdit (1);
+    editKey (1, -2);
     advance (650);
     waitForWrites();
     auto lines = readTextFileLines (setlist);
@@ -263,8 +268,7 @@ TEST_F (SetlistFilesOwner, DamagedSetlistsLoadWhatTheyCanAndAnEditKeepsTheirOthe
             continue;
 
         EXPECT_EQ (songs[0].path, song ("A.mp3"));
-        songs.getReference (0).keyShift = -3;
-        files.commitPlaylistItemEdit (0);
+        editKey (0, -3);
         advance (650);
         waitForWrites();
         const auto lines = readTextFileLines (setlist);
@@ -341,8 +345,7 @@ TEST_F (SetlistFilesOwner, SavingOverTheLoadedSetlistKeepsTheSongsWhoseMediaWasA
     ASSERT_EQ (songs.size(), 2);
 
     // Edits before the save: C changed, D added at the end.
-    songs.getReference (1).keyShift = -2;
-    files.commitPlaylistItemEdit (1);
+    editKey (1, -2);
     addSongs ({ "D.mp3" });
     files.markPlaylistChanged (false);
     files.saveSetlistTo (setlist);
@@ -476,8 +479,7 @@ TEST_F (SetlistFilesOwner, AMovedSetReordersALoadedSetlistOfTheSameLengthUntilIt
     const auto savedText = fileText (setlist);
     files.forgetLoadedSetlist();
     EXPECT_EQ (files.getLoadedSetlistFile(), juce::File());
-    songs.getReference (0).keyShift = 4;
-    files.commitPlaylistItemEdit (0);
+    editKey (0, 4);
     EXPECT_FALSE (files.isSavedSetlistWritePending());
     advance (650);
     waitForWrites();
@@ -563,14 +565,12 @@ TEST_F (SetlistFilesOwner, EditsMadeWhileAMergeRunsOnThePoolAllReachTheSavedSetl
     const auto setlist = loadSavedSetlist ({ "A.mp3", "B.mp3", "C.mp3" });
     ASSERT_EQ (songs.size(), 3);
 
-    songs.getReference (0).keyShift = 1;
-    files.commitPlaylistItemEdit (0);
+    editKey (0, 1);
     advance (650);
     ASSERT_TRUE (files.isSavedSetlistMergeOnPool());
 
     // While it runs: an edit of another song and a move.
-    songs.getReference (1).keyShift = 2;
-    files.commitPlaylistItemEdit (1);
+    editKey (1, 2);
     songs.move (2, 0);
     files.followReorderedSet();
 
@@ -592,8 +592,7 @@ TEST_F (SetlistFilesOwner, ASaveLandingWhileAMergeRunsKeepsTheEditOfASongRemoved
     ASSERT_EQ (songs.size(), 2);
 
     files.saveSetlistTo (setlist);   // reports back only when the message loop runs
-    songs.getReference (1).keyShift = 2;
-    files.commitPlaylistItemEdit (1);
+    editKey (1, 2);
     const auto editedB = buildPlaylistLine (songs[1]);
 
     // B's removal, as the main screen makes it: the merge goes to the pool with B still in its copy.
@@ -616,8 +615,7 @@ TEST_F (SetlistFilesOwner, AQuitBeforeTheSaveReportedBackKeepsTheSavedSet)
 {
     const auto setlist = loadSavedSetlist ({ "A.mp3", "B.mp3", "C.mp3" });
     ASSERT_EQ (songs.size(), 3);
-    songs.getReference (0).keyShift = 2;
-    files.commitPlaylistItemEdit (0);
+    editKey (0, 2);
     advance (650);
     waitForWrites();
     advance (650);
@@ -642,8 +640,7 @@ TEST_F (SetlistFilesOwner, ASettleWhileAMergeRunsOnThePoolMakesItFromTheSameCopy
     const auto setlist = loadSavedSetlist ({ "A.mp3", "B.mp3" });
     ASSERT_EQ (songs.size(), 2);
 
-    songs.getReference (0).keyShift = 1;
-    files.commitPlaylistItemEdit (0);
+    editKey (0, 1);
     const auto aLine = buildPlaylistLine (songs[0]);
     advance (650);
     ASSERT_TRUE (files.isSavedSetlistMergeOnPool());
@@ -652,8 +649,7 @@ TEST_F (SetlistFilesOwner, ASettleWhileAMergeRunsOnThePoolMakesItFromTheSameCopy
     files.settleSavedSetlistOnPool();
     songs.remove (0);
     files.markPlaylistChanged (false);
-    songs.getReference (0).keyShift = 3;
-    files.commitPlaylistItemEdit (0);
+    editKey (0, 3);
     const auto bLine = buildPlaylistLine (songs[0]);
 
     const auto expected = aLine + "\n" + bLine;
@@ -677,8 +673,7 @@ TEST_F (SetlistFilesOwner, AShutDownWhileAMergeRunsOnThePoolLosesNothing)
     files.commitPlaylistItemEdit (0);
     advance (650);
     ASSERT_TRUE (files.isSavedSetlistMergeOnPool());
-    songs.getReference (1).keyShift = -1;
-    files.commitPlaylistItemEdit (1);
+    editKey (1, -1);
 
     files.flushPlaylistFilesOnShutdown();
     EXPECT_EQ (fileText (setlist), currentText());
