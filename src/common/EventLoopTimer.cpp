@@ -1,7 +1,6 @@
 #include "common/EventLoopTimer.h"
 
 #if JUCE_LINUX
- #include <cerrno>
  #include <cstdint>
  #include <sys/timerfd.h>
  #include <unistd.h>

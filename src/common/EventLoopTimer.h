@@ -6,9 +6,9 @@
 
 // A timer with juce::Timer's interface whose ticks come from the message loop's own wait. On
 // Linux it is a timerfd the loop polls, so a tick costs one wake-up and one read, with no timer
-// thread posting a message and waiting for its answer. That hand-shake was most of what a
-// 1 ms timer cost the message thread. Elsewhere, or when no timerfd can be had, it is a
-// juce::Timer. Start, stop and destroy it on the message thread.
+// thread posting a message and waiting for its answer, which a 1 ms timer pays a thousand times
+// a second. Elsewhere, or when no timerfd can be had, it is a juce::Timer. Start, stop and
+// destroy it on the message thread.
 class EventLoopTimer
 {
 public:
