@@ -77,6 +77,7 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
 
     scheduleAutomaticUpdateCheck();
 
+    startTimerHz (10);
     startTimer (1);
 }
 

@@ -19,6 +19,7 @@ public:
 
     // Restarts the count from now, as juce::Timer does.
     void startTimer (int intervalMilliseconds);
+    void startTimerHz (int timesPerSecond) { if (timesPerSecond > 0) startTimer (1000 / timesPerSecond); else stopTimer(); }
     void stopTimer();
 
     int getTimerInterval() const noexcept { return interval; }
