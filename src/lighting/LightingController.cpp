@@ -294,15 +294,33 @@ juce::Result LightingController::clearSongAutomation()
         return juce::Result::ok();
 
     auto& item = setlist.getItems().getReference (row);
-    if (auto* group = findRouteEvents (item, midiRouteKindLighting, item.lightingRoute))
+    auto* group = findRouteEvents (item, midiRouteKindLighting, item.lightingRoute);
+    MidiRouteEvents before;
+    if (group != nullptr)
     {
-        group->pcEvents.clear();
-        group->ccEvents.clear();
-        group->noteEvents.clear();
+        // A chase reads the song's groups under this lock.
+        const juce::ScopedLock sl (midi.getOutputLock());
+        group->pcEvents.swapWith (before.pcEvents);   // emptied without a copy, kept for a failed write
+        group->ccEvents.swapWith (before.ccEvents);
+        group->noteEvents.swapWith (before.noteEvents);
     }
 
-    // A failed write leaves the old file whole; the setlist's own copy is cleared and saved.
     const auto written = writeLightingAutomationFile (item);
+    if (written.failed())
+    {
+        // The old file is still whole and is read again when the song is selected: the song
+        // keeps the events it holds, and the performer hears that nothing was cleared.
+        if (group != nullptr)
+        {
+            const juce::ScopedLock sl (midi.getOutputLock());
+            group->pcEvents.swapWith (before.pcEvents);
+            group->ccEvents.swapWith (before.ccEvents);
+            group->noteEvents.swapWith (before.noteEvents);
+        }
+        tell (true, "Clear Lighting Failed",
+              written.getErrorMessage() + " The recorded lighting of \"" + item.getDisplayName() + "\" was not cleared.");
+        return written;
+    }
 
     if (onSongAutomationCleared)
         onSongAutomationCleared (row);

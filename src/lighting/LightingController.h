@@ -118,7 +118,8 @@ public:
     LightingRecorder& getRecorder() noexcept { return recorder; }
     // Clear Lighting: empties the selected song's recorded lighting events (its lighting
     // route's group) and writes its ".lighting.txt" again, without asking. Nothing without a
-    // selected song. Returns the write's result; the events are cleared in the song either way.
+    // selected song. When the file cannot be written the song keeps its events (those the file
+    // still holds), the user is told, and the write's failure is returned.
     juce::Result clearSongAutomation();
     juce::CriticalSection& getRecordingLock() noexcept { return recorder.getLock(); }
 

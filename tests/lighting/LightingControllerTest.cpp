@@ -172,3 +172,61 @@ TEST (LightingController, ClearLightingEmptiesTheSelectedSongsLightingRouteAndIt
     ASSERT_NE (group, nullptr);
     EXPECT_FALSE (hasEvents (*group));
 }
+
+// A lighting file that cannot be replaced (a folder holds its name here; a read-only media folder
+// does the same): the user is told, and the song keeps the events its file still holds, so it
+// does not change when it is selected again.
+TEST (LightingController, ClearLightingThatCannotRewriteTheFileSaysSoAndKeepsTheEvents)
+{
+    juce::TemporaryFile folderFile;
+    const auto folder = folderFile.getFile();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto media = folder.getChildFile ("Song.mp3");
+    ASSERT_TRUE (media.replaceWithText ("not really audio"));
+    const auto sidecar = folder.getChildFile ("Song.lighting.txt");
+    ASSERT_TRUE (sidecar.createDirectory());
+    ASSERT_TRUE (sidecar.getChildFile ("inside.txt").replaceWithText ("x"));
+
+    SetlistModel setlist;
+    PlaylistItem song;
+    song.path = media;
+    song.displayName = "Song";
+    song.lightingMode = true;
+    song.lightingRoute = "L1";
+    song.routeEvents.push_back (lightingEvents ("L1", 3, 30));
+    setlist.getItems().add (song);
+
+    RecordingMidiBackend backend;
+    MidiManager midi { backend };
+    RecordingUdpSender udp;
+    LightingController lighting { setlist, midi, udp };
+    juce::StringArray messages;
+    lighting.showMessage = [&messages] (bool warning, const juce::String& title, const juce::String& text)
+    {
+        messages.add (juce::String (warning ? "warning" : "information") + "|" + title + "|" + text);
+    };
+    std::vector<int> cleared;
+    lighting.onSongAutomationCleared = [&] (int row) { cleared.push_back (row); };
+
+    setlist.selectRow (0);
+    const auto result = lighting.clearSongAutomation();
+    EXPECT_TRUE (result.failed());
+    ASSERT_EQ (messages.size(), 1);
+    EXPECT_EQ (messages[0], "warning|Clear Lighting Failed|Dazod could not write the file " + sidecar.getFullPathName()
+                                + ". The recorded lighting of \"Song\" was not cleared.");
+    EXPECT_TRUE (cleared.empty()) << "nothing changed, so nothing is saved";
+
+    const auto expectKept = [&setlist] (const char* when)
+    {
+        const auto* group = findRouteEvents (setlist.getItems().getReference (0), midiRouteKindLighting, "L1");
+        ASSERT_NE (group, nullptr) << when;
+        EXPECT_EQ (group->pcEvents.size(), 1) << when;
+        EXPECT_EQ (group->ccEvents.size(), 1) << when;
+        EXPECT_EQ (group->noteEvents.size(), 1) << when;
+    };
+    expectKept ("after the failed clear");
+    lighting.reloadSongAutomation (0);
+    expectKept ("selected again");
+
+    EXPECT_TRUE (folder.deleteRecursively());
+}
