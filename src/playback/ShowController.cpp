@@ -144,7 +144,7 @@ void ShowController::stopPlayback()
             }
             else
             {
-                playlist.remove (r);
+                setlist.removeRow (r);   // rows kept by index elsewhere follow their songs
                 playingIndex = -1;
                 listeners.call ([] (Listener& l) { l.headerChanged(); });
                 callHook (hooks.setlistRowsChanged);
@@ -159,11 +159,6 @@ void ShowController::stopPlayback()
             playingIndex = -1;
         }
 
-        if (consumePlayedSongsSavedValid)
-        {
-            consumePlayedSongs = consumePlayedSongsSaved;
-            consumePlayedSongsSavedValid = false;
-        }
         // Removing the played row can leave the selection on the same index with another song.
         callHook (hooks.updateTrackInfoPanel);
         callHook (hooks.updateSongNotesPanel);
@@ -176,14 +171,11 @@ void ShowController::stopPlaybackKeepingSong()
 {
     if (! player.isPlaying() && ! player.isPaused())
         return;
-    // Set aside for this stop only, including a test play's own setting to be restored later.
-    const bool consuming = consumePlayedSongs, saved = consumePlayedSongsSaved, savedValid = consumePlayedSongsSavedValid;
+    // Set aside for this stop only.
+    const bool consuming = consumePlayedSongs;
     consumePlayedSongs = false;
-    consumePlayedSongsSavedValid = false;
     stopPlayback();
     consumePlayedSongs = consuming;
-    consumePlayedSongsSaved = saved;
-    consumePlayedSongsSavedValid = savedValid;
 }
 
 void ShowController::togglePauseResume()
@@ -232,8 +224,8 @@ void ShowController::handleSongEnd()
             {
                 if (playedSongBehaviour == 0)
                 {
-                    playlist.remove (r);
-                    playingIndex = r;
+                    setlist.removeRow (r);   // the playing row, tracked, moves up with its song
+                    jassert (playingIndex == r);
                     listeners.call ([] (Listener& l) { l.headerChanged(); });
                     callHook (hooks.setlistRowsChanged);
                     callHook (hooks.selectRowAndReveal, playingIndex);

@@ -150,8 +150,6 @@ private:
 
     int playedSongBehaviour = 0;
     bool consumePlayedSongs = true;
-    bool consumePlayedSongsSaved = true;
-    bool consumePlayedSongsSavedValid = false;
 
     bool preShowCheckActive = false;
     bool showMode = false;

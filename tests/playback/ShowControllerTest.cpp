@@ -222,6 +222,36 @@ TEST (ShowController, ThePlayingRowFollowsItsSongWhenTheSetlistChanges)
     EXPECT_EQ (rig.playlist.getReference (rig.show.getPlayingIndex()).displayName, "b");
 }
 
+// A row kept by index elsewhere (the song whose sections are edited, say) follows its song when
+// the show takes the played row out, at a stop and at a song end that continues.
+TEST (ShowController, RowsKeptByIndexFollowTheirSongsWhenThePlayedRowLeaves)
+{
+    for (const bool songEnd : { false, true })
+    {
+        SCOPED_TRACE (songEnd ? "song end" : "stop");
+        int keptRow = -1;   // outlives the rig, which may still move it as it goes
+        ControllerRig rig;
+        for (auto name : { "a", "b", "c" })
+            rig.addSong (name, 2.0);
+        rig.playlist.getReference (0).autoContinue = songEnd;
+        keptRow = 2;
+        rig.setlist.trackRow (keptRow);
+
+        rig.play (0);
+        if (songEnd)
+            rig.show.handleSongEnd();
+        else
+            rig.show.stopPlayback();
+
+        ASSERT_EQ (rig.playlist.size(), 2);
+        ASSERT_EQ (keptRow, 1);
+        EXPECT_EQ (rig.playlist.getReference (keptRow).displayName, "c");
+        if (songEnd)
+            EXPECT_EQ (rig.playlist.getReference (rig.show.getPlayingIndex()).displayName, "b");
+        rig.setlist.stopTrackingRow (keptRow);
+    }
+}
+
 // While intermission music is active, fade-out included, Play and the Pre-Show Check are refused
 // with their messages and nothing of the show moves; once it has stopped the show starts again.
 TEST (ShowController, IntermissionMusicKeepsTheShowFromStarting)
