@@ -79,8 +79,10 @@ void DazodExternalMixerController::storeSettings (AppSettings& s) const
 }
 
 //==================================================================================
-juce::Result DazodExternalMixerController::askMixerForModel (const juce::String& host, int port, juce::String& model) const
+juce::Result DazodExternalMixerController::askMixerForModel (const juce::String& host, int port, juce::String& model,
+                                                           int waitMs, bool& replyMissing) const
 {
+    replyMissing = false;
     auto socket = socketFactory();
     if (socket == nullptr || ! socket->bindToAnyPort())
         return juce::Result::fail ("Dazod could not open a UDP socket.");
@@ -91,13 +93,16 @@ juce::Result DazodExternalMixerController::askMixerForModel (const juce::String&
 
     const MixerPeer peer (host, port);
     const auto noReply = juce::Result::fail ("No reply from " + host + ". Check that Dazod and the mixer are on the same network.");
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) connectionReplyWaitMs;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, waitMs);
 
     for (;;)
     {
         const auto now = juce::Time::getMillisecondCounter();
         if (deadlineHasPassed (now, deadline))
+        {
+            replyMissing = true;
             return noReply;
+        }
 
         juce::uint8 buffer[connectionReplyBufferBytes] = {};
         juce::String senderAddress;
@@ -141,7 +146,8 @@ juce::Result DazodExternalMixerController::testMixerConnection (DazodExternalMix
         return juce::Result::fail ("Enter the XR/MR mixer IP address first.");
 
     juce::String model;
-    const auto result = askMixerForModel (host, current.xairPort, model);
+    bool replyMissing = false;
+    const auto result = askMixerForModel (host, current.xairPort, model, connectionReplyWaitMs, replyMissing);
     if (result.wasOk())
     {
         const juce::ScopedLock sl (settingsLock);
@@ -392,18 +398,9 @@ juce::Result DazodExternalMixerController::applyXAirHeadampGain (int channel, fl
 
     // An XR12's channel 5 is preamp 17 with a +20 dB range; sent as a generic mixer's channel 5
     // the gain would land on the wrong preamp with the wrong range.
-    auto model = currentModel();
+    const auto model = learnModel (connectionReplyWaitMs);
     if (model.isEmpty())
-    {
-        if (askMixerForModel (host, current.xairPort, model).wasOk() && model.isNotEmpty())
-        {
-            const juce::ScopedLock sl (settingsLock);
-            if (settings.xairHost.trim() == host && settings.xairPort == current.xairPort)
-                detectedModel = model;
-        }
-    }
-    if (model.isEmpty())
-        return juce::Result::fail ("Dazod could not learn the XR/MR mixer model, so no gain was sent.");
+        return juce::Result::fail (modelNotLearned (1));
 
     const int headamp = ::xairHeadampIndexForChannel (model, channel);
     if (headamp < 1)
@@ -413,4 +410,47 @@ juce::Result DazodExternalMixerController::applyXAirHeadampGain (int channel, fl
     ::getHeadampGainRange (model, channel, minimum, maximum);
     const auto address = "/headamp/" + juce::String (headamp).paddedLeft ('0', 2) + "/gain";
     return sendXAirCommand (buildOscFloatMessage (address, xairHeadampGainToValue (gainDb, maximum)));
+}
+
+juce::String DazodExternalMixerController::learnModel (int boundMs)
+{
+    auto model = currentModel();
+    if (model.isNotEmpty())
+        return model;
+
+    const auto current = getGlobalSettings();
+    const auto host = current.xairHost.trim();
+    if (host.isEmpty())
+        return {};
+
+    // One lost datagram (the question or the reply) must not leave the model unknown: the mixer
+    // is asked again while the bound allows, each time from a fresh socket so that a late reply
+    // to an earlier question cannot be taken for this one.
+    const auto start = juce::Time::getMillisecondCounter();
+    for (;;)
+    {
+        const int left = boundMs - (int) (juce::Time::getMillisecondCounter() - start);
+        if (left <= 0 || juce::Thread::currentThreadShouldExit())
+            return {};
+        bool replyMissing = false;
+        const auto asked = askMixerForModel (host, current.xairPort, model, juce::jmin (left, (int) connectionReplyWaitMs), replyMissing);
+        if (asked.wasOk())
+            break;   // the mixer answered, naming its model or not
+        if (! replyMissing)
+            return {};   // no socket, or a reply from something that is no mixer: asking again changes nothing
+    }
+
+    if (model.isNotEmpty())
+    {
+        const juce::ScopedLock sl (settingsLock);
+        if (settings.xairHost.trim() == host && settings.xairPort == current.xairPort)
+            detectedModel = model;
+    }
+    return model;
+}
+
+juce::String DazodExternalMixerController::modelNotLearned (int gainMode)
+{
+    return gainMode == 2 ? "Dazod could not learn the XR/MR mixer model, so no USB return trim was sent."
+                         : "Dazod could not learn the XR/MR mixer model, so no gain was sent.";
 }

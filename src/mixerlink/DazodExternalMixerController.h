@@ -145,7 +145,10 @@ public:
     juce::Result applyFlow8ChannelRecall (const ChannelRecalls& recalls);
 
     //==============================================================================
-    // The song's mixer recall, on the calling thread, with the venue's Live Space settings.
+    // The song's mixer recall, on the calling thread, with the venue's Live Space settings. On an
+    // XR/MR mixer a gain or trim that the model cannot take, or whose model could not be learned
+    // within recallModelQuestionBoundMs, is left out and named in the failure, and the rest of
+    // the song is sent; any other failure ends the recall.
     juce::Result recallSong (const DazodExternalMixerSongState& song, const DazodLiveSpaceSettings& liveSpace);
     // Whether a song's start recalls its mixer state.
     static bool songWantsRecallOnPlay (const DazodExternalMixerSongState& song);
@@ -168,12 +171,26 @@ public:
     bool isSendQueueIdle() const;
 
     static constexpr int connectionReplyWaitMs = 900;
+    // A song recall asks for an unknown model again until this has passed.
+    static constexpr int recallModelQuestionBoundMs = 3000;
     static constexpr int connectionReplyBufferBytes = 2048;
 
 private:
-    // Sends "/xinfo" from a private socket and waits for the mixer's own reply. On success the
-    // model it names (possibly empty) is returned through `model`.
-    juce::Result askMixerForModel (const juce::String& host, int port, juce::String& model) const;
+    // Sends "/xinfo" from a private socket and waits up to waitMs for the mixer's own reply. On
+    // success the model it names (possibly empty) is returned through `model`; replyMissing
+    // tells a failure by silence (worth asking again) from the others.
+    juce::Result askMixerForModel (const juce::String& host, int port, juce::String& model, int waitMs, bool& replyMissing) const;
+    // The model for a command that depends on it: the known one, else the one the mixer names
+    // when asked (again after a lost reply, until boundMs has passed), which is then kept.
+    // Empty when it could not be learned. Blocks for up to boundMs.
+    juce::String learnModel (int boundMs);
+    static juce::String modelNotLearned (int gainMode);
+    // The song recall's sources on an XR/MR mixer: gains, faders and mutes. A gain or trim that
+    // the model does not take (or that waits on a model that could not be learned) is left out
+    // and its reason added to `skipped`; everything else is sent. A failed send ends it.
+    juce::Result recallXAirChannels (const ChannelRecalls& recalls, juce::StringArray& skipped);
+    juce::Result recallXAirSong (const DazodExternalMixerSongState& song, const ChannelRecalls& recalls,
+                                 const DazodLiveSpaceSettings& liveSpace, juce::StringArray& skipped);
     juce::String currentModel() const;
     void replaceMonitor (const juce::String& trimmedHost, int port);
     void lookUpMonitorAddress (const XAirMonitor* waiting, const juce::String& host, int attempt);
@@ -204,6 +221,7 @@ private:
     juce::CriticalSection flow8Lock;
     std::unique_ptr<MidiOutputPort> flow8Output;
     juce::String flow8OutputIdentifier;
+    bool flow8OutputFound = false;   // at the last look the device was listed, whether or not it opened
     std::atomic<int> flow8TapGeneration { 0 };
 
     mutable juce::CriticalSection statusLock;

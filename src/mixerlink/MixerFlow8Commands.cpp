@@ -76,6 +76,7 @@ void DazodExternalMixerController::openFlow8Output()
     const auto current = getGlobalSettings();
     const auto id = findFlow8MidiOutput (current.flow8MidiIdentifier, current.flow8MidiName);
     const juce::ScopedLock sl (flow8Lock);
+    flow8OutputFound = id.isNotEmpty();
     if (id.isEmpty())
     {
         flow8Output.reset();
@@ -99,7 +100,8 @@ juce::Result DazodExternalMixerController::sendFlow8Message (const juce::MidiMes
 
     const juce::ScopedLock sl (flow8Lock);
     if (flow8Output == nullptr)
-        return juce::Result::fail ("FLOW 8 MIDI output is not available.");
+        return juce::Result::fail (flow8OutputFound ? "FLOW 8 MIDI output could not be opened."
+                                                    : "FLOW 8 MIDI output is not available.");
     flow8Output->sendMessageNow (message);
     return juce::Result::ok();
 }

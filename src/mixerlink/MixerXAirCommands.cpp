@@ -8,6 +8,8 @@
 #include "osc/OscMessage.h"
 #include "smartvocal/XAirFxCatalogue.h"
 
+#include <optional>
+
 namespace
 {
     const juce::String noHost = "XR/MR IP address is not configured.";
@@ -31,22 +33,30 @@ bool DazodExternalMixerController::pauseSending (int milliseconds)
     return sendQueue->pause (milliseconds);
 }
 
+namespace
+{
+    // Which preamp an analogue gain goes to, its range, and whether a USB return trim exists
+    // all depend on the model.
+    bool gainDependsOnModel (const DazodExternalMixerChannelRecall& recall)
+    {
+        return (recall.gainMode == 1 || recall.gainMode == 2) && ! xairRecallChannels (recall).isEmpty();
+    }
+}
+
 juce::Result DazodExternalMixerController::applyXAirGainTrim (const DazodExternalMixerChannelRecall& recall, float gainDb)
 {
-    // An analogue gain on a preamp of an unknown model could land on the wrong preamp with the
-    // wrong range: that path learns the model first (and sends nothing when it cannot).
-    if (recall.gainMode == 1 && currentModel().isEmpty() && ! xairRecallChannels (recall).isEmpty())
+    // Decided by the model, learned first when unknown; nothing is sent when it cannot be.
+    auto model = currentModel();
+    if (model.isEmpty() && gainDependsOnModel (recall))
     {
-        for (const int channel : xairRecallChannels (recall))
-        {
-            const auto result = applyXAirHeadampGain (channel, gainDb);
-            if (result.failed())
-                return result;
-        }
-        return juce::Result::ok();
+        if (getGlobalSettings().xairHost.trim().isEmpty())
+            return juce::Result::fail (noHost);
+        model = learnModel (connectionReplyWaitMs);
+        if (model.isEmpty())
+            return juce::Result::fail (modelNotLearned (recall.gainMode));
     }
 
-    const auto list = buildXAirGainTrim (currentModel(), recall, gainDb);
+    const auto list = buildXAirGainTrim (model, recall, gainDb);
     const auto sent = sendXAirCommands (list.messages);
     return sent.failed() ? sent : list.result;
 }
@@ -73,6 +83,47 @@ juce::Result DazodExternalMixerController::applyXAirChannelRecall (const Channel
         if (recall.recallGain && recall.gainMode != 0)
             if (const auto r = applyXAirGainTrim (recall, recall.gainDb); r.failed())
                 return r;
+        if (recall.recallLevel)
+            if (const auto r = applyXAirFader (recall, recall.levelDb); r.failed())
+                return r;
+        if (recall.recallMute)
+            if (const auto r = applyXAirMute (recall, recall.muted); r.failed())
+                return r;
+    }
+    return juce::Result::ok();
+}
+
+juce::Result DazodExternalMixerController::recallXAirChannels (const ChannelRecalls& recalls, juce::StringArray& skipped)
+{
+    if (getGlobalSettings().xairHost.trim().isEmpty())
+        return juce::Result::fail (noHost);
+
+    // Learned at most once per recall, at the first gain that needs it, so every gain of the
+    // song is decided from the same model whether or not it was known before the song.
+    std::optional<juce::String> model;
+    for (const auto& recall : recalls)
+    {
+        if (! recall.enabled)
+            continue;
+        if (recall.recallGain && recall.gainMode != 0)
+        {
+            if (! model.has_value() && gainDependsOnModel (recall))
+                model = learnModel (recallModelQuestionBoundMs);
+
+            if (gainDependsOnModel (recall) && model->isEmpty())
+            {
+                skipped.addIfNotAlreadyThere (modelNotLearned (recall.gainMode));
+            }
+            else
+            {
+                // What the model cannot take is refused before it is built; the rest goes out.
+                const auto list = buildXAirGainTrim (model.value_or (juce::String()), recall, recall.gainDb);
+                if (const auto r = sendXAirCommands (list.messages); r.failed())
+                    return r;
+                if (list.result.failed())
+                    skipped.addIfNotAlreadyThere (list.result.getErrorMessage());
+            }
+        }
         if (recall.recallLevel)
             if (const auto r = applyXAirFader (recall, recall.levelDb); r.failed())
                 return r;

@@ -82,89 +82,19 @@ juce::Result DazodExternalMixerController::recallSong (const DazodExternalMixerS
     else
         recalls = song.stems;
 
+    if (song.kind == 1)
+    {
+        // Gains the mixer cannot take are left out and reported; the rest of the song goes out.
+        juce::StringArray skipped;
+        const auto result = recallXAirSong (song, recalls, liveSpace, skipped);
+        if (result.failed())
+            skipped.add (result.getErrorMessage());
+        return skipped.isEmpty() ? juce::Result::ok() : juce::Result::fail (skipped.joinIntoString (" "));
+    }
+
     if (song.recallOnPlay)
         if (const auto r = applyChannelRecall (song.kind, recalls); r.failed())
             return r;
-
-    if (song.kind == 1)
-    {
-        auto singers = song.singers;
-        const auto current = getGlobalSettings();
-        auto model = getDetectedModel().trim();
-        if (model.isEmpty())
-            model = current.lastXAirModel.trim();
-        mergeSingerWiring (singers, current, xairModelIndex (model.toUpperCase()));
-
-        const auto firstSinger = std::find_if (singers.begin(), singers.end(), [] (const auto& s) { return s.configured; });
-        const bool anySlot = std::any_of (song.fxSlots.begin(), song.fxSlots.end(), [] (const auto& s) { return s.configured; });
-
-        if (firstSinger == singers.end() && ! anySlot)
-        {
-            if (song.space.enabled && song.space.recallOnPlay)
-                if (const auto r = applySmartVocalSpace (forLiveSpace (song.space, liveSpace)); r.failed())
-                    return r;
-            if (song.dynamics.enabled && song.dynamics.recallOnPlay)
-                if (const auto r = applyXAirVocalDynamics (song.dynamics); r.failed())
-                    return r;
-            return juce::Result::ok();
-        }
-
-        // The mixer has four effect slots: rack slots 5-16 are not recalled on it.
-        for (int t = 1; t <= 4; ++t)
-        {
-            const auto& slot = song.fxSlots[(size_t) t - 1];
-            if (! slotRecalls (slot))
-                continue;
-
-            DazodSmartVocalSpaceState space;
-            space.enabled = space.recallOnPlay = true;
-            space.fxSlot = t;
-            space.autoChooseEffect = slot.autoChooseEffect;
-            space.autoMayUseDelay = slot.autoMayUseDelay;
-            space.autoDelayOnly = slot.autoDelayOnly;
-            space.algorithm = slot.algorithm;
-            space.effectParam = slot.effectParam;
-            space.designedForTrack = slot.designedForTrack;
-            if (firstSinger != singers.end())
-            {
-                space.vocalChannel = firstSinger->channel;
-                space.routingMode = firstSinger->routingMode;
-                space.parallelChannel = firstSinger->parallelChannel;
-                space.sendDb = firstSinger->fxSend[(size_t) t - 1];
-            }
-            else
-            {
-                space.vocalChannel = 1;
-                space.routingMode = 0;
-                space.parallelChannel = 1;
-                space.sendDb = DazodSmartVocalSingerState::minSendDb;
-            }
-            if (const auto r = applySmartVocalSpace (forLiveSpace (space, liveSpace)); r.failed())
-                return r;
-
-            if (firstSinger != singers.end())
-                for (auto it = std::next (firstSinger); it != singers.end(); ++it)
-                {
-                    if (! it->configured)
-                        continue;
-                    const int feed = it->routingMode == 1 ? it->parallelChannel : it->channel;
-                    const float sendDb = liveSpaceAdjustedXAirSendDb (liveSpace, slot.algorithm, it->fxSend[(size_t) t - 1]);
-                    if (const auto r = applyXAirFxSends (feed, t, sendDb, it->routingMode); r.failed())
-                        return r;
-                }
-        }
-
-        for (const auto& singer : singers)
-        {
-            if (! (singer.configured && singer.dynamics.enabled && singer.dynamics.recallOnPlay))
-                continue;
-            auto dynamics = singer.dynamics;
-            dynamics.vocalChannel = singer.channel;
-            if (const auto r = applyXAirVocalDynamics (dynamics); r.failed())
-                return r;
-        }
-        return juce::Result::ok();
-    }
 
     // FLOW 8: the song's own states; its two effect engines are rack slots 1 and 2.
     const bool anyFlowSlot = song.fxSlots[0].configured || song.fxSlots[1].configured;
@@ -200,6 +130,91 @@ juce::Result DazodExternalMixerController::recallSong (const DazodExternalMixerS
     if (slotRecalls (song.fxSlots[0]) || slotRecalls (song.fxSlots[1]))
         if (const auto r = sendFlow8FxMute (false); r.failed())
             return r;
+    return juce::Result::ok();
+}
+
+juce::Result DazodExternalMixerController::recallXAirSong (const DazodExternalMixerSongState& song, const ChannelRecalls& recalls,
+                                                         const DazodLiveSpaceSettings& liveSpace, juce::StringArray& skipped)
+{
+    if (song.recallOnPlay)
+        if (const auto r = recallXAirChannels (recalls, skipped); r.failed())
+            return r;
+
+    auto singers = song.singers;
+    const auto current = getGlobalSettings();
+    auto model = getDetectedModel().trim();
+    if (model.isEmpty())
+        model = current.lastXAirModel.trim();
+    mergeSingerWiring (singers, current, xairModelIndex (model.toUpperCase()));
+
+    const auto firstSinger = std::find_if (singers.begin(), singers.end(), [] (const auto& s) { return s.configured; });
+    const bool anySlot = std::any_of (song.fxSlots.begin(), song.fxSlots.end(), [] (const auto& s) { return s.configured; });
+
+    if (firstSinger == singers.end() && ! anySlot)
+    {
+        if (song.space.enabled && song.space.recallOnPlay)
+            if (const auto r = applySmartVocalSpace (forLiveSpace (song.space, liveSpace)); r.failed())
+                return r;
+        if (song.dynamics.enabled && song.dynamics.recallOnPlay)
+            if (const auto r = applyXAirVocalDynamics (song.dynamics); r.failed())
+                return r;
+        return juce::Result::ok();
+    }
+
+    // The mixer has four effect slots: rack slots 5-16 are not recalled on it.
+    for (int t = 1; t <= 4; ++t)
+    {
+        const auto& slot = song.fxSlots[(size_t) t - 1];
+        if (! slotRecalls (slot))
+            continue;
+
+        DazodSmartVocalSpaceState space;
+        space.enabled = space.recallOnPlay = true;
+        space.fxSlot = t;
+        space.autoChooseEffect = slot.autoChooseEffect;
+        space.autoMayUseDelay = slot.autoMayUseDelay;
+        space.autoDelayOnly = slot.autoDelayOnly;
+        space.algorithm = slot.algorithm;
+        space.effectParam = slot.effectParam;
+        space.designedForTrack = slot.designedForTrack;
+        if (firstSinger != singers.end())
+        {
+            space.vocalChannel = firstSinger->channel;
+            space.routingMode = firstSinger->routingMode;
+            space.parallelChannel = firstSinger->parallelChannel;
+            space.sendDb = firstSinger->fxSend[(size_t) t - 1];
+        }
+        else
+        {
+            space.vocalChannel = 1;
+            space.routingMode = 0;
+            space.parallelChannel = 1;
+            space.sendDb = DazodSmartVocalSingerState::minSendDb;
+        }
+        if (const auto r = applySmartVocalSpace (forLiveSpace (space, liveSpace)); r.failed())
+            return r;
+
+        if (firstSinger != singers.end())
+            for (auto it = std::next (firstSinger); it != singers.end(); ++it)
+            {
+                if (! it->configured)
+                    continue;
+                const int feed = it->routingMode == 1 ? it->parallelChannel : it->channel;
+                const float sendDb = liveSpaceAdjustedXAirSendDb (liveSpace, slot.algorithm, it->fxSend[(size_t) t - 1]);
+                if (const auto r = applyXAirFxSends (feed, t, sendDb, it->routingMode); r.failed())
+                    return r;
+            }
+    }
+
+    for (const auto& singer : singers)
+    {
+        if (! (singer.configured && singer.dynamics.enabled && singer.dynamics.recallOnPlay))
+            continue;
+        auto dynamics = singer.dynamics;
+        dynamics.vocalChannel = singer.channel;
+        if (const auto r = applyXAirVocalDynamics (dynamics); r.failed())
+            return r;
+    }
     return juce::Result::ok();
 }
 

@@ -80,6 +80,14 @@ public:
 
     int getPort() const { return port; }
     void setMode (Mode m) { mode.store (m); }
+    // Lossy mode with this share of the replies lost, drawn from this seed (which takes effect
+    // at the next start), so a run loses the same replies every time.
+    void setLoss (float shareLost, juce::int64 seed)
+    {
+        lossShare.store (shareLost);
+        randomSeed.store (seed);
+        mode.store (Mode::lossy);
+    }
     bool canSendFromForeignAddress() const { return foreignAddressSocket != nullptr && foreignAddressSocket->getBoundPort() > 0; }
 
     // State the mixer reports (channel 1-16, headamp 1-24, slot 1-4, parameter 1-16, send 1-4).
@@ -187,7 +195,7 @@ private:
 
     void run()
     {
-        juce::Random random (35);
+        juce::Random random (randomSeed.load());
         char buffer[4096];
         juce::uint32 lastMeters = 0;
 
@@ -199,7 +207,7 @@ private:
                 const int n = socket->read (buffer, (int) sizeof (buffer), false, from.address, from.port);
                 if (n > 0)
                 {
-                    const bool lose = mode.load() == Mode::lossy && random.nextFloat() < 0.3f;
+                    const bool lose = mode.load() == Mode::lossy && random.nextFloat() < lossShare.load();
                     handle (buffer, (size_t) n, from, lose, random);
                 }
             }
@@ -319,7 +327,7 @@ private:
             channels = meterBlob ("/meters/1", meters.data(), 16);
             bands = meterBlob ("/meters/4", rta.data(), 100);
         }
-        if (mode.load() == Mode::lossy && random.nextFloat() < 0.3f)
+        if (mode.load() == Mode::lossy && random.nextFloat() < lossShare.load())
             return;
         sendReply (channels, to, random);
         sendReply (bands, to, random);
@@ -375,7 +383,7 @@ private:
         switch (mode.load())
         {
             case Mode::silent:         return;
-            case Mode::lossy:          if (random.nextFloat() < 0.3f) return; break;
+            case Mode::lossy:          if (random.nextFloat() < lossShare.load()) return; break;
             case Mode::malformed:      data = malformed (reply, random); break;
             case Mode::foreignPort:    from = foreignPortSocket.get(); break;
             case Mode::foreignAddress: from = foreignAddressSocket.get(); break;
@@ -388,6 +396,8 @@ private:
     const juce::String model;
     int port = 0;
     std::atomic<Mode> mode { Mode::normal };
+    std::atomic<float> lossShare { 0.3f };
+    std::atomic<juce::int64> randomSeed { 35 };
     std::unique_ptr<juce::DatagramSocket> socket, foreignPortSocket, foreignAddressSocket;
     std::unique_ptr<WorkerThread> thread;
 

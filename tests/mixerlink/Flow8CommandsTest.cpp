@@ -3,7 +3,9 @@
 #include "mixerlink/DazodExternalMixerController.h"
 #include "mixerlink/Flow8Commands.h"
 #include "mixerlink/MixerTestWaits.h"
+#include "setlist/PlaylistItem.h"
 #include "support/ManualClock.h"
+#include "support/MessagePump.h"
 #include "support/RecordingMidiBackend.h"
 
 // The FLOW 8 over USB MIDI: its value conversions, the choice of its output, and what the
@@ -92,6 +94,37 @@ TEST (Flow8Commands, FindsTheOutputByIdentifierThenNameThenItsOwnName)
     rig.midi.outputs.clear();
     rig.midi.outputs.add (device ("flow 8", "id-lower"));             // the search is case-sensitive
     EXPECT_EQ (c.findFlow8MidiOutput ({}, {}), "");
+    EXPECT_EQ (c.sendFlow8FxMute (true).getErrorMessage(), "FLOW 8 MIDI output is not available.");
+}
+
+// A FLOW 8 that is listed but does not open is told apart from one that is not there, also when
+// the song's recall finds it so on the send thread; the next message tries to open it again.
+TEST (Flow8Commands, AnOutputFoundButNotOpenedSaysSo)
+{
+    Flow8Rig rig;
+    rig.midi.unopenableOutputs.add ("id-flow");
+    auto& c = rig.controller;
+    EXPECT_EQ (c.findFlow8MidiOutput ({}, {}), "id-flow");
+    EXPECT_EQ (c.sendFlow8FxMute (true).getErrorMessage(), "FLOW 8 MIDI output could not be opened.");
+
+    std::vector<juce::Result> finished;
+    c.onSongRecallFinished = [&finished] (const juce::Result& r) { finished.push_back (r); };
+    PlaylistItem song;
+    song.displayName = "Flow song";
+    song.mixerKind = 2;
+    song.mixerRecallOnPlay = true;
+    auto& recall = song.trackRecall.edit();
+    recall.enabled = recall.recallLevel = true;
+    recall.channelA = 1;
+    c.startSongRecall (song);
+    ASSERT_TRUE (pumpMessagesUntil ([&finished] { return finished.size() == 1; }, 30000));
+    EXPECT_EQ (finished[0].getErrorMessage(), "FLOW 8 MIDI output could not be opened.");
+
+    rig.midi.unopenableOutputs.clear();
+    EXPECT_TRUE (c.sendFlow8FxMute (true).wasOk());
+    EXPECT_EQ (rig.sent(), juce::StringArray ({ "cc 16 1 127" }));
+
+    rig.midi.outputs.clear();
     EXPECT_EQ (c.sendFlow8FxMute (true).getErrorMessage(), "FLOW 8 MIDI output is not available.");
 }
 

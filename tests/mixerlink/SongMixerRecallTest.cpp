@@ -9,6 +9,7 @@
 #include "support/ManualClock.h"
 #include "support/MessagePump.h"
 #include "support/RecordingMidiBackend.h"
+#include "venue/LiveSpaceSettings.h"
 
 // The song's mixer recall at its start: queued on the controller's send thread, checked from
 // what the fake XR18 and the recording MIDI outputs received.
@@ -65,6 +66,19 @@ PlaylistItem xrSong()
     return item;
 }
 
+// What the mixer received, in order, without the model questions.
+juce::StringArray commandsReceived (const FakeXrMixer& mixer)
+{
+    juce::StringArray out;
+    for (const auto& m : mixer.getLog())
+        if (m.address != "/xinfo")
+            out.add (m.address);
+    return out;
+}
+
+const juce::StringArray compressorAddresses { "mode", "det", "env", "thr", "ratio", "knee", "mgain", "attack", "hold", "release", "mix", "auto", "on" };
+const juce::StringArray gateAddresses { "mode", "thr", "range", "attack", "hold", "release", "on" };
+
 struct RecallResults
 {
     std::vector<juce::Result> results;
@@ -98,15 +112,16 @@ TEST (SongMixerRecall, StartingAnXrSongSendsItsRecallSequenceToTheMixer)
         expected.add ("/fx/1/par/" + juce::String (p).paddedLeft ('0', 2));
     expected.addArray ({ "/ch/03/mix/07/tap", "/fxsend/1/mix/on", "/fxsend/1/mix/fader", "/rtn/1/mix/on",   // sends
                          "/rtn/1/mix/lr", "/rtn/1/mix/fader", "/ch/03/mix/07/level" });
-    for (const char* a : { "mode", "det", "env", "thr", "ratio", "knee", "mgain", "attack", "hold", "release", "mix", "auto", "on" })
-        expected.add ("/ch/03/dyn/" + juce::String (a));                             // dynamics
+    for (const auto& a : compressorAddresses)
+        expected.add ("/ch/03/dyn/" + a);                                            // dynamics
 
-    ASSERT_TRUE (eventually ([&] { return (int) mixer.getLog().size() >= expected.size(); }));
-    const auto log = mixer.getLog();
-    juce::StringArray addresses;
-    for (const auto& m : log)
-        addresses.add (m.address);
-    EXPECT_EQ (addresses, expected);
+    ASSERT_TRUE (eventually ([&] { return commandsReceived (mixer).size() >= expected.size(); }));
+    EXPECT_EQ (commandsReceived (mixer), expected);
+    EXPECT_EQ (mixer.countReceived ("/xinfo"), 1);   // the trim depends on the model: learned first
+    std::vector<FakeXrMixer::Logged> log;
+    for (const auto& m : mixer.getLog())
+        if (m.address != "/xinfo")
+            log.push_back (m);
     ASSERT_EQ ((int) log.size(), expected.size());
 
     EXPECT_FLOAT_EQ (log[0].floatValue, (6.0f + 18.0f) / 36.0f);
@@ -188,7 +203,12 @@ TEST (SongMixerRecall, AFailedRecallAgainstASilentMixerIsReportedWithoutHoldingU
     EXPECT_EQ (finished.results[0].getErrorMessage(), "Dazod could not learn the XR/MR mixer model, so no gain was sent.");
     EXPECT_EQ (controller.getSongRecallStatus(),
                "Mixer recall for \"Song A\" failed: Dazod could not learn the XR/MR mixer model, so no gain was sent.");
-    EXPECT_EQ (mixer.countReceivedStartingWith ("/ch/"), 0);   // the recall stopped at its first failure
+    // The gain alone is left out: the model was asked for again within the recall's bound, and
+    // everything that does not depend on it went out.
+    EXPECT_GT (mixer.countReceived ("/xinfo"), 1);
+    EXPECT_EQ (mixer.countReceivedStartingWith ("/headamp/"), 0);
+    for (const char* address : { "/ch/01/mix/fader", "/ch/02/mix/on", "/fx/1/type", "/ch/03/mix/07/level", "/ch/03/dyn/on" })
+        EXPECT_EQ (mixer.countReceived (address), 1) << address;
 
     // The next successful recall clears the status.
     mixer.setMode (FakeXrMixer::Mode::normal);
@@ -196,6 +216,106 @@ TEST (SongMixerRecall, AFailedRecallAgainstASilentMixerIsReportedWithoutHoldingU
     ASSERT_TRUE (pumpMessagesUntil ([&] { return finished.results.size() == 2; }, 30000));
     EXPECT_TRUE (finished.results[1].wasOk()) << finished.results[1].getErrorMessage();
     EXPECT_EQ (controller.getSongRecallStatus(), "");
+}
+
+// A lost reply costs no more than what depends on it. Against a mixer that loses replies, every
+// first play of a song (its model not known yet) sends the fader, mute and dynamics; the
+// analogue gain goes out once the model is learned (asked again within the recall's bound), or
+// the recall says that it did not.
+TEST (SongMixerRecall, AMixerLosingRepliesStillGetsEverythingThatDoesNotNeedItsModel)
+{
+    FakeXrMixer mixer ("XR12");
+    mixer.setLoss (0.3f, 50);
+    ASSERT_TRUE (mixer.start());
+
+    PlaylistItem item;
+    item.displayName = "Song B";
+    item.mixerKind = 1;
+    item.mixerRecallOnPlay = true;
+    auto& r = item.trackRecall.edit();
+    r.enabled = r.recallGain = true;
+    r.channelA = 5;                     // preamp 17 on an XR12
+    r.gainMode = 1;
+    r.gainDb = 10.0f;
+    auto& d = item.vocalDynamics.edit();
+    d.enabled = d.recallOnPlay = d.compressorEnabled = true;
+    d.vocalChannel = 3;
+    const auto song = throughElement (item);
+
+    juce::StringArray withoutGain { "/ch/05/mix/fader", "/ch/05/mix/on" };
+    for (const auto& a : compressorAddresses)
+        withoutGain.add ("/ch/03/dyn/" + a);
+    auto withGain = withoutGain;
+    withGain.insert (0, "/headamp/17/gain");
+
+    int learned = 0, questions = 0;
+    for (int play = 1; play <= 8; ++play)
+    {
+        SCOPED_TRACE ("play " + std::to_string (play));
+        mixer.clearLog();
+        DazodExternalMixerController controller;   // a fresh start: the model is not known yet
+        pointAt (controller, mixer.getPort());
+        RecallResults finished;
+        finished.attach (controller);
+
+        controller.startSongRecall (song);
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return finished.results.size() == 1; }, 30000));
+        const bool gainSent = finished.results[0].wasOk();
+        if (! gainSent)
+            EXPECT_EQ (finished.results[0].getErrorMessage(), "Dazod could not learn the XR/MR mixer model, so no gain was sent.");
+        const auto& expected = gainSent ? withGain : withoutGain;
+        ASSERT_TRUE (eventually ([&] { return commandsReceived (mixer).size() >= expected.size(); }));
+        EXPECT_EQ (commandsReceived (mixer), expected);
+        learned += gainSent ? 1 : 0;
+        for (const auto& m : mixer.getLog())
+            questions += m.address == "/xinfo" ? 1 : 0;
+    }
+    EXPECT_GT (learned, 0);
+    EXPECT_GT (questions, learned) << "a lost reply was asked again";
+}
+
+// The model decides each command on its own. On an XR12, which has no per-channel USB return
+// trim, a song whose first stem asks for that trim sends everything else and says what it left
+// out, on its first play (the model still to be learned) as on its second (the model known).
+TEST (SongMixerRecall, TheSameSongRecalledTwiceSendsTheSameCommands)
+{
+    FakeXrMixer mixer ("XR12");
+    ASSERT_TRUE (mixer.start());
+    DazodExternalMixerController controller;
+    pointAt (controller, mixer.getPort());
+
+    DazodExternalMixerSongState song;
+    song.kind = 1;
+    song.recallOnPlay = true;
+    DazodExternalMixerChannelRecall trimmed;
+    trimmed.enabled = trimmed.recallGain = true;
+    trimmed.channelA = 1;
+    trimmed.gainMode = 2;
+    trimmed.gainDb = 6.0f;
+    trimmed.levelDb = -10.0f;
+    auto gained = trimmed;
+    gained.channelA = 5;
+    gained.gainMode = 1;
+    gained.gainDb = 10.0f;
+    song.stems = { trimmed, gained };
+    song.dynamics.enabled = song.dynamics.recallOnPlay = song.dynamics.gateEnabled = true;
+    song.dynamics.compressorEnabled = false;
+    song.dynamics.vocalChannel = 3;
+
+    juce::StringArray expected { "/ch/01/mix/fader", "/ch/01/mix/on", "/headamp/17/gain", "/ch/05/mix/fader", "/ch/05/mix/on" };
+    for (const auto& a : gateAddresses)
+        expected.add ("/ch/03/gate/" + a);
+
+    for (int play = 1; play <= 2; ++play)
+    {
+        SCOPED_TRACE ("play " + std::to_string (play));
+        mixer.clearLog();
+        const auto result = controller.recallSong (song, DazodLiveSpaceSettings());
+        EXPECT_EQ (result.getErrorMessage(), "XR12 does not expose per-channel USB return trim.");
+        ASSERT_TRUE (eventually ([&] { return commandsReceived (mixer).size() >= expected.size(); }));
+        EXPECT_EQ (commandsReceived (mixer), expected);
+    }
+    EXPECT_EQ (mixer.countReceived ("/xinfo"), 1);   // learned on the first play, known on the second
 }
 
 TEST (SongMixerRecall, AFlow8SongSendsItsChannelsEffectsAndTapTempoWithTheirPauses)

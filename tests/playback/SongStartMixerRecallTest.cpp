@@ -43,6 +43,6 @@ TEST (SongStartMixerRecall, AFailedRecallIsShownWhileTheSongPlaysOn)
                "Mixer recall for \"Song A\" failed: Dazod could not learn the XR/MR mixer model, so no gain was sent.");
     EXPECT_TRUE (status.isVisible());
     EXPECT_TRUE (h.main().isSongPlaying());
-    EXPECT_EQ (mixer.countReceived ("/xinfo"), 1);
+    EXPECT_GT (mixer.countReceived ("/xinfo"), 1);   // asked again within the recall's bound
     EXPECT_EQ (mixer.countReceivedStartingWith ("/headamp/"), 0);
 }

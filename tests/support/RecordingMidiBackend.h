@@ -14,12 +14,16 @@ public:
     };
 
     juce::Array<juce::MidiDeviceInfo> outputs, inputs;
+    // Listed outputs that refuse to open (a device held by another program, say).
+    juce::StringArray unopenableOutputs;
 
     juce::Array<juce::MidiDeviceInfo> getAvailableOutputs() override { return outputs; }
     juce::Array<juce::MidiDeviceInfo> getAvailableInputs() override { return inputs; }
 
     std::unique_ptr<MidiOutputPort> openOutput (const juce::String& identifier) override
     {
+        if (unopenableOutputs.contains (identifier))
+            return {};
         for (auto& info : outputs)
             if (info.identifier == identifier)
                 return std::make_unique<Port> (*this, info);
