@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
+#include "setlist/CheckedZip.h"
 
 #include <vector>
 
@@ -14,6 +15,11 @@ class KaraokeZipImport
 public:
     static constexpr int maxEntries = 20000;
     static constexpr juce::int64 maxUnpackedBytes = (juce::int64) 8 << 30;
+    // An archive that declares more than this many times its own size (once past the floor)
+    // holds no real songs; the disk keeps the spare room after an import.
+    static constexpr juce::int64 maxPackingRatio = 100;
+    static constexpr juce::int64 ratioFloorBytes = (juce::int64) 16 << 20;
+    static constexpr juce::int64 spareBytes = (juce::int64) 256 << 20;
 
     struct Song
     {
@@ -36,8 +42,9 @@ public:
     // outside it: an absolute name, a drive letter or a ".." part. "\" counts as a separator.
     static juce::String safeRelativePath (const juce::String& entryName);
 
-    // Why the archive must be refused, or empty when every entry may be unpacked.
-    static juce::String checkEntries (const juce::ZipFile& zip, const juce::String& archiveName);
+    // Why the archive must be refused, or empty when every entry may be unpacked. freeBytes is
+    // the free space where it would be unpacked (-1: unknown).
+    static juce::String checkEntries (const CheckedZip& zip, const juce::String& archiveName, juce::int64 freeBytes);
 
     // Every MP3 below the folder becomes a song, in natural order of the paths. Its CDG is
     // the one of the same name (ignoring case) in its own folder, else the first of that
@@ -46,5 +53,5 @@ public:
 
 private:
     static juce::File createImportFolder (const juce::File& importRoot, const juce::File& archive, juce::int64 nowMs);
-    static bool unpack (juce::ZipFile& zip, const juce::File& folder);
+    static bool unpack (const CheckedZip& zip, const juce::File& folder);
 };
