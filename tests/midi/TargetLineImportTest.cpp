@@ -259,8 +259,9 @@ TEST (TargetLineImport, BrokenTimingNoteEndsOnlyAndTrailingBytesGetTheRightOutco
         EXPECT_EQ (reading.outcome, c.outcome);
         if (c.outcome == Outcome::imported)
         {
-            ASSERT_EQ (reading.rows.size(), 4u);
-            EXPECT_NEAR (reading.rows[2].timeSeconds, c.secondNoteAt, 1.0e-9);
+            EXPECT_EQ (reading.rows.size(), 4u);
+            if (reading.rows.size() == 4u)
+                EXPECT_NEAR (reading.rows[2].timeSeconds, c.secondNoteAt, 1.0e-9);
             EXPECT_EQ (reading.noteOnCount, 2);
         }
         else
