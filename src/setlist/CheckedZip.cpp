@@ -11,6 +11,7 @@ namespace
 constexpr juce::uint32 localHeaderTag = 0x04034b50, directoryHeaderTag = 0x02014b50, endTag = 0x06054b50,
                        zip64EndTag = 0x06064b50, zip64LocatorTag = 0x07064b50;
 constexpr int endRecordSize = 22, maxCommentSize = 65535;
+constexpr juce::int64 maxDirectoryBytes = (juce::int64) 256 << 20;
 
 juce::uint16 u16 (const juce::uint8* p) noexcept { return (juce::uint16) (p[0] | (p[1] << 8)); }
 juce::uint32 u32 (const juce::uint8* p) noexcept { return (juce::uint32) u16 (p) | ((juce::uint32) u16 (p + 2) << 16); }
@@ -103,6 +104,8 @@ bool CheckedZip::readDirectory()
 
     if (directoryStart < 0 || directorySize < 0 || directorySize > endPosition || directoryStart > endPosition - directorySize)
         return false;
+    if (directorySize > maxDirectoryBytes)
+        return false;   // far more than any real package's names need; not read into memory
 
     // Walked by the directory's size: the entry count of the end record is only 16 bits.
     juce::MemoryBlock directory ((size_t) directorySize);
