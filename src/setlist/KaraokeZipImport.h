@@ -8,8 +8,10 @@
 // Unpacks a karaoke ZIP archive into a folder of its own below "ImportedKaraoke" and pairs
 // its MP3 files with the CDG graphics of the same name. Archives come from anywhere, so
 // every entry is checked before anything is written: an entry that would land outside the
-// import folder, a symbolic link, or an archive of absurd size or entry count refuses the
-// whole archive. Plain code; no window.
+// import folder, a symbolic link, or an archive of absurd size or entry count, that declares
+// far more than it holds or that the disk has no room for refuses the whole archive. An entry
+// whose bytes do not match its declared size and CRC skips the archive as damaged. Plain
+// code; no window.
 class KaraokeZipImport
 {
 public:
