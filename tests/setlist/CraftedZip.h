@@ -48,7 +48,9 @@ struct Entry
     juce::uint32 externalAttributes = 0;
 };
 
-inline juce::MemoryBlock build (const std::vector<Entry>& entries, int countInEndRecord = -1)
+// zip64End: the directory's place and the entry count are given only by a ZIP64 end record,
+// the plain end record holding the "see ZIP64" values, as archivers write past 65,535 entries.
+inline juce::MemoryBlock build (const std::vector<Entry>& entries, int countInEndRecord = -1, bool zip64End = false)
 {
     juce::MemoryOutputStream out, directory;
     std::vector<juce::uint32> offsets;
@@ -91,19 +93,37 @@ inline juce::MemoryBlock build (const std::vector<Entry>& entries, int countInEn
 
     const auto directoryOffset = (juce::uint32) out.getPosition();
     out << directory.getMemoryBlock();
-    const auto count = (juce::uint16) (countInEndRecord >= 0 ? countInEndRecord : (int) entries.size());
+    auto count = (juce::uint16) (countInEndRecord >= 0 ? countInEndRecord : (int) entries.size());
+    auto directorySize = (juce::uint32) directory.getDataSize(), directoryStart = directoryOffset;
+    if (zip64End)
+    {
+        const auto recordOffset = out.getPosition();
+        out.writeInt (0x06064b50);
+        out.writeInt64 (44);
+        out.writeShort (45); out.writeShort (45);
+        out.writeInt (0); out.writeInt (0);
+        out.writeInt64 ((juce::int64) entries.size()); out.writeInt64 ((juce::int64) entries.size());
+        out.writeInt64 ((juce::int64) directorySize); out.writeInt64 ((juce::int64) directoryOffset);
+        out.writeInt (0x07064b50);
+        out.writeInt (0);
+        out.writeInt64 (recordOffset);
+        out.writeInt (1);
+        count = 0xffff;
+        directorySize = directoryStart = 0xffffffffu;
+    }
     out.writeInt (0x06054b50);
     out.writeShort (0); out.writeShort (0);
     out.writeShort ((short) count); out.writeShort ((short) count);
-    out.writeInt ((int) directory.getDataSize());
-    out.writeInt ((int) directoryOffset);
+    out.writeInt ((int) directorySize);
+    out.writeInt ((int) directoryStart);
     out.writeShort (0);
     return out.getMemoryBlock();
 }
 
-inline juce::File write (const juce::File& file, const std::vector<Entry>& entries, int countInEndRecord = -1)
+inline juce::File write (const juce::File& file, const std::vector<Entry>& entries, int countInEndRecord = -1,
+                         bool zip64End = false)
 {
-    const auto bytes = build (entries, countInEndRecord);
+    const auto bytes = build (entries, countInEndRecord, zip64End);
     file.replaceWithData (bytes.getData(), bytes.getSize());
     return file;
 }

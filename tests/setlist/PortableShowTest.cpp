@@ -454,6 +454,22 @@ TEST_F (PortableShowPackage, AnEntryCountPastSixteenBitsIsReadWholeAndCapped)
     EXPECT_FALSE (destination.getChildFile ("e").exists());
 }
 
+// A package whose directory only a ZIP64 end record places is read whole, and capped as well.
+TEST_F (PortableShowPackage, AZip64EndRecordIsReadAndItsEntriesCounted)
+{
+    const auto package = CraftedZip::write (folder.get().getChildFile ("zip64.korvushow"), oneSongShow ({ "Media/a.mp3", "song" }), -1, true);
+    const auto destination = folder.get().getChildFile ("dest");
+    const auto unpacked = PortableShow::unpackPortableShow (package, destination);
+    EXPECT_TRUE (unpacked.result.wasOk()) << unpacked.result.getErrorMessage();
+    EXPECT_EQ (unpacked.lines.size(), 1);
+    EXPECT_EQ (destination.getChildFile ("Media/a.mp3").loadFileAsString(), "song");
+
+    PortableShow::UnpackLimits limits;
+    limits.maxEntries = 2;
+    EXPECT_EQ (PortableShow::unpackPortableShow (package, folder.get().getChildFile ("dest2"), limits).result.getErrorMessage(),
+               "The Portable Show holds more than 2 files; Dazod will not unpack it.");
+}
+
 // A refusal quotes an entry name at most 80 characters long.
 TEST_F (PortableShowPackage, ARefusalShortensALongEntryName)
 {
