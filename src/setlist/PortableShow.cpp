@@ -2,8 +2,8 @@
 
 #include "common/DazodFolders.h"
 #include "common/TextFiles.h"
-#include "setlist/CheckedZip.h"
 #include "midi/SongMidiEvents.h"
+#include "setlist/CheckedZip.h"
 #include "setlist/PlaylistText.h"
 
 #include <algorithm>
@@ -116,7 +116,6 @@ private:
     juce::int64 expectedBytes, written = 0;
     std::function<void (double)> progress;
 };
-
 } // namespace
 
 //==============================================================================
