@@ -277,6 +277,7 @@ void MidiManager::importMonophonicTargetMidi (const juce::File& file, juce::uint
     if (file == juce::File() || ! file.existsAsFile())
         return;
 
+    // The reading opens only a regular file: a FIFO is refused as unreadable, never waited on.
     const auto reading = readMonophonicTargetLine (file);
     using Outcome = TargetLineReading::Outcome;
     switch (reading.outcome)

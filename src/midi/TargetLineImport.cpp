@@ -1,6 +1,9 @@
 #include "midi/TargetLineImport.h"
+#include "common/TextFiles.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 bool targetNoteRowBefore (const TargetNoteRow& a, const TargetNoteRow& b) noexcept
 {
@@ -11,9 +14,58 @@ bool targetNoteRowBefore (const TargetNoteRow& a, const TargetNoteRow& b) noexce
     return a.number < b.number;
 }
 
+namespace
+{
+juce::uint32 bigEndian32 (const juce::uint8* p) noexcept
+{
+    return ((juce::uint32) p[0] << 24) | ((juce::uint32) p[1] << 16) | ((juce::uint32) p[2] << 8) | p[3];
+}
+
+// The bytes up to the end of the last track the header announces: the reader refuses a file
+// with anything after it, though players ignore such trailing bytes. Nothing changes when the
+// chunks do not add up; the reader then refuses the file itself.
+size_t declaredMidiLength (const juce::MemoryBlock& data) noexcept
+{
+    const auto* d = static_cast<const juce::uint8*> (data.getData());
+    const auto size = data.getSize();
+    if (size < 14 || std::memcmp (d, "MThd", 4) != 0)
+        return size;
+
+    const int tracks = (d[10] << 8) | d[11];
+    size_t pos = 14;   // the reader takes the header as 6 bytes, whatever its length says
+    for (int t = 0; t < tracks; ++t)
+    {
+        if (pos + 8 > size)
+            return size;
+        const auto chunk = (size_t) bigEndian32 (d + pos + 4);
+        if (chunk > size - pos - 8)
+            return size;
+        pos += 8 + chunk;
+    }
+    return pos;
+}
+
+// Division 0, SMPTE frames without subframes or a tempo of 0 leave every note without a time.
+bool hasUsableTiming (const juce::MidiFile& file)
+{
+    const int format = file.getTimeFormat();
+    if (format == 0 || (format < 0 && (format & 0xff) == 0))
+        return false;
+
+    juce::MidiMessageSequence tempos;
+    file.findAllTempoEvents (tempos);
+    for (const auto* holder : tempos)
+        if (! (holder->message.getTempoSecondsPerQuarterNote() > 0.0))
+            return false;
+    return true;
+}
+} // namespace
+
 TargetLineReading readMonophonicTargetLine (const juce::File& midiFile)
 {
     TargetLineReading result;
+    if (! isRegularFile (midiFile))
+        return result;
     juce::FileInputStream in (midiFile);
     if (! in.openedOk())
         return result;
@@ -24,8 +76,15 @@ TargetLineReading readMonophonicTargetLine (juce::InputStream& stream)
 {
     TargetLineReading result;
 
+    juce::MemoryBlock data;
+    constexpr int largestMidiFile = 200 * 1024 * 1024;   // the reader's own cap
+    if (stream.readIntoMemoryBlock (data, largestMidiFile + 1) > (size_t) largestMidiFile)
+        return result;
+    data.setSize (declaredMidiLength (data));
+
     juce::MidiFile file;
-    if (! file.readFrom (stream, true))
+    juce::MemoryInputStream bytes (data, false);
+    if (! file.readFrom (bytes, true) || ! hasUsableTiming (file))
         return result;
     file.convertTimestampTicksToSeconds();
 
@@ -38,6 +97,8 @@ TargetLineReading readMonophonicTargetLine (juce::InputStream& stream)
                 const bool on = m.isNoteOn (false);
                 if (! on && ! m.isNoteOff (true))
                     continue;
+                if (! std::isfinite (m.getTimeStamp()))
+                    return result;
                 TargetNoteRow row;
                 row.timeSeconds = std::max (0.0, m.getTimeStamp());
                 row.on = on;
@@ -78,6 +139,12 @@ TargetLineReading readMonophonicTargetLine (juce::InputStream& stream)
     }
 
     result.noteOnCount = noteOns;
+    // Only note ends: importing them would replace the song's notes with nothing.
+    if (noteOns == 0)
+    {
+        result.outcome = TargetLineReading::Outcome::noNotes;
+        return result;
+    }
     if (overlaps)
     {
         result.outcome = TargetLineReading::Outcome::overlapping;

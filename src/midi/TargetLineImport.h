@@ -29,7 +29,10 @@ struct TargetLineReading
 };
 
 // Reads every track's notes (any channel) with the file's own tempo map, sorts them and
-// refuses a file where a second note starts while another still sounds.
+// refuses a file where a second note starts while another still sounds. Only a regular file
+// is opened (a FIFO would block the read for good); bytes after the last announced track are
+// ignored; a file whose timing gives its notes no time (division 0, SMPTE frames without
+// subframes, a tempo of 0) is unreadable; a file with only note ends has no notes.
 TargetLineReading readMonophonicTargetLine (const juce::File& midiFile);
 TargetLineReading readMonophonicTargetLine (juce::InputStream& stream);
 

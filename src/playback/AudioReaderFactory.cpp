@@ -42,7 +42,10 @@ AudioReaderFactory makeMediaAudioReaderFactory (std::shared_ptr<const juce::Audi
                 if (auto* format = formats->getKnownFormat (i); format->canHandleFile (file))
                     if (auto stream = file.createInputStream())
                         if (auto* reader = format->createReaderFor (stream.release(), true))
+                        {
+                            useRealWavLength (*reader, file);
                             return std::unique_ptr<juce::AudioFormatReader> (reader);
+                        }
 
         // A format object per open: nothing is shared between analysis threads.
         FFmpegAudioFormat ffmpegFormat;

@@ -1,6 +1,7 @@
 #include "playback/DurationScan.h"
 #include "playback/FFmpegAudioFormat.h"
 #include "playback/FFmpegMediaReader.h"
+#include "playback/WavDataCheck.h"
 #include "setlist/MediaImport.h"
 #include "common/TextFiles.h"
 #include "common/WorkerThread.h"
@@ -23,7 +24,10 @@ double measureMediaFileDuration (const juce::File& file, juce::AudioFormatManage
 
     if (std::unique_ptr<juce::AudioFormatReader> reader { formats.createReaderFor (file) })
         if (reader->sampleRate > 0.0)
+        {
+            useRealWavLength (*reader, file);   // a crashed recorder leaves a header that lies
             return (double) reader->lengthInSamples / reader->sampleRate;
+        }
 
     // M4A, video and whatever else FFmpeg can open: the container's own duration.
     FFmpegMediaReader probe (192000, 102);

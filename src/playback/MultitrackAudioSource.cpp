@@ -1,4 +1,5 @@
 #include "playback/MultitrackAudioSource.h"
+#include "playback/WavDataCheck.h"
 
 #include "common/TextFiles.h"
 #include "common/WorkerThread.h"
@@ -71,6 +72,8 @@ void MultitrackAudioSource::addStem (const juce::String& path, int outputChannel
 
     if (reader == nullptr)
         return;
+
+    useRealWavLength (*reader, file);
 
     auto stem = std::make_unique<Stem>();
     stem->path = path;

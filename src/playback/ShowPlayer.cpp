@@ -3,6 +3,7 @@
 #include "playback/LoudnessAutoLevel.h"
 #include "playback/MediaKinds.h"
 #include "playback/PlaybackTimes.h"
+#include "playback/WavDataCheck.h"
 #include "common/TextFiles.h"
 #include "common/WorkerThread.h"
 
@@ -601,6 +602,7 @@ bool ShowPlayer::attachReaderToTransport (const juce::File& file, double tempoRa
     std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
     if (reader == nullptr || reader->sampleRate <= 0.0)
         return false;
+    useRealWavLength (*reader, file);   // else a crashed recorder's header plays hours of silence
 
     readerSampleRate = reader->sampleRate;
     readerChannels = (int) reader->numChannels;

@@ -84,3 +84,19 @@ WavDataExtent readWavDataExtent (const juce::File& file)
 
     return {};
 }
+
+juce::int64 WavDataExtent::framesPresent() const noexcept
+{
+    if (! found || blockAlign <= 0)
+        return -1;
+    const auto bytes = declaredBytes >= 0 ? juce::jmin (declaredBytes, presentBytes) : presentBytes;
+    return bytes / blockAlign;
+}
+
+void useRealWavLength (juce::AudioFormatReader& reader, const juce::File& file)
+{
+    if (! file.hasFileExtension ("wav;wave;bwf"))
+        return;
+    if (const auto frames = readWavDataExtent (file).framesPresent(); frames >= 0)
+        reader.lengthInSamples = frames;
+}

@@ -21,7 +21,18 @@ struct WavDataExtent
     double sampleRate = 0.0;
 
     bool endsEarly() const noexcept { return found && declaredBytes > presentBytes; }
+
+    // Whole frames of audio the file really holds: the header's length when the bytes are all
+    // there, what follows the data chunk's start when the header names none (a recording whose
+    // header was never finished), and the bytes present when the header names more. -1 when the
+    // file is no WAVE file with a data chunk.
+    juce::int64 framesPresent() const noexcept;
 };
 
 WavDataExtent readWavDataExtent (juce::InputStream& stream);
 WavDataExtent readWavDataExtent (const juce::File& file);
+
+// A WAV reader takes its length from the header; this gives it the file's real extent instead,
+// so that a header that lies about the size is not measured as hours of silence. Other files
+// keep their reader's length.
+void useRealWavLength (juce::AudioFormatReader& reader, const juce::File& file);

@@ -16,51 +16,38 @@ juce::String refusalText (const juce::String& archiveName, const juce::String& r
 // An entry name as it may be quoted in a message: printable and short.
 juce::String quotedEntryName (const juce::String& name)
 {
-    auto shown = name.removeCharacters ("\r\n\t");
-    if (shown.length() > 80)
-        shown = shown.substring (0, 77) + "...";
-    return "\"" + shown + "\"";
+    return "\"" + ZipEntryNames::shortened (name) + "\"";
 }
 } // namespace
 
 juce::String KaraokeZipImport::safeRelativePath (const juce::String& entryName)
 {
-    if (entryName.isEmpty() || entryName.startsWithChar ('/') || entryName.startsWithChar ('\\'))
-        return {};
-    if (entryName.length() >= 2 && entryName[1] == ':')
-        return {};   // "C:..." names a drive
-
-    juce::StringArray parts;
-    parts.addTokens (entryName.replaceCharacter ('\\', '/'), "/", "");
-    juce::StringArray kept;
-    for (const auto& part : parts)
-    {
-        if (part == "..")
-            return {};
-        if (part.isNotEmpty() && part != ".")
-            kept.add (part);
-    }
-    return kept.isEmpty() ? juce::String (".") : kept.joinIntoString ("/");
+    return ZipEntryNames::safeRelativePath (entryName);
 }
 
-juce::String KaraokeZipImport::checkEntries (const juce::ZipFile& zip, const juce::String& archiveName)
+juce::String KaraokeZipImport::checkEntries (const CheckedZip& zip, const juce::String& archiveName, juce::int64 freeBytes)
 {
-    if (zip.getNumEntries() > maxEntries)
+    const auto& entries = zip.getEntries();
+    if ((int) entries.size() > maxEntries)
         return refusalText (archiveName, "it holds more than " + juce::String (maxEntries) + " entries.");
 
     juce::int64 total = 0;
-    for (int i = 0; i < zip.getNumEntries(); ++i)
+    for (const auto& entry : entries)
     {
-        const auto* entry = zip.getEntry (i);
-        if (entry->isSymbolicLink)
-            return refusalText (archiveName, "its entry " + quotedEntryName (entry->filename) + " is a symbolic link.");
-        if (safeRelativePath (entry->filename).isEmpty())
-            return refusalText (archiveName, "its entry " + quotedEntryName (entry->filename)
+        if (entry.isSymbolicLink)
+            return refusalText (archiveName, "its entry " + quotedEntryName (entry.name) + " is a symbolic link.");
+        if (entry.relativePath().isEmpty())
+            return refusalText (archiveName, "its entry " + quotedEntryName (entry.name)
                                                  + " would be written outside the import folder.");
-        total += entry->uncompressedSize;
+        total += entry.size;
         if (total > maxUnpackedBytes)
             return refusalText (archiveName, "it would unpack to more than 8 GiB.");
     }
+    // Songs and graphics hardly shrink: an archive declaring a hundred times its size is a trap.
+    if (total > ratioFloorBytes && total / maxPackingRatio > zip.getArchiveSize())
+        return refusalText (archiveName, "it declares far more data than it holds.");
+    if (freeBytes >= 0 && total > freeBytes - spareBytes)
+        return refusalText (archiveName, "the disk does not have the room to unpack it.");
     return {};
 }
 
@@ -80,51 +67,36 @@ juce::File KaraokeZipImport::createImportFolder (const juce::File& importRoot, c
     return {};
 }
 
-bool KaraokeZipImport::unpack (juce::ZipFile& zip, const juce::File& folder)
+bool KaraokeZipImport::unpack (const CheckedZip& zip, const juce::File& folder)
 {
-    juce::HeapBlock<char> buffer (65536);
-
-    for (int i = 0; i < zip.getNumEntries(); ++i)
+    const auto& entries = zip.getEntries();
+    for (size_t i = 0; i < entries.size(); ++i)
     {
-        const auto* entry = zip.getEntry (i);
-        const auto relative = safeRelativePath (entry->filename);
-        // Joined by hand: getChildFile would read a name starting with "~" as the home folder.
-        const auto target = relative == "." ? folder : juce::File (folder.getFullPathName() + "/" + relative);
-        if (target != folder && ! target.isAChildOf (folder))
+        const auto& entry = entries[i];
+        const auto relative = entry.relativePath();
+        if (relative.isEmpty())
             return false;
+        const auto target = ZipEntryNames::below (folder, relative);
 
-        if (entry->filename.endsWithChar ('/') || entry->filename.endsWithChar ('\\'))
+        if (entry.isFolder())
         {
-            if (target.createDirectory().failed())
+            if (! ZipEntryNames::createFoldersInside (folder, relative))
                 return false;
             continue;
         }
 
-        if (target.getParentDirectory().createDirectory().failed())
+        if (! ZipEntryNames::createFoldersInside (folder, ZipEntryNames::folderOf (relative))
+            || target.isDirectory() || target.isSymbolicLink())
             return false;
         if (target.existsAsFile() && ! target.deleteFile())
             return false;   // a later entry of the same name overwrites
 
-        std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (i));
+        // Stops at the declared size; a short, long or corrupted entry fails the archive.
         juce::FileOutputStream out (target);
-        if (in == nullptr || ! out.openedOk())
+        if (! out.openedOk() || zip.copyEntry (i, out) != CheckedZip::Copy::ok)
             return false;
-
-        // Counted here rather than trusted from the stream: an entry that unpacks to more
-        // than it declared is damaged or hostile.
-        juce::int64 written = 0;
-        for (;;)
-        {
-            const auto toRead = (int) std::min<juce::int64> (65536, entry->uncompressedSize - written + 1);
-            const int got = in->read (buffer.getData(), toRead);
-            if (got <= 0)
-                break;
-            written += got;
-            if (written > entry->uncompressedSize || ! out.write (buffer.getData(), (size_t) got))
-                return false;
-        }
         out.flush();
-        if (written != entry->uncompressedSize || out.getStatus().failed())
+        if (out.getStatus().failed())
             return false;
     }
     return true;
@@ -175,16 +147,16 @@ std::vector<KaraokeZipImport::Song> KaraokeZipImport::pairSongs (const juce::Fil
 KaraokeZipImport::Result KaraokeZipImport::importArchive (const juce::File& archive, const juce::File& importRoot, juce::int64 nowMs)
 {
     Result result;
-    juce::ZipFile zip (archive);
-    if (zip.getNumEntries() == 0)
+    const CheckedZip zip (archive);   // only a regular file is opened: a FIFO would block
+    if (zip.getEntries().empty())
         return result;   // not an archive, or an empty one
-
-    result.refusal = checkEntries (zip, archive.getFileName());
-    if (result.refusal.isNotEmpty())
-        return result;
 
     if (importRoot.createDirectory().failed())
         return result;
+    result.refusal = checkEntries (zip, archive.getFileName(), importRoot.getBytesFreeOnVolume());
+    if (result.refusal.isNotEmpty())
+        return result;
+
     const auto folder = createImportFolder (importRoot, archive, nowMs);
     if (folder == juce::File())
         return result;

@@ -1,19 +1,27 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
+#include "setlist/CheckedZip.h"
 
 #include <vector>
 
 // Unpacks a karaoke ZIP archive into a folder of its own below "ImportedKaraoke" and pairs
 // its MP3 files with the CDG graphics of the same name. Archives come from anywhere, so
 // every entry is checked before anything is written: an entry that would land outside the
-// import folder, a symbolic link, or an archive of absurd size or entry count refuses the
-// whole archive. Plain code; no window.
+// import folder, a symbolic link, or an archive of absurd size or entry count, that declares
+// far more than it holds or that the disk has no room for refuses the whole archive. An entry
+// whose bytes do not match its declared size and CRC skips the archive as damaged. Plain
+// code; no window.
 class KaraokeZipImport
 {
 public:
     static constexpr int maxEntries = 20000;
     static constexpr juce::int64 maxUnpackedBytes = (juce::int64) 8 << 30;
+    // An archive that declares more than this many times its own size (once past the floor)
+    // holds no real songs; the disk keeps the spare room after an import.
+    static constexpr juce::int64 maxPackingRatio = 100;
+    static constexpr juce::int64 ratioFloorBytes = (juce::int64) 16 << 20;
+    static constexpr juce::int64 spareBytes = (juce::int64) 256 << 20;
 
     struct Song
     {
@@ -36,8 +44,9 @@ public:
     // outside it: an absolute name, a drive letter or a ".." part. "\" counts as a separator.
     static juce::String safeRelativePath (const juce::String& entryName);
 
-    // Why the archive must be refused, or empty when every entry may be unpacked.
-    static juce::String checkEntries (const juce::ZipFile& zip, const juce::String& archiveName);
+    // Why the archive must be refused, or empty when every entry may be unpacked. freeBytes is
+    // the free space where it would be unpacked (-1: unknown).
+    static juce::String checkEntries (const CheckedZip& zip, const juce::String& archiveName, juce::int64 freeBytes);
 
     // Every MP3 below the folder becomes a song, in natural order of the paths. Its CDG is
     // the one of the same name (ignoring case) in its own folder, else the first of that
@@ -46,5 +55,5 @@ public:
 
 private:
     static juce::File createImportFolder (const juce::File& importRoot, const juce::File& archive, juce::int64 nowMs);
-    static bool unpack (juce::ZipFile& zip, const juce::File& folder);
+    static bool unpack (const CheckedZip& zip, const juce::File& folder);
 };

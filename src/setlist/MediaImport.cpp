@@ -54,6 +54,9 @@ MediaImportResult importMediaFiles (const juce::Array<juce::File>& files, const 
     MediaImportResult result;
     for (const auto& file : files)
     {
+        // Only regular files: opening a FIFO chosen in the file chooser would block for good.
+        if (! isRegularFile (file))
+            continue;
         if (! file.hasFileExtension ("zip"))
         {
             auto item = makeMediaFileItem (file);

@@ -3,10 +3,12 @@
 #include "common/DazodFolders.h"
 #include "common/TextFiles.h"
 #include "midi/SongMidiEvents.h"
+#include "setlist/CheckedZip.h"
 #include "setlist/PlaylistText.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 
@@ -114,17 +116,6 @@ private:
     juce::int64 expectedBytes, written = 0;
     std::function<void (double)> progress;
 };
-
-bool isUnsafeEntryName (const juce::String& name)
-{
-    if (name.isEmpty() || name.startsWithChar ('/') || name.startsWithChar ('\\') || name.containsChar (0)
-        || (name.length() > 1 && name[1] == ':'))
-        return true;
-    for (const auto& part : juce::StringArray::fromTokens (name.replaceCharacter ('\\', '/'), "/", ""))
-        if (part == "..")
-            return true;
-    return false;
-}
 } // namespace
 
 //==============================================================================
@@ -313,82 +304,124 @@ void applySongFolderNames (juce::StringArray& lines, const juce::File& songDataF
     }
 }
 
+namespace
+{
+// A private folder inside the destination (so that each file moves into place in one rename),
+// removed with whatever it still holds when the unpacking ends.
+struct StagingFolder
+{
+    explicit StagingFolder (const juce::File& destination)
+    {
+        auto pattern = (destination.getFullPathName() + "/.dazod-unpacking-XXXXXX").toStdString();
+        if (::mkdtemp (pattern.data()) != nullptr)
+            folder = juce::File (juce::String::fromUTF8 (pattern.c_str()));
+    }
+    ~StagingFolder()
+    {
+        if (folder != juce::File())
+            folder.deleteRecursively (false);
+    }
+    juce::File folder;
+};
+} // namespace
+
 Unpacked unpackPortableShow (const juce::File& package, const juce::File& destination, const UnpackLimits& limits,
                              const std::function<void (double)>& progress)
 {
     Unpacked out;
     auto fail = [&out] (const juce::String& message) { out.result = juce::Result::fail (message); return out; };
+    auto refusedEntry = [&fail] (const CheckedZipEntry& entry)
+    {
+        return fail ("The Portable Show contains an entry that Dazod will not unpack:\n\n" + ZipEntryNames::shortened (entry.name));
+    };
+    auto damagedEntry = [&fail] (const CheckedZipEntry& entry)
+    {
+        return fail ("The Portable Show is damaged: its file \"" + ZipEntryNames::shortened (entry.name)
+                     + "\" does not unpack whole. Dazod did not open it.");
+    };
+    auto unwritable = [&fail] (const CheckedZipEntry& entry)
+    {
+        return fail ("Dazod could not unpack " + ZipEntryNames::shortened (entry.name) + " from the Portable Show.");
+    };
 
     if (! isRegularFile (package))
         return fail ("The selected Portable Show file is not available.");
     if (destination.createDirectory().failed())
         return fail ("Dazod could not create the Portable Show destination folder.");
 
-    juce::ZipFile zip (package);
-    if (zip.getNumEntries() <= 0)
+    // The directory is read whole, whatever count its end record gives.
+    const CheckedZip zip (package);
+    const auto& entries = zip.getEntries();
+    if (entries.empty())
         return fail ("The selected file is not a valid Dazod Portable Show.");
-    if (zip.getNumEntries() > limits.maxEntries)
+    if ((juce::int64) entries.size() > limits.maxEntries)
         return fail ("The Portable Show holds more than " + juce::String (limits.maxEntries) + " files; Dazod will not unpack it.");
 
-    // Declared sizes first; the bytes really written are counted too, as a header can lie.
-    juce::int64 declared = 0;
-    for (int i = 0; i < zip.getNumEntries(); ++i)
-    {
-        const auto* entry = zip.getEntry (i);
-        declared += juce::jmax ((juce::int64) 0, entry->uncompressedSize);
-        if (entry->isSymbolicLink || isUnsafeEntryName (entry->filename))
-            return fail ("The Portable Show contains an entry that Dazod will not unpack:\n\n" + entry->filename);
-    }
-    const auto tooLarge = "The Portable Show would unpack to more than " + juce::File::descriptionOfSizeInBytes (limits.maxTotalBytes)
-                          + "; Dazod will not unpack it.";
+    // Every name is resolved below the destination before anything is written.
+    for (const auto& entry : entries)
+        if (entry.isSymbolicLink || entry.relativePath().isEmpty())
+            return refusedEntry (entry);
+
+    const auto declared = zip.getDeclaredTotal();
     if (declared > limits.maxTotalBytes)
-        return fail (tooLarge);
+        return fail ("The Portable Show would unpack to more than " + juce::File::descriptionOfSizeInBytes (limits.maxTotalBytes)
+                     + "; Dazod will not unpack it.");
+    // Media hardly shrink in a package: one that declares a hundred times its size holds no show.
+    if (declared > limits.ratioFloorBytes && (double) declared > limits.maxPackingRatio * (double) zip.getArchiveSize())
+        return fail ("The Portable Show declares far more data than it holds; Dazod will not unpack it.");
+    const auto freeBytes = destination.getBytesFreeOnVolume();
+    if (declared > freeBytes - limits.spareBytes)
+        return fail ("The Portable Show needs " + juce::File::descriptionOfSizeInBytes (declared)
+                     + " of disk space and the destination has " + juce::File::descriptionOfSizeInBytes (freeBytes)
+                     + " free; Dazod did not unpack it.");
 
-    juce::int64 written = 0;
-    for (int i = 0; i < zip.getNumEntries(); ++i)
+    // Unpacked and checked in full first: a damaged package leaves the destination as it was.
+    const StagingFolder staging (destination);
+    if (staging.folder == juce::File())
+        return fail ("Dazod could not create the Portable Show destination folder.");
+
+    juce::int64 doneBefore = 0;
+    for (size_t i = 0; i < entries.size(); ++i)
     {
-        const auto* entry = zip.getEntry (i);
-        const auto name = entry->filename.replaceCharacter ('\\', '/');
-        const auto file = destination.getChildFile (name);
-        if (name.endsWithChar ('/'))
-        {
-            if (file.createDirectory().failed() || ! staysInside (file.getChildFile ("x"), destination))
-                return fail ("The Portable Show contains an entry that Dazod will not unpack:\n\n" + entry->filename);
+        const auto& entry = entries[i];
+        if (entry.isFolder())
             continue;
-        }
+        if (! entry.isReadable())
+            return damagedEntry (entry);
 
-        if (file.getParentDirectory().createDirectory().failed() || ! staysInside (file, destination))
-            return fail ("The Portable Show contains an entry that Dazod will not unpack:\n\n" + entry->filename);
-
-        std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (i));
-        if (in == nullptr)
-            return fail ("Dazod could not unpack " + entry->filename + " from the Portable Show.");
-
-        juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile | juce::TemporaryFile::putNumbersInBrackets);
+        juce::FileOutputStream stream (staging.folder.getChildFile (juce::String ((juce::int64) i)));
+        if (! stream.openedOk())
+            return unwritable (entry);
+        const auto copied = zip.copyEntry (i, stream, [&] (juce::int64 bytes)
         {
-            juce::FileOutputStream stream (temp.getFile());
-            if (! stream.openedOk())
-                return fail ("Dazod could not unpack " + entry->filename + " from the Portable Show.");
-            juce::HeapBlock<char> buffer (65536);
-            for (;;)
-            {
-                const auto n = in->read (buffer.get(), 65536);
-                if (n <= 0)
-                    break;
-                written += n;
-                if (written > limits.maxTotalBytes)
-                    return fail (tooLarge);
-                if (progress)
-                    progress (juce::jmin (1.0, (double) written / (double) juce::jmax ((juce::int64) 1, declared)));
-                if (! stream.write (buffer.get(), (size_t) n))
-                    return fail ("Dazod could not unpack " + entry->filename + " from the Portable Show.");
-            }
-            stream.flush();
-            if (stream.getStatus().failed())
-                return fail ("Dazod could not unpack " + entry->filename + " from the Portable Show.");
-        }
-        if (! temp.overwriteTargetFileWithTemporary())
-            return fail ("Dazod could not unpack " + entry->filename + " from the Portable Show.");
+            if (progress)
+                progress (juce::jmin (1.0, (double) (doneBefore + bytes) / (double) juce::jmax ((juce::int64) 1, declared)));
+            return true;
+        });
+        if (copied == CheckedZip::Copy::damaged)
+            return damagedEntry (entry);
+        stream.flush();
+        if (copied != CheckedZip::Copy::ok || stream.getStatus().failed())
+            return unwritable (entry);
+        doneBefore += entry.size;
+    }
+
+    // Then moved into place: folders are made part by part and never through a symbolic link.
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const auto& entry = entries[i];
+        const auto relative = entry.relativePath();
+        const auto folderPart = entry.isFolder() ? relative : ZipEntryNames::folderOf (relative);
+        if (! ZipEntryNames::createFoldersInside (destination, folderPart))
+            return refusedEntry (entry);
+        if (entry.isFolder())
+            continue;
+
+        const auto file = ZipEntryNames::below (destination, relative);
+        // One rename, which replaces a file (or a link) of that name and never follows it.
+        const auto staged = staging.folder.getChildFile (juce::String ((juce::int64) i));
+        if (file.isDirectory() || ::rename (staged.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) != 0)
+            return unwritable (entry);
     }
 
     const auto info = destination.getChildFile ("PortableShowInfo.txt"), playlist = destination.getChildFile ("playlist.txt");
@@ -411,8 +444,10 @@ Unpacked unpackPortableShow (const juce::File& package, const juce::File& destin
                 unresolved = true;
                 return field;
             }
-            const auto media = destination.getChildFile (field.substring (mediaMarker.length()));
-            if (! media.isAChildOf (destination) || ! staysInside (media, destination) || ! isRegularFile (media))
+            const auto relative = ZipEntryNames::safeRelativePath (field.substring (mediaMarker.length()));
+            const auto media = ZipEntryNames::below (destination, relative);
+            if (relative.isEmpty() || ! media.isAChildOf (destination) || ! staysInside (media, destination)
+                || ! isRegularFile (media))
             {
                 unresolved = true;
                 return field;

@@ -35,6 +35,11 @@ struct UnpackLimits
 {
     int maxEntries = 100000;
     juce::int64 maxTotalBytes = (juce::int64) 256 * 1024 * 1024 * 1024;
+    // Past the floor, a package may declare at most this many times its own size.
+    double maxPackingRatio = 100.0;
+    juce::int64 ratioFloorBytes = (juce::int64) 16 * 1024 * 1024;
+    // The destination's disk keeps this much free after unpacking.
+    juce::int64 spareBytes = (juce::int64) 256 * 1024 * 1024;
 };
 
 struct Unpacked
@@ -45,7 +50,10 @@ struct Unpacked
 
 // Unpacks a package into destination (files of the same names are replaced) and reads its
 // playlist. Entries that would land outside the destination, absolute entries and symbolic
-// links are refused, and so is a media path that does not resolve to a file inside it.
+// links are refused before anything is written, and so is a media path that does not resolve
+// to a file inside it. Every entry is unpacked and checked (size and CRC) in a private folder
+// inside the destination first, so a damaged package, or one that would not fit the limits,
+// changes nothing there.
 Unpacked unpackPortableShow (const juce::File& package, const juce::File& destination, const UnpackLimits& limits = {},
                              const std::function<void (double)>& progress = {});
 

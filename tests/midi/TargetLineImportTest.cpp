@@ -3,6 +3,8 @@
 #include "midi/SongRecordingRig.h"
 #include "midi/TargetLineImport.h"
 
+#include <sys/stat.h>
+
 // The target line imported from a standard MIDI file, and Set PC.
 
 namespace
@@ -195,4 +197,113 @@ TEST (TargetLineImport, SetPcWritesTheProgramChangeIntoTheSelectedSong)
         if (m.deviceIdentifier == "out-synth" && m.message.isProgramChange())
             sent = m.message.getProgramChangeNumber() == 42 && m.message.getChannel() == 3;
     EXPECT_TRUE (sent);
+}
+
+namespace
+{
+// A standard MIDI file written byte by byte, so that a test can give it what no writer makes.
+std::string midiBytes (int division, const std::string& events, int tracks = 1)
+{
+    std::string bytes ("MThd\0\0\0\6\0\0", 10);
+    bytes += (char) 0;
+    bytes += (char) tracks;
+    bytes += (char) ((division >> 8) & 0xff);
+    bytes += (char) (division & 0xff);
+    for (int t = 0; t < tracks; ++t)
+    {
+        const auto track = events + std::string ("\0\xff\x2f\0", 4);
+        bytes += "MTrk";
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes += (char) ((track.size() >> shift) & 0xff);
+        bytes += track;
+    }
+    return bytes;
+}
+
+// Delta time 0 (or one byte of ticks) and a channel-1 message.
+std::string at (int ticks, int status, int data1, int data2)
+{
+    return { (char) ticks, (char) status, (char) data1, (char) data2 };
+}
+
+const std::string twoNotes = at (0, 0x90, 60, 100) + at (96, 0x80, 60, 0) + at (0, 0x90, 62, 100) + at (96, 0x80, 62, 0);
+const std::string tempoZero ("\0\xff\x51\x03\0\0\0", 7);
+} // namespace
+
+// Files that a sequencer would not write: each gets the message that says what is wrong with it.
+TEST (TargetLineImport, BrokenTimingNoteEndsOnlyAndTrailingBytesGetTheRightOutcome)
+{
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        Outcome outcome;
+        double secondNoteAt;   // checked when imported
+    };
+    const Case cases[] = {
+        { "96 ticks a beat at 120 bpm", midiBytes (96, twoNotes), Outcome::imported, 0.5 },
+        { "25 frames of 40 subframes", midiBytes (0xe728, twoNotes), Outcome::imported, 0.096 },
+        { "trailing bytes after the last track", midiBytes (96, twoNotes) + std::string ("\0\0garbage", 9), Outcome::imported, 0.5 },
+        { "only velocity-0 Note Ons", midiBytes (96, at (0, 0x90, 60, 0) + at (96, 0x90, 62, 0)), Outcome::noNotes, 0 },
+        { "division 0", midiBytes (0, twoNotes), Outcome::unreadable, 0 },
+        { "SMPTE frames without subframes", midiBytes (0xe700, twoNotes), Outcome::unreadable, 0 },
+        { "tempo 0", midiBytes (96, tempoZero + twoNotes), Outcome::unreadable, 0 },
+        { "a track missing", midiBytes (96, twoNotes).substr (0, 20), Outcome::unreadable, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::MemoryInputStream in (c.bytes.data(), c.bytes.size(), false);
+        const auto reading = readMonophonicTargetLine (in);
+        EXPECT_EQ (reading.outcome, c.outcome);
+        if (c.outcome == Outcome::imported)
+        {
+            EXPECT_EQ (reading.rows.size(), 4u);
+            if (reading.rows.size() == 4u)
+                EXPECT_NEAR (reading.rows[2].timeSeconds, c.secondNoteAt, 1.0e-9);
+            EXPECT_EQ (reading.noteOnCount, 2);
+        }
+        else
+        {
+            EXPECT_TRUE (reading.rows.empty());
+        }
+    }
+}
+
+// A file of note ends only, a file with no timing and a FIFO leave the song's notes alone.
+TEST (TargetLineImport, RefusedFilesAndFifosChangeNothing)
+{
+    SongRecordingRig r;
+    r.setlist.selectRow (1);
+    const MidiDestinationEntry tune { 2, "tune" };
+    ASSERT_TRUE (r.midi.recordOrImportNotes (&tune));
+    const auto song = r.midi.getImportSongIdentity();
+
+    const auto write = [&r] (const char* name, const std::string& bytes)
+    {
+        const auto file = r.rig.dir.getChildFile (name);
+        EXPECT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+        return file;
+    };
+    r.midi.importMonophonicTargetMidi (write ("line.mid", midiBytes (96, twoNotes)), song, "tune");
+    const auto before = findRouteEvents (r.song (1), 2, "tune")->noteEvents;
+    ASSERT_EQ (before.size(), 4);
+
+    const auto fifo = r.rig.dir.getChildFile ("pipe.mid");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    const std::pair<juce::File, const char*> cases[] = {
+        { write ("ends.mid", midiBytes (96, at (0, 0x90, 60, 0))), "No MIDI Notes Found" },
+        { write ("division.mid", midiBytes (0, twoNotes)), "MIDI Import Failed" },
+        { fifo, "MIDI Import Failed" },
+    };
+    for (const auto& [file, title] : cases)
+    {
+        SCOPED_TRACE (file.getFileName());
+        r.messages.clear();
+        r.midi.importMonophonicTargetMidi (file, song, "tune");   // a FIFO would block here for good
+        EXPECT_EQ (r.messages, juce::StringArray ({ title }));
+        EXPECT_EQ (findRouteEvents (r.song (1), 2, "tune")->noteEvents, before);
+    }
 }

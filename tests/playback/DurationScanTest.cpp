@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/MainComponent.h"
+#include "playback/AudioReaderFactory.h"
 #include "playback/DurationScan.h"
+#include "playback/WavDataCheck.h"
 #include "playback/FFmpegAudioFormat.h"
 #include "playback/FFmpegTestMedia.h"
 #include "setlist/MediaImport.h"
@@ -367,4 +369,45 @@ TEST_F (DurationScanMainComponentTest, DestroyingTheComponentDuringAScanDropsIts
     }
     // Whatever the scan posted finds no component.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+}
+
+// A recorder that crashed leaves a WAV header that names no length (0 or all ones) or the
+// length it meant to write: the song lasts as long as the audio the file really holds.
+TEST (DurationScan, AWavHeaderThatLiesAboutItsSizeGetsTheRealLength)
+{
+    ScopedTempFolder folder;
+    const auto whole = folder.getFile ("whole.wav");
+    ASSERT_TRUE (makeSineWav (whole, 1.0, 440.0, 48000.0, 2));
+    const auto extent = readWavDataExtent (whole);
+    ASSERT_TRUE (extent.found);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (whole.loadFileAsData (bytes));
+
+    juce::AudioFormatManager formats;
+    registerDazodAudioFormats (formats);
+    const auto readers = makeMediaAudioReaderFactory (makeDazodAudioFormatManager());
+
+    struct Case { const char* name; juce::uint32 declared; bool analysed; };
+    const Case cases[] = {
+        { "true size", (juce::uint32) extent.presentBytes, true },
+        { "all ones", 0xffffffffu, true },
+        { "zero", 0u, true },
+        { "an hour more than there is", (juce::uint32) (extent.presentBytes + 3600 * 48000 * 4), false },
+    };
+    for (const auto& [name, declared, analysed] : cases)
+    {
+        SCOPED_TRACE (name);
+        juce::MemoryBlock patched (bytes);
+        const auto littleEndian = juce::ByteOrder::swapIfBigEndian (declared);
+        patched.copyFrom (&littleEndian, (int) extent.dataStart - 4, 4);
+        const auto file = folder.getFile (juce::String (name).replaceCharacter (' ', '-') + ".wav");
+        ASSERT_TRUE (file.replaceWithData (patched.getData(), patched.getSize()));
+
+        EXPECT_NEAR (measureMediaFileDuration (file, formats), 1.0, 0.001);
+        // The analysis reads no more than is there (a file cut short it refuses outright).
+        const auto reader = readers (file);
+        ASSERT_EQ (reader != nullptr, analysed);
+        if (reader != nullptr)
+            EXPECT_EQ (reader->lengthInSamples, 48000);
+    }
 }

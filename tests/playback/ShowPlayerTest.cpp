@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "playback/WavDataCheck.h"
 #include "support/MediaFixtures.h"
 #include "support/ShowPlayerRig.h"
 
@@ -223,5 +224,37 @@ TEST (ShowPlayer, AKeyChangeWhilePlayingKeepsTheHeardPositionContinuous)
             EXPECT_NEAR (rig.engine.getShifterLatencySeconds(), neutralLatency, 0.006);
         }
         previous = now;
+    }
+}
+
+// A WAV header left unfinished by a recorder that crashed names no length, or a wrong one: the
+// song (or the stem) lasts as long as the audio the file really holds, not hours of silence.
+TEST (ShowPlayer, AWavWhoseHeaderLiesAboutItsSizeLastsAsLongAsItsAudio)
+{
+    ShowPlayerRig rig;
+    const auto whole = rig.makeWav ("whole", 1.0);
+    const auto extent = readWavDataExtent (whole);
+    ASSERT_TRUE (extent.found);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (whole.loadFileAsData (bytes));
+
+    for (const juce::uint32 declared : { 0xffffffffu, 0u })
+    {
+        SCOPED_TRACE (juce::String::toHexString ((juce::int64) declared).toStdString());
+        const auto littleEndian = juce::ByteOrder::swapIfBigEndian (declared);
+        bytes.copyFrom (&littleEndian, (int) extent.dataStart - 4, 4);
+        const auto file = rig.dir.getChildFile ("lying" + juce::String (declared) + ".wav");
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        ASSERT_TRUE (rig.start (songOf (file)));
+        EXPECT_NEAR (rig.player.getSongLengthSeconds(), 1.0, 0.01);
+
+        PlaylistItem multitrack;
+        StemInfo stem;
+        stem.path = file;
+        multitrack.stems.add (stem);
+        multitrack.path = file;
+        ASSERT_TRUE (rig.start (multitrack));
+        EXPECT_NEAR (rig.player.getSongLengthSeconds(), 1.0, 0.01);
     }
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "setlist/CraftedZip.h"
 #include "setlist/KaraokeZipImport.h"
 #include "setlist/MediaImport.h"
 #include "setlist/SetlistTestFiles.h"
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -45,11 +48,12 @@ juce::File buildRawZip (const juce::File& file, const std::vector<RawEntry>& ent
         const auto size = (juce::uint32) e.data.getNumBytesAsUTF8();
         const auto declared = e.declaredSize >= 0 ? (juce::uint32) e.declaredSize : size;
         const auto nameLength = (juce::uint16) e.name.getNumBytesAsUTF8();
+        const auto crc = (int) CraftedZip::crc32 (e.data.toStdString());
 
         out.writeInt (0x04034b50);
         out.writeShort (20); out.writeShort (0); out.writeShort (0);    // version, flags, stored
         out.writeShort (0); out.writeShort (0x21);                         // time, date
-        out.writeInt (0); out.writeInt ((int) size); out.writeInt ((int) declared);
+        out.writeInt (crc); out.writeInt ((int) size); out.writeInt ((int) declared);
         out.writeShort ((short) nameLength); out.writeShort (0);
         out.write (e.name.toRawUTF8(), nameLength);
         out.write (e.data.toRawUTF8(), size);
@@ -58,7 +62,7 @@ juce::File buildRawZip (const juce::File& file, const std::vector<RawEntry>& ent
         directory.writeShort (0x0314); directory.writeShort (20);          // made on Unix, needed
         directory.writeShort (0); directory.writeShort (0);                // flags, stored
         directory.writeShort (0); directory.writeShort (0x21);
-        directory.writeInt (0); directory.writeInt ((int) size); directory.writeInt ((int) declared);
+        directory.writeInt (crc); directory.writeInt ((int) size); directory.writeInt ((int) declared);
         directory.writeShort ((short) nameLength);
         directory.writeShort (0); directory.writeShort (0); directory.writeShort (0); directory.writeShort (0);
         directory.writeInt ((int) e.externalAttributes);
@@ -340,4 +344,77 @@ TEST_F (KaraokeZip, ImportedSongsBringTheMidiEventsOfTheirSidecarFiles)
     ASSERT_NE (notes, nullptr);
     EXPECT_EQ (notes->noteEvents, result.items.getReference (0).legacyNoteEvents);
     EXPECT_EQ (result.items.getReference (0).legacyCcEvents[1], (MidiCcEvent { 2.25, 11, 64, false }));
+}
+
+// Entries damaged in transit, or made to look whole, skip the archive as damaged: nothing is
+// imported and no folder stays behind.
+TEST_F (KaraokeZip, DamagedEntriesSkipTheArchiveWithoutAFolder)
+{
+    juce::Random random (9);
+    std::string song (20000, ' ');
+    for (auto& c : song)
+        c = (char) ('a' + random.nextInt (26));
+
+    using Entry = CraftedZip::Entry;
+    const auto twoEntries = [&song] (Entry cdg) { return std::vector<Entry> { { "Song.mp3", song }, cdg }; };
+    Entry twin { "Song.cdg", song };
+    twin.sharesStreamOf = 0;
+    const std::pair<const char*, std::vector<Entry>> cases[] = {
+        { "wrong CRC", twoEntries ({ "Song.cdg", song, true, 1 }) },
+        { "flipped packed bytes", twoEntries ({ "Song.cdg", song, true, 0, -1, -1, -1, 40 }) },
+        { "unknown packing", twoEntries ({ "Song.cdg", song, true, 0, 14 }) },
+        { "local header past the end", twoEntries ({ "Song.cdg", song, true, 0, -1, -1, 0x7fffff00 }) },
+        { "declares less than it holds", twoEntries ({ "Song.cdg", song, true, 0, -1, 100 }) },
+        { "two entries share one stream", twoEntries (twin) },
+    };
+
+    // The same archive whole imports its song.
+    const auto whole = importMediaFiles ({ CraftedZip::write (archive ("whole.zip"), twoEntries ({ "Song.cdg", song })) },
+                                         importRoot(), 8000);
+    ASSERT_EQ (whole.items.size(), 1);
+    EXPECT_TRUE (whole.items[0].cdgPath.loadFileAsString() == juce::String (song));
+    whole.items[0].path.getParentDirectory().deleteRecursively();
+
+    for (const auto& [name, entries] : cases)
+    {
+        SCOPED_TRACE (name);
+        const auto result = importMediaFiles ({ CraftedZip::write (archive ("damaged.zip"), entries) }, importRoot(), 9000);
+        EXPECT_TRUE (result.items.isEmpty());
+        EXPECT_TRUE (result.refusals.isEmpty());
+        EXPECT_EQ (importRoot().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    }
+}
+
+// A small archive that would unpack to far more than real songs ever pack into is refused
+// before anything is unpacked.
+TEST_F (KaraokeZip, AnArchiveDeclaringFarMoreThanItHoldsIsRefused)
+{
+    const std::string zeros (20 * 1024 * 1024, '\0');
+    const auto bomb = CraftedZip::write (archive ("bomb.zip"), { { "Song.mp3", zeros } });
+    ASSERT_LT (bomb.getSize(), 256 * 1024);
+
+    const auto result = importMediaFiles ({ bomb }, importRoot(), 9000);
+    EXPECT_TRUE (result.items.isEmpty());
+    ASSERT_EQ (result.refusals.size(), 1);
+    EXPECT_TRUE (result.refusals[0].contains ("declares far more data than it holds")) << result.refusals[0];
+    EXPECT_EQ (importRoot().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+TEST_F (KaraokeZip, AnArchiveTheDiskHasNoRoomForIsRefused)
+{
+    const CheckedZip zip (CraftedZip::write (archive ("songs.zip"), { { "Song.mp3", "mp3" } }));
+    ASSERT_EQ (zip.getEntries().size(), 1u);
+    EXPECT_EQ (KaraokeZipImport::checkEntries (zip, "songs.zip", ((juce::int64) 1 << 40)), "");
+    EXPECT_TRUE (KaraokeZipImport::checkEntries (zip, "songs.zip", 1000).contains ("the disk does not have the room"));
+}
+
+// A FIFO chosen in the file chooser is never opened (the open would wait for a writer for good).
+TEST_F (KaraokeZip, FifosChosenForImportAreSkipped)
+{
+    for (const auto* name : { "pipe.zip", "pipe.mp3" })
+        ASSERT_EQ (::mkfifo (archive (name).getFullPathName().toRawUTF8(), 0600), 0);
+    const auto result = importMediaFiles ({ archive ("pipe.zip"), archive ("pipe.mp3") }, importRoot(), 9000);
+    EXPECT_TRUE (result.items.isEmpty());
+    EXPECT_TRUE (result.refusals.isEmpty());
+    EXPECT_TRUE (KaraokeZipImport::importArchive (archive ("pipe.zip"), importRoot(), 9100).songs.empty());
 }

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "common/TextFiles.h"
+#include "setlist/CraftedZip.h"
 #include "setlist/MediaImport.h"
 #include "setlist/PlaylistText.h"
 #include "setlist/PortableShow.h"
 #include "setlist/SetlistTestFiles.h"
 #include "setlist/SongFieldFixtures.h"
 
+#include <map>
 #include <unistd.h>
 
 // Portable Show packages: a show packed and unpacked elsewhere arrives whole, and packages
@@ -228,6 +230,8 @@ TEST_F (PortableShowPackage, PackagesBuiltToHarmAreRefusedAndWriteNothingOutside
     const auto link = folder.get().getChildFile ("link");
     ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
     const juce::String line ("__DAZOD_MEDIA__/Media/a.mp3||0|0|0");
+    const auto homeProbe = "dazod-probe-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64());
+    const auto homeFolder = juce::File ("~").getChildFile (homeProbe);
 
     struct Case { const char* name; std::vector<std::pair<juce::String, juce::String>> entries; bool withLink; const char* message; };
     const Case cases[] {
@@ -245,6 +249,9 @@ TEST_F (PortableShowPackage, PackagesBuiltToHarmAreRefusedAndWriteNothingOutside
           "At least one Portable Show media reference could not be resolved." },
         { "foreign path", { { "PortableShowInfo.txt", manifest }, { "playlist.txt", target.getFullPathName() + "||0|0|0" } }, false,
           "At least one Portable Show media reference could not be resolved." },
+        // "~" starts a folder name inside the destination, never the home folder.
+        { "home folder", { { "PortableShowInfo.txt", manifest }, { "playlist.txt", "__DAZOD_MEDIA__/~/" + homeProbe + "/a.mp3||0|0|0" },
+                           { "~/" + homeProbe + "/a.mp3", "x" } }, false, "" },
     };
 
     target.replaceWithText ("untouched");
@@ -258,10 +265,14 @@ TEST_F (PortableShowPackage, PackagesBuiltToHarmAreRefusedAndWriteNothingOutside
         const auto package = makePackage (folder.get().getChildFile ("p.korvushow"), c.entries, files);
         const auto unpacked = PortableShow::unpackPortableShow (package, destination);
         EXPECT_EQ (unpacked.result.getErrorMessage(), c.message);
-        EXPECT_TRUE (unpacked.lines.isEmpty());
+        EXPECT_EQ (unpacked.lines.isEmpty(), juce::String (c.message).isNotEmpty());
+        if (unpacked.lines.size() == 1)
+            EXPECT_TRUE (unpacked.lines[0].startsWith (destination.getFullPathName() + "/~/" + homeProbe + "/a.mp3|"));
         EXPECT_FALSE (outside.exists());
+        EXPECT_FALSE (homeFolder.exists()) << "nothing is made in the home folder";
         EXPECT_EQ (target.loadFileAsString(), "untouched");
     }
+    homeFolder.deleteRecursively();
 
     EXPECT_EQ (PortableShow::unpackPortableShow (folder.get().getChildFile ("none.korvushow"), destination).result.getErrorMessage(),
                "The selected Portable Show file is not available.");
@@ -306,4 +317,165 @@ TEST (PortableShowNames, MediaNamesAndSongFolderNames)
     EXPECT_EQ (lines[0], "/a.mp3||0|0|0|KEYSHIFT=0|DISPLAYNAME=Opening Song|NOTES=x");
     EXPECT_EQ (lines[1], "/b.mp3||0|0|0|DISPLAYNAME=Kept|NOTES=");
     EXPECT_EQ (lines[2], "/c.mp3||0|0|0");
+}
+
+//==============================================================================
+namespace
+{
+std::string letters (int count, int seed)
+{
+    juce::Random random (seed);
+    std::string text ((size_t) count, ' ');
+    for (auto& c : text)
+        c = (char) ('a' + random.nextInt (26));
+    return text;
+}
+
+// A whole show of one song, whose media entry the test may damage.
+std::vector<CraftedZip::Entry> oneSongShow (const CraftedZip::Entry& media)
+{
+    return { { "PortableShowInfo.txt", "DAZOD_PORTABLE_SHOW_V1\r\nCreated by Dazod\r\n" },
+             { "playlist.txt", "__DAZOD_MEDIA__/Media/a.mp3||0|0|0" },
+             media };
+}
+
+// Every file below the folder with its text, for checking that a refusal changed nothing.
+std::map<juce::String, juce::String> contentsOf (const juce::File& folder)
+{
+    std::map<juce::String, juce::String> contents;
+    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
+        contents[f.getRelativePathFrom (folder)] = f.isDirectory() ? juce::String ("<folder>") : f.loadFileAsString();
+    return contents;
+}
+} // namespace
+
+// A package damaged in transit (or made to look whole) fails the open, names the damaged file
+// and leaves the destination as it was.
+TEST_F (PortableShowPackage, ADamagedEntryFailsTheOpenNamesItAndChangesNothing)
+{
+    const auto song = letters (20000, 3);
+    const auto destination = folder.get().getChildFile ("dest");
+    const auto damaged = "The Portable Show is damaged: its file \"Media/a.mp3\" does not unpack whole. Dazod did not open it.";
+
+    using Entry = CraftedZip::Entry;
+    struct Case { const char* name; std::vector<Entry> entries; juce::String message; };
+    const Case cases[] = {
+        { "whole", oneSongShow ({ "Media/a.mp3", song }), "" },
+        { "stored whole", oneSongShow ({ "Media/a.mp3", song, false }), "" },
+        { "local header past the end", oneSongShow ({ "Media/a.mp3", song, true, 0, -1, -1, 0x7fffff00 }), damaged },
+        { "unknown packing", oneSongShow ({ "Media/a.mp3", song, true, 0, 14 }), damaged },
+        { "flipped packed bytes", oneSongShow ({ "Media/a.mp3", song, true, 0, -1, -1, -1, 40 }), damaged },
+        { "flipped stored bytes", oneSongShow ({ "Media/a.mp3", song, false, 0, -1, -1, -1, 40 }), damaged },
+        { "wrong CRC", oneSongShow ({ "Media/a.mp3", song, true, 1 }), damaged },
+        { "declares less than it holds", oneSongShow ({ "Media/a.mp3", song, true, 0, -1, 100 }), damaged },
+        { "declares more than it holds", oneSongShow ({ "Media/a.mp3", song, true, 0, -1, 30000 }), damaged },
+        { "two entries share one stream", [&]
+          {
+              auto entries = oneSongShow ({ "Media/a.mp3", song });
+              Entry twin { "Media/b.mp3", song };
+              twin.sharesStreamOf = 2;
+              entries.push_back (twin);
+              return entries;
+          }(), damaged },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        destination.deleteRecursively();
+        ASSERT_TRUE (destination.getChildFile ("Media").createDirectory().wasOk());
+        ASSERT_TRUE (destination.getChildFile ("Media/a.mp3").replaceWithText ("the copy from last night"));
+        ASSERT_TRUE (destination.getChildFile ("keep.txt").replaceWithText ("keep"));
+        const auto before = contentsOf (destination);
+
+        const auto package = CraftedZip::write (folder.get().getChildFile ("show.korvushow"), c.entries);
+        const auto unpacked = PortableShow::unpackPortableShow (package, destination);
+        EXPECT_EQ (unpacked.result.getErrorMessage(), c.message);
+        if (c.message.isEmpty())
+        {
+            EXPECT_TRUE (destination.getChildFile ("Media/a.mp3").loadFileAsString() == juce::String (song));
+            EXPECT_EQ (unpacked.lines.size(), 1);
+        }
+        else
+        {
+            EXPECT_TRUE (unpacked.lines.isEmpty());
+            EXPECT_EQ (contentsOf (destination), before) << "a refused package changes nothing and leaves nothing";
+        }
+    }
+}
+
+// Archives built to fill the disk: refused before they are unpacked, against the free space
+// of the destination and a packing no real media has; nothing stays behind.
+TEST_F (PortableShowPackage, ZipBombsAreRefusedBeforeTheyFillTheDisk)
+{
+    const auto destination = folder.get().getChildFile ("dest");
+    const std::string zeros (4 * 1024 * 1024, '\0');   // packs into a few kilobytes
+    const auto bomb = CraftedZip::write (folder.get().getChildFile ("bomb.korvushow"), oneSongShow ({ "Media/a.mp3", zeros }));
+    ASSERT_LT (bomb.getSize(), 64 * 1024);
+
+    struct Case { const char* name; PortableShow::UnpackLimits limits; juce::String messageStart; };
+    PortableShow::UnpackLimits lowFloor, noRoom, ordinary;
+    lowFloor.ratioFloorBytes = 1024 * 1024;
+    noRoom.spareBytes = destination.getParentDirectory().getBytesFreeOnVolume() + ((juce::int64) 1 << 30);
+    const Case cases[] = {
+        { "a packing no media has", lowFloor, "The Portable Show declares far more data than it holds; Dazod will not unpack it." },
+        { "more than the disk can spare", noRoom, "The Portable Show needs " },
+        { "small enough to pass", ordinary, "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        destination.deleteRecursively();
+        const auto unpacked = PortableShow::unpackPortableShow (bomb, destination, c.limits);
+        EXPECT_TRUE (unpacked.result.getErrorMessage().startsWith (c.messageStart)) << unpacked.result.getErrorMessage();
+        EXPECT_EQ (unpacked.result.wasOk(), c.messageStart.isEmpty());
+        EXPECT_EQ (destination.getChildFile ("Media/a.mp3").exists(), c.messageStart.isEmpty());
+        if (c.messageStart.isNotEmpty())
+            EXPECT_EQ (destination.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 0);
+    }
+}
+
+// More entries than a 16-bit count holds: the whole directory is read, so the cap refuses
+// the package instead of opening its first entries as if they were all.
+TEST_F (PortableShowPackage, AnEntryCountPastSixteenBitsIsReadWholeAndCapped)
+{
+    auto entries = oneSongShow ({ "Media/a.mp3", "song" });
+    for (int i = 0; i < 65540; ++i)
+        entries.push_back ({ "e/" + juce::String (i), "", false });
+    const auto package = CraftedZip::write (folder.get().getChildFile ("many.korvushow"), entries);
+    ASSERT_LT (package.getSize(), 16 * 1024 * 1024);
+
+    PortableShow::UnpackLimits limits;
+    limits.maxEntries = 65536;
+    const auto destination = folder.get().getChildFile ("dest");
+    EXPECT_EQ (PortableShow::unpackPortableShow (package, destination, limits).result.getErrorMessage(),
+               "The Portable Show holds more than 65536 files; Dazod will not unpack it.");
+    EXPECT_FALSE (destination.getChildFile ("playlist.txt").exists());
+    EXPECT_FALSE (destination.getChildFile ("e").exists());
+}
+
+// A package whose directory only a ZIP64 end record places is read whole, and capped as well.
+TEST_F (PortableShowPackage, AZip64EndRecordIsReadAndItsEntriesCounted)
+{
+    const auto package = CraftedZip::write (folder.get().getChildFile ("zip64.korvushow"), oneSongShow ({ "Media/a.mp3", "song" }), -1, true);
+    const auto destination = folder.get().getChildFile ("dest");
+    const auto unpacked = PortableShow::unpackPortableShow (package, destination);
+    EXPECT_TRUE (unpacked.result.wasOk()) << unpacked.result.getErrorMessage();
+    EXPECT_EQ (unpacked.lines.size(), 1);
+    EXPECT_EQ (destination.getChildFile ("Media/a.mp3").loadFileAsString(), "song");
+
+    PortableShow::UnpackLimits limits;
+    limits.maxEntries = 2;
+    EXPECT_EQ (PortableShow::unpackPortableShow (package, folder.get().getChildFile ("dest2"), limits).result.getErrorMessage(),
+               "The Portable Show holds more than 2 files; Dazod will not unpack it.");
+}
+
+// A refusal quotes an entry name at most 80 characters long.
+TEST_F (PortableShowPackage, ARefusalShortensALongEntryName)
+{
+    const auto name = juce::String::repeatedString ("a", 5090) + "/../../x";
+    const auto package = CraftedZip::write (folder.get().getChildFile ("long.korvushow"), oneSongShow ({ name, "x" }));
+    const auto message = PortableShow::unpackPortableShow (package, folder.get().getChildFile ("dest")).result.getErrorMessage();
+    EXPECT_EQ (message, "The Portable Show contains an entry that Dazod will not unpack:\n\n"
+                            + juce::String::repeatedString ("a", 77) + "...");
 }
