@@ -15,7 +15,7 @@ namespace
         return name.toLowerCase().replaceCharacter ('_', ' ').replaceCharacter ('-', ' ').trim();
     }
 
-    bool matches (const juce::String& normalised, std::initializer_list<const char*> patterns)
+    bool containsAnyPattern (const juce::String& normalised, std::initializer_list<const char*> patterns)
     {
         for (const auto* pattern : patterns)
             if (normalised.contains (pattern))
@@ -23,17 +23,17 @@ namespace
         return false;
     }
 
-    bool isHiCut (const juce::String& n) { return matches (n, { "high cut", "hi cut", "hicut", "highcut", "hf cut" }); }
-    bool isLoCut (const juce::String& n) { return matches (n, { "low cut", "lo cut", "locut", "lowcut", "lf cut" }); }
+    bool isHiCut (const juce::String& n) { return containsAnyPattern (n, { "high cut", "hi cut", "hicut", "highcut", "hf cut" }); }
+    bool isLoCut (const juce::String& n) { return containsAnyPattern (n, { "low cut", "lo cut", "locut", "lowcut", "lf cut" }); }
 
     // The delays' own feedback controls are called "FEED", "FEED L" and "FEED R"; matched as
     // whole names, so the feedback path's cut filters and the cross-feed switch stay out.
     bool isFeedback (const juce::String& n)
     {
-        return matches (n, { "feedback", "feed back", "repeats" }) || n == "feed" || n == "feed l" || n == "feed r";
+        return containsAnyPattern (n, { "feedback", "feed back", "repeats" }) || n == "feed" || n == "feed l" || n == "feed r";
     }
 
-    float adjusted (const DazodLiveSpaceSettings& liveSpace, bool isDelay, float sendDb)
+    float adjustedSendDb (const DazodLiveSpaceSettings& liveSpace, bool isDelay, float sendDb)
     {
         if (std::isnan (sendDb) || sendDb <= -59.95f)
             return -60.0f;
@@ -84,17 +84,17 @@ float liveSpaceSendCompensationDb (const DazodLiveSpaceSettings& liveSpace, bool
 
 float liveSpaceAdjustedXAirSendDb (const DazodLiveSpaceSettings& liveSpace, int xairFxType, float sendDb)
 {
-    return adjusted (liveSpace, isDelayFxType (xairFxType), sendDb);
+    return adjustedSendDb (liveSpace, isDelayFxType (xairFxType), sendDb);
 }
 
 float liveSpaceAdjustedSendDb (const DazodLiveSpaceSettings& liveSpace, int role, float sendDb)
 {
-    return adjusted (liveSpace, role == 2, sendDb);
+    return adjustedSendDb (liveSpace, role == 2, sendDb);
 }
 
 bool parameterNameMatches (const juce::String& name, std::initializer_list<const char*> patterns)
 {
-    return matches (normalisedName (name), patterns);
+    return containsAnyPattern (normalisedName (name), patterns);
 }
 
 SmartVocalFxParams applyReverbWetEqPreset (int xairFxType, const SmartVocalFxParams& params)
@@ -137,8 +137,8 @@ SmartVocalFxParams translateFxParametersForLiveSpace (const DazodLiveSpaceSettin
         const float lo = def.min, hi = def.max;
         float x = params[(size_t) i];
 
-        const bool pre = matches (name, { "pre delay", "predelay", "pre-delay" });
-        const bool decay = ! pre && matches (name, { "decay", "reverb time", "rev time", "rt60" });
+        const bool pre = containsAnyPattern (name, { "pre delay", "predelay", "pre-delay" });
+        const bool decay = ! pre && containsAnyPattern (name, { "decay", "reverb time", "rev time", "rt60" });
 
         if (decay && ! delayType)
         {
@@ -158,7 +158,7 @@ SmartVocalFxParams translateFxParametersForLiveSpace (const DazodLiveSpaceSettin
             const float cut = juce::jlimit (0.0f, 0.24f, juce::jmax (delayComp, 0.0f) * 0.018f + 0.08f * live);
             x = lo + r * pos * (1.0f - cut);
         }
-        else if (matches (name, { "damp", "damping" }))
+        else if (containsAnyPattern (name, { "damp", "damping" }))
         {
             const float r = hi - lo;
             x = x - 0.1f * a * r + 0.035f * live * r;

@@ -9,24 +9,24 @@
 
 namespace
 {
-    constexpr int numBands = DazodPerformanceEqState::numSpectrumBands;
-    constexpr int numPoints = DazodPerformanceEqState::numPoints;
+    constexpr int tonalBands = DazodPerformanceEqState::numSpectrumBands;
+    constexpr int eqPoints = DazodPerformanceEqState::numPoints;
 
     // Third-octave centres without 10 kHz; the last band is centred at 12 kHz.
-    constexpr double bandHz[numBands] = { 50, 63, 80, 100, 125, 160, 200, 250, 315, 400, 500, 630, 800, 1000,
+    constexpr double tonalBandHz[tonalBands] = { 50, 63, 80, 100, 125, 160, 200, 250, 315, 400, 500, 630, 800, 1000,
                                           1250, 1600, 2000, 2500, 3150, 4000, 5000, 6300, 8000, 12000 };
-    constexpr double pointHz[numPoints] = { 80, 180, 400, 1000, 2500, 6000, 12000 };
+    constexpr double eqPointHz[eqPoints] = { 80, 180, 400, 1000, 2500, 6000, 12000 };
 
     // The voice band (0-based) of points 2..6 and how much of the voice cut each takes.
-    constexpr int voiceBandOfPoint[numPoints] = { 0, 1, 1, 2, 3, 3, 4 };
-    constexpr double voicePointWeight[numPoints] = { 0, 0.78, 0.88, 1.0, 1.0, 0.72, 0 };
+    constexpr int voiceBandOfPoint[eqPoints] = { 0, 1, 1, 2, 3, 3, 4 };
+    constexpr double voicePointWeight[eqPoints] = { 0, 0.78, 0.88, 1.0, 1.0, 0.72, 0 };
 
-    double gaussian (double d, double width) { return std::exp (-0.5 * (d / width) * (d / width)); }
+    double octaveGaussian (double d, double width) { return std::exp (-0.5 * (d / width) * (d / width)); }
 
-    std::array<float, numPoints> trackLayer (const std::array<float, numBands>& shares)
+    std::array<float, eqPoints> trackLayer (const std::array<float, tonalBands>& shares)
     {
-        std::array<double, numBands> level {};
-        for (int k = 0; k < numBands; ++k)
+        std::array<double, tonalBands> level {};
+        for (int k = 0; k < tonalBands; ++k)
             level[(size_t) k] = 10.0 * std::log10 (std::max ((double) shares[(size_t) k], 1e-9));
 
         // The tilt of the spectrum, 63 Hz to 8 kHz, by least squares against octaves from 1 kHz.
@@ -34,7 +34,7 @@ namespace
         constexpr double n = 22;
         for (int k = 1; k <= 22; ++k)
         {
-            const double x = std::log2 (bandHz[k] / 1000.0);
+            const double x = std::log2 (tonalBandHz[k] / 1000.0);
             const double y = level[(size_t) k];
             sx += x; sy += y; sxx += x * x; sxy += x * y;
         }
@@ -42,16 +42,16 @@ namespace
         const double slope = std::abs (denominator) > 1e-9 ? (n * sxy - sx * sy) / denominator : 0.0;
         const double intercept = (sy - slope * sx) / n;
 
-        std::array<float, numPoints> gains {};
-        for (int p = 0; p < numPoints; ++p)
+        std::array<float, eqPoints> gains {};
+        for (int p = 0; p < eqPoints; ++p)
         {
             double localSum = 0, localWeight = 0, broadSum = 0, broadWeight = 0;
-            for (int k = 0; k < numBands; ++k)
+            for (int k = 0; k < tonalBands; ++k)
             {
-                const double d = std::log2 (bandHz[k] / pointHz[p]);
-                const double lw = gaussian (d, 0.46);
+                const double d = std::log2 (tonalBandHz[k] / eqPointHz[p]);
+                const double lw = octaveGaussian (d, 0.46);
                 // The broad view leaves the point's own neighbourhood mostly out.
-                const double bw = gaussian (d, 1.45) * (std::abs (d) < 0.42 ? 0.16 : 1.0);
+                const double bw = octaveGaussian (d, 1.45) * (std::abs (d) < 0.42 ? 0.16 : 1.0);
                 localSum += lw * level[(size_t) k];
                 localWeight += lw;
                 broadSum += bw * level[(size_t) k];
@@ -59,7 +59,7 @@ namespace
             }
             const double local = localWeight > 1e-9 ? localSum / localWeight : 0.0;
             const double broad = broadWeight > 1e-9 ? broadSum / broadWeight : local;
-            const double trend = slope * std::log2 (pointHz[p] / 1000.0) + intercept;
+            const double trend = slope * std::log2 (eqPointHz[p] / 1000.0) + intercept;
             const double m = local - (0.38 * trend + 0.62 * broad);
 
             // Cut humps harder than dips are filled: a dip is often just the arrangement.
@@ -71,14 +71,14 @@ namespace
 
             if (p == 0)
                 g = juce::jlimit (-2.6, 0.65, 0.6 * g);
-            else if (p == numPoints - 1)
+            else if (p == eqPoints - 1)
                 g = juce::jlimit (-2.6, 0.65, g);
             gains[(size_t) p] = (float) g;
         }
         return gains;
     }
 
-    std::array<float, numPoints> voiceLayer (const DazodExternalMixerAnalysis& analysis,
+    std::array<float, eqPoints> voiceLayer (const DazodExternalMixerAnalysis& analysis,
                                              const DazodSpectralProfile& voice, const DazodSpectralProfile& bed)
     {
         std::array<double, 5> mask {};
@@ -98,13 +98,13 @@ namespace
         const double kD = 0.65 + 0.35 * d;
         const double kC = 0.82 + 0.18 * c;
 
-        std::array<float, numPoints> gains {};
+        std::array<float, eqPoints> gains {};
         for (int p = 1; p <= 5; ++p)
         {
             double shareSum = 0, weightSum = 0;
-            for (int k = 0; k < numBands; ++k)
+            for (int k = 0; k < tonalBands; ++k)
             {
-                const double w = gaussian (std::log2 (bandHz[k] / pointHz[p]), 0.32);
+                const double w = octaveGaussian (std::log2 (tonalBandHz[k] / eqPointHz[p]), 0.32);
                 shareSum += std::max ((double) analysis.tonalMap[(size_t) k], 0.0) * w;
                 weightSum += w;
             }
@@ -115,7 +115,7 @@ namespace
             const double r = maxMask > 1e-6 ? m / maxMask : 0.0;
             const double a2 = juce::jlimit (0.0, 1.0, (r - 0.15) / 0.85);
             const double base = 0.85 * a1 + 0.15 * a2;
-            const double tilt = juce::jlimit (0.65, 1.35, std::pow (std::max (share * numBands, 1e-6), 0.35));
+            const double tilt = juce::jlimit (0.65, 1.35, std::pow (std::max (share * tonalBands, 1e-6), 0.35));
             double s = tilt * base;
             if (s < 0.0)
                 continue;
@@ -138,7 +138,7 @@ namespace
     }
 
     // Shares of the summed profiles, or an invalid profile when nothing was summed.
-    DazodSpectralProfile normalised (const std::array<double, 5>& sums)
+    DazodSpectralProfile sharesOfSums (const std::array<double, 5>& sums)
     {
         double total = 0.0;
         for (const auto v : sums)
@@ -152,7 +152,7 @@ namespace
         return profile;
     }
 
-    void addTo (std::array<double, 5>& sums, const DazodSpectralProfile& profile)
+    void addShares (std::array<double, 5>& sums, const DazodSpectralProfile& profile)
     {
         for (size_t b = 0; b < 5; ++b)
             sums[b] += profile.bands[b];
@@ -179,12 +179,12 @@ DazodSpectralProfile performanceEqVoiceProfile (const DazodExternalMixerSongStat
         const auto& saved = globalSettings.singers[(size_t) n - 1];
         if (saved.configured && saved.voice.valid)
         {
-            addTo (sums, saved.voice);
+            addShares (sums, saved.voice);
             ++profiles;
         }
     }
     if (profiles > 0)
-        if (const auto mean = normalised (sums); mean.valid)
+        if (const auto mean = sharesOfSums (sums); mean.valid)
             return mean;
 
     // Without a mixer the song's own singers are the only voices that may count.
@@ -204,10 +204,10 @@ DazodSpectralProfile performanceEqVoiceProfile (const DazodExternalMixerSongStat
     for (const auto* part : { &globalSettings.voiceLow, &globalSettings.voiceMid, &globalSettings.voiceHigh })
         if (part->valid)
         {
-            addTo (parts, *part);
+            addShares (parts, *part);
             anyPart = true;
         }
-    return anyPart ? normalised (parts) : DazodSpectralProfile();
+    return anyPart ? sharesOfSums (parts) : DazodSpectralProfile();
 }
 
 juce::Result designPerformanceEq (const DazodExternalMixerAnalysis& analysis,
@@ -280,7 +280,7 @@ void DazodLiveSpaceSettings::applyVenueCurve (DazodPerformanceEqState& state) co
         const double c = juce::jlimit (0.0, 1.0, (double) estimate.confidence);
         const double u = estimate.measured ? 0.72 + 0.28 * c : 0.48 + 0.42 * c;
 
-        std::array<double, numPoints> curve {
+        std::array<double, eqPoints> curve {
             0.0,
             -0.45 * live * u,
             (-1.05 * live + 0.18 * dry) * u,
@@ -313,7 +313,7 @@ void DazodLiveSpaceSettings::applyVenueCurve (DazodPerformanceEqState& state) co
             curve[6] += q * t[4];
         }
 
-        for (int p = 0; p < numPoints; ++p)
+        for (int p = 0; p < eqPoints; ++p)
             state.venue[(size_t) p] = (float) juce::jlimit (-2.6, 1.6, curve[(size_t) p]);
     }
 

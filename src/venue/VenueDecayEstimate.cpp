@@ -7,13 +7,13 @@
 
 namespace
 {
-    float median3 (float a, float b, float c)
+    float medianOfThree (float a, float b, float c)
     {
         return std::max (std::min (a, b), std::min (std::max (a, b), c));
     }
 
     // Middle value of a sorted copy; the mean of the two middle values for an even count.
-    float median (std::vector<float> values)
+    float medianOf (std::vector<float> values)
     {
         std::sort (values.begin(), values.end());
         const auto n = values.size();
@@ -22,7 +22,7 @@ namespace
         return n % 2 == 1 ? values[n / 2] : 0.5f * (values[n / 2 - 1] + values[n / 2]);
     }
 
-    struct LineFit
+    struct DecayLineFit
     {
         double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
         void add (double x, double y) { n += 1; sx += x; sy += y; sxx += x * x; sxy += x * y; }
@@ -31,11 +31,11 @@ namespace
     };
 
     // The first clap of a level: peak level and time within the first 420 ms.
-    struct Peak { float level = -120.0f; double timeMs = 0.0; };
+    struct ClapPeak { float level = -120.0f; double timeMs = 0.0; };
 
-    Peak simplePeak (const std::vector<DazodVenueDecayFrame>& frames)
+    ClapPeak simplePeak (const std::vector<DazodVenueDecayFrame>& frames)
     {
-        Peak peak;
+        ClapPeak peak;
         for (const auto& f : frames)
         {
             if (f.timeMs > 420.0)
@@ -74,7 +74,7 @@ namespace
             rt = crossing (10.0f, 6.0);
         if (! (rt > 0.0))
         {
-            LineFit fit;
+            DecayLineFit fit;
             for (const auto& f : frames)
                 if (f.timeMs >= peak.timeMs + 120.0 && f.timeMs <= 1500.0 && f.levelDb > floor + 3.0f)
                     fit.add ((f.timeMs - peak.timeMs) / 1000.0, f.levelDb);
@@ -91,7 +91,7 @@ namespace
 
     // Mean of a level over the frames in a time window; -120 when none falls in it.
     template <typename Level>
-    float windowMean (const std::vector<DazodVenueDecayFrame>& frames, double fromMs, double toMs, Level level)
+    float decayWindowMean (const std::vector<DazodVenueDecayFrame>& frames, double fromMs, double toMs, Level level)
     {
         double sum = 0.0;
         int count = 0;
@@ -104,7 +104,7 @@ namespace
         return count > 0 ? (float) (sum / count) : -120.0f;
     }
 
-    struct Candidate { float weight, rt; };
+    struct DecayFitCandidate { float weight, rt; };
 }
 
 DazodClapDecayEstimate estimateClapDecayRt60 (const std::vector<DazodVenueDecayFrame>& frames)
@@ -132,7 +132,7 @@ DazodClapDecayEstimate estimateClapDecayRt60 (const std::vector<DazodVenueDecayF
     {
         auto previous = s;
         for (size_t i = 1; i + 1 < s.size(); ++i)
-            s[i] = median3 (previous[i - 1], previous[i], previous[i + 1]);
+            s[i] = medianOfThree (previous[i - 1], previous[i], previous[i + 1]);
     }
 
     const double tLast = frames.back().timeMs;
@@ -140,12 +140,12 @@ DazodClapDecayEstimate estimateClapDecayRt60 (const std::vector<DazodVenueDecayF
     for (size_t i = 0; i < frames.size(); ++i)
         if (frames[i].timeMs >= std::max (tLast - 450.0, 1500.0))
             tail.push_back (s[i]);
-    const float floor = tail.empty() ? *std::min_element (s.begin(), s.end()) : median (tail);
+    const float floor = tail.empty() ? *std::min_element (s.begin(), s.end()) : medianOf (tail);
 
-    std::vector<Candidate> candidates;
+    std::vector<DecayFitCandidate> candidates;
     for (const float range : { 12.0f, 15.0f, 20.0f, 25.0f, 30.0f })
     {
-        LineFit fit;
+        DecayLineFit fit;
         std::vector<std::pair<double, double>> points;
         for (size_t i = 0; i < frames.size(); ++i)
         {
@@ -188,7 +188,7 @@ DazodClapDecayEstimate estimateClapDecayRt60 (const std::vector<DazodVenueDecayF
     if (candidates.empty())
         return none;
 
-    std::stable_sort (candidates.begin(), candidates.end(), [] (const Candidate& a, const Candidate& b)
+    std::stable_sort (candidates.begin(), candidates.end(), [] (const DecayFitCandidate& a, const DecayFitCandidate& b)
     {
         return a.weight != b.weight ? a.weight > b.weight : a.rt > b.rt;
     });
@@ -237,8 +237,8 @@ DazodLiveSpaceVenue measureVenueDecay (const std::vector<std::vector<DazodVenueD
         totalFrames += (int) frames.size();
 
         const auto overall = [] (const DazodVenueDecayFrame& f) { return f.levelDb; };
-        const float early = windowMean (frames, 100.0, 320.0, overall);
-        const float late = windowMean (frames, 750.0, 1200.0, overall);
+        const float early = decayWindowMean (frames, 100.0, 320.0, overall);
+        const float late = decayWindowMean (frames, 750.0, 1200.0, overall);
         if (early > -119.0f && late > -119.0f)
         {
             dropSum += late - early;
@@ -247,8 +247,8 @@ DazodLiveSpaceVenue measureVenueDecay (const std::vector<std::vector<DazodVenueD
         for (size_t k = 0; k < 5; ++k)
         {
             const auto band = [k] (const DazodVenueDecayFrame& f) { return f.bandDb[k]; };
-            const float bandEarly = windowMean (frames, 100.0, 320.0, band);
-            const float bandLate = windowMean (frames, 750.0, 1200.0, band);
+            const float bandEarly = decayWindowMean (frames, 100.0, 320.0, band);
+            const float bandLate = decayWindowMean (frames, 750.0, 1200.0, band);
             if (bandEarly > -119.0f && bandLate > -119.0f)
             {
                 bandSum[k] += bandLate - bandEarly;
@@ -262,7 +262,7 @@ DazodLiveSpaceVenue measureVenueDecay (const std::vector<std::vector<DazodVenueD
         clapRts.push_back (juce::jlimit (0.15f, 4.5f, (1.0f - w) * simple + w * robust.rt60Seconds));
     }
 
-    venue.estimatedRt60Seconds = clapRts.empty() ? 0.9f : median (clapRts);
+    venue.estimatedRt60Seconds = clapRts.empty() ? 0.9f : medianOf (clapRts);
     venue.tailDropDb = dropCount > 0 ? (float) (dropSum / dropCount) : -18.0f;
     for (size_t k = 0; k < 5; ++k)
         venue.bandDecay[k] = bandCount[k] > 0 ? (float) (bandSum[k] / bandCount[k]) : venue.tailDropDb;

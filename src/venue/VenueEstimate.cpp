@@ -58,11 +58,11 @@ namespace
         return table[juce::jlimit (1, (int) N, id) - 1];
     }
 
-    struct CurvePoint { float rt, db; };
+    struct CompensationPoint { float rt, db; };
 
     // Linear between the points; a point's value belongs to the segment that ends there.
     template <size_t N>
-    float piecewise (const CurvePoint (&points)[N], float rt, float aboveLast)
+    float compensationCurve (const CompensationPoint (&points)[N], float rt, float aboveLast)
     {
         if (rt <= points[0].rt)
             return points[0].db;
@@ -82,15 +82,15 @@ namespace
 
 float reverbCompensationDbForRt60 (float rt60Seconds)
 {
-    static constexpr CurvePoint points[] = { { 0.35f, 5.5f }, { 0.6f, 4.6f }, { 0.9f, 3.4f },
+    static constexpr CompensationPoint points[] = { { 0.35f, 5.5f }, { 0.6f, 4.6f }, { 0.9f, 3.4f },
                                              { 1.2f, 2.6f }, { 1.6f, 1.5f }, { 2.1f, 0.5f } };
-    return piecewise (points, usableRt (rt60Seconds), 0.25f);
+    return compensationCurve (points, usableRt (rt60Seconds), 0.25f);
 }
 
 float delayCompensationDbForRt60 (float rt60Seconds)
 {
-    static constexpr CurvePoint points[] = { { 0.45f, 5.6f }, { 0.9f, 5.0f }, { 1.4f, 4.5f }, { 2.0f, 4.0f } };
-    return piecewise (points, usableRt (rt60Seconds), 3.8f);
+    static constexpr CompensationPoint points[] = { { 0.45f, 5.6f }, { 0.9f, 5.0f }, { 1.4f, 4.5f }, { 2.0f, 4.0f } };
+    return compensationCurve (points, usableRt (rt60Seconds), 3.8f);
 }
 
 DazodLiveSpaceVenue estimateActiveVenue (const DazodLiveSpaceSettings& settings)

@@ -38,7 +38,7 @@ namespace
     const std::array<double, 7> emptyRoomLayer { 0, -0.352080, -0.821520, -0.675360, -0.410285, -0.140832, -0.152099 };
 
     template <typename Layer>
-    void expectLayer (const Layer& layer, const std::array<double, 7>& expected)
+    void expectVenueGains (const Layer& layer, const std::array<double, 7>& expected)
     {
         for (size_t p = 0; p < 7; ++p)
             EXPECT_NEAR (layer[p], expected[p], 1e-4) << "point " << p + 1;
@@ -53,7 +53,7 @@ TEST (LiveSpaceVenueLayer, TheStoredDesignGetsTonightsVenueReadAfresh)
 
     const auto design = storedDesign();
     auto layered = layer.apply (design);
-    expectLayer (layered.venue, fullRoomLayer);
+    expectVenueGains (layered.venue, fullRoomLayer);
     EXPECT_TRUE (layered.usedVenue);
     EXPECT_FALSE (layered.usedMeasuredVenue);
     EXPECT_EQ (layered.venueName, "Very Live / Reflective Room");
@@ -63,20 +63,20 @@ TEST (LiveSpaceVenueLayer, TheStoredDesignGetsTonightsVenueReadAfresh)
     EXPECT_EQ (loads, 1);
 
     tonight.audienceLoadId = 1;
-    expectLayer (layer.apply (design).venue, emptyRoomLayer);
+    expectVenueGains (layer.apply (design).venue, emptyRoomLayer);
     EXPECT_EQ (loads, 2);
 
     // Backing-only and singer modes carry no venue layer.
     auto backingOnly = design;
     backingOnly.mode = 1;
     layered = layer.apply (backingOnly);
-    expectLayer (layered.venue, { 0, 0, 0, 0, 0, 0, 0 });
+    expectVenueGains (layered.venue, { 0, 0, 0, 0, 0, 0, 0 });
     EXPECT_FALSE (layered.usedVenue);
     EXPECT_EQ (layered.designSummary, design.designSummary);
 
     // Without a loader: the default venue (1.1 s, empty, typical, confidence 0.38).
     const double live = 0.2 / 1.65, u = 0.48 + 0.42 * 0.38;
-    expectLayer (LiveSpaceVenueLayer().apply (design).venue,
+    expectVenueGains (LiveSpaceVenueLayer().apply (design).venue,
                  { 0, -0.45 * live * u, -1.05 * live * u, -0.82 * live * u, -0.42 * live * u, 0, 0 });
 }
 
@@ -120,7 +120,7 @@ TEST_F (VenueLayerAtSongStart, ASongPlaysWithTheVenueOfTheStoredLiveSpaceSetting
     play (0);
     ASSERT_TRUE (main().isSongPlaying());
     ASSERT_TRUE (engine().isPerformanceEqActive());
-    expectLayer (engine().getPerformanceEqGains(), fullRoomLayer);
+    expectVenueGains (engine().getPerformanceEqGains(), fullRoomLayer);
     EXPECT_TRUE (song (0).performanceEq.get() == designFor (0)) << "the song keeps its own design";
 
     // The audience in the stored settings changes: the next start has the new layer.
@@ -128,7 +128,7 @@ TEST_F (VenueLayerAtSongStart, ASongPlaysWithTheVenueOfTheStoredLiveSpaceSetting
     play (1);
     ASSERT_TRUE (main().isSongPlaying());
     ASSERT_TRUE (engine().isPerformanceEqActive());
-    expectLayer (engine().getPerformanceEqGains(), emptyRoomLayer);
+    expectVenueGains (engine().getPerformanceEqGains(), emptyRoomLayer);
 
     // A design made for other media plays flat.
     auto stale = designFor (2);
@@ -137,6 +137,6 @@ TEST_F (VenueLayerAtSongStart, ASongPlaysWithTheVenueOfTheStoredLiveSpaceSetting
     play (2);
     ASSERT_TRUE (main().isSongPlaying());
     EXPECT_FALSE (engine().isPerformanceEqActive());
-    expectLayer (engine().getPerformanceEqGains(), { 0, 0, 0, 0, 0, 0, 0 });
+    expectVenueGains (engine().getPerformanceEqGains(), { 0, 0, 0, 0, 0, 0, 0 });
     main().stopPlayback();
 }

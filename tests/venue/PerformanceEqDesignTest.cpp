@@ -9,7 +9,7 @@
 
 namespace
 {
-    constexpr double tonalBandHz[24] = { 50, 63, 80, 100, 125, 160, 200, 250, 315, 400, 500, 630, 800, 1000,
+    constexpr double tonalMapBandHz[24] = { 50, 63, 80, 100, 125, 160, 200, 250, 315, 400, 500, 630, 800, 1000,
                                          1250, 1600, 2000, 2500, 3150, 4000, 5000, 6300, 8000, 12000 };
 
     // A tonal map that is flat but for the given level (dB) on the bands within a third of an
@@ -22,7 +22,7 @@ namespace
         double total = 0.0;
         for (size_t k = 0; k < 24; ++k)
         {
-            const bool inside = std::abs (std::log2 (tonalBandHz[k] / centreHz)) < 0.34;
+            const bool inside = std::abs (std::log2 (tonalMapBandHz[k] / centreHz)) < 0.34;
             a.tonalMap[k] = (float) std::pow (10.0, (inside ? db : 0.0f) / 10.0);
             total += a.tonalMap[k];
         }
@@ -32,7 +32,7 @@ namespace
         return a;
     }
 
-    DazodSpectralProfile profile (float a, float b, float c, float d, float e) { return { true, { a, b, c, d, e } }; }
+    DazodSpectralProfile voiceShares (float a, float b, float c, float d, float e) { return { true, { a, b, c, d, e } }; }
 
     void expectBands (const DazodSpectralProfile& p, std::array<float, 5> expected)
     {
@@ -48,7 +48,7 @@ namespace
         return s;
     }
 
-    void expectLayer (const std::array<float, 7>& layer, const std::array<double, 7>& expected, double tolerance = 1e-4)
+    void expectDesignLayer (const std::array<float, 7>& layer, const std::array<double, 7>& expected, double tolerance = 1e-4)
     {
         for (size_t p = 0; p < 7; ++p)
             EXPECT_NEAR (layer[p], expected[p], tolerance) << "point " << p + 1;
@@ -62,7 +62,7 @@ TEST (PerformanceEqDesign, AFlatTonalMapNeedsNoTrackCorrection)
     state.trim = { 1, -1, 2, 0, 3 };
     state.touchTrim[3] = -0.4f;
     ASSERT_TRUE (designPerformanceEq (analysisWith(), {}, {}, {}, state).wasOk());
-    expectLayer (state.track, { 0, 0, 0, 0, 0, 0, 0 }, 1e-5);
+    expectDesignLayer (state.track, { 0, 0, 0, 0, 0, 0, 0 }, 1e-5);
     EXPECT_TRUE (state.enabled);
     EXPECT_TRUE (state.designed);
     EXPECT_EQ (state.version, 4);
@@ -113,13 +113,13 @@ TEST (PerformanceEqDesign, TrackCorrectionsStayWithinTheirLimits)
 TEST (PerformanceEqDesign, TheVoiceLayerMakesRoomWhereTheBedMasksTheVoice)
 {
     DazodExternalMixerGlobalSettings global;
-    global.voice = profile (0.2f, 0.2f, 0.2f, 0.2f, 0.2f);
+    global.voice = voiceShares (0.2f, 0.2f, 0.2f, 0.2f, 0.2f);
     DazodExternalMixerSongState song;
     song.kind = 1;
 
     auto state = stateInMode (2);
     ASSERT_TRUE (designPerformanceEq (analysisWith(), global, song, {}, state).wasOk());
-    expectLayer (state.voice, { 0, -1.557439, -1.757110, -1.996716, -1.996716, -1.437636, 0 });
+    expectDesignLayer (state.voice, { 0, -1.557439, -1.757110, -1.996716, -1.996716, -1.437636, 0 });
     EXPECT_TRUE (state.usedVoice);
     EXPECT_FALSE (state.usedVenue);
     EXPECT_EQ (state.designSummary, "Track + Voice");
@@ -129,16 +129,16 @@ TEST (PerformanceEqDesign, TheVoiceLayerMakesRoomWhereTheBedMasksTheVoice)
     analysis.sourceValid = true;
     analysis.occupancy = 0.8f;
     analysis.vocalBandMasking = 0.6f;
-    analysis.bedBands = profile (0.5f, 0.3f, 0.1f, 0.05f, 0.05f);
-    global.voice = profile (0.05f, 0.25f, 0.4f, 0.25f, 0.05f);
+    analysis.bedBands = voiceShares (0.5f, 0.3f, 0.1f, 0.05f, 0.05f);
+    global.voice = voiceShares (0.05f, 0.25f, 0.4f, 0.25f, 0.05f);
     ASSERT_TRUE (designPerformanceEq (analysis, global, song, {}, state).wasOk());
-    expectLayer (state.voice, { 0, -2.054775, -2.318208, -2.112578, -1.342348, -0.966491, 0 });
+    expectDesignLayer (state.voice, { 0, -2.054775, -2.318208, -2.112578, -1.342348, -0.966491, 0 });
 
     // Without a bed analysis the programme stands in; without either the design fails.
     analysis.bedBands = {};
-    analysis.programmeBands = profile (0.5f, 0.3f, 0.1f, 0.05f, 0.05f);
+    analysis.programmeBands = voiceShares (0.5f, 0.3f, 0.1f, 0.05f, 0.05f);
     ASSERT_TRUE (designPerformanceEq (analysis, global, song, {}, state).wasOk());
-    expectLayer (state.voice, { 0, -2.054775, -2.318208, -2.112578, -1.342348, -0.966491, 0 });
+    expectDesignLayer (state.voice, { 0, -2.054775, -2.318208, -2.112578, -1.342348, -0.966491, 0 });
     analysis.programmeBands = {};
     const auto before = state;
     const auto r = designPerformanceEq (analysis, global, song, {}, state);
@@ -177,12 +177,12 @@ TEST (PerformanceEqDesign, VoiceProfileOfTheSongsSingers)
 {
     DazodExternalMixerGlobalSettings global;
     global.singers[2].configured = true;
-    global.singers[2].voice = profile (0.1f, 0.2f, 0.3f, 0.3f, 0.1f);
+    global.singers[2].voice = voiceShares (0.1f, 0.2f, 0.3f, 0.3f, 0.1f);
     global.singers[4].configured = true;
-    global.singers[4].voice = profile (0.3f, 0.3f, 0.2f, 0.1f, 0.1f);
+    global.singers[4].voice = voiceShares (0.3f, 0.3f, 0.2f, 0.1f, 0.1f);
     global.singers[6].configured = false;   // a removed singer's voice is not used
-    global.singers[6].voice = profile (1, 0, 0, 0, 0);
-    global.voice = profile (0, 0, 0, 0, 1);
+    global.singers[6].voice = voiceShares (1, 0, 0, 0, 0);
+    global.voice = voiceShares (0, 0, 0, 0, 1);
 
     DazodExternalMixerSongState song;
     song.kind = 1;
@@ -216,15 +216,15 @@ TEST (PerformanceEqDesign, VoiceProfileOfTheSongsSingers)
     global.singers[2].voice.valid = false;
     expectBands (performanceEqVoiceProfile (fallback, global), { 0, 0, 0, 0, 1 });
     global.voice.valid = false;
-    global.voiceLow = profile (0.6f, 0.4f, 0, 0, 0);
-    global.voiceHigh = profile (0, 0, 0.2f, 0.4f, 0.4f);
+    global.voiceLow = voiceShares (0.6f, 0.4f, 0, 0, 0);
+    global.voiceHigh = voiceShares (0, 0, 0.2f, 0.4f, 0.4f);
     global.voiceMid = { false, { 9, 9, 9, 9, 9 } };
     expectBands (performanceEqVoiceProfile (fallback, global), { 0.3f, 0.2f, 0.1f, 0.2f, 0.2f });
     global.voiceLow.valid = global.voiceHigh.valid = false;
     EXPECT_FALSE (performanceEqVoiceProfile (fallback, global).valid);
 
     // Mixer off and no singer named: the global voice.
-    global.voice = profile (0, 1, 0, 0, 0);
+    global.voice = voiceShares (0, 1, 0, 0, 0);
     expectBands (performanceEqVoiceProfile (DazodExternalMixerSongState(), global), { 0, 1, 0, 0, 0 });
 }
 
@@ -238,10 +238,10 @@ TEST (PerformanceEqDesign, VenueLayerOfABuiltInVenueType)
     s.furnishingId = 1;
 
     DazodExternalMixerGlobalSettings global;
-    global.voice = profile (0.2f, 0.2f, 0.2f, 0.2f, 0.2f);
+    global.voice = voiceShares (0.2f, 0.2f, 0.2f, 0.2f, 0.2f);
     auto state = stateInMode (3);
     ASSERT_TRUE (designPerformanceEq (analysisWith(), global, {}, s, state).wasOk());
-    expectLayer (state.venue, { 0, -0.300279, -0.700652, -0.498354, -0.162275, 0.203424, 0.219698 });
+    expectDesignLayer (state.venue, { 0, -0.300279, -0.700652, -0.498354, -0.162275, 0.203424, 0.219698 });
     EXPECT_TRUE (state.usedVenue);
     EXPECT_FALSE (state.usedMeasuredVenue);
     EXPECT_EQ (state.venueName, "Very Live / Reflective Room");
@@ -254,14 +254,14 @@ TEST (PerformanceEqDesign, VenueLayerOfABuiltInVenueType)
     s.audienceLoadId = 1;
     s.furnishingId = 3;
     s.applyVenueCurve (state);
-    expectLayer (state.venue, { 0, 0, 0.076927, 0.191121, 0.317281, 0.264970, 0.129237 });
+    expectDesignLayer (state.venue, { 0, 0, 0.076927, 0.191121, 0.317281, 0.264970, 0.129237 });
     EXPECT_EQ (state.venueName, "Outdoor Bar / Patio");
 
     // Modes 1 and 2 clear the venue layer and keep the summary.
     state.mode = 2;
     state.designSummary = "Track + Voice";
     s.applyVenueCurve (state);
-    expectLayer (state.venue, { 0, 0, 0, 0, 0, 0, 0 });
+    expectDesignLayer (state.venue, { 0, 0, 0, 0, 0, 0, 0 });
     EXPECT_FALSE (state.usedVenue);
     EXPECT_TRUE (state.venueName.isEmpty());
     EXPECT_EQ (state.designSummary, "Track + Voice");
@@ -288,7 +288,7 @@ TEST (PerformanceEqDesign, VenueLayerOfAMeasuredVenueAndItsAudienceCache)
     state.designed = true;
     state.usedVoice = true;
     s.applyVenueCurve (state);
-    expectLayer (state.venue, { 1.5, -2.5, 0.25, 0, 0, 0, 1 }, 0.0);
+    expectDesignLayer (state.venue, { 1.5, -2.5, 0.25, 0, 0, 0, 1 }, 0.0);
     EXPECT_TRUE (state.usedMeasuredVenue);
     EXPECT_EQ (state.venueName, "Hall");
     EXPECT_EQ (state.designSummary, "Track + Voice + Measured Live Space");
@@ -298,6 +298,6 @@ TEST (PerformanceEqDesign, VenueLayerOfAMeasuredVenueAndItsAudienceCache)
     s.audienceLoadId = 3;
     s.applyVenueCurve (state);
     const double dry = 0.03 / 0.7, a = 0.26, u = 0.86;
-    expectLayer (state.venue, { -1.87, 0, 0.18 * dry * u, (0.38 * dry + 0.24 * a) * u, (0.58 * dry + 0.58 * a) * u,
+    expectDesignLayer (state.venue, { -1.87, 0, 0.18 * dry * u, (0.38 * dry + 0.24 * a) * u, (0.58 * dry + 0.58 * a) * u,
                                 (0.34 * dry + a) * u, 1.08 * a * u + 0.6375 });
 }

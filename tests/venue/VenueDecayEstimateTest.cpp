@@ -7,18 +7,18 @@
 
 namespace
 {
-    using Decay = std::vector<DazodVenueDecayFrame>;
+    using ClapDecay = std::vector<DazodVenueDecayFrame>;
 
     constexpr double frameMs = 66.7;   // the calibration's 15 Hz readings
 
     // A clap at -10 dB falling 60 dB per rt seconds onto a -75 dB floor, read for 2.6 s; each
     // band falls the same way from its own level. With noise, every reading is moved by up to
     // +-1 dB (uniform, seeded).
-    Decay syntheticDecay (double rt, int frames = 39, unsigned seed = 0, float noiseDb = 0.0f, double stepMs = frameMs)
+    ClapDecay syntheticDecay (double rt, int frames = 39, unsigned seed = 0, float noiseDb = 0.0f, double stepMs = frameMs)
     {
         std::mt19937 random (seed);
         std::uniform_real_distribution<float> noise (-noiseDb, noiseDb);
-        Decay decay;
+        ClapDecay decay;
         for (int i = 0; i < frames; ++i)
         {
             DazodVenueDecayFrame f;
@@ -32,7 +32,7 @@ namespace
         return decay;
     }
 
-    DazodLiveSpaceVenue measure (const std::vector<Decay>& decays, int clapCount = -1)
+    DazodLiveSpaceVenue measureClaps (const std::vector<ClapDecay>& decays, int clapCount = -1)
     {
         return measureVenueDecay (decays, clapCount < 0 ? (int) decays.size() : clapCount, DazodLiveSpaceSettings(), 0);
     }
@@ -45,7 +45,7 @@ TEST (VenueDecayEstimate, CleanDecaysGiveTheirReverberationTime)
     for (const double rt : roomRts)
     {
         // A clap on its own: the median of one value is that clap's estimate.
-        const auto clap = measure ({ syntheticDecay (rt) }).estimatedRt60Seconds;
+        const auto clap = measureClaps ({ syntheticDecay (rt) }).estimatedRt60Seconds;
         EXPECT_NEAR (clap, rt, 0.03 * rt) << rt;
 
         // The line fit alone, where the room leaves it enough readings.
@@ -61,10 +61,10 @@ TEST (VenueDecayEstimate, NoisyClapsGiveTheRoomWithinFifteenPercentFromMidSizedR
 {
     for (const double rt : roomRts)
     {
-        std::vector<Decay> claps;
+        std::vector<ClapDecay> claps;
         for (unsigned seed = 1; seed <= 3; ++seed)
             claps.push_back (syntheticDecay (rt, 39, seed * 7919u + (unsigned) (rt * 100), 1.0f));
-        const auto measured = measure (claps).estimatedRt60Seconds;
+        const auto measured = measureClaps (claps).estimatedRt60Seconds;
         const auto error = (measured - rt) / rt;
         std::printf ("noisy claps %.1f s: %.3f s (%+.1f %%)\n", rt, measured, 100.0 * error);
         if (rt >= 1.5)
@@ -85,10 +85,10 @@ TEST (VenueDecayEstimate, ConfidenceFollowsClapsAndReadings)
     };
     for (const auto& c : cases)
     {
-        std::vector<Decay> decays;
+        std::vector<ClapDecay> decays;
         for (const int n : c.frameCounts)
             decays.push_back (syntheticDecay (1.0, n));
-        EXPECT_NEAR (measure (decays).confidence, c.confidence, 1e-5) << c.frameCounts.size() << " claps";
+        EXPECT_NEAR (measureClaps (decays).confidence, c.confidence, 1e-5) << c.frameCounts.size() << " claps";
     }
 }
 
@@ -96,20 +96,20 @@ TEST (VenueDecayEstimate, TheRoomIsTheMedianOfItsClaps)
 {
     // Read every 10 ms, so each clap comes out at its own room's time.
     const auto fine = [] (double rt) { return syntheticDecay (rt, 261, 0, 0.0f, 10.0); };
-    const float a = measure ({ fine (0.6) }).estimatedRt60Seconds;
-    const float b = measure ({ fine (1.0) }).estimatedRt60Seconds;
+    const float a = measureClaps ({ fine (0.6) }).estimatedRt60Seconds;
+    const float b = measureClaps ({ fine (1.0) }).estimatedRt60Seconds;
     EXPECT_NEAR (a, 0.6f, 0.006f);
     EXPECT_NEAR (b, 1.0f, 0.01f);
-    EXPECT_FLOAT_EQ (measure ({ fine (0.6), fine (1.0) }).estimatedRt60Seconds, 0.5f * (a + b));
+    EXPECT_FLOAT_EQ (measureClaps ({ fine (0.6), fine (1.0) }).estimatedRt60Seconds, 0.5f * (a + b));
     EXPECT_NEAR (0.5f * (a + b), 0.8f, 0.01f);
 
-    const float middle = measure ({ fine (0.9) }).estimatedRt60Seconds;
-    EXPECT_FLOAT_EQ (measure ({ fine (2.0), fine (0.5), fine (0.9) }).estimatedRt60Seconds, middle);
+    const float middle = measureClaps ({ fine (0.9) }).estimatedRt60Seconds;
+    EXPECT_FLOAT_EQ (measureClaps ({ fine (2.0), fine (0.5), fine (0.9) }).estimatedRt60Seconds, middle);
     EXPECT_NEAR (middle, 0.9f, 0.009f);
 
     // Only the stored claps count; none gives the default room.
-    EXPECT_FLOAT_EQ (measure ({ fine (0.6), fine (3.0) }, 1).estimatedRt60Seconds, a);
-    const auto empty = measure ({});
+    EXPECT_FLOAT_EQ (measureClaps ({ fine (0.6), fine (3.0) }, 1).estimatedRt60Seconds, a);
+    const auto empty = measureClaps ({});
     EXPECT_FLOAT_EQ (empty.estimatedRt60Seconds, 0.9f);
     EXPECT_FLOAT_EQ (empty.confidence, 0.2f);
 }
@@ -119,14 +119,14 @@ TEST (VenueDecayEstimate, TailDropOverallAndPerBand)
     // 2 s room: the early window 100-320 ms holds the readings at 133.4, 200.1 and 266.8 ms
     // (mean 200.1 ms), the late window 750-1200 ms those at 800.4 .. 1133.9 ms (mean 967.15 ms);
     // every band falls 30 dB/s as well.
-    const auto v = measure ({ syntheticDecay (2.0), syntheticDecay (2.0) });
+    const auto v = measureClaps ({ syntheticDecay (2.0), syntheticDecay (2.0) });
     const double drop = -30.0 * (967.15 - 200.1) / 1000.0;
     EXPECT_NEAR (v.tailDropDb, drop, 1e-3);
     for (size_t k = 0; k < 5; ++k)
         EXPECT_NEAR (v.bandDecay[k], drop, 1e-3) << k;
 
     // No reading between 100 and 320 ms in any decay: -18 everywhere.
-    Decay gappy;
+    ClapDecay gappy;
     for (const double t : { 0.0, 50.0, 400.0, 800.0, 1000.0, 1800.0 })
     {
         DazodVenueDecayFrame f;
@@ -135,7 +135,7 @@ TEST (VenueDecayEstimate, TailDropOverallAndPerBand)
         f.bandDb.fill (f.levelDb);
         gappy.push_back (f);
     }
-    const auto g = measure ({ gappy, gappy });
+    const auto g = measureClaps ({ gappy, gappy });
     EXPECT_FLOAT_EQ (g.tailDropDb, -18.0f);
     for (const auto band : g.bandDecay)
         EXPECT_FLOAT_EQ (band, -18.0f);
@@ -144,13 +144,13 @@ TEST (VenueDecayEstimate, TailDropOverallAndPerBand)
 TEST (VenueDecayEstimate, ADecayThatNeverFallsLeavesTheSimpleEstimateAlone)
 {
     // Flat at -10 dB with a -2 dB wobble: never 3 dB below the peak.
-    Decay flat = syntheticDecay (1.0);
+    ClapDecay flat = syntheticDecay (1.0);
     for (size_t i = 0; i < flat.size(); ++i)
         flat[i].levelDb = i % 2 == 0 ? -10.0f : -12.0f;
     const auto fit = estimateClapDecayRt60 (flat);
     EXPECT_FLOAT_EQ (fit.rt60Seconds, 0.9f);
     EXPECT_FLOAT_EQ (fit.weight, 0.0f);
-    EXPECT_FLOAT_EQ (measure ({ flat }).estimatedRt60Seconds, 0.9f);
+    EXPECT_FLOAT_EQ (measureClaps ({ flat }).estimatedRt60Seconds, 0.9f);
 
     // Held at -10 dB but for a falling drop-out every third reading: the smoothing removes the
     // drop-outs, so the line fit finds nothing, while the simple estimate sees them. The late
@@ -158,11 +158,11 @@ TEST (VenueDecayEstimate, ADecayThatNeverFallsLeavesTheSimpleEstimateAlone)
     // none of the drop-outs is both 20 dB down and 2 dB above that floor; the first 10 dB down is
     // the one at 333.5 ms
     // (-26.7 dB at 50 dB/s): T10 gives 0.3335 x 6 = 2.001 s.
-    Decay dropOuts = syntheticDecay (1.0);
+    ClapDecay dropOuts = syntheticDecay (1.0);
     for (size_t i = 0; i < dropOuts.size(); ++i)
         dropOuts[i].levelDb = i % 3 == 2 ? (float) std::max (-10.0 - 50.0 * dropOuts[i].timeMs / 1000.0, -70.0) : -10.0f;
     EXPECT_FLOAT_EQ (estimateClapDecayRt60 (dropOuts).weight, 0.0f);
-    EXPECT_NEAR (measure ({ dropOuts }).estimatedRt60Seconds, 2.001f, 1e-4);
+    EXPECT_NEAR (measureClaps ({ dropOuts }).estimatedRt60Seconds, 2.001f, 1e-4);
 
     EXPECT_FLOAT_EQ (estimateClapDecayRt60 ({}).rt60Seconds, 0.9f);
     EXPECT_FLOAT_EQ (estimateClapDecayRt60 ({}).weight, 0.0f);
