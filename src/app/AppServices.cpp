@@ -6,6 +6,7 @@ AppServices::AppServices (juce::AudioDeviceManager& deviceManager, std::shared_p
       audioEngine (deviceManager, intermission.getPlayer()),
       showPlayer (audioEngine, deviceManager, clock),
       mixerController (MixerUdpSocketFactory(), nullptr, &midiBackend),
+      venueLayer ([this] { return loadLiveSpaceSettings (settingsStore.getProperties()); }),
       show (showPlayer, audioEngine, intermission.getPlayer(), setlistModel),
       startEndEditor (setlistModel, [this] { return show.isShowMode(); }),
       setlistFiles (setlistModel, *clock, [this] { return midi.getSongMidiRoutes(); }),

@@ -95,6 +95,7 @@ public:
     // A stored design applies only to the media it was made from; otherwise the EQ is flat.
     void restorePerformanceEqForSong (const PlaylistItem& item);
     bool isPerformanceEqActive() const noexcept { return performanceEqFilter.isActive(); }
+    const PerformanceEqGains& getPerformanceEqGains() const noexcept { return performanceEqFilter.getGains(); }
 
     // The ticked outputs as the audio thread sees them from its next block on.
     void publishOutputs (int numOutputs, const juce::BigInteger& ticked) noexcept { outputSelection.publish (numOutputs, ticked); }

@@ -4,6 +4,8 @@
 
 #include <array>
 
+struct DazodPerformanceEqState;
+
 // One venue estimate: a saved measured venue, or one made from a built-in venue type.
 struct DazodLiveSpaceVenue
 {
@@ -39,6 +41,14 @@ struct DazodLiveSpaceSettings
     int audienceLoadId = 1;
     int furnishingId = 2;
     juce::Array<DazodLiveSpaceVenue> venues;
+
+    // How much the audience (and, for a venue that was not measured, the furnishing) soaks up
+    // reflections: -0.25..+0.7.
+    float absorptionScore (const DazodLiveSpaceVenue& venue) const;
+
+    // Rewrites the venue layer and venue fields of a Performance EQ from tonight's venue:
+    // filled in mode 3, cleared otherwise.
+    void applyVenueCurve (DazodPerformanceEqState& state) const;
 };
 
 constexpr const char* liveSpaceSettingsKey = "externalMixerLiveSpaceSettingsXml";

@@ -5,6 +5,7 @@
 #include "mixerlink/FakeXrMixer.h"
 #include "mixerlink/MixerTestWaits.h"
 #include "mixerlink/XAirModelTables.h"
+#include "smartvocal/LiveSpaceTranslation.h"
 #include "smartvocal/XAirFxCatalogue.h"
 #include "support/ManualClock.h"
 #include "support/MessagePump.h"
@@ -79,6 +80,14 @@ juce::StringArray commandsReceived (const FakeXrMixer& mixer)
 const juce::StringArray compressorAddresses { "mode", "det", "env", "thr", "ratio", "knee", "mgain", "attack", "hold", "release", "mix", "auto", "on" };
 const juce::StringArray gateAddresses { "mode", "thr", "range", "attack", "hold", "release", "on" };
 
+// The sequence tests send the song as stored: no venue compensation.
+DazodLiveSpaceSettings liveSpaceOff()
+{
+    DazodLiveSpaceSettings s;
+    s.enabled = false;
+    return s;
+}
+
 struct RecallResults
 {
     std::vector<juce::Result> results;
@@ -95,6 +104,7 @@ TEST (SongMixerRecall, StartingAnXrSongSendsItsRecallSequenceToTheMixer)
     ASSERT_TRUE (mixer.start());
     DazodExternalMixerController controller;
     pointAt (controller, mixer.getPort());
+    controller.loadLiveSpaceSettings = liveSpaceOff;
     RecallResults finished;
     finished.attach (controller);
 
@@ -324,6 +334,7 @@ TEST (SongMixerRecall, AFlow8SongSendsItsChannelsEffectsAndTapTempoWithTheirPaus
     RecordingMidiBackend midi;
     midi.outputs.add ({ "FLOW 8", "id-flow" });
     DazodExternalMixerController controller (MixerUdpSocketFactory(), &clock, &midi);
+    controller.loadLiveSpaceSettings = liveSpaceOff;
     RecallResults finished;
     finished.attach (controller);
 
@@ -400,4 +411,74 @@ TEST (SongMixerRecall, AFlow8SongSendsItsChannelsEffectsAndTapTempoWithTheirPaus
     expected.add ("cc 16 1 127");
     ASSERT_TRUE (eventually ([&] { return sent().size() == expected.size(); }));
     EXPECT_EQ (sent(), expected);
+}
+
+// With Live Space on, the mixer gets the song's effect translated for the venue and its send
+// compensated, read afresh at the start; the song keeps its own values.
+TEST (SongMixerRecall, TheMixerGetsTheEffectAndSendTranslatedForTheVenue)
+{
+    FakeXrMixer mixer ("XR18");
+    ASSERT_TRUE (mixer.start());
+    DazodExternalMixerController controller;
+    pointAt (controller, mixer.getPort());
+    DazodLiveSpaceSettings venue;   // very live room, full audience, bare: 2.31 s
+    venue.activeBuiltInId = 7;
+    venue.audienceLoadId = 4;
+    venue.furnishingId = 1;
+    venue.manualTrimDb = 2.0f;
+    int loads = 0;
+    controller.loadLiveSpaceSettings = [&] { ++loads; return venue; };
+    RecallResults finished;
+    finished.attach (controller);
+
+    for (const int type : { 10, 0 })   // Stereo Delay, then Hall Reverb
+    {
+        mixer.clearLog();
+        auto item = xrSong();
+        item.vocalSpace.edit().algorithm = type;
+        item.vocalSpace.edit().effectParam = xairFxDefaultParameters (type);
+        const auto song = throughElement (item);
+        const auto stored = song.vocalSpace.get();
+
+        const auto count = finished.results.size();
+        controller.startSongRecall (song);
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return finished.results.size() == count + 1; }, 30000));
+        EXPECT_TRUE (finished.results.back().wasOk()) << finished.results.back().getErrorMessage();
+
+        const auto catalogue = buildXAirFxParameterCatalogue (type);
+        const auto translated = translateFxParametersForLiveSpace (venue, type, stored.effectParam);
+        ASSERT_NE (translated, stored.effectParam);
+        ASSERT_TRUE (eventually ([&]
+        {
+            const auto sofar = mixer.getLog();
+            return std::any_of (sofar.begin(), sofar.end(), [] (const auto& m) { return m.address == "/ch/03/mix/07/level"; });
+        }));
+        const auto log = mixer.getLog();
+        for (int p = 0; p < catalogue.size(); ++p)
+        {
+            const auto address = "/fx/1/par/" + juce::String (p + 1).paddedLeft ('0', 2);
+            const auto it = std::find_if (log.begin(), log.end(), [&] (const auto& m) { return m.address == address; });
+            ASSERT_NE (it, log.end()) << address;
+            const auto& def = catalogue.getReference (p);
+            if (def.kind == XAirFxParameterDefinition::choice)
+                EXPECT_EQ (it->intValue, juce::roundToInt (translated[(size_t) p])) << address;
+            else
+                EXPECT_NEAR (it->floatValue, def.positionFromValue (translated[(size_t) p]), 1e-6) << address;
+        }
+        const auto level = std::find_if (log.begin(), log.end(), [] (const auto& m) { return m.address == "/ch/03/mix/07/level"; });
+        ASSERT_NE (level, log.end());
+        const float sendDb = liveSpaceAdjustedXAirSendDb (venue, type, -15.0f);
+        EXPECT_NEAR (sendDb, type == 10 ? -15.0f + 3.8f + 1.44f : -15.0f + 0.25f + 2.0f, 1e-4);
+        EXPECT_FLOAT_EQ (level->floatValue, dbToXAirFader (sendDb));
+
+        // The song's own design is what it was.
+        EXPECT_EQ (song.vocalSpace.get().effectParam, xairFxDefaultParameters (type));
+        EXPECT_FLOAT_EQ (song.vocalSpace.get().sendDb, -15.0f);
+    }
+
+    // FEED L of the delay was lowered for the room: with 3.8 + 0.72 x 2 dB of delay compensation
+    // the cut is 0.1651, 30 % goes out as 25.05 %.
+    EXPECT_NEAR (translateFxParametersForLiveSpace (venue, 10, xairFxDefaultParameters (10))[9],
+                 30.0f * (1.0f - (5.24f * 0.018f + 0.08f * 1.85724f / 2.1f)), 1e-3);
+    EXPECT_EQ (loads, 2) << "read afresh for every start";
 }

@@ -1,22 +1,142 @@
 #include <gtest/gtest.h>
 
+#include "support/PlaybackHarness.h"
 #include "venue/LiveSpaceVenueLayer.h"
 
-// Without Live Space settings the venue layer leaves every design, with or without a venue
-// part, exactly as the song stored it.
-TEST (LiveSpaceVenueLayer, WithoutLiveSpaceSettingsTheStoredDesignPlays)
+namespace
 {
-    DazodPerformanceEqState plain;
-    DazodPerformanceEqState withVenue;
-    withVenue.enabled = true;
-    withVenue.designed = true;
-    withVenue.mode = 3;
-    withVenue.venuePercent = 60.0f;
-    withVenue.venue = { 1.0f, -2.0f, 0.5f, 0.0f, -1.0f, 2.5f, -3.0f };
-    withVenue.usedVenue = true;
-    withVenue.venueName = "Hall";
+    // A stored design in mode 3 whose venue layer was made for another night.
+    DazodPerformanceEqState storedDesign()
+    {
+        DazodPerformanceEqState d;
+        d.enabled = true;
+        d.designed = true;
+        d.mode = 3;
+        d.track = { 0.5f, 0, 0, 0, 0, 0, 0 };
+        d.venue = { 1.0f, -2.0f, 0.5f, 0.0f, -1.0f, 1.5f, -2.5f };
+        d.usedVenue = true;
+        d.usedMeasuredVenue = true;
+        d.venueName = "Last week's barn";
+        d.designSourceSignature = "signature";
+        d.designSummary = "Track + Measured Live Space";
+        return d;
+    }
 
-    const LiveSpaceVenueLayer layer;
-    for (const auto& design : { plain, withVenue })
-        EXPECT_TRUE (layer.apply (design) == design) << design.mode;
+    DazodLiveSpaceSettings veryLiveRoom (int audience)
+    {
+        DazodLiveSpaceSettings s;
+        s.activeBuiltInId = 7;
+        s.audienceLoadId = audience;
+        s.furnishingId = 1;
+        return s;
+    }
+
+    // Worked out by hand from the venue curve. Very live room, bare: u = 0.48 + 0.42 x 0.72.
+    // Full audience: rt 2.30724 s, live = 1.40724 / 1.65, a = 0.26.
+    const std::array<double, 7> fullRoomLayer { 0, -0.300279, -0.700652, -0.498354, -0.162275, 0.203424, 0.219698 };
+    // Empty: rt 2.958 s, live 1, a = -0.18.
+    const std::array<double, 7> emptyRoomLayer { 0, -0.352080, -0.821520, -0.675360, -0.410285, -0.140832, -0.152099 };
+
+    template <typename Layer>
+    void expectVenueGains (const Layer& layer, const std::array<double, 7>& expected)
+    {
+        for (size_t p = 0; p < 7; ++p)
+            EXPECT_NEAR (layer[p], expected[p], 1e-4) << "point " << p + 1;
+    }
+}
+
+TEST (LiveSpaceVenueLayer, TheStoredDesignGetsTonightsVenueReadAfresh)
+{
+    int loads = 0;
+    DazodLiveSpaceSettings tonight = veryLiveRoom (4);
+    const LiveSpaceVenueLayer layer ([&] { ++loads; return tonight; });
+
+    const auto design = storedDesign();
+    auto layered = layer.apply (design);
+    expectVenueGains (layered.venue, fullRoomLayer);
+    EXPECT_TRUE (layered.usedVenue);
+    EXPECT_FALSE (layered.usedMeasuredVenue);
+    EXPECT_EQ (layered.venueName, "Very Live / Reflective Room");
+    EXPECT_EQ (layered.designSummary, "Track + Venue Preset");
+    EXPECT_EQ (layered.track, design.track);
+    EXPECT_EQ (layered.designSourceSignature, "signature");
+    EXPECT_EQ (loads, 1);
+
+    tonight.audienceLoadId = 1;
+    expectVenueGains (layer.apply (design).venue, emptyRoomLayer);
+    EXPECT_EQ (loads, 2);
+
+    // Backing-only and singer modes carry no venue layer.
+    auto backingOnly = design;
+    backingOnly.mode = 1;
+    layered = layer.apply (backingOnly);
+    expectVenueGains (layered.venue, { 0, 0, 0, 0, 0, 0, 0 });
+    EXPECT_FALSE (layered.usedVenue);
+    EXPECT_EQ (layered.designSummary, design.designSummary);
+
+    // Without a loader: the default venue (1.1 s, empty, typical, confidence 0.38).
+    const double live = 0.2 / 1.65, u = 0.48 + 0.42 * 0.38;
+    expectVenueGains (LiveSpaceVenueLayer().apply (design).venue,
+                 { 0, -0.45 * live * u, -1.05 * live * u, -0.82 * live * u, -0.42 * live * u, 0, 0 });
+}
+
+namespace
+{
+    class VenueLayerAtSongStart : public ::testing::Test, public PlaybackHarness
+    {
+    protected:
+        bool storeLiveSpace (const DazodLiveSpaceSettings& s)
+        {
+            return saveLiveSpaceSettings (main().getServices().settingsStore.getProperties(), s);
+        }
+
+        ~VenueLayerAtSongStart() override
+        {
+            if (mc != nullptr)
+                storeLiveSpace (DazodLiveSpaceSettings());
+        }
+
+        const ShowAudioEngine& engine() { return main().getServices().audioEngine; }
+    };
+}
+
+TEST_F (VenueLayerAtSongStart, ASongPlaysWithTheVenueOfTheStoredLiveSpaceSettings)
+{
+    // Three songs with the same current design; each start replaces the song before.
+    const auto designFor = [this] (int row)
+    {
+        auto design = storedDesign();
+        design.track = {};
+        design.designSourceSignature = songMediaSignature (song (row));
+        return design;
+    };
+    for (int i = 0; i < 3; ++i)
+    {
+        const int row = addSong (makeWav ("venue-song-" + juce::String (i), 3.0));
+        song (row).performanceEq = designFor (row);
+    }
+
+    ASSERT_TRUE (storeLiveSpace (veryLiveRoom (4)));
+    play (0);
+    ASSERT_TRUE (main().isSongPlaying());
+    ASSERT_TRUE (engine().isPerformanceEqActive());
+    expectVenueGains (engine().getPerformanceEqGains(), fullRoomLayer);
+    EXPECT_TRUE (song (0).performanceEq.get() == designFor (0)) << "the song keeps its own design";
+
+    // The audience in the stored settings changes: the next start has the new layer.
+    ASSERT_TRUE (storeLiveSpace (veryLiveRoom (1)));
+    play (1);
+    ASSERT_TRUE (main().isSongPlaying());
+    ASSERT_TRUE (engine().isPerformanceEqActive());
+    expectVenueGains (engine().getPerformanceEqGains(), emptyRoomLayer);
+
+    // A design made for other media plays flat.
+    auto stale = designFor (2);
+    stale.designSourceSignature = "another recording";
+    song (2).performanceEq = stale;
+    play (2);
+    ASSERT_TRUE (main().isSongPlaying());
+    EXPECT_FALSE (engine().isPerformanceEqActive());
+    expectVenueGains (engine().getPerformanceEqGains(), { 0, 0, 0, 0, 0, 0, 0 });
+    main().stopPlayback();
 }

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include "venue/VenueDecayEstimate.h"
+
+#include <cstdio>
+#include <random>
+
+namespace
+{
+    using ClapDecay = std::vector<DazodVenueDecayFrame>;
+
+    constexpr double frameMs = 66.7;   // the calibration's 15 Hz readings
+
+    // A clap at -10 dB falling 60 dB per rt seconds onto a -75 dB floor, read for 2.6 s; each
+    // band falls the same way from its own level. With noise, every reading is moved by up to
+    // +-1 dB (uniform, seeded).
+    ClapDecay syntheticDecay (double rt, int frames = 39, unsigned seed = 0, float noiseDb = 0.0f, double stepMs = frameMs)
+    {
+        std::mt19937 random (seed);
+        std::uniform_real_distribution<float> noise (-noiseDb, noiseDb);
+        ClapDecay decay;
+        for (int i = 0; i < frames; ++i)
+        {
+            DazodVenueDecayFrame f;
+            f.timeMs = i * stepMs;
+            const auto level = [&] (float peak) { return (float) std::max (peak - 60.0 * f.timeMs / 1000.0 / rt, -75.0); };
+            f.levelDb = level (-10.0f) + (noiseDb > 0.0f ? noise (random) : 0.0f);
+            for (size_t k = 0; k < 5; ++k)
+                f.bandDb[k] = level (-20.0f - 2.0f * (float) k);
+            decay.push_back (f);
+        }
+        return decay;
+    }
+
+    DazodLiveSpaceVenue measureClaps (const std::vector<ClapDecay>& decays, int clapCount = -1)
+    {
+        return measureVenueDecay (decays, clapCount < 0 ? (int) decays.size() : clapCount, DazodLiveSpaceSettings(), 0);
+    }
+
+    const double roomRts[] = { 0.4, 0.6, 1.0, 1.5, 2.0, 3.0 };
+}
+
+TEST (VenueDecayEstimate, CleanDecaysGiveTheirReverberationTime)
+{
+    for (const double rt : roomRts)
+    {
+        // A clap on its own: the median of one value is that clap's estimate.
+        const auto clap = measureClaps ({ syntheticDecay (rt) }).estimatedRt60Seconds;
+        EXPECT_NEAR (clap, rt, 0.03 * rt) << rt;
+
+        // The line fit alone, where the room leaves it enough readings.
+        const auto fit = estimateClapDecayRt60 (syntheticDecay (rt));
+        if (fit.weight > 0.0f)
+            EXPECT_NEAR (fit.rt60Seconds, rt, 0.03 * rt) << rt;
+        std::printf ("clean decay %.1f s: clap %.3f s, line fit %.3f s (weight %.2f)\n", rt, clap, fit.rt60Seconds, fit.weight);
+    }
+    EXPECT_GT (estimateClapDecayRt60 (syntheticDecay (1.5)).weight, 0.8f);
+}
+
+TEST (VenueDecayEstimate, NoisyClapsGiveTheRoomWithinFifteenPercentFromMidSizedRoomsUp)
+{
+    for (const double rt : roomRts)
+    {
+        std::vector<ClapDecay> claps;
+        for (unsigned seed = 1; seed <= 3; ++seed)
+            claps.push_back (syntheticDecay (rt, 39, seed * 7919u + (unsigned) (rt * 100), 1.0f));
+        const auto measured = measureClaps (claps).estimatedRt60Seconds;
+        const auto error = (measured - rt) / rt;
+        std::printf ("noisy claps %.1f s: %.3f s (%+.1f %%)\n", rt, measured, 100.0 * error);
+        if (rt >= 1.5)
+            EXPECT_LT (std::abs (error), 0.15) << rt;
+    }
+}
+
+TEST (VenueDecayEstimate, ConfidenceFollowsClapsAndReadings)
+{
+    struct Case { std::vector<int> frameCounts; double confidence; };
+    const Case cases[] = {
+        { { 15, 15, 15 }, 0.95 },   // 0.2 + 0.48 + 0.27
+        { { 30, 30, 30 }, 0.95 },
+        { { 15, 15 }, 0.70 },       // 0.2 + 0.32 + 0.18
+        { { 7, 7, 6 }, 0.80 },      // 0.2 + 0.48 + 0.12
+        { { 45 }, 0.63 },           // 0.2 + 0.16 + 0.27
+        { { 20, 4 }, 0.64 },        // a decay of 4 readings is not counted: 0.2 + 0.32 + 0.12
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<ClapDecay> decays;
+        for (const int n : c.frameCounts)
+            decays.push_back (syntheticDecay (1.0, n));
+        EXPECT_NEAR (measureClaps (decays).confidence, c.confidence, 1e-5) << c.frameCounts.size() << " claps";
+    }
+}
+
+TEST (VenueDecayEstimate, TheRoomIsTheMedianOfItsClaps)
+{
+    // Read every 10 ms, so each clap comes out at its own room's time.
+    const auto fine = [] (double rt) { return syntheticDecay (rt, 261, 0, 0.0f, 10.0); };
+    const float a = measureClaps ({ fine (0.6) }).estimatedRt60Seconds;
+    const float b = measureClaps ({ fine (1.0) }).estimatedRt60Seconds;
+    EXPECT_NEAR (a, 0.6f, 0.006f);
+    EXPECT_NEAR (b, 1.0f, 0.01f);
+    EXPECT_FLOAT_EQ (measureClaps ({ fine (0.6), fine (1.0) }).estimatedRt60Seconds, 0.5f * (a + b));
+    EXPECT_NEAR (0.5f * (a + b), 0.8f, 0.01f);
+
+    const float middle = measureClaps ({ fine (0.9) }).estimatedRt60Seconds;
+    EXPECT_FLOAT_EQ (measureClaps ({ fine (2.0), fine (0.5), fine (0.9) }).estimatedRt60Seconds, middle);
+    EXPECT_NEAR (middle, 0.9f, 0.009f);
+
+    // Only the stored claps count; none gives the default room.
+    EXPECT_FLOAT_EQ (measureClaps ({ fine (0.6), fine (3.0) }, 1).estimatedRt60Seconds, a);
+    const auto empty = measureClaps ({});
+    EXPECT_FLOAT_EQ (empty.estimatedRt60Seconds, 0.9f);
+    EXPECT_FLOAT_EQ (empty.confidence, 0.2f);
+}
+
+TEST (VenueDecayEstimate, TailDropOverallAndPerBand)
+{
+    // 2 s room: the early window 100-320 ms holds the readings at 133.4, 200.1 and 266.8 ms
+    // (mean 200.1 ms), the late window 750-1200 ms those at 800.4 .. 1133.9 ms (mean 967.15 ms);
+    // every band falls 30 dB/s as well.
+    const auto v = measureClaps ({ syntheticDecay (2.0), syntheticDecay (2.0) });
+    const double drop = -30.0 * (967.15 - 200.1) / 1000.0;
+    EXPECT_NEAR (v.tailDropDb, drop, 1e-3);
+    for (size_t k = 0; k < 5; ++k)
+        EXPECT_NEAR (v.bandDecay[k], drop, 1e-3) << k;
+
+    // No reading between 100 and 320 ms in any decay: -18 everywhere.
+    ClapDecay gappy;
+    for (const double t : { 0.0, 50.0, 400.0, 800.0, 1000.0, 1800.0 })
+    {
+        DazodVenueDecayFrame f;
+        f.timeMs = t;
+        f.levelDb = (float) (-10.0 - t / 30.0);
+        f.bandDb.fill (f.levelDb);
+        gappy.push_back (f);
+    }
+    const auto g = measureClaps ({ gappy, gappy });
+    EXPECT_FLOAT_EQ (g.tailDropDb, -18.0f);
+    for (const auto band : g.bandDecay)
+        EXPECT_FLOAT_EQ (band, -18.0f);
+}
+
+TEST (VenueDecayEstimate, ADecayThatNeverFallsLeavesTheSimpleEstimateAlone)
+{
+    // Flat at -10 dB with a -2 dB wobble: never 3 dB below the peak.
+    ClapDecay flat = syntheticDecay (1.0);
+    for (size_t i = 0; i < flat.size(); ++i)
+        flat[i].levelDb = i % 2 == 0 ? -10.0f : -12.0f;
+    const auto fit = estimateClapDecayRt60 (flat);
+    EXPECT_FLOAT_EQ (fit.rt60Seconds, 0.9f);
+    EXPECT_FLOAT_EQ (fit.weight, 0.0f);
+    EXPECT_FLOAT_EQ (measureClaps ({ flat }).estimatedRt60Seconds, 0.9f);
+
+    // Held at -10 dB but for a falling drop-out every third reading: the smoothing removes the
+    // drop-outs, so the line fit finds nothing, while the simple estimate sees them. The late
+    // readings (1700 ms on: 13, five of them drop-outs at -70) average -10 - 5 x 60 / 13 dB;
+    // none of the drop-outs is both 20 dB down and 2 dB above that floor; the first 10 dB down is
+    // the one at 333.5 ms
+    // (-26.7 dB at 50 dB/s): T10 gives 0.3335 x 6 = 2.001 s.
+    ClapDecay dropOuts = syntheticDecay (1.0);
+    for (size_t i = 0; i < dropOuts.size(); ++i)
+        dropOuts[i].levelDb = i % 3 == 2 ? (float) std::max (-10.0 - 50.0 * dropOuts[i].timeMs / 1000.0, -70.0) : -10.0f;
+    EXPECT_FLOAT_EQ (estimateClapDecayRt60 (dropOuts).weight, 0.0f);
+    EXPECT_NEAR (measureClaps ({ dropOuts }).estimatedRt60Seconds, 2.001f, 1e-4);
+
+    EXPECT_FLOAT_EQ (estimateClapDecayRt60 ({}).rt60Seconds, 0.9f);
+    EXPECT_FLOAT_EQ (estimateClapDecayRt60 ({}).weight, 0.0f);
+}
+
+TEST (VenueDecayEstimate, TheMeasuredVenueCarriesItsSetUp)
+{
+    DazodLiveSpaceSettings s;
+    s.venueName = "  Town Hall ";
+    s.measurementInputChannel = 9;
+    s.micProfileId = 4;
+    s.wirelessProfileId = 3;
+    const auto v = measureVenueDecay ({ syntheticDecay (1.5), syntheticDecay (1.5), syntheticDecay (1.5) }, 3, s,
+                                      1765432109876LL);
+    EXPECT_EQ (v.name, "Town Hall");
+    EXPECT_TRUE (v.measured);
+    EXPECT_EQ (v.micInputChannel, 9);
+    EXPECT_EQ (v.micProfileId, 4);
+    EXPECT_EQ (v.wirelessProfileId, 3);
+    EXPECT_EQ (v.clapCount, 3);
+    EXPECT_EQ (v.measuredAt, "1765432109876");
+    // 1.5 s: 1.5 dB reverb and 4.5 - 0.1 / 0.6 x 0.5 dB delay compensation
+    EXPECT_NEAR (v.estimatedRt60Seconds, 1.5f, 0.045f);
+    EXPECT_NEAR (v.reverbCompDb, 1.5f + 2.75f * (1.6f - v.estimatedRt60Seconds), 1e-4);
+    EXPECT_NEAR (v.delayCompDb, 4.5f - (v.estimatedRt60Seconds - 1.4f) * 0.5f / 0.6f, 1e-4);
+
+    s.venueName = "   ";
+    EXPECT_EQ (measureVenueDecay ({}, 0, s, 0).name, "Measured Venue");
+}
