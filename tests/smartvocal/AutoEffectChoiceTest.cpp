@@ -36,8 +36,8 @@ TEST (AutoEffectChoice, TreatmentClassRulesAtTheirBoundaries)
         { "1.55 s", classRecipe (0.28f, 1.55f, 0.0f, 0.3f, 0.9f, 1.0f), 0 },
         { "1.5501 s", classRecipe (0.28f, 1.5501f, 0.0f, 0.3f, 0.9f, 1.0f), 1 },
         { "smooth 0.52", classRecipe (0.28f, 0.7f, 0.521f, 0.3f, 0.9f, 1.0f), 1 },
-        // The Part's example: 0.2 perceived, 1.2 s, low smooth is subtle whatever the room.
-        { "example", classRecipe (0.2f, 1.2f, 0.3f, 0.86f, 1.0f, 1.0f), 0 },
+        // 0.2 perceived, 1.2 s and a low smooth is subtle whatever the room.
+        { "short and dry", classRecipe (0.2f, 1.2f, 0.3f, 0.86f, 1.0f, 1.0f), 0 },
         // room 0.1152 + 0.406 + 0.099 = 0.6202 with amount 0.48: large live.
         { "room 0.62", classRecipe (0.5f, 0.7f, 0.0f, 0.48f, 0.7f, 0.55f), 4 },
         { "amount 0.4799", classRecipe (0.5f, 0.7f, 0.0f, 0.4799f, 0.7f, 0.55f), 1 },

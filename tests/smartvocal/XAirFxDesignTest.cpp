@@ -48,11 +48,12 @@ TEST (XAirFxDesign, HallReverbOfTheNeutralSong)
     EXPECT_NEAR (s.sendDb, -19.7355f, 0.002f);
 }
 
-TEST (XAirFxDesign, TheHallSendOfThePartsExample)
+TEST (XAirFxDesign, HallSendAtAPerceivedReverbOf30Percent)
 {
+    // k = 9 (0.48 x 0.72 + 0.3 x 0.68 + 0.22 x 0.78 - 0.4) = 2.8908; 17 x 0.3 - 22 - 2.8908 = -19.79 dB.
     auto r = designSmartVocalFxRecipe ({}, {});
     r.perceivedReverb = 0.3f;
-    EXPECT_NEAR (mapRecipeToXAirFxParameters (fixedSlot (0), r).sendDb, -19.79f, 0.001f);
+    EXPECT_NEAR (mapRecipeToXAirFxParameters (fixedSlot (0), r).sendDb, -19.7908f, 0.0005f);
 }
 
 TEST (XAirFxDesign, AutomaticChoice)
