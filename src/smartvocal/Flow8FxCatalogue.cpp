@@ -2,9 +2,9 @@
 
 namespace
 {
-int clampPreset (int preset) { return juce::jlimit (1, 16, preset); }
+int flow8PresetNumber (int preset) { return juce::jlimit (1, 16, preset); }
 
-const juce::StringArray& fx1Names()
+const juce::StringArray& flow8Fx1Names()
 {
     static const juce::StringArray names { "Ambience", "Perc-Rev 1", "Perc-Rev 2", "Guit-Rev 1", "Guit-Rev 2",
                                            "Chamber", "Room", "Concert", "Church", "Cathedral", "Temple",
@@ -12,7 +12,7 @@ const juce::StringArray& fx1Names()
     return names;
 }
 
-const juce::StringArray& fx2Names()
+const juce::StringArray& flow8Fx2Names()
 {
     static const juce::StringArray names { "Delay 1/1", "Delay 1/2", "Delay 1/3", "Delay 2/1", "Echo 1/1",
                                            "Echo 1/2", "Echo 1/3", "Echo 2/1", "Wide Echo", "Ping Pong",
@@ -21,16 +21,16 @@ const juce::StringArray& fx2Names()
     return names;
 }
 
-struct Labels
+struct Flow8PresetLabels
 {
     const char* parameter1;
     const char* off;
     const char* on;
 };
 
-Labels labelsOf (int engine, int preset)
+Flow8PresetLabels flow8PresetLabelsOf (int engine, int preset)
 {
-    const int p = clampPreset (preset);
+    const int p = flow8PresetNumber (preset);
     if (p == 13)
         return { "Mod Speed", "Mono", "Stereo" };
     if (p >= 14)
@@ -58,13 +58,13 @@ Labels labelsOf (int engine, int preset)
 
 juce::String flow8FxPresetName (int engine, int preset)
 {
-    const auto& names = engine == 2 ? fx2Names() : fx1Names();
-    return names[clampPreset (preset) - 1];
+    const auto& names = engine == 2 ? flow8Fx2Names() : flow8Fx1Names();
+    return names[flow8PresetNumber (preset) - 1];
 }
 
-juce::String flow8FxParameter1Label (int engine, int preset) { return labelsOf (engine, preset).parameter1; }
-juce::String flow8FxSwitchOffLabel (int engine, int preset) { return labelsOf (engine, preset).off; }
-juce::String flow8FxSwitchOnLabel (int engine, int preset) { return labelsOf (engine, preset).on; }
+juce::String flow8FxParameter1Label (int engine, int preset) { return flow8PresetLabelsOf (engine, preset).parameter1; }
+juce::String flow8FxSwitchOffLabel (int engine, int preset) { return flow8PresetLabelsOf (engine, preset).off; }
+juce::String flow8FxSwitchOnLabel (int engine, int preset) { return flow8PresetLabelsOf (engine, preset).on; }
 
 const std::array<Flow8Fx1DesignRow, 8>& flow8Fx1DesignTable()
 {
@@ -86,7 +86,7 @@ float flow8Fx1SpaceWeight (int preset)
 {
     static constexpr float weights[16] = { 0.28f, 0.34f, 0.38f, 0.43f, 0.46f, 0.52f, 0.40f, 0.63f,
                                            0.76f, 0.91f, 0.86f, 0.82f, 0.26f, 0.28f, 0.30f, 0.32f };
-    return weights[clampPreset (preset) - 1];
+    return weights[flow8PresetNumber (preset) - 1];
 }
 
 const std::array<Flow8Fx2DesignRow, 16>& flow8Fx2DesignTable()

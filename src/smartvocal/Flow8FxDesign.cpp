@@ -22,7 +22,7 @@ float flow8TapTempo (const DazodSmartVocalFxRecipe& r)
     return designClamp (tempo, 50.0f, 250.0f);
 }
 
-void designFx2 (DazodSmartVocalFxSlotState& slot, const DazodSmartVocalFxRecipe& r)
+void designFlow8Fx2 (DazodSmartVocalFxSlotState& slot, const DazodSmartVocalFxRecipe& r)
 {
     const int p = chooseFlow8Fx2Preset (r);
     slot.flow8Preset = p;
@@ -46,7 +46,7 @@ void designFx2 (DazodSmartVocalFxSlotState& slot, const DazodSmartVocalFxRecipe&
     slot.flow8TempoBpm = flow8TapTempo (r);
 }
 
-void designFx1 (DazodSmartVocalFxSlotState& slot, const DazodSmartVocalFxRecipe& r)
+void designFlow8Fx1 (DazodSmartVocalFxSlotState& slot, const DazodSmartVocalFxRecipe& r)
 {
     const int p = chooseFlow8Fx1Preset (r);
     slot.flow8Preset = p;
@@ -150,9 +150,9 @@ void designFlow8FxSlot (DazodSmartVocalFxSlotState& slot, int slotNumber, const 
     const bool fx2 = slotNumber >= 2;
     slot.fxSlot = fx2 ? 2 : 1;
     if (fx2)
-        designFx2 (slot, r);
+        designFlow8Fx2 (slot, r);
     else
-        designFx1 (slot, r);
+        designFlow8Fx1 (slot, r);
     slot.designedForTrack = true;
 }
 

@@ -27,10 +27,10 @@ juce::String textGeneral (double x)
     return buffer;
 }
 
-juce::String pct0 (float x) { return textGeneral ((double) x * 100.0) + "%"; }
-juce::String pct1 (float x) { return textFixed ((double) designClamp01 (x) * 100.0, 1) + "%"; }
+juce::String textPct0 (float x) { return textGeneral ((double) x * 100.0) + "%"; }
+juce::String textPct1 (float x) { return textFixed ((double) designClamp01 (x) * 100.0, 1) + "%"; }
 
-struct Ranked
+struct RankedDesignScore
 {
     int id;
     float score;
@@ -38,12 +38,12 @@ struct Ranked
 
 // The three best in descending order; an equal score keeps the earlier candidate first.
 template <typename Scores>
-std::vector<Ranked> topThree (const Scores& scores, int firstId)
+std::vector<RankedDesignScore> topThreeScores (const Scores& scores, int firstId)
 {
-    std::vector<Ranked> top;
+    std::vector<RankedDesignScore> top;
     for (size_t i = 0; i < scores.size(); ++i)
     {
-        const Ranked candidate { firstId + (int) i, scores[i] };
+        const RankedDesignScore candidate { firstId + (int) i, scores[i] };
         size_t at = 0;
         while (at < top.size() && ! (candidate.score > top[at].score))
             ++at;
@@ -58,7 +58,7 @@ std::vector<Ranked> topThree (const Scores& scores, int firstId)
 }
 
 template <typename NameOf>
-juce::String joinEntries (const std::vector<Ranked>& entries, int decimals, NameOf nameOf)
+juce::String joinRankedScores (const std::vector<RankedDesignScore>& entries, int decimals, NameOf nameOf)
 {
     juce::StringArray parts;
     for (const auto& e : entries)
@@ -66,14 +66,14 @@ juce::String joinEntries (const std::vector<Ranked>& entries, int decimals, Name
     return parts.joinIntoString (" > ");
 }
 
-juce::String describeFlow8 (const DazodSmartVocalFxRecipe& r)
+juce::String describeFlow8Design (const DazodSmartVocalFxRecipe& r)
 {
     std::array<float, 16> fx1 {}, fx2 {};
     chooseFlow8Fx1Preset (r, &fx1);
     chooseFlow8Fx2Preset (r, &fx2);
     return "treatment " + treatmentClassName (chooseTreatmentClass (r))
-           + " | score FX1 " + joinEntries (topThree (fx1, 1), 2, [] (int p) { return flow8FxPresetName (1, p); })
-           + " | FX2 " + joinEntries (topThree (fx2, 1), 2, [] (int p) { return flow8FxPresetName (2, p); });
+           + " | score FX1 " + joinRankedScores (topThreeScores (fx1, 1), 2, [] (int p) { return flow8FxPresetName (1, p); })
+           + " | FX2 " + joinRankedScores (topThreeScores (fx2, 1), 2, [] (int p) { return flow8FxPresetName (2, p); });
 }
 
 juce::String dominantTreatment (const std::array<float, 7>& t)
@@ -89,7 +89,7 @@ juce::String dominantTreatment (const std::array<float, 7>& t)
     return "subtle depth";
 }
 
-juce::String describeXAir (const DazodSmartVocalFxRecipe& r)
+juce::String describeXAirDesign (const DazodSmartVocalFxRecipe& r)
 {
     std::array<float, 10> reverbScores {};
     std::array<float, 4> delayScores {};
@@ -101,27 +101,27 @@ juce::String describeXAir (const DazodSmartVocalFxRecipe& r)
 
     juce::StringArray lines;
     lines.add ("soft reverb blend; dominant " + dominantTreatment (t)
-               + " | score REV " + joinEntries (topThree (reverbScores, 0), 3, typeName)
-               + " | DLY " + joinEntries (topThree (threeDelays, 10), 3, typeName));
+               + " | score REV " + joinRankedScores (topThreeScores (reverbScores, 0), 3, typeName)
+               + " | DLY " + joinRankedScores (topThreeScores (threeDelays, 10), 3, typeName));
 
     auto source = "SOURCE ANALYSIS: unified analysis mono | original source " + stereoLayoutName (r.stereoLayout)
-                  + " | fullness " + pct1 (r.occupancy) + " | transient activity " + pct1 (r.transientActivity)
-                  + " | dynamic movement " + pct1 (r.dynamicMovement) + " | sustain " + pct1 (r.sustain)
-                  + " | vocal-band masking " + pct1 (r.vocalBandMasking)
-                  + " | stereo-side L/R asymmetry " + pct1 (r.sideAsymmetry);
+                  + " | fullness " + textPct1 (r.occupancy) + " | transient activity " + textPct1 (r.transientActivity)
+                  + " | dynamic movement " + textPct1 (r.dynamicMovement) + " | sustain " + textPct1 (r.sustain)
+                  + " | vocal-band masking " + textPct1 (r.vocalBandMasking)
+                  + " | stereo-side L/R asymmetry " + textPct1 (r.sideAsymmetry);
     if (r.stereoLayout == 6)
         source << " | active stems " << r.activeStems << " | arrangement source: rendered programme sum";
     lines.add (source);
 
-    lines.add ("WHY THE TARGET: fullness " + pct1 (r.fullness) + " | openness " + pct1 (r.openness)
-               + " | programme intensity " + pct1 (r.programmeIntensity) + " | clarity " + pct1 (r.clarity)
-               + " | warmth " + pct1 (r.warmth) + " | source brightness " + pct1 (r.sourceBrightness)
-               + " | sustain " + pct1 (r.sustain) + " | slow/mid/fast " + pct1 (r.slowFeel) + "/" + pct1 (r.midFeel)
-               + "/" + pct1 (r.fastFeel));
+    lines.add ("WHY THE TARGET: fullness " + textPct1 (r.fullness) + " | openness " + textPct1 (r.openness)
+               + " | programme intensity " + textPct1 (r.programmeIntensity) + " | clarity " + textPct1 (r.clarity)
+               + " | warmth " + textPct1 (r.warmth) + " | source brightness " + textPct1 (r.sourceBrightness)
+               + " | sustain " + textPct1 (r.sustain) + " | slow/mid/fast " + textPct1 (r.slowFeel) + "/" + textPct1 (r.midFeel)
+               + "/" + textPct1 (r.fastFeel));
 
-    lines.add ("SOFT TREATMENT BLEND: subtle " + pct1 (t[0]) + " | natural " + pct1 (t[1]) + " | polished " + pct1 (t[2])
-               + " | long-smooth " + pct1 (t[3]) + " | large-live " + pct1 (t[4]) + " | smooth-tail evidence "
-               + pct1 (t[5]) + " | physical-space evidence " + pct1 (t[6]));
+    lines.add ("SOFT TREATMENT BLEND: subtle " + textPct1 (t[0]) + " | natural " + textPct1 (t[1]) + " | polished " + textPct1 (t[2])
+               + " | long-smooth " + textPct1 (t[3]) + " | large-live " + textPct1 (t[4]) + " | smooth-tail evidence "
+               + textPct1 (t[5]) + " | physical-space evidence " + textPct1 (t[6]));
 
     lines.add ("REV CANDIDATES - all normal reverbs compete:");
     for (const auto& row : reverbCandidateTable())
@@ -132,16 +132,16 @@ juce::String describeXAir (const DazodSmartVocalFxRecipe& r)
         else
         {
             const auto s = scoreReverbCandidate (row, r);
-            line << textFixed (s.score, 3) << " [treatment fit " << pct1 (s.treatmentFit) << ", role evidence "
-                 << pct1 (s.roleEvidence) << ", tail " << pct1 (s.tailFit) << ", size " << pct1 (s.sizeFit)
-                 << ", bright " << pct1 (s.brightnessFit) << ", diffusion " << pct1 (s.diffusionFit) << "]";
+            line << textFixed (s.score, 3) << " [treatment fit " << textPct1 (s.treatmentFit) << ", role evidence "
+                 << textPct1 (s.roleEvidence) << ", tail " << textPct1 (s.tailFit) << ", size " << textPct1 (s.sizeFit)
+                 << ", bright " << textPct1 (s.brightnessFit) << ", diffusion " << textPct1 (s.diffusionFit) << "]";
         }
         lines.add (line);
     }
 
     const float complexity = computeDelayComplexity (r);
-    lines.add ("DLY TARGET: width " + pct1 (r.delayWidth) + " | rhythmic-style " + pct1 (r.rhythmicStyle)
-               + " | echo-character " + pct1 (r.echoCharacter) + " | desired complexity " + pct1 (complexity));
+    lines.add ("DLY TARGET: width " + textPct1 (r.delayWidth) + " | rhythmic-style " + textPct1 (r.rhythmicStyle)
+               + " | echo-character " + textPct1 (r.echoCharacter) + " | desired complexity " + textPct1 (complexity));
 
     lines.add ("DLY CANDIDATES:");
     for (const auto& row : delayCandidateTable())
@@ -169,26 +169,26 @@ juce::String describeSourceAnalysis (const DazodSmartVocalFxRecipe& r, const juc
             text << " / meter uncertain";
         if (r.tactusBpm >= 45.0f && std::abs (r.tactusBpm - r.gridBpm) >= 0.2f)
             text << " / tactus " << textFixed (r.tactusBpm, 1);
-        text << " / meter conf " << pct0 (r.meterConfidence);
+        text << " / meter conf " << textPct0 (r.meterConfidence);
     }
 
-    text << " | space " << pct0 (r.spaceAmount) << " / " << textFixed (r.spaceSeconds, 2) << " s";
+    text << " | space " << textPct0 (r.spaceAmount) << " / " << textFixed (r.spaceSeconds, 2) << " s";
     if (r.tempoValid)
         text << " tempo-anchored";
 
-    text << " / pre " << textGeneral (r.preDelayMs) << " ms" << " / perceived reverb " << pct0 (r.perceivedReverb)
-         << " / tail demand " << pct0 (r.sustain) << " / lush tail " << pct0 (r.lushTail) << " / live room "
-         << pct0 (r.liveRoom);
+    text << " / pre " << textGeneral (r.preDelayMs) << " ms" << " / perceived reverb " << textPct0 (r.perceivedReverb)
+         << " / tail demand " << textPct0 (r.sustain) << " / lush tail " << textPct0 (r.lushTail) << " / live room "
+         << textPct0 (r.liveRoom);
 
-    text << " | source " << stereoLayoutName (r.stereoLayout) << " / occupancy " << pct0 (r.occupancy) << " / masking "
-         << pct0 (r.vocalBandMasking);
+    text << " | source " << stereoLayoutName (r.stereoLayout) << " / occupancy " << textPct0 (r.occupancy) << " / masking "
+         << textPct0 (r.vocalBandMasking);
     if (r.stereoLayout == 6)
         text << " / stems " << r.activeStems;
     if (r.bedVocalResistanceValid)
-        text << " / bed vocal resist " << pct0 (r.bedVocalResistance);
+        text << " / bed vocal resist " << textPct0 (r.bedVocalResistance);
 
     text << " | delay " << delayNoteName (r.delayNoteType) << " " << textGeneral (r.delayMs) << " ms" << " / "
-         << pct0 (r.delayLevel) << " / echo char " << pct0 (r.echoCharacter);
+         << textPct0 (r.delayLevel) << " / echo char " << textPct0 (r.echoCharacter);
 
     text << " | profile ";
     const auto name = profileName.trim();
@@ -202,8 +202,8 @@ juce::String describeSourceAnalysis (const DazodSmartVocalFxRecipe& r, const juc
 juce::String describeSmartVocalDesign (const DazodSmartVocalFxRecipe& r, int mode)
 {
     if (mode == 1)
-        return describeXAir (r);
+        return describeXAirDesign (r);
     if (mode == 2)
-        return describeFlow8 (r);
+        return describeFlow8Design (r);
     return {};
 }

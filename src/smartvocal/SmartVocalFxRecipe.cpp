@@ -6,10 +6,10 @@
 
 namespace
 {
-bool isUsableTempo (float bpm) { return bpm >= 45.0f && bpm <= 240.0f; }
+bool isRecipeTempo (float bpm) { return bpm >= 45.0f && bpm <= 240.0f; }
 
 // Low-mid (bands 1 and 2) and high (bands 4 and 5) shares of a profile, or the neutral pair.
-void bandSums (const DazodSpectralProfile& p, float& lowMid, float& high)
+void recipeBandSums (const DazodSpectralProfile& p, float& lowMid, float& high)
 {
     if (! p.valid)
     {
@@ -21,12 +21,12 @@ void bandSums (const DazodSpectralProfile& p, float& lowMid, float& high)
     high = designClamp01 (p.bands[3] + p.bands[4]);
 }
 
-float logDistance (float a, float b)
+float recipeLogDistance (float a, float b)
 {
     return std::abs (std::log (juce::jmax (a, 0.001f) / juce::jmax (b, 0.001f)));
 }
 
-auto tieFields (const DazodSmartVocalFxRecipe& r)
+auto recipeFields (const DazodSmartVocalFxRecipe& r)
 {
     return std::tie (r.voiceProfileUsed, r.tempoValid, r.bpm, r.gridValid, r.gridBpm, r.tactusBpm, r.tempoConfidence,
                      r.meterConfidence, r.meterNumerator, r.meterDenominator, r.fullness, r.openness,
@@ -41,7 +41,7 @@ auto tieFields (const DazodSmartVocalFxRecipe& r)
 
 bool DazodSmartVocalFxRecipe::operator== (const DazodSmartVocalFxRecipe& o) const
 {
-    return tieFields (*this) == tieFields (o);
+    return recipeFields (*this) == recipeFields (o);
 }
 
 juce::String delayNoteName (int delayNoteType)
@@ -134,9 +134,9 @@ DazodSmartVocalFxRecipe designSmartVocalFxRecipe (const DazodExternalMixerAnalys
     r.openness = 1.0f - F;
     r.programmeIntensity = designClamp01 (0.42f * D + 0.3f * T + 0.18f * O + 0.1f * (1.0f - M));
 
-    r.tempoValid = a.tempoValid && isUsableTempo (a.bpm);
+    r.tempoValid = a.tempoValid && isRecipeTempo (a.bpm);
     r.bpm = r.tempoValid ? a.bpm : 0.0f;
-    r.gridValid = a.gridValid && isUsableTempo (a.gridBpm);
+    r.gridValid = a.gridValid && isRecipeTempo (a.gridBpm);
     if (r.gridValid)
     {
         r.gridBpm = a.gridBpm;
@@ -161,8 +161,8 @@ DazodSmartVocalFxRecipe designSmartVocalFxRecipe (const DazodExternalMixerAnalys
     }
 
     float srcLowMid, srcHigh, vLowMid, vHigh;
-    bandSums (bedUsed ? a.bedBands : a.programmeBands, srcLowMid, srcHigh);
-    bandSums (voice.voice, vLowMid, vHigh);
+    recipeBandSums (bedUsed ? a.bedBands : a.programmeBands, srcLowMid, srcHigh);
+    recipeBandSums (voice.voice, vLowMid, vHigh);
     r.voiceProfileUsed = voice.voice.valid;
     float tilt = 0.0f;
     if (voice.voiceLow.valid && voice.voiceHigh.valid)
@@ -202,7 +202,7 @@ DazodSmartVocalFxRecipe designSmartVocalFxRecipe (const DazodExternalMixerAnalys
     if (r.tempoValid && r.bpm > 0.0f)
     {
         const float b = r.gridValid ? r.gridBpm : r.bpm;
-        if (isUsableTempo (b))
+        if (isRecipeTempo (b))
         {
             const float multipliers[] = { 0.5f, 0.75f, 1.0f, 1.25f, 1.5f, 2.0f };
             float best = 0.0f, bestDistance = 0.0f;
@@ -210,7 +210,7 @@ DazodSmartVocalFxRecipe designSmartVocalFxRecipe (const DazodExternalMixerAnalys
             for (float m : multipliers)
             {
                 const float t = designClamp (240.0f / b * m, 0.65f, 4.6f);
-                const float distance = logDistance (t, sec);
+                const float distance = recipeLogDistance (t, sec);
                 if (first || distance < bestDistance)
                 {
                     best = t;
@@ -257,7 +257,7 @@ DazodSmartVocalFxRecipe designSmartVocalFxRecipe (const DazodExternalMixerAnalys
         for (int type = 0; type < 6; ++type)
         {
             const float beats = beatsOf[type];
-            float score = -logDistance (beats, nv);
+            float score = -recipeLogDistance (beats, nv);
             if (beats <= 0.5f)
                 score += 0.08f * r.fastFeel + 0.05f * T;
             if (beats == 0.75f)

@@ -8,10 +8,10 @@
 namespace
 {
 
-bool isDelayType (int type) { return type == 10 || type == 11 || type == 12 || type == 21; }
+bool isXAirDelayType (int type) { return type == 10 || type == 11 || type == 12 || type == 21; }
 
 // Stores the value, limited to the range, in the first of the first 16 parameters with that name.
-void setByName (const XAirFxParameterCatalogue& catalogue, SmartVocalFxParams& params, const char* name, float value)
+void setXAirParameterByName (const XAirFxParameterCatalogue& catalogue, SmartVocalFxParams& params, const char* name, float value)
 {
     for (int i = 0; i < juce::jmin (catalogue.size(), smartVocalNumFxParams); ++i)
     {
@@ -24,89 +24,89 @@ void setByName (const XAirFxParameterCatalogue& catalogue, SmartVocalFxParams& p
     }
 }
 
-void designDelayParameters (int type, const DazodSmartVocalFxRecipe& r, const XAirFxParameterCatalogue& c,
+void designXAirDelayParameters (int type, const DazodSmartVocalFxRecipe& r, const XAirFxParameterCatalogue& c,
                             SmartVocalFxParams& p, float loCut, float hiCut, float damp)
 {
     const float fb = designClamp (58.0f * r.delayFeedback + 8.0f + 7.0f * r.delayLevel - 5.0f * r.fullness, 8.0f, 38.0f);
 
-    setByName (c, p, "MIX", 100.0f);
-    setByName (c, p, "TIME", r.delayMs);
-    setByName (c, p, "TIME BASE", r.delayMs);
+    setXAirParameterByName (c, p, "MIX", 100.0f);
+    setXAirParameterByName (c, p, "TIME", r.delayMs);
+    setXAirParameterByName (c, p, "TIME BASE", r.delayMs);
     for (auto* name : { "FEEDBACK", "FEED", "FEED L", "FEED R" })
-        setByName (c, p, name, fb);
-    setByName (c, p, "LO CUT", loCut);
-    setByName (c, p, "FEED LO CUT", loCut);
-    setByName (c, p, "HI CUT", hiCut);
-    setByName (c, p, "FEED HI CUT", hiCut);
-    setByName (c, p, "PRE DELAY", r.preDelayMs);
-    setByName (c, p, "DECAY", designClamp (0.62f * r.spaceSeconds, 0.35f, 2.6f));
+        setXAirParameterByName (c, p, name, fb);
+    setXAirParameterByName (c, p, "LO CUT", loCut);
+    setXAirParameterByName (c, p, "FEED LO CUT", loCut);
+    setXAirParameterByName (c, p, "HI CUT", hiCut);
+    setXAirParameterByName (c, p, "FEED HI CUT", hiCut);
+    setXAirParameterByName (c, p, "PRE DELAY", r.preDelayMs);
+    setXAirParameterByName (c, p, "DECAY", designClamp (0.62f * r.spaceSeconds, 0.35f, 2.6f));
     setParameterByPosition (c, p, "SIZE", 0.82f * r.spaceAmount);
-    setByName (c, p, "DAMP", damp);
+    setXAirParameterByName (c, p, "DAMP", damp);
 
     if (type == 10)
     {
-        setByName (c, p, "MODE", r.delayWidth >= 0.58f ? 1.0f : 0.0f);
-        setByName (c, p, "FACTOR L", 4.0f);
-        setByName (c, p, "FACTOR R", 4.0f);
-        setByName (c, p, "OFFSET L/R", designClamp (28.0f * r.delayWidth + 6.0f, -45.0f, 45.0f));
+        setXAirParameterByName (c, p, "MODE", r.delayWidth >= 0.58f ? 1.0f : 0.0f);
+        setXAirParameterByName (c, p, "FACTOR L", 4.0f);
+        setXAirParameterByName (c, p, "FACTOR R", 4.0f);
+        setXAirParameterByName (c, p, "OFFSET L/R", designClamp (28.0f * r.delayWidth + 6.0f, -45.0f, 45.0f));
     }
     else if (type == 11)
     {
-        setByName (c, p, "FACTOR A", (float) nearestXAirDelayFactor (2.0f / 3.0f));
-        setByName (c, p, "FACTOR B", (float) nearestXAirDelayFactor (1.5f));
-        setByName (c, p, "GAIN A", 24.0f * r.delayLevel + 38.0f);
-        setByName (c, p, "GAIN B", 22.0f * r.delayLevel + 34.0f);
-        setByName (c, p, "X-FEED", r.delayWidth >= 0.6f ? 1.0f : 0.0f);
-        setByName (c, p, "MONO", 0.0f);
-        setByName (c, p, "DRY", 0.0f);
+        setXAirParameterByName (c, p, "FACTOR A", (float) nearestXAirDelayFactor (2.0f / 3.0f));
+        setXAirParameterByName (c, p, "FACTOR B", (float) nearestXAirDelayFactor (1.5f));
+        setXAirParameterByName (c, p, "GAIN A", 24.0f * r.delayLevel + 38.0f);
+        setXAirParameterByName (c, p, "GAIN B", 22.0f * r.delayLevel + 34.0f);
+        setXAirParameterByName (c, p, "X-FEED", r.delayWidth >= 0.6f ? 1.0f : 0.0f);
+        setXAirParameterByName (c, p, "MONO", 0.0f);
+        setXAirParameterByName (c, p, "DRY", 0.0f);
     }
     else if (type == 12)
     {
-        setByName (c, p, "FACTOR A", (float) nearestXAirDelayFactor (0.5f));
-        setByName (c, p, "FACTOR B", (float) nearestXAirDelayFactor (1.0f));
-        setByName (c, p, "FACTOR C", (float) nearestXAirDelayFactor (1.5f));
-        setByName (c, p, "GAIN A", 22.0f * r.delayLevel + 32.0f);
-        setByName (c, p, "GAIN B", 24.0f * r.delayLevel + 38.0f);
-        setByName (c, p, "GAIN C", 18.0f * r.delayLevel + 28.0f);
-        setByName (c, p, "SPREAD", designClamp (5.0f * r.delayWidth + 1.0f, 1.0f, 6.0f));
-        setByName (c, p, "X-FEED", r.delayWidth >= 0.58f ? 1.0f : 0.0f);
-        setByName (c, p, "MONO", 0.0f);
-        setByName (c, p, "DRY", 0.0f);
+        setXAirParameterByName (c, p, "FACTOR A", (float) nearestXAirDelayFactor (0.5f));
+        setXAirParameterByName (c, p, "FACTOR B", (float) nearestXAirDelayFactor (1.0f));
+        setXAirParameterByName (c, p, "FACTOR C", (float) nearestXAirDelayFactor (1.5f));
+        setXAirParameterByName (c, p, "GAIN A", 22.0f * r.delayLevel + 32.0f);
+        setXAirParameterByName (c, p, "GAIN B", 24.0f * r.delayLevel + 38.0f);
+        setXAirParameterByName (c, p, "GAIN C", 18.0f * r.delayLevel + 28.0f);
+        setXAirParameterByName (c, p, "SPREAD", designClamp (5.0f * r.delayWidth + 1.0f, 1.0f, 6.0f));
+        setXAirParameterByName (c, p, "X-FEED", r.delayWidth >= 0.58f ? 1.0f : 0.0f);
+        setXAirParameterByName (c, p, "MONO", 0.0f);
+        setXAirParameterByName (c, p, "DRY", 0.0f);
     }
     else if (type == 21)
     {
-        setByName (c, p, "PATTERN", 6.0f);
-        setByName (c, p, "X-FEED", designClamp (55.0f * r.delayWidth + 18.0f, 15.0f, 70.0f));
-        setByName (c, p, "BALANCE", 0.0f);
-        setByName (c, p, "MIX", 100.0f);
+        setXAirParameterByName (c, p, "PATTERN", 6.0f);
+        setXAirParameterByName (c, p, "X-FEED", designClamp (55.0f * r.delayWidth + 18.0f, 15.0f, 70.0f));
+        setXAirParameterByName (c, p, "BALANCE", 0.0f);
+        setXAirParameterByName (c, p, "MIX", 100.0f);
     }
 }
 
-void designReverbParameters (int type, const DazodSmartVocalFxRecipe& r, const XAirFxParameterCatalogue& c,
+void designXAirReverbParameters (int type, const DazodSmartVocalFxRecipe& r, const XAirFxParameterCatalogue& c,
                              SmartVocalFxParams& p, float loCut, float hiCut, float damp)
 {
     if (type == 8 || type == 9)
     {
-        setByName (c, p, "PRE DELAY", 0.45f * r.preDelayMs);
-        setByName (c, p, "DECAY", designClamp (610.0f * r.spaceAmount + 220.0f, 160.0f, 920.0f));
+        setXAirParameterByName (c, p, "PRE DELAY", 0.45f * r.preDelayMs);
+        setXAirParameterByName (c, p, "DECAY", designClamp (610.0f * r.spaceAmount + 220.0f, 160.0f, 920.0f));
     }
     else
     {
-        setByName (c, p, "PRE DELAY", r.preDelayMs);
-        setByName (c, p, "REV DELAY", r.preDelayMs);
-        setByName (c, p, "DECAY", r.spaceSeconds);
+        setXAirParameterByName (c, p, "PRE DELAY", r.preDelayMs);
+        setXAirParameterByName (c, p, "REV DELAY", r.preDelayMs);
+        setXAirParameterByName (c, p, "DECAY", r.spaceSeconds);
     }
     setParameterByPosition (c, p, "SIZE", r.spaceAmount);
     setParameterByPosition (c, p, "DIFF", r.tailDiffusion);
     setParameterByPosition (c, p, "DENSITY", r.tailDiffusion);
-    setByName (c, p, "DAMP", damp);
-    setByName (c, p, "LO CUT", loCut);
-    setByName (c, p, "HI CUT", hiCut);
-    setByName (c, p, "HI SV FREQ", hiCut);
-    setByName (c, p, "LEVEL", 0.0f);
+    setXAirParameterByName (c, p, "DAMP", damp);
+    setXAirParameterByName (c, p, "LO CUT", loCut);
+    setXAirParameterByName (c, p, "HI CUT", hiCut);
+    setXAirParameterByName (c, p, "HI SV FREQ", hiCut);
+    setXAirParameterByName (c, p, "LEVEL", 0.0f);
 }
 
-float reverbSendDb (int type, const DazodSmartVocalFxRecipe& r)
+float designReverbSendDb (int type, const DazodSmartVocalFxRecipe& r)
 {
     const auto& table = reverbCandidateTable();
     const auto& row = (type >= 0 && type < (int) table.size()) ? table[(size_t) type] : table[0];
@@ -162,9 +162,9 @@ DazodSmartVocalSpaceState mapRecipeToXAirFxParameters (const DazodSmartVocalSpac
     const float hiCut = designClamp (10000.0f * r.tailBrightness + 4300.0f, 4200.0f, 15000.0f);
     const float damp = designClamp (9800.0f * r.tailBrightness + 3000.0f, 2600.0f, 14000.0f);
 
-    if (isDelayType (type))
+    if (isXAirDelayType (type))
     {
-        designDelayParameters (type, r, catalogue, out.effectParam, loCut, hiCut, damp);
+        designXAirDelayParameters (type, r, catalogue, out.effectParam, loCut, hiCut, damp);
         float x = 0.28f * r.delayFeedback + 0.38f;
         if (type == 11)
             x += 0.06f;
@@ -176,8 +176,8 @@ DazodSmartVocalSpaceState mapRecipeToXAirFxParameters (const DazodSmartVocalSpac
     }
     else
     {
-        designReverbParameters (type, r, catalogue, out.effectParam, loCut, hiCut, damp);
-        out.sendDb = reverbSendDb (type, r);
+        designXAirReverbParameters (type, r, catalogue, out.effectParam, loCut, hiCut, damp);
+        out.sendDb = designReverbSendDb (type, r);
     }
 
     out.designedForTrack = true;

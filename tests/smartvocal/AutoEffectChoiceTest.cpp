@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "smartvocal/AutoEffectChoice.h"
+#include "smartvocal/ReverbTieRecipe.h"
 
+#include <cmath>
 #include <numeric>
 
-namespace
+// Named rather than anonymous: the tests are compiled in batches, and helpers of the
+// same name in two files must not meet.
+namespace autoEffectChoiceTests
 {
 // A recipe with a given smooth-tail evidence: no tail length (0.7 s gives tailNorm 0), and
 // lushTail = sustain = smooth / 0.75, so 0.45 lushTail + 0.3 sustain = smooth.
@@ -23,7 +27,6 @@ DazodSmartVocalFxRecipe classRecipe (float perceived, float seconds, float smoot
 }
 
 DazodSmartVocalFxRecipe neutralRecipe() { return designSmartVocalFxRecipe ({}, {}); }
-} // namespace
 
 TEST (AutoEffectChoice, TreatmentClassRulesAtTheirBoundaries)
 {
@@ -179,3 +182,18 @@ TEST (AutoEffectChoice, AThreeTapWinsOnlyWhenStrictlyBetter)
     EXPECT_NEAR (scores[1], 1.0f - 1.1f * 0.054f, 1e-5f);
     EXPECT_NEAR (scores[2], 1.0f - 0.138f - 1.1f * 0.284f, 1e-5f);
 }
+
+TEST (AutoEffectChoice, EqualReverbScoresKeepTheLowerType)
+{
+    DazodSmartVocalFxRecipe r;
+    ASSERT_TRUE (makeChamberAndVintageRoomTie (r));
+    std::array<float, 10> scores {};
+    EXPECT_EQ (chooseAutoReverbType (r, &scores), 4);
+    EXPECT_EQ (scores[4], scores[7]);
+    for (int type : { 0, 1, 2, 3, 5, 6 })
+        EXPECT_LT (scores[(size_t) type], scores[4]) << type;
+    // Nothing but the tail fit is left: 1 + 0.26 (1 - 0.025).
+    EXPECT_NEAR (scores[4], 1.0f + 0.26f * 0.975f, 1e-4f);
+}
+
+} // namespace autoEffectChoiceTests

@@ -3,7 +3,9 @@
 #include "smartvocal/Flow8FxCatalogue.h"
 #include "smartvocal/Flow8FxDesign.h"
 
-namespace
+// Named rather than anonymous: the tests are compiled in batches, and helpers of the
+// same name in two files must not meet.
+namespace flow8FxDesignTests
 {
 DazodSmartVocalFxRecipe neutralRecipe() { return designSmartVocalFxRecipe ({}, {}); }
 
@@ -21,7 +23,6 @@ DazodExternalMixerAnalysis lushSong (float bpm)
     a.sustain = 1.0f;
     return a;
 }
-} // namespace
 
 TEST (Flow8FxCatalogue, NamesAndLabels)
 {
@@ -243,3 +244,5 @@ TEST (Flow8FxDesign, FxOneSendTable)
     slot.flow8Preset = 11;   // e 0.46: g 0.4728, x1 0.7424
     EXPECT_NEAR (designFlow8FxSendDb (slot, 2, r), -24.3424f, 1e-4f);
 }
+
+} // namespace flow8FxDesignTests

@@ -11,7 +11,9 @@
 #include <thread>
 #include <vector>
 
-namespace
+// Named rather than anonymous: the tests are compiled in batches, and helpers of the
+// same name in two files must not meet.
+namespace designSweepTests
 {
 struct Song
 {
@@ -243,7 +245,6 @@ std::vector<Song> songs (int count)
         list.push_back (maker.next());
     return list;
 }
-} // namespace
 
 TEST (SmartVocalDesignSweep, EveryDesignedValueStaysInItsRange)
 {
@@ -276,3 +277,5 @@ TEST (SmartVocalDesignSweep, TheSameSongGivesTheSameDesignAlsoOnTwoThreadsAtOnce
         EXPECT_TRUE (second[i] == reference[i]) << i;
     }
 }
+
+} // namespace designSweepTests

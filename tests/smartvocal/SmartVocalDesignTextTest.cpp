@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "smartvocal/ReverbTieRecipe.h"
 #include "smartvocal/SmartVocalDesignText.h"
 
-namespace
+// Named rather than anonymous: the tests are compiled in batches, and helpers of the
+// same name in two files must not meet.
+namespace designTextTests
 {
 // Two songs' recipes, set field by field. The expected texts under tests/fixtures/smartvocal
 // were worked out from these values independently of this code.
@@ -103,7 +106,6 @@ juce::String fixture (const char* name)
     const auto text = juce::File (DAZOD_TEST_FIXTURES_DIR).getChildFile ("smartvocal").getChildFile (name).loadFileAsString();
     return text.endsWith ("\n") ? text.dropLastCharacters (1) : text;
 }
-} // namespace
 
 TEST (SmartVocalDesignText, GoldenTexts)
 {
@@ -159,9 +161,18 @@ TEST (SmartVocalDesignText, EqualScoresAreListedInTypeOrder)
     EXPECT_TRUE (delays.indexOf ("Stereo Delay") < delays.indexOf ("3-Tap Delay"));
     EXPECT_TRUE (delays.indexOf ("3-Tap Delay") < delays.indexOf ("4-Tap Delay"));
 
+    // Chamber Reverb and Vintage Room on exactly one score: the lower type first.
+    ASSERT_TRUE (makeChamberAndVintageRoomTie (r));
+    const auto reverbs = describeSmartVocalDesign (r, 1).upToFirstOccurrenceOf (" | DLY ", false, false)
+                             .fromFirstOccurrenceOf (" | score REV ", false, false);
+    EXPECT_TRUE (reverbs.startsWith ("Chamber Reverb 1.25")) << reverbs;
+    EXPECT_TRUE (reverbs.indexOf (" > Vintage Room 1.25") > 0) << reverbs;
+
     // Beats far from every delay preset: the four modulation presets tie and the first three are listed in order.
     r = recipeA();
     r.delayBeats = 10.0f;
     const auto flow8 = describeSmartVocalDesign (r, 2);
     EXPECT_TRUE (flow8.contains (" | FX2 Flanger -0.16 > Soft Chorus -0.16 > Warm Chorus -0.16")) << flow8;
 }
+
+} // namespace designTextTests

@@ -2,7 +2,9 @@
 
 #include "smartvocal/SmartVocalFxRecipe.h"
 
-namespace
+// Named rather than anonymous: the tests are compiled in batches, and helpers of the
+// same name in two files must not meet.
+namespace fxRecipeTests
 {
 DazodSpectralProfile profile (float b1, float b2, float b3, float b4, float b5)
 {
@@ -71,7 +73,6 @@ void expectRecipe (const DazodSmartVocalFxRecipe& r, const Expected& e, const ch
     EXPECT_EQ (r.delayNoteType, e.noteType);
     EXPECT_NEAR (r.delayMs, e.delayMs, 0.05f);
 }
-} // namespace
 
 TEST (SmartVocalFxRecipe, NothingValidAndTheGenericVoiceGiveTheNeutralDesign)
 {
@@ -305,3 +306,5 @@ TEST (SmartVocalFxRecipe, DelayNoteNames)
     EXPECT_EQ (delayNoteName (-1), "dotted 1/8");
     EXPECT_EQ (delayNoteName (9), "dotted 1/8");
 }
+
+} // namespace fxRecipeTests

@@ -2,7 +2,9 @@
 
 #include "smartvocal/VocalDynamicsDesign.h"
 
-namespace
+// Named rather than anonymous: the tests are compiled in batches, and helpers of the
+// same name in two files must not meet.
+namespace vocalDynamicsDesignTests
 {
 DazodSmartVocalDynamicsState bothEnabled()
 {
@@ -54,7 +56,6 @@ DazodExternalMixerAnalysis song (float peakMinusLufs, float bpm)
     a.bpm = bpm;
     return a;
 }
-} // namespace
 
 TEST (VocalDynamicsDesign, TableOfSingersAndSongs)
 {
@@ -173,3 +174,5 @@ TEST (VocalDynamicsDesign, ADisabledPartIsLeftExactlyAsItWas)
     expected.designedForTrack = true;
     EXPECT_EQ (computeVocalDynamicsTargets (in, {}, {}), expected);
 }
+
+} // namespace vocalDynamicsDesignTests

@@ -3,7 +3,9 @@
 #include "smartvocal/XAirFxCatalogue.h"
 #include "smartvocal/XAirFxDesign.h"
 
-namespace
+// Named rather than anonymous: the tests are compiled in batches, and helpers of the
+// same name in two files must not meet.
+namespace xairFxDesignTests
 {
 DazodSmartVocalSpaceState fixedSlot (int algorithm)
 {
@@ -28,7 +30,6 @@ DazodSmartVocalFxRecipe recipeWith (float spaceSeconds, float tailBrightness)
     r.tailBrightness = tailBrightness;
     return r;
 }
-} // namespace
 
 TEST (XAirFxDesign, HallReverbOfTheNeutralSong)
 {
@@ -207,3 +208,5 @@ TEST (XAirFxDesign, DelaySendTable)
         EXPECT_NEAR (designDelaySendDb (r, row.x), row.expected, 1e-4f) << row.level << " " << row.x;
     }
 }
+
+} // namespace xairFxDesignTests
