@@ -189,3 +189,24 @@ TEST (LegalTexts, TheNoticesNameWhatThisBuildUsesAndNoDriverKit)
     EXPECT_TRUE (LegalTexts::contact().contains ("\nPrivacy: "));
     EXPECT_TRUE (LegalTexts::contact().contains ("\nLicensing: "));
 }
+
+// No address of this build leads anywhere yet: the texts say so instead of showing a made-up one.
+TEST (LegalTexts, NoMadeUpAddressIsShownAsIfReal)
+{
+    const std::pair<const char*, juce::String> documents[] = {
+        { "contact", LegalTexts::contact() },         { "EULA", LegalTexts::eula() },
+        { "privacy", LegalTexts::privacyPolicy() },   { "diagnostics", LegalTexts::betaDiagnostics() },
+        { "notices", LegalTexts::thirdPartyNotices() },
+    };
+    for (const auto& [name, text] : documents)
+    {
+        EXPECT_FALSE (text.contains (".example")) << name;
+        EXPECT_FALSE (text.contains ("@")) << name;
+    }
+    const auto contact = LegalTexts::contact();
+    for (const char* line : { "\n\nSupport: no address is configured for this build\n",
+                              "\nPrivacy: no address is configured for this build\n",
+                              "\nLicensing: no address is configured for this build" })
+        EXPECT_TRUE (contact.contains (line)) << line;
+    EXPECT_TRUE (contact.contains ("No postal address is configured for this build."));
+}
