@@ -170,6 +170,7 @@ void HeaderBar::drawHeader (juce::Graphics& g)
     if (const auto& logo = getHeaderLogoImage(); logo.isValid())
     {
         const int logoWidth = juce::jmin (available, 58);
+        g.setOpacity (1.0f);   // an image is drawn at the current colour's alpha
         g.drawImageWithin (logo, 20, 9, juce::jmax (logoWidth - 4, 0), juce::jmax (textHeight - 8, 0),
                            juce::RectanglePlacement::centred);
         const int advance = logoWidth + juce::jmin (available - logoWidth, 7);

@@ -13,7 +13,8 @@ juce::Image createHeaderLogoImage (const juce::Image& logo)
 
     juce::Image glow (juce::Image::ARGB, crop.getWidth(), crop.getHeight(), true);
     {
-        const juce::Image::BitmapData source (logo, crop.getX(), crop.getY(), crop.getWidth(), crop.getHeight(),
+        auto sourceImage = logo;   // shares the pixels; BitmapData takes a non-const image
+        const juce::Image::BitmapData source (sourceImage, crop.getX(), crop.getY(), crop.getWidth(), crop.getHeight(),
                                               juce::Image::BitmapData::readOnly);
         juce::Image::BitmapData target (glow, juce::Image::BitmapData::writeOnly);
         const juce::Colour blue (0xff49b6ff);
