@@ -162,7 +162,7 @@ TEST (UpdateCheckAgainstServer, EachReplyGivesItsResultAndAutomaticChecksStaySil
             ASSERT_TRUE (rig.runToTheEnd()) << c.what;
             EXPECT_EQ (server.getRequestCount(), 1) << c.what;
             EXPECT_TRUE (server.getLastRequest().startsWith ("GET /dazod-update.json ")) << c.what;
-            EXPECT_TRUE (server.getLastRequest().contains ("User-Agent: Dazod/1.1.0")) << c.what;
+            EXPECT_TRUE (server.getLastRequest().contains ("User-Agent: Dazod/1.1.0 (no web address configured)\r\n")) << c.what;
 
             const bool shows = user || c.automaticShows;
             ASSERT_EQ (rig.notices.size(), shows ? 1u : 0u) << c.what << (user ? " (user)" : " (automatic)");
