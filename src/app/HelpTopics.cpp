@@ -4,6 +4,9 @@
 // the feature its title names.
 std::vector<HelpTopic> builtInHelpTopics()
 {
+    // The Smart Mixer topics tell what is to come, after saying that it is not here yet.
+    const juce::String smartMixerNotYet = "Not available yet: the Smart Mixer is still being built, and the Smart Mixer "
+                                          "button on the Track panel stays disabled until it is ready.\n\n";
     return {
         { "Quick Start",
           "1. Open Audio / MIDI Settings and choose your audio device on the Audio tab. Press Test to hear a tone on the ticked outputs.\n"
@@ -44,29 +47,24 @@ std::vector<HelpTopic> builtInHelpTopics()
           "Half screen docks the view on the right half of the display in landscape and on the lower half in portrait, so the main controls stay visible.\n\n"
           "Press Refresh Displays after connecting or removing a screen." },
         { "Smart Mixer - Start Here",
-          "Not available yet: the Smart Mixer is still being built, and the Smart Mixer button on the Track panel stays disabled until it is ready.\n\n"
-          "When it comes, the Smart Mixer will connect Dazod to a small digital mixer (Behringer XR12/XR16/XR18 and Midas MR12/MR18 over the network, Behringer FLOW 8 over USB MIDI), recall per-song mixer settings when a song starts, and design vocal effects, sends and dynamics from the song's analysis." },
+          smartMixerNotYet + "When it comes, the Smart Mixer will connect Dazod to a small digital mixer (Behringer XR12/XR16/XR18 and "
+          "Midas MR12/MR18 over the network, Behringer FLOW 8 over USB MIDI), recall per-song mixer settings when a song starts, "
+          "and design vocal effects, sends and dynamics from the song's analysis." },
         { "Smart Mixer - Connection and Mixer Page",
-          "Not available yet: the Smart Mixer is still being built, and the Smart Mixer button on the Track panel stays disabled until it is ready.\n\n"
-          "Its connection page will take the mixer's network address (port 10024 for XR and MR mixers) or, for a FLOW 8, its USB MIDI port, and show the mixer's meters once it answers." },
+          smartMixerNotYet + "Its connection page will take the mixer's network address (port 10024 for XR and MR mixers) or, for a FLOW 8, "
+          "its USB MIDI port, and show the mixer's meters once it answers." },
         { "Smart Mixer - Smart Singer and Vocal Profiles",
-          "Not available yet: the Smart Mixer is still being built, and the Smart Mixer button on the Track panel stays disabled until it is ready.\n\n"
-          "Each singer will get a profile: their channel, a measurement of their voice and their preferred vocal level, used for every song." },
+          smartMixerNotYet + "Each singer will get a profile: their channel, a measurement of their voice and their preferred vocal level, used for every song." },
         { "Smart Mixer - Venue and Live Space",
-          "Not available yet: the Smart Mixer is still being built, and the Smart Mixer button on the Track panel stays disabled until it is ready.\n\n"
-          "The venue will be measured from room noise and a few hand claps, or chosen from built-in venue types, so the effect sends suit a small bar or a large hall." },
+          smartMixerNotYet + "The venue will be measured from room noise and a few hand claps, or chosen from built-in venue types, so the effect sends suit a small bar or a large hall." },
         { "Smart Mixer - Smart FX",
-          "Not available yet: the Smart Mixer is still being built, and the Smart Mixer button on the Track panel stays disabled until it is ready.\n\n"
-          "Smart FX will design each song's vocal effects from its tempo and character: the effect type and parameters per effect slot, or a FLOW 8 preset." },
+          smartMixerNotYet + "Smart FX will design each song's vocal effects from its tempo and character: the effect type and parameters per effect slot, or a FLOW 8 preset." },
         { "Smart Mixer - Smart Backing EQ",
-          "Not available yet: the Smart Mixer is still being built, and the Smart Mixer button on the Track panel stays disabled until it is ready.\n\n"
-          "The Smart Backing EQ will design a per-song Performance EQ from the song's analysis, so the backing track leaves room for the voice." },
+          smartMixerNotYet + "The Smart Backing EQ will design a per-song Performance EQ from the song's analysis, so the backing track leaves room for the voice." },
         { "Smart Mixer - Gain, Gate and Compressor",
-          "Not available yet: the Smart Mixer is still being built, and the Smart Mixer button on the Track panel stays disabled until it is ready.\n\n"
-          "From the singer's profile it will set the channel gain, the noise gate and the compressor for each song. Always confirm the gain with a real sound check." },
+          smartMixerNotYet + "From the singer's profile it will set the channel gain, the noise gate and the compressor for each song. Always confirm the gain with a real sound check." },
         { "Smart Mixer - Save, Recall and Send",
-          "Not available yet: the Smart Mixer is still being built, and the Smart Mixer button on the Track panel stays disabled until it is ready.\n\n"
-          "Save will store the mixer settings with the song, Recall will send them when the song starts, and Send will apply the current design at once for testing." },
+          smartMixerNotYet + "Save will store the mixer settings with the song, Recall will send them when the song starts, and Send will apply the current design at once for testing." },
         { "Pre-Show Check",
           "The Pre-Show Check runs the complete performance system before the audience arrives: songs play with their MIDI, lighting, lyrics and video exactly as in the show, "
           "but played songs stay in the setlist: they are not removed, greyed out or ticked. An amber banner under the header shows that the check is on.\n\n"
@@ -90,7 +88,8 @@ std::vector<HelpTopic> builtInHelpTopics()
           "Change a song's key by up to three semitones up or down and its tempo from 80 to 120 percent.\n\n"
           "Tempo does not change the key and the key does not change the tempo. Settings are stored with the song." },
         { "Song Timeline, Start / End & Live Extend",
-          "Start / End sets where a song begins and ends: skip a long intro or fade. Sections opens the Song Timeline, where you mark the parts of the song and tick Live Extend for the ones you may want to repeat.\n\n"
+          "Start / End sets where a song begins and ends: skip a long intro or fade. Sections opens the Song Timeline, where you "
+          "mark the parts of the song and tick Live Extend for the ones you may want to repeat.\n\n"
           "Live Extend arms one extra repeat of the current section: in Show Mode, while the song plays in a Live Extend section, press Live Extend (or its learned MIDI control). "
           "The button shows the section's name with +1, and when the song reaches the end of the section it jumps back to the section's start once. Press again before the jump to cancel; "
           "in a section without Live Extend the button does nothing." },
@@ -132,7 +131,7 @@ std::vector<HelpTopic> builtInHelpTopics()
           "Map each FreeStyler scene or button to a MIDI note or program. Give each song or section the matching cue in Dazod so the scene follows the music." },
         { "Troubleshooting - Lighting Automation",
           "Checklist: the lighting route is enabled and its device present; the channel matches the lighting software; the message type (note, program change, CC) is what it expects; "
-          "the song has a cue. Try Blackout to check the connection." },
+          "the song has a cue. Press Test Route on the Lighting tab of the settings to check the connection." },
         { "Multitrack Builder",
           "The multitrack builder makes a song from separate stems (drums, bass, keys, click...): Create Multitrack Song in the Song Library, or Edit Multitrack on the Track panel "
           "for the selected song. Add the stem files (WAV, MP3, AIFF or FLAC) and set each stem's output, gain, mute and solo; they play together, aligned.\n\n"
@@ -168,7 +167,7 @@ std::vector<HelpTopic> builtInHelpTopics()
           "Checklist: the Audio tab shows a working device; the right outputs are ticked; Test plays a tone; the song's gain is not at its lowest; "
           "the mixer channel is up. If the device disappeared, choose it again on the Audio tab." },
         { "Troubleshooting - MIDI Not Responding",
-          "Checklist: the device is connected and its route enabled; the channels match; the route strip shows the route as open. "
+          "Checklist: the device is connected and its route enabled; the channels match; the route's Status on its settings page says its device is there (Check Route or Test Route checks it). "
           "Reconnect the device and reopen the settings window to refresh the lists." },
         { "Troubleshooting - Lyrics",
           "No lyrics on the performer screen? Check that Show Mode is on or a song plays, the lyrics mode is not Disabled, the lyrics display is the right one, "

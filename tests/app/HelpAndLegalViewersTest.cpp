@@ -67,6 +67,8 @@ TEST (HelpTopics, TheInstructionsMatchWhatTheProgramDoes)
         { "MIDI Learn", { "Learn Play" }, { "Choose an action" } },
         { "Beta Testing and Bug Reports", { "No bug-report or support address is configured" }, { "send it" } },
         { "Settings - General and Legal", { "https only" }, {} },
+        { "Troubleshooting - MIDI Not Responding", { "Check Route or Test Route" }, { "route strip" } },
+        { "Troubleshooting - Lighting Automation", { "Test Route" }, { "Try Blackout" } },
     };
     for (const auto& c : cases)
     {
