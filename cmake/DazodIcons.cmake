@@ -1,4 +1,4 @@
-# Embeds the icon SVGs and the icon set's licence into dazod_core.
+# Embeds the icon SVGs, the icon set's licence and the application logo into dazod_core.
 # The Lucide icons come from the npm package lucide-static at the version pinned in
 # scripts/fetch-icons.sh; our own drawings live in src/app/icons.
 
@@ -52,3 +52,19 @@ add_custom_command(
     COMMENT "Embedding icons"
     VERBATIM)
 target_sources(dazod_core PRIVATE ${DAZOD_ICON_DATA_CPP})
+
+# The application logo, a PNG drawn by scripts/make-logo.py; the header shows a glow made from it.
+set(DAZOD_LOGO_FILE ${CMAKE_SOURCE_DIR}/src/app/logo/dazod-logo.png)
+set(DAZOD_LOGO_DATA_CPP ${CMAKE_BINARY_DIR}/generated/DazodLogoData.cpp)
+add_custom_command(
+    OUTPUT ${DAZOD_LOGO_DATA_CPP}
+    COMMAND ${CMAKE_COMMAND}
+            "-DOUTPUT=${DAZOD_LOGO_DATA_CPP}"
+            "-DINPUT=${DAZOD_LOGO_FILE}"
+            "-DHEADER=app/LogoData.h"
+            "-DSYMBOL=embeddedLogoPng"
+            -P ${CMAKE_SOURCE_DIR}/cmake/EmbedBinaryFile.cmake
+    DEPENDS ${DAZOD_LOGO_FILE} ${CMAKE_SOURCE_DIR}/cmake/EmbedBinaryFile.cmake
+    COMMENT "Embedding the logo"
+    VERBATIM)
+target_sources(dazod_core PRIVATE ${DAZOD_LOGO_DATA_CPP})

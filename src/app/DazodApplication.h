@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
+#include "common/ProductInfo.h"
 
 class MainComponent;
 
@@ -12,7 +13,7 @@ public:
     ~NewProjectApplication() override;
 
     const juce::String getApplicationName() override { return "Dazod - Music + MIDI You Control"; }
-    const juce::String getApplicationVersion() override { return "v1.0 Beta"; }
+    const juce::String getApplicationVersion() override { return dazodVersion(); }
     bool moreThanOneInstanceAllowed() override { return true; }
 
     void initialise (const juce::String& commandLine) override;

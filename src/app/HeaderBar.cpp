@@ -1,5 +1,7 @@
 #include "app/HeaderBar.h"
+
 #include "app/ControlSetup.h"
+#include "app/HeaderLogo.h"
 #include "app/PanelPainting.h"
 #include <cmath>
 
@@ -159,11 +161,22 @@ void HeaderBar::drawHeader (juce::Graphics& g)
     g.setColour (juce::Colour (0xff2f80c9).withAlpha (0.72f));
     g.fillRect (0, juce::jmax (band - 2, 0), W, juce::jmin (band, 2));
 
-    // Wordmark: all letters but the last in white, the last in the accent blue. There is no
-    // logo image, so the text starts at the left margin.
+    // The logo, then the wordmark: all letters but the last in white, the last in the accent blue.
     const int textHeight = juce::jmax (juce::jmin (band, 62) - 10, 0);
     int available = juce::jmax (W - 36, 0);
-    const int x = 18, y = 5;
+    int x = 18;
+    const int y = 5;
+
+    if (const auto& logo = getHeaderLogoImage(); logo.isValid())
+    {
+        const int logoWidth = juce::jmin (available, 58);
+        g.setOpacity (1.0f);   // an image is drawn at the current colour's alpha
+        g.drawImageWithin (logo, 20, 9, juce::jmax (logoWidth - 4, 0), juce::jmax (textHeight - 8, 0),
+                           juce::RectanglePlacement::centred);
+        const int advance = logoWidth + juce::jmin (available - logoWidth, 7);
+        x += advance;
+        available -= advance;
+    }
 
     const juce::Font font (27.0f, juce::Font::bold);
     static const int headWidth = juce::roundToInt (std::ceil (font.getStringWidthFloat (wordmark.dropLastCharacters (1))));

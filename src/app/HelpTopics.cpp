@@ -4,77 +4,83 @@
 // the feature its title names.
 std::vector<HelpTopic> builtInHelpTopics()
 {
+    // The Smart Mixer topics tell what is to come, after saying that it is not here yet.
+    const juce::String smartMixerNotYet = "Not available yet: the Smart Mixer is still being built, and the Smart Mixer "
+                                          "button on the Track panel stays disabled until it is ready.\n\n";
     return {
         { "Quick Start",
           "1. Open Audio / MIDI Settings and choose your audio device on the Audio tab. Press Test to hear a tone on the ticked outputs.\n"
-          "2. Drag audio, video, karaoke (CDG or ZIP) files onto the setlist, or use Import Media.\n"
-          "3. Select a song and press Play. Use Stop, Pause and the row arrows to move through the set.\n"
-          "4. Save the setlist from the Save menu so you can load it again at the venue.\n"
+          "2. Drag audio, video or karaoke files onto the setlist, or open Songs & Setlists > Open Song Library... and press Import Track(s).\n"
+          "3. Select a song and press Play. Pause holds it, Stop ends it; Move Up and Move Down change a song's place in the set.\n"
+          "4. Press Save Setlist and choose Save Setlist... so you can load the set again at the venue.\n"
           "5. Switch to Show Mode for the performance: the screen shows only what you need on stage.\n\n"
-          "Everything you change is saved automatically: the setlist is autosaved a moment after each edit." },
+          "The setlist is also autosaved a moment after each edit, so a crash or a power cut does not lose it." },
         { "Importing Tracks",
-          "Add songs by dragging files from your file manager onto the setlist, or with Import Media.\n\n"
-          "Supported: WAV, AIFF, FLAC, Ogg, MP3 and M4A audio; MP4 video; karaoke pairs of an audio file with a CDG file of the same name; "
-          "karaoke ZIP archives, which are unpacked into your ImportedKaraoke folder.\n\n"
-          "A file that cannot be read is skipped with a message; nothing is added for it. Songs without a known length are measured in the background." },
+          "Add songs by dragging files from your file manager onto the setlist, or in the Song Library (Songs & Setlists > Open Song Library...) with Import Track(s). "
+          "With \"Add imported / created songs to current setlist\" off, imported songs go only into the library.\n\n"
+          "Supported: MP3, WAV and M4A audio; MP4 video; CDG karaoke graphics; karaoke ZIP archives, which are unpacked into your ImportedKaraoke folder, "
+          "each MP3 in them paired with the CDG file of the same name.\n\n"
+          "Files of other types are left out. A ZIP archive that cannot be unpacked safely is refused with a message. Songs without a known length are measured in the background." },
         { "Songs & Setlists",
-          "The setlist is the running order of your show. Each row is a song with its own key, tempo, gain, start and end points, notes and MIDI events.\n\n"
-          "Move songs with the up and down buttons or by dragging, remove them with the bin button, and clear the whole list with Clear (your files are never deleted).\n\n"
-          "Save a setlist from the Save menu; load saved setlists from the Setlists menu. Changes to a loaded setlist are written back to its file." },
+          "The setlist is the running order of your show. Each row is a song with its own key, tempo, gain, start and end points, sections, notes and MIDI and lighting events.\n\n"
+          "Move songs with Move Up and Move Down or by dragging, remove one with Remove Track, and empty the list with Clear Setlist (your files are never deleted).\n\n"
+          "Save a setlist with Save Setlist > Save Setlist...; load saved setlists from the Songs & Setlists menu (pinned and recent setlists, Manage Saved Setlists..., "
+          "Locate Existing Setlist...). Changes to a loaded setlist are written back to its file." },
         { "Portable Shows",
-          "A Portable Show packs a setlist and every file it needs into one folder, so the show can move to another computer.\n\n"
-          "Export it from the Save menu, copy the folder, and import it on the other machine. Save Updates writes your changes back into the package." },
+          "A Portable Show packs a setlist and every media file it needs into one package file (.korvushow), so the show can move to another computer.\n\n"
+          "Export it with Save Setlist > Export Portable Show... and copy the package file. On the other machine, Songs & Setlists > Open Portable Show... plays the show "
+          "straight from the package; Save Updates then writes your changes back into that package. Import Portable Show to Local Folder... unpacks it into a folder "
+          "you choose as an independent setlist." },
         { "Set Time",
           "The header shows the total time of the setlist: the sum of each song's playing length from its start point to its end point, at its tempo.\n\n"
           "Songs whose length is not known yet are measured in the background; the set time updates when they are." },
         { "Playback and Song Selection",
           "Select a song and press Play to start it. Pressing Play on another song while one plays starts the new one.\n\n"
-          "Pause holds the song where it is; Play resumes it. Stop ends playback and silences all outputs.\n\n"
-          "After Song decides what happens at the end: stop, or play the next song. A played song can be removed, greyed out or ticked (Settings, Displays tab)." },
+          "Pause holds the song where it is; Play or Resume continues it. Stop ends the song.\n\n"
+          "The After Song button of each song decides what happens at its natural end: STOP, or PLAY NEXT. A played song is removed from this run, greyed out "
+          "or ticked, as chosen under \"After a song plays\" on the Displays tab of the settings; Reset Played Marks clears the marks." },
         { "Show Mode",
-          "Show Mode is the stage view: large controls, no editing. Switch with the Show Mode button or a learned MIDI control.\n\n"
-          "In Show Mode the setlist cannot be edited by accident, and the lyrics and video presentations follow the playing song." },
+          "Show Mode is the stage view: taller setlist rows, no editing tools. Switch with the Show Mode button or a learned MIDI control.\n\n"
+          "In Show Mode operations that could spoil a performance are refused, the Live Extend button appears, and the lyrics and video presentations follow the playing song." },
         { "Performance Controls and Displays",
           "Settings, Displays tab: choose the display for the video and the display for the performer lyrics, and whether each is Disabled, Half screen or Full screen.\n\n"
           "Half screen docks the view on the right half of the display in landscape and on the lower half in portrait, so the main controls stay visible.\n\n"
           "Press Refresh Displays after connecting or removing a screen." },
         { "Smart Mixer - Start Here",
-          "The Smart Mixer connects Dazod to a small digital mixer (Behringer XR12/XR16/XR18, Midas MR12/MR18 over the network, Behringer FLOW 8 over USB MIDI).\n\n"
-          "It recalls per-song mixer settings when a song starts and designs vocal effects, sends and dynamics from the song's analysis.\n\n"
-          "Start with the connection (next topic), then set up your singers." },
+          smartMixerNotYet + "When it comes, the Smart Mixer will connect Dazod to a small digital mixer (Behringer XR12/XR16/XR18 and "
+          "Midas MR12/MR18 over the network, Behringer FLOW 8 over USB MIDI), recall per-song mixer settings when a song starts, "
+          "and design vocal effects, sends and dynamics from the song's analysis." },
         { "Smart Mixer - Connection and Mixer Page",
-          "Enter the mixer's network address and port (10024 for XR and MR mixers) and press Connect. The mixer page shows its meters when the connection works.\n\n"
-          "For a FLOW 8, choose its USB MIDI port. Check that the computer and the mixer are on the same network if nothing answers." },
+          smartMixerNotYet + "Its connection page will take the mixer's network address (port 10024 for XR and MR mixers) or, for a FLOW 8, "
+          "its USB MIDI port, and show the mixer's meters once it answers." },
         { "Smart Mixer - Smart Singer and Vocal Profiles",
-          "Each singer gets a profile: their channel, a measurement of their voice and their preferred vocal level.\n\n"
-          "Capture a profile by singing into the channel while Dazod listens. Profiles are stored in the settings and used for every song." },
+          smartMixerNotYet + "Each singer will get a profile: their channel, a measurement of their voice and their preferred vocal level, used for every song." },
         { "Smart Mixer - Venue and Live Space",
-          "Measure the venue from room noise and a few hand claps, or choose one of the built-in venue types.\n\n"
-          "The estimate of the room's reverberation adjusts the effect sends, so a song sounds similar in a small bar and a large hall." },
+          smartMixerNotYet + "The venue will be measured from room noise and a few hand claps, or chosen from built-in venue types, so the effect sends suit a small bar or a large hall." },
         { "Smart Mixer - Smart FX",
-          "Smart FX designs the vocal effects of each song from its tempo and character: the effect type and parameters per effect slot, or a FLOW 8 preset.\n\n"
-          "Review the design in the FX summary before the show; change anything you do not like." },
+          smartMixerNotYet + "Smart FX will design each song's vocal effects from its tempo and character: the effect type and parameters per effect slot, or a FLOW 8 preset." },
         { "Smart Mixer - Smart Backing EQ",
-          "The Performance EQ is a seven-point EQ per song, designed from the song's analysis so the backing track leaves room for the voice.\n\n"
-          "It runs inside Dazod on the song's audio and is restored when the song plays again." },
+          smartMixerNotYet + "The Smart Backing EQ will design a per-song Performance EQ from the song's analysis, so the backing track leaves room for the voice." },
         { "Smart Mixer - Gain, Gate and Compressor",
-          "From the singer's profile Dazod sets the channel gain, the noise gate and the compressor for each song.\n\n"
-          "Check the gain with a real sound check: the profile is a starting point, not a replacement for your ears." },
+          smartMixerNotYet + "From the singer's profile it will set the channel gain, the noise gate and the compressor for each song. Always confirm the gain with a real sound check." },
         { "Smart Mixer - Save, Recall and Send",
-          "Save stores the mixer settings with the song. When the song starts, its settings are sent to the mixer if the song asks for recall.\n\n"
-          "Send applies the current design at once, for testing." },
+          smartMixerNotYet + "Save will store the mixer settings with the song, Recall will send them when the song starts, and Send will apply the current design at once for testing." },
         { "Pre-Show Check",
-          "The Pre-Show Check plays a short part of every song in turn so you can hear that each file, output and cue works before the audience arrives.\n\n"
-          "During the check played songs are not removed or marked. Stop ends the check." },
+          "The Pre-Show Check runs the complete performance system before the audience arrives: songs play with their MIDI, lighting, lyrics and video exactly as in the show, "
+          "but played songs stay in the setlist: they are not removed, greyed out or ticked. An amber banner under the header shows that the check is on.\n\n"
+          "Press Pre-Show Check to start it; the button then reads Exit Check. Press Exit Check to end it: playback stops and the song selected when the check began "
+          "is selected again. The check cannot start while intermission music plays." },
         { "Song Notes and Lyrics",
           "Each song has notes: lyrics, chords or reminders. They show in the middle of the main screen and, with a lyrics display set, on the performer screen.\n\n"
           "Find Lyrics searches the LRCLIB lyrics service for the song, only when you press Search." },
         { "Lyrics Auto Scroll",
-          "The notes scroll with the song: set a delay before scrolling starts and a speed.\n\n"
-          "Scrolling follows pauses and seeks. Set the text size so it is readable from where you stand." },
+          "Tick Auto Scroll and the song's notes scroll while the song plays. Delay holds the lyrics at the top for some seconds first; "
+          "a Speed of 100% reaches the end of the lyrics at the end of the song.\n\n"
+          "Top returns the notes to the top. Text Size is kept per song, so set it readable from where you stand." },
         { "Track Loudness and Target LUFS",
-          "Analyse a song (or the whole setlist) to measure its loudness in LUFS and its peak.\n\n"
-          "Auto level sets each song's gain so every song plays at the same target loudness. The measurement runs in the background and can be stopped." },
+          "Analyse Track measures the selected song's loudness in LUFS and its peak; Analyse Playlist does every song in the set. Each analysed song's gain is then set "
+          "so it plays at the Target LUFS, so every song sounds equally loud.\n\n"
+          "The measurement runs in the background; while the playlist is analysed its button reads Cancel Analysis and stops it." },
         { "Peak Safe Limiter",
           "The peak-safe limiter keeps the output below full scale after key, tempo, EQ and gain changes, so raising a quiet song never clips.\n\n"
           "Leave it on unless you know your chain has its own limiter. Its switch is on the Track panel." },
@@ -82,17 +88,21 @@ std::vector<HelpTopic> builtInHelpTopics()
           "Change a song's key by up to three semitones up or down and its tempo from 80 to 120 percent.\n\n"
           "Tempo does not change the key and the key does not change the tempo. Settings are stored with the song." },
         { "Song Timeline, Start / End & Live Extend",
-          "Start / End sets where a song begins and ends: skip a long intro or fade.\n\n"
-          "Sections mark parts of the song. Live Extend repeats the current section until you release it, for an extra chorus when the crowd wants one." },
+          "Start / End sets where a song begins and ends: skip a long intro or fade. Sections opens the Song Timeline, where you "
+          "mark the parts of the song and tick Live Extend for the ones you may want to repeat.\n\n"
+          "Live Extend arms one extra repeat of the current section: in Show Mode, while the song plays in a Live Extend section, press Live Extend (or its learned MIDI control). "
+          "The button shows the section's name with +1, and when the song reaches the end of the section it jumps back to the section's start once. Press again before the jump to cancel; "
+          "in a section without Live Extend the button does nothing." },
         { "Track Info",
-          "The TRACK INFO panel shows the selected song: its file type, sample rate, channels, length, key, tempo, gain and MIDI destinations.\n\n"
+          "The TRACK INFO panel shows the selected song: its name, file type, sample rate, channels and measured loudness (LUFS), the MIDI destinations of its events "
+          "and its lighting cue, with the output level meters beside them.\n\n"
           "Use it to check a song before the show." },
         { "MIDI Program Changes",
-          "A song can send a program change to each MIDI destination when it starts, to switch presets on keyboards, effects or lights.\n\n"
-          "Choose the destination, enter the program number and press Set PC." },
+          "A song can send a program change when it starts, to switch presets on keyboards, effects or lights.\n\n"
+          "On the MIDI / OSC Lighting tab choose the destination, enter the program number and press Set PC. Leave the number blank and press Set PC to remove it." },
         { "Network MIDI Between Devices",
           "Network MIDI sends and receives MIDI over the network. Set up Receive and Send routes on the Network MIDI tab of the settings.\n\n"
-          "Both computers must be on the same network; check the route status in the route strip." },
+          "Both computers must be on the same network; each route page shows whether the route's device is present." },
         { "MIDI CC Automation",
           "Record CC captures controller moves while the song plays and replays them at the same times every time the song plays.\n\n"
           "The recording is stored beside the song in a .cc.txt file." },
@@ -101,13 +111,14 @@ std::vector<HelpTopic> builtInHelpTopics()
           "Import a monophonic MIDI file as a target line for a harmoniser or vocal processor." },
         { "MIDI Learn",
           "MIDI Learn lets a pedal or controller run Dazod: Play, Stop, Previous, Next, Blackout, Show/Edit Mode, Panic and Live Extend.\n\n"
-          "Choose an action, press Learn, then move the control. The assignment is stored in the settings." },
+          "On the MIDI Learn tab of the settings press the action's Learn button (Learn Play, Learn Stop...), then move the control. The assignment is stored in the settings." },
         { "MIDI Input and Output Routes",
           "Routes are named connections to MIDI devices: inputs, outputs, note outputs and lighting outputs, each with its channel.\n\n"
           "Set them up on the MIDI I/O, Note Outputs and Lighting tabs. A song's events go to routes by name, so a setlist works with different devices." },
         { "Lighting Control",
-          "Dazod sends lighting cues over MIDI (note, program change or control change) or OSC when a song or a section starts.\n\n"
-          "Blackout sends the blackout value; Stop ends the show's lighting." },
+          "Dazod sends lighting cues over MIDI (note, program change or control change) or OSC when a song or a section starts, or plays back lighting recorded with the song "
+          "(Record Lighting, stored beside the song in a .lighting.txt file).\n\n"
+          "Choose Single Cue or Recorded Automation on the MIDI / OSC Lighting tab. A learned Blackout control sends the blackout value set in the lighting settings." },
         { "Rovadu Integration - In Development",
           "Direct control of Rovadu lighting is being developed. Until it is ready, drive Rovadu through a MIDI or OSC lighting route." },
         { "FreeStyler Quick Start - Windows",
@@ -120,12 +131,14 @@ std::vector<HelpTopic> builtInHelpTopics()
           "Map each FreeStyler scene or button to a MIDI note or program. Give each song or section the matching cue in Dazod so the scene follows the music." },
         { "Troubleshooting - Lighting Automation",
           "Checklist: the lighting route is enabled and its device present; the channel matches the lighting software; the message type (note, program change, CC) is what it expects; "
-          "the song has a cue. Try Blackout to check the connection." },
+          "the song has a cue. Press Test Route on the Lighting tab of the settings to check the connection." },
         { "Multitrack Builder",
-          "The multitrack builder makes a song from separate stems (drums, bass, keys, click...). Add the stem files; they play together, aligned.\n\n"
+          "The multitrack builder makes a song from separate stems (drums, bass, keys, click...): Create Multitrack Song in the Song Library, or Edit Multitrack on the Track panel "
+          "for the selected song. Add the stem files (WAV, MP3, AIFF or FLAC) and set each stem's output, gain, mute and solo; they play together, aligned.\n\n"
           "After a seek every stem waits until all of them have their audio, so they never drift apart." },
         { "Multitrack Routing",
-          "Send each stem to its own output: for example the click only to your in-ear monitors. Set gain, mute and solo per stem.\n\n"
+          "Multitrack Routing on the Track panel sends each stem of the selected multitrack song to its own output: for example the click only to your in-ear monitors. "
+          "Gain, mute and solo are set in the multitrack builder.\n\n"
           "Tick the outputs on the Audio tab of the settings first: a stem routed to an unticked output stays silent." },
         { "Video, MP4 and CDG",
           "MP4 videos play with sound and picture; karaoke CDG graphics play with their audio file. The picture shows docked in the main screen or on the video display.\n\n"
@@ -137,32 +150,38 @@ std::vector<HelpTopic> builtInHelpTopics()
           "On Linux, Dazod plays through JACK or ALSA; ASIO is a Windows driver and is not used here.\n\n"
           "If you hear clicks, raise the buffer size of your JACK server. Smaller buffers give less delay but need more processing headroom." },
         { "Intermission Music",
-          "The intermission player plays a separate playlist between sets, with crossfades, while the show setlist waits.\n\n"
+          "The intermission player plays a separate playlist between sets, with crossfades, while the show setlist waits. Open it with Intermission Music in the header: "
+          "Start Intermission, Pause, Next and Talk Over (which ducks the music for an announcement) run it.\n\n"
           "Stop intermission music (and let it fade out) before starting a show song." },
         { "Intermission Audio and Crossfade",
-          "Set the crossfade length and the master volume. Each track is levelled toward a target loudness so the music stays even." },
+          "On the Global Audio tab of the Intermission Music window set Smooth Crossfade and its Fade time, the Master volume and the Target LUFS. "
+          "Analysed tracks get a gain toward that target so the music stays even; fine-tune a track's gain on the Track Audio tab." },
         { "Intermission BPM and Tempo Match",
-          "Tracks are analysed for tempo in the background. Tempo match eases each track toward the tempo of the one before for smooth changes." },
+          "Find a track's tempo with Detect BPM, Tap BPM or Analyse All. With Tempo Match on, each track's speed is eased, within the chosen strength, "
+          "toward the tempo of the track before it; Bridge BPM Gap meets both tracks halfway." },
         { "Intermission MIDI and Lighting",
-          "Each intermission track can send a MIDI cue when it starts, for lights or effects during the break.\n\n"
-          "The cues go out on the MIDI and lighting routes of the settings, so check those routes before the show." },
+          "Each intermission track can send a MIDI cue when it starts (Track Lighting tab), and the intermission as a whole a start and a stop cue (Global MIDI tab), "
+          "for lights or effects during the break.\n\n"
+          "The cues go out on the lighting routes of the settings, so check those routes before the show." },
         { "Troubleshooting - No Sound",
           "Checklist: the Audio tab shows a working device; the right outputs are ticked; Test plays a tone; the song's gain is not at its lowest; "
           "the mixer channel is up. If the device disappeared, choose it again on the Audio tab." },
         { "Troubleshooting - MIDI Not Responding",
-          "Checklist: the device is connected and its route enabled; the channels match; the route strip shows the route as open. "
+          "Checklist: the device is connected and its route enabled; the channels match; the route's Status on its settings page says its device is there (Check Route or Test Route checks it). "
           "Reconnect the device and reopen the settings window to refresh the lists." },
         { "Troubleshooting - Lyrics",
           "No lyrics on the performer screen? Check that Show Mode is on or a song plays, the lyrics mode is not Disabled, the lyrics display is the right one, "
           "and the song has notes." },
         { "Settings - General and Legal",
-          "General tab: About Dazod shows the version; Check for Updates asks the update server set in the settings (none is set by default, and then no check is made).\n\n"
+          "General tab: About Dazod shows the version; Check for Updates asks the update server set in the settings, over https only (none is set in this build, and then no check is made).\n\n"
           "Legal tab: the licence agreement, privacy policy, diagnostics notice and third-party notices, each with Copy Text." },
         { "Current Dazod Feature Guide",
-          "This version plays setlists of audio, karaoke, video and multitrack songs with key, tempo and loudness control, saves and loads setlists, "
-          "shows lyrics and video on chosen displays, and works with MIDI and lighting routes. Some controls still show \"Not available yet\": their features are coming." },
+          "This version plays setlists of audio, karaoke, video and multitrack songs with key, tempo and loudness control, saves and loads setlists and Portable Shows, "
+          "shows lyrics and video on chosen displays, works with MIDI and lighting routes and plays intermission music. The Smart Mixer is not available yet, "
+          "and some other controls still show \"Not available yet\": their features are coming." },
         { "Beta Testing and Bug Reports",
-          "Found a problem? Write down what you did, what you expected and what happened, and send it with your setlist file to the support address on the Legal tab.\n\n"
+          "Found a problem? Write down what you did, what you expected and what happened, and keep your setlist file with it.\n\n"
+          "No bug-report or support address is configured for this build (the Legal tab says so), so hand the notes to whoever gave you this copy. "
           "This version sends no diagnostics by itself." },
         { "A Good Live-Show Workflow",
           "1. At home: build and save the setlist, analyse loudness, set keys, tempos and cues.\n"

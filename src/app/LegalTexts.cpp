@@ -7,10 +7,13 @@ namespace LegalTexts
 namespace
 {
 const char* const tradingName = "Dazod Live Audio";
-const char* const postalAddress = "Unit 4, Harbourside Studios\n12 Canon's Road\nBristol BS1 5UH\nUnited Kingdom";
-const char* const supportAddress = "support@dazod.example";
-const char* const privacyAddress = "privacy@dazod.example";
-const char* const licensingAddress = "licensing@dazod.example";
+// No postal or mail address is configured for this build: say so rather than show one that
+// leads nowhere.
+const char* const postalAddress = "No postal address is configured for this build.";
+const char* const notConfigured = "no address is configured for this build";
+const char* const supportAddress = notConfigured;
+const char* const privacyAddress = notConfigured;
+const char* const licensingAddress = notConfigured;
 
 const char* const mitLicence =
     "Permission is hereby granted, free of charge, to any person obtaining a copy of this software and associated "
@@ -42,8 +45,8 @@ juce::String eula()
            "performances, paid or unpaid.\n\n"
            "2. Open-source parts. Dazod is built with libraries under their own licences (see Third-Party Notices). "
            "Where a library's licence gives you rights, such as the GNU General Public License, those rights come first "
-           "and nothing in this agreement limits them. The source code of this build is available on request from "
-           + licensingAddress + ".\n\n"
+           "and nothing in this agreement limits them. The source code of this build is available on request "
+           "(licensing: " + juce::String (licensingAddress) + ").\n\n"
            "3. Your files. Dazod reads your audio, video, karaoke, MIDI and setlist files and writes its own setlists, "
            "sidecar files and settings. It never changes or deletes your media files. Keep backups of your show files.\n\n"
            "4. Music rights. You are responsible for having the rights to perform the music, videos and lyrics you use "
@@ -72,7 +75,7 @@ juce::String privacyPolicy()
            "Devices on your network. MIDI, OSC lighting and mixer messages go only to the devices and addresses you set "
            "up, on your own network.\n\n"
            "Optional diagnostics. Off by default; this version sends nothing even when they are switched on.\n\n"
-           "Questions: " + juce::String (privacyAddress);
+           "Questions: " + juce::String (privacyAddress) + ".";
 }
 
 juce::String betaDiagnostics()
@@ -83,7 +86,7 @@ juce::String betaDiagnostics()
            "This version of Dazod sends no diagnostics at all, whether the switch is on or off. Nothing about your music, "
            "setlists, files or devices is collected.\n\n"
            "You can change your choice at any time on the Legal tab of the settings window.\n\n"
-           "Questions: " + juce::String (privacyAddress);
+           "Questions: " + juce::String (privacyAddress) + ".";
 }
 
 juce::String thirdPartyNotices()
@@ -127,7 +130,7 @@ juce::String thirdPartyNotices()
 
          "The GNU licences: the full texts of the GNU General Public License versions 2 and 3 and of the GNU Lesser "
          "General Public License version 2.1 are at https://www.gnu.org/licenses/ and in /usr/share/common-licenses. "
-         "Source code of this build: " << licensingAddress << ".";
+         "Source code of this build: on request (licensing: " << licensingAddress << ").";
     return t;
 }
 } // namespace LegalTexts

@@ -3,7 +3,7 @@
 #include "app/DisplaySettingsPage.h"
 #include "app/GeneralSettingsPage.h"
 #include "app/LegalDocuments.h"
-#include "app/PendingSettingsPage.h"
+#include "app/SettingsInnerTabs.h"
 #include "midi/MidiLearnSettingsPage.h"
 #include "midi/NamedMidiRoutesPage.h"
 
@@ -46,12 +46,12 @@ MainComponent::SettingsPanel::SettingsPanel (MainComponent& ownerToUse)
         return page;
     };
     tabs.addTab ("MIDI I/O", settingsTabColour,
-                 PendingSettingsPage::withInnerTabs ({ { "Inputs", routesPage (NamedMidiRouteKind::Input, false) },
-                                                       { "Outputs", routesPage (NamedMidiRouteKind::Output, false) } }).release(),
+                 makeSettingsInnerTabsPage ({ { "Inputs", routesPage (NamedMidiRouteKind::Input, false) },
+                                             { "Outputs", routesPage (NamedMidiRouteKind::Output, false) } }).release(),
                  true);
     tabs.addTab ("Network MIDI", settingsTabColour,
-                 PendingSettingsPage::withInnerTabs ({ { "Receive", routesPage (NamedMidiRouteKind::Input, true) },
-                                                       { "Send", routesPage (NamedMidiRouteKind::Output, true) } }).release(),
+                 makeSettingsInnerTabsPage ({ { "Receive", routesPage (NamedMidiRouteKind::Input, true) },
+                                             { "Send", routesPage (NamedMidiRouteKind::Output, true) } }).release(),
                  true);
     tabs.addTab ("Note Outputs", settingsTabColour, routesPage (NamedMidiRouteKind::Notes, false), true);
     tabs.addTab ("Lighting", settingsTabColour, routesPage (NamedMidiRouteKind::Lighting, false), true);

@@ -10,21 +10,33 @@ UpdateChecker::~UpdateChecker()
     shutdown();
 }
 
-juce::String UpdateChecker::getManifestAddress() const
+bool UpdateChecker::isAcceptableEndpoint (const juce::String& endpoint)
+{
+    return endpoint.isNotEmpty() && isAcceptableDownloadAddress (endpoint)
+           && juce::URL (endpoint).getDomain().isNotEmpty();
+}
+
+juce::String UpdateChecker::readEndpoint() const
 {
     auto* file = getSettingsFile != nullptr ? getSettingsFile() : nullptr;
-    const auto endpoint = file != nullptr ? file->getValue (endpointKey).trim() : juce::String();
-    if (endpoint.isEmpty())
+    return file != nullptr ? file->getValue (endpointKey).trim() : juce::String();
+}
+
+juce::String UpdateChecker::getManifestAddress() const
+{
+    const auto endpoint = readEndpoint();
+    if (endpoint.isEmpty() || acceptsEndpoint == nullptr || ! acceptsEndpoint (endpoint))
         return {};
     return juce::URL (endpoint).getChildURL (manifestName).toString (false);
 }
 
 juce::String UpdateChecker::describeServer() const
 {
-    auto* file = getSettingsFile != nullptr ? getSettingsFile() : nullptr;
-    const auto endpoint = file != nullptr ? file->getValue (endpointKey).trim() : juce::String();
+    const auto endpoint = readEndpoint();
     if (endpoint.isEmpty())
         return "No update server is set, so Dazod never checks for updates.";
+    if (getManifestAddress().isEmpty())
+        return "The update server address is not an https address, so Dazod never checks for updates.";
     return "Update server: " + endpoint;
 }
 
@@ -43,7 +55,9 @@ void UpdateChecker::checkForUpdates (bool userInitiated)
         checkInProgress = false;
         if (userInitiated)
             presentNotice ({ UpdateNotice::Kind::information, "Dazod Updates",
-                             "No update server is set, so Dazod does not check for updates.", {} });
+                             readEndpoint().isEmpty() ? "No update server is set, so Dazod does not check for updates."
+                                                      : "The update server address is not an https address, so Dazod does not check for updates.",
+                             {} });
         return;
     }
 
@@ -71,7 +85,7 @@ void UpdateChecker::checkForUpdates (bool userInitiated)
     auto* fetcherToUse = fetcher.get();   // outlives the job: shutdown joins the pool first
     pool.addJob ([weakThis, fetcherToUse, address, userInitiated]
     {
-        const auto headers = "User-Agent: Dazod/" + installedDazodVersion + " (https://dazod.example)\r\n"
+        const auto headers = "User-Agent: Dazod/" + installedDazodVersion + " (" + noVendorAddressNote + ")\r\n"
                              "Accept: application/json\r\n";
         const auto reply = fetcherToUse->get (juce::URL (address), requestTimeoutMs, maxReplyBytes, headers);
         const auto result = readUpdateReply (reply, updatePlatformName, installedDazodVersion, userInitiated);

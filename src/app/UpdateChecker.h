@@ -18,8 +18,8 @@ public:
                             std::unique_ptr<HttpFetcher> fetcher = std::make_unique<UrlHttpFetcher>());
     ~UpdateChecker() override;
 
-    // Settings keys: the server's address (empty: no check is ever made) and the time of the
-    // last successful check (ms since 1970 UTC).
+    // Settings keys: the server's address (empty, as it is by default: no check is ever made;
+    // only an https address is used) and the time of the last successful check (ms since 1970 UTC).
     static constexpr const char* endpointKey = "dazodUpdateEndpoint";
     static constexpr const char* lastSuccessKey = "dazodUpdateLastSuccessfulCheckUtcMs";
     static constexpr const char* manifestName = "dazod-update.json";
@@ -39,6 +39,12 @@ public:
     juce::Component* noticeParent = nullptr;
     // Opens a download address in the browser.
     std::function<bool (const juce::String& url)> openInBrowser = [] (const juce::String& url) { return openDownloadAddress (url); };
+
+    // Whether an address may name the update server: https, with a host, no blank or control
+    // character. A refused address counts as no server.
+    static bool isAcceptableEndpoint (const juce::String& endpoint);
+    // The rule the checker applies; tests widen it to reach their local plain-HTTP server.
+    std::function<bool (const juce::String& endpoint)> acceptsEndpoint = [] (const juce::String& e) { return isAcceptableEndpoint (e); };
 
     void checkForUpdates (bool userInitiated);
 
@@ -64,6 +70,7 @@ public:
     void shutdown();
 
 private:
+    juce::String readEndpoint() const;
     void timerCallback() override;
     void showResult (const UpdateCheckResult& result);
     void presentNotice (const UpdateNotice& notice);

@@ -2,11 +2,12 @@
 
 #include "app/HttpFetcher.h"
 #include "common/JuceHeaders.h"
+#include "common/ProductInfo.h"
 
 #include <optional>
 
 // The version this build is, and the manifest member it reads.
-inline const juce::String installedDazodVersion { "1.1.0" };
+inline const juce::String installedDazodVersion { dazodVersion() };
 inline const juce::String updatePlatformName { "linux" };
 
 // What one check found, handed by value from the pool thread to the message thread.

@@ -152,8 +152,6 @@ void WindowManager::openSavedSetlistsManager (const std::function<juce::DialogWi
     savedSetlistsManager = launch();
 }
 
-void WindowManager::openIntermissionWindow() {}
-
 void WindowManager::hideIntermissionWindow()
 {
     if (intermissionWindow != nullptr)

@@ -39,7 +39,6 @@ public:
 
     //==================================================================================
     // Intermission window: the stage screen never shows it.
-    void openIntermissionWindow();
     void setIntermissionWindow (std::unique_ptr<juce::DocumentWindow> window) { intermissionWindow = std::move (window); }
     juce::DocumentWindow* getIntermissionWindow() const noexcept { return intermissionWindow.get(); }
     void hideIntermissionWindow();

@@ -1,7 +1,84 @@
 #include "common/WorkerThread.h"
 
-WorkerThread::WorkerThread (const juce::String& name, Body bodyToRun)
-    : juce::Thread (name), body (std::move (bodyToRun))
+#include <mutex>
+#include <vector>
+
+class WorkerThread::Runner : public juce::Thread
+{
+public:
+    Runner (const juce::String& name, Body bodyToRun) : juce::Thread (name), body (std::move (bodyToRun)) {}
+
+    // Only ever destroyed once run() has returned (or never started).
+    ~Runner() override = default;
+
+    void run() override
+    {
+        if (body != nullptr)
+            body();
+    }
+
+private:
+    Body body;
+};
+
+namespace
+{
+// Threads let go after an overrun. Never destroyed: what is still running then ends with the
+// process, and nothing it holds is freed under it.
+struct LetGoThreads
+{
+    std::mutex lock;
+    std::vector<std::shared_ptr<juce::Thread>> threads;
+
+    void add (std::shared_ptr<juce::Thread> thread)
+    {
+        std::vector<std::shared_ptr<juce::Thread>> finished;
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            takeFinished (finished);
+            threads.push_back (std::move (thread));
+        }
+        // The finished ones go here, outside the lock: their bodies' shares are released.
+    }
+
+    int countRunning()
+    {
+        std::vector<std::shared_ptr<juce::Thread>> finished;
+        const std::lock_guard<std::mutex> guard (lock);
+        takeFinished (finished);
+        return (int) threads.size();
+    }
+
+    void takeFinished (std::vector<std::shared_ptr<juce::Thread>>& finished)
+    {
+        for (auto it = threads.begin(); it != threads.end();)
+        {
+            if ((*it)->isThreadRunning())
+            {
+                ++it;
+                continue;
+            }
+            finished.push_back (std::move (*it));
+            it = threads.erase (it);
+        }
+    }
+};
+
+LetGoThreads& letGoThreads()
+{
+    static auto* threads = new LetGoThreads();
+    return *threads;
+}
+
+void logOverrun (const juce::Thread& thread, int boundMs, const char* what)
+{
+    juce::Logger::writeToLog ("Thread \"" + thread.getThreadName() + "\" overran its " + juce::String (boundMs)
+                              + " ms stop bound; " + what);
+}
+} // namespace
+
+WorkerThread::WorkerThread (const juce::String& name, Overrun overrun, Body bodyToRun)
+    : runner (std::make_shared<Runner> (name, std::move (bodyToRun))), whenOverrun (overrun)
 {
 }
 
@@ -10,15 +87,48 @@ WorkerThread::~WorkerThread()
     stopAndJoin();
 }
 
-void WorkerThread::run()
+void WorkerThread::start()
 {
-    if (body != nullptr)
-        body();
+    if (runner != nullptr)
+        runner->startThread();
+}
+
+void WorkerThread::signalStop()
+{
+    if (runner != nullptr)
+    {
+        runner->signalThreadShouldExit();
+        runner->notify();
+    }
+}
+
+bool WorkerThread::isThreadRunning() const noexcept
+{
+    return runner != nullptr && runner->isThreadRunning();
 }
 
 bool WorkerThread::stopAndJoin (int boundMs)
 {
-    return joinWithoutKill (*this, boundMs);
+    if (runner == nullptr)
+        return true;
+
+    if (whenOverrun == Overrun::waitForIt)
+        return joinWithoutKill (*runner, boundMs);
+
+    signalStop();
+    if (runner->waitForThreadToExit (juce::jmax (0, boundMs)))
+        return true;
+
+    ++overruns;
+    logOverrun (*runner, boundMs, "it is left to finish on its own.");
+    letGoThreads().add (std::move (runner));
+    runner = nullptr;
+    return false;
+}
+
+int WorkerThread::getLetGoRunningCount()
+{
+    return letGoThreads().countRunning();
 }
 
 bool joinWithoutKill (juce::Thread& thread, int boundMs)
@@ -30,10 +140,9 @@ bool joinWithoutKill (juce::Thread& thread, int boundMs)
         return true;
 
     ++WorkerThread::overruns;
-    juce::Logger::writeToLog ("Thread \"" + thread.getThreadName() + "\" overran its " + juce::String (boundMs)
-                              + " ms stop bound; waiting for it to finish.");
+    logOverrun (thread, boundMs, "waiting for it to finish.");
 
-    // Waits without a bound: the thread reaches its next exit check.
+    // Its owner destroys what it touches: the thread reaches its next exit check first.
     thread.waitForThreadToExit (-1);
     return false;
 }

@@ -4,56 +4,68 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
-/*  A background thread that is never killed and never detached.
+/*  A background thread that is never killed.
 
     Its body polls juce::Thread::currentThreadShouldExit() at short intervals (between chunks,
     between files, and inside FFmpeg calls through their interrupt checks), so stopAndJoin's
-    bound is always enough. A body that overruns the bound is still waited for rather than
-    killed: a killed thread leaves locks and FFmpeg state half-done, and a detached one can
-    reach an owner that is gone. The overrun is logged and counted so that tests catch it.
+    bound is normally enough. What happens to a body that overruns the bound (a read that never
+    returns) is chosen when the thread is made:
+    - letGo: it is neither killed nor waited for; the overrun is logged and counted, and the
+      thread is left to finish on its own or to end with the process. The body must hold shared
+      ownership (or copies) of everything it touches, never a plain pointer to its owner: the
+      owner may be gone by the time it returns.
+    - waitForIt: the overrun is logged and counted and the join goes on until the body has
+      returned. Only for bodies that touch their owner and never block on a read.
 */
-/** Asks any thread to stop and joins it without ever killing it: after boundMs the overrun is
-    logged and counted (WorkerThread::getOverrunCount), and the join goes on until the thread's
-    run() has returned. For threads whose loops check threadShouldExit at short intervals. */
-bool joinWithoutKill (juce::Thread& thread, int boundMs);
-
-class WorkerThread : private juce::Thread
+class WorkerThread
 {
 public:
     using Body = std::function<void()>;
+    enum class Overrun { letGo, waitForIt };
 
-    WorkerThread (const juce::String& name, Body bodyToRun);
+    WorkerThread (const juce::String& name, Overrun whenOverrun, Body bodyToRun);
 
     /** Stops and joins (see stopAndJoin) with defaultJoinBoundMs. */
-    ~WorkerThread() override;
+    ~WorkerThread();
 
-    void start() { startThread(); }
+    void start();
 
     /** Asks the body to stop. Never waits. */
-    void signalStop() { signalThreadShouldExit(); notify(); }
+    void signalStop();
 
-    /** Asks the body to stop and joins it. True when it ended within boundMs; otherwise the
-        overrun is logged and counted, and the join goes on until the body has returned. */
+    /** Asks the body to stop and waits up to boundMs for it. True when it ended in time;
+        otherwise the overrun is logged and counted, and the thread is let go (it keeps its
+        body, and so what the body holds, until it returns) or waited for (see Overrun). */
     bool stopAndJoin (int boundMs = defaultJoinBoundMs);
 
-    /** True once the body has returned (or was never started). */
+    /** True once the body has returned, was never started, or was let go by stopAndJoin. */
     bool hasFinished() const noexcept { return ! isThreadRunning(); }
-
-    using juce::Thread::isThreadRunning;
+    bool isThreadRunning() const noexcept;
 
     /** Joins that needed longer than their bound, since the program started. */
     static int getOverrunCount() noexcept { return overruns.load(); }
+
+    /** Threads let go after an overrun whose body has not returned yet. */
+    static int getLetGoRunningCount();
 
     static constexpr int defaultJoinBoundMs = 4000;
 
 private:
     friend bool joinWithoutKill (juce::Thread&, int);
 
-    void run() override;
-
-    Body body;
+    class Runner;
+    std::shared_ptr<Runner> runner;
+    Overrun whenOverrun;
     static inline std::atomic<int> overruns { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (WorkerThread)
 };
+
+/** Asks a thread that its owner destroys to stop and joins it without ever killing it: after
+    boundMs the overrun is logged and counted (WorkerThread::getOverrunCount), and the join goes
+    on until the thread's run() has returned, because the owner destroys what it touches.
+    For threads whose loops check threadShouldExit at short intervals and never block on a read;
+    a thread that may block belongs in a WorkerThread. */
+bool joinWithoutKill (juce::Thread& thread, int boundMs);

@@ -104,7 +104,8 @@ void IntermissionController::startAnalysis (bool force, const juce::String& sele
     joinAnalysisThread();   // a finished run's thread
     analysisRunning.store (true);
     analysisRerun = false;
-    analysisCancelRequested.store (false);
+    // Each run has its own flag, which also tells its results from those of a run left behind.
+    analysisCancelRequested = std::make_shared<std::atomic<bool>> (false);
     analysisStateBeforeRun = std::move (before);
     analysedCount = 0;
     analysisTotal = (int) pairs.size();
@@ -112,23 +113,24 @@ void IntermissionController::startAnalysis (bool force, const juce::String& sele
     changed();
 
     const float target = settings.targetLUFS;
-    analysisThread = std::make_unique<WorkerThread> ("Dazod Intermission Analysis",
-        [this, pairs = std::move (pairs), target, reader = analysisReader, weak = juce::WeakReference<IntermissionController> (this)]
+    analysisThread = std::make_unique<WorkerThread> ("Dazod Intermission Analysis", WorkerThread::Overrun::letGo,
+        [cancel = analysisCancelRequested, pairs = std::move (pairs), target, reader = analysisReader,
+         weak = juce::WeakReference<IntermissionController> (this)]
         {
             auto results = std::make_shared<std::vector<AnalysisResult>>();
             for (size_t i = 0; i < pairs.size(); ++i)
             {
-                // The cancel flag is the owner's; the owner joins this thread before it goes.
-                if (analysisCancelRequested.load() || juce::Thread::currentThreadShouldExit())
+                // Only shared state here: a stop that overruns its bound leaves this thread behind.
+                if (cancel->load() || juce::Thread::currentThreadShouldExit())
                     break;
                 AnalysisResult r;
                 static_cast<IntermissionTrackMeasurement&> (r) = measureIntermissionTrack (reader, pairs[i].first, pairs[i].second);
                 if (juce::Thread::currentThreadShouldExit())
                     break;   // stopped mid-file: not a failure of the track
                 results->push_back (r);
-                juce::MessageManager::callAsync ([weak, r, target, count = (int) i + 1]
+                juce::MessageManager::callAsync ([weak, cancel, r, target, count = (int) i + 1]
                 {
-                    if (auto* owner = weak.get())
+                    if (auto* owner = weak.get(); owner != nullptr && owner->analysisCancelRequested == cancel)
                     {
                         owner->storeAnalysisResult (r, target);
                         owner->analysedCount = count;
@@ -136,10 +138,10 @@ void IntermissionController::startAnalysis (bool force, const juce::String& sele
                     }
                 });
             }
-            const bool wasCancelled = analysisCancelRequested.load() || juce::Thread::currentThreadShouldExit();
-            juce::MessageManager::callAsync ([weak, results, target, wasCancelled]
+            const bool wasCancelled = cancel->load() || juce::Thread::currentThreadShouldExit();
+            juce::MessageManager::callAsync ([weak, cancel, results, target, wasCancelled]
             {
-                if (auto* owner = weak.get())
+                if (auto* owner = weak.get(); owner != nullptr && owner->analysisCancelRequested == cancel)
                     owner->finishAnalysis (*results, target, wasCancelled);
             });
         });
@@ -194,7 +196,7 @@ void IntermissionController::finishAnalysis (const std::vector<AnalysisResult>& 
     analysisStateBeforeRun.clear();
 
     analysisRunning.store (false);
-    analysisCancelRequested.store (false);
+    analysisCancelRequested->store (false);
     analysedCount = (int) results.size();
     analysisStatus = intermissionAnalysisSummary (ok, failed, cancelled);
     autosavePlaylist();

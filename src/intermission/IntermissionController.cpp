@@ -255,7 +255,7 @@ void IntermissionController::removeAnalysisJobs()
 
 void IntermissionController::requestAnalysisCancel()
 {
-    analysisCancelRequested.store (true);
+    analysisCancelRequested->store (true);
     if (analysisThread != nullptr)
         analysisThread->signalStop();
 }

@@ -133,7 +133,7 @@ public:
     void startAnalysis (bool force, const juce::String& selectedId = {});
     void startBpmJob (const juce::String& id, bool force);
     // Asks the run to stop before its next track.
-    void cancelAnalysis() { analysisCancelRequested.store (true); }
+    void cancelAnalysis() { analysisCancelRequested->store (true); }
     int findTrackById (const juce::String& id) const noexcept;
     const juce::String& getAnalysisStatus() const noexcept { return analysisStatus; }
     int getAnalysedCount() const noexcept { return analysedCount; }
@@ -204,7 +204,9 @@ private:
     bool autosaveDirty = false;
     bool tempoOptionsPending = false;   // refused during a crossfade or fade; applied after it
     juce::uint32 autosaveDeadlineMs = 0, lastTickMs = 0;
-    std::atomic<bool> analysisRunning { false }, analysisCancelRequested { false };
+    std::atomic<bool> analysisRunning { false };
+    // Shared with the analysis thread, which may outlive this controller when its stop overruns.
+    std::shared_ptr<std::atomic<bool>> analysisCancelRequested = std::make_shared<std::atomic<bool>> (false);
     bool analysisRerun = false;
     int analysedCount = 0, analysisTotal = 0;
     juce::String analysisStatus;

@@ -1,12 +1,14 @@
 #include "lyrics/LyricsSearch.h"
 
+#include "common/ProductInfo.h"
+
 #include <cmath>
 
 namespace LyricsSearch
 {
 juce::String requestHeaders()
 {
-    return "User-Agent: Dazod/1.0 (https://dazod.example)\r\nAccept: application/json\r\n";
+    return "User-Agent: Dazod/1.0 (" + juce::String (noVendorAddressNote) + ")\r\nAccept: application/json\r\n";
 }
 
 juce::URL searchUrl (const juce::String& serviceAddress, const juce::String& title, const juce::String& artist)

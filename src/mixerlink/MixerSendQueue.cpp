@@ -7,7 +7,7 @@ namespace
 }
 
 MixerSendQueue::MixerSendQueue (const MillisecondClock& clockToUse)
-    : clock (clockToUse), thread ("Mixer sends", [this] { run(); })
+    : clock (clockToUse), thread ("Mixer sends", WorkerThread::Overrun::waitForIt, [this] { run(); })
 {
     thread.start();
 }

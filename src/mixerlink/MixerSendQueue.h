@@ -10,7 +10,8 @@
 // The mixer link's send thread: runs jobs in the order they fall due on its clock (jobs due
 // at the same time in the order they were posted). A job that pauses does so through
 // pause(), which ends early when the thread is asked to stop. Stopping drops what is still
-// queued, asks the thread and joins it with a bound; it is never killed.
+// queued, asks the thread and joins it; it is never killed. Its jobs work on the controller
+// that owns the queue, so a stop that overruns its bound still waits for the job to end.
 class MixerSendQueue
 {
 public:

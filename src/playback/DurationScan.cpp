@@ -123,7 +123,7 @@ void DurationScanner::start (std::vector<DurationScanJob> jobs, ResultsCallback 
     // The previous thread delivered its results as its last act: it ends at once.
     stop (shutdownTimeoutMs);
 
-    thread = std::make_unique<WorkerThread> ("Dazod duration scan",
+    thread = std::make_unique<WorkerThread> ("Dazod duration scan", WorkerThread::Overrun::letGo,
                                              [jobs = std::move (jobs), onResults = std::move (onResults), measureFile = measure]
     {
         // The scan's own formats, so that nothing is shared with the message thread.
@@ -156,7 +156,7 @@ bool DurationScanner::stop (int timeoutMs)
     if (thread == nullptr)
         return true;
 
-    // Never detached: a file stops within one read once the thread is asked to exit.
+    // A file stops within one read once the thread is asked to exit; one stuck in a read is let go.
     const bool inTime = thread->stopAndJoin (timeoutMs);
     thread.reset();
     return inTime;

@@ -68,7 +68,8 @@ int applyDurationScanResults (juce::Array<PlaylistItem>& items, const std::vecto
 
     The thread works on its own copies of the jobs and formats. Stopping asks it to exit, which
     ends the file being read within one read (FFmpeg's interrupt check) and the scan before the
-    next file, and joins it; it is never detached. */
+    next file, and joins it within a bound; a read that never returns is left to finish on its
+    own (it holds only its copies) and delivers nothing. */
 class DurationScanner
 {
 public:
@@ -87,8 +88,8 @@ public:
         results (or was stopped) by now, so its thread is joined first. */
     void start (std::vector<DurationScanJob> jobs, ResultsCallback onResults);
 
-    /** Message thread. Asks a running scan to stop and joins its thread; nothing is delivered
-        afterwards. True when it ended within timeoutMs (it is joined either way). */
+    /** Message thread. Asks a running scan to stop and joins its thread for up to timeoutMs;
+        nothing is delivered afterwards. True when it ended in time (else it was let go). */
     bool stop (int timeoutMs);
 
     static constexpr int shutdownTimeoutMs = 4000;

@@ -105,11 +105,11 @@ bool LoudnessAnalysisRunner::analysePlaylist (std::vector<LoudnessJobItem> items
         return false;
 
     playlistRunning = true;
-    playlistCancelRequested = false;
+    *playlistCancelRequested = false;
 
     juce::WeakReference<LoudnessAnalysisRunner> weakThis (this);
 
-    startJob ([this, weakThis, measureSong = measure, items = std::move (items),
+    startJob ([cancelRequested = playlistCancelRequested, weakThis, measureSong = measure, items = std::move (items),
                onProgress = std::move (onProgress), onFinished = std::move (onFinished)]
     {
         const int total = (int) items.size();
@@ -119,8 +119,8 @@ bool LoudnessAnalysisRunner::analysePlaylist (std::vector<LoudnessJobItem> items
 
         for (const auto& item : items)
         {
-            // The runner is alive while this thread runs: its destructor joins it.
-            if (juce::Thread::currentThreadShouldExit() || playlistCancelRequested)
+            // Only copies and shared state here: a stop that overruns leaves this thread behind.
+            if (juce::Thread::currentThreadShouldExit() || *cancelRequested)
                 break;
 
             const int k = processed + 1;
@@ -142,7 +142,7 @@ bool LoudnessAnalysisRunner::analysePlaylist (std::vector<LoudnessJobItem> items
         if (juce::Thread::currentThreadShouldExit())
             return;
 
-        const bool cancelled = playlistCancelRequested;
+        const bool cancelled = *cancelRequested;
 
         juce::MessageManager::callAsync ([weakThis, onFinished, results = std::move (results), cancelled, processed, total]
         {
@@ -151,7 +151,7 @@ bool LoudnessAnalysisRunner::analysePlaylist (std::vector<LoudnessJobItem> items
                 return;
 
             runner->playlistRunning = false;
-            runner->playlistCancelRequested = false;
+            *runner->playlistCancelRequested = false;
             runner->reapFinishedThreads();
 
             if (onFinished != nullptr)
@@ -165,7 +165,7 @@ bool LoudnessAnalysisRunner::analysePlaylist (std::vector<LoudnessJobItem> items
 void LoudnessAnalysisRunner::shutdown (int timeoutMs)
 {
     shuttingDown = true;
-    playlistCancelRequested = true;
+    *playlistCancelRequested = true;
 
     for (auto& t : threads)
         t->signalStop();
@@ -183,7 +183,7 @@ void LoudnessAnalysisRunner::startJob (std::function<void()> body)
 {
     reapFinishedThreads();
 
-    threads.push_back (std::make_unique<WorkerThread> ("LoudnessAnalysis", std::move (body)));
+    threads.push_back (std::make_unique<WorkerThread> ("LoudnessAnalysis", WorkerThread::Overrun::letGo, std::move (body)));
     threads.back()->start();
 }
 

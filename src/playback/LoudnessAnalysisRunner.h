@@ -87,14 +87,15 @@ public:
 
     /** Asks the running playlist analysis to stop before its next song; the song being
         measured finishes and its result is kept. */
-    void requestPlaylistCancel() noexcept { playlistCancelRequested = true; }
+    void requestPlaylistCancel() noexcept { *playlistCancelRequested = true; }
 
     bool isPlaylistRunning() const noexcept { return playlistRunning; }
-    bool isPlaylistCancelRequested() const noexcept { return playlistCancelRequested; }
+    bool isPlaylistCancelRequested() const noexcept { return *playlistCancelRequested; }
 
     /** Stops every analysis thread and joins it. A measurement stops within a chunk or a
-        read, so timeoutMs is enough; a thread that overruns it is still joined, never killed.
-        Pending results are dropped. Called by the destructor. */
+        read, so timeoutMs is enough; a thread that overruns it (a read that never returns) is
+        let go, never killed: it holds only copies and shared state. Pending results are
+        dropped. Called by the destructor. */
     void shutdown (int timeoutMs = 4000);
 
 private:
@@ -104,7 +105,8 @@ private:
     MeasureFunction measure;
     std::vector<std::unique_ptr<WorkerThread>> threads;
     bool playlistRunning = false;
-    std::atomic<bool> playlistCancelRequested { false };
+    // Shared with the playlist thread, which may outlive the runner when its stop overruns.
+    std::shared_ptr<std::atomic<bool>> playlistCancelRequested = std::make_shared<std::atomic<bool>> (false);
     bool shuttingDown = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (LoudnessAnalysisRunner)

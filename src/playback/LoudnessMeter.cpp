@@ -147,7 +147,7 @@ LoudnessFeed::LoudnessFeed (LoudnessMeter& m, int numChannels, int chunkFrames, 
     for (size_t i = 0; i < frames.size(); ++i)
         buffers.emplace_back (juce::jmax (1, numChannels), juce::jmax (1, chunkFrames));
 
-    thread = std::make_unique<WorkerThread> ("Loudness feed", [this] { measureChunks(); });
+    thread = std::make_unique<WorkerThread> ("Loudness feed", WorkerThread::Overrun::waitForIt, [this] { measureChunks(); });
     thread->start();
 
     // The body only returns when told to, so a thread that is not running never started.

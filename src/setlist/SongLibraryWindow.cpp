@@ -25,8 +25,9 @@ SongLibraryContent::SongLibraryContent (SongLibrary& libraryToShow, Actions acti
     listBox.setColour (juce::ListBox::backgroundColourId, juce::Colour (0xff111820));
     addAndMakeVisible (listBox);
 
-    importButton.setTooltip ("Import one or more supported tracks into Song Library. VAZAV_O1055_ZAVUDAZ_UDEREVAV_ARUZ_AVERA "
-                             "ZUVAV_O1056_DORID_UZIREZED_IVOD_URIRID");
+    importButton.setTooltip ("Import one or more supported tracks into Song Library: audio, video, karaoke CDG "
+                             "or karaoke ZIP files. With \"Add imported / created songs to current setlist\" "
+                             "ticked they are added to the setlist too.");
     importButton.onClick = [this]
     {
         if (actions.importTracks)

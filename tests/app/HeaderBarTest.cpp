@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "app/HeaderBar.h"
+#include "app/HeaderLogo.h"
 #include "app/SetTime.h"
 #include "setlist/SetlistModel.h"
 
@@ -181,3 +182,74 @@ TEST (HeaderBar, SetTimeTextFollowsTheSetlist)
     }
 }
 } // namespace
+
+// The logo's bright parts become a blue glow: alpha 3 x (brightest channel - 125), limited to
+// 255, over the logo's pixels from (170, 145) to (870, 560); a white play triangle goes on top.
+TEST (HeaderLogo, BrightPixelsBecomeABlueGlowUnderAPlayTriangle)
+{
+    juce::Image logo (juce::Image::RGB, 1024, 1024, true);
+    struct Case { int x, y; juce::Colour source; int alpha; };
+    const Case cases[] {
+        { 170, 145, juce::Colour (125, 125, 125), 0 },   // first pixel, at the threshold
+        { 171, 145, juce::Colour (10, 200, 30), 225 },   // the brightest channel counts
+        { 172, 145, juce::Colour (250, 0, 0), 255 },     // limited to opaque
+        { 869, 559, juce::Colour (160, 160, 160), 105 }, // last pixel
+        { 300, 300, juce::Colour (126, 20, 20), 3 },
+    };
+    for (const auto& c : cases)
+        logo.setPixelAt (c.x, c.y, c.source);
+    logo.setPixelAt (169, 145, juce::Colours::white);   // outside the part used
+    logo.setPixelAt (870, 560, juce::Colours::white);
+
+    const auto glow = createHeaderLogoImage (logo);
+    ASSERT_TRUE (glow.isValid());
+    EXPECT_EQ (glow.getWidth(), 700);
+    EXPECT_EQ (glow.getHeight(), 415);
+    EXPECT_TRUE (glow.hasAlphaChannel());
+
+    for (const auto& c : cases)
+    {
+        const auto p = glow.getPixelAt (c.x - 170, c.y - 145);
+        EXPECT_NEAR (p.getAlpha(), c.alpha, 1) << c.x << "," << c.y;
+        if (c.alpha == 255)
+            EXPECT_EQ (p, juce::Colour (0xff49b6ff));
+    }
+    EXPECT_EQ (glow.getPixelAt (0, 1).getAlpha(), 0);
+
+    // The triangle: (0.395 w, 0.185 h), (0.395 w, 0.815 h), (0.675 w, 0.5 h), white at alpha 0.98.
+    const auto inside = glow.getPixelAt (350, 207);
+    EXPECT_NEAR (inside.getAlpha(), 250, 1);
+    EXPECT_GT (inside.getBrightness(), 0.97f);
+    EXPECT_EQ (glow.getPixelAt (270, 207).getAlpha(), 0) << "left of the triangle";
+    EXPECT_EQ (glow.getPixelAt (480, 207).getAlpha(), 0) << "right of its tip";
+    EXPECT_EQ (glow.getPixelAt (300, 60).getAlpha(), 0) << "above it";
+}
+
+TEST (HeaderLogo, AnUnreadableLogoGivesNoImageAndTheEmbeddedOneGivesTheGlow)
+{
+    EXPECT_FALSE (createHeaderLogoImage (juce::Image()).isValid());
+    const auto glow = createHeaderLogoImage();
+    ASSERT_TRUE (glow.isValid());
+    EXPECT_EQ (glow.getBounds(), juce::Rectangle<int> (0, 0, 700, 415));
+    EXPECT_GT (glow.getPixelAt (350, 207).getBrightness(), 0.97f);
+    EXPECT_EQ (&getHeaderLogoImage(), &getHeaderLogoImage());
+}
+
+// The logo fits in (20, 9, 54, 44) of the header, and the wordmark starts after it.
+TEST (HeaderBar, TheLogoComesBeforeTheWordmark)
+{
+    Header header;
+    header.layOut (1600, 900);
+    const auto image = header.snapshot();
+
+    // Scaled to 54 x 32 and centred: the triangle's middle is near (49, 31).
+    EXPECT_GT (image.getPixelAt (48, 31).getBrightness(), 0.9f);
+    // Between the logo's box and the wordmark's start (18 + 58 + 7 = 83) lies the bare band.
+    for (int x = 75; x < 83; ++x)
+        EXPECT_EQ (image.getPixelAt (x, 31), juce::Colour (0xff0d131a)) << x;
+    bool textAfter = false;
+    for (int x = 83; x < 100 && ! textAfter; ++x)
+        for (int y = 15; y < 48 && ! textAfter; ++y)
+            textAfter = image.getPixelAt (x, y).getBrightness() > 0.8f;
+    EXPECT_TRUE (textAfter) << "the wordmark's first letter";
+}

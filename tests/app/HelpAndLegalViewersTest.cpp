@@ -3,8 +3,11 @@
 #include "app/HelpContent.h"
 #include "app/LegalDocuments.h"
 #include "app/WindowManager.h"
+#include "setlist/PortableShow.h"
 #include "support/BareXServer.h"
 #include "support/MessagePump.h"
+
+#include <map>
 
 namespace
 {
@@ -41,6 +44,51 @@ TEST (HelpTopics, FiftyTwoTopicsInTheirOrderEachWithAChapter)
     }
     titles.removeDuplicates (false);
     EXPECT_EQ (titles.size(), 52);
+}
+
+// The instructions that matter match what the program does.
+TEST (HelpTopics, TheInstructionsMatchWhatTheProgramDoes)
+{
+    std::map<juce::String, juce::String> text;
+    for (const auto& t : builtInHelpTopics())
+        text[t.title] = t.text;
+
+    struct Case { const char* title; std::vector<const char*> says, neverSays; };
+    const Case cases[] {
+        { "Song Timeline, Start / End & Live Extend", { "arms one extra repeat of the current section", "jumps back to the section's start once", "+1" },
+          { "until you release" } },
+        { "Pre-Show Check", { "played songs stay in the setlist", "Exit Check", "MIDI, lighting" }, { "short part", "Stop ends the check" } },
+        { "Portable Shows", { "one package file", PortableShow::packageExtension.toRawUTF8(), "Open Portable Show...", "Save Updates" },
+          { "into one folder", "copy the folder" } },
+        { "Quick Start", { "Import Track(s)", "Save Setlist..." }, { "Import Media", "row arrows" } },
+        { "Importing Tracks", { "MP3, WAV and M4A", "CDG", "ZIP" }, { "Import Media", "AIFF", "FLAC", "Ogg" } },
+        { "Track Info", { "sample rate", "LUFS", "lighting" }, { "key, tempo, gain" } },
+        { "Multitrack Routing", { "Gain, mute and solo are set in the multitrack builder" }, { "Set gain, mute and solo per stem" } },
+        { "MIDI Learn", { "Learn Play" }, { "Choose an action" } },
+        { "Beta Testing and Bug Reports", { "No bug-report or support address is configured" }, { "send it" } },
+        { "Settings - General and Legal", { "https only" }, {} },
+        { "Troubleshooting - MIDI Not Responding", { "Check Route or Test Route" }, { "route strip" } },
+        { "Troubleshooting - Lighting Automation", { "Test Route" }, { "Try Blackout" } },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ (text.count (c.title), 1u) << c.title;
+        for (const char* s : c.says)
+            EXPECT_TRUE (text[c.title].contains (s)) << c.title << " should say: " << s;
+        for (const char* s : c.neverSays)
+            EXPECT_FALSE (text[c.title].contains (s)) << c.title << " should not say: " << s;
+    }
+
+    // The Smart Mixer is still to come: every topic about it says so first.
+    int smartMixerTopics = 0;
+    for (const auto& [title, body] : text)
+        if (title.startsWith ("Smart Mixer - "))
+        {
+            ++smartMixerTopics;
+            EXPECT_TRUE (body.startsWith ("Not available yet:")) << title;
+        }
+    EXPECT_EQ (smartMixerTopics, 8);
+    EXPECT_TRUE (text["Current Dazod Feature Guide"].contains ("The Smart Mixer is not available yet"));
 }
 
 TEST_F (Viewers, EveryHelpTopicOpensAndTheSearchNarrowsTheChooser)
@@ -188,4 +236,25 @@ TEST (LegalTexts, TheNoticesNameWhatThisBuildUsesAndNoDriverKit)
     EXPECT_TRUE (LegalTexts::contact().contains ("\n\nSupport: "));
     EXPECT_TRUE (LegalTexts::contact().contains ("\nPrivacy: "));
     EXPECT_TRUE (LegalTexts::contact().contains ("\nLicensing: "));
+}
+
+// No address of this build leads anywhere yet: the texts say so instead of showing a made-up one.
+TEST (LegalTexts, NoMadeUpAddressIsShownAsIfReal)
+{
+    const std::pair<const char*, juce::String> documents[] = {
+        { "contact", LegalTexts::contact() },         { "EULA", LegalTexts::eula() },
+        { "privacy", LegalTexts::privacyPolicy() },   { "diagnostics", LegalTexts::betaDiagnostics() },
+        { "notices", LegalTexts::thirdPartyNotices() },
+    };
+    for (const auto& [name, text] : documents)
+    {
+        EXPECT_FALSE (text.contains (".example")) << name;
+        EXPECT_FALSE (text.contains ("@")) << name;
+    }
+    const auto contact = LegalTexts::contact();
+    for (const char* line : { "\n\nSupport: no address is configured for this build\n",
+                              "\nPrivacy: no address is configured for this build\n",
+                              "\nLicensing: no address is configured for this build" })
+        EXPECT_TRUE (contact.contains (line)) << line;
+    EXPECT_TRUE (contact.contains ("No postal address is configured for this build."));
 }

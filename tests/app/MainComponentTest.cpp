@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/DazodFolders.h"
+#include "app/AppServices.h"
 #include "app/MainComponent.h"
 #include "support/ManualClock.h"
 
@@ -69,6 +70,9 @@ TEST (MainComponent, FirstStartWritesTheSettingsFileInTheConfigFolder)
     {
         MainComponent mc;
         EXPECT_EQ (mc.getApplicationProperties().getUserSettings()->getFile(), settingsFile);
+        // No update server is configured for this build.
+        EXPECT_EQ (mc.getServices().updateChecker.getManifestAddress(), juce::String());
+        EXPECT_EQ (mc.getServices().updateChecker.describeServer(), "No update server is set, so Dazod never checks for updates.");
     }
     EXPECT_TRUE (settingsFile.existsAsFile());
     auto xml = juce::parseXML (settingsFile);

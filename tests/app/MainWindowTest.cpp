@@ -2,6 +2,7 @@
 
 #include "app/DazodApplication.h"
 #include "app/MainComponent.h"
+#include "app/UpdateManifest.h"
 #include "support/BareXServer.h"
 
 // The main window as the application opens it: its limits, full screen, and the centred
@@ -50,5 +51,16 @@ TEST (MainWindow, OpensFullScreenWithinItsLimitsAndLeavesToACentredWindow)
     window.setBoundsConstrained (bounds.withSize (5000, 3000));
     EXPECT_EQ (window.getWidth(), 3840);
     EXPECT_EQ (window.getHeight(), 2160);
+}
+
+// One version, from the project's version: the application, the About box and the update
+// check's user agent give the same.
+TEST (MainWindow, TheApplicationHasOneVersion)
+{
+    NewProjectApplication app;
+    EXPECT_EQ (app.getApplicationVersion(), "1.1.0");
+    EXPECT_EQ (installedDazodVersion, app.getApplicationVersion());
+    EXPECT_EQ (dazodVersion(), app.getApplicationVersion());
+    EXPECT_TRUE (aboutDazodText().startsWith ("Dazod 1.1.0\n"));
 }
 } // namespace

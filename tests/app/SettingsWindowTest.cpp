@@ -4,7 +4,6 @@
 #include "app/DisplaySettingsPage.h"
 #include "app/GeneralSettingsPage.h"
 #include "app/LegalDocuments.h"
-#include "app/PendingSettingsPage.h"
 #include "midi/NamedMidiRoutesPage.h"
 #include "app/SettingsTestSupport.h"
 #include "app/SettingsWindow.h"

@@ -93,6 +93,8 @@ struct CheckerRig
         checker.showNotice = [this] (const UpdateNotice& n) { notices.push_back (n); };
         checker.openInBrowser = [this] (const juce::String& url) { opened.add (url); return true; };
         checker.nowUtcMs = [this] { return now; };
+        // The test servers speak plain HTTP on this machine only.
+        checker.acceptsEndpoint = [] (const juce::String& e) { return e.startsWith ("http://127.0.0.1:"); };
     }
 
     bool runToTheEnd() { return pumpMessagesUntil ([this] { return ! checker.isCheckInProgress(); }, 60000); }
@@ -160,7 +162,7 @@ TEST (UpdateCheckAgainstServer, EachReplyGivesItsResultAndAutomaticChecksStaySil
             ASSERT_TRUE (rig.runToTheEnd()) << c.what;
             EXPECT_EQ (server.getRequestCount(), 1) << c.what;
             EXPECT_TRUE (server.getLastRequest().startsWith ("GET /dazod-update.json ")) << c.what;
-            EXPECT_TRUE (server.getLastRequest().contains ("User-Agent: Dazod/1.1.0")) << c.what;
+            EXPECT_TRUE (server.getLastRequest().contains ("User-Agent: Dazod/1.1.0 (no web address configured)\r\n")) << c.what;
 
             const bool shows = user || c.automaticShows;
             ASSERT_EQ (rig.notices.size(), shows ? 1u : 0u) << c.what << (user ? " (user)" : " (automatic)");
@@ -317,3 +319,46 @@ TEST (UpdateDownload, TheAddressReachesTheBrowserAsTextAndIsNeverRun)
     ASSERT_TRUE (arrived);
     EXPECT_EQ (received.loadFileAsString(), address);
 }
+
+// Only an https address names an update server; any other address counts as none, and nothing
+// is asked of it.
+TEST (UpdateEndpoint, OnlyHttpsAddressesAreUsed)
+{
+    const struct { const char* endpoint; bool used; } cases[] = {
+        { "https://updates.dazod.net/", true },   { "HTTPS://updates.dazod.net/stable", true },
+        { "http://updates.dazod.net/", false },   { "ftp://updates.dazod.net/", false },
+        { "updates.dazod.net", false },           { "https://", false },
+        { "https://updates dazod.net/", false },  { "file:///etc/", false },
+        { "", false },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (UpdateChecker::isAcceptableEndpoint (c.endpoint), c.used) << c.endpoint;
+        UpdateSettings settings (c.endpoint);
+        UpdateChecker checker;
+        checker.getSettingsFile = [&settings] { return settings.file.get(); };
+        EXPECT_EQ (checker.getManifestAddress().isNotEmpty(), c.used) << c.endpoint;
+        if (c.used)
+            EXPECT_TRUE (checker.getManifestAddress().endsWith ("/dazod-update.json")) << c.endpoint;
+    }
+}
+
+TEST (UpdateEndpoint, APlainHttpServerIsNeverAskedAndTheUserIsTold)
+{
+    LocalHttpServer server ({ 200, manifest ("9.0.0", "https://downloads.dazod.net/") });
+    ASSERT_TRUE (server.isListening());
+    UpdateSettings settings (server.address());
+    CheckerRig rig (settings);
+    rig.checker.acceptsEndpoint = [] (const juce::String& e) { return UpdateChecker::isAcceptableEndpoint (e); };
+    EXPECT_EQ (rig.checker.describeServer(), "The update server address is not an https address, so Dazod never checks for updates.");
+
+    rig.checker.checkForUpdates (false);
+    EXPECT_TRUE (rig.notices.empty());
+    rig.checker.checkForUpdates (true);
+    EXPECT_FALSE (rig.checker.isCheckInProgress());
+    ASSERT_EQ (rig.notices.size(), 1u);
+    EXPECT_EQ (rig.notices[0].text, "The update server address is not an https address, so Dazod does not check for updates.");
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (server.getRequestCount(), 0);
+}
+

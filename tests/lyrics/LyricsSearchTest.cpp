@@ -136,7 +136,7 @@ TEST (LyricsSearchAgainstServer, EachReplyGivesItsHitsOrMessage)
         const auto request = server.getLastRequest();
         EXPECT_TRUE (request.startsWith ("GET /api/search?track_name=Blue%20Road&artist_name=Night%20Band ")) << request;
         EXPECT_TRUE (request.containsIgnoreCase ("Accept: application/json")) << c.what;
-        EXPECT_TRUE (request.contains ("User-Agent: Dazod/1.0 (")) << c.what;
+        EXPECT_TRUE (request.contains ("User-Agent: Dazod/1.0 (no web address configured)\r\n")) << c.what;
 
         if (c.hits == 2)
         {

@@ -62,7 +62,7 @@ public:
             const juce::ScopedLock sl (lock);
             subscriber = {};
         }
-        thread = std::make_unique<WorkerThread> ("Fake XR mixer", [this] { run(); });
+        thread = std::make_unique<WorkerThread> ("Fake XR mixer", WorkerThread::Overrun::waitForIt, [this] { run(); });
         thread->start();
         return port > 0;
     }

@@ -6,7 +6,7 @@
 
 namespace
 {
-struct Recorder
+struct TrackPanelRecorder
 {
     std::vector<juce::String> heard;
     double gainDb = 0.0;
@@ -66,7 +66,7 @@ TEST (TrackPanel, EachButtonCallsItsOwnAction)
     for (const auto& c : buttonCases)
     {
         TrackPanel panel;
-        Recorder recorder;
+        TrackPanelRecorder recorder;
         recorder.wire (panel);
 
         c.button (panel).onClick();
@@ -78,7 +78,7 @@ TEST (TrackPanel, EachButtonCallsItsOwnAction)
 TEST (TrackPanel, TypedAndMovedValuesReachTheRoot)
 {
     TrackPanel panel;
-    Recorder recorder;
+    TrackPanelRecorder recorder;
     recorder.wire (panel);
 
     EXPECT_EQ (panel.targetLufsField.getText(), "-15.0") << "the field starts at the default target";

@@ -6,6 +6,8 @@
 #include "support/ShowSongs.h"
 #include "setlist/SetlistLoadWait.h"
 
+#include <regex>
+
 // The song library and the saved setlists on the running main screen: imports and edits reach
 // the library, its window adds songs back and closes from the message loop, saved setlists
 // reach the Setlists menu and the manager. With DAZOD_SCREENSHOT_DIR set the windows are saved
@@ -57,6 +59,15 @@ TEST_F (LibraryScreen, ImportsAndEditsReachTheLibraryAndItsWindowAddsSongsBack)
     EXPECT_EQ (window->getName(), "Dazod Song Library");
     auto& content = window->getContent();
     ASSERT_EQ (content.getVisibleRows().size(), 2);
+
+    // Every tooltip is a sentence for the user, with no placeholder tokens in it.
+    EXPECT_EQ (content.importButton.getTooltip(),
+               "Import one or more supported tracks into Song Library: audio, video, karaoke CDG or karaoke ZIP files. "
+               "With \"Add imported / created songs to current setlist\" ticked they are added to the setlist too.");
+    const std::regex placeholder ("[A-Z]{3,}_[A-Z0-9]+_");
+    for (auto* child : content.getChildren())
+        if (auto* tip = dynamic_cast<juce::SettableTooltipClient*> (child))
+            EXPECT_FALSE (std::regex_search (tip->getTooltip().toStdString(), placeholder)) << tip->getTooltip();
 
     content.searchBox.setText ("ROCK", true);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
