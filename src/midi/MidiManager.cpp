@@ -114,8 +114,8 @@ void MidiManager::handleIncomingFrom (const juce::MidiDeviceInfo* source, const 
 
 juce::String describeFullRecording (const juce::String& what, juce::uint32 dropped)
 {
-    return "The " + what + " recording holds " + juce::String ((int) midiRecordingCapacity) + " events of a kind. "
-           + juce::String (dropped) + (dropped == 1 ? " later message was" : " later messages were") + " not recorded.";
+    return "The " + what + " recording ran out of room: " + juce::String (dropped)
+           + (dropped == 1 ? " later message was" : " later messages were") + " not recorded.";
 }
 
 void MidiManager::learned (MidiLearnAction action, MidiLearnAssignment assignment)
