@@ -72,8 +72,9 @@ public:
     void handleIncomingFrom (const juce::MidiDeviceInfo* source, const juce::MidiMessage& message);
 
     // Message thread: what a learned control does, and a settings save after a message was
-    // learned or a device chosen (never while the first routes are being copied). Learned actions arrive here posted from the MIDI input
-    // thread, and only while this manager still exists.
+    // learned or a device chosen (not while a first route is copied into the choices). Learned
+    // actions arrive here posted from the MIDI input thread, and only while this manager still
+    // exists.
     std::function<void (MidiLearnAction)> onLearnedAction;
     std::function<void()> onSettingsChanged;
     // Any thread: the song position in media seconds, the time base of recordings. The
