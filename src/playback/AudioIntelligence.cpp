@@ -10,7 +10,17 @@ thread_local AudioIntelligenceDetails lastAudioIntelligenceDetails;
 
 
 // x86-64 builds carry a second copy of the filter bank for processors with 256-bit vectors.
-#if defined (__x86_64__) && (defined (__GNUC__) || defined (__clang__))
+// Not under the thread sanitizer: the copy is chosen by a resolver that runs before the
+// sanitizer's runtime is set up, and the program would crash at start.
+#if defined (__has_feature)
+ #if __has_feature (thread_sanitizer)
+  #define DAZOD_THREAD_SANITIZER 1
+ #endif
+#endif
+#if defined (__SANITIZE_THREAD__)
+ #define DAZOD_THREAD_SANITIZER 1
+#endif
+#if defined (__x86_64__) && (defined (__GNUC__) || defined (__clang__)) && ! defined (DAZOD_THREAD_SANITIZER)
  #define DAZOD_AVX2_CLONE __attribute__ ((target_clones ("avx2", "default")))
 #else
  #define DAZOD_AVX2_CLONE

@@ -392,8 +392,7 @@ void learnFrom (SongRecordingRig& r, MidiLearnAction action, const juce::MidiDev
 {
     r.midi.startLearning (action);
     r.receive (device, m);
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return r.midi.getLearnTarget() == 0; }));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return r.midi.getLearnAssignments()[(size_t) action - 1].assigned; }));
 }
 
 struct ToldUser
