@@ -267,6 +267,9 @@ public:
     void dragSectionMarker (int x, bool commit);
     void dragStartEndMarker (int x, bool commit);
     void editMaestroShowName();
+    // The Song Timeline's Lighting Cue...: the dialog for the selected section of the song on
+    // `row` (the selected song); a stored cue is a committed edit of that song.
+    void editSectionLightingCue (int row);
     void finishNoteRecordingAtCheckEnd();
     void finishRecordingsAtStop();
     int getMidiRouteStatus (const NamedMidiRoute& route, int kind) const;

@@ -132,6 +132,23 @@ void MainComponent::editMaestroShowName()
         screen->resized();
     });
 }
+void MainComponent::editSectionLightingCue (int row)
+{
+    const int section = services.startEndEditor.getSelectedSectionOf (row);
+    if (row != getSelectedRow() || section < 0)
+        return;
+    SongLightingEditor editor { services.setlistModel, services.midi, services.lighting, bottomPanel.midiLighting };
+    juce::Component::SafePointer<MainComponent> screen (this);
+    editor.editSectionCue (section, [screen] (int storedRow)
+    {
+        if (screen == nullptr || storedRow < 0)
+            return;
+        // The song's edit reaches the loaded saved setlist and the song library too.
+        screen->commitPlaylistItemEdit (storedRow);
+        screen->updateLightingControlStates();
+        screen->repaint (screen->getPositionBarArea());
+    });
+}
 void MainComponent::lightingMidiOutputChanged() { services.lighting.midiOutputChanged(); }
 void MainComponent::lightingModeChanged()
 {

@@ -27,11 +27,20 @@ LightingController::LightingController (SetlistModel& setlistToUse, MidiManager&
     : setlist (setlistToUse), midi (midiToUse), udp (udpToUse)
 {
     midi.setLightingRecordingTap (&recorder);
+    // The first lighting route drives the lighting output and channel that blackout and the
+    // route-less cues use.
+    midi.onFirstLightingRouteCopied = [this] (int channel, bool deviceChanged)
+    {
+        setMidiChannel (channel);
+        if (deviceChanged)
+            midiOutputChanged();
+    };
 }
 
 // The pool goes first: its running send finishes while the sender still exists.
 LightingController::~LightingController()
 {
+    midi.onFirstLightingRouteCopied = nullptr;
     recorder.stop();
     midi.setLightingRecordingTap (nullptr);
 }
@@ -270,12 +279,6 @@ void LightingController::queueOscPacket (const juce::String& host, int port, con
     });
 }
 
-void LightingController::setCueFromText (const juce::String&) {}
-
-void LightingController::modeChanged() {}
-
-void LightingController::routeChanged() {}
-
 void LightingController::midiOutputChanged()
 {
     output.reset();
@@ -283,8 +286,6 @@ void LightingController::midiOutputChanged()
     // Another receiver: what was sent to the last one says nothing about it.
     blackoutStates.erase (midiReceiverKey());
 }
-
-void LightingController::editShowName() {}
 
 
 juce::Result LightingController::clearSongAutomation()

@@ -81,8 +81,6 @@ public:
     // The blackout state last sent to the song's receiver.
     bool isBlackoutOn() const;
 
-    void setCueFromText (const juce::String& typedText);
-
     //==================================================================================
     // OSC to a lighting route's target. Nothing is queued without a host or for an address
     // that does not start with "/".
@@ -92,13 +90,10 @@ public:
     // One datagram on the OSC pool; the port is clamped to 1..65535.
     void queueOscPacket (const juce::String& host, int port, const juce::MemoryBlock& bytes);
 
-    // Modes, routes and the output
-    void modeChanged();
-    void routeChanged();
+    // The lighting output's device choice changed: the output is opened again.
     void midiOutputChanged();
     void closeOutput() { output.reset(); blackoutStates.erase (midiReceiverKey()); }
     bool hasOutput() const noexcept { return output != nullptr; }
-    void editShowName();
 
     //==================================================================================
     // Recording

@@ -7,7 +7,7 @@
 namespace
 {
 // Room each list gets at the start; the MIDI input thread never grows them.
-constexpr size_t capacity = 16384;
+constexpr size_t capacity = midiRecordingCapacity;
 
 template <typename Event, typename Captured>
 juce::Array<Event> takeSong (std::vector<Captured>& captured, juce::uint64 song)
@@ -41,6 +41,7 @@ void LightingRecorder::start (const NamedMidiRoute& route)
         controllers.reserve (capacity);
         notes.reserve (capacity);
     }
+    dropped = 0;
     active = true;
 }
 
@@ -57,16 +58,9 @@ LightingRecorder::SongEvents LightingRecorder::take (juce::uint64 song)
     return events;
 }
 
-bool LightingRecorder::capture (const juce::MidiDeviceInfo* source, const juce::MidiMessage& message,
-                                double time, juce::uint64 song) noexcept
+bool LightingRecorder::takes (const juce::MidiDeviceInfo* source, const juce::MidiMessage& message) const noexcept
 {
-    if (! active.load() || source == nullptr)
-        return false;
-
-    const auto& route = inputRoute.acquire();
-    if (! route.enabled || ! route.hasDevice() || ! inputRouteMatchesSource (route, *source))
-        return false;
-    if (message.getChannel() != 0 && message.getChannel() != juce::jlimit (1, 16, route.channel))
+    if (! active.load())
         return false;
 
     const bool pc = message.isProgramChange(), cc = message.isController();
@@ -74,20 +68,39 @@ bool LightingRecorder::capture (const juce::MidiDeviceInfo* source, const juce::
     if (! pc && ! cc && ! note)
         return false;
 
+    const auto& route = inputRoute.acquire();
+    if (! route.enabled || (source != nullptr && ! inputRouteMatchesSource (route, *source)))
+        return false;
+    return message.getChannel() == 0 || message.getChannel() == juce::jlimit (1, 16, route.channel);
+}
+
+bool LightingRecorder::capture (const juce::MidiDeviceInfo* source, const juce::MidiMessage& message,
+                                double time, juce::uint64 song) noexcept
+{
+    if (! takes (source, message))
+        return false;
+
     // Between two songs there is no timeline to put it on: taken, and dropped.
     if (song == 0)
         return true;
 
     const juce::ScopedLock sl (lock);
-    if (pc && programChanges.size() < programChanges.capacity())
-        programChanges.push_back ({ song, { time, message.getProgramChangeNumber(), false } });
-    else if (cc && controllers.size() < controllers.capacity())
-        controllers.push_back ({ song, { time, message.getControllerNumber(), message.getControllerValue(), false } });
-    else if (note && notes.size() < notes.capacity())
+    const auto append = [this] (auto& list, auto&& captured)
+    {
+        if (list.size() < list.capacity())
+            list.push_back (captured);
+        else
+            dropped.fetch_add (1, std::memory_order_relaxed);
+    };
+    if (message.isProgramChange())
+        append (programChanges, Captured<MidiProgramChangeEvent> { song, { time, message.getProgramChangeNumber(), false } });
+    else if (message.isController())
+        append (controllers, Captured<MidiCcEvent> { song, { time, message.getControllerNumber(), message.getControllerValue(), false } });
+    else
     {
         const bool on = message.isNoteOn (false);
-        notes.push_back ({ song, { time, on, message.getChannel(), message.getNoteNumber(),
-                                   on ? (int) message.getVelocity() : 0, false } });
+        append (notes, Captured<MidiNoteEvent> { song, { time, on, message.getChannel(), message.getNoteNumber(),
+                                                         on ? (int) message.getVelocity() : 0, false } });
     }
     return true;
 }

@@ -34,9 +34,15 @@ public:
 
     juce::CriticalSection& getLock() noexcept { return lock; }
 
-    // MIDI input thread: a message from the input route (on its channel, when it carries one).
+    // MIDI input thread: a Program Change, Control Change or note from the enabled input route:
+    // from its device (a route without a device takes every device; a message without a
+    // source is not checked for one) and on its channel when the message carries one.
+    bool takes (const juce::MidiDeviceInfo* source, const juce::MidiMessage& message) const noexcept override;
     bool capture (const juce::MidiDeviceInfo* source, const juce::MidiMessage& message,
                   double mediaSeconds, juce::uint64 songIdentity) noexcept override;
+
+    // Messages taken since the start that found their list full (midiRecordingCapacity each).
+    juce::uint32 getDroppedEvents() const noexcept { return dropped.load(); }
 
 private:
     template <typename Event>
@@ -47,7 +53,9 @@ private:
     };
 
     std::atomic<bool> active { false };
-    RealtimeSnapshot<NamedMidiRoute> inputRoute;
+    std::atomic<juce::uint32> dropped { 0 };
+    // Read on the MIDI input thread while the recording runs.
+    mutable RealtimeSnapshot<NamedMidiRoute> inputRoute;
     juce::CriticalSection lock;
     std::vector<Captured<MidiProgramChangeEvent>> programChanges;
     std::vector<Captured<MidiCcEvent>> controllers;

@@ -128,6 +128,9 @@ void LightingController::stopRecording()
     recordedSongs.clear();
     if (onRecordingStateChanged != nullptr)
         onRecordingStateChanged();
+
+    if (const auto dropped = recorder.getDroppedEvents(); dropped > 0)
+        tell (true, "Lighting Recording Full", describeFullRecording ("lighting", dropped));
 }
 
 void LightingController::reloadSongAutomation (int row)

@@ -88,6 +88,13 @@ LegacyMidiSettingsPage::LegacyMidiSettingsPage (MidiManager& midiToUse, Lighting
              &ccNumberLabel, &ccNumberField, &blackoutValueLabel, &blackoutValueField,
              &remoteListenChannelLabel, &remoteListenChannelField })
         addAndMakeVisible (c);
+
+    midi.onLegacyChoicesChanged = [this] { showChoices(); };
+}
+
+LegacyMidiSettingsPage::~LegacyMidiSettingsPage()
+{
+    midi.onLegacyChoicesChanged = nullptr;
 }
 
 std::array<juce::ComboBox*, numLegacyMidiSelectors> LegacyMidiSettingsPage::getSelectors()
@@ -141,6 +148,29 @@ void LegacyMidiSettingsPage::showSettings (const AppSettings& s)
 
     lightingTypeSelector.setSelectedId (s.lightingMessageType + 1, juce::dontSendNotification);
     updateLightingTypeFields();
+}
+
+void LegacyMidiSettingsPage::showChoices()
+{
+    const auto selectors = getSelectors();
+    for (size_t i = 0; i < selectors.size(); ++i)
+    {
+        const auto& c = midi.getLegacyChoice ((LegacyMidiSelector) i);
+        auto& combo = *selectors[i];
+        if (c.selectedItemId == missingMidiDeviceItemId)
+        {
+            const auto text = getMissingMidiDeviceItemText (c.savedName);
+            if (combo.indexOfItemId (missingMidiDeviceItemId) < 0)
+                combo.addItem (text, missingMidiDeviceItemId);
+            else
+                combo.changeItemText (missingMidiDeviceItemId, text);
+        }
+        combo.setSelectedId (c.selectedItemId, juce::dontSendNotification);
+    }
+
+    dazodMidiChannelField.setText (juce::String (midi.getProgramChannel()), false);
+    remoteListenChannelField.setText (juce::String (midi.getRemoteListenChannel()), false);
+    lightingChannelField.setText (juce::String (lighting.getMidiChannel()), false);
 }
 
 void LegacyMidiSettingsPage::chooseNoneWhereEmpty()

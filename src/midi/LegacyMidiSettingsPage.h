@@ -16,6 +16,7 @@ class LegacyMidiSettingsPage : public juce::Component
 {
 public:
     LegacyMidiSettingsPage (MidiManager& midiToUse, LightingController& lightingToUse);
+    ~LegacyMidiSettingsPage() override;
 
     // A value the settings store keeps was changed here.
     std::function<void()> onSettingsChanged;
@@ -26,6 +27,10 @@ public:
     // Shows the stored choices and values. The selectors' own change handling opens the
     // chosen devices; a saved device that is not connected gets a "Missing" item.
     void showSettings (const AppSettings& settings);
+
+    // The choices and channels as the owners hold them now (a first route copied into them),
+    // shown without running any handler.
+    void showChoices();
 
     // A device choice the settings left empty is set to "None / Disabled" as if the user had
     // chosen it, so its handler closes that output.

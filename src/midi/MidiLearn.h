@@ -24,4 +24,10 @@ struct MidiLearnAssignment
     int type = 0;
     int channel = 1;
     int number = 0;
+
+    bool operator== (const MidiLearnAssignment& o) const
+    {
+        return assigned == o.assigned && type == o.type && channel == o.channel && number == o.number;
+    }
+    bool operator!= (const MidiLearnAssignment& o) const { return ! (*this == o); }
 };

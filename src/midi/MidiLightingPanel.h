@@ -51,7 +51,7 @@ public:
     juce::TextEditor programChangeField;
     IconTextButton setProgramChangeButton { "Set PC" }, recordCcButton { "Record CC" },
                    recordNotesButton { "Record / Import Notes..." }, recordLightingButton { "Record Lighting" },
-                   clearLightingButton { "Clear Lighting" }, setLightingButton { "Light PC/CC/Note" };
+                   clearLightingButton { "Clear Lighting" }, setLightingButton { "Set Lighting" };
     juce::TextButton maestroShowButton { "Maestro Show..." };
     juce::Label playbackToLabel, recordFromLabel, lightingStatusLabel;
     juce::ComboBox lightingRouteSelector, recordFromSelector, lightingModeSelector;

@@ -34,32 +34,34 @@ void MidiManager::handleIncomingMidiMessage (juce::MidiInput* source, const juce
 
 void MidiManager::handleIncomingFrom (const juce::MidiDeviceInfo* source, const juce::MidiMessage& message)
 {
+    // The taps in their fixed order; a tap that takes a message ends its handling.
     const auto position = [this] { return songPositionSeconds != nullptr ? songPositionSeconds() : 0.0; };
+    auto* songLightingRecording = lightingTap.load();
 
-    // The lighting recording takes what comes from its own input route, and nothing else sees it.
-    if (auto* tap = lightingTap.load())
-    {
-        const auto song = playingSongIdentity.load();
-        if (tap->capture (source, message, position(), song))
-            return;
-    }
-
-    const auto& view = inputView.acquire();
-
-    if (! passesInputRoutes (view.inputs, source, message))
-        return;
-
-    // While CC recording runs the input routes' Control Changes are captured, and do nothing else.
-    if (ccRecordingActive.load() && message.isController())
+    // 1. CC recording: the Control Changes of every enabled input, before the input routes;
+    //    meanwhile they do nothing else. A running lighting recording keeps those of its own
+    //    route: a lighting desk's controllers are not the song's CC automation, and would be
+    //    sent to the output route on the next play.
+    if (ccRecordingActive.load() && message.isController()
+        && ! (songLightingRecording != nullptr && songLightingRecording->takes (source, message)))
     {
         const auto song = playingSongIdentity.load();
         const double time = position();
         const juce::ScopedLock sl (ccRecordingLock);
         if (capturedCcEvents.size() < capturedCcEvents.capacity())
             capturedCcEvents.push_back ({ song, { time, message.getControllerNumber(), message.getControllerValue(), false } });
+        else
+            droppedCcEvents.fetch_add (1, std::memory_order_relaxed);
         return;
     }
 
+    const auto& view = inputView.acquire();
+
+    // 2. The input routes.
+    if (! passesInputRoutes (view.inputs, source, message))
+        return;
+
+    // 3. MIDI learn: an armed control takes the next note, controller or program.
     if (const int target = learnTarget.load(); target > 0 && target <= numMidiLearnActions && learnTypeOf (message) != 0)
     {
         int expected = target;
@@ -76,6 +78,7 @@ void MidiManager::handleIncomingFrom (const juce::MidiDeviceInfo* source, const 
         }
     }
 
+    // 4. MIDI learn: a learned control fires, also on the route a lighting recording listens to.
     for (int slot = 0; slot < numMidiLearnActions; ++slot)
         if (midiLearnMatches (message, view.learn[(size_t) slot]))
         {
@@ -88,6 +91,13 @@ void MidiManager::handleIncomingFrom (const juce::MidiDeviceInfo* source, const 
             return;
         }
 
+    // 5. The intermission music's lighting recording comes here, before the song's.
+
+    // 6. The song's lighting recording takes what comes in on its input route.
+    if (songLightingRecording != nullptr && songLightingRecording->capture (source, message, position(), playingSongIdentity.load()))
+        return;
+
+    // 7. Note recording.
     if (noteRecordingActive.load() && (message.isNoteOn (true) || message.isNoteOff (true)))
     {
         const auto song = playingSongIdentity.load();
@@ -97,14 +107,27 @@ void MidiManager::handleIncomingFrom (const juce::MidiDeviceInfo* source, const 
         if (capturedNoteEvents.size() < capturedNoteEvents.capacity())
             capturedNoteEvents.push_back ({ song, { time, on, message.getChannel(), message.getNoteNumber(),
                                                     on ? (int) message.getVelocity() : 0, false } });
+        else
+            droppedNoteEvents.fetch_add (1, std::memory_order_relaxed);
     }
+}
+
+juce::String describeFullRecording (const juce::String& what, juce::uint32 dropped)
+{
+    return "The " + what + " recording ran out of room: " + juce::String (dropped)
+           + (dropped == 1 ? " later message was" : " later messages were") + " not recorded.";
 }
 
 void MidiManager::learned (MidiLearnAction action, MidiLearnAssignment assignment)
 {
     learnAssignments[(size_t) action - 1] = assignment;
     publishInputView();
-    if (onSettingsChanged != nullptr)
+    settingsChanged();
+}
+
+void MidiManager::settingsChanged() const
+{
+    if (! copyingFirstRoute && onSettingsChanged != nullptr)
         onSettingsChanged();
 }
 
@@ -504,16 +527,14 @@ void MidiManager::reopenLegacyOutput (LegacyMidiSelector which, std::shared_ptr<
     // A route output on this device keeps its own share until the song's outputs are released.
     output.reset();
     output = storeChoiceAndOpen (which, refuseGmSynth);
-
-    if (onSettingsChanged != nullptr)
-        onSettingsChanged();
+    settingsChanged();
 }
 
 std::unique_ptr<MidiOutputPort> MidiManager::lightingOutputChosen()
 {
-    auto output = storeChoiceAndOpen (LegacyMidiSelector::lightingOutput, false);
-    if (onSettingsChanged != nullptr)
-        onSettingsChanged();
+    // Like the notes output, the lighting output never opens the system's software GM synth.
+    auto output = storeChoiceAndOpen (LegacyMidiSelector::lightingOutput, true);
+    settingsChanged();
     return output;
 }
 
@@ -550,27 +571,103 @@ void MidiManager::inputSelectionChanged()
     reopenNamedMidiInputs();
 }
 
-void MidiManager::reopenNamedMidiInputs()
+juce::StringArray MidiManager::wantedInputs (const juce::Array<juce::MidiDeviceInfo>& devices) const
 {
-    const auto devices = backend.getAvailableInputs();
-    for (const auto& device : devices)
-        backend.setInputEnabled (device.identifier, false);
+    juce::StringArray wanted;
+
+    // A CC recording takes the Control Changes of every device.
+    if (ccRecordingActive.load())
+    {
+        for (const auto& device : devices)
+            wanted.addIfNotAlreadyThere (device.identifier);
+        return wanted;
+    }
 
     if (routes.inputs.empty())
     {
         const auto& c = getLegacyChoice (LegacyMidiSelector::input);
         const int index = findMidiDeviceIndex (devices, c.savedIdentifier, c.savedName);
         if (index >= 0 && (c.savedIdentifier.isNotEmpty() || c.savedName.isNotEmpty()))
-            backend.setInputEnabled (devices.getReference (index).identifier, true);
-        return;
+            wanted.add (devices.getReference (index).identifier);
+        return wanted;
     }
 
     for (const auto& route : routes.inputs)
         if (route.enabled && route.hasDevice())
             if (const int index = findMidiDeviceIndex (devices, route.deviceIdentifier, route.deviceName); index >= 0)
-                backend.setInputEnabled (devices.getReference (index).identifier, true);
+                wanted.addIfNotAlreadyThere (devices.getReference (index).identifier);
+    return wanted;
 }
 
+void MidiManager::reopenNamedMidiInputs()
+{
+    // Only the devices no longer wanted are closed; enabling one that is open changes nothing.
+    const auto devices = backend.getAvailableInputs();
+    const auto wanted = wantedInputs (devices);
+    for (const auto& device : devices)
+        if (! wanted.contains (device.identifier))
+            backend.setInputEnabled (device.identifier, false);
+    for (const auto& identifier : wanted)
+        backend.setInputEnabled (identifier, true);
+}
+
+void MidiManager::syncLegacySelectorsFromFirstRoute (int kind)
+{
+    const auto& list = routes.forKind (kind);
+    if (list.empty() || copyingFirstRoute)
+        return;
+
+    const auto route = list.front();
+    if (kind == (int) NamedMidiRouteKind::Lighting && route.usesOsc())
+        return;
+
+    // Each choice's handler below would save; the edit that asked for the copy saves once.
+    const juce::ScopedValueSetter<bool> copying (copyingFirstRoute, true);
+    const int channel = juce::jlimit (1, 16, route.channel);
+
+    const auto which = kind == (int) NamedMidiRouteKind::Input    ? LegacyMidiSelector::input
+                     : kind == (int) NamedMidiRouteKind::Notes    ? LegacyMidiSelector::notesOutput
+                     : kind == (int) NamedMidiRouteKind::Lighting ? LegacyMidiSelector::lightingOutput
+                                                                  : LegacyMidiSelector::output;
+    auto& c = choice (which);
+    const int itemId = getRouteDeviceItemId (route, c.devices);
+    bool deviceChanged = itemId != c.selectedItemId;
+    c.selectedItemId = itemId;
+    // A device the choice's list lacks becomes the saved one, so its missing item names it.
+    if (itemId == missingMidiDeviceItemId && ! (SavedMidiDeviceSelection { c.savedIdentifier, c.savedName }
+                                                == SavedMidiDeviceSelection { route.deviceIdentifier, route.deviceName }))
+    {
+        c.savedIdentifier = route.deviceIdentifier;
+        c.savedName = route.deviceName;
+        deviceChanged = true;
+    }
+
+    // As a selector does: its handler runs when the choice changed.
+    switch (which)
+    {
+        case LegacyMidiSelector::input:
+            remoteListenChannel = channel;
+            if (deviceChanged)
+                inputSelectionChanged();
+            break;
+        case LegacyMidiSelector::output:
+            programChannel = channel;
+            if (deviceChanged)
+                programOutputChanged();
+            break;
+        case LegacyMidiSelector::notesOutput:
+            if (deviceChanged)
+                notesOutputChanged();
+            break;
+        case LegacyMidiSelector::lightingOutput:
+            if (onFirstLightingRouteCopied != nullptr)
+                onFirstLightingRouteCopied (channel, deviceChanged);
+            break;
+    }
+
+    if (onLegacyChoicesChanged != nullptr)
+        onLegacyChoicesChanged();
+}
 
 //==================================================================================
 SongMidiRoutes MidiManager::getSongMidiRoutes() const
@@ -623,6 +720,8 @@ void MidiManager::writeCcAutomationFile (const PlaylistItem& item) const
 //==================================================================================
 void MidiManager::applySettings (const AppSettings& s)
 {
+    const auto legacyInputBefore = SavedMidiDeviceSelection { getLegacyChoice (LegacyMidiSelector::input).savedIdentifier,
+                                                              getLegacyChoice (LegacyMidiSelector::input).savedName };
     for (size_t i = 0; i < legacyChoices.size(); ++i)
     {
         legacyChoices[i].savedIdentifier = s.savedMidiDevices[i].identifier;
@@ -631,10 +730,21 @@ void MidiManager::applySettings (const AppSettings& s)
 
     programChannel = s.dazodMidiChannel;
     remoteListenChannel = s.dazodRemoteListenChannel;
+
+    const bool learnChanged = learnAssignments != s.midiLearn;
     learnAssignments = s.midiLearn;
 
-    setRoutes (s.routes);
-    reopenNamedMidiInputs();
+    const bool inputsChanged = routes.inputs != s.routes.inputs
+                               || (s.routes.inputs.empty() && ! (legacyInputBefore == s.savedMidiDevices[(size_t) LegacyMidiSelector::input]));
+    if (routes != s.routes)
+        setRoutes (s.routes);
+    else if (learnChanged)
+        publishInputView();
+
+    // An input closed and opened again loses what arrives meanwhile: only a change reopens.
+    if (! settingsApplied || inputsChanged)
+        reopenNamedMidiInputs();
+    settingsApplied = true;
 }
 
 void MidiManager::storeSettings (AppSettings& s) const

@@ -21,14 +21,26 @@ struct PlaylistItem;
 class SetlistModel;
 enum class LegacyMidiSelector;
 
-// The MIDI input thread offers every incoming message here first (the lighting recording):
-// true when it was captured and goes no further. Never allocates or waits.
+// A recording that listens to one input route (the song's lighting recording). The MIDI input
+// thread asks it; it never allocates or waits.
 struct MidiRecordingTap
 {
     virtual ~MidiRecordingTap() = default;
+    // Whether the running recording takes the message: its route's device and channel, a kind
+    // it records.
+    virtual bool takes (const juce::MidiDeviceInfo* source, const juce::MidiMessage& message) const noexcept = 0;
+    // Appends a message it takes, timed against the song; false (nothing kept) otherwise.
     virtual bool capture (const juce::MidiDeviceInfo* source, const juce::MidiMessage& message,
                           double mediaSeconds, juce::uint64 songIdentity) noexcept = 0;
 };
+
+// Room each recording list gets when a recording starts; the MIDI input thread never grows a
+// list and counts what no longer fits. A 20-minute song with a controller streaming 100
+// messages a second all through is 120,000 events: 2^17 holds it, at 32 to 40 bytes an event.
+constexpr size_t midiRecordingCapacity = 131072;
+
+// What the user is told at the end of a recording that dropped events for want of room.
+juce::String describeFullRecording (const juce::String& what, juce::uint32 dropped);
 
 // The MIDI side of the show: the named routes, the older single-device choices, the program
 // and notes outputs, the route outputs, the playing song's event plan, the channels, MIDI learn
@@ -60,8 +72,9 @@ public:
     void handleIncomingFrom (const juce::MidiDeviceInfo* source, const juce::MidiMessage& message);
 
     // Message thread: what a learned control does, and a settings save after a message was
-    // learned or a device chosen. Learned actions arrive here posted from the MIDI input
-    // thread, and only while this manager still exists.
+    // learned or a device chosen (not while a first route is copied into the choices). Learned
+    // actions arrive here posted from the MIDI input thread, and only while this manager still
+    // exists.
     std::function<void (MidiLearnAction)> onLearnedAction;
     std::function<void()> onSettingsChanged;
     // Any thread: the song position in media seconds, the time base of recordings. The
@@ -135,6 +148,17 @@ public:
     //==================================================================================
     // The older single-device choices, indexed as LegacyMidiSelector.
     void refreshLegacyDevices();   // each choice's list from the backend, nothing chosen
+
+    // The first route of the kind drives its single-device choice and channel: its device is
+    // chosen (a device the choice's list lacks as its missing item) and that choice's output or
+    // the inputs opened again; the listen, program or lighting channel takes its channel. An OSC
+    // lighting route copies nothing. No save of its own: the edit that asked for it saves.
+    void syncLegacySelectorsFromFirstRoute (int kind);
+    // The lighting choice followed the first lighting route: the lighting owner takes the channel
+    // and, when the choice changed, opens its output again.
+    std::function<void (int channel, bool deviceChanged)> onFirstLightingRouteCopied;
+    // A choice or channel changed here, not through its selector: the selectors show it again.
+    std::function<void()> onLegacyChoicesChanged;
     const LegacyDeviceChoice& getLegacyChoice (LegacyMidiSelector which) const;
     void setLegacySelectedItem (LegacyMidiSelector which, int itemId);
     MidiDeviceLists getDeviceLists() const;
@@ -151,7 +175,8 @@ public:
     const std::shared_ptr<MidiOutputPort>& getNotesOutput() const noexcept { return notesOutput; }
 
     // Makes exactly the devices of the enabled input routes deliver MIDI (with no input route,
-    // the device the legacy input choice names).
+    // the device the legacy input choice names); while a CC recording runs, every device. A
+    // device that stays enabled is never closed in between, so none of its messages is lost.
     void reopenNamedMidiInputs();
 
     //==================================================================================
@@ -182,7 +207,7 @@ public:
     // The recording buttons' texts follow.
     std::function<void()> onRecordingStateChanged;
 
-    // The lighting recording's capture, offered each message before anything else.
+    // The song's lighting recording: offered each message after the input routes and MIDI learn.
     void setLightingRecordingTap (MidiRecordingTap* tap) noexcept { lightingTap.store (tap); }
     // While a lighting recording runs onto this route its earlier events are neither sent
     // nor marked (empty: none).
@@ -206,9 +231,11 @@ public:
     bool isCcRecordingActive() const noexcept { return ccRecordingActive.load(); }
     bool isNoteRecordingActive() const noexcept { return noteRecordingActive.load(); }
     // Switching a recording on makes room for it first: the MIDI input thread appends
-    // without allocating, and drops what does not fit.
+    // without allocating, and counts what does not fit (told at the end of the recording).
     void setCcRecordingActive (bool on);
     void setNoteRecordingActive (bool on);
+    juce::uint32 getDroppedCcEvents() const noexcept { return droppedCcEvents.load(); }
+    juce::uint32 getDroppedNoteEvents() const noexcept { return droppedNoteEvents.load(); }
     // The captured lists, taken over under the recording lock.
     juce::Array<MidiCcEvent> takeCapturedCcEvents();
     juce::Array<MidiNoteEvent> takeCapturedNoteEvents();
@@ -231,6 +258,8 @@ public:
     //==================================================================================
     // Settings: the saved devices, channels, learn assignments and routes. The selected
     // items are stored from the choices; applying leaves them to the screen's selectors.
+    // Applying touches only what differs from what is held: the values a save stored come
+    // back without closing an input or rebuilding the playing song's plan.
     void applySettings (const AppSettings& settings);
     void storeSettings (AppSettings& settings) const;
 
@@ -258,6 +287,7 @@ private:
 
     std::atomic<bool> ccRecordingActive { false };
     std::atomic<bool> noteRecordingActive { false };
+    std::atomic<juce::uint32> droppedCcEvents { 0 }, droppedNoteEvents { 0 };
     juce::CriticalSection ccRecordingLock;
     // Each event with the song it was timed against.
     template <typename Event>
@@ -276,12 +306,16 @@ private:
     juce::uint64 ccSong = 0, noteSong = 0;
     juce::uint64 importSongIdentity = 0;
     juce::String importRouteId;
+    bool settingsApplied = false;
+    bool copyingFirstRoute = false;
 
     double recordingPosition() const;
     void stopCcRecording();
     void stopNoteRecording (bool store);
     void eventsTakenOver (int row, bool syncSavedSetlist);
     void tell (bool warning, const juce::String& title, const juce::String& text) const;
+    void settingsChanged() const;
+    juce::StringArray wantedInputs (const juce::Array<juce::MidiDeviceInfo>& devices) const;
 
     MidiRouteOutputs routeOutputs { backend };
 

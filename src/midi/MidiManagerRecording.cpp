@@ -11,20 +11,18 @@
 
 namespace
 {
-// Room the recordings get when switched on; the MIDI input thread never grows them.
-constexpr size_t recordingCapacity = 16384;
-
 // A recording starts empty with all its room reserved, so the MIDI thread never allocates;
 // taking it keeps that room. Both under the recording lock.
 template <typename Captured>
-void setRecordingActive (std::vector<Captured>& captured, std::atomic<bool>& active, bool on,
-                         juce::CriticalSection& lock)
+void setRecordingActive (std::vector<Captured>& captured, std::atomic<bool>& active, std::atomic<juce::uint32>& dropped,
+                         bool on, juce::CriticalSection& lock)
 {
     if (on)
     {
         const juce::ScopedLock sl (lock);
         captured.clear();
-        captured.reserve (recordingCapacity);
+        captured.reserve (midiRecordingCapacity);
+        dropped = 0;
     }
     active = on;
 }
@@ -53,8 +51,15 @@ void markTakenOver (juce::Array<Event>& events, std::optional<double> playingAt)
 }
 } // namespace
 
-void MidiManager::setCcRecordingActive (bool on) { setRecordingActive (capturedCcEvents, ccRecordingActive, on, ccRecordingLock); }
-void MidiManager::setNoteRecordingActive (bool on) { setRecordingActive (capturedNoteEvents, noteRecordingActive, on, ccRecordingLock); }
+void MidiManager::setCcRecordingActive (bool on)
+{
+    setRecordingActive (capturedCcEvents, ccRecordingActive, droppedCcEvents, on, ccRecordingLock);
+}
+
+void MidiManager::setNoteRecordingActive (bool on)
+{
+    setRecordingActive (capturedNoteEvents, noteRecordingActive, droppedNoteEvents, on, ccRecordingLock);
+}
 
 juce::Array<MidiCcEvent> MidiManager::takeCapturedCcEvents() { return takeCaptured<MidiCcEvent> (capturedCcEvents, ccRecordingLock, 0); }
 juce::Array<MidiNoteEvent> MidiManager::takeCapturedNoteEvents() { return takeCaptured<MidiNoteEvent> (capturedNoteEvents, ccRecordingLock, 0); }
@@ -140,8 +145,9 @@ void MidiManager::recordCcAutomation (const MidiDestinationEntry* destination)
     writeCcAutomationFile (item);
     eventsTakenOver (row, true);
 
-    // Only the input routes are listened to: no other device is switched on for the take.
+    // Every device is listened to for the take, whatever the input routes say.
     setCcRecordingActive (true);
+    reopenNamedMidiInputs();
     if (onRecordingStateChanged != nullptr)
         onRecordingStateChanged();
 }
@@ -178,6 +184,9 @@ void MidiManager::stopCcRecording()
     reopenNamedMidiInputs();
     if (onRecordingStateChanged != nullptr)
         onRecordingStateChanged();
+
+    if (const auto dropped = droppedCcEvents.load(); dropped > 0)
+        tell (true, "CC Recording Full", describeFullRecording ("CC", dropped));
 }
 
 //==================================================================================
@@ -254,6 +263,8 @@ void MidiManager::stopNoteRecording (bool store)
             }
             eventsTakenOver (row, true);   // notes have no file of their own: the saved setlist's line holds them
         }
+        if (const auto dropped = droppedNoteEvents.load(); dropped > 0)
+            tell (true, "Note Recording Full", describeFullRecording ("note", dropped));
     }
 
     // A discarded take is emptied at the next start.

@@ -56,6 +56,16 @@ struct NamedMidiRoute
 
     bool usesOsc() const noexcept { return lightingTransportMode == (int)LightingTransportMode::Osc; }
     bool hasDevice() const { return deviceIdentifier.isNotEmpty() || deviceName.isNotEmpty(); }
+
+    bool operator== (const NamedMidiRoute& o) const
+    {
+        return id == o.id && name == o.name && deviceIdentifier == o.deviceIdentifier && deviceName == o.deviceName
+               && channel == o.channel && enabled == o.enabled && lightingTimelineSyncMode == o.lightingTimelineSyncMode
+               && lightingTransportMode == o.lightingTransportMode && lightingOscProfile == o.lightingOscProfile
+               && lightingOscHost == o.lightingOscHost && lightingOscPort == o.lightingOscPort
+               && lightingOscCueAddress == o.lightingOscCueAddress;
+    }
+    bool operator!= (const NamedMidiRoute& o) const { return ! (*this == o); }
 };
 
 // The four route lists in kind order. Kinds outside 0..3 use the output list.
@@ -65,6 +75,12 @@ struct NamedMidiRouteLists
 
     std::vector<NamedMidiRoute>& forKind (int kind);
     const std::vector<NamedMidiRoute>& forKind (int kind) const;
+
+    bool operator== (const NamedMidiRouteLists& o) const
+    {
+        return inputs == o.inputs && outputs == o.outputs && notes == o.notes && lighting == o.lighting;
+    }
+    bool operator!= (const NamedMidiRouteLists& o) const { return ! (*this == o); }
 };
 
 // A fresh route id: the 32 lower-case hex digits of a random UUID.

@@ -95,6 +95,7 @@ void NamedMidiRoutesPage::syncModeChosen()
         const juce::ScopedValueSetter<bool> filling (updating, true);
         channelEditor.setText ("16", false);
     }
+    midi.syncLegacySelectorsFromFirstRoute (kind);
     settingsChanged();
     updateLightingRouteDescription();
     updateStatus();

@@ -211,6 +211,8 @@ void NamedMidiRoutesPage::routesChanged (const juce::String& wantedRouteId)
 
 void NamedMidiRoutesPage::routesEdited (bool reopenInputs)
 {
+    // The first route drives its kind's single-device choice and channel.
+    midi.syncLegacySelectorsFromFirstRoute (kind);
     if (reopenInputs && isInputPage())
         midi.reopenNamedMidiInputs();
     settingsChanged();

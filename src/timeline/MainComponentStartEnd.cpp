@@ -1,5 +1,4 @@
 #include "app/MainComponent.h"
-#include "lighting/SongLightingEditor.h"
 #include "timeline/MarkerRules.h"
 #include "app/ControlSetup.h"
 #include "timeline/SongTimelineWindow.h"
@@ -113,21 +112,7 @@ void MainComponent::wireTimeline()
         host.releaseHeldNotes = [this] { setHeldRouteNotes (false); };
         // The selected section's cue, through the song lighting editor's dialog (the window's
         // song is the selected one).
-        host.editLightingCue = [this] (int songRow)
-        {
-            const int section = services.startEndEditor.getSelectedSectionOf (songRow);
-            if (songRow != getSelectedRow() || section < 0)
-                return;
-            SongLightingEditor editor { services.setlistModel, services.midi, services.lighting, bottomPanel.midiLighting };
-            juce::Component::SafePointer<MainComponent> screen (this);
-            editor.editSectionCue (section, [screen] (int)
-            {
-                if (screen == nullptr)
-                    return;
-                screen->markPlaylistChanged (false);
-                screen->updateLightingControlStates();
-            });
-        };
+        host.editLightingCue = [this] (int songRow) { editSectionLightingCue (songRow); };
         // The editor has stored the change (onSongEdited); the screen shows it.
         host.markersEdited = [this] (int songRow)
         {

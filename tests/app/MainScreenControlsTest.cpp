@@ -156,7 +156,7 @@ TEST (MainScreenControls, ControlsOfFeaturesStillToComeAreOffAndSaySo)
     // The song lighting editor's controls work on the selected song: on while one is selected.
     const std::vector<std::pair<const char*, juce::Component*>> forTheSelectedSong {
         { "lighting mode", &lighting.lightingModeSelector }, { "Playback To", &lighting.lightingRouteSelector },
-        { "lighting cue field", &lighting.lightingCueField }, { "Light PC/CC/Note", &lighting.setLightingButton },
+        { "lighting cue field", &lighting.lightingCueField }, { "Set Lighting", &lighting.setLightingButton },
     };
     const std::vector<std::pair<const char*, juce::Component*>> built {
         { "Settings", &header.settingsButton }, { "Help", &header.helpButton }, { "Show Mode", &header.showModeButton },

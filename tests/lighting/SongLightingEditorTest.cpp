@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "common/TextFiles.h"
 #include "lighting/SongLightingEditor.h"
 #include "osc/OscMessage.h"
+#include "setlist/MediaImport.h"
+#include "setlist/PlaylistText.h"
+#include "setlist/SetlistLoadWait.h"
+#include "setlist/SetlistTestFiles.h"
 #include "support/BareXServer.h"
 #include "support/MainScreenTestAccess.h"
 #include "support/Screenshots.h"
@@ -231,4 +236,46 @@ TEST (SongLightingEditor, OnTheMainScreenTheRouteModeCueShowNameAndSectionCueOfT
     EXPECT_EQ (main.getPlaylist().getReference (1).lightingRoute, "s");
     EXPECT_EQ (panel.setLightingButton.getButtonText(), "Set Maestro Cue Note");
     EXPECT_FALSE (panel.maestroShowButton.isVisible());
+}
+
+// A section cue set from the Song Timeline is a committed edit of the song: the loaded saved
+// setlist holds it, so reopening that setlist gives it back.
+TEST (SongLightingEditor, ASectionCueSetFromTheTimelineSurvivesReopeningTheSavedSetlist)
+{
+    if (! prepareBareXServer())
+        GTEST_SKIP() << "needs an X display";
+    ::setenv ("JACK_DEFAULT_SERVER", "dazod-no-such-server", 1);
+    ::setenv ("JACK_NO_START_SERVER", "1", 1);
+
+    ScopedTestFolder folder;
+    auto item = makeMediaFileItem (folder.makeFile ("Song.mp3"));
+    item.sections.add ({ "Verse", 10.0, false, -1 });
+    item.sections.add ({ "Chorus", 40.0, false, -1 });
+    const auto setlistFile = folder.get().getChildFile ("Friday.txt");
+    ASSERT_TRUE (replaceTextFileAtomically (setlistFile, buildPlaylistText ({ item })).wasOk());
+
+    {
+        MainComponent main;
+        main.setSize (1400, 850);
+        main.loadPlaylistFile (setlistFile);
+        waitForSetlistLoad (main.getSetlistFiles());
+        ASSERT_EQ (main.getPlaylist().size(), 1);
+        main.getPlaylistBox().selectRow (0);
+        main.getPlaylist().getReference (0).lightingRoute = main.getServices().midi.getRoutes().lighting.front().id;
+        ASSERT_TRUE (main.getServices().startEndEditor.selectSectionMarker (0, 1));
+
+        main.editSectionLightingCue (0);
+        auto* dialog = openDialog();
+        ASSERT_NE (dialog, nullptr);
+        EXPECT_EQ (dialog->getName(), "Section Lighting Cue");
+        dialog->getTextEditor ("cueValue")->setText ("42");
+        answer (*dialog, 1);
+        EXPECT_EQ (main.getPlaylist().getReference (0).sections[1].cueIndex, 42);
+    }   // the main screen goes: what is still pending is written
+
+    auto reopened = parsePlaylistText (readTextFileLines (setlistFile));
+    ASSERT_EQ (reopened.size(), 1);
+    ASSERT_EQ (reopened[0].sections.size(), 2);
+    EXPECT_EQ (reopened[0].sections[0].cueIndex, -1);
+    EXPECT_EQ (reopened[0].sections[1].cueIndex, 42);
 }

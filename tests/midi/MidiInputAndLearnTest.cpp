@@ -201,8 +201,8 @@ TEST_F (MidiInput, OnlyTheDevicesOfEnabledInputRoutesAreEnabled)
     EXPECT_EQ (backend.enabledInputs, juce::StringArray ({ "in-a" }));
 }
 
-// A CC recording listens to the input routes only: a Control Change from a device no input
-// route names is not captured. On an input route, it is captured before MIDI learn.
+// A CC recording comes before the input routes: a Control Change is captured from any device
+// that delivers it, on any channel, and before MIDI learn. Notes pass the routes first.
 TEST_F (MidiInput, RecordingsAppendWithTheSongPositionAndCcRecordingComesFirst)
 {
     midi.songPositionSeconds = [] { return 12.5; };
@@ -213,8 +213,8 @@ TEST_F (MidiInput, RecordingsAppendWithTheSongPositionAndCcRecordingComesFirst)
 
     midi.setCcRecordingActive (true);
     midi.setNoteRecordingActive (true);
-    receive (padB, juce::MidiMessage::controllerEvent (3, 1, 90));   // no input route: not recorded
-    receive (padA, juce::MidiMessage::controllerEvent (14, 1, 90));  // off the route's channel: not recorded
+    receive (padB, juce::MidiMessage::controllerEvent (3, 1, 88));   // no input route: recorded
+    receive (padA, juce::MidiMessage::controllerEvent (14, 1, 89));  // off the route's channel: recorded
     receive (padA, juce::MidiMessage::controllerEvent (15, 1, 90));  // recorded, not Next
     receive (padA, juce::MidiMessage::controllerEvent (15, 7, 91));
     receive (padA, juce::MidiMessage::noteOn (15, 62, (juce::uint8) 80));
@@ -224,10 +224,11 @@ TEST_F (MidiInput, RecordingsAppendWithTheSongPositionAndCcRecordingComesFirst)
 
     EXPECT_TRUE (fired.empty());
     const auto cc = midi.takeCapturedCcEvents();
-    ASSERT_EQ (cc.size(), 2);
+    ASSERT_EQ (cc.size(), 4);
     EXPECT_EQ (cc[0].timeSeconds, 12.5);
-    EXPECT_EQ (cc[0].value, 90);
-    EXPECT_EQ (cc[1].controller, 7);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (cc[i].value, 88 + i);
+    EXPECT_EQ (cc[3].controller, 7);
     const auto notes = midi.takeCapturedNoteEvents();
     ASSERT_EQ (notes.size(), 2);
     EXPECT_TRUE (notes[0].on);

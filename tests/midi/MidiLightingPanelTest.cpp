@@ -136,3 +136,11 @@ TEST (MidiLightingPanel, TheDestinationMenuListsTheRoutesAndTheHintsFollowTheSon
     panel.showRecordingState (true, true);
     EXPECT_EQ (panel.recordCcButton.getButtonText(), "Stop CC");
 }
+
+// Before the song lighting editor names it for a route, the cue button reads "Set Lighting".
+TEST (MidiLightingPanel, TheCueButtonFirstReadsSetLighting)
+{
+    MidiLightingPanel panel;
+    EXPECT_EQ (panel.setLightingButton.getButtonText(), "Set Lighting");
+    EXPECT_EQ (panel.setLightingButton.getTooltip(), "Set Lighting");
+}

@@ -4,6 +4,11 @@
 #include "midi/MidiDeviceSelection.h"
 #include "midi/MidiManager.h"
 #include "support/RecordingMidiBackend.h"
+#include "app/SettingsStore.h"
+#include "app/SettingsTestSupport.h"
+#include "lighting/LightingController.h"
+#include "setlist/SetlistModel.h"
+#include "support/RecordingUdpSender.h"
 
 namespace
 {
@@ -131,4 +136,96 @@ TEST_F (MidiManagerTest, TheHeaderStatusIsReadyOnceAnyRouteIsEnabled)
         midi.applySettings (s);
         EXPECT_EQ (midi.getOverallRouteStatus(), c.status) << c.routes.size();
     }
+}
+
+// Saving the settings leaves the MIDI devices alone: a route's name typed key by key, or a
+// learned control, saves each time, and a recording that runs meanwhile loses nothing.
+
+namespace
+{
+// An input device that keeps sending: one Control Change before and one after every change of
+// its enabled state, and whenever the test asks. Only while it is enabled do they arrive.
+struct StreamingInputBackend final : MidiBackend
+{
+    juce::Array<juce::MidiDeviceInfo> getAvailableOutputs() override { return {}; }
+    juce::Array<juce::MidiDeviceInfo> getAvailableInputs() override { return { pad }; }
+    std::unique_ptr<MidiOutputPort> openOutput (const juce::String&) override { return {}; }
+
+    void setInputEnabled (const juce::String& identifier, bool on) override
+    {
+        send();
+        if (identifier == pad.identifier)
+        {
+            closes += enabled && ! on ? 1 : 0;
+            enabled = on;
+        }
+        send();
+    }
+
+    void send()
+    {
+        ++sent;
+        if (enabled && receiver != nullptr)
+            receiver->handleIncomingFrom (&pad, juce::MidiMessage::controllerEvent (1, 7, sent % 128));
+    }
+
+    const juce::MidiDeviceInfo pad { "Pad", "in-pad" };
+    MidiManager* receiver = nullptr;
+    bool enabled = false;
+    int sent = 0, closes = 0;
+};
+} // namespace
+
+TEST (MidiSettingsSave, FiftySavesDuringARecordingLoseNoIncomingMessage)
+{
+    ScopedSettingsFolder temp;
+    StreamingInputBackend backend;
+    MidiManager midi { backend };
+    SetlistModel setlist;
+    RecordingUdpSender udp;
+    LightingController lighting { setlist, midi, udp };
+    backend.receiver = &midi;
+
+    SettingsStore store;
+    store.countDisplays = [] { return 1; };
+    store.listMidiDevices = [&midi] { return midi.getDeviceLists(); };
+    store.addOwner (midi);
+    store.addOwner (lighting);
+    midi.onSettingsChanged = [&store] { store.save(); };
+    auto options = makeSettingsStoreOptions();
+    options.folderName = temp.get().getFullPathName();
+    store.configure (options);
+    midi.refreshLegacyDevices();
+    store.load();
+
+    // An input route on the pad, as the route page makes it.
+    auto lists = midi.getRoutes();
+    lists.inputs.front().deviceIdentifier = "in-pad";
+    lists.inputs.front().deviceName = "Pad";
+    lists.inputs.front().channel = 1;
+    lists.inputs.front().enabled = true;
+    midi.setRoutes (lists);
+    midi.reopenNamedMidiInputs();
+    store.save();
+    ASSERT_TRUE (backend.enabled);
+
+    backend.sent = 0;
+    backend.closes = 0;
+    midi.setCcRecordingActive (true);
+    midi.reopenNamedMidiInputs();   // as Record CC does
+
+    for (int i = 0; i < 50; ++i)
+    {
+        // A keystroke in the route's name field: the name changes, the settings are saved.
+        auto named = midi.getRoutes();
+        named.inputs.front().name = juce::String ("Pad ") + juce::String (i);
+        midi.setRoutes (named);
+        store.save();
+        backend.send();
+    }
+
+    midi.setCcRecordingActive (false);
+    EXPECT_EQ (backend.closes, 0) << "a save never closes an input";
+    EXPECT_EQ (midi.takeCapturedCcEvents().size(), backend.sent);
+    EXPECT_EQ (store.getSettings().routes.inputs.front().name, "Pad 49");
 }

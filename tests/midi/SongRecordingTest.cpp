@@ -2,6 +2,7 @@
 
 #include "lighting/LightingAutomationFile.h"
 #include "midi/SongRecordingRig.h"
+#include "support/MessagePump.h"
 
 // CC, note and lighting recordings on a playing song: what arrives on the input routes is
 // timed by the heard playhead, stored into the song it was played on, and on the next play it
@@ -64,7 +65,8 @@ int countOn (const std::vector<SongRecordingRig::Arrival>& arrivals, const juce:
 } // namespace
 
 // Record CC, stop while the song goes on, play again: each CC comes back at its time, once; the
-// ".cc.txt" holds them. Stopping does not fire what was recorded behind the playhead.
+// ".cc.txt" holds them. Stopping does not fire what was recorded behind the playhead. The take
+// listens to every device, on every channel.
 TEST (SongRecording, CcRecordingPlaysBackAtItsTimesOnceAndIsInTheSidecar)
 {
     SongRecordingRig r;
@@ -72,13 +74,14 @@ TEST (SongRecording, CcRecordingPlaysBackAtItsTimesOnceAndIsInTheSidecar)
 
     r.midi.recordCcAutomation (&keys);
     ASSERT_TRUE (r.midi.isCcRecordingActive());
-    EXPECT_EQ (r.backend.enabledInputs, juce::StringArray ({ "in-pad", "in-desk" }));   // no other device switched on
+    EXPECT_EQ (r.backend.enabledInputs.size(), 3);   // every device switched on for the take
 
     std::vector<Played> recorded;
     r.renderUntil (0.5);
     recorded.push_back ({ r.receive (r.pad, juce::MidiMessage::controllerEvent (1, 7, 100)), juce::MidiMessage::controllerEvent (3, 7, 100) });
-    r.receive (r.other, juce::MidiMessage::controllerEvent (1, 7, 1));   // a device no input route names
-    r.receive (r.pad, juce::MidiMessage::controllerEvent (2, 7, 2));     // off the route's channel
+    // A device no input route names, and a channel the route does not listen to.
+    recorded.push_back ({ r.receive (r.other, juce::MidiMessage::controllerEvent (1, 7, 1)), juce::MidiMessage::controllerEvent (3, 7, 1) });
+    recorded.push_back ({ r.receive (r.pad, juce::MidiMessage::controllerEvent (2, 7, 2)), juce::MidiMessage::controllerEvent (3, 7, 2) });
     r.renderUntil (1.0);
     recorded.push_back ({ r.receive (r.pad, juce::MidiMessage::controllerEvent (1, 11, 64)), juce::MidiMessage::controllerEvent (3, 11, 64) });
     r.renderUntil (1.5);
@@ -91,20 +94,21 @@ TEST (SongRecording, CcRecordingPlaysBackAtItsTimesOnceAndIsInTheSidecar)
 
     const auto* group = findRouteEvents (r.song (0), 1, "keys");
     ASSERT_NE (group, nullptr);
-    ASSERT_EQ (group->ccEvents.size(), 3);
-    for (int i = 0; i < 3; ++i)
+    ASSERT_EQ ((size_t) group->ccEvents.size(), recorded.size());
+    for (int i = 0; i < group->ccEvents.size(); ++i)
     {
         EXPECT_EQ (group->ccEvents[i].timeSeconds, recorded[(size_t) i].time);
         EXPECT_TRUE (group->ccEvents[i].sent) << "behind the playhead";
     }
+    EXPECT_EQ (r.backend.enabledInputs, juce::StringArray ({ "in-pad", "in-desk" })) << "the routes' devices again";
     EXPECT_EQ (countOn (r.renderUntil (2.2), "out-synth"), 0) << "nothing recorded is fired again at the stop";
 
     // The sidecar holds them.
     PlaylistItem reloaded;
     reloaded.path = r.song (0).path;
     ASSERT_TRUE (readCcAutomationFile (reloaded));
-    ASSERT_EQ (reloaded.legacyCcEvents.size(), 3);
-    for (int i = 0; i < 3; ++i)
+    ASSERT_EQ ((size_t) reloaded.legacyCcEvents.size(), recorded.size());
+    for (int i = 0; i < reloaded.legacyCcEvents.size(); ++i)
     {
         EXPECT_NEAR (reloaded.legacyCcEvents[i].timeSeconds, recorded[(size_t) i].time, 1.0e-4);
         EXPECT_EQ (reloaded.legacyCcEvents[i].controller, group->ccEvents[i].controller);
@@ -374,4 +378,193 @@ TEST (SongRecording, ASongThatOnlyPlayedDuringALightingRecordingKeepsItsLighting
     const auto* started = findRouteEvents (r.song (0), 3, "lights");
     ASSERT_NE (started, nullptr);
     EXPECT_TRUE (started->pcEvents.isEmpty());
+}
+
+// The order in which an incoming message meets the recordings and MIDI learn while a song
+// plays: a CC recording takes every device's Control Changes before the input routes, learned
+// controls fire before the song's lighting recording, which takes what its input route sends,
+// and a recording that runs out of room says how much it lost.
+
+namespace
+{
+// Learns the action from a message of that device, as the MIDI Learn page does.
+void learnFrom (SongRecordingRig& r, MidiLearnAction action, const juce::MidiDeviceInfo& device, const juce::MidiMessage& m)
+{
+    r.midi.startLearning (action);
+    r.receive (device, m);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return r.midi.getLearnAssignments()[(size_t) action - 1].assigned; }));
+}
+
+struct ToldUser
+{
+    bool warning;
+    juce::String title, text;
+};
+} // namespace
+
+// A control learned on the lighting desk still fires while the desk is recorded as lighting,
+// and is not recorded; the desk's other messages are.
+TEST (MidiInputTaps, ALearnedControlOnTheRecordedLightingRouteFiresAndIsNotRecorded)
+{
+    SongRecordingRig r;
+    std::vector<MidiLearnAction> fired;
+    r.midi.onLearnedAction = [&fired] (MidiLearnAction a) { fired.push_back (a); };
+    learnFrom (r, MidiLearnAction::next, r.desk, juce::MidiMessage::controllerEvent (16, 20, 127));
+
+    ASSERT_TRUE (r.play (0));
+    r.lighting.recordAutomation ("lights");
+    ASSERT_TRUE (r.lighting.isRecordingActive());
+    r.renderUntil (0.3);
+    r.receive (r.desk, juce::MidiMessage::controllerEvent (16, 20, 127));   // Next
+    r.receive (r.desk, juce::MidiMessage::programChange (16, 12));
+    r.receive (r.desk, juce::MidiMessage::controllerEvent (16, 21, 90));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! fired.empty(); }));
+    r.lighting.recordAutomation ("lights");
+
+    EXPECT_EQ (fired, std::vector<MidiLearnAction> { MidiLearnAction::next });
+    const auto* group = findRouteEvents (r.song (0), 3, "lights");
+    ASSERT_NE (group, nullptr);
+    ASSERT_EQ (group->pcEvents.size(), 1);
+    EXPECT_EQ (group->pcEvents[0].number, 12);
+    ASSERT_EQ (group->ccEvents.size(), 1) << "the learned control is not recorded";
+    EXPECT_EQ (group->ccEvents[0].controller, 21);
+}
+
+// Record CC switches every device on and takes every device's Control Changes on any channel,
+// before the input routes; a learned controller is recorded, not fired. The desk that a lighting
+// recording listens to keeps its own. The end of the take leaves only the routes' devices on.
+TEST (MidiInputTaps, CcRecordingTakesEveryDevicesControllersBeforeTheInputRoutes)
+{
+    SongRecordingRig r;
+    std::vector<MidiLearnAction> fired;
+    r.midi.onLearnedAction = [&fired] (MidiLearnAction a) { fired.push_back (a); };
+    learnFrom (r, MidiLearnAction::next, r.pad, juce::MidiMessage::controllerEvent (1, 64, 127));
+
+    ASSERT_TRUE (r.play (0));
+    r.midi.recordCcAutomation (&keys);
+    ASSERT_TRUE (r.midi.isCcRecordingActive());
+    EXPECT_EQ (r.backend.enabledInputs.size(), 3);
+    for (auto* device : { "in-pad", "in-desk", "in-other" })
+        EXPECT_TRUE (r.backend.enabledInputs.contains (device)) << device;
+    r.lighting.recordAutomation ("lights");
+
+    r.renderUntil (0.3);
+    struct Arrival { const juce::MidiDeviceInfo* device; juce::MidiMessage message; bool recorded; };
+    const Arrival arrivals[] {
+        { &r.pad, juce::MidiMessage::controllerEvent (1, 7, 100), true },
+        { &r.other, juce::MidiMessage::controllerEvent (9, 7, 50), true },     // no input route names it
+        { &r.pad, juce::MidiMessage::controllerEvent (2, 11, 64), true },      // off the route's channel
+        { &r.pad, juce::MidiMessage::controllerEvent (1, 64, 127), true },     // learned for Next
+        { &r.desk, juce::MidiMessage::controllerEvent (16, 30, 1), false },    // the lighting recording's
+        { &r.desk, juce::MidiMessage::controllerEvent (5, 30, 2), true },      // the desk, off its route's channel
+    };
+    std::vector<int> expectedValues;
+    for (const auto& a : arrivals)
+    {
+        r.receive (*a.device, a.message);
+        if (a.recorded)
+            expectedValues.push_back (a.message.getControllerValue());
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    r.lighting.recordAutomation ("lights");
+    r.midi.recordCcAutomation (&keys);
+
+    EXPECT_TRUE (fired.empty()) << "while CC is recorded, controllers do nothing else";
+    const auto* group = findRouteEvents (r.song (0), 1, "keys");
+    ASSERT_NE (group, nullptr);
+    std::vector<int> values;
+    for (const auto& e : group->ccEvents)
+        values.push_back (e.value);
+    EXPECT_EQ (values, expectedValues);
+    const auto* lights = findRouteEvents (r.song (0), 3, "lights");
+    ASSERT_NE (lights, nullptr);
+    ASSERT_EQ (lights->ccEvents.size(), 1);
+    EXPECT_EQ (lights->ccEvents[0].controller, 30);
+    EXPECT_EQ (r.backend.enabledInputs, juce::StringArray ({ "in-pad", "in-desk" }));
+}
+
+// A Record From route without a device takes every device's messages on its channel, and
+// messages that come without a source device.
+TEST (MidiInputTaps, ARecordFromRouteWithoutADeviceTakesEveryDevice)
+{
+    SongRecordingRig r;
+    auto lists = r.midi.getRoutes();
+    lists.inputs[1].deviceIdentifier.clear();
+    lists.inputs[1].deviceName.clear();
+    r.midi.setRoutes (lists);
+
+    ASSERT_TRUE (r.play (0));
+    r.lighting.recordAutomation ("lights");
+    r.renderUntil (0.3);
+    r.receive (r.other, juce::MidiMessage::programChange (16, 3));
+    r.receive (r.pad, juce::MidiMessage::programChange (16, 4));
+    r.receive (r.pad, juce::MidiMessage::programChange (2, 99));   // another channel
+    std::thread midiThread ([&] { r.midi.handleIncomingFrom (nullptr, juce::MidiMessage::programChange (16, 5)); });
+    midiThread.join();
+    r.lighting.recordAutomation ("lights");
+
+    const auto* group = findRouteEvents (r.song (0), 3, "lights");
+    ASSERT_NE (group, nullptr);
+    juce::Array<int> programs;
+    for (const auto& e : group->pcEvents)
+        programs.add (e.number);
+    EXPECT_EQ (programs, juce::Array<int> ({ 3, 4, 5 }));
+}
+
+// Each recording keeps 2^17 events of a kind: a 20-minute song with a controller sending 100
+// messages a second all through fits. What arrives after that is counted, and the end of the
+// recording says how many were lost.
+TEST (MidiInputTaps, AFullRecordingSaysHowManyMessagesItLost)
+{
+    constexpr size_t room = 131072;
+    static_assert (room >= 20 * 60 * 100);
+    constexpr size_t extra = 3;
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (SongRecordingRig&)> toggle;
+        const juce::MidiDeviceInfo SongRecordingRig::* device;
+        juce::MidiMessage message;
+        const char* title;
+        std::function<int (const PlaylistItem&)> stored;
+    };
+    const Case cases[] {
+        { "CC", [] (SongRecordingRig& r) { r.midi.recordCcAutomation (&keys); }, &SongRecordingRig::pad,
+          juce::MidiMessage::controllerEvent (1, 7, 64), "CC Recording Full",
+          [] (const PlaylistItem& s) { return findRouteEvents (s, 1, "keys")->ccEvents.size(); } },
+        { "notes", [] (SongRecordingRig& r) { r.midi.recordOrImportNotes (&keys); }, &SongRecordingRig::pad,
+          juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), "Note Recording Full",
+          [] (const PlaylistItem& s) { return findRouteEvents (s, 1, "keys")->noteEvents.size(); } },
+        { "lighting", [] (SongRecordingRig& r) { r.lighting.recordAutomation ("lights"); }, &SongRecordingRig::desk,
+          juce::MidiMessage::programChange (16, 7), "Lighting Recording Full",
+          [] (const PlaylistItem& s) { return findRouteEvents (s, 3, "lights")->pcEvents.size(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SongRecordingRig r;
+        std::vector<ToldUser> told;
+        const auto tell = [&told] (bool warning, const juce::String& title, const juce::String& text) { told.push_back ({ warning, title, text }); };
+        r.midi.showMessage = tell;
+        r.lighting.showMessage = tell;
+
+        ASSERT_TRUE (r.play (0));
+        c.toggle (r);
+        const auto& device = r.*(c.device);
+        std::thread midiThread ([&]
+        {
+            for (size_t i = 0; i < room + extra; ++i)
+                r.midi.handleIncomingFrom (&device, c.message);
+        });
+        midiThread.join();
+        c.toggle (r);
+
+        EXPECT_EQ ((size_t) c.stored (r.song (0)), room);
+        ASSERT_EQ (told.size(), 1u);
+        EXPECT_TRUE (told[0].warning);
+        EXPECT_EQ (told[0].title, c.title);
+        EXPECT_TRUE (told[0].text.contains ("3 later messages were not recorded")) << told[0].text;
+    }
 }
