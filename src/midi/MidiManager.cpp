@@ -34,6 +34,11 @@ void MidiManager::handleIncomingMidiMessage (juce::MidiInput* source, const juce
 
 void MidiManager::handleIncomingFrom (const juce::MidiDeviceInfo* source, const juce::MidiMessage& message)
 {
+    // Intermission lighting recording: while it runs during the music, it takes its messages first.
+    if (auto* tap = intermissionTap.load())
+        if (tap->capture (source, message, 0.0, 0))
+            return;
+
     const auto position = [this] { return songPositionSeconds != nullptr ? songPositionSeconds() : 0.0; };
 
     // The lighting recording takes what comes from its own input route, and nothing else sees it.

@@ -182,6 +182,9 @@ public:
     // The recording buttons' texts follow.
     std::function<void()> onRecordingStateChanged;
 
+    // The intermission's lighting recording, offered each message before anything else (its
+    // capture ignores the song time and identity).
+    void setIntermissionRecordingTap (MidiRecordingTap* tap) noexcept { intermissionTap.store (tap); }
     // The lighting recording's capture, offered each message before anything else.
     void setLightingRecordingTap (MidiRecordingTap* tap) noexcept { lightingTap.store (tap); }
     // While a lighting recording runs onto this route its earlier events are neither sent
@@ -270,6 +273,7 @@ private:
     std::vector<Captured<MidiNoteEvent>> capturedNoteEvents;
 
     SetlistModel* setlist = nullptr;
+    std::atomic<MidiRecordingTap*> intermissionTap { nullptr };
     std::atomic<MidiRecordingTap*> lightingTap { nullptr };
     std::atomic<juce::uint64> playingSongIdentity { 0 };
     MidiDestinationEntry ccDestination, noteDestination;
