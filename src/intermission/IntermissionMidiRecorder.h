@@ -38,8 +38,8 @@ public:
         while (pop (a))
             fn (a);
     }
-    // Messages that found the ring full (the message thread stalled for seconds).
-    int getDroppedCount() const noexcept { return dropped.load(); }
+    // Messages that found the ring full (the message thread stalled for seconds); asking clears it.
+    int takeDroppedCount() noexcept { return dropped.exchange (0); }
 
     // The kind of a lighting message as recorded, or nothing (type 0) for any other message.
     static Arrival classify (const juce::MidiMessage& message) noexcept;

@@ -162,6 +162,7 @@ bool IntermissionController::startLightingRecording (const juce::String& routeId
     if (! player.isActive() || routeId.isEmpty())
         return false;
     midiRecorder.takeArrivals ([] (const IntermissionMidiRecorder::Arrival&) {});   // nothing from before
+    midiRecorder.takeDroppedCount();
     recordingRoute = routeId;
     midiRecorder.setRecording (true);
     changed();
@@ -181,6 +182,10 @@ void IntermissionController::endLightingRecording()
         takeRecordedMidi (lastTickMs);
     midiRecorder.setRecording (false);
     recordingRoute.clear();
+    if (const int dropped = midiRecorder.takeDroppedCount(); dropped > 0)
+        tell (true, "MIDI Not Recorded",
+              juce::String (dropped) + (dropped == 1 ? " MIDI message" : " MIDI messages") + " arrived while Dazod was busy and "
+                  + (dropped == 1 ? "was" : "were") + " not recorded.");
 }
 
 void IntermissionController::takeRecordedMidi (juce::uint32 now)

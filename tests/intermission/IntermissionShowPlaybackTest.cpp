@@ -423,3 +423,38 @@ TEST (IntermissionShowPlayback, NothingIsTakenOutsideARecording)
     ASSERT_EQ (c.getPlaylist()[0].midiEvents.size(), 1u);
     EXPECT_EQ (c.getPlaylist()[0].midiEvents[0].value, 3);
 }
+
+// Two inputs send at once while the message thread takes nothing: the ring keeps what fits, in
+// each input's order, and the stop says how many messages were not recorded.
+TEST (IntermissionShowPlayback, AFullRecordingRingKeepsOrderAndSaysWhatWasLost)
+{
+    LightingRecordingRig rig;
+    auto& c = rig.controller;
+    juce::StringArray told;
+    c.hooks.tell = [&told] (bool warning, const juce::String& title, const juce::String& message)
+    {
+        told.add ((warning ? "warning: " : "information: ") + title + " / " + message);
+    };
+    ASSERT_TRUE (c.startIntermission (0));
+    rig.playUntil (0.5);
+    ASSERT_TRUE (c.startLightingRecording ("lights"));
+
+    constexpr int perInput = 2500;
+    std::thread a ([&] { for (int i = 0; i < perInput; ++i) rig.midi.handleIncomingFrom (&rig.desk, juce::MidiMessage::controllerEvent (1, 1, i % 128)); });
+    std::thread b ([&] { for (int i = 0; i < perInput; ++i) rig.midi.handleIncomingFrom (&rig.desk, juce::MidiMessage::controllerEvent (1, 2, i % 128)); });
+    a.join();
+    b.join();
+    c.stopLightingRecording();
+
+    const auto& events = c.getPlaylist()[0].midiEvents;
+    ASSERT_EQ (events.size(), 4096u);
+    int next[3] = { 0, 0, 0 };
+    for (auto& e : events)
+    {
+        ASSERT_TRUE (e.number == 1 || e.number == 2);
+        EXPECT_EQ (e.value, next[e.number] % 128) << "each input's messages in the order they came";
+        next[e.number] = e.value + 1;
+    }
+    EXPECT_EQ (told.joinIntoString ("\n"), "warning: MIDI Not Recorded / 904 MIDI messages arrived while Dazod was busy and were not recorded.");
+    c.getPlayer().stop();
+}
