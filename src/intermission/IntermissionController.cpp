@@ -291,7 +291,7 @@ void IntermissionController::shutdown()
 {
     requestAnalysisCancel();
     joinAnalysisThread();
-    endLightingRecording();
+    endLightingRecording (false);   // nothing is shown while the program closes
     // The next start resumes the intermission music where it stopped.
     if (player.isActive())
         settings = settingsForWriting();

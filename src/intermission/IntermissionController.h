@@ -208,7 +208,8 @@ private:
     void musicInterrupted();
     // The messages the MIDI input took since the last tick, into the playing track.
     void takeRecordedMidi (juce::uint32 now);
-    void endLightingRecording();
+    // Takes what arrived before the end; messages the full ring refused are told about.
+    void endLightingRecording (bool tellWhatWasLost = true);
     void fireDueEvents();
     void changed() { if (hooks.stateChanged != nullptr) hooks.stateChanged(); }
     void tell (bool warning, const juce::String& title, const juce::String& message);

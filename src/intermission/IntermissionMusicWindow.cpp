@@ -193,7 +193,6 @@ void IntermissionMusicContent::buildPlaylistEditor()
     setUpCueRow (startCueRow, "Route:", "Type:", "Number:", "Value:");
     setUpCueRow (stopCueRow, "Route:", "Type:", "Number:", "Value:");
 
-
     for (auto* c : std::initializer_list<juce::Component*> { &playlistBox, &importButton, &saveButton, &loadButton, &analyseAllButton,
                                                              &clearButton, &deleteButton, &moveUpButton, &moveDownButton, &playSelectedButton,
                                                              &stopButton, &settingsViewport })

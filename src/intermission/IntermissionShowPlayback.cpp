@@ -176,13 +176,13 @@ void IntermissionController::stopLightingRecording()
     changed();
 }
 
-void IntermissionController::endLightingRecording()
+void IntermissionController::endLightingRecording (bool tellWhatWasLost)
 {
     if (midiRecorder.isRecording())
         takeRecordedMidi (lastTickMs);
     midiRecorder.setRecording (false);
     recordingRoute.clear();
-    if (const int dropped = midiRecorder.takeDroppedCount(); dropped > 0)
+    if (const int dropped = midiRecorder.takeDroppedCount(); dropped > 0 && tellWhatWasLost)
         tell (true, "MIDI Not Recorded",
               juce::String (dropped) + (dropped == 1 ? " MIDI message" : " MIDI messages") + " arrived while Dazod was busy and "
                   + (dropped == 1 ? "was" : "were") + " not recorded.");
