@@ -206,8 +206,10 @@ private:
     // The audio device stopped under the music: it ends as a fade-out would, and the next start
     // plays the interrupted track again.
     void musicInterrupted();
-    // The messages the MIDI input took since the last tick, into the playing track.
+    // The messages the MIDI input took since the last tick, into the playing track (the
+    // message-thread step of a recording; the playlist is marked changed once for them all).
     void takeRecordedMidi (juce::uint32 now);
+    bool appendRecordedEvent (int playlistIndex, const IntermissionMidiEvent& event);
     // Takes what arrived before the end; messages the full ring refused are told about.
     void endLightingRecording (bool tellWhatWasLost = true);
     void fireDueEvents();

@@ -148,13 +148,21 @@ bool IntermissionController::skipToNextTrack()
 
 void IntermissionController::addRecordedEvent (int playlistIndex, const IntermissionMidiEvent& event, juce::uint32 now)
 {
+    if (appendRecordedEvent (playlistIndex, event))
+    {
+        markDirty (now);
+        changed();
+    }
+}
+
+bool IntermissionController::appendRecordedEvent (int playlistIndex, const IntermissionMidiEvent& event)
+{
     if (! juce::isPositiveAndBelow (playlistIndex, playlist.size()))
-        return;
+        return false;
     auto e = event;
     e.sent = false;   // the next poll passes it through to its route
     playlist.getReference (playlistIndex).midiEvents.push_back (e);
-    markDirty (now);
-    changed();
+    return true;
 }
 
 bool IntermissionController::startLightingRecording (const juce::String& routeId)
@@ -190,13 +198,15 @@ void IntermissionController::endLightingRecording (bool tellWhatWasLost)
 
 void IntermissionController::takeRecordedMidi (juce::uint32 now)
 {
+    if (! midiRecorder.isRecording())
+        return;   // what came in after a stop is dropped by the next start
     const int row = playlistIndexOfQueue (player.getEventTrackIndex());
     const double position = player.getCurrentTrackPosition();
     const double nowMs = juce::Time::getMillisecondCounterHiRes();
     bool added = false;
     midiRecorder.takeArrivals ([&] (const IntermissionMidiRecorder::Arrival& a)
     {
-        if (! player.isActive() || recordingRoute.isEmpty() || ! juce::isPositiveAndBelow (row, playlist.size()))
+        if (! player.isActive() || recordingRoute.isEmpty())
             return;
         IntermissionMidiEvent e;
         // The track's time when it arrived: the music has played on since, unless it is paused.
@@ -205,8 +215,7 @@ void IntermissionController::takeRecordedMidi (juce::uint32 now)
         e.type = a.type;
         e.number = a.number;
         e.value = a.value;
-        playlist.getReference (row).midiEvents.push_back (e);
-        added = true;
+        added = appendRecordedEvent (row, e) || added;
     });
     if (added)
     {
