@@ -44,6 +44,14 @@ IntermissionController::LoadResult IntermissionController::loadPlaylistText (con
     markDirty (now);
     result.loaded = true;
     result.missingCount = doc->missingCount;
+
+    // The tracks are measured in the background: their tempo, then loudness and silence (a run
+    // that is active now is asked to run once more when it ends).
+    for (const auto& t : playlist)
+        if (t.bpm <= 0.0 && t.bpmState != 1 && t.id.isNotEmpty())
+            startBpmJob (t.id, false);
+    startAnalysis (false);
+    changed();
     return result;
 }
 
@@ -81,6 +89,8 @@ juce::Result IntermissionController::savePlaylistAs (const juce::File& chosen, j
 {
     if (chosen == juce::File())
         return juce::Result::fail ("No file was chosen.");
+    if (playlist.isEmpty())
+        return juce::Result::fail ("Import some music before saving an Intermission playlist.");
     const auto file = chosen.hasFileExtension (intermissionPlaylistExtension) ? chosen : chosen.withFileExtension (intermissionPlaylistExtension);
     const auto previousName = settings.name;
     settings.name = file.getFileNameWithoutExtension().isNotEmpty() ? file.getFileNameWithoutExtension() : juce::String ("Intermission Playlist");
@@ -108,6 +118,20 @@ void IntermissionController::setSettings (const Settings& s, juce::uint32 now)
     if (tempoChanged || tempoOptionsPending)
         tempoOptionsPending = ! player.setTempoOptions (settings.tempoMatch, settings.tempoBridge, settings.tempoStrengthPercent);
     markDirty (now);
+}
+
+bool IntermissionController::refreshAvailability()
+{
+    bool changedAny = false;
+    for (auto& t : playlist)
+    {
+        const bool missing = ! isRegularFile (juce::File (t.filePath));
+        changedAny = changedAny || missing != t.unavailable;
+        t.unavailable = missing;
+    }
+    if (changedAny)
+        changed();
+    return changedAny;
 }
 
 std::vector<IntermissionQueueEntry> IntermissionController::buildQueue() const
@@ -184,6 +208,9 @@ IntermissionController::Settings IntermissionController::settingsForWriting() co
 void IntermissionController::tick (juce::uint32 now)
 {
     lastTickMs = now;
+    if (player.takeInterruption())
+        musicInterrupted();
+    takeRecordedMidi (now);
     if (autosaveDirty && deadlineHasPassed (now, autosaveDeadlineMs))
         autosavePlaylist();
 
@@ -264,6 +291,7 @@ void IntermissionController::shutdown()
 {
     requestAnalysisCancel();
     joinAnalysisThread();
+    endLightingRecording (false);   // nothing is shown while the program closes
     // The next start resumes the intermission music where it stopped.
     if (player.isActive())
         settings = settingsForWriting();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
+#include "intermission/IntermissionMidiRecorder.h"
 #include "intermission/IntermissionPlayer.h"
 #include "intermission/IntermissionPlaylist.h"
 #include "intermission/TrackTempoAnalysis.h"
@@ -67,14 +68,19 @@ public:
         int missingCount = 0;
         juce::String title, message;   // what to tell the user when not empty
     };
-    // Replaces the playlist with a document's (refused while the music plays). Tracks whose files
-    // are missing stay in the playlist, marked unavailable, and are never played.
+    // Replaces the playlist with a document's (refused while the music plays) and starts the
+    // analysis of its tracks. Tracks whose files are missing stay in the playlist, marked
+    // unavailable, and are not played.
     LoadResult loadPlaylistText (const juce::String& text, const juce::String& nameOverride, juce::uint32 now);
     // A file the user chose: the playlist is named after it and missing tracks are reported.
     LoadResult loadPlaylistFile (const juce::File& file, juce::uint32 now);
+    // Looks at every track's file again: a track whose file came back can play, one whose file
+    // went is marked missing. True when any track changed.
+    bool refreshAvailability();
     // At start-up: the autosave, when there is one, silently.
     bool loadAutosave (juce::uint32 now);
-    // Writes a copy (".korvuintermission" put in place of another extension) and names the playlist after it.
+    // Writes a copy (".korvuintermission" put in place of another extension) and names the playlist
+    // after it; an empty playlist is not written.
     juce::Result savePlaylistAs (const juce::File& chosen, juce::uint32 now);
 
     // Edits: each marks the playlist changed, so the autosave follows 500 ms after the last one.
@@ -100,10 +106,18 @@ public:
     bool skipToNextTrack();
     // Clears the track's recorded events' sent flags and sends its cue (after All Notes Off).
     void sendTrackCue (int playlistIndex, bool releaseOutputsFirst);
-    // Lighting recording into the playing track: a posted event lands here.
+    // MIDI lighting recording into the playing track, onto a named lighting route: refused while
+    // the music does not play or without a route. Each message the MIDI input brings is added to
+    // the track playing then, at its time there, and passes through to the route at the next poll.
+    bool startLightingRecording (const juce::String& lightingRouteId);
+    // Takes what arrived before the stop, then writes the autosave at once.
+    void stopLightingRecording();
+    bool isRecording() const noexcept { return midiRecorder.isRecording(); }
+    const juce::String& getRecordingRoute() const noexcept { return recordingRoute; }
+    // The MIDI input's tap (the root registers it with the MIDI manager).
+    IntermissionMidiRecorder& getMidiRecorder() noexcept { return midiRecorder; }
+    // A recorded event lands in its track (the playlist row), unsent, so the next poll sends it.
     void addRecordedEvent (int playlistIndex, const IntermissionMidiEvent& event, juce::uint32 now);
-    bool isRecording() const noexcept { return recording; }
-    void setRecording (bool on, const juce::String& routeId) { recording = on; recordingRoute = on ? routeId : juce::String(); }
     bool fadeOut() { return player.startFadeOut(); }
     void setTalkOver (bool on) { talkOver = on; player.setTalkOver (on, settings.talkOverDuckDb); }
     bool isTalkOverOn() const noexcept { return talkOver; }
@@ -189,6 +203,15 @@ private:
     void finishAnalysis (const std::vector<AnalysisResult>& results, float target, bool cancelled);
     void storeBpmResult (const juce::String& id, const TrackTempoEstimate& result);
     void endOfMusic();
+    // The audio device stopped under the music: it ends as a fade-out would, and the next start
+    // plays the interrupted track again.
+    void musicInterrupted();
+    // The messages the MIDI input took since the last tick, into the playing track (the
+    // message-thread step of a recording; the playlist is marked changed once for them all).
+    void takeRecordedMidi (juce::uint32 now);
+    bool appendRecordedEvent (int playlistIndex, const IntermissionMidiEvent& event);
+    // Takes what arrived before the end; messages the full ring refused are told about.
+    void endLightingRecording (bool tellWhatWasLost = true);
     void fireDueEvents();
     void changed() { if (hooks.stateChanged != nullptr) hooks.stateChanged(); }
     void tell (bool warning, const juce::String& title, const juce::String& message);
@@ -217,7 +240,7 @@ private:
     juce::ThreadPool analysisPool { 1 };
 
     ButtonState buttonState = ButtonState::idle;
-    bool recording = false;
+    IntermissionMidiRecorder midiRecorder { player };
     juce::String recordingRoute;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (IntermissionController)

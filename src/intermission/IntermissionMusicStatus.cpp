@@ -177,7 +177,7 @@ void IntermissionMusicContent::refreshStatus()
     recordLightingButton.setButtonText (controller.isRecording() ? "Stop MIDI Recording" : "Record MIDI Lighting");
 
     stopButton.setEnabled (A && ! F);
-    recordLightingButton.setEnabled (false);   // the lighting recording from MIDI input is still to come
+    recordLightingButton.setEnabled (A && ! F);
     for (auto* b : { &importButton, &loadButton, &clearButton })
         b->setEnabled (! A);
     analyseAllButton.setEnabled (analysing || ! A);

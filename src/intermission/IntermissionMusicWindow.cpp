@@ -32,6 +32,8 @@ juce::String titleOf (const IntermissionTrack& t)
 juce::String intermissionRowText (int row, const IntermissionTrack& t)
 {
     auto text = juce::String (row + 1) + ". " + titleOf (t);
+    if (t.unavailable)
+        text << "   [file missing]";
     if (t.bpm > 0.0)
         text << "   [" << juce::String (t.bpm, 1) << " BPM]";
     else if (t.bpmState == 1)
@@ -191,9 +193,6 @@ void IntermissionMusicContent::buildPlaylistEditor()
     setUpCueRow (startCueRow, "Route:", "Type:", "Number:", "Value:");
     setUpCueRow (stopCueRow, "Route:", "Type:", "Number:", "Value:");
 
-    // The lighting recording from MIDI input is still to come.
-    recordLightingButton.setTooltip ("Not available yet");
-
     for (auto* c : std::initializer_list<juce::Component*> { &playlistBox, &importButton, &saveButton, &loadButton, &analyseAllButton,
                                                              &clearButton, &deleteButton, &moveUpButton, &moveDownButton, &playSelectedButton,
                                                              &stopButton, &settingsViewport })
@@ -226,6 +225,7 @@ void IntermissionMusicContent::buildPlaylistEditor()
     playSelectedButton.onClick = [this] { startSelected(); };
     stopButton.onClick = [this] { controller.fadeOutIntermission(); };
     clearAutomationButton.onClick = [this] { clearAutomation(); };
+    recordLightingButton.onClick = [this] { toggleLightingRecording(); };
     detectBpmButton.onClick = [this]
     {
         if (auto* t = selectedTrack())
@@ -489,9 +489,10 @@ void IntermissionMusicContent::paintListBoxItem (int row, juce::Graphics& g, int
     const auto& playlist = controller.getPlaylist();
     if (! juce::isPositiveAndBelow (row, playlist.size()))
         return;
-    g.setColour (juce::Colours::white);
+    const auto& track = playlist.getReference (row);
+    g.setColour (track.unavailable ? juce::Colour (0xffffa94d) : juce::Colours::white);
     g.setFont (juce::Font (13.5f));
-    g.drawFittedText (intermissionRowText (row, playlist.getReference (row)), 8, 0, width - 16, height, juce::Justification::centredLeft, 1, 0.78f);
+    g.drawFittedText (intermissionRowText (row, track), 8, 0, width - 16, height, juce::Justification::centredLeft, 1, 0.78f);
 }
 
 void IntermissionMusicContent::selectedRowsChanged (int)
@@ -548,25 +549,46 @@ void IntermissionMusicContent::importMusic()
 {
     if (! ensureIntermissionStopped())
         return;
-    chooser = std::make_unique<juce::FileChooser> ("Import Intermission Music", juce::File(), "*.mp3;*.wav;*.mp4;*.m4a;*.aac;*.flac;*.ogg", true);
     // The controller outlives the window; the files land even when the window went meanwhile.
     juce::WeakReference<IntermissionController> target (&controller);
     auto clock = host.now;
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
-                              | juce::FileBrowserComponent::canSelectMultipleItems,
-                          [target, clock] (const juce::FileChooser& fc)
-                          {
-                              if (auto* c = target.get())
-                              {
-                                  if (c->isActive() && ! fc.getResults().isEmpty())
-                                  {
-                                      if (c->hooks.tell != nullptr)
-                                          c->hooks.tell (false, "Intermission Music Is Playing", "Stop Intermission Music before importing tracks.");
-                                  }
-                                  else
-                                      c->addFiles (fc.getResults(), clock != nullptr ? clock() : juce::Time::getMillisecondCounter());
-                              }
-                          });
+    launchChooser ({ "Import Intermission Music", "*.mp3;*.wav;*.mp4;*.m4a;*.aac;*.flac;*.ogg", false, true },
+                   [target, clock] (const juce::Array<juce::File>& files)
+                   {
+                       if (auto* c = target.get())
+                       {
+                           if (c->isActive() && ! files.isEmpty())
+                           {
+                               if (c->hooks.tell != nullptr)
+                                   c->hooks.tell (false, "Intermission Music Is Playing", "Stop Intermission Music before importing tracks.");
+                           }
+                           else
+                               c->addFiles (files, clock != nullptr ? clock() : juce::Time::getMillisecondCounter());
+                       }
+                   });
+}
+
+void IntermissionMusicContent::launchChooser (const IntermissionFileRequest& request, std::function<void (const juce::Array<juce::File>&)> onChosen)
+{
+    if (fileChooser != nullptr)
+    {
+        fileChooser (request, std::move (onChosen));
+        return;
+    }
+    chooser = std::make_unique<juce::FileChooser> (request.title, juce::File(), request.patterns, true);
+    int flags = juce::FileBrowserComponent::canSelectFiles;
+    if (request.save)
+        flags |= juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting;
+    else
+        flags |= juce::FileBrowserComponent::openMode | (request.multiple ? juce::FileBrowserComponent::canSelectMultipleItems : 0);
+    chooser->launchAsync (flags, [onChosen] (const juce::FileChooser& fc)
+    {
+        juce::Array<juce::File> chosen;
+        for (const auto& f : fc.getResults())
+            if (f != juce::File())
+                chosen.add (f);
+        onChosen (chosen);
+    });
 }
 
 bool IntermissionMusicContent::isInterestedInFileDrag (const juce::StringArray& files)
@@ -658,47 +680,80 @@ void IntermissionMusicContent::clearAutomation()
 
 void IntermissionMusicContent::choosePlaylistToLoad()
 {
+    const auto refuseWhilePlaying = [this]
+    {
+        tell (false, "Intermission Music Is Playing", "Stop Intermission Music before selecting another playlist.");
+    };
     if (controller.isActive())
     {
-        ensureIntermissionStopped();
+        refuseWhilePlaying();
         return;
     }
-    chooser = std::make_unique<juce::FileChooser> ("Load Intermission Playlist", juce::File(), "*.korvuintermission", true);
     juce::Component::SafePointer<IntermissionMusicContent> self (this);
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [self] (const juce::FileChooser& fc)
-                          {
-                              if (self == nullptr || fc.getResult() == juce::File())
-                                  return;
-                              // The music may have been started while the chooser was open.
-                              if (self->controller.isActive())
-                              {
-                                  self->ensureIntermissionStopped();
-                                  return;
-                              }
-                              const auto result = self->controller.loadPlaylistFile (fc.getResult(), self->now());
-                              if (result.title.isNotEmpty())
-                                  self->tell (! result.loaded, result.title, result.message);
-                              self->playlistBox.deselectAllRows();
-                              self->refreshFromSettings();
-                          });
+    launchChooser ({ "Select Intermission Music Playlist", "*.korvuintermission", false, false },
+                   [self, refuseWhilePlaying] (const juce::Array<juce::File>& files)
+                   {
+                       if (self == nullptr || files.isEmpty())
+                           return;
+                       // The music may have been started while the chooser was open.
+                       if (self->controller.isActive())
+                       {
+                           refuseWhilePlaying();
+                           return;
+                       }
+                       const auto result = self->controller.loadPlaylistFile (files.getFirst(), self->now());
+                       if (result.title.isNotEmpty())
+                           self->tell (true, result.title, result.message);
+                       self->playlistBox.deselectAllRows();
+                       self->refreshFromSettings();
+                   });
 }
 
 void IntermissionMusicContent::choosePlaylistToSave()
 {
-    chooser = std::make_unique<juce::FileChooser> ("Save Intermission Playlist", juce::File(), "*.korvuintermission", true);
+    // Also when the playlist was cleared while the chooser was open.
+    const auto refuseEmpty = [this]
+    {
+        if (! controller.getPlaylist().isEmpty())
+            return false;
+        tell (false, "No Intermission Music", "Import some music before saving an Intermission playlist.");
+        return true;
+    };
+    if (refuseEmpty())
+        return;
     juce::Component::SafePointer<IntermissionMusicContent> self (this);
-    chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                              | juce::FileBrowserComponent::warnAboutOverwriting,
-                          [self] (const juce::FileChooser& fc)
-                          {
-                              if (self == nullptr || fc.getResult() == juce::File())
-                                  return;
-                              const auto result = self->controller.savePlaylistAs (fc.getResult(), self->now());
-                              if (result.failed())
-                                  self->tell (true, "Save Failed", result.getErrorMessage());
-                              self->refreshFromSettings();
-                          });
+    launchChooser ({ "Save Intermission Music Playlist", "*.korvuintermission", true, false },
+                   [self, refuseEmpty] (const juce::Array<juce::File>& files)
+                   {
+                       if (self == nullptr || files.isEmpty() || refuseEmpty())
+                           return;
+                       const auto result = self->controller.savePlaylistAs (files.getFirst(), self->now());
+                       if (result.failed())
+                           self->tell (true, "Save Failed", result.getErrorMessage());
+                       self->refreshFromSettings();
+                   });
+}
+
+void IntermissionMusicContent::toggleLightingRecording()
+{
+    if (! controller.isActive())
+    {
+        tell (false, "Start Intermission Music", "Intermission Music must be playing before MIDI lighting automation can be recorded.");
+        return;
+    }
+    if (controller.isRecording())
+    {
+        controller.stopLightingRecording();
+        refreshStatus();
+        return;
+    }
+    const int index = trackCueRow.routeBox.getSelectedId() - 2;
+    if (! juce::isPositiveAndBelow (index, lightingRouteIds.size()) || ! controller.startLightingRecording (lightingRouteIds[index]))
+    {
+        tell (false, "Select a Lighting Route", "Choose the named lighting route that should receive the recorded MIDI.");
+        return;
+    }
+    refreshStatus();
 }
 
 void IntermissionMusicContent::analyseAll (bool selectedOnly)

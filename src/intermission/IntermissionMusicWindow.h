@@ -21,6 +21,15 @@ struct IntermissionWindowHost
     std::function<double()> tapClock;
 };
 
+// What a file chooser of the window asks for.
+struct IntermissionFileRequest
+{
+    juce::String title, patterns;
+    bool save = false, multiple = false;
+};
+// Shows a chooser and hands over what was chosen (nothing when cancelled).
+using IntermissionFileChooser = std::function<void (const IntermissionFileRequest&, std::function<void (const juce::Array<juce::File>&)>)>;
+
 // "BPM x ratio" with one decimal and the change in percent: "123.6 BPM (+3.0%)"; empty for no tempo.
 juce::String formatIntermissionTempo (double bpm, double ratio);
 // One row of the playlist list: "3. Warm Up   [124.0 BPM]   [-16.8 LUFS | +1.8 dB]   | CC 12".
@@ -45,6 +54,8 @@ public:
     bool isShowForm() const noexcept { return showForm; }
     // The clock Tap BPM times its taps by (tests give their own).
     void setTapClock (std::function<double()> clock) { host.tapClock = std::move (clock); }
+    // The choosers the window shows (tests give their own; empty: the system's).
+    void setFileChooser (IntermissionFileChooser chooserToUse) { fileChooser = std::move (chooserToUse); }
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -76,6 +87,8 @@ public:
     void clearPlaylist();
     void clearAutomation();
     void tapBpm();
+    // Record MIDI Lighting: starts a recording onto the route of the selected track's cue row, or stops one.
+    void toggleLightingRecording();
     void timerCallback() override;
 
     //==================================================================================
@@ -146,6 +159,7 @@ private:
     void analyseAll (bool selectedOnly);
     void choosePlaylistToLoad();
     void choosePlaylistToSave();
+    void launchChooser (const IntermissionFileRequest& request, std::function<void (const juce::Array<juce::File>&)> onChosen);
     void tell (bool warning, const juce::String& title, const juce::String& text);
     void tellEditResult (IntermissionController::EditResult result, bool removing);
     void selectTrack (const juce::String& id);
@@ -176,6 +190,7 @@ private:
     int dragTrack = -1;   // the player's track when the drag began
     int selectedTab = 0;
     std::unique_ptr<juce::FileChooser> chooser;
+    IntermissionFileChooser fileChooser;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (IntermissionMusicContent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IntermissionMusicContent)

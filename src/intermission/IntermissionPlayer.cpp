@@ -58,7 +58,9 @@ void IntermissionPlayer::prepareToPlay (int newBlockSize, double newSampleRate, 
 
 void IntermissionPlayer::releaseResources()
 {
-    active.store (false);
+    // The device stopped under the music (a restart, a lost device): the message thread hears of it.
+    if (active.exchange (false))
+        interrupted.store (true);
     paused.store (false);
     deckAWasPlaying = deckBWasPlaying = false;
     transitionRunning.store (false);

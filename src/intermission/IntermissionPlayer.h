@@ -66,6 +66,8 @@ public:
     void setCrossfade (bool enabled, double seconds) noexcept { crossfadeEnabled = enabled; crossfadeSeconds = juce::jlimit (0.0, 15.0, seconds); }
 
     bool isActive() const noexcept { return active.load(); }
+    // Whether the device stopped while the music played (releaseResources ended it); asking clears it.
+    bool takeInterruption() noexcept { return interrupted.exchange (false); }
     bool isPaused() const noexcept { return paused.load(); }
     bool isFadingOut() const noexcept { return fading.load(); }
     bool isInTransition() const noexcept { return transitionRunning.load() || transitionRequested.load() || transitionCompleted.load(); }
@@ -121,7 +123,8 @@ private:
 
     std::atomic<int> renderCounter { 0 };
     std::atomic<bool> active { false }, paused { false }, transitionRequested { false }, transitionRunning { false },
-        transitionCompleted { false }, fading { false }, swapped { false }, fadeFinished { false }, talkOverOn { false };
+        transitionCompleted { false }, fading { false }, swapped { false }, fadeFinished { false }, talkOverOn { false },
+        interrupted { false };
     bool deckAWasPlaying = false, deckBWasPlaying = false;
     std::atomic<juce::int64> fadeRemaining { 0 }, fadeLength { 1 };
     std::atomic<float> masterVolumeDb { -6.0f }, talkOverDuckDb { -18.0f };

@@ -173,6 +173,7 @@ std::optional<IntermissionPlaylistDocument> readIntermissionPlaylistXml (const j
 
 juce::String describeMissingIntermissionTracks (int n)
 {
-    const bool one = n == 1;
-    return juce::String (n) + " track" + (one ? " was" : "s were") + " not found and " + (one ? "was" : "were") + " skipped.";
+    if (n == 1)
+        return "1 track was not found. It stays in the playlist, marked missing; Intermission Music can start once its file is back or the track is removed.";
+    return juce::String (n) + " tracks were not found. They stay in the playlist, marked missing; Intermission Music can start once their files are back or the tracks are removed.";
 }

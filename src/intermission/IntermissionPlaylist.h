@@ -99,5 +99,6 @@ juce::String intermissionPlaylistText (const IntermissionSettings& settings, con
 std::optional<IntermissionPlaylistDocument> readIntermissionPlaylistXml (const juce::String& text,
                                                                         const juce::String& nameOverride);
 
-// "1 track was not found and was skipped." and so on; unavailable tracks are not played.
+// What the user is told about tracks not found at a load: they stay, marked missing, and the
+// music starts once they are back or removed.
 juce::String describeMissingIntermissionTracks (int missingCount);

@@ -54,8 +54,10 @@ bool IntermissionController::startIntermission (int trackIndex)
         tell (false, "No Intermission Playlist", "Select or create an Intermission Music playlist first.");
         return false;
     }
+    // The files are looked at again: one that came back plays, one that went refuses the start.
+    refreshAvailability();
     for (auto& t : playlist)
-        if (! isRegularFile (juce::File (t.filePath)))
+        if (t.unavailable)
         {
             tell (true, "Music File Missing",
                   "At least one track in the Intermission playlist cannot be found. Open the editor and load or replace the missing music.");
@@ -107,7 +109,7 @@ bool IntermissionController::fadeOutIntermission()
 {
     if (! player.isActive())
         return false;
-    setRecording (false, {});
+    endLightingRecording();
     talkOver = false;   // the player keeps ducking until it stops: the fade starts from the ducked level
     const bool started = player.startFadeOut();
     if (started)
@@ -146,18 +148,85 @@ bool IntermissionController::skipToNextTrack()
 
 void IntermissionController::addRecordedEvent (int playlistIndex, const IntermissionMidiEvent& event, juce::uint32 now)
 {
+    if (appendRecordedEvent (playlistIndex, event))
+    {
+        markDirty (now);
+        changed();
+    }
+}
+
+bool IntermissionController::appendRecordedEvent (int playlistIndex, const IntermissionMidiEvent& event)
+{
     if (! juce::isPositiveAndBelow (playlistIndex, playlist.size()))
-        return;
+        return false;
     auto e = event;
     e.sent = false;   // the next poll passes it through to its route
     playlist.getReference (playlistIndex).midiEvents.push_back (e);
-    markDirty (now);
+    return true;
+}
+
+bool IntermissionController::startLightingRecording (const juce::String& routeId)
+{
+    if (! player.isActive() || routeId.isEmpty())
+        return false;
+    midiRecorder.takeArrivals ([] (const IntermissionMidiRecorder::Arrival&) {});   // nothing from before
+    midiRecorder.takeDroppedCount();
+    recordingRoute = routeId;
+    midiRecorder.setRecording (true);
     changed();
+    return true;
+}
+
+void IntermissionController::stopLightingRecording()
+{
+    endLightingRecording();
+    autosavePlaylist();
+    changed();
+}
+
+void IntermissionController::endLightingRecording (bool tellWhatWasLost)
+{
+    if (midiRecorder.isRecording())
+        takeRecordedMidi (lastTickMs);
+    midiRecorder.setRecording (false);
+    recordingRoute.clear();
+    if (const int dropped = midiRecorder.takeDroppedCount(); dropped > 0 && tellWhatWasLost)
+        tell (true, "MIDI Not Recorded",
+              juce::String (dropped) + (dropped == 1 ? " MIDI message" : " MIDI messages") + " arrived while Dazod was busy and "
+                  + (dropped == 1 ? "was" : "were") + " not recorded.");
+}
+
+void IntermissionController::takeRecordedMidi (juce::uint32 now)
+{
+    if (! midiRecorder.isRecording())
+        return;   // what came in after a stop is dropped by the next start
+    const int row = playlistIndexOfQueue (player.getEventTrackIndex());
+    const double position = player.getCurrentTrackPosition();
+    const double nowMs = juce::Time::getMillisecondCounterHiRes();
+    bool added = false;
+    midiRecorder.takeArrivals ([&] (const IntermissionMidiRecorder::Arrival& a)
+    {
+        if (! player.isActive() || recordingRoute.isEmpty())
+            return;
+        IntermissionMidiEvent e;
+        // The track's time when it arrived: the music has played on since, unless it is paused.
+        e.time = std::max (0.0, position - (player.isPaused() ? 0.0 : std::max (0.0, nowMs - a.arrivedMs) / 1000.0));
+        e.route = recordingRoute;
+        e.type = a.type;
+        e.number = a.number;
+        e.value = a.value;
+        added = appendRecordedEvent (row, e) || added;
+    });
+    if (added)
+    {
+        markDirty (now);
+        changed();
+    }
 }
 
 void IntermissionController::endOfMusic()
 {
-    setRecording (false, {});
+    endLightingRecording();
     talkOver = false;
     player.setTalkOver (false, settings.talkOverDuckDb);
     if (hooks.releaseRouteMidiOutputs != nullptr)
@@ -169,6 +238,16 @@ void IntermissionController::endOfMusic()
     buttonState = ButtonState::idle;
     markDirty (lastTickMs);
     changed();
+}
+
+void IntermissionController::musicInterrupted()
+{
+    const int interrupted = playlistIndexOfQueue (player.getCurrentTrackIndex());
+    endOfMusic();
+    if (interrupted >= 0)
+        settings.resumeIndex = interrupted;
+    tell (false, "Intermission Music Stopped",
+          "The audio device restarted, so Intermission Music stopped. Start Intermission plays the interrupted track again.");
 }
 
 void IntermissionController::fireDueEvents()

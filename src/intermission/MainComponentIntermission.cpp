@@ -5,6 +5,9 @@
 // routes and the buttons.
 void MainComponent::wireIntermission()
 {
+    // What the MIDI input brings while an intermission lighting recording runs.
+    services.midi.setIntermissionRecordingTap (&services.intermission.getMidiRecorder());
+
     auto& h = services.intermission.hooks;
     h.isShowPlayingOrPaused = [this] { return services.showPlayer.isPlaying() || services.showPlayer.isPaused(); };
     h.isPreShowCheckActive = [this] { return services.show.isPreShowCheckActive(); };
@@ -85,6 +88,8 @@ void MainComponent::openIntermissionWindow()
         window = made.get();
         windows.setIntermissionWindow (std::move (made));
     }
+    // A file that came back since the load plays again; one that went shows as missing.
+    services.intermission.refreshAvailability();
     window->getContent().refreshFromSettings();
     window->setVisible (true);
     window->toFront (true);

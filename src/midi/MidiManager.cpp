@@ -91,7 +91,10 @@ void MidiManager::handleIncomingFrom (const juce::MidiDeviceInfo* source, const 
             return;
         }
 
-    // 5. The intermission music's lighting recording comes here, before the song's.
+    // 5. The intermission music's lighting recording, while it runs during the music.
+    if (auto* tap = intermissionTap.load())
+        if (tap->capture (source, message, 0.0, 0))
+            return;
 
     // 6. The song's lighting recording takes what comes in on its input route.
     if (songLightingRecording != nullptr && songLightingRecording->capture (source, message, position(), playingSongIdentity.load()))

@@ -207,7 +207,10 @@ public:
     // The recording buttons' texts follow.
     std::function<void()> onRecordingStateChanged;
 
-    // The song's lighting recording: offered each message after the input routes and MIDI learn.
+    // The intermission's lighting recording, offered each message after the input routes and
+    // MIDI learn (its capture ignores the song time and identity).
+    void setIntermissionRecordingTap (MidiRecordingTap* tap) noexcept { intermissionTap.store (tap); }
+    // The song's lighting recording: offered each message after the intermission's.
     void setLightingRecordingTap (MidiRecordingTap* tap) noexcept { lightingTap.store (tap); }
     // While a lighting recording runs onto this route its earlier events are neither sent
     // nor marked (empty: none).
@@ -300,6 +303,7 @@ private:
     std::vector<Captured<MidiNoteEvent>> capturedNoteEvents;
 
     SetlistModel* setlist = nullptr;
+    std::atomic<MidiRecordingTap*> intermissionTap { nullptr };
     std::atomic<MidiRecordingTap*> lightingTap { nullptr };
     std::atomic<juce::uint64> playingSongIdentity { 0 };
     MidiDestinationEntry ccDestination, noteDestination;

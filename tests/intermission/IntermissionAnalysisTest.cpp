@@ -116,6 +116,7 @@ TEST (IntermissionAnalysis, FillsEveryTrackInTheBackgroundWhileTheMusicPlays)
     ScopedTempFolder folder;
     IntermissionController controller (folder.getFile ("IntermissionAutoSave.xml"), makeBasicAudioReaderFactory());
     ASSERT_TRUE (controller.loadPlaylistText (playlistOf (folder, 20, 10.0), {}, 0).loaded);
+    ASSERT_TRUE (waitForAnalysis (controller)) << "the run the load started";
 
     // The device renders the player, as the show's audio path does, and watches every block.
     struct Render : juce::AudioIODeviceCallback
@@ -224,11 +225,10 @@ TEST (IntermissionAnalysis, ACancelledRunLeavesNoTrackAnalysing)
     tempo.openReader = makeBasicAudioReaderFactory();
     tempo.lookForExternalDecoder = false;
     controller.setTempoOptions (tempo);
-    ASSERT_TRUE (controller.loadPlaylistText (playlistOf (folder, 5, 9.0), {}, 0).loaded);
-
-    // A first run that is cancelled while its first track is read: the four others were never reached.
+    // The run the load starts is cancelled while its first track is read: the four others were never reached.
     gate.closed = true;
-    controller.startAnalysis (false);
+    ASSERT_TRUE (controller.loadPlaylistText (playlistOf (folder, 5, 9.0), {}, 0).loaded);
+    ASSERT_TRUE (controller.isAnalysisRunning());
     ASSERT_TRUE (pumpMessagesUntil ([&] { return gate.waiting.load() > 0; }));
     controller.cancelAnalysis();
     gate.closed = false;
@@ -267,10 +267,9 @@ TEST (IntermissionAnalysis, ResultsFindTheirTrackByIdAndKeepATypedTempo)
     tempo.openReader = gate.wrap (makeBasicAudioReaderFactory());
     tempo.lookForExternalDecoder = false;
     controller.setTempoOptions (tempo);
-    ASSERT_TRUE (controller.loadPlaylistText (playlistOf (folder, 3, 9.0), {}, 0).loaded);
-
+    // The load starts the tempo detection, held at the gate.
     gate.closed = true;
-    controller.startAnalysis (true);
+    ASSERT_TRUE (controller.loadPlaylistText (playlistOf (folder, 3, 9.0), {}, 0).loaded);
     ASSERT_TRUE (pumpMessagesUntil ([&] { return gate.waiting.load() > 0; }));
     EXPECT_EQ (controller.getPlaylist()[0].bpmState, 1);
     controller.setTrackBpm ("t0", 97.5, 0);

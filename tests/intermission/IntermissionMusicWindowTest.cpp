@@ -8,6 +8,8 @@
 #include "support/Screenshots.h"
 #include "support/TestJackServer.h"
 
+#include <thread>
+
 // The Intermission Music window as the user drives it: mouse clicks, key presses and file drops
 // go in through the window's peer, as the windowing system delivers them.
 
@@ -76,6 +78,12 @@ struct Injector
     }
 };
 
+// A now-playing label without the tempo the analysis found: "Current: Song 3".
+juce::String trackOf (const juce::Label& label)
+{
+    return label.getText().upToFirstOccurrenceOf (" | ", false, false);
+}
+
 struct WindowRig
 {
     explicit WindowRig (bool withDevice)
@@ -124,6 +132,16 @@ struct WindowRig
             tracks.add (t);
         }
         ASSERT_TRUE (controller().loadPlaylistText (intermissionPlaylistText (settings, tracks), {}, clock->now()).loaded);
+        // The load measures the tracks in the background: the tests start once that is over.
+        ASSERT_TRUE (pumpMessagesUntil ([this]
+        {
+            if (controller().isAnalysisRunning())
+                return false;
+            for (auto& t : controller().getPlaylist())
+                if (t.bpmState == 1 || t.analysisState == 1)
+                    return false;
+            return true;
+        }, 120000));
     }
 
     IntermissionMusicContent& open()
@@ -163,6 +181,10 @@ TEST (IntermissionMusicTexts, TempoRowAndStatusTexts)
     IntermissionTrack t;
     t.filePath = "/music/Warm Up.mp3";
     EXPECT_EQ (intermissionRowText (2, t), "3. Warm Up") << "no title: the file name without its extension";
+    IntermissionTrack gone;
+    gone.filePath = "/music/Gone.mp3";
+    gone.unavailable = true;
+    EXPECT_EQ (intermissionRowText (4, gone), "5. Gone   [file missing]");
     t.title = "Warm Up";
     t.bpm = 124.0;
     t.hasMeasuredLUFS = true;
@@ -334,8 +356,8 @@ TEST (IntermissionMusicWindow, EditsOfThePlayingPlaylistAreGuarded)
     ASSERT_TRUE (rig.controller().isActive());
     ASSERT_EQ (rig.controller().getPlayingPlaylistIndex(), 2);
     const auto playingId = rig.controller().getPlaylist()[2].id;
-    EXPECT_EQ (w.currentLabel.getText(), "Current: Song 3");
-    EXPECT_EQ (w.upNextLabel.getText(), "Up Next: Song 4");
+    EXPECT_EQ (trackOf (w.currentLabel), "Current: Song 3");
+    EXPECT_EQ (trackOf (w.upNextLabel), "Up Next: Song 4");
 
     // The playing row's own buttons are off; the message says why when asked anyway.
     EXPECT_FALSE (w.deleteButton.isEnabled());
@@ -355,7 +377,7 @@ TEST (IntermissionMusicWindow, EditsOfThePlayingPlaylistAreGuarded)
     EXPECT_EQ (w.playlistBox.getSelectedRow(), 2);
     EXPECT_EQ (rig.controller().getPlayingPlaylistIndex(), 3);
     EXPECT_EQ (player.getQueue()[(size_t) player.getCurrentTrackIndex()].id, playingId);
-    EXPECT_EQ (w.upNextLabel.getText(), "Up Next: Song 5") << "the player plays the new order";
+    EXPECT_EQ (trackOf (w.upNextLabel), "Up Next: Song 5") << "the player plays the new order";
 
     // Removing an upcoming track reaches the player too.
     w.playlistBox.selectRow (4);
@@ -433,8 +455,8 @@ TEST (IntermissionMusicWindow, TransportAndStatusOnTheDevice)
     ASSERT_TRUE (c.isActive());
     EXPECT_EQ (w.startButton.getButtonText(), "Stop Intermission");
     EXPECT_EQ (header.getButtonText(), "Intermission Playing");
-    EXPECT_EQ (w.currentLabel.getText(), "Current: Song 1");
-    EXPECT_EQ (w.upNextLabel.getText(), "Up Next: Song 2");
+    EXPECT_EQ (trackOf (w.currentLabel), "Current: Song 1");
+    EXPECT_EQ (trackOf (w.upNextLabel), "Up Next: Song 2");
     EXPECT_FALSE (w.playSelectedButton.isEnabled());
 
     // The 200 ms refresh moves the time and the bar while the device plays.
@@ -457,13 +479,13 @@ TEST (IntermissionMusicWindow, TransportAndStatusOnTheDevice)
     Injector::click (w.nextButton);
     ASSERT_TRUE (pumpMessagesUntil ([&] { return c.getPlayingPlaylistIndex() == 1 && ! c.getPlayer().isInTransition(); }, 30000))
         << c.getPlayingPlaylistIndex();
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return w.currentLabel.getText() == "Current: Song 2"; }));
-    EXPECT_EQ (w.upNextLabel.getText(), "Up Next: Song 3");
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return trackOf (w.currentLabel) == "Current: Song 2"; }));
+    EXPECT_EQ (trackOf (w.upNextLabel), "Up Next: Song 3");
     ASSERT_TRUE (w.previousButton.isEnabled());
     Injector::click (w.previousButton);
     ASSERT_TRUE (pumpMessagesUntil ([&] { return c.getPlayingPlaylistIndex() == 0 && ! c.getPlayer().isInTransition(); }, 30000))
         << c.getPlayingPlaylistIndex();
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return w.currentLabel.getText() == "Current: Song 1"; }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return trackOf (w.currentLabel) == "Current: Song 1"; }));
 
     Injector::click (w.startButton);
     EXPECT_EQ (w.startButton.getButtonText(), "Fading Out...");
@@ -512,7 +534,8 @@ TEST (IntermissionMusicWindow, CueEditorsWriteTheCuesAndClosingMidEditLosesNothi
     Injector::type (w.trackCueRow.valueEditor, "300");
     EXPECT_EQ (cueOf().value, 127) << "clamped; the editor keeps what was typed";
     EXPECT_EQ (w.trackCueRow.valueEditor.getText(), "300");
-    EXPECT_EQ (intermissionRowText (1, rig.controller().getPlaylist()[1]), "2. Song 2   | CC 12");
+    EXPECT_TRUE (intermissionRowText (1, rig.controller().getPlaylist()[1]).endsWith ("   | CC 12"))
+        << intermissionRowText (1, rig.controller().getPlaylist()[1]);
 
     // The track moves while its row is edited: the edit still lands on it.
     Injector::click (w.moveUpButton);
@@ -661,7 +684,7 @@ TEST (IntermissionMusicWindow, TapBpmSetsTheSelectedTracksTempo)
     }
     EXPECT_EQ (w.bpmStatusLabel.getText(), "Tap BPM confirmed: 120.0 BPM | 6 steady taps");
     EXPECT_EQ (track().bpmConfidence, 1.0);
-    EXPECT_EQ (intermissionRowText (1, track()), "2. Song 2   [120.0 BPM]");
+    EXPECT_TRUE (intermissionRowText (1, track()).startsWith ("2. Song 2   [120.0 BPM]   [")) << intermissionRowText (1, track());
     EXPECT_TRUE (rig.controller().isAutosavePending());
 
     // Another track starts a series of its own.
@@ -743,4 +766,209 @@ TEST (IntermissionMusicWindow, ADragReleasedAfterTheTrackChangedDoesNotSeekTheNe
     w.positionSlider.onDragEnd();
     EXPECT_TRUE (pumpMessagesUntil ([&] { return c.getPlayer().getCurrentTrackPosition() >= 19.0; }, 10000))
         << c.getPlayer().getCurrentTrackPosition();
+}
+
+//==============================================================================
+// Saving and loading through the window's choosers: an empty playlist is not saved, the
+// choosers say what they are for, missing music is a warning and a load during the music is
+// refused with the reason.
+TEST (IntermissionMusicWindow, SaveAndLoadThroughTheChoosers)
+{
+    WindowRig rig (false);
+    auto& w = rig.open();
+    juce::StringArray asked;
+    std::function<void (const juce::Array<juce::File>&)> answer;
+    w.setFileChooser ([&] (const IntermissionFileRequest& r, std::function<void (const juce::Array<juce::File>&)> onChosen)
+    {
+        asked.add (r.title + (r.save ? " (save " : " (open ") + r.patterns + ")");
+        answer = std::move (onChosen);
+    });
+
+    Injector::click (w.saveButton);
+    EXPECT_EQ (rig.told.joinIntoString ("\n"), "information: No Intermission Music / Import some music before saving an Intermission playlist.");
+    EXPECT_TRUE (asked.isEmpty()) << "no chooser for an empty playlist";
+    rig.told.clear();
+
+    rig.loadTracks (2, 1.0);
+    Injector::click (w.saveButton);
+    ASSERT_EQ (asked.joinIntoString ("|"), "Save Intermission Music Playlist (save *.korvuintermission)");
+    const auto saved = rig.maker.folder.getFile ("Break.korvuintermission");
+    answer ({ rig.maker.folder.getFile ("Break") });
+    ASSERT_TRUE (saved.existsAsFile());
+    EXPECT_EQ (w.playlistLabel.getText(), "Playlist: Break");
+
+    // The second track's file goes; loading the saved playlist warns and keeps the track.
+    asked.clear();
+    ASSERT_TRUE (juce::File (rig.controller().getPlaylist()[1].filePath).deleteFile());
+    Injector::click (w.loadButton);
+    ASSERT_EQ (asked.joinIntoString ("|"), "Select Intermission Music Playlist (open *.korvuintermission)");
+    answer ({ saved });
+    EXPECT_EQ (rig.told.joinIntoString ("\n"),
+               "warning: Some Music Was Missing / 1 track was not found. It stays in the playlist, marked missing; "
+               "Intermission Music can start once its file is back or the track is removed.");
+    ASSERT_EQ (rig.controller().getPlaylist().size(), 2);
+    EXPECT_TRUE (rig.controller().getPlaylist()[1].unavailable);
+    rig.told.clear();
+
+    // The show form's Select Playlist while the music plays.
+    asked.clear();
+    ASSERT_TRUE (juce::File (rig.controller().getPlaylist()[0].filePath).copyFileTo (juce::File (rig.controller().getPlaylist()[1].filePath)));
+    ASSERT_TRUE (rig.controller().startIntermission (0));
+    rig.main->setShowMode (true);
+    auto& show = rig.open();
+    show.setFileChooser ([&] (const IntermissionFileRequest& r, std::function<void (const juce::Array<juce::File>&)>) { asked.add (r.title); });
+    Injector::click (show.selectPlaylistButton);
+    EXPECT_EQ (rig.told.joinIntoString ("\n"), "information: Intermission Music Is Playing / Stop Intermission Music before selecting another playlist.");
+    EXPECT_TRUE (asked.isEmpty());
+    rig.controller().getPlayer().stop();
+}
+
+//==============================================================================
+// A track whose file is missing is shown as such; opening the window looks at the files again,
+// so a file that came back plays from its own row.
+TEST (IntermissionMusicWindow, MissingRowsAreShownAndCheckedWhenTheWindowOpens)
+{
+    WindowRig rig (false);
+    rig.loadTracks (3, 1.0);
+    const juce::File middle (rig.controller().getPlaylist()[1].filePath);
+    const auto aside = middle.getSiblingFile ("aside.wav");
+    ASSERT_TRUE (middle.moveFileTo (aside));
+
+    auto& w = rig.open();
+    EXPECT_TRUE (rig.controller().getPlaylist()[1].unavailable) << "opening the window looks at the files";
+    EXPECT_TRUE (intermissionRowText (1, rig.controller().getPlaylist()[1]).startsWith ("2. Song 2   [file missing]   "))
+        << intermissionRowText (1, rig.controller().getPlaylist()[1]);
+    EXPECT_FALSE (intermissionRowText (0, rig.controller().getPlaylist()[0]).contains ("missing"));
+    w.playlistBox.selectRow (1);
+    saveScreenshotIfAsked (rig.window()->createComponentSnapshot (rig.window()->getLocalBounds()), "intermission-missing-row");
+    rig.window()->closeButtonPressed();
+
+    ASSERT_TRUE (aside.moveFileTo (middle));
+    auto& again = rig.open();
+    EXPECT_FALSE (rig.controller().getPlaylist()[1].unavailable);
+    again.playlistBox.selectRow (1);
+    Injector::click (again.playSelectedButton);
+    ASSERT_TRUE (rig.controller().isActive());
+    EXPECT_EQ (rig.controller().getPlayingPlaylistIndex(), 1) << "the row that came back plays, not the next one";
+    rig.controller().getPlayer().stop();
+}
+
+//==============================================================================
+// Record MIDI Lighting: only while the music plays, onto the route chosen in the track's cue
+// row; what comes in through the MIDI input lands in the playing track and the autosave.
+TEST (IntermissionMusicWindow, RecordMidiLightingIntoThePlayingTrack)
+{
+    WindowRig rig (false);
+    NamedMidiRouteLists routes;
+    NamedMidiRoute desk;
+    desk.id = "desk-lights";
+    desk.name = "Desk Lights";
+    routes.lighting.push_back (desk);
+    rig.main->getServices().midi.setRoutes (routes);
+    rig.loadTracks (2, 8.0);
+    auto& w = rig.open();
+    auto& c = rig.controller();
+    w.selectSettingsTab (2);
+    w.playlistBox.selectRow (0);
+
+    EXPECT_FALSE (w.recordLightingButton.isEnabled()) << "nothing plays";
+    EXPECT_EQ (w.recordLightingButton.getTooltip(), "");
+    w.toggleLightingRecording();
+    EXPECT_EQ (rig.told.joinIntoString ("\n"),
+               "information: Start Intermission Music / Intermission Music must be playing before MIDI lighting automation can be recorded.");
+    rig.told.clear();
+
+    ASSERT_TRUE (c.startIntermission (0));
+    w.refreshStatus();
+    ASSERT_TRUE (w.recordLightingButton.isEnabled());
+    Injector::click (w.recordLightingButton);
+    EXPECT_EQ (rig.told.joinIntoString ("\n"),
+               "information: Select a Lighting Route / Choose the named lighting route that should receive the recorded MIDI.");
+    EXPECT_FALSE (c.isRecording());
+    rig.told.clear();
+
+    w.trackCueRow.routeBox.setSelectedId (2, juce::sendNotificationSync);
+    Injector::click (w.recordLightingButton);
+    ASSERT_TRUE (c.isRecording());
+    EXPECT_EQ (w.recordLightingButton.getButtonText(), "Stop MIDI Recording");
+    saveScreenshotIfAsked (rig.window()->createComponentSnapshot (rig.window()->getLocalBounds()), "intermission-recording-lighting");
+
+    // A Control Change arrives on the MIDI input thread; the timer takes it into the track.
+    const juce::MidiDeviceInfo source ("Desk", "in-desk");
+    std::thread input ([&] { rig.main->getServices().midi.handleIncomingFrom (&source, juce::MidiMessage::controllerEvent (16, 20, 99)); });
+    input.join();
+    ASSERT_TRUE (pumpMessagesUntil ([&]
+    {
+        rig.main->timerCallback();
+        return ! c.getPlaylist()[0].midiEvents.empty();
+    }));
+    const auto e = c.getPlaylist()[0].midiEvents[0];
+    EXPECT_EQ (e.route, "desk-lights");
+    EXPECT_EQ (e.type, 2);
+    EXPECT_EQ (e.number, 20);
+    EXPECT_EQ (e.value, 99);
+
+    Injector::click (w.recordLightingButton);
+    EXPECT_FALSE (c.isRecording());
+    EXPECT_EQ (w.recordLightingButton.getButtonText(), "Record MIDI Lighting");
+    const auto autosaved = readIntermissionPlaylistXml (c.getAutoSaveFile().loadFileAsString(), {});
+    ASSERT_TRUE (autosaved.has_value()) << "the stop writes the autosave at once";
+    ASSERT_EQ (autosaved->tracks[0].midiEvents.size(), 1u);
+    EXPECT_EQ (autosaved->tracks[0].midiEvents[0].number, 20);
+
+    // Stop Intermission ends a recording too, and the button goes off with the fade.
+    Injector::click (w.recordLightingButton);
+    ASSERT_TRUE (c.isRecording());
+    Injector::click (w.startButton);
+    EXPECT_FALSE (c.isRecording());
+    EXPECT_FALSE (w.recordLightingButton.isEnabled()) << "not during the fade-out";
+    c.getPlayer().stop();
+}
+
+//==============================================================================
+// An audio device restart while the music plays: the music stops with its stop cue, the
+// header's button and the window follow, the user is told, and the next start plays the
+// interrupted track again.
+TEST (IntermissionMusicWindow, ADeviceRestartStopsTheMusicWithItsStopCue)
+{
+    DAZOD_USE_TEST_JACK_SERVER();
+    WindowRig rig (true);
+    auto& devices = rig.main->getDeviceManager();
+    ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
+    rig.loadTracks (3, 30.0);
+    auto& c = rig.controller();
+    auto s = c.getSettings();
+    s.stopCue = { "lights", 1, 42, 127 };
+    c.setSettings (s, rig.clock->now());
+    juce::StringArray cues;
+    c.hooks.sendCue = [&cues] (const IntermissionCue& cue) { cues.add (juce::String (cue.type) + " " + juce::String (cue.number)); };
+    auto& w = rig.open();
+    auto& header = rig.main->getHeaderBar().intermissionButton;
+
+    w.playlistBox.selectRow (1);
+    Injector::click (w.playSelectedButton);
+    ASSERT_TRUE (c.isActive());
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return c.getPlayer().getCurrentTrackPosition() >= 0.5; }, 30000));
+    cues.clear();
+
+    devices.closeAudioDevice();
+    devices.restartLastAudioDevice();
+    ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return header.getButtonText() == "Intermission Music"; }, 10000)) << header.getButtonText();
+    EXPECT_FALSE (c.isActive());
+    EXPECT_EQ (cues.joinIntoString ("|"), "1 42") << "the stop cue goes out";
+    EXPECT_EQ (rig.told.joinIntoString ("\n"),
+               "information: Intermission Music Stopped / The audio device restarted, so Intermission Music stopped. "
+               "Start Intermission plays the interrupted track again.");
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return w.startButton.getButtonText() == "Start Intermission"; }));
+    EXPECT_EQ (c.getSettings().resumeIndex, 1);
+
+    // It starts again on the restarted device, from the interrupted track.
+    Injector::click (w.startButton);
+    ASSERT_TRUE (c.isActive());
+    EXPECT_EQ (c.getPlayingPlaylistIndex(), 1);
+    EXPECT_EQ (header.getButtonText(), "Intermission Playing");
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return c.getPlayer().getCurrentTrackPosition() >= 0.3; }, 30000));
+    c.getPlayer().stop();
 }

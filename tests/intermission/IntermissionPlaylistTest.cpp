@@ -2,6 +2,9 @@
 
 #include "intermission/IntermissionController.h"
 #include "support/MediaFixtures.h"
+#include "support/MessagePump.h"
+
+#include <atomic>
 
 namespace
 {
@@ -272,8 +275,191 @@ TEST (IntermissionPlaylist, SavingACopyNamesThePlaylistAndLoadingReportsMissingM
     EXPECT_TRUE (result.loaded);
     EXPECT_EQ (result.missingCount, 2);
     EXPECT_EQ (result.title, "Some Music Was Missing");
-    EXPECT_EQ (result.message, "2 tracks were not found and were skipped.");
+    EXPECT_EQ (result.message, describeMissingIntermissionTracks (2));
     EXPECT_EQ (loader.getPlaylist().size(), 3);
     EXPECT_EQ (loader.getSettings().name, "Break");
-    EXPECT_EQ (describeMissingIntermissionTracks (1), "1 track was not found and was skipped.");
+}
+
+//==============================================================================
+// What a playlist load starts (the analysis of its tracks), what a save of an empty playlist
+// refuses, and how tracks whose files are missing are kept, shown and checked again.
+
+namespace
+{
+// A reader factory the test can hold shut: opens wait while the gate is closed.
+struct LoadGate
+{
+    std::atomic<bool> closed { false };
+
+    AudioReaderFactory wrap (AudioReaderFactory inner)
+    {
+        return [this, inner] (const juce::File& f)
+        {
+            for (int i = 0; i < 60000 && closed.load() && ! juce::Thread::currentThreadShouldExit(); ++i)
+                juce::Thread::sleep (1);
+            return inner (f);
+        };
+    }
+};
+
+juce::String loadPlaylistOf (const ScopedTempFolder& folder, const juce::String& prefix, int count)
+{
+    IntermissionSettings settings;
+    juce::Array<IntermissionTrack> tracks;
+    for (int i = 0; i < count; ++i)
+    {
+        IntermissionTrack t;
+        t.id = prefix + juce::String (i);
+        t.title = t.id;
+        const auto file = folder.getFile (t.id + ".wav");
+        EXPECT_TRUE (makeSineWav (file, 1.0, 300.0 + 20.0 * i, 8000.0, 2));
+        t.filePath = file.getFullPathName();
+        tracks.add (t);
+    }
+    return intermissionPlaylistText (settings, tracks);
+}
+
+bool loadAnalysisSettled (const IntermissionController& c)
+{
+    if (c.isAnalysisRunning())
+        return false;
+    for (auto& t : c.getPlaylist())
+        if (t.bpmState == 1 || t.analysisState == 1)
+            return false;
+    return true;
+}
+} // namespace
+
+//==============================================================================
+// Every way a playlist comes in starts the loudness and tempo analysis of its new tracks: the
+// text (as the window's load hands it over), a chosen file and the autosave at start-up.
+TEST (IntermissionPlaylist, EveryLoadStartsTheAnalysisOfItsTracks)
+{
+    enum class Way { text, chosenFile, autosave };
+    for (auto way : { Way::text, Way::chosenFile, Way::autosave })
+    {
+        SCOPED_TRACE ((int) way);
+        ScopedTempFolder folder;
+        const auto text = loadPlaylistOf (folder, "t", 2);
+        const auto autosave = folder.getFile ("IntermissionAutoSave.xml");
+        LoadGate gate;
+        gate.closed = true;
+        IntermissionController c (autosave, gate.wrap (makeBasicAudioReaderFactory()));
+
+        bool loaded = false;
+        if (way == Way::text)
+            loaded = c.loadPlaylistText (text, {}, 0).loaded;
+        else if (way == Way::chosenFile)
+        {
+            const auto file = folder.getFile ("Break.korvuintermission");
+            ASSERT_TRUE (file.replaceWithText (text));
+            loaded = c.loadPlaylistFile (file, 0).loaded;
+        }
+        else
+        {
+            ASSERT_TRUE (autosave.replaceWithText (text));
+            loaded = c.loadAutosave (0);
+        }
+        ASSERT_TRUE (loaded);
+
+        EXPECT_TRUE (c.isAnalysisRunning()) << "the loudness run starts with the load";
+        for (auto& t : c.getPlaylist())
+        {
+            EXPECT_EQ (t.analysisState, 1) << t.id;
+            EXPECT_EQ (t.bpmState, 1) << t.id << ": its tempo job is queued";
+        }
+
+        gate.closed = false;
+        ASSERT_TRUE (pumpMessagesUntil ([&c] { return loadAnalysisSettled (c); }, 120000));
+        for (auto& t : c.getPlaylist())
+        {
+            EXPECT_TRUE (t.hasMeasuredLUFS) << t.id;
+            EXPECT_EQ (t.analysisState, 2) << t.id;
+            EXPECT_GT (t.sourceDurationSeconds, 0.9) << t.id;
+            EXPECT_NE (t.bpmState, 1) << t.id;
+        }
+        c.shutdown();
+    }
+}
+
+// A load while a run is active asks for one more run: the tracks the new playlist brought are
+// measured once the old run has ended.
+TEST (IntermissionPlaylist, ALoadDuringARunIsAnalysedByOneReRun)
+{
+    ScopedTempFolder folder;
+    LoadGate gate;
+    gate.closed = true;
+    IntermissionController c (folder.getFile ("IntermissionAutoSave.xml"), gate.wrap (makeBasicAudioReaderFactory()));
+    ASSERT_TRUE (c.loadPlaylistText (loadPlaylistOf (folder, "old", 2), {}, 0).loaded);
+    ASSERT_TRUE (c.isAnalysisRunning());
+
+    ASSERT_TRUE (c.loadPlaylistText (loadPlaylistOf (folder, "new", 3), {}, 10).loaded);
+    gate.closed = false;
+    ASSERT_TRUE (pumpMessagesUntil ([&c] { return loadAnalysisSettled (c); }, 120000));
+    ASSERT_EQ (c.getPlaylist().size(), 3);
+    for (auto& t : c.getPlaylist())
+    {
+        EXPECT_TRUE (t.hasMeasuredLUFS) << t.id << " was measured by the re-run";
+        EXPECT_EQ (t.analysisState, 2) << t.id;
+    }
+    EXPECT_EQ (c.getAnalysisStatus(), "Analysed 3 tracks");
+    c.shutdown();
+}
+
+//==============================================================================
+// An empty playlist is not written: the save is refused with the reason, and no file appears.
+TEST (IntermissionPlaylist, AnEmptyPlaylistIsNotSaved)
+{
+    ScopedTempFolder folder;
+    IntermissionController c (folder.getFile ("IntermissionAutoSave.xml"), makeBasicAudioReaderFactory());
+    const auto result = c.savePlaylistAs (folder.getFile ("Empty"), 0);
+    EXPECT_TRUE (result.failed());
+    EXPECT_EQ (result.getErrorMessage(), "Import some music before saving an Intermission playlist.");
+    EXPECT_FALSE (folder.getFile ("Empty.korvuintermission").exists());
+    EXPECT_EQ (c.getSettings().name, "Unsaved");
+}
+
+//==============================================================================
+// The load message says what happens to the tracks that were not found: they stay.
+TEST (IntermissionPlaylist, TheMissingMusicMessageSaysTheTracksStay)
+{
+    const std::pair<int, const char*> cases[] = {
+        { 1, "1 track was not found. It stays in the playlist, marked missing; Intermission Music can start once its file is back or the track is removed." },
+        { 2, "2 tracks were not found. They stay in the playlist, marked missing; Intermission Music can start once their files are back or the tracks are removed." },
+    };
+    for (auto& [count, text] : cases)
+        EXPECT_EQ (describeMissingIntermissionTracks (count), text);
+}
+
+// A track missing at load is checked again: once its file is back it plays (before Start the
+// playlist is looked at again); a file that goes after the load refuses the start.
+TEST (IntermissionPlaylist, MissingTracksAreCheckedAgainBeforeStart)
+{
+    ScopedTempFolder folder;
+    IntermissionController c (folder.getFile ("IntermissionAutoSave.xml"), makeBasicAudioReaderFactory());
+    c.getPlayer().prepareToPlay (256, 8000.0, 2);
+    juce::StringArray told;
+    c.hooks.tell = [&told] (bool warning, const juce::String& title, const juce::String&) { told.add ((warning ? "warning: " : "information: ") + title); };
+
+    const auto text = loadPlaylistOf (folder, "t", 3);
+    const auto middle = folder.getFile ("t1.wav"), aside = folder.getFile ("aside.wav");
+    ASSERT_TRUE (middle.moveFileTo (aside));
+    ASSERT_EQ (c.loadPlaylistText (text, {}, 0).missingCount, 1);
+    ASSERT_TRUE (c.getPlaylist()[1].unavailable);
+    EXPECT_FALSE (c.startIntermission (1));
+    EXPECT_EQ (told.joinIntoString ("|"), "warning: Music File Missing");
+
+    ASSERT_TRUE (aside.moveFileTo (middle));
+    ASSERT_TRUE (c.startIntermission (1));
+    EXPECT_FALSE (c.getPlaylist()[1].unavailable);
+    EXPECT_EQ (c.getPlayer().getQueue().size(), 3u) << "the track that came back is in the queue";
+    EXPECT_EQ (c.getPlayingPlaylistIndex(), 1) << "the chosen row plays, not the one after it";
+    c.getPlayer().stop();
+
+    told.clear();
+    ASSERT_TRUE (folder.getFile ("t2.wav").deleteFile());
+    EXPECT_FALSE (c.startIntermission (0));
+    EXPECT_EQ (told.joinIntoString ("|"), "warning: Music File Missing");
+    EXPECT_TRUE (c.getPlaylist()[2].unavailable) << "the refused start marks the row that is missing now";
+    c.shutdown();
 }

@@ -2,6 +2,8 @@
 
 #include "intermission/IntermissionController.h"
 #include "intermission/IntermissionRig.h"
+#include "midi/MidiManager.h"
+#include "support/RecordingMidiBackend.h"
 
 #include <thread>
 
@@ -209,7 +211,7 @@ TEST (IntermissionShowPlayback, FadeOutEndsWithTheStopCue)
     ShowSideRig rig;
     rig.loadTracks (2, 8.0);
     ASSERT_TRUE (rig.controller.startIntermission (1));
-    rig.controller.setRecording (true, "lights");
+    ASSERT_TRUE (rig.controller.startLightingRecording ("lights"));
     for (int i = 0; i < 10; ++i)
         rig.step();
     rig.calls.clear();
@@ -240,4 +242,219 @@ TEST (IntermissionShowPlayback, PauseTogglesTheIntermissionPlayer)
     EXPECT_FALSE (rig.controller.getPlayer().isPaused());
     EXPECT_EQ (IntermissionController::buttonText (rig.controller.getButtonState()), "Intermission Playing");
     EXPECT_EQ (IntermissionController::buttonColour (rig.controller.getButtonState()), juce::Colour (0xff0f6f5c));
+}
+
+//==============================================================================
+// MIDI lighting recorded into the playing intermission track: messages come in on the MIDI input
+// thread through the MIDI manager, land in the track, pass through to the lighting route, are
+// saved, and go out again at their times on the next play.
+
+namespace
+{
+struct LightingRecordingRig
+{
+    static constexpr double rate = 8000.0;
+    static constexpr int blockSize = 256;
+    const juce::MidiDeviceInfo desk { "Desk", "in-desk" };
+
+    LightingRecordingRig() : controller (folder.getFile ("IntermissionAutoSave.xml"), makeBasicAudioReaderFactory()), block (2, blockSize)
+    {
+        backend.outputs = { juce::MidiDeviceInfo ("Lights", "out-lights") };
+        backend.inputs = { desk };
+        NamedMidiRouteLists lists;
+        NamedMidiRoute lights;
+        lights.id = "lights";
+        lights.deviceIdentifier = "out-lights";
+        lights.channel = 16;
+        lights.enabled = true;
+        lists.lighting = { lights };
+        midi.setRoutes (lists);
+
+        // As the root wires them: events and cues on the lighting routes, the recording tap.
+        controller.hooks.sendEvent = [this] (const IntermissionMidiEvent& e) { midi.sendOnLightingRoute (e.route, e.type, e.number, e.value, 0); };
+        midi.setIntermissionRecordingTap (&controller.getMidiRecorder());
+        controller.getPlayer().prepareToPlay (blockSize, rate, 2);
+
+        IntermissionRig maker (blockSize, rate);
+        IntermissionSettings settings;
+        settings.volumeDb = 0.0f;
+        IntermissionTrack t;
+        t.id = t.title = "break";
+        const auto file = folder.getFile ("break.wav");
+        maker.makeTrack ("break", 6.0).copyFileTo (file);
+        t.filePath = file.getFullPathName();
+        juce::Array<IntermissionTrack> tracks { t };
+        EXPECT_TRUE (controller.loadPlaylistText (intermissionPlaylistText (settings, tracks), {}, 0).loaded);
+    }
+
+    ~LightingRecordingRig()
+    {
+        midi.setIntermissionRecordingTap (nullptr);
+        controller.shutdown();
+    }
+
+    // One block as the device renders it, then the timer's share.
+    void step()
+    {
+        auto& player = controller.getPlayer();
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+        while (player.isActive() && ! player.isReadAheadReady (blockSize) && juce::Time::getMillisecondCounter() < deadline)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        player.renderNextBlock (block, 0, blockSize);
+        now += (juce::uint32) (1000.0 * blockSize / rate);
+        controller.tick (now);
+    }
+
+    void playUntil (double trackSeconds)
+    {
+        for (int i = 0; i < 2000 && controller.isActive() && controller.getPlayer().getCurrentTrackPosition() < trackSeconds; ++i)
+            step();
+    }
+
+    // Messages as the MIDI input thread delivers them.
+    void receive (const std::vector<juce::MidiMessage>& messages)
+    {
+        std::thread input ([&]
+        {
+            for (auto& m : messages)
+                midi.handleIncomingFrom (&desk, m);
+        });
+        input.join();
+    }
+
+    juce::StringArray sentToLights() const
+    {
+        juce::StringArray sent;
+        for (auto& s : backend.sentMessages())
+            if (s.deviceIdentifier == "out-lights")
+                sent.add (s.message.getDescription());
+        return sent;
+    }
+
+    ScopedTempFolder folder;
+    RecordingMidiBackend backend;
+    MidiManager midi { backend };
+    IntermissionController controller;
+    juce::AudioBuffer<float> block;
+    juce::uint32 now = 1000;
+};
+} // namespace
+
+TEST (IntermissionShowPlayback, MidiInputIsRecordedSavedAndSentAgainOnTheNextPlay)
+{
+    LightingRecordingRig rig;
+    auto& c = rig.controller;
+    ASSERT_TRUE (c.startIntermission (0));
+    EXPECT_FALSE (c.startLightingRecording ({})) << "no route, no recording";
+    rig.playUntil (1.0);
+    ASSERT_TRUE (c.startLightingRecording ("lights"));
+
+    rig.receive ({ juce::MidiMessage::programChange (3, 5), juce::MidiMessage::controllerEvent (3, 7, 100) });
+    const double firstAt = c.getPlayer().getCurrentTrackPosition();
+    rig.playUntil (2.0);
+    rig.receive ({ juce::MidiMessage::noteOn (3, 62, (juce::uint8) 90), juce::MidiMessage::noteOn (3, 62, (juce::uint8) 0),
+                   juce::MidiMessage::pitchWheel (3, 100) });
+    const double secondAt = c.getPlayer().getCurrentTrackPosition();
+    rig.step();
+
+    // In the track, in arrival order, at the track's time; what is not lighting is left out.
+    const auto& events = c.getPlaylist()[0].midiEvents;
+    ASSERT_EQ (events.size(), 4u);
+    const std::tuple<int, int, int> expected[] = { { 1, 5, 0 }, { 2, 7, 100 }, { 3, 62, 90 }, { 4, 62, 0 } };
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (events[i].route, "lights") << i;
+        EXPECT_EQ (std::make_tuple (events[i].type, events[i].number, events[i].value), expected[i]) << i;
+        EXPECT_NEAR (events[i].time, i < 2 ? firstAt : secondAt, 0.1) << i;
+    }
+
+    // Passed through to the lighting route at once, on its channel.
+    EXPECT_EQ (rig.sentToLights().joinIntoString ("|"),
+               "Program change 5 Channel 16|Controller Volume (coarse): 100 Channel 16|Note on D3 Velocity 90 Channel 16|Note off D3 Velocity 0 Channel 16");
+
+    // Stopping the recording writes the autosave at once.
+    c.stopLightingRecording();
+    EXPECT_FALSE (c.isRecording());
+    rig.receive ({ juce::MidiMessage::controllerEvent (3, 8, 1) });
+    rig.step();
+    EXPECT_EQ (c.getPlaylist()[0].midiEvents.size(), 4u) << "nothing is recorded after the stop";
+    const auto saved = readIntermissionPlaylistXml (c.getAutoSaveFile().loadFileAsString(), {});
+    ASSERT_TRUE (saved.has_value());
+    ASSERT_EQ (saved->tracks[0].midiEvents.size(), 4u);
+    EXPECT_EQ (saved->tracks[0].midiEvents[2].number, 62);
+
+    // The next play sends them again at their times.
+    c.fadeOutIntermission();
+    rig.playUntil (100.0);
+    ASSERT_FALSE (c.isActive());
+    rig.backend.clearSent();
+    ASSERT_TRUE (c.startIntermission (0));
+    rig.playUntil (firstAt - 0.3);
+    EXPECT_TRUE (rig.sentToLights().isEmpty()) << rig.sentToLights().joinIntoString ("|");
+    rig.playUntil (secondAt + 0.2);
+    EXPECT_EQ (rig.sentToLights().joinIntoString ("|"),
+               "Program change 5 Channel 16|Controller Volume (coarse): 100 Channel 16|Note on D3 Velocity 90 Channel 16|Note off D3 Velocity 0 Channel 16");
+    c.getPlayer().stop();
+}
+
+// Nothing is recorded while the music is not playing, or when no recording was started; the
+// messages then go on to the rest of the MIDI input handling.
+TEST (IntermissionShowPlayback, NothingIsTakenOutsideARecording)
+{
+    LightingRecordingRig rig;
+    auto& c = rig.controller;
+    EXPECT_FALSE (c.startLightingRecording ("lights")) << "the music is not playing";
+    rig.receive ({ juce::MidiMessage::controllerEvent (1, 7, 100) });
+    rig.step();
+    EXPECT_TRUE (c.getPlaylist()[0].midiEvents.empty());
+
+    ASSERT_TRUE (c.startIntermission (0));
+    rig.playUntil (0.5);
+    rig.receive ({ juce::MidiMessage::controllerEvent (1, 7, 100) });
+    rig.step();
+    EXPECT_TRUE (c.getPlaylist()[0].midiEvents.empty()) << "music alone records nothing";
+
+    // A recording ended by the fade-out takes what arrived before it, and nothing after.
+    ASSERT_TRUE (c.startLightingRecording ("lights"));
+    rig.receive ({ juce::MidiMessage::controllerEvent (1, 9, 3) });
+    c.fadeOutIntermission();
+    rig.receive ({ juce::MidiMessage::controllerEvent (1, 9, 4) });
+    rig.playUntil (100.0);
+    ASSERT_EQ (c.getPlaylist()[0].midiEvents.size(), 1u);
+    EXPECT_EQ (c.getPlaylist()[0].midiEvents[0].value, 3);
+}
+
+// Two inputs send at once while the message thread takes nothing: the ring keeps what fits, in
+// each input's order, and the stop says how many messages were not recorded.
+TEST (IntermissionShowPlayback, AFullRecordingRingKeepsOrderAndSaysWhatWasLost)
+{
+    LightingRecordingRig rig;
+    auto& c = rig.controller;
+    juce::StringArray told;
+    c.hooks.tell = [&told] (bool warning, const juce::String& title, const juce::String& message)
+    {
+        told.add ((warning ? "warning: " : "information: ") + title + " / " + message);
+    };
+    ASSERT_TRUE (c.startIntermission (0));
+    rig.playUntil (0.5);
+    ASSERT_TRUE (c.startLightingRecording ("lights"));
+
+    constexpr int perInput = 2500;
+    std::thread a ([&] { for (int i = 0; i < perInput; ++i) rig.midi.handleIncomingFrom (&rig.desk, juce::MidiMessage::controllerEvent (1, 1, i % 128)); });
+    std::thread b ([&] { for (int i = 0; i < perInput; ++i) rig.midi.handleIncomingFrom (&rig.desk, juce::MidiMessage::controllerEvent (1, 2, i % 128)); });
+    a.join();
+    b.join();
+    c.stopLightingRecording();
+
+    const auto& events = c.getPlaylist()[0].midiEvents;
+    ASSERT_EQ (events.size(), 4096u);
+    int next[3] = { 0, 0, 0 };
+    for (auto& e : events)
+    {
+        ASSERT_TRUE (e.number == 1 || e.number == 2);
+        EXPECT_EQ (e.value, next[e.number] % 128) << "each input's messages in the order they came";
+        next[e.number] = e.value + 1;
+    }
+    EXPECT_EQ (told.joinIntoString ("\n"), "warning: MIDI Not Recorded / 904 MIDI messages arrived while Dazod was busy and were not recorded.");
+    c.getPlayer().stop();
 }

@@ -1,0 +1,84 @@
+#include "intermission/IntermissionMidiRecorder.h"
+
+IntermissionMidiRecorder::IntermissionMidiRecorder (const IntermissionPlayer& playerToWatch)
+    : player (playerToWatch), slots (new Slot[capacity])
+{
+    for (size_t i = 0; i < capacity; ++i)
+        slots[i].sequence.store (i, std::memory_order_relaxed);
+}
+
+IntermissionMidiRecorder::Arrival IntermissionMidiRecorder::classify (const juce::MidiMessage& m) noexcept
+{
+    Arrival a;
+    if (m.isProgramChange())
+    {
+        a.type = 1;
+        a.number = m.getProgramChangeNumber();
+    }
+    else if (m.isController())
+    {
+        a.type = 2;
+        a.number = m.getControllerNumber();
+        a.value = m.getControllerValue();
+    }
+    else if (m.isNoteOn (false))
+    {
+        a.type = 3;
+        a.number = m.getNoteNumber();
+        a.value = juce::jlimit (1, 127, (int) m.getVelocity());
+    }
+    else if (m.isNoteOff (true))   // a note on with velocity 0 included
+    {
+        a.type = 4;
+        a.number = m.getNoteNumber();
+    }
+    return a;
+}
+
+bool IntermissionMidiRecorder::capture (const juce::MidiDeviceInfo*, const juce::MidiMessage& message, double, juce::uint64) noexcept
+{
+    if (! recording.load() || ! player.isActive())
+        return false;
+    auto a = classify (message);
+    if (a.type == 0)
+        return false;
+    a.arrivedMs = juce::Time::getMillisecondCounterHiRes();
+    if (! push (a))
+        dropped.fetch_add (1);
+    return true;
+}
+
+bool IntermissionMidiRecorder::push (const Arrival& a) noexcept
+{
+    auto position = writePosition.load (std::memory_order_relaxed);
+    for (;;)
+    {
+        auto& slot = slots[position & (capacity - 1)];
+        const auto sequence = slot.sequence.load (std::memory_order_acquire);
+        const auto diff = (std::ptrdiff_t) sequence - (std::ptrdiff_t) position;
+        if (diff == 0)
+        {
+            if (writePosition.compare_exchange_weak (position, position + 1, std::memory_order_relaxed))
+            {
+                slot.arrival = a;
+                slot.sequence.store (position + 1, std::memory_order_release);
+                return true;
+            }
+        }
+        else if (diff < 0)
+            return false;   // full
+        else
+            position = writePosition.load (std::memory_order_relaxed);
+    }
+}
+
+bool IntermissionMidiRecorder::pop (Arrival& a) noexcept
+{
+    auto& slot = slots[readPosition & (capacity - 1)];
+    if (slot.sequence.load (std::memory_order_acquire) != readPosition + 1)
+        return false;
+    a = slot.arrival;
+    slot.sequence.store (readPosition + capacity, std::memory_order_release);
+    ++readPosition;
+    return true;
+}
