@@ -35,13 +35,16 @@ IntermissionMidiRecorder::Arrival IntermissionMidiRecorder::classify (const juce
     return a;
 }
 
-bool IntermissionMidiRecorder::capture (const juce::MidiDeviceInfo*, const juce::MidiMessage& message, double, juce::uint64) noexcept
+bool IntermissionMidiRecorder::takes (const juce::MidiDeviceInfo*, const juce::MidiMessage& message) const noexcept
 {
-    if (! recording.load() || ! player.isActive())
+    return recording.load() && player.isActive() && classify (message).type != 0;
+}
+
+bool IntermissionMidiRecorder::capture (const juce::MidiDeviceInfo* source, const juce::MidiMessage& message, double, juce::uint64) noexcept
+{
+    if (! takes (source, message))
         return false;
     auto a = classify (message);
-    if (a.type == 0)
-        return false;
     a.arrivedMs = juce::Time::getMillisecondCounterHiRes();
     if (! push (a))
         dropped.fetch_add (1);

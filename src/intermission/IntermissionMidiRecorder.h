@@ -9,7 +9,7 @@
 #include <vector>
 
 // MIDI lighting recorded into the playing intermission track. The MIDI input thread offers each
-// message first; while a recording runs and the music plays, a program change, control change,
+// message after the input routes and MIDI learn; while a recording runs and the music plays, a program change, control change,
 // note on or note off is taken: it goes into a fixed ring (no allocation, no lock, several input
 // threads may write) with the time it arrived, and nothing else sees it. The message thread
 // takes the ring's messages on every timer tick and times them in the playing track.
@@ -45,6 +45,7 @@ public:
     static Arrival classify (const juce::MidiMessage& message) noexcept;
 
     // MIDI input thread
+    bool takes (const juce::MidiDeviceInfo* source, const juce::MidiMessage& message) const noexcept override;
     bool capture (const juce::MidiDeviceInfo* source, const juce::MidiMessage& message,
                   double mediaSeconds, juce::uint64 songIdentity) noexcept override;
 
