@@ -11,6 +11,8 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -88,17 +90,102 @@ bool isValidUtf8WithoutNuls (const juce::uint8* bytes, size_t numBytes)
     return true;
 }
 
-juce::String decodeLatin1 (const juce::uint8* bytes, size_t numBytes)
+// Appends one line's bytes as UTF-8: as they are when they are UTF-8, else read as Latin-1.
+// NULs are dropped (they would end the text early).
+void appendLineAsUtf8 (std::string& out, const juce::uint8* bytes, size_t numBytes)
 {
-    std::vector<juce::juce_wchar> chars;
-    chars.reserve (numBytes + 1);
+    const bool hasNul = std::memchr (bytes, 0, numBytes) != nullptr;
+    if (! hasNul && isValidUtf8WithoutNuls (bytes, numBytes))
+    {
+        out.append (reinterpret_cast<const char*> (bytes), numBytes);
+        return;
+    }
+
+    std::string withoutNuls;
+    if (hasNul)
+    {
+        withoutNuls.assign (reinterpret_cast<const char*> (bytes), numBytes);
+        withoutNuls.erase (std::remove (withoutNuls.begin(), withoutNuls.end(), '\0'), withoutNuls.end());
+        bytes = reinterpret_cast<const juce::uint8*> (withoutNuls.data());
+        numBytes = withoutNuls.size();
+        if (isValidUtf8WithoutNuls (bytes, numBytes))
+        {
+            out.append (withoutNuls);
+            return;
+        }
+    }
+
     for (size_t i = 0; i < numBytes; ++i)
-        if (bytes[i] != 0)
-            chars.push_back ((juce::juce_wchar) bytes[i]);
-    chars.push_back (0);
-    return juce::String (juce::CharPointer_UTF32 (chars.data()));
+    {
+        const auto b = bytes[i];
+        if (b < 0x80)
+        {
+            out += (char) b;
+        }
+        else
+        {
+            out += (char) (0xc0 | (b >> 6));
+            out += (char) (0x80 | (b & 0x3f));
+        }
+    }
 }
+
+bool isLineEnd (juce::uint8 b) { return b == '\n' || b == '\r'; }
+
+// Where the text's lines are, as splitTextLines finds them: [start, end) of each, without
+// its line end. An empty text has none; a final line end adds no empty line.
+std::vector<std::pair<size_t, size_t>> findLines (const juce::uint8* bytes, size_t numBytes)
+{
+    std::vector<std::pair<size_t, size_t>> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < numBytes; ++i)
+    {
+        if (! isLineEnd (bytes[i]))
+            continue;
+        lines.emplace_back (start, i);
+        if (bytes[i] == '\r' && i + 1 < numBytes && bytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < numBytes)
+        lines.emplace_back (start, numBytes);
+    return lines;
 }
+
+enum class Encoding { utf8, utf16le, utf16be };
+
+// The encoding its byte-order mark names; the marks are passed over (a file that two
+// writers each gave one has two).
+Encoding skipByteOrderMarks (const juce::uint8*& bytes, size_t& numBytes)
+{
+    if (numBytes >= 2 && bytes[0] == 0xff && bytes[1] == 0xfe)
+    {
+        bytes += 2;
+        numBytes -= 2;
+        return Encoding::utf16le;
+    }
+    if (numBytes >= 2 && bytes[0] == 0xfe && bytes[1] == 0xff)
+    {
+        bytes += 2;
+        numBytes -= 2;
+        return Encoding::utf16be;
+    }
+    while (numBytes >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf)
+    {
+        bytes += 3;
+        numBytes -= 3;
+    }
+    return Encoding::utf8;
+}
+
+juce::String withoutLeadingByteOrderMarks (juce::String text)
+{
+    int marks = 0;
+    for (auto p = text.getCharPointer(); *p == 0xfeff; ++p)
+        ++marks;
+    return marks > 0 ? text.substring (marks) : text;
+}
+} // namespace
 
 juce::String decodeTextBytes (const void* data, size_t numBytes)
 {
@@ -106,31 +193,63 @@ juce::String decodeTextBytes (const void* data, size_t numBytes)
     if (bytes == nullptr || numBytes == 0)
         return {};
 
-    if (numBytes >= 2 && bytes[0] == 0xff && bytes[1] == 0xfe)
-        return decodeUtf16 (bytes + 2, numBytes - 2, false);
-    if (numBytes >= 2 && bytes[0] == 0xfe && bytes[1] == 0xff)
-        return decodeUtf16 (bytes + 2, numBytes - 2, true);
-    if (numBytes >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf)
-    {
-        bytes += 3;
-        numBytes -= 3;
-    }
+    const auto encoding = skipByteOrderMarks (bytes, numBytes);
+    if (encoding != Encoding::utf8)
+        return withoutLeadingByteOrderMarks (decodeUtf16 (bytes, numBytes, encoding == Encoding::utf16be));
 
-    // A NUL would end the text early; drop it and keep what follows.
-    // Most texts have none, and are then read where they are.
-    std::string withoutNuls;
-    if (std::memchr (bytes, 0, numBytes) != nullptr)
-    {
-        withoutNuls.assign (reinterpret_cast<const char*> (bytes), numBytes);
-        withoutNuls.erase (std::remove (withoutNuls.begin(), withoutNuls.end(), '\0'), withoutNuls.end());
-        bytes = reinterpret_cast<const juce::uint8*> (withoutNuls.data());
-        numBytes = withoutNuls.size();
-    }
-
-    if (numBytes < (size_t) std::numeric_limits<int>::max() && isValidUtf8WithoutNuls (bytes, numBytes))
+    // Most texts are UTF-8 without NULs through and through, and are read where they are.
+    if (numBytes < (size_t) std::numeric_limits<int>::max() && std::memchr (bytes, 0, numBytes) == nullptr
+        && isValidUtf8WithoutNuls (bytes, numBytes))
         return juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes), (int) numBytes);
 
-    return decodeLatin1 (bytes, numBytes);
+    // Line by line: one stray byte makes only its own line Latin-1, and every other line
+    // keeps its characters (and is written back with the same bytes).
+    std::string utf8;
+    utf8.reserve (numBytes + numBytes / 8);
+    size_t end = 0;
+    for (const auto& [start, lineEnd] : findLines (bytes, numBytes))
+    {
+        utf8.append (reinterpret_cast<const char*> (bytes + end), start - end);   // the line ends before it
+        appendLineAsUtf8 (utf8, bytes + start, lineEnd - start);
+        end = lineEnd;
+    }
+    utf8.append (reinterpret_cast<const char*> (bytes + end), numBytes - end);
+    return juce::String::fromUTF8 (utf8.data(), (int) std::min (utf8.size(), (size_t) std::numeric_limits<int>::max()));
+}
+
+std::optional<TextFileLines> readTextFileLinesAndBytesIfReadable (const juce::File& file)
+{
+    if (! isRegularFile (file))
+        return std::nullopt;
+
+    juce::MemoryBlock block;
+    if (! file.loadFileAsData (block))
+        return std::nullopt;
+
+    TextFileLines result;
+    auto bytes = static_cast<const juce::uint8*> (block.getData());
+    auto numBytes = block.getSize();
+    if (numBytes == 0)
+        return result;
+
+    if (skipByteOrderMarks (bytes, numBytes) != Encoding::utf8)
+    {
+        // Written back as UTF-8 in any case: the line's text is all there is to keep.
+        result.lines = splitTextLines (decodeTextBytes (block.getData(), block.getSize()));
+        for (const auto& line : result.lines)
+            result.bytes.emplace_back (line.toStdString());
+        return result;
+    }
+
+    std::string utf8;
+    for (const auto& [start, end] : findLines (bytes, numBytes))
+    {
+        utf8.clear();
+        appendLineAsUtf8 (utf8, bytes + start, end - start);
+        result.lines.add (juce::String::fromUTF8 (utf8.data(), (int) utf8.size()));
+        result.bytes.emplace_back (reinterpret_cast<const char*> (bytes + start), end - start);
+    }
+    return result;
 }
 
 std::string encodeWithCrLf (const juce::String& text)
@@ -283,8 +402,13 @@ std::unique_ptr<juce::TemporaryFile> writeTextBesideTarget (const juce::File& fi
 {
     if (file == juce::File())
         return {};
+    return writeBytesBesideTarget (file, encodeWithCrLf (text));
+}
 
-    const auto crlf = encodeWithCrLf (text);
+std::unique_ptr<juce::TemporaryFile> writeBytesBesideTarget (const juce::File& file, const std::string& crlf)
+{
+    if (file == juce::File())
+        return {};
 
     juce::File tempFile;
     const int fd = createTemporaryBeside (file, tempFile);
