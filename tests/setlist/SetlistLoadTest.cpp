@@ -45,15 +45,18 @@ public:   // the cases below reach the fixture through a reference
         return all.joinIntoString (" ");
     }
 
-    // Every job queued on the pool before now has run, and what it posted has been delivered.
+    // Every job queued on the pools before now has run, and what it posted has been delivered.
     void drainTheLoads()
     {
-        auto delivered = std::make_shared<std::atomic<bool>> (false);
-        files.getFileWritePool().addJob ([delivered]
+        for (auto* pool : { &files.getFileWritePool(), &files.getLoadPool() })
         {
-            juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
-        });
-        EXPECT_TRUE (pumpMessagesUntil ([delivered] { return delivered->load(); }, 120000));
+            auto delivered = std::make_shared<std::atomic<bool>> (false);
+            pool->addJob ([delivered]
+            {
+                juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
+            });
+            EXPECT_TRUE (pumpMessagesUntil ([delivered] { return delivered->load(); }, 120000));
+        }
     }
 
     ScopedTestFolder folder;
