@@ -48,8 +48,34 @@ juce::String decodeUtf16 (const juce::uint8* bytes, size_t numBytes, bool bigEnd
     return juce::String (juce::CharPointer_UTF32 (chars.data()));
 }
 
-// What CharPointer_UTF8::isValidString accepts (overlong forms and surrogates too, nothing
-// above U+10FFFF), for a text without NULs; runs of ASCII are passed over eight bytes at a time.
+// The length of the UTF-8 sequence at bytes[i] (1 for ASCII); 0 when there is none. Overlong
+// forms are refused (one may be a NUL or a line feed in disguise, which would end the text or
+// split a line where the lines were not counted), and so are surrogates and anything above
+// U+10FFFF.
+size_t utf8SequenceAt (const juce::uint8* bytes, size_t numBytes, size_t i)
+{
+    const auto lead = bytes[i];
+    if (lead < 0x80)
+        return 1;
+
+    const size_t extra = lead >= 0xf8 ? 0 : lead >= 0xf0 ? 3 : lead >= 0xe0 ? 2 : lead >= 0xc0 ? 1 : 0;
+    if (extra == 0 || extra > numBytes - i - 1)
+        return 0;
+    juce::uint32 codePoint = lead & (0x3fu >> extra);
+    for (size_t k = 1; k <= extra; ++k)
+    {
+        if ((bytes[i + k] & 0xc0) != 0x80)
+            return 0;
+        codePoint = (codePoint << 6) | (bytes[i + k] & 0x3fu);
+    }
+    static constexpr juce::uint32 smallest[] = { 0, 0x80, 0x800, 0x10000 };
+    if (codePoint < smallest[extra] || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint < 0xe000))
+        return 0;
+    return extra + 1;
+}
+
+// Whether the text (without NULs) is UTF-8 throughout; runs of ASCII are passed over eight
+// bytes at a time.
 bool isValidUtf8WithoutNuls (const juce::uint8* bytes, size_t numBytes)
 {
     size_t i = 0;
@@ -66,31 +92,16 @@ bool isValidUtf8WithoutNuls (const juce::uint8* bytes, size_t numBytes)
             }
         }
 
-        const auto lead = bytes[i];
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-
-        const size_t extra = lead >= 0xf8 ? 0 : lead >= 0xf0 ? 3 : lead >= 0xe0 ? 2 : lead >= 0xc0 ? 1 : 0;
-        if (extra == 0 || extra > numBytes - i - 1)
+        const auto length = utf8SequenceAt (bytes, numBytes, i);
+        if (length == 0)
             return false;
-        juce::uint32 codePoint = lead & (0x3fu >> extra);
-        for (size_t k = 1; k <= extra; ++k)
-        {
-            if ((bytes[i + k] & 0xc0) != 0x80)
-                return false;
-            codePoint = (codePoint << 6) | (bytes[i + k] & 0x3fu);
-        }
-        if (codePoint > 0x10ffff)
-            return false;
-        i += extra + 1;
+        i += length;
     }
     return true;
 }
 
-// Appends one line's bytes as UTF-8: as they are when they are UTF-8, else read as Latin-1.
+// Appends one line's bytes as UTF-8: as they are when they are UTF-8; otherwise each byte
+// that starts no UTF-8 character is read as Latin-1 (the characters around it keep theirs).
 // NULs are dropped (they would end the text early).
 void appendLineAsUtf8 (std::string& out, const juce::uint8* bytes, size_t numBytes)
 {
@@ -115,18 +126,17 @@ void appendLineAsUtf8 (std::string& out, const juce::uint8* bytes, size_t numByt
         }
     }
 
-    for (size_t i = 0; i < numBytes; ++i)
+    for (size_t i = 0; i < numBytes;)
     {
-        const auto b = bytes[i];
-        if (b < 0x80)
+        if (const auto length = utf8SequenceAt (bytes, numBytes, i); length > 0)
         {
-            out += (char) b;
+            out.append (reinterpret_cast<const char*> (bytes + i), length);
+            i += length;
+            continue;
         }
-        else
-        {
-            out += (char) (0xc0 | (b >> 6));
-            out += (char) (0x80 | (b & 0x3f));
-        }
+        const auto b = bytes[i++];
+        out += (char) (0xc0 | (b >> 6));
+        out += (char) (0x80 | (b & 0x3f));
     }
 }
 

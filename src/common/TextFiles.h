@@ -9,8 +9,9 @@
 // Reading and writing the program's line-based text files.
 
 // Decodes file bytes: UTF-8 with or without a byte-order mark (two marks are taken as one),
-// UTF-16 (either byte order) with a byte-order mark. A line that is not valid UTF-8 is read as
-// Latin-1 so that nothing is dropped; the other lines stay UTF-8. NULs are dropped.
+// UTF-16 (either byte order) with a byte-order mark. In a line that is not valid UTF-8, each
+// byte that starts no UTF-8 character is read as Latin-1, so that nothing is dropped; the other
+// lines, and the characters around such a byte, stay as they are. NULs are dropped.
 juce::String decodeTextBytes (const void* data, size_t numBytes);
 
 // Splits at LF, CR LF or CR. An empty text gives no lines; a final line end adds no empty line.

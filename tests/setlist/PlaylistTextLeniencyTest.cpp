@@ -246,6 +246,8 @@ const EncodingCase encodingCases[] = {
     { "one line that is not UTF-8 leaves the others UTF-8",
       ascii ("/m/\xc3\xa9.mp3|0|0\r\n/m/\xe9\xff.mp3|0|0\r\n/m/\xe2\x82\xac.mp3|0|0"),
       { "/m/\xc3\xa9.mp3", "/m/\xc3\xa9\xc3\xbf.mp3", "/m/\xe2\x82\xac.mp3" } },
+    { "overlong forms of NUL and line feed are no characters",
+      ascii ("/m/a\xc0\x80z.mp3|0|0\n/m/c\xc0\x8a.mp3|0|0"), { "/m/a\xc3\x80\xc2\x80z.mp3", "/m/c\xc3\x80\xc2\x8a.mp3" } },
     { "two byte-order marks", ascii ("/m/a.mp3|0|0\r\n/m/b.mp3|0|0", { 0xef, 0xbb, 0xbf, 0xef, 0xbb, 0xbf }), { "/m/a.mp3", "/m/b.mp3" } },
     { "UTF-16 with a second byte-order mark", utf16 ("", { 0xfeff }, "/m/a.mp3|0|0", false), { "/m/a.mp3" } },
 };
@@ -371,4 +373,53 @@ TEST (PlaylistTextLongLines, AStopIsHeardInsideALongLine)
         EXPECT_TRUE (items.isEmpty());   // stopped inside its only line, which is left out
         EXPECT_EQ (asked, 3);
     }
+}
+
+// One stray byte in one line spoils only that line: the other songs load with their
+// characters, and writing the set back gives their lines the very bytes they had.
+TEST (PlaylistTextLongLines, AStrayByteSpoilsOnlyItsOwnLine)
+{
+    juce::Array<PlaylistItem> songs;
+    for (const auto* name : { "/m/Caf\xc3\xa9.mp3", "/m/b.mp3", "/m/\xe2\x82\xac uro.mp3", "/m/d.mp3" })
+    {
+        PlaylistItem item;
+        item.path = juce::File (juce::String::fromUTF8 (name));
+        item.notes = juce::String::fromUTF8 ("Notes for \xc3\xa9t\xc3\xa9");
+        songs.add (item);
+    }
+    std::vector<std::string> lines;
+    for (const auto& song : songs)
+        lines.push_back (buildPlaylistLine (song).toStdString());
+    const auto notesAt = lines[1].find ("|NOTES=") + 7;
+    lines[1].insert (notesAt, "\xe9\xff");
+
+    std::string file;
+    for (const auto& line : lines)
+        file += (file.empty() ? "" : "\r\n") + line;
+
+    auto options = pretendFilesExist();
+    options.readSidecarFiles = false;
+    const auto loaded = parsePlaylistText (splitTextLines (decodeTextBytes (file.data(), file.size())), options);
+    ASSERT_EQ (loaded.size(), 4);
+    EXPECT_EQ (loaded[0].path, songs[0].path);
+    EXPECT_EQ (loaded[2].path, songs[2].path);
+    EXPECT_EQ (loaded[1].notes, juce::String::fromUTF8 ("\xc3\xa9\xc3\xbf") + songs[1].notes);
+
+    const auto written = encodeWithCrLf (buildPlaylistText (loaded));
+    std::vector<std::string> writtenLines;
+    for (size_t start = 0;;)
+    {
+        const auto end = written.find ("\r\n", start);
+        writtenLines.push_back (written.substr (start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 2;
+    }
+    ASSERT_EQ (writtenLines.size(), 4u);
+    for (const size_t i : { 0u, 2u, 3u })
+        EXPECT_EQ (writtenLines[i], lines[i]) << "line " << i;
+
+    // Read again, the spoiled line now holds UTF-8 and stays as it is from then on.
+    const auto again = parsePlaylistText (splitTextLines (decodeTextBytes (written.data(), written.size())), options);
+    EXPECT_EQ (encodeWithCrLf (buildPlaylistText (again)), written);
 }
