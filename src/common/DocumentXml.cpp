@@ -49,20 +49,22 @@ bool startsWithIgnoringCase (Text t, size_t i, std::u32string_view word)
 }
 
 // Past a reference from just after its "&". The parser takes one it does not know to the next
-// ";", whatever lies between (tags and quotes included).
-size_t skipReference (Text t, size_t i)
+// ";", whatever lies between (tags and quotes included). lastSemicolon (npos when there is none)
+// spares a search to the end for each "&" after it.
+size_t skipReference (Text t, size_t i, size_t lastSemicolon)
 {
     for (const auto word : { U"amp;", U"quot;", U"apos;", U"lt;", U"gt;" })
         if (startsWithIgnoringCase (t, i, word))
             return i + std::char_traits<char32_t>::length (word);
-    const auto semicolon = t.find (U';', i);
-    return semicolon == Text::npos ? i : semicolon + 1;
+    if (lastSemicolon == Text::npos || lastSemicolon < i)
+        return i;
+    return t.find (U';', i) + 1;
 }
 
 // Past a quoted attribute value from its opening quote, reading references as the parser
 // does: one it does not know runs to the next ";" whatever lies between, quotes included.
 // npos when the text ends first (the parser then stops reading).
-size_t skipQuotedValue (Text t, size_t i)
+size_t skipQuotedValue (Text t, size_t i, size_t lastSemicolon)
 {
     const auto quote = t[i++];
     while (i < t.size())
@@ -74,9 +76,9 @@ size_t skipQuotedValue (Text t, size_t i)
             ++i;
             continue;
         }
-        if (t.find (U';', i) == Text::npos)
+        if (lastSemicolon == Text::npos || lastSemicolon < i)
             return Text::npos;
-        i = skipReference (t, i + 1);
+        i = skipReference (t, i + 1, lastSemicolon);
     }
     return Text::npos;
 }
@@ -90,13 +92,14 @@ bool nestsDeeperThan (const juce::String& text, int maxDepth)
     const auto utf32 = text.toUTF32();
     const Text t (reinterpret_cast<const char32_t*> (utf32.getAddress()));
 
+    const auto lastSemicolon = t.rfind (U';');
     int depth = 0;
     size_t i = 0;
     while (i < t.size())
     {
         if (t[i] == '&')
         {
-            i = skipReference (t, i + 1);
+            i = skipReference (t, i + 1, lastSemicolon);
             continue;
         }
         if (t[i] != '<')
@@ -150,7 +153,7 @@ bool nestsDeeperThan (const juce::String& text, int maxDepth)
             i = skipBlanks (t, i + 1);
             if (i >= t.size() || (t[i] != '"' && t[i] != '\''))
                 break;
-            i = skipQuotedValue (t, i);
+            i = skipQuotedValue (t, i, lastSemicolon);
             if (i == Text::npos)
                 return false;
         }

@@ -14,7 +14,7 @@ SongLibrary::SongLibrary (juce::ThreadPool& filePool, juce::File libraryFile, Fi
 std::optional<TextFileLines> SongLibrary::Shared::read (const juce::File& path)
 {
     // Not there (also a link to nothing) is an empty library; there but unreadable is not.
-    const bool there = path.exists() || path.isSymbolicLink();
+    const bool there = path.exists();
     auto lines = there ? reader (path) : std::nullopt;
     unreadable = there && ! lines.has_value();
     looked = true;
