@@ -115,8 +115,20 @@ void printTextRates (const juce::File& folder)
 
     std::printf ("playlist text, %d songs (%.1f MB), best of 3\n", songs, (double) text.getNumBytesAsUTF8() / 1.0e6);
     std::printf ("  build %9.0f songs/s  (%.1f ms)   goal >= 100000 songs/s\n", songs / (buildMs / 1000.0), buildMs);
-    std::printf ("  parse %9.0f songs/s  (%.1f ms)   goal >= 100000 songs/s   (%d songs read)\n\n",
+    std::printf ("  parse %9.0f songs/s  (%.1f ms)   goal >= 100000 songs/s   (%d songs read)\n",
                  songs / (parseMs / 1000.0), parseMs, parsed);
+
+    // Lines built to be slow: a megabyte of "::" (an older multitrack line with nothing but
+    // separators) and a song whose notes are a megabyte long.
+    constexpr size_t lineBytes = 1 << 20;
+    const juce::StringArray separators (juce::String (std::string (lineBytes, ':') + "|1|2|3"));
+    auto longNotes = items.getFirst();
+    longNotes.notes = juce::String (std::string (lineBytes, 'n'));
+    const juce::StringArray notesLine (buildPlaylistLine (longNotes));
+    const auto separatorsMs = bestMs (3, [&] { parsePlaylistText (separators, options); });
+    const auto notesMs = bestMs (3, [&] { parsePlaylistText (notesLine, options); });
+    std::printf ("  one 1 MB line of \"::\"        %8.1f ms\n", separatorsMs);
+    std::printf ("  one song with 1 MB of notes   %8.1f ms\n\n", notesMs);
 }
 } // namespace
 

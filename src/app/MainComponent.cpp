@@ -134,5 +134,5 @@ void MainComponent::scheduleAutomaticUpdateCheck()
 
 juce::Array<juce::ThreadPool*> MainComponent::getJobPools() noexcept
 {
-    return { &services.updateChecker.getPool(), &services.lighting.getOscPool(), &services.timeline.getPool(), &services.setlistFiles.getFileWritePool(), &services.setlistFiles.getPortableShowPool(), &services.intermission.getAnalysisPool() };
+    return { &services.updateChecker.getPool(), &services.lighting.getOscPool(), &services.timeline.getPool(), &services.setlistFiles.getFileWritePool(), &services.setlistFiles.getLoadPool(), &services.setlistFiles.getPortableShowPool(), &services.intermission.getAnalysisPool() };
 }

@@ -1,5 +1,7 @@
 #include "app/UpdateManifest.h"
 
+#include "common/JsonSafety.h"
+
 int leadingVersionNumber (const juce::String& component)
 {
     auto p = component.getCharPointer();
@@ -70,7 +72,8 @@ UpdateCheckResult readUpdateReply (const HttpResult& reply, const juce::String& 
         result.error = "The update server returned HTTP " + juce::String (reply.statusCode) + ".";
         return result;
     }
-    if (reply.tooLarge)
+    // Nesting past any real manifest would run the parser off the stack.
+    if (reply.tooLarge || jsonNestsDeeperThan (reply.body, maxJsonReplyDepth))
     {
         result.error = "The update server returned an invalid manifest.";
         return result;

@@ -1,65 +1,186 @@
 #include "common/DocumentXml.h"
 #include "common/TextNumbers.h"
 
+#include <algorithm>
+#include <string>
 #include <string_view>
 
 namespace
 {
-// The parser descends recursively; count open elements roughly (comments, CDATA and quoted
-// values skipped).
+using Text = std::u32string_view;
+
+// What the parser takes for a name character.
+bool isNameChar (char32_t c)
+{
+    return juce::CharacterFunctions::isLetterOrDigit ((juce::juce_wchar) c) || c == '_' || c == '-' || c == ':' || c == '.';
+}
+
+size_t skipPast (Text t, size_t from, Text end)
+{
+    const auto at = t.find (end, from);
+    return at == Text::npos ? t.size() : at + end.size();
+}
+
+// Blanks, comments and processing instructions, as the parser passes over them between
+// (and inside) tags.
+size_t skipBlanks (Text t, size_t i)
+{
+    for (;;)
+    {
+        while (i < t.size() && juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) t[i]))
+            ++i;
+        if (t.compare (i, 4, U"<!--") == 0)
+            i = skipPast (t, i + 4, U"-->");
+        else if (t.compare (i, 2, U"<?") == 0)
+            i = skipPast (t, i + 2, U"?>");
+        else
+            return i;
+    }
+}
+
+bool startsWithIgnoringCase (Text t, size_t i, std::u32string_view word)
+{
+    if (t.size() - i < word.size())
+        return false;
+    for (size_t k = 0; k < word.size(); ++k)
+        if (juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) t[i + k]) != (juce::juce_wchar) word[k])
+            return false;
+    return true;
+}
+
+// Past a reference from just after its "&". The parser takes one it does not know to the next
+// ";", whatever lies between (tags and quotes included). lastSemicolon (npos when there is none)
+// spares a search to the end for each "&" after it.
+size_t skipReference (Text t, size_t i, size_t lastSemicolon)
+{
+    for (const auto word : { U"amp;", U"quot;", U"apos;", U"lt;", U"gt;" })
+        if (startsWithIgnoringCase (t, i, word))
+            return i + std::char_traits<char32_t>::length (word);
+    if (lastSemicolon == Text::npos || lastSemicolon < i)
+        return i;
+    return t.find (U';', i) + 1;
+}
+
+// Past a quoted attribute value from its opening quote, reading references as the parser
+// does: one it does not know runs to the next ";" whatever lies between, quotes included.
+// npos when the text ends first (the parser then stops reading).
+size_t skipQuotedValue (Text t, size_t i, size_t lastSemicolon)
+{
+    const auto quote = t[i++];
+    while (i < t.size())
+    {
+        if (t[i] == quote)
+            return i + 1;
+        if (t[i] != '&')
+        {
+            ++i;
+            continue;
+        }
+        if (lastSemicolon == Text::npos || lastSemicolon < i)
+            return Text::npos;
+        i = skipReference (t, i + 1, lastSemicolon);
+    }
+    return Text::npos;
+}
+
+// The parser descends once for every element whose start tag it reads to a ">" (not "/>"),
+// and climbs back at each end tag. Its way of reading tags is followed here step by step: a
+// name may start with a digit, ".", "-" or follow blanks, and a quoted value runs where the
+// parser's own reading of it runs, so nothing it would nest is missed.
 bool nestsDeeperThan (const juce::String& text, int maxDepth)
 {
     const auto utf32 = text.toUTF32();
-    const std::u32string_view t (reinterpret_cast<const char32_t*> (utf32.getAddress()));
-    const auto skipPast = [&t] (size_t from, std::u32string_view end)
-    {
-        const auto at = t.find (end, from);
-        return at == std::u32string_view::npos ? t.size() : at + end.size();
-    };
-    const auto isNameStart = [] (char32_t c) { return juce::CharacterFunctions::isLetter ((juce::juce_wchar) c) || c == '_' || c == ':'; };
+    const Text t (reinterpret_cast<const char32_t*> (utf32.getAddress()));
 
+    const auto lastSemicolon = t.rfind (U';');
     int depth = 0;
     size_t i = 0;
     while (i < t.size())
     {
+        if (t[i] == '&')
+        {
+            i = skipReference (t, i + 1, lastSemicolon);
+            continue;
+        }
         if (t[i] != '<')
         {
             ++i;
             continue;
         }
 
-        if (t.compare (i, 4, U"<!--") == 0)              { i = skipPast (i + 4, U"-->"); continue; }
-        if (t.compare (i, 9, U"<![CDATA[") == 0)         { i = skipPast (i + 9, U"]]>"); continue; }
-        if (t.compare (i, 2, U"<?") == 0)                { i = skipPast (i + 2, U"?>"); continue; }
-
-        const bool closing = i + 1 < t.size() && t[i + 1] == '/';
-        const bool opening = i + 1 < t.size() && isNameStart (t[i + 1]);
-        if (opening && ++depth > maxDepth)
-            return true;
-
-        // To the end of the tag, past quoted attribute values.
-        char32_t quote = 0, previous = 0;
-        for (++i; i < t.size(); ++i)
+        if (t.compare (i, 4, U"<!--") == 0)              { i = skipPast (t, i + 4, U"-->"); continue; }
+        if (t.compare (i, 9, U"<![CDATA[") == 0)         { i = skipPast (t, i + 9, U"]]>"); continue; }
+        if (t.compare (i, 2, U"<?") == 0)                { i = skipPast (t, i + 2, U"?>"); continue; }
+        if (t.compare (i, 2, U"</") == 0)
         {
-            const auto c = t[i];
-            if (quote != 0)
+            i = skipPast (t, i + 2, U">");
+            depth = std::max (0, depth - 1);
+            continue;
+        }
+
+        // A start tag: its name, then attributes until ">" (children follow), "/>" (none) or
+        // anything else (the parser ends the element there, without children).
+        i = skipBlanks (t, i + 1);
+        if (i >= t.size() || ! isNameChar (t[i]))
+            continue;
+        while (i < t.size() && isNameChar (t[i]))
+            ++i;
+
+        for (;;)
+        {
+            i = skipBlanks (t, i);
+            if (i >= t.size())
+                return false;
+            if (t[i] == '/' && i + 1 < t.size() && t[i + 1] == '>')
             {
-                if (c == quote)
-                    quote = 0;
-            }
-            else if (c == '"' || c == '\'')
-            {
-                quote = c;
-            }
-            else if (c == '>')
-            {
-                if (closing || (opening && previous == '/'))
-                    --depth;
-                ++i;
+                i += 2;
                 break;
             }
-            previous = c;
+            if (t[i] == '>')
+            {
+                ++i;
+                if (++depth > maxDepth)
+                    return true;
+                break;
+            }
+            if (! isNameChar (t[i]))
+                break;
+            while (i < t.size() && isNameChar (t[i]))
+                ++i;
+            i = skipBlanks (t, i);
+            if (i >= t.size() || t[i] != '=')
+                break;
+            i = skipBlanks (t, i + 1);
+            if (i >= t.size() || (t[i] != '"' && t[i] != '\''))
+                break;
+            i = skipQuotedValue (t, i, lastSemicolon);
+            if (i == Text::npos)
+                return false;
         }
+    }
+    return false;
+}
+
+// A character reference the parser reads safely: "&#", up to 8 hex digits after "x" or up to
+// 12 decimal ones, then ";". Cut short at the end of the text, it reads past the end.
+bool hasMalformedCharacterReference (const juce::String& text)
+{
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        if (p.getAndAdvance() != '&' || *p != '#')
+            continue;
+        ++p;
+        const bool hex = *p == 'x' || *p == 'X';
+        if (hex)
+            ++p;
+        int digits = 0;
+        while (hex ? juce::CharacterFunctions::getHexDigitValue (*p) >= 0 : (*p >= '0' && *p <= '9'))
+        {
+            ++digits;
+            ++p;
+        }
+        if (digits == 0 || digits > (hex ? 8 : 12) || *p != ';')
+            return true;
     }
     return false;
 }
@@ -77,7 +198,8 @@ bool hasProcessingInstructionAfterDeclaration (const juce::String& text)
 bool isXmlSafeToParse (const juce::String& text, int maxDepth)
 {
     return ! text.containsIgnoreCase ("<!DOCTYPE") && ! text.containsIgnoreCase ("<!ENTITY")
-        && ! hasProcessingInstructionAfterDeclaration (text) && ! nestsDeeperThan (text, maxDepth);
+        && ! hasProcessingInstructionAfterDeclaration (text) && ! hasMalformedCharacterReference (text)
+        && ! nestsDeeperThan (text, maxDepth);
 }
 
 std::unique_ptr<juce::XmlElement> parseEmbeddedDocument (const juce::String& text, juce::StringRef expectedRootTag)

@@ -11,6 +11,8 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -46,8 +48,34 @@ juce::String decodeUtf16 (const juce::uint8* bytes, size_t numBytes, bool bigEnd
     return juce::String (juce::CharPointer_UTF32 (chars.data()));
 }
 
-// What CharPointer_UTF8::isValidString accepts (overlong forms and surrogates too, nothing
-// above U+10FFFF), for a text without NULs; runs of ASCII are passed over eight bytes at a time.
+// The length of the UTF-8 sequence at bytes[i] (1 for ASCII); 0 when there is none. Overlong
+// forms are refused (one may be a NUL or a line feed in disguise, which would end the text or
+// split a line where the lines were not counted), and so are surrogates and anything above
+// U+10FFFF.
+size_t utf8SequenceAt (const juce::uint8* bytes, size_t numBytes, size_t i)
+{
+    const auto lead = bytes[i];
+    if (lead < 0x80)
+        return 1;
+
+    const size_t extra = lead >= 0xf8 ? 0 : lead >= 0xf0 ? 3 : lead >= 0xe0 ? 2 : lead >= 0xc0 ? 1 : 0;
+    if (extra == 0 || extra > numBytes - i - 1)
+        return 0;
+    juce::uint32 codePoint = lead & (0x3fu >> extra);
+    for (size_t k = 1; k <= extra; ++k)
+    {
+        if ((bytes[i + k] & 0xc0) != 0x80)
+            return 0;
+        codePoint = (codePoint << 6) | (bytes[i + k] & 0x3fu);
+    }
+    static constexpr juce::uint32 smallest[] = { 0, 0x80, 0x800, 0x10000 };
+    if (codePoint < smallest[extra] || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint < 0xe000))
+        return 0;
+    return extra + 1;
+}
+
+// Whether the text (without NULs) is UTF-8 throughout; runs of ASCII are passed over eight
+// bytes at a time.
 bool isValidUtf8WithoutNuls (const juce::uint8* bytes, size_t numBytes)
 {
     size_t i = 0;
@@ -64,41 +92,110 @@ bool isValidUtf8WithoutNuls (const juce::uint8* bytes, size_t numBytes)
             }
         }
 
-        const auto lead = bytes[i];
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-
-        const size_t extra = lead >= 0xf8 ? 0 : lead >= 0xf0 ? 3 : lead >= 0xe0 ? 2 : lead >= 0xc0 ? 1 : 0;
-        if (extra == 0 || extra > numBytes - i - 1)
+        const auto length = utf8SequenceAt (bytes, numBytes, i);
+        if (length == 0)
             return false;
-        juce::uint32 codePoint = lead & (0x3fu >> extra);
-        for (size_t k = 1; k <= extra; ++k)
-        {
-            if ((bytes[i + k] & 0xc0) != 0x80)
-                return false;
-            codePoint = (codePoint << 6) | (bytes[i + k] & 0x3fu);
-        }
-        if (codePoint > 0x10ffff)
-            return false;
-        i += extra + 1;
+        i += length;
     }
     return true;
 }
 
-juce::String decodeLatin1 (const juce::uint8* bytes, size_t numBytes)
+// Appends one line's bytes as UTF-8: as they are when they are UTF-8; otherwise each byte
+// that starts no UTF-8 character is read as Latin-1 (the characters around it keep theirs).
+// NULs are dropped (they would end the text early).
+void appendLineAsUtf8 (std::string& out, const juce::uint8* bytes, size_t numBytes)
 {
-    std::vector<juce::juce_wchar> chars;
-    chars.reserve (numBytes + 1);
+    const bool hasNul = std::memchr (bytes, 0, numBytes) != nullptr;
+    if (! hasNul && isValidUtf8WithoutNuls (bytes, numBytes))
+    {
+        out.append (reinterpret_cast<const char*> (bytes), numBytes);
+        return;
+    }
+
+    std::string withoutNuls;
+    if (hasNul)
+    {
+        withoutNuls.assign (reinterpret_cast<const char*> (bytes), numBytes);
+        withoutNuls.erase (std::remove (withoutNuls.begin(), withoutNuls.end(), '\0'), withoutNuls.end());
+        bytes = reinterpret_cast<const juce::uint8*> (withoutNuls.data());
+        numBytes = withoutNuls.size();
+        if (isValidUtf8WithoutNuls (bytes, numBytes))
+        {
+            out.append (withoutNuls);
+            return;
+        }
+    }
+
+    for (size_t i = 0; i < numBytes;)
+    {
+        if (const auto length = utf8SequenceAt (bytes, numBytes, i); length > 0)
+        {
+            out.append (reinterpret_cast<const char*> (bytes + i), length);
+            i += length;
+            continue;
+        }
+        const auto b = bytes[i++];
+        out += (char) (0xc0 | (b >> 6));
+        out += (char) (0x80 | (b & 0x3f));
+    }
+}
+
+bool isLineEnd (juce::uint8 b) { return b == '\n' || b == '\r'; }
+
+// Where the text's lines are, as splitTextLines finds them: [start, end) of each, without
+// its line end. An empty text has none; a final line end adds no empty line.
+std::vector<std::pair<size_t, size_t>> findLines (const juce::uint8* bytes, size_t numBytes)
+{
+    std::vector<std::pair<size_t, size_t>> lines;
+    size_t start = 0;
     for (size_t i = 0; i < numBytes; ++i)
-        if (bytes[i] != 0)
-            chars.push_back ((juce::juce_wchar) bytes[i]);
-    chars.push_back (0);
-    return juce::String (juce::CharPointer_UTF32 (chars.data()));
+    {
+        if (! isLineEnd (bytes[i]))
+            continue;
+        lines.emplace_back (start, i);
+        if (bytes[i] == '\r' && i + 1 < numBytes && bytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < numBytes)
+        lines.emplace_back (start, numBytes);
+    return lines;
 }
+
+enum class Encoding { utf8, utf16le, utf16be };
+
+// The encoding its byte-order mark names; the marks are passed over (a file that two
+// writers each gave one has two).
+Encoding skipByteOrderMarks (const juce::uint8*& bytes, size_t& numBytes)
+{
+    if (numBytes >= 2 && bytes[0] == 0xff && bytes[1] == 0xfe)
+    {
+        bytes += 2;
+        numBytes -= 2;
+        return Encoding::utf16le;
+    }
+    if (numBytes >= 2 && bytes[0] == 0xfe && bytes[1] == 0xff)
+    {
+        bytes += 2;
+        numBytes -= 2;
+        return Encoding::utf16be;
+    }
+    while (numBytes >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf)
+    {
+        bytes += 3;
+        numBytes -= 3;
+    }
+    return Encoding::utf8;
 }
+
+juce::String withoutLeadingByteOrderMarks (juce::String text)
+{
+    int marks = 0;
+    for (auto p = text.getCharPointer(); *p == 0xfeff; ++p)
+        ++marks;
+    return marks > 0 ? text.substring (marks) : text;
+}
+} // namespace
 
 juce::String decodeTextBytes (const void* data, size_t numBytes)
 {
@@ -106,31 +203,63 @@ juce::String decodeTextBytes (const void* data, size_t numBytes)
     if (bytes == nullptr || numBytes == 0)
         return {};
 
-    if (numBytes >= 2 && bytes[0] == 0xff && bytes[1] == 0xfe)
-        return decodeUtf16 (bytes + 2, numBytes - 2, false);
-    if (numBytes >= 2 && bytes[0] == 0xfe && bytes[1] == 0xff)
-        return decodeUtf16 (bytes + 2, numBytes - 2, true);
-    if (numBytes >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf)
-    {
-        bytes += 3;
-        numBytes -= 3;
-    }
+    const auto encoding = skipByteOrderMarks (bytes, numBytes);
+    if (encoding != Encoding::utf8)
+        return withoutLeadingByteOrderMarks (decodeUtf16 (bytes, numBytes, encoding == Encoding::utf16be));
 
-    // A NUL would end the text early; drop it and keep what follows.
-    // Most texts have none, and are then read where they are.
-    std::string withoutNuls;
-    if (std::memchr (bytes, 0, numBytes) != nullptr)
-    {
-        withoutNuls.assign (reinterpret_cast<const char*> (bytes), numBytes);
-        withoutNuls.erase (std::remove (withoutNuls.begin(), withoutNuls.end(), '\0'), withoutNuls.end());
-        bytes = reinterpret_cast<const juce::uint8*> (withoutNuls.data());
-        numBytes = withoutNuls.size();
-    }
-
-    if (numBytes < (size_t) std::numeric_limits<int>::max() && isValidUtf8WithoutNuls (bytes, numBytes))
+    // Most texts are UTF-8 without NULs through and through, and are read where they are.
+    if (numBytes < (size_t) std::numeric_limits<int>::max() && std::memchr (bytes, 0, numBytes) == nullptr
+        && isValidUtf8WithoutNuls (bytes, numBytes))
         return juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes), (int) numBytes);
 
-    return decodeLatin1 (bytes, numBytes);
+    // Line by line: one stray byte makes only its own line Latin-1, and every other line
+    // keeps its characters (and is written back with the same bytes).
+    std::string utf8;
+    utf8.reserve (numBytes + numBytes / 8);
+    size_t end = 0;
+    for (const auto& [start, lineEnd] : findLines (bytes, numBytes))
+    {
+        utf8.append (reinterpret_cast<const char*> (bytes + end), start - end);   // the line ends before it
+        appendLineAsUtf8 (utf8, bytes + start, lineEnd - start);
+        end = lineEnd;
+    }
+    utf8.append (reinterpret_cast<const char*> (bytes + end), numBytes - end);
+    return juce::String::fromUTF8 (utf8.data(), (int) std::min (utf8.size(), (size_t) std::numeric_limits<int>::max()));
+}
+
+std::optional<TextFileLines> readTextFileLinesAndBytesIfReadable (const juce::File& file)
+{
+    if (! isRegularFile (file))
+        return std::nullopt;
+
+    juce::MemoryBlock block;
+    if (! file.loadFileAsData (block))
+        return std::nullopt;
+
+    TextFileLines result;
+    auto bytes = static_cast<const juce::uint8*> (block.getData());
+    auto numBytes = block.getSize();
+    if (numBytes == 0)
+        return result;
+
+    if (skipByteOrderMarks (bytes, numBytes) != Encoding::utf8)
+    {
+        // Written back as UTF-8 in any case: the line's text is all there is to keep.
+        result.lines = splitTextLines (decodeTextBytes (block.getData(), block.getSize()));
+        for (const auto& line : result.lines)
+            result.bytes.emplace_back (line.toStdString());
+        return result;
+    }
+
+    std::string utf8;
+    for (const auto& [start, end] : findLines (bytes, numBytes))
+    {
+        utf8.clear();
+        appendLineAsUtf8 (utf8, bytes + start, end - start);
+        result.lines.add (juce::String::fromUTF8 (utf8.data(), (int) utf8.size()));
+        result.bytes.emplace_back (reinterpret_cast<const char*> (bytes + start), end - start);
+    }
+    return result;
 }
 
 std::string encodeWithCrLf (const juce::String& text)
@@ -283,8 +412,13 @@ std::unique_ptr<juce::TemporaryFile> writeTextBesideTarget (const juce::File& fi
 {
     if (file == juce::File())
         return {};
+    return writeBytesBesideTarget (file, encodeWithCrLf (text));
+}
 
-    const auto crlf = encodeWithCrLf (text);
+std::unique_ptr<juce::TemporaryFile> writeBytesBesideTarget (const juce::File& file, const std::string& crlf)
+{
+    if (file == juce::File())
+        return {};
 
     juce::File tempFile;
     const int fd = createTemporaryBeside (file, tempFile);

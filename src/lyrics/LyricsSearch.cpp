@@ -1,5 +1,6 @@
 #include "lyrics/LyricsSearch.h"
 
+#include "common/JsonSafety.h"
 #include "common/ProductInfo.h"
 
 #include <cmath>
@@ -59,8 +60,10 @@ LyricsSearchOutcome readReply (const HttpResult& reply)
         return outcome;
     }
 
-    // A reply past the size cap was never read: it is no answer this dialog can use.
-    const auto json = reply.tooLarge ? juce::var() : juce::JSON::parse (reply.body);
+    // A reply past the size cap was never read, and one nested past any real answer would
+    // run the parser off the stack: neither is an answer this dialog can use.
+    const auto json = reply.tooLarge || jsonNestsDeeperThan (reply.body, maxJsonReplyDepth) ? juce::var()
+                                                                                            : juce::JSON::parse (reply.body);
     const auto* array = json.getArray();
     if (array == nullptr)
     {

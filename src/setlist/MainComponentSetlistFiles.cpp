@@ -53,6 +53,7 @@ void MainComponent::wireSetlistFiles()
 void MainComponent::wireSongLibrary()
 {
     services.savedSetlists.onProblem = services.setlistFiles.onProblem;
+    services.songLibrary.onProblem = services.setlistFiles.onProblem;
     services.savedSetlists.chooseSaveFile = [this] (const juce::String& title, const juce::File& proposed,
                                                     std::function<void (const juce::File&)> chosen)
     {

@@ -190,6 +190,11 @@ bool PlaylistFileWriter::isSuperseded (const juce::String& path, juce::uint64 ge
 
 PlaylistFileWriter::Outcome PlaylistFileWriter::replace (const juce::File& file, const juce::String& text, juce::uint64 generation)
 {
+    return replaceBytes (file, encodeWithCrLf (text), generation);
+}
+
+PlaylistFileWriter::Outcome PlaylistFileWriter::replaceBytes (const juce::File& file, const std::string& bytes, juce::uint64 generation)
+{
     const auto path = file.getFullPathName();
     {
         const std::lock_guard<std::mutex> sl (lock);
@@ -200,7 +205,7 @@ PlaylistFileWriter::Outcome PlaylistFileWriter::replace (const juce::File& file,
     if (file == juce::File() || file.getParentDirectory().createDirectory().failed())
         return Outcome::failed;
 
-    auto temp = writeTextBesideTarget (file, text);
+    auto temp = writeBytesBesideTarget (file, bytes);
     if (temp == nullptr)
         return Outcome::failed;
 

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <mutex>
+#include <string>
 
 // The files the setlist is kept in besides the playlist in memory: the autosave copy and a
 // loaded saved setlist that follows the user's edits. Plain code; no window or device.
@@ -53,6 +54,8 @@ public:
     // Creates the file's folder when missing, writes the text beside the file and renames
     // it over the file unless a newer generation replaced the file meanwhile.
     Outcome replace (const juce::File& file, const juce::String& text, juce::uint64 generation);
+    // The same with the file's bytes already encoded.
+    Outcome replaceBytes (const juce::File& file, const std::string& bytes, juce::uint64 generation);
 
 private:
     bool isSuperseded (const juce::String& path, juce::uint64 generation) const;

@@ -390,6 +390,18 @@ public:
         mediaCheckIsDefault = check != nullptr && *check == &::isRegularFile;
     }
 
+    // Asked within a line as well, every so many pieces: one line may be very long. Once true,
+    // it stays true.
+    bool stopRequested()
+    {
+        if (! stopped && options.stopRequested && ++sinceStopCheck >= 64)
+        {
+            sinceStopCheck = 0;
+            stopped = options.stopRequested();
+        }
+        return stopped;
+    }
+
     bool mediaExists (const juce::File& file)
     {
         return mediaCheckIsDefault ? listings.isRegularFile (file) : options.mediaFileExists (file);
@@ -424,6 +436,8 @@ public:
 
 private:
     bool mediaCheckIsDefault = false;
+    bool stopped = false;
+    int sinceStopCheck = 0;
     SetlistFolderListings listings;
     std::string sidecarPath;
 };
@@ -465,6 +479,8 @@ bool readMultiLine (const juce::StringArray& fields, const KeyedFields& keyed, P
 
     for (int i = 1; i <= n - 4; ++i)
     {
+        if (checks.stopRequested())
+            return false;
         const auto field = fields[i].trim();
         const auto lastSeparator = field.lastIndexOf ("::");
         if (field.isEmpty() || lastSeparator < 0)
@@ -516,27 +532,28 @@ bool readMultiLine (const juce::StringArray& fields, const KeyedFields& keyed, P
 bool readLegacyMultitrackLine (const juce::StringArray& fields, PlaylistItem& item,
                                SetlistFileChecks& checks)
 {
-    juce::StringArray stemPaths;
-    auto rest = fields[0];
-    for (;;)
+    // One pass over the field: a line of nothing but "::" may be a megabyte long.
+    const auto field = fields[0];
+    const auto end = field.getCharPointer().findTerminatingNull();
+    auto start = field.getCharPointer();
+    for (int i = 0;; ++i)
     {
-        const auto at = rest.indexOf ("::");
-        if (at < 0)
-        {
-            stemPaths.add (rest);
-            break;
-        }
-        stemPaths.add (rest.substring (0, at));
-        rest = rest.substring (at + 2);
-    }
+        auto p = start;
+        while (p != end && ! (*p == ':' && p[1] == ':'))
+            ++p;
 
-    for (int i = 0; i < stemPaths.size(); ++i)
-    {
-        const auto file = readPlaylistPathField (stemPaths[i].trim());
-        if (file == juce::File() || ! checks.mediaExists (file))
-            continue;
-        item.stemFiles.add (file);
-        item.stems.add (makeStem (file, i, {}));
+        if (checks.stopRequested())
+            return false;
+        if (const auto file = readPlaylistPathField (juce::String (start, p).trim());
+            file != juce::File() && checks.mediaExists (file))
+        {
+            item.stemFiles.add (file);
+            item.stems.add (makeStem (file, i, {}));
+        }
+
+        if (p == end)
+            break;
+        start = p + 2;
     }
 
     if (item.stems.isEmpty())
@@ -1155,18 +1172,13 @@ juce::Array<PlaylistItem> parsePlaylistText (const juce::StringArray& lines, con
     items.ensureStorageAllocated (lines.size());
     AssignmentDocuments documents;
     SetlistFileChecks checks (options);
-    int sinceStopCheck = 0;
     std::vector<Bytes> fields;
     juce::StringArray positional;
 
     for (const auto& rawLine : lines)
     {
-        if (options.stopRequested && ++sinceStopCheck >= 64)
-        {
-            sinceStopCheck = 0;
-            if (options.stopRequested())
-                break;
-        }
+        if (checks.stopRequested())
+            break;
 
         // Copies nothing unless there is something to trim.
         const auto line = rawLine.trim();
@@ -1207,6 +1219,8 @@ juce::Array<PlaylistItem> parsePlaylistText (const juce::StringArray& lines, con
         else
             usable = readSingleFileLine (positional, item, checks);
 
+        if (checks.stopRequested())
+            break;   // the line may have been left half read
         if (! usable)
         {
             if (skipped != nullptr)

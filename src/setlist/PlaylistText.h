@@ -54,7 +54,8 @@ struct PlaylistReadOptions
     // Read each song's ".cc.txt", ".notes.txt" and ".lighting.txt" beside its media.
     bool readSidecarFiles = true;
 
-    // Asked between lines when set: true stops the parse (what it read so far is returned).
+    // Asked between lines, and within a long line, when set: true stops the parse (what it read
+    // so far is returned; a line it stopped inside is left out).
     std::function<bool()> stopRequested;
 };
 

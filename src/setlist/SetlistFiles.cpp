@@ -504,9 +504,18 @@ void SetlistFiles::loadPlaylistFile (const juce::File& file, const juce::String&
         options.routes = routes();
     options.stopRequested = [wanted = wantedLoad, generation] { return wanted->load() != generation; };
 
+    // The file is read once the writes queued before now are done (a save of it lands first),
+    // on a thread of its own: a long file never holds up a save or the autosave queued after it.
+    auto earlierWritesDone = std::make_shared<juce::WaitableEvent> (true);
+    fileWritePool.addJob ([earlierWritesDone] { earlierWritesDone->signal(); });
+
     juce::WeakReference<SetlistFiles> owner (this);
-    fileWritePool.addJob ([owner, file, captionName, append, generation, options]
+    loadPool.addJob ([owner, file, captionName, append, generation, options, earlierWritesDone]
     {
+        while (! earlierWritesDone->wait (20))
+            if (options.stopRequested())
+                return;
+
         auto result = std::make_shared<SetlistLoadResult>();
         // A FIFO or a device would block or never end: such a file counts as unreadable.
         if (const auto lines = readTextFileLinesIfReadable (file))

@@ -83,9 +83,10 @@ public:
     // Saving and loading
     void saveSetlistTo (const juce::File& chosen);
     // Reads a setlist file and loads it under the given name (its file name when empty). The
-    // file is read and parsed on the file-write pool; the songs are handed over at once on the
-    // message thread. A newer load (or a parse of lines, or a clear) supersedes one under way,
-    // which then never lands.
+    // file is read and parsed on the load pool, after the writes queued before it; the songs are
+    // handed over at once on the message thread. A newer load (or a parse of lines, or a clear)
+    // supersedes one under way, which then stops and never lands. A save or autosave queued
+    // after a load never waits for it.
     void loadPlaylistFile (const juce::File& file, const juce::String& captionName = {}, bool append = false);
     bool isLoadInProgress() const noexcept { return loadInProgress; }
     void parsePlaylistText (const juce::StringArray& lines, const juce::String& captionName, bool append,
@@ -136,6 +137,7 @@ public:
     bool isSaveInProgress() const noexcept { return saveInProgress; }
     juce::ThreadPool& getFileWritePool() noexcept { return fileWritePool; }
     juce::ThreadPool& getPortableShowPool() noexcept { return portableShowPool; }
+    juce::ThreadPool& getLoadPool() noexcept { return loadPool; }
 
 private:
     juce::File autosaveFileNow() const;
@@ -205,6 +207,7 @@ private:
     std::shared_ptr<PlaylistFileWriter> playlistFileWriter { std::make_shared<PlaylistFileWriter>() };
     juce::ThreadPool fileWritePool { 1 };
     juce::ThreadPool portableShowPool { 1 };
+    juce::ThreadPool loadPool { 1 };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SetlistFiles)
     JUCE_DECLARE_NON_COPYABLE (SetlistFiles)

@@ -3,9 +3,40 @@
 #include "common/TextFiles.h"
 #include "setlist/PlaylistText.h"
 
-SongLibrary::SongLibrary (juce::ThreadPool& filePool, juce::File libraryFile)
+#include <utility>
+
+SongLibrary::SongLibrary (juce::ThreadPool& filePool, juce::File libraryFile, FileReader reader)
     : pool (filePool), file (std::move (libraryFile))
 {
+    shared->reader = std::move (reader);
+}
+
+std::optional<TextFileLines> SongLibrary::Shared::read (const juce::File& path)
+{
+    // Not there (also a link to nothing) is an empty library; there but unreadable is not.
+    const bool there = path.exists();
+    auto lines = there ? reader (path) : std::nullopt;
+    unreadable = there && ! lines.has_value();
+    looked = true;
+    return lines;
+}
+
+bool SongLibrary::Shared::mayWrite (const juce::File& path)
+{
+    if (! looked.load())
+        read (path);
+    return ! unreadable.load();
+}
+
+void SongLibrary::reportUnreadable()
+{
+    if (std::exchange (unreadableReported, true))
+        return;
+    if (onProblem)
+        onProblem ("Song Library Not Read",
+                   "Dazod could not read the song library file:\n\n" + file.getFullPathName()
+                       + "\n\nThe file is left as it is. Songs added or changed in the library now are kept only until "
+                         "Dazod closes; check the file's owner and permissions, then restart Dazod.");
 }
 
 SongLibrary::~SongLibrary() = default;
@@ -23,10 +54,12 @@ void SongLibrary::startLoading()
 
     loading = true;
     juce::WeakReference<SongLibrary> owner (this);
-    pool.addJob ([owner, path = file]
+    pool.addJob ([owner, state = shared, path = file]
     {
-        // A file that cannot be read (a folder, a FIFO) reads as an empty library.
-        auto content = parseSongLibraryLines (readTextFileLinesIfReadable (path).value_or (juce::StringArray()));
+        // A file that is there but cannot be read (a folder, a FIFO, no permission) gives an
+        // empty library that is never written over it.
+        const auto lines = state->read (path);
+        auto content = lines.has_value() ? parseSongLibraryLines (lines->lines, &lines->bytes) : SongLibraryFileContent();
         juce::MessageManager::callAsync ([owner, content = std::move (content)]() mutable
         {
             if (auto* self = owner.get())
@@ -43,6 +76,8 @@ void SongLibrary::onLoaded (SongLibraryFileContent content)
     unreadLines = std::move (content.unreadLines);
     loaded = true;
     loading = false;
+    if (shared->unreadable.load())
+        reportUnreadable();
 
     bool changed = false, reorder = false;
     for (const auto& change : waitingForLoad)
@@ -209,9 +244,19 @@ void SongLibrary::startWrite (std::function<void (bool)> done)
         // A later write of the whole library makes this one needless, unless someone waits
         // for its own outcome.
         bool written = true;
-        if (done || state->latestQueued.load() == generation)
+        const bool mayWrite = state->mayWrite (path);
+        if (! mayWrite)
         {
-            written = state->writer.replace (path, buildSongLibraryText (snapshot, unread), generation)
+            written = false;
+            juce::MessageManager::callAsync ([owner]
+            {
+                if (auto* self = owner.get())
+                    self->reportUnreadable();
+            });
+        }
+        else if (done || state->latestQueued.load() == generation)
+        {
+            written = state->writer.replaceBytes (path, buildSongLibraryFileBytes (snapshot, unread), generation)
                       != PlaylistFileWriter::Outcome::failed;
             if (written)
                 state->latestWritten = generation;
@@ -232,10 +277,13 @@ void SongLibrary::flushOnShutdown()
     if (! waited && shared->latestWritten.load() >= shared->latestQueued.load())
         return;
 
+    if (! shared->mayWrite (file))
+        return;
+
     // A job still running holds an older generation and cannot replace this text.
     const auto generation = shared->writer.takeGeneration();
     shared->latestQueued = generation;
-    if (shared->writer.replace (file, buildSongLibraryText (entries, unreadLines), generation)
+    if (shared->writer.replaceBytes (file, buildSongLibraryFileBytes (entries, unreadLines), generation)
         != PlaylistFileWriter::Outcome::failed)
         shared->latestWritten = generation;
 }

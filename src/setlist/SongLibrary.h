@@ -5,10 +5,14 @@
 #include "setlist/PlaylistFiles.h"
 #include "setlist/PlaylistItem.h"
 #include "setlist/SongLibraryFile.h"
+#include "common/TextFiles.h"
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 // The song library: prepared songs that outlive any one setlist, kept in one file that is
 // read once per run. Reading and writing the file run on the file-write pool, so a large
@@ -17,12 +21,22 @@
 class SongLibrary
 {
 public:
+    // Reads the library file on the pool: nothing when it cannot be read. Tests may replace it.
+    using FileReader = std::function<std::optional<TextFileLines> (const juce::File&)>;
+
     // The pool is shared with the setlist's own file writes, so writes keep their order.
-    explicit SongLibrary (juce::ThreadPool& filePool, juce::File libraryFile = getSongLibraryFile());
+    explicit SongLibrary (juce::ThreadPool& filePool, juce::File libraryFile = getSongLibraryFile(),
+                          FileReader reader = readTextFileLinesAndBytesIfReadable);
     ~SongLibrary();
 
     // The cached entries changed (a load, an update, a removal, a failed removal put back).
     std::function<void()> onChanged;
+
+    // Told once per run when the file is there but cannot be read (its owner, its mode, a
+    // folder in its place). The file is then never written: the library works on in memory
+    // and the songs' entries are not kept past this run.
+    std::function<void (const juce::String& title, const juce::String& message)> onProblem;
+    bool isFileUnreadable() const noexcept { return shared->unreadable.load(); }
 
     //==================================================================================
     // The cache, in library order; empty until the first load has come back. Asking for
@@ -66,6 +80,7 @@ private:
 
     void startLoading();
     void onLoaded (SongLibraryFileContent content);
+    void reportUnreadable();
     bool applyChange (const Change& change, bool& reorder);
     void queueWrite (std::function<void (bool)> done);
     void startWrite (std::function<void (bool)> done);
@@ -76,14 +91,23 @@ private:
     {
         PlaylistFileWriter writer;
         std::atomic<juce::uint64> latestQueued { 0 }, latestWritten { 0 };
+
+        // Whether the file was found there but unreadable; looked at by the first load, or by
+        // the first write when none came before it. Pool thread, or the shut-down flush.
+        FileReader reader;
+        std::atomic<bool> looked { false }, unreadable { false };
+        // Reads the file; nothing when it is missing or cannot be read.
+        std::optional<TextFileLines> read (const juce::File& file);
+        bool mayWrite (const juce::File& file);
     };
 
     juce::ThreadPool& pool;
     const juce::File file;
     std::shared_ptr<Shared> shared { std::make_shared<Shared>() };
+    bool unreadableReported = false;
 
     SongLibraryEntries entries;
-    juce::StringArray unreadLines;
+    std::vector<std::string> unreadLines;
     bool loaded = false, loading = false;
     juce::Array<Change> waitingForLoad;
 

@@ -45,12 +45,12 @@ juce::File getSongLibraryFile()
     return DazodFolders::getDazodFolder().getChildFile ("SongLibraryV1.txt");
 }
 
-SongLibraryFileContent parseSongLibraryLines (const juce::StringArray& lines)
+SongLibraryFileContent parseSongLibraryLines (const juce::StringArray& lines, const std::vector<std::string>* lineBytes)
 {
     SongLibraryFileContent content;
-    for (const auto& rawLine : lines)
+    for (int i = 0; i < lines.size(); ++i)
     {
-        const auto line = rawLine.trim();
+        const auto line = lines[i].trim();
         if (line.isEmpty())
             continue;
 
@@ -71,7 +71,8 @@ SongLibraryFileContent parseSongLibraryLines (const juce::StringArray& lines)
 
         if (entry.key.isEmpty() || data.isEmpty())
         {
-            content.unreadLines.add (line);
+            const bool haveBytes = lineBytes != nullptr && (size_t) i < lineBytes->size();
+            content.unreadLines.push_back (haveBytes ? (*lineBytes)[(size_t) i] : lines[i].toStdString());
             continue;
         }
 
@@ -85,16 +86,27 @@ SongLibraryFileContent parseSongLibraryLines (const juce::StringArray& lines)
     return content;
 }
 
-juce::String buildSongLibraryText (const SongLibraryEntries& entries, const juce::StringArray& unreadLines)
+juce::String buildSongLibraryText (const SongLibraryEntries& entries)
 {
     juce::StringArray lines;
-    lines.ensureStorageAllocated (entries.size() + unreadLines.size());
+    lines.ensureStorageAllocated (entries.size());
     for (const auto& entry : entries)
         if (entry.key.isNotEmpty() && entry.data.isNotEmpty())
             lines.add ("LIB1|KEY=" + escapePlaylistField (entry.key) + "|TITLE=" + escapePlaylistField (entry.title)
                        + "|DATA=" + escapePlaylistField (entry.data));
-    lines.addArray (unreadLines);
     return lines.joinIntoString ("\n");
+}
+
+std::string buildSongLibraryFileBytes (const SongLibraryEntries& entries, const std::vector<std::string>& unreadLines)
+{
+    auto bytes = encodeWithCrLf (buildSongLibraryText (entries));
+    for (const auto& line : unreadLines)
+    {
+        if (! bytes.empty())
+            bytes += "\r\n";
+        bytes += line;
+    }
+    return bytes;
 }
 
 bool comesBeforeInLibrary (const SongLibraryEntry& a, const SongLibraryEntry& b)

@@ -3,6 +3,9 @@
 #include "common/JuceHeaders.h"
 #include "setlist/PlaylistItem.h"
 
+#include <string>
+#include <vector>
+
 // The song library's file: one prepared song per line, its whole playlist line kept with
 // it so it comes back with every setting. Plain code; no window, thread or file.
 
@@ -36,19 +39,27 @@ juce::File getSongLibraryFile();
 struct SongLibraryFileContent
 {
     SongLibraryEntries entries;   // in library order
-    // Non-blank lines that gave no entry, as they stood: written back after the entries, so
-    // a line this version cannot read is never lost.
-    juce::StringArray unreadLines;
+    // Non-blank lines that gave no entry, byte for byte as they stood (blanks and NULs
+    // included): written back after the entries, so a line this version cannot read is never
+    // lost or changed.
+    std::vector<std::string> unreadLines;
 };
 
 // Reads the file's lines: "LIB1|" lines with KEY=, TITLE= and DATA= pieces in any order
 // (a later piece of a name wins); an entry needs a key and data; an empty title reads as
-// "Library Song". Duplicate keys stay separate entries.
-SongLibraryFileContent parseSongLibraryLines (const juce::StringArray& lines);
+// "Library Song". Duplicate keys stay separate entries. lineBytes, when given, holds each
+// line's bytes as they stand in the file (see readTextFileLinesAndBytesIfReadable); without
+// it an unread line keeps its text's UTF-8.
+SongLibraryFileContent parseSongLibraryLines (const juce::StringArray& lines,
+                                              const std::vector<std::string>* lineBytes = nullptr);
 
 // One "LIB1|KEY=...|TITLE=...|DATA=..." line per entry with a key and data, in the given
-// order, then the unread lines; joined by LF.
-juce::String buildSongLibraryText (const SongLibraryEntries& entries, const juce::StringArray& unreadLines = {});
+// order; joined by LF.
+juce::String buildSongLibraryText (const SongLibraryEntries& entries);
+
+// The file's bytes: the entries' text with CR LF line ends, then the unread lines unchanged,
+// each after a CR LF.
+std::string buildSongLibraryFileBytes (const SongLibraryEntries& entries, const std::vector<std::string>& unreadLines);
 
 // Library order: by title, each character upper-cased before comparing.
 void sortIntoLibraryOrder (SongLibraryEntries& entries);

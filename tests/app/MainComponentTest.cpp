@@ -33,7 +33,7 @@ TEST (MainComponent, RunsWithoutAnAudioDevice)
     EXPECT_EQ (mc->getAudioStatus(), 2);
 
     auto pools = mc->getJobPools();
-    ASSERT_EQ (pools.size(), 6);
+    ASSERT_EQ (pools.size(), 7);
     for (auto* pool : pools)
         EXPECT_EQ (pool->getNumThreads(), 1);
 

@@ -42,6 +42,14 @@ TEST (SettingsFileSafety, UnsafeFilesAreMovedAsideBeforeTheStoreReadsThem)
                   deep += "<a>";
               settingsFile.replaceWithData (deep.data(), deep.size());
           } },
+        { "nested through names the parser also takes (digits)", [&]
+          {
+              std::string deep ("<?xml version=\"1.0\"?><PROPERTIES>");
+              for (int i = 0; i < 30000; ++i)
+                  deep += "<1>";
+              settingsFile.replaceWithData (deep.data(), deep.size());
+          } },
+        { "character reference cut off at the end", [&] { settingsFile.replaceWithText ("<PROPERTIES>&#x"); } },
         { "processing instruction inside", [&]
           { settingsFile.replaceWithText ("<?xml version=\"1.0\"?><PROPERTIES>x<?p?>y</PROPERTIES>"); } },
         { "fifo", [&] { ASSERT_EQ (::mkfifo (settingsFile.getFullPathName().toRawUTF8(), 0600), 0); } },
@@ -59,6 +67,8 @@ TEST (SettingsFileSafety, UnsafeFilesAreMovedAsideBeforeTheStoreReadsThem)
         EXPECT_TRUE (aside.exists());
         EXPECT_TRUE (aside.getFileName().startsWith ("Dazod.settings.unreadable"));
         EXPECT_FALSE (settingsFile.exists());
+        if (settingsFile.exists())
+            continue;   // the store would be given it
 
         auto store = openSettingsFile (settingsFile);
         EXPECT_FALSE (store->getAllProperties().getAllValues().joinIntoString ("|").contains ("SECRET"));

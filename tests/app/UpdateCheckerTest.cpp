@@ -129,6 +129,8 @@ TEST (UpdateCheckAgainstServer, EachReplyGivesItsResultAndAutomaticChecksStaySil
         bool stored;
     };
     const std::string bigNotes (300 * 1024, 'x');
+    const std::string deeplyNested = "{\"linux\": " + std::string (60000, '[');
+    const std::string bracketsInNotes (200, '[');
     const Case cases[] = {
         { "newer", { 200, manifest ("1.2.0", "https://downloads.example/dazod-1.2.0", "Faster loading.") }, Kind::offer,
           "Dazod Update Available", "Dazod 1.2.0 is available.\n\nInstalled version: 1.1.0\n\nFaster loading.",
@@ -146,6 +148,12 @@ TEST (UpdateCheckAgainstServer, EachReplyGivesItsResultAndAutomaticChecksStaySil
           couldNot + "The update manifest does not contain a version for this platform.", "", false, false },
         { "plain http download", { 200, manifest ("1.2.0", "http://downloads.example/dazod") }, Kind::warning, "Dazod Updates",
           couldNot + "The update manifest contains an invalid download address.", "", false, false },
+        { "nested past any manifest", { 200, deeplyNested }, Kind::warning, "Dazod Updates",
+          couldNot + "The update server returned an invalid manifest.", "", false, false },
+        { "brackets inside a string", { 200, manifest ("1.2.0", "https://downloads.example/d", bracketsInNotes.c_str()) },
+          Kind::offer, "Dazod Update Available",
+          "Dazod 1.2.0 is available.\n\nInstalled version: 1.1.0\n\n" + juce::String (bracketsInNotes), "https://downloads.example/d",
+          true, true },
         { "oversized reply", { 200, manifest ("1.2.0", "https://downloads.example/", bigNotes.c_str()) }, Kind::warning,
           "Dazod Updates", couldNot + "The update server returned an invalid manifest.", "", false, false },
     };

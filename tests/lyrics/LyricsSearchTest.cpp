@@ -114,6 +114,9 @@ TEST (LyricsSearchAgainstServer, EachReplyGivesItsHitsOrMessage)
         { "rate limit", { 429, "{}" }, 0, "LRCLIB rate limit reached. Please wait and try again." },
         { "server error page", { 500, "<html><body>Internal error</body></html>" }, 0, "Lyrics search failed (HTTP 500)." },
         { "not found", { 404, "" }, 0, "Lyrics search failed (HTTP 404)." },
+        { "nested past any answer", { 200, std::string (100000, '[') }, 0, "The lyrics service returned an unexpected response." },
+        { "brackets inside the lyrics", { 200, "[{\"trackName\":\"B\",\"plainLyrics\":\"" + std::string (300, '[') + "\\\"{{'\"}]" }, 1,
+          "1 result(s). Preview carefully, then choose Use Lyrics." },
         { "oversized", { 200, "[" + std::string (LyricsSearch::maxReplyBytes + 10, ' ') + "]" }, 0,
           "The lyrics service returned an unexpected response." },
     };
@@ -145,6 +148,10 @@ TEST (LyricsSearchAgainstServer, EachReplyGivesItsHitsOrMessage)
             EXPECT_EQ (content.previewEditor.getText(), "Down the blue road\nWe ride tonight\n") << "the first hit is previewed";
             content.resultsBox.setSelectedId (2, juce::sendNotificationSync);
             EXPECT_EQ (content.previewEditor.getText(), "First line\nChorus") << "synced lyrics without their tags";
+        }
+        else if (c.hits == 1)
+        {
+            EXPECT_EQ (content.previewEditor.getText(), juce::String (std::string (300, '[') + "\"{{'")) << c.what;
         }
         else
         {

@@ -243,6 +243,13 @@ const EncodingCase encodingCases[] = {
     { "UTF-16 BE with BOM", utf16 ("/m/", { 0xd83c, 0xdfb5 }, ".mp3|0|0\n/m/b.mp3|0|0", true), { "/m/\xf0\x9f\x8e\xb5.mp3", "/m/b.mp3" } },
     { "UTF-16 with a lone surrogate", utf16 ("/m/", { 0xd83c }, ".mp3|0|0", false), { "/m/\xef\xbf\xbd.mp3" } },
     { "bytes that are not UTF-8 read as Latin-1", ascii ("/m/\xe9.mp3|0|0"), { "/m/\xc3\xa9.mp3" } },
+    { "one line that is not UTF-8 leaves the others UTF-8",
+      ascii ("/m/\xc3\xa9.mp3|0|0\r\n/m/\xe9\xff.mp3|0|0\r\n/m/\xe2\x82\xac.mp3|0|0"),
+      { "/m/\xc3\xa9.mp3", "/m/\xc3\xa9\xc3\xbf.mp3", "/m/\xe2\x82\xac.mp3" } },
+    { "overlong forms of NUL and line feed are no characters",
+      ascii ("/m/a\xc0\x80z.mp3|0|0\n/m/c\xc0\x8a.mp3|0|0"), { "/m/a\xc3\x80\xc2\x80z.mp3", "/m/c\xc3\x80\xc2\x8a.mp3" } },
+    { "two byte-order marks", ascii ("/m/a.mp3|0|0\r\n/m/b.mp3|0|0", { 0xef, 0xbb, 0xbf, 0xef, 0xbb, 0xbf }), { "/m/a.mp3", "/m/b.mp3" } },
+    { "UTF-16 with a second byte-order mark", utf16 ("", { 0xfeff }, "/m/a.mp3|0|0", false), { "/m/a.mp3" } },
 };
 
 class PlaylistTextEncoding : public ::testing::TestWithParam<EncodingCase> {};
@@ -314,4 +321,105 @@ TEST (PlaylistWriter, WritesNumbersWithAPointInACommaLocale)
     EXPECT_TRUE (line.contains ("</DAZOD_MIDI_ASSIGNMENTS>\\n|LIGHTMODE=0|") || line.contains ("</DAZOD_MIDI_ASSIGNMENTS>|LIGHTMODE=0|"));
     EXPECT_TRUE (line.contains ("|TRIM=1.250000,0.000000|SECTIONS=2.500000,Verse  part 2,1,4;3.000000,Section,0,-1;4.000000,Chorus,0,-1|COLOR=0|DURATION=0.000000|DISPLAYNAME=a|NOTES="));
     EXPECT_TRUE (line.endsWith ("|NOTES="));
+}
+
+//==============================================================================
+// The older multitrack line splits its first field at every "::"; a line of nothing but
+// separators may be a megabyte long and is read in one pass.
+TEST (PlaylistTextLongLines, AnOlderMultitrackLineSplitsAtEverySeparator)
+{
+    const std::string separators (1 << 20, ':');
+    const std::vector<std::pair<std::string, std::vector<const char*>>> cases {
+        { "/m/a.wav::/m/b.wav|1|2|3", { "/m/a.wav", "/m/b.wav" } },
+        { "::/m/a.wav::::/m/b.wav::|1|2|3", { "/m/a.wav", "/m/b.wav" } },
+        { separators + "/m/a.wav" + separators + "|1|2|3", { "/m/a.wav" } },
+        { separators, {} },
+    };
+    for (const auto& [line, stems] : cases)
+    {
+        SCOPED_TRACE (line.substr (0, 40));
+        const auto items = parsePlaylistText (juce::StringArray (juce::String (line)), pretendFilesExist());
+        if (stems.empty())
+        {
+            EXPECT_TRUE (items.isEmpty());
+            continue;
+        }
+        ASSERT_EQ (items.size(), 1);
+        ASSERT_EQ ((size_t) items[0].stems.size(), stems.size());
+        for (size_t i = 0; i < stems.size(); ++i)
+            EXPECT_EQ (items[0].stems[(int) i].path, juce::File (stems[i]));
+    }
+}
+
+// A load that something newer replaced stops where it is, also inside one long line.
+TEST (PlaylistTextLongLines, AStopIsHeardInsideALongLine)
+{
+    std::string oneLine;
+    for (int i = 0; i < 100000; ++i)
+        oneLine += "/m/s" + std::to_string (i) + ".wav::";
+    juce::StringArray lines { juce::String (oneLine + "|1|2|3") };
+    std::string multi ("MULTI");
+    for (int i = 0; i < 100000; ++i)
+        multi += "|/m/s" + std::to_string (i) + ".wav::0::S";
+    lines.add (juce::String (multi + "|0|0|0"));
+
+    for (int which = 0; which < 2; ++which)
+    {
+        SCOPED_TRACE (which == 0 ? "older multitrack line" : "MULTI line");
+        auto options = pretendFilesExist();
+        int asked = 0;
+        options.stopRequested = [&asked] { return ++asked >= 3; };
+        const auto items = parsePlaylistText (juce::StringArray (lines[which]), options);
+        EXPECT_TRUE (items.isEmpty());   // stopped inside its only line, which is left out
+        EXPECT_EQ (asked, 3);
+    }
+}
+
+// One stray byte in one line spoils only that line: the other songs load with their
+// characters, and writing the set back gives their lines the very bytes they had.
+TEST (PlaylistTextLongLines, AStrayByteSpoilsOnlyItsOwnLine)
+{
+    juce::Array<PlaylistItem> songs;
+    for (const auto* name : { "/m/Caf\xc3\xa9.mp3", "/m/b.mp3", "/m/\xe2\x82\xac uro.mp3", "/m/d.mp3" })
+    {
+        PlaylistItem item;
+        item.path = juce::File (juce::String::fromUTF8 (name));
+        item.notes = juce::String::fromUTF8 ("Notes for \xc3\xa9t\xc3\xa9");
+        songs.add (item);
+    }
+    std::vector<std::string> lines;
+    for (const auto& song : songs)
+        lines.push_back (buildPlaylistLine (song).toStdString());
+    const auto notesAt = lines[1].find ("|NOTES=") + 7;
+    lines[1].insert (notesAt, "\xe9\xff");
+
+    std::string file;
+    for (const auto& line : lines)
+        file += (file.empty() ? "" : "\r\n") + line;
+
+    auto options = pretendFilesExist();
+    options.readSidecarFiles = false;
+    const auto loaded = parsePlaylistText (splitTextLines (decodeTextBytes (file.data(), file.size())), options);
+    ASSERT_EQ (loaded.size(), 4);
+    EXPECT_EQ (loaded[0].path, songs[0].path);
+    EXPECT_EQ (loaded[2].path, songs[2].path);
+    EXPECT_EQ (loaded[1].notes, juce::String::fromUTF8 ("\xc3\xa9\xc3\xbf") + songs[1].notes);
+
+    const auto written = encodeWithCrLf (buildPlaylistText (loaded));
+    std::vector<std::string> writtenLines;
+    for (size_t start = 0;;)
+    {
+        const auto end = written.find ("\r\n", start);
+        writtenLines.push_back (written.substr (start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 2;
+    }
+    ASSERT_EQ (writtenLines.size(), 4u);
+    for (const size_t i : { 0u, 2u, 3u })
+        EXPECT_EQ (writtenLines[i], lines[i]) << "line " << i;
+
+    // Read again, the spoiled line now holds UTF-8 and stays as it is from then on.
+    const auto again = parsePlaylistText (splitTextLines (decodeTextBytes (written.data(), written.size())), options);
+    EXPECT_EQ (encodeWithCrLf (buildPlaylistText (again)), written);
 }

@@ -45,15 +45,18 @@ public:   // the cases below reach the fixture through a reference
         return all.joinIntoString (" ");
     }
 
-    // Every job queued on the pool before now has run, and what it posted has been delivered.
+    // Every job queued on the pools before now has run, and what it posted has been delivered.
     void drainTheLoads()
     {
-        auto delivered = std::make_shared<std::atomic<bool>> (false);
-        files.getFileWritePool().addJob ([delivered]
+        for (auto* pool : { &files.getFileWritePool(), &files.getLoadPool() })
         {
-            juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
-        });
-        EXPECT_TRUE (pumpMessagesUntil ([delivered] { return delivered->load(); }, 120000));
+            auto delivered = std::make_shared<std::atomic<bool>> (false);
+            pool->addJob ([delivered]
+            {
+                juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
+            });
+            EXPECT_TRUE (pumpMessagesUntil ([delivered] { return delivered->load(); }, 120000));
+        }
     }
 
     ScopedTestFolder folder;
@@ -156,4 +159,37 @@ TEST_F (SetlistLoad, ASongStartedWhileTheFileIsReadKeepsPlaying)
     EXPECT_EQ (names(), "D");
     EXPECT_EQ (replacements, 2);
     EXPECT_FALSE (running);
+}
+
+// A load runs on a thread of its own: a save asked for while a long file is still being read
+// is written at once. A save asked for before a load of the same file lands before the read.
+TEST_F (SetlistLoad, ALongLoadNeverHoldsUpASave)
+{
+    files.loadPlaylistFile (setlistOf ("Friday.txt", { "A", "B" }));
+    waitForSetlistLoad (files);
+
+    // The load pool is held as a file that takes long to read would hold it.
+    auto release = std::make_shared<juce::WaitableEvent> (true);
+    files.getLoadPool().addJob ([release] { release->wait (60000); });
+    files.loadPlaylistFile (setlistOf ("Long.txt", { "C" }));
+
+    const auto saved = folder.get().getChildFile ("Saved.txt");
+    files.saveSetlistTo (saved);
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return ! files.isSaveInProgress(); }, 120000));
+    EXPECT_TRUE (files.isLoadInProgress());
+    release->signal();
+    waitForSetlistLoad (files);
+    EXPECT_EQ (names(), "C");
+
+    juce::StringArray savedNames;
+    for (const auto& song : parsePlaylistText (readTextFileLines (saved)))
+        savedNames.add (song.getDisplayName());
+    EXPECT_EQ (savedNames.joinIntoString (" "), "A B");
+
+    // Saved over a file, then loaded from it at once: the load reads what the save wrote.
+    files.saveSetlistTo (setlistOf ("Old.txt", { "X" }));
+    files.loadPlaylistFile (folder.get().getChildFile ("Old.txt"));
+    waitForSetlistLoad (files);
+    drainTheLoads();
+    EXPECT_EQ (names(), "C");
 }

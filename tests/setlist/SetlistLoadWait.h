@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-// A setlist load reads and parses its file on the file-write pool and lands through the
+// A setlist load reads and parses its file on the load pool and lands through the
 // message queue: run the queue until it did (bounded generously for loaded machines).
 inline void waitForSetlistLoad (SetlistFiles& files)
 {

@@ -9,6 +9,9 @@
 #include "support/ManualClock.h"
 #include "support/MessagePump.h"
 
+#include <optional>
+#include <sys/stat.h>
+
 // The song library: its file, its keys, the cache owner that reads and writes on the pool.
 
 namespace
@@ -80,12 +83,83 @@ TEST (SongLibraryFile, ReadsEntriesAndKeepsEveryLineItCannotRead)
     EXPECT_EQ (content.entries.getReference (3).colour, 0u);
 
     // Lines this version cannot use are kept, so the next write gives them back.
-    EXPECT_EQ (content.unreadLines, juce::StringArray ({ "LIB1|KEY=A:/e.mp3|C:|TITLE=Empty data|DATA=",
-                                                         "LIB2|KEY=A:/future.mp3|DATA=x" }));
-    const auto text = buildSongLibraryText (content.entries, content.unreadLines);
-    const auto again = parseSongLibraryLines (splitTextLines (text));
+    EXPECT_EQ (content.unreadLines, std::vector<std::string> ({ "LIB1|KEY=A:/e.mp3|C:|TITLE=Empty data|DATA=",
+                                                                "LIB2|KEY=A:/future.mp3|DATA=x" }));
+    const auto bytes = buildSongLibraryFileBytes (content.entries, content.unreadLines);
+    const auto again = parseSongLibraryLines (splitTextLines (decodeTextBytes (bytes.data(), bytes.size())));
     EXPECT_EQ (again.entries, content.entries);
     EXPECT_EQ (again.unreadLines, content.unreadLines);
+}
+
+// A file with the bytes given, read back as the library reads it.
+namespace
+{
+SongLibraryFileContent readLibraryBytes (const ScopedTestFolder& folder, const std::string& bytes)
+{
+    const auto f = folder.get().getChildFile ("bytes.txt");
+    f.replaceWithData (bytes.data(), bytes.size());
+    const auto lines = readTextFileLinesAndBytesIfReadable (f);
+    return lines.has_value() ? parseSongLibraryLines (lines->lines, &lines->bytes) : SongLibraryFileContent();
+}
+
+std::string entryLine (const juce::String& key, const juce::String& title)
+{
+    return buildSongLibraryText ({ [&]
+    {
+        SongLibraryEntry e;
+        e.key = key;
+        e.title = title;
+        e.setData (key.substring (2) + "|0|0");
+        return e;
+    }() }).toStdString();
+}
+} // namespace
+
+// Lines are read and written back one by one: a line the library cannot use comes back byte
+// for byte, a line with a stray byte spoils no other, and entries it did not change keep their
+// bytes.
+TEST (SongLibraryFile, EveryLineItDidNotChangeIsWrittenBackByteForByte)
+{
+    ScopedTestFolder folder;
+    const auto accented = entryLine ("A:/m/Caf\xc3\xa9 \xe2\x82\xac.mp3|C:", juce::String::fromUTF8 ("Caf\xc3\xa9 \xe2\x82\xac"));
+    const auto plain = entryLine ("A:/m/b.mp3|C:", "b");
+    const char nulLine[] = "LIB9|from a later version\0with a NUL  ";
+    const std::string withNul (nulLine, sizeof (nulLine) - 1);
+    const std::string latin1 ("  LIB1|KEY=A:/m/\xe9\xff.mp3|TITLE=x|DATA=  ");   // no usable entry, not UTF-8
+    const std::string invalidTitle ("LIB1|KEY=A:/m/c.mp3\\pC:|TITLE=\xe9t\xe9|DATA=/m/c.mp3\\pC:\\p0\\p0");
+
+    struct Case
+    {
+        const char* what;
+        std::string file;
+        std::vector<std::string> expected;   // the lines written back, in order
+        int entries;
+    };
+    const std::vector<Case> cases {
+        { "unread lines kept whole", accented + "\r\n" + withNul + "\r\n" + latin1,
+          { accented, withNul, latin1 }, 1 },
+        { "a stray byte in one entry", invalidTitle + "\r\n" + accented + "\r\n" + plain,
+          { plain, accented, entryLine ("A:/m/c.mp3|C:", juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9")) }, 3 },
+        { "two byte-order marks", "\xef\xbb\xbf\xef\xbb\xbf" + plain + "\n" + accented,
+          { plain, accented }, 2 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto content = readLibraryBytes (folder, c.file);
+        EXPECT_EQ (content.entries.size(), c.entries);
+        const auto written = buildSongLibraryFileBytes (content.entries, content.unreadLines);
+        std::vector<std::string> lines;
+        for (size_t start = 0;;)
+        {
+            const auto end = written.find ("\r\n", start);
+            lines.push_back (written.substr (start, end == std::string::npos ? std::string::npos : end - start));
+            if (end == std::string::npos)
+                break;
+            start = end + 2;
+        }
+        EXPECT_EQ (lines, c.expected);
+    }
 }
 
 TEST (SongLibraryFile, WritesOneLinePerEntryWithEscapedFields)
@@ -196,7 +270,7 @@ TEST_F (SongLibraryOwner, ChangesAskedBeforeTheLoadCameBackApplyToTheLoadedLibra
 {
     auto kept = song ("Kept.mp3");
     SongLibraryEntries stored { entry (songLibraryKey (kept), "Kept", buildPlaylistLine (kept)) };
-    ASSERT_TRUE (replaceTextFileAtomically (libraryFile, buildSongLibraryText (stored, { "LIB9|from a later version" })).wasOk());
+    ASSERT_TRUE (replaceTextFileAtomically (libraryFile, buildSongLibraryText (stored) + "\nLIB9|from a later version").wasOk());
 
     songs.add (song ("New.mp3"));
     songs.add (kept);
@@ -368,4 +442,68 @@ TEST_F (SongLibraryOwner, EditsInABurstAreWrittenOnceTheyPauseWithTheSameTextOnD
     EXPECT_FALSE (library.isWriteWaiting());
     EXPECT_EQ (parseSongLibraryLines (fileLines()).entries, library.loadSongLibraryFile());
     EXPECT_EQ (fileLines(), readTextFileLines (otherFile));
+}
+
+// A library file that is there but cannot be read (left owned by another user, a folder or a
+// FIFO in its place) is never written over: the library works on in memory and says so once.
+TEST (SongLibraryUnreadable, AFileThatCannotBeReadIsNeverReplaced)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (const juce::File&)> make;
+        bool readerRefuses;
+    };
+    const std::vector<Case> cases {
+        { "no permission to read it", [] (const juce::File& f) { f.replaceWithText ("LIB1|KEY=A:/m/old.mp3|C:|TITLE=Old|DATA=/m/old.mp3"); }, true },
+        { "a folder in its place", [] (const juce::File& f) { f.createDirectory(); f.getChildFile ("inside").replaceWithText ("x"); }, false },
+        { "a FIFO in its place", [] (const juce::File& f) { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ScopedTestFolder folder;
+        const auto libraryFile = folder.get().getChildFile ("SongLibraryV1.txt");
+        c.make (libraryFile);
+        struct stat before {};
+        ASSERT_EQ (::lstat (libraryFile.getFullPathName().toRawUTF8(), &before), 0);
+        const auto bytesBefore = isRegularFile (libraryFile) ? libraryFile.loadFileAsString() : juce::String();
+
+        juce::ThreadPool pool { 1 };
+        SongLibrary::FileReader reader = readTextFileLinesAndBytesIfReadable;
+        if (c.readerRefuses)
+            reader = [] (const juce::File&) { return std::optional<TextFileLines>(); };
+        juce::StringArray said;
+        {
+            SongLibrary library { pool, libraryFile, reader };
+            library.onProblem = [&said] (const juce::String& title, const juce::String& message) { said.add (title + ": " + message); };
+
+            juce::Array<PlaylistItem> songs;
+            songs.add (makeMediaFileItem (folder.makeFile ("A.mp3")));
+            songs.add (makeMediaFileItem (folder.makeFile ("B.mp3")));
+            library.updateSongLibraryEntry (songs, 0, 1, true);
+            ASSERT_TRUE (pumpMessagesUntil ([&library] { return library.isLoaded(); }));
+            library.updateSongLibraryEntry (songs, 1, 1, true);
+            library.removeFromLibrary (songLibraryKey (songs[1]));
+            EXPECT_TRUE (pumpMessagesUntil ([&] { return library.loadSongLibraryFile().size() == 2; }))
+                << "the removal that could not be written is put back";
+            library.flushOnShutdown();
+            pool.removeAllJobs (false, 10000);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+            EXPECT_TRUE (library.isFileUnreadable());
+        }
+
+        ASSERT_EQ (said.size(), 1) << said.joinIntoString ("\n");
+        EXPECT_EQ (said[0], "Song Library Not Read: Dazod could not read the song library file:\n\n" + libraryFile.getFullPathName()
+                                + "\n\nThe file is left as it is. Songs added or changed in the library now are kept only until "
+                                  "Dazod closes; check the file's owner and permissions, then restart Dazod.");
+        struct stat after {};
+        ASSERT_EQ (::lstat (libraryFile.getFullPathName().toRawUTF8(), &after), 0);
+        EXPECT_EQ (after.st_ino, before.st_ino);
+        EXPECT_EQ ((after.st_mode & S_IFMT), (before.st_mode & S_IFMT));
+        if (isRegularFile (libraryFile))
+            EXPECT_EQ (libraryFile.loadFileAsString(), bytesBefore);
+        EXPECT_TRUE (folder.get().findChildFiles (juce::File::findFiles, false, "*_temp*").isEmpty());
+    }
 }
