@@ -150,28 +150,28 @@ TEST (PlaylistTextBytes, ACrLfFileReadsAsItsLfText)
     EXPECT_EQ (buildPlaylistText (items), text);
 }
 
-TEST (TextBytes, DecodingAcceptsExactlyWhatTheUtf8CheckAccepts)
+TEST (TextBytes, DecodingReadsStrictUtf8AndEveryOtherByteAsLatin1)
 {
     // Bytes around a leading ASCII run so that both the eight-byte steps and the tail are used.
-    const std::vector<std::string> cases = {
-        "plain ascii text, long enough for whole words",
-        "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb8",
-        "overlong \xc0\xaf and \xe0\x80\xaf",
-        "surrogate \xed\xa0\x80",
-        "above the range \xf4\x90\x80\x80",
-        "top of the range \xf4\x8f\xbf\xbf",
-        "lone continuation \x80 byte",
-        "five-byte lead \xf8\x88\x80\x80\x80",
-        "cut short at the end \xe2\x82",
-        "cut short at the end \xf0\x9f\x8e",
-        "lead then ascii \xc3" "a",
-        "twelve bytes\xc3\xa9",
-        "Latin-1 \xe9t\xe9",
+    // Overlong forms and surrogates are no characters: "\xc0\x80" would hide a NUL.
+    const std::vector<std::pair<std::string, bool>> cases = {
+        { "plain ascii text, long enough for whole words", true },
+        { "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb8", true },
+        { "overlong \xc0\xaf and \xe0\x80\xaf", false },
+        { "surrogate \xed\xa0\x80", false },
+        { "above the range \xf4\x90\x80\x80", false },
+        { "top of the range \xf4\x8f\xbf\xbf", true },
+        { "lone continuation \x80 byte", false },
+        { "five-byte lead \xf8\x88\x80\x80\x80", false },
+        { "cut short at the end \xe2\x82", false },
+        { "cut short at the end \xf0\x9f\x8e", false },
+        { "lead then ascii \xc3" "a", false },
+        { "twelve bytes\xc3\xa9", true },
+        { "Latin-1 \xe9t\xe9", false },
     };
-    for (const auto& bytes : cases)
+    for (const auto& [bytes, valid] : cases)
     {
         SCOPED_TRACE (bytes);
-        const auto valid = juce::CharPointer_UTF8::isValidString (bytes.data(), (int) bytes.size());
         const auto decoded = decodeTextBytes (bytes.data(), bytes.size());
         if (valid)
         {
@@ -179,7 +179,7 @@ TEST (TextBytes, DecodingAcceptsExactlyWhatTheUtf8CheckAccepts)
         }
         else
         {
-            // Latin-1: one character per byte.
+            // None of these holds a whole character: every byte reads as Latin-1.
             ASSERT_EQ ((size_t) decoded.length(), bytes.size());
             for (size_t i = 0; i < bytes.size(); ++i)
                 EXPECT_EQ ((int) decoded[(int) i], (int) (unsigned char) bytes[i]);
