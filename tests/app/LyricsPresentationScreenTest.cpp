@@ -41,8 +41,7 @@ juce::Image pictureOfDisplay (const DisplayInfo& d, juce::Component& window)
 
 int viewY (juce::TextEditor& editor)
 {
-    auto* viewport = findTextViewport (editor);
-    return viewport != nullptr ? viewport->getViewPositionY() : -1;
+    return findTextViewport (editor) != nullptr ? lyricsViewY (editor) : -1;
 }
 
 // Waits until the editor's text has moved on by more than `pixels`.

@@ -83,7 +83,7 @@ TEST (LyricsScroll, AnEditorScrollsByWholePixelsAndShiftsTheRest)
     auto* content = viewport->getViewedComponent();
     ASSERT_NE (content, nullptr);
     EXPECT_FALSE (applyLyricsScroll (editor, 10.0, 0.0, 0, 100)) << "no length yet";
-    EXPECT_EQ (viewport->getViewPositionY(), 0);
+    EXPECT_EQ (lyricsViewY (editor), 0);
 
     // A third of the way: the view stands at the whole pixels, the text is shifted by the rest.
     // (The editor lays its text out lazily: the range is read after its first step.)
@@ -93,17 +93,17 @@ TEST (LyricsScroll, AnEditorScrollsByWholePixelsAndShiftsTheRest)
     const int range = content->getHeight() - viewport->getViewHeight();
     ASSERT_GT (range, 500);
     const auto step = computeLyricsScroll (position, 100.0, 0, 100, range);
-    EXPECT_EQ (viewport->getViewPositionY(), step.viewY);
+    EXPECT_EQ (lyricsViewY (editor), step.viewY);
     EXPECT_EQ (content->getTransform(), step.shift > 0.0f ? juce::AffineTransform::translation (0.0f, -step.shift) : juce::AffineTransform());
 
     // Within the delay it goes back to the top; Top does the same.
     ASSERT_TRUE (applyLyricsScroll (editor, 3.0, 100.0, 5, 100));
-    EXPECT_EQ (viewport->getViewPositionY(), 0);
+    EXPECT_EQ (lyricsViewY (editor), 0);
     EXPECT_TRUE (content->getTransform().isIdentity());
     applyLyricsScroll (editor, 80.0, 100.0, 0, 100);
-    ASSERT_GT (viewport->getViewPositionY(), 0);
+    ASSERT_GT (lyricsViewY (editor), 0);
     resetLyricsScroll (editor);
-    EXPECT_EQ (viewport->getViewPositionY(), 0);
+    EXPECT_EQ (lyricsViewY (editor), 0);
     EXPECT_TRUE (content->getTransform().isIdentity());
 
     // Text that fits is left alone.
