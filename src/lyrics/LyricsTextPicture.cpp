@@ -89,6 +89,7 @@ LyricsTextPicture::Key LyricsTextPicture::currentKey() const
 {
     Key k;
     k.text = editor.getText();
+    k.length = k.text.length();
     k.font = editor.getFont();
     k.width = content->getWidth();
     k.height = content->getHeight();
@@ -123,7 +124,7 @@ void LyricsTextPicture::update()
     // every tick of the show.
     const bool sizeOrPlaceChanged = key.width != content->getWidth() || key.height != content->getHeight()
                                     || getScreenBounds() != backgroundScreenArea;
-    if (sizeOrPlaceChanged || key.text.length() != editor.getTotalNumChars() || key.font != editor.getFont())
+    if (sizeOrPlaceChanged || key.length != editor.getTotalNumChars() || key.font != editor.getFont())
     {
         auto k = currentKey();
         if (sizeOrPlaceChanged || ! (k == key))

@@ -46,6 +46,7 @@ private:
     struct Key
     {
         juce::String text;
+        int length = -1;
         juce::Font font;
         int width = 0, height = 0;
         juce::Colour textColour, background;
