@@ -3,7 +3,9 @@
 // window Full on a second display, scrolling too (the 1 ms main timer runs the scroll and the
 // presentation step, the drawer its 30 Hz timer). Next to it the same song played with the
 // notes closed and the presentation off, and the cost of one presentation step by itself.
-// Run under a display (xvfb-run). The audio callback runs on a thread of its own, paced like a
+// Each case also gives the X server's CPU over the same stretch (read from /proc of the Xvfb
+// serving the display), and the message thread once more with its loop blocking between events
+// as the application's does. Run under a display (xvfb-run). The audio callback runs on a thread of its own, paced like a
 // 48 kHz device.
 #include "common/DazodFolders.h"
 #include "app/MainComponent.h"
@@ -76,7 +78,7 @@ double xServerCpuSeconds()
 
 struct Figures
 {
-    double percent = 0.0, stepMicroseconds = 0.0, xServerPercent = -1.0;
+    double percent = 0.0, applicationLoopPercent = 0.0, stepMicroseconds = 0.0, xServerPercent = -1.0;
 };
 
 Figures measure (const juce::File& file, bool notes, bool lyricsWindow, int seconds)
@@ -132,6 +134,7 @@ Figures measure (const juce::File& file, bool notes, bool lyricsWindow, int seco
     const double wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
     if (x0 >= 0.0 && x1 >= 0.0)
         figures.xServerPercent = 100.0 * (x1 - x0) / wall;
+    figures.applicationLoopPercent = messageThreadPercentAsApplicationOver (seconds * 1000);
 
     if (presenting)
     {
@@ -188,6 +191,9 @@ int main (int argc, char** argv)
     std::printf ("  notes scrolling, presentation off:                 %5.2f %% of one core   (%s)\n", notes.percent, xServer (notes).toRawUTF8());
     std::printf ("  notes closed, lyrics window Full and scrolling:    %5.2f %% of one core   (%s)\n", window.percent, xServer (window).toRawUTF8());
     std::printf ("  notes scrolling, lyrics window Full and scrolling: %5.2f %% of one core   (%s)  goal <= 10 %%\n", presenting.percent, xServer (presenting).toRawUTF8());
+    std::printf ("  the same, the loop blocking as the application's does (no 1 ms wake-ups):\n");
+    std::printf ("    %.2f %% / %.2f %% / %.2f %% / %.2f %% of one core\n", plain.applicationLoopPercent, notes.applicationLoopPercent,
+                 window.applicationLoopPercent, presenting.applicationLoopPercent);
     std::printf ("  one scroll and presentation step:                  %.1f us\n", presenting.stepMicroseconds);
     std::printf ("  (the X server's share is read from /proc of the Xvfb serving $DISPLAY; on another server it is not readable)\n");
     return 0;
