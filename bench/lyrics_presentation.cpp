@@ -81,7 +81,7 @@ struct Figures
     double percent = 0.0, applicationLoopPercent = 0.0, stepMicroseconds = 0.0, xServerPercent = -1.0;
 };
 
-Figures measure (const juce::File& file, bool notes, bool lyricsWindow, int seconds)
+Figures measure (const juce::File& file, bool notes, bool lyricsWindow, int seconds, int speedPercent = 100)
 {
     const bool presenting = notes || lyricsWindow;
     constexpr double rate = 48000.0;
@@ -115,7 +115,7 @@ Figures measure (const juce::File& file, bool notes, bool lyricsWindow, int seco
     item.path = file;
     item.notes = lyrics();
     item.lyricsScrollEnabled = true;
-    item.lyricsScrollSpeedPercent = 100;
+    item.lyricsScrollSpeedPercent = speedPercent;
     mc->getPlaylist().add (item);
     mc->getPlaylistBox().updateContent();
     mc->getPlaylistBox().selectRow (0);
@@ -182,6 +182,9 @@ int main (int argc, char** argv)
     const auto notes = run ("notes", true, false);
     const auto window = run ("window", false, true);
     const auto presenting = run ("both", true, true);
+    // The bench's song scrolls its 96 lines in 40 s; at a quarter of that pace (as the same words
+    // would over a 160 s song) the words move less than a pixel in most frames.
+    const auto songPace = only.isEmpty() || only == "pace" ? measure (file, true, true, seconds, 25) : Figures {};
     dir.deleteRecursively();
 
     const auto xServer = [] (const Figures& f)
@@ -191,9 +194,10 @@ int main (int argc, char** argv)
     std::printf ("  notes scrolling, presentation off:                 %5.2f %% of one core   (%s)\n", notes.percent, xServer (notes).toRawUTF8());
     std::printf ("  notes closed, lyrics window Full and scrolling:    %5.2f %% of one core   (%s)\n", window.percent, xServer (window).toRawUTF8());
     std::printf ("  notes scrolling, lyrics window Full and scrolling: %5.2f %% of one core   (%s)  goal <= 10 %%\n", presenting.percent, xServer (presenting).toRawUTF8());
+    std::printf ("  both scrolling at a quarter of the pace (speed 25 %%): %5.2f %% of one core   (%s)\n", songPace.percent, xServer (songPace).toRawUTF8());
     std::printf ("  the same, the loop blocking as the application's does (no 1 ms wake-ups):\n");
-    std::printf ("    %.2f %% / %.2f %% / %.2f %% / %.2f %% of one core\n", plain.applicationLoopPercent, notes.applicationLoopPercent,
-                 window.applicationLoopPercent, presenting.applicationLoopPercent);
+    std::printf ("    %.2f %% / %.2f %% / %.2f %% / %.2f %% / at a quarter of the pace %.2f %% of one core\n", plain.applicationLoopPercent,
+                 notes.applicationLoopPercent, window.applicationLoopPercent, presenting.applicationLoopPercent, songPace.applicationLoopPercent);
     std::printf ("  one scroll and presentation step:                  %.1f us\n", presenting.stepMicroseconds);
     std::printf ("  (the X server's share is read from /proc of the Xvfb serving $DISPLAY; on another server it is not readable)\n");
     return 0;
