@@ -231,7 +231,7 @@ TEST (LyricsTextPicture, TheWordsLookAsTheEditorDrawsThemAtEveryPlaceOfTheScroll
     }
 }
 
-TEST (LyricsTextPicture, OnlyTheRowsWhoseWordsMoveAreRepaintedAndEditingHandsTheDrawingBack)
+TEST (LyricsTextPicture, ItStandsAtTheNearestWholePixelAndHandsTheDrawingBackForEditing)
 {
     juce::TextEditor editor;
     editor.setMultiLine (true, true);
