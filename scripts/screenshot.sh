@@ -31,6 +31,7 @@ if [[ "${1:-}" == "--main-screen" ]]; then
            multitrack-builder multitrack-routing
            video-display2-full video-display2-half video-docked-main-screen
            lyrics-display2-full lyrics-display2-half lyrics-song-notes-show-mode lyrics-single-display-drawer
+           lyrics-scrolled-display2-full lyrics-scrolled-song-notes
            find-lyrics-results
            intermission-editor intermission-editor-track-audio intermission-editor-track-lighting intermission-show
            song-timeline-sections song-timeline-start-end

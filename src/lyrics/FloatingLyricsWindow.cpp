@@ -41,7 +41,8 @@ bool FloatingLyricsWindow::present (const juce::String& notes, float fontHeight)
         editor.setText (notes, false);
         presentedText = notes;
     }
-    if (textChanged || ! (fontHeight == presentedFontHeight))
+    const bool fontChanged = ! (fontHeight == presentedFontHeight);
+    if (textChanged || fontChanged)
     {
         const juce::Font font (fontHeight, juce::Font::bold);
         editor.setFont (font);
@@ -49,6 +50,8 @@ bool FloatingLyricsWindow::present (const juce::String& notes, float fontHeight)
         editor.setJustification (juce::Justification::centred);
         presentedFontHeight = fontHeight;
     }
+    if (textChanged || fontChanged)
+        picture.textChanged();
     drawer.toFront (false);
     return textChanged;
 }

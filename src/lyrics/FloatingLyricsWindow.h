@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
+#include "lyrics/LyricsTextPicture.h"
 #include "lyrics/PerformanceControlDrawer.h"
 
 // "Dazod Lyrics": the playing song's notes for the performer, large, bold and centred on black,
@@ -29,6 +30,7 @@ public:
 
 private:
     juce::TextEditor editor;
+    LyricsTextPicture picture { editor };
     PerformanceControlDrawer drawer { PerformanceControlDrawer::Kind::lyrics };
     juce::String presentedText;
     float presentedFontHeight = -1.0f;

@@ -1,4 +1,5 @@
 #include "lyrics/LyricsScroll.h"
+#include "lyrics/LyricsTextPicture.h"
 
 #include <cmath>
 
@@ -52,6 +53,13 @@ juce::Viewport* findTextViewport (juce::TextEditor& editor) noexcept
     return nullptr;
 }
 
+int lyricsViewY (juce::TextEditor& editor) noexcept
+{
+    auto* viewport = findTextViewport (editor);
+    auto* content = viewport != nullptr ? viewport->getViewedComponent() : nullptr;
+    return content != nullptr ? -content->getY() : 0;
+}
+
 namespace
 {
 void setShift (juce::Component& content, float shift)
@@ -61,10 +69,21 @@ void setShift (juce::Component& content, float shift)
         content.setTransform (transform);
 }
 
-void moveViewTo (juce::Viewport& viewport, int y)
+// The view's whole-pixel place is the text's own top, not what the viewport reports: with a
+// shift in place the viewport rounds its position through it, and a move made then would put
+// the text a pixel off. So the view is read from the text and moved with the shift taken off.
+void moveViewTo (juce::Viewport& viewport, juce::Component& content, int y)
 {
-    if (viewport.getViewPositionY() != y)
-        viewport.setViewPosition (viewport.getViewPositionX(), y);
+    if (-content.getY() == y)
+        return;
+    content.setTransform ({});
+    viewport.setViewPosition (viewport.getViewPositionX(), y);
+}
+
+void updatePicture (juce::TextEditor& editor)
+{
+    if (auto* picture = LyricsTextPicture::findFor (editor))
+        picture->update();
 }
 } // namespace
 
@@ -82,14 +101,16 @@ bool applyLyricsScroll (juce::TextEditor& editor, double position, double length
     if (step.holdAtTop)
     {
         setShift (*content, 0.0f);
-        moveViewTo (*viewport, 0);
+        moveViewTo (*viewport, *content, 0);
+        updatePicture (editor);
         return range > 0;
     }
     if (step.textFits)
         return false;
 
-    moveViewTo (*viewport, step.viewY);
+    moveViewTo (*viewport, *content, step.viewY);
     setShift (*content, step.shift);
+    updatePicture (editor);
     return true;
 }
 
@@ -103,4 +124,5 @@ void resetLyricsScroll (juce::TextEditor& editor)
         if (auto* content = viewport->getViewedComponent())
             content->setTransform ({});
     }
+    updatePicture (editor);
 }

@@ -38,5 +38,9 @@ bool applyLyricsScroll (juce::TextEditor& editor, double positionSeconds, double
 // Back to the top with no shift (the horizontal place kept). Nothing for an empty editor.
 void resetLyricsScroll (juce::TextEditor& editor);
 
+// How far the editor's view stands scrolled down in whole pixels: where its text's top is.
+// (The viewport's own figure is rounded through the text's shift and can be a pixel more.)
+int lyricsViewY (juce::TextEditor& editor) noexcept;
+
 // The editor's scrolling view, found among its children; null when it has none.
 juce::Viewport* findTextViewport (juce::TextEditor& editor) noexcept;

@@ -35,6 +35,7 @@ void PresentationController::updateSongNotesPanel()
     if (notesPanel == nullptr)
         return;
     const auto state = showState();
+    notesPanel->setMovingPictureBeneath (state.songActive && state.songIsVideo && ! videoUndocked);
     notesPanel->showSong (song (state.selectedRow), state.showMode, songNotesShown);
 }
 
@@ -49,6 +50,7 @@ void PresentationController::updateLyricsAutoScroll()
     if (notesPanel == nullptr || ! songNotesShown || ! notesPanel->isVisible() || ! notesPanel->songNotesEditor.isVisible())
         return;
     const auto state = showState();
+    notesPanel->setMovingPictureBeneath (state.songActive && state.songIsVideo && ! videoUndocked);
     if (! state.showMode || ! state.songActive || state.paused || state.lengthSeconds <= 0.0
         || state.selectedRow != state.playingRow)
         return;

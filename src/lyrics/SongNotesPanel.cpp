@@ -102,6 +102,7 @@ void SongNotesPanel::showSong (const PlaylistItem* song, bool showMode, bool pan
     showScrollSettings (song);
     songNotesEditor.setReadOnly (showMode);
     songNotesEditor.setCaretVisible (! showMode);
+    notesPicture.update();
     applyNotesFont (song->lyricsTextSizePercent, showMode);
 
     for (auto* c : controls)
@@ -114,6 +115,7 @@ void SongNotesPanel::loadNotes (const PlaylistItem* song, bool showMode)
     if (song == nullptr)
     {
         songNotesEditor.setText ({}, false);
+        notesPicture.textChanged();
         return;
     }
     songNotesEditor.setText (song->notes, false);
@@ -139,6 +141,7 @@ void SongNotesPanel::applyNotesFont (int textSizePercent, bool showMode)
     const auto font = juce::Font (height, showMode ? juce::Font::bold : juce::Font::plain);
     songNotesEditor.setFont (font);
     songNotesEditor.applyFontToAllText (font, true);
+    notesPicture.textChanged();
 }
 
 void SongNotesPanel::resetScroll()

@@ -3,6 +3,7 @@
 #include "common/JuceHeaders.h"
 #include "app/MainScreenLayout.h"
 #include "setlist/PlaylistItem.h"
+#include "lyrics/LyricsTextPicture.h"
 
 // The selected song's notes and how they scroll, over the middle column. The panel is shown
 // with the notes; what its controls change is an action the root wires, and the root writes
@@ -38,6 +39,8 @@ public:
     void applyNotesFont (int textSizePercent, bool showMode);
     // The notes back at the top.
     void resetScroll();
+    // A picture that moves by itself (a playing video) lies beneath the notes.
+    void setMovingPictureBeneath (bool moving) { notesPicture.setBackgroundMayMove (moving); }
 
     juce::TextEditor songNotesEditor;
     juce::ToggleButton autoScrollToggle { "Auto Scroll" };
@@ -46,5 +49,7 @@ public:
     juce::TextButton notesTopButton { "Top" }, findLyricsButton { "Find Lyrics" };
 
 private:
+    LyricsTextPicture notesPicture { songNotesEditor };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SongNotesPanel)
 };

@@ -41,8 +41,7 @@ juce::Image pictureOfDisplay (const DisplayInfo& d, juce::Component& window)
 
 int viewY (juce::TextEditor& editor)
 {
-    auto* viewport = findTextViewport (editor);
-    return viewport != nullptr ? viewport->getViewPositionY() : -1;
+    return findTextViewport (editor) != nullptr ? lyricsViewY (editor) : -1;
 }
 
 // Waits until the editor's text has moved on by more than `pixels`.
@@ -178,4 +177,67 @@ TEST (LyricsPresentationScreen, APlayingSongsNotesArePresentedAndScrollAndTheDra
     drawer.stopButton.onClick();
     ASSERT_TRUE (pumpMessagesUntil ([&] { return ! main.isSongPlaying() && ! main.isSongPaused(); }, 10000));
     EXPECT_FALSE (window->isVisible());
+}
+
+// The main screen and the lyrics window stepped to one place of a song, as the main timer
+// steps them, with the song's position given by the test: the pictures of the scrolled words
+// (a place between two whole pixels) for a side-by-side look at how they are drawn.
+TEST (LyricsPresentationScreen, TheWordsStandAtTheirPlaceOfTheSong)
+{
+    MainComponent main;
+    main.setSize (1920, 1080);
+    auto& presentation = main.getServices().presentation;
+    const juce::Array<DisplayInfo> displays { testDisplay (0, 0, 1920, 1080, true), testDisplay (1920, 0, 1920, 1080, false) };
+    presentation.setDisplayList (std::make_unique<FixedDisplayList> (displays));
+    presentation.setLyricsOutputDisplayIndex (1);
+    presentation.setLyricsPresentationMode (2);
+
+    PlaylistItem item;
+    item.displayName = "Song With Lyrics";
+    item.notes = lyrics();
+    item.lyricsScrollEnabled = true;
+    item.lyricsScrollDelaySeconds = 1;
+    main.getPlaylist().add (item);
+    main.getPlaylistBox().updateContent();
+    main.getPlaylistBox().selectRow (0);
+    main.setShowMode (true);
+    main.getTransportBar().songNotesButton.onClick();
+
+    // The song plays at a position the test sets.
+    double position = 0.0;
+    const auto fromTheShow = presentation.readShowState;
+    presentation.readShowState = [fromTheShow, &position]
+    {
+        auto s = fromTheShow();
+        s.songActive = true;
+        s.paused = false;
+        s.playingRow = 0;
+        s.positionSeconds = position;
+        s.lengthSeconds = 60.0;
+        return s;
+    };
+    const auto tick = [&presentation]
+    {
+        presentation.updateLyricsAutoScroll();
+        presentation.updateLyricsPresentation();
+    };
+    presentation.updateSongNotesPanel();
+    tick();
+    tick();   // the editors lay their text out at the first step
+    position = 23.37;
+    tick();
+
+    auto* window = presentation.getFloatingLyricsWindow();
+    ASSERT_NE (window, nullptr);
+    ASSERT_TRUE (window->isVisible());
+    auto& notes = main.getMiddlePanel().songNotes.songNotesEditor;
+    for (auto* editor : { &window->getEditor(), &notes })
+    {
+        auto* viewport = findTextViewport (*editor);
+        ASSERT_NE (viewport, nullptr);
+        EXPECT_GT (viewport->getViewPositionY(), 100);
+        EXPECT_FALSE (viewport->getViewedComponent()->getTransform().isIdentity()) << "between two whole pixels";
+    }
+    saveScreenshotIfAsked (pictureOfDisplay (displays[1], *window), "lyrics-scrolled-display2-full");
+    saveScreenshotIfAsked (main.createComponentSnapshot (main.getLocalBounds(), true, 1.0f), "lyrics-scrolled-song-notes");
 }

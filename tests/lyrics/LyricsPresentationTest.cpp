@@ -162,7 +162,7 @@ TEST (SongNotesPresentation, ThePanelScrollsOnlyThePlayingSelectedSongInShowMode
     rig.p.updateLyricsAutoScroll();   // the editor lays its text out lazily
     const int range = viewport->getViewedComponent()->getHeight() - viewport->getViewHeight();
     ASSERT_GT (range, 100);
-    EXPECT_EQ (viewport->getViewPositionY(), range / 2) << "halfway through the time after the delay";
+    EXPECT_EQ (lyricsViewY (rig.panel.songNotesEditor), range / 2) << "halfway through the time after the delay";
 
     // Each precondition that fails leaves the view where it is.
     struct Case { const char* what; std::function<void()> change; };
@@ -183,13 +183,13 @@ TEST (SongNotesPresentation, ThePanelScrollsOnlyThePlayingSelectedSongInShowMode
         c.change();
         rig.state.positionSeconds = 150.0;
         rig.p.updateLyricsAutoScroll();
-        EXPECT_EQ (viewport->getViewPositionY(), range / 2) << c.what;
+        EXPECT_EQ (lyricsViewY (rig.panel.songNotesEditor), range / 2) << c.what;
     }
 
     rig.play (0, 10.0);
     rig.p.setSongNotesShown (true);
     rig.p.updateLyricsAutoScroll();
-    EXPECT_EQ (viewport->getViewPositionY(), 0) << "within the delay: at the top";
+    EXPECT_EQ (lyricsViewY (rig.panel.songNotesEditor), 0) << "within the delay: at the top";
 }
 
 TEST (SongNotesPresentation, PerformerSettingsChangeThePlayingSongAndSaveOncePerGesture)
@@ -266,13 +266,13 @@ TEST (LyricsPresentation, TheWindowShowsThePlayingSongsNotesHalfOrFullOnTheChose
     ASSERT_NE (viewport, nullptr);
     const int range = viewport->getViewedComponent()->getHeight() - viewport->getViewHeight();
     ASSERT_GT (range, 0);
-    EXPECT_EQ (viewport->getViewPositionY(), range / 2);
+    EXPECT_EQ (lyricsViewY (w->getEditor()), range / 2);
 
     // Another song shows its own notes from the top; notes of white space are none.
     rig.play (1);
     rig.p.updateLyricsPresentation();
     EXPECT_EQ (w->getEditor().getText(), rig.songs[1].notes);
-    EXPECT_EQ (viewport->getViewPositionY(), 0);
+    EXPECT_EQ (lyricsViewY (w->getEditor()), 0);
     rig.songs.getReference (1).notes = " \n\t ";
     rig.p.updateLyricsPresentation();
     EXPECT_FALSE (w->isVisible());
@@ -417,4 +417,74 @@ TEST (PerformanceDrawer, ItsControlsActOnTheShowAndThePlayingSong)
     drawer.tick();
     EXPECT_FALSE (drawer.speedSlider.isEnabled());
     EXPECT_TRUE (drawer.playButton.isEnabled());
+}
+
+namespace
+{
+// The step the scroll rule gives for this editor at this position, checked against where the
+// editor's view and text actually stand.
+::testing::AssertionResult standsWhereTheRuleSays (juce::TextEditor& editor, double position, double length, int delay, int speed)
+{
+    auto* viewport = findTextViewport (editor);
+    auto* content = viewport != nullptr ? viewport->getViewedComponent() : nullptr;
+    if (content == nullptr)
+        return ::testing::AssertionFailure() << "no text view";
+    const int range = content->getHeight() - viewport->getViewHeight();
+    const auto step = computeLyricsScroll (position, length, delay, speed, range);
+    const int y = step.holdAtTop ? 0 : step.viewY;
+    const auto transform = step.shift > 0.0f ? juce::AffineTransform::translation (0.0f, -step.shift) : juce::AffineTransform();
+    if (lyricsViewY (editor) != y || content->getTransform() != transform)
+        return ::testing::AssertionFailure() << "at " << position << " s: view " << lyricsViewY (editor) << " shift "
+                                             << -content->getTransform().getTranslationY() << ", the rule says " << y << " and "
+                                             << step.shift;
+    return ::testing::AssertionSuccess();
+}
+} // namespace
+
+TEST (LyricsPresentation, EveryTickOfHalfAMinuteLeavesBothTextsWhereTheRuleSays)
+{
+    LyricsRig rig (twoDisplays());
+    rig.p.setLyricsOutputDisplayIndex (1);
+    rig.p.setLyricsPresentationMode (2);
+    auto& song = rig.songs.getReference (0);
+    song.lyricsScrollEnabled = true;
+    song.lyricsScrollDelaySeconds = 2;
+    song.lyricsScrollSpeedPercent = 130;
+    rig.state.selectedRow = 0;
+    rig.p.setSongNotesShown (true);
+    rig.screen.addToDesktop (0);
+    rig.screen.setVisible (true);
+    rig.play (0, 0.0);
+    rig.state.showMode = true;
+    rig.p.updateSongNotesPanel();
+    rig.p.updateLyricsPresentation();
+    auto* window = rig.window();
+    ASSERT_NE (window, nullptr);
+
+    // One main-timer tick a millisecond, as the show runs it; the screens are painted between
+    // frames, so drawing them must not move anything either.
+    constexpr double length = 40.0;
+    int ticksChecked = 0;
+    for (int tick = 0; tick <= 30000; ++tick)
+    {
+        rig.state.positionSeconds = tick / 1000.0;
+        rig.state.lengthSeconds = length;
+        rig.p.updateLyricsAutoScroll();
+        rig.p.updateLyricsPresentation();
+        if (tick == 0)
+            continue;   // the editors lay their text out at the first step
+        ASSERT_TRUE (standsWhereTheRuleSays (rig.panel.songNotesEditor, rig.state.positionSeconds, length, 2, 130)) << "notes";
+        ASSERT_TRUE (standsWhereTheRuleSays (window->getEditor(), rig.state.positionSeconds, length, 2, 130)) << "window";
+        ++ticksChecked;
+        if (tick % 16 == 0)
+            for (auto* c : { (juce::Component*) window, &rig.screen })
+                if (auto* peer = c->getPeer())
+                    peer->performAnyPendingRepaintsNow();
+    }
+    EXPECT_EQ (ticksChecked, 30000);
+
+    // Both really moved, by whole pixels and a shift.
+    EXPECT_GT (lyricsViewY (window->getEditor()), 500);
+    EXPECT_GT (lyricsViewY (rig.panel.songNotesEditor), 300);
+    rig.screen.removeFromDesktop();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "lyrics/LyricsScroll.h"
+#include "lyrics/LyricsTextPicture.h"
 #include "support/MessagePump.h"
 
 // Where song notes stand in time with the song, and how large they are drawn.
@@ -83,7 +84,7 @@ TEST (LyricsScroll, AnEditorScrollsByWholePixelsAndShiftsTheRest)
     auto* content = viewport->getViewedComponent();
     ASSERT_NE (content, nullptr);
     EXPECT_FALSE (applyLyricsScroll (editor, 10.0, 0.0, 0, 100)) << "no length yet";
-    EXPECT_EQ (viewport->getViewPositionY(), 0);
+    EXPECT_EQ (lyricsViewY (editor), 0);
 
     // A third of the way: the view stands at the whole pixels, the text is shifted by the rest.
     // (The editor lays its text out lazily: the range is read after its first step.)
@@ -93,20 +94,183 @@ TEST (LyricsScroll, AnEditorScrollsByWholePixelsAndShiftsTheRest)
     const int range = content->getHeight() - viewport->getViewHeight();
     ASSERT_GT (range, 500);
     const auto step = computeLyricsScroll (position, 100.0, 0, 100, range);
-    EXPECT_EQ (viewport->getViewPositionY(), step.viewY);
+    EXPECT_EQ (lyricsViewY (editor), step.viewY);
     EXPECT_EQ (content->getTransform(), step.shift > 0.0f ? juce::AffineTransform::translation (0.0f, -step.shift) : juce::AffineTransform());
 
     // Within the delay it goes back to the top; Top does the same.
     ASSERT_TRUE (applyLyricsScroll (editor, 3.0, 100.0, 5, 100));
-    EXPECT_EQ (viewport->getViewPositionY(), 0);
+    EXPECT_EQ (lyricsViewY (editor), 0);
     EXPECT_TRUE (content->getTransform().isIdentity());
     applyLyricsScroll (editor, 80.0, 100.0, 0, 100);
-    ASSERT_GT (viewport->getViewPositionY(), 0);
+    ASSERT_GT (lyricsViewY (editor), 0);
     resetLyricsScroll (editor);
-    EXPECT_EQ (viewport->getViewPositionY(), 0);
+    EXPECT_EQ (lyricsViewY (editor), 0);
     EXPECT_TRUE (content->getTransform().isIdentity());
 
     // Text that fits is left alone.
     editor.setText ("One line", false);
     EXPECT_FALSE (applyLyricsScroll (editor, 80.0, 100.0, 0, 100));
+}
+
+// The words drawn from their pictures must look exactly as the editor draws them itself, at
+// every place of the scroll, over an opaque background and over what shows through a
+// see-through one.
+
+namespace
+{
+juce::String pictureTestWords()
+{
+    juce::String text;
+    const char* lines[] { "Under the lights we start again", "Every chord a road we know", "Hold the note and let it ring",
+                          "Sing it louder, sing it slow" };
+    for (int verse = 1; verse <= 8; ++verse)
+    {
+        text << "[Verse " << verse << "]\n";
+        for (auto* line : lines)
+            text << line << "\n";
+        text << "\n";
+    }
+    return text;
+}
+
+// What lies under the notes on the main screen: a frame of one colour, or a gradient.
+struct NotesBackdrop : juce::Component
+{
+    bool gradient = false;
+    void paint (juce::Graphics& g) override
+    {
+        if (gradient)
+            g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff090d12), 0.0f, juce::Colour (0xff3a4b64), (float) getHeight()));
+        else
+            g.setColour (juce::Colour (0xff101720));
+        g.fillAll();
+    }
+};
+
+// Pixels that differ by more than `tolerance` in any channel.
+int countDifferingPixels (const juce::Image& a, const juce::Image& b, int tolerance = 0)
+{
+    if (a.getBounds() != b.getBounds())
+        return -1;
+    int n = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            const int most = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                         std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()));
+            if (most > tolerance)
+                ++n;
+        }
+    return n;
+}
+} // namespace
+
+TEST (LyricsTextPicture, TheWordsLookAsTheEditorDrawsThemAtEveryPlaceOfTheScroll)
+{
+    // Over a background that is not one colour the words are blended onto a copy of it, which
+    // rounds an edge pixel's blend a level differently now and then.
+    struct Case { const char* what; juce::Colour background; float height; bool bold; bool centred; bool gradient; int tolerance; };
+    const Case cases[] {
+        { "lyrics window", juce::Colours::black, 42.0f, true, true, false, 0 },
+        { "notes over a plain frame", juce::Colour (0xff05070c).withAlpha (0.88f), 25.0f, true, false, false, 0 },
+        { "notes over a gradient", juce::Colour (0xff05070c).withAlpha (0.88f), 25.0f, true, false, true, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        NotesBackdrop backdrop;
+        backdrop.gradient = c.gradient;
+        backdrop.setSize (700, 500);
+        juce::TextEditor editor;
+        editor.setMultiLine (true, true);
+        editor.setReadOnly (true);
+        editor.setCaretVisible (false);
+        editor.setScrollbarsShown (! c.centred);
+        editor.setColour (juce::TextEditor::backgroundColourId, c.background);
+        editor.setColour (juce::TextEditor::textColourId, juce::Colours::white);
+        editor.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
+        if (c.centred)
+            editor.setJustification (juce::Justification::centred);
+        backdrop.addAndMakeVisible (editor);
+        editor.setBounds (20, 30, 640, 420);
+        editor.setText (pictureTestWords(), false);
+        const juce::Font font (c.height, c.bold ? juce::Font::bold : juce::Font::plain);
+        editor.setFont (font);
+        editor.applyFontToAllText (font, true);
+        LyricsTextPicture picture (editor);
+        picture.textChanged();
+
+        applyLyricsScroll (editor, 0.0, 60.0, 0, 100);   // lays the text out
+        int steps = 0, shifted = 0;
+        for (double position = 0.37; position < 60.0; position += 2.913)
+        {
+            ASSERT_TRUE (applyLyricsScroll (editor, position, 60.0, 0, 100)) << c.what;
+            ASSERT_TRUE (picture.isDrawingTheText()) << c.what;
+            const auto fromPictures = backdrop.createComponentSnapshot (backdrop.getLocalBounds(), true, 1.0f);
+
+            // Selecting text hands the drawing back to the editor.
+            editor.setHighlightedRegion ({ 0, 0 });
+            editor.setReadOnly (false);
+            picture.update();
+            ASSERT_FALSE (picture.isDrawingTheText()) << c.what;
+            const auto byTheEditor = backdrop.createComponentSnapshot (backdrop.getLocalBounds(), true, 1.0f);
+            editor.setReadOnly (true);
+            picture.update();
+
+            EXPECT_EQ (countDifferingPixels (fromPictures, byTheEditor, c.tolerance), 0) << c.what << " at " << position << " s, view "
+                                                                       << lyricsViewY (editor);
+            ++steps;
+            auto* viewport = findTextViewport (editor);
+            if (! viewport->getViewedComponent()->getTransform().isIdentity())
+                ++shifted;
+        }
+        EXPECT_GT (steps, 15);
+        EXPECT_GT (shifted, 5) << "places between whole pixels were compared too";
+        EXPECT_GT (lyricsViewY (editor), 300);
+    }
+}
+
+TEST (LyricsTextPicture, ItStandsAtTheNearestWholePixelAndHandsTheDrawingBackForEditing)
+{
+    juce::TextEditor editor;
+    editor.setMultiLine (true, true);
+    editor.setReadOnly (true);
+    editor.setScrollbarsShown (false);
+    editor.setColour (juce::TextEditor::backgroundColourId, juce::Colours::black);
+    editor.setJustification (juce::Justification::centred);
+    editor.setSize (900, 400);
+    editor.setText (pictureTestWords(), false);
+    editor.setFont (juce::Font (30.0f, juce::Font::bold));
+    editor.applyFontToAllText (juce::Font (30.0f, juce::Font::bold), true);
+    LyricsTextPicture picture (editor);
+    picture.textChanged();
+    applyLyricsScroll (editor, 0.0, 60.0, 0, 100);
+
+    // Moving the text by less than half a pixel leaves the picture as it is; the offset is
+    // the whole pixel nearest to where the text stands.
+    ASSERT_TRUE (applyLyricsScroll (editor, 20.0, 60.0, 0, 100));
+    const auto* content = findTextViewport (editor)->getViewedComponent();
+    const int before = picture.textRowOffset();
+    EXPECT_EQ (before, content->getY() + juce::roundToInt (content->getTransform().getTranslationY()));
+
+    // The text holder itself is hidden while the pictures draw it, and shown again for editing.
+    EXPECT_FALSE (content->isVisible());
+    editor.setReadOnly (false);
+    picture.update();
+    EXPECT_TRUE (content->isVisible());
+    EXPECT_FALSE (picture.isVisible());
+    editor.setReadOnly (true);
+    picture.update();
+    EXPECT_FALSE (content->isVisible());
+    EXPECT_TRUE (picture.isVisible());
+
+    // New words are drawn again.
+    editor.setText ("Just one line", false);
+    picture.textChanged();
+    const auto snapshot = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    editor.setReadOnly (false);
+    picture.update();
+    const auto own = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (countDifferingPixels (snapshot, own), 0);
 }
