@@ -158,7 +158,7 @@ public:
     void startSongRecall (const PlaylistItem& item);
     // The text of the last song recall: empty after a success.
     juce::String getSongRecallStatus() const;
-    // Message thread: a song recall has finished.
+    // Message thread: the latest song recall has finished, or a song without one has started.
     std::function<void (const juce::Result&)> onSongRecallFinished;
     // Message thread: the venue's Live Space settings, read afresh for each recall.
     std::function<DazodLiveSpaceSettings()> loadLiveSpaceSettings;
@@ -226,6 +226,7 @@ private:
 
     mutable juce::CriticalSection statusLock;
     juce::String songRecallStatus;
+    juce::uint64 songRecallGeneration = 0;   // under statusLock: counts song starts; only the latest recall reports
     std::shared_ptr<std::atomic<bool>> alive;   // cleared first in the destructor: late results are dropped
     std::unique_ptr<MixerSendQueue> sendQueue;  // last member: its thread is stopped before the rest goes
 

@@ -221,16 +221,21 @@ juce::Result DazodExternalMixerController::recallXAirSong (const DazodExternalMi
 //==================================================================================
 void DazodExternalMixerController::startSongRecall (const PlaylistItem& item)
 {
+    // A failure shown for the last song does not stay up over this one, and the last song's
+    // recall, if it is still running, reports nothing when it ends.
+    juce::uint64 generation = 0;
     {
-        // A failure shown for the last song does not stay up over this one.
         const juce::ScopedLock sl (statusLock);
+        generation = ++songRecallGeneration;
         songRecallStatus = {};
     }
     auto song = buildExternalMixerSongState (item);
-    if (song.kind != 1 && song.kind != 2)
+    if ((song.kind != 1 && song.kind != 2) || ! songWantsRecallOnPlay (song))
+    {
+        if (onSongRecallFinished != nullptr)
+            onSongRecallFinished (juce::Result::ok());   // the header drops the last song's text now
         return;
-    if (! songWantsRecallOnPlay (song))
-        return;
+    }
     if (item.isMultitrack() && song.stems.isEmpty())
         song.track.enabled = false;   // a multitrack song recalls its stems only
 
@@ -241,18 +246,26 @@ void DazodExternalMixerController::startSongRecall (const PlaylistItem& item)
 
     // The song starts now; the mixer follows on the send thread.
     std::weak_ptr<std::atomic<bool>> token = alive;
-    sendQueue->post ([this, token, song = std::move (song), liveSpace, songName]
+    sendQueue->post ([this, token, song = std::move (song), liveSpace, songName, generation]
     {
         const auto result = recallSong (song, liveSpace);
         {
             const juce::ScopedLock sl (statusLock);
+            if (generation != songRecallGeneration)
+                return;   // a later song has started: this one's result no longer shows
             songRecallStatus = result.wasOk() ? juce::String()
                                               : "Mixer recall for \"" + songName + "\" failed: " + result.getErrorMessage();
         }
-        juce::MessageManager::callAsync ([this, token, result]
+        juce::MessageManager::callAsync ([this, token, result, generation]
         {
-            if (const auto a = token.lock(); a != nullptr && a->load() && onSongRecallFinished != nullptr)
-                onSongRecallFinished (result);
+            if (const auto a = token.lock(); a == nullptr || ! a->load() || onSongRecallFinished == nullptr)
+                return;
+            {
+                const juce::ScopedLock sl (statusLock);
+                if (generation != songRecallGeneration)
+                    return;
+            }
+            onSongRecallFinished (result);
         });
     });
 }

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <iterator>
+#include <limits>
 #include <sys/stat.h>
 
 namespace
@@ -20,6 +22,43 @@ juce::uint64 u64 (const juce::uint8* p) noexcept { return (juce::uint64) u32 (p)
 bool readAt (juce::InputStream& in, juce::int64 position, void* buffer, int bytes)
 {
     return position >= 0 && in.setPosition (position) && in.read (buffer, bytes) == bytes;
+}
+
+// Replaces the 32-bit fields that hold 0xffffffff with the 64-bit values of the ZIP64 extra
+// field (tag 1), which holds only those, in the order size, packed size, local header offset.
+// False when a field says it is there and the extra field does not hold it whole.
+bool readZip64Fields (const juce::uint8* extra, int extraLength, juce::int64& size, juce::int64& packedSize,
+                      juce::int64& localOffset)
+{
+    juce::int64* fields[] = { &size, &packedSize, &localOffset };
+    const bool anyWide = std::any_of (std::begin (fields), std::end (fields), [] (const juce::int64* f) { return *f == 0xffffffff; });
+    if (! anyWide)
+        return true;
+    for (int at = 0; at + 4 <= extraLength;)
+    {
+        const int tag = u16 (extra + at), length = u16 (extra + at + 2);
+        if (length > extraLength - at - 4)
+            return false;
+        if (tag == 1)
+        {
+            int read = 0;
+            for (auto* field : fields)
+            {
+                if (*field != 0xffffffff)
+                    continue;
+                if (read + 8 > length)
+                    return false;
+                const auto value = u64 (extra + at + 4 + read);
+                if (value > (juce::uint64) std::numeric_limits<juce::int64>::max())
+                    return false;
+                *field = (juce::int64) value;
+                read += 8;
+            }
+            return true;
+        }
+        at += 4 + length;
+    }
+    return false;
 }
 
 const std::array<juce::uint32, 256>& crcTable()
@@ -50,11 +89,11 @@ juce::uint32 updateCrc (juce::uint32 crc, const char* data, size_t size) noexcep
 } // namespace
 
 //==============================================================================
-CheckedZip::CheckedZip (const juce::File& archive) : file (archive)
+CheckedZip::CheckedZip (const juce::File& archive, juce::int64 maxEntriesToRead) : file (archive), maxEntries (maxEntriesToRead)
 {
     if (isRegularFile (file))
         archiveOk = readDirectory();
-    if (! archiveOk)
+    if (! archiveOk || tooManyEntries)
         entries.clear();
 }
 
@@ -107,22 +146,32 @@ bool CheckedZip::readDirectory()
     if (directorySize > maxDirectoryBytes)
         return false;   // far more than any real package's names need; not read into memory
 
-    // Walked by the directory's size: the entry count of the end record is only 16 bits.
-    juce::MemoryBlock directory ((size_t) directorySize);
-    if (directorySize > 0 && ! readAt (in, directoryStart, directory.getData(), (int) directorySize))
+    // Walked by the directory's size: the entry count of the end record is only 16 bits. Read
+    // through a buffer, header by header, so that a directory past the entry cap is refused
+    // after cap + 1 headers, not after all of them.
+    if (! in.setPosition (directoryStart))
         return false;
-    const auto* d = static_cast<const juce::uint8*> (directory.getData());
-    size_t pos = 0;
-    const auto size = (size_t) directorySize;
+    juce::BufferedInputStream directory (in, 1 << 16);
+    juce::HeapBlock<juce::uint8> variable (3 * 65535);
+    juce::int64 pos = 0;
     std::vector<juce::int64> localOffsets;
-    while (pos < size)
+    while (pos < directorySize)
     {
-        if (size - pos < 46 || u32 (d + pos) != directoryHeaderTag)
+        juce::uint8 h[46];
+        if (directorySize - pos < 46 || directory.read (h, 46) != 46 || u32 (h) != directoryHeaderTag)
             return false;
-        const auto* h = d + pos;
-        const size_t nameLength = u16 (h + 28), extraLength = u16 (h + 30), commentLength = u16 (h + 32);
-        if (size - pos - 46 < nameLength + extraLength + commentLength)
+        const int nameLength = u16 (h + 28), extraLength = u16 (h + 30), commentLength = u16 (h + 32);
+        const int variableLength = nameLength + extraLength + commentLength;
+        if (directorySize - pos - 46 < variableLength
+            || (variableLength > 0 && directory.read (variable.get(), variableLength) != variableLength))
             return false;
+        pos += 46 + variableLength;
+
+        if ((juce::int64) entries.size() >= maxEntries)
+        {
+            tooManyEntries = true;
+            return true;
+        }
 
         CheckedZipEntry entry;
         const auto flags = u16 (h + 8);
@@ -132,15 +181,19 @@ bool CheckedZip::readDirectory()
         entry.packedSize = u32 (h + 20);
         entry.size = u32 (h + 24);
         entry.isSymbolicLink = ((u32 (h + 38) >> 28) & 0xf) == 0xa;
-        const auto nameBytes = reinterpret_cast<const char*> (h + 46);
-        entry.name = juce::String::fromUTF8 (nameBytes, (int) nameLength);
+        const auto nameBytes = reinterpret_cast<const char*> (variable.get());
+        entry.name = juce::String::fromUTF8 (nameBytes, nameLength);
         entry.nameHasNul = std::find (nameBytes, nameBytes + nameLength, '\0') != nameBytes + nameLength;
-        localOffsets.push_back (u32 (h + 42));
-        // Sizes of 4 GiB and more live in an extra field this reader does not take.
-        if (entry.packedSize == 0xffffffff || entry.size == 0xffffffff || localOffsets.back() == 0xffffffff)
+        juce::int64 localOffset = u32 (h + 42);
+        // Sizes and places of 4 GiB and more are in the ZIP64 extra field; without it (or with
+        // one too short for them) the entry cannot be read.
+        if (! readZip64Fields (variable.get() + nameLength, extraLength, entry.size, entry.packedSize, localOffset))
+        {
             entry.method = -1;
+            entry.size = entry.packedSize = 0;   // unknown: only its damage is reported
+        }
+        localOffsets.push_back (localOffset);
         entries.push_back (entry);
-        pos += 46 + nameLength + extraLength + commentLength;
     }
 
     // Every entry's packed bytes between its local header and the directory, none shared.

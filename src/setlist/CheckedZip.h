@@ -3,6 +3,7 @@
 #include "common/JuceHeaders.h"
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 /*  A ZIP archive read with every length checked, for archives that come from anywhere
@@ -38,11 +39,14 @@ struct CheckedZipEntry
 class CheckedZip
 {
 public:
-    explicit CheckedZip (const juce::File& archive);
+    // maxEntries: a directory of more entries is not read past the one beyond it; the archive
+    // then has no entries and hasTooManyEntries() says why.
+    explicit CheckedZip (const juce::File& archive, juce::int64 maxEntries = std::numeric_limits<juce::int64>::max());
 
     // False when the file is no ZIP archive, or its directory is cut or does not add up.
     bool isArchive() const noexcept { return archiveOk; }
     const std::vector<CheckedZipEntry>& getEntries() const noexcept { return entries; }
+    bool hasTooManyEntries() const noexcept { return tooManyEntries; }
     juce::int64 getArchiveSize() const noexcept { return archiveSize; }
 
     // The sum of the declared sizes.
@@ -61,7 +65,8 @@ private:
 
     juce::File file;
     juce::int64 archiveSize = 0;
-    bool archiveOk = false;
+    juce::int64 maxEntries;
+    bool archiveOk = false, tooManyEntries = false;
     std::vector<CheckedZipEntry> entries;
 };
 

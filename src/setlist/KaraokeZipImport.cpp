@@ -28,7 +28,7 @@ juce::String KaraokeZipImport::safeRelativePath (const juce::String& entryName)
 juce::String KaraokeZipImport::checkEntries (const CheckedZip& zip, const juce::String& archiveName, juce::int64 freeBytes)
 {
     const auto& entries = zip.getEntries();
-    if ((int) entries.size() > maxEntries)
+    if (zip.hasTooManyEntries() || (int) entries.size() > maxEntries)
         return refusalText (archiveName, "it holds more than " + juce::String (maxEntries) + " entries.");
 
     juce::int64 total = 0;
@@ -147,8 +147,10 @@ std::vector<KaraokeZipImport::Song> KaraokeZipImport::pairSongs (const juce::Fil
 KaraokeZipImport::Result KaraokeZipImport::importArchive (const juce::File& archive, const juce::File& importRoot, juce::int64 nowMs)
 {
     Result result;
-    const CheckedZip zip (archive);   // only a regular file is opened: a FIFO would block
-    if (zip.getEntries().empty())
+    // Only a regular file is opened (a FIFO would block); the directory is read no further
+    // than the entry past the cap.
+    const CheckedZip zip (archive, maxEntries);
+    if (zip.getEntries().empty() && ! zip.hasTooManyEntries())
         return result;   // not an archive, or an empty one
 
     if (importRoot.createDirectory().failed())

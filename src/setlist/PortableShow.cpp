@@ -10,7 +10,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <map>
+#include <set>
+#include <sys/stat.h>
 
 namespace PortableShow
 {
@@ -325,6 +328,20 @@ struct StagingFolder
 };
 } // namespace
 
+namespace
+{
+enum class PathKind { missing, folder, other };
+
+// What stands at a path, without following a symbolic link there.
+PathKind portableShowPathKind (const juce::File& file)
+{
+    struct stat info {};
+    if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return errno == ENOENT ? PathKind::missing : PathKind::other;
+    return S_ISDIR (info.st_mode) ? PathKind::folder : PathKind::other;
+}
+} // namespace
+
 Unpacked unpackPortableShow (const juce::File& package, const juce::File& destination, const UnpackLimits& limits,
                              const std::function<void (double)>& progress)
 {
@@ -349,13 +366,14 @@ Unpacked unpackPortableShow (const juce::File& package, const juce::File& destin
     if (destination.createDirectory().failed())
         return fail ("Dazod could not create the Portable Show destination folder.");
 
-    // The directory is read whole, whatever count its end record gives.
-    const CheckedZip zip (package);
+    // The directory is read whole, whatever count its end record gives, up to the one entry
+    // past the cap.
+    const CheckedZip zip (package, limits.maxEntries);
     const auto& entries = zip.getEntries();
+    if (zip.hasTooManyEntries() || (juce::int64) entries.size() > limits.maxEntries)
+        return fail ("The Portable Show holds more than " + juce::String (limits.maxEntries) + " files; Dazod will not unpack it.");
     if (entries.empty())
         return fail ("The selected file is not a valid Dazod Portable Show.");
-    if ((juce::int64) entries.size() > limits.maxEntries)
-        return fail ("The Portable Show holds more than " + juce::String (limits.maxEntries) + " files; Dazod will not unpack it.");
 
     // Every name is resolved below the destination before anything is written.
     for (const auto& entry : entries)
@@ -406,21 +424,46 @@ Unpacked unpackPortableShow (const juce::File& package, const juce::File& destin
         doneBefore += entry.size;
     }
 
-    // Then moved into place: folders are made part by part and never through a symbolic link.
+    // Every clash is found before the first file moves: a file whose path is also a folder of
+    // the package, or a destination that holds a file or a link where a folder goes (or a
+    // folder where a file goes), refuses the package while the destination is still as it was.
+    std::set<juce::String> folderPaths;
+    for (const auto& entry : entries)
+    {
+        auto part = entry.isFolder() ? entry.relativePath() : ZipEntryNames::folderOf (entry.relativePath());
+        for (; part != "."; part = ZipEntryNames::folderOf (part))
+            folderPaths.insert (part);
+    }
+    for (const auto& entry : entries)
+        if (! entry.isFolder() && (entry.relativePath() == "." || folderPaths.count (entry.relativePath()) > 0))
+            return refusedEntry (entry);
+
+    for (const auto& folderPath : folderPaths)
+        if (const auto kind = portableShowPathKind (ZipEntryNames::below (destination, folderPath));
+            kind != PathKind::missing && kind != PathKind::folder)
+            return fail ("The destination folder holds \"" + ZipEntryNames::shortened (folderPath)
+                         + "\" as a file or a link where the Portable Show needs a folder of that name. Dazod did not unpack it there.");
+    for (const auto& entry : entries)
+        if (! entry.isFolder() && portableShowPathKind (ZipEntryNames::below (destination, entry.relativePath())) == PathKind::folder)
+            return fail ("The destination folder holds a folder \"" + ZipEntryNames::shortened (entry.relativePath())
+                         + "\" where the Portable Show needs a file of that name. Dazod did not unpack it there.");
+
+    // Folders are made part by part (never through a symbolic link), shallow ones first.
+    for (const auto& folderPath : folderPaths)
+        if (! ZipEntryNames::createFoldersInside (destination, folderPath))
+            return fail ("Dazod could not create the folder " + ZipEntryNames::shortened (folderPath)
+                         + " for the Portable Show.");
+
+    // Then every file moves into place in one rename, which replaces a file (or a link) of that
+    // name and never follows it.
     for (size_t i = 0; i < entries.size(); ++i)
     {
         const auto& entry = entries[i];
-        const auto relative = entry.relativePath();
-        const auto folderPart = entry.isFolder() ? relative : ZipEntryNames::folderOf (relative);
-        if (! ZipEntryNames::createFoldersInside (destination, folderPart))
-            return refusedEntry (entry);
         if (entry.isFolder())
             continue;
-
-        const auto file = ZipEntryNames::below (destination, relative);
-        // One rename, which replaces a file (or a link) of that name and never follows it.
+        const auto file = ZipEntryNames::below (destination, entry.relativePath());
         const auto staged = staging.folder.getChildFile (juce::String ((juce::int64) i));
-        if (file.isDirectory() || ::rename (staged.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) != 0)
+        if (::rename (staged.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) != 0)
             return unwritable (entry);
     }
 

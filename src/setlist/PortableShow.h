@@ -52,8 +52,9 @@ struct Unpacked
 // playlist. Entries that would land outside the destination, absolute entries and symbolic
 // links are refused before anything is written, and so is a media path that does not resolve
 // to a file inside it. Every entry is unpacked and checked (size and CRC) in a private folder
-// inside the destination first, so a damaged package, or one that would not fit the limits,
-// changes nothing there.
+// inside the destination first, so a damaged package, one that would not fit the limits, or
+// one whose paths clash with each other or with what the destination holds, changes nothing
+// there.
 Unpacked unpackPortableShow (const juce::File& package, const juce::File& destination, const UnpackLimits& limits = {},
                              const std::function<void (double)>& progress = {});
 

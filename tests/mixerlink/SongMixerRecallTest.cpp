@@ -482,3 +482,66 @@ TEST (SongMixerRecall, TheMixerGetsTheEffectAndSendTranslatedForTheVenue)
                  30.0f * (1.0f - (5.24f * 0.018f + 0.08f * 1.85724f / 2.1f)), 1e-3);
     EXPECT_EQ (loads, 2) << "read afresh for every start";
 }
+
+// A recall still running when the next song starts (learning the model takes seconds against a
+// silent mixer) reports nothing when it ends: the header belongs to the song now playing, and
+// a song without a recall clears it at once.
+TEST (SongMixerRecall, ALateFailureOfTheLastSongIsNotShownDuringTheNext)
+{
+    FakeXrMixer mixer ("XR18");
+    ASSERT_TRUE (mixer.start());
+    mixer.setMode (FakeXrMixer::Mode::silent);
+
+    struct HeldGate
+    {
+        juce::WaitableEvent open { true };
+        std::atomic<int> waiting { 0 };
+    };
+    auto gate = std::make_shared<HeldGate>();
+    struct HeldSocket final : MixerUdpSocket
+    {
+        HeldSocket (std::shared_ptr<HeldGate> g) : gate (std::move (g)), inner (makeDatagramMixerSocket()) {}
+        bool bindToAnyPort() override { return inner->bindToAnyPort(); }
+        int send (const juce::String& host, int port, const void* data, size_t n) override
+        {
+            ++gate->waiting;
+            gate->open.wait (60000);
+            return inner->send (host, port, data, n);
+        }
+        int receive (void* b, int c, int t, juce::String& a, int& p) override { return inner->receive (b, c, t, a, p); }
+        std::shared_ptr<HeldGate> gate;
+        std::unique_ptr<MixerUdpSocket> inner;
+    };
+
+    DazodExternalMixerController controller ([gate] { return std::make_unique<HeldSocket> (gate); });
+    struct OpenAtEnd
+    {
+        std::shared_ptr<HeldGate> gate;
+        ~OpenAtEnd() { gate->open.signal(); }   // before the controller joins its send thread
+    } openAtEnd { gate };
+    pointAt (controller, mixer.getPort());
+    RecallResults finished;
+    finished.attach (controller);
+
+    auto first = xrSong();
+    first.trackRecall.edit().gainMode = 1;   // needs the model, which a silent mixer never names
+    controller.startSongRecall (throughElement (first));
+    ASSERT_TRUE (eventually ([&] { return gate->waiting.load() > 0; }));
+
+    auto next = xrSong();
+    next.displayName = "Song B";
+    next.mixerKind = 0;
+    controller.startSongRecall (next);
+    ASSERT_EQ (finished.results.size(), 1u) << "a song without a recall refreshes the header at its start";
+    EXPECT_TRUE (finished.results[0].wasOk());
+
+    gate->open.signal();
+    ASSERT_TRUE (eventually ([&] { return controller.isSendQueueIdle(); }));
+    // Whatever the old recall queued for the message thread runs before this marker.
+    bool marker = false;
+    juce::MessageManager::callAsync ([&marker] { marker = true; });
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return marker; }, 30000));
+
+    EXPECT_EQ (controller.getSongRecallStatus(), "");
+    EXPECT_EQ (finished.results.size(), 1u) << "the old recall's end is not reported";
+}

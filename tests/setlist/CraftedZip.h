@@ -46,6 +46,9 @@ struct Entry
     int flipPackedByte = -1;              // >= 0: that byte of the packed data is inverted
     int sharesStreamOf = -1;              // >= 0: no data of its own, points at that entry's
     juce::uint32 externalAttributes = 0;
+    // The directory gives its sizes and offset only in a ZIP64 extra field of this many bytes
+    // (24 hold all three; fewer cut it short).
+    int zip64ExtraBytes = -1;
 };
 
 // zip64End: the directory's place and the entry count are given only by a ZIP64 end record,
@@ -83,12 +86,27 @@ inline juce::MemoryBlock build (const std::vector<Entry>& entries, int countInEn
         directory.writeShort (0x0314); directory.writeShort (20);
         directory.writeShort (0); directory.writeShort ((short) method);
         directory.writeShort (0); directory.writeShort (0x21);
-        directory.writeInt ((int) crc); directory.writeInt ((int) packed.size()); directory.writeInt ((int) declared);
+        const auto localOffset = e.localOffset >= 0 ? (juce::uint32) e.localOffset : offset;
+        const bool wide = e.zip64ExtraBytes >= 0;
+        directory.writeInt ((int) crc);
+        directory.writeInt (wide ? -1 : (int) packed.size());
+        directory.writeInt (wide ? -1 : (int) declared);
         directory.writeShort ((short) nameLength);
-        directory.writeShort (0); directory.writeShort (0); directory.writeShort (0); directory.writeShort (0);
+        directory.writeShort ((short) (wide ? 4 + e.zip64ExtraBytes : 0));
+        directory.writeShort (0); directory.writeShort (0); directory.writeShort (0);
         directory.writeInt ((int) e.externalAttributes);
-        directory.writeInt ((int) (e.localOffset >= 0 ? (juce::uint32) e.localOffset : offset));
+        directory.writeInt (wide ? -1 : (int) localOffset);
         directory.write (e.name.toRawUTF8(), nameLength);
+        if (wide)
+        {
+            juce::MemoryOutputStream fields;
+            fields.writeInt64 ((juce::int64) declared);
+            fields.writeInt64 ((juce::int64) packed.size());
+            fields.writeInt64 ((juce::int64) localOffset);
+            directory.writeShort (1);
+            directory.writeShort ((short) e.zip64ExtraBytes);
+            directory.write (fields.getData(), (size_t) juce::jmin (24, e.zip64ExtraBytes));
+        }
     }
 
     const auto directoryOffset = (juce::uint32) out.getPosition();
@@ -118,6 +136,18 @@ inline juce::MemoryBlock build (const std::vector<Entry>& entries, int countInEn
     out.writeInt ((int) directoryStart);
     out.writeShort (0);
     return out.getMemoryBlock();
+}
+
+// Breaks the tag of the directory header of entry index (an archive without a comment).
+inline void breakDirectoryHeader (juce::MemoryBlock& zip, int index)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (zip.getData());
+    const auto u16 = [bytes] (size_t at) { return (size_t) (bytes[at] | (bytes[at + 1] << 8)); };
+    const auto end = zip.getSize() - 22;
+    auto at = u16 (end + 16) | (u16 (end + 18) << 16);
+    for (int i = 0; i < index; ++i)
+        at += 46 + u16 (at + 28) + u16 (at + 30) + u16 (at + 32);
+    zip[at] = 'X';
 }
 
 inline juce::File write (const juce::File& file, const std::vector<Entry>& entries, int countInEndRecord = -1,

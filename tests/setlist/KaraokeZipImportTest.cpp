@@ -418,3 +418,25 @@ TEST_F (KaraokeZip, FifosChosenForImportAreSkipped)
     EXPECT_TRUE (result.refusals.isEmpty());
     EXPECT_TRUE (KaraokeZipImport::importArchive (archive ("pipe.zip"), importRoot(), 9100).songs.empty());
 }
+
+// An archive past the entry cap is refused once the entry beyond the cap is read: the rest of
+// its directory (here broken) is never walked, so a huge one costs no more than the cap.
+TEST_F (KaraokeZip, TheDirectoryIsReadNoFurtherThanTheEntryPastTheCap)
+{
+    std::vector<CraftedZip::Entry> entries;
+    for (int i = 0; i < KaraokeZipImport::maxEntries + 2; ++i)
+        entries.push_back ({ "e" + juce::String (i) + ".cdg", "", false });
+    auto bytes = CraftedZip::build (entries);
+    CraftedZip::breakDirectoryHeader (bytes, KaraokeZipImport::maxEntries + 1);
+    ASSERT_TRUE (archive ("many.zip").replaceWithData (bytes.getData(), bytes.getSize()));
+
+    const CheckedZip capped (archive ("many.zip"), KaraokeZipImport::maxEntries);
+    EXPECT_TRUE (capped.hasTooManyEntries());
+    EXPECT_TRUE (capped.getEntries().empty());
+
+    const auto result = importMediaFiles ({ archive ("many.zip") }, importRoot(), 7000);
+    EXPECT_TRUE (result.items.isEmpty());
+    ASSERT_EQ (result.refusals.size(), 1);
+    EXPECT_TRUE (result.refusals[0].contains ("it holds more than 20000 entries.")) << result.refusals[0];
+    EXPECT_EQ (importRoot().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "no import folder";
+}

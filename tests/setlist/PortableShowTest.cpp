@@ -8,6 +8,7 @@
 #include "setlist/SetlistTestFiles.h"
 #include "setlist/SongFieldFixtures.h"
 
+#include <functional>
 #include <map>
 #include <unistd.h>
 
@@ -478,4 +479,119 @@ TEST_F (PortableShowPackage, ARefusalShortensALongEntryName)
     const auto message = PortableShow::unpackPortableShow (package, folder.get().getChildFile ("dest")).result.getErrorMessage();
     EXPECT_EQ (message, "The Portable Show contains an entry that Dazod will not unpack:\n\n"
                             + juce::String::repeatedString ("a", 77) + "...");
+}
+
+// Clashes between the package's paths, or with what the destination already holds, are found
+// before the first file moves into place: a refused package changes nothing there, and a
+// destination in the way is named as the cause rather than the package.
+TEST_F (PortableShowPackage, ClashesAreFoundBeforeAnyFileIsReplaced)
+{
+    const auto destination = folder.get().getChildFile ("dest");
+    const auto elsewhere = folder.get().getChildFile ("elsewhere");
+    const auto notAFolder = [] (const char* name)
+    {
+        return "The destination folder holds \"" + juce::String (name)
+               + "\" as a file or a link where the Portable Show needs a folder of that name. Dazod did not unpack it there.";
+    };
+    const auto refused = [] (const char* name)
+    {
+        return "The Portable Show contains an entry that Dazod will not unpack:\n\n" + juce::String (name);
+    };
+
+    using Entry = CraftedZip::Entry;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> prepare;
+        std::vector<Entry> extra;
+        juce::String message;
+    };
+    const Case cases[] = {
+        { "Media is a link to a folder", [&] {
+              ASSERT_EQ (::symlink (elsewhere.getFullPathName().toRawUTF8(),
+                                    destination.getChildFile ("Media").getFullPathName().toRawUTF8()), 0);
+          }, {}, notAFolder ("Media") },
+        { "Media is a file", [&] { destination.getChildFile ("Media").replaceWithText ("notes"); }, {}, notAFolder ("Media") },
+        { "a folder where a file goes", [&] { destination.getChildFile ("playlist.txt/inner.txt").create(); }, {},
+          "The destination folder holds a folder \"playlist.txt\" where the Portable Show needs a file of that name. "
+          "Dazod did not unpack it there." },
+        { "a file that is also a folder", [] {}, { { "x", "file" }, { "x/b.mp3", "inside" } }, refused ("x") },
+        { "a folder entry of a file's name", [] {}, { { "y/", "", false }, { "y", "file" } }, refused ("y") },
+        { "a file named dot", [] {}, { { ".", "file" } }, refused (".") },
+        { "no clash", [] {}, { { "z/c.mp3", "c" } }, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        destination.deleteRecursively();
+        elsewhere.deleteRecursively();
+        ASSERT_TRUE (elsewhere.createDirectory().wasOk());
+        ASSERT_TRUE (destination.createDirectory().wasOk());
+        ASSERT_TRUE (destination.getChildFile ("PortableShowInfo.txt").replaceWithText ("the show from last night"));
+        ASSERT_TRUE (destination.getChildFile ("keep.txt").replaceWithText ("keep"));
+        c.prepare();
+        const auto before = contentsOf (destination);
+
+        auto entries = oneSongShow ({ "Media/a.mp3", "song" });
+        entries.insert (entries.end(), c.extra.begin(), c.extra.end());
+        const auto package = CraftedZip::write (folder.get().getChildFile ("show.korvushow"), entries);
+        const auto unpacked = PortableShow::unpackPortableShow (package, destination);
+        EXPECT_EQ (unpacked.result.getErrorMessage(), c.message);
+        EXPECT_EQ (elsewhere.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "nothing goes through a link";
+        if (c.message.isEmpty())
+            EXPECT_EQ (destination.getChildFile ("z/c.mp3").loadFileAsString(), "c");
+        else
+            EXPECT_EQ (contentsOf (destination), before) << "a refused package changes nothing";
+    }
+}
+
+// The entry cap is checked while the directory is walked: a package past it is refused at the
+// entry beyond the cap, before the rest of its directory (broken here) is read.
+TEST_F (PortableShowPackage, ThePackageIsRefusedAtTheEntryPastTheCap)
+{
+    auto entries = oneSongShow ({ "Media/a.mp3", "song" });
+    entries.push_back ({ "Media/b.mp3", "b" });
+    entries.push_back ({ "Media/c.mp3", "c" });
+    auto bytes = CraftedZip::build (entries);
+    CraftedZip::breakDirectoryHeader (bytes, 4);
+    const auto package = folder.get().getChildFile ("many.korvushow");
+    ASSERT_TRUE (package.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    PortableShow::UnpackLimits limits;
+    limits.maxEntries = 3;
+    const auto destination = folder.get().getChildFile ("dest");
+    EXPECT_EQ (PortableShow::unpackPortableShow (package, destination, limits).result.getErrorMessage(),
+               "The Portable Show holds more than 3 files; Dazod will not unpack it.");
+    EXPECT_EQ (destination.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+
+    limits.maxEntries = 5;   // the broken header is reached: the package is no archive
+    EXPECT_EQ (PortableShow::unpackPortableShow (package, destination, limits).result.getErrorMessage(),
+               "The selected file is not a valid Dazod Portable Show.");
+}
+
+// Sizes and offsets given in the ZIP64 extra field are read from it; a field cut short leaves
+// the entry unreadable, as damaged.
+TEST_F (PortableShowPackage, SizesInTheZip64ExtraFieldAreRead)
+{
+    const auto song = letters (5000, 9);
+    const auto destination = folder.get().getChildFile ("dest");
+    struct Case { const char* name; int extraBytes; bool deflated; juce::String message; };
+    const Case cases[] = {
+        { "all three fields", 24, true, "" },
+        { "all three fields, stored", 24, false, "" },
+        { "offset cut off", 16, true, "The Portable Show is damaged: its file \"Media/a.mp3\" does not unpack whole. Dazod did not open it." },
+        { "empty field", 0, true, "The Portable Show is damaged: its file \"Media/a.mp3\" does not unpack whole. Dazod did not open it." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        destination.deleteRecursively();
+        CraftedZip::Entry media { "Media/a.mp3", song, c.deflated };
+        media.zip64ExtraBytes = c.extraBytes;
+        const auto package = CraftedZip::write (folder.get().getChildFile ("wide.korvushow"), oneSongShow (media));
+        const auto unpacked = PortableShow::unpackPortableShow (package, destination);
+        EXPECT_EQ (unpacked.result.getErrorMessage(), c.message);
+        EXPECT_EQ (destination.getChildFile ("Media/a.mp3").loadFileAsString() == juce::String (song), c.message.isEmpty());
+    }
 }
