@@ -60,3 +60,7 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (FFmpegMediaReader)
 };
+
+/** Destroys a reader once its decode thread has stopped within its bound. A thread stuck in a read
+    that never returns is let go, and the reader it decodes into is kept until the process ends. */
+void destroyReaderWithinBound (std::unique_ptr<FFmpegMediaReader> reader);
