@@ -239,24 +239,6 @@ namespace stuckread
 {
 constexpr int generousLimitMs = 10000;
 
-// WAV files named *.stuck, whose every read never returns.
-class NeverReturningWavFormat : public juce::WavAudioFormat
-{
-public:
-    explicit NeverReturningWavFormat (std::shared_ptr<NeverReturningRead> readToUse) : stuck (std::move (readToUse)) {}
-
-    bool canHandleFile (const juce::File& file) override { return file.hasFileExtension (".stuck"); }
-
-    juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool deleteStreamIfOpeningFails) override
-    {
-        std::unique_ptr<juce::AudioFormatReader> inner (juce::WavAudioFormat::createReaderFor (in, deleteStreamIfOpeningFails));
-        return inner != nullptr ? new NeverReturningReader (std::move (inner), stuck) : nullptr;
-    }
-
-private:
-    std::shared_ptr<NeverReturningRead> stuck;
-};
-
 // A decoder whose thread is held in a read that never returns before it decodes.
 class NeverReturningDecoder : public FFmpegMediaReader
 {

@@ -55,6 +55,24 @@ private:
     std::shared_ptr<NeverReturningRead> stuck;
 };
 
+// WAV files named *.stuck, whose every read never returns.
+class NeverReturningWavFormat : public juce::WavAudioFormat
+{
+public:
+    explicit NeverReturningWavFormat (std::shared_ptr<NeverReturningRead> readToUse) : stuck (std::move (readToUse)) {}
+
+    bool canHandleFile (const juce::File& file) override { return file.hasFileExtension (".stuck"); }
+
+    juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool deleteStreamIfOpeningFails) override
+    {
+        std::unique_ptr<juce::AudioFormatReader> inner (juce::WavAudioFormat::createReaderFor (in, deleteStreamIfOpeningFails));
+        return inner != nullptr ? new NeverReturningReader (std::move (inner), stuck) : nullptr;
+    }
+
+private:
+    std::shared_ptr<NeverReturningRead> stuck;
+};
+
 // Runs `work` on a thread of its own and says whether it finished within limitMs. A test's limit
 // is generous (the code's own bounds are shorter), so only a wait without a bound fails it. On
 // failure the work is left running (its future is leaked) so that the test can report rather than hang.
