@@ -68,7 +68,7 @@ private:
     boundMs the overrun is logged and counted (WorkerThread::getOverrunCount), and the join goes
     on until the thread's run() has returned, because the owner destroys what it touches.
     For threads whose loops check threadShouldExit at short intervals and never block on a read;
-    a thread that may block belongs in a WorkerThread. */
+    a thread that may block belongs in a WorkerThread, or is stopped with stopOrLetGo. */
 bool joinWithoutKill (juce::Thread& thread, int boundMs);
 
 /** Asks a thread to stop and waits up to boundMs for it. True when it ended in time; otherwise the
