@@ -70,6 +70,19 @@ LetGoThreads& letGoThreads()
     return *threads;
 }
 
+// What let-go threads may still touch. Never destroyed (see keepUntilExit).
+struct KeptUntilExit
+{
+    std::mutex lock;
+    std::vector<std::shared_ptr<void>> objects;
+};
+
+KeptUntilExit& keptUntilExit()
+{
+    static auto* kept = new KeptUntilExit();
+    return *kept;
+}
+
 void logOverrun (const juce::Thread& thread, int boundMs, const char* what)
 {
     juce::Logger::writeToLog ("Thread \"" + thread.getThreadName() + "\" overran its " + juce::String (boundMs)
@@ -129,6 +142,29 @@ bool WorkerThread::stopAndJoin (int boundMs)
 int WorkerThread::getLetGoRunningCount()
 {
     return letGoThreads().countRunning();
+}
+
+bool stopWithinBound (juce::Thread& thread, int boundMs, const char* whatHappensNext)
+{
+    thread.signalThreadShouldExit();
+    thread.notify();
+
+    if (thread.waitForThreadToExit (juce::jmax (0, boundMs)))
+        return true;
+
+    ++WorkerThread::overruns;
+    logOverrun (thread, boundMs, whatHappensNext);
+    return false;
+}
+
+void keepUntilExit (std::shared_ptr<void> object)
+{
+    if (object == nullptr)
+        return;
+
+    auto& kept = keptUntilExit();
+    const std::lock_guard<std::mutex> guard (kept.lock);
+    kept.objects.push_back (std::move (object));
 }
 
 bool joinWithoutKill (juce::Thread& thread, int boundMs)

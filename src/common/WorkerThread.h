@@ -54,6 +54,7 @@ public:
 
 private:
     friend bool joinWithoutKill (juce::Thread&, int);
+    friend bool stopWithinBound (juce::Thread&, int, const char*);
 
     class Runner;
     std::shared_ptr<Runner> runner;
@@ -67,5 +68,27 @@ private:
     boundMs the overrun is logged and counted (WorkerThread::getOverrunCount), and the join goes
     on until the thread's run() has returned, because the owner destroys what it touches.
     For threads whose loops check threadShouldExit at short intervals and never block on a read;
-    a thread that may block belongs in a WorkerThread. */
+    a thread that may block belongs in a WorkerThread, or is stopped with stopOrLetGo. */
 bool joinWithoutKill (juce::Thread& thread, int boundMs);
+
+/** Asks a thread to stop and waits up to boundMs for it. True when it ended in time; otherwise the
+    overrun is logged (with `whatHappensNext`) and counted, and false is returned without waiting more. */
+bool stopWithinBound (juce::Thread& thread, int boundMs, const char* whatHappensNext);
+
+/** Keeps an object that a let-go thread may still touch until the process ends: it is never
+    destroyed, so nothing is freed under that thread. Only for the overrun path. */
+void keepUntilExit (std::shared_ptr<void> object);
+
+/** Asks a thread its owner holds to stop and waits up to boundMs for it. True when it ended in
+    time (the owner destroys it as usual). Otherwise the overrun is logged and counted, and the
+    thread is let go: neither killed nor waited for, the owner's pointer is emptied and the object
+    is kept until the process ends. What else the thread touches, the owner keeps the same way. */
+template <typename ThreadType>
+bool stopOrLetGo (std::unique_ptr<ThreadType>& thread, int boundMs)
+{
+    if (thread == nullptr || stopWithinBound (*thread, boundMs, "it is let go and ends with the process."))
+        return true;
+
+    keepUntilExit (std::shared_ptr<void> (std::move (thread)));
+    return false;
+}

@@ -77,11 +77,17 @@ bool IntermissionDeck::load (const IntermissionQueueEntry& entry, double ratio, 
     return loaded;
 }
 
+void IntermissionDeck::leaveReadingThread (int boundMs)
+{
+    if (readAhead != nullptr)
+        readAhead->leaveThread (boundMs);
+}
+
 void IntermissionDeck::unload()
 {
     playing.store (false);
     resampler.reset();
-    readAhead.reset();   // leaves the reading thread, waiting for a read in progress
+    readAhead.reset();   // leaves the reading thread, waiting (bounded) for a read in progress
     path.clear();
     playLengthSeconds = startOffsetSeconds = endOffsetSeconds = 0.0;
     tempoRatio = 1.0;

@@ -38,6 +38,9 @@ public:
     // Opens the entry's file (audio only) at the given ratio; false leaves the deck untouched.
     bool load (const IntermissionQueueEntry& entry, double ratio, const AudioReaderFactory& openReader);
     void unload();
+    // Leaves the reading thread, waiting up to boundMs for a read in progress (a read that takes
+    // longer is left behind); unload then waits for nothing.
+    void leaveReadingThread (int boundMs);
 
     void start() noexcept { playing.store (true); }
     void stop() noexcept { playing.store (false); }

@@ -27,15 +27,22 @@ struct RenderScope
 IntermissionPlayer::IntermissionPlayer (AudioReaderFactory factory)
     : openReader (factory != nullptr ? std::move (factory) : makeMediaAudioReaderFactory (makeDazodAudioFormatManager()))
 {
-    readingThread.startThread();
+    readingThread->startThread();
 }
 
 IntermissionPlayer::~IntermissionPlayer()
 {
+    // The reading thread stops first, within its bound. One stuck in a read that never returns
+    // is let go, and the decks then leave it without waiting again.
+    if (! stopOrLetGo (readingThread, 2000))
+    {
+        deckA.leaveReadingThread (0);
+        deckB.leaveReadingThread (0);
+    }
+
     releaseResources();
     deckA.unload();
     deckB.unload();
-    joinWithoutKill (readingThread, 2000);
 }
 
 void IntermissionPlayer::waitForRenderIdle() const noexcept

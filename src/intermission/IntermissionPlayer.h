@@ -115,8 +115,9 @@ private:
     void renderChunk (juce::AudioBuffer<float>& buffer, int start, int n) noexcept;
 
     AudioReaderFactory openReader;
-    juce::TimeSliceThread readingThread { "Intermission read-ahead" };
-    IntermissionDeck deckA { readingThread }, deckB { readingThread };
+    // Held by pointer: one stuck in a read that never returns is let go at the end (kept).
+    std::unique_ptr<juce::TimeSliceThread> readingThread = std::make_unique<juce::TimeSliceThread> ("Intermission read-ahead");
+    IntermissionDeck deckA { *readingThread }, deckB { *readingThread };
     std::vector<IntermissionQueueEntry> queue;
     std::atomic<bool> deckAIsCurrent { true };
     juce::AudioBuffer<float> mixCurrent, mixIncoming;

@@ -1,4 +1,5 @@
 #include "playback/EngineRetirement.h"
+#include "common/WorkerThread.h"
 
 void EngineRetirement::retire (std::unique_ptr<juce::PositionableAudioSource> readerSource,
                                std::unique_ptr<FFmpegMediaReader> ffmpegReader,
@@ -22,18 +23,34 @@ void EngineRetirement::retire (std::unique_ptr<juce::PositionableAudioSource> re
                     juce::Thread::sleep (1);
                 mt.reset();
             }
-            fr.reset();
+            destroyReaderWithinBound (std::move (fr));
             rs.reset();
         }));
 }
 
-void EngineRetirement::waitForAll()
+bool EngineRetirement::waitForAll (int boundMs)
 {
     std::vector<std::future<void>> pending;
     {
         const std::lock_guard<std::mutex> sl (lock);
         pending.swap (tasks);
     }
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (juce::jmax (0, boundMs));
+    bool allDone = true;
+
     for (auto& f : pending)
-        f.wait();
+    {
+        if (f.wait_until (deadline) == std::future_status::ready)
+            continue;
+
+        // Destroying the future would wait for the task: both are kept instead.
+        if (allDone)
+            juce::Logger::writeToLog ("Freeing a replaced song took longer than " + juce::String (boundMs)
+                                      + " ms; it is left to finish on its own.");
+        allDone = false;
+        keepUntilExit (std::make_shared<std::future<void>> (std::move (f)));
+    }
+
+    return allDone;
 }

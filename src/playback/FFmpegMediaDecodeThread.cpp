@@ -237,7 +237,28 @@ void FFmpegMediaDecodeThread::closeMedia()
     audioWriteEnd = -1;
 }
 
+bool FFmpegMediaDecodeThread::stopDecodingWithinBound()
+{
+    askToStop();
+    return ! isThreadRunning() || stopWithinBound (*this, stopWaitMs, "it is let go with its reader, kept until the process ends.");
+}
+
 void FFmpegMediaDecodeThread::shutDown()
+{
+    askToStop();
+
+    if (isThreadRunning())
+        joinWithoutKill (*this, stopWaitMs);
+
+    paused = false;
+    freeDecoders();
+    ffmpeg::closeInput (formatContext);
+
+    mediaPath.clear();
+    endOfStream = false;
+}
+
+void FFmpegMediaDecodeThread::askToStop()
 {
     mediaOpen = false;
     signalThreadShouldExit();
@@ -253,16 +274,6 @@ void FFmpegMediaDecodeThread::shutDown()
     bufferedEvent.signal();
     audioArrived.signal();
     notify();
-
-    if (isThreadRunning())
-        joinWithoutKill (*this, stopWaitMs);
-
-    paused = false;
-    freeDecoders();
-    ffmpeg::closeInput (formatContext);
-
-    mediaPath.clear();
-    endOfStream = false;
 }
 
 void FFmpegMediaDecodeThread::freeDecoders()

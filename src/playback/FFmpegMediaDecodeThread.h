@@ -97,6 +97,11 @@ public:
     /** Stops the thread (bounded) and frees everything; the object can be opened again. */
     void closeMedia();
 
+    /** Asks the thread to stop and waits for it up to its bound: true once it has stopped. False
+        for a thread stuck in a read that never returns (logged): the owner must then keep this
+        object until the process ends rather than destroy it (see destroyReaderWithinBound). */
+    bool stopDecodingWithinBound();
+
     /** flush true: the seek (starts the thread when needed, returns once refilled or the waits ran
         out). flush false: the clock tick that presents the frame due at `seconds`; never blocks. */
     void seekAndSelectFrame (double seconds, bool flush);
@@ -188,6 +193,7 @@ private:
     bool audioFifoHasRoom() const noexcept;
     void resetProgressCounters() noexcept;
     void freeDecoders();
+    void askToStop();
     void shutDown();
 
     // Seeks taken by the thread itself (seeksOnDecodeThread).

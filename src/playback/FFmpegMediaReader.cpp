@@ -1,4 +1,5 @@
 #include "playback/FFmpegMediaReader.h"
+#include "common/WorkerThread.h"
 
 namespace
 {
@@ -19,6 +20,12 @@ FFmpegMediaReader::~FFmpegMediaReader()
     // Stop the decode thread while the FIFO it writes still exists.
     closeMedia();
     --liveReaders;
+}
+
+void destroyReaderWithinBound (std::unique_ptr<FFmpegMediaReader> reader)
+{
+    if (reader != nullptr && ! reader->stopDecodingWithinBound())
+        keepUntilExit (std::move (reader));
 }
 
 int FFmpegMediaReader::getLiveReaderCount() noexcept

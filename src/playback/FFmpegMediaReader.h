@@ -60,3 +60,14 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (FFmpegMediaReader)
 };
+
+/** Destroys a reader once its decode thread has stopped within its bound. A thread stuck in a read
+    that never returns is let go, and the reader it decodes into is kept until the process ends. */
+void destroyReaderWithinBound (std::unique_ptr<FFmpegMediaReader> reader);
+
+/** A reader owned where it is used (a job's own reader), destroyed by destroyReaderWithinBound. */
+struct BoundedReaderDeleter
+{
+    void operator() (FFmpegMediaReader* reader) const { destroyReaderWithinBound (std::unique_ptr<FFmpegMediaReader> (reader)); }
+};
+using BoundedFFmpegReader = std::unique_ptr<FFmpegMediaReader, BoundedReaderDeleter>;

@@ -85,6 +85,9 @@ public:
     {
     }
 
+    // A job removed before it ran frees its reader here, within the same bound.
+    ~RetirementJob() override { retire(); }
+
     JobStatus runJob() override
     {
         // Let an audio block or clock tick that was already inside the old reader leave it. Cut
@@ -92,20 +95,21 @@ public:
         for (int waited = 0; waited < retireDelayMs && ! shouldExit(); waited += 10)
             juce::Thread::sleep (10);
 
-        if (reader != nullptr)
-        {
-            if (proxy != nullptr)
-                reader->removeListener (proxy.get());
-
-            reader->closeMedia();
-        }
-
-        reader.reset();
-        proxy.reset();
+        retire();
         return jobHasFinished;
     }
 
 private:
+    void retire()
+    {
+        if (reader != nullptr && proxy != nullptr)
+            reader->removeListener (proxy.get());
+
+        // A decoder stuck in a read that never returns is let go, its reader kept.
+        destroyReaderWithinBound (std::move (reader));
+        proxy.reset();
+    }
+
     std::unique_ptr<FFmpegMediaReader> reader;
     std::unique_ptr<FFmpegReaderListenerProxy> proxy;
 };
@@ -166,12 +170,14 @@ FFmpegVideoComponent::~FFmpegVideoComponent()
         pending = std::move (pendingReader);
     }
 
-    pending.reset();
+    // Each decoder stops within its bound; one stuck in a read that never returns is let go and
+    // its reader kept.
+    destroyReaderWithinBound (std::move (pending));
 
-    if (reader != nullptr)
-        reader->closeMedia();
+    if (reader != nullptr && proxy != nullptr)
+        reader->removeListener (proxy.get());
 
-    reader.reset();
+    destroyReaderWithinBound (std::move (reader));
     proxy.reset();
     retirementPool.removeAllJobs (true, retirementStopMs);
     sws_freeContext (scaler);

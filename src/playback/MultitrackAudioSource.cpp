@@ -41,16 +41,28 @@ MultitrackAudioSource::~MultitrackAudioSource()
 {
     playing = false;
 
+    // The threads stop first, each within its bound: one stuck in a read that never returns is
+    // let go, and its stems leave it without waiting again (what it reads into is kept).
+    juce::Array<juce::TimeSliceThread*> letGo;
+
+    for (auto* thread : readAheadThreads)
+        if (! stopWithinBound (*thread, threadStopTimeoutMs, "it is let go and ends with the process."))
+            letGo.add (thread);
+
     for (auto* stem : stems)
     {
         stem->resampler.reset();
+
+        if (stem->readAhead != nullptr)
+            stem->readAhead->leaveThread (letGo.contains (&stem->readAhead->getThread()) ? 0 : ReadAheadAudioSource::defaultLeaveBoundMs);
+
         stem->readAhead.reset();
     }
 
     stems.clear();
 
-    for (auto* thread : readAheadThreads)
-        joinWithoutKill (*thread, threadStopTimeoutMs);
+    for (auto* thread : letGo)
+        keepUntilExit (std::shared_ptr<void> (readAheadThreads.removeAndReturn (readAheadThreads.indexOf (thread))));
 }
 
 double MultitrackAudioSource::resamplingRatioFor (const Stem& stem) const noexcept

@@ -1,4 +1,5 @@
 #include "playback/ReadAheadAudioSource.h"
+#include "common/WorkerThread.h"
 
 namespace
 {
@@ -7,23 +8,60 @@ constexpr int idlePollMs = 5;          // how soon an idle reader sees a seek or
 constexpr int seekReadySamples = 8192; // of a seek's audio before it is played
 } // namespace
 
-ReadAheadAudioSource::ReadAheadAudioSource (std::unique_ptr<juce::PositionableAudioSource> sourceToRead,
-                                            juce::TimeSliceThread& threadToUse, int numChannels,
-                                            int bufferSamples, double sampleRate)
+ReadAheadAudioSource::Reading::Reading (std::unique_ptr<juce::PositionableAudioSource> sourceToRead, int numChannels,
+                                       int bufferSamples)
     : source (std::move (sourceToRead)),
-      thread (threadToUse),
       totalLength (source->getTotalLength()),
       fifo (juce::jmax (2 * chunkSamples, bufferSamples), juce::jmax (1, numChannels)),
       chunk (juce::jmax (1, numChannels), chunkSamples)
 {
+}
+
+ReadAheadAudioSource::ReadAheadAudioSource (std::unique_ptr<juce::PositionableAudioSource> sourceToRead,
+                                            juce::TimeSliceThread& threadToUse, int numChannels,
+                                            int bufferSamples, double sampleRate)
+    : reading (std::make_shared<Reading> (std::move (sourceToRead), numChannels, bufferSamples)),
+      thread (threadToUse),
+      totalLength (reading->totalLength),
+      fifo (reading->fifo),
+      handOver (reading->handOver)
+{
     // A reader that never delivers lets the position move on after a second.
     handOver.setHoldLimit ((juce::int64) (sampleRate > 0.0 ? sampleRate : 44100.0));
-    thread.addTimeSliceClient (this);
+    thread.addTimeSliceClient (reading.get());
 }
 
 ReadAheadAudioSource::~ReadAheadAudioSource()
 {
-    thread.removeTimeSliceClient (this);
+    leaveThread (defaultLeaveBoundMs);
+}
+
+bool ReadAheadAudioSource::leaveThread (int boundMs)
+{
+    if (hasLeftThread)
+        return true;
+
+    hasLeftThread = true;
+    std::unique_lock<std::timed_mutex> slice (reading->sliceLock, std::defer_lock);
+
+    if (! slice.try_lock_for (std::chrono::milliseconds (juce::jmax (0, boundMs))))
+    {
+        // A read that does not return: its slice ends on a kept object, and the next one sees
+        // that it was left and leaves the thread's list by itself.
+        reading->left = true;
+        juce::Logger::writeToLog ("A read on \"" + thread.getThreadName() + "\" "
+                                  + (boundMs > 0 ? "took longer than " + juce::String (boundMs) + " ms" : juce::String ("has not returned"))
+                                  + "; it is left behind.");
+        keepUntilExit (reading);
+        return false;
+    }
+
+    reading->left = true;
+    slice.unlock();
+
+    // Not reading now, and a slice that starts returns at once: this waits for no read.
+    thread.removeTimeSliceClient (reading.get());
+    return true;
 }
 
 void ReadAheadAudioSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
@@ -31,7 +69,17 @@ void ReadAheadAudioSource::getNextAudioBlock (const juce::AudioSourceChannelInfo
     handOver.read (fifo, info);
 }
 
-int ReadAheadAudioSource::useTimeSlice()
+int ReadAheadAudioSource::Reading::useTimeSlice()
+{
+    const std::lock_guard<std::timed_mutex> slice (sliceLock);
+
+    if (left)
+        return -1; // leaves the thread's list
+
+    return readChunk();
+}
+
+int ReadAheadAudioSource::Reading::readChunk()
 {
     juce::uint32 number = 0;
     juce::int64 sample = 0;

@@ -10,6 +10,7 @@
 namespace
 {
 constexpr int transportReadAheadSamples = 65536;
+constexpr int stopBoundMs = 2000;
 
 double clampTempoRatio (double ratio) { return juce::jlimit (0.8, 1.2, ratio); }
 
@@ -21,7 +22,7 @@ ShowPlayer::ShowPlayer (ShowAudioEngine& engineToUse, juce::AudioDeviceManager& 
     : engine (engineToUse), deviceManager (devices), clock (std::move (clockToUse))
 {
     registerDazodAudioFormats (formatManager);
-    readAheadThread.startThread();
+    readAheadThread->startThread();
     engine.setSong (this);
 }
 
@@ -29,14 +30,24 @@ ShowPlayer::~ShowPlayer()
 {
     engine.setSong (nullptr);
     shutdown();
-    // The reader's read-ahead leaves readAheadThread while that thread still exists.
+
+    // The reader's read-ahead leaves readAheadThread while that thread still exists (or is
+    // kept, let go in a read that never returns: then no more waiting for it).
+    if (readerSource != nullptr)
+        readerSource->leaveThread (readAheadThread != nullptr ? ReadAheadAudioSource::defaultLeaveBoundMs : 0);
+
     readerSource.reset();
+    destroyReaderWithinBound (std::move (ffmpegAudioReader));
+
+    // A retirement left behind may still be leaving readAheadThread.
+    if (! engineRetirement.waitForAll())
+        keepUntilExit (std::move (readAheadThread));
 }
 
 void ShowPlayer::shutdown()
 {
     mainTransport.setSource (nullptr);
-    joinWithoutKill (readAheadThread, 2000);
+    stopOrLetGo (readAheadThread, stopBoundMs);
 }
 
 //==================================================================================
@@ -596,7 +607,7 @@ void ShowPlayer::followPlayingEngine (juce::uint32 now)
 bool ShowPlayer::attachReaderToTransport (const juce::File& file, double tempoRatio)
 {
     // A FIFO or a device in a song's place would block this thread on open.
-    if (! isRegularFile (file))
+    if (! isRegularFile (file) || readAheadThread == nullptr)
         return false;
 
     std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
@@ -607,7 +618,7 @@ bool ShowPlayer::attachReaderToTransport (const juce::File& file, double tempoRa
     readerSampleRate = reader->sampleRate;
     readerChannels = (int) reader->numChannels;
     readerSource = std::make_unique<ReadAheadAudioSource> (std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true),
-                                                           readAheadThread, readerChannels, transportReadAheadSamples, readerSampleRate);
+                                                           *readAheadThread, readerChannels, transportReadAheadSamples, readerSampleRate);
     attachTransportSource (tempoRatio);
     mainTransport.setPosition (0.0);
     transportEngineAttached.store (true);

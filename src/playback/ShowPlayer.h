@@ -158,7 +158,8 @@ private:
     juce::AudioTransportSource mainTransport;
     std::unique_ptr<FFmpegMediaReader> ffmpegAudioReader;
     std::atomic<bool> transportEngineAttached { false };   // the audio callback's view of the two above
-    juce::TimeSliceThread readAheadThread { "Dazod read-ahead" };
+    // Held by pointer: one stuck in a read that never returns is let go at shut-down (kept).
+    std::unique_ptr<juce::TimeSliceThread> readAheadThread = std::make_unique<juce::TimeSliceThread> ("Dazod read-ahead");
     EngineRetirement engineRetirement;
 
     // Position (played seconds); written by the audio thread, read by the message thread

@@ -77,8 +77,8 @@ std::shared_ptr<WaveformPeaksState> TimelineService::startExtraction (const juce
 
 void TimelineService::cancelAll (int timeoutMs)
 {
-    // The jobs stop at their next block (or inside a wait for audio); none is killed, so a
-    // job that overruns the bound is waited for.
+    // The jobs stop at their next block (or inside a wait for audio), their decoders within
+    // their bounds; none is killed, so a job that overruns the bound is waited for.
     while (! pool.removeAllJobs (true, timeoutMs))
         DBG ("A timeline waveform job overran its stop bound");
 }
@@ -93,7 +93,9 @@ void TimelineService::extractPeaks (const juce::File& file, WaveformPeaksState& 
 {
     auto stopped = [&] { return state.cancelled.load() || (shouldStop != nullptr && shouldStop()); };
 
-    FFmpegMediaReader reader (192000, 8);
+    // Its decoder may be stuck in a read that never returns: then the job still ends, the reader kept.
+    const BoundedFFmpegReader ownedReader (new FFmpegMediaReader (192000, 8));
+    auto& reader = *ownedReader;
     reader.audioOnly = true;
     if (! file.existsAsFile() || ! reader.loadFile (file))
         return fail (state);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "common/WorkerThread.h"
 #include "intermission/IntermissionRig.h"
+#include "support/NeverReturningRead.h"
 #include "support/PassThroughReader.h"
 
 #include <set>
@@ -352,4 +354,32 @@ TEST (IntermissionPlayer, StartIsRefusedUnpreparedEmptyOrUnreadable)
     EXPECT_FALSE (rig.player.start ({ IntermissionRig::entry (junk) }, 0, IntermissionRig::options()));
     EXPECT_FALSE (rig.player.start ({ IntermissionRig::entry (rig.folder.getFile ("none.wav")) }, 0, IntermissionRig::options()));
     EXPECT_FALSE (rig.player.isActive());
+}
+
+// The intermission player goes within its bounds while a track's read never returns: its
+// reading thread is let go, and what the read returns into is kept.
+TEST (IntermissionPlayer, GoesWhileATracksReadNeverReturns)
+{
+    IntermissionRig files;
+    const auto track = files.makeTrack ("a", 2.0);
+    auto stuck = std::make_shared<NeverReturningRead>();
+    auto basic = makeBasicAudioReaderFactory();
+    AudioReaderFactory factory = [basic, stuck] (const juce::File& file) -> std::unique_ptr<juce::AudioFormatReader>
+    {
+        auto inner = basic (file);
+        if (inner == nullptr)
+            return nullptr;
+        return std::make_unique<NeverReturningReader> (std::move (inner), stuck);
+    };
+
+    auto player = std::make_unique<IntermissionPlayer> (factory);
+    player->prepareToPlay (256, 8000.0, 2);
+    ASSERT_TRUE (player->start ({ IntermissionRig::entry (track) }, 0, IntermissionRig::options (0.0, false)));
+    ASSERT_TRUE (stuck->entered.wait (10000));
+
+    const int overrunsBefore = WorkerThread::getOverrunCount();
+    EXPECT_TRUE (finishesWithin (10000, [&] { player.reset(); })) << "the player waits for the read without a bound";
+    EXPECT_EQ (WorkerThread::getOverrunCount(), overrunsBefore + 1);
+
+    EXPECT_TRUE (stuck->releaseAndWaitForReturn());
 }

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "playback/WavDataCheck.h"
+#include "common/WorkerThread.h"
+#include "playback/EngineRetirement.h"
+#include "support/AudioFileWriter.h"
 #include "support/MediaFixtures.h"
+#include "support/NeverReturningRead.h"
 #include "support/ShowPlayerRig.h"
 
 #include <thread>
@@ -257,4 +261,140 @@ TEST (ShowPlayer, AWavWhoseHeaderLiesAboutItsSizeLastsAsLongAsItsAudio)
         ASSERT_TRUE (rig.start (multitrack));
         EXPECT_NEAR (rig.player.getSongLengthSeconds(), 1.0, 0.01);
     }
+}
+
+// Shutting down while a read never returns: each owner stops its reading thread within a bound,
+// lets a thread that overruns it go, and keeps what that thread still touches, so quitting ends
+// and nothing is freed under the read when it does return. The limits here are generous; the
+// code's own bounds are a few seconds.
+
+namespace stuckread
+{
+constexpr int generousLimitMs = 10000;
+
+// A decoder whose thread is held in a read that never returns before it decodes.
+class NeverReturningDecoder : public FFmpegMediaReader
+{
+public:
+    explicit NeverReturningDecoder (std::shared_ptr<NeverReturningRead> readToUse) : stuck (std::move (readToUse)) {}
+
+    void run() override
+    {
+        stuck->read();
+        FFmpegMediaReader::run();
+    }
+
+private:
+    std::shared_ptr<NeverReturningRead> stuck;
+};
+
+struct Folder
+{
+    ~Folder() { dir.deleteRecursively(); }
+    juce::File dir = DazodFolders::createPrivateTemporaryFolder ("dazod-stuck-read");
+};
+
+bool waitUntilStopped (const juce::Thread& thread)
+{
+    for (int i = 0; i < generousLimitMs && thread.isThreadRunning(); ++i)
+        juce::Thread::sleep (1);
+    return ! thread.isThreadRunning();
+}
+} // namespace stuckread
+
+using namespace stuckread;
+
+TEST (StuckReadShutdown, AReadAheadLeavesAReadThatNeverReturnsAndItsThreadIsLetGo)
+{
+    Folder folder;
+    auto stuck = std::make_shared<NeverReturningRead>();
+    const auto wav = makeSineWav (folder.dir, "song", 1.0, 48000.0);
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> inner (format.createReaderFor (wav.createInputStream().release(), true));
+    ASSERT_NE (inner, nullptr);
+    const double rate = inner->sampleRate;
+    auto source = std::make_unique<juce::AudioFormatReaderSource> (new NeverReturningReader (std::move (inner), stuck), true);
+
+    auto thread = std::make_unique<juce::TimeSliceThread> ("test read-ahead");
+    auto* keptThread = thread.get();
+    thread->startThread();
+    auto readAhead = std::make_unique<ReadAheadAudioSource> (std::move (source), *thread, 2, 65536, rate);
+    readAhead->setNextReadPosition (0);
+    ASSERT_TRUE (stuck->entered.wait (generousLimitMs));
+
+    const int overrunsBefore = WorkerThread::getOverrunCount();
+    EXPECT_TRUE (finishesWithin (generousLimitMs, [&] { readAhead.reset(); })) << "leaving waits for the read without a bound";
+    bool stopped = true;
+    EXPECT_TRUE (finishesWithin (generousLimitMs, [&] { stopped = stopOrLetGo (thread, 100); }));
+    EXPECT_FALSE (stopped);
+    EXPECT_EQ (thread, nullptr) << "the owner no longer holds the thread it let go";
+    EXPECT_EQ (WorkerThread::getOverrunCount(), overrunsBefore + 1);
+
+    // The read returns into what was kept; the let-go thread then ends and reads nothing more.
+    EXPECT_TRUE (stuck->releaseAndWaitForReturn());
+    EXPECT_TRUE (waitUntilStopped (*keptThread));
+    EXPECT_EQ (stuck->reads.load(), 1);
+}
+
+TEST (StuckReadShutdown, AShowPlayerWhoseSongNeverReturnsFromARead)
+{
+    auto stuck = std::make_shared<NeverReturningRead>();
+    auto rig = std::make_unique<ShowPlayerRig>();
+    rig->player.getFormatManager().registerFormat (new NeverReturningWavFormat (stuck), false);
+
+    const auto song = rig->makeWav ("song", 2.0);
+    const auto stuckSong = song.withFileExtension ("stuck");
+    ASSERT_TRUE (song.moveFileTo (stuckSong));
+    PlaylistItem item;
+    item.path = stuckSong;
+    ASSERT_TRUE (rig->start (item));
+    ASSERT_TRUE (stuck->entered.wait (generousLimitMs));
+
+    // Stopping the song retires its engines (the read is left behind), and the player goes.
+    EXPECT_TRUE (finishesWithin (generousLimitMs, [&] { rig.reset(); })) << "the player waits for the read without a bound";
+    EXPECT_TRUE (stuck->releaseAndWaitForReturn());
+}
+
+TEST (StuckReadShutdown, ARetiredDecoderStuckInAReadIsLetGoAndKept)
+{
+    Folder folder;
+    auto stuck = std::make_shared<NeverReturningRead>();
+    const auto wav = makeSineWav (folder.dir, "song", 1.0, 48000.0);
+    auto decoder = std::make_unique<NeverReturningDecoder> (stuck);
+    ASSERT_TRUE (decoder->loadFile (wav)) << decoder->getLastError();
+    auto* keptDecoder = decoder.get();
+    decoder->startThread();
+    ASSERT_TRUE (stuck->entered.wait (generousLimitMs));
+
+    const int overrunsBefore = WorkerThread::getOverrunCount();
+    const int readersBefore = FFmpegMediaReader::getLiveReaderCount();
+    EngineRetirement retirement;
+    retirement.retire (nullptr, std::move (decoder), nullptr);
+
+    bool allFreed = false;
+    EXPECT_TRUE (finishesWithin (generousLimitMs + 5000, [&] { allFreed = retirement.waitForAll(); }))
+        << "the retirement waits for the decoder without a bound";
+    EXPECT_TRUE (allFreed) << "the decoder's own stop is bounded, so the retirement ends";
+    EXPECT_EQ (WorkerThread::getOverrunCount(), overrunsBefore + 1);
+    EXPECT_EQ (FFmpegMediaReader::getLiveReaderCount(), readersBefore) << "the reader is kept, not destroyed";
+
+    // The read returns into the kept reader, whose thread then sees it was asked to stop.
+    EXPECT_TRUE (stuck->releaseAndWaitForReturn());
+    EXPECT_TRUE (waitUntilStopped (*keptDecoder));
+}
+
+TEST (StuckReadShutdown, ADecoderThatStopsInTimeIsDestroyed)
+{
+    Folder folder;
+    const auto wav = makeSineWav (folder.dir, "song", 1.0, 48000.0);
+    auto reader = std::make_unique<FFmpegMediaReader>();
+    ASSERT_TRUE (reader->loadFile (wav)) << reader->getLastError();
+    reader->setNextReadPosition (0);
+    const int readersBefore = FFmpegMediaReader::getLiveReaderCount();
+    const int overrunsBefore = WorkerThread::getOverrunCount();
+
+    destroyReaderWithinBound (std::move (reader));
+
+    EXPECT_EQ (FFmpegMediaReader::getLiveReaderCount(), readersBefore - 1);
+    EXPECT_EQ (WorkerThread::getOverrunCount(), overrunsBefore);
 }

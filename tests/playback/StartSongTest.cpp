@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "playback/FFmpegTestMedia.h"
+#include "support/NeverReturningRead.h"
 #include "support/PlaybackHarness.h"
 
 #include <map>
@@ -604,4 +605,26 @@ TEST_F (StartSong, TheCompanionPictureFollowsTheHeardPosition)
         EXPECT_GT (heard, 0.5);
         EXPECT_NEAR (pictureTimeSeconds (*mc), heard, 1.0 / 30.0);
     }
+}
+
+// Quitting while the playing song's read never returns (a share that stopped answering): the
+// main component goes within its bounds, and the read returns into what was kept. The limit is
+// generous; the code's own bounds are a few seconds.
+TEST (QuitWithAStuckRead, TheMainComponentGoesWhileThePlayingSongsReadNeverReturns)
+{
+    auto stuck = std::make_shared<NeverReturningRead>();
+    auto harness = std::make_unique<PlaybackHarness>();
+    harness->main().getFormatManager().registerFormat (new NeverReturningWavFormat (stuck), false);
+    const auto song = harness->makeWav ("song", 2.0);
+    const auto stuckSong = song.withFileExtension ("stuck");
+    ASSERT_TRUE (song.moveFileTo (stuckSong));
+    harness->play (harness->addSong (stuckSong));
+    ASSERT_TRUE (stuck->entered.wait (10000));
+    EXPECT_TRUE (harness->main().isSongPlaying());
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    harness.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 20000.0);
+
+    EXPECT_TRUE (stuck->releaseAndWaitForReturn());
 }
