@@ -203,6 +203,17 @@ private:
     std::shared_ptr<std::atomic<juce::uint64>> wantedLoad { std::make_shared<std::atomic<juce::uint64>> (0) };
     bool loadInProgress = false;
     bool showRunningAtLoadRequest = false;
+    // A load asked for while a write that still owes the saved setlist runs: read once it landed.
+    struct LoadAfterWrite
+    {
+        juce::uint64 generation = 0;
+        juce::File file;
+        juce::String captionName;
+        bool append = false;
+    };
+    std::optional<LoadAfterWrite> loadAfterWrite;
+    void readPlaylistFile (juce::uint64 generation, const juce::File& file, const juce::String& captionName, bool append);
+    void startLoadWaitingForWrite();
 
     std::shared_ptr<PlaylistFileWriter> playlistFileWriter { std::make_shared<PlaylistFileWriter>() };
     juce::ThreadPool fileWritePool { 1 };
