@@ -83,7 +83,8 @@ public:
     // Saving and loading
     void saveSetlistTo (const juce::File& chosen);
     // Reads a setlist file and loads it under the given name (its file name when empty). The
-    // file is read and parsed on the load pool, after the writes queued before it; the songs are
+    // file is read and parsed on the load pool, after the writes queued before it and the write
+    // of what the edits still owe the loaded saved setlist (queued at once); the songs are
     // handed over at once on the message thread. A newer load (or a parse of lines, or a clear)
     // supersedes one under way, which then stops and never lands. A save or autosave queued
     // after a load never waits for it.
