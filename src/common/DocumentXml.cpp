@@ -48,58 +48,64 @@ bool startsWithIgnoringCase (Text t, size_t i, std::u32string_view word)
     return true;
 }
 
-// Past a reference from just after its "&". The parser takes one it does not know to the next
-// ";", whatever lies between (tags and quotes included). lastSemicolon (npos when there is none)
-// spares a search to the end for each "&" after it.
-size_t skipReference (Text t, size_t i, size_t lastSemicolon)
+// Past a reference from just after its "&"; npos for one the parser does not know. It gives
+// such a name back as it stands and reads one starting with "<" as elements, nested as deep as
+// they go, so none is let through (the program's writers never make one). A character
+// reference is passed over at its "#": its form is checked on its own.
+size_t skipKnownReference (Text t, size_t i)
 {
     for (const auto word : { U"amp;", U"quot;", U"apos;", U"lt;", U"gt;" })
         if (startsWithIgnoringCase (t, i, word))
             return i + std::char_traits<char32_t>::length (word);
-    if (lastSemicolon == Text::npos || lastSemicolon < i)
+    if (i < t.size() && t[i] == '#')
         return i;
-    return t.find (U';', i) + 1;
+    return Text::npos;
 }
 
-// Past a quoted attribute value from its opening quote, reading references as the parser
-// does: one it does not know runs to the next ";" whatever lies between, quotes included.
-// npos when the text ends first (the parser then stops reading).
-size_t skipQuotedValue (Text t, size_t i, size_t lastSemicolon)
+enum class QuotedValueEnd { closed, textEnds, unknownReference };
+
+// Past a quoted attribute value from its opening quote, reading references as the parser does.
+QuotedValueEnd skipQuotedValue (Text t, size_t& i)
 {
     const auto quote = t[i++];
     while (i < t.size())
     {
         if (t[i] == quote)
-            return i + 1;
+        {
+            ++i;
+            return QuotedValueEnd::closed;
+        }
         if (t[i] != '&')
         {
             ++i;
             continue;
         }
-        if (lastSemicolon == Text::npos || lastSemicolon < i)
-            return Text::npos;
-        i = skipReference (t, i + 1, lastSemicolon);
+        i = skipKnownReference (t, i + 1);
+        if (i == Text::npos)
+            return QuotedValueEnd::unknownReference;
     }
-    return Text::npos;
+    return QuotedValueEnd::textEnds;
 }
 
-// The parser descends once for every element whose start tag it reads to a ">" (not "/>"),
-// and climbs back at each end tag. Its way of reading tags is followed here step by step: a
-// name may start with a digit, ".", "-" or follow blanks, and a quoted value runs where the
-// parser's own reading of it runs, so nothing it would nest is missed.
-bool nestsDeeperThan (const juce::String& text, int maxDepth)
+// Whether the parser would descend deeper than maxDepth or meet a reference it does not know.
+// It descends once for every element whose start tag it reads to a ">" (not "/>"), and climbs
+// back at each end tag. Its way of reading tags is followed here step by step: a name may start
+// with a digit, ".", "-" or follow blanks, and a quoted value runs where the parser's own
+// reading of it runs, so nothing it would nest is missed.
+bool readsUnsafely (const juce::String& text, int maxDepth)
 {
     const auto utf32 = text.toUTF32();
     const Text t (reinterpret_cast<const char32_t*> (utf32.getAddress()));
 
-    const auto lastSemicolon = t.rfind (U';');
     int depth = 0;
     size_t i = 0;
     while (i < t.size())
     {
         if (t[i] == '&')
         {
-            i = skipReference (t, i + 1, lastSemicolon);
+            i = skipKnownReference (t, i + 1);
+            if (i == Text::npos)
+                return true;
             continue;
         }
         if (t[i] != '<')
@@ -153,8 +159,10 @@ bool nestsDeeperThan (const juce::String& text, int maxDepth)
             i = skipBlanks (t, i + 1);
             if (i >= t.size() || (t[i] != '"' && t[i] != '\''))
                 break;
-            i = skipQuotedValue (t, i, lastSemicolon);
-            if (i == Text::npos)
+            const auto end = skipQuotedValue (t, i);
+            if (end == QuotedValueEnd::unknownReference)
+                return true;
+            if (end == QuotedValueEnd::textEnds)
                 return false;
         }
     }
@@ -199,7 +207,7 @@ bool isXmlSafeToParse (const juce::String& text, int maxDepth)
 {
     return ! text.containsIgnoreCase ("<!DOCTYPE") && ! text.containsIgnoreCase ("<!ENTITY")
         && ! hasProcessingInstructionAfterDeclaration (text) && ! hasMalformedCharacterReference (text)
-        && ! nestsDeeperThan (text, maxDepth);
+        && ! readsUnsafely (text, maxDepth);
 }
 
 std::unique_ptr<juce::XmlElement> parseEmbeddedDocument (const juce::String& text, juce::StringRef expectedRootTag)

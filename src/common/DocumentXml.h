@@ -10,7 +10,9 @@ constexpr int maxEmbeddedDocumentDepth = 64;
 
 // Whether JUCE's parser may be given the text: no document type or entity (nothing is expanded
 // or fetched), no processing instruction but a leading XML declaration (one inside the content
-// sends the parser round for ever), and no elements nested deeper than maxDepth (it recurses).
+// sends the parser round for ever), no reference but amp, lt, gt, quot, apos and complete
+// character references (it reads an unknown one as elements), and no elements nested deeper
+// than maxDepth (it recurses).
 bool isXmlSafeToParse (const juce::String& text, int maxDepth);
 
 // Parses the text; null when it is too long or too deeply nested, carries a document type declaration (entities

@@ -221,6 +221,7 @@ IntermissionPollResult IntermissionController::pollPlayer()
 {
     if (! player.isActive())
         return {};
+    takeRecordedMidi (lastTickMs);   // while the music is still where the messages arrived
     const auto result = player.poll();
     if (result.newTrackIndex >= 0)
     {

@@ -242,6 +242,16 @@ private:
     ButtonState buttonState = ButtonState::idle;
     IntermissionMidiRecorder midiRecorder { player };
     juce::String recordingRoute;
+    // Where the music was when the recording last looked (its row, the track's time, the
+    // millisecond counter then): what arrived before the music ended, and is taken after, is
+    // timed from it.
+    struct RecordingPlace
+    {
+        int row = -1;
+        double position = 0.0, readAtMs = 0.0;
+        bool paused = false;
+    };
+    RecordingPlace recordingPlace;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (IntermissionController)
     JUCE_DECLARE_NON_COPYABLE (IntermissionController)

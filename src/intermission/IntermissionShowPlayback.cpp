@@ -171,6 +171,7 @@ bool IntermissionController::startLightingRecording (const juce::String& routeId
         return false;
     midiRecorder.takeArrivals ([] (const IntermissionMidiRecorder::Arrival&) {});   // nothing from before
     midiRecorder.takeDroppedCount();
+    recordingPlace = {};
     recordingRoute = routeId;
     midiRecorder.setRecording (true);
     changed();
@@ -200,22 +201,24 @@ void IntermissionController::takeRecordedMidi (juce::uint32 now)
 {
     if (! midiRecorder.isRecording())
         return;   // what came in after a stop is dropped by the next start
-    const int row = playlistIndexOfQueue (player.getEventTrackIndex());
-    const double position = player.getCurrentTrackPosition();
-    const double nowMs = juce::Time::getMillisecondCounterHiRes();
+    // Once the music has stopped (its end, a device restart) the place last read stands for it.
+    if (player.isActive())
+        recordingPlace = { playlistIndexOfQueue (player.getEventTrackIndex()), player.getCurrentTrackPosition(),
+                           juce::Time::getMillisecondCounterHiRes(), player.isPaused() };
+    const auto place = recordingPlace;
     bool added = false;
     midiRecorder.takeArrivals ([&] (const IntermissionMidiRecorder::Arrival& a)
     {
-        if (! player.isActive() || recordingRoute.isEmpty())
+        if (recordingRoute.isEmpty())
             return;
         IntermissionMidiEvent e;
-        // The track's time when it arrived: the music has played on since, unless it is paused.
-        e.time = std::max (0.0, position - (player.isPaused() ? 0.0 : std::max (0.0, nowMs - a.arrivedMs) / 1000.0));
+        // The track's time when it arrived: the music played on from the place, unless it was paused.
+        e.time = std::max (0.0, place.position + (place.paused ? 0.0 : (a.arrivedMs - place.readAtMs) / 1000.0));
         e.route = recordingRoute;
         e.type = a.type;
         e.number = a.number;
         e.value = a.value;
-        added = appendRecordedEvent (row, e) || added;
+        added = appendRecordedEvent (place.row, e) || added;
     });
     if (added)
     {

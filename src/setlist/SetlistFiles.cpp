@@ -335,6 +335,7 @@ void SetlistFiles::startFilesJob (bool writeFiles, SavedSetlistSync mergeDue)
             if (merge != nullptr)
                 self->landSavedSetlistMerge (*merge);
             self->onPlaylistFilesWritten (result);
+            self->startLoadWaitingForWrite();   // its settle queues what the merge made, ahead of the read
             self->writeWhatIsDue (self->clock.now());   // the merged text, when the edits' quiet period is over
         });
     });
@@ -498,6 +499,35 @@ void SetlistFiles::loadPlaylistFile (const juce::File& file, const juce::String&
     loadInProgress = true;
     showRunningAtLoadRequest = isShowRunning != nullptr && isShowRunning();
 
+    // What the edits owe the saved setlist reaches its file before the file is read again: the
+    // file may be the one reopened, whose text would otherwise be read without them and then
+    // replace the text they were merged into. A write still running (a merge with it) lands first.
+    const bool owesSavedSetlist = mergeOnPool != SavedSetlistSync::none || pendingSetlistWrite
+                               || savedSetlistSyncDue != SavedSetlistSync::none;
+    if (owesSavedSetlist && playlistFilesWriteInProgress)
+    {
+        loadAfterWrite = LoadAfterWrite { generation, file, captionName, append };
+        return;
+    }
+    readPlaylistFile (generation, file, captionName, append);
+}
+
+void SetlistFiles::startLoadWaitingForWrite()
+{
+    if (! loadAfterWrite.has_value())
+        return;
+    const auto load = std::move (*loadAfterWrite);
+    loadAfterWrite.reset();
+    if (load.generation == loadGeneration && loadInProgress)
+        readPlaylistFile (load.generation, load.file, load.captionName, load.append);
+}
+
+void SetlistFiles::readPlaylistFile (juce::uint64 generation, const juce::File& file, const juce::String& captionName, bool append)
+{
+    settleSavedSetlist();
+    if (pendingSetlistWrite && ! playlistFilesWriteInProgress)
+        startFilesJob (true, SavedSetlistSync::none);
+
     // Per-song MIDI assignments resolve against the routes as they are now.
     PlaylistReadOptions options;
     if (routes)
@@ -546,6 +576,7 @@ void SetlistFiles::cancelPendingLoad()
     ++loadGeneration;
     wantedLoad->store (loadGeneration);
     loadInProgress = false;
+    loadAfterWrite.reset();
 }
 
 void SetlistFiles::finishLoad (juce::uint64 generation, const juce::File& file, const juce::String& captionName,

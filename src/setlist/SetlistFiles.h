@@ -83,7 +83,8 @@ public:
     // Saving and loading
     void saveSetlistTo (const juce::File& chosen);
     // Reads a setlist file and loads it under the given name (its file name when empty). The
-    // file is read and parsed on the load pool, after the writes queued before it; the songs are
+    // file is read and parsed on the load pool, after the writes queued before it and the write
+    // of what the edits still owe the loaded saved setlist (queued at once); the songs are
     // handed over at once on the message thread. A newer load (or a parse of lines, or a clear)
     // supersedes one under way, which then stops and never lands. A save or autosave queued
     // after a load never waits for it.
@@ -203,6 +204,17 @@ private:
     std::shared_ptr<std::atomic<juce::uint64>> wantedLoad { std::make_shared<std::atomic<juce::uint64>> (0) };
     bool loadInProgress = false;
     bool showRunningAtLoadRequest = false;
+    // A load asked for while a write that still owes the saved setlist runs: read once it landed.
+    struct LoadAfterWrite
+    {
+        juce::uint64 generation = 0;
+        juce::File file;
+        juce::String captionName;
+        bool append = false;
+    };
+    std::optional<LoadAfterWrite> loadAfterWrite;
+    void readPlaylistFile (juce::uint64 generation, const juce::File& file, const juce::String& captionName, bool append);
+    void startLoadWaitingForWrite();
 
     std::shared_ptr<PlaylistFileWriter> playlistFileWriter { std::make_shared<PlaylistFileWriter>() };
     juce::ThreadPool fileWritePool { 1 };

@@ -49,6 +49,15 @@ TEST (SettingsFileSafety, UnsafeFilesAreMovedAsideBeforeTheStoreReadsThem)
                   deep += "<1>";
               settingsFile.replaceWithData (deep.data(), deep.size());
           } },
+        { "elements inside an unknown reference", [&]
+          {
+              std::string deep ("<?xml version=\"1.0\"?><PROPERTIES>&");
+              deep.reserve (deep.size() + 3 * 500000 + 32);
+              for (int i = 0; i < 500000; ++i)
+                  deep += "<a>";
+              deep += ";</PROPERTIES>";
+              settingsFile.replaceWithData (deep.data(), deep.size());
+          } },
         { "character reference cut off at the end", [&] { settingsFile.replaceWithText ("<PROPERTIES>&#x"); } },
         { "processing instruction inside", [&]
           { settingsFile.replaceWithText ("<?xml version=\"1.0\"?><PROPERTIES>x<?p?>y</PROPERTIES>"); } },
@@ -87,11 +96,14 @@ TEST (SettingsFileSafety, AnOrdinaryOrMissingFileStaysWhereItIs)
         auto store = openSettingsFile (settingsFile);
         store->setValue ("dazodMidiChannel", 5);
         store->setValue ("doc", "<NAMED_MIDI_ROUTES version=\"1\"><ROUTE name=\"a\"/></NAMED_MIDI_ROUTES>");
+        store->setValue ("text", "a & b <c> \"d\" 'e'\n\tf\x01");
         ASSERT_TRUE (store->save());
     }
 
     EXPECT_FALSE (setAsideUnsafeSettingsFile (settingsFile).exists());
     EXPECT_TRUE (settingsFile.existsAsFile());
-    EXPECT_EQ (openSettingsFile (settingsFile)->getIntValue ("dazodMidiChannel"), 5);
+    const auto reopened = openSettingsFile (settingsFile);
+    EXPECT_EQ (reopened->getIntValue ("dazodMidiChannel"), 5);
+    EXPECT_EQ (reopened->getValue ("text"), "a & b <c> \"d\" 'e'\n\tf\x01");
     EXPECT_TRUE (temp.get().findChildFiles (juce::File::findFiles, false, "*.unreadable*").isEmpty());
 }

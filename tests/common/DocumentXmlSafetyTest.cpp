@@ -54,6 +54,7 @@ const std::vector<NestingForm>& nestingForms()
         { "slash-gt inside a value",    nested ("<a v=\"/>\">", "</a>") },
         { "end tag inside a reference", [] (int n) { return "<r>" + repeated ("<a>&x</a>;", n) + repeated ("</a>", n) + "</r>"; } },
         { "value running past a quote", nested ("<a v=\"&x\"/>\";\">", "</a>") },
+        { "elements inside an unknown reference", [] (int n) { return "<a>&" + repeated ("<a>", n) + repeated ("</a>", n) + ";</a>"; } },
         { "siblings closed in between", [] (int n) { return "<r>" + repeated ("<a/><b></b>", n) + "</r>"; }, true, false },
         { "after a stray quote",        [] (int n) { return "<r><a '>" + repeated ("<1>", n); }, false },
     };
@@ -124,6 +125,44 @@ TEST (DocumentXmlSafety, CharacterReferencesMustBeComplete)
     }
 }
 
+// The parser gives an unknown reference back as its name and reads one starting with "<" as
+// elements, as deep as they go; only the references the program writes itself are let through.
+TEST (DocumentXmlSafety, OnlyKnownReferencesPass)
+{
+    const std::vector<std::pair<const char*, bool>> cases {
+        { "<a>&x;</a>", false },
+        { "<a>&nbsp;</a>", false },
+        { "<a>&;</a>", false },
+        { "<a>a & b</a>", false },
+        { "<a>&</a>", false },
+        { "<a>&amp</a>", false },
+        { "<a>&<b/>;</a>", false },
+        { "<a b=\"&x;\"/>", false },
+        { "<a b='&lt;&<b/>;'/>", false },
+        { "<a>&amp;&lt;&gt;&quot;&apos;&#38;&#x26;</a>", true },
+        { "<a>&AMP;&Lt;&gT;</a>", true },
+        { "<a b=\"&amp;&lt;&gt;&quot;&apos;&#10;\" c='&#x9;'/>", true },
+        { "<!-- & --><a><!-- &x; --><![CDATA[&<b>;]]></a>", true },
+    };
+    for (const auto& [doc, safe] : cases)
+    {
+        SCOPED_TRACE (doc);
+        EXPECT_EQ (isXmlSafeToParse (doc, 64), safe);
+        if (safe)
+            EXPECT_NE (parseEmbeddedDocument (doc, "a"), nullptr);
+        else
+            EXPECT_EQ (parseEmbeddedDocument (doc, "a"), nullptr);
+    }
+}
+
+// Half a million elements inside one unknown reference, each a level of the parser's descent.
+TEST (DocumentXmlSafety, ElementsInsideAnUnknownReferenceAreRefused)
+{
+    const auto doc = text ("<DAZOD_MIDI_ROUTES>&" + repeated ("<a>", 500000) + ";</DAZOD_MIDI_ROUTES>");
+    EXPECT_FALSE (isXmlSafeToParse (doc, 64));
+    EXPECT_EQ (parseEmbeddedDocument (doc, "DAZOD_MIDI_ROUTES"), nullptr);
+}
+
 // What the program itself writes must still pass.
 TEST (DocumentXmlSafety, OrdinaryDocumentsPass)
 {
@@ -133,8 +172,11 @@ TEST (DocumentXmlSafety, OrdinaryDocumentsPass)
         auto* route = root.createNewChildElement ("ROUTE");
         route->setAttribute ("name", "<a> & \"b\" '/>' &#x " + juce::String (i));
         route->createNewChildElement ("TARGET")->addTextElement ("x < y > z & \n");
+        route->setAttribute ("lines", "one\ntwo\r\tthree\x01 & 'four' \"<five>\"");
     }
     const auto doc = root.toString();
     EXPECT_TRUE (isXmlSafeToParse (doc, 3));
-    EXPECT_NE (parseEmbeddedDocument (doc, "NAMED_MIDI_ROUTES"), nullptr);
+    const auto parsed = parseEmbeddedDocument (doc, "NAMED_MIDI_ROUTES");
+    ASSERT_NE (parsed, nullptr);
+    EXPECT_EQ (parsed->getChildElement (7)->getStringAttribute ("lines"), "one\ntwo\r\tthree\x01 & 'four' \"<five>\"");
 }

@@ -424,6 +424,56 @@ TEST (IntermissionShowPlayback, NothingIsTakenOutsideARecording)
     EXPECT_EQ (c.getPlaylist()[0].midiEvents[0].value, 3);
 }
 
+// A message taken into the ring just before the music ends, and still there when it has ended
+// (under a device restart, or at the end of a fade-out the recording was started in), lands in
+// the track at the time it arrived.
+TEST (IntermissionShowPlayback, AMessageTakenJustBeforeTheMusicEndsIsRecorded)
+{
+    const std::vector<std::pair<const char*, std::function<void (LightingRecordingRig&)>>> endings {
+        { "device restart", [] (LightingRecordingRig& rig)
+          {
+              rig.controller.getPlayer().releaseResources();
+              rig.controller.tick (rig.now);
+          } },
+        { "end of the fade-out", [] (LightingRecordingRig& rig)
+          {
+              // The faster poll alone, without the timer's share, until the music has stopped.
+              auto& player = rig.controller.getPlayer();
+              for (int i = 0; i < 1000 && rig.controller.isActive(); ++i)
+              {
+                  player.renderNextBlock (rig.block, 0, LightingRecordingRig::blockSize);
+                  rig.controller.pollPlayer();
+              }
+          } },
+    };
+    for (const auto& [what, end] : endings)
+    {
+        SCOPED_TRACE (what);
+        LightingRecordingRig rig;
+        auto& c = rig.controller;
+        ASSERT_TRUE (c.startIntermission (0));
+        rig.playUntil (1.0);
+        const bool fading = juce::String (what).contains ("fade");
+        if (fading)
+            ASSERT_TRUE (c.fadeOutIntermission());
+        ASSERT_TRUE (c.startLightingRecording ("lights"));
+        rig.step();
+
+        rig.receive ({ juce::MidiMessage::controllerEvent (1, 9, 3) });
+        const double arrivedAt = c.getPlayer().getCurrentTrackPosition();
+        end (rig);
+        ASSERT_FALSE (c.isActive());
+        EXPECT_FALSE (c.isRecording());
+
+        const auto& events = c.getPlaylist()[0].midiEvents;
+        EXPECT_EQ (events.size(), 1u);
+        if (events.size() != 1u)
+            continue;
+        EXPECT_EQ (std::make_tuple (events[0].type, events[0].number, events[0].value), std::make_tuple (2, 9, 3));
+        EXPECT_NEAR (events[0].time, arrivedAt, 0.25);
+    }
+}
+
 // Two inputs send at once while the message thread takes nothing: the ring keeps what fits, in
 // each input's order, and the stop says how many messages were not recorded.
 TEST (IntermissionShowPlayback, AFullRecordingRingKeepsOrderAndSaysWhatWasLost)

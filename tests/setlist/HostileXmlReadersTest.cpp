@@ -10,9 +10,10 @@
 
 #include <string>
 
-// Documents built to break the XML parser (nesting it would follow down the stack, a character
-// reference it would read past the end of) reach every reader that takes XML from a file. Each
-// refuses the document and goes on; none crashes.
+// Documents built to break the XML parser (nesting it would follow down the stack, directly or
+// inside a reference it does not know, a character reference it would read past the end of)
+// reach every reader that takes XML from a file. Each refuses the document and goes on; none
+// crashes.
 
 namespace
 {
@@ -40,6 +41,14 @@ const std::vector<HostileDocument>& hostileDocuments()
               return juce::String (s);
           } },
         { "character reference cut off", [] (const juce::String& root) { return "<" + root + ">&#x"; } },
+        { "500,000 elements inside an unknown reference", [] (const juce::String& root)
+          {
+              std::string s ("<" + root.toStdString() + ">&");
+              s.reserve (s.size() + 3 * 500000 + 64);
+              for (int i = 0; i < 500000; ++i)
+                  s += "<a>";
+              return juce::String (s + ";</" + root.toStdString() + ">");
+          } },
     };
     return documents;
 }

@@ -686,3 +686,38 @@ TEST_F (SetlistFilesOwner, AShutDownWhileAMergeRunsOnThePoolLosesNothing)
     EXPECT_EQ (fileText (setlist), currentText());
     EXPECT_EQ (fileText (autosaveFile), currentText());
 }
+
+// The loaded setlist opened again right after an edit, before its write was due (held here) or
+// while the merge for it still ran on the pool: the file is read with the edit in it, so the
+// reopened set holds it, and a later edit keeps both.
+TEST_F (SetlistFilesOwner, ReopeningTheLoadedSetlistRightAfterAnEditKeepsTheEdit)
+{
+    for (const bool mergeOnPool : { false, true })
+    {
+        SCOPED_TRACE (mergeOnPool ? "merge on the pool" : "write held");
+        const auto setlist = loadSavedSetlist ({ "A.mp3", "B.mp3" });
+        ASSERT_EQ (songs.size(), 2);
+
+        editKey (0, 2);
+        if (mergeOnPool)
+        {
+            advance (650);
+            ASSERT_TRUE (files.isSavedSetlistMergeOnPool());
+        }
+        files.loadPlaylistFile (setlist);
+        waitForSetlistLoad (files);
+        waitForWrites();
+        ASSERT_EQ (songs.size(), 2);
+        EXPECT_EQ (songs[0].keyShift, 2);
+        EXPECT_TRUE (fileText (setlist).contains ("KEYSHIFT=2"));
+
+        editKey (1, 3);
+        advance (650);
+        waitForWrites();
+        advance (650);
+        waitForWrites();
+        const auto text = fileText (setlist);
+        EXPECT_TRUE (text.contains ("KEYSHIFT=2") && text.contains ("KEYSHIFT=3"));
+        EXPECT_EQ (text, currentText());
+    }
+}
