@@ -57,7 +57,7 @@ void KeyTempoShifter::prepare (double sampleRate, int maximumBlockSize, int numC
     const int latency = juce::jmax (minimumLatencySamples, (int) ((double) (float) rate * 0.12));
 
     auto fresh = std::make_unique<StretchStage>();
-    fresh->prepare (rate, newChannels, newBlockSize, latency);
+    fresh->prepare (rate, newChannels, newBlockSize, latency, false);
     destroyStretch();
 
     currentSampleRate = rate;
@@ -77,8 +77,8 @@ void KeyTempoShifter::prepare (double sampleRate, int maximumBlockSize, int numC
     tempoRamp.reset ((int) std::floor (rate * 0.05));
     wetRamp.reset ((int) std::floor (rate * 0.045));
 
-    // A late worker's shifted sound fades out over 5 ms, which it has always made ahead.
-    lateFadeSamples = juce::jmax (1, (int) (rate * 0.005));
+    // A late worker's shifted sound fades out over 10 ms, which it has always made ahead.
+    lateFadeSamples = juce::jmax (1, (int) (rate * 0.01));
     lateFadeLeft = 0;
     lateFading = false;
     waitForIdleWorker = false;
@@ -91,7 +91,10 @@ void KeyTempoShifter::prepare (double sampleRate, int maximumBlockSize, int numC
     {
         // The worker makes the shifted sound ahead by as much as the stretcher leaves spare of
         // the fixed latency; it needs at least a block and the fade-out's guard.
-        const int ahead = juce::jmax (0, fresh->measureSpareSamples (latency) - spareMargin (rate));
+        // Measured on a stretcher of its own: the run leaves traces that a restart does not clear.
+        StretchStage probe;
+        probe.prepare (rate, newChannels, newBlockSize, latency, true);
+        const int ahead = juce::jmax (0, probe.getSpareSamples() - spareMargin (rate));
         if (ahead >= 2 * lateGuard() + blockSize)
         {
             auto candidate = std::make_unique<StretchWorker> (std::move (fresh), channels, blockSize, delayRing.getNumSamples(),
@@ -124,6 +127,12 @@ int KeyTempoShifter::lateGuard() const noexcept
 bool KeyTempoShifter::waitForWorker (int timeoutMs) const
 {
     return worker == nullptr || worker->waitUntilIdle (timeoutMs);
+}
+
+void KeyTempoShifter::holdWorker (bool shouldHold) noexcept
+{
+    if (worker != nullptr)
+        worker->setHeld (shouldHold);
 }
 
 void KeyTempoShifter::reset()
@@ -468,9 +477,11 @@ void KeyTempoShifter::process (juce::AudioBuffer<float>& buffer, int startSample
 
         if (lateFading)
         {
+            // A raised cosine: no corner where the fade begins or ends.
             for (int s = 0; s < numSamples; ++s)
             {
-                gains[s] *= (float) lateFadeLeft / (float) lateFadeSamples;
+                const double left = (double) lateFadeLeft / (double) lateFadeSamples;
+                gains[s] *= (float) (0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * left));
                 lateFadeLeft = juce::jmax (0, lateFadeLeft - 1);
             }
         }

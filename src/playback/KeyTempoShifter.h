@@ -60,6 +60,8 @@ public:
     // Not the audio thread (tests and offline checks): waits, at most timeoutMs, until the worker
     // has shifted every block handed to it. True at once on the audio thread mode.
     bool waitForWorker (int timeoutMs) const;
+    // Tests: holds the worker back (or lets it go on), as a machine too busy to run it would.
+    void holdWorker (bool shouldHold) noexcept;
 
     // Message thread, at any time: the audio thread reads them once per block and ramps to them.
     void setKeySemitones (int key) noexcept { keySemitones.store (juce::jlimit (minKey, maxKey, key)); }

@@ -27,7 +27,7 @@ constexpr double lowestShiftSemitones = -3.0 - 3.1565;
 StretchStage::StretchStage() = default;
 StretchStage::~StretchStage() = default;
 
-void StretchStage::prepare (double sampleRate, int numChannels, int maximumBlockSize, int fixedLatency)
+void StretchStage::prepare (double sampleRate, int numChannels, int maximumBlockSize, int fixedLatency, bool findSpare)
 {
     channels = juce::jmax (numChannels, 1);
     blockSize = juce::jmax (maximumBlockSize, 1);
@@ -54,6 +54,8 @@ void StretchStage::prepare (double sampleRate, int numChannels, int maximumBlock
 
     warmUp();
     offset = 0;
+    // Before the offset is measured, which leaves the stretcher as every later restart expects.
+    spareAtPrepare = findSpare ? measureSpareSamples (fixedLatency) : 0;
     offset = measureOffset (fixedLatency);
     spare = fixedLatency;
 }

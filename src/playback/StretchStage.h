@@ -19,7 +19,8 @@ public:
 
     // Builds the stretcher and meets every shift it will be asked for, so that nothing allocates
     // later. Not on the audio thread.
-    void prepare (double sampleRate, int numChannels, int maximumBlockSize, int fixedLatency);
+    // With findSpare, also measures what getSpareSamples gives.
+    void prepare (double sampleRate, int numChannels, int maximumBlockSize, int fixedLatency, bool findSpare);
 
     int getMaxChunk() const noexcept { return maxChunk; }
 
@@ -38,8 +39,8 @@ public:
     int getDelayMoveSinceRestart() const;
 
     // The fewest shifted samples left waiting after a block at the widest shifts: what a worker
-    // may take off the hold-back and still never run dry. Leaves the stage to be restarted.
-    int measureSpareSamples (int fixedLatency);
+    // may take off the hold-back and still never run dry. 0 unless prepare found it.
+    int getSpareSamples() const noexcept { return spareAtPrepare; }
 
 private:
     void applyPitch (double semitones);
@@ -48,6 +49,7 @@ private:
     void pop (int numSamples, juce::AudioBuffer<float>& out, int outStart);
     void warmUp();
     int measureOffset (int fixedLatency);
+    int measureSpareSamples (int fixedLatency);
 
     std::unique_ptr<RubberBand::RubberBandStretcher> stretch;
     int channels = 1;
@@ -62,6 +64,7 @@ private:
     int offset = 0;
     int delayAtRestart = 0;
     int spare = 0;
+    int spareAtPrepare = 0;
 
     JUCE_DECLARE_NON_COPYABLE (StretchStage)
 };

@@ -241,7 +241,7 @@ void StretchWorker::run()
     {
         const auto done = jobsDone.load (std::memory_order_relaxed);
 
-        if (done != jobsQueued.load (std::memory_order_acquire))
+        if (done != jobsQueued.load (std::memory_order_acquire) && ! held.load())
         {
             const Job job = jobs[(size_t) (done % jobCapacity)];
             perform (job);

@@ -48,6 +48,8 @@ public:
 
     // Not the audio thread: waits until everything handed over has been done, at most timeoutMs.
     bool waitUntilIdle (int timeoutMs) const;
+    // Tests: while held, the thread takes no work, as on a machine too busy to run it.
+    void setHeld (bool shouldHold) noexcept { held.store (shouldHold); wake(); }
 
 private:
     enum class JobKind { restart, bringIn, block };
@@ -90,6 +92,7 @@ private:
     juce::AudioBuffer<float> outputRing, shifted;
     std::atomic<std::int64_t> readyUpTo { 0 };
     std::atomic<int> delayMove { 0 };
+    std::atomic<bool> held { false };
 
     std::vector<const float*> pointers;
     sem_t wakeUp;
