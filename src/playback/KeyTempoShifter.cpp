@@ -86,6 +86,7 @@ void KeyTempoShifter::prepare (double sampleRate, int maximumBlockSize, int numC
     streamPosition = 0;
     lastRestartPosition = 0;
     lookahead = 0;
+    followingAudioThread = false;
 
     if (processing == Processing::onWorkerThread)
     {
@@ -127,6 +128,11 @@ int KeyTempoShifter::lateGuard() const noexcept
 bool KeyTempoShifter::waitForWorker (int timeoutMs) const
 {
     return worker == nullptr || worker->waitUntilIdle (timeoutMs);
+}
+
+bool KeyTempoShifter::isWorkerRealtime() const noexcept
+{
+    return worker != nullptr && worker->isRealtime();
 }
 
 void KeyTempoShifter::holdWorker (bool shouldHold) noexcept
@@ -238,6 +244,12 @@ void KeyTempoShifter::bringIn (double semitones, int numSamples)
 // dry. Late while it is heard, the shifted sound fades out over what the worker made ahead.
 bool KeyTempoShifter::takeShifted (int numSamples, double semitones)
 {
+    if (! followingAudioThread)
+    {
+        worker->followAudioThread();
+        followingAudioThread = true;
+    }
+
     const std::int64_t position = streamPosition;
     const std::int64_t silentUpTo = lastRestartPosition + lookahead;
     const auto readyUpTo = [&] { return worker->getReadyUpTo(); };

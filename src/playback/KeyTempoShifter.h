@@ -55,6 +55,9 @@ public:
     int getFixedLatencySamples() const noexcept { return latencySamples.load(); }
 
     bool isProcessingOnWorker() const noexcept { return onWorker.load(); }
+    // How far ahead of the audio thread the worker makes the shifted sound (0 on the audio thread).
+    int getWorkerLookaheadSamples() const noexcept { return onWorker.load() ? lookahead : 0; }
+    bool isWorkerRealtime() const noexcept;
     // Times the worker was found late and the shifted sound faded out to the dry sound.
     int getWorkerLateCount() const noexcept { return workerLateCount.load(); }
     // Not the audio thread (tests and offline checks): waits, at most timeoutMs, until the worker
@@ -117,6 +120,7 @@ private:
     int lateFadeLeft = 0;
     bool lateFading = false;
     bool waitForIdleWorker = false;
+    bool followingAudioThread = false;
     std::atomic<int> workerLateCount { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (KeyTempoShifter)

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <ctime>
+#include <pthread.h>
+#include <sched.h>
 
 namespace
 {
@@ -44,14 +46,41 @@ StretchWorker::~StretchWorker()
 
 bool StretchWorker::start()
 {
-    juce::Thread::RealtimeOptions options;
-    options.priority = 8;
-    realtime = startRealtimeThread (options);
-
-    if (realtime)
-        return true;
-
     return startThread (juce::Thread::Priority::highest);
+}
+
+void StretchWorker::followAudioThread() noexcept
+{
+    // Plain system calls on the calling thread: no lock of the thread library is taken.
+    const int policy = sched_getscheduler (0);
+    sched_param param {};
+
+    if (policy < 0 || sched_getparam (0, &param) != 0)
+        return;
+
+    audioPolicy.store (policy);
+    audioPriority.store (param.sched_priority);
+    followPending.store (true);
+    wake();
+}
+
+// On the worker thread.
+void StretchWorker::applyFollowedPriority() noexcept
+{
+    const int policy = audioPolicy.load();
+
+    if (policy == SCHED_FIFO || policy == SCHED_RR)
+    {
+        sched_param param {};
+        param.sched_priority = juce::jmax (sched_get_priority_min (SCHED_RR), audioPriority.load() - 1);
+        realtime.store (pthread_setschedparam (pthread_self(), SCHED_RR, &param) == 0);
+        return;
+    }
+
+    // Real-time here would take the core from an audio thread that is not.
+    sched_param param {};
+    pthread_setschedparam (pthread_self(), SCHED_OTHER, &param);
+    realtime.store (false);
 }
 
 void StretchWorker::wake() noexcept
@@ -239,6 +268,9 @@ void StretchWorker::run()
 {
     while (! threadShouldExit())
     {
+        if (followPending.exchange (false))
+            applyFollowedPriority();
+
         const auto done = jobsDone.load (std::memory_order_relaxed);
 
         if (done != jobsQueued.load (std::memory_order_acquire) && ! held.load())

@@ -22,11 +22,15 @@ public:
     // Stops and joins the thread (bounded, never killed).
     ~StretchWorker() override;
 
-    // Real-time priority where the system allows it, else the highest normal one.
+    // Starts at normal priority; see followAudioThread.
     bool start();
     // After a start that failed: the stage back, for the audio thread to run.
     std::unique_ptr<StretchStage> takeStage() { return std::move (stage); }
-    bool isRealtime() const noexcept { return realtime; }
+    // Audio thread, once: the worker takes the audio thread's scheduling, one real-time step
+    // below it (so it never takes the audio thread's core from it), or normal when the audio
+    // thread is not real-time. Only reads the calling thread's settings; never waits.
+    void followAudioThread() noexcept;
+    bool isRealtime() const noexcept { return realtime.load(); }
 
     // Audio thread, the only producer. False when the queue is full: nothing was handed over.
     bool pushRestart (double semitones, std::int64_t position) noexcept;
@@ -77,7 +81,10 @@ private:
     const int historyLength;
     const int lookahead;
     const int holdBack;
-    bool realtime = false;
+    std::atomic<bool> realtime { false };
+    std::atomic<int> audioPolicy { 0 }, audioPriority { 0 };
+    std::atomic<bool> followPending { false };
+    void applyFollowedPriority() noexcept;
 
     // Jobs: written by the audio thread at jobsQueued, read by the worker at jobsDone.
     std::vector<Job> jobs;
