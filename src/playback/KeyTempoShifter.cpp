@@ -357,8 +357,24 @@ void delayThroughRing (juce::AudioBuffer<float>& ring, int& writePosition, int l
 }
 } // namespace
 
+namespace
+{
+// Wakes the worker for what a block handed over, whichever way the block ends.
+struct WakeWorkerAtEnd
+{
+    StretchWorker* worker;
+    ~WakeWorkerAtEnd()
+    {
+        if (worker != nullptr)
+            worker->wakeForHandedOver();
+    }
+};
+} // namespace
+
 void KeyTempoShifter::process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
+    const WakeWorkerAtEnd wakeAtEnd { worker.get() };
+
     if (resetPending.exchange (false) && prepared.load() && hasStretch())
         performReset();
 

@@ -125,7 +125,7 @@ bool StretchWorker::queue (const Job& job) noexcept
     jobs[(size_t) (queued % jobCapacity)] = job;
     inputWritten = job.inputEnd;
     jobsQueued.store (queued + 1, std::memory_order_release);
-    wake();
+    handedOverSinceWake = true;
     return true;
 }
 

@@ -41,6 +41,18 @@ public:
                       int writePosition, int historySamples) noexcept;
     bool pushBlock (const juce::AudioBuffer<float>& block, int numSamples, double semitones, std::int64_t position) noexcept;
 
+    // Audio thread, at the end of its block: wakes the thread if anything was handed over. The
+    // wake comes last, so that a worker at the audio thread's own priority that takes the core
+    // at once finds the block already done.
+    void wakeForHandedOver() noexcept
+    {
+        if (handedOverSinceWake)
+        {
+            handedOverSinceWake = false;
+            wake();
+        }
+    }
+
     // Audio thread: the shifted sound is ready below this stream position.
     std::int64_t getReadyUpTo() const noexcept { return readyUpTo.load (std::memory_order_acquire); }
     // Audio thread: copies [position, position + n), all below getReadyUpTo().
@@ -93,6 +105,7 @@ private:
     // Input samples; a job's samples never wrap, so the stretcher is fed as the audio thread would.
     juce::AudioBuffer<float> inputRing;
     std::int64_t inputWritten = 0;                 // audio thread
+    bool handedOverSinceWake = false;              // audio thread
     std::atomic<std::int64_t> inputReleased { 0 }; // worker
 
     // Shifted sound by stream position (modulo its length).
