@@ -1,16 +1,24 @@
 // Prints the main audio callback's cost per 512-sample block at 48 kHz, as a percentage of the
 // block's real-time budget, for a playing WAV song with gain and the limiter on: the mean, the
 // 99th percentile and the worst of 10,000 blocks, at key 0 (the key and tempo stage is a plain
-// delay) and at key +2 (the stretcher runs), each next to its goal. Blocks are rendered at four
-// times the device's pace, so the read-ahead keeps up as it does on stage. The callback is the
-// show's audio engine, which the main window hands every device block to.
+// delay) and at key +2, key -3 and tempo 85 % (the stretcher runs), each next to its goal. The
+// engine is prepared as for a playing device, so the stretcher runs on its worker thread; the
+// times the worker was found late (and the shifted sound faded to the dry one) are counted.
+// Key 0 blocks are rendered at four times the device's pace, the shifted ones at twice it (the
+// worker has half the time it has on stage), so the read-ahead keeps up as it does on stage.
+// A second run keeps two other cores busy. The callback is the show's audio engine, which the
+// main window hands every device block to.
 #include "common/DazodFolders.h"
 #include "BenchMedia.h"
 #include "support/ShowPlayerRig.h"
 #include "PrivateHome.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
+#include <pthread.h>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -19,27 +27,77 @@ namespace
 constexpr double rate = ShowPlayerRig::rate;
 constexpr int block = ShowPlayerRig::block;
 constexpr int blocks = 10000;
-constexpr double pace = 4.0; // times real time
+constexpr double plainPace = 4.0;   // times real time
+constexpr double shiftedPace = 2.0;
 
 struct Figures
 {
     bool played = false;
     double mean = 0.0, p99 = 0.0, worst = 0.0;
+    int late = 0;
+    int lookahead = 0;
+    bool onWorker = false, realtime = false;
 };
 
-Figures measure (const juce::File& file, int key)
+// Two threads that keep other cores busy for as long as they live.
+class BusyCores
+{
+public:
+    explicit BusyCores (bool on)
+    {
+        if (! on)
+            return;
+        const int cores = (int) std::thread::hardware_concurrency();
+        for (int i = 0; i < 2; ++i)
+            threads.emplace_back ([this, core = cores - 1 - i]
+            {
+                if (core > 0)
+                {
+                    cpu_set_t set;
+                    CPU_ZERO (&set);
+                    CPU_SET (core, &set);
+                    pthread_setaffinity_np (pthread_self(), sizeof (set), &set);
+                }
+                volatile double x = 1.0;
+                while (! stop.load (std::memory_order_relaxed))
+                    x = std::sqrt (x + 1.0);
+            });
+    }
+
+    ~BusyCores()
+    {
+        stop = true;
+        for (auto& t : threads)
+            t.join();
+    }
+
+private:
+    std::atomic<bool> stop { false };
+    std::vector<std::thread> threads;
+};
+
+Figures measure (const juce::File& file, int key, int tempoPercent, bool busy)
 {
     Figures f;
     ShowPlayerRig show { 2 };   // a stereo device, driven by hand
     auto& engine = show.engine;
+    // As a playing device prepares it.
+    engine.setShifterOnWorker (true);
+    engine.prepareToPlay (block, rate);
 
     PlaylistItem item;
     item.path = file;
     item.gainDb = 3.0f; // pushes the sine into the limiter
     item.keyShift = key;
+    item.tempoPercent = tempoPercent;
     const bool started = show.start (item);
     if (! started)
         return f;
+
+    const BusyCores cores { busy };
+    const bool shifted = key != 0 || tempoPercent != 100;
+    const double pace = shifted ? shiftedPace : plainPace;
+    const int lateBefore = engine.getShifter().getWorkerLateCount();
 
     juce::AudioBuffer<float> out (2, block);
     juce::AudioSourceChannelInfo info (&out, 0, block);
@@ -64,6 +122,10 @@ Figures measure (const juce::File& file, int key)
     }
 
     f.played = peak > 0.1;
+    f.late = engine.getShifter().getWorkerLateCount() - lateBefore;
+    f.lookahead = engine.getShifter().getWorkerLookaheadSamples();
+    f.onWorker = engine.getShifter().isProcessingOnWorker();
+    f.realtime = engine.getShifter().isWorkerRealtime();
     double sum = 0.0;
     for (double p : percents)
         sum += p;
@@ -76,6 +138,14 @@ Figures measure (const juce::File& file, int key)
 }
 } // namespace
 
+// The callback runs on a real-time thread, as a real-time audio server runs it, where allowed.
+bool makeThisThreadRealtime()
+{
+    sched_param param {};
+    param.sched_priority = 70;
+    return pthread_setschedparam (pthread_self(), SCHED_FIFO, &param) == 0;
+}
+
 int main()
 {
     const PrivateHome home;
@@ -86,19 +156,34 @@ int main()
     const double songSeconds = blocks * block / rate + 20.0;
     writeSineWav (file, rate, songSeconds, 0.9f);
 
-    const auto atKey0 = measure (file, 0);
-    const auto atKey2 = measure (file, 2);
+    struct Case { const char* name; int key; int tempo; };
+    const Case cases[] = { { "key 0 (plain delay)", 0, 100 }, { "key +2", 2, 100 }, { "key -3", -3, 100 }, { "tempo 85 %", 0, 85 } };
+
+    const bool realtimeCallback = makeThisThreadRealtime();
+    std::printf ("audio callback, WAV song with gain and limiter, 512 samples at 48 kHz, %d blocks (key 0 at %.0fx real time, shifted at %.0fx); %% of the block's budget:\n",
+                 blocks, plainPace, shiftedPace);
+    std::printf ("the callback's thread: %s\n", realtimeCallback ? "real-time (FIFO 70)" : "normal priority (real-time not allowed)");
+
+    for (const bool busy : { false, true })
+    {
+        std::printf (busy ? "run 2: two other cores kept busy\n" : "run 1: no extra load\n");
+        for (const auto& c : cases)
+        {
+            const auto f = measure (file, c.key, c.tempo, busy);
+            if (! f.played)
+                std::printf ("  warning: the song did not sound in this run; its figures do not count\n");
+            const bool plain = c.key == 0 && c.tempo == 100;
+            std::printf ("  %-20s mean %6.3f %% (goal <= %s %%), p99 %6.3f %% (goal <= %s %%), worst %6.3f %% (goal <= %s %%)",
+                         c.name, f.mean, plain ? "1.5" : "3", f.p99, plain ? "25" : "8", f.worst,
+                         busy ? "60" : "25");
+            if (plain)
+                std::printf ("\n");
+            else
+                std::printf (", worker %s%s, %d samples ahead, late %d times\n", f.onWorker ? "on" : "off",
+                             f.realtime ? " (real-time priority)" : " (normal priority)", f.lookahead, f.late);
+        }
+    }
+
     dir.deleteRecursively();
-
-    std::printf ("audio callback, WAV song with gain and limiter, 512 samples at 48 kHz, %d blocks at %.0fx real time; %% of the block's budget:\n",
-                 blocks, pace);
-    for (const auto* f : { &atKey0, &atKey2 })
-        if (! f->played)
-            std::printf ("  warning: the song did not sound in one run; its figures do not count\n");
-
-    std::printf ("  key 0 (plain delay):  mean %6.3f %% (goal <= 1.5 %%), p99 %6.3f %% (goal < 25 %%), worst %6.3f %% (goal < 25 %% on a quiet machine)\n",
-                 atKey0.mean, atKey0.p99, atKey0.worst);
-    std::printf ("  key +2 (stretcher):   mean %6.3f %% (goal < 100 %%, real time), p99 %6.3f %% (goal < 100 %%), worst %6.3f %% (goal < 100 %%)\n",
-                 atKey2.mean, atKey2.p99, atKey2.worst);
     return 0;
 }

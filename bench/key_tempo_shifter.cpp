@@ -41,13 +41,16 @@ struct Figures
 };
 
 // keyAt (block index) is the key asked for from that block on.
+// On the worker thread the loop waits for the worker after each block, outside the timing, as a
+// device's pace gives it time to: the figures are the audio thread's share.
 template <typename KeyAt>
-Figures runShifterWith (KeyAt keyAt, float tempo, int channels)
+Figures runShifterWith (KeyAt keyAt, float tempo, int channels,
+                        KeyTempoShifter::Processing processing = KeyTempoShifter::Processing::onAudioThread)
 {
     KeyTempoShifter shifter;
     shifter.setKeySemitones (keyAt (0));
     shifter.setTempoRatio (tempo);
-    shifter.prepare (rate, blockSize, channels);
+    shifter.prepare (rate, blockSize, channels, processing);
 
     std::mt19937 generator (1);
     const auto stereo = makeMusicLikeBlock (generator, 0);
@@ -71,6 +74,7 @@ Figures runShifterWith (KeyAt keyAt, float tempo, int channels)
         const double took = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
         seconds += took;
         figures.worstPercent = std::max (figures.worstPercent, 100.0 * took / (blockSize / rate));
+        shifter.waitForWorker (1000);
     }
 
     figures.percentOfRealTime = 100.0 * seconds / (blocks * blockSize / rate);
@@ -128,6 +132,11 @@ int main()
     const auto inAndOut = runShifterWith ([] (int b) { return (b / 100) % 2 == 0 ? 0 : 2; }, 1.0f, 2);
     std::printf ("  %-28s %6.2f %% of real time, worst block %6.2f %%, %ld allocations while processing\n",
                  "key 0 / +2 every 100 blocks", inAndOut.percentOfRealTime, inAndOut.worstPercent, inAndOut.allocations);
+
+    const auto onWorker = runShifterWith ([] (int b) { return b < blocks / 2 ? 2 : -2; }, 1.0f, 2,
+                                          KeyTempoShifter::Processing::onWorkerThread);
+    std::printf ("  %-28s %6.2f %% of real time, worst block %6.2f %%, %ld allocations while processing\n",
+                 "key +2, on the worker thread", onWorker.percentOfRealTime, onWorker.worstPercent, onWorker.allocations);
 
     // The show path shifts every output up to the highest active one.
     const auto eight = runShifter (2, 1.0f, 8);

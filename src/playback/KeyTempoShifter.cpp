@@ -1,32 +1,17 @@
 #include "playback/KeyTempoShifter.h"
 
-#include <rubberband/RubberBandStretcher.h>
+#include "playback/StretchStage.h"
+#include "playback/StretchWorker.h"
 
 #include <algorithm>
 #include <cmath>
 
-using RubberBand::RubberBandStretcher;
-
 namespace
 {
-// R3 engine with its short window: pitch exact to the cent on steady tones (R2 drifts by up
-// to 1 %), cheaper than R2 per channel, and its delay fits inside the 0.12 s latency from
-// 16 kHz up. High-consistency pitch lets the key and tempo glide without clicks.
-constexpr int stretchOptions = RubberBandStretcher::OptionProcessRealTime
-                             | RubberBandStretcher::OptionEngineFiner
-                             | RubberBandStretcher::OptionWindowShort
-                             | RubberBandStretcher::OptionPitchHighConsistency
-                             | RubberBandStretcher::OptionThreadingNever
-                             | RubberBandStretcher::OptionChannelsTogether;
-
 // Below about 17 kHz the stretcher needs more than 0.12 s; never report less than it needs.
 constexpr int minimumLatencySamples = 2048;
 
 constexpr double tempoTolerance = 0.0001;
-
-// Widest shifts a song can ask for: key +-3 on top of the varispeed correction of 80..120 %.
-constexpr double highestShiftSemitones = 3.0 + 3.8632;
-constexpr double lowestShiftSemitones = -3.0 - 3.1565;
 
 double semitonesFor (double key, double tempo) noexcept
 {
@@ -53,117 +38,107 @@ bool KeyTempoShifter::wantsWet (int key, float tempo) noexcept
 
 void KeyTempoShifter::destroyStretch()
 {
+    // The worker is joined before anything it reads goes.
+    worker.reset();
     stretch.reset();
+    onWorker = false;
 }
 
-void KeyTempoShifter::prepare (double sampleRate, int maximumBlockSize, int numChannels)
+void KeyTempoShifter::prepare (double sampleRate, int maximumBlockSize, int numChannels, Processing processing)
 {
     prepared = false;
     resetPending = false;
 
     const double rate = juce::jmax (sampleRate, 8000.0);
-    currentSampleRate = rate;
-    blockSize = juce::jmax (maximumBlockSize, 1);
-    channels = juce::jmax (numChannels, 1);
-
-    auto fresh = std::make_unique<RubberBandStretcher> ((size_t) juce::roundToInt (rate), (size_t) channels,
-                                                        stretchOptions, 1.0, 1.0);
-    destroyStretch();
-    stretch = std::move (fresh);
-
-    maxStretchChunk = juce::jmax (blockSize, 1024);
-    stretch->setMaxProcessSize ((size_t) maxStretchChunk);
+    const int newBlockSize = juce::jmax (maximumBlockSize, 1);
+    const int newChannels = juce::jmax (numChannels, 1);
 
     // Fixed latency of 0.12 s, whatever the stretcher needs itself (it needs less).
     const int latency = juce::jmax (minimumLatencySamples, (int) ((double) (float) rate * 0.12));
+
+    auto fresh = std::make_unique<StretchStage>();
+    fresh->prepare (rate, newChannels, newBlockSize, latency, false);
+    destroyStretch();
+
+    currentSampleRate = rate;
+    blockSize = newBlockSize;
+    channels = newChannels;
     latencySamples = latency;
 
     input.setSize (channels, blockSize);
     wet.setSize (channels, blockSize);
     dry.setSize (channels, blockSize);
     delayRing.setSize (channels, blockSize + latency + 8);
-    wetFifo.setSize (channels, latency + 4 * maxStretchChunk + 16384);
-    silence.setSize (channels, maxStretchChunk);
-    silence.clear();
 
     inputPointers.assign ((size_t) channels, nullptr);
-    outputPointers.assign ((size_t) channels, nullptr);
-    silencePointers.assign ((size_t) channels, nullptr);
     wetGains.assign ((size_t) blockSize, 0.0f);
-    for (int ch = 0; ch < channels; ++ch)
-        silencePointers[(size_t) ch] = silence.getReadPointer (ch);
 
     keyRamp.reset ((int) std::floor (rate * 0.08));
     tempoRamp.reset ((int) std::floor (rate * 0.05));
     wetRamp.reset ((int) std::floor (rate * 0.045));
 
-    warmUpStretch();
-    stretchOffset = 0;
-    stretchOffset = measureStretchOffset();
+    // A late worker's shifted sound fades out over 10 ms, which it has always made ahead.
+    lateFadeSamples = juce::jmax (1, (int) (rate * 0.01));
+    lateFadeLeft = 0;
+    lateFading = false;
+    waitForIdleWorker = false;
+    workerLateCount = 0;
+    streamPosition = 0;
+    lastRestartPosition = 0;
+    lookahead = 0;
+    followingAudioThread = false;
 
+    if (processing == Processing::onWorkerThread)
+    {
+        // The worker makes the shifted sound ahead by as much as the stretcher leaves spare of
+        // the fixed latency; it needs at least a block and the fade-out's guard.
+        // Measured on a stretcher of its own: the run leaves traces that a restart does not clear.
+        StretchStage probe;
+        probe.prepare (rate, newChannels, newBlockSize, latency, true);
+        const int ahead = juce::jmax (0, probe.getSpareSamples() - spareMargin (rate));
+        if (ahead >= 2 * lateGuard() + blockSize)
+        {
+            auto candidate = std::make_unique<StretchWorker> (std::move (fresh), channels, blockSize, delayRing.getNumSamples(),
+                                                              ahead, latency - ahead);
+            if (candidate->start())
+            {
+                worker = std::move (candidate);
+                lookahead = ahead;
+            }
+            else
+            {
+                fresh = candidate->takeStage();
+            }
+        }
+    }
+
+    if (worker == nullptr)
+        stretch = std::move (fresh);
+
+    onWorker = worker != nullptr;
     prepared = true;
     performReset();
 }
 
-// The stretcher grows its buffers the first time it meets a wider shift; meet the widest
-// upward and then the widest downward shift here (that order leaves nothing to grow later),
-// so that process() never allocates.
-void KeyTempoShifter::warmUpStretch()
+int KeyTempoShifter::lateGuard() const noexcept
 {
-    for (double semitones : { highestShiftSemitones, lowestShiftSemitones })
-    {
-        stretch->setPitchScale (std::pow (2.0, semitones / 12.0));
-
-        for (int i = 0; i < 16; ++i)
-        {
-            stretch->process (silencePointers.data(), (size_t) maxStretchChunk, false);
-            fifoRead = 0;
-            fifoCount = 0;
-            stretchOutputToDiscard = 0;
-            pullStretchOutput();
-        }
-    }
-
-    fifoRead = 0;
-    fifoCount = 0;
-    appliedPitchScale = 0.0;
+    return juce::jmax (blockSize, lateFadeSamples);
 }
 
-// After the warm-up the primed stretcher delivers a little late; find out how late by
-// sending an impulse through at an inaudible shift, so that every reset can compensate.
-int KeyTempoShifter::measureStretchOffset()
+bool KeyTempoShifter::waitForWorker (int timeoutMs) const
 {
-    resetTo (0, 1.0002f);
+    return worker == nullptr || worker->waitUntilIdle (timeoutMs);
+}
 
-    const int preload = fifoCount;
-    input.clear();
-    for (int ch = 0; ch < channels; ++ch)
-    {
-        input.setSample (ch, 0, 1.0f);
-        inputPointers[(size_t) ch] = input.getReadPointer (ch);
-    }
+bool KeyTempoShifter::isWorkerRealtime() const noexcept
+{
+    return worker != nullptr && worker->isRealtime();
+}
 
-    feedStretch (inputPointers.data(), 1);
-
-    for (int fed = 1; fed < 4 * maxStretchChunk + 4096; fed += maxStretchChunk)
-        feedStretch (silencePointers.data(), maxStretchChunk);
-
-    const int capacity = wetFifo.getNumSamples();
-    int peakIndex = preload;
-    float peak = 0.0f;
-
-    for (int i = 0; i < fifoCount; ++i)
-    {
-        const float magnitude = std::abs (wetFifo.getSample (0, (fifoRead + i) % capacity));
-        if (magnitude > peak)
-        {
-            peak = magnitude;
-            peakIndex = i;
-        }
-    }
-
-    input.clear();
-    return juce::jlimit (-maxStretchChunk, maxStretchChunk, peakIndex - preload);
+void KeyTempoShifter::holdWorker (bool shouldHold) noexcept
+{
+    if (worker != nullptr)
+        worker->setHeld (shouldHold);
 }
 
 void KeyTempoShifter::reset()
@@ -178,7 +153,7 @@ void KeyTempoShifter::performReset()
 
 void KeyTempoShifter::resetTo (int key, float tempo)
 {
-    if (stretch == nullptr)
+    if (! hasStretch())
         return;
 
     delayRing.clear();
@@ -190,48 +165,139 @@ void KeyTempoShifter::resetTo (int key, float tempo)
     tempoRamp.setCurrentAndTargetValue (tempo);
     wetRamp.setCurrentAndTargetValue (wantsWet (key, tempo) ? 1.0f : 0.0f);
     heardLatencySamples = latencySamples.load();
+    samplesSinceBringIn = 0;
+    lateFading = false;
+    lateFadeLeft = 0;
+    waitForIdleWorker = false;
 
     // Nothing to shift: the stretcher sleeps until a shift is asked for.
     if (! wantsWet (key, tempo))
     {
-        appliedPitchScale = 0.0;
+        stretchAwake = false;
         return;
     }
 
-    stretch->reset();
     input.clear();
     wet.clear();
     dry.clear();
-    wetFifo.clear();
+    stretchAwake = true;
 
-    appliedPitchScale = 0.0;
-    applyPitch (pitchShiftSemitones (key, tempo));
+    // Primed with silence so its output lines up with its input, then held back by the fixed
+    // latency: the shifted sound starts with exactly that much silence.
+    const double semitones = pitchShiftSemitones (key, tempo);
 
-    // Prime the stretcher so its output lines up with its input, then hold that output back
-    // by the fixed latency: the fifo starts with exactly that much silence.
-    fifoRead = 0;
-    fifoCount = latencySamples.load() + juce::jmax (0, -stretchOffset);
-    stretchOutputToDiscard = (int) stretch->getStartDelay() + juce::jmax (0, stretchOffset);
-    stretchDelayAtReset = (int) stretch->getStartDelay();
-    heardLatencySamples = latencySamples.load();
-
-    for (int pad = (int) stretch->getPreferredStartPad(); pad > 0;)
+    if (worker != nullptr)
     {
-        const int n = juce::jmin (pad, maxStretchChunk);
-        feedStretch (silencePointers.data(), n);
+        lastRestartPosition = streamPosition;
+        if (! worker->pushRestart (semitones, streamPosition))
+        {
+            ++workerLateCount;
+            sleepAfterLateWorker();
+        }
+        return;
+    }
+
+    stretch->restart (semitones, latencySamples.load());
+    stretch->primeWithSilence();
+}
+
+// Brings the stretcher in before this block enters the ring: primed from the ring's history, as
+// a reset primes it from silence, its output lines up with the dry sound at the fixed latency.
+void KeyTempoShifter::bringIn (double semitones, int numSamples)
+{
+    stretchAwake = true;
+    samplesSinceBringIn = 0;
+    const int ringLength = delayRing.getNumSamples();
+
+    if (worker != nullptr)
+    {
+        lastRestartPosition = streamPosition;
+        waitForIdleWorker = false;
+        if (! worker->pushBringIn (semitones, streamPosition, delayRing, ringWritePosition, ringLength - numSamples))
+        {
+            ++workerLateCount;
+            sleepAfterLateWorker();
+        }
+        return;
+    }
+
+    stretch->restart (semitones, latencySamples.load());
+
+    int pad = juce::jmin (stretch->getPreferredStartPad(), ringLength - numSamples);
+    int from = ringWritePosition - pad;
+    if (from < 0)
+        from += ringLength;
+
+    while (pad > 0)
+    {
+        const int n = juce::jmin (pad, stretch->getMaxChunk(), ringLength - from);
+        for (int ch = 0; ch < channels; ++ch)
+            inputPointers[(size_t) ch] = delayRing.getReadPointer (ch, from);
+        stretch->prime (inputPointers.data(), n);
+        from = (from + n) % ringLength;
         pad -= n;
     }
 }
 
-void KeyTempoShifter::applyPitch (double semitones)
+// Worker mode: hands the block over and takes the shifted sound of the same place in the stream
+// into `wet`. False when the worker is late and the shifted sound is silent now: the block plays
+// dry. Late while it is heard, the shifted sound fades out over what the worker made ahead.
+bool KeyTempoShifter::takeShifted (int numSamples, double semitones)
 {
-    const double scale = std::pow (2.0, semitones / 12.0);
-
-    if (scale != appliedPitchScale)
+    if (! followingAudioThread)
     {
-        stretch->setPitchScale (scale);
-        appliedPitchScale = scale;
+        worker->followAudioThread();
+        followingAudioThread = true;
     }
+
+    const std::int64_t position = streamPosition;
+    const std::int64_t silentUpTo = lastRestartPosition + lookahead;
+    const auto readyUpTo = [&] { return worker->getReadyUpTo(); };
+    const auto isReady = [&] (std::int64_t end) { return end <= silentUpTo || readyUpTo() >= end; };
+
+    if (! lateFading)
+    {
+        const bool handed = worker->pushBlock (input, numSamples, semitones, position);
+
+        if (! handed || ! isReady (position + numSamples + lateGuard()))
+        {
+            ++workerLateCount;
+
+            if ((wetRamp.getCurrentValue() == 0.0f && ! wetRamp.isSmoothing())
+                || ! isReady (position + juce::jmax (numSamples, lateFadeSamples)))
+                return false;
+
+            lateFading = true;
+            lateFadeLeft = lateFadeSamples;
+        }
+    }
+
+    // Below the restart's place plus the lookahead the shifted sound is the silence it starts
+    // with; only what the worker has finished is read.
+    const int silent = (int) juce::jlimit<std::int64_t> (0, numSamples, silentUpTo - position);
+    const int made = (int) juce::jlimit<std::int64_t> (silent, numSamples, readyUpTo() - position);
+
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        wet.clear (ch, 0, silent);
+        wet.clear (ch, made, numSamples - made);
+    }
+
+    if (made > silent)
+        worker->read (position + silent, made - silent, wet, silent);
+
+    return true;
+}
+
+void KeyTempoShifter::sleepAfterLateWorker() noexcept
+{
+    stretchAwake = false;
+    lateFading = false;
+    lateFadeLeft = 0;
+    wetRamp.setCurrentAndTargetValue (0.0f);
+    // Brought in again only once the worker has done everything it was handed.
+    waitForIdleWorker = true;
+    heardLatencySamples = latencySamples.load();
 }
 
 // A reset primes the stretcher for its shift. A live change is not primed again: the stretcher's
@@ -244,83 +310,7 @@ void KeyTempoShifter::updateHeardLatency() noexcept
     if (wetRamp.getTargetValue() <= 0.0f)
         heardLatencySamples = fixed;
     else
-        heardLatencySamples = juce::jmax (0, fixed + (int) stretch->getStartDelay() - stretchDelayAtReset);
-}
-
-void KeyTempoShifter::feedStretch (const float* const* channelData, int numSamples)
-{
-    stretch->process (channelData, (size_t) numSamples, false);
-    pullStretchOutput();
-}
-
-void KeyTempoShifter::pullStretchOutput()
-{
-    const int capacity = wetFifo.getNumSamples();
-
-    for (;;)
-    {
-        const int available = stretch->available();
-
-        if (available <= 0)
-            return;
-
-        if (stretchOutputToDiscard > 0)
-        {
-            // The wet block is only a scratch here; it is rewritten before it is used.
-            const int n = juce::jmin (available, stretchOutputToDiscard, wet.getNumSamples());
-            for (int ch = 0; ch < channels; ++ch)
-                outputPointers[(size_t) ch] = wet.getWritePointer (ch);
-
-            const int got = (int) stretch->retrieve (outputPointers.data(), (size_t) n);
-            stretchOutputToDiscard -= got;
-
-            if (got <= 0)
-                return;
-
-            continue;
-        }
-
-        const int space = capacity - fifoCount;
-
-        if (space <= 0)
-            return;
-
-        const int writePosition = (fifoRead + fifoCount) % capacity;
-        const int n = juce::jmin (available, space, capacity - writePosition);
-
-        for (int ch = 0; ch < channels; ++ch)
-            outputPointers[(size_t) ch] = wetFifo.getWritePointer (ch, writePosition);
-
-        const int got = (int) stretch->retrieve (outputPointers.data(), (size_t) n);
-        fifoCount += got;
-
-        if (got <= 0)
-            return;
-    }
-}
-
-void KeyTempoShifter::popWet (int numSamples)
-{
-    const int capacity = wetFifo.getNumSamples();
-    const int ready = juce::jmin (numSamples, fifoCount);
-    const int first = juce::jmin (ready, capacity - fifoRead);
-
-    for (int ch = 0; ch < channels; ++ch)
-    {
-        wet.copyFrom (ch, 0, wetFifo, ch, fifoRead, first);
-
-        if (ready > first)
-            wet.copyFrom (ch, first, wetFifo, ch, 0, ready - first);
-
-        if (ready < numSamples)
-            wet.clear (ch, ready, numSamples - ready);
-    }
-
-    fifoRead = (fifoRead + ready) % capacity;
-    fifoCount -= ready;
-
-    // Late output would arrive shifted in time: drop as much of it as was missing.
-    stretchOutputToDiscard += numSamples - ready;
+        heardLatencySamples = juce::jmax (0, fixed + (worker != nullptr ? worker->getDelayMove() : stretch->getDelayMoveSinceRestart()));
 }
 
 namespace
@@ -367,12 +357,28 @@ void delayThroughRing (juce::AudioBuffer<float>& ring, int& writePosition, int l
 }
 } // namespace
 
+namespace
+{
+// Wakes the worker for what a block handed over, whichever way the block ends.
+struct WakeWorkerAtEnd
+{
+    StretchWorker* worker;
+    ~WakeWorkerAtEnd()
+    {
+        if (worker != nullptr)
+            worker->wakeForHandedOver();
+    }
+};
+} // namespace
+
 void KeyTempoShifter::process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
-    if (resetPending.exchange (false) && prepared.load() && stretch != nullptr)
+    const WakeWorkerAtEnd wakeAtEnd { worker.get() };
+
+    if (resetPending.exchange (false) && prepared.load() && hasStretch())
         performReset();
 
-    if (! prepared.load() || stretch == nullptr || numSamples <= 0 || numSamples > blockSize || startSample < 0
+    if (! prepared.load() || ! hasStretch() || numSamples <= 0 || numSamples > blockSize || startSample < 0
         || startSample + numSamples > buffer.getNumSamples())
         return;
 
@@ -406,59 +412,27 @@ void KeyTempoShifter::process (juce::AudioBuffer<float>& buffer, int startSample
     tempoRamp.skip (numSamples - 1);
     const double semitones = semitonesFor ((double) keyNow, (double) tempoNow);
 
-    // The stretcher sleeps while no pitch is set on it (appliedPitchScale 0).
-    if (shiftWanted && appliedPitchScale == 0.0)
-    {
-        // Bring it in before this block enters the ring: primed from the ring's history, as a
-        // reset primes it from silence, its output lines up with the dry sound at the fixed
-        // latency. What it shifts from this block on is heard after the latency: until then the
-        // fifo plays silence under a wet gain of 0, and the crossfade starts on its first sample.
-        stretch->reset();
-        applyPitch (semitones);
-        stretchDelayAtReset = (int) stretch->getStartDelay();
-
-        const int lead = latency + juce::jmax (0, -stretchOffset);
-        for (int ch = 0; ch < channels; ++ch)
-            wetFifo.clear (ch, 0, lead);
-        fifoRead = 0;
-        fifoCount = lead;
-        stretchOutputToDiscard = (int) stretch->getStartDelay() + juce::jmax (0, stretchOffset);
-
-        const int ringLength = delayRing.getNumSamples();
-        int pad = juce::jmin ((int) stretch->getPreferredStartPad(), ringLength - numSamples);
-        int from = ringWritePosition - pad;
-        if (from < 0)
-            from += ringLength;
-
-        while (pad > 0)
-        {
-            const int n = juce::jmin (pad, maxStretchChunk, ringLength - from);
-            for (int ch = 0; ch < channels; ++ch)
-                inputPointers[(size_t) ch] = delayRing.getReadPointer (ch, from);
-            feedStretch (inputPointers.data(), n);
-            from = (from + n) % ringLength;
-            pad -= n;
-        }
-    }
+    if (shiftWanted && ! stretchAwake && ! (waitForIdleWorker && worker != nullptr && ! worker->isIdle()))
+        bringIn (semitones, numSamples);
 
     const bool bufferIsClear = buffer.hasBeenCleared();
 
-    if (appliedPitchScale == 0.0)
+    if (! stretchAwake)
     {
         delayThroughRing (delayRing, ringWritePosition, latency, buffer, startSample, numSamples, c, bufferIsClear);
+        streamPosition += numSamples;
         return;
     }
 
     // Brought in and still waiting for its first shifted sample to be heard: the wet gain rests
     // at 0 while a shift is wanted. (A fade-out that ends puts the stretcher to sleep, so a rest
-    // at 0 with a shift wanted happens only here.) The fifo was read from 0 when it came in.
+    // at 0 with a shift wanted happens only here.) Its first sample is heard the latency after it
+    // came in; until then the shifted sound is silence under a wet gain of 0.
     const bool waitingForShifted = shiftWanted && wetRamp.getTargetValue() == 0.0f && ! wetRamp.isSmoothing();
-    const int dryLead = waitingForShifted ? juce::jlimit (0, numSamples, latency - fifoRead) : 0;
+    const int dryLead = waitingForShifted ? juce::jlimit (0, numSamples, latency - samplesSinceBringIn) : 0;
 
-    if (! waitingForShifted)
+    if (! waitingForShifted && ! lateFading)
         wetRamp.setTargetValue (shiftWanted ? 1.0f : 0.0f);
-
-    applyPitch (semitones);
 
     for (int ch = 0; ch < channels; ++ch)
     {
@@ -496,8 +470,21 @@ void KeyTempoShifter::process (juce::AudioBuffer<float>& buffer, int startSample
 
     ringWritePosition = writePosition;
 
-    feedStretch (inputPointers.data(), numSamples);
-    popWet (numSamples);
+    if (worker == nullptr)
+    {
+        stretch->shift (inputPointers.data(), numSamples, semitones, wet, 0);
+    }
+    else if (! takeShifted (numSamples, semitones))
+    {
+        for (int ch = 0; ch < c; ++ch)
+            buffer.copyFrom (ch, startSample, dry, ch, 0, numSamples);
+        sleepAfterLateWorker();
+        streamPosition += numSamples;
+        return;
+    }
+
+    samplesSinceBringIn = juce::jmin (samplesSinceBringIn + numSamples, latency + blockSize);
+    streamPosition += numSamples;
 
     if (! wetRamp.isSmoothing() && wetRamp.getCurrentValue() == 0.0f && (! waitingForShifted || dryLead == numSamples))
     {
@@ -516,6 +503,17 @@ void KeyTempoShifter::process (juce::AudioBuffer<float>& buffer, int startSample
         for (int s = dryLead; s < numSamples; ++s)
             gains[s] = wetRamp.getNextValue();
 
+        if (lateFading)
+        {
+            // A raised cosine: no corner where the fade begins or ends.
+            for (int s = 0; s < numSamples; ++s)
+            {
+                const double left = (double) lateFadeLeft / (double) lateFadeSamples;
+                gains[s] *= (float) (0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * left));
+                lateFadeLeft = juce::jmax (0, lateFadeLeft - 1);
+            }
+        }
+
         for (int ch = 0; ch < c; ++ch)
         {
             const float* d = dry.getReadPointer (ch);
@@ -527,11 +525,17 @@ void KeyTempoShifter::process (juce::AudioBuffer<float>& buffer, int startSample
         }
     }
 
+    if (lateFading && lateFadeLeft == 0)
+    {
+        sleepAfterLateWorker();
+        return;
+    }
+
     updateHeardLatency();
 
     // Faded out and nothing asked for: the stretcher sleeps until the next shift.
     if (! shiftWanted && ! wetRamp.isSmoothing() && wetRamp.getCurrentValue() == 0.0f)
-        appliedPitchScale = 0.0;
+        stretchAwake = false;
 }
 
 void KeyTempoShifter::releaseResources()
@@ -544,14 +548,22 @@ void KeyTempoShifter::releaseResources()
     wet.setSize (0, 0);
     dry.setSize (0, 0);
     delayRing.setSize (0, 0);
-    wetFifo.setSize (0, 0);
-    silence.setSize (0, 0);
     inputPointers.clear();
-    outputPointers.clear();
-    silencePointers.clear();
     wetGains.clear();
     latencySamples = 0;
     heardLatencySamples = 0;
-    fifoRead = fifoCount = stretchOutputToDiscard = 0;
-    appliedPitchScale = 0.0;
+    stretchAwake = false;
+    samplesSinceBringIn = 0;
+    lateFading = false;
+    lateFadeLeft = 0;
+    waitForIdleWorker = false;
+    streamPosition = 0;
+    lastRestartPosition = 0;
+    lookahead = 0;
+}
+
+// Live shifts move the stretcher's delay a little; keep this much of its spare unused.
+int KeyTempoShifter::spareMargin (double sampleRate) noexcept
+{
+    return (int) (sampleRate * 0.005);
 }

@@ -3,10 +3,12 @@
 #include "common/JuceHeaders.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
-namespace RubberBand { class RubberBandStretcher; }
+class StretchStage;
+class StretchWorker;
 
 // Semitones that put a varispeed song back to its own pitch and add the key shift.
 double pitchShiftSemitones (int keySemitones, float tempoRatio) noexcept;
@@ -21,11 +23,20 @@ public:
     static constexpr int minKey = -3, maxKey = 3;
     static constexpr float minTempo = 0.8f, maxTempo = 1.2f;
 
+    // Where the stretcher runs. On the audio thread every block is shifted before process()
+    // returns, so renders driven faster than real time come out the same every time. On a
+    // worker thread, for a device that plays in real time, the audio thread only hands blocks
+    // over and takes the shifted sound back, made ahead within the fixed latency; if the worker
+    // runs late the shifted sound fades out to the dry sound for a moment and comes back in as
+    // at a key change, and the audio thread never waits.
+    enum class Processing { onAudioThread, onWorkerThread };
+
     KeyTempoShifter();
     ~KeyTempoShifter();
 
     // Device start/stop: called while the audio callback is not running.
-    void prepare (double sampleRate, int maximumBlockSize, int numChannels);
+    void prepare (double sampleRate, int maximumBlockSize, int numChannels,
+                  Processing processing = Processing::onAudioThread);
     void releaseResources();
 
     // Audio thread, in place.
@@ -43,30 +54,41 @@ public:
     // The fixed latency the dry path and every reset line up to.
     int getFixedLatencySamples() const noexcept { return latencySamples.load(); }
 
+    bool isProcessingOnWorker() const noexcept { return onWorker.load(); }
+    // How far ahead of the audio thread the worker makes the shifted sound (0 on the audio thread).
+    int getWorkerLookaheadSamples() const noexcept { return onWorker.load() ? lookahead : 0; }
+    bool isWorkerRealtime() const noexcept;
+    // Times the worker was found late and the shifted sound faded out to the dry sound.
+    int getWorkerLateCount() const noexcept { return workerLateCount.load(); }
+    // Not the audio thread (tests and offline checks): waits, at most timeoutMs, until the worker
+    // has shifted every block handed to it. True at once on the audio thread mode.
+    bool waitForWorker (int timeoutMs) const;
+    // Tests: holds the worker back (or lets it go on), as a machine too busy to run it would.
+    void holdWorker (bool shouldHold) noexcept;
+
     // Message thread, at any time: the audio thread reads them once per block and ramps to them.
     void setKeySemitones (int key) noexcept { keySemitones.store (juce::jlimit (minKey, maxKey, key)); }
     void setTempoRatio (float ratio) noexcept { tempoRatio.store (juce::jlimit (minTempo, maxTempo, ratio)); }
 
 private:
     void destroyStretch();
+    bool hasStretch() const noexcept { return stretch != nullptr || worker != nullptr; }
     void performReset();
     void resetTo (int key, float tempo);
-    void applyPitch (double semitones);
+    void bringIn (double semitones, int numSamples);
+    bool takeShifted (int numSamples, double semitones);
+    int lateGuard() const noexcept;
+    static int spareMargin (double sampleRate) noexcept;
+    void sleepAfterLateWorker() noexcept;
     void updateHeardLatency() noexcept;
-    void warmUpStretch();
-    int measureStretchOffset();
-    void feedStretch (const float* const* channelData, int numSamples);
-    void pullStretchOutput();
-    void popWet (int numSamples);
     static bool wantsWet (int key, float tempo) noexcept;
 
-    std::unique_ptr<RubberBand::RubberBandStretcher> stretch;
+    std::unique_ptr<StretchStage> stretch;   // audio thread mode
+    std::unique_ptr<StretchWorker> worker;   // worker mode: the stage is the worker's
     std::atomic<int> keySemitones { 0 };
     std::atomic<float> tempoRatio { 1.0f };
     juce::AudioBuffer<float> input, wet, dry, delayRing;
-    juce::AudioBuffer<float> wetFifo, silence;
-    std::vector<const float*> inputPointers, silencePointers;
-    std::vector<float*> outputPointers;
+    std::vector<const float*> inputPointers;
     std::vector<float> wetGains;
 
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> keyRamp, tempoRamp, wetRamp;
@@ -80,15 +102,26 @@ private:
     float currentTempo = 1.0f;
     std::atomic<bool> prepared { false };
     std::atomic<bool> resetPending { false };
+    std::atomic<bool> onWorker { false };
 
-    // Shifted output waiting to be played, so that the wet path has the same fixed latency as the dry one.
-    int fifoRead = 0, fifoCount = 0;
-    int stretchOutputToDiscard = 0;
-    int maxStretchChunk = 1;
-    double appliedPitchScale = 0.0;
-    int stretchOffset = 0;
-    int stretchDelayAtReset = 0;
+    // The stretcher sleeps while nothing is shifted; brought in, its first shifted sample is heard
+    // the fixed latency later.
+    bool stretchAwake = false;
+    int samplesSinceBringIn = 0;
     std::atomic<int> heardLatencySamples { 0 };
+
+    // Worker mode: the place of the next block in the stream, the place of the last restart
+    // (the shifted sound starts with `lookahead` samples of silence there), and the fade-out
+    // after a late worker.
+    std::int64_t streamPosition = 0;
+    std::int64_t lastRestartPosition = 0;
+    int lookahead = 0;
+    int lateFadeSamples = 1;
+    int lateFadeLeft = 0;
+    bool lateFading = false;
+    bool waitForIdleWorker = false;
+    bool followingAudioThread = false;
+    std::atomic<int> workerLateCount { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (KeyTempoShifter)
 };

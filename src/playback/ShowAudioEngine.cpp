@@ -25,7 +25,9 @@ void ShowAudioEngine::prepareToPlay (int samplesPerBlockExpected, double sampleR
             channels = active.getHighestBit() + 1;
     }
 
-    keyTempoShifter.prepare (sampleRate, samplesPerBlockExpected, channels);
+    keyTempoShifter.prepare (sampleRate, samplesPerBlockExpected, channels,
+                             shifterOnWorker.load() ? KeyTempoShifter::Processing::onWorkerThread
+                                                    : KeyTempoShifter::Processing::onAudioThread);
     performanceEqFilter.prepare (sampleRate, channels);
     intermissionPlayer.prepareToPlay (samplesPerBlockExpected, sampleRate, 2);
 

@@ -64,6 +64,10 @@ public:
     // The venue layer applied over a song's stored Performance EQ design; empty: as stored.
     std::function<DazodPerformanceEqState (const DazodPerformanceEqState&)> venueLayer;
 
+    // Before prepareToPlay: a device that plays in real time runs the key and tempo stage's
+    // stretcher on a worker thread; renders driven by hand keep it on the calling thread.
+    void setShifterOnWorker (bool onWorker) noexcept { shifterOnWorker.store (onWorker); }
+
     //==================================================================================
     // AudioSource (device thread)
     void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
@@ -127,6 +131,7 @@ private:
     std::atomic<SongEvents*> songEvents { nullptr };
 
     KeyTempoShifter keyTempoShifter;
+    std::atomic<bool> shifterOnWorker { false };
     PerformanceEq performanceEqFilter { 44100.0, 2 };
     PeakSafeLimiter limiter; // enabled, ceiling -1 dB, release 0.995, gain 1
     std::atomic<float> songGainLinear { 1.0f };

@@ -1,9 +1,12 @@
+#include "common/WorkerThread.h"
 #include "playback/KeyTempoShifter.h"
 #include "playback/SignalProbe.h"
 #include "support/ToneBursts.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -514,3 +517,291 @@ TEST (KeyTempoShifterTest, BackAtTheOwnKeyTheStageIsAPlainDelayAgain)
         EXPECT_GT (difference / 4096.0, 0.05) << "round " << round << ": the shift is heard";
     }
 }
+
+// The stretcher on a worker thread, as a playing device runs it.
+namespace keytempoworker
+{
+constexpr int block = 512;
+constexpr int waitMs = 10000;
+
+using Processing = KeyTempoShifter::Processing;
+
+struct Settings
+{
+    int key = 0;
+    float tempo = 1.0f;
+    bool reset = false;
+};
+
+struct Render
+{
+    std::vector<float> left, right;
+    bool workerKeptUp = true;
+};
+
+// Runs a stereo signal (a tone on the left, noise on the right) through the shifter block by
+// block; before each block the settings for it are applied. In worker mode the loop waits for
+// the worker after each block, outside process(), as a device's pace gives it time to.
+Render render (KeyTempoShifter& shifter, const std::vector<float>& left, const std::vector<float>& right,
+               const std::function<Settings (int)>& settingsAt, const std::function<void (int)>& beforeBlock = {},
+               const std::function<bool (int)>& waitAfter = {})
+{
+    Render r;
+    r.left.assign (left.size(), 0.0f);
+    r.right.assign (left.size(), 0.0f);
+    juce::AudioBuffer<float> buffer (2, block);
+
+    for (size_t pos = 0, b = 0; pos + block <= left.size(); pos += block, ++b)
+    {
+        const auto settings = settingsAt ((int) b);
+        shifter.setKeySemitones (settings.key);
+        shifter.setTempoRatio (settings.tempo);
+        if (settings.reset)
+            shifter.reset();
+        if (beforeBlock)
+            beforeBlock ((int) b);
+
+        buffer.copyFrom (0, 0, left.data() + pos, block);
+        buffer.copyFrom (1, 0, right.data() + pos, block);
+        shifter.process (buffer, 0, block);
+        std::copy (buffer.getReadPointer (0), buffer.getReadPointer (0) + block, r.left.begin() + (long) pos);
+        std::copy (buffer.getReadPointer (1), buffer.getReadPointer (1) + block, r.right.begin() + (long) pos);
+
+        if (! waitAfter || waitAfter ((int) b))
+            r.workerKeptUp = shifter.waitForWorker (waitMs) && r.workerKeptUp;
+    }
+
+    return r;
+}
+
+bool sameBits (const std::vector<float>& a, const std::vector<float>& b, size_t& firstDifference)
+{
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::memcmp (&a[i], &b[i], sizeof (float)) != 0)
+        {
+            firstDifference = i;
+            return false;
+        }
+    return true;
+}
+
+// A tone with three overtones, its fundamental the strongest partial.
+std::vector<float> harmonicTone (double fundamental, double rate, int numSamples)
+{
+    std::vector<float> out ((size_t) numSamples);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        double v = 0.0;
+        for (int h = 1; h <= 4; ++h)
+            v += (0.4 / h) * std::sin (juce::MathConstants<double>::twoPi * fundamental * h * i / rate);
+        out[(size_t) i] = (float) v;
+    }
+    return out;
+}
+
+double cents (double measured, double expected)
+{
+    return 1200.0 * std::log2 (measured / expected);
+}
+
+float largestSecondDifference (const std::vector<float>& x, int from, int to)
+{
+    float largest = 0.0f;
+    for (int i = juce::jmax (from, 1); i < juce::jmin (to, (int) x.size() - 1); ++i)
+        largest = juce::jmax (largest, std::abs (x[(size_t) i + 1] - 2.0f * x[(size_t) i] + x[(size_t) i - 1]));
+    return largest;
+}
+
+float quietestWindowPeak (const std::vector<float>& x, int from, int to, int window)
+{
+    float quietest = std::numeric_limits<float>::max();
+    for (int i = from; i + window <= to; i += window / 2)
+    {
+        float peak = 0.0f;
+        for (int k = i; k < i + window; ++k)
+            peak = juce::jmax (peak, std::abs (x[(size_t) k]));
+        quietest = juce::jmin (quietest, peak);
+    }
+    return quietest;
+}
+
+// While the worker keeps up, the stage sounds exactly as when the audio thread shifts every
+// block itself: through the fixed latency, live key and tempo changes both ways, a stretcher
+// brought in and put to sleep again, resets asked for during playback and silent blocks.
+TEST (KeyTempoWorker, GivesTheSameSamplesAsTheAudioThreadWhenItKeepsUp)
+{
+    const auto settingsAt = [] (int b) -> Settings
+    {
+        static const Settings phases[] = { { 0, 1.0f }, { 2, 1.0f }, { 0, 1.0f }, { 0, 0.85f }, { -3, 1.0f }, { 1, 1.1f }, { 0, 1.0f } };
+        auto s = phases[(b / 30) % 7];
+        s.reset = (b == 100 || b == 170);
+        return s;
+    };
+
+    for (const double rate : { 44100.0, 48000.0 })
+    {
+        SCOPED_TRACE (testing::Message() << "rate " << rate);
+        const int samples = 240 * block;
+        const auto tone = harmonicTone (220.0, rate, samples);
+        auto noise = signalprobe::noise (samples, 17);
+        std::fill (noise.begin() + 60 * block, noise.begin() + 64 * block, 0.0f);
+
+        KeyTempoShifter direct, worker;
+        direct.prepare (rate, block, 2);
+        worker.prepare (rate, block, 2, Processing::onWorkerThread);
+        ASSERT_FALSE (direct.isProcessingOnWorker());
+        ASSERT_TRUE (worker.isProcessingOnWorker());
+        EXPECT_EQ (worker.getFixedLatencySamples(), direct.getFixedLatencySamples());
+
+        const auto expected = render (direct, tone, noise, settingsAt);
+        const auto got = render (worker, tone, noise, settingsAt);
+        ASSERT_TRUE (got.workerKeptUp);
+        EXPECT_EQ (worker.getWorkerLateCount(), 0);
+
+        size_t at = 0;
+        EXPECT_TRUE (sameBits (expected.left, got.left, at)) << "left differs from sample " << at;
+        EXPECT_TRUE (sameBits (expected.right, got.right, at)) << "right differs from sample " << at;
+    }
+}
+
+// Two semitones up, shifted on the worker: every partial of a harmonic tone lands within a cent.
+TEST (KeyTempoWorker, AHarmonicToneShiftedUpTwoLandsOnItsPitchWithinACent)
+{
+    const double rate = 48000.0;
+    const double fundamental = 220.0;
+    const int window = 1 << 16;
+    const int samples = 8 * block + (int) (0.5 * rate) + window + 8 * block;
+
+    KeyTempoShifter shifter;
+    shifter.setKeySemitones (2);
+    shifter.prepare (rate, block, 2, Processing::onWorkerThread);
+    ASSERT_TRUE (shifter.isProcessingOnWorker());
+
+    const auto tone = harmonicTone (fundamental, rate, samples);
+    const auto out = render (shifter, tone, tone, [] (int) { return Settings { 2, 1.0f }; });
+    ASSERT_TRUE (out.workerKeptUp);
+    EXPECT_EQ (shifter.getWorkerLateCount(), 0);
+
+    const double target = fundamental * std::pow (2.0, 2.0 / 12.0);
+    const int from = shifter.getFixedLatencySamples() + (int) (0.3 * rate);
+    ASSERT_LE (from + window, (int) out.left.size());
+    EXPECT_NEAR (cents (signalprobe::dominantFrequency (out.left.data() + from, window, rate), target), 0.0, 1.0);
+
+    // The overtones: the fundamental filtered out by subtracting a copy half its period later
+    // leaves the second partial strongest.
+    std::vector<float> overtones ((size_t) window);
+    const double period = rate / target;
+    for (int i = 0; i < window; ++i)
+    {
+        const double later = from + i + period / 2.0;
+        const int k = (int) later;
+        const double f = later - k;
+        const double shifted = (1.0 - f) * out.left[(size_t) k] + f * out.left[(size_t) k + 1];
+        overtones[(size_t) i] = (float) (out.left[(size_t) (from + i)] + shifted);
+    }
+    EXPECT_NEAR (cents (signalprobe::dominantFrequency (overtones.data(), window, rate), 2.0 * target), 0.0, 1.0);
+}
+
+// A key change on the worker, and then a worker held back as on a machine too busy to run it:
+// the shifted sound comes in, fades out to the dry sound when the worker runs late and comes
+// back once the worker has caught up, with no gap and no click anywhere, and the audio thread
+// never waits for it.
+TEST (KeyTempoWorker, AKeyChangeAndALateWorkerGiveNoGapAndNoClick)
+{
+    for (const double rate : { 44100.0, 48000.0 })
+    {
+        SCOPED_TRACE (testing::Message() << "rate " << rate);
+        KeyTempoShifter shifter;
+        shifter.prepare (rate, block, 2, Processing::onWorkerThread);
+        ASSERT_TRUE (shifter.isProcessingOnWorker());
+        const int latency = shifter.getFixedLatencySamples();
+
+        const int changeBlock = 2 * latency / block + 4;
+        const int holdBlock = changeBlock + 3 * latency / block;
+        const int letGoBlock = holdBlock + 30;
+        const int blocks = letGoBlock + 4 * latency / block + 40;
+        const float amplitude = 0.5f;
+        const auto tone = signalprobe::sine (440.0, rate, blocks * block, amplitude);
+
+        std::vector<int> lateAfterBlock;
+        const auto out = render (shifter, tone, tone,
+                                 [&] (int b) { return Settings { b < changeBlock ? 0 : 2, 1.0f }; },
+                                 [&] (int b)
+                                 {
+                                     lateAfterBlock.push_back (shifter.getWorkerLateCount());
+                                     if (b == holdBlock)
+                                         shifter.holdWorker (true);
+                                     if (b == letGoBlock)
+                                         shifter.holdWorker (false);
+                                 },
+                                 [&] (int b) { return b < holdBlock || b >= letGoBlock; });
+
+        EXPECT_EQ (shifter.getWorkerLateCount(), 1) << "late once, while held";
+
+        const auto& x = out.left;
+        const int end = blocks * block;
+        const int margin = (int) (0.02 * rate);
+        const float steadyDry = largestSecondDifference (x, latency + margin, changeBlock * block + latency - margin);
+        const float steadyShifted = largestSecondDifference (x, end - (int) (0.5 * rate), end);
+        EXPECT_LT (largestSecondDifference (x, latency + margin, end), 1.5f * juce::jmax (steadyDry, steadyShifted))
+            << "a click";
+        EXPECT_GT (quietestWindowPeak (x, latency + margin, end, (int) (0.006 * rate)), 0.25f * amplitude) << "a gap";
+
+        // Shifted before the worker was held, dry while it was late, shifted again at the end.
+        const double shiftedHz = 440.0 * std::pow (2.0, 2.0 / 12.0);
+        const int window = 1 << 13;
+        const auto peakNear = [&] (int from)
+        {
+            std::vector<float> padded ((size_t) 1 << 16, 0.0f);
+            std::copy (x.begin() + from, x.begin() + from + window, padded.begin());
+            return signalprobe::dominantFrequency (padded.data(), 1 << 16, rate);
+        };
+        EXPECT_NEAR (peakNear (holdBlock * block - window), shiftedHz, 8.0);
+        EXPECT_NEAR (peakNear (letGoBlock * block - window), 440.0, 8.0);
+        EXPECT_NEAR (peakNear (end - window), shiftedHz, 8.0);
+    }
+}
+
+// Destroying, preparing again and releasing while the worker still has blocks to shift: the
+// worker is joined within its bound first, and nothing it reads is gone before.
+TEST (KeyTempoWorker, DestroyPrepareAgainAndReleaseWhileTheWorkerRuns)
+{
+    const int overrunsBefore = WorkerThread::getOverrunCount();
+    const auto noise = signalprobe::noise (40 * block, 23);
+    juce::AudioBuffer<float> buffer (2, block);
+
+    const auto feed = [&] (KeyTempoShifter& shifter, int blocks)
+    {
+        for (int b = 0; b < blocks; ++b)
+        {
+            buffer.copyFrom (0, 0, noise.data() + (b % 40) * block, block);
+            buffer.copyFrom (1, 0, noise.data() + (b % 40) * block, block);
+            shifter.process (buffer, 0, block);
+        }
+    };
+
+    for (int round = 0; round < 3; ++round)
+    {
+        auto shifter = std::make_unique<KeyTempoShifter>();
+        shifter->setKeySemitones (3);
+        shifter->setTempoRatio (0.8f);
+        shifter->prepare (48000.0, block, 2, Processing::onWorkerThread);
+        ASSERT_TRUE (shifter->isProcessingOnWorker());
+        feed (*shifter, 30);
+
+        // Again at another rate and width while blocks wait, then on the audio thread.
+        shifter->prepare (44100.0, block, 3, Processing::onWorkerThread);
+        feed (*shifter, 30);
+        shifter->releaseResources();
+        EXPECT_FALSE (shifter->isProcessingOnWorker());
+        feed (*shifter, 2);
+        EXPECT_EQ (buffer.getSample (0, 7), noise[(size_t) (block + 7)]) << "released: the block passes unchanged";
+
+        shifter->prepare (48000.0, block, 2, Processing::onWorkerThread);
+        feed (*shifter, 12 + round * 7);
+        shifter = nullptr; // with blocks still waiting for the worker
+    }
+
+    EXPECT_EQ (WorkerThread::getOverrunCount(), overrunsBefore);
+}
+} // namespace keytempoworker
