@@ -1,6 +1,9 @@
 #include "playback/ReadAheadAudioSource.h"
 #include "common/WorkerThread.h"
 
+#include <chrono>
+#include <thread>
+
 namespace
 {
 constexpr int chunkSamples = 4096;
@@ -42,9 +45,13 @@ bool ReadAheadAudioSource::leaveThread (int boundMs)
         return true;
 
     hasLeftThread = true;
-    std::unique_lock<std::timed_mutex> slice (reading->sliceLock, std::defer_lock);
+    std::unique_lock<std::mutex> slice (reading->sliceLock, std::defer_lock);
+    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::milliseconds (juce::jmax (0, boundMs));
 
-    if (! slice.try_lock_for (std::chrono::milliseconds (juce::jmax (0, boundMs))))
+    while (! slice.try_lock() && std::chrono::steady_clock::now() < giveUpAt)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+    if (! slice.owns_lock())
     {
         // A read that does not return: its slice ends on a kept object, and the next one sees
         // that it was left and leaves the thread's list by itself.
@@ -71,7 +78,7 @@ void ReadAheadAudioSource::getNextAudioBlock (const juce::AudioSourceChannelInfo
 
 int ReadAheadAudioSource::Reading::useTimeSlice()
 {
-    const std::lock_guard<std::timed_mutex> slice (sliceLock);
+    const std::lock_guard<std::mutex> slice (sliceLock);
 
     if (left)
         return -1; // leaves the thread's list

@@ -71,8 +71,9 @@ private:
         MediaAudioFifo fifo;
         SeekHandOver handOver;
 
-        // Held by the reading thread through each slice: leaving waits on it, with a bound.
-        std::timed_mutex sliceLock;
+        // Held by the reading thread through each slice: leaving waits on it, with a bound. A
+        // plain mutex polled with try_lock: a timed lock's wait is not seen by every checker.
+        std::mutex sliceLock;
         std::atomic<bool> left { false };
 
         // Reading thread only

@@ -31,6 +31,9 @@ StretchWorker::StretchWorker (std::unique_ptr<StretchStage> preparedStage, int n
     inputRing.clear();
     outputRing.setSize (channels, lookahead + 8 * blockSize + 1024);
     outputRing.clear();
+    // Both threads reach the output ring through these only: the buffer's own copy calls read and
+    // write its "is clear" flag, which would be shared between them.
+    outputWrite = outputRing.getArrayOfWritePointers();
     shifted.setSize (channels, blockSize);
     pointers.assign ((size_t) channels, nullptr);
     sem_init (&wakeUp, 0, 0);
@@ -196,9 +199,9 @@ void StretchWorker::read (std::int64_t position, int numSamples, juce::AudioBuff
 
     for (int ch = 0; ch < juce::jmin (channels, out.getNumChannels()); ++ch)
     {
-        out.copyFrom (ch, outStart, outputRing, ch, at, first);
+        out.copyFrom (ch, outStart, outputWrite[ch] + at, first);
         if (numSamples > first)
-            out.copyFrom (ch, outStart + first, outputRing, ch, 0, numSamples - first);
+            out.copyFrom (ch, outStart + first, outputWrite[ch], numSamples - first);
     }
 }
 
@@ -252,9 +255,10 @@ void StretchWorker::perform (const Job& job)
             const int first = juce::jmin (job.numSamples, capacity - at);
             for (int ch = 0; ch < channels; ++ch)
             {
-                outputRing.copyFrom (ch, at, shifted, ch, 0, first);
+                const float* from = shifted.getReadPointer (ch);
+                juce::FloatVectorOperations::copy (outputWrite[ch] + at, from, first);
                 if (job.numSamples > first)
-                    outputRing.copyFrom (ch, 0, shifted, ch, first, job.numSamples - first);
+                    juce::FloatVectorOperations::copy (outputWrite[ch], from + first, job.numSamples - first);
             }
 
             delayMove.store (stage->getDelayMoveSinceRestart(), std::memory_order_relaxed);

@@ -110,6 +110,7 @@ private:
 
     // Shifted sound by stream position (modulo its length).
     juce::AudioBuffer<float> outputRing, shifted;
+    float* const* outputWrite = nullptr;
     std::atomic<std::int64_t> readyUpTo { 0 };
     std::atomic<int> delayMove { 0 };
     std::atomic<bool> held { false };

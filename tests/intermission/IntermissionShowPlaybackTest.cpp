@@ -474,8 +474,9 @@ TEST (IntermissionShowPlayback, AMessageTakenJustBeforeTheMusicEndsIsRecorded)
     }
 }
 
-// Two inputs send at once while the message thread takes nothing: the ring keeps what fits, in
-// each input's order, and the stop says how many messages were not recorded.
+// Two writers at once while the message thread takes nothing: the MIDI input and a second writer
+// straight into the recorder (the MIDI input itself is one thread). The ring keeps what fits, in
+// each writer's order, and the stop says how many messages were not recorded.
 TEST (IntermissionShowPlayback, AFullRecordingRingKeepsOrderAndSaysWhatWasLost)
 {
     LightingRecordingRig rig;
@@ -491,7 +492,7 @@ TEST (IntermissionShowPlayback, AFullRecordingRingKeepsOrderAndSaysWhatWasLost)
 
     constexpr int perInput = 2500;
     std::thread a ([&] { for (int i = 0; i < perInput; ++i) rig.midi.handleIncomingFrom (&rig.desk, juce::MidiMessage::controllerEvent (1, 1, i % 128)); });
-    std::thread b ([&] { for (int i = 0; i < perInput; ++i) rig.midi.handleIncomingFrom (&rig.desk, juce::MidiMessage::controllerEvent (1, 2, i % 128)); });
+    std::thread b ([&] { for (int i = 0; i < perInput; ++i) c.getMidiRecorder().capture (&rig.desk, juce::MidiMessage::controllerEvent (1, 2, i % 128), 0.0, 0); });
     a.join();
     b.join();
     c.stopLightingRecording();
