@@ -5,7 +5,7 @@
 #include "smartvocal/GlobalMixerSettings.h"
 #include "smartvocal/LiveSpaceTranslation.h"
 #include "smartvocal/SmartVocalSongState.h"
-#include "venue/PerformanceEqDesign.h"
+#include "smartvocal/PerformanceEqDesign.h"
 
 #include <chrono>
 #include <cmath>

@@ -13,7 +13,7 @@ namespace
         return s;
     }
 
-    DazodLiveSpaceVenue measuredVenue (const juce::String& name, float rt)
+    DazodLiveSpaceVenue measuredTestVenue (const juce::String& name, float rt)
     {
         DazodLiveSpaceVenue v;
         v.name = name;
@@ -62,9 +62,9 @@ TEST (VenueEstimate, BuiltInTypesAreScaledForAudienceAndFurnishing)
 TEST (VenueEstimate, AMeasuredVenueIgnoresTheFurnishingButNotTheAudience)
 {
     DazodLiveSpaceSettings s;
-    s.venues.add (measuredVenue ("Barn", 4.0f));
-    s.venues.add (measuredVenue ("Cave", 5.0f));
-    s.venues.add (measuredVenue ("Barn", 0.3f));   // a later duplicate name is never used
+    s.venues.add (measuredTestVenue ("Barn", 4.0f));
+    s.venues.add (measuredTestVenue ("Cave", 5.0f));
+    s.venues.add (measuredTestVenue ("Barn", 0.3f));   // a later duplicate name is never used
     s.activeCustomName = "Barn";
 
     for (int furnishing = 1; furnishing <= 4; ++furnishing)

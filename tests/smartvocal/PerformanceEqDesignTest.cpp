@@ -3,7 +3,7 @@
 #include "smartvocal/DazodExternalMixerAnalysis.h"
 #include "smartvocal/GlobalMixerSettings.h"
 #include "smartvocal/SmartVocalSongState.h"
-#include "venue/PerformanceEqDesign.h"
+#include "smartvocal/PerformanceEqDesign.h"
 
 #include <cmath>
 

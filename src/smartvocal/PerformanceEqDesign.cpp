@@ -1,8 +1,9 @@
-#include "venue/PerformanceEqDesign.h"
+#include "smartvocal/PerformanceEqDesign.h"
 
 #include "smartvocal/DazodExternalMixerAnalysis.h"
 #include "smartvocal/GlobalMixerSettings.h"
 #include "smartvocal/SmartVocalSongState.h"
+#include "venue/VenueCurve.h"
 #include "venue/VenueEstimate.h"
 
 #include <cmath>
@@ -127,16 +128,6 @@ namespace
         return gains;
     }
 
-    juce::String designSummaryOf (const DazodPerformanceEqState& state)
-    {
-        juce::String summary ("Track");
-        if (state.usedVoice)
-            summary << " + Voice";
-        if (state.usedVenue)
-            summary << (state.usedMeasuredVenue ? " + Measured Live Space" : " + Venue Preset");
-        return summary;
-    }
-
     // Shares of the summed profiles, or an invalid profile when nothing was summed.
     DazodSpectralProfile sharesOfSums (const std::array<double, 5>& sums)
     {
@@ -248,75 +239,7 @@ juce::Result designPerformanceEq (const DazodExternalMixerAnalysis& analysis,
     design.enabled = true;
     design.designed = true;
     design.designSourceSignature = analysis.mediaSignature;
-    design.designSummary = designSummaryOf (design);
+    design.designSummary = describePerformanceEqLayers (design);
     state = std::move (design);
     return juce::Result::ok();
-}
-
-void DazodLiveSpaceSettings::applyVenueCurve (DazodPerformanceEqState& state) const
-{
-    state.venue = {};
-    state.usedVenue = state.usedMeasuredVenue = false;
-    state.venueName = {};
-    if (state.mode != 3)
-        return;
-
-    const auto estimate = estimateActiveVenue (*this);
-    state.usedVenue = true;
-    state.usedMeasuredVenue = estimate.measured;
-    state.venueName = estimate.name;
-
-    // A measured venue keeps the layer it cached for tonight's audience.
-    if (estimate.measured && estimate.programmeEqValid && estimate.programmeEqAudienceLoadId == audienceLoadId)
-    {
-        state.venue = estimate.programmeEq;
-    }
-    else
-    {
-        const double rt = juce::jlimit (0.15, 4.5, (double) estimate.estimatedRt60Seconds);
-        const double dry = juce::jlimit (0.0, 1.0, (0.9 - rt) / 0.7);
-        const double live = juce::jlimit (0.0, 1.0, (rt - 0.9) / 1.65);
-        const double a = absorptionScore (estimate);
-        const double c = juce::jlimit (0.0, 1.0, (double) estimate.confidence);
-        const double u = estimate.measured ? 0.72 + 0.28 * c : 0.48 + 0.42 * c;
-
-        std::array<double, eqPoints> curve {
-            0.0,
-            -0.45 * live * u,
-            (-1.05 * live + 0.18 * dry) * u,
-            (-0.82 * live + 0.38 * dry + 0.24 * a) * u,
-            (-0.42 * live + 0.58 * dry + 0.58 * a) * u,
-            (0.34 * dry + a) * u,
-            1.08 * a * u,
-        };
-
-        // A measured room's bands that ring longer than its average are pulled down, the dead
-        // ones lifted a little.
-        if (estimate.measured)
-        {
-            double mean = 0.0;
-            for (const auto decay : estimate.bandDecay)
-                mean += decay / 5.0;
-            const double q = 0.7 + 0.3 * c;
-            std::array<double, 5> t {};
-            for (size_t j = 0; j < 5; ++j)
-            {
-                const double dev = estimate.bandDecay[j] - mean;
-                t[j] = dev > 0.0 ? -std::min (0.28 * dev, 2.2) : std::min (0.11 * -dev, 0.75);
-            }
-            curve[0] += q * t[0];
-            curve[1] += q * t[1];
-            curve[2] += q * t[1];
-            curve[3] += q * t[2];
-            curve[4] += q * t[3];
-            curve[5] += q * t[3];
-            curve[6] += q * t[4];
-        }
-
-        for (int p = 0; p < eqPoints; ++p)
-            state.venue[(size_t) p] = (float) juce::jlimit (-2.6, 1.6, curve[(size_t) p]);
-    }
-
-    if (state.designed)
-        state.designSummary = designSummaryOf (state);
 }

@@ -3,7 +3,7 @@
 #include "venue/DazodPerformanceEqState.h"
 #include "venue/LiveSpaceSettings.h"
 
-// The song and singer records are only named here, so this header stays below them.
+// The song and singer records are only named here; their headers include this folder's others.
 struct DazodExternalMixerAnalysis;
 struct DazodExternalMixerGlobalSettings;
 struct DazodExternalMixerSongState;

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "venue/DazodPerformanceEqState.h"
+#include "venue/LiveSpaceSettings.h"
+
+// The layers a Performance EQ design holds, as its summary names them ("Track + Voice + Venue
+// Preset"). The venue curve itself is DazodLiveSpaceSettings::applyVenueCurve.
+juce::String describePerformanceEqLayers (const DazodPerformanceEqState& state);
