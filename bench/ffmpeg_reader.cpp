@@ -4,8 +4,8 @@
 
 #include "common/DazodFolders.h"
 #include "common/JuceHeaders.h"
-#include "playback/FFmpegAudioFormat.h"
-#include "playback/FFmpegMediaReader.h"
+#include "media/FFmpegAudioFormat.h"
+#include "media/FFmpegMediaReader.h"
 #include "FfmpegBenchmark.h"
 
 #include <cstdio>

@@ -28,7 +28,7 @@ int main()
         IntermissionTrack t;
         t.id = t.title = "track" + juce::String (i);
         const auto file = folder.getChildFile (t.id + ".wav");
-        if (! writeWav (file, audio, rate))
+        if (! writeClickWav (file, audio, rate))
             return 1;
         t.filePath = file.getFullPathName();
         tracks.add (t);

@@ -1,7 +1,7 @@
 // Cost of key and tempo correction per 512-sample stereo block at 48 kHz, as a percentage of
 // the block's real-time budget (mean and worst block), and the heap allocations made while
 // processing; also for live changes that bring the stretcher in from key 0 and fade it out again.
-#include "playback/KeyTempoShifter.h"
+#include "dsp/KeyTempoShifter.h"
 
 #include <rubberband/RubberBandStretcher.h>
 

@@ -4,8 +4,9 @@
 // (and so carried its events to the next block) while the message thread kept rebuilding the
 // song's event plan.
 #include "midi/MidiManager.h"
-#include "playback/ShowAudioEngine.h"
-#include "setlist/PlaylistItem.h"
+#include "intermission/IntermissionPlayer.h"
+#include "show/ShowAudioEngine.h"
+#include "song/PlaylistItem.h"
 
 #include <thread>
 

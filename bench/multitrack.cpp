@@ -1,7 +1,7 @@
 // Cost of the multitrack source mixing 8 stereo stems to 16 outputs, per 512-sample block at
 // 48 kHz, as a percentage of the block's real-time budget. Blocks are paced at real time so
 // the read-ahead threads work as they do on a device.
-#include "playback/MultitrackAudioSource.h"
+#include "media/MultitrackAudioSource.h"
 
 #include <chrono>
 #include <cmath>

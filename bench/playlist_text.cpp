@@ -1,7 +1,7 @@
 // Parses and builds a 2,000-song setlist (single files, karaoke pairs and multitracks, every
 // field set) and prints songs per second. The media files are real empty files in a private
 // temporary folder, so the reader's file checks are part of the figure.
-#include "setlist/PlaylistText.h"
+#include "song/PlaylistText.h"
 #include "common/TextFiles.h"
 
 #include <chrono>

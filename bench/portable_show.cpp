@@ -2,7 +2,7 @@
 // copy of the same files. Prints MB/s.
 #include "PrivateHome.h"
 #include "setlist/MediaImport.h"
-#include "setlist/PlaylistText.h"
+#include "song/PlaylistText.h"
 #include "setlist/PortableShow.h"
 
 #include <chrono>

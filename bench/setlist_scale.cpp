@@ -9,7 +9,7 @@
 // the message thread is held handing it over, and the time until it landed. The media are real
 // empty files.
 #include "app/MainComponent.h"
-#include "setlist/PlaylistText.h"
+#include "song/PlaylistText.h"
 #include "common/TextFiles.h"
 #include "PrivateHome.h"
 

@@ -2,8 +2,8 @@
 // ffmpeg program's ebur128 filter on the same file, timed by the program's own -benchmark (its
 // decoding and measuring, without its start-up).
 
-#include "playback/AudioIntelligence.h"
-#include "playback/ProgrammeRender.h"
+#include "analysis/AudioIntelligence.h"
+#include "analysis/ProgrammeRender.h"
 
 #include "FfmpegBenchmark.h"
 

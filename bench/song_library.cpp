@@ -2,7 +2,7 @@
 // load, by each keystroke of a search in the library window and by a per-song edit, and how
 // long the file-pool work behind them takes. Prints milliseconds.
 #include "PrivateHome.h"
-#include "setlist/PlaylistText.h"
+#include "song/PlaylistText.h"
 #include "setlist/SongLibrary.h"
 #include "setlist/SongLibraryWindow.h"
 

@@ -2,9 +2,9 @@
 // edit and 15 times a second while the mixer window syncs) and of designing the Performance EQ
 // of a 500-song setlist in mode 3 with two singers and a measured venue.
 #include "smartvocal/DazodExternalMixerAnalysis.h"
-#include "smartvocal/GlobalMixerSettings.h"
+#include "settings/GlobalMixerSettings.h"
 #include "smartvocal/LiveSpaceTranslation.h"
-#include "smartvocal/SmartVocalSongState.h"
+#include "song/SmartVocalSongState.h"
 #include "smartvocal/PerformanceEqDesign.h"
 
 #include <chrono>

@@ -1,6 +1,6 @@
 # Embeds the icon SVGs, the icon set's licence and the application logo into dazod_core.
 # The Lucide icons come from the npm package lucide-static at the version pinned in
-# scripts/fetch-icons.sh; our own drawings live in src/app/icons.
+# scripts/fetch-icons.sh; our own drawings live in src/ui/icons.
 
 file(STRINGS ${CMAKE_SOURCE_DIR}/scripts/fetch-icons.sh DAZOD_LUCIDE_VERSION_LINE
      REGEX "^LUCIDE_STATIC_VERSION=")
@@ -37,8 +37,8 @@ foreach(icon ${DAZOD_LUCIDE_ICONS})
     endif()
     list(APPEND DAZOD_ICON_FILES ${DAZOD_LUCIDE_DIR}/icons/${icon}.svg)
 endforeach()
-list(APPEND DAZOD_ICON_FILES ${CMAKE_SOURCE_DIR}/src/app/icons/play.svg
-                             ${CMAKE_SOURCE_DIR}/src/app/icons/trash-2.svg)
+list(APPEND DAZOD_ICON_FILES ${CMAKE_SOURCE_DIR}/src/ui/icons/play.svg
+                             ${CMAKE_SOURCE_DIR}/src/ui/icons/trash-2.svg)
 
 set(DAZOD_ICON_DATA_CPP ${CMAKE_BINARY_DIR}/generated/DazodIconData.cpp)
 add_custom_command(

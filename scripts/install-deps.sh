@@ -15,7 +15,7 @@ BUILD_PACKAGES=(
 )
 TEST_PACKAGES=(
     googletest libgtest-dev libgmock-dev
-    ffmpeg jackd2 xvfb x11-utils x11-apps xdotool xauth clang imagemagick
+    ffmpeg jackd2 xvfb x11-utils x11-apps xdotool xauth clang imagemagick python3
 )
 
 want=("${BUILD_PACKAGES[@]}")

@@ -5,6 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --with-tests
 
+# No include may run up the layers of ARCHITECTURE.md.
+python3 scripts/check-layers.py
+
 JOBS="${DAZOD_JOBS:-$(nproc)}"
 export DAZOD_JOBS="$JOBS"
 

@@ -1,5 +1,5 @@
 #include "app/AudioDeviceService.h"
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "app/AudioSettingsLayout.h"
 #include "common/MillisecondClock.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
-#include "playback/OutputChannelSelection.h"
+#include "dsp/OutputChannelSelection.h"
 
 #include <atomic>
 #include <functional>

@@ -3,7 +3,7 @@
 
 namespace
 {
-void setUpLabel (juce::Label& label, const juce::String& text, float alpha = 1.0f)
+void setUpAudioLabel (juce::Label& label, const juce::String& text, float alpha = 1.0f)
 {
     label.setText (text, juce::dontSendNotification);
     label.setJustificationType (juce::Justification::centredLeft);
@@ -24,23 +24,23 @@ void fill (juce::ComboBox& box, const juce::StringArray& items, int selectedInde
 AudioSettingsPage::AudioSettingsPage (AudioDeviceService& serviceToUse)
     : service (serviceToUse)
 {
-    setUpLabel (audioDriverTypeLabel, "Audio Driver Type:");
+    setUpAudioLabel (audioDriverTypeLabel, "Audio Driver Type:");
     audioDriverTypeSelector.onChange = [this]
     {
         if (! service.isRefreshingDeviceLists())
             service.audioDriverTypeChanged (audioDriverTypeSelector.getSelectedItemIndex());
     };
-    setUpLabel (audioOutputDeviceLabel, "Audio Output Device:");
+    setUpAudioLabel (audioOutputDeviceLabel, "Audio Output Device:");
     audioOutputDeviceSelector.onChange = [this]
     {
         if (! service.isRefreshingDeviceLists())
             service.audioOutputDeviceChanged (audioOutputDeviceSelector.getSelectedItemIndex());
     };
-    setUpLabel (deviceStatusTitleLabel, "Device Status:");
-    setUpLabel (deviceStatusLabel, {}, 0.86f);
+    setUpAudioLabel (deviceStatusTitleLabel, "Device Status:");
+    setUpAudioLabel (deviceStatusLabel, {}, 0.86f);
     asioControlPanelButton.setTooltip ("Open the selected ASIO driver's advanced control panel.");
     asioControlPanelButton.onClick = [this] { service.openAudioDeviceControlPanel(); };
-    setUpLabel (audioOutputsLabel, "Audio Outputs:");
+    setUpAudioLabel (audioOutputsLabel, "Audio Outputs:");
     outputTestButton.onClick = [this] { service.playOutputTestTone(); };
 
     for (juce::Component* c : { (juce::Component*) &audioDriverTypeLabel, (juce::Component*) &audioDriverTypeSelector,

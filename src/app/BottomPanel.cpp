@@ -1,5 +1,5 @@
 #include "app/BottomPanel.h"
-#include "app/ControlSetup.h"
+#include "ui/ControlSetup.h"
 
 using namespace ControlSetup;
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/IconTextButton.h"
+#include "ui/IconTextButton.h"
 #include "common/JuceHeaders.h"
-#include "app/MainScreenLayout.h"
+#include "ui/MainScreenLayout.h"
 #include "midi/MidiLightingPanel.h"
-#include "playback/TrackPanel.h"
+#include "show/TrackPanel.h"
 
 // The bottom of the editing screen: two tab buttons over the TRACK panel or the
 // MIDI / OSC Lighting panel. Show Mode hides all of it.

@@ -1,14 +1,14 @@
 #include "app/DisplaySettingsPage.h"
 
 #include "lyrics/PresentationController.h"
-#include "playback/ShowController.h"
+#include "show/ShowController.h"
 #include "setlist/SetlistModel.h"
 
 namespace
 {
 const juce::Colour sameScreenColour { 0xffffc857 };
 
-void setUpLabel (juce::Label& label, const juce::String& text, float alpha = 1.0f)
+void setUpDisplayLabel (juce::Label& label, const juce::String& text, float alpha = 1.0f)
 {
     label.setText (text, juce::dontSendNotification);
     label.setColour (juce::Label::textColourId, juce::Colours::white.withAlpha (alpha));
@@ -38,16 +38,16 @@ juce::String displayCountText (int numDisplays)
 DisplaySettingsPage::DisplaySettingsPage (PresentationController& presentationToUse, ShowController& showToUse, SetlistModel& setlistToUse)
     : presentation (presentationToUse), show (showToUse), setlist (setlistToUse)
 {
-    setUpLabel (titleLabel, "Performance Display Outputs");
+    setUpDisplayLabel (titleLabel, "Performance Display Outputs");
     titleLabel.setFont (juce::Font (20.0f, juce::Font::bold));
-    setUpLabel (descriptionLabel, "Choose output screens and Full / Half / Disabled presentation modes. Half mode docks the "
+    setUpDisplayLabel (descriptionLabel, "Choose output screens and Full / Half / Disabled presentation modes. Half mode docks the "
                                   "active lyrics/video view on the RIGHT in landscape and the LOWER HALF in portrait, "
                                   "leaving Dazod controls visible.", 0.72f);
-    setUpLabel (videoDisplayLabel, "Video / Projector");
-    setUpLabel (lyricsDisplayLabel, "Lyrics / Performer");
-    setUpLabel (videoModeLabel, "Video mode");
-    setUpLabel (lyricsModeLabel, "Lyrics mode");
-    setUpLabel (afterSongLabel, "After a song plays");
+    setUpDisplayLabel (videoDisplayLabel, "Video / Projector");
+    setUpDisplayLabel (lyricsDisplayLabel, "Lyrics / Performer");
+    setUpDisplayLabel (videoModeLabel, "Video mode");
+    setUpDisplayLabel (lyricsModeLabel, "Lyrics mode");
+    setUpDisplayLabel (afterSongLabel, "After a song plays");
 
     videoDisplayCombo.setTooltip ("Full-screen MP4/CDG video output");
     lyricsDisplayCombo.setTooltip ("Full-screen Song Notes / lyrics output");

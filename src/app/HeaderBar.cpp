@@ -1,8 +1,8 @@
 #include "app/HeaderBar.h"
 
-#include "app/ControlSetup.h"
+#include "ui/ControlSetup.h"
 #include "app/HeaderLogo.h"
-#include "app/PanelPainting.h"
+#include "ui/PanelPainting.h"
 #include <cmath>
 
 using namespace ControlSetup;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/IconTextButton.h"
+#include "ui/IconTextButton.h"
 #include "common/JuceHeaders.h"
-#include "app/MainScreenLayout.h"
+#include "ui/MainScreenLayout.h"
 
 // The header band: the wordmark, the current set's caption and time, the audio and MIDI
 // status pills and the header buttons, and the Pre-Show Check banner under it. The root

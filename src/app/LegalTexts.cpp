@@ -1,4 +1,4 @@
-#include "app/Icons.h"
+#include "ui/Icons.h"
 #include "app/LegalDocuments.h"
 
 // The texts are ours; the notices name what this build links and embeds.

@@ -1,5 +1,5 @@
 #include "app/MainComponent.h"
-#include "app/ControlSetup.h"
+#include "ui/ControlSetup.h"
 
 namespace
 {

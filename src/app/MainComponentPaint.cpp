@@ -1,5 +1,5 @@
 #include "app/MainComponent.h"
-#include "app/PanelPainting.h"
+#include "ui/PanelPainting.h"
 
 // Everything drawn here comes from the rectangles the layout wrote; painting places nothing.
 // The header, the setlist and middle columns and the bottom panels paint themselves.

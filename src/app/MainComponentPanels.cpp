@@ -1,6 +1,6 @@
 #include "app/MainComponent.h"
 #include "lighting/SongLightingEditor.h"
-#include "app/ControlSetup.h"
+#include "ui/ControlSetup.h"
 #include "app/SetTime.h"
 
 // The panels' controls call the main component's operations; these are the wires.

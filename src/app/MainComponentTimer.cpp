@@ -1,5 +1,5 @@
 #include "app/MainComponent.h"
-#include "playback/PlaybackTimes.h"
+#include "song/PlaybackTimes.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "app/MiddlePanel.h"
-#include "app/ControlSetup.h"
-#include "app/PanelPainting.h"
+#include "ui/ControlSetup.h"
+#include "ui/PanelPainting.h"
 
 using namespace ControlSetup;
 

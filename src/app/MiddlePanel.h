@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
-#include "app/MainScreenLayout.h"
+#include "ui/MainScreenLayout.h"
 #include "lyrics/SongNotesPanel.h"
 
 // The middle column: its frame, the selected song's name over it, the docked video and the

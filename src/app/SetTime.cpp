@@ -1,7 +1,7 @@
 #include "app/SetTime.h"
 #include "setlist/SetlistModel.h"
 #include "setlist/MediaImport.h"
-#include "playback/PlaybackTimes.h"
+#include "song/PlaybackTimes.h"
 #include <cmath>
 
 juce::String formatSetTime (double seconds)

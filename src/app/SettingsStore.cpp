@@ -1,6 +1,6 @@
 #include "app/SettingsStore.h"
 
-#include "app/DisplayList.h"
+#include "platform/DisplayList.h"
 
 SettingsStore::SettingsStore()
 {

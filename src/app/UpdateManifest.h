@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/HttpFetcher.h"
+#include "platform/HttpFetcher.h"
 #include "common/JuceHeaders.h"
 #include "common/ProductInfo.h"
 

@@ -2,7 +2,7 @@
 
 #include "common/WorkerThread.h"
 #include "intermission/IntermissionController.h"
-#include "playback/AudioIntelligence.h"
+#include "analysis/AudioIntelligence.h"
 
 IntermissionTrackMeasurement measureIntermissionTrack (const AudioReaderFactory& openReader, const juce::String& id, const juce::File& file)
 {

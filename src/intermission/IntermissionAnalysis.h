@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
-#include "playback/AudioReaderFactory.h"
+#include "media/AudioReaderFactory.h"
 
 // What the analysis of one intermission track measures (the tempo is measured apart).
 struct IntermissionTrackMeasurement

@@ -4,7 +4,7 @@
 #include "intermission/IntermissionMidiRecorder.h"
 #include "intermission/IntermissionPlayer.h"
 #include "intermission/IntermissionPlaylist.h"
-#include "intermission/TrackTempoAnalysis.h"
+#include "analysis/TrackTempoAnalysis.h"
 
 #include <functional>
 #include <map>

@@ -1,6 +1,6 @@
 #include "intermission/IntermissionDeck.h"
 
-#include "playback/ReadAheadAudioSource.h"
+#include "media/ReadAheadAudioSource.h"
 
 IntermissionDeck::IntermissionDeck (juce::TimeSliceThread& readingThread) : thread (readingThread) {}
 

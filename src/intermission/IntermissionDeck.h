@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
-#include "playback/AudioReaderFactory.h"
-#include "playback/KeyTempoShifter.h"
+#include "media/AudioReaderFactory.h"
+#include "dsp/KeyTempoShifter.h"
 
 #include <atomic>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "common/JuceHeaders.h"
 #include "intermission/IntermissionController.h"
-#include "playback/TapTempo.h"
+#include "dsp/TapTempo.h"
 
 #include <functional>
 #include <map>

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "dsp/ProgrammeSource.h"
 #include "common/JuceHeaders.h"
 #include "intermission/IntermissionDeck.h"
 #include "intermission/IntermissionPlaylist.h"
-#include "playback/AudioReaderFactory.h"
+#include "media/AudioReaderFactory.h"
 
 #include <atomic>
 #include <vector>
@@ -22,19 +23,19 @@ struct IntermissionPollResult
 // the message thread clears the flags that make the render silent and then waits for the counter
 // to reach 0 before it stops, pauses or releases decks; decks are loaded only while the render does
 // not read them (the incoming deck is rendered only while a crossfade runs). No lock is taken.
-class IntermissionPlayer
+class IntermissionPlayer final : public ProgrammeSource
 {
 public:
     // The reader factory opens the audio of a track (null: every format the program reads).
     explicit IntermissionPlayer (AudioReaderFactory openReader = {});
-    ~IntermissionPlayer();
+    ~IntermissionPlayer() override;
 
     // Message thread, while the audio thread does not render (device start and stop).
-    void prepareToPlay (int blockSize, double sampleRate, int numChannels);
-    void releaseResources();
+    void prepareToPlay (int blockSize, double sampleRate, int numChannels) override;
+    void releaseResources() override;
 
     // Audio thread: the player's output into channels 0 and 1 (replacing what is there).
-    void renderNextBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+    void renderNextBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept override;
 
     //==================================================================================
     // Message thread.
@@ -65,7 +66,7 @@ public:
     void setTalkOver (bool on, float duckDb) noexcept { talkOverDuckDb.store (duckDb); talkOverOn.store (on); }
     void setCrossfade (bool enabled, double seconds) noexcept { crossfadeEnabled = enabled; crossfadeSeconds = juce::jlimit (0.0, 15.0, seconds); }
 
-    bool isActive() const noexcept { return active.load(); }
+    bool isActive() const noexcept override { return active.load(); }
     // Whether the device stopped while the music played (releaseResources ended it); asking clears it.
     bool takeInterruption() noexcept { return interrupted.exchange (false); }
     bool isPaused() const noexcept { return paused.load(); }

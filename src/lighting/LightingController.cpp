@@ -1,10 +1,10 @@
 #include "lighting/LightingController.h"
 
-#include "app/AppSettings.h"
-#include "lighting/LightingAutomationFile.h"
+#include "settings/AppSettings.h"
+#include "song/LightingAutomationFile.h"
 #include "midi/MidiManager.h"
 #include "midi/SongEventPlan.h"
-#include "midi/SongMidiEvents.h"
+#include "song/SongMidiEvents.h"
 #include "osc/OscMessage.h"
 #include "setlist/SetlistModel.h"
 

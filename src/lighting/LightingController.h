@@ -2,9 +2,9 @@
 
 #include "common/JuceHeaders.h"
 #include "lighting/LightingRecorder.h"
-#include "lighting/UdpSender.h"
-#include "midi/MidiBackend.h"
-#include "midi/NamedMidiRoutes.h"
+#include "platform/UdpSender.h"
+#include "platform/MidiBackend.h"
+#include "song/NamedMidiRoutes.h"
 
 #include <map>
 

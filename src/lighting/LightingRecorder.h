@@ -3,8 +3,8 @@
 #include "common/JuceHeaders.h"
 #include "common/RealtimeSnapshot.h"
 #include "midi/MidiManager.h"
-#include "midi/MidiRouteEvents.h"
-#include "midi/NamedMidiRoutes.h"
+#include "song/MidiRouteEvents.h"
+#include "song/NamedMidiRoutes.h"
 
 #include <atomic>
 #include <vector>

@@ -1,10 +1,10 @@
 #include "lighting/LightingController.h"
 
-#include "lighting/LightingAutomationFile.h"
+#include "song/LightingAutomationFile.h"
 #include "midi/MidiManager.h"
 #include "midi/RouteChase.h"
 #include "midi/SongEventPlan.h"
-#include "midi/SongMidiEvents.h"
+#include "song/SongMidiEvents.h"
 #include "setlist/SetlistModel.h"
 
 // Record Lighting and its end: the message thread's side of the lighting recording. The MIDI

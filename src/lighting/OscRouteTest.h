@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
-#include "lighting/UdpSender.h"
-#include "midi/NamedMidiRoutes.h"
+#include "platform/UdpSender.h"
+#include "song/NamedMidiRoutes.h"
 #include "midi/RouteTest.h"
 
 #include <functional>

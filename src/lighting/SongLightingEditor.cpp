@@ -3,7 +3,7 @@
 #include "lighting/LightingController.h"
 #include "midi/MidiLightingPanel.h"
 #include "midi/MidiManager.h"
-#include "midi/SongMidiEvents.h"
+#include "song/SongMidiEvents.h"
 #include "setlist/SetlistModel.h"
 
 namespace

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
-#include "midi/NamedMidiRoutes.h"
+#include "song/NamedMidiRoutes.h"
 
 #include <functional>
 #include <vector>

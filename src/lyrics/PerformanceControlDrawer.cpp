@@ -1,5 +1,5 @@
 #include "lyrics/PerformanceControlDrawer.h"
-#include "app/ControlSetup.h"
+#include "ui/ControlSetup.h"
 #include "common/Hooks.h"
 #include "lyrics/LyricsScroll.h"
 

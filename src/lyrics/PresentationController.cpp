@@ -1,6 +1,6 @@
 #include "lyrics/PresentationController.h"
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "lyrics/PresentationPlacement.h"
 
 PresentationController::PresentationController() = default;

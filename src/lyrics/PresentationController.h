@@ -1,13 +1,13 @@
 #pragma once
 
-#include "app/DisplayList.h"
+#include "platform/DisplayList.h"
 #include "common/JuceHeaders.h"
 #include "lyrics/FloatingLyricsWindow.h"
 #include "lyrics/FloatingVideoWindow.h"
 #include "lyrics/LyricsFinderContent.h"
 #include "lyrics/SongNotesPanel.h"
-#include "playback/FFmpegVideoComponent.h"
-#include "playback/TransportComponent.h"
+#include "media/FFmpegVideoComponent.h"
+#include "media/TransportComponent.h"
 
 #include <functional>
 

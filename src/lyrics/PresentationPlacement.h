@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DisplayList.h"
+#include "platform/DisplayList.h"
 #include "common/JuceHeaders.h"
 
 // Where a presentation window goes; shared by the video and the lyrics presentation.

@@ -1,5 +1,5 @@
 #include "lyrics/SongNotesPanel.h"
-#include "app/ControlSetup.h"
+#include "ui/ControlSetup.h"
 #include "lyrics/LyricsScroll.h"
 
 using namespace ControlSetup;

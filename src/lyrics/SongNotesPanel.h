@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
-#include "app/MainScreenLayout.h"
-#include "setlist/PlaylistItem.h"
+#include "ui/MainScreenLayout.h"
+#include "song/PlaylistItem.h"
 #include "lyrics/LyricsTextPicture.h"
 
 // The selected song's notes and how they scroll, over the middle column. The panel is shown

@@ -1,8 +1,8 @@
 #include "midi/LegacyMidiSettingsPage.h"
 
-#include "app/ControlSetup.h"
+#include "ui/ControlSetup.h"
 #include "lighting/LightingController.h"
-#include "midi/MidiDeviceSelection.h"
+#include "settings/MidiDeviceSelection.h"
 #include "midi/MidiManager.h"
 
 namespace

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
-#include "midi/MidiLearn.h"
-#include "midi/NamedMidiRoutes.h"
+#include "settings/MidiLearn.h"
+#include "song/NamedMidiRoutes.h"
 
 #include <vector>
 

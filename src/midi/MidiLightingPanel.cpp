@@ -1,8 +1,8 @@
 #include "midi/MidiLightingPanel.h"
-#include "app/ControlSetup.h"
-#include "app/PanelPainting.h"
+#include "ui/ControlSetup.h"
+#include "ui/PanelPainting.h"
 #include "midi/SongEventPlan.h"
-#include "midi/SongMidiEvents.h"
+#include "song/SongMidiEvents.h"
 
 using namespace ControlSetup;
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/IconTextButton.h"
+#include "ui/IconTextButton.h"
 #include "common/JuceHeaders.h"
-#include "app/MainScreenLayout.h"
-#include "midi/MidiRouteEvents.h"
-#include "midi/NamedMidiRoutes.h"
+#include "ui/MainScreenLayout.h"
+#include "song/MidiRouteEvents.h"
+#include "song/NamedMidiRoutes.h"
 
 struct PlaylistItem;
 

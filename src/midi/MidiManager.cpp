@@ -1,11 +1,11 @@
 #include "midi/MidiManager.h"
 
-#include "app/AppSettings.h"
-#include "lighting/LightingAutomationFile.h"
-#include "midi/MidiAutomationFiles.h"
-#include "midi/MidiDeviceSelection.h"
+#include "settings/AppSettings.h"
+#include "song/LightingAutomationFile.h"
+#include "song/MidiAutomationFiles.h"
+#include "settings/MidiDeviceSelection.h"
 #include "midi/MidiInputHandling.h"
-#include "setlist/PlaylistItem.h"
+#include "song/PlaylistItem.h"
 
 #include <optional>
 

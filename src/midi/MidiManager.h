@@ -2,13 +2,13 @@
 
 #include "common/JuceHeaders.h"
 #include "common/RealtimeSnapshot.h"
-#include "midi/MidiBackend.h"
-#include "midi/MidiLearn.h"
+#include "platform/MidiBackend.h"
+#include "settings/MidiLearn.h"
 #include "midi/MidiRouteOutputs.h"
-#include "midi/NamedMidiRoutes.h"
+#include "song/NamedMidiRoutes.h"
 #include "midi/RouteChase.h"
 #include "midi/SongEventPlan.h"
-#include "midi/SongMidiEvents.h"
+#include "song/SongMidiEvents.h"
 
 #include <array>
 #include <atomic>

@@ -1,9 +1,9 @@
 #include "midi/MidiManager.h"
 
-#include "midi/MidiAutomationFiles.h"
-#include "midi/SongMidiEvents.h"
+#include "song/MidiAutomationFiles.h"
+#include "song/SongMidiEvents.h"
 #include "midi/TargetLineImport.h"
-#include "setlist/PlaylistItem.h"
+#include "song/PlaylistItem.h"
 #include "setlist/SetlistModel.h"
 
 // The CC and note recordings, Set PC and the target-line import: the message thread's side.

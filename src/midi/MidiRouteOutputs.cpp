@@ -1,6 +1,6 @@
 #include "midi/MidiRouteOutputs.h"
 
-#include "midi/MidiDeviceSelection.h"
+#include "settings/MidiDeviceSelection.h"
 
 std::shared_ptr<MidiOutputPort> MidiRouteOutputs::openForRoute (const NamedMidiRoute& route, const SharedOutputs& shared)
 {

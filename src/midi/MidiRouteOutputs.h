@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
-#include "midi/MidiBackend.h"
-#include "midi/NamedMidiRoutes.h"
+#include "platform/MidiBackend.h"
+#include "song/NamedMidiRoutes.h"
 
 #include <atomic>
 #include <memory>

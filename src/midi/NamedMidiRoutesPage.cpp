@@ -1,9 +1,9 @@
 #include "midi/NamedMidiRoutesPage.h"
 
-#include "app/ControlSetup.h"
+#include "ui/ControlSetup.h"
 #include "lighting/LightingController.h"
 #include "lighting/OscRouteTest.h"
-#include "midi/MidiDeviceSelection.h"
+#include "settings/MidiDeviceSelection.h"
 #include "midi/MidiManager.h"
 
 namespace

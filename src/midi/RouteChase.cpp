@@ -1,6 +1,6 @@
 #include "midi/RouteChase.h"
 
-#include "setlist/PlaylistItem.h"
+#include "song/PlaylistItem.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
-#include "midi/MidiRouteEvents.h"
-#include "midi/NamedMidiRoutes.h"
+#include "song/MidiRouteEvents.h"
+#include "song/NamedMidiRoutes.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "midi/RouteTest.h"
 
-#include "midi/MidiDeviceSelection.h"
+#include "settings/MidiDeviceSelection.h"
 
 juce::Array<juce::MidiMessage> makeRouteTestMessages (const NamedMidiRoute& route, int kind,
                                                       const LightingCueSettings& lighting)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
-#include "midi/MidiBackend.h"
-#include "midi/NamedMidiRoutes.h"
+#include "platform/MidiBackend.h"
+#include "song/NamedMidiRoutes.h"
 #include "midi/RouteChase.h"
 
 // What a route test tells the user: one message box.

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
-#include "midi/MidiBackend.h"
-#include "midi/MidiRouteEvents.h"
-#include "midi/NamedMidiRoutes.h"
+#include "platform/MidiBackend.h"
+#include "song/MidiRouteEvents.h"
+#include "song/NamedMidiRoutes.h"
 
 #include <memory>
 #include <vector>

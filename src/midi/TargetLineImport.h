@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
-#include "midi/MidiRouteEvents.h"
+#include "song/MidiRouteEvents.h"
 
 #include <vector>
 

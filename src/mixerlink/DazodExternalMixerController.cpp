@@ -1,7 +1,7 @@
 #include "mixerlink/DazodExternalMixerController.h"
 
-#include "app/AppSettings.h"
-#include "midi/MidiBackend.h"
+#include "settings/AppSettings.h"
+#include "platform/MidiBackend.h"
 #include "mixerlink/Flow8Commands.h"
 #include "mixerlink/MixerSendQueue.h"
 #include "mixerlink/XAirModelTables.h"

@@ -2,10 +2,10 @@
 
 #include "common/JuceHeaders.h"
 #include "common/MillisecondClock.h"
-#include "mixerlink/DazodExternalMixerChannelRecall.h"
-#include "mixerlink/MixerUdpSocket.h"
-#include "smartvocal/GlobalMixerSettings.h"
-#include "smartvocal/SmartVocalSongState.h"
+#include "song/DazodExternalMixerChannelRecall.h"
+#include "platform/MixerUdpSocket.h"
+#include "settings/GlobalMixerSettings.h"
+#include "song/SmartVocalSongState.h"
 
 #include <array>
 #include <atomic>

@@ -1,7 +1,7 @@
 // The FLOW 8 commands of the mixer controller: one-way USB MIDI.
 #include "mixerlink/DazodExternalMixerController.h"
 
-#include "midi/MidiBackend.h"
+#include "platform/MidiBackend.h"
 #include "mixerlink/Flow8Commands.h"
 #include "mixerlink/MixerSendQueue.h"
 

@@ -6,7 +6,7 @@
 #include "mixerlink/XAirModelTables.h"
 #include "mixerlink/XAirMonitor.h"
 #include "osc/OscMessage.h"
-#include "smartvocal/XAirFxCatalogue.h"
+#include "song/XAirFxCatalogue.h"
 
 #include <optional>
 

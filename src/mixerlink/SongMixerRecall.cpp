@@ -4,9 +4,9 @@
 
 #include "mixerlink/MixerSendQueue.h"
 #include "mixerlink/XAirModelTables.h"
-#include "setlist/PlaylistItem.h"
+#include "song/PlaylistItem.h"
 #include "smartvocal/LiveSpaceTranslation.h"
-#include "smartvocal/SongStateTransfer.h"
+#include "song/SongStateTransfer.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include "mixerlink/XAirModelTables.h"
 #include "osc/OscMessage.h"
-#include "smartvocal/XAirFxCatalogue.h"
+#include "song/XAirFxCatalogue.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
-#include "mixerlink/DazodExternalMixerChannelRecall.h"
-#include "smartvocal/SmartVocalSongState.h"
+#include "song/DazodExternalMixerChannelRecall.h"
+#include "song/SmartVocalSongState.h"
 
 #include <vector>
 

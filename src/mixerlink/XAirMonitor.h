@@ -2,7 +2,7 @@
 
 #include "common/MillisecondClock.h"
 #include "mixerlink/DazodExternalMixerController.h"
-#include "mixerlink/MixerUdpSocket.h"
+#include "platform/MixerUdpSocket.h"
 #include "mixerlink/XAirMonitorReadings.h"
 
 // How often the monitor renews, subscribes and polls, on its clock.

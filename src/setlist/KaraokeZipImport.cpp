@@ -1,5 +1,5 @@
 #include "setlist/KaraokeZipImport.h"
-#include "setlist/PlaylistItem.h"
+#include "song/PlaylistItem.h"
 
 #include <cerrno>
 #include <map>

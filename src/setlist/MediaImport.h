@@ -1,8 +1,9 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
-#include "midi/SongMidiEvents.h"
-#include "setlist/PlaylistItem.h"
+#include "song/SongMidiEvents.h"
+#include "song/PlaylistItem.h"
+#include "song/SongMedia.h"
 
 // Media files becoming songs: the drop and chooser filters, single-file songs, karaoke
 // archives, and the questions asked about a song's media. Plain code; no window.
@@ -41,11 +42,3 @@ MediaImportResult importMediaFiles (const juce::Array<juce::File>& files, const 
 // "ImportedKaraoke" in the Dazod folder.
 juce::File getKaraokeImportFolder();
 
-// The song's media files that exist as regular files: its stems (repeats removed; paths
-// compared as the file system does), else its media file, else its companion.
-juce::Array<juce::File> getExistingMediaFileList (const PlaylistItem& item);
-// The same paths joined by "|": the song's media key.
-juce::String getExistingMediaFiles (const PlaylistItem& item);
-
-// True when the song has no duration yet and some of its media exists.
-bool needsDurationScan (const PlaylistItem& item);

@@ -2,9 +2,9 @@
 
 #include "common/DazodFolders.h"
 #include "common/TextFiles.h"
-#include "midi/SongMidiEvents.h"
+#include "song/SongMidiEvents.h"
 #include "setlist/CheckedZip.h"
-#include "setlist/PlaylistText.h"
+#include "song/PlaylistText.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,7 +1,7 @@
 #include "setlist/SavedSetlists.h"
 
 #include "common/TextFiles.h"
-#include "setlist/PlaylistText.h"
+#include "song/PlaylistText.h"
 #include "setlist/SetlistFiles.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "setlist/SetlistEditing.h"
 #include "setlist/PlaylistFiles.h"
-#include "setlist/PlaylistItem.h"
+#include "song/PlaylistItem.h"
 #include "common/TextFiles.h"
 
 #include <map>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DisplayList.h"
+#include "platform/DisplayList.h"
 #include "common/JuceHeaders.h"
 
 #include <array>

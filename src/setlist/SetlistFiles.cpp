@@ -1,6 +1,6 @@
 #include "setlist/SetlistFiles.h"
 #include "setlist/MediaImport.h"
-#include "setlist/PlaylistText.h"
+#include "song/PlaylistText.h"
 #include "setlist/SetlistEditing.h"
 #include "common/TextFiles.h"
 

@@ -2,9 +2,9 @@
 
 #include "common/JuceHeaders.h"
 #include "common/MillisecondClock.h"
-#include "midi/SongMidiEvents.h"
+#include "song/SongMidiEvents.h"
 #include "setlist/PlaylistFiles.h"
-#include "setlist/PlaylistItem.h"
+#include "song/PlaylistItem.h"
 #include "setlist/SetlistModel.h"
 
 #include <functional>

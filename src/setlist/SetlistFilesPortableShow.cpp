@@ -1,7 +1,7 @@
 #include "setlist/SetlistFiles.h"
 
 #include "common/DazodFolders.h"
-#include "setlist/PlaylistText.h"
+#include "song/PlaylistText.h"
 #include "setlist/PortableShow.h"
 
 // Portable Show packages of the set: the packing and unpacking run on the Portable Show pool

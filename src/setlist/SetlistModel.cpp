@@ -1,5 +1,5 @@
 #include "setlist/SetlistModel.h"
-#include "playback/PlaybackTimes.h"
+#include "song/PlaybackTimes.h"
 #include "setlist/MediaImport.h"
 #include "setlist/SetlistEditing.h"
 

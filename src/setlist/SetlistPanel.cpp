@@ -1,6 +1,6 @@
 #include "setlist/SetlistPanel.h"
-#include "app/ControlSetup.h"
-#include "app/PanelPainting.h"
+#include "ui/ControlSetup.h"
+#include "ui/PanelPainting.h"
 #include "setlist/SetlistEditing.h"
 
 using namespace ControlSetup;

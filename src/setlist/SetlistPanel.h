@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/IconTextButton.h"
+#include "ui/IconTextButton.h"
 #include "common/JuceHeaders.h"
-#include "app/MainScreenLayout.h"
+#include "ui/MainScreenLayout.h"
 #include "setlist/SetlistModel.h"
 
 #include <functional>

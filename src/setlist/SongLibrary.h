@@ -3,7 +3,7 @@
 #include "common/JuceHeaders.h"
 #include "common/MillisecondClock.h"
 #include "setlist/PlaylistFiles.h"
-#include "setlist/PlaylistItem.h"
+#include "song/PlaylistItem.h"
 #include "setlist/SongLibraryFile.h"
 #include "common/TextFiles.h"
 

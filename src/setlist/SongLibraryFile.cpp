@@ -2,7 +2,7 @@
 
 #include "common/DazodFolders.h"
 #include "common/TextFiles.h"
-#include "setlist/PlaylistText.h"
+#include "song/PlaylistText.h"
 
 void SongLibraryEntry::setData (const juce::String& newData)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
-#include "setlist/PlaylistItem.h"
+#include "song/PlaylistItem.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "setlist/SongLibraryWindow.h"
 
-#include "app/ControlSetup.h"
+#include "ui/ControlSetup.h"
 
 namespace
 {

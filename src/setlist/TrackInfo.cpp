@@ -1,5 +1,5 @@
 #include "setlist/TrackInfo.h"
-#include "playback/FFmpegMediaReader.h"
+#include "media/FFmpegMediaReader.h"
 
 #include "common/TextFiles.h"
 

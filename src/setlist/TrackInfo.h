@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
-#include "midi/NamedMidiRoutes.h"
-#include "setlist/PlaylistItem.h"
+#include "song/NamedMidiRoutes.h"
+#include "song/PlaylistItem.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
-#include "app/MainScreenLayout.h"
+#include "ui/MainScreenLayout.h"
 #include "setlist/TrackInfoModel.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "smartvocal/DazodExternalMixerAnalysis.h"
-#include "playback/AudioIntelligence.h"
-#include "playback/TempoMeterScoring.h"
+#include "analysis/AudioIntelligence.h"
+#include "analysis/TempoMeterScoring.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
-#include "smartvocal/DazodSpectralProfile.h"
+#include "settings/DazodSpectralProfile.h"
 
 #include <array>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "smartvocal/SmartVocalFxRecipe.h"
-#include "smartvocal/SmartVocalSongState.h"
+#include "song/SmartVocalSongState.h"
 
 #include <array>
 

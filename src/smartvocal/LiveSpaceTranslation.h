@@ -1,8 +1,8 @@
 #pragma once
 
-#include "smartvocal/SmartVocalSongState.h"
-#include "smartvocal/XAirFxCatalogue.h"
-#include "venue/LiveSpaceSettings.h"
+#include "song/SmartVocalSongState.h"
+#include "song/XAirFxCatalogue.h"
+#include "settings/LiveSpaceSettings.h"
 
 #include <atomic>
 #include <initializer_list>

@@ -1,8 +1,8 @@
 #include "smartvocal/PerformanceEqDesign.h"
 
 #include "smartvocal/DazodExternalMixerAnalysis.h"
-#include "smartvocal/GlobalMixerSettings.h"
-#include "smartvocal/SmartVocalSongState.h"
+#include "settings/GlobalMixerSettings.h"
+#include "song/SmartVocalSongState.h"
 #include "venue/VenueCurve.h"
 #include "venue/VenueEstimate.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "venue/DazodPerformanceEqState.h"
-#include "venue/LiveSpaceSettings.h"
+#include "song/DazodPerformanceEqState.h"
+#include "settings/LiveSpaceSettings.h"
 
 // The song and singer records are only named here; their headers include this folder's others.
 struct DazodExternalMixerAnalysis;

@@ -3,7 +3,7 @@
 #include "smartvocal/AutoEffectChoice.h"
 #include "smartvocal/Flow8FxCatalogue.h"
 #include "smartvocal/Flow8FxDesign.h"
-#include "smartvocal/XAirFxCatalogue.h"
+#include "song/XAirFxCatalogue.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "smartvocal/DazodExternalMixerAnalysis.h"
-#include "smartvocal/GlobalMixerSettings.h"
+#include "settings/GlobalMixerSettings.h"
 
 /*  What one song asks of its vocal effects: 0..1 descriptors of the song and the voice, and
     the targets of the vocal space and the vocal delay. Everything that picks or sets an

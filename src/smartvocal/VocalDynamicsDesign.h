@@ -1,8 +1,8 @@
 #pragma once
 
 #include "smartvocal/DazodExternalMixerAnalysis.h"
-#include "smartvocal/GlobalMixerSettings.h"
-#include "smartvocal/SmartVocalSongState.h"
+#include "settings/GlobalMixerSettings.h"
+#include "song/SmartVocalSongState.h"
 
 /** The vocal gate (when enabled in `dynamics`) and compressor (when enabled) for one song
     and one singer: `voice` gives the singer's level calibration and whole-voice profile.

@@ -1,7 +1,7 @@
 #include "smartvocal/XAirFxDesign.h"
 #include "smartvocal/DesignMath.h"
 #include "smartvocal/AutoEffectChoice.h"
-#include "smartvocal/XAirFxCatalogue.h"
+#include "song/XAirFxCatalogue.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "smartvocal/SmartVocalFxRecipe.h"
-#include "smartvocal/SmartVocalSongState.h"
+#include "song/SmartVocalSongState.h"
 
 /*  One XR/MR effect slot designed from a song: its type (when chosen automatically), its
     parameters and the vocal send level. Pure; any thread.

@@ -1,5 +1,5 @@
 #include "timeline/PositionStrip.h"
-#include "playback/PlaybackTimes.h"
+#include "song/PlaybackTimes.h"
 
 #include <cmath>
 

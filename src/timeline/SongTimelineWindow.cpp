@@ -1,7 +1,7 @@
 #include "timeline/SongTimelineWindow.h"
 #include "common/Hooks.h"
-#include "playback/PlaybackTimes.h"
-#include "timeline/MarkerRules.h"
+#include "song/PlaybackTimes.h"
+#include "song/MarkerRules.h"
 
 namespace
 {

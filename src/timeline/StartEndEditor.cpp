@@ -1,6 +1,6 @@
 #include "timeline/StartEndEditor.h"
 #include "common/Hooks.h"
-#include "timeline/MarkerRules.h"
+#include "song/MarkerRules.h"
 
 #include <climits>
 

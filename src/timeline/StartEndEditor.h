@@ -1,7 +1,7 @@
 #pragma once
 
 #include "setlist/SetlistModel.h"
-#include "timeline/MarkerRules.h"
+#include "song/MarkerRules.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #include "timeline/TimelineService.h"
-#include "playback/AudioReaderFactory.h"
-#include "playback/FFmpegMediaReader.h"
+#include "media/AudioReaderFactory.h"
+#include "media/FFmpegMediaReader.h"
 
 #include <algorithm>
 #include <cmath>

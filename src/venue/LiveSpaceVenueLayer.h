@@ -1,7 +1,7 @@
 #pragma once
 
-#include "venue/DazodPerformanceEqState.h"
-#include "venue/LiveSpaceSettings.h"
+#include "song/DazodPerformanceEqState.h"
+#include "settings/LiveSpaceSettings.h"
 
 #include <functional>
 

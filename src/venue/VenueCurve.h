@@ -1,7 +1,7 @@
 #pragma once
 
-#include "venue/DazodPerformanceEqState.h"
-#include "venue/LiveSpaceSettings.h"
+#include "song/DazodPerformanceEqState.h"
+#include "settings/LiveSpaceSettings.h"
 
 // The layers a Performance EQ design holds, as its summary names them ("Track + Voice + Venue
 // Preset"). The venue curve itself is DazodLiveSpaceSettings::applyVenueCurve.

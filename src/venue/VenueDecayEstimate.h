@@ -1,6 +1,6 @@
 #pragma once
 
-#include "venue/LiveSpaceSettings.h"
+#include "settings/LiveSpaceSettings.h"
 
 #include <array>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "venue/LiveSpaceSettings.h"
+#include "settings/LiveSpaceSettings.h"
 
 // The venue estimate: the active saved venue, or the prior of a built-in venue type, scaled for
 // the expected audience and (built-in types only) the room's furnishing, with the send

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "common/WorkerThread.h"
-#include "playback/DurationScan.h"
-#include "playback/LoudnessAnalysisRunner.h"
+#include "analysis/DurationScan.h"
+#include "analysis/LoudnessAnalysisRunner.h"
 #include "support/MessagePump.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the playlist reader as if they were a setlist file. The reader
 // must never crash or hang, and what it reads must write back stably: reading its own text
 // again gives the same text.
-#include "setlist/PlaylistText.h"
+#include "song/PlaylistText.h"
 #include "common/TextFiles.h"
 
 #include <cstdint>

@@ -35,7 +35,7 @@ inline juce::AudioBuffer<float> makeTone (double hz, double seconds, double rate
     return audio;
 }
 
-inline bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate, int bits = 16)
+inline bool writeClickWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate, int bits = 16)
 {
     file.deleteFile();
     auto out = std::make_unique<juce::FileOutputStream> (file);

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "app/AppSettings.h"
-#include "lighting/LightingAutomationFile.h"
+#include "settings/AppSettings.h"
+#include "song/LightingAutomationFile.h"
 #include "lighting/LightingController.h"
 #include "midi/MidiManager.h"
-#include "midi/SongMidiEvents.h"
+#include "song/SongMidiEvents.h"
 #include "support/RecordingMidiBackend.h"
 #include "support/RecordingUdpSender.h"
 #include "setlist/SetlistModel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "lighting/LightingController.h"
 #include "midi/MidiManager.h"
 #include "osc/OscMessage.h"

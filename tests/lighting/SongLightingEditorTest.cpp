@@ -4,7 +4,7 @@
 #include "lighting/SongLightingEditor.h"
 #include "osc/OscMessage.h"
 #include "setlist/MediaImport.h"
-#include "setlist/PlaylistText.h"
+#include "song/PlaylistText.h"
 #include "setlist/SetlistLoadWait.h"
 #include "setlist/SetlistTestFiles.h"
 #include "support/BareXServer.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "lyrics/PresentationController.h"
 
 TEST (PresentationController, DisplayChoicesComeBackAsAppliedAndAnOutputOnGoesFullscreen)

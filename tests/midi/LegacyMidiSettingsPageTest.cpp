@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "lighting/LightingController.h"
 #include "setlist/SetlistModel.h"
 #include "midi/LegacyMidiSettingsPage.h"
-#include "midi/MidiDeviceSelection.h"
+#include "settings/MidiDeviceSelection.h"
 #include "midi/MidiManager.h"
 #include "support/RecordingMidiBackend.h"
 #include "support/RecordingUdpSender.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "midi/MidiInputHandling.h"
 #include "midi/MidiManager.h"
 #include "support/MessagePump.h"

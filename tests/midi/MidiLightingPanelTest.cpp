@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include "midi/MidiLightingPanel.h"
-#include "setlist/PlaylistItem.h"
+#include "song/PlaylistItem.h"
 
 // The MIDI / OSC Lighting panel on its own: every control reports its own action, and the
 // chosen input route comes back as its position in the route list.

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/AppSettings.h"
-#include "midi/MidiDeviceSelection.h"
+#include "settings/AppSettings.h"
+#include "settings/MidiDeviceSelection.h"
 #include "midi/MidiManager.h"
 #include "support/RecordingMidiBackend.h"
 #include "app/SettingsStore.h"

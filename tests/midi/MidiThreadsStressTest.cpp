@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "midi/MidiManager.h"
-#include "setlist/PlaylistItem.h"
+#include "song/PlaylistItem.h"
 #include "support/RecordingMidiBackend.h"
 
 #include <thread>

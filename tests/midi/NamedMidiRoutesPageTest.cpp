@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "lighting/LightingController.h"
 #include "midi/MidiManager.h"
 #include "midi/NamedMidiRoutesPage.h"
@@ -120,7 +120,7 @@ struct RoutesPageTest : public ::testing::Test
     int saves = 0;
 };
 
-juce::StringArray itemTexts (const juce::ComboBox& box)
+juce::StringArray routePageItemTexts (const juce::ComboBox& box)
 {
     juce::StringArray texts;
     for (int i = 0; i < box.getNumItems(); ++i)
@@ -168,7 +168,7 @@ TEST_F (RoutesPageTest, AddRenameAndRemoveRoutesSaveAndRefillTheDestinationMenu)
     p.addButton.onClick();
     p.addButton.onClick();
     ASSERT_EQ (list (1).size(), 3u);
-    EXPECT_EQ (itemTexts (p.routeSelector), juce::StringArray ({ "1 Main MIDI", "2 MIDI Output 2", "3 MIDI Output 3" }));
+    EXPECT_EQ (routePageItemTexts (p.routeSelector), juce::StringArray ({ "1 Main MIDI", "2 MIDI Output 2", "3 MIDI Output 3" }));
     EXPECT_EQ (p.getSelectedIndex(), 2) << "the new route is chosen";
     EXPECT_TRUE (p.removeButton.isEnabled());
     EXPECT_FALSE (list (1)[2].enabled);
@@ -209,7 +209,7 @@ TEST_F (RoutesPageTest, DeviceAndChannelEditsChangeTheRouteAndItsStatus)
     setList (0, { route ("Pad", {}, 1, false) });
     auto& p = open (NamedMidiRouteKind::Input);
     EXPECT_EQ (p.statusValue.getText(), "Disabled");
-    EXPECT_EQ (itemTexts (p.deviceSelector), juce::StringArray ({ "1 None / Disabled", "2 PAD" }));
+    EXPECT_EQ (routePageItemTexts (p.deviceSelector), juce::StringArray ({ "1 None / Disabled", "2 PAD" }));
 
     choose (p.deviceSelector, 2);
     EXPECT_TRUE (list (0)[0].enabled);

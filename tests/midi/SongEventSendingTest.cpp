@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "app/AppSettings.h"
-#include "midi/MidiDeviceSelection.h"
+#include "settings/AppSettings.h"
+#include "settings/MidiDeviceSelection.h"
 #include "midi/MidiManager.h"
-#include "setlist/PlaylistItem.h"
+#include "song/PlaylistItem.h"
 #include "support/RecordingMidiBackend.h"
 
 #include <thread>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "lighting/LightingController.h"
-#include "midi/MidiAutomationFiles.h"
+#include "song/MidiAutomationFiles.h"
 #include "midi/MidiManager.h"
-#include "midi/SongMidiEvents.h"
+#include "song/SongMidiEvents.h"
 #include "setlist/SetlistModel.h"
 #include "support/RecordingMidiBackend.h"
 #include "support/RecordingUdpSender.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "lighting/LightingAutomationFile.h"
+#include "song/LightingAutomationFile.h"
 #include "midi/SongRecordingRig.h"
 #include "support/MessagePump.h"
 

@@ -3,7 +3,7 @@
 #include "mixerlink/DazodExternalMixerController.h"
 #include "mixerlink/Flow8Commands.h"
 #include "mixerlink/MixerTestWaits.h"
-#include "setlist/PlaylistItem.h"
+#include "song/PlaylistItem.h"
 #include "support/ManualClock.h"
 #include "support/MessagePump.h"
 #include "support/RecordingMidiBackend.h"
@@ -13,7 +13,7 @@
 
 namespace
 {
-juce::String describe (const juce::MidiMessage& m)
+juce::String describeFlow8Message (const juce::MidiMessage& m)
 {
     if (m.isController())
         return "cc " + juce::String (m.getChannel()) + " " + juce::String (m.getControllerNumber()) + " " + juce::String (m.getControllerValue());
@@ -41,7 +41,7 @@ struct Flow8Rig
     {
         juce::StringArray out;
         for (const auto& s : midi.sentMessages())
-            out.add (describe (s.message));
+            out.add (describeFlow8Message (s.message));
         return out;
     }
 

@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "mixerlink/DazodExternalMixerController.h"
-#include "mixerlink/ExternalMixerXml.h"
+#include "song/ExternalMixerXml.h"
 #include "mixerlink/FakeXrMixer.h"
 #include "mixerlink/MixerTestWaits.h"
 #include "mixerlink/XAirModelTables.h"
 #include "smartvocal/LiveSpaceTranslation.h"
-#include "smartvocal/XAirFxCatalogue.h"
+#include "song/XAirFxCatalogue.h"
 #include "support/ManualClock.h"
 #include "support/MessagePump.h"
 #include "support/RecordingMidiBackend.h"
-#include "venue/LiveSpaceSettings.h"
+#include "settings/LiveSpaceSettings.h"
 
 // The song's mixer recall at its start: queued on the controller's send thread, checked from
 // what the fake XR18 and the recording MIDI outputs received.

@@ -3,7 +3,7 @@
 #include "mixerlink/XAirCommands.h"
 #include "mixerlink/XAirModelTables.h"
 #include "osc/OscMessage.h"
-#include "smartvocal/XAirFxCatalogue.h"
+#include "song/XAirFxCatalogue.h"
 
 // The XR/MR command messages, built without a network.
 

@@ -2,7 +2,7 @@
 
 #include "intermission/IntermissionPlaylist.h"
 #include "setlist/MediaImport.h"
-#include "setlist/PlaylistText.h"
+#include "song/PlaylistText.h"
 #include "setlist/SetlistFiles.h"
 #include "setlist/SetlistTestFiles.h"
 #include "support/ManualClock.h"

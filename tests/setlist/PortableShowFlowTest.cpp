@@ -3,7 +3,7 @@
 #include "common/DazodFolders.h"
 #include "common/TextFiles.h"
 #include "setlist/MediaImport.h"
-#include "setlist/PlaylistText.h"
+#include "song/PlaylistText.h"
 #include "setlist/PortableShow.h"
 #include "setlist/SetlistFiles.h"
 #include "setlist/SetlistTestFiles.h"

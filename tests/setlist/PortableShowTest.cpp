@@ -3,10 +3,10 @@
 #include "common/TextFiles.h"
 #include "setlist/CraftedZip.h"
 #include "setlist/MediaImport.h"
-#include "setlist/PlaylistText.h"
+#include "song/PlaylistText.h"
 #include "setlist/PortableShow.h"
 #include "setlist/SetlistTestFiles.h"
-#include "setlist/SongFieldFixtures.h"
+#include "song/SongFieldFixtures.h"
 
 #include <functional>
 #include <map>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "playback/SongAnalysis.h"
+#include "show/SongAnalysis.h"
 #include "setlist/MediaImport.h"
 #include "setlist/SetlistTestFiles.h"
 #include "support/BareXServer.h"

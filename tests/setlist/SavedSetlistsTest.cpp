@@ -2,7 +2,7 @@
 
 #include "common/TextFiles.h"
 #include "setlist/MediaImport.h"
-#include "setlist/PlaylistText.h"
+#include "song/PlaylistText.h"
 #include "setlist/SavedSetlists.h"
 #include "setlist/SavedSetlistsManager.h"
 #include "setlist/SetlistFiles.h"

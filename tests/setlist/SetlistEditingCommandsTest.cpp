@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "setlist/PlaylistText.h"
+#include "song/PlaylistText.h"
 #include "common/TextFiles.h"
 #include "support/PlaybackHarness.h"
 #include "support/BareXServer.h"

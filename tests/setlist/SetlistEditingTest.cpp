@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "setlist/PlaylistItem.h"
+#include "song/PlaylistItem.h"
 #include "setlist/SetlistEditing.h"
 
 TEST (SetlistEditing, RowIndexesFollowAMovedSong)

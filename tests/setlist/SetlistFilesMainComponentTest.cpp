@@ -3,7 +3,7 @@
 #include "app/MainComponent.h"
 #include "setlist/MediaImport.h"
 #include "setlist/PlaylistFiles.h"
-#include "setlist/PlaylistText.h"
+#include "song/PlaylistText.h"
 #include "common/TextFiles.h"
 #include "setlist/SetlistTestFiles.h"
 #include "support/BareXServer.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "setlist/MediaImport.h"
-#include "setlist/PlaylistText.h"
+#include "song/PlaylistText.h"
 #include "setlist/SetlistFiles.h"
 #include "common/TextFiles.h"
 #include "setlist/SetlistTestFiles.h"

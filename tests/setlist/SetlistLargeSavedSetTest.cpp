@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "setlist/PlaylistFiles.h"
-#include "setlist/PlaylistText.h"
+#include "song/PlaylistText.h"
 #include "common/TextFiles.h"
 #include "setlist/SetlistLoadWait.h"
 #include "setlist/SetlistTestFiles.h"

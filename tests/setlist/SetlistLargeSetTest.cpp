@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "setlist/PlaylistText.h"
+#include "song/PlaylistText.h"
 #include "setlist/SetlistFiles.h"
 #include "common/TextFiles.h"
 #include "setlist/SetlistTestFiles.h"

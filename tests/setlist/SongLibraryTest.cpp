@@ -2,7 +2,7 @@
 
 #include "common/TextFiles.h"
 #include "setlist/MediaImport.h"
-#include "setlist/PlaylistText.h"
+#include "song/PlaylistText.h"
 #include "setlist/SetlistTestFiles.h"
 #include "setlist/SongLibrary.h"
 #include "setlist/SongLibraryWindow.h"

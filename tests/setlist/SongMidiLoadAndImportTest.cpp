@@ -2,7 +2,7 @@
 
 #include "app/MainComponent.h"
 #include "setlist/MediaImport.h"
-#include "setlist/PlaylistText.h"
+#include "song/PlaylistText.h"
 #include "common/TextFiles.h"
 #include "support/ManualClock.h"
 #include "support/MediaFixtures.h"

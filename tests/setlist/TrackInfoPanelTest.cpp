@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/MainComponent.h"
-#include "playback/FFmpegMediaReader.h"
+#include "media/FFmpegMediaReader.h"
 #include "setlist/MediaImport.h"
-#include "setlist/PlaylistText.h"
+#include "song/PlaylistText.h"
 #include "setlist/TrackInfoPanel.h"
 #include "support/BareXServer.h"
 #include "support/MainScreenTestAccess.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "playback/FFmpegAudioFormat.h"
+#include "media/FFmpegAudioFormat.h"
 #include "setlist/MediaImport.h"
 #include "setlist/TrackInfo.h"
 #include "support/MediaFixtures.h"

@@ -1,5 +1,5 @@
 #include "smartvocal/DazodExternalMixerAnalysis.h"
-#include "playback/AudioIntelligence.h"
+#include "analysis/AudioIntelligence.h"
 
 #include <gtest/gtest.h>
 

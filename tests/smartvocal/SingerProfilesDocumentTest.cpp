@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "smartvocal/GlobalMixerSettings.h"
+#include "settings/GlobalMixerSettings.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include "smartvocal/Flow8FxDesign.h"
 #include "smartvocal/SmartVocalDesignText.h"
 #include "smartvocal/VocalDynamicsDesign.h"
-#include "smartvocal/XAirFxCatalogue.h"
+#include "song/XAirFxCatalogue.h"
 #include "smartvocal/XAirFxDesign.h"
 
 #include <random>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "smartvocal/XAirFxCatalogue.h"
+#include "song/XAirFxCatalogue.h"
 #include "smartvocal/XAirFxDesign.h"
 
 // Named rather than anonymous: the tests are compiled in batches, and helpers of the

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "midi/MidiBackend.h"
+#include "platform/MidiBackend.h"
 
 // A MIDI backend whose outputs record every message with the time it was sent.
 class RecordingMidiBackend final : public MidiBackend

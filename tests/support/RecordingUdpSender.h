@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lighting/UdpSender.h"
+#include "platform/UdpSender.h"
 
 // Records every datagram instead of sending it.
 class RecordingUdpSender final : public UdpSender

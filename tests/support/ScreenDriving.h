@@ -2,7 +2,7 @@
 
 // Small helpers for tests that drive screens and windows.
 
-#include "app/DisplayList.h"
+#include "platform/DisplayList.h"
 
 // A display for layout tests: its area, and a work area of the whole area or of the given
 // height from its top.

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "common/DazodFolders.h"
-#include "playback/ShowPlayer.h"
+#include "intermission/IntermissionPlayer.h"
+#include "show/ShowPlayer.h"
 #include "support/AudioFileWriter.h"
 #include "support/ManualClock.h"
 

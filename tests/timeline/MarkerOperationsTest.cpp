@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "timeline/MarkerRules.h"
+#include "song/MarkerRules.h"
 #include "timeline/StartEndEditor.h"
 
 // The section operations and the timeline window's moves on a song of 200 s, with the show's

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "timeline/MarkerRules.h"
+#include "song/MarkerRules.h"
 #include "timeline/PositionStrip.h"
 
 // The position strip on its own, placed as the screen places it, with the seeks and the

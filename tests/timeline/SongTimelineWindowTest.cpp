@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "playback/PlaybackTimes.h"
+#include "song/PlaybackTimes.h"
 #include "support/AudioFileWriter.h"
 #include "support/BareXServer.h"
 #include "support/MainScreenTestAccess.h"
 #include "support/MediaFixtures.h"
 #include "support/MessagePump.h"
 #include "support/Screenshots.h"
-#include "timeline/MarkerRules.h"
+#include "song/MarkerRules.h"
 #include "timeline/SongTimelineWindow.h"
 #include "support/ScreenDriving.h"
 

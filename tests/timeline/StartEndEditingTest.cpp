@@ -3,7 +3,7 @@
 #include "support/BareXServer.h"
 #include "support/MainScreenTestAccess.h"
 #include "support/Screenshots.h"
-#include "timeline/MarkerRules.h"
+#include "song/MarkerRules.h"
 #include "support/ScreenDriving.h"
 
 // Start / End editing as the main screen runs it: the key and tempo buttons, switching the

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "timeline/MarkerRules.h"
+#include "song/MarkerRules.h"
 #include "timeline/StartEndEditor.h"
 
 // The Start / End editor on its own: a setlist, a selection and a bar of a given geometry,

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "playback/ShowPlayer.h"
+#include "show/ShowPlayer.h"
 #include "support/AudioFileWriter.h"
 #include "support/ManualClock.h"
 #include "support/MediaFixtures.h"

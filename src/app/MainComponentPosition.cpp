@@ -1,0 +1,52 @@
+#include "app/MainComponent.h"
+#include "song/PlaybackTimes.h"
+
+double MainComponent::getSectionEndTime (const PlaylistItem& item, int sectionIndex) const
+{
+    return PlaybackTimes::sectionEndTime (item, sectionIndex);
+}
+
+void MainComponent::seekToPositionBarX (int x, bool chase)
+{
+    if (services.showPlayer.getSongLengthSeconds() <= 0.0 || getPositionBarArea().getWidth() < 1)
+        return;
+
+    const auto bar = getPositionBarArea();
+    const double f = (double) (juce::jlimit (bar.getX(), bar.getRight(), x) - bar.getX()) / bar.getWidth();
+
+    double start = 0.0, end = services.showPlayer.getSongLengthSeconds();
+    if (isShowMode() && services.show.hasPlayingRow())
+    {
+        start = getPlaybackStartSeconds();
+        end = getPlaybackEndSeconds();
+    }
+    const double p = std::max (end - start, 0.0) * f + start;
+
+    services.showPlayer.seekToPlayedSeconds (p, chase);
+
+    if (chase && services.show.hasPlayingRow() && (services.showPlayer.isPlaying() || services.showPlayer.isPaused()))
+    {
+        const double mediaSeconds = std::max (services.showPlayer.getSongTempoRatio(), 0.0001) * p;
+        chaseMidiStateAtPosition (services.show.getPlayingIndex(), mediaSeconds);
+        // Notes the chase pressed again stay silent until the song resumes.
+        if (services.showPlayer.isPaused())
+            services.midi.setHeldRouteNotes (false, mediaSeconds);
+    }
+
+    updateTimeDisplay();
+    repaint (getPositionBarArea());
+}
+
+void MainComponent::updateTimeDisplay()
+{
+    double a = services.showPlayer.getPlayhead().playedSeconds, b = services.showPlayer.getSongLengthSeconds();
+    if (isShowMode() && services.show.hasPlayingRow())
+    {
+        const double start = getPlaybackStartSeconds();
+        const double end = getPlaybackEndSeconds();
+        a = std::max (a - start, 0.0);
+        b = std::max (end - start, 0.0);
+    }
+
+    positionStrip.setTimesInSeconds (a, b);
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "common/JuceHeaders.h"
+#include "dsp/StretchStage.h"
+
+#include <atomic>
+#include <cstdint>
+#include <semaphore.h>
+#include <vector>
+
+// Runs the key and tempo stage's stretcher on a thread of its own, so that its bursts of
+// analysis never land on the audio thread. The audio thread hands over each block (and each
+// restart) through a preallocated single-producer, single-consumer queue and wakes the thread
+// without waiting; the thread writes the shifted sound `lookahead` samples ahead of the block's
+// own place in the stream into a ring that the audio thread reads once it is ready.
+class StretchWorker : private juce::Thread
+{
+public:
+    // The stage is prepared already; its hold-back is the fixed latency minus the lookahead.
+    StretchWorker (std::unique_ptr<StretchStage> preparedStage, int numChannels, int maximumBlockSize,
+                   int historyLength, int lookaheadSamples, int holdBackSamples);
+    // Stops and joins the thread (bounded, never killed).
+    ~StretchWorker() override;
+
+    // Starts at normal priority; see followAudioThread.
+    bool start();
+    // After a start that failed: the stage back, for the audio thread to run.
+    std::unique_ptr<StretchStage> takeStage() { return std::move (stage); }
+    // Audio thread, once: the worker takes the audio thread's scheduling, one real-time step
+    // below it (so it never takes the audio thread's core from it), or normal when the audio
+    // thread is not real-time. Only reads the calling thread's settings; never waits.
+    void followAudioThread() noexcept;
+    bool isRealtime() const noexcept { return realtime.load(); }
+
+    // Audio thread, the only producer. False when the queue is full: nothing was handed over.
+    bool pushRestart (double semitones, std::int64_t position) noexcept;
+    // Restarts primed from the history ring: the `historySamples` samples written before
+    // `writePosition`, of which it feeds the last ones the stretcher asks for, in the chunks the
+    // ring wraps into.
+    bool pushBringIn (double semitones, std::int64_t position, const juce::AudioBuffer<float>& historyRing,
+                      int writePosition, int historySamples) noexcept;
+    bool pushBlock (const juce::AudioBuffer<float>& block, int numSamples, double semitones, std::int64_t position) noexcept;
+
+    // Audio thread, at the end of its block: wakes the thread if anything was handed over. The
+    // wake comes last, so that a worker at the audio thread's own priority that takes the core
+    // at once finds the block already done.
+    void wakeForHandedOver() noexcept
+    {
+        if (handedOverSinceWake)
+        {
+            handedOverSinceWake = false;
+            wake();
+        }
+    }
+
+    // Audio thread: the shifted sound is ready below this stream position.
+    std::int64_t getReadyUpTo() const noexcept { return readyUpTo.load (std::memory_order_acquire); }
+    // Audio thread: copies [position, position + n), all below getReadyUpTo().
+    void read (std::int64_t position, int numSamples, juce::AudioBuffer<float>& out, int outStart) const noexcept;
+    // The stretcher's delay move since its last restart, as of the last block it shifted.
+    int getDelayMove() const noexcept { return delayMove.load (std::memory_order_relaxed); }
+    // True when everything handed over has been done.
+    bool isIdle() const noexcept { return jobsDone.load (std::memory_order_acquire) == jobsQueued.load (std::memory_order_relaxed); }
+
+    // Not the audio thread: waits until everything handed over has been done, at most timeoutMs.
+    bool waitUntilIdle (int timeoutMs) const;
+    // Tests: while held, the thread takes no work, as on a machine too busy to run it.
+    void setHeld (bool shouldHold) noexcept { held.store (shouldHold); wake(); }
+
+private:
+    enum class JobKind { restart, bringIn, block };
+
+    struct Job
+    {
+        JobKind kind = JobKind::block;
+        double semitones = 0.0;
+        std::int64_t position = 0;
+        int numSamples = 0;
+        int inputOffset = 0;       // where its samples start in the input ring
+        std::int64_t inputEnd = 0; // input ring samples taken up to the end of this job
+        int ringWritePosition = 0; // bring-in: where the history ring was written next
+    };
+
+    void run() override;
+    void perform (const Job& job);
+    bool reserveInput (int numSamples, int& offset, std::int64_t& end) noexcept;
+    bool queue (const Job& job) noexcept;
+    void wake() noexcept;
+
+    std::unique_ptr<StretchStage> stage;
+    const int channels;
+    const int blockSize;
+    const int historyLength;
+    const int lookahead;
+    const int holdBack;
+    std::atomic<bool> realtime { false };
+    std::atomic<int> audioPolicy { 0 }, audioPriority { 0 };
+    std::atomic<bool> followPending { false };
+    void applyFollowedPriority() noexcept;
+
+    // Jobs: written by the audio thread at jobsQueued, read by the worker at jobsDone.
+    std::vector<Job> jobs;
+    std::atomic<std::uint64_t> jobsQueued { 0 }, jobsDone { 0 };
+
+    // Input samples; a job's samples never wrap, so the stretcher is fed as the audio thread would.
+    juce::AudioBuffer<float> inputRing;
+    std::int64_t inputWritten = 0;                 // audio thread
+    bool handedOverSinceWake = false;              // audio thread
+    std::atomic<std::int64_t> inputReleased { 0 }; // worker
+
+    // Shifted sound by stream position (modulo its length).
+    juce::AudioBuffer<float> outputRing, shifted;
+    float* const* outputWrite = nullptr;
+    std::atomic<std::int64_t> readyUpTo { 0 };
+    std::atomic<int> delayMove { 0 };
+    std::atomic<bool> held { false };
+
+    std::vector<const float*> pointers;
+    sem_t wakeUp;
+
+    JUCE_DECLARE_NON_COPYABLE (StretchWorker)
+};

@@ -1,6 +1,0 @@
-#include "playback/MediaKinds.h"
-
-bool isVideoFileExtension (const juce::File& file)
-{
-    return file.hasFileExtension (".mp4;.mov;.mkv;.avi");
-}

@@ -1,0 +1,342 @@
+#include "settings/AppSettings.h"
+
+#include "common/DazodFolders.h"
+#include "common/SettingsXml.h"
+#include "settings/MidiDeviceSelection.h"
+#include "settings/MidiLearnSettings.h"
+#include "common/DocumentXml.h"
+#include "common/TextFiles.h"
+
+#include <cstdio>
+
+juce::PropertiesFile::Options makeSettingsStoreOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "Dazod";
+    // On Linux the framework would put the folder straight into the home folder; an
+    // absolute folder name puts it in the XDG configuration folder ("~/.config/Dazod").
+    options.folderName = DazodFolders::getDazodFolder().getFullPathName();
+    options.filenameSuffix = "settings";
+    options.osxLibrarySubFolder = "Application Support";
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.processLock = nullptr;
+    return options;
+}
+
+namespace
+{
+const char* const selectorIdKeys[] = {"midiInputId", "midiOutputId", "midiNotesOutputId", "lightingMidiOutputId"};
+const char* const selectorDeviceKeys[] = {"midiInput", "midiOutput", "midiNotesOutput", "lightingMidiOutput"};
+
+struct VoiceBandKeys
+{
+    const char* valid;
+    const char* band;
+    DazodVoiceBandProfile DazodExternalMixerGlobalSettings::*profile;
+};
+
+// In the order the keys are written: whole voice, low, mid, high.
+const VoiceBandKeys voiceBandKeys[] = {
+    {"externalMixerVoiceProfileValid", "externalMixerVoiceBand", &DazodExternalMixerGlobalSettings::voice},
+    {"externalMixerVoiceLowValid", "externalMixerVoiceLowBand", &DazodExternalMixerGlobalSettings::voiceLow},
+    {"externalMixerVoiceMidValid", "externalMixerVoiceMidBand", &DazodExternalMixerGlobalSettings::voiceMid},
+    {"externalMixerVoiceHighValid", "externalMixerVoiceHighBand", &DazodExternalMixerGlobalSettings::voiceHigh},
+};
+
+struct LevelKey
+{
+    const char* key;
+    float DazodExternalMixerGlobalSettings::*value;
+};
+
+const LevelKey levelKeys[] = {
+    {"externalMixerVoiceCalibratedGainDb", &DazodExternalMixerGlobalSettings::calibratedGainDb},
+    {"externalMixerVoicePerformancePeakDb", &DazodExternalMixerGlobalSettings::performancePeakDb},
+    {"externalMixerVoicePerformanceRmsDb", &DazodExternalMixerGlobalSettings::performanceRmsDb},
+    {"externalMixerVoiceNoiseFloorDb", &DazodExternalMixerGlobalSettings::noiseFloorDb},
+    {"externalMixerPreferredVocalLeadDb", &DazodExternalMixerGlobalSettings::preferredVocalLeadDb},
+};
+
+int readInt (const juce::PropertiesFile& file, const char* key, int defaultValue, int minValue, int maxValue)
+{
+    return juce::jlimit (minValue, maxValue, file.getIntValue (key, defaultValue));
+}
+
+float readFloat (const juce::PropertiesFile& file, const juce::String& key, float defaultValue)
+{
+    const auto value = file.getDoubleValue (key, defaultValue);
+    if (! std::isfinite (value))
+        return defaultValue;
+    return (float)juce::jlimit ((double)std::numeric_limits<float>::lowest(),
+                                (double)std::numeric_limits<float>::max(), value);
+}
+
+void readMixerKeys (const juce::PropertiesFile& file, DazodExternalMixerGlobalSettings& mixer)
+{
+    mixer.xairHost = file.getValue ("externalMixerXAirHost");
+    mixer.xairPort = readInt (file, "externalMixerXAirPort", 10024, 1, 65535);
+    mixer.lastXAirModel = file.getValue ("externalMixerLastXAirModel").trim();
+    mixer.defaultSingerConfigured = file.getBoolValue ("externalMixerDefaultSingerConfigured", false);
+    mixer.defaultSingerChannel = readInt (file, "externalMixerDefaultSingerChannel", 1, 1, numSingerProfiles);
+    mixer.flow8MidiIdentifier = file.getValue ("externalMixerFlow8MidiIdentifier");
+    mixer.flow8MidiName = file.getValue ("externalMixerFlow8MidiName");
+    mixer.voiceProfileName = file.getValue ("externalMixerVoiceProfileName", "Main Vocal");
+
+    for (auto& keys : voiceBandKeys)
+        (mixer.*keys.profile).valid = file.getBoolValue (keys.valid, false);
+
+    mixer.levelProfileValid = file.getBoolValue ("externalMixerVoiceLevelProfileValid", false);
+    mixer.levelChannel = readInt (file, "externalMixerVoiceLevelChannel", 1, 1, 16);
+
+    for (auto& level : levelKeys)
+        mixer.*level.value = readFloat (file, level.key, mixer.*level.value);
+
+    for (size_t n = 0; n < 5; ++n)
+        for (auto& keys : voiceBandKeys)
+            (mixer.*keys.profile).bands[n] = readFloat (file, keys.band + juce::String ((int)n), 0.0f);
+}
+
+void writeMixerKeys (juce::PropertiesFile& file, const DazodExternalMixerGlobalSettings& mixer)
+{
+    file.setValue ("externalMixerXAirHost", mixer.xairHost);
+    file.setValue ("externalMixerXAirPort", juce::jlimit (1, 65535, mixer.xairPort));
+    file.setValue ("externalMixerLastXAirModel", mixer.lastXAirModel);
+    file.setValue ("externalMixerDefaultSingerConfigured", mixer.defaultSingerConfigured);
+    file.setValue ("externalMixerDefaultSingerChannel", mixer.defaultSingerChannel);
+    file.setValue ("externalMixerFlow8MidiIdentifier", mixer.flow8MidiIdentifier);
+    file.setValue ("externalMixerFlow8MidiName", mixer.flow8MidiName);
+    file.setValue ("externalMixerVoiceProfileName", mixer.voiceProfileName);
+
+    for (auto& keys : voiceBandKeys)
+        file.setValue (keys.valid, (mixer.*keys.profile).valid);
+
+    file.setValue ("externalMixerVoiceLevelProfileValid", mixer.levelProfileValid);
+    file.setValue ("externalMixerVoiceLevelChannel", mixer.levelChannel);
+
+    for (auto& level : levelKeys)
+        file.setValue (level.key, (double)(mixer.*level.value));
+
+    for (size_t n = 0; n < 5; ++n)
+        for (auto& keys : voiceBandKeys)
+            file.setValue (keys.band + juce::String ((int)n), (double)(mixer.*keys.profile).bands[n]);
+}
+} // namespace
+
+void AppSettings::readFrom (const juce::PropertiesFile& file, int numDisplays)
+{
+    midiSelectorSchemaVersion = file.getIntValue ("midiSelectorSchemaVersion", 0);
+
+    const int defaultItemIds[] = {1, 1, 0, 1};
+    for (int i = 0; i < numLegacyMidiSelectors; ++i)
+    {
+        selectorItemIds[(size_t)i] = file.getIntValue (selectorIdKeys[i], defaultItemIds[i]);
+        savedMidiDevices[(size_t)i] = {file.getValue (juce::String (selectorDeviceKeys[i]) + "Identifier"),
+                                       file.getValue (juce::String (selectorDeviceKeys[i]) + "Name")};
+    }
+
+    // Channels and data bytes go out in MIDI messages: outside the protocol's range they would
+    // make a message that is invalid, or masked into another cue, so they keep the fields'
+    // ranges (a note velocity of 0 would be a note-off). The message type only picks which
+    // message is sent and is taken as stored; an unknown type selects no message.
+    dazodMidiChannel = readInt (file, "dazodMidiChannel", 1, 1, 16);
+    dazodRemoteListenChannel = readInt (file, "dazodRemoteListenChannel", 15, 1, 16);
+    lightingMessageType = file.getIntValue ("lightingMessageType", 0);
+    lightingMidiChannel = readInt (file, "lightingMidiChannel", 16, 1, 16);
+    lightingNoteVelocity = readInt (file, "lightingNoteVelocity", 127, 1, 127);
+    lightingCCNumber = readInt (file, "lightingCCNumber", 0, 0, 127);
+    lightingBlackoutValue = readInt (file, "lightingBlackoutValue", 31, 0, 127);
+
+    mixer = {};
+    readMixerKeys (file, mixer);
+
+    const auto singers = readSingerProfilesXml (file.getValue ("externalMixerSingerProfilesXml"), mixer);
+    singerDocumentValid = singers.documentValid;
+
+    // Only settings from before the singer document hold the single voice alone. Once a
+    // document was saved, a singer removed by the user must not come back from it.
+    singleVoiceMigrated = ! singers.documentValid && seedSingerFromSingleVoice (mixer);
+    dropUnconfiguredDefaultSinger (mixer);
+
+    peakSafeLimiterEnabled = file.getBoolValue ("peakSafeLimiterEnabled", true);
+
+    const auto displayIndex = [&] (const char* key, int defaultIndex)
+    {
+        const int index = file.getIntValue (key, defaultIndex);
+        return (numDisplays > 0 && juce::isPositiveAndBelow (index, numDisplays)) ? index : defaultIndex;
+    };
+
+    videoOutputDisplayIndex = displayIndex ("videoOutputDisplayIndex", numDisplays > 1 ? 1 : 0);
+    lyricsOutputDisplayIndex = displayIndex ("lyricsOutputDisplayIndex", numDisplays > 2 ? 2 : 0);
+    videoPresentationMode = readInt (file, "videoPresentationMode", file.getBoolValue ("autoFullscreenVideoOutput", true) ? 2 : 0, 0, 2);
+    lyricsPresentationMode = readInt (file, "lyricsPresentationMode", file.getBoolValue ("autoFullscreenLyricsOutput", true) ? 2 : 0, 0, 2);
+    playedSongBehaviour = readInt (file, "playedSongBehaviour", 0, 0, 2);
+
+    for (int i = 0; i < numMidiLearnActions; ++i)
+        midiLearn[(size_t)i] = readMidiLearnAssignment (file, midiLearnSettingsKeys[i]);
+
+    routesDocumentValid = readNamedMidiRoutesXml (file.getValue ("namedMidiRoutesXml"), routes);
+    if (routesDocumentValid)
+        lightingRecordingInputRouteId = file.getValue ("lightingRecordingInputRouteId");
+}
+
+LegacyMidiRouteSource AppSettings::legacyRouteSource() const
+{
+    LegacyMidiRouteSource source;
+    source.input = savedMidiDevices[0];
+    source.output = savedMidiDevices[1];
+    source.notes = savedMidiDevices[2];
+    source.lighting = savedMidiDevices[3];
+    source.remoteListenChannel = dazodRemoteListenChannel;
+    source.midiChannel = dazodMidiChannel;
+    source.lightingChannel = lightingMidiChannel;
+    return source;
+}
+
+void AppSettings::resolveMidiDevices (const MidiDeviceLists& devices)
+{
+    for (int i = 0; i < numLegacyMidiSelectors; ++i)
+    {
+        auto& list = devices.forSelector (i);
+        auto& saved = savedMidiDevices[(size_t)i];
+        selectorItemIds[(size_t)i] = selectSavedMidiDevice (midiSelectorSchemaVersion, selectorItemIds[(size_t)i], saved, list);
+        storeSelectedMidiDevice (selectorItemIds[(size_t)i], list, saved);
+    }
+
+    ensureDefaultMidiRoutes (routes, legacyRouteSource());
+
+    // The first route of each list drives its single-device selector and channel.
+    const auto follow = [&] (int selector, const NamedMidiRoute& route)
+    {
+        auto& list = devices.forSelector (selector);
+        selectorItemIds[(size_t)selector] = getRouteDeviceItemId (route, list);
+        storeSelectedMidiDevice (selectorItemIds[(size_t)selector], list, savedMidiDevices[(size_t)selector]);
+    };
+
+    if (! routes.inputs.empty())
+    {
+        dazodRemoteListenChannel = juce::jlimit (1, 16, routes.inputs.front().channel);
+        follow (0, routes.inputs.front());
+    }
+
+    if (! routes.outputs.empty())
+    {
+        dazodMidiChannel = juce::jlimit (1, 16, routes.outputs.front().channel);
+        follow (1, routes.outputs.front());
+    }
+
+    if (! routes.notes.empty())
+        follow (2, routes.notes.front());
+
+    if (! routes.lighting.empty() && ! routes.lighting.front().usesOsc())
+    {
+        lightingMidiChannel = juce::jlimit (1, 16, routes.lighting.front().channel);
+        follow (3, routes.lighting.front());
+    }
+}
+
+void AppSettings::updateSavedDevicesFromSelectors (const MidiDeviceLists& devices)
+{
+    for (int i = 0; i < numLegacyMidiSelectors; ++i)
+        storeSelectedMidiDevice (selectorItemIds[(size_t)i], devices.forSelector (i), savedMidiDevices[(size_t)i]);
+}
+
+void AppSettings::writeTo (juce::PropertiesFile& file)
+{
+    midiSelectorSchemaVersion = 2;
+    file.setValue ("midiSelectorSchemaVersion", midiSelectorSchemaVersion);
+
+    for (int i = 0; i < numLegacyMidiSelectors; ++i)
+        file.setValue (selectorIdKeys[i], selectorItemIds[(size_t)i]);
+
+    for (int i = 0; i < numLegacyMidiSelectors; ++i)
+    {
+        file.setValue (juce::String (selectorDeviceKeys[i]) + "Identifier", savedMidiDevices[(size_t)i].identifier);
+        file.setValue (juce::String (selectorDeviceKeys[i]) + "Name", savedMidiDevices[(size_t)i].name);
+    }
+
+    file.setValue ("dazodMidiChannel", dazodMidiChannel);
+    file.setValue ("dazodRemoteListenChannel", dazodRemoteListenChannel);
+    file.setValue ("lightingMessageType", lightingMessageType);
+    file.setValue ("lightingMidiChannel", lightingMidiChannel);
+    file.setValue ("lightingNoteVelocity", lightingNoteVelocity);
+    file.setValue ("lightingCCNumber", lightingCCNumber);
+    file.setValue ("lightingBlackoutValue", lightingBlackoutValue);
+
+    writeMixerKeys (file, mixer);
+    setSettingsDocument (file, "externalMixerSingerProfilesXml", writeSingerProfilesXml (mixer));
+
+    file.setValue ("peakSafeLimiterEnabled", peakSafeLimiterEnabled);
+    file.setValue ("videoOutputDisplayIndex", videoOutputDisplayIndex);
+    file.setValue ("lyricsOutputDisplayIndex", lyricsOutputDisplayIndex);
+    file.setValue ("videoPresentationMode", videoPresentationMode);
+    file.setValue ("lyricsPresentationMode", lyricsPresentationMode);
+    file.setValue ("playedSongBehaviour", playedSongBehaviour);
+    file.setValue ("autoFullscreenVideoOutput", videoOutputOn());
+    file.setValue ("autoFullscreenLyricsOutput", lyricsOutputOn());
+    file.setValue ("outputChannelMask", outputChannelMask);
+
+    for (int i = 0; i < numMidiLearnActions; ++i)
+        writeMidiLearnAssignment (file, midiLearnSettingsKeys[i], midiLearn[(size_t)i]);
+
+    ensureDefaultMidiRoutes (routes, legacyRouteSource());
+    setSettingsDocument (file, "namedMidiRoutesXml", writeNamedMidiRoutesXml (routes));
+    file.setValue ("lightingRecordingInputRouteId", lightingRecordingInputRouteId);
+}
+
+void AppSettings::loadFrom (const juce::PropertiesFile& file, int numDisplays, const MidiDeviceLists& devices)
+{
+    readFrom (file, numDisplays);
+    resolveMidiDevices (devices);
+}
+
+bool AppSettings::saveTo (juce::PropertiesFile& file, const MidiDeviceLists& devices)
+{
+    updateSavedDevicesFromSelectors (devices);
+    writeTo (file);
+    return file.saveIfNeeded();
+}
+
+namespace
+{
+// Where an unreadable or unsafe settings file is kept: beside it, never over an earlier one.
+juce::File unreadableSettingsCopy (const juce::File& settingsFile)
+{
+    return settingsFile.getSiblingFile (settingsFile.getFileName() + ".unreadable").getNonexistentSibling();
+}
+} // namespace
+
+juce::File keepUnreadableSettingsFile (const juce::PropertiesFile& file)
+{
+    const auto settingsFile = file.getFile();
+    if (file.isValidFile() || ! settingsFile.existsAsFile())
+        return {};
+
+    const auto copy = unreadableSettingsCopy (settingsFile);
+    return settingsFile.copyFileTo (copy) ? copy : juce::File();
+}
+
+juce::File setAsideUnsafeSettingsFile (const juce::File& settingsFile)
+{
+    if (settingsFile == juce::File() || ! settingsFile.exists())
+        return {};
+
+    bool unsafe = ! isRegularFile (settingsFile) || settingsFile.getSize() > maxSettingsFileBytes;
+    if (! unsafe)
+    {
+        juce::MemoryBlock bytes;
+        if (! settingsFile.loadFileAsData (bytes))
+            return {};
+        const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+        unsafe = ! isXmlSafeToParse (text, maxSettingsFileDepth);
+    }
+    if (! unsafe)
+        return {};
+
+    const auto aside = unreadableSettingsCopy (settingsFile);
+    return std::rename (settingsFile.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0
+               ? aside : juce::File();
+}

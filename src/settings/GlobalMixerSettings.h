@@ -1,0 +1,95 @@
+#pragma once
+
+#include "common/JuceHeaders.h"
+#include "settings/DazodSpectralProfile.h"
+
+#include <array>
+
+// The voice captures of a singer are spectral profiles.
+using DazodVoiceBandProfile = DazodSpectralProfile;
+
+constexpr int numSingerProfiles = 64;
+constexpr int numSingerMixerSetups = 7; // one per mixer model index 0..6
+constexpr int numSingerFxSlots = 4;
+
+// How one singer is wired on one mixer model.
+struct DazodSingerMixerSetup
+{
+    bool configured = false;
+    int micInputChannel = 1;
+    int dynamicsChannel = 1;
+    int routingMode = 0; // 0 direct, 1 parallel / gated FX channel
+    int parallelChannel = 5;
+    bool gateEnabled = false;
+    bool compressorEnabled = false;
+    bool dynamicsRecall = true;
+    bool useGlobalFxRack = true;
+    std::array<bool, numSingerFxSlots> fxUse{};
+    std::array<float, numSingerFxSlots> fxSendDb{-18.0f, -18.0f, -18.0f, -18.0f};
+};
+
+// One reusable singer; the profile at position n - 1 is singer channel n.
+struct DazodSingerProfile
+{
+    bool configured = false;
+    int channel = 1;
+    juce::String name;
+    bool mixerSetupConfigured = false;
+    int defaultRoutingMode = 0;
+    int defaultParallelChannel = 5;
+    bool defaultGateEnabled = false;
+    bool defaultCompressorEnabled = false;
+    bool defaultDynamicsRecall = true;
+    std::array<DazodSingerMixerSetup, numSingerMixerSetups> mixerSetups{};
+    DazodVoiceBandProfile voiceLow, voiceMid, voiceHigh, voice;
+    bool levelProfileValid = false;
+    float calibratedGainDb = 0.0f;
+    float performancePeakDb = -10.0f;
+    float performanceRmsDb = -22.0f;
+    float noiseFloorDb = -70.0f;
+    float preferredVocalLeadDb = 4.0f;
+};
+
+// What is reusable across songs: the mixer address, the FLOW 8 output, the single-voice
+// profile of earlier versions and the 64 singer profiles.
+struct DazodExternalMixerGlobalSettings
+{
+    juce::String xairHost;
+    int xairPort = 10024;
+    juce::String lastXAirModel;
+    bool defaultSingerConfigured = false;
+    int defaultSingerChannel = 1;
+    juce::String flow8MidiIdentifier;
+    juce::String flow8MidiName;
+    juce::String voiceProfileName{"Main Vocal"};
+    DazodVoiceBandProfile voiceLow, voiceMid, voiceHigh, voice;
+    bool levelProfileValid = false;
+    int levelChannel = 1;
+    float calibratedGainDb = 0.0f;
+    float performancePeakDb = -10.0f;
+    float performanceRmsDb = -22.0f;
+    float noiseFloorDb = -70.0f;
+    float preferredVocalLeadDb = 4.0f;
+    std::array<DazodSingerProfile, numSingerProfiles> singers{};
+};
+
+// The SMART_VOCAL_SINGER_PROFILES document of the configured singers, in channel order.
+juce::String writeSingerProfilesXml (const DazodExternalMixerGlobalSettings& settings);
+
+struct SingerProfilesReadResult
+{
+    bool documentValid = false; // the text parsed with the right root
+    int singersRead = 0;        // SINGER elements taken
+};
+
+// Fills the singer profiles named by the document; a later SINGER with the same channel
+// overwrites an earlier one. An unreadable document changes nothing.
+SingerProfilesReadResult readSingerProfilesXml (const juce::String& text, DazodExternalMixerGlobalSettings& settings);
+
+// Settings written before singer profiles existed kept one voice in the global fields.
+// Copies it into the singer at the level channel when that voice holds data. Returns
+// whether a singer was made.
+bool seedSingerFromSingleVoice (DazodExternalMixerGlobalSettings& settings);
+
+// A default singer whose profile is not configured is no default singer.
+void dropUnconfiguredDefaultSinger (DazodExternalMixerGlobalSettings& settings);

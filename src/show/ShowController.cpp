@@ -1,0 +1,491 @@
+#include "show/ShowController.h"
+#include "settings/AppSettings.h"
+#include "dsp/LoudnessAutoLevel.h"
+#include "song/PlaybackTimes.h"
+
+// GCC 12 takes ListenerList's iterator bookkeeping for a dangling pointer.
+#if defined (__GNUC__) && ! defined (__clang__)
+ #pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
+
+namespace
+{
+template <typename Hook, typename... Args>
+void callHook (const Hook& hook, Args&&... args)
+{
+    if (hook != nullptr)
+        hook (std::forward<Args> (args)...);
+}
+} // namespace
+
+ShowController::ShowController (ShowPlayer& playerToUse, ShowAudioEngine& engineToUse, ProgrammeSource& intermission,
+                                SetlistModel& setlistToUse)
+    : player (playerToUse), engine (engineToUse), intermissionPlayer (intermission),
+      setlist (setlistToUse), playlist (setlistToUse.getItems())
+{
+    setlist.trackRow (playingIndex);
+    setlist.trackRow (sectionCueTracking.row);
+    // The selection the check gives back stays at its place when its song goes.
+    setlist.trackRow (preShowCheckSelectedRow, SetlistModel::WhenRemoved::keepPlace);
+}
+
+ShowController::~ShowController()
+{
+    setlist.stopTrackingRow (preShowCheckSelectedRow);
+    setlist.stopTrackingRow (sectionCueTracking.row);
+    setlist.stopTrackingRow (playingIndex);
+}
+
+//==================================================================================
+void ShowController::startPlaylistItem()
+{
+    if (intermissionPlayer.isActive())
+    {
+        callHook (hooks.warn, "Intermission Music Is Playing",
+                  "Stop Intermission Music and allow its fade-out to finish before starting a show playlist song.");
+        return;
+    }
+
+    const int row = setlist.getSelectedRow();
+    if (! juce::isPositiveAndBelow (row, playlist.size()))
+        return;
+
+    const auto item = playlist.getReference (row);
+
+    const auto plan = player.planStart (item);
+    if (! plan.has_value())
+        return; // the previous song, if any, keeps playing
+
+    callHook (hooks.migrateLegacyMidiEvents, playlist.getReference (row));
+    callHook (hooks.releaseRouteMidiOutputs, true);
+
+    callHook (hooks.loadSongNotesEditor);
+    playingIndex = row;
+    callHook (hooks.songChosen);
+
+    player.loadSongSettings (item, *plan);
+    listeners.call ([&] (Listener& l) { l.songGainShown (item.gainDb); });
+
+    player.beginLoading();
+
+    // The previous song is already retired by then. With nothing playing, the row that could not
+    // start is not the playing one: Stop must not remove or mark a song that never played.
+    if (! player.startEngines (item, *plan))
+    {
+        playingIndex = -1;
+        listeners.call ([] (Listener& l) { l.playingRowChanged(); });
+        listeners.call ([] (Listener& l) { l.playStateChanged(); });
+        player.endLoading();
+        return;
+    }
+
+    listeners.call ([] (Listener& l) { l.playStateChanged(); });
+
+    // Events before the trimmed start are not fired at once; the rest are sent when due.
+    const double m = std::max (item.trimStart, 0.0);
+    auto& playingSong = playlist.getReference (playingIndex); // with the migrated route events
+    callHook (hooks.markRouteEventsSentBefore, playingSong, m);
+    callHook (hooks.sendSongStartToOutsideEquipment, playingSong);
+
+    // A start at the top sends the first section's cue; a later start chases the state instead.
+    sectionCueTracking.row = playingIndex;
+    sectionCueTracking.section = PlaybackTimes::sectionAt (item, m + 0.002);
+    if (sectionCueTracking.section >= 0 && m <= 0.001)
+        if (const int cue = item.sections.getReference (sectionCueTracking.section).cueIndex; cue >= 0)
+            callHook (hooks.sendLightingCue, item, cue, true);
+    if (m > 0.001)
+        callHook (hooks.chaseMidiStateAtPosition, playingIndex, m);
+
+    listeners.call ([] (Listener& l) { l.timesChanged(); });
+    callHook (hooks.updateSongNotesPanel);
+
+    player.endLoading();
+}
+
+void ShowController::stopPlayback()
+{
+    resetLiveExtend();
+    sectionCueTracking = {};
+    player.clearPaused();
+
+    callHook (hooks.stopLightingRecordingIfActive);
+
+    player.beginLoading();
+    player.markStopped();
+    listeners.call ([] (Listener& l) { l.playStateChanged(); });
+
+    player.stopEngines();
+
+    if (juce::isPositiveAndBelow (playingIndex, playlist.size()))
+        callHook (hooks.sendSongStopToOutsideEquipment, playlist.getReference (playingIndex));
+
+    callHook (hooks.releaseRouteMidiOutputs, true);
+    callHook (hooks.blackoutAtStop);
+    callHook (hooks.restoreScreenAfterStop);
+
+    const bool recordingWasRunning = hooks.finishRecordingsAtStop != nullptr && hooks.finishRecordingsAtStop();
+
+    if (! recordingWasRunning)
+    {
+        if (! consumePlayedSongs)
+        {
+            playingIndex = -1;
+            listeners.call ([] (Listener& l) { l.playingRowChanged(); });
+        }
+        else if (juce::isPositiveAndBelow (playingIndex, playlist.size()))
+        {
+            const int r = playingIndex;
+            if (playedSongBehaviour == 1 || playedSongBehaviour == 2)
+            {
+                playlist.getReference (r).played = true;
+                playingIndex = -1;
+                listeners.call ([] (Listener& l) { l.playingRowChanged(); });
+                setlist.selectRow (r + 1 < playlist.size() ? r + 1 : r);
+            }
+            else
+            {
+                setlist.removeRow (r);   // rows kept by index elsewhere follow their songs
+                playingIndex = -1;
+                listeners.call ([] (Listener& l) { l.headerChanged(); });
+                callHook (hooks.setlistRowsChanged);
+                listeners.call ([] (Listener& l) { l.playingRowChanged(); });
+                if (! playlist.isEmpty())
+                    callHook (hooks.selectRowAndRefresh, std::min (r, playlist.size() - 1));
+                callHook (hooks.markPlaylistChanged, false);
+            }
+        }
+        else
+        {
+            playingIndex = -1;
+        }
+
+        // Removing the played row can leave the selection on the same index with another song.
+        callHook (hooks.updateTrackInfoPanel);
+        callHook (hooks.updateSongNotesPanel);
+    }
+
+    player.endLoading();
+}
+
+void ShowController::stopPlaybackKeepingSong()
+{
+    if (! player.isPlaying() && ! player.isPaused())
+        return;
+    // Set aside for this stop only.
+    const bool consuming = consumePlayedSongs;
+    consumePlayedSongs = false;
+    stopPlayback();
+    consumePlayedSongs = consuming;
+}
+
+void ShowController::togglePauseResume()
+{
+    if (! player.isPlaying() && ! player.isPaused())
+    {
+        listeners.call ([] (Listener& l) { l.playStateChanged(); });
+        return;
+    }
+
+    player.beginLoading();
+
+    if (juce::isPositiveAndBelow (playingIndex, playlist.size()))
+        callHook (hooks.sendLightingPlayPause, playlist.getReference (playingIndex));
+
+    if (player.isPaused())
+    {
+        callHook (hooks.setHeldRouteNotes, true);
+        player.resumeEngines();
+    }
+    else
+    {
+        player.pauseEngines();
+        callHook (hooks.setHeldRouteNotes, false);
+        player.markPaused();
+    }
+
+    player.endLoading();
+    listeners.call ([] (Listener& l) { l.playStateChanged(); });
+    listeners.call ([] (Listener& l) { l.positionBarChanged(); });
+}
+
+void ShowController::handleSongEnd()
+{
+    const int r = playingIndex;
+    if (juce::isPositiveAndBelow (r, playlist.size()) && playlist.getReference (r).autoContinue && r + 1 < playlist.size())
+    {
+        callHook (hooks.muteEffectsForSong, playlist.getReference (r));
+
+        setlist.selectRow (r + 1);
+        startPlaylistItem();
+
+        if (player.isPlaying() && playingIndex == r + 1)
+        {
+            if (consumePlayedSongs)
+            {
+                if (playedSongBehaviour == 0)
+                {
+                    setlist.removeRow (r);   // the playing row, tracked, moves up with its song
+                    jassert (playingIndex == r);
+                    listeners.call ([] (Listener& l) { l.headerChanged(); });
+                    callHook (hooks.setlistRowsChanged);
+                    callHook (hooks.selectRowAndReveal, playingIndex);
+                    callHook (hooks.markPlaylistChanged, false);
+                }
+                else
+                {
+                    playlist.getReference (r).played = true;
+                    listeners.call ([] (Listener& l) { l.playingRowChanged(); });
+                }
+            }
+            listeners.call ([] (Listener& l) { l.songEndContinued(); });
+            return;
+        }
+
+        playingIndex = r;
+        setlist.selectRow (r);
+    }
+
+    stopPlayback();
+}
+
+void ShowController::setPreShowCheck (bool on)
+{
+    if (on == preShowCheckActive)
+        return;
+
+    if (on)
+    {
+        if (intermissionPlayer.isActive())
+        {
+            callHook (hooks.warn, "Intermission Music Is Playing", "Stop Intermission Music before entering Pre-Show Check.");
+            return;
+        }
+        preShowCheckCopy = playlist;
+        preShowCheckSelectedRow = setlist.getSelectedRow();
+        preShowCheckActive = true;
+        consumePlayedSongs = false;
+        listeners.call ([] (Listener& l) { l.preShowCheckChanged(); });
+    }
+    else
+    {
+        callHook (hooks.finishNoteRecordingAtCheckEnd);
+        if (player.isPlaying() || player.isPaused() || (hooks.isCcRecording != nullptr && hooks.isCcRecording()))
+            stopPlayback();
+
+        preShowCheckActive = false;
+        consumePlayedSongs = true;
+        preShowCheckCopy.clear();
+        playingIndex = -1;
+        listeners.call ([] (Listener& l) { l.preShowCheckChanged(); });
+        callHook (hooks.setlistRowsChanged);
+        listeners.call ([] (Listener& l) { l.playingRowChanged(); });
+        listeners.call ([] (Listener& l) { l.headerChanged(); });
+        if (playlist.isEmpty())
+            callHook (hooks.deselectAllRows);
+        else
+            setlist.selectRow (juce::jlimit (0, playlist.size() - 1, preShowCheckSelectedRow));
+    }
+
+    listeners.call ([] (Listener& l) { l.layoutChanged(); });
+}
+
+//==================================================================================
+void ShowController::toggleLiveExtend()
+{
+    if (! player.isPlaying() || ! juce::isPositiveAndBelow (playingIndex, playlist.size()))
+        return;
+
+    if (liveExtendArmed)
+    {
+        resetLiveExtend();
+        return;
+    }
+
+    const auto& item = playlist.getReference (playingIndex);
+    const int index = PlaybackTimes::sectionAt (item, player.getSongPositionSeconds() + 0.001);
+    if (index < 0 || ! item.sections.getReference (index).liveExtend)
+        return;
+
+    liveExtendArmed = true;
+    liveExtendSectionIndex = index;
+    liveExtendLabel = item.sections.getReference (index).name + " +1";
+    listeners.call ([] (Listener& l) { l.liveExtendChanged(); });
+}
+
+void ShowController::resetLiveExtend()
+{
+    liveExtendArmed = false;
+    liveExtendSectionIndex = -1;
+    liveExtendLabel.clear();
+    listeners.call ([] (Listener& l) { l.liveExtendChanged(); });
+}
+
+void ShowController::seekCurrentSong (double mediaSeconds, bool chase)
+{
+    if (! juce::isPositiveAndBelow (playingIndex, playlist.size()))
+        return;
+
+    const double x = std::max (mediaSeconds, 0.0);
+    player.seekToMediaSeconds (x);
+
+    if (chase)
+    {
+        callHook (hooks.chaseMidiStateAtPosition, playingIndex, x);
+        sectionCueTracking.row = playingIndex;
+        sectionCueTracking.section = PlaybackTimes::sectionAt (playlist.getReference (playingIndex), x + 0.002);
+    }
+
+    listeners.call ([] (Listener& l) { l.positionJumped(); });
+}
+
+bool ShowController::tick (bool positionDragged)
+{
+    const auto songEndIsDue = [this]
+    {
+        return player.isPlaying() && player.getSongLengthSeconds() > 0.0
+               && player.getPlayhead().playedSeconds >= getPlaybackEndSeconds() - 0.25;
+    };
+
+    const bool validRow = juce::isPositiveAndBelow (playingIndex, playlist.size());
+
+    if (liveExtendArmed && validRow)
+    {
+        const auto& item = playlist.getReference (playingIndex);
+        if (! juce::isPositiveAndBelow (liveExtendSectionIndex, item.sections.size()))
+        {
+            resetLiveExtend();
+        }
+        else
+        {
+            const auto section = item.sections.getReference (liveExtendSectionIndex);
+            const double end = PlaybackTimes::sectionEndTime (item, liveExtendSectionIndex);
+            if (section.timeSeconds + 0.05 >= end)
+            {
+                resetLiveExtend();
+            }
+            // A section that runs to the song's end (or past END) is repeated before the song
+            // would end, which happens earlier than 0.06 s before that end.
+            else if (player.getSongPositionSeconds() >= end - 0.06 || songEndIsDue())
+            {
+                const auto label = section.name + " +1";
+                liveExtendArmed = false;
+                liveExtendSectionIndex = -1;
+                seekCurrentSong (section.timeSeconds, true);
+                liveExtendLabel = label;
+                listeners.call ([] (Listener& l) { l.liveExtendChanged(); });
+                return true;   // the song goes on from the section's start: no song end this tick
+            }
+        }
+    }
+
+    if (player.isPlaying() && ! positionDragged && validRow)
+    {
+        const auto& item = playlist.getReference (playingIndex);
+        const int section = PlaybackTimes::sectionAt (item, player.getSongPositionSeconds() + 0.002);
+        if (sectionCueTracking.row != playingIndex || sectionCueTracking.section != section)
+        {
+            sectionCueTracking.row = playingIndex;
+            sectionCueTracking.section = section;
+            if (section >= 0 && item.sections.getReference (section).cueIndex >= 0)
+                callHook (hooks.sendLightingCue, item, item.sections.getReference (section).cueIndex, true);
+        }
+    }
+    else
+    {
+        sectionCueTracking = {};
+    }
+
+    if (songEndIsDue())
+    {
+        handleSongEnd();
+        return false;
+    }
+    return true;
+}
+
+//==================================================================================
+void ShowController::setSelectedSongKey (int semitones)
+{
+    const int row = setlist.getSelectedRow();
+    if (! juce::isPositiveAndBelow (row, playlist.size()))
+        return;
+
+    auto& item = playlist.getReference (row);
+    item.keyShift = juce::jlimit (-3, 3, semitones);
+    if ((player.isPlaying() || player.isPaused()) && row == playingIndex)
+        engine.getShifter().setKeySemitones (item.keyShift); // the audio thread ramps to it
+
+    callHook (hooks.updateStartEndEditButtons);
+    callHook (hooks.commitPlaylistItemEdit, row);
+    listeners.call ([] (Listener& l) { l.playingRowChanged(); });
+}
+
+void ShowController::setSelectedSongTempo (int percent)
+{
+    const int row = setlist.getSelectedRow();
+    if (! juce::isPositiveAndBelow (row, playlist.size()))
+        return;
+
+    auto& item = playlist.getReference (row);
+    const int oldPercent = item.tempoPercent;
+    item.tempoPercent = juce::jlimit (80, 120, percent);
+    if ((player.isPlaying() || player.isPaused()) && row == playingIndex)
+    {
+        engine.getShifter().setTempoRatio ((float) PlaybackTimes::clampTempo (item.tempoPercent / 100.0));
+        applyTempoChangeToPlayingSong (oldPercent / 100.0, item.tempoPercent / 100.0);
+    }
+
+    callHook (hooks.updateStartEndEditButtons);
+    callHook (hooks.commitPlaylistItemEdit, row);
+    listeners.call ([] (Listener& l) { l.playingRowChanged(); });
+    listeners.call ([] (Listener& l) { l.headerChanged(); });
+}
+
+void ShowController::setSelectedSongGainDb (double gainDb)
+{
+    const int row = setlist.getSelectedRow();
+    if (! juce::isPositiveAndBelow (row, playlist.size()))
+        return;
+
+    auto& item = playlist.getReference (row);
+    item.gainDb = (float) gainDb;
+    if (row == playingIndex)
+        engine.setSongGainLinear (songGainLinearFor (item.gainDb));
+
+    callHook (hooks.commitPlaylistItemEdit, row);
+    listeners.call ([] (Listener& l) { l.playingRowChanged(); });
+}
+
+void ShowController::applyTempoChangeToPlayingSong (double oldRatio, double newRatio)
+{
+    if (! player.applyTempoChange (oldRatio, newRatio))
+        return;
+
+    listeners.call ([] (Listener& l) { l.songLengthChanged(); });
+}
+
+double ShowController::getPlaybackStartSeconds() const
+{
+    if (! juce::isPositiveAndBelow (playingIndex, playlist.size()))
+        return 0.0;
+    return PlaybackTimes::playbackStartSeconds (playlist.getReference (playingIndex), player.getSongTempoRatio());
+}
+
+double ShowController::getPlaybackEndSeconds() const
+{
+    if (! juce::isPositiveAndBelow (playingIndex, playlist.size()))
+        return player.getSongLengthSeconds();
+    return PlaybackTimes::playbackEndSeconds (playlist.getReference (playingIndex), player.getSongTempoRatio(),
+                                              player.getSongLengthSeconds());
+}
+
+
+void ShowController::applySettings (const AppSettings& s)
+{
+    playedSongBehaviour = s.playedSongBehaviour;   // clamped when read
+}
+
+void ShowController::storeSettings (AppSettings& s) const
+{
+    s.playedSongBehaviour = playedSongBehaviour;
+}

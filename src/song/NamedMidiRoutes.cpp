@@ -1,0 +1,182 @@
+#include "song/NamedMidiRoutes.h"
+
+#include "common/SettingsXml.h"
+
+const char* const defaultLightingOscHost = "maestrodmx.local";
+const char* const defaultLightingOscCueAddress = "/show/cue/index";
+
+namespace
+{
+const char* const groupTags[] = {"INPUTS", "OUTPUTS", "NOTES", "LIGHTING"};
+
+int clampChannel (int channel)
+{
+    return juce::jlimit (1, 16, channel);
+}
+int clampPort (int port)
+{
+    return juce::jlimit (1, 65535, port);
+}
+} // namespace
+
+std::vector<NamedMidiRoute>& NamedMidiRouteLists::forKind (int kind)
+{
+    switch (kind)
+    {
+        case 0:
+            return inputs;
+        case 2:
+            return notes;
+        case 3:
+            return lighting;
+        default:
+            return outputs;
+    }
+}
+
+const std::vector<NamedMidiRoute>& NamedMidiRouteLists::forKind (int kind) const
+{
+    return const_cast<NamedMidiRouteLists&> (*this).forKind (kind);
+}
+
+juce::String makeNamedMidiRouteId()
+{
+    return juce::Uuid().toString().toLowerCase();
+}
+
+juce::String getDefaultMidiRouteName (int kind, int index)
+{
+    const auto n = juce::String (index + 1);
+
+    switch (kind)
+    {
+        case 0:
+            return "MIDI Input " + n;
+        case 1:
+            return index == 0 ? juce::String ("Main MIDI") : "MIDI Output " + n;
+        case 2:
+            return index == 0 ? juce::String ("MIDI Notes") : "Note Output " + n;
+        case 3:
+            return index == 0 ? juce::String ("Stage Lighting") : "Lighting " + n;
+        default:
+            return "MIDI Route " + n;
+    }
+}
+
+juce::String getMidiRouteLabel (const NamedMidiRoute& route, int kind, int index)
+{
+    return route.name.isNotEmpty() ? route.name : getDefaultMidiRouteName (kind, index);
+}
+
+NamedMidiRoute makeNewNamedMidiRoute (int kind, int index, int defaultChannel)
+{
+    NamedMidiRoute route;
+    route.id = makeNamedMidiRouteId();
+    route.name = getDefaultMidiRouteName (kind, index);
+    route.channel = clampChannel (defaultChannel);
+    return route;
+}
+
+juce::String writeNamedMidiRoutesXml (const NamedMidiRouteLists& lists)
+{
+    juce::XmlElement root ("DAZOD_MIDI_ROUTES");
+    root.setAttribute ("version", 3);
+
+    for (int kind = 0; kind < 4; ++kind)
+    {
+        auto* group = root.createNewChildElement (groupTags[kind]);
+
+        for (auto& route : lists.forKind (kind))
+        {
+            auto* e = group->createNewChildElement ("ROUTE");
+            e->setAttribute ("id", route.id);
+            e->setAttribute ("name", route.name);
+            e->setAttribute ("deviceIdentifier", route.deviceIdentifier);
+            e->setAttribute ("deviceName", route.deviceName);
+            e->setAttribute ("channel", route.channel);
+            setBoolAttribute (*e, "enabled", route.enabled);
+
+            if (kind == 3)
+            {
+                e->setAttribute ("lightingTimelineSyncMode", juce::jlimit (0, 3, route.lightingTimelineSyncMode));
+                e->setAttribute ("lightingTransportMode", juce::jlimit (0, 1, route.lightingTransportMode));
+                e->setAttribute ("lightingOscProfile", juce::jlimit (0, 1, route.lightingOscProfile));
+                e->setAttribute ("lightingOscHost", route.lightingOscHost);
+                e->setAttribute ("lightingOscPort", clampPort (route.lightingOscPort));
+                e->setAttribute ("lightingOscCueAddress", route.lightingOscCueAddress);
+            }
+        }
+    }
+
+    return settingsDocumentText (root);
+}
+
+static NamedMidiRoute readRoute (const juce::XmlElement& e, int kind)
+{
+    NamedMidiRoute route;
+    route.id = e.hasAttribute ("id") ? e.getStringAttribute ("id") : makeNamedMidiRouteId();
+    route.name = e.getStringAttribute ("name");
+    route.deviceIdentifier = e.getStringAttribute ("deviceIdentifier");
+    route.deviceName = e.getStringAttribute ("deviceName");
+    route.channel = readIntAttribute (e, "channel", 1, 1, 16);
+    route.enabled = e.getBoolAttribute ("enabled", false);
+    route.lightingTimelineSyncMode = readIntAttribute (e, "lightingTimelineSyncMode", 0, 0, 3);
+
+    if (kind == 3)
+    {
+        route.lightingTransportMode = readIntAttribute (e, "lightingTransportMode", 0, 0, 1);
+        route.lightingOscProfile = readIntAttribute (e, "lightingOscProfile", 0, 0, 1);
+        route.lightingOscHost = e.getStringAttribute ("lightingOscHost", defaultLightingOscHost);
+        route.lightingOscPort = readIntAttribute (e, "lightingOscPort", defaultLightingOscPort, 1, 65535);
+        route.lightingOscCueAddress = e.getStringAttribute ("lightingOscCueAddress", defaultLightingOscCueAddress);
+
+        if (route.usesOsc())
+        {
+            route.enabled = true;
+            if (route.lightingOscHost.trim().isEmpty())
+                route.lightingOscHost = defaultLightingOscHost;
+        }
+        else if (route.lightingTimelineSyncMode == (int)LightingTimelineSyncMode::MaestroDmxMidi)
+        {
+            route.channel = 16;
+        }
+    }
+
+    return route;
+}
+
+bool readNamedMidiRoutesXml (const juce::String& text, NamedMidiRouteLists& lists)
+{
+    auto root = parseSettingsDocument (text, "DAZOD_MIDI_ROUTES");
+    if (root == nullptr)
+        return false;
+
+    NamedMidiRouteLists result;
+
+    for (int kind = 0; kind < 4; ++kind)
+        if (auto* group = root->getChildByName (groupTags[kind]))
+            for (auto* e : group->getChildWithTagNameIterator ("ROUTE"))
+                result.forKind (kind).push_back (readRoute (*e, kind));
+
+    lists = std::move (result);
+    return true;
+}
+
+void ensureDefaultMidiRoutes (NamedMidiRouteLists& lists, const LegacyMidiRouteSource& source)
+{
+    const SavedMidiDeviceSelection* devices[] = {&source.input, &source.output, &source.notes, &source.lighting};
+    const int channels[] = {source.remoteListenChannel, source.midiChannel, 1, source.lightingChannel};
+
+    for (int kind = 0; kind < 4; ++kind)
+    {
+        auto& list = lists.forKind (kind);
+        if (! list.empty())
+            continue;
+
+        auto route = makeNewNamedMidiRoute (kind, 0, channels[kind]);
+        route.deviceIdentifier = devices[kind]->identifier;
+        route.deviceName = devices[kind]->name;
+        route.enabled = ! devices[kind]->isEmpty();
+        list.push_back (std::move (route));
+    }
+}

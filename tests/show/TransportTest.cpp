@@ -1,0 +1,578 @@
+#include <gtest/gtest.h>
+
+#include "song/PlaybackTimes.h"
+#include "support/MediaFixtures.h"
+#include "support/PlaybackHarness.h"
+
+namespace
+{
+class Transport : public ::testing::Test, public PlaybackHarness
+{
+protected:
+    // Plays blocks and timer ticks until the condition holds (bounded by seconds of audio).
+    template <typename Condition>
+    bool playUntil (Condition condition, double maxSeconds)
+    {
+        const int maxBlocks = (int) (maxSeconds * rate / block);
+        for (int i = 0; i < maxBlocks; ++i)
+        {
+            if (condition())
+                return true;
+            advanceOneBlock();
+        }
+        return condition();
+    }
+
+    void waitForSound()
+    {
+        renderUntilSound();
+    }
+
+    static juce::MouseEvent mouseAt (juce::Component& c, int x, int y, bool dragged)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        const juce::Point<float> p ((float) x, (float) y);
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p,
+                                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 &c, &c, now, p, now, 1, dragged);
+    }
+
+    // The screen's pointer at (x, y), handed to the position strip that takes it.
+    PositionStrip& strip() { return main().getPositionStrip(); }
+    juce::MouseEvent onStrip (int x, int y, bool dragged) { return mouseAt (main(), x, y, dragged).getEventRelativeTo (&strip()); }
+
+    // Ticks a poll apart until what the construction queued (an autosave) is written and the
+    // timer idles (bounded).
+    void settleToIdle()
+    {
+        for (int i = 0; i < 500 && main().getTimerInterval() == 1; ++i)
+        {
+            clock->advance (40);
+            main().timerCallback();
+            juce::Thread::sleep (1);
+        }
+    }
+
+    // Media seconds after the next block has played.
+    double positionAfterABlock()
+    {
+        advanceOneBlock();
+        return main().getSongPositionSeconds();
+    }
+};
+} // namespace
+
+TEST_F (Transport, SongEndsAQuarterSecondBeforeItsEndMarkerAndContinuesToTheNextRow)
+{
+    addSong (makeWav ("first", 10.0));
+    addSong (makeWav ("second", 4.0));
+    song (0).trimEnd = 6.0;
+    song (0).autoContinue = true;
+    main().setPlayedSongBehaviour (1);
+
+    play (0);
+    waitForSound();
+    double lastPosition = 0.0;
+    ASSERT_TRUE (playUntil ([&]
+    {
+        if (main().getPlayingIndex() == 0)
+            lastPosition = main().getSongPositionSeconds() + main().getShifterLatencySeconds();
+        return main().getPlayingIndex() == 1;
+    }, 8.0));
+
+    EXPECT_NEAR (lastPosition, 5.75, 0.03);
+    EXPECT_TRUE (main().isSongPlaying());
+    EXPECT_TRUE (song (0).played) << "behaviour 1 greys the finished row";
+    EXPECT_EQ (main().getPlaylist().size(), 2);
+}
+
+TEST_F (Transport, TheLastRowStopsAtItsEnd)
+{
+    addSong (makeWav ("only", 1.0));
+    song (0).autoContinue = true;
+    main().setPlayedSongBehaviour (2);
+    play (0);
+    waitForSound();
+    ASSERT_TRUE (playUntil ([&] { return ! main().isSongPlaying(); }, 3.0));
+    EXPECT_EQ (main().getPlayingIndex(), -1);
+    EXPECT_TRUE (song (0).played);
+}
+
+TEST_F (Transport, PlayedSongBehaviourDecidesWhatStopDoesToTheRow)
+{
+    struct Case { int behaviour; int rowsLeft; bool played; int selected; };
+    const Case cases[] = {
+        { 0, 2, false, 1 }, // removed; the row that moved into its place is selected
+        { 1, 3, true, 2 },  // greyed; the next row is selected
+        { 2, 3, true, 2 },  // ticked
+    };
+    const auto file = makeWav ("song", 2.0);
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.behaviour);
+        main().getPlaylist().clear();
+        for (int i = 0; i < 3; ++i)
+            addSong (file);
+        main().setPlayedSongBehaviour (c.behaviour);
+        play (1);
+        ASSERT_TRUE (main().isSongPlaying());
+        main().stopPlayback();
+        EXPECT_FALSE (main().isSongPlaying());
+        EXPECT_EQ (main().getPlaylist().size(), c.rowsLeft);
+        if (c.behaviour != 0)
+            EXPECT_EQ (song (1).played, c.played);
+        EXPECT_EQ (main().getPlaylistBox().getSelectedRow (0), c.selected);
+    }
+}
+
+TEST_F (Transport, PreShowCheckKeepsEveryRowAndRestoresTheSelection)
+{
+    const auto file = makeWav ("song", 2.0);
+    for (int i = 0; i < 3; ++i)
+        addSong (file);
+    main().getPlaylistBox().selectRow (2);
+    main().setPreShowCheck (true);
+    ASSERT_TRUE (main().isPreShowCheckActive());
+
+    play (0);
+    main().stopPlayback();
+    EXPECT_EQ (main().getPlaylist().size(), 3);
+    EXPECT_FALSE (song (0).played);
+
+    play (1);
+    main().setPreShowCheck (false);
+    EXPECT_FALSE (main().isSongPlaying());
+    EXPECT_EQ (main().getPlaylist().size(), 3);
+    EXPECT_EQ (main().getPlaylistBox().getSelectedRow (0), 2);
+}
+
+TEST_F (Transport, PauseAndResumeContinueAtTheSameMediaPosition)
+{
+    addSong (makeWav ("song", 5.0));
+    play (0);
+    waitForSound();
+    playUntil ([&] { return main().getSongPositionSeconds() > 1.0; }, 3.0);
+
+    main().togglePauseResume();
+    ASSERT_TRUE (main().isSongPaused());
+    const double atPause = main().getSongPositionSeconds();
+    for (int i = 0; i < 50; ++i)
+        advanceOneBlock();
+    EXPECT_NEAR (main().getSongPositionSeconds(), atPause, 1e-9) << "the position moved while paused";
+    EXPECT_EQ (main().getOutputPeakLeft(), 0.0f);
+
+    main().togglePauseResume();
+    EXPECT_TRUE (main().isSongPlaying());
+    EXPECT_NEAR (main().getSongPositionSeconds(), atPause, 1e-9);
+    advanceOneBlock();
+    EXPECT_GT (main().getSongPositionSeconds(), atPause);
+    EXPECT_LT (main().getSongPositionSeconds(), atPause + 0.05);
+}
+
+TEST_F (Transport, ASeekAtTempo110LandsOnTheRequestedMediaTime)
+{
+    addSong (makeWav ("song", 20.0));
+    song (0).tempoPercent = 110;
+    play (0);
+    waitForSound();
+
+    main().seekCurrentSong (12.0, false);
+    advanceOneBlock();
+    // Media time = (played position - shifter latency) x tempo.
+    const double expected = (12.0 / 1.1 + (double) block / rate - main().getShifterLatencySeconds()) * 1.1;
+    EXPECT_NEAR (main().getSongPositionSeconds(), expected, 0.002);
+}
+
+TEST_F (Transport, ATempoChangeWhilePlayingKeepsTheMediaTimeAndPlaysFaster)
+{
+    const auto m4a = dir.getChildFile ("song.m4a");
+    ASSERT_TRUE (runFfmpeg ({ "-f", "lavfi", "-i", "sine=frequency=300:sample_rate=48000:duration=8",
+                              "-ac", "2", "-c:a", "aac", "file:" + m4a.getFullPathName() }));
+
+    for (const auto& file : { makeWav ("song", 8.0), m4a })
+    {
+        SCOPED_TRACE (file.getFileName());
+        main().getPlaylist().clear();
+        addSong (file);
+        play (0);
+        waitForSound();
+        playUntil ([&] { return main().getSongPositionSeconds() > 1.0; }, 3.0);
+        const double lengthBefore = main().getSongLengthSeconds();
+        const double before = main().getSongPositionSeconds();
+
+        main().setSelectedSongTempo (120);
+        EXPECT_EQ (song (0).tempoPercent, 120);
+        EXPECT_NEAR (main().getSongLengthSeconds(), lengthBefore / 1.2, 0.01);
+        EXPECT_NEAR (main().getSongPositionSeconds(), before, 0.05) << "the media time jumped";
+
+        // Once the sound comes through at the new rate, a second of blocks plays 1.2 s of media.
+        for (int i = 0; i < 20; ++i)
+            advanceOneBlock();
+        const double from = main().getSongPositionSeconds();
+        const int blocks = (int) (rate / block);
+        for (int i = 0; i < blocks; ++i)
+            advanceOneBlock();
+        EXPECT_NEAR (main().getSongPositionSeconds() - from, blocks * block / rate * 1.2, 0.03);
+        main().stopPlayback();
+    }
+}
+
+TEST_F (Transport, KeyAndTempoEditsStayInTheirLiveRangesAndNeedASelectedRow)
+{
+    addSong (makeWav ("song", 4.0));
+    play (0);
+    waitForSound();
+
+    const std::pair<int, int> keys[] { { 4, 3 }, { -7, -3 }, { 2, 2 } };
+    for (auto [asked, kept] : keys)
+    {
+        main().setSelectedSongKey (asked);
+        EXPECT_EQ (song (0).keyShift, kept) << asked;
+    }
+
+    // The playing song's length follows the tempo that was kept.
+    const std::pair<int, int> tempos[] { { 130, 120 }, { 70, 80 }, { 101, 101 } };
+    for (auto [asked, kept] : tempos)
+    {
+        main().setSelectedSongTempo (asked);
+        EXPECT_EQ (song (0).tempoPercent, kept) << asked;
+        EXPECT_NEAR (main().getSongLengthSeconds(), 4.0 * 100.0 / kept, 0.01) << asked;
+    }
+
+    main().getPlaylistBox().deselectAllRows();
+    main().setSelectedSongKey (0);
+    main().setSelectedSongTempo (100);
+    EXPECT_EQ (song (0).keyShift, 2);
+    EXPECT_EQ (song (0).tempoPercent, 101);
+}
+
+TEST_F (Transport, LiveExtendRepeatsTheArmedSectionOnce)
+{
+    addSong (makeWav ("song", 10.0));
+    song (0).sections.add ({ "Chorus", 0.0, true, -1 });
+    song (0).sections.add ({ "Outro", 2.0, false, -1 });
+    play (0);
+    waitForSound();
+    playUntil ([&] { return main().getSongPositionSeconds() > 0.5; }, 2.0);
+
+    main().toggleLiveExtend();
+    ASSERT_TRUE (main().isLiveExtendArmed());
+    EXPECT_EQ (main().getLiveExtendLabel(), "Chorus +1");
+
+    double highest = 0.0;
+    ASSERT_TRUE (playUntil ([&]
+    {
+        highest = std::max (highest, main().getSongPositionSeconds());
+        return ! main().isLiveExtendArmed();
+    }, 3.0));
+    EXPECT_NEAR (highest, 2.0 - 0.06, 0.03) << "the jump happens 0.06 s before the section end";
+    EXPECT_LT (main().getSongPositionSeconds(), 0.1);
+    EXPECT_EQ (main().getLiveExtendLabel(), "Chorus +1");
+
+    // One arming repeats once: the song now plays through the section end.
+    ASSERT_TRUE (playUntil ([&] { return main().getSongPositionSeconds() > 2.2; }, 3.0));
+}
+
+// The last section ends with the song, which ends 0.25 s before its end: the repeat comes
+// before that, not never.
+TEST_F (Transport, LiveExtendRepeatsTheLastSectionBeforeTheSongEnds)
+{
+    addSong (makeWav ("song", 4.0));
+    song (0).durationSeconds = 4.0;   // as the duration scan or a saved set gives it
+    song (0).sections.add ({ "Verse", 0.0, false, -1 });
+    song (0).sections.add ({ "Outro", 2.0, true, -1 });
+    play (0);
+    waitForSound();
+    playUntil ([&] { return main().getSongPositionSeconds() > 2.3; }, 4.0);
+
+    main().toggleLiveExtend();
+    ASSERT_TRUE (main().isLiveExtendArmed());
+    ASSERT_TRUE (playUntil ([&] { return ! main().isLiveExtendArmed() || ! main().isSongPlaying(); }, 4.0));
+    EXPECT_TRUE (main().isSongPlaying()) << "the song ended instead of repeating its last section";
+    EXPECT_EQ (main().getLiveExtendLabel(), "Outro +1");
+    EXPECT_LT (main().getSongPositionSeconds(), 2.3);
+    EXPECT_GE (main().getSongPositionSeconds(), 1.5) << "back at the section's start";
+}
+
+TEST_F (Transport, LiveExtendOutsideAnExtendSectionDoesNothing)
+{
+    addSong (makeWav ("song", 5.0));
+    song (0).sections.add ({ "Verse", 0.0, false, -1 });
+    play (0);
+    waitForSound();
+    main().toggleLiveExtend();
+    EXPECT_FALSE (main().isLiveExtendArmed());
+}
+
+TEST_F (Transport, StatusPollRunsEvery33MillisecondsAcrossTheCounterWrap)
+{
+    clock->set (0xFFFFFFF0u);
+    main().timerCallback();
+    const int first = main().getStatusPollCount();
+    clock->set (0xFFFFFFF0u + 20u); // wrapped to 4
+    main().timerCallback();
+    EXPECT_EQ (main().getStatusPollCount(), first) << "polled after 20 ms";
+    clock->set (0xFFFFFFF0u + 33u);
+    main().timerCallback();
+    EXPECT_EQ (main().getStatusPollCount(), first + 1);
+}
+
+TEST (PlaybackTimes, TrimsAndSetTime)
+{
+    PlaylistItem a;
+    a.durationSeconds = 200.0;
+    a.trimStart = 20.0;
+    EXPECT_DOUBLE_EQ (PlaybackTimes::playbackEndSeconds (a, 1.0, 200.0), 200.0);
+    a.trimEnd = 180.0;
+    EXPECT_DOUBLE_EQ (PlaybackTimes::playbackEndSeconds (a, 1.0, 200.0), 180.0);
+    a.trimEnd = 10.0;
+    EXPECT_DOUBLE_EQ (PlaybackTimes::playbackEndSeconds (a, 1.0, 200.0), 20.0);
+
+    PlaylistItem slow;
+    slow.trimEnd = 60.0;
+    EXPECT_DOUBLE_EQ (PlaybackTimes::playbackEndSeconds (slow, 0.8, 100.0), 75.0);
+
+    juce::Array<PlaylistItem> set;
+    PlaylistItem r1; r1.durationSeconds = 200; r1.trimStart = 10;
+    PlaylistItem r2; r2.durationSeconds = 100; r2.trimEnd = 50; r2.tempoPercent = 80;
+    PlaylistItem r3;
+    set.add (r1); set.add (r2); set.add (r3);
+    EXPECT_DOUBLE_EQ (PlaybackTimes::setTimeSeconds (set), 252.5);
+
+    EXPECT_EQ (PlaybackTimes::formatMinutesSeconds (160.9), "2:40");
+    EXPECT_EQ (PlaybackTimes::formatMinutesSeconds (5.2), "0:05");
+}
+
+TEST_F (Transport, PressingAndDraggingThePositionBarSeeks)
+{
+    main().setSize (1100, 750);
+    addSong (makeWav ("song", 20.0));
+    play (0);
+    waitForSound();
+
+    const auto bar = main().getPositionBarArea();
+    ASSERT_GT (bar.getWidth(), 100);
+    const int y = bar.getCentreY();
+    const double latency = main().getShifterLatencySeconds();
+    const double blockSeconds = (double) block / rate;
+    auto xAt = [&] (double fraction) { return bar.getX() + juce::roundToInt (bar.getWidth() * fraction); };
+    auto secondsAt = [&] (int x) { return 20.0 * (x - bar.getX()) / bar.getWidth() + blockSeconds - latency; };
+
+    // A press seeks at once; the drag follows; the release lands where the mouse is let go.
+    strip().mouseDown (onStrip (xAt (0.5), y, false));
+    EXPECT_NEAR (positionAfterABlock(), secondsAt (xAt (0.5)), 0.002);
+    strip().mouseDrag (onStrip (xAt (0.25), y, true));
+    EXPECT_NEAR (positionAfterABlock(), secondsAt (xAt (0.25)), 0.002);
+    strip().mouseUp (onStrip (xAt (0.75), y, true));
+    EXPECT_NEAR (positionAfterABlock(), secondsAt (xAt (0.75)), 0.002);
+
+    // A press outside the bar leaves the song where it plays.
+    const double before = positionAfterABlock();
+    strip().mouseDown (onStrip (xAt (0.1), bar.getY() - 30, false));
+    strip().mouseUp (onStrip (xAt (0.1), bar.getY() - 30, false));
+    EXPECT_NEAR (positionAfterABlock(), before + blockSeconds, 0.002);
+}
+
+// While a device runs, seeks reach the transport through the audio thread. A seek still
+// waiting there is where a pause stands, and it never carries over into the next song.
+TEST_F (Transport, ASeekStillWaitingForTheAudioThreadIsKeptByPauseAndDroppedByTheNextSong)
+{
+    addSong (makeWav ("first", 10.0));
+    addSong (makeWav ("second", 10.0));
+    play (0);
+    waitForSound();
+
+    main().getServices().showPlayer.handSeekToAudioThread (6.0);
+    main().togglePauseResume();
+    ASSERT_TRUE (main().isSongPaused());
+    EXPECT_NEAR (main().getSongPositionSeconds(), 6.0 - main().getShifterLatencySeconds(), 1e-9);
+    main().togglePauseResume();
+    // Resumed at the seek: the song plays on from 6 s, not from where it was before it.
+    EXPECT_TRUE (playUntil ([&] { return main().getSongPositionSeconds() > 6.0; }, 1.0));
+    EXPECT_LT (main().getSongPositionSeconds(), 6.2);
+
+    main().getServices().showPlayer.handSeekToAudioThread (6.0);
+    play (1);
+    EXPECT_LT (main().getServices().showPlayer.getPendingTransportSeek(), 0.0);
+    waitForSound();
+    EXPECT_LT (main().getSongPositionSeconds(), 0.5) << "the first song's seek moved the second";
+}
+
+// An armed Live Extend is given up without a jump by a second press, by a section too short
+// to repeat, by its section disappearing, and by Stop.
+TEST_F (Transport, LiveExtendDisarmsWithoutAJump)
+{
+    main().setPlayedSongBehaviour (2); // the row stays for the next case
+    addSong (makeWav ("song", 5.0));
+    song (0).sections.add ({ "Verse", 0.0, true, -1 });
+    song (0).sections.add ({ "Tag", 1.0, true, -1 });
+    song (0).durationSeconds = 1.03; // the last section ends 0.03 s after it starts
+
+    struct Case { const char* name; double mediaSeconds; const char* label; std::function<void()> action; };
+    const Case cases[] = {
+        { "second press", 0.3, "Verse +1", [&] { main().toggleLiveExtend(); } },
+        { "short last section", 1.3, "Tag +1", [&] { main().timerCallback(); } },
+        { "section removed", 0.3, "Verse +1", [&] { song (0).sections.clear(); main().timerCallback(); } },
+        { "stop", 0.3, "Verse +1", [&] { main().stopPlayback(); } },
+    };
+    const auto sections = song (0).sections;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        song (0).sections = sections;
+        play (0);
+        waitForSound();
+        main().seekCurrentSong (c.mediaSeconds, false);
+        advanceOneBlock();
+        const double before = main().getSongPositionSeconds();
+
+        main().toggleLiveExtend();
+        ASSERT_TRUE (main().isLiveExtendArmed());
+        EXPECT_EQ (main().getLiveExtendLabel(), c.label);
+        c.action();
+        EXPECT_FALSE (main().isLiveExtendArmed());
+        EXPECT_EQ (main().getLiveExtendLabel(), "");
+        if (main().isSongPlaying())
+            EXPECT_GE (main().getSongPositionSeconds(), before) << "jumped back";
+        main().stopPlayback();
+    }
+}
+
+// In Show Mode the times and the bar run from the trimmed start to the trimmed end.
+TEST_F (Transport, ShowModeCountsFromTheTrimmedStartToTheTrimmedEnd)
+{
+    main().setSize (1100, 750);
+    addSong (makeWav ("song", 20.0));
+    song (0).trimStart = 2.0;
+    song (0).trimEnd = 18.0;
+    play (0);
+    main().setShowMode (true);
+
+    main().seekCurrentSong (7.5, false);
+    EXPECT_EQ (main().getPositionText(), "0:05");
+    EXPECT_EQ (main().getLengthText(), "0:16");
+
+    const auto bar = main().getPositionBarArea();
+    ASSERT_GT (bar.getWidth(), 100);
+    const int x = bar.getCentreX();
+    strip().mouseDown (onStrip (x, bar.getCentreY(), false));
+    strip().mouseUp (onStrip (x, bar.getCentreY(), false));
+    const double expected = 2.0 + 16.0 * (x - bar.getX()) / bar.getWidth();
+    EXPECT_NEAR (main().getSongPositionSeconds() + main().getShifterLatencySeconds(), expected, 1e-4);
+}
+
+// In Edit Mode a press near a trim marker grabs the marker instead of seeking.
+TEST_F (Transport, APressOnATrimMarkerDoesNotSeek)
+{
+    main().setSize (1100, 750);
+    addSong (makeWav ("song", 20.0));
+    song (0).durationSeconds = 20.0;
+    song (0).trimStart = 5.0;
+    song (0).trimEnd = 15.0;
+    play (0);
+
+    const auto bar = main().getPositionBarArea();
+    ASSERT_GT (bar.getWidth(), 100);
+    auto xAt = [&] (double seconds) { return bar.getX() + juce::roundToInt (bar.getWidth() * seconds / 20.0); };
+
+    struct Case { double pressAt; bool seeks; };
+    for (auto c : { Case { 5.0, false }, Case { 15.0, false }, Case { 10.0, true } })
+    {
+        SCOPED_TRACE (c.pressAt);
+        main().seekCurrentSong (1.0, false);
+        const int x = xAt (c.pressAt) + 10; // within 20 px of a marker for the first two
+        strip().mouseDown (onStrip (x, bar.getCentreY(), false));
+        strip().mouseUp (onStrip (x, bar.getCentreY(), false));
+        const double media = main().getSongPositionSeconds() + main().getShifterLatencySeconds();
+        if (c.seeks)
+            EXPECT_NEAR (media, 20.0 * (x - bar.getX()) / bar.getWidth(), 1e-4); // to the sample
+        else
+            EXPECT_NEAR (media, 1.0, 1e-4);
+    }
+}
+
+// A song that cannot start has stopped the one before it, but no row counts as played: Stop
+// then removes nothing. At a natural end the finished row is still the one consumed.
+TEST_F (Transport, ARowThatCannotStartIsNeverConsumedAsPlayed)
+{
+    main().setPlayedSongBehaviour (0);
+    addSong (makeWav ("first", 1.0));
+    addSong (dir.getChildFile ("missing.wav"));
+
+    play (0);
+    ASSERT_TRUE (main().isSongPlaying());
+    play (1);
+    EXPECT_FALSE (main().isSongPlaying());
+    EXPECT_EQ (main().getPlayingIndex(), -1);
+    EXPECT_FALSE (main().getTransportBar().pauseButton.isEnabled());
+    main().stopPlayback();
+    EXPECT_EQ (main().getPlaylist().size(), 2) << "Stop removed a song that never played";
+
+    song (0).autoContinue = true;
+    play (0);
+    waitForSound();
+    ASSERT_TRUE (playUntil ([&] { return ! main().isSongPlaying(); }, 3.0));
+    ASSERT_EQ (main().getPlaylist().size(), 1) << "the finished row goes, the one that failed stays";
+    EXPECT_EQ (song (0).path.getFileName(), "missing.wav");
+    EXPECT_EQ (main().getPlayingIndex(), -1);
+}
+
+// While nothing plays or waits, the timer wakes only when the status poll is due; anything
+// queued brings it back to every millisecond on the next tick, and a start at once.
+TEST_F (Transport, TheTimerIdlesUntilTheStatusPollIsDueAndFollowsAStartAtOnce)
+{
+    addSong (makeWav ("song", 2.0));
+    song (0).durationSeconds = 2.0;   // no length to scan
+
+    settleToIdle(); // its last tick polled, so the next poll is due 33 ms later
+    EXPECT_EQ (main().getTimerInterval(), 33);
+    clock->advance (10);
+    main().timerCallback();
+    EXPECT_EQ (main().getTimerInterval(), 23);
+
+    play (0);
+    EXPECT_EQ (main().getTimerInterval(), 1) << "a start waits for no idle tick";
+    main().stopPlayback();
+    for (int i = 0; i < 40; ++i)
+    {
+        clock->advance (1);
+        main().timerCallback();
+        EXPECT_EQ (main().getTimerInterval(), 1) << "what the stop queued waits";
+    }
+}
+
+TEST_F (Transport, TheTimerTicksEveryMillisecondWhileAnAutosaveWaits)
+{
+    settleToIdle();
+    ASSERT_EQ (main().getTimerInterval(), 33);
+
+    main().markPlaylistChanged (false);
+    main().timerCallback();
+    EXPECT_EQ (main().getTimerInterval(), 1);
+}
+
+// Each tick shows the drop hint exactly while the setlist is empty; with nothing playing the
+// status poll (every 33 ms) drops the meters to 0.
+TEST_F (Transport, TheTimerKeepsTheDropHintAndIdleMetersUpToDate)
+{
+    main().timerCallback();
+    EXPECT_TRUE (main().getSetlistPanel().dropHintLabel.isVisible());
+    addSong (makeWav ("song", 1.0));
+    main().timerCallback();
+    EXPECT_FALSE (main().getSetlistPanel().dropHintLabel.isVisible());
+
+    clock->advance (40);
+    main().timerCallback(); // a poll now, so the next is due 33 ms later
+    main().getServices().audioEngine.setOutputPeaks (0.5f, 0.7f);
+    clock->advance (10);
+    main().timerCallback();
+    EXPECT_EQ (main().getOutputPeakRight(), 0.7f) << "polled before 33 ms";
+    clock->advance (23);
+    main().timerCallback();
+    EXPECT_EQ (main().getOutputPeakLeft(), 0.0f);
+    EXPECT_EQ (main().getOutputPeakRight(), 0.0f);
+
+    main().getPlaylist().clear();
+    main().timerCallback();
+    EXPECT_TRUE (main().getSetlistPanel().dropHintLabel.isVisible());
+}
