@@ -9,6 +9,7 @@ ARCHITECTURE.md holds two tables the check reads:
 A part is a folder, or "<folder> screens" for the files a pattern of another layer takes.
 An include may go to a lower layer, within its own part, or across as the second table allows.
 The allowed edges must not form a cycle. Prints the graph of parts; exits 1 on any fault.
+Usage: check-layers.py [--root FOLDER]   (default: this repository)
 """
 import fnmatch, os, re, sys
 
@@ -50,6 +51,9 @@ def classify(rel, layers):
 
 
 def main():
+    global ROOT
+    if len(sys.argv) == 3 and sys.argv[1] == "--root":
+        ROOT = os.path.abspath(sys.argv[2])
     arch = os.path.join(ROOT, "ARCHITECTURE.md")
     layers, across = read_tables(arch)
     if not layers:
