@@ -291,7 +291,7 @@ TEST_F (MultitrackWindows, WithoutAnAudioDeviceTheRoutingWindowLeavesTheStemsWhe
         GTEST_SKIP() << "the routing window needs an X display";
 
     main.readDeviceOutputs = [] { return DeviceOutputs(); };
-    main.getPlaylist().add (multitrackSong ("A"));
+    main.getServices().setlistModel.addSong (multitrackSong ("A"));
     main.getPlaylistBox().updateContent();
     main.getPlaylistBox().selectRow (0);
     main.showMultitrackRoutingWindow();

@@ -2,6 +2,7 @@
 
 #include "setlist/SetlistModel.h"
 #include "support/MediaFixtures.h"
+#include "support/SongEdits.h"
 
 #include <vector>
 
@@ -17,7 +18,7 @@ void addSongs (SetlistModel& model, const juce::String& names)
     {
         PlaylistItem item;
         item.displayName = juce::String::charToString (c);
-        model.getItems().add (item);
+        model.addSong (item);
     }
 }
 
@@ -159,13 +160,13 @@ TEST (SetlistModel, SetTimeAndTheSongsADurationScanNeeds)
         item.trimEnd = s.trimEnd;
         item.tempoPercent = s.tempo;
         item.path = s.mediaExists ? wav : folder.getFile ("missing.wav");
-        model.getItems().add (item);
+        model.addSong (item);
     }
     EXPECT_NEAR (model.computeSetTimeSeconds(), 250.0, 1.0e-9);
     EXPECT_FALSE (model.hasItemsNeedingDurationScan());
 
     // A song whose media exists but whose length is unknown needs the scan.
-    model.getItems().getReference (3).durationSeconds = 0.0;
+    giveSong (model, 3, [&] (PlaylistItem& s) { s.durationSeconds = 0.0; });
     EXPECT_TRUE (model.hasItemsNeedingDurationScan());
     EXPECT_NEAR (model.computeSetTimeSeconds(), 250.0, 1.0e-9);
 }
@@ -186,30 +187,30 @@ TEST (SetlistModel, TheCheapDurationScanAnswerFollowsTheRows)
     known.path = wav;
     known.durationSeconds = 30.0;
     for (int i = 0; i < 20000; ++i)
-        model.getItems().add (known);
+        model.addSong (known);
     EXPECT_FALSE (model.mayNeedDurationScan());
 
     // A row added without the model: the row count tells.
     PlaylistItem unknown;
     unknown.path = wav;
-    model.getItems().add (unknown);
+    model.addSong (unknown);
     EXPECT_TRUE (model.mayNeedDurationScan());
 
     // Its length arrives: the next call looks again, as a true answer is never kept.
-    model.getItems().getReference (20000).durationSeconds = 12.0;
+    giveSong (model, 20000, [&] (PlaylistItem& s) { s.durationSeconds = 12.0; });
     EXPECT_FALSE (model.mayNeedDurationScan());
 
     // A length cleared in place is seen within callsBetweenLooks calls.
-    model.getItems().getReference (123).durationSeconds = 0.0;
+    giveSong (model, 123, [&] (PlaylistItem& s) { s.durationSeconds = 0.0; });
     bool seen = false;
     for (int i = 0; i < SetlistModel::callsBetweenLooks && ! seen; ++i)
         seen = model.mayNeedDurationScan();
     EXPECT_TRUE (seen);
 
     // An edit through the model is looked at on the next call.
-    model.getItems().getReference (123).durationSeconds = 5.0;
+    giveSong (model, 123, [&] (PlaylistItem& s) { s.durationSeconds = 5.0; });
     EXPECT_FALSE (model.mayNeedDurationScan());
-    model.getItems().getReference (5).durationSeconds = 0.0;
+    giveSong (model, 5, [&] (PlaylistItem& s) { s.durationSeconds = 0.0; });
     ASSERT_TRUE (model.moveRow (5, 6));
     EXPECT_TRUE (model.mayNeedDurationScan());
     ASSERT_TRUE (model.removeRow (6));
