@@ -302,7 +302,10 @@ TEST_F (SetlistFilesOwner, SaveAndLoadMakeTheFileTheCurrentSetAndTellTheScreen)
     EXPECT_EQ (files.getLoadedSetlistFile(), saved);
     EXPECT_EQ (events, (Events { "saving", "saved", "caption" }));
 
-    // The set is let go of before a load replaces it; the first row is selected.
+    // The set is let go of before a load replaces it; the first row is selected. The autosave
+    // the added songs asked for is written first, so that only the load's own is seen.
+    files.startPlaylistFilesWrite();
+    waitForWrites();
     events.clear();
     files.loadPlaylistFile (saved);
     waitForSetlistLoad (files);

@@ -27,6 +27,7 @@ public:
             item.durationSeconds = file.existsAsFile() ? 0.0 : 200.0 + 17.0 * songs.size();
             setlist.addSong (item);
         }
+        settleSetlistFiles (main.getSetlistFiles());
         main.getPlaylistBox().updateContent();
         main.getSetlistPanel().dropHintLabel.setVisible (songs.isEmpty());
         main.refreshHeaderBar();

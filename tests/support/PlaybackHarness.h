@@ -41,6 +41,7 @@ public:
         item.path = file;
         item.gainDb = gainDb;
         mc->getServices().setlistModel.addSong (item);
+        settleSetlistFiles (mc->getSetlistFiles());
         mc->getPlaylistBox().updateContent();
         return mc->getPlaylist().size() - 1;
     }
