@@ -141,6 +141,7 @@ protected:
     {
         for (const auto& file : files)
             mc->getServices().setlistModel.addSong (makeMediaFileItem (file));
+        settleSetlistFiles (mc->getSetlistFiles());
         mc->getPlaylistBox().updateContent();
     }
 

@@ -8,6 +8,7 @@
 #include "setlist/PlaylistText.h"
 #include "common/TextFiles.h"
 #include "support/MessagePump.h"
+#include "support/SongEdits.h"
 #include "support/Screenshots.h"
 #include "support/SetlistScreenTest.h"
 #include "setlist/SetlistLoadWait.h"
@@ -292,6 +293,7 @@ TEST_F (MultitrackWindows, WithoutAnAudioDeviceTheRoutingWindowLeavesTheStemsWhe
 
     main.readDeviceOutputs = [] { return DeviceOutputs(); };
     main.getServices().setlistModel.addSong (multitrackSong ("A"));
+    settleSetlistFiles (main.getSetlistFiles());
     main.getPlaylistBox().updateContent();
     main.getPlaylistBox().selectRow (0);
     main.showMultitrackRoutingWindow();

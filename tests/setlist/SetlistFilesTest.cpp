@@ -722,3 +722,30 @@ TEST_F (SetlistFilesOwner, ReopeningTheLoadedSetlistRightAfterAnEditKeepsTheEdit
         EXPECT_EQ (text, currentText());
     }
 }
+
+// The files hear every edit from the setlist and follow it by the kind of field: an edit of the
+// song reaches the loaded saved setlist too, what an analysis measured only the autosave, and a
+// played mark nothing at all.
+TEST_F (SetlistFilesOwner, EditsThroughTheSetlistReachTheFilesTheirFieldGoesTo)
+{
+    const auto saved = loadSavedSetlist ({ "A.mp3" });
+    const auto savedBefore = fileText (saved);
+
+    setlist.editSongAt (0, SongField::played, [] (PlaylistItem& s) { s.played = true; });
+    EXPECT_FALSE (files.isPlaylistAutosavePending()) << "a played mark lives for this run only";
+
+    setlist.editSongAt (0, SongField::analysis, [] (PlaylistItem& s) { s.gainDb = -3.0f; });
+    EXPECT_TRUE (files.isPlaylistAutosavePending());
+    advance (650);
+    waitForWrites();
+    EXPECT_EQ (fileText (autosaveFile), currentText());
+    EXPECT_EQ (fileText (saved), savedBefore) << "a measured level is no edit of the saved setlist";
+
+    editKey (0, 2);
+    advance (650);
+    waitForWrites();
+    advance (0);
+    waitForWrites();
+    EXPECT_EQ (fileText (saved), currentText()) << "the key edit carries the song's line as it is now";
+    EXPECT_TRUE (currentText().contains ("KEYSHIFT=2"));
+}
