@@ -17,8 +17,8 @@
 #include <cstdlib>
 
 // A song edit made anywhere on the main screen goes through the setlist, whose change reaches
-// the autosave, the loaded saved setlist and the song library: a performer setter, a dialog, a
-// panel and a window, once each.
+// the autosave, the loaded saved setlist and the song library: a performer setter, a dialog, the
+// lighting and notes panels and a window, once each.
 
 namespace
 {
@@ -43,7 +43,7 @@ PlaylistItem onlySongOf (const juce::StringArray& lines)
 }
 } // namespace
 
-TEST (SongEditsReachTheFiles, AKeyASectionCueNotesAndAWindowEditReachTheAutosaveTheSavedSetlistAndTheLibrary)
+TEST (SongEditsReachTheFiles, AKeyACueNotesAndAWindowEditReachTheAutosaveTheSavedSetlistAndTheLibrary)
 {
     if (! prepareBareXServer())
         GTEST_SKIP() << "needs an X display";
@@ -91,6 +91,14 @@ TEST (SongEditsReachTheFiles, AKeyASectionCueNotesAndAWindowEditReachTheAutosave
               answer (*dialog, 1);
           },
           [] (const PlaylistItem& s) { return s.sections.size() >= 2 && s.sections[1].cueIndex == 42; } },
+        // Stored with the autosave alone before, so a loaded saved setlist and the library lost it.
+        { "the Single Cue set on the lighting panel",
+          [&]
+          {
+              main.getBottomPanel().midiLighting.lightingCueField.setText ("7", false);
+              main.setLightingCueFromField();
+          },
+          [] (const PlaylistItem& s) { return s.lightingCue == 7; } },
         { "the song notes typed in the panel", [&] { services.presentation.songNotesEdited ("First line\nSecond line"); },
           [] (const PlaylistItem& s) { return s.notes == "First line\nSecond line"; } },
         { "a section renamed in the Song Timeline window",
