@@ -16,7 +16,7 @@
     by its row identity, never by the row index it had. What the screen shows (texts, the Volume
     slider, message boxes) goes out through the listener. Message thread only.
 */
-class SongAnalysis
+class SongAnalysis : private SetlistModel::Listener
 {
 public:
     /** Called synchronously on the message thread, in the order the screen updates. */
@@ -43,7 +43,7 @@ public:
     };
 
     explicit SongAnalysis (SetlistModel& setlist);
-    ~SongAnalysis();
+    ~SongAnalysis() override;
 
     void addListener (Listener* l) { listeners.add (l); }
     void removeListener (Listener* l) { listeners.remove (l); }
@@ -79,11 +79,14 @@ private:
     void showPlaylistLoudnessProgress (const std::vector<LoudnessJobResult>& results, double targetLufs,
                                        bool cancelled, int processed, int total);
     int findAnalysedSongRow (const LoudnessJobResult& result) const;
-    void applySongAutoLevel (int row, float targetLufs, double measuredLufs);
+    void applySongAutoLevel (int row, float targetLufs, double measuredLufs, SongField field);
     void message (juce::MessageBoxIconType, const juce::String& title, const juce::String& text);
 
+    // A set that replaced the songs (a load) has its missing lengths measured.
+    void setlistChanged (const SetlistChange& change) override;
+
     SetlistModel& setlist;
-    juce::Array<PlaylistItem>& playlist;   // the setlist's songs, in row order
+    const juce::Array<PlaylistItem>& playlist;   // the setlist's songs, in row order; edited through the setlist
 
     // Loudness analysis reads with its own readers, in every format the show plays.
     std::shared_ptr<juce::AudioFormatManager> analysisFormats { makeDazodAudioFormatManager() };
