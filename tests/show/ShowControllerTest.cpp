@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "intermission/IntermissionPlayer.h"
 #include "show/ShowController.h"
 #include "support/ShowPlayerRig.h"
 #include "support/SongEdits.h"
