@@ -96,14 +96,7 @@ public:
     //==================================================================================
     // Per-song MIDI events and their files against the current route lists (MidiManager)
     SongMidiRoutes getSongMidiRoutes() const;
-    juce::String buildMidiAssignmentsXml (const PlaylistItem& item) const;
-    bool parseMidiAssignmentsXml (PlaylistItem& item, const juce::String& text) const;
     void migrateLegacyMidiEvents (PlaylistItem& item) const;
-    void syncLegacyMidiEventsFromRoutes (PlaylistItem& item) const;
-    void readCcAutomationFile (PlaylistItem& item) const;
-    void readNoteAutomationFile (PlaylistItem& item) const;
-    void readLightingAutomationFile (PlaylistItem& item) const;
-    void writeCcAutomationFile (const PlaylistItem& item) const;
 
     //==================================================================================
     // Drag and drop of media files (src/setlist)
@@ -114,10 +107,6 @@ public:
     // Setlist files and media import (src/setlist)
     void markPlaylistChanged (bool mergeIntoSavedSetlist);
     void commitPlaylistItemEdit (int row);
-    void syncSavedSetlistText (bool appendMissing);
-    bool holdLoadedSetlistText();    // false when no setlist is loaded or it can no longer be read
-    void queueSavedSetlistWrite();   // the loaded setlist's text goes to its file after the autosave delay
-    void startPlaylistFilesWrite();
     void onPlaylistFilesWritten (const PlaylistAutosaveResult& result);
     void flushPlaylistFilesOnShutdown();
     void showSaveMenu();
@@ -126,20 +115,15 @@ public:
 
     //==================================================================================
     // Song library and the saved-setlists index (src/setlist)
-    const SongLibraryEntries& loadSongLibraryFile();
     void addLibrarySongToSet (const SongLibraryEntry& entry);
     void openSongLibrary();
     void openSavedSetlistsManager();
     juce::StringArray readSetlistIndex() const;
-    void writeSetlistIndex (const juce::StringArray& entries);
     juce::StringArray readPinnedSetlists() const;
-    bool isSetlistPinned (const juce::String& entry) const;
     void setSetlistPinned (const juce::String& entry, bool pinned);
-    juce::String getSetlistAlias (const juce::String& entry) const;
     void setSetlistAlias (const juce::String& entry, const juce::String& alias);
     juce::String getSetlistDisplayName (const juce::String& entry) const;
     void openSavedSetlist (const juce::String& entry, bool append);
-    void duplicateSavedSetlist (const juce::String& entry, std::function<void()> onDone);
 
     //==================================================================================
     // Portable Show packages (src/setlist)
@@ -153,7 +137,6 @@ public:
     void loadPlaylistFile (const juce::File& file);
     void parsePlaylistText (const juce::StringArray& lines, const juce::String& captionName, bool append, const juce::File& setlistFile);
     void stepSelectedRow (int direction);
-    void importKaraokeZip (const juce::Array<juce::File>& files);
     void showImportMediaChooser (bool addToSet);
     void importKaraokeZipsToLibrary (const juce::Array<juce::File>& files, bool addToSet);
     bool hasItemsNeedingDurationScan() const;
@@ -164,23 +147,15 @@ public:
     bool isSaveSetlistInProgress() const { return services.setlistFiles.isSaveInProgress(); }
     SetlistFiles& getSetlistFiles() noexcept { return services.setlistFiles; }
     SongLibrary& getSongLibrary() noexcept { return services.songLibrary; }
-    SavedSetlists& getSavedSetlists() noexcept { return services.savedSetlists; }
 
     //==================================================================================
     // Playback (src/playback)
     void startPlaylistItem();
-    void retireOldPlayers (std::unique_ptr<juce::AudioFormatReaderSource> oldReaderSource,
-                           std::unique_ptr<FFmpegMediaReader> oldFfmpegReader,
-                           std::shared_ptr<MultitrackAudioSource> oldMultitrack);
-    void applyPeakSafeLimiter (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
-    void handleSongEnd();
     void setSelectedSongKey (int semitones);
     void setSelectedSongTempo (int percent);
     void setSelectedSongGainDb (double gainDb);
     void analyseSelectedTrackLoudness();
     void analysePlaylistLoudness();
-    void applyTempoChangeToPlayingSong (double oldRatio, double newRatio);
-    double getSongTempoRatio() const noexcept { return services.showPlayer.getSongTempoRatio(); }
     double getPlaybackStartSeconds() const;
     double getPlaybackEndSeconds() const;
     double computeSetTimeSeconds() const;
@@ -200,12 +175,9 @@ public:
     void seekCurrentSong (double mediaSeconds, bool chase);
     void seekToPositionBarX (int x, bool chase);
     void updateTimeDisplay();
-    double getSectionEndTime (const PlaylistItem& item, int sectionIndex) const;
     bool isSongPaused() const noexcept { return services.showPlayer.isPaused(); }
     double getShifterLatencySeconds() const { return services.audioEngine.getShifterLatencySeconds(); }
-    int getStatusPollCount() const noexcept { return services.audioDevices.getStatusPollCount(); }
     bool isLiveExtendArmed() const noexcept { return services.show.isLiveExtendArmed(); }
-    juce::String getLiveExtendLabel() const { return services.show.getLiveExtendLabel(); }
     bool isPreShowCheckActive() const noexcept { return services.show.isPreShowCheckActive(); }
     void setPlayedSongBehaviour (int behaviour) { services.show.setPlayedSongBehaviour (behaviour); }
     juce::Rectangle<int> getPositionBarArea() const noexcept { return positionStrip.getBarArea(); }
@@ -226,10 +198,6 @@ public:
     void enableAllOutputChannels();
     void rebuildOutputChannelToggles();
     void updateAudioDeviceStatus();
-    void audioDriverTypeChanged (int index);
-    void audioOutputDeviceChanged (int index);
-    void outputToggleClicked (int index, bool ticked);
-    void handOutputTogglesToAudioThread();   // the ticked toggles become the outputs the callback plays
     int getNumOutputToggles() const noexcept { return services.audioDevices.getNumOutputs(); }
     AudioDeviceService& getAudioDevices() noexcept { return services.audioDevices; }
     double getSongPositionSeconds() const;
@@ -240,7 +208,6 @@ public:
     int getPlayingIndex() const noexcept { return services.show.getPlayingIndex(); }
     juce::Array<PlaylistItem>& getPlaylist() noexcept { return services.setlistModel.getItems(); }
     const juce::Array<PlaylistItem>& getPlaylist() const noexcept { return services.setlistModel.getItems(); }
-    SetlistModel& getSetlistModel() noexcept { return services.setlistModel; }
     juce::ListBox& getPlaylistBox() noexcept { return setlistPanel.playlistBox; }
     juce::AudioFormatManager& getFormatManager() noexcept { return services.showPlayer.getFormatManager(); }
     void waitForRetiredEngines() { services.showPlayer.waitForRetiredEngines(); }
@@ -253,7 +220,6 @@ public:
 
     //==================================================================================
     // Update check (src/app)
-    void checkForUpdates (bool userInitiated);
 
     //==================================================================================
     // Operations of other subsystems, built with their features: forwards to their owners in
@@ -261,7 +227,6 @@ public:
     // src/app/MainComponentPendingOperations.cpp, alphabetical
     void addSetlistToIndex (const juce::String& entry);
     DazodPerformanceEqState applyLiveSpaceVenueLayer (const DazodPerformanceEqState& state) const;
-    void autosaveIntermissionPlaylist();
     void chaseMidiStateAtPosition (int row, double mediaSeconds);
     void closeVideoAndLyricsPresentation();
     void dragSectionMarker (int x, bool commit);
@@ -272,15 +237,10 @@ public:
     void editSectionLightingCue (int row);
     void finishNoteRecordingAtCheckEnd();
     void finishRecordingsAtStop();
-    int getMidiRouteStatus (const NamedMidiRoute& route, int kind) const;
-    void lightingMidiOutputChanged();
     void lightingModeChanged();
     void lightingRouteChanged();
     void loadSongNotesEditor();
-    void mainMidiOutputChanged();
-    void midiInputSelectionChanged();
     void muteFlow8EffectsForSong (const PlaylistItem& item);
-    void notesMidiOutputChanged();
     void openHelpWindow();
     void openIntermissionWindow();
     void openLyricsSearch();
@@ -294,7 +254,6 @@ public:
     void openSongTimeline (bool sectionsMode);
     void openStartEndPoints();
     void clearSelectedSongStartEnd();   // "Clear Start + End" during Start / End editing
-    void pollIntermissionPlayer();
     void recordCcAutomation();
     void recordLightingAutomation();
     void releaseRouteMidiOutputs (bool allNotesOff);
@@ -305,9 +264,6 @@ public:
     void sendSongStopToOutsideEquipment (const PlaylistItem& item);
     void setHeldRouteNotes (bool on);
     void setLightingCueFromField();
-    void setLyricsScrollDelay (int seconds, bool save);
-    void setLyricsScrollSpeed (int percent, bool save);
-    void setLyricsTextSize (int percent, bool save);
     void setProgramChangeFromField();
     void setSetlistExpanded (bool expanded);
     void showMultitrackRoutingWindow();
@@ -318,7 +274,6 @@ public:
     // Intermission music as the main screen runs it (src/intermission/MainComponentIntermission.cpp)
     bool startIntermission (int trackIndex);
     void fadeOutIntermission();
-    void skipToNextIntermissionTrack();
     void sendIntermissionMidiCue (const IntermissionCue& cue);
     void sendIntermissionMidiEvent (const IntermissionMidiEvent& event);
     void updateIntermissionButton();
@@ -326,7 +281,6 @@ public:
     // MIDI learn: a learned control's action, and the panic it can trigger.
     void runLearnedMidiAction (MidiLearnAction action);
     void panicMidiOutputs();
-    void toggleVideoDocking();
     void updateLightingControlStates();
     void updateLyricsAutoScroll();
     void updateLyricsPresentation();
@@ -344,7 +298,6 @@ public:
     juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
     juce::ApplicationProperties& getApplicationProperties() noexcept { return services.settingsStore.getProperties(); }
     juce::Array<juce::ThreadPool*> getJobPools() noexcept;
-    juce::uint32 nowMs() const { return services.clock->now(); }
     int getSelectedRow() const;
     void refreshHeaderBar();   // the set's caption and time and the audio status, as they are now
 
@@ -399,7 +352,6 @@ public:
     // selected row. The sample rate and channels follow from a probe off the message thread.
     void updateTrackInfoPanel();
     const juce::StringArray& getTrackInfoTexts() const noexcept { return services.trackInfo.getTexts(); }
-    TrackInfoModel& getTrackInfoModel() noexcept { return services.trackInfo; }
 
 private:
     TrackInfoPanel trackInfoPanel { services.trackInfo };
@@ -436,9 +388,7 @@ private:
     void wireTransportBar();
     SetlistPanel::ShowState setlistShowState();
     void confirmClearPlaylist();
-    void playOutputTestTone();
     void resetSelectedSongKey();
-    void openAudioDeviceControlPanel();
     MainScreenLayoutInput getLayoutInput() const;
     void applyLayout (const MainScreenLayout&);
     void drawPanels (juce::Graphics&);
@@ -450,7 +400,6 @@ private:
     void pollStatus (juce::uint32 now);
 
     // Playback helpers (src/playback)
-    bool attachReaderToTransport (const juce::File& file, double tempoRatio);
     void wireShowController();
     void wireIntermission();
     void wireMidi();

@@ -12,10 +12,6 @@ double MainComponent::computeSetTimeSeconds() const { return services.setlistMod
 bool MainComponent::hasItemsNeedingDurationScan() const { return services.setlistModel.hasItemsNeedingDurationScan(); }
 void MainComponent::markPlaylistChanged (bool mergeIntoSavedSetlist) { services.setlistFiles.markPlaylistChanged (mergeIntoSavedSetlist); }
 void MainComponent::commitPlaylistItemEdit (int row) { services.setlistFiles.commitPlaylistItemEdit (row); }
-void MainComponent::syncSavedSetlistText (bool appendMissing) { services.setlistFiles.syncSavedSetlistText (appendMissing); }
-bool MainComponent::holdLoadedSetlistText() { return services.setlistFiles.holdLoadedSetlistText(); }
-void MainComponent::queueSavedSetlistWrite() { services.setlistFiles.queueSavedSetlistWrite(); }
-void MainComponent::startPlaylistFilesWrite() { services.setlistFiles.startPlaylistFilesWrite(); }
 void MainComponent::onPlaylistFilesWritten (const PlaylistAutosaveResult& result) { services.setlistFiles.onPlaylistFilesWritten (result); }
 void MainComponent::flushPlaylistFilesOnShutdown() { services.setlistFiles.waitForPortableShowJobs (15000); services.setlistFiles.flushPlaylistFilesOnShutdown(); services.songLibrary.flushOnShutdown(); }
 void MainComponent::saveUpdates() { services.setlistFiles.saveUpdates(); }
@@ -23,33 +19,24 @@ void MainComponent::saveSetlistTo (const juce::File& chosen) { services.setlistF
 void MainComponent::loadPlaylistFile (const juce::File& file) { services.setlistFiles.loadPlaylistFile (file); }
 void MainComponent::parsePlaylistText (const juce::StringArray& lines, const juce::String& captionName, bool append, const juce::File& setlistFile) { services.setlistFiles.parsePlaylistText (lines, captionName, append, setlistFile); }
 void MainComponent::addSetlistToIndex (const juce::String& entry) { services.savedSetlists.addSetlistToIndex (entry); }
-const SongLibraryEntries& MainComponent::loadSongLibraryFile() { return services.songLibrary.loadSongLibraryFile(); }
 void MainComponent::addLibrarySongToSet (const SongLibraryEntry& entry) { services.setlistFiles.addLibrarySongToSet (entry.data); }
 juce::StringArray MainComponent::readSetlistIndex() const { return services.savedSetlists.readSetlistIndex(); }
-void MainComponent::writeSetlistIndex (const juce::StringArray& entries) { services.savedSetlists.writeSetlistIndex (entries); }
 juce::StringArray MainComponent::readPinnedSetlists() const { return services.savedSetlists.readPinnedSetlists(); }
-bool MainComponent::isSetlistPinned (const juce::String& entry) const { return services.savedSetlists.isSetlistPinned (entry); }
 void MainComponent::setSetlistPinned (const juce::String& entry, bool pinned) { services.savedSetlists.setSetlistPinned (entry, pinned); }
-juce::String MainComponent::getSetlistAlias (const juce::String& entry) const { return services.savedSetlists.getSetlistAlias (entry); }
 void MainComponent::setSetlistAlias (const juce::String& entry, const juce::String& alias) { services.savedSetlists.setSetlistAlias (entry, alias); }
 juce::String MainComponent::getSetlistDisplayName (const juce::String& entry) const { return services.savedSetlists.getSetlistDisplayName (entry); }
 void MainComponent::openSavedSetlist (const juce::String& entry, bool append) { services.savedSetlists.openSavedSetlist (entry, append); }
-void MainComponent::duplicateSavedSetlist (const juce::String& entry, std::function<void()> onDone) { services.savedSetlists.duplicateSavedSetlist (entry, std::move (onDone)); }
 void MainComponent::filesDropped (const juce::StringArray& files, int, int) { services.setlistFiles.importDroppedFiles (files); }
-void MainComponent::importKaraokeZip (const juce::Array<juce::File>& files) { services.setlistFiles.importKaraokeZip (files); }
 void MainComponent::importKaraokeZipsToLibrary (const juce::Array<juce::File>& files, bool addToSet) { services.setlistFiles.importKaraokeZipsToLibrary (files, addToSet); }
 
 //==================================================================================
 // Playing the show (ShowPlayer, ShowAudioEngine, ShowController)
 void MainComponent::releaseResources() { services.audioEngine.releaseResources(); }
 void MainComponent::getNextAudioBlock (const juce::AudioSourceChannelInfo& bufferToFill) { services.audioEngine.getNextAudioBlock (bufferToFill); }
-void MainComponent::applyPeakSafeLimiter (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept { services.audioEngine.applyPeakSafeLimiter (buffer, startSample, numSamples); }
-bool MainComponent::attachReaderToTransport (const juce::File& file, double tempoRatio) { return services.showPlayer.attachReaderToTransport (file, tempoRatio); }
 double MainComponent::getSongPositionSeconds() const { return services.showPlayer.getSongPositionSeconds(); }
 void MainComponent::startPlaylistItem() { services.show.startPlaylistItem(); }
 void MainComponent::togglePauseResume() { services.show.togglePauseResume(); }
 void MainComponent::stopPlayback() { services.show.stopPlayback(); }
-void MainComponent::handleSongEnd() { services.show.handleSongEnd(); }
 void MainComponent::seekCurrentSong (double mediaSeconds, bool chase) { services.show.seekCurrentSong (mediaSeconds, chase); }
 void MainComponent::toggleLiveExtend() { services.show.toggleLiveExtend(); }
 void MainComponent::resetLiveExtend() { services.show.resetLiveExtend(); }
@@ -57,10 +44,8 @@ void MainComponent::setPreShowCheck (bool on) { services.show.setPreShowCheck (o
 void MainComponent::setSelectedSongKey (int semitones) { services.show.setSelectedSongKey (semitones); }
 void MainComponent::setSelectedSongTempo (int percent) { services.show.setSelectedSongTempo (percent); }
 void MainComponent::setSelectedSongGainDb (double gainDb) { services.show.setSelectedSongGainDb (gainDb); }
-void MainComponent::applyTempoChangeToPlayingSong (double oldRatio, double newRatio) { services.show.applyTempoChangeToPlayingSong (oldRatio, newRatio); }
 double MainComponent::getPlaybackStartSeconds() const { return services.show.getPlaybackStartSeconds(); }
 double MainComponent::getPlaybackEndSeconds() const { return services.show.getPlaybackEndSeconds(); }
-void MainComponent::retireOldPlayers (std::unique_ptr<juce::AudioFormatReaderSource> oldReaderSource, std::unique_ptr<FFmpegMediaReader> oldFfmpegReader, std::shared_ptr<MultitrackAudioSource> oldMultitrack) { services.showPlayer.retireOldPlayers (std::move (oldReaderSource), std::move (oldFfmpegReader), std::move (oldMultitrack)); }
 
 //==================================================================================
 // Audio device and outputs (AudioDeviceService)
@@ -69,13 +54,7 @@ void MainComponent::refreshOutputDeviceList() { services.audioDevices.refreshOut
 void MainComponent::enableAllOutputChannels() { services.audioDevices.enableAllOutputChannels(); }
 void MainComponent::rebuildOutputChannelToggles() { services.audioDevices.rebuildOutputChannels(); }
 void MainComponent::updateAudioDeviceStatus() { services.audioDevices.updateAudioDeviceStatus(); }
-void MainComponent::audioDriverTypeChanged (int index) { services.audioDevices.audioDriverTypeChanged (index); }
-void MainComponent::audioOutputDeviceChanged (int index) { services.audioDevices.audioOutputDeviceChanged (index); }
-void MainComponent::outputToggleClicked (int index, bool ticked) { services.audioDevices.setOutputTicked (index, ticked); }
-void MainComponent::handOutputTogglesToAudioThread() { services.audioDevices.handOutputTogglesToAudioThread(); }
 void MainComponent::setEnabledOutputChannels (int numOutputs, const juce::BigInteger& ticked) { services.audioDevices.setEnabledOutputChannels (numOutputs, ticked); }
-void MainComponent::openAudioDeviceControlPanel() { services.audioDevices.openAudioDeviceControlPanel(); }
-void MainComponent::playOutputTestTone() { services.audioDevices.playOutputTestTone(); }
 
 //==================================================================================
 // Analysis and durations (SongAnalysis)
@@ -94,14 +73,7 @@ void MainComponent::dragSectionMarker (int x, bool commit) { services.startEndEd
 //==================================================================================
 // MIDI (MidiManager)
 SongMidiRoutes MainComponent::getSongMidiRoutes() const { return services.midi.getSongMidiRoutes(); }
-juce::String MainComponent::buildMidiAssignmentsXml (const PlaylistItem& item) const { return services.midi.buildMidiAssignmentsXml (item); }
-bool MainComponent::parseMidiAssignmentsXml (PlaylistItem& item, const juce::String& text) const { return services.midi.parseMidiAssignmentsXml (item, text); }
 void MainComponent::migrateLegacyMidiEvents (PlaylistItem& item) const { services.midi.migrateLegacyMidiEvents (item); }
-void MainComponent::syncLegacyMidiEventsFromRoutes (PlaylistItem& item) const { services.midi.syncLegacyMidiEventsFromRoutes (item); }
-void MainComponent::readCcAutomationFile (PlaylistItem& item) const { services.midi.readCcAutomationFile (item); }
-void MainComponent::readNoteAutomationFile (PlaylistItem& item) const { services.midi.readNoteAutomationFile (item); }
-void MainComponent::readLightingAutomationFile (PlaylistItem& item) const { services.midi.readLightingAutomationFile (item); }
-void MainComponent::writeCcAutomationFile (const PlaylistItem& item) const { services.midi.writeCcAutomationFile (item); }
 void MainComponent::chaseMidiStateAtPosition (int row, double mediaSeconds)
 {
     if (juce::isPositiveAndBelow (row, getPlaylist().size()))
@@ -109,10 +81,6 @@ void MainComponent::chaseMidiStateAtPosition (int row, double mediaSeconds)
 }
 void MainComponent::finishNoteRecordingAtCheckEnd() { services.midi.finishNoteRecordingAtCheckEnd(); }
 void MainComponent::finishRecordingsAtStop() { services.midi.finishRecordingsAtStop(); }
-int MainComponent::getMidiRouteStatus (const NamedMidiRoute& route, int kind) const { return services.midi.getRouteStatus (route, kind); }
-void MainComponent::mainMidiOutputChanged() { services.midi.programOutputChanged(); }
-void MainComponent::midiInputSelectionChanged() { services.midi.inputSelectionChanged(); }
-void MainComponent::notesMidiOutputChanged() { services.midi.notesOutputChanged(); }
 void MainComponent::releaseRouteMidiOutputs (bool allNotesOff) { services.midi.releaseRouteOutputs (allNotesOff); }
 void MainComponent::setHeldRouteNotes (bool on) { services.midi.setHeldRouteNotes (on); }
 
@@ -149,7 +117,6 @@ void MainComponent::editSectionLightingCue (int row)
         screen->repaint (screen->getPositionBarArea());
     });
 }
-void MainComponent::lightingMidiOutputChanged() { services.lighting.midiOutputChanged(); }
 void MainComponent::lightingModeChanged()
 {
     SongLightingEditor editor { services.setlistModel, services.midi, services.lighting, bottomPanel.midiLighting };
@@ -197,17 +164,11 @@ void MainComponent::toggleLightingBlackout() { services.lighting.toggleBlackout(
 
 //==================================================================================
 // Intermission (IntermissionController)
-void MainComponent::autosaveIntermissionPlaylist() { services.intermission.autosavePlaylist(); }
-void MainComponent::pollIntermissionPlayer() { services.intermission.pollPlayer(); }
 void MainComponent::toggleIntermissionPause() { services.intermission.togglePause(); }
 
 //==================================================================================
 // Presentation: lyrics, video, notes (PresentationController)
 void MainComponent::closeVideoAndLyricsPresentation() { services.presentation.closeVideoAndLyricsPresentation(); }
-void MainComponent::setLyricsScrollDelay (int seconds, bool save) { services.presentation.setLyricsScrollDelay (seconds, save); }
-void MainComponent::setLyricsScrollSpeed (int percent, bool save) { services.presentation.setLyricsScrollSpeed (percent, save); }
-void MainComponent::setLyricsTextSize (int percent, bool save) { services.presentation.setLyricsTextSize (percent, save); }
-void MainComponent::toggleVideoDocking() { services.presentation.toggleVideoDocking(); }
 void MainComponent::updateLyricsAutoScroll() { services.presentation.updateLyricsAutoScroll(); }
 void MainComponent::updateLyricsPresentation() { services.presentation.updateLyricsPresentation(); }
 void MainComponent::loadSongNotesEditor() { services.presentation.loadSongNotesEditor(); }
@@ -227,7 +188,6 @@ void MainComponent::setSetlistExpanded (bool expanded) { windows.setSetlistExpan
 
 //==================================================================================
 // Update check (UpdateChecker)
-void MainComponent::checkForUpdates (bool userInitiated) { services.updateChecker.checkForUpdates (userInitiated); }
 
 //==================================================================================
 // Settings (SettingsStore)

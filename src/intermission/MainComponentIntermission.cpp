@@ -31,7 +31,6 @@ void MainComponent::wireIntermission()
 
 bool MainComponent::startIntermission (int trackIndex) { return services.intermission.startIntermission (trackIndex); }
 void MainComponent::fadeOutIntermission() { services.intermission.fadeOutIntermission(); }
-void MainComponent::skipToNextIntermissionTrack() { services.intermission.skipToNextTrack(); }
 
 void MainComponent::sendIntermissionMidiCue (const IntermissionCue& cue)
 {

@@ -1,11 +1,6 @@
 #include "app/MainComponent.h"
 #include "playback/PlaybackTimes.h"
 
-double MainComponent::getSectionEndTime (const PlaylistItem& item, int sectionIndex) const
-{
-    return PlaybackTimes::sectionEndTime (item, sectionIndex);
-}
-
 void MainComponent::seekToPositionBarX (int x, bool chase)
 {
     if (services.showPlayer.getSongLengthSeconds() <= 0.0 || getPositionBarArea().getWidth() < 1)

@@ -257,7 +257,7 @@ TEST_F (Transport, LiveExtendRepeatsTheArmedSectionOnce)
 
     main().toggleLiveExtend();
     ASSERT_TRUE (main().isLiveExtendArmed());
-    EXPECT_EQ (main().getLiveExtendLabel(), "Chorus +1");
+    EXPECT_EQ (main().getServices().show.getLiveExtendLabel(), "Chorus +1");
 
     double highest = 0.0;
     ASSERT_TRUE (playUntil ([&]
@@ -267,7 +267,7 @@ TEST_F (Transport, LiveExtendRepeatsTheArmedSectionOnce)
     }, 3.0));
     EXPECT_NEAR (highest, 2.0 - 0.06, 0.03) << "the jump happens 0.06 s before the section end";
     EXPECT_LT (main().getSongPositionSeconds(), 0.1);
-    EXPECT_EQ (main().getLiveExtendLabel(), "Chorus +1");
+    EXPECT_EQ (main().getServices().show.getLiveExtendLabel(), "Chorus +1");
 
     // One arming repeats once: the song now plays through the section end.
     ASSERT_TRUE (playUntil ([&] { return main().getSongPositionSeconds() > 2.2; }, 3.0));
@@ -289,7 +289,7 @@ TEST_F (Transport, LiveExtendRepeatsTheLastSectionBeforeTheSongEnds)
     ASSERT_TRUE (main().isLiveExtendArmed());
     ASSERT_TRUE (playUntil ([&] { return ! main().isLiveExtendArmed() || ! main().isSongPlaying(); }, 4.0));
     EXPECT_TRUE (main().isSongPlaying()) << "the song ended instead of repeating its last section";
-    EXPECT_EQ (main().getLiveExtendLabel(), "Outro +1");
+    EXPECT_EQ (main().getServices().show.getLiveExtendLabel(), "Outro +1");
     EXPECT_LT (main().getSongPositionSeconds(), 2.3);
     EXPECT_GE (main().getSongPositionSeconds(), 1.5) << "back at the section's start";
 }
@@ -308,13 +308,13 @@ TEST_F (Transport, StatusPollRunsEvery33MillisecondsAcrossTheCounterWrap)
 {
     clock->set (0xFFFFFFF0u);
     main().timerCallback();
-    const int first = main().getStatusPollCount();
+    const int first = main().getServices().audioDevices.getStatusPollCount();
     clock->set (0xFFFFFFF0u + 20u); // wrapped to 4
     main().timerCallback();
-    EXPECT_EQ (main().getStatusPollCount(), first) << "polled after 20 ms";
+    EXPECT_EQ (main().getServices().audioDevices.getStatusPollCount(), first) << "polled after 20 ms";
     clock->set (0xFFFFFFF0u + 33u);
     main().timerCallback();
-    EXPECT_EQ (main().getStatusPollCount(), first + 1);
+    EXPECT_EQ (main().getServices().audioDevices.getStatusPollCount(), first + 1);
 }
 
 TEST (PlaybackTimes, TrimsAndSetTime)
@@ -428,10 +428,10 @@ TEST_F (Transport, LiveExtendDisarmsWithoutAJump)
 
         main().toggleLiveExtend();
         ASSERT_TRUE (main().isLiveExtendArmed());
-        EXPECT_EQ (main().getLiveExtendLabel(), c.label);
+        EXPECT_EQ (main().getServices().show.getLiveExtendLabel(), c.label);
         c.action();
         EXPECT_FALSE (main().isLiveExtendArmed());
-        EXPECT_EQ (main().getLiveExtendLabel(), "");
+        EXPECT_EQ (main().getServices().show.getLiveExtendLabel(), "");
         if (main().isSongPlaying())
             EXPECT_GE (main().getSongPositionSeconds(), before) << "jumped back";
         main().stopPlayback();
