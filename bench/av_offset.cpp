@@ -79,7 +79,7 @@ Offsets measure (PlaybackHarness& h, const juce::File& media, const juce::File& 
     h.song (0).keyShift = key;
     h.song (0).tempoPercent = tempoPercent;
     h.play (0);
-    if (! h.mc->isSongPlaying())
+    if (! h.mc->getServices().showPlayer.isPlaying())
         return result;
 
     auto* video = h.mc->getServices().presentation.getVideo();

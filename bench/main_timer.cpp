@@ -49,7 +49,7 @@ int main (int argc, char** argv)
         mc->prepareToPlay (block, rate);
         juce::BigInteger two;
         two.setRange (0, 2, true);
-        mc->setEnabledOutputChannels (2, two);
+        mc->getServices().audioDevices.setEnabledOutputChannels (2, two);
 
         std::unique_ptr<PacedAudioThread> audio;
         if (setlistSongs > 0)

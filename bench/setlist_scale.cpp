@@ -172,7 +172,7 @@ int main (int argc, char** argv)
         };
 
         const auto loadStart = Clock::now();
-        main.loadPlaylistFile (file);
+        main.getServices().setlistFiles.loadPlaylistFile (file);
         const auto startMs = msSince (loadStart);
         pumpUntil ([&] { return ! files.isLoadInProgress(); }, 600000);
         const auto landedMs = msSince (loadStart);

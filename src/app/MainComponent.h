@@ -87,7 +87,6 @@ public:
 
     // Edit Mode and Show Mode (src/app)
     void setShowMode (bool on);
-    bool isShowMode() const noexcept { return services.show.isShowMode(); }
 
     //==================================================================================
     // Timer (src/app)
@@ -95,8 +94,6 @@ public:
 
     //==================================================================================
     // Per-song MIDI events and their files against the current route lists (MidiManager)
-    SongMidiRoutes getSongMidiRoutes() const;
-    void migrateLegacyMidiEvents (PlaylistItem& item) const;
 
     //==================================================================================
     // Drag and drop of media files (src/setlist)
@@ -107,7 +104,6 @@ public:
     // Setlist files and media import (src/setlist)
     void markPlaylistChanged (bool mergeIntoSavedSetlist);
     void commitPlaylistItemEdit (int row);
-    void onPlaylistFilesWritten (const PlaylistAutosaveResult& result);
     void flushPlaylistFilesOnShutdown();
     void showSaveMenu();
     void showSetlistsMenu();
@@ -118,105 +114,48 @@ public:
     void addLibrarySongToSet (const SongLibraryEntry& entry);
     void openSongLibrary();
     void openSavedSetlistsManager();
-    juce::StringArray readSetlistIndex() const;
-    juce::StringArray readPinnedSetlists() const;
-    void setSetlistPinned (const juce::String& entry, bool pinned);
-    void setSetlistAlias (const juce::String& entry, const juce::String& alias);
-    juce::String getSetlistDisplayName (const juce::String& entry) const;
-    void openSavedSetlist (const juce::String& entry, bool append);
 
     //==================================================================================
     // Portable Show packages (src/setlist)
     void showExportPortableShowChooser();
     void showPortableShowChooser (bool import);
-    void saveUpdates();
     void offerPortableShowSongsToLibrary (bool imported);
     void showSaveSetlistChooser();
-    void saveSetlistTo (const juce::File& chosen);
     void showLoadPlaylistChooser();
-    void loadPlaylistFile (const juce::File& file);
-    void parsePlaylistText (const juce::StringArray& lines, const juce::String& captionName, bool append, const juce::File& setlistFile);
-    void stepSelectedRow (int direction);
     void showImportMediaChooser (bool addToSet);
-    void importKaraokeZipsToLibrary (const juce::Array<juce::File>& files, bool addToSet);
-    bool hasItemsNeedingDurationScan() const;
-    juce::String getCurrentSetCaption() const { return services.setlistFiles.getCurrentSetCaption(); }
-    juce::File getLoadedSetlistFile() const { return services.setlistFiles.getLoadedSetlistFile(); }
-    bool isPlaylistAutosavePending() const noexcept { return services.setlistFiles.isPlaylistAutosavePending(); }
-    bool isPlaylistFilesWriteInProgress() const noexcept { return services.setlistFiles.isPlaylistFilesWriteInProgress(); }
-    bool isSaveSetlistInProgress() const { return services.setlistFiles.isSaveInProgress(); }
     SetlistFiles& getSetlistFiles() noexcept { return services.setlistFiles; }
     SongLibrary& getSongLibrary() noexcept { return services.songLibrary; }
 
     //==================================================================================
     // Playback (src/playback)
     void startPlaylistItem();
-    void setSelectedSongKey (int semitones);
-    void setSelectedSongTempo (int percent);
-    void setSelectedSongGainDb (double gainDb);
     void analyseSelectedTrackLoudness();
     void analysePlaylistLoudness();
-    double getPlaybackStartSeconds() const;
-    double getPlaybackEndSeconds() const;
-    double computeSetTimeSeconds() const;
-    void scanMissingDurations();
-    void applyScannedDurations (const std::vector<DurationScanResult>& results);
-    bool isDurationScanRunning() const noexcept { return services.songAnalysis.isDurationScanRunning(); }
     SongAnalysis& getSongAnalysis() noexcept { return services.songAnalysis; }
     void flipSelectedSongAutoContinue();
     void updateStopButton();
     void updatePauseButton();
     void updateAfterSongButton();
-    void setPreShowCheck (bool on);
-    void toggleLiveExtend();
-    void togglePauseResume();
     void stopPlayback();
-    void resetLiveExtend();
-    void seekCurrentSong (double mediaSeconds, bool chase);
     void seekToPositionBarX (int x, bool chase);
     void updateTimeDisplay();
-    bool isSongPaused() const noexcept { return services.showPlayer.isPaused(); }
-    double getShifterLatencySeconds() const { return services.audioEngine.getShifterLatencySeconds(); }
-    bool isLiveExtendArmed() const noexcept { return services.show.isLiveExtendArmed(); }
-    bool isPreShowCheckActive() const noexcept { return services.show.isPreShowCheckActive(); }
-    void setPlayedSongBehaviour (int behaviour) { services.show.setPlayedSongBehaviour (behaviour); }
-    juce::Rectangle<int> getPositionBarArea() const noexcept { return positionStrip.getBarArea(); }
-    juce::String getPositionText() const { return positionStrip.getPositionText(); }
-    juce::String getLengthText() const { return positionStrip.getLengthText(); }
     PositionStrip& getPositionStrip() noexcept { return positionStrip; }
     SetlistPanel& getSetlistPanel() noexcept { return setlistPanel; }
     TransportBar& getTransportBar() noexcept { return transportBar; }
-    void setEnabledOutputChannels (int numOutputs, const juce::BigInteger& ticked);
 
     // Audio device and outputs (src/app/AudioDeviceService)
     class SettingsWindow;
     class SettingsPanel;
-    void openSettingsWindow();
     std::unique_ptr<juce::DocumentWindow> makeSettingsWindow();
-    void refreshDriverTypeList();
-    void refreshOutputDeviceList();
-    void enableAllOutputChannels();
-    void rebuildOutputChannelToggles();
-    void updateAudioDeviceStatus();
-    int getNumOutputToggles() const noexcept { return services.audioDevices.getNumOutputs(); }
     AudioDeviceService& getAudioDevices() noexcept { return services.audioDevices; }
-    double getSongPositionSeconds() const;
-    float getOutputPeakLeft() const noexcept { return services.audioEngine.getOutputPeakLeft(); }
-    float getOutputPeakRight() const noexcept { return services.audioEngine.getOutputPeakRight(); }
-    bool isSongLoading() const noexcept { return services.showPlayer.isLoading(); }
-    double getSongLengthSeconds() const noexcept { return services.showPlayer.getSongLengthSeconds(); }
-    int getPlayingIndex() const noexcept { return services.show.getPlayingIndex(); }
     juce::Array<PlaylistItem>& getPlaylist() noexcept { return services.setlistModel.getItems(); }
     const juce::Array<PlaylistItem>& getPlaylist() const noexcept { return services.setlistModel.getItems(); }
     juce::ListBox& getPlaylistBox() noexcept { return setlistPanel.playlistBox; }
-    juce::AudioFormatManager& getFormatManager() noexcept { return services.showPlayer.getFormatManager(); }
-    void waitForRetiredEngines() { services.showPlayer.waitForRetiredEngines(); }
 
     //==================================================================================
     // Settings (src/app)
     void loadApplicationSettings();
     void saveApplicationSettings();
-    const AppSettings& getApplicationSettings() const noexcept { return services.settingsStore.getSettings(); }
 
     //==================================================================================
     // Update check (src/app)
@@ -225,25 +164,16 @@ public:
     // Operations of other subsystems, built with their features: forwards to their owners in
     // src/app/MainComponentOperations.cpp; those without an owner yet in
     // src/app/MainComponentPendingOperations.cpp, alphabetical
-    void addSetlistToIndex (const juce::String& entry);
-    DazodPerformanceEqState applyLiveSpaceVenueLayer (const DazodPerformanceEqState& state) const;
     void chaseMidiStateAtPosition (int row, double mediaSeconds);
-    void closeVideoAndLyricsPresentation();
     void dragSectionMarker (int x, bool commit);
     void dragStartEndMarker (int x, bool commit);
     void editMaestroShowName();
     // The Song Timeline's Lighting Cue...: the dialog for the selected section of the song on
     // `row` (the selected song); a stored cue is a committed edit of that song.
     void editSectionLightingCue (int row);
-    void finishNoteRecordingAtCheckEnd();
-    void finishRecordingsAtStop();
     void lightingModeChanged();
     void lightingRouteChanged();
-    void loadSongNotesEditor();
-    void muteFlow8EffectsForSong (const PlaylistItem& item);
-    void openHelpWindow();
     void openIntermissionWindow();
-    void openLyricsSearch();
     // Multitrack builder and routing windows (src/playback/MainComponentMultitrack.cpp)
     void openMultitrackBuilder (bool addToCurrentSet);
     void editMultitrack();
@@ -251,54 +181,35 @@ public:
     // The outputs the multitrack windows offer: the current device's; tests give a device's
     // outputs without opening one.
     std::function<DeviceOutputs()> readDeviceOutputs;
-    void openSongTimeline (bool sectionsMode);
-    void openStartEndPoints();
-    void clearSelectedSongStartEnd();   // "Clear Start + End" during Start / End editing
     void recordCcAutomation();
     void recordLightingAutomation();
-    void releaseRouteMidiOutputs (bool allNotesOff);
-    void resetSongNotesScroll();
-    void sendLightingCue (const PlaylistItem& item, int cue, bool sectionCue);
-    void sendLightingPlayPause (const PlaylistItem& item);
     void sendSongStartToOutsideEquipment (const PlaylistItem& item);
     void sendSongStopToOutsideEquipment (const PlaylistItem& item);
-    void setHeldRouteNotes (bool on);
     void setLightingCueFromField();
     void setProgramChangeFromField();
-    void setSetlistExpanded (bool expanded);
     void showMultitrackRoutingWindow();
     void showNoteRecordingMenu();
     void showSmartMixerMenu();
-    void stopLightingRecording();
-    void toggleIntermissionPause();
     // Intermission music as the main screen runs it (src/intermission/MainComponentIntermission.cpp)
     bool startIntermission (int trackIndex);
     void fadeOutIntermission();
     void sendIntermissionMidiCue (const IntermissionCue& cue);
     void sendIntermissionMidiEvent (const IntermissionMidiEvent& event);
     void updateIntermissionButton();
-    void toggleLightingBlackout();
     // MIDI learn: a learned control's action, and the panic it can trigger.
     void runLearnedMidiAction (MidiLearnAction action);
     void panicMidiOutputs();
     void updateLightingControlStates();
-    void updateLyricsAutoScroll();
-    void updateLyricsPresentation();
     void updateMidiEventHints();
     // The per-song MIDI destination menu, refilled from the routes (src/midi/MainComponentMidi.cpp).
     void fillMidiDestinationMenu (const juce::String& wantedRouteId = {});
     void updateSongLibraryEntry (int firstRow, int count, bool addMissing);
-    void updateSongNotesPanel();
     void updateStartEndEditButtons();
     void updateVideoButtons();
     //==================================================================================
     // Read-only views used by tests and by the other windows.
-    int getAudioStatus() const noexcept { return services.audioDevices.getAudioStatus(); }
-    bool isSongPlaying() const noexcept { return services.showPlayer.isPlaying(); }
     juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
-    juce::ApplicationProperties& getApplicationProperties() noexcept { return services.settingsStore.getProperties(); }
     juce::Array<juce::ThreadPool*> getJobPools() noexcept;
-    int getSelectedRow() const;
     void refreshHeaderBar();   // the set's caption and time and the audio status, as they are now
 
     // The owners and the screen's panels, for the other windows and for tests.
@@ -351,7 +262,6 @@ public:
     // TRACK INFO panel (src/setlist): recomputes the texts and the track tooltips for the
     // selected row. The sample rate and channels follow from a probe off the message thread.
     void updateTrackInfoPanel();
-    const juce::StringArray& getTrackInfoTexts() const noexcept { return services.trackInfo.getTexts(); }
 
 private:
     TrackInfoPanel trackInfoPanel { services.trackInfo };
@@ -388,7 +298,6 @@ private:
     void wireTransportBar();
     SetlistPanel::ShowState setlistShowState();
     void confirmClearPlaylist();
-    void resetSelectedSongKey();
     MainScreenLayoutInput getLayoutInput() const;
     void applyLayout (const MainScreenLayout&);
     void drawPanels (juce::Graphics&);

@@ -6,83 +6,39 @@
 
 //==================================================================================
 // Setlist (SetlistModel, SetlistFiles, TrackInfoModel)
-int MainComponent::getSelectedRow() const { return services.setlistModel.getSelectedRow(); }
-void MainComponent::stepSelectedRow (int direction) { services.setlistModel.stepSelectedRow (direction); }
-double MainComponent::computeSetTimeSeconds() const { return services.setlistModel.computeSetTimeSeconds(); }
-bool MainComponent::hasItemsNeedingDurationScan() const { return services.setlistModel.hasItemsNeedingDurationScan(); }
 void MainComponent::markPlaylistChanged (bool mergeIntoSavedSetlist) { services.setlistFiles.markPlaylistChanged (mergeIntoSavedSetlist); }
 void MainComponent::commitPlaylistItemEdit (int row) { services.setlistFiles.commitPlaylistItemEdit (row); }
-void MainComponent::onPlaylistFilesWritten (const PlaylistAutosaveResult& result) { services.setlistFiles.onPlaylistFilesWritten (result); }
 void MainComponent::flushPlaylistFilesOnShutdown() { services.setlistFiles.waitForPortableShowJobs (15000); services.setlistFiles.flushPlaylistFilesOnShutdown(); services.songLibrary.flushOnShutdown(); }
-void MainComponent::saveUpdates() { services.setlistFiles.saveUpdates(); }
-void MainComponent::saveSetlistTo (const juce::File& chosen) { services.setlistFiles.saveSetlistTo (chosen); }
-void MainComponent::loadPlaylistFile (const juce::File& file) { services.setlistFiles.loadPlaylistFile (file); }
-void MainComponent::parsePlaylistText (const juce::StringArray& lines, const juce::String& captionName, bool append, const juce::File& setlistFile) { services.setlistFiles.parsePlaylistText (lines, captionName, append, setlistFile); }
-void MainComponent::addSetlistToIndex (const juce::String& entry) { services.savedSetlists.addSetlistToIndex (entry); }
 void MainComponent::addLibrarySongToSet (const SongLibraryEntry& entry) { services.setlistFiles.addLibrarySongToSet (entry.data); }
-juce::StringArray MainComponent::readSetlistIndex() const { return services.savedSetlists.readSetlistIndex(); }
-juce::StringArray MainComponent::readPinnedSetlists() const { return services.savedSetlists.readPinnedSetlists(); }
-void MainComponent::setSetlistPinned (const juce::String& entry, bool pinned) { services.savedSetlists.setSetlistPinned (entry, pinned); }
-void MainComponent::setSetlistAlias (const juce::String& entry, const juce::String& alias) { services.savedSetlists.setSetlistAlias (entry, alias); }
-juce::String MainComponent::getSetlistDisplayName (const juce::String& entry) const { return services.savedSetlists.getSetlistDisplayName (entry); }
-void MainComponent::openSavedSetlist (const juce::String& entry, bool append) { services.savedSetlists.openSavedSetlist (entry, append); }
 void MainComponent::filesDropped (const juce::StringArray& files, int, int) { services.setlistFiles.importDroppedFiles (files); }
-void MainComponent::importKaraokeZipsToLibrary (const juce::Array<juce::File>& files, bool addToSet) { services.setlistFiles.importKaraokeZipsToLibrary (files, addToSet); }
 
 //==================================================================================
 // Playing the show (ShowPlayer, ShowAudioEngine, ShowController)
 void MainComponent::releaseResources() { services.audioEngine.releaseResources(); }
 void MainComponent::getNextAudioBlock (const juce::AudioSourceChannelInfo& bufferToFill) { services.audioEngine.getNextAudioBlock (bufferToFill); }
-double MainComponent::getSongPositionSeconds() const { return services.showPlayer.getSongPositionSeconds(); }
 void MainComponent::startPlaylistItem() { services.show.startPlaylistItem(); }
-void MainComponent::togglePauseResume() { services.show.togglePauseResume(); }
 void MainComponent::stopPlayback() { services.show.stopPlayback(); }
-void MainComponent::seekCurrentSong (double mediaSeconds, bool chase) { services.show.seekCurrentSong (mediaSeconds, chase); }
-void MainComponent::toggleLiveExtend() { services.show.toggleLiveExtend(); }
-void MainComponent::resetLiveExtend() { services.show.resetLiveExtend(); }
-void MainComponent::setPreShowCheck (bool on) { services.show.setPreShowCheck (on); }
-void MainComponent::setSelectedSongKey (int semitones) { services.show.setSelectedSongKey (semitones); }
-void MainComponent::setSelectedSongTempo (int percent) { services.show.setSelectedSongTempo (percent); }
-void MainComponent::setSelectedSongGainDb (double gainDb) { services.show.setSelectedSongGainDb (gainDb); }
-double MainComponent::getPlaybackStartSeconds() const { return services.show.getPlaybackStartSeconds(); }
-double MainComponent::getPlaybackEndSeconds() const { return services.show.getPlaybackEndSeconds(); }
 
 //==================================================================================
 // Audio device and outputs (AudioDeviceService)
-void MainComponent::refreshDriverTypeList() { services.audioDevices.refreshDriverTypeList(); }
-void MainComponent::refreshOutputDeviceList() { services.audioDevices.refreshOutputDeviceList(); }
-void MainComponent::enableAllOutputChannels() { services.audioDevices.enableAllOutputChannels(); }
-void MainComponent::rebuildOutputChannelToggles() { services.audioDevices.rebuildOutputChannels(); }
-void MainComponent::updateAudioDeviceStatus() { services.audioDevices.updateAudioDeviceStatus(); }
-void MainComponent::setEnabledOutputChannels (int numOutputs, const juce::BigInteger& ticked) { services.audioDevices.setEnabledOutputChannels (numOutputs, ticked); }
 
 //==================================================================================
 // Analysis and durations (SongAnalysis)
 void MainComponent::analyseSelectedTrackLoudness() { services.songAnalysis.analyseSelectedTrack (bottomPanel.track.targetLufsField.getText().getFloatValue()); }
 void MainComponent::analysePlaylistLoudness() { services.songAnalysis.analysePlaylist (bottomPanel.track.targetLufsField.getText().getDoubleValue()); }
-void MainComponent::scanMissingDurations() { services.songAnalysis.scanMissingDurations(); }
-void MainComponent::applyScannedDurations (const std::vector<DurationScanResult>& results) { services.songAnalysis.applyScannedDurations (results); }
 
 //==================================================================================
 // Start / End and section markers (StartEndEditor)
-void MainComponent::openStartEndPoints() { services.startEndEditor.open(); }
-void MainComponent::clearSelectedSongStartEnd() { services.startEndEditor.clearSelectedSong(); }
 void MainComponent::dragStartEndMarker (int x, bool commit) { services.startEndEditor.dragStartEndMarker (x, commit, positionStrip.getBarGeometry()); }
 void MainComponent::dragSectionMarker (int x, bool commit) { services.startEndEditor.dragSectionMarker (x, commit, positionStrip.getBarGeometry()); }
 
 //==================================================================================
 // MIDI (MidiManager)
-SongMidiRoutes MainComponent::getSongMidiRoutes() const { return services.midi.getSongMidiRoutes(); }
-void MainComponent::migrateLegacyMidiEvents (PlaylistItem& item) const { services.midi.migrateLegacyMidiEvents (item); }
 void MainComponent::chaseMidiStateAtPosition (int row, double mediaSeconds)
 {
     if (juce::isPositiveAndBelow (row, getPlaylist().size()))
         services.midi.chaseStateAtPosition (getPlaylist().getReference (row), mediaSeconds);
 }
-void MainComponent::finishNoteRecordingAtCheckEnd() { services.midi.finishNoteRecordingAtCheckEnd(); }
-void MainComponent::finishRecordingsAtStop() { services.midi.finishRecordingsAtStop(); }
-void MainComponent::releaseRouteMidiOutputs (bool allNotesOff) { services.midi.releaseRouteOutputs (allNotesOff); }
-void MainComponent::setHeldRouteNotes (bool on) { services.midi.setHeldRouteNotes (on); }
 
 //==================================================================================
 // Lighting (LightingController)
@@ -103,7 +59,7 @@ void MainComponent::editMaestroShowName()
 void MainComponent::editSectionLightingCue (int row)
 {
     const int section = services.startEndEditor.getSelectedSectionOf (row);
-    if (row != getSelectedRow() || section < 0)
+    if (row != services.setlistModel.getSelectedRow() || section < 0)
         return;
     SongLightingEditor editor { services.setlistModel, services.midi, services.lighting, bottomPanel.midiLighting };
     juce::Component::SafePointer<MainComponent> screen (this);
@@ -114,7 +70,7 @@ void MainComponent::editSectionLightingCue (int row)
         // The song's edit reaches the loaded saved setlist and the song library too.
         screen->commitPlaylistItemEdit (storedRow);
         screen->updateLightingControlStates();
-        screen->repaint (screen->getPositionBarArea());
+        screen->repaint (screen->positionStrip.getBarArea());
     });
 }
 void MainComponent::lightingModeChanged()
@@ -144,11 +100,9 @@ void MainComponent::lightingRouteChanged()
 void MainComponent::recordLightingAutomation()
 {
     // The Playback To route: the selected song's lighting route, as its editor shows it.
-    const int row = getSelectedRow();
+    const int row = services.setlistModel.getSelectedRow();
     services.lighting.recordAutomation (row >= 0 ? getPlaylist().getReference (row).lightingRoute : juce::String());
 }
-void MainComponent::sendLightingCue (const PlaylistItem& item, int cue, bool sectionCue) { services.lighting.sendCue (item, cue, sectionCue); }
-void MainComponent::sendLightingPlayPause (const PlaylistItem& item) { services.lighting.sendPlayPause (item); }
 void MainComponent::setLightingCueFromField()
 {
     SongLightingEditor editor { services.setlistModel, services.midi, services.lighting, bottomPanel.midiLighting };
@@ -159,32 +113,18 @@ void MainComponent::setLightingCueFromField()
         markPlaylistChanged (false);
     }
 }
-void MainComponent::stopLightingRecording() { services.lighting.stopRecording(); }
-void MainComponent::toggleLightingBlackout() { services.lighting.toggleBlackout(); }
 
 //==================================================================================
 // Intermission (IntermissionController)
-void MainComponent::toggleIntermissionPause() { services.intermission.togglePause(); }
 
 //==================================================================================
 // Presentation: lyrics, video, notes (PresentationController)
-void MainComponent::closeVideoAndLyricsPresentation() { services.presentation.closeVideoAndLyricsPresentation(); }
-void MainComponent::updateLyricsAutoScroll() { services.presentation.updateLyricsAutoScroll(); }
-void MainComponent::updateLyricsPresentation() { services.presentation.updateLyricsPresentation(); }
-void MainComponent::loadSongNotesEditor() { services.presentation.loadSongNotesEditor(); }
-void MainComponent::resetSongNotesScroll() { services.presentation.resetSongNotesScroll(); }
-void MainComponent::updateSongNotesPanel() { services.presentation.updateSongNotesPanel(); }
 
 //==================================================================================
 // External mixer and venue (DazodExternalMixerController, LiveSpaceVenueLayer)
-DazodPerformanceEqState MainComponent::applyLiveSpaceVenueLayer (const DazodPerformanceEqState& state) const { return services.venueLayer.apply (state); }
-void MainComponent::muteFlow8EffectsForSong (const PlaylistItem& item) { services.mixerController.muteEffectsForSong (item); }
 
 //==================================================================================
 // Windows (WindowManager)
-void MainComponent::openSettingsWindow() { windows.openSettingsWindow(); }
-void MainComponent::openHelpWindow() { windows.openHelpWindow(); }
-void MainComponent::setSetlistExpanded (bool expanded) { windows.setSetlistExpanded (expanded); }
 
 //==================================================================================
 // Update check (UpdateChecker)
@@ -196,7 +136,5 @@ void MainComponent::saveApplicationSettings() { services.settingsStore.save(); }
 
 //==================================================================================
 // Features still to come, held by the owners that will build them
-void MainComponent::openLyricsSearch() { services.presentation.openLyricsSearch(); }
-void MainComponent::openSongTimeline (bool sectionsMode) { services.startEndEditor.openSongTimeline (sectionsMode); }
 void MainComponent::updateSongLibraryEntry (int firstRow, int count, bool addMissing) { services.songLibrary.updateSongLibraryEntry (getPlaylist(), firstRow, count, addMissing); }
 void MainComponent::showSmartMixerMenu() { windows.showSmartMixerMenu(); }

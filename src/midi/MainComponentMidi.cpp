@@ -59,7 +59,7 @@ void MainComponent::wireMidi()
 
 void MainComponent::runLearnedMidiAction (MidiLearnAction action)
 {
-    const int row = getSelectedRow();
+    const int row = services.setlistModel.getSelectedRow();
     const int rows = getPlaylist().size();
 
     switch (action)
@@ -68,10 +68,10 @@ void MainComponent::runLearnedMidiAction (MidiLearnAction action)
         case MidiLearnAction::stop:       if (! services.intermission.isActive()) stopPlayback(); break;
         case MidiLearnAction::previous:   if (row > 0) getPlaylistBox().selectRow (row - 1); break;
         case MidiLearnAction::next:       if (row >= 0 && row < rows - 1) getPlaylistBox().selectRow (row + 1); break;
-        case MidiLearnAction::blackout:   toggleLightingBlackout(); break;
-        case MidiLearnAction::showMode:   setShowMode (! isShowMode()); break;
+        case MidiLearnAction::blackout:   services.lighting.toggleBlackout(); break;
+        case MidiLearnAction::showMode:   setShowMode (! services.show.isShowMode()); break;
         case MidiLearnAction::panic:      panicMidiOutputs(); break;
-        case MidiLearnAction::liveExtend: toggleLiveExtend(); break;
+        case MidiLearnAction::liveExtend: services.show.toggleLiveExtend(); break;
         case MidiLearnAction::none:       break;
     }
 }
@@ -92,10 +92,10 @@ void MainComponent::fillMidiDestinationMenu (const juce::String& wantedRouteId)
 
 void MainComponent::updateMidiEventHints()
 {
-    const int row = getSelectedRow();
+    const int row = services.setlistModel.getSelectedRow();
     PlaylistItem* song = row >= 0 ? &getPlaylist().getReference (row) : nullptr;
     if (song != nullptr && bottomPanel.midiLighting.getSelectedMidiDestination() != nullptr)
-        migrateLegacyMidiEvents (*song);
+        services.midi.migrateLegacyMidiEvents (*song);
     bottomPanel.midiLighting.showMidiEventHints (song, services.midi.getRoutes());
 }
 

@@ -30,10 +30,10 @@ void MainComponent::songAutoLevelled (int row)
 // analysed song no longer selected reports its edit directly.
 void MainComponent::measuredSongGainReady (int row)
 {
-    if (row == getSelectedRow())
+    if (row == services.setlistModel.getSelectedRow())
     {
         bottomPanel.track.songGainSlider.setValue (getPlaylist().getReference (row).gainDb, juce::dontSendNotification);
-        setSelectedSongGainDb (bottomPanel.track.songGainSlider.getValue());
+        services.show.setSelectedSongGainDb (bottomPanel.track.songGainSlider.getValue());
     }
     else
     {
@@ -44,7 +44,7 @@ void MainComponent::measuredSongGainReady (int row)
 void MainComponent::analysedSongsChanged (bool showSelectedSong, bool edited)
 {
     getPlaylistBox().repaint();
-    if (const int row = getSelectedRow(); showSelectedSong && row >= 0)
+    if (const int row = services.setlistModel.getSelectedRow(); showSelectedSong && row >= 0)
     {
         const auto& song = getPlaylist().getReference (row);
         bottomPanel.track.songGainSlider.setValue (song.gainDb, juce::dontSendNotification);
@@ -70,6 +70,6 @@ void MainComponent::durationScanFinished()
     if (services.startEndEditor.isEditing())
     {
         updateStartEndEditButtons();
-        repaint (getPositionBarArea());
+        repaint (positionStrip.getBarArea());
     }
 }

@@ -8,7 +8,7 @@ void MainComponent::setlistSelectionChanged (int lastRowSelected)
     if (inside)
     {
         auto& item = getPlaylist().getReference (lastRowSelected);
-        migrateLegacyMidiEvents (item);
+        services.midi.migrateLegacyMidiEvents (item);
         updateMidiEventHints();
         bottomPanel.midiLighting.lightingCueField.setText (juce::String (item.lightingCue), false);
         bottomPanel.midiLighting.lightingModeSelector.setSelectedId (item.lightingMode ? 2 : 1, juce::dontSendNotification);
@@ -28,8 +28,8 @@ void MainComponent::setlistSelectionChanged (int lastRowSelected)
     updateSongColourButton();
     updateAfterSongButton();
     updateTrackInfoPanel();
-    resetSongNotesScroll();
-    updateSongNotesPanel();
+    services.presentation.resetSongNotesScroll();
+    services.presentation.updateSongNotesPanel();
     updateLightingControlStates();
     resized();
     repaint (trackInfoPanel.getBounds());

@@ -5,7 +5,7 @@
 
 void MainComponent::showSongColourMenu()
 {
-    const int row = getSelectedRow();
+    const int row = services.setlistModel.getSelectedRow();
     if (row < 0)
         return;
 
@@ -41,7 +41,7 @@ void MainComponent::updateSongColourButton()
     juce::String name ("None");
     auto iconColour = juce::Colours::white.withAlpha (0.45f);
 
-    const int row = getSelectedRow();
+    const int row = services.setlistModel.getSelectedRow();
     if (row >= 0)
     {
         if (const auto colour = getPlaylist().getReference (row).colour; colour != 0)
@@ -73,9 +73,9 @@ void MainComponent::movePlaylistItem (int fromRow, int toRow)
 
 void MainComponent::removeSelectedPlaylistItem()
 {
-    if (isShowMode())
+    if (services.show.isShowMode())
         return;
-    int row = getSelectedRow();
+    int row = services.setlistModel.getSelectedRow();
     if (row < 0)
         return;
 
@@ -110,8 +110,8 @@ void MainComponent::removeSelectedPlaylistItem()
     }
 
     getPlaylistBox().repaint();
-    scanMissingDurations();
-    updateSongNotesPanel();
+    services.songAnalysis.scanMissingDurations();
+    services.presentation.updateSongNotesPanel();
 
     // The loaded saved setlist keeps the song; only the autosave follows the removal.
     markPlaylistChanged (false);

@@ -23,15 +23,15 @@ void MainComponent::wireSetlistFiles()
             getPlaylistBox().deselectAllRows();
         else
             selectRowAndRefresh (getPlaylistBox(), rowToSelect);
-        scanMissingDurations();
+        services.songAnalysis.scanMissingDurations();
         refreshHeaderBar();
         updateTrackInfoPanel();
-        updateSongNotesPanel();
+        services.presentation.updateSongNotesPanel();
     };
     services.setlistFiles.onImportChangedRows = [this]
     {
         getPlaylistBox().updateContent();
-        scanMissingDurations();
+        services.songAnalysis.scanMissingDurations();
         refreshHeaderBar();
     };
     services.setlistFiles.onCaptionChanged = [this] { refreshHeaderBar(); };
@@ -125,7 +125,7 @@ void MainComponent::openSavedSetlistsManager()
         return launchSavedSetlistsManager (services.savedSetlists, [owner] (const juce::String& entry)
         {
             if (auto* self = owner.get())
-                self->openSavedSetlist (entry, false);
+                self->services.savedSetlists.openSavedSetlist (entry, false);
         });
     });
 }
@@ -150,7 +150,7 @@ void MainComponent::showSaveMenu()
         if (result == SetlistMenus::saveSetlist)
             self->showSaveSetlistChooser();
         else if (result == SetlistMenus::saveUpdates)
-            self->saveUpdates();
+            self->services.setlistFiles.saveUpdates();
         else if (result == SetlistMenus::exportPortableShow)
             self->showExportPortableShowChooser();
     });
@@ -158,8 +158,8 @@ void MainComponent::showSaveMenu()
 
 void MainComponent::showSetlistsMenu()
 {
-    auto built = SetlistMenus::buildSetlistsMenu (readSetlistIndex(), readPinnedSetlists(),
-                                                  [this] (const juce::String& e) { return getSetlistDisplayName (e); },
+    auto built = SetlistMenus::buildSetlistsMenu (services.savedSetlists.readSetlistIndex(), services.savedSetlists.readPinnedSetlists(),
+                                                  [this] (const juce::String& e) { return services.savedSetlists.getSetlistDisplayName (e); },
                                                   setlistMenuAvailability (services.setlistFiles));
 
     juce::WeakReference<MainComponent> owner (this);
@@ -180,12 +180,12 @@ void MainComponent::handleSetlistsMenuChoice (int itemId, const juce::StringArra
         case SetlistMenus::manageSavedSetlists: openSavedSetlistsManager(); return;
         case SetlistMenus::openPortableShow:    showPortableShowChooser (false); return;
         case SetlistMenus::importPortableShow:  showPortableShowChooser (true); return;
-        case SetlistMenus::saveUpdatesFromSetlists: saveUpdates(); return;
+        case SetlistMenus::saveUpdatesFromSetlists: services.setlistFiles.saveUpdates(); return;
         default: break;
     }
 
     if (itemId >= SetlistMenus::firstOffered && juce::isPositiveAndBelow (itemId - SetlistMenus::firstOffered, offered.size()))
-        openSavedSetlist (offered[itemId - SetlistMenus::firstOffered], false);
+        services.savedSetlists.openSavedSetlist (offered[itemId - SetlistMenus::firstOffered], false);
 }
 
 void MainComponent::showSaveSetlistChooser()
@@ -199,7 +199,7 @@ void MainComponent::showSaveSetlistChooser()
     {
         if (auto* self = owner.get())
             if (const auto file = chooser.getResult(); file != juce::File())
-                self->saveSetlistTo (file);
+                self->services.setlistFiles.saveSetlistTo (file);
     });
 }
 
@@ -212,7 +212,7 @@ void MainComponent::showLoadPlaylistChooser()
                                [owner] (const juce::FileChooser& chooser)
     {
         if (auto* self = owner.get())
-            self->loadPlaylistFile (chooser.getResult());
+            self->services.setlistFiles.loadPlaylistFile (chooser.getResult());
     });
 }
 

@@ -28,7 +28,7 @@ struct SettingsWindowTest : public ::testing::Test
 
     static MainComponent::SettingsPanel* openPanel (MainComponent& main)
     {
-        main.openSettingsWindow();
+        main.getWindows().openSettingsWindow();
         auto* window = main.getWindows().getSettingsWindow();
         return window != nullptr ? dynamic_cast<MainComponent::SettingsPanel*> (window->getContentComponent()) : nullptr;
     }
@@ -102,7 +102,7 @@ TEST_F (SettingsWindowTest, NineTabsInOrderEachShowingItsPageAndASecondOpenKeeps
 
     tabs.setCurrentTabIndex (5);
     auto* first = tabs.getTabContentComponent (1);
-    main.openSettingsWindow();
+    main.getWindows().openSettingsWindow();
     EXPECT_EQ (openPanel (main), panel) << "the open window is reused";
     EXPECT_EQ (tabs.getTabContentComponent (1), first);
     EXPECT_EQ (tabs.getCurrentTabIndex(), 5);
@@ -199,7 +199,7 @@ TEST_F (SettingsWindowTest, ResetPlayedMarksClearsThemWithoutTouchingTheSetlistF
         item.played = i != 1;
         songs.add (item);
     }
-    const bool pendingBefore = main.isPlaylistAutosavePending();
+    const bool pendingBefore = main.getServices().setlistFiles.isPlaylistAutosavePending();
 
     DisplaySettingsPage displays (main.getServices().presentation, main.getServices().show, main.getServices().setlistModel);
     int repaints = 0;
@@ -208,7 +208,7 @@ TEST_F (SettingsWindowTest, ResetPlayedMarksClearsThemWithoutTouchingTheSetlistF
     ASSERT_TRUE (pumpMessagesUntil ([&repaints] { return repaints == 1; }));
     for (auto& song : songs)
         EXPECT_FALSE (song.played) << song.displayName;
-    EXPECT_EQ (main.isPlaylistAutosavePending(), pendingBefore);
+    EXPECT_EQ (main.getServices().setlistFiles.isPlaylistAutosavePending(), pendingBefore);
 }
 
 TEST_F (SettingsWindowTest, TheConsentIsStoredAtOnceAndShownWhenTheWindowIsOpenedAgain)

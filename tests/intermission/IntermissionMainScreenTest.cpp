@@ -58,7 +58,7 @@ TEST (IntermissionMainScreen, StopIsOffPauseReachesTheIntermissionAndPlayIsRefus
     EXPECT_TRUE (intermission.isActive()) << "the show's Stop does nothing to the intermission";
 
     bar.actions.play();
-    EXPECT_FALSE (mc->isSongPlaying());
+    EXPECT_FALSE (mc->getServices().showPlayer.isPlaying());
     EXPECT_EQ (warnings.joinIntoString ("|"), "Intermission Music Is Playing");
 
     mc->fadeOutIntermission();

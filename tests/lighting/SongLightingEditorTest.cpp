@@ -140,7 +140,7 @@ TEST (SongLightingEditor, OnTheMainScreenTheRouteModeCueShowNameAndSectionCueOfT
 
     auto& panel = main.getBottomPanel().midiLighting;
     press (main.getBottomPanel().midiLightingTabButton);
-    ASSERT_EQ (main.getSelectedRow(), 0);
+    ASSERT_EQ (main.getServices().setlistModel.getSelectedRow(), 0);
     const auto& song = main.getPlaylist().getReference (0);
 
     // Playback To lists the routes; the song without one takes the first.
@@ -257,7 +257,7 @@ TEST (SongLightingEditor, ASectionCueSetFromTheTimelineSurvivesReopeningTheSaved
     {
         MainComponent main;
         main.setSize (1400, 850);
-        main.loadPlaylistFile (setlistFile);
+        main.getServices().setlistFiles.loadPlaylistFile (setlistFile);
         waitForSetlistLoad (main.getSetlistFiles());
         ASSERT_EQ (main.getPlaylist().size(), 1);
         main.getPlaylistBox().selectRow (0);

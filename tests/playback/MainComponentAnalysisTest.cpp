@@ -209,7 +209,7 @@ TEST_F (MainComponentAnalysis, AnalyseTrackLevelsTheSelectedSongToTheTargetAndTh
         EXPECT_FLOAT_EQ ((float) access->sliderValue(), item.gainDb);
         EXPECT_FLOAT_EQ (access->songGainLinear(), songGainLinearFor (item.gainDb)) << "the playing song's audio follows";
         EXPECT_EQ (access->measuredText(), "Measured: " + juce::String (item.measuredLufs, 1) + " LUFS");
-        EXPECT_TRUE (mc->isPlaylistAutosavePending());
+        EXPECT_TRUE (mc->getServices().setlistFiles.isPlaylistAutosavePending());
         EXPECT_EQ (takeMessageBox(), "Auto Level Complete. " + autoLevelCompleteMessage (item.measuredLufs, item.gainDb));
         EXPECT_FALSE (song (0).loudnessMeasured) << "no other song is touched";
     }
@@ -239,7 +239,7 @@ TEST_F (MainComponentAnalysis, VolumeSliderSetsTheSelectedSongsGainAndThePlaying
         access->moveSlider (c.db);
         EXPECT_FLOAT_EQ (song (c.selected).gainDb, (float) c.db);
         EXPECT_FLOAT_EQ (access->songGainLinear(), c.expectedLinear) << "only the playing song's gain reaches the audio";
-        EXPECT_TRUE (mc->isPlaylistAutosavePending());
+        EXPECT_TRUE (mc->getServices().setlistFiles.isPlaylistAutosavePending());
     }
     EXPECT_FLOAT_EQ (song (1).gainDb, 3.5f);
 }
@@ -264,7 +264,7 @@ TEST_F (MainComponentAnalysis, AnalyseTrackWithoutSelectionOrMediaSaysSoAndChang
     EXPECT_EQ (takeMessageBox(), "LUFS Analysis Failed. Could not analyse the selected track or its complete multitrack mix.");
     EXPECT_FALSE (song (0).loudnessMeasured);
     EXPECT_EQ (song (0).gainDb, 3.0f);
-    EXPECT_FALSE (mc->isPlaylistAutosavePending());
+    EXPECT_FALSE (mc->getServices().setlistFiles.isPlaylistAutosavePending());
 }
 
 TEST_F (MainComponentAnalysis, AnalysedTrackFoundByIdentityOrReportedGone)
@@ -306,7 +306,7 @@ TEST_F (MainComponentAnalysis, AnalyseTrackReportsTheEditSoALoadedSetlistTakesTh
     const auto a = tone ("A.wav", 0.1f), b = tone ("B.wav", 0.3f);
     const auto setlist = scratch.file ("Friday.txt");
     ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ makeMediaFileItem (a), makeMediaFileItem (b) })).wasOk());
-    mc->loadPlaylistFile (setlist);
+    mc->getServices().setlistFiles.loadPlaylistFile (setlist);
     waitForSetlistLoad (mc->getSetlistFiles());
     ASSERT_EQ (mc->getPlaylist().size(), 2);
     ASSERT_FALSE (mc->getSetlistFiles().isSavedSetlistWritePending());
@@ -378,7 +378,7 @@ TEST_F (MainComponentAnalysis, AnalysePlaylistLevelsWhatItCanAndReportsTheRest)
     EXPECT_TRUE (access->analyseTrackEnabled());
     EXPECT_NEAR (access->sliderValue(), song (4).gainDb, 0.051);
     EXPECT_EQ (access->measuredText(), "Measured: " + juce::String (song (4).measuredLufs, 1) + " LUFS");
-    EXPECT_TRUE (mc->isPlaylistAutosavePending());
+    EXPECT_TRUE (mc->getServices().setlistFiles.isPlaylistAutosavePending());
     EXPECT_EQ (takeMessageBox(), "Playlist Auto Level Complete. 2 tracks auto-levelled.\n2 tracks could not be analysed.");
 }
 

@@ -48,7 +48,7 @@ TEST_F (LibraryScreen, ImportsAndEditsReachTheLibraryAndItsWindowAddsSongsBack)
     const auto b = makeWavSong (folder.getFolder(), "Rocky Road", 2, 330);
 
     // Into the library only: the set stays empty.
-    main.importKaraokeZipsToLibrary ({ a, b }, false);
+    main.getServices().setlistFiles.importKaraokeZipsToLibrary ({ a, b }, false);
     EXPECT_TRUE (main.getPlaylist().isEmpty());
     ASSERT_TRUE (libraryHas (2));
 
@@ -101,18 +101,18 @@ TEST_F (LibraryScreen, ImportsAndEditsReachTheLibraryAndItsWindowAddsSongsBack)
 TEST_F (LibraryScreen, SavedSetlistsReachTheMenuAndTheManagerOpensThem)
 {
     const auto a = makeWavSong (folder.getFolder(), "Song A", 2, 440);
-    main.importKaraokeZipsToLibrary ({ a }, true);
+    main.getServices().setlistFiles.importKaraokeZipsToLibrary ({ a }, true);
     const auto setlist = folder.getFile ("Saturday Gig.txt");
-    main.saveSetlistTo (setlist);
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! main.isSaveSetlistInProgress(); }));
-    ASSERT_EQ (main.readSetlistIndex(), juce::StringArray ("F|" + setlist.getFullPathName()));
+    main.getServices().setlistFiles.saveSetlistTo (setlist);
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! main.getServices().setlistFiles.isSaveInProgress(); }));
+    ASSERT_EQ (main.getServices().savedSetlists.readSetlistIndex(), juce::StringArray ("F|" + setlist.getFullPathName()));
 
     main.getSetlistFiles().parsePlaylistText ({}, "Empty", false, {});
     ASSERT_TRUE (main.getPlaylist().isEmpty());
-    main.handleSetlistsMenuChoice (1000, main.readSetlistIndex());
+    main.handleSetlistsMenuChoice (1000, main.getServices().savedSetlists.readSetlistIndex());
     waitForSetlistLoad (main.getSetlistFiles());
     EXPECT_EQ (main.getPlaylist().size(), 1);
-    EXPECT_EQ (main.getCurrentSetCaption(), "Current Set: Saturday Gig");
+    EXPECT_EQ (main.getServices().setlistFiles.getCurrentSetCaption(), "Current Set: Saturday Gig");
 
     main.handleSetlistsMenuChoice (21, {});   // "Manage Saved Setlists..."
     auto* dialog = main.getWindows().getSavedSetlistsManager();
@@ -136,8 +136,8 @@ TEST_F (LibraryScreen, LibraryScreenshotOfTheLibraryAndTheManager)
     juce::Array<juce::File> files;
     for (const auto& s : songs)
         files.add (makeWavSong (folder.getFolder(), s.name, s.seconds, 440));
-    main.importKaraokeZipsToLibrary (files, true);
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! main.hasItemsNeedingDurationScan(); }));
+    main.getServices().setlistFiles.importKaraokeZipsToLibrary (files, true);
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! main.getServices().setlistModel.hasItemsNeedingDurationScan(); }));
     for (int i = 0; i < main.getPlaylist().size(); ++i)
     {
         main.getPlaylist().getReference (i).colour = songs[i].colour;
@@ -148,13 +148,13 @@ TEST_F (LibraryScreen, LibraryScreenshotOfTheLibraryAndTheManager)
 
     for (const auto* name : { "Friday Club.txt", "Wedding Reception.txt", "Sunday Brunch.txt" })
     {
-        main.saveSetlistTo (folder.getFile (name));
-        ASSERT_TRUE (pumpMessagesUntil ([this] { return ! main.isSaveSetlistInProgress(); }));
+        main.getServices().setlistFiles.saveSetlistTo (folder.getFile (name));
+        ASSERT_TRUE (pumpMessagesUntil ([this] { return ! main.getServices().setlistFiles.isSaveInProgress(); }));
     }
-    const auto index = main.readSetlistIndex();
+    const auto index = main.getServices().savedSetlists.readSetlistIndex();
     ASSERT_EQ (index.size(), 3);
-    main.setSetlistPinned (index[2], true);
-    main.setSetlistAlias (index[1], "Wedding - Main Set");
+    main.getServices().savedSetlists.setSetlistPinned (index[2], true);
+    main.getServices().savedSetlists.setSetlistAlias (index[1], "Wedding - Main Set");
 
     main.openSongLibrary();
     auto* window = libraryWindow();
@@ -180,7 +180,7 @@ TEST_F (LibraryScreen, LibraryScreenshotOfAPortableShowExportInProgress)
     juce::Array<juce::File> files;
     for (const auto* name : { "Opening Number", "Ballad in G", "Crowd Favourite", "Last Dance" })
         files.add (makeWavSong (folder.getFolder(), name, 240, 440));
-    main.importKaraokeZipsToLibrary (files, true);
+    main.getServices().setlistFiles.importKaraokeZipsToLibrary (files, true);
     ASSERT_EQ (main.getPlaylist().size(), 4);
 
     main.getSetlistFiles().exportPortableShowTo (folder.getFile ("Big Show.korvushow"));

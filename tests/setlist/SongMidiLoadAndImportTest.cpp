@@ -22,7 +22,7 @@ protected:
     {
         ::setenv ("JACK_DEFAULT_SERVER", "dazod-no-such-server", 1);
         mc = std::make_unique<MainComponent> (std::make_shared<ManualClock> (1000));
-        routes = mc->getSongMidiRoutes();
+        routes = mc->getServices().midi.getSongMidiRoutes();
     }
 
     void TearDown() override { mc.reset(); }
@@ -62,7 +62,7 @@ TEST_F (SongMidiLoadAndImport, LoadedSetlistKeepsAssignmentsToTheCurrentRoutesAn
 
     const auto setlist = folder.getFile ("Set.txt");
     ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ song, makeMediaFileItem (withSidecar) })).wasOk());
-    mc->loadPlaylistFile (setlist);
+    mc->getServices().setlistFiles.loadPlaylistFile (setlist);
     waitForSetlistLoad (mc->getSetlistFiles());
     ASSERT_EQ (mc->getPlaylist().size(), 2);
 

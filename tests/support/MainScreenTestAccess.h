@@ -76,14 +76,14 @@ public:
         main.getPlaylistBox().selectRow (row);
         main.startPlaylistItem();
         const double until = main.getPlaylist()[row].trimStart + seconds;
-        const auto playedEnough = [this, until] { return main.isSongPlaying() && main.getSongPositionSeconds() > until; };
-        const auto deviceShown = [this] { return main.getAudioStatus() == 1 && main.getHeaderBar().getAudioStatus() == 1; };
+        const auto playedEnough = [this, until] { return main.getServices().showPlayer.isPlaying() && main.getServices().showPlayer.getSongPositionSeconds() > until; };
+        const auto deviceShown = [this] { return main.getServices().audioDevices.getAudioStatus() == 1 && main.getHeaderBar().getAudioStatus() == 1; };
 
         if (main.getDeviceManager().getCurrentAudioDevice() == nullptr)
             return "no audio device opened (the tests need the JACK dummy server)";
         if (! pumpMessagesUntil ([&] { return playedEnough() && deviceShown(); }, timeoutMs))
             return "the song did not play " + juce::String (seconds) + " s past its start; at "
-                   + juce::String (main.getSongPositionSeconds()) + " s, playing " + juce::String ((int) main.isSongPlaying());
+                   + juce::String (main.getServices().showPlayer.getSongPositionSeconds()) + " s, playing " + juce::String ((int) main.getServices().showPlayer.isPlaying());
         if (! waitForTrackInfoFormat (timeoutMs))
             return "the TRACK INFO probe never reported";
         return {};
@@ -92,7 +92,7 @@ public:
     // A bounded wait until the selected song's probe has filled in its sample rate.
     bool waitForTrackInfoFormat (int timeoutMs = 60000)
     {
-        return pumpMessagesUntil ([this] { return main.getTrackInfoTexts()[trackInfoSampleRate] != "-"; }, timeoutMs);
+        return pumpMessagesUntil ([this] { return main.getServices().trackInfo.getTexts()[trackInfoSampleRate] != "-"; }, timeoutMs);
     }
 
     // A bounded wait until every song with media has its length measured.
