@@ -91,7 +91,9 @@ MainComponent::~MainComponent()
     windows.closeSongTimeline();   // it edits the setlist and draws on the timeline's pool
 
     // Everything queued for the setlist files is written before anything else goes.
-    flushPlaylistFilesOnShutdown();
+    services.setlistFiles.waitForPortableShowJobs (15000);
+    services.setlistFiles.flushPlaylistFilesOnShutdown();
+    services.songLibrary.flushOnShutdown();
     windows.closeSettingsWindow();
     windows.closeLegalDocumentWindow();
     windows.closeMultitrackWindows();   // the audition leaves the device before the engines go

@@ -93,9 +93,6 @@ public:
     void timerCallback() override;
 
     //==================================================================================
-    // Per-song MIDI events and their files against the current route lists (MidiManager)
-
-    //==================================================================================
     // Drag and drop of media files (src/setlist)
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
@@ -104,15 +101,12 @@ public:
     // Setlist files and media import (src/setlist)
     void markPlaylistChanged (bool mergeIntoSavedSetlist);
     void commitPlaylistItemEdit (int row);
-    void flushPlaylistFilesOnShutdown();
     void showSaveMenu();
     void showSetlistsMenu();
     void handleSetlistsMenuChoice (int itemId, const juce::StringArray& offered);
 
     //==================================================================================
     // Song library and the saved-setlists index (src/setlist)
-    void addLibrarySongToSet (const SongLibraryEntry& entry);
-    void openSongLibrary();
     void openSavedSetlistsManager();
 
     //==================================================================================
@@ -123,15 +117,10 @@ public:
     void showSaveSetlistChooser();
     void showLoadPlaylistChooser();
     void showImportMediaChooser (bool addToSet);
-    SetlistFiles& getSetlistFiles() noexcept { return services.setlistFiles; }
-    SongLibrary& getSongLibrary() noexcept { return services.songLibrary; }
 
     //==================================================================================
     // Playback (src/playback)
     void startPlaylistItem();
-    void analyseSelectedTrackLoudness();
-    void analysePlaylistLoudness();
-    SongAnalysis& getSongAnalysis() noexcept { return services.songAnalysis; }
     void flipSelectedSongAutoContinue();
     void updateStopButton();
     void updatePauseButton();
@@ -143,11 +132,10 @@ public:
     SetlistPanel& getSetlistPanel() noexcept { return setlistPanel; }
     TransportBar& getTransportBar() noexcept { return transportBar; }
 
-    // Audio device and outputs (src/app/AudioDeviceService)
+    // The settings window, and the setlist as the screen shows it
     class SettingsWindow;
     class SettingsPanel;
     std::unique_ptr<juce::DocumentWindow> makeSettingsWindow();
-    AudioDeviceService& getAudioDevices() noexcept { return services.audioDevices; }
     juce::Array<PlaylistItem>& getPlaylist() noexcept { return services.setlistModel.getItems(); }
     const juce::Array<PlaylistItem>& getPlaylist() const noexcept { return services.setlistModel.getItems(); }
     juce::ListBox& getPlaylistBox() noexcept { return setlistPanel.playlistBox; }
@@ -158,15 +146,10 @@ public:
     void saveApplicationSettings();
 
     //==================================================================================
-    // Update check (src/app)
-
-    //==================================================================================
-    // Operations of other subsystems, built with their features: forwards to their owners in
-    // src/app/MainComponentOperations.cpp; those without an owner yet in
-    // src/app/MainComponentPendingOperations.cpp, alphabetical
+    // The screen's side of the other subsystems: handlers that reach several owners or the
+    // panels' controls (src/app/MainComponentOperations.cpp and the MainComponent<Subsystem>.cpp
+    // files), and names the mixer setup window calls back
     void chaseMidiStateAtPosition (int row, double mediaSeconds);
-    void dragSectionMarker (int x, bool commit);
-    void dragStartEndMarker (int x, bool commit);
     void editMaestroShowName();
     // The Song Timeline's Lighting Cue...: the dialog for the selected section of the song on
     // `row` (the selected song); a stored cue is a committed edit of that song.
@@ -191,8 +174,6 @@ public:
     void showNoteRecordingMenu();
     void showSmartMixerMenu();
     // Intermission music as the main screen runs it (src/intermission/MainComponentIntermission.cpp)
-    bool startIntermission (int trackIndex);
-    void fadeOutIntermission();
     void sendIntermissionMidiCue (const IntermissionCue& cue);
     void sendIntermissionMidiEvent (const IntermissionMidiEvent& event);
     void updateIntermissionButton();
@@ -207,7 +188,7 @@ public:
     void updateStartEndEditButtons();
     void updateVideoButtons();
     //==================================================================================
-    // Read-only views used by tests and by the other windows.
+    // The device, the job pools and the header, for the other windows and for tests
     juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
     juce::Array<juce::ThreadPool*> getJobPools() noexcept;
     void refreshHeaderBar();   // the set's caption and time and the audio status, as they are now

@@ -1,15 +1,14 @@
 #include "app/MainComponent.h"
 #include "lighting/SongLightingEditor.h"
 
-// The main component's named operations, each handed to the owner that does the work.
-// One section an owner; keep each forward on one line.
+// The names the root keeps for callers outside the owners (JUCE's overrides, the audio
+// callback, the names the mixer setup window calls back), each handed to the owner on one line;
+// and the screen's handlers that reach several owners and the panels' controls.
 
 //==================================================================================
 // Setlist (SetlistModel, SetlistFiles, TrackInfoModel)
 void MainComponent::markPlaylistChanged (bool mergeIntoSavedSetlist) { services.setlistFiles.markPlaylistChanged (mergeIntoSavedSetlist); }
 void MainComponent::commitPlaylistItemEdit (int row) { services.setlistFiles.commitPlaylistItemEdit (row); }
-void MainComponent::flushPlaylistFilesOnShutdown() { services.setlistFiles.waitForPortableShowJobs (15000); services.setlistFiles.flushPlaylistFilesOnShutdown(); services.songLibrary.flushOnShutdown(); }
-void MainComponent::addLibrarySongToSet (const SongLibraryEntry& entry) { services.setlistFiles.addLibrarySongToSet (entry.data); }
 void MainComponent::filesDropped (const juce::StringArray& files, int, int) { services.setlistFiles.importDroppedFiles (files); }
 
 //==================================================================================
@@ -18,19 +17,6 @@ void MainComponent::releaseResources() { services.audioEngine.releaseResources()
 void MainComponent::getNextAudioBlock (const juce::AudioSourceChannelInfo& bufferToFill) { services.audioEngine.getNextAudioBlock (bufferToFill); }
 void MainComponent::startPlaylistItem() { services.show.startPlaylistItem(); }
 void MainComponent::stopPlayback() { services.show.stopPlayback(); }
-
-//==================================================================================
-// Audio device and outputs (AudioDeviceService)
-
-//==================================================================================
-// Analysis and durations (SongAnalysis)
-void MainComponent::analyseSelectedTrackLoudness() { services.songAnalysis.analyseSelectedTrack (bottomPanel.track.targetLufsField.getText().getFloatValue()); }
-void MainComponent::analysePlaylistLoudness() { services.songAnalysis.analysePlaylist (bottomPanel.track.targetLufsField.getText().getDoubleValue()); }
-
-//==================================================================================
-// Start / End and section markers (StartEndEditor)
-void MainComponent::dragStartEndMarker (int x, bool commit) { services.startEndEditor.dragStartEndMarker (x, commit, positionStrip.getBarGeometry()); }
-void MainComponent::dragSectionMarker (int x, bool commit) { services.startEndEditor.dragSectionMarker (x, commit, positionStrip.getBarGeometry()); }
 
 //==================================================================================
 // MIDI (MidiManager)
@@ -115,26 +101,11 @@ void MainComponent::setLightingCueFromField()
 }
 
 //==================================================================================
-// Intermission (IntermissionController)
-
-//==================================================================================
-// Presentation: lyrics, video, notes (PresentationController)
-
-//==================================================================================
-// External mixer and venue (DazodExternalMixerController, LiveSpaceVenueLayer)
-
-//==================================================================================
-// Windows (WindowManager)
-
-//==================================================================================
-// Update check (UpdateChecker)
-
-//==================================================================================
 // Settings (SettingsStore)
 void MainComponent::loadApplicationSettings() { services.settingsStore.load(); }
 void MainComponent::saveApplicationSettings() { services.settingsStore.save(); }
 
 //==================================================================================
-// Features still to come, held by the owners that will build them
+// Held by the owners that will build them
 void MainComponent::updateSongLibraryEntry (int firstRow, int count, bool addMissing) { services.songLibrary.updateSongLibraryEntry (getPlaylist(), firstRow, count, addMissing); }
 void MainComponent::showSmartMixerMenu() { windows.showSmartMixerMenu(); }

@@ -152,8 +152,8 @@ void MainComponent::wireBottomPanel()
     track.multitrackRouting = [this] { showMultitrackRoutingWindow(); };
     track.editMultitrack = [this] { editMultitrack(); };
     track.smartMixer = [this] { showSmartMixerMenu(); };
-    track.analyseTrack = [this] { analyseSelectedTrackLoudness(); };
-    track.analysePlaylist = [this] { analysePlaylistLoudness(); };
+    track.analyseTrack = [this] { services.songAnalysis.analyseSelectedTrack (bottomPanel.track.targetLufsField.getText().getFloatValue()); };
+    track.analysePlaylist = [this] { services.songAnalysis.analysePlaylist (bottomPanel.track.targetLufsField.getText().getDoubleValue()); };
     track.gainChanged = [this] (double gainDb) { services.show.setSelectedSongGainDb (gainDb); };
     track.targetLufsTyped = [this] (float targetLufs)
     {

@@ -29,8 +29,6 @@ void MainComponent::wireIntermission()
     };
 }
 
-bool MainComponent::startIntermission (int trackIndex) { return services.intermission.startIntermission (trackIndex); }
-void MainComponent::fadeOutIntermission() { services.intermission.fadeOutIntermission(); }
 
 void MainComponent::sendIntermissionMidiCue (const IntermissionCue& cue)
 {

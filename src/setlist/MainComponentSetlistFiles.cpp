@@ -94,7 +94,7 @@ void MainComponent::wireSongLibrary()
         actions.addToSet = [owner] (const SongLibraryEntry& entry)
         {
             if (auto* self = owner.get())
-                self->addLibrarySongToSet (entry);
+                self->services.setlistFiles.addLibrarySongToSet (entry.data);
         };
         actions.importTracks = [owner] (bool addToSet)
         {
@@ -115,7 +115,6 @@ void MainComponent::wireSongLibrary()
     };
 }
 
-void MainComponent::openSongLibrary() { windows.openSongLibraryWindow(); }
 
 void MainComponent::openSavedSetlistsManager()
 {
@@ -176,7 +175,7 @@ void MainComponent::handleSetlistsMenuChoice (int itemId, const juce::StringArra
     switch (itemId)
     {
         case SetlistMenus::locateExisting:      showLoadPlaylistChooser(); return;
-        case SetlistMenus::openSongLibrary:     openSongLibrary(); return;
+        case SetlistMenus::openSongLibrary:     windows.openSongLibraryWindow(); return;
         case SetlistMenus::manageSavedSetlists: openSavedSetlistsManager(); return;
         case SetlistMenus::openPortableShow:    showPortableShowChooser (false); return;
         case SetlistMenus::importPortableShow:  showPortableShowChooser (true); return;

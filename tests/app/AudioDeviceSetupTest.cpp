@@ -159,7 +159,7 @@ protected:
 TEST_F (AudioDeviceWithoutServer, TheSelectorsOfferAlsaAndJackAndTheStatusFollowsTheDevice)
 {
     MainComponent mc;
-    AudioSettingsPage page (mc.getAudioDevices());
+    AudioSettingsPage page (mc.getServices().audioDevices);
 
     const auto types = itemTexts (page.getDriverTypeSelector());
     EXPECT_TRUE (types.contains ("ALSA"));
@@ -211,7 +211,7 @@ TEST_F (AudioDeviceWithoutServer, TheSettingsWindowOpensOnceAndHostsTheDeviceCon
     window->closeButtonPressed();
     pump (50);
     EXPECT_EQ (mc.getWindows().getSettingsWindow(), nullptr);
-    EXPECT_EQ (mc.getAudioDevices().getDeviceStatusText(), statusShown);
+    EXPECT_EQ (mc.getServices().audioDevices.getDeviceStatusText(), statusShown);
     EXPECT_EQ (mc.getServices().audioDevices.getNumOutputs(), togglesShown);
     mc.getWindows().openSettingsWindow();
     page = findPage (*mc.getWindows().getSettingsWindow());
@@ -338,7 +338,7 @@ TEST_F (AudioDeviceUnderJack, ChangingTheDriverTypeReopensAndRebuilds)
 {
     MainComponent mc;
     ASSERT_NE (mc.getDeviceManager().getCurrentAudioDevice(), nullptr);
-    AudioSettingsPage page (mc.getAudioDevices());
+    AudioSettingsPage page (mc.getServices().audioDevices);
 
     auto& types = page.getDriverTypeSelector();
     const auto names = itemTexts (types);

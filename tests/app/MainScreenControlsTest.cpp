@@ -83,7 +83,7 @@ TEST (MainScreenControls, PressingTestTwiceSoundsOneToneThatEnds)
 {
     PlaybackHarness harness;
     auto& main = harness.main();
-    AudioSettingsPage page (main.getAudioDevices());
+    AudioSettingsPage page (main.getServices().audioDevices);
 
     // The audio callback rendered block by block, as the device would; each block's loudest
     // sample on output 1 is noted.
@@ -122,7 +122,7 @@ TEST (MainScreenControls, TestToneEndingAfterTheComponentIsGoneDoesNothing)
     bool toneRequested = false;
     {
         MainComponent main;
-        AudioSettingsPage page (main.getAudioDevices());
+        AudioSettingsPage page (main.getServices().audioDevices);
         press (page.getTestButton());
         toneRequested = main.getServices().audioDevices.isTestToneRequested();
     }

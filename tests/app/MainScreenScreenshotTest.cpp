@@ -75,7 +75,7 @@ TEST_F (MainScreenScreenshot, FiveSongSetlistOnePlaying)
     MainScreenTestAccess access (main);
     main.setSize (1920, 1080);
     access.loadSetlist (songs);
-    main.getSetlistFiles().setCurrentSetName ("Friday Show");
+    main.getServices().setlistFiles.setCurrentSetName ("Friday Show");
     access.giveSongTrimsAndSections (1, 6.0, 205.0);
     ASSERT_EQ (access.playOnTheDevice (1, 2.0), juce::String());
     ASSERT_TRUE (access.waitForDurations());

@@ -62,7 +62,7 @@ TEST (SetlistScreenshot, TwentySongsInEditModeAndShowMode)
         songs.getReference (i).played = true;
     main.getServices().show.setPlayedSongBehaviour (2);
     main.setSize (1920, 1080);
-    main.getSetlistFiles().setCurrentSetName ("Friday Show");
+    main.getServices().setlistFiles.setCurrentSetName ("Friday Show");
     access.giveSongTrimsAndSections (2, 6.0, 191.0);
     ASSERT_EQ (access.playOnTheDevice (2), juce::String());
     main.getPlaylistBox().selectRow (4);

@@ -258,7 +258,7 @@ TEST (SongLightingEditor, ASectionCueSetFromTheTimelineSurvivesReopeningTheSaved
         MainComponent main;
         main.setSize (1400, 850);
         main.getServices().setlistFiles.loadPlaylistFile (setlistFile);
-        waitForSetlistLoad (main.getSetlistFiles());
+        waitForSetlistLoad (main.getServices().setlistFiles);
         ASSERT_EQ (main.getPlaylist().size(), 1);
         main.getPlaylistBox().selectRow (0);
         main.getPlaylist().getReference (0).lightingRoute = main.getServices().midi.getRoutes().lighting.front().id;

@@ -34,13 +34,13 @@ public:
     juce::String measuredText() { return main.getBottomPanel().track.measuredLufsLabel.getText(); }
     double sliderValue() { return main.getBottomPanel().track.songGainSlider.getValue(); }
     void moveSlider (double db) { main.getBottomPanel().track.songGainSlider.setValue (db, juce::sendNotificationSync); }
-    bool playlistRunning() const { return main.getSongAnalysis().isPlaylistAnalysisRunning(); }
+    bool playlistRunning() const { return main.getServices().songAnalysis.isPlaylistAnalysisRunning(); }
     void setPlayingRow (int row) { main.getServices().show.setPlayingIndex (row); }
     float songGainLinear() const { return main.getServices().audioEngine.getSongGainLinear(); }
-    void setMeasureFunction (LoudnessAnalysisRunner::MeasureFunction f) { main.getSongAnalysis().setMeasureFunction (std::move (f)); }
-    AudioReaderFactory analysisReaders() const { return main.getSongAnalysis().getAnalysisReaders(); }
-    bool savedSetlistWritePending() const { return main.getSetlistFiles().isSavedSetlistWritePending(); }
-    juce::String pendingSetlistText() const { return main.getSetlistFiles().getPendingSetlistText(); }
+    void setMeasureFunction (LoudnessAnalysisRunner::MeasureFunction f) { main.getServices().songAnalysis.setMeasureFunction (std::move (f)); }
+    AudioReaderFactory analysisReaders() const { return main.getServices().songAnalysis.getAnalysisReaders(); }
+    bool savedSetlistWritePending() const { return main.getServices().setlistFiles.isSavedSetlistWritePending(); }
+    juce::String pendingSetlistText() const { return main.getServices().setlistFiles.getPendingSetlistText(); }
 
 private:
     MainComponent& main;
@@ -307,9 +307,9 @@ TEST_F (MainComponentAnalysis, AnalyseTrackReportsTheEditSoALoadedSetlistTakesTh
     const auto setlist = scratch.file ("Friday.txt");
     ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ makeMediaFileItem (a), makeMediaFileItem (b) })).wasOk());
     mc->getServices().setlistFiles.loadPlaylistFile (setlist);
-    waitForSetlistLoad (mc->getSetlistFiles());
+    waitForSetlistLoad (mc->getServices().setlistFiles);
     ASSERT_EQ (mc->getPlaylist().size(), 2);
-    ASSERT_FALSE (mc->getSetlistFiles().isSavedSetlistWritePending());
+    ASSERT_FALSE (mc->getServices().setlistFiles.isSavedSetlistWritePending());
 
     // Both the selected song and one no longer selected when its result arrives.
     struct Case { juce::File file; int selectAfterStart; };
@@ -326,11 +326,11 @@ TEST_F (MainComponentAnalysis, AnalyseTrackReportsTheEditSoALoadedSetlistTakesTh
 
         const auto& levelled = song (rowOf (c.file));
         ASSERT_TRUE (levelled.loudnessMeasured);
-        EXPECT_TRUE (mc->getSetlistFiles().isSavedSetlistWritePending());
+        EXPECT_TRUE (mc->getServices().setlistFiles.isSavedSetlistWritePending());
 
         PlaylistReadOptions options;
         options.readSidecarFiles = false;
-        const auto saved = parsePlaylistText (juce::StringArray::fromLines (mc->getSetlistFiles().getPendingSetlistText()), options);
+        const auto saved = parsePlaylistText (juce::StringArray::fromLines (mc->getServices().setlistFiles.getPendingSetlistText()), options);
         ASSERT_EQ (saved.size(), 2);
         const auto& line = saved.getReference (rowOf (c.file));
         EXPECT_EQ (line.path, c.file);

@@ -177,7 +177,7 @@ TEST_F (MultitrackWindows, ASongBuiltFromFourStemsPlaysOnItsRoutedOutputsAfterAS
     main.getServices().setlistFiles.saveSetlistTo (setlist);
     ASSERT_TRUE (pumpMessagesUntil ([this] { return ! main.getServices().setlistFiles.isSaveInProgress(); }));
     main.getServices().setlistFiles.loadPlaylistFile (setlist);   // in place of the set
-    waitForSetlistLoad (main.getSetlistFiles());
+    waitForSetlistLoad (main.getServices().setlistFiles);
     ASSERT_EQ (main.getPlaylist().size(), 1);
 
     const auto& stems = main.getPlaylist()[0].stems;
@@ -213,13 +213,13 @@ TEST_F (MultitrackWindows, ASongBuiltFromFourStemsPlaysOnItsRoutedOutputsAfterAS
 // A song built for the library only goes into the library and leaves the set as it was.
 TEST_F (MultitrackWindows, ASongForTheLibraryOnlyLeavesTheSetAlone)
 {
-    auto& library = main.getSongLibrary();
+    auto& library = main.getServices().songLibrary;
     library.loadSongLibraryFile();
     ASSERT_TRUE (pumpMessagesUntil ([&library] { return library.isLoaded(); }));
     const auto setlist = harness.dir.getChildFile ("Friday.txt");
     ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ multitrackSong ("A") })).wasOk());
     main.getServices().setlistFiles.loadPlaylistFile (setlist);
-    waitForSetlistLoad (main.getSetlistFiles());
+    waitForSetlistLoad (main.getServices().setlistFiles);
     ASSERT_EQ (main.getPlaylist().size(), 1);
     const auto setBefore = main.getPlaylist()[0].multitrackName;
 
@@ -239,7 +239,7 @@ TEST_F (MultitrackWindows, ARoutingEditSurvivesAReorderMadeWhileTheWindowIsOpen)
     const auto setlist = harness.dir.getChildFile ("Saturday.txt");
     ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ multitrackSong ("A"), multitrackSong ("B") })).wasOk());
     main.getServices().setlistFiles.loadPlaylistFile (setlist);
-    waitForSetlistLoad (main.getSetlistFiles());
+    waitForSetlistLoad (main.getServices().setlistFiles);
     ASSERT_EQ (main.getPlaylist().size(), 2);
     const auto aStems = main.getPlaylist()[0].stems;
 
@@ -262,7 +262,7 @@ TEST_F (MultitrackWindows, ARoutingEditSurvivesAReorderMadeWhileTheWindowIsOpen)
     EXPECT_EQ (main.getPlaylist()[1].stems, aStems) << "A is untouched";
 
     EXPECT_TRUE (main.getServices().setlistFiles.isPlaylistAutosavePending());
-    EXPECT_TRUE (main.getSetlistFiles().isSavedSetlistWritePending()) << "the edit is marked for the loaded setlist";
+    EXPECT_TRUE (main.getServices().setlistFiles.isSavedSetlistWritePending()) << "the edit is marked for the loaded setlist";
     advance (650);
     waitForWrites();
     const auto saved = parsePlaylistText (readTextFileLines (setlist));

@@ -161,7 +161,7 @@ TEST_F (SetlistEditingCommands, ALoadedSavedSetlistFollowsADragAndKeepsItsOfflin
     const auto setlist = harness.dir.getChildFile ("Friday.txt");
     ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ items[0], offline, items[1], items[2] })).wasOk());
     main.getServices().setlistFiles.loadPlaylistFile (setlist);
-    waitForSetlistLoad (main.getSetlistFiles());
+    waitForSetlistLoad (main.getServices().setlistFiles);
     ASSERT_EQ (order(), "ABC");
     main.getPlaylist().add (items[3]);
     main.getPlaylistBox().updateContent();
@@ -178,7 +178,7 @@ TEST_F (SetlistEditingCommands, ALoadedSavedSetlistFollowsADragAndKeepsItsOfflin
 
     drag (2, { -0.5f, -1.5f });   // C to the top
     ASSERT_EQ (order(), "CABD");
-    EXPECT_TRUE (main.getSetlistFiles().isSavedSetlistWritePending());
+    EXPECT_TRUE (main.getServices().setlistFiles.isSavedSetlistWritePending());
     advance (650);
     waitForWrites();
 
@@ -194,7 +194,7 @@ TEST_F (SetlistEditingCommands, ALoadedSavedSetlistFollowsADragAndKeepsItsOfflin
     press (main.getSetlistPanel().removeTrackButton);
     ASSERT_EQ (order(), "CAB");
     press (main.getTransportBar().moveUpButton);
-    EXPECT_FALSE (main.getSetlistFiles().isSavedSetlistWritePending());
+    EXPECT_FALSE (main.getServices().setlistFiles.isSavedSetlistWritePending());
     advance (650);
     waitForWrites();
     EXPECT_EQ (readTextFileLines (setlist), lines);
@@ -298,7 +298,7 @@ TEST_F (SetlistEditingCommands, RemovingTheLastSongForgetsTheLoadedSetlist)
     const auto setlist = harness.dir.getChildFile ("Two.txt");
     ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText (main.getPlaylist())).wasOk());
     main.getServices().setlistFiles.loadPlaylistFile (setlist);
-    waitForSetlistLoad (main.getSetlistFiles());
+    waitForSetlistLoad (main.getServices().setlistFiles);
     ASSERT_EQ (main.getServices().setlistFiles.getLoadedSetlistFile(), setlist);
 
     for (int i = 0; i < 2; ++i)
@@ -311,7 +311,7 @@ TEST_F (SetlistEditingCommands, RemovingTheLastSongForgetsTheLoadedSetlist)
     EXPECT_TRUE (main.getMiddlePanel().selectedSongLabel.getText().isEmpty());
     EXPECT_TRUE (main.getBottomPanel().midiLighting.lightingCueField.isEmpty());
     EXPECT_EQ (main.getServices().setlistFiles.getLoadedSetlistFile(), juce::File());
-    EXPECT_TRUE (main.getSetlistFiles().getLoadedSetlistText().isEmpty());
+    EXPECT_TRUE (main.getServices().setlistFiles.getLoadedSetlistText().isEmpty());
     EXPECT_EQ (readTextFileLines (setlist).size(), 2) << "the saved setlist keeps its songs";
 }
 
@@ -324,7 +324,7 @@ TEST_F (SetlistEditingCommands, ClearSetlistAsksFirstAndCancelChangesNothing)
     const auto setlist = harness.dir.getChildFile ("Three.txt");
     ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText (main.getPlaylist())).wasOk());
     main.getServices().setlistFiles.loadPlaylistFile (setlist);
-    waitForSetlistLoad (main.getSetlistFiles());
+    waitForSetlistLoad (main.getServices().setlistFiles);
     const auto caption = main.getServices().setlistFiles.getCurrentSetCaption();
     harness.play (1);
     ASSERT_TRUE (main.getServices().showPlayer.isPlaying());

@@ -96,7 +96,7 @@ TEST_F (SetlistFilesOnScreen, LoadedAndDroppedSongsTakeTheirMidiEventsOnTheCurre
     folder.makeFile ("Dropped.cc.txt", "3|11|64");
 
     mc->getServices().setlistFiles.loadPlaylistFile (setlist);
-    waitForSetlistLoad (mc->getSetlistFiles());
+    waitForSetlistLoad (mc->getServices().setlistFiles);
     mc->filesDropped ({ dropped.getFullPathName() }, 10, 10);
     ASSERT_EQ (mc->getPlaylist().size(), 3);
 
@@ -129,7 +129,7 @@ TEST_F (SetlistFilesOnScreen, SaveSetlistWritesTheSetAndMakesItTheCurrentSet)
     // Loading it back gives the same set.
     mc->getPlaylist().clear();
     mc->getServices().setlistFiles.loadPlaylistFile (saved);
-    waitForSetlistLoad (mc->getSetlistFiles());
+    waitForSetlistLoad (mc->getServices().setlistFiles);
     EXPECT_EQ (mc->getPlaylist().size(), 2);
     EXPECT_EQ (mc->getPlaylistBox().getSelectedRow(), 0);
 }
@@ -139,7 +139,7 @@ TEST_F (SetlistFilesOnScreen, AppendingLinesMakesACombinedSetOfNoSavedSetlist)
     const auto setlist = folder.get().getChildFile ("Set.txt");
     ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ makeMediaFileItem (song ("A.mp3")) })).wasOk());
     mc->getServices().setlistFiles.loadPlaylistFile (setlist);
-    waitForSetlistLoad (mc->getSetlistFiles());
+    waitForSetlistLoad (mc->getServices().setlistFiles);
     ASSERT_EQ (mc->getServices().setlistFiles.getLoadedSetlistFile(), setlist);
 
     const juce::StringArray lines { buildPlaylistLine (makeMediaFileItem (song ("B.mp3"))),
@@ -168,14 +168,14 @@ TEST_F (SetlistFilesOnScreen, ALibraryOnlyImportKeepsItsSongsInTheLibraryAndARef
     mc->getServices().setlistFiles.importKaraokeZipsToLibrary ({ song ("B.mp3") }, false);
     ASSERT_EQ (mc->getPlaylist().size(), 1);
     EXPECT_EQ (mc->getPlaylist()[0].path, song ("A.mp3"));
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return mc->getSongLibrary().isLoaded(); }));
-    ASSERT_EQ (mc->getSongLibrary().loadSongLibraryFile().size(), 1);
-    EXPECT_EQ (mc->getSongLibrary().loadSongLibraryFile()[0].title, "B");
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return mc->getServices().songLibrary.isLoaded(); }));
+    ASSERT_EQ (mc->getServices().songLibrary.loadSongLibraryFile().size(), 1);
+    EXPECT_EQ (mc->getServices().songLibrary.loadSongLibraryFile()[0].title, "B");
 
     mc->getServices().setlistFiles.importKaraokeZipsToLibrary ({ song ("C.mp3") }, true);
     ASSERT_EQ (mc->getPlaylist().size(), 2);
     EXPECT_EQ (mc->getPlaylist()[1].path, song ("C.mp3"));
-    EXPECT_EQ (mc->getSongLibrary().loadSongLibraryFile().size(), 2);
+    EXPECT_EQ (mc->getServices().songLibrary.loadSongLibraryFile().size(), 2);
 
     juce::ZipFile::Builder builder;
     const juce::String bytes ("data");
@@ -226,7 +226,7 @@ TEST_F (SetlistFilesOnScreen, ASetlistThatIsNotARegularFileSaysSoAndKeepsTheSet)
     {
         SCOPED_TRACE (file.getFullPathName());
         mc->getServices().setlistFiles.loadPlaylistFile (file);
-        waitForSetlistLoad (mc->getSetlistFiles());
+        waitForSetlistLoad (mc->getServices().setlistFiles);
         EXPECT_EQ (currentText(), before);
         EXPECT_EQ (mc->getServices().setlistFiles.getCurrentSetCaption(), caption);
         EXPECT_EQ (mc->getServices().setlistFiles.getLoadedSetlistFile(), juce::File());
@@ -252,7 +252,7 @@ TEST_F (SetlistFilesOnScreen, ShutDownWritesWhatIsStillPending)
     const auto setlist = folder.get().getChildFile ("Set.txt");
     ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ a })).wasOk());
     mc->getServices().setlistFiles.loadPlaylistFile (setlist);
-    waitForSetlistLoad (mc->getSetlistFiles());
+    waitForSetlistLoad (mc->getServices().setlistFiles);
 
     mc->getPlaylist().getReference (0).tempoPercent = 110;
     mc->commitPlaylistItemEdit (0);

@@ -35,7 +35,7 @@ protected:
         auto setlist = harness.dir.getChildFile ("Set " + juce::String (songs) + ".txt");
         EXPECT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText (items)).wasOk());
         main.getServices().setlistFiles.loadPlaylistFile (setlist);
-        waitForSetlistLoad (main.getSetlistFiles());
+        waitForSetlistLoad (main.getServices().setlistFiles);
         EXPECT_EQ (main.getPlaylist().size(), songs);
         EXPECT_EQ (main.getServices().setlistFiles.getLoadedSetlistFile(), setlist);
         return setlist;
@@ -54,7 +54,7 @@ protected:
     {
         harness.clock->advance (650);
         main.timerCallback();
-        auto& files = main.getSetlistFiles();
+        auto& files = main.getServices().setlistFiles;
         EXPECT_TRUE (pumpMessagesUntil ([&files] { return ! files.isPlaylistFilesWriteInProgress(); }, 180000));
         EXPECT_FALSE (files.isPlaylistAutosavePending());
         EXPECT_FALSE (files.isSavedSetlistWritePending());

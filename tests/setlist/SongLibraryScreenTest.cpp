@@ -29,8 +29,8 @@ protected:
 
     bool libraryHas (int n)
     {
-        return pumpMessagesUntil ([this, n] { return main.getSongLibrary().isLoaded()
-                                                     && main.getSongLibrary().loadSongLibraryFile().size() == n; });
+        return pumpMessagesUntil ([this, n] { return main.getServices().songLibrary.isLoaded()
+                                                     && main.getServices().songLibrary.loadSongLibraryFile().size() == n; });
     }
 
     static juce::Image snapshot (juce::Component& c)
@@ -91,7 +91,7 @@ TEST_F (LibraryScreen, ImportsAndEditsReachTheLibraryAndItsWindowAddsSongsBack)
     ASSERT_TRUE (pumpMessagesUntil ([this] { return main.getWindows().getSongLibraryWindow() == nullptr; }));
 
     // The window's own close button does the same.
-    main.openSongLibrary();
+    main.getWindows().openSongLibraryWindow();
     ASSERT_NE (libraryWindow(), nullptr);
     libraryWindow()->closeButtonPressed();
     EXPECT_NE (libraryWindow(), nullptr);   // never inside its own callback
@@ -107,10 +107,10 @@ TEST_F (LibraryScreen, SavedSetlistsReachTheMenuAndTheManagerOpensThem)
     ASSERT_TRUE (pumpMessagesUntil ([this] { return ! main.getServices().setlistFiles.isSaveInProgress(); }));
     ASSERT_EQ (main.getServices().savedSetlists.readSetlistIndex(), juce::StringArray ("F|" + setlist.getFullPathName()));
 
-    main.getSetlistFiles().parsePlaylistText ({}, "Empty", false, {});
+    main.getServices().setlistFiles.parsePlaylistText ({}, "Empty", false, {});
     ASSERT_TRUE (main.getPlaylist().isEmpty());
     main.handleSetlistsMenuChoice (1000, main.getServices().savedSetlists.readSetlistIndex());
-    waitForSetlistLoad (main.getSetlistFiles());
+    waitForSetlistLoad (main.getServices().setlistFiles);
     EXPECT_EQ (main.getPlaylist().size(), 1);
     EXPECT_EQ (main.getServices().setlistFiles.getCurrentSetCaption(), "Current Set: Saturday Gig");
 
@@ -144,7 +144,7 @@ TEST_F (LibraryScreen, LibraryScreenshotOfTheLibraryAndTheManager)
         main.commitPlaylistItemEdit (i);
     }
     ASSERT_TRUE (libraryHas (6));
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return main.getSongLibrary().loadSongLibraryFile().getFirst().durationSeconds > 0; }));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return main.getServices().songLibrary.loadSongLibraryFile().getFirst().durationSeconds > 0; }));
 
     for (const auto* name : { "Friday Club.txt", "Wedding Reception.txt", "Sunday Brunch.txt" })
     {
@@ -156,7 +156,7 @@ TEST_F (LibraryScreen, LibraryScreenshotOfTheLibraryAndTheManager)
     main.getServices().savedSetlists.setSetlistPinned (index[2], true);
     main.getServices().savedSetlists.setSetlistAlias (index[1], "Wedding - Main Set");
 
-    main.openSongLibrary();
+    main.getWindows().openSongLibraryWindow();
     auto* window = libraryWindow();
     ASSERT_NE (window, nullptr);
     window->getContent().listBox.selectRow (2);
@@ -183,13 +183,13 @@ TEST_F (LibraryScreen, LibraryScreenshotOfAPortableShowExportInProgress)
     main.getServices().setlistFiles.importKaraokeZipsToLibrary (files, true);
     ASSERT_EQ (main.getPlaylist().size(), 4);
 
-    main.getSetlistFiles().exportPortableShowTo (folder.getFile ("Big Show.korvushow"));
+    main.getServices().setlistFiles.exportPortableShowTo (folder.getFile ("Big Show.korvushow"));
     auto& button = main.getSetlistPanel().saveSetlistButton;
     ASSERT_TRUE (pumpMessagesUntil ([&button] { return button.getButtonText().startsWith ("Exporting...") && ! button.getButtonText().endsWith (" 0%"); }));
     EXPECT_FALSE (button.isEnabled());
     saveScreenshotIfAsked (snapshot (main), "portable-show-export-progress");
 
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return main.getSetlistFiles().getPortableShowTask() == SetlistFiles::PortableShowTask::none; }, 120000));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return main.getServices().setlistFiles.getPortableShowTask() == SetlistFiles::PortableShowTask::none; }, 120000));
     EXPECT_EQ (button.getButtonText(), "Save Setlist");
     EXPECT_TRUE (button.isEnabled());
     EXPECT_TRUE (folder.getFile ("Big Show.korvushow").existsAsFile());

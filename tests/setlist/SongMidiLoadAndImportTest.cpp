@@ -63,7 +63,7 @@ TEST_F (SongMidiLoadAndImport, LoadedSetlistKeepsAssignmentsToTheCurrentRoutesAn
     const auto setlist = folder.getFile ("Set.txt");
     ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ song, makeMediaFileItem (withSidecar) })).wasOk());
     mc->getServices().setlistFiles.loadPlaylistFile (setlist);
-    waitForSetlistLoad (mc->getSetlistFiles());
+    waitForSetlistLoad (mc->getServices().setlistFiles);
     ASSERT_EQ (mc->getPlaylist().size(), 2);
 
     const auto* kept = findRouteEvents (std::as_const (mc->getPlaylist().getReference (0)), midiRouteKindOutput, routes.firstOutputId());

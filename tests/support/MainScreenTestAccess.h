@@ -62,7 +62,7 @@ public:
         services.showPlayer.setSongLengthSeconds (item.durationSeconds);
         services.showPlayer.setPlayedSeconds (services.showPlayer.getSongLengthSeconds() * 0.37);
         services.audioEngine.setOutputPeaks (0.5f, 0.9f);
-        main.getSetlistFiles().setCurrentSetName ("Friday Show");
+        main.getServices().setlistFiles.setCurrentSetName ("Friday Show");
         main.refreshHeaderBar();
         main.updateTimeDisplay();
     }
@@ -124,8 +124,8 @@ public:
     }
 
     // A marker grabbed and dragged on the position bar, as the mouse does it.
-    void dragTrimMarker (int which, int x, bool commit) { main.getServices().startEndEditor.grabTrimMarker (which); main.dragStartEndMarker (x, commit); }
-    void dragSection (int index, int x, bool commit) { main.getServices().startEndEditor.grabSection (index); main.dragSectionMarker (x, commit); }
+    void dragTrimMarker (int which, int x, bool commit) { main.getServices().startEndEditor.grabTrimMarker (which); main.getServices().startEndEditor.dragStartEndMarker (x, commit, main.getPositionStrip().getBarGeometry()); }
+    void dragSection (int index, int x, bool commit) { main.getServices().startEndEditor.grabSection (index); main.getServices().startEndEditor.dragSectionMarker (x, commit, main.getPositionStrip().getBarGeometry()); }
 
     // The controls whose visibility the mode switch sets, by name.
     std::vector<std::pair<juce::String, juce::Component*>> modeControls()
