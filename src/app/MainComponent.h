@@ -256,9 +256,6 @@ private:
     // which puts what they report on the controls.
     void connectSongAnalysis();
     void analysisMessage (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) override;
-    void analyseTrackEnabledChanged (bool enabled) override;
-    void measuredLoudnessTextChanged (const juce::String& text) override;
-    void playlistAnalysisTextChanged (const juce::String& text) override;
     void songAutoLevelled (int row) override;
     void measuredSongGainReady (int row) override;
     void analysedSongsChanged (bool showSelectedSong, bool edited) override;
@@ -296,7 +293,6 @@ private:
     // Presentation helpers (src/lyrics)
     void wirePresentation();
     // ShowController::Listener: the controls that show the show
-    void songGainShown (double gainDb) override;
     void playStateChanged() override;
     void timesChanged() override;
     void positionJumped() override;

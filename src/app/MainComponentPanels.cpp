@@ -127,6 +127,7 @@ void MainComponent::wireBottomPanel()
         repaint();
     };
 
+    bottomPanel.track.listenTo (services.show, services.songAnalysis);
     auto& track = bottomPanel.track.actions;
     auto& show = services.show;
     track.keyDown = [&show] { show.stepSelectedSongKey (-1); };

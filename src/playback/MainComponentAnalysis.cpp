@@ -14,9 +14,6 @@ void MainComponent::analysisMessage (juce::MessageBoxIconType icon, const juce::
     juce::AlertWindow::showMessageBoxAsync (icon, title, text);
 }
 
-void MainComponent::analyseTrackEnabledChanged (bool enabled) { bottomPanel.track.analyseTrackButton.setEnabled (enabled); }
-void MainComponent::measuredLoudnessTextChanged (const juce::String& text) { bottomPanel.track.measuredLufsLabel.setText (text, juce::dontSendNotification); }
-void MainComponent::playlistAnalysisTextChanged (const juce::String& text) { bottomPanel.track.analysePlaylistButton.setButtonText (text); }
 
 void MainComponent::songAutoLevelled (int row)
 {

@@ -89,7 +89,6 @@ void MainComponent::wireShowController()
     services.show.addListener (this);
 }
 
-void MainComponent::songGainShown (double gainDb) { bottomPanel.track.songGainSlider.setValue (gainDb, juce::dontSendNotification); }
 void MainComponent::playStateChanged()
 {
     updatePauseButton();

@@ -9,20 +9,14 @@ void MainComponent::showSongColourMenu()
     if (row < 0)
         return;
 
-    juce::PopupMenu menu;
-    for (const auto& choice : getSongColourChoices())
-        menu.addItem (choice.menuId, choice.name);
-
     // The menu stays open while the list can change under it; its choice goes to the song
     // it was opened for, wherever that song is by then.
     const auto song = getPlaylist().getReference (row).identity.get();
     juce::WeakReference<MainComponent> owner (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&bottomPanel.track.songColourButton),
-                        [owner, song] (int result)
+    bottomPanel.track.showSongColourMenu ([owner, song] (const SongColourChoice* choice)
     {
         auto* self = owner.get();
-        const auto* choice = findSongColourChoiceById (result);
-        if (self == nullptr || choice == nullptr)
+        if (self == nullptr)
             return;
 
         const int target = findSongRow (self->getPlaylist(), song);
@@ -38,22 +32,8 @@ void MainComponent::showSongColourMenu()
 
 void MainComponent::updateSongColourButton()
 {
-    juce::String name ("None");
-    auto iconColour = juce::Colours::white.withAlpha (0.45f);
-
     const int row = services.setlistModel.getSelectedRow();
-    if (row >= 0)
-    {
-        if (const auto colour = getPlaylist().getReference (row).colour; colour != 0)
-        {
-            name = getSongColourName (colour);
-            iconColour = juce::Colour (colour);
-        }
-    }
-
-    bottomPanel.track.songColourButton.setEnabled (row >= 0);
-    bottomPanel.track.songColourButton.setText ("Song Colour: " + name);
-    bottomPanel.track.songColourButton.setColours (iconColour, juce::Colour (0xff1f2937));
+    bottomPanel.track.showSongColour (row >= 0, row >= 0 ? getPlaylist().getReference (row).colour : 0u);
 }
 
 void MainComponent::movePlaylistItem (int fromRow, int toRow)
