@@ -24,15 +24,7 @@ void MainComponent::refreshHeaderBar()
 
 void MainComponent::wireMiddlePanel()
 {
-    auto& notes = middlePanel.songNotes.actions;
-    auto& p = services.presentation;
-    notes.notesEdited = [&p] (const juce::String& text) { p.songNotesEdited (text); };
-    notes.autoScrollToggled = [&p] (bool on) { p.panelAutoScrollToggled (on); };
-    notes.scrollSpeedChanged = [&p] (int percent) { p.panelScrollSpeedChanged (percent); };
-    notes.scrollDelayChanged = [&p] (int seconds) { p.panelScrollDelayChanged (seconds); };
-    notes.textSizeChanged = [&p] (int percent) { p.panelTextSizeChanged (percent); };
-    notes.backToTop = [this] { services.presentation.resetSongNotesScroll(); };
-    notes.findLyrics = [this] { services.presentation.openLyricsSearch(); };
+    middlePanel.songNotes.bindTo (services.presentation);
 }
 
 SetlistPanel::ShowState MainComponent::setlistShowState()
@@ -107,7 +99,7 @@ void MainComponent::wireTransportBar()
         const bool shown = ! services.presentation.isSongNotesShown();
         services.presentation.setSongNotesShown (shown);
         middlePanel.setSongNotesShown (shown);
-        transportBar.songNotesButton.setColours (juce::Colours::white, shown ? juce::Colour (0xff2563eb) : ControlSetup::darkBlueBackground);
+        transportBar.showSongNotesShown (shown);
         services.presentation.updateSongNotesPanel();
         if (services.presentation.isSongNotesShown() && ! services.showPlayer.isPlaying() && ! services.showPlayer.isPaused())
             services.presentation.resetSongNotesScroll();
