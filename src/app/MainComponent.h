@@ -48,8 +48,11 @@
 #include "venue/LiveSpaceVenueLayer.h"
 #include "venue/PerformanceEq.h"
 
-// The main screen and the owner of the running system. Its operations are defined in the
-// folder of the subsystem they serve (MainComponent<Subsystem>.cpp files).
+// The main screen and the composition root: it builds the owners (AppServices), places the
+// panels and wires owners, panels and windows to each other once. It keeps an operation's name
+// only where a caller outside the owners needs it (JUCE's overrides, the audio callback, the
+// names the mixer setup window calls back); everything else is called on its owner, reached
+// through getServices(). The screen's side of each subsystem is in MainComponent<Subsystem>.cpp.
 class MainComponent : public juce::AudioAppComponent,
                       public EventLoopTimer,
                       private ShowController::Listener,
@@ -166,8 +169,6 @@ public:
     std::function<DeviceOutputs()> readDeviceOutputs;
     void recordCcAutomation();
     void recordLightingAutomation();
-    void sendSongStartToOutsideEquipment (const PlaylistItem& item);
-    void sendSongStopToOutsideEquipment (const PlaylistItem& item);
     void setLightingCueFromField();
     void setProgramChangeFromField();
     void showMultitrackRoutingWindow();

@@ -27,11 +27,18 @@ void MainComponent::wireShowController()
     };
     h.sendSongStartToOutsideEquipment = [this] (const PlaylistItem& item)
     {
-        // The song's route outputs, its start programs and its timed events first.
+        // The song's route outputs, its start programs and its timed events first; then the
+        // mixer recall (queued: it never delays the song), the lighting show name and the
+        // song's lighting cue.
         services.midi.startSong (item);
-        sendSongStartToOutsideEquipment (item);
+        services.mixerController.startSongRecall (item);
+        services.lighting.songStarted (item);
     };
-    h.sendSongStopToOutsideEquipment = [this] (const PlaylistItem& item) { sendSongStopToOutsideEquipment (item); };
+    h.sendSongStopToOutsideEquipment = [this] (const PlaylistItem& item)
+    {
+        services.lighting.songStopped (item);
+        services.mixerController.muteEffectsForSong (item);   // a FLOW 8 song's effects are muted again
+    };
     h.sendLightingCue = [this] (const PlaylistItem& item, int cue, bool sectionCue) { services.lighting.sendCue (item, cue, sectionCue); };
     h.sendLightingPlayPause = [this] (const PlaylistItem& item) { services.lighting.sendPlayPause (item); };
     h.chaseMidiStateAtPosition = [this] (int row, double mediaSeconds) { chaseMidiStateAtPosition (row, mediaSeconds); };
