@@ -196,3 +196,13 @@ void TrackPanel::showSongColourMenu (std::function<void (const SongColourChoice*
             chosen (choice);
     });
 }
+
+void TrackPanel::showAfterSong (bool songSelected, bool playNext)
+{
+    const bool next = songSelected && playNext;
+    afterSongButton.setEnabled (songSelected);
+    afterSongButton.setText (next ? "After Song: PLAY NEXT ->" : "After Song: STOP");
+    afterSongButton.setColours (juce::Colours::white, juce::Colour (next ? 0xff146c43 : 0xff3a2227));
+    afterSongButton.setTooltip (next ? "Natural end: Dazod will continue directly into the next playlist item. Manual Stop still stops immediately."
+                                     : "Natural end: Dazod will stop here. Click to continue into the next playlist item instead.");
+}

@@ -40,6 +40,8 @@ public:
     void showSongColour (bool songSelected, juce::uint32 argb);
     // The colour menu under the Song Colour button; a chosen colour goes to `chosen`.
     void showSongColourMenu (std::function<void (const SongColourChoice* choice)> chosen);
+    // After Song for the selected song (disabled with none selected): stop, or play the next song.
+    void showAfterSong (bool songSelected, bool playNext);
     // The Peak Safe Limiter toggle as the settings have it.
     void showLimiterEnabled (bool on) { peakSafeLimiterToggle.setToggleState (on, juce::dontSendNotification); }
 

@@ -141,3 +141,20 @@ TEST (TrackPanel, TheSongColourButtonShowsTheSelectedSongsColour)
         EXPECT_EQ (panel.songColourButton.isEnabled(), c.enabled) << c.text;
     }
 }
+
+TEST (TrackPanel, AfterSongShowsWhatTheSelectedSongDoesAtItsEnd)
+{
+    TrackPanel panel;
+    const struct { bool selected, next; const char* text; bool enabled; } cases[] {
+        { false, false, "After Song: STOP", false },
+        { false, true, "After Song: STOP", false },   // no song, nothing follows
+        { true, false, "After Song: STOP", true },
+        { true, true, "After Song: PLAY NEXT ->", true },
+    };
+    for (const auto& c : cases)
+    {
+        panel.showAfterSong (c.selected, c.next);
+        EXPECT_EQ (panel.afterSongButton.getButtonText(), c.text);
+        EXPECT_EQ (panel.afterSongButton.isEnabled(), c.enabled) << c.text;
+    }
+}
