@@ -106,6 +106,6 @@ void MainComponent::loadApplicationSettings() { services.settingsStore.load(); }
 void MainComponent::saveApplicationSettings() { services.settingsStore.save(); }
 
 //==================================================================================
-// Held by the owners that will build them
+// Song library (SongLibrary) and the Smart Mixer menu (WindowManager)
 void MainComponent::updateSongLibraryEntry (int firstRow, int count, bool addMissing) { services.songLibrary.updateSongLibraryEntry (getPlaylist(), firstRow, count, addMissing); }
 void MainComponent::showSmartMixerMenu() { windows.showSmartMixerMenu(); }
