@@ -437,6 +437,20 @@ void ShowController::setSelectedSongTempo (int percent)
     listeners.call ([] (Listener& l) { l.headerChanged(); });
 }
 
+void ShowController::stepSelectedSongKey (int semitones)
+{
+    const int row = setlist.getSelectedRow();
+    if (juce::isPositiveAndBelow (row, playlist.size()))
+        setSelectedSongKey (playlist.getReference (row).keyShift + semitones);
+}
+
+void ShowController::stepSelectedSongTempo (int percent)
+{
+    const int row = setlist.getSelectedRow();
+    if (juce::isPositiveAndBelow (row, playlist.size()))
+        setSelectedSongTempo (playlist.getReference (row).tempoPercent + percent);
+}
+
 void ShowController::setSelectedSongGainDb (double gainDb)
 {
     const int row = setlist.getSelectedRow();

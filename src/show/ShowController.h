@@ -98,6 +98,9 @@ public:
     void setPreShowCheck (bool on);
     void setSelectedSongKey (int semitones);
     void setSelectedSongTempo (int percent);
+    // The TRACK panel's - and +: a step from the selected song's key or tempo, kept in the live range.
+    void stepSelectedSongKey (int semitones);
+    void stepSelectedSongTempo (int percent);
     void setSelectedSongGainDb (double gainDb);
     void applyTempoChangeToPlayingSong (double oldRatio, double newRatio);
 

@@ -166,7 +166,7 @@ protected:
             renderBlock();
             clock->advance (10);
             mc->timerCallback();
-            EXPECT_TRUE (std::isfinite (mc->getSongPositionSeconds()));
+            EXPECT_TRUE (std::isfinite (mc->getServices().showPlayer.getSongPositionSeconds()));
         }
     }
 
@@ -174,7 +174,7 @@ protected:
     void stopAndPlayTheNext()
     {
         withAudioRunning ([this] { mc->stopPlayback(); });
-        EXPECT_FALSE (mc->isSongPlaying());
+        EXPECT_FALSE (mc->getServices().showPlayer.isPlaying());
 
         // Stop may take a played song out of the set.
         int next = -1;
@@ -183,7 +183,7 @@ protected:
                 next = row;
         ASSERT_GE (next, 0);
         withAudioRunning ([&] { play (next); });
-        ASSERT_TRUE (mc->isSongPlaying());
+        ASSERT_TRUE (mc->getServices().showPlayer.isPlaying());
         EXPECT_GT (renderUntilSound().getMagnitude (0, 0, block), 0.05f) << "the next song sounds";
     }
 
@@ -198,10 +198,10 @@ TEST_F (BrokenMediaPlayback, ADamagedSongPlaysWhatItHasOrStartsNothing)
         SCOPED_TRACE (f.name);
         startDamaged (f);
         if (f.file.getSize() == 0 && f.cdg == juce::File())
-            EXPECT_FALSE (mc->isSongPlaying()) << "an empty file starts nothing";
+            EXPECT_FALSE (mc->getServices().showPlayer.isPlaying()) << "an empty file starts nothing";
         if (f.name == "cut .wav" || f.name == "cut .mp3" || f.cdg != juce::File())
-            EXPECT_TRUE (mc->isSongPlaying()) << "what is there plays";
-        EXPECT_FALSE (mc->isSongLoading());
+            EXPECT_TRUE (mc->getServices().showPlayer.isPlaying()) << "what is there plays";
+        EXPECT_FALSE (mc->getServices().showPlayer.isLoading());
         playOn();
         stopAndPlayTheNext();
     }
@@ -239,12 +239,12 @@ TEST_F (BrokenMediaPlayback, MediaChangedUnderTheSetNeverStopsTheShow)
                 ASSERT_TRUE (change == "folder" ? f.createDirectory().wasOk()
                                                 : ::mkfifo (f.getFullPathName().toRawUTF8(), 0600) == 0);
                 startDamaged ({ change, f, {} });
-                EXPECT_FALSE (mc->isSongPlaying());
+                EXPECT_FALSE (mc->getServices().showPlayer.isPlaying());
             }
             else
             {
                 startDamaged ({ change, f, {} });
-                ASSERT_TRUE (mc->isSongPlaying());
+                ASSERT_TRUE (mc->getServices().showPlayer.isPlaying());
                 renderUntilSound();
                 if (change == "removed")
                     ASSERT_TRUE (f.deleteFile());

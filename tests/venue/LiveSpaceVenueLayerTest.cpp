@@ -119,7 +119,7 @@ TEST_F (VenueLayerAtSongStart, ASongPlaysWithTheVenueOfTheStoredLiveSpaceSetting
 
     ASSERT_TRUE (storeLiveSpace (veryLiveRoom (4)));
     play (0);
-    ASSERT_TRUE (main().isSongPlaying());
+    ASSERT_TRUE (main().getServices().showPlayer.isPlaying());
     ASSERT_TRUE (engine().isPerformanceEqActive());
     expectVenueGains (engine().getPerformanceEqGains(), fullRoomLayer);
     EXPECT_TRUE (song (0).performanceEq.get() == designFor (0)) << "the song keeps its own design";
@@ -127,7 +127,7 @@ TEST_F (VenueLayerAtSongStart, ASongPlaysWithTheVenueOfTheStoredLiveSpaceSetting
     // The audience in the stored settings changes: the next start has the new layer.
     ASSERT_TRUE (storeLiveSpace (veryLiveRoom (1)));
     play (1);
-    ASSERT_TRUE (main().isSongPlaying());
+    ASSERT_TRUE (main().getServices().showPlayer.isPlaying());
     ASSERT_TRUE (engine().isPerformanceEqActive());
     expectVenueGains (engine().getPerformanceEqGains(), emptyRoomLayer);
 
@@ -136,7 +136,7 @@ TEST_F (VenueLayerAtSongStart, ASongPlaysWithTheVenueOfTheStoredLiveSpaceSetting
     stale.designSourceSignature = "another recording";
     giveSong (2, [&] (PlaylistItem& s) { s.performanceEq = stale; });
     play (2);
-    ASSERT_TRUE (main().isSongPlaying());
+    ASSERT_TRUE (main().getServices().showPlayer.isPlaying());
     EXPECT_FALSE (engine().isPerformanceEqActive());
     expectVenueGains (engine().getPerformanceEqGains(), { 0, 0, 0, 0, 0, 0, 0 });
     main().stopPlayback();
