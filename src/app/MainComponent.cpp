@@ -23,6 +23,7 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
         return nullptr;
     };
     services.trackInfo.onProbeResult = [this] { repaint (trackInfoPanel.getBounds()); };
+    middlePanel.followTrackInfo (services.trackInfo);
     trackInfoPanel.getLeftPeak = [this] { return services.audioEngine.getOutputPeakLeft(); };
     trackInfoPanel.getRightPeak = [this] { return services.audioEngine.getOutputPeakRight(); };
 

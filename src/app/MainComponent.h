@@ -241,7 +241,6 @@ private:
 public:
     // TRACK INFO panel (src/setlist): recomputes the texts and the track tooltips for the
     // selected row. The sample rate and channels follow from a probe off the message thread.
-    void updateTrackInfoPanel();
 
 private:
     TrackInfoPanel trackInfoPanel { services.trackInfo };

@@ -43,7 +43,6 @@ void MainComponent::analysedSongsChanged (bool showSelectedSong, bool)
         bottomPanel.track.measuredLufsLabel.setText (measuredLoudnessLabelText (song.loudnessMeasured, song.measuredLufs),
                                                      juce::dontSendNotification);
     }
-    updateTrackInfoPanel();
 }
 
 void MainComponent::durationScanChanged() { refreshHeaderBar(); }

@@ -19,7 +19,6 @@ void MainComponent::wireMidi()
     {
         getPlaylistBox().updateContent();
         getPlaylistBox().repaint();
-        updateTrackInfoPanel();
         updateMidiEventHints();
     };
     midi.onRecordingStateChanged = [this]
@@ -42,7 +41,6 @@ void MainComponent::wireMidi()
     lighting.onSongAutomationRecorded = [this] (int)
     {
         getPlaylistBox().updateContent();
-        updateTrackInfoPanel();
         updateLightingControlStates();
     };
     lighting.onRecordingStateChanged = [this]

@@ -37,7 +37,6 @@ void MainComponent::editMaestroShowName()
         if (screen == nullptr)
             return;
         screen->updateLightingControlStates();
-        screen->updateTrackInfoPanel();
         screen->resized();
     });
 }
@@ -63,7 +62,6 @@ void MainComponent::lightingModeChanged()
     {
         getPlaylistBox().updateContent();
         getPlaylistBox().repaint();
-        updateTrackInfoPanel();
     }
     updateLightingControlStates();
     resized();
@@ -72,7 +70,6 @@ void MainComponent::lightingRouteChanged()
 {
     SongLightingEditor editor { services.setlistModel, services.midi, services.lighting, bottomPanel.midiLighting };
     if (editor.routeChosen())
-        updateTrackInfoPanel();
     updateLightingControlStates();
     resized();
 }

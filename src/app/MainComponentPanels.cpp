@@ -169,7 +169,6 @@ void MainComponent::wireBottomPanel()
     services.lighting.onSongAutomationCleared = [this] (int)
     {
         updateLightingControlStates();
-        updateTrackInfoPanel();
     };
     panel.maestroShow = [this] { editMaestroShowName(); };
     panel.midiDestinationChanged = [this]

@@ -74,7 +74,6 @@ void MainComponent::wireShowController()
         repaint();
     };
     h.updateSongNotesPanel = [this] { services.presentation.updateSongNotesPanel(); };
-    h.updateTrackInfoPanel = [this] { updateTrackInfoPanel(); };
     h.updateStartEndEditButtons = [this] { updateStartEndEditButtons(); };
 
     // The mixer recall at song start reads the venue afresh and reports a failure on the header.

@@ -28,7 +28,6 @@ void MainComponent::setlistSelectionChanged (int lastRowSelected)
     updateStartEndEditButtons();
     updateSongColourButton();
     updateAfterSongButton();
-    updateTrackInfoPanel();
     services.presentation.resetSongNotesScroll();
     services.presentation.updateSongNotesPanel();
     updateLightingControlStates();

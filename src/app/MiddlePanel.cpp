@@ -17,6 +17,25 @@ MiddlePanel::MiddlePanel()
     addChildComponent (songNotes);
 }
 
+MiddlePanel::~MiddlePanel()
+{
+    if (trackInfo != nullptr)
+        trackInfo->removeListener (this);
+}
+
+void MiddlePanel::followTrackInfo (TrackInfoModel& info)
+{
+    jassert (trackInfo == nullptr);
+    trackInfo = &info;
+    info.addListener (this);
+    trackInfoChanged();
+}
+
+void MiddlePanel::trackInfoChanged()
+{
+    selectedSongLabel.setTooltip (trackInfo->getSelectedSongTooltip());
+}
+
 void MiddlePanel::hostVideo (juce::Component& newVideo)
 {
     video = &newVideo;

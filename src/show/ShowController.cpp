@@ -159,7 +159,6 @@ void ShowController::stopPlayback()
         }
 
         // Removing the played row can leave the selection on the same index with another song.
-        callHook (hooks.updateTrackInfoPanel);
         callHook (hooks.updateSongNotesPanel);
     }
 

@@ -54,7 +54,6 @@ public:
         std::function<void()> songChosen;                        // presentation shown again, notes scrolled to the top
         std::function<void()> restoreScreenAfterStop;            // presentation closed, main window shown
         std::function<void()> updateSongNotesPanel;
-        std::function<void()> updateTrackInfoPanel;
         std::function<void()> updateStartEndEditButtons;
     };
 

@@ -103,7 +103,7 @@ protected:
     Texts showRow (int row)
     {
         mc->getPlaylistBox().selectRow (row);
-        mc->updateTrackInfoPanel();
+        mc->getServices().trackInfo.update();
         EXPECT_TRUE (access->waitForTrackInfoProbes());
         return mc->getServices().trackInfo.getTexts();
     }
@@ -120,7 +120,7 @@ TEST_F (TrackInfoPanelScreen, NoSelectionAsksForATrack)
     setPlaylist ({ wavSong() });
     showRow (0);
     mc->getPlaylistBox().deselectAllRows();
-    mc->updateTrackInfoPanel();
+    mc->getServices().trackInfo.update();
 
     EXPECT_EQ (mc->getServices().trackInfo.getTexts(), Texts ({ "Select a track", "-", "-", "-", "-", "-", "-" }));
     EXPECT_EQ (mc->getTrackInfoPanel().getTooltipLabel().getTooltip(), "Select a track");
@@ -192,21 +192,21 @@ TEST_F (TrackInfoPanelScreen, ProbeLandsOnlyOnTheSongItWasMadeFor)
 
     // The selection moves on before the first probe reports: only the second one counts.
     mc->getPlaylistBox().selectRow (0);
-    mc->updateTrackInfoPanel();
+    mc->getServices().trackInfo.update();
     mc->getPlaylistBox().selectRow (1);
-    mc->updateTrackInfoPanel();
+    mc->getServices().trackInfo.update();
     ASSERT_TRUE (access->waitForTrackInfoProbes());
     EXPECT_EQ (mc->getServices().trackInfo.getTexts()[0], "Karaoke");
     EXPECT_EQ (mc->getServices().trackInfo.getTexts()[2], "44.1 kHz");
 
-    // The songs swap rows while a probe runs and nothing refreshes the panel: the selected row
-    // now holds another song, so the result for the WAV is dropped rather than shown for it.
+    // The songs swap rows while a probe runs: the selected row now holds the other song, which
+    // the panel shows at once; the WAV's result (48 kHz) is dropped rather than shown for it.
     mc->getPlaylistBox().selectRow (0);
-    mc->updateTrackInfoPanel();
+    mc->getServices().trackInfo.update();
     mc->getServices().setlistModel.moveRow (0, 1);
     ASSERT_TRUE (access->waitForTrackInfoProbes());
-    EXPECT_EQ (mc->getServices().trackInfo.getTexts()[2], "-");
-    EXPECT_EQ (mc->getServices().trackInfo.getTexts()[3], "-");
+    EXPECT_EQ (mc->getServices().trackInfo.getTexts()[0], "Karaoke");
+    EXPECT_EQ (mc->getServices().trackInfo.getTexts()[2], "44.1 kHz");
 
     EXPECT_EQ (showRow (0)[1], "MP3 + CDG");
     EXPECT_EQ (mc->getServices().trackInfo.getTexts()[2], "44.1 kHz");
@@ -218,7 +218,7 @@ TEST_F (TrackInfoPanelScreen, RefreshOfTheSameSongShowsItsFormatAtOnce)
     showRow (0);
 
     ::giveSong (mc->getServices().setlistModel, 0, [&] (PlaylistItem& s) { s.gainDb = 2.0f; });
-    mc->updateTrackInfoPanel();   // no waiting: the format of unchanged media is known
+    mc->getServices().trackInfo.update();   // no waiting: the format of unchanged media is known
     EXPECT_EQ (mc->getServices().trackInfo.getTexts(), Texts ({ "Sine", "WAV", "48.0 kHz", "Stereo", "Not analysed / +2.0 dB", selectedMidi, "0" }));
 }
 
@@ -235,7 +235,7 @@ TEST_F (TrackInfoPanelScreen, ShutDownWithAProbeInFlight)
 {
     setPlaylist ({ karaokeSong() });
     mc->getPlaylistBox().selectRow (0);
-    mc->updateTrackInfoPanel();
+    mc->getServices().trackInfo.update();
     access.reset();
     mc.reset();
 
