@@ -183,7 +183,6 @@ public:
     void updateMidiEventHints();
     // The per-song MIDI destination menu, refilled from the routes (src/midi/MainComponentMidi.cpp).
     void fillMidiDestinationMenu (const juce::String& wantedRouteId = {});
-    void updateSongLibraryEntry (int firstRow, int count, bool addMissing);
     void updateStartEndEditButtons();
     void updateVideoButtons();
     //==================================================================================

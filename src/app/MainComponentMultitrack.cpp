@@ -55,7 +55,7 @@ void MainComponent::createMultitrackSong (const juce::String& name, const juce::
     else
     {
         services.setlistModel.addSong (std::move (song));   // the autosave and a loaded setlist take it
-        updateSongLibraryEntry (getPlaylist().size() - 1, 1, true);
+        services.songLibrary.updateSongLibraryEntry (getPlaylist(), getPlaylist().size() - 1, 1, true);
         services.songAnalysis.scanMissingDurations();
         refreshHeaderBar();
         getPlaylistBox().updateContent();

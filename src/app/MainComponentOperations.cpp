@@ -96,5 +96,4 @@ void MainComponent::saveApplicationSettings() { services.settingsStore.save(); }
 
 //==================================================================================
 // Song library (SongLibrary) and the Smart Mixer menu (WindowManager)
-void MainComponent::updateSongLibraryEntry (int firstRow, int count, bool addMissing) { services.songLibrary.updateSongLibraryEntry (getPlaylist(), firstRow, count, addMissing); }
 void MainComponent::showSmartMixerMenu() { windows.showSmartMixerMenu(); }

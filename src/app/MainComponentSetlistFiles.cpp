@@ -37,7 +37,7 @@ void MainComponent::wireSetlistFiles()
     };
     services.setlistFiles.onSongLibraryEntries = [this] (int firstRow, int count, bool addMissing)
     {
-        updateSongLibraryEntry (firstRow, count, addMissing);
+        services.songLibrary.updateSongLibraryEntry (getPlaylist(), firstRow, count, addMissing);
     };
     services.setlistFiles.onProblem = [] (const juce::String& title, const juce::String& message)
     {

@@ -16,25 +16,7 @@ void MainComponent::updateStartEndEditButtons()
     const auto s = MarkerRules::adjustmentButtonStates (valid, valid ? item->keyShift : 0,
                                                         valid ? item->tempoPercent : 100, editing);
 
-    auto apply = [] (IconTextButton& button, const juce::String& text, bool enabled)
-    {
-        if (button.getButtonText() != text)
-            button.setText (text);
-        button.setEnabled (enabled);
-    };
-
-    apply (bottomPanel.track.keyResetButton, s.keyText, s.keyResetEnabled);
-    apply (bottomPanel.track.tempoResetButton, s.tempoText, s.tempoResetEnabled);
-    bottomPanel.track.keyDownButton.setEnabled (s.keyDownEnabled);
-    bottomPanel.track.keyUpButton.setEnabled (s.keyUpEnabled);
-    bottomPanel.track.tempoDownButton.setEnabled (s.tempoDownEnabled);
-    bottomPanel.track.tempoUpButton.setEnabled (s.tempoUpEnabled);
-
-    // Both texts open the song timeline window.
-    apply (bottomPanel.track.startEndButton, s.startEndText, s.startEndEnabled);
-    bottomPanel.track.startEndButton.setTooltip (s.startEndTooltip);
-    apply (bottomPanel.track.resetKeyTempoButton, s.resetText, s.resetEnabled);
-    bottomPanel.track.resetKeyTempoButton.setTooltip (s.resetTooltip);
+    bottomPanel.track.showAdjustmentStates (s);
 
     if (editing)
         services.startEndEditor.followSelection (row);

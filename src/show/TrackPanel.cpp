@@ -206,3 +206,26 @@ void TrackPanel::showAfterSong (bool songSelected, bool playNext)
     afterSongButton.setTooltip (next ? "Natural end: Dazod will continue directly into the next playlist item. Manual Stop still stops immediately."
                                      : "Natural end: Dazod will stop here. Click to continue into the next playlist item instead.");
 }
+
+void TrackPanel::showAdjustmentStates (const MarkerRules::AdjustmentButtonStates& s)
+{
+    auto apply = [] (IconTextButton& button, const juce::String& text, bool enabled)
+    {
+        if (button.getButtonText() != text)
+            button.setText (text);
+        button.setEnabled (enabled);
+    };
+
+    apply (keyResetButton, s.keyText, s.keyResetEnabled);
+    apply (tempoResetButton, s.tempoText, s.tempoResetEnabled);
+    keyDownButton.setEnabled (s.keyDownEnabled);
+    keyUpButton.setEnabled (s.keyUpEnabled);
+    tempoDownButton.setEnabled (s.tempoDownEnabled);
+    tempoUpButton.setEnabled (s.tempoUpEnabled);
+
+    // Both texts open the song timeline window.
+    apply (startEndButton, s.startEndText, s.startEndEnabled);
+    startEndButton.setTooltip (s.startEndTooltip);
+    apply (resetKeyTempoButton, s.resetText, s.resetEnabled);
+    resetKeyTempoButton.setTooltip (s.resetTooltip);
+}

@@ -2,6 +2,7 @@
 
 #include "ui/IconTextButton.h"
 #include "common/JuceHeaders.h"
+#include "song/MarkerRules.h"
 #include "ui/MainScreenLayout.h"
 #include "show/ShowController.h"
 #include "show/SongAnalysis.h"
@@ -42,6 +43,8 @@ public:
     void showSongColourMenu (std::function<void (const SongColourChoice* choice)> chosen);
     // After Song for the selected song (disabled with none selected): stop, or play the next song.
     void showAfterSong (bool songSelected, bool playNext);
+    // The key, tempo, Start / End and reset buttons: their texts, tooltips and whether they work.
+    void showAdjustmentStates (const MarkerRules::AdjustmentButtonStates& states);
     // The Peak Safe Limiter toggle as the settings have it.
     void showLimiterEnabled (bool on) { peakSafeLimiterToggle.setToggleState (on, juce::dontSendNotification); }
 
