@@ -102,7 +102,6 @@ public:
 
     //==================================================================================
     // Setlist files and media import (src/setlist)
-    void markPlaylistChanged (bool mergeIntoSavedSetlist);
     void showSaveMenu();
     void showSetlistsMenu();
     void handleSetlistsMenuChoice (int itemId, const juce::StringArray& offered);

@@ -7,7 +7,6 @@
 
 //==================================================================================
 // Setlist (SetlistModel, SetlistFiles, TrackInfoModel)
-void MainComponent::markPlaylistChanged (bool mergeIntoSavedSetlist) { services.setlistFiles.markPlaylistChanged (mergeIntoSavedSetlist); }
 void MainComponent::filesDropped (const juce::StringArray& files, int, int) { services.setlistFiles.importDroppedFiles (files); }
 
 //==================================================================================

@@ -547,7 +547,7 @@ TEST_F (Transport, TheTimerTicksEveryMillisecondWhileAnAutosaveWaits)
     settleToIdle();
     ASSERT_EQ (main().getTimerInterval(), 33);
 
-    main().markPlaylistChanged (false);
+    main().getServices().setlistFiles.markPlaylistChanged (false);
     main().timerCallback();
     EXPECT_EQ (main().getTimerInterval(), 1);
 }
