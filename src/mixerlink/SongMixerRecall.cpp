@@ -246,26 +246,28 @@ void DazodExternalMixerController::startSongRecall (const PlaylistItem& item)
 
     // The song starts now; the mixer follows on the send thread.
     std::weak_ptr<std::atomic<bool>> token = alive;
-    sendQueue->post ([this, token, song = std::move (song), liveSpace, songName, generation]
+    sendQueue->post ([owner = this, block = shared, token, song = std::move (song), liveSpace, songName, generation]
     {
-        const auto result = recallSong (song, liveSpace);
+        // On the job's own handle: the owner may be destroyed while the recall is stuck.
+        DazodExternalMixerController link (block);
+        const auto result = link.recallSong (song, liveSpace);
         {
-            const juce::ScopedLock sl (statusLock);
-            if (generation != songRecallGeneration)
+            const juce::ScopedLock sl (link.statusLock);
+            if (generation != link.songRecallGeneration)
                 return;   // a later song has started: this one's result no longer shows
-            songRecallStatus = result.wasOk() ? juce::String()
-                                              : "Mixer recall for \"" + songName + "\" failed: " + result.getErrorMessage();
+            link.songRecallStatus = result.wasOk() ? juce::String()
+                                                   : "Mixer recall for \"" + songName + "\" failed: " + result.getErrorMessage();
         }
-        juce::MessageManager::callAsync ([this, token, result, generation]
+        juce::MessageManager::callAsync ([owner, token, result, generation]
         {
-            if (const auto a = token.lock(); a == nullptr || ! a->load() || onSongRecallFinished == nullptr)
+            if (const auto a = token.lock(); a == nullptr || ! a->load() || owner->onSongRecallFinished == nullptr)
                 return;
             {
-                const juce::ScopedLock sl (statusLock);
-                if (generation != songRecallGeneration)
+                const juce::ScopedLock sl (owner->statusLock);
+                if (generation != owner->songRecallGeneration)
                     return;
             }
-            onSongRecallFinished (result);
+            owner->onSongRecallFinished (result);
         });
     });
 }
@@ -287,10 +289,10 @@ void DazodExternalMixerController::muteEffectsForSong (const PlaylistItem& item)
     openFlow8Output();
     // Queued behind the song's recall, so the unmute it may still send cannot come after this.
     std::weak_ptr<std::atomic<bool>> token = alive;
-    sendQueue->post ([this, token]
+    sendQueue->post ([block = shared, token]
     {
         if (const auto a = token.lock(); a != nullptr && a->load())
-            sendFlow8FxMute (true);
+            DazodExternalMixerController (block).sendFlow8FxMute (true);
     });
 }
 
