@@ -8,7 +8,15 @@ IntermissionTrackMeasurement measureIntermissionTrack (const AudioReaderFactory&
 {
     IntermissionTrackMeasurement m;
     m.id = id;
-    m.ok = analyseAudioIntelligence (openReader, file, m.measuredLufs, m.peakDb, m.audibleStartSeconds, m.audibleEndSeconds, m.durationSeconds);
+    AudioIntelligenceRequest request;
+    request.file = file;
+    const auto r = analyseAudioIntelligence (openReader, request);
+    m.ok = r.ok;
+    m.measuredLufs = r.lufs;
+    m.peakDb = r.peakDb;
+    m.audibleStartSeconds = r.audibleStartSeconds;
+    m.audibleEndSeconds = r.audibleEndSeconds;
+    m.durationSeconds = r.durationSeconds;
     return m;
 }
 
