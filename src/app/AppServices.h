@@ -22,7 +22,6 @@
 #include "setlist/TrackInfoModel.h"
 #include "timeline/StartEndEditor.h"
 #include "timeline/TimelineService.h"
-#include "venue/LiveSpaceVenueLayer.h"
 
 #include <functional>
 #include <memory>
@@ -63,7 +62,6 @@ public:
 
     // External mixer and the venue
     DazodExternalMixerController mixerController;
-    LiveSpaceVenueLayer venueLayer;
 
     UpdateChecker updateChecker;
 

@@ -45,7 +45,6 @@
 #include "setlist/TrackInfoPanel.h"
 #include "timeline/PositionStrip.h"
 #include "timeline/StartEndEditor.h"
-#include "venue/LiveSpaceVenueLayer.h"
 #include "venue/PerformanceEq.h"
 
 // The main screen and the owner of the running system. Its operations are defined in the
@@ -260,7 +259,6 @@ public:
     // src/app/MainComponentOperations.cpp; those without an owner yet in
     // src/app/MainComponentPendingOperations.cpp, alphabetical
     void addSetlistToIndex (const juce::String& entry);
-    DazodPerformanceEqState applyLiveSpaceVenueLayer (const DazodPerformanceEqState& state) const;
     void autosaveIntermissionPlaylist();
     void chaseMidiStateAtPosition (int row, double mediaSeconds);
     void closeVideoAndLyricsPresentation();

@@ -215,8 +215,7 @@ void MainComponent::resetSongNotesScroll() { services.presentation.resetSongNote
 void MainComponent::updateSongNotesPanel() { services.presentation.updateSongNotesPanel(); }
 
 //==================================================================================
-// External mixer and venue (DazodExternalMixerController, LiveSpaceVenueLayer)
-DazodPerformanceEqState MainComponent::applyLiveSpaceVenueLayer (const DazodPerformanceEqState& state) const { return services.venueLayer.apply (state); }
+// External mixer (DazodExternalMixerController)
 void MainComponent::muteFlow8EffectsForSong (const PlaylistItem& item) { services.mixerController.muteEffectsForSong (item); }
 
 //==================================================================================
@@ -235,7 +234,7 @@ void MainComponent::loadApplicationSettings() { services.settingsStore.load(); }
 void MainComponent::saveApplicationSettings() { services.settingsStore.save(); }
 
 //==================================================================================
-// Features still to come, held by the owners that will build them
+// Windows, menus and the song library, held by their owners
 void MainComponent::openLyricsSearch() { services.presentation.openLyricsSearch(); }
 void MainComponent::openSongTimeline (bool sectionsMode) { services.startEndEditor.openSongTimeline (sectionsMode); }
 void MainComponent::updateSongLibraryEntry (int firstRow, int count, bool addMissing) { services.songLibrary.updateSongLibraryEntry (getPlaylist(), firstRow, count, addMissing); }

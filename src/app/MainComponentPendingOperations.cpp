@@ -1,7 +1,6 @@
 #include "app/MainComponent.h"
 
-// Operations that belong to features not built yet and that no single owner will hold: the
-// root wires them across the owners when they are built.
+// Operations that no single owner holds: the root calls each owner they reach in turn.
 
 // At song start, after the song's route outputs and program changes: the mixer recall (queued:
 // it never delays the song), the lighting show name and the song's lighting cue.
