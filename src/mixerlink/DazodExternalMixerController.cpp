@@ -189,9 +189,9 @@ juce::Result DazodExternalMixerController::askMixerForModel (const juce::String&
 
 juce::Result DazodExternalMixerController::testMixerConnection (DazodExternalMixerKind kind)
 {
-    if (kind == 2)
+    if (kind == DazodExternalMixerKind::flow8)
         return juce::Result::fail ("The FLOW 8 connection test is not available yet.");
-    if (kind != 1)
+    if (kind != DazodExternalMixerKind::xair)
         return juce::Result::fail ("Choose an external mixer first.");
 
     const auto current = getGlobalSettings();

@@ -21,9 +21,6 @@ struct XAirFxParameterDefinition;
 class MidiBackend;
 class MidiOutputPort;
 
-// 0 none, 1 Midas MR / Behringer XR over OSC on UDP, 2 Behringer FLOW 8 over USB MIDI.
-using DazodExternalMixerKind = int;
-
 // The gateway to the external mixer: the global mixer settings, the monitor thread of an
 // XR/MR mixer, the command socket, the FLOW 8 output, the connection test, the commands and
 // the song's recall. Settings, the monitor and the model are used on the message thread;

@@ -307,7 +307,7 @@ std::unique_ptr<juce::XmlElement> makeExternalMixerElement (const PlaylistItem& 
 {
     auto root = std::make_unique<juce::XmlElement> (elementTag);
     root->setAttribute ("version", 9);
-    root->setAttribute ("kind", item.mixerKind);
+    root->setAttribute ("kind", (int) item.mixerKind);
     setOneOrZeroAttribute (*root, "recallOnPlay", item.mixerRecallOnPlay);
 
     writeChannelRecall (*root->createNewChildElement ("TRACK"), item.trackRecall);
@@ -415,7 +415,7 @@ ExternalMixerReading readExternalMixerReading (const juce::XmlElement& root)
 {
     ExternalMixerReading reading;
     auto& item = reading.fields;
-    item.mixerKind = juce::jlimit (0, 2, intAttributeOr (root, "kind", 0));
+    item.mixerKind = static_cast<DazodExternalMixerKind> (juce::jlimit (0, 2, intAttributeOr (root, "kind", 0)));
     item.mixerRecallOnPlay = boolAttributeOr (root, "recallOnPlay", false);
 
     item.trackRecall.reset();

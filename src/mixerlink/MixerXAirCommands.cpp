@@ -210,36 +210,36 @@ juce::Result DazodExternalMixerController::applySmartVocalSpace (const DazodSmar
 //==================================================================================
 juce::Result DazodExternalMixerController::setInputGain (DazodExternalMixerKind kind, const DazodExternalMixerChannelRecall& recall, float gainDb)
 {
-    if (kind == 1)
+    if (kind == DazodExternalMixerKind::xair)
         return applyXAirGainTrim (recall, gainDb);
-    if (kind == 2)
+    if (kind == DazodExternalMixerKind::flow8)
         return sendFlow8InputGain (recall.channelA, gainDb);
     return juce::Result::fail (noMixer);
 }
 
 juce::Result DazodExternalMixerController::setChannelFader (DazodExternalMixerKind kind, const DazodExternalMixerChannelRecall& recall, float levelDb)
 {
-    if (kind == 1)
+    if (kind == DazodExternalMixerKind::xair)
         return applyXAirFader (recall, levelDb);
-    if (kind == 2)
+    if (kind == DazodExternalMixerKind::flow8)
         return sendFlow8Fader (recall, levelDb);
     return juce::Result::fail (noMixer);
 }
 
 juce::Result DazodExternalMixerController::setChannelMute (DazodExternalMixerKind kind, const DazodExternalMixerChannelRecall& recall, bool muted)
 {
-    if (kind == 1)
+    if (kind == DazodExternalMixerKind::xair)
         return applyXAirMute (recall, muted);
-    if (kind == 2)
+    if (kind == DazodExternalMixerKind::flow8)
         return sendFlow8Mute (recall, muted);
     return juce::Result::fail (noMixer);
 }
 
 juce::Result DazodExternalMixerController::applyChannelRecall (DazodExternalMixerKind kind, const ChannelRecalls& recalls)
 {
-    if (kind == 1)
+    if (kind == DazodExternalMixerKind::xair)
         return applyXAirChannelRecall (recalls);
-    if (kind == 2)
+    if (kind == DazodExternalMixerKind::flow8)
         return applyFlow8ChannelRecall (recalls);
     return juce::Result::ok();
 }

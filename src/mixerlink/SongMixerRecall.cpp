@@ -73,7 +73,7 @@ bool DazodExternalMixerController::songWantsRecallOnPlay (const DazodExternalMix
 
 juce::Result DazodExternalMixerController::recallSong (const DazodExternalMixerSongState& song, const DazodLiveSpaceSettings& liveSpace)
 {
-    if (song.kind != 1 && song.kind != 2)
+    if (song.kind != DazodExternalMixerKind::xair && song.kind != DazodExternalMixerKind::flow8)
         return juce::Result::ok();
 
     ChannelRecalls recalls;
@@ -82,7 +82,7 @@ juce::Result DazodExternalMixerController::recallSong (const DazodExternalMixerS
     else
         recalls = song.stems;
 
-    if (song.kind == 1)
+    if (song.kind == DazodExternalMixerKind::xair)
     {
         // Gains the mixer cannot take are left out and reported; the rest of the song goes out.
         juce::StringArray skipped;
@@ -230,7 +230,7 @@ void DazodExternalMixerController::startSongRecall (const PlaylistItem& item)
         songRecallStatus = {};
     }
     auto song = buildExternalMixerSongState (item);
-    if ((song.kind != 1 && song.kind != 2) || ! songWantsRecallOnPlay (song))
+    if ((song.kind != DazodExternalMixerKind::xair && song.kind != DazodExternalMixerKind::flow8) || ! songWantsRecallOnPlay (song))
     {
         if (onSongRecallFinished != nullptr)
             onSongRecallFinished (juce::Result::ok());   // the header drops the last song's text now
@@ -241,7 +241,7 @@ void DazodExternalMixerController::startSongRecall (const PlaylistItem& item)
 
     const auto liveSpace = loadLiveSpaceSettings != nullptr ? loadLiveSpaceSettings() : DazodLiveSpaceSettings();
     const auto songName = item.getDisplayName();
-    if (song.kind == 2)
+    if (song.kind == DazodExternalMixerKind::flow8)
         openFlow8Output();
 
     // The song starts now; the mixer follows on the send thread.
@@ -280,7 +280,7 @@ juce::String DazodExternalMixerController::getSongRecallStatus() const
 
 void DazodExternalMixerController::muteEffectsForSong (const PlaylistItem& item)
 {
-    if (item.mixerKind != 2)
+    if (item.mixerKind != DazodExternalMixerKind::flow8)
         return;
     const auto enabled = [] (const DazodSmartVocalFxSlotState& slot) { return slot.configured && slot.enabled; };
     if (! enabled (item.fxSlots.get()[0]) && ! enabled (item.fxSlots.get()[1]))

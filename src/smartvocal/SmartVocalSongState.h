@@ -155,11 +155,19 @@ private:
 // Element-wise assignment of a whole effect rack.
 void assignFxSlotStates (SmartVocalFxSlots& dest, const SmartVocalFxSlots& source);
 
+// The mixer family of a song's recall; stored in files as its number.
+enum class DazodExternalMixerKind
+{
+    none = 0,
+    xair = 1,    // Midas MR / Behringer XR over OSC on UDP
+    flow8 = 2    // Behringer FLOW 8 over USB MIDI
+};
+
 // Everything one song asks of the external mixer. Built from a song record
 // (buildExternalMixerSongState) rather than default-constructed on its own.
 struct DazodExternalMixerSongState
 {
-    int kind = 0;                         // 0 none, 1 XR/MR, 2 FLOW 8
+    DazodExternalMixerKind kind = DazodExternalMixerKind::none;
     bool recallOnPlay = false;
     DazodExternalMixerChannelRecall track;
     juce::Array<DazodExternalMixerChannelRecall> stems;

@@ -182,8 +182,8 @@ TEST (ExternalMixerXml, StemRecallsByIndexAndMissingParts)
     EXPECT_FALSE (item.vocalSpace->enabled);
 
     PlaylistItem untouched;
-    untouched.mixerKind = 1;
+    untouched.mixerKind = DazodExternalMixerKind::xair;
     EXPECT_FALSE (readExternalMixerElement (untouched, "<TRACK/>"));
     EXPECT_FALSE (readExternalMixerElement (untouched, "garbage"));
-    EXPECT_EQ (untouched.mixerKind, 1);
+    EXPECT_EQ (untouched.mixerKind, DazodExternalMixerKind::xair);
 }

@@ -40,7 +40,7 @@ PlaylistItem xrSong()
 {
     PlaylistItem item;
     item.displayName = "Song A";
-    item.mixerKind = 1;
+    item.mixerKind = DazodExternalMixerKind::xair;
     item.mixerRecallOnPlay = true;
     auto& r = item.trackRecall.edit();
     r.enabled = true;
@@ -153,7 +153,7 @@ TEST (SongMixerRecall, ASongWithoutMixerOrRecallSendsNothing)
     pointAt (controller, mixer.getPort());
 
     auto none = xrSong();
-    none.mixerKind = 0;                    // every recall flag still set
+    none.mixerKind = DazodExternalMixerKind::none;   // every recall flag still set
     auto nothingToRecall = xrSong();
     nothingToRecall.mixerRecallOnPlay = false;
     nothingToRecall.vocalSpace.edit().recallOnPlay = false;
@@ -242,7 +242,7 @@ TEST (SongMixerRecall, AMixerLosingRepliesStillGetsEverythingThatDoesNotNeedItsM
 
     PlaylistItem item;
     item.displayName = "Song B";
-    item.mixerKind = 1;
+    item.mixerKind = DazodExternalMixerKind::xair;
     item.mixerRecallOnPlay = true;
     auto& r = item.trackRecall.edit();
     r.enabled = r.recallGain = true;
@@ -297,7 +297,7 @@ TEST (SongMixerRecall, TheSameSongRecalledTwiceSendsTheSameCommands)
     pointAt (controller, mixer.getPort());
 
     DazodExternalMixerSongState song;
-    song.kind = 1;
+    song.kind = DazodExternalMixerKind::xair;
     song.recallOnPlay = true;
     DazodExternalMixerChannelRecall trimmed;
     trimmed.enabled = trimmed.recallGain = true;
@@ -342,7 +342,7 @@ TEST (SongMixerRecall, AFlow8SongSendsItsChannelsEffectsAndTapTempoWithTheirPaus
 
     PlaylistItem item;
     item.displayName = "Flow song";
-    item.mixerKind = 2;
+    item.mixerKind = DazodExternalMixerKind::flow8;
     item.mixerRecallOnPlay = true;
     item.trackRecall.edit().enabled = true;
     item.trackRecall.edit().channelA = 2;
@@ -532,7 +532,7 @@ TEST (SongMixerRecall, ALateFailureOfTheLastSongIsNotShownDuringTheNext)
 
     auto next = xrSong();
     next.displayName = "Song B";
-    next.mixerKind = 0;
+    next.mixerKind = DazodExternalMixerKind::none;
     controller.startSongRecall (next);
     ASSERT_EQ (finished.results.size(), 1u) << "a song without a recall refreshes the header at its start";
     EXPECT_TRUE (finished.results[0].wasOk());
@@ -593,7 +593,7 @@ PlaylistItem faderSong()
 {
     PlaylistItem item;
     item.displayName = "Song A";
-    item.mixerKind = 1;
+    item.mixerKind = DazodExternalMixerKind::xair;
     item.mixerRecallOnPlay = true;
     auto& r = item.trackRecall.edit();
     r.enabled = true;

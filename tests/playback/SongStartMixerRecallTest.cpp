@@ -23,7 +23,7 @@ TEST (SongStartMixerRecall, AFailedRecallIsShownWhileTheSongPlaysOn)
     const int row = h.addSong (h.makeWav ("recall", 4.0));
     auto& song = h.song (row);
     song.displayName = "Song A";
-    song.mixerKind = 1;
+    song.mixerKind = DazodExternalMixerKind::xair;
     song.mixerRecallOnPlay = true;
     song.trackRecall.edit().enabled = true;
     song.trackRecall.edit().channelA = 1;

@@ -89,7 +89,7 @@ inline void setEveryDynamicsField (DazodSmartVocalDynamicsState& d, int channel)
 
 inline void setEveryMixerField (PlaylistItem& item)
 {
-    item.mixerKind = 2;
+    item.mixerKind = DazodExternalMixerKind::flow8;
     item.mixerRecallOnPlay = true;
     setEveryRecallField (item.trackRecall.edit(), 0);
     for (int i = 0; i < item.stems.size(); ++i)
