@@ -110,7 +110,7 @@ public:
     juce::Result applyXAirVocalDynamics (const DazodSmartVocalDynamicsState& dynamics);
     juce::Result sendXAirFxParameter (int slot, int parameter, const XAirFxParameterDefinition& definition, float value);
     juce::Result setXAirFxParameter (int slot, int parameter, const XAirFxParameterDefinition& definition, float value);
-    juce::Result applyXAirFxSends (int feedChannel, int slot, float sendDb, int routingMode);
+    juce::Result applyXAirFxSends (int feedChannel, int slot, float sendDb, DazodVocalRouting routingMode);
     juce::Result setXAirRtaSource (int channel);
     // The song's one vocal effect: its type (unless the mixer already runs it), parameters and sends.
     juce::Result applySmartVocalSpace (const DazodSmartVocalSpaceState& space);

@@ -187,7 +187,7 @@ juce::Result DazodExternalMixerController::recallXAirSong (const DazodExternalMi
         else
         {
             space.vocalChannel = 1;
-            space.routingMode = 0;
+            space.routingMode = DazodVocalRouting::direct;
             space.parallelChannel = 1;
             space.sendDb = DazodSmartVocalSingerState::minSendDb;
         }
@@ -199,7 +199,7 @@ juce::Result DazodExternalMixerController::recallXAirSong (const DazodExternalMi
             {
                 if (! it->configured)
                     continue;
-                const int feed = it->routingMode == 1 ? it->parallelChannel : it->channel;
+                const int feed = it->routingMode == DazodVocalRouting::parallel ? it->parallelChannel : it->channel;
                 const float sendDb = liveSpaceAdjustedXAirSendDb (liveSpace, slot.algorithm, it->fxSend[(size_t) t - 1]);
                 if (const auto r = applyXAirFxSends (feed, t, sendDb, it->routingMode); r.failed())
                     return r;

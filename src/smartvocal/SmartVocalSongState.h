@@ -16,13 +16,20 @@ using SmartVocalFxParams = std::array<float, smartVocalNumFxParams>;
 // Parameters of effect type 0 in real units; the default set of every new design.
 SmartVocalFxParams smartVocalDefaultFxParams();
 
+// How a singer's voice feeds the effects; stored in files as its number.
+enum class DazodVocalRouting
+{
+    direct = 0,     // the vocal channel itself
+    parallel = 1    // a parallel / gated FX channel
+};
+
 // One vocal effect designed for the song as a whole.
 struct DazodSmartVocalSpaceState
 {
     bool enabled = false;
     bool recallOnPlay = true;
     int vocalChannel = 1;        // 1-16
-    int routingMode = 0;         // 0 direct vocal channel, 1 parallel / gated FX channel
+    DazodVocalRouting routingMode = DazodVocalRouting::direct;
     int parallelChannel = 5;     // 1-16
     int fxSlot = 1;              // 1-4
     bool autoChooseEffect = true;
@@ -100,7 +107,7 @@ struct DazodSmartVocalSingerState
     bool configured = false;
     int channel = 1;                      // its own position 1-64
     int profileSourceChannel = 0;         // 0 none, else 1-64
-    int routingMode = 0;                  // 0 direct, 1 parallel / gated FX channel
+    DazodVocalRouting routingMode = DazodVocalRouting::direct;
     int parallelChannel = 5;              // 1-64
     DazodSmartVocalDynamicsState dynamics;
     std::array<float, smartVocalNumFxSlots> fxSend = makeDefaultSends();
