@@ -60,7 +60,7 @@ public:
     // The settings file and every stored setting
     SettingsStore settingsStore;
 
-    // External mixer and the venue
+    // External mixer
     DazodExternalMixerController mixerController;
 
     UpdateChecker updateChecker;
