@@ -22,7 +22,6 @@
 #include "setlist/TrackInfoModel.h"
 #include "timeline/StartEndEditor.h"
 #include "timeline/TimelineService.h"
-#include "venue/LiveSpaceVenueLayer.h"
 
 #include <functional>
 #include <memory>
@@ -61,9 +60,8 @@ public:
     // The settings file and every stored setting
     SettingsStore settingsStore;
 
-    // External mixer and the venue
+    // External mixer
     DazodExternalMixerController mixerController;
-    LiveSpaceVenueLayer venueLayer;
 
     UpdateChecker updateChecker;
 

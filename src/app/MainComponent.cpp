@@ -47,7 +47,6 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
 
     services.presentation.createVideoAndTransport();
     services.showPlayer.setVideoComponent (services.presentation.getVideo());
-    services.audioEngine.venueLayer = [this] (const DazodPerformanceEqState& eq) { return services.venueLayer.apply (eq); };
     services.presentation.getTransport()->setVideoComponent (services.presentation.getVideo());
     middlePanel.hostVideo (*services.presentation.getVideo());
     addAndMakeVisible (*services.presentation.getTransport());

@@ -45,7 +45,6 @@
 #include "setlist/TrackInfoPanel.h"
 #include "timeline/PositionStrip.h"
 #include "timeline/StartEndEditor.h"
-#include "venue/LiveSpaceVenueLayer.h"
 #include "dsp/PerformanceEq.h"
 
 // The main screen and the composition root: it builds the owners (AppServices), places the

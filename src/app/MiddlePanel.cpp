@@ -6,7 +6,7 @@ using namespace ControlSetup;
 
 MiddlePanel::MiddlePanel()
 {
-    // Clicks between the controls reach the screen behind, as before the panel existed.
+    // Clicks between the controls reach the screen behind.
     setInterceptsMouseClicks (false, true);
     // Painted in the screen's own coordinates, so the frame comes out exactly as when the
     // screen painted it itself.

@@ -105,9 +105,9 @@ private:
 
 double measure (const juce::File& file)
 {
-    double lufs = 0, peak = 0, start = 0, end = 0, duration = 0;
-    EXPECT_TRUE (analyseAudioIntelligence (makeBasicAudioReaderFactory(), file, lufs, peak, start, end, duration)) << file.getFileName();
-    return lufs;
+    const auto r = analyseAudioIntelligence (makeBasicAudioReaderFactory(), { file });
+    EXPECT_TRUE (r.ok) << file.getFileName();
+    return r.lufs;
 }
 
 class MainComponentAnalysis : public ::testing::Test

@@ -109,17 +109,16 @@ TEST (BrokenMedia, ProbesDurationsAndAnalysesAnswerWithoutHanging)
         if (f.file.getSize() == 0)
             EXPECT_EQ (format, TrackInfoAudioFormat()) << "an empty file keeps the dashes";
 
-        double lufs = 0, peak = 0, start = 0, end = 0, duration = 0;
-        if (analyseAudioIntelligence (readers, f.file, lufs, peak, start, end, duration))
+        if (const auto r = analyseAudioIntelligence (readers, { f.file }); r.ok)
         {
-            EXPECT_TRUE (std::isfinite (lufs));
-            EXPECT_TRUE (std::isfinite (duration));
+            EXPECT_TRUE (std::isfinite (r.lufs));
+            EXPECT_TRUE (std::isfinite (r.durationSeconds));
         }
         // Every cut file names a longer length than it holds (an M4A or MP4 cut before its
         // index, written last, has nothing readable left): silence in place of the missing
         // part would be measured as the song.
         if (f.name.startsWith ("cut "))
-            EXPECT_FALSE (analyseAudioIntelligence (readers, f.file, lufs, peak, start, end, duration));
+            EXPECT_FALSE (analyseAudioIntelligence (readers, { f.file }).ok);
     }
 }
 

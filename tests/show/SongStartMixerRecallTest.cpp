@@ -24,7 +24,7 @@ TEST (SongStartMixerRecall, AFailedRecallIsShownWhileTheSongPlaysOn)
     h.giveSong (row, [] (PlaylistItem& song)
     {
         song.displayName = "Song A";
-        song.mixerKind = 1;
+        song.mixerKind = DazodExternalMixerKind::xair;
         song.mixerRecallOnPlay = true;
         song.trackRecall.edit().enabled = true;
         song.trackRecall.edit().channelA = 1;
