@@ -141,9 +141,55 @@ void LyricsTextPicture::update()
     const int offset = textRowOffset();
     if (offset != paintedOffset)
     {
-        repaintChangedRows (paintedOffset, offset);
+        const auto changed = changedRows (paintedOffset, offset);
+        if (! moveOnScreen (changed, offset))
+            for (const auto& r : changed)
+                repaint (r);
         paintedOffset = offset;
     }
+}
+
+bool LyricsTextPicture::moveOnScreen (const juce::RectangleList<int>& changed, int toOffset)
+{
+    // Only where the strips are the whole picture: words on one plain colour.
+    if (changed.isEmpty() || ! plainBackground || backgroundImage.isValid() || ! WindowBlit::canDrawInto (*this))
+        return false;
+
+    const int x0 = content->getX();
+    const int h = content->getHeight();
+    const juce::Rectangle<int> after (x0, toOffset, content->getWidth(), h);
+    const auto uncovered = WindowBlit::uncoveredArea (*this);
+    juce::RectangleList<int> clip (changed);
+    clip.clipTo (uncovered);
+    clip.clipTo (after);
+    if (clip.isEmpty())
+        return false;
+
+    // The strips that reach into what changed at the new place; their pictures are held here
+    // until they are drawn (making one strip can drop another).
+    const auto reach = clip.getBounds();
+    std::vector<WindowBlit::ServerPictureRef> held;
+    std::vector<WindowBlit::Copy> copies;
+    for (int index = (reach.getY() - toOffset) / stripHeight; index <= (reach.getBottom() - toOffset - 1) / stripHeight; ++index)
+    {
+        auto& strip = stripAt (index);
+        if (strip.onScreen == nullptr)
+            strip.onScreen = WindowBlit::upload (*this, strip.image);
+        if (strip.onScreen == nullptr)
+            return false;
+        held.push_back (strip.onScreen);
+        copies.push_back ({ strip.onScreen.get(), { x0, toOffset + index * stripHeight } });
+    }
+    if (! WindowBlit::draw (*this, copies, clip))
+        return false;
+
+    // What the copies cannot reach is repainted as before: rows the words left (the background
+    // shows there now) and the words under anything that lies over this picture.
+    juce::RectangleList<int> rest (changed);
+    rest.subtract (clip);
+    for (const auto& r : rest)
+        repaint (r);
+    return true;
 }
 
 void LyricsTextPicture::setBackgroundMayMove (bool mayMove)
@@ -261,15 +307,16 @@ juce::Range<int> LyricsTextPicture::inkOfRow (int row)
     return stripAt (row / stripHeight).ink[(size_t) (row % stripHeight)];
 }
 
-void LyricsTextPicture::repaintChangedRows (int fromOffset, int toOffset)
+juce::RectangleList<int> LyricsTextPicture::changedRows (int fromOffset, int toOffset)
 {
+    juce::RectangleList<int> changed;
     const int x0 = content->getX();
     int groupTop = -1;
     juce::Range<int> groupInk;
     const auto flush = [&] (int end)
     {
         if (groupTop >= 0)
-            repaint (x0 + groupInk.getStart(), groupTop, groupInk.getLength(), end - groupTop);
+            changed.addWithoutMerging ({ x0 + groupInk.getStart(), groupTop, groupInk.getLength(), end - groupTop });
         groupTop = -1;
     };
 
@@ -298,6 +345,7 @@ void LyricsTextPicture::repaintChangedRows (int fromOffset, int toOffset)
         }
     }
     flush (getHeight());
+    return changed;
 }
 
 void LyricsTextPicture::paint (juce::Graphics& g)

@@ -4,6 +4,7 @@
 #include "common/JuceHeaders.h"
 #include "ui/MainScreenLayout.h"
 #include "setlist/SetlistModel.h"
+#include "platform/WindowBlit.h"
 
 #include <functional>
 
@@ -12,6 +13,7 @@
 // button or a row gesture does is an action the root wires. In Show Mode three of the
 // buttons sit in the transport row, so the panel then reaches down to it.
 class SetlistPanel : public juce::Component,
+                     public WindowBlit::PaintsOnlyPart,
                      private juce::ListBoxModel
 {
     // First: the list asks the model for rows from its construction on.
@@ -59,6 +61,8 @@ public:
 
     void applyLayout (const MainScreenLayout&);
     void paint (juce::Graphics&) override;
+    // Only the frame: the panel reaches over the middle of the screen to the transport row.
+    juce::Rectangle<int> getOwnPaintedArea() const override;
 
 private:
     class PlaylistRowComponent;
