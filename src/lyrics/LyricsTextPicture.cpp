@@ -173,7 +173,7 @@ bool LyricsTextPicture::moveOnScreen (const juce::RectangleList<int>& changed, i
     for (int index = (reach.getY() - toOffset) / stripHeight; index <= (reach.getBottom() - toOffset - 1) / stripHeight; ++index)
     {
         auto& strip = stripAt (index);
-        if (strip.onScreen == nullptr)
+        if (strip.onScreen == nullptr || ! WindowBlit::isFor (*strip.onScreen, *this))
             strip.onScreen = WindowBlit::upload (*this, strip.image);
         if (strip.onScreen == nullptr)
             return false;

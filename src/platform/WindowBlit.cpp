@@ -83,19 +83,33 @@ bool placeInWindow (juce::Component& component, juce::Point<int>& origin)
 class ServerPicture
 {
 public:
-    ServerPicture (::Display* d, Pixmap p, int w, int h) : display (d), pixmap (p), width (w), height (h) {}
+    ServerPicture (::Display* d, ::Window w, Pixmap p, int wide, int high)
+        : display (d), window (w), pixmap (p), width (wide), height (high)
+    {
+    }
+
     ~ServerPicture()
     {
+        // Nothing to free once the connection to the window system is closed.
+        auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+        if (system == nullptr || system->getDisplay() != display)
+            return;
         juce::XWindowSystemUtilities::ScopedXLock lock;
         XFreePixmap (display, pixmap);
     }
 
     ::Display* const display;
+    const ::Window window;   // made in this window's format, to be copied only into it
     const Pixmap pixmap;
     const int width, height;
 
     JUCE_DECLARE_NON_COPYABLE (ServerPicture)
 };
+
+bool isFor (const ServerPicture& picture, juce::Component& component)
+{
+    return picture.display == displayOf (component) && picture.window == windowOf (component);
+}
 
 bool canDrawInto (juce::Component& component)
 {
@@ -137,7 +151,7 @@ ServerPictureRef upload (juce::Component& component, const juce::Image& opaqueIm
     XFreeGC (display, gc);
     image->data = nullptr;   // the pixels belong to the JUCE image
     XDestroyImage (image);
-    return std::make_shared<ServerPicture> (display, pixmap, w, h);
+    return std::make_shared<ServerPicture> (display, window, pixmap, w, h);
 }
 
 bool draw (juce::Component& component, const std::vector<Copy>& copies, const juce::RectangleList<int>& clip)
@@ -147,6 +161,9 @@ bool draw (juce::Component& component, const std::vector<Copy>& copies, const ju
     if (display == nullptr || ! placeInWindow (component, origin) || clip.isEmpty())
         return false;
     const auto window = windowOf (component);
+    for (const auto& copy : copies)
+        if (copy.picture != nullptr && ! (copy.picture->display == display && copy.picture->window == window))
+            return false;
 
     std::vector<XRectangle> rectangles;
     for (const auto& r : clip)

@@ -23,6 +23,10 @@ bool canDrawInto (juce::Component& component);
 // cannot be held.
 ServerPictureRef upload (juce::Component& component, const juce::Image& opaqueImage);
 
+// Whether the picture was made for the component's window (a window made again, or the
+// component moved to another, needs the picture handed over again).
+bool isFor (const ServerPicture& picture, juce::Component& component);
+
 struct Copy
 {
     const ServerPicture* picture = nullptr;
@@ -30,7 +34,8 @@ struct Copy
 };
 
 // Copies the pictures to their places in the component's window, only inside `clip` (component
-// coordinates), and sends the copies on at once. False when nothing could be drawn.
+// coordinates), and sends the copies on at once. False when nothing could be drawn (also when a
+// picture was made for another window).
 bool draw (juce::Component& component, const std::vector<Copy>& copies, const juce::RectangleList<int>& clip);
 
 // A see-through component laid over others that paints only part of its bounds itself (its
