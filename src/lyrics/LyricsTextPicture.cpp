@@ -109,6 +109,7 @@ void LyricsTextPicture::update()
     if (want != drawing)
     {
         drawing = want;
+        movePending = false;
         strips.clear();
         key = {};
         content->setVisible (! want);
@@ -133,20 +134,46 @@ void LyricsTextPicture::update()
             strips.clear();
             findBackground();
             paintedOffset = textRowOffset();
+            movePending = false;
             repaint();
             return;
         }
     }
 
-    const int offset = textRowOffset();
-    if (offset != paintedOffset)
+    if (textRowOffset() == paintedOffset)
+        return;
+    // A move the window system makes waits for the screen's next frame, so that each frame
+    // shows the words at their newest place and no copy is made that no frame would show.
+    const auto now = juce::Time::getMillisecondCounter();
+    if (movePending)
     {
-        const auto changed = changedRows (paintedOffset, offset);
-        if (! moveOnScreen (changed, offset))
-            for (const auto& r : changed)
-                repaint (r);
-        paintedOffset = offset;
+        // No frame for a while: the window's clock is not running, so the move is made now.
+        if (now - movePendingSince >= 100)
+            showMove();
+        return;
     }
+    if (plainBackground && ! backgroundImage.isValid() && WindowBlit::canDrawInto (*this))
+    {
+        movePending = true;
+        movePendingSince = now;
+        return;
+    }
+    showMove();
+}
+
+void LyricsTextPicture::showMove()
+{
+    movePending = false;
+    if (! drawing || content == nullptr)
+        return;
+    const int offset = textRowOffset();
+    if (offset == paintedOffset)
+        return;
+    const auto changed = changedRows (paintedOffset, offset);
+    if (! moveOnScreen (changed, offset))
+        for (const auto& r : changed)
+            repaint (r);
+    paintedOffset = offset;
 }
 
 bool LyricsTextPicture::moveOnScreen (const juce::RectangleList<int>& changed, int toOffset)

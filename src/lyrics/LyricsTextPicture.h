@@ -83,6 +83,11 @@ private:
 
     static constexpr int stripHeight = 256;
 
+    // A move to be shown at the screen's next frame (by the window system's copies).
+    bool movePending = false;
+    juce::uint32 movePendingSince = 0;
+    juce::VBlankAttachment frameClock { this, [this] { if (movePending) showMove(); } };
+
     void componentMovedOrResized (juce::Component&, bool, bool) override;
     void componentVisibilityChanged (juce::Component&) override;
     void visibilityChanged() override;
@@ -96,6 +101,8 @@ private:
     void findBackground();
     Strip& stripAt (int index);
     juce::Range<int> inkOfRow (int row);
+    // Shows the text at its place now: copied by the window system, or repainted.
+    void showMove();
     // What a move of the text from one place to another changes: the ink of the rows, old and new.
     juce::RectangleList<int> changedRows (int fromOffset, int toOffset);
     // Moves the words by having the window system copy their strips; false when it cannot.
