@@ -9,6 +9,7 @@
 // 48 kHz device.
 #include "common/DazodFolders.h"
 #include "app/MainComponent.h"
+#include "lyrics/LyricsScroll.h"
 #include "BenchMedia.h"
 #include "MessageThreadLoad.h"
 #include "PrivateHome.h"
@@ -79,6 +80,8 @@ double xServerCpuSeconds()
 struct Figures
 {
     double percent = 0.0, applicationLoopPercent = 0.0, stepMicroseconds = 0.0, xServerPercent = -1.0;
+    // How fast the words move in whole pixels: at most this many frames a second show a change.
+    double notesPixelsPerSecond = 0.0, windowPixelsPerSecond = 0.0;
 };
 
 Figures measure (const juce::File& file, bool notes, bool lyricsWindow, int seconds, int speedPercent = 100)
@@ -127,6 +130,13 @@ Figures measure (const juce::File& file, bool notes, bool lyricsWindow, int seco
     auto audio = std::make_unique<PacedAudioThread> ([mc] (const juce::AudioSourceChannelInfo& info) { mc->getNextAudioBlock (info); }, block, rate);
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (500); // settle
+    auto& notesEditor = mc->getMiddlePanel().songNotes.songNotesEditor;
+    const auto windowViewY = [&presentation]
+    {
+        auto* w = presentation.getFloatingLyricsWindow();
+        return w != nullptr ? lyricsViewY (w->getEditor()) : 0;
+    };
+    const int notesY0 = lyricsViewY (notesEditor), windowY0 = windowViewY();
     const double x0 = xServerCpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     figures.percent = messageThreadPercentOver (seconds * 1000);
@@ -134,6 +144,8 @@ Figures measure (const juce::File& file, bool notes, bool lyricsWindow, int seco
     const double wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
     if (x0 >= 0.0 && x1 >= 0.0)
         figures.xServerPercent = 100.0 * (x1 - x0) / wall;
+    figures.notesPixelsPerSecond = (lyricsViewY (notesEditor) - notesY0) / wall;
+    figures.windowPixelsPerSecond = (windowViewY() - windowY0) / wall;
     figures.applicationLoopPercent = messageThreadPercentAsApplicationOver (seconds * 1000);
 
     if (presenting)
@@ -199,6 +211,9 @@ int main (int argc, char** argv)
     std::printf ("    %.2f %% / %.2f %% / %.2f %% / %.2f %% / at a quarter of the pace %.2f %% of one core\n", plain.applicationLoopPercent,
                  notes.applicationLoopPercent, window.applicationLoopPercent, presenting.applicationLoopPercent, songPace.applicationLoopPercent);
     std::printf ("  one scroll and presentation step:                  %.1f us\n", presenting.stepMicroseconds);
+    std::printf ("  the words move (whole pixels a second, so at most that many frames a second change): notes %.0f, lyrics window %.0f;\n"
+                 "    at a quarter of the pace: notes %.0f, lyrics window %.0f\n",
+                 presenting.notesPixelsPerSecond, presenting.windowPixelsPerSecond, songPace.notesPixelsPerSecond, songPace.windowPixelsPerSecond);
     std::printf ("  (the X server's share is read from /proc of the Xvfb serving $DISPLAY; on another server it is not readable)\n");
     return 0;
 }

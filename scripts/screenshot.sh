@@ -9,7 +9,8 @@
 #   of the settings window, the help window and a legal document, of the multitrack builder and
 #   routing windows, of an MP4 song's video presented Full and Half on a second display and
 #   docked back, and of a song's lyrics presented Full and Half on a second display, scrolling in
-#   the Show Mode notes panel, and with the performer's drawer on a single display, of the
+#   the Show Mode notes panel (also as the screen shows them, moved there by the X server's
+#   copies), and with the performer's drawer on a single display, of the
 #   Find Lyrics dialog with the hits of a search, of the Intermission Music window's editor
 #   (three tabs) and show forms, of the Song Timeline window in its SECTIONS and START / END
 #   tabs, of each MIDI route page (the lighting page with a MIDI and an OSC route) and of the
@@ -32,6 +33,7 @@ if [[ "${1:-}" == "--main-screen" ]]; then
            video-display2-full video-display2-half video-docked-main-screen
            lyrics-display2-full lyrics-display2-half lyrics-song-notes-show-mode lyrics-single-display-drawer
            lyrics-scrolled-display2-full lyrics-scrolled-song-notes
+           lyrics-scrolled-display2-full-on-screen lyrics-scrolled-song-notes-on-screen
            find-lyrics-results
            intermission-editor intermission-editor-track-audio intermission-editor-track-lighting intermission-show
            song-timeline-sections song-timeline-start-end

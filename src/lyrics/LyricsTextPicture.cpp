@@ -109,6 +109,7 @@ void LyricsTextPicture::update()
     if (want != drawing)
     {
         drawing = want;
+        movePending = false;
         strips.clear();
         key = {};
         content->setVisible (! want);
@@ -133,17 +134,89 @@ void LyricsTextPicture::update()
             strips.clear();
             findBackground();
             paintedOffset = textRowOffset();
+            movePending = false;
             repaint();
             return;
         }
     }
 
-    const int offset = textRowOffset();
-    if (offset != paintedOffset)
+    if (textRowOffset() == paintedOffset)
+        return;
+    // A move the window system makes waits for the screen's next frame, so that each frame
+    // shows the words at their newest place and no copy is made that no frame would show.
+    const auto now = juce::Time::getMillisecondCounter();
+    if (movePending)
     {
-        repaintChangedRows (paintedOffset, offset);
-        paintedOffset = offset;
+        // No frame for a while: the window's clock is not running, so the move is made now.
+        if (now - movePendingSince >= 100)
+            showMove();
+        return;
     }
+    if (plainBackground && ! backgroundImage.isValid() && WindowBlit::canDrawInto (*this))
+    {
+        movePending = true;
+        movePendingSince = now;
+        return;
+    }
+    showMove();
+}
+
+void LyricsTextPicture::showMove()
+{
+    movePending = false;
+    if (! drawing || content == nullptr)
+        return;
+    const int offset = textRowOffset();
+    if (offset == paintedOffset)
+        return;
+    const auto changed = changedRows (paintedOffset, offset);
+    if (! moveOnScreen (changed, offset))
+        for (const auto& r : changed)
+            repaint (r);
+    paintedOffset = offset;
+}
+
+bool LyricsTextPicture::moveOnScreen (const juce::RectangleList<int>& changed, int toOffset)
+{
+    // Only where the strips are the whole picture: words on one plain colour.
+    if (changed.isEmpty() || ! plainBackground || backgroundImage.isValid() || ! WindowBlit::canDrawInto (*this))
+        return false;
+
+    const int x0 = content->getX();
+    const int h = content->getHeight();
+    const juce::Rectangle<int> after (x0, toOffset, content->getWidth(), h);
+    const auto uncovered = WindowBlit::uncoveredArea (*this);
+    juce::RectangleList<int> clip (changed);
+    clip.clipTo (uncovered);
+    clip.clipTo (after);
+    if (clip.isEmpty())
+        return false;
+
+    // The strips that reach into what changed at the new place; their pictures are held here
+    // until they are drawn (making one strip can drop another).
+    const auto reach = clip.getBounds();
+    std::vector<WindowBlit::ServerPictureRef> held;
+    std::vector<WindowBlit::Copy> copies;
+    for (int index = (reach.getY() - toOffset) / stripHeight; index <= (reach.getBottom() - toOffset - 1) / stripHeight; ++index)
+    {
+        auto& strip = stripAt (index);
+        if (strip.onScreen == nullptr || ! WindowBlit::isFor (*strip.onScreen, *this))
+            strip.onScreen = WindowBlit::upload (*this, strip.image);
+        if (strip.onScreen == nullptr)
+            return false;
+        held.push_back (strip.onScreen);
+        copies.push_back ({ strip.onScreen.get(), { x0, toOffset + index * stripHeight } });
+    }
+    if (! WindowBlit::draw (*this, copies, clip))
+        return false;
+
+    // What the copies cannot reach is repainted as before: rows the words left (the background
+    // shows there now) and the words under anything that lies over this picture.
+    juce::RectangleList<int> rest (changed);
+    rest.subtract (clip);
+    for (const auto& r : rest)
+        repaint (r);
+    return true;
 }
 
 void LyricsTextPicture::setBackgroundMayMove (bool mayMove)
@@ -261,15 +334,16 @@ juce::Range<int> LyricsTextPicture::inkOfRow (int row)
     return stripAt (row / stripHeight).ink[(size_t) (row % stripHeight)];
 }
 
-void LyricsTextPicture::repaintChangedRows (int fromOffset, int toOffset)
+juce::RectangleList<int> LyricsTextPicture::changedRows (int fromOffset, int toOffset)
 {
+    juce::RectangleList<int> changed;
     const int x0 = content->getX();
     int groupTop = -1;
     juce::Range<int> groupInk;
     const auto flush = [&] (int end)
     {
         if (groupTop >= 0)
-            repaint (x0 + groupInk.getStart(), groupTop, groupInk.getLength(), end - groupTop);
+            changed.addWithoutMerging ({ x0 + groupInk.getStart(), groupTop, groupInk.getLength(), end - groupTop });
         groupTop = -1;
     };
 
@@ -298,6 +372,7 @@ void LyricsTextPicture::repaintChangedRows (int fromOffset, int toOffset)
         }
     }
     flush (getHeight());
+    return changed;
 }
 
 void LyricsTextPicture::paint (juce::Graphics& g)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
+#include "platform/WindowBlit.h"
 
 #include <map>
 
@@ -12,7 +13,9 @@
 // a pixel. The words are drawn once, by the editor's own drawing, into strips of rows (with the
 // background beneath them where that is one plain colour); each frame copies the strips at the
 // whole-pixel place the editor would draw them, and only the rows whose picture changes are
-// repainted. Where and how far the editor scrolls is untouched: this only reads its view.
+// repainted. Where the window system allows it, a move of the words does not repaint at all:
+// the strips are handed to it once and it copies them to their new place in the window.
+// Where and how far the editor scrolls is untouched: this only reads its view.
 //
 // It sits over the editor's text view and lets every click through. It steps aside (the editor
 // draws itself as before) while the text can be edited, while text is selected, and on a
@@ -60,6 +63,8 @@ private:
         // For each row of the strip, the columns that hold anything but the background
         // (empty when the row is plain).
         std::vector<juce::Range<int>> ink;
+        // The same picture held by the window system, once the words were moved that way.
+        WindowBlit::ServerPictureRef onScreen;
     };
 
     juce::TextEditor& editor;
@@ -78,6 +83,11 @@ private:
 
     static constexpr int stripHeight = 256;
 
+    // A move to be shown at the screen's next frame (by the window system's copies).
+    bool movePending = false;
+    juce::uint32 movePendingSince = 0;
+    juce::VBlankAttachment frameClock { this, [this] { if (movePending) showMove(); } };
+
     void componentMovedOrResized (juce::Component&, bool, bool) override;
     void componentVisibilityChanged (juce::Component&) override;
     void visibilityChanged() override;
@@ -91,7 +101,12 @@ private:
     void findBackground();
     Strip& stripAt (int index);
     juce::Range<int> inkOfRow (int row);
-    void repaintChangedRows (int fromOffset, int toOffset);
+    // Shows the text at its place now: copied by the window system, or repainted.
+    void showMove();
+    // What a move of the text from one place to another changes: the ink of the rows, old and new.
+    juce::RectangleList<int> changedRows (int fromOffset, int toOffset);
+    // Moves the words by having the window system copy their strips; false when it cannot.
+    bool moveOnScreen (const juce::RectangleList<int>& changed, int toOffset);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LyricsTextPicture)
 };

@@ -264,6 +264,12 @@ void SetlistPanel::applyLayout (const MainScreenLayout& layout)
             slot.component->setBounds (slot.onScreen.isEmpty() ? slot.onScreen : slot.onScreen - screenOrigin);
 }
 
+juce::Rectangle<int> SetlistPanel::getOwnPaintedArea() const
+{
+    const auto frame = isShowMode() ? (playlistBox.getBounds() + screenOrigin).expanded (4) : setlistPanelArea;
+    return frame - screenOrigin;
+}
+
 void SetlistPanel::paint (juce::Graphics& g)
 {
     using PanelPainting::drawMainPanel;

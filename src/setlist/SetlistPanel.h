@@ -4,6 +4,7 @@
 #include "common/JuceHeaders.h"
 #include "ui/MainScreenLayout.h"
 #include "setlist/SetlistModel.h"
+#include "platform/WindowBlit.h"
 
 #include <functional>
 
@@ -13,6 +14,7 @@
 // buttons sit in the transport row, so the panel then reaches down to it. The list follows
 // every change of the set the model tells: an edited song's row repaints, changed rows reload.
 class SetlistPanel : public juce::Component,
+                     public WindowBlit::PaintsOnlyPart,
                      private juce::ListBoxModel,
                      private SetlistModel::Listener
 {
@@ -62,6 +64,8 @@ public:
 
     void applyLayout (const MainScreenLayout&);
     void paint (juce::Graphics&) override;
+    // Only the frame: the panel reaches over the middle of the screen to the transport row.
+    juce::Rectangle<int> getOwnPaintedArea() const override;
 
 private:
     class PlaylistRowComponent;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include "lyrics/LyricsScroll.h"
+#include "lyrics/LyricsTextPicture.h"
+#include "platform/WindowBlit.h"
 #include "support/MainScreenTestAccess.h"
 #include "support/MediaFixtures.h"
 #include "support/Screenshots.h"
@@ -38,6 +40,21 @@ juce::Image pictureOfDisplay (const DisplayInfo& d, juce::Component& window)
     const auto at = window.getScreenBounds().getPosition() - d.totalArea.getPosition();
     g.drawImageAt (window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f), at.x, at.y);
     return image;
+}
+
+::testing::AssertionResult samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return ::testing::AssertionFailure() << "sizes differ";
+    int n = 0;
+    juce::String first;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y).withAlpha (1.0f) != b.getPixelAt (x, y).withAlpha (1.0f) && n++ == 0)
+                first << x << "," << y << ": " << a.getPixelAt (x, y).toString() << " against " << b.getPixelAt (x, y).toString();
+    if (n == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << n << " pixels differ, first at " << first;
 }
 
 int viewY (juce::TextEditor& editor)
@@ -225,9 +242,18 @@ TEST (LyricsPresentationScreen, TheWordsStandAtTheirPlaceOfTheSong)
         presentation.updateLyricsAutoScroll();
         presentation.updateLyricsPresentation();
     };
+    main.addToDesktop (0);
+    main.setVisible (true);
     presentation.updateSongNotesPanel();
     tick();
     tick();   // the editors lay their text out at the first step
+    // Played up to the place a few milliseconds at a time, the screens painting in between,
+    // so that the words reach it moved by a pixel or two at a time.
+    for (position = 20.0; position < 23.37; position += 0.005)
+    {
+        tick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
     position = 23.37;
     tick();
 
@@ -244,4 +270,31 @@ TEST (LyricsPresentationScreen, TheWordsStandAtTheirPlaceOfTheSong)
     }
     saveScreenshotIfAsked (pictureOfDisplay (displays[1], *window), "lyrics-scrolled-display2-full");
     saveScreenshotIfAsked (main.createComponentSnapshot (main.getLocalBounds(), true, 1.0f), "lyrics-scrolled-song-notes");
+
+    // What reached the screen, the words moved there by the window system, is what the windows
+    // paint: the same words at the same place.
+    for (auto* editor : { &window->getEditor(), &notes })
+    {
+        auto* picture = LyricsTextPicture::findFor (*editor);
+        ASSERT_NE (picture, nullptr);
+        EXPECT_TRUE (WindowBlit::canDrawInto (*picture));
+        EXPECT_FALSE (WindowBlit::uncoveredArea (*picture).isEmpty());
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (40);
+    for (auto* c : { (juce::Component*) window, (juce::Component*) &main })
+        if (auto* peer = c->getPeer())
+            peer->performAnyPendingRepaintsNow();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    const auto notesArea = main.getLocalArea (&notes, notes.getLocalBounds());
+    // The words above the drawer (whose own button the window paints as always).
+    const auto wordsArea = window->getLocalBounds().withBottom (window->getDrawer().getY());
+    const auto windowOnScreen = WindowBlit::readBack (*window, wordsArea);
+    const auto notesOnScreen = WindowBlit::readBack (main, notesArea);
+    ASSERT_TRUE (windowOnScreen.isValid());
+    ASSERT_TRUE (notesOnScreen.isValid());
+    EXPECT_TRUE (samePixels (windowOnScreen, window->createComponentSnapshot (wordsArea, true, 1.0f))) << "lyrics window";
+    EXPECT_TRUE (samePixels (notesOnScreen, main.createComponentSnapshot (notesArea, true, 1.0f))) << "song notes";
+    saveScreenshotIfAsked (windowOnScreen, "lyrics-scrolled-display2-full-on-screen");
+    saveScreenshotIfAsked (notesOnScreen, "lyrics-scrolled-song-notes-on-screen");
+    main.removeFromDesktop();
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include "lyrics/LyricsScroll.h"
 #include "lyrics/LyricsTextPicture.h"
+#include "platform/WindowBlit.h"
 #include "support/MessagePump.h"
+#include "support/Screenshots.h"
 
 // Where song notes stand in time with the song, and how large they are drawn.
 
@@ -273,4 +275,99 @@ TEST (LyricsTextPicture, ItStandsAtTheNearestWholePixelAndHandsTheDrawingBackFor
     picture.update();
     const auto own = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
     EXPECT_EQ (countDifferingPixels (snapshot, own), 0);
+}
+
+namespace
+{
+// A translucent strip laid over the words, as the performer's drawer lies over the lyrics.
+struct Overlay : juce::Component
+{
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff2563eb).withAlpha (0.5f)); }
+};
+
+// Lets the window's own repaints reach the server (the copies go out at once).
+void settle (juce::Component& window)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (25);
+    if (auto* peer = window.getPeer())
+        peer->performAnyPendingRepaintsNow();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+}
+} // namespace
+
+// When the window system moves the words, what reaches the screen is, pixel for pixel, what the
+// window would paint itself: at every step of a scroll by a pixel or two, after a jump, and under
+// a see-through strip laid over the words.
+TEST (LyricsTextPicture, WhatReachesTheScreenIsWhatTheWindowWouldPaint)
+{
+    NotesBackdrop window;
+    window.setOpaque (true);
+    window.setBounds (40, 40, 700, 500);
+    juce::TextEditor editor;
+    editor.setMultiLine (true, true);
+    editor.setReadOnly (true);
+    editor.setCaretVisible (false);
+    editor.setScrollbarsShown (false);
+    editor.setJustification (juce::Justification::centred);
+    editor.setColour (juce::TextEditor::backgroundColourId, juce::Colours::black);
+    editor.setColour (juce::TextEditor::textColourId, juce::Colours::white);
+    editor.setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
+    editor.setOpaque (true);
+    window.addAndMakeVisible (editor);
+    editor.setBounds (20, 30, 640, 440);
+    Overlay overlay;
+    window.addAndMakeVisible (overlay);
+    overlay.setBounds (0, 420, 700, 50);
+    editor.setText (pictureTestWords(), false);
+    const juce::Font font (42.0f, juce::Font::bold);
+    editor.setFont (font);
+    editor.applyFontToAllText (font, true);
+    LyricsTextPicture picture (editor);
+    picture.textChanged();
+
+    window.addToDesktop (0);
+    window.setVisible (true);
+    settle (window);
+    applyLyricsScroll (editor, 0.0, 60.0, 0, 100);   // lays the text out
+    settle (window);
+    ASSERT_TRUE (picture.isDrawingTheText());
+    ASSERT_TRUE (WindowBlit::canDrawInto (picture)) << "the window system takes the copies here";
+
+    const auto compare = [&] (double position) -> ::testing::AssertionResult
+    {
+        if (! applyLyricsScroll (editor, position, 60.0, 0, 100))
+            return ::testing::AssertionFailure() << "nothing to scroll at " << position;
+        settle (window);
+        const auto onScreen = WindowBlit::readBack (window, window.getLocalBounds());
+        const auto painted = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f).convertedToFormat (juce::Image::RGB);
+        if (! onScreen.isValid())
+            return ::testing::AssertionFailure() << "the screen could not be read";
+        const int differing = countDifferingPixels (onScreen, painted);
+        if (differing != 0)
+        {
+            saveScreenshotIfAsked (onScreen, "lyrics-picture-on-screen-mismatch");
+            saveScreenshotIfAsked (painted, "lyrics-picture-painted-mismatch");
+            return ::testing::AssertionFailure() << differing << " pixels differ at " << position << " s, view " << lyricsViewY (editor);
+        }
+        return ::testing::AssertionSuccess();
+    };
+
+    int steps = 0;
+    const int start = lyricsViewY (editor);
+    for (double position = 10.0; position < 13.0; position += 0.031)   // a pixel or two a step
+    {
+        ASSERT_TRUE (compare (position));
+        ++steps;
+    }
+    EXPECT_GT (lyricsViewY (editor) - start, 50);
+    ASSERT_TRUE (compare (41.7));   // a jump past several strips
+    ASSERT_TRUE (compare (41.75));
+    ASSERT_TRUE (compare (5.2));    // and back
+    EXPECT_GT (steps, 90);
+
+    // The screen as the window system left it, and as the window paints itself: the same words
+    // at the same place.
+    saveScreenshotIfAsked (WindowBlit::readBack (window, window.getLocalBounds()), "lyrics-moved-by-the-window-system");
+    saveScreenshotIfAsked (window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f), "lyrics-painted-by-the-window");
+    window.removeFromDesktop();
 }
