@@ -62,20 +62,22 @@ DurationScanResult scanDurationJob (const DurationScanJob& job, const MediaFileM
     return result;
 }
 
-std::vector<DurationScanJob> planDurationScan (juce::Array<PlaylistItem>& items)
+bool hasDurationMedia (const PlaylistItem& item)
+{
+    return getExistingMediaFiles (item).isNotEmpty() && ! getExistingMediaFileList (item).isEmpty();
+}
+
+std::vector<DurationScanJob> planDurationScan (const juce::Array<PlaylistItem>& items)
 {
     std::vector<DurationScanJob> jobs;
-    for (auto& item : items)
+    for (const auto& item : items)
     {
         if (item.durationSeconds > 0.0)
             continue;
 
         DurationScanJob job { getExistingMediaFiles (item), songMediaSignature (item), getExistingMediaFileList (item) };
         if (job.key.isEmpty() || job.files.isEmpty())
-        {
-            item.durationSeconds = -1.0;
             continue;
-        }
 
         // The same media twice in a set is measured once; both rows take the result.
         const bool planned = std::any_of (jobs.begin(), jobs.end(), [&] (const DurationScanJob& j)
@@ -86,25 +88,18 @@ std::vector<DurationScanJob> planDurationScan (juce::Array<PlaylistItem>& items)
     return jobs;
 }
 
-int applyDurationScanResults (juce::Array<PlaylistItem>& items, const std::vector<DurationScanResult>& results)
+std::optional<double> scannedDurationOf (const PlaylistItem& item, const std::vector<DurationScanResult>& results)
 {
-    int written = 0;
-    for (auto& item : items)
-    {
-        const auto key = getExistingMediaFiles (item);
-        if (key.isEmpty())
-            continue;
+    const auto key = getExistingMediaFiles (item);
+    if (key.isEmpty())
+        return std::nullopt;
 
-        const auto signature = songMediaSignature (item);
-        const auto match = std::find_if (results.begin(), results.end(), [&] (const DurationScanResult& r)
-                                         { return r.key == key && r.signature == signature; });
-        if (match != results.end())
-        {
-            item.durationSeconds = match->seconds;
-            ++written;
-        }
-    }
-    return written;
+    const auto signature = songMediaSignature (item);
+    const auto match = std::find_if (results.begin(), results.end(), [&] (const DurationScanResult& r)
+                                     { return r.key == key && r.signature == signature; });
+    if (match == results.end())
+        return std::nullopt;
+    return match->seconds;
 }
 
 //==============================================================================

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 /*  The duration scan: finds the length of the setlist songs that have none, so that the set
@@ -57,12 +58,15 @@ DurationScanResult scanDurationJob (const DurationScanJob& job, juce::AudioForma
                                     const std::atomic<bool>* cancel = nullptr);
 
 /** The jobs for every song whose duration is not above 0, one per distinct song media. A song
-    with no existing media file gets -1 here and no job. Message thread. */
-std::vector<DurationScanJob> planDurationScan (juce::Array<PlaylistItem>& items);
+    with no existing media file gets no job (its duration is -1: see hasDurationMedia). */
+std::vector<DurationScanJob> planDurationScan (const juce::Array<PlaylistItem>& items);
 
-/** Writes each result into every song whose media key and signature equal the result's.
-    Returns how many songs were written. Message thread. */
-int applyDurationScanResults (juce::Array<PlaylistItem>& items, const std::vector<DurationScanResult>& results);
+/** Whether a song has an existing media file to measure. */
+bool hasDurationMedia (const PlaylistItem& item);
+
+/** The result whose media key and signature equal the song's, or nothing. Each song of the set
+    takes it by its identity through the setlist. */
+std::optional<double> scannedDurationOf (const PlaylistItem& item, const std::vector<DurationScanResult>& results);
 
 /** Runs a scan on a thread of its own, one scan at a time.
 

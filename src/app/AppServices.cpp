@@ -17,4 +17,5 @@ AppServices::AppServices (juce::AudioDeviceManager& deviceManager, std::shared_p
     audioEngine.setSongEvents (&midiSongEvents);
     // Edits come in bursts (typing, slider drags): the library file is written once they pause.
     songLibrary.setWriteDelay (clock, 650);
+    songLibrary.followSetlist (&setlistModel);
 }

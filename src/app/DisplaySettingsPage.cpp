@@ -116,8 +116,7 @@ DisplaySettingsPage::DisplaySettingsPage (PresentationController& presentationTo
     resetPlayedButton.onClick = [this]
     {
         // Played marks live only for this run: nothing is marked changed or saved.
-        for (auto& item : setlist.getItems())
-            item.played = false;
+        setlist.editEverySong (SongField::played, [] (PlaylistItem& item) { item.played = false; });
         if (onSetlistLookChanged != nullptr)
             onSetlistLookChanged();
     };

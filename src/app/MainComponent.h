@@ -113,7 +113,6 @@ public:
     //==================================================================================
     // Setlist files and media import (src/setlist)
     void markPlaylistChanged (bool mergeIntoSavedSetlist);
-    void commitPlaylistItemEdit (int row);
     void syncSavedSetlistText (bool appendMissing);
     bool holdLoadedSetlistText();    // false when no setlist is loaded or it can no longer be read
     void queueSavedSetlistWrite();   // the loaded setlist's text goes to its file after the autosave delay
@@ -238,7 +237,6 @@ public:
     bool isSongLoading() const noexcept { return services.showPlayer.isLoading(); }
     double getSongLengthSeconds() const noexcept { return services.showPlayer.getSongLengthSeconds(); }
     int getPlayingIndex() const noexcept { return services.show.getPlayingIndex(); }
-    juce::Array<PlaylistItem>& getPlaylist() noexcept { return services.setlistModel.getItems(); }
     const juce::Array<PlaylistItem>& getPlaylist() const noexcept { return services.setlistModel.getItems(); }
     SetlistModel& getSetlistModel() noexcept { return services.setlistModel; }
     juce::ListBox& getPlaylistBox() noexcept { return setlistPanel.playlistBox; }

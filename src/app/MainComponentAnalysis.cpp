@@ -24,10 +24,9 @@ void MainComponent::songAutoLevelled (int row)
         services.audioEngine.setSongGainLinear (songGainLinearFor (getPlaylist().getReference (row).gainDb));
 }
 
-// The new gain goes through the Volume slider's own change step, as if the user had set
-// it (also when the slider already showed that value): that reports the edit, so a loaded
-// saved setlist takes the measured song too. The slider shows the selected song; an
-// analysed song no longer selected reports its edit directly.
+// The measured song's gain edit went through the setlist (a loaded saved setlist takes it
+// too). The selected song's new gain goes through the Volume slider's own change step, as if
+// the user had set it (also when the slider already showed that value).
 void MainComponent::measuredSongGainReady (int row)
 {
     if (row == getSelectedRow())
@@ -35,13 +34,9 @@ void MainComponent::measuredSongGainReady (int row)
         bottomPanel.track.songGainSlider.setValue (getPlaylist().getReference (row).gainDb, juce::dontSendNotification);
         setSelectedSongGainDb (bottomPanel.track.songGainSlider.getValue());
     }
-    else
-    {
-        commitPlaylistItemEdit (row);
-    }
 }
 
-void MainComponent::analysedSongsChanged (bool showSelectedSong, bool edited)
+void MainComponent::analysedSongsChanged (bool showSelectedSong, bool)
 {
     getPlaylistBox().repaint();
     if (const int row = getSelectedRow(); showSelectedSong && row >= 0)
@@ -52,9 +47,6 @@ void MainComponent::analysedSongsChanged (bool showSelectedSong, bool edited)
                                                      juce::dontSendNotification);
     }
     updateTrackInfoPanel();
-
-    if (edited)
-        markPlaylistChanged (false);
 }
 
 void MainComponent::durationScanChanged() { refreshHeaderBar(); }
@@ -62,7 +54,9 @@ void MainComponent::durationScanChanged() { refreshHeaderBar(); }
 void MainComponent::durationsScanned (const std::vector<DurationScanResult>& results)
 {
     if (services.show.isPreShowCheckActive())
-        applyDurationScanResults (services.show.getPreShowCheckCopy(), results);
+        for (auto& song : services.show.getPreShowCheckCopy())
+            if (const auto seconds = scannedDurationOf (song, results))
+                song.durationSeconds = *seconds;
 }
 
 void MainComponent::durationScanFinished()

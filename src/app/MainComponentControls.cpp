@@ -47,11 +47,10 @@ void MainComponent::resetSelectedSongKey()
     if (row < 0)
         return;
 
-    getPlaylist().getReference (row).keyShift = 0;
+    services.setlistModel.editSongAt (row, SongField::keyTempo, [] (PlaylistItem& song) { song.keyShift = 0; });
     if ((services.showPlayer.isPlaying() || services.showPlayer.isPaused()) && row == services.show.getPlayingIndex())
         services.audioEngine.getShifter().setKeySemitones (0);
     updateStartEndEditButtons();
-    commitPlaylistItemEdit (row);
     getPlaylistBox().repaint();
 }
 

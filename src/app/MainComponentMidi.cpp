@@ -15,12 +15,11 @@ void MainComponent::wireMidi()
         juce::AlertWindow::showMessageBoxAsync (warning ? juce::MessageBoxIconType::WarningIcon
                                                         : juce::MessageBoxIconType::InfoIcon, title, text);
     };
-    midi.onSongEventsEdited = [this] (int, bool syncSavedSetlist)
+    midi.onSongEventsEdited = [this] (int, bool)
     {
         getPlaylistBox().updateContent();
         getPlaylistBox().repaint();
         updateTrackInfoPanel();
-        markPlaylistChanged (syncSavedSetlist);
         updateMidiEventHints();
     };
     midi.onRecordingStateChanged = [this]
@@ -43,7 +42,6 @@ void MainComponent::wireMidi()
     lighting.onSongAutomationRecorded = [this] (int)
     {
         getPlaylistBox().updateContent();
-        markPlaylistChanged (true);   // the song's lighting mode and route live in the saved setlist's line
         updateTrackInfoPanel();
         updateLightingControlStates();
     };
@@ -93,9 +91,9 @@ void MainComponent::fillMidiDestinationMenu (const juce::String& wantedRouteId)
 void MainComponent::updateMidiEventHints()
 {
     const int row = getSelectedRow();
-    PlaylistItem* song = row >= 0 ? &getPlaylist().getReference (row) : nullptr;
-    if (song != nullptr && bottomPanel.midiLighting.getSelectedMidiDestination() != nullptr)
-        migrateLegacyMidiEvents (*song);
+    if (row >= 0 && bottomPanel.midiLighting.getSelectedMidiDestination() != nullptr)
+        services.setlistModel.editSongAt (row, SongField::inMemory, [this] (PlaylistItem& song) { migrateLegacyMidiEvents (song); });
+    const PlaylistItem* song = row >= 0 ? &getPlaylist().getReference (row) : nullptr;
     bottomPanel.midiLighting.showMidiEventHints (song, services.midi.getRoutes());
 }
 

@@ -54,13 +54,12 @@ void MainComponent::createMultitrackSong (const juce::String& name, const juce::
     }
     else
     {
-        getPlaylist().add (std::move (song));
+        services.setlistModel.addSong (std::move (song));   // the autosave and a loaded setlist take it
         updateSongLibraryEntry (getPlaylist().size() - 1, 1, true);
         scanMissingDurations();
         refreshHeaderBar();
         getPlaylistBox().updateContent();
         getPlaylistBox().repaint();
-        markPlaylistChanged (true);
     }
 
     if (auto* window = dynamic_cast<SongLibraryWindow*> (windows.getSongLibraryWindow()))
@@ -106,14 +105,14 @@ void MainComponent::editMultitrack()
     callbacks.onSave = whileThere (owner, [song] (MainComponent& self, const juce::String& newName,
                                                   const juce::Array<StemInfo>& stems)
     {
-        const int target = findSongRow (self.getPlaylist(), song);
-        if (target < 0 || ! applyMultitrackEdit (self.getPlaylist().getReference (target), newName, stems))
+        if (stems.isEmpty()
+            || ! self.services.setlistModel.editSong (song, SongField::media, [&] (PlaylistItem& item)
+                                                      { applyMultitrackEdit (item, newName, stems); }))
             return;
         self.getPlaylistBox().updateContent();
         self.getPlaylistBox().repaint();
         self.scanMissingDurations();
         self.refreshHeaderBar();
-        self.markPlaylistChanged (false);
     });
     callbacks.getLiveStemLevel = [owner, liveSource, path] (int index, const StemInfo& stem)
     {
@@ -152,10 +151,10 @@ void MainComponent::showMultitrackRoutingWindow()
 
     juce::WeakReference<MainComponent> owner (this);
     auto content = std::make_unique<MultitrackRoutingWindow> (
-        getPlaylist(), getPlaylist().getReference (row).identity.get(), currentDeviceOutputs (*this),
-        // The new routing is kept like any other song edit: the autosave and a loaded setlist
-        // take it. A playing song keeps its routing until it starts again.
-        whileThere (owner, [] (MainComponent& self, int editedRow) { self.commitPlaylistItemEdit (editedRow); }));
+        services.setlistModel, getPlaylist().getReference (row).identity.get(), currentDeviceOutputs (*this),
+        // The new routing is kept like any other song edit (the setlist tells the files and the
+        // library). A playing song keeps its routing until it starts again.
+        nullptr);
 
     juce::WeakReference<WindowManager> manager (&windows);
     auto window = std::make_unique<MultitrackRoutingDocumentWindow> (std::move (content));

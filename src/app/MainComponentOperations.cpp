@@ -11,7 +11,6 @@ void MainComponent::stepSelectedRow (int direction) { services.setlistModel.step
 double MainComponent::computeSetTimeSeconds() const { return services.setlistModel.computeSetTimeSeconds(); }
 bool MainComponent::hasItemsNeedingDurationScan() const { return services.setlistModel.hasItemsNeedingDurationScan(); }
 void MainComponent::markPlaylistChanged (bool mergeIntoSavedSetlist) { services.setlistFiles.markPlaylistChanged (mergeIntoSavedSetlist); }
-void MainComponent::commitPlaylistItemEdit (int row) { services.setlistFiles.commitPlaylistItemEdit (row); }
 void MainComponent::syncSavedSetlistText (bool appendMissing) { services.setlistFiles.syncSavedSetlistText (appendMissing); }
 bool MainComponent::holdLoadedSetlistText() { return services.setlistFiles.holdLoadedSetlistText(); }
 void MainComponent::queueSavedSetlistWrite() { services.setlistFiles.queueSavedSetlistWrite(); }
@@ -104,8 +103,9 @@ void MainComponent::readLightingAutomationFile (PlaylistItem& item) const { serv
 void MainComponent::writeCcAutomationFile (const PlaylistItem& item) const { services.midi.writeCcAutomationFile (item); }
 void MainComponent::chaseMidiStateAtPosition (int row, double mediaSeconds)
 {
-    if (juce::isPositiveAndBelow (row, getPlaylist().size()))
-        services.midi.chaseStateAtPosition (getPlaylist().getReference (row), mediaSeconds);
+    // What the chase sends is marked sent in the song, in memory.
+    services.setlistModel.editSongAt (row, SongField::inMemory,
+                                      [this, mediaSeconds] (PlaylistItem& song) { services.midi.chaseStateAtPosition (song, mediaSeconds); });
 }
 void MainComponent::finishNoteRecordingAtCheckEnd() { services.midi.finishNoteRecordingAtCheckEnd(); }
 void MainComponent::finishRecordingsAtStop() { services.midi.finishRecordingsAtStop(); }
@@ -126,7 +126,6 @@ void MainComponent::editMaestroShowName()
     {
         if (screen == nullptr)
             return;
-        screen->markPlaylistChanged (false);
         screen->updateLightingControlStates();
         screen->updateTrackInfoPanel();
         screen->resized();
@@ -143,8 +142,6 @@ void MainComponent::editSectionLightingCue (int row)
     {
         if (screen == nullptr || storedRow < 0)
             return;
-        // The song's edit reaches the loaded saved setlist and the song library too.
-        screen->commitPlaylistItemEdit (storedRow);
         screen->updateLightingControlStates();
         screen->repaint (screen->getPositionBarArea());
     });
@@ -155,7 +152,6 @@ void MainComponent::lightingModeChanged()
     SongLightingEditor editor { services.setlistModel, services.midi, services.lighting, bottomPanel.midiLighting };
     if (editor.modeChosen())
     {
-        markPlaylistChanged (false);
         getPlaylistBox().updateContent();
         getPlaylistBox().repaint();
         updateTrackInfoPanel();
@@ -167,10 +163,7 @@ void MainComponent::lightingRouteChanged()
 {
     SongLightingEditor editor { services.setlistModel, services.midi, services.lighting, bottomPanel.midiLighting };
     if (editor.routeChosen())
-    {
-        markPlaylistChanged (false);
         updateTrackInfoPanel();
-    }
     updateLightingControlStates();
     resized();
 }
@@ -189,7 +182,6 @@ void MainComponent::setLightingCueFromField()
     {
         getPlaylistBox().updateContent();
         getPlaylistBox().repaint();
-        markPlaylistChanged (false);
     }
 }
 void MainComponent::stopLightingRecording() { services.lighting.stopRecording(); }

@@ -164,11 +164,8 @@ void MainComponent::wireBottomPanel()
     track.gainChanged = [this] (double gainDb) { setSelectedSongGainDb (gainDb); };
     track.targetLufsTyped = [this] (float targetLufs)
     {
-        if (const int row = getSelectedRow(); row >= 0)
-        {
-            getPlaylist().getReference (row).targetLufs = targetLufs;
-            commitPlaylistItemEdit (row);
-        }
+        services.setlistModel.editSongAt (getSelectedRow(), SongField::gain,
+                                          [targetLufs] (PlaylistItem& song) { song.targetLufs = targetLufs; });
     };
     track.limiterToggled = [this] (bool on)
     {
@@ -185,7 +182,6 @@ void MainComponent::wireBottomPanel()
     panel.clearLighting = [this] { services.lighting.clearSongAutomation(); };
     services.lighting.onSongAutomationCleared = [this] (int)
     {
-        markPlaylistChanged (false);
         updateLightingControlStates();
         updateTrackInfoPanel();
     };

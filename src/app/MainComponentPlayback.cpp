@@ -11,8 +11,6 @@ void MainComponent::wireShowController()
     h.selectRowAndRefresh = [this] (int row) { selectRowAndRefresh (getPlaylistBox(), row); };
     h.deselectAllRows = [this] { getPlaylistBox().deselectAllRows(); };
     h.setlistRowsChanged = [this] { getPlaylistBox().updateContent(); };
-    h.markPlaylistChanged = [this] (bool merge) { markPlaylistChanged (merge); };
-    h.commitPlaylistItemEdit = [this] (int row) { commitPlaylistItemEdit (row); };
     h.warn = [] (const juce::String& title, const juce::String& message)
     {
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);

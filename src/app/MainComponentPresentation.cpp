@@ -29,9 +29,9 @@ void MainComponent::wirePresentation()
         state.mainScreenHeight = getHeight();
         return state;
     };
-    p.songAt = [this] (int row) -> PlaylistItem*
+    p.songAt = [this] (int row) -> const PlaylistItem*
     {
-        auto& items = getPlaylist();
+        const auto& items = getPlaylist();
         return juce::isPositiveAndBelow (row, items.size()) ? &items.getReference (row) : nullptr;
     };
     p.rowOfSong = [this] (juce::uint64 identity) { return findSongRow (getPlaylist(), identity); };
@@ -41,11 +41,10 @@ void MainComponent::wirePresentation()
         const auto address = file != nullptr ? file->getValue (LyricsSearch::addressKey).trim() : juce::String();
         return address.isNotEmpty() ? address : juce::String (LyricsSearch::defaultAddress);
     };
-    p.onSongEdited = [this] (int row)
+    // The set is written after a quiet moment, the library entry with the library's own pause.
+    p.editSongAt = [this] (int row, bool save, const std::function<void (PlaylistItem&)>& change)
     {
-        // The set is written after a quiet moment, the library entry with the library's own pause.
-        markPlaylistChanged (true);
-        updateSongLibraryEntry (row, 1, false);
+        return services.setlistModel.editSongAt (row, save ? SongField::notesLyrics : SongField::inMemory, change);
     };
     p.pressPlay = [this] { callIfSet (transportBar.actions.play); };
     p.pressPause = [this] { callIfSet (transportBar.actions.pause); };

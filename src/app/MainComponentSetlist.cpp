@@ -7,8 +7,9 @@ void MainComponent::setlistSelectionChanged (int lastRowSelected)
 
     if (inside)
     {
-        auto& item = getPlaylist().getReference (lastRowSelected);
-        migrateLegacyMidiEvents (item);
+        services.setlistModel.editSongAt (lastRowSelected, SongField::inMemory,
+                                          [this] (PlaylistItem& song) { migrateLegacyMidiEvents (song); });
+        const auto& item = getPlaylist().getReference (lastRowSelected);
         updateMidiEventHints();
         bottomPanel.midiLighting.lightingCueField.setText (juce::String (item.lightingCue), false);
         bottomPanel.midiLighting.lightingModeSelector.setSelectedId (item.lightingMode ? 2 : 1, juce::dontSendNotification);

@@ -25,13 +25,11 @@ void MainComponent::showSongColourMenu()
         if (self == nullptr || choice == nullptr)
             return;
 
-        const int target = findSongRow (self->getPlaylist(), song);
-        if (target < 0)
+        if (! self->services.setlistModel.editSong (song, SongField::appearance,
+                                                    [argb = choice->argb] (PlaylistItem& item) { item.colour = argb; }))
             return;
 
-        self->getPlaylist().getReference (target).colour = choice->argb;
-        self->commitPlaylistItemEdit (target);
-        self->getPlaylistBox().repaintRow (target);
+        self->getPlaylistBox().repaintRow (findSongRow (self->getPlaylist(), song));
         self->updateSongColourButton();
     });
 }
@@ -65,10 +63,6 @@ void MainComponent::movePlaylistItem (int fromRow, int toRow)
     getPlaylistBox().updateContent();
     selectRowAndRefresh (getPlaylistBox(), toRow);
     getPlaylistBox().repaint();
-    markPlaylistChanged (false);
-
-    // A loaded saved setlist of the same length follows the new order.
-    services.setlistFiles.followReorderedSet();
 }
 
 void MainComponent::removeSelectedPlaylistItem()
@@ -113,8 +107,6 @@ void MainComponent::removeSelectedPlaylistItem()
     scanMissingDurations();
     updateSongNotesPanel();
 
-    // The loaded saved setlist keeps the song; only the autosave follows the removal.
-    markPlaylistChanged (false);
     refreshHeaderBar();
     repaint();
 }
@@ -139,6 +131,5 @@ void MainComponent::clearPlaylist()
     services.showPlayer.setPlayedSeconds (0.0);
     services.showPlayer.setSongLengthSeconds (0.0);
 
-    markPlaylistChanged (false);
     repaint();
 }

@@ -48,7 +48,6 @@ void MainComponent::wireTimeline()
                                                 "Select a song first.");
     };
     services.startEndEditor.onDurationNeeded = [this] { scanMissingDurations(); };
-    services.startEndEditor.onSongEdited = [this] (int row) { commitPlaylistItemEdit (row); };
     services.startEndEditor.onTimesChanged = [this] (bool setTimeChanged)
     {
         if (setTimeChanged)

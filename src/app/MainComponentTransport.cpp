@@ -34,9 +34,7 @@ void MainComponent::flipSelectedSongAutoContinue()
     const int row = getPlaylistBox().getSelectedRow (0);
     if (! juce::isPositiveAndBelow (row, getPlaylist().size()))
         return;
-    auto& item = getPlaylist().getReference (row);
-    item.autoContinue = ! item.autoContinue;
+    services.setlistModel.editSongAt (row, SongField::afterSong, [] (PlaylistItem& song) { song.autoContinue = ! song.autoContinue; });
     updateAfterSongButton();
-    commitPlaylistItemEdit (row);
     getPlaylistBox().repaint();
 }

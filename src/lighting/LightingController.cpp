@@ -294,34 +294,42 @@ juce::Result LightingController::clearSongAutomation()
     if (row < 0)
         return juce::Result::ok();
 
-    auto& item = setlist.getItems().getReference (row);
-    auto* group = findRouteEvents (item, midiRouteKindLighting, item.lightingRoute);
-    MidiRouteEvents before;
-    if (group != nullptr)
+    const auto& song = setlist.getItems().getReference (row);
+    const auto clearEvents = [] (PlaylistItem& item)
     {
-        // A chase reads the song's groups under this lock.
-        const juce::ScopedLock sl (midi.getOutputLock());
-        group->pcEvents.swapWith (before.pcEvents);   // emptied without a copy, kept for a failed write
-        group->ccEvents.swapWith (before.ccEvents);
-        group->noteEvents.swapWith (before.noteEvents);
-    }
+        if (auto* group = findRouteEvents (item, midiRouteKindLighting, item.lightingRoute))
+        {
+            group->pcEvents.clear();
+            group->ccEvents.clear();
+            group->noteEvents.clear();
+        }
+    };
 
-    const auto written = writeLightingAutomationFile (item);
+    // The file is written from a cleared copy first: when it fails, the old file is still whole
+    // and is read again when the song is selected, the song keeps the events it holds, and the
+    // performer hears that nothing was cleared.
+    auto cleared = song;
+    clearEvents (cleared);
+    const auto written = writeLightingAutomationFile (cleared);
     if (written.failed())
     {
-        // The old file is still whole and is read again when the song is selected: the song
-        // keeps the events it holds, and the performer hears that nothing was cleared.
-        if (group != nullptr)
+        tell (true, "Clear Lighting Failed",
+              written.getErrorMessage() + " The recorded lighting of \"" + song.getDisplayName() + "\" was not cleared.");
+        return written;
+    }
+
+    MidiRouteEvents before;   // emptied without a copy, freed outside the lock
+    setlist.editSongAt (row, SongField::lighting, [this, &before] (PlaylistItem& item)
+    {
+        if (auto* group = findRouteEvents (item, midiRouteKindLighting, item.lightingRoute))
         {
+            // A chase reads the song's groups under this lock.
             const juce::ScopedLock sl (midi.getOutputLock());
             group->pcEvents.swapWith (before.pcEvents);
             group->ccEvents.swapWith (before.ccEvents);
             group->noteEvents.swapWith (before.noteEvents);
         }
-        tell (true, "Clear Lighting Failed",
-              written.getErrorMessage() + " The recorded lighting of \"" + item.getDisplayName() + "\" was not cleared.");
-        return written;
-    }
+    });
 
     if (onSongAutomationCleared)
         onSongAutomationCleared (row);

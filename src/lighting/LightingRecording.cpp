@@ -45,9 +45,12 @@ void LightingController::recordAutomation (const juce::String& playbackToRouteId
         return;
 
     // The playing song, which need not be the selected one.
-    auto& item = setlist.getItems().getReference (row);
-    item.lightingMode = true;
-    item.lightingRoute = target->id;
+    setlist.editSongAt (row, SongField::lighting, [id = target->id] (PlaylistItem& song)
+    {
+        song.lightingMode = true;
+        song.lightingRoute = id;
+    });
+    const auto& item = setlist.getItems().getReference (row);
     recordingTargetRouteId = target->id;
     recordedSongs = { item.identity.get() };
 
@@ -104,21 +107,23 @@ void LightingController::stopRecording()
             if (nothingRecorded && song != recordedSongs.front())
                 continue;
 
-            auto& item = setlist.getItems().getReference (row);
-            item.lightingMode = true;
-            item.lightingRoute = recordingTargetRouteId;
+            setlist.editSongAt (row, SongField::lighting, [this, &events] (PlaylistItem& item)
             {
-                // A chase reads the song's groups under this lock.
-                const juce::ScopedLock sl (midi.getOutputLock());
-                auto* group = findOrAddRouteEvents (item, midiRouteKindLighting, recordingTargetRouteId, true);
-                group->pcEvents.swapWith (events.programChanges);
-                group->ccEvents.swapWith (events.controllers);
-                group->noteEvents.swapWith (events.notes);
-            }
-            keepPastEventsSent (item);
+                item.lightingMode = true;
+                item.lightingRoute = recordingTargetRouteId;
+                {
+                    // A chase reads the song's groups under this lock.
+                    const juce::ScopedLock sl (midi.getOutputLock());
+                    auto* group = findOrAddRouteEvents (item, midiRouteKindLighting, recordingTargetRouteId, true);
+                    group->pcEvents.swapWith (events.programChanges);
+                    group->ccEvents.swapWith (events.controllers);
+                    group->noteEvents.swapWith (events.notes);
+                }
+                keepPastEventsSent (item);
+            });
 
             // A failed write leaves the old file whole; the setlist keeps the recording.
-            writeLightingAutomationFile (item);
+            writeLightingAutomationFile (setlist.getItems().getReference (row));
             if (onSongAutomationRecorded != nullptr)
                 onSongAutomationRecorded (row);
         }
@@ -137,9 +142,12 @@ void LightingController::reloadSongAutomation (int row)
 {
     if (recordingActive || ! juce::isPositiveAndBelow (row, setlist.size()))
         return;
-    auto& item = setlist.getItems().getReference (row);
-    if (! item.lightingMode)
+    if (! setlist.getItems().getReference (row).lightingMode)
         return;
-    if (readLightingAutomationFile (item))
-        keepPastEventsSent (item);
+    // What the file holds is the song's own recording, read in again.
+    setlist.editSongAt (row, SongField::inMemory, [this] (PlaylistItem& item)
+    {
+        if (readLightingAutomationFile (item))
+            keepPastEventsSent (item);
+    });
 }

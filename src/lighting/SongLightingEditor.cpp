@@ -23,9 +23,9 @@ juce::String routeLabel (const std::vector<NamedMidiRoute>& routes, int kind, in
     return label;
 }
 
-PlaylistItem* songWithIdentity (SetlistModel& setlist, juce::uint64 identity)
+const PlaylistItem* songWithIdentity (const SetlistModel& setlist, juce::uint64 identity)
 {
-    for (auto& item : setlist.getItems())
+    for (const auto& item : setlist.getItems())
         if (item.identity.get() == identity)
             return &item;
     return nullptr;
@@ -146,10 +146,15 @@ SongLightingEditor::SongLightingEditor (SetlistModel& s, MidiManager& m, Lightin
 {
 }
 
-PlaylistItem* SongLightingEditor::selectedSong() const
+const PlaylistItem* SongLightingEditor::selectedSong() const
 {
     const int row = setlist.getSelectedRow();
     return juce::isPositiveAndBelow (row, setlist.getItems().size()) ? &setlist.getItems().getReference (row) : nullptr;
+}
+
+void SongLightingEditor::editSelectedSong (SongField field, const std::function<void (PlaylistItem&)>& change)
+{
+    setlist.editSongAt (setlist.getSelectedRow(), field, change);
 }
 
 void SongLightingEditor::tell (bool warning, const juce::String& title, const juce::String& text) const
@@ -161,7 +166,7 @@ void SongLightingEditor::tell (bool warning, const juce::String& title, const ju
 bool SongLightingEditor::refreshRouteSummary()
 {
     const auto& routes = midi.getRoutes();
-    auto* song = selectedSong();
+    const auto* song = selectedSong();
 
     auto& playbackTo = panel.lightingRouteSelector;
     playbackTo.clear (juce::dontSendNotification);
@@ -175,8 +180,8 @@ bool SongLightingEditor::refreshRouteSummary()
     if (chosen == 0 && ! routes.lighting.empty())
     {
         chosen = 1;
-        if (song != nullptr && song->lightingRoute.isEmpty())
-            song->lightingRoute = routes.lighting.front().id;   // saved with the next change of the set
+        if (song != nullptr && song->lightingRoute.isEmpty())   // saved with the next change of the set
+            editSelectedSong (SongField::inMemory, [&routes] (PlaylistItem& s) { s.lightingRoute = routes.lighting.front().id; });
     }
     playbackTo.setSelectedId (chosen, juce::dontSendNotification);
 
@@ -245,38 +250,41 @@ void SongLightingEditor::refresh (bool face)
 
 bool SongLightingEditor::modeChosen()
 {
-    auto* song = selectedSong();
+    const auto* song = selectedSong();
     if (song == nullptr)
         return false;
     const bool wantsRecorded = panel.lightingModeSelector.getSelectedId() == 2;
     const auto* route = findSongLightingRoute (*song, midi.getRoutes().lighting);
     if (wantsRecorded && route != nullptr && route->usesOsc())
     {
-        song->lightingMode = false;
+        editSelectedSong (SongField::lighting, [] (PlaylistItem& s) { s.lightingMode = false; });
         panel.lightingModeSelector.setSelectedId (1, juce::dontSendNotification);
         tell (false, "OSC Uses Section Cues",
               "Recorded Lighting Automation is the existing MIDI event lane. For OSC routes, use the song cue plus section lighting cues; MIDI recording remains unchanged on MIDI routes.");
         return true;
     }
-    song->lightingMode = wantsRecorded;
+    editSelectedSong (SongField::lighting, [wantsRecorded] (PlaylistItem& s) { s.lightingMode = wantsRecorded; });
     return true;
 }
 
 bool SongLightingEditor::routeChosen()
 {
-    auto* song = selectedSong();
+    const auto* song = selectedSong();
     const int index = panel.lightingRouteSelector.getSelectedId() - 1;
     const auto& routes = midi.getRoutes().lighting;
     if (song == nullptr || ! juce::isPositiveAndBelow (index, (int) routes.size()))
         return false;
-    song->lightingRoute = routes[(size_t) index].id;
-    findOrAddRouteEvents (*song, midiRouteKindLighting, song->lightingRoute, true);
+    editSelectedSong (SongField::lighting, [id = routes[(size_t) index].id] (PlaylistItem& s)
+    {
+        s.lightingRoute = id;
+        findOrAddRouteEvents (s, midiRouteKindLighting, s.lightingRoute, true);
+    });
     return true;
 }
 
 bool SongLightingEditor::storeCue()
 {
-    auto* song = selectedSong();
+    const auto* song = selectedSong();
     const auto& routes = midi.getRoutes().lighting;
     if (song == nullptr || isRecordedLightingEffective (*song, routes))
         return false;
@@ -286,14 +294,14 @@ bool SongLightingEditor::storeCue()
         tell (true, check.title, check.text);
         return false;
     }
-    song->lightingCue = check.value;
+    editSelectedSong (SongField::lighting, [cue = check.value] (PlaylistItem& s) { s.lightingCue = cue; });
     panel.lightingCueField.setText (juce::String (check.value), false);
     return true;
 }
 
 void SongLightingEditor::editShowName (std::function<void (int row)> stored)
 {
-    auto* song = selectedSong();
+    const auto* song = selectedSong();
     if (song == nullptr)
         return;
     if (! isMaestroOsc (findSongLightingRoute (*song, midi.getRoutes().lighting)))
@@ -322,16 +330,12 @@ void SongLightingEditor::editShowName (std::function<void (int row)> stored)
 
 bool SongLightingEditor::applyShowName (SetlistModel& songs, juce::uint64 identity, const juce::String& text)
 {
-    auto* song = songWithIdentity (songs, identity);
-    if (song == nullptr)
-        return false;
-    song->lightingOscShow = text.trim();
-    return true;
+    return songs.editSong (identity, SongField::lighting, [show = text.trim()] (PlaylistItem& s) { s.lightingOscShow = show; });
 }
 
 void SongLightingEditor::editSectionCue (int sectionIndex, std::function<void (int row)> stored)
 {
-    auto* song = selectedSong();
+    const auto* song = selectedSong();
     if (song == nullptr || ! juce::isPositiveAndBelow (sectionIndex, song->sections.size()))
         return;
     if (song->lightingRoute.isEmpty())
@@ -343,7 +347,7 @@ void SongLightingEditor::editSectionCue (int sectionIndex, std::function<void (i
     const auto* route = findSongLightingRoute (*song, routes);
     if (route == nullptr)
         return;
-    findOrAddRouteEvents (*song, midiRouteKindLighting, song->lightingRoute, true);
+    editSelectedSong (SongField::inMemory, [] (PlaylistItem& s) { findOrAddRouteEvents (s, midiRouteKindLighting, s.lightingRoute, true); });
     if (isMidiSync (route, LightingTimelineSyncMode::NoLightingChase))
     {
         tell (false, "Lighting Chase Disabled",
@@ -398,7 +402,7 @@ bool SongLightingEditor::applySectionCue (SetlistModel& songs, const std::vector
                                           int sectionIndex, const juce::String& typed,
                                           const std::function<void (const juce::String&, const juce::String&)>& refuse)
 {
-    auto* song = songWithIdentity (songs, identity);
+    const auto* song = songWithIdentity (songs, identity);
     if (song == nullptr || ! juce::isPositiveAndBelow (sectionIndex, song->sections.size()))
         return false;
     const auto* route = findSongLightingRoute (*song, routes);
@@ -409,6 +413,6 @@ bool SongLightingEditor::applySectionCue (SetlistModel& songs, const std::vector
             refuse (check.title, check.text);
         return false;
     }
-    song->sections.getReference (sectionIndex).cueIndex = check.value;
-    return true;
+    return songs.editSong (identity, SongField::lighting,
+                           [sectionIndex, cue = check.value] (PlaylistItem& s) { s.sections.getReference (sectionIndex).cueIndex = cue; });
 }

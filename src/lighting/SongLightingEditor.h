@@ -11,6 +11,7 @@ class MidiLightingPanel;
 class MidiManager;
 class SetlistModel;
 struct PlaylistItem;
+enum class SongField;
 
 // What the song lighting editor shows for a song (null: none selected) on its lighting route.
 struct SongLightingView
@@ -71,7 +72,9 @@ public:
                                  const std::function<void (const juce::String& title, const juce::String& text)>& refuse);
 
 private:
-    PlaylistItem* selectedSong() const;
+    const PlaylistItem* selectedSong() const;
+    // Edits the selected song through the setlist.
+    void editSelectedSong (SongField field, const std::function<void (PlaylistItem&)>& change);
     void tell (bool warning, const juce::String& title, const juce::String& text) const;
 
     SetlistModel& setlist;

@@ -39,10 +39,12 @@ public:
     };
     std::function<ShowState()> readShowState;
 
-    // The song at a row of the set, null when there is none; edits write it in place.
-    std::function<PlaylistItem* (int row)> songAt;
-    // A song's notes or lyrics settings changed: the root saves the set and the library entry.
-    std::function<void (int row)> onSongEdited;
+    // The song at a row of the set, null when there is none.
+    std::function<const PlaylistItem* (int row)> songAt;
+    // Edits a song's notes or lyrics settings through the setlist, which saves the set and the
+    // library entry; save is false while a gesture goes on (stored in memory only until it
+    // ends). False when there is no song at the row.
+    std::function<bool (int row, bool save, const std::function<void (PlaylistItem&)>& change)> editSongAt;
     // The main screen's transport, pressed from a performer's drawer.
     std::function<void()> pressPlay, pressPause, pressStop, pressLiveExtend;
 
@@ -173,10 +175,10 @@ private:
     int numDisplays() const { return displayList->getDisplays().size(); }
     void videoButtonChanged();
     void showWindowAtFront (juce::Component& window);
-    PlaylistItem* song (int row) const { return songAt != nullptr ? songAt (row) : nullptr; }
+    const PlaylistItem* song (int row) const { return songAt != nullptr ? songAt (row) : nullptr; }
+    bool editSong (int row, bool save, const std::function<void (PlaylistItem&)>& change);
     // The playing song when there is one, else the selected one; -1 when neither.
     int targetRow (const ShowState&) const;
-    void songEdited (int row);
     void presentVideoPart (const ShowState&, bool videoActive, bool lyricsHere);
     float lyricsFontHeight (const ShowState&, const PlaylistItem&) const;
     PerformanceControlDrawer::State drawerState (PerformanceControlDrawer::Kind) const;

@@ -16,10 +16,9 @@ int PresentationController::targetRow (const ShowState& state) const
     return -1;
 }
 
-void PresentationController::songEdited (int row)
+bool PresentationController::editSong (int row, bool save, const std::function<void (PlaylistItem&)>& change)
 {
-    if (onSongEdited != nullptr)
-        onSongEdited (row);
+    return song (row) != nullptr && editSongAt != nullptr && editSongAt (row, save, change);
 }
 
 //==============================================================================
@@ -63,55 +62,35 @@ void PresentationController::updateLyricsAutoScroll()
 
 void PresentationController::songNotesEdited (const juce::String& text)
 {
-    const int row = showState().selectedRow;
-    if (auto* item = song (row))
-    {
-        item->notes = text;
-        songEdited (row);
-    }
+    editSong (showState().selectedRow, true, [&text] (PlaylistItem& item) { item.notes = text; });
 }
 
 void PresentationController::panelAutoScrollToggled (bool on)
 {
-    const int row = showState().selectedRow;
-    if (auto* item = song (row))
-    {
-        item->lyricsScrollEnabled = on;
+    if (editSong (showState().selectedRow, true, [on] (PlaylistItem& item) { item.lyricsScrollEnabled = on; }))
         resetSongNotesScroll();
-        songEdited (row);
-    }
 }
 
 void PresentationController::panelScrollSpeedChanged (int percent)
 {
-    const int row = showState().selectedRow;
-    if (auto* item = song (row))
-    {
-        item->lyricsScrollSpeedPercent = clampLyricsScrollSpeed (percent);
-        songEdited (row);
-    }
+    editSong (showState().selectedRow, true,
+              [percent] (PlaylistItem& item) { item.lyricsScrollSpeedPercent = clampLyricsScrollSpeed (percent); });
 }
 
 void PresentationController::panelScrollDelayChanged (int seconds)
 {
-    const int row = showState().selectedRow;
-    if (auto* item = song (row))
-    {
-        item->lyricsScrollDelaySeconds = clampLyricsScrollDelay (seconds);
-        songEdited (row);
-    }
+    editSong (showState().selectedRow, true,
+              [seconds] (PlaylistItem& item) { item.lyricsScrollDelaySeconds = clampLyricsScrollDelay (seconds); });
 }
 
 void PresentationController::panelTextSizeChanged (int percent)
 {
     const auto state = showState();
-    if (auto* item = song (state.selectedRow))
+    if (editSong (state.selectedRow, true, [percent] (PlaylistItem& item) { item.lyricsTextSizePercent = clampLyricsTextSize (percent); }))
     {
-        item->lyricsTextSizePercent = clampLyricsTextSize (percent);
         if (notesPanel != nullptr)
-            notesPanel->applyNotesFont (item->lyricsTextSizePercent, state.showMode);
+            notesPanel->applyNotesFont (song (state.selectedRow)->lyricsTextSizePercent, state.showMode);
         resetSongNotesScroll();
-        songEdited (state.selectedRow);
     }
 }
 
@@ -121,58 +100,43 @@ void PresentationController::setLyricsScrollSpeed (int percent, bool save)
 {
     const auto state = showState();
     const int row = targetRow (state);
-    auto* item = song (row);
-    if (item == nullptr)
+    if (! editSong (row, save, [percent] (PlaylistItem& item) { item.lyricsScrollSpeedPercent = clampLyricsScrollSpeed (percent); }))
         return;
-    item->lyricsScrollSpeedPercent = clampLyricsScrollSpeed (percent);
     if (row == state.selectedRow && notesPanel != nullptr)
-        notesPanel->scrollSpeedSlider.setValue (item->lyricsScrollSpeedPercent, juce::dontSendNotification);
-    if (save)
-        songEdited (row);
+        notesPanel->scrollSpeedSlider.setValue (song (row)->lyricsScrollSpeedPercent, juce::dontSendNotification);
 }
 
 void PresentationController::setLyricsScrollDelay (int seconds, bool save)
 {
     const auto state = showState();
     const int row = targetRow (state);
-    auto* item = song (row);
-    if (item == nullptr)
+    if (! editSong (row, save, [seconds] (PlaylistItem& item) { item.lyricsScrollDelaySeconds = clampLyricsScrollDelay (seconds); }))
         return;
-    item->lyricsScrollDelaySeconds = clampLyricsScrollDelay (seconds);
     if (row == state.selectedRow && notesPanel != nullptr)
-        notesPanel->scrollDelaySlider.setValue (item->lyricsScrollDelaySeconds, juce::dontSendNotification);
-    if (save)
-        songEdited (row);
+        notesPanel->scrollDelaySlider.setValue (song (row)->lyricsScrollDelaySeconds, juce::dontSendNotification);
 }
 
 void PresentationController::setLyricsTextSize (int percent, bool save)
 {
     const auto state = showState();
     const int row = targetRow (state);
-    auto* item = song (row);
-    if (item == nullptr)
+    if (! editSong (row, save, [percent] (PlaylistItem& item) { item.lyricsTextSizePercent = clampLyricsTextSize (percent); }))
         return;
-    item->lyricsTextSizePercent = clampLyricsTextSize (percent);
     if (row == state.selectedRow && notesPanel != nullptr)
-        notesPanel->notesTextSizeSlider.setValue (item->lyricsTextSizePercent, juce::dontSendNotification);
+        notesPanel->notesTextSizeSlider.setValue (song (row)->lyricsTextSizePercent, juce::dontSendNotification);
     // The window's font follows at once, also while paused.
     updateLyricsPresentation();
-    if (save)
-        songEdited (row);
 }
 
 void PresentationController::setLyricsAutoScroll (bool on)
 {
     const auto state = showState();
     const int row = targetRow (state);
-    auto* item = song (row);
-    if (item == nullptr)
+    if (! editSong (row, true, [on] (PlaylistItem& item) { item.lyricsScrollEnabled = on; }))
         return;
-    item->lyricsScrollEnabled = on;
     if (row == state.selectedRow && notesPanel != nullptr)
         notesPanel->autoScrollToggle.setToggleState (on, juce::dontSendNotification);
     resetLyricsToTop();
-    songEdited (row);
 }
 
 void PresentationController::resetLyricsToTop()
@@ -418,17 +382,14 @@ void PresentationController::closeLyricsSearch()
 
 void PresentationController::applyFoundLyrics (juce::uint64 songIdentity, const juce::String& text)
 {
+    // Saved like any other notes edit, so that the loaded saved setlist keeps the lyrics too.
     const int row = rowOfSong != nullptr ? rowOfSong (songIdentity) : -1;
-    auto* item = song (row);
-    if (item == nullptr)
+    if (! editSong (row, true, [&text] (PlaylistItem& item) { item.notes = text; }))
         return;
-    item->notes = text;
     if (row == showState().selectedRow)
     {
         loadSongNotesEditor();
         updateSongNotesPanel();
         resetSongNotesScroll();
     }
-    // Saved like any other notes edit, so that the loaded saved setlist keeps the lyrics too.
-    songEdited (row);
 }

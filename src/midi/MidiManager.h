@@ -201,8 +201,8 @@ public:
     std::function<bool()> isSongRunning;    // playing, not paused
     // A refusal or a result for the user: an information box, or a warning box.
     std::function<void (bool warning, const juce::String& title, const juce::String& text)> showMessage;
-    // A song's events were changed here: the root stores the setlist (syncing the saved
-    // setlist when asked) and refreshes the rows, the track information and the hints.
+    // A song's events were changed here, through the setlist (which has the set and the saved
+    // setlist stored): the root refreshes the rows, the track information and the hints.
     std::function<void (int row, bool syncSavedSetlist)> onSongEventsEdited;
     // The recording buttons' texts follow.
     std::function<void()> onRecordingStateChanged;
@@ -316,7 +316,8 @@ private:
     double recordingPosition() const;
     void stopCcRecording();
     void stopNoteRecording (bool store);
-    void eventsTakenOver (int row, bool syncSavedSetlist);
+    // The change of the song's events goes through the setlist; the playing song's plan follows.
+    void eventsTakenOver (int row, const std::function<void (PlaylistItem&)>& change);
     void tell (bool warning, const juce::String& title, const juce::String& text) const;
     void settingsChanged() const;
     juce::StringArray wantedInputs (const juce::Array<juce::MidiDeviceInfo>& devices) const;

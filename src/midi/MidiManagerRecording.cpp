@@ -75,15 +75,20 @@ double MidiManager::recordingPosition() const
     return songPositionSeconds != nullptr ? songPositionSeconds() : 0.0;
 }
 
-void MidiManager::eventsTakenOver (int row, bool syncSavedSetlist)
+void MidiManager::eventsTakenOver (int row, const std::function<void (PlaylistItem&)>& change)
 {
-    auto& item = setlist->getItems().getReference (row);
-    syncLegacyMidiEventsFromRoutes (item);
+    if (! setlist->editSongAt (row, SongField::midiEvents, [this, &change] (PlaylistItem& song)
+                               {
+                                   change (song);
+                                   syncLegacyMidiEventsFromRoutes (song);
+                               }))
+        return;
     // The playing song's plan follows; what the audio thread sent already stays sent.
+    const auto& item = setlist->getItems().getReference (row);
     if (songActive && item.identity.get() == playingSongIdentity.load())
         songEventsChanged (item);
     if (onSongEventsEdited != nullptr)
-        onSongEventsEdited (row, syncSavedSetlist);
+        onSongEventsEdited (row, true);
 }
 
 //==================================================================================
@@ -96,14 +101,15 @@ void MidiManager::setSongProgramChange (const MidiDestinationEntry* destination,
         return;
     }
 
-    auto& item = setlist->getItems().getReference (row);
-    auto* group = findOrAddRouteEvents (item, destination->kind, destination->routeId, true);
     const auto text = typedText.trim();
-    group->pc = text.isEmpty() ? -1 : juce::jlimit (0, 127, text.getIntValue());
-    // Sent at the song's next start, not now.
-    syncLegacyMidiEventsFromRoutes (item);
-    // A per-song edit: it reaches the loaded saved setlist too, which holds the song's
-    // assignments only in its line.
+    const int pc = text.isEmpty() ? -1 : juce::jlimit (0, 127, text.getIntValue());
+    // Sent at the song's next start, not now. A per-song edit: it reaches the loaded saved
+    // setlist too, which holds the song's assignments only in its line.
+    setlist->editSongAt (row, SongField::midiEvents, [this, destination, pc] (PlaylistItem& item)
+    {
+        findOrAddRouteEvents (item, destination->kind, destination->routeId, true)->pc = pc;
+        syncLegacyMidiEventsFromRoutes (item);
+    });
     if (onSongEventsEdited != nullptr)
         onSongEventsEdited (row, true);
 }
@@ -134,16 +140,14 @@ void MidiManager::recordCcAutomation (const MidiDestinationEntry* destination)
     if (setlist == nullptr || ! juce::isPositiveAndBelow (row, setlist->size()))
         return;
 
-    auto& item = setlist->getItems().getReference (row);
     ccDestination = *destination;
-    ccSong = item.identity.get();
+    ccSong = setlist->getItems().getReference (row).identity.get();
 
     // The recording replaces the destination's CC events: they are emptied (and the song's
     // ".cc.txt" with them) so the old ones are not sent over the new take.
-    findOrAddRouteEvents (item, destination->kind, destination->routeId, true)->ccEvents.clear();
-    syncLegacyMidiEventsFromRoutes (item);
-    writeCcAutomationFile (item);
-    eventsTakenOver (row, true);
+    eventsTakenOver (row, [destination] (PlaylistItem& item)
+                     { findOrAddRouteEvents (item, destination->kind, destination->routeId, true)->ccEvents.clear(); });
+    writeCcAutomationFile (setlist->getItems().getReference (row));
 
     // Every device is listened to for the take, whatever the input routes say.
     setCcRecordingActive (true);
@@ -164,19 +168,17 @@ void MidiManager::stopCcRecording()
     const int row = setlist != nullptr ? findSongRow (setlist->getItems(), ccSong) : -1;
     if (row >= 0 && ccDestination.routeId.isNotEmpty())
     {
-        auto& item = setlist->getItems().getReference (row);
         auto taken = events;
-        const bool playing = songActive && item.identity.get() == playingSongIdentity.load();
+        const bool playing = songActive && ccSong == playingSongIdentity.load();
         markTakenOver (taken, playing ? std::optional<double> (recordingPosition()) : std::nullopt);
+        eventsTakenOver (row, [this, &taken] (PlaylistItem& item)
         {
             // The audio thread reads the song's groups only through its plan; the lock keeps a
             // chase from reading them half replaced.
             const juce::ScopedLock sl (getOutputLock());
             findOrAddRouteEvents (item, ccDestination.kind, ccDestination.routeId, true)->ccEvents.swapWith (taken);
-        }
-        syncLegacyMidiEventsFromRoutes (item);
-        writeCcAutomationFile (item);
-        eventsTakenOver (row, true);
+        });
+        writeCcAutomationFile (setlist->getItems().getReference (row));
     }
 
     ccDestination = {};
@@ -254,14 +256,14 @@ void MidiManager::stopNoteRecording (bool store)
         auto taken = takeCaptured<MidiNoteEvent> (capturedNoteEvents, ccRecordingLock, noteSong);
         if (row >= 0 && noteDestination.routeId.isNotEmpty())
         {
-            auto& item = setlist->getItems().getReference (row);
-            const bool playing = songActive && item.identity.get() == playingSongIdentity.load();
+            const bool playing = songActive && noteSong == playingSongIdentity.load();
             markTakenOver (taken, playing ? std::optional<double> (recordingPosition()) : std::nullopt);
+            // Notes have no file of their own: the saved setlist's line holds them.
+            eventsTakenOver (row, [this, &taken] (PlaylistItem& item)
             {
                 const juce::ScopedLock sl (getOutputLock());
                 findOrAddRouteEvents (item, noteDestination.kind, noteDestination.routeId, true)->noteEvents.swapWith (taken);
-            }
-            eventsTakenOver (row, true);   // notes have no file of their own: the saved setlist's line holds them
+            });
         }
         if (const auto dropped = droppedNoteEvents.load(); dropped > 0)
             tell (true, "Note Recording Full", describeFullRecording ("note", dropped));
@@ -316,13 +318,13 @@ void MidiManager::importMonophonicTargetMidi (const juce::File& file, juce::uint
     const auto* route = findNamedMidiRoute (routes, midiRouteKindNotes, routeId);
     const int channel = route != nullptr && route->channel >= 1 ? std::min (route->channel, 16) : 1;
 
-    auto& item = setlist->getItems().getReference (row);
     auto events = targetLineNoteEvents (reading.rows, channel);
+    eventsTakenOver (row, [this, &events, &routeId] (PlaylistItem& item)
     {
         const juce::ScopedLock sl (getOutputLock());
         findOrAddRouteEvents (item, midiRouteKindNotes, routeId, true)->noteEvents.swapWith (events);
-    }
-    eventsTakenOver (row, true);
+    });
+    const auto& item = setlist->getItems().getReference (row);
 
     tell (false, "Target MIDI Imported",
           juce::String (reading.noteOnCount) + " monophonic target notes imported for:\n" + item.getDisplayName()

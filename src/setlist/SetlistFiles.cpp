@@ -28,14 +28,16 @@ struct SetlistLoadResult
     int textLineCount = -1;   // splitTextLines (text).size(), counted on the pool
 };
 
-SetlistFiles::SetlistFiles (SetlistModel& setlist, const MillisecondClock& clockToUse,
+SetlistFiles::SetlistFiles (SetlistModel& setlistToUse, const MillisecondClock& clockToUse,
                             std::function<SongMidiRoutes()> routesToUse, juce::File autosaveFileToUse)
-    : songs (setlist.getItems()), clock (clockToUse), routes (std::move (routesToUse)), autosaveFile (std::move (autosaveFileToUse))
+    : setlist (setlistToUse), songs (setlistToUse.getItems()), clock (clockToUse), routes (std::move (routesToUse)), autosaveFile (std::move (autosaveFileToUse))
 {
+    setlist.addListener (this);
 }
 
 SetlistFiles::~SetlistFiles()
 {
+    setlist.removeListener (this);
     cancelPendingLoad();   // the pool's destructor then waits for a job that stops at its next look
 }
 
@@ -57,11 +59,32 @@ void SetlistFiles::markPlaylistChanged (bool mergeIntoSavedSetlist)
         syncSavedSetlistText (false);
 }
 
-void SetlistFiles::commitPlaylistItemEdit (int row)
+void SetlistFiles::setlistChanged (const SetlistChange& change)
 {
-    markPlaylistChanged (true);
-    if (juce::isPositiveAndBelow (row, songs.size()))
-        notify (onSongLibraryEntries, row, 1, false);
+    if (changingSet)
+        return;
+
+    switch (change.kind)
+    {
+        case SetlistChange::Kind::song:
+            if (const auto reach = reachOf (change.field); reach.autosave)
+                markPlaylistChanged (reach.savedSetlist);
+            break;
+        case SetlistChange::Kind::rowsMoved:
+            markPlaylistChanged (false);
+            // A loaded saved setlist of the same length follows the new order.
+            followReorderedSet();
+            break;
+        // The loaded saved setlist keeps a removed song; only the autosave follows the removal.
+        case SetlistChange::Kind::rowsRemoved:
+        case SetlistChange::Kind::setReplaced:
+            markPlaylistChanged (false);
+            break;
+        // A song made here (not read from a file): the songs the saved setlist holds take its edits.
+        case SetlistChange::Kind::rowsAdded:
+            markPlaylistChanged (true);
+            break;
+    }
 }
 
 bool SetlistFiles::holdLoadedSetlistText()
@@ -638,16 +661,17 @@ void SetlistFiles::handOverSongs (juce::Array<PlaylistItem>&& parsed, juce::Stri
     saveUpdatesTarget = juce::File();
     const int firstNewRow = songs.size();
 
-    if (! append)
     {
-        notify (onReplacingSet);
-        songs.swapWith (parsed);   // the old songs go with `parsed`
-    }
-    else
-    {
-        songs.ensureStorageAllocated (songs.size() + parsed.size());
-        for (auto& song : parsed)
-            songs.add (std::move (song));
+        const juce::ScopedValueSetter<bool> own (changingSet, true);
+        if (! append)
+        {
+            notify (onReplacingSet);
+            setlist.replaceAll (parsed);   // the old songs go with `parsed`
+        }
+        else
+        {
+            setlist.addSongs (std::move (parsed));
+        }
     }
 
     if (append)
@@ -731,9 +755,12 @@ void SetlistFiles::importDroppedFiles (const juce::StringArray& paths)
 
 void SetlistFiles::importKaraokeZip (const juce::Array<juce::File>& files)
 {
-    const auto imported = importMediaFiles (files, getKaraokeImportFolder(), juce::Time::currentTimeMillis(),
+    auto imported = importMediaFiles (files, getKaraokeImportFolder(), juce::Time::currentTimeMillis(),
                                             routes ? routes() : SongMidiRoutes());
-    songs.addArray (imported.items);
+    {
+        const juce::ScopedValueSetter<bool> own (changingSet, true);
+        setlist.addSongs (std::move (imported.items));
+    }
 
     notify (onImportChangedRows);
     markPlaylistChanged (false);   // the callers merge into the saved setlist
@@ -762,7 +789,10 @@ void SetlistFiles::importKaraokeZipsToLibrary (const juce::Array<juce::File>& fi
     }
 
     // Library only: the rows this import appended go again.
-    songs.removeRange (firstNewRow, added);
+    {
+        const juce::ScopedValueSetter<bool> own (changingSet, true);
+        setlist.removeRows (firstNewRow, added);
+    }
     notify (onImportChangedRows);
     markPlaylistChanged (false);
 }

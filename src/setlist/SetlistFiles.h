@@ -15,14 +15,15 @@ struct SetlistLoadResult;   // what a load read and parsed off the message threa
 // The files the set lives in: the autosave after a quiet period, a loaded saved setlist that
 // takes the user's edits, Save and Load Setlist, and songs imported from media files. Works
 // on the setlist's songs; no window or control. Message thread; the writes run on its pool.
-class SetlistFiles
+// It hears every change of the set from the model and marks what the change owes the files.
+class SetlistFiles : private SetlistModel::Listener
 {
 public:
     // routes gives the current MIDI routes the songs' events are read against. An empty
     // autosave file means the one in the user's documents folder, looked up at each write.
     SetlistFiles (SetlistModel& setlist, const MillisecondClock& clock,
                   std::function<SongMidiRoutes()> routes, juce::File autosaveFile = {});
-    ~SetlistFiles();
+    ~SetlistFiles() override;
 
     //==================================================================================
     // Set by the owner of the screen. Each may be left empty.
@@ -54,9 +55,8 @@ public:
     std::function<void (const juce::String& title, const juce::String& message)> onProblem;
 
     //==================================================================================
-    // Edits
+    // Edits. The model's changes mark these themselves (setlistChanged).
     void markPlaylistChanged (bool mergeIntoSavedSetlist);
-    void commitPlaylistItemEdit (int row);
     // Merges the set into the loaded saved setlist. Without appendMissing (a per-song edit) the
     // merge is only noted and carried out once for a burst of edits: when the files are written,
     // or earlier when something reads or replaces the saved setlist's text (settleSavedSetlist).
@@ -141,6 +141,7 @@ public:
     juce::ThreadPool& getLoadPool() noexcept { return loadPool; }
 
 private:
+    void setlistChanged (const SetlistChange& change) override;
     juce::File autosaveFileNow() const;
     void holdSavedSetlistWrite();   // queues the loaded setlist's text, keeping the deadline
     void writeWhatIsDue (juce::uint32 now);
@@ -151,7 +152,9 @@ private:
                         const juce::String& captionName, bool append, const juce::File& setlistFile);
     int getLoadedSetlistLineCount();
 
-    juce::Array<PlaylistItem>& songs;
+    SetlistModel& setlist;
+    const juce::Array<PlaylistItem>& songs;
+    bool changingSet = false;   // a load or import of its own, which marks what it owes itself
     const MillisecondClock& clock;
     std::function<SongMidiRoutes()> routes;
     const juce::File autosaveFile;

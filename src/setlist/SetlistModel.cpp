@@ -10,6 +10,115 @@
  #pragma GCC diagnostic ignored "-Wdangling-pointer"
 #endif
 
+SongFieldReach reachOf (SongField field) noexcept
+{
+    switch (field)
+    {
+        // Analysis results are the set's own: the performer's edits of the song carry them further.
+        case SongField::analysis:   return { true, false, false };
+        // Marks of this run, and what is filled in memory, go with the next edit.
+        case SongField::played:
+        case SongField::inMemory:   return {};
+        case SongField::keyTempo:
+        case SongField::gain:
+        case SongField::markers:
+        case SongField::lighting:
+        case SongField::midiEvents:
+        case SongField::notesLyrics:
+        case SongField::mixerRecall:
+        case SongField::smartVocal:
+        case SongField::appearance:
+        case SongField::afterSong:
+        case SongField::media:      break;
+    }
+    return { true, true, true };
+}
+
+void SetlistModel::tell (const SetlistChange& change)
+{
+    durationScanLookDue = true;
+    listeners.call ([&change] (Listener& l) { l.setlistChanged (change); });
+}
+
+bool SetlistModel::editSong (juce::uint64 identity, SongField field, const std::function<void (PlaylistItem&)>& change)
+{
+    return identity != 0 && editSongAt (findSongRow (items, identity), field, change);
+}
+
+bool SetlistModel::editSongAt (int row, SongField field, const std::function<void (PlaylistItem&)>& change)
+{
+    if (! juce::isPositiveAndBelow (row, items.size()) || change == nullptr)
+        return false;
+
+    auto& song = items.getReference (row);
+    change (song);
+    SetlistChange c;
+    c.kind = SetlistChange::Kind::song;
+    c.song = song.identity.get();
+    c.field = field;
+    c.row = row;
+    tell (c);
+    return true;
+}
+
+void SetlistModel::editEverySong (SongField field, const std::function<void (PlaylistItem&)>& change)
+{
+    for (int row = 0; row < items.size(); ++row)
+        editSongAt (row, field, change);
+}
+
+void SetlistModel::addSongs (juce::Array<PlaylistItem>&& songs)
+{
+    if (songs.isEmpty())
+        return;
+    const int first = items.size();
+    items.ensureStorageAllocated (first + songs.size());
+    for (auto& song : songs)
+        items.add (std::move (song));
+    songs.clear();
+
+    SetlistChange c;
+    c.kind = SetlistChange::Kind::rowsAdded;
+    c.row = first;
+    c.count = items.size() - first;
+    tell (c);
+}
+
+void SetlistModel::addSong (PlaylistItem song)
+{
+    juce::Array<PlaylistItem> one;
+    one.add (std::move (song));
+    addSongs (std::move (one));
+}
+
+bool SetlistModel::insertSong (int row, PlaylistItem song)
+{
+    if (! juce::isPositiveAndNotGreaterThan (row, items.size()))
+        return false;
+
+    items.insert (row, std::move (song));
+    for (auto& tracked : trackedRows)
+        if (*tracked.index >= row)
+            ++*tracked.index;
+
+    SetlistChange c;
+    c.kind = SetlistChange::Kind::rowsAdded;
+    c.row = row;
+    c.count = 1;
+    tell (c);
+    listeners.call ([] (Listener& l) { l.setlistRowsChanged(); });
+    return true;
+}
+
+void SetlistModel::replaceAll (juce::Array<PlaylistItem>& songs)
+{
+    items.swapWith (songs);
+    SetlistChange c;
+    c.kind = SetlistChange::Kind::setReplaced;
+    c.count = items.size();
+    tell (c);
+}
+
 void SetlistModel::setSelectedRow (int lastRowSelected)
 {
     selectedRow = lastRowSelected;
@@ -67,42 +176,64 @@ bool SetlistModel::moveRow (int fromRow, int toRow)
         return false;
 
     items.move (fromRow, toRow);
-    durationScanLookDue = true;
     for (auto& tracked : trackedRows)
         *tracked.index = rowIndexAfterMove (*tracked.index, fromRow, toRow);
 
+    SetlistChange c;
+    c.kind = SetlistChange::Kind::rowsMoved;
+    c.row = fromRow;
+    c.toRow = toRow;
+    tell (c);
     listeners.call ([] (Listener& l) { l.setlistRowsChanged(); });
     return true;
 }
 
 bool SetlistModel::removeRow (int row)
 {
-    if (! juce::isPositiveAndBelow (row, items.size()))
+    return removeRows (row, 1);
+}
+
+bool SetlistModel::removeRows (int firstRow, int count)
+{
+    if (count <= 0 || ! juce::isPositiveAndBelow (firstRow, items.size()) || firstRow + count > items.size())
         return false;
 
-    items.remove (row);
-    durationScanLookDue = true;
-    for (auto& tracked : trackedRows)
+    // From the last row up, so each tracked row follows as it would one removal at a time.
+    for (int row = firstRow + count - 1; row >= firstRow; --row)
     {
-        auto& index = *tracked.index;
-        if (tracked.rule == WhenRemoved::forget)
-            index = rowIndexAfterRemoval (index, row);
-        else if (index > row)
-            --index;
+        items.remove (row);
+        for (auto& tracked : trackedRows)
+        {
+            auto& index = *tracked.index;
+            if (tracked.rule == WhenRemoved::forget)
+                index = rowIndexAfterRemoval (index, row);
+            else if (index > row)
+                --index;
+        }
     }
 
+    SetlistChange c;
+    c.kind = SetlistChange::Kind::rowsRemoved;
+    c.row = firstRow;
+    c.count = count;
+    tell (c);
     listeners.call ([] (Listener& l) { l.setlistRowsChanged(); });
     return true;
 }
 
 void SetlistModel::clear()
 {
+    const int count = items.size();
     items.clear();
-    durationScanLookDue = true;
     for (auto& tracked : trackedRows)
         if (tracked.rule == WhenRemoved::forget)
             *tracked.index = -1;
 
+    SetlistChange c;
+    c.kind = SetlistChange::Kind::rowsRemoved;
+    c.row = 0;
+    c.count = count;
+    tell (c);
     listeners.call ([] (Listener& l) { l.setlistRowsChanged(); });
 }
 

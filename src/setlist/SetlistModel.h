@@ -14,6 +14,47 @@
 // key, the list clamping it when rows went) comes in through setSelectedRow; one asked for by
 // code goes out through selectRow to the view, which selects it and so comes back the same way.
 // Without a view (a model on its own) selectRow selects directly.
+//
+// The model is the only writer of the songs: every edit goes through it, by the song's identity,
+// and raises one change that says what changed. Readers get the songs as const.
+
+// Which of a song's fields an edit changed. The files, the song library and the screen decide
+// by it what follows the edit (see reachOf).
+enum class SongField
+{
+    keyTempo,      // key shift, tempo
+    gain,          // song gain, target loudness
+    markers,       // start / end trims, sections, markers
+    lighting,      // lighting mode, route, cues, show name, recorded lighting
+    midiEvents,    // MIDI route events, program changes, recordings
+    notesLyrics,   // song notes, lyrics
+    mixerRecall,   // the mixer channels recalled with the song
+    smartVocal,    // the smart vocal state
+    appearance,    // colour
+    afterSong,     // what follows the song's natural end
+    media,         // the media the song plays: stems, routing, name, length
+    analysis,      // what an analysis measured
+    played,        // the played mark: this run only
+    inMemory       // filled in memory (a default, a migration, what was sent): saved with the next edit
+};
+
+// Where an edit of a kind of field goes: the autosave, the loaded saved setlist's line of the
+// song, the song's library entry.
+struct SongFieldReach { bool autosave = false, savedSetlist = false, library = false; };
+SongFieldReach reachOf (SongField field) noexcept;
+
+// One change of the set.
+struct SetlistChange
+{
+    enum class Kind { song, rowsAdded, rowsMoved, rowsRemoved, setReplaced };
+    Kind kind = Kind::song;
+    juce::uint64 song = 0;             // song: the song's identity
+    SongField field = SongField::inMemory;
+    int row = -1;                      // song: its row; rows added / removed: the first; moved: from
+    int count = 0;                     // rows added / removed
+    int toRow = -1;                    // rows moved: to
+};
+
 class SetlistModel
 {
 public:
@@ -24,6 +65,8 @@ public:
         virtual ~Listener() = default;
         // Songs were moved, removed or cleared through the model.
         virtual void setlistRowsChanged() {}
+        // Any change of the songs: an edit of one, rows added, moved or removed, the set replaced.
+        virtual void setlistChanged (const SetlistChange&) {}
         // Heard on every selection the view reports, also when the same row is reported again
         // after its song changed.
         virtual void setlistSelectionChanged (int /*lastRowSelected*/) {}
@@ -32,7 +75,7 @@ public:
     void addListener (Listener* l) { listeners.add (l); }
     void removeListener (Listener* l) { listeners.remove (l); }
 
-    juce::Array<PlaylistItem>& getItems() noexcept { return items; }
+    // The songs, to read on the message thread; a thread of its own takes a copy.
     const juce::Array<PlaylistItem>& getItems() const noexcept { return items; }
     int size() const noexcept { return items.size(); }
     bool isEmpty() const noexcept { return items.isEmpty(); }
@@ -67,9 +110,23 @@ public:
     void stopTrackingRow (int& rowIndex);
 
     //==================================================================================
-    // Editing. Each returns false and changes nothing for rows outside the setlist.
+    // Editing a song: the change runs on the song with that identity, then the event tells what
+    // kind of field it changed. False, with nothing changed, when the song is gone.
+    bool editSong (juce::uint64 identity, SongField field, const std::function<void (PlaylistItem&)>& change);
+    // The same for the song at a row (false outside the setlist).
+    bool editSongAt (int row, SongField field, const std::function<void (PlaylistItem&)>& change);
+    // Every song, each one's edit told.
+    void editEverySong (SongField field, const std::function<void (PlaylistItem&)>& change);
+
+    // Rows. Each returns false and changes nothing for rows outside the setlist.
+    void addSongs (juce::Array<PlaylistItem>&& songs);
+    void addSong (PlaylistItem song);
+    bool insertSong (int row, PlaylistItem song);
     bool moveRow (int fromRow, int toRow);
     bool removeRow (int row);
+    bool removeRows (int firstRow, int count);
+    // A load: the set becomes these songs; the old ones go with `songs`.
+    void replaceAll (juce::Array<PlaylistItem>& songs);
     void clear();
 
     //==================================================================================
@@ -85,6 +142,8 @@ public:
     static constexpr int callsBetweenLooks = 1000;
 
 private:
+    void tell (const SetlistChange& change);
+
     struct TrackedRow { int* index; WhenRemoved rule; };
 
     juce::Array<PlaylistItem> items;

@@ -16,7 +16,7 @@ class SetlistPanel : public juce::Component,
 {
     // First: the list asks the model for rows from its construction on.
     SetlistModel& setlist;
-    juce::Array<PlaylistItem>& songs;
+    const juce::Array<PlaylistItem>& songs;
 
 public:
     // What the rows and the frame show of the rest of the screen, read when they paint.

@@ -39,7 +39,25 @@ void SongLibrary::reportUnreadable()
                          "Dazod closes; check the file's owner and permissions, then restart Dazod.");
 }
 
-SongLibrary::~SongLibrary() = default;
+SongLibrary::~SongLibrary()
+{
+    followSetlist (nullptr);
+}
+
+void SongLibrary::followSetlist (SetlistModel* setlist)
+{
+    if (followed != nullptr)
+        followed->removeListener (this);
+    followed = setlist;
+    if (followed != nullptr)
+        followed->addListener (this);
+}
+
+void SongLibrary::setlistChanged (const SetlistChange& change)
+{
+    if (change.kind == SetlistChange::Kind::song && reachOf (change.field).library && followed != nullptr)
+        updateSongLibraryEntry (followed->getItems(), change.row, 1, false);
+}
 
 const SongLibraryEntries& SongLibrary::loadSongLibraryFile()
 {

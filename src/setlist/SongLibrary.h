@@ -4,6 +4,7 @@
 #include "common/MillisecondClock.h"
 #include "setlist/PlaylistFiles.h"
 #include "song/PlaylistItem.h"
+#include "setlist/SetlistModel.h"
 #include "setlist/SongLibraryFile.h"
 #include "common/TextFiles.h"
 
@@ -17,8 +18,9 @@
 // The song library: prepared songs that outlive any one setlist, kept in one file that is
 // read once per run. Reading and writing the file run on the file-write pool, so a large
 // library never holds up the message thread; everything else is message thread. Results
-// that come back from the pool carry songs by their key, never by row.
-class SongLibrary
+// that come back from the pool carry songs by their key, never by row. Following a setlist, it
+// refreshes a song's entry when the model says the song was edited in a field the library keeps.
+class SongLibrary : private SetlistModel::Listener
 {
 public:
     // Reads the library file on the pool: nothing when it cannot be read. Tests may replace it.
@@ -27,7 +29,11 @@ public:
     // The pool is shared with the setlist's own file writes, so writes keep their order.
     explicit SongLibrary (juce::ThreadPool& filePool, juce::File libraryFile = getSongLibraryFile(),
                           FileReader reader = readTextFileLinesAndBytesIfReadable);
-    ~SongLibrary();
+    ~SongLibrary() override;
+
+    // The set whose song edits refresh their entries (null: none). Songs added to the set are
+    // offered to the library by whoever adds them.
+    void followSetlist (SetlistModel* setlist);
 
     // The cached entries changed (a load, an update, a removal, a failed removal put back).
     std::function<void()> onChanged;
@@ -72,6 +78,10 @@ public:
     juce::File getFile() const { return file; }
 
 private:
+    void setlistChanged (const SetlistChange& change) override;
+
+    SetlistModel* followed = nullptr;
+
     struct Change
     {
         juce::String key, title, data;

@@ -1,12 +1,12 @@
 #include "show/MultitrackRoutingWindow.h"
 
-MultitrackRoutingWindow::MultitrackRoutingWindow (juce::Array<PlaylistItem>& songsToEdit, juce::uint64 song,
+MultitrackRoutingWindow::MultitrackRoutingWindow (SetlistModel& setlistToEdit, juce::uint64 song,
                                                   const DeviceOutputs& deviceOutputs, std::function<void (int)> edited)
-    : songs (songsToEdit), songIdentity (song), outputs (deviceOutputs), onEdited (std::move (edited))
+    : setlist (setlistToEdit), songIdentity (song), outputs (deviceOutputs), onEdited (std::move (edited))
 {
     juce::Array<StemInfo> stems;
-    if (const int row = findSongRow (songs, songIdentity); row >= 0)
-        stems = songs.getReference (row).stems;
+    if (const int row = findSongRow (setlist.getItems(), songIdentity); row >= 0)
+        stems = setlist.getItems().getReference (row).stems;
 
     for (int i = 0; i < stems.size(); ++i)
     {
@@ -35,7 +35,7 @@ void MultitrackRoutingWindow::outputChosen (int stemIndex)
     if (! output.has_value())
         return;
 
-    const int row = routeSongStem (songs, songIdentity, stemIndex, stemFiles[stemIndex], *output);
+    const int row = routeSongStem (setlist, songIdentity, stemIndex, stemFiles[stemIndex], *output);
     if (row >= 0 && onEdited != nullptr)
         onEdited (row);
 }

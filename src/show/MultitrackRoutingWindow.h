@@ -15,8 +15,8 @@ public:
     static constexpr int width = 500;
     static int heightFor (int stemCount) noexcept { return stemCount * 40 + 50; }
 
-    // onEdited gets the song's row after one of its stems changed output.
-    MultitrackRoutingWindow (juce::Array<PlaylistItem>& songs, juce::uint64 songIdentity,
+    // onEdited gets the song's row after one of its stems changed output (stored by then).
+    MultitrackRoutingWindow (SetlistModel& setlist, juce::uint64 songIdentity,
                              const DeviceOutputs& outputs, std::function<void (int row)> onEdited);
 
     void resized() override;
@@ -27,7 +27,7 @@ public:
 private:
     void outputChosen (int stemIndex);
 
-    juce::Array<PlaylistItem>& songs;
+    SetlistModel& setlist;   // the choice is stored through it
     const juce::uint64 songIdentity;
     const DeviceOutputs outputs;
     juce::Array<juce::File> stemFiles;   // what each row was made for

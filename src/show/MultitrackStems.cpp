@@ -175,20 +175,21 @@ juce::String routingStemLabel (const StemInfo& stem, int index)
     return stem.name.isNotEmpty() ? stem.name : "Track " + juce::String (index + 1);
 }
 
-int routeSongStem (juce::Array<PlaylistItem>& songs, juce::uint64 songIdentity, int stemIndex,
+int routeSongStem (SetlistModel& setlist, juce::uint64 songIdentity, int stemIndex,
                    const juce::File& stemFile, int outputChannel)
 {
-    const int row = findSongRow (songs, songIdentity);
+    const int row = findSongRow (setlist.getItems(), songIdentity);
     if (row < 0)
         return -1;
 
-    auto& stems = songs.getReference (row).stems;
+    const auto& stems = setlist.getItems().getReference (row).stems;
     if (! juce::isPositiveAndBelow (stemIndex, stems.size()))
         return -1;
-    auto& stem = stems.getReference (stemIndex);
+    const auto& stem = stems.getReference (stemIndex);
     if (stem.path != stemFile || stem.outputChannel == outputChannel)
         return -1;
 
-    stem.outputChannel = outputChannel;
+    setlist.editSongAt (row, SongField::media,
+                        [=] (PlaylistItem& song) { song.stems.getReference (stemIndex).outputChannel = outputChannel; });
     return row;
 }

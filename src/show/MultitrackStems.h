@@ -2,6 +2,7 @@
 
 #include "common/JuceHeaders.h"
 #include "song/PlaylistItem.h"
+#include "setlist/SetlistModel.h"
 
 #include <optional>
 #include <vector>
@@ -90,5 +91,6 @@ juce::String routingStemLabel (const StemInfo& stem, int index);
 // Routes stem index of the song with this identity to outputChannel, when the song is still in
 // the set and the stem there is still the file the choice was made for. The song's row when
 // its stem changed, else -1 (song or stem gone, or the output was already that one).
-int routeSongStem (juce::Array<PlaylistItem>& songs, juce::uint64 songIdentity, int stemIndex,
+// The change goes through the setlist, as an edit of the song's media.
+int routeSongStem (SetlistModel& setlist, juce::uint64 songIdentity, int stemIndex,
                    const juce::File& stemFile, int outputChannel);

@@ -56,7 +56,7 @@ void ShowController::startPlaylistItem()
     if (! plan.has_value())
         return; // the previous song, if any, keeps playing
 
-    callHook (hooks.migrateLegacyMidiEvents, playlist.getReference (row));
+    setlist.editSongAt (row, SongField::inMemory, [this] (PlaylistItem& song) { callHook (hooks.migrateLegacyMidiEvents, song); });
     callHook (hooks.releaseRouteMidiOutputs, true);
 
     callHook (hooks.loadSongNotesEditor);
@@ -83,9 +83,9 @@ void ShowController::startPlaylistItem()
 
     // Events before the trimmed start are not fired at once; the rest are sent when due.
     const double m = std::max (item.trimStart, 0.0);
-    auto& playingSong = playlist.getReference (playingIndex); // with the migrated route events
-    callHook (hooks.markRouteEventsSentBefore, playingSong, m);
-    callHook (hooks.sendSongStartToOutsideEquipment, playingSong);
+    setlist.editSongAt (playingIndex, SongField::inMemory,
+                        [this, m] (PlaylistItem& song) { callHook (hooks.markRouteEventsSentBefore, song, m); });
+    callHook (hooks.sendSongStartToOutsideEquipment, playlist.getReference (playingIndex)); // with the migrated route events
 
     // A start at the top sends the first section's cue; a later start chases the state instead.
     sectionCueTracking.row = playingIndex;
@@ -137,7 +137,7 @@ void ShowController::stopPlayback()
             const int r = playingIndex;
             if (playedSongBehaviour == 1 || playedSongBehaviour == 2)
             {
-                playlist.getReference (r).played = true;
+                setlist.editSongAt (r, SongField::played, [] (PlaylistItem& song) { song.played = true; });
                 playingIndex = -1;
                 listeners.call ([] (Listener& l) { l.playingRowChanged(); });
                 setlist.selectRow (r + 1 < playlist.size() ? r + 1 : r);
@@ -151,7 +151,6 @@ void ShowController::stopPlayback()
                 listeners.call ([] (Listener& l) { l.playingRowChanged(); });
                 if (! playlist.isEmpty())
                     callHook (hooks.selectRowAndRefresh, std::min (r, playlist.size() - 1));
-                callHook (hooks.markPlaylistChanged, false);
             }
         }
         else
@@ -229,11 +228,10 @@ void ShowController::handleSongEnd()
                     listeners.call ([] (Listener& l) { l.headerChanged(); });
                     callHook (hooks.setlistRowsChanged);
                     callHook (hooks.selectRowAndReveal, playingIndex);
-                    callHook (hooks.markPlaylistChanged, false);
                 }
                 else
                 {
-                    playlist.getReference (r).played = true;
+                    setlist.editSongAt (r, SongField::played, [] (PlaylistItem& song) { song.played = true; });
                     listeners.call ([] (Listener& l) { l.playingRowChanged(); });
                 }
             }
@@ -410,13 +408,12 @@ void ShowController::setSelectedSongKey (int semitones)
     if (! juce::isPositiveAndBelow (row, playlist.size()))
         return;
 
-    auto& item = playlist.getReference (row);
-    item.keyShift = juce::jlimit (-3, 3, semitones);
+    setlist.editSongAt (row, SongField::keyTempo, [semitones] (PlaylistItem& song) { song.keyShift = juce::jlimit (-3, 3, semitones); });
+    const auto& item = playlist.getReference (row);
     if ((player.isPlaying() || player.isPaused()) && row == playingIndex)
         engine.getShifter().setKeySemitones (item.keyShift); // the audio thread ramps to it
 
     callHook (hooks.updateStartEndEditButtons);
-    callHook (hooks.commitPlaylistItemEdit, row);
     listeners.call ([] (Listener& l) { l.playingRowChanged(); });
 }
 
@@ -426,9 +423,9 @@ void ShowController::setSelectedSongTempo (int percent)
     if (! juce::isPositiveAndBelow (row, playlist.size()))
         return;
 
-    auto& item = playlist.getReference (row);
+    const auto& item = playlist.getReference (row);
     const int oldPercent = item.tempoPercent;
-    item.tempoPercent = juce::jlimit (80, 120, percent);
+    setlist.editSongAt (row, SongField::keyTempo, [percent] (PlaylistItem& song) { song.tempoPercent = juce::jlimit (80, 120, percent); });
     if ((player.isPlaying() || player.isPaused()) && row == playingIndex)
     {
         engine.getShifter().setTempoRatio ((float) PlaybackTimes::clampTempo (item.tempoPercent / 100.0));
@@ -436,7 +433,6 @@ void ShowController::setSelectedSongTempo (int percent)
     }
 
     callHook (hooks.updateStartEndEditButtons);
-    callHook (hooks.commitPlaylistItemEdit, row);
     listeners.call ([] (Listener& l) { l.playingRowChanged(); });
     listeners.call ([] (Listener& l) { l.headerChanged(); });
 }
@@ -447,12 +443,10 @@ void ShowController::setSelectedSongGainDb (double gainDb)
     if (! juce::isPositiveAndBelow (row, playlist.size()))
         return;
 
-    auto& item = playlist.getReference (row);
-    item.gainDb = (float) gainDb;
+    setlist.editSongAt (row, SongField::gain, [gainDb] (PlaylistItem& song) { song.gainDb = (float) gainDb; });
     if (row == playingIndex)
-        engine.setSongGainLinear (songGainLinearFor (item.gainDb));
+        engine.setSongGainLinear (songGainLinearFor (playlist.getReference (row).gainDb));
 
-    callHook (hooks.commitPlaylistItemEdit, row);
     listeners.call ([] (Listener& l) { l.playingRowChanged(); });
 }
 

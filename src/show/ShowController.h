@@ -28,8 +28,6 @@ public:
         std::function<void (int row)> selectRowAndRefresh;
         std::function<void()> deselectAllRows;
         std::function<void()> setlistRowsChanged;                // rows were added or removed
-        std::function<void (bool mergeIntoSavedSetlist)> markPlaylistChanged;
-        std::function<void (int row)> commitPlaylistItemEdit;
 
         // The warning shown when a start is refused
         std::function<void (const juce::String& title, const juce::String& message)> warn;
@@ -139,7 +137,7 @@ private:
     ShowAudioEngine& engine;
     ProgrammeSource& intermissionPlayer;
     SetlistModel& setlist;
-    juce::Array<PlaylistItem>& playlist;
+    const juce::Array<PlaylistItem>& playlist;   // the setlist's songs; edited through the setlist
 
     int playingIndex = -1;
     struct SectionCueTracking { int row = -1; int section = -1; } sectionCueTracking;

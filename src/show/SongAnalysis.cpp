@@ -73,7 +73,8 @@ void SongAnalysis::showMeasurementResult (const LoudnessJobResult& result, float
         return;
     }
 
-    applySongAutoLevel (row, targetLufs, result.lufs);
+    // The performer asked for this song's level: it is the song's gain edit.
+    applySongAutoLevel (row, targetLufs, result.lufs, SongField::gain);
     listeners.call ([row] (Listener& l) { l.measuredSongGainReady (row); });
 
     const float gainDb = playlist.getReference (row).gainDb;
@@ -160,7 +161,7 @@ void SongAnalysis::showPlaylistLoudnessProgress (const std::vector<LoudnessJobRe
             continue;
         }
 
-        applySongAutoLevel (row, (float) targetLufs, result.lufs);
+        applySongAutoLevel (row, (float) targetLufs, result.lufs, SongField::analysis);
         ++levelled;
     }
 
@@ -181,9 +182,9 @@ int SongAnalysis::findAnalysedSongRow (const LoudnessJobResult& result) const
                                   result.songKey, result.rowHint);
 }
 
-void SongAnalysis::applySongAutoLevel (int row, float targetLufs, double measuredLufs)
+void SongAnalysis::applySongAutoLevel (int row, float targetLufs, double measuredLufs, SongField field)
 {
-    applyAutoLevel (playlist.getReference (row), targetLufs, measuredLufs);
+    setlist.editSongAt (row, field, [=] (PlaylistItem& song) { applyAutoLevel (song, targetLufs, measuredLufs); });
     listeners.call ([row] (Listener& l) { l.songAutoLevelled (row); });
 }
 
@@ -202,6 +203,12 @@ void SongAnalysis::scanMissingDurations()
         durationRescanRequested = true;
         return;
     }
+
+    // A song with no media to measure is shown without a length.
+    for (int row = 0; row < playlist.size(); ++row)
+        if (const auto& song = playlist.getReference (row);
+            song.durationSeconds <= 0.0 && song.durationSeconds != -1.0 && ! hasDurationMedia (song))
+            setlist.editSongAt (row, SongField::inMemory, [] (PlaylistItem& s) { s.durationSeconds = -1.0; });
 
     auto jobs = planDurationScan (playlist);
     listeners.call ([] (Listener& l) { l.durationScanChanged(); });
@@ -227,7 +234,9 @@ void SongAnalysis::scanMissingDurations()
 void SongAnalysis::applyScannedDurations (const std::vector<DurationScanResult>& results)
 {
     // Rows may have moved or gone since the scan started: matched again by their media.
-    applyDurationScanResults (playlist, results);
+    for (int row = 0; row < playlist.size(); ++row)
+        if (const auto seconds = scannedDurationOf (playlist.getReference (row), results))
+            setlist.editSongAt (row, SongField::inMemory, [s = *seconds] (PlaylistItem& song) { song.durationSeconds = s; });
     listeners.call ([&] (Listener& l) { l.durationsScanned (results); });
 
     durationScanRunning = false;

@@ -79,11 +79,11 @@ private:
     void showPlaylistLoudnessProgress (const std::vector<LoudnessJobResult>& results, double targetLufs,
                                        bool cancelled, int processed, int total);
     int findAnalysedSongRow (const LoudnessJobResult& result) const;
-    void applySongAutoLevel (int row, float targetLufs, double measuredLufs);
+    void applySongAutoLevel (int row, float targetLufs, double measuredLufs, SongField field);
     void message (juce::MessageBoxIconType, const juce::String& title, const juce::String& text);
 
     SetlistModel& setlist;
-    juce::Array<PlaylistItem>& playlist;   // the setlist's songs, in row order
+    const juce::Array<PlaylistItem>& playlist;   // the setlist's songs, in row order; edited through the setlist
 
     // Loudness analysis reads with its own readers, in every format the show plays.
     std::shared_ptr<juce::AudioFormatManager> analysisFormats { makeDazodAudioFormatManager() };

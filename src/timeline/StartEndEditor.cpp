@@ -66,14 +66,21 @@ void StartEndEditor::open()
     callIfSet (onMarkersChanged);
 }
 
+void StartEndEditor::editSong (int row, bool commit, const std::function<void (PlaylistItem&)>& change)
+{
+    setlist.editSongAt (row, commit ? SongField::markers : SongField::inMemory, change);
+}
+
 void StartEndEditor::clearSelectedSong()
 {
     const int row = getSelectedRow();
     if (row >= 0)
     {
-        auto& item = songs.getReference (row);
-        item.trimStart = 0.0;
-        item.trimEnd = 0.0;
+        editSong (row, true, [] (PlaylistItem& item)
+        {
+            item.trimStart = 0.0;
+            item.trimEnd = 0.0;
+        });
         callIfSet (onSongEdited, row);
         callIfSet (onTimesChanged, true);
         callIfSet (onMarkersChanged);
@@ -112,16 +119,19 @@ void StartEndEditor::dragStartEndMarker (int x, bool commit, BarGeometry bar)
     if (isShowMode() || bar.width <= 0 || row < 0 || draggedTrimMarker == noTrimMarker)
         return;
 
-    auto& item = songs.getReference (row);
-    const double length = std::max (item.durationSeconds, 0.0);
+    const double length = std::max (songs.getReference (row).durationSeconds, 0.0);
     if (length <= 0.0)
         return;
 
     const double t = MarkerRules::timeAtX (x, bar.x, bar.width, length);
-    if (draggedTrimMarker == startMarker)
-        item.trimStart = MarkerRules::barStartValue (item, t, length);
-    else
-        item.trimEnd = MarkerRules::barEndValue (item, t, length);
+    const bool start = draggedTrimMarker == startMarker;
+    editSong (row, commit, [=] (PlaylistItem& item)
+    {
+        if (start)
+            item.trimStart = MarkerRules::barStartValue (item, t, length);
+        else
+            item.trimEnd = MarkerRules::barEndValue (item, t, length);
+    });
 
     if (commit)
     {
@@ -139,7 +149,7 @@ void StartEndEditor::dragSectionMarker (int x, bool commit, BarGeometry bar)
     if (isShowMode() || bar.width <= 0 || row < 0 || selectedSectionRow != row)
         return;
 
-    auto& item = songs.getReference (row);
+    const auto& item = songs.getReference (row);
     const double length = std::max (item.durationSeconds, 0.0);
     const int index = draggedSection;
     if (length <= 0.0 || ! juce::isPositiveAndBelow (index, item.sections.size()))
@@ -150,7 +160,7 @@ void StartEndEditor::dragSectionMarker (int x, bool commit, BarGeometry bar)
         return;
 
     const double t = MarkerRules::timeAtX (x, bar.x, bar.width, length);
-    item.sections.getReference (index).timeSeconds = juce::jlimit (lower, upper, t);
+    editSong (row, commit, [=] (PlaylistItem& song) { song.sections.getReference (index).timeSeconds = juce::jlimit (lower, upper, t); });
     selectedSection = index;
 
     // A moved section may no longer be where a repeat of the playing song was planned.

@@ -94,7 +94,8 @@ public:
 
     //==================================================================================
     // Section markers of a song (the timeline window's operations, on the window's row). A
-    // committed change is stored through onSongEdited; each returns false when it did nothing.
+    // committed change is stored through the setlist, then told through onSongEdited; each
+    // returns false when it did nothing.
 
     // The row's selected section, -1 when it has none.
     int getSelectedSectionOf (int row) const;
@@ -139,8 +140,12 @@ public:
     bool moveGrabbedMarker (int x, bool release, BarGeometry bar);
 
 private:
+    // A song's markers through the setlist: committed, a stored edit; while a drag goes on,
+    // in memory only.
+    void editSong (int row, bool commit, const std::function<void (PlaylistItem&)>& change);
+
     SetlistModel& setlist;
-    juce::Array<PlaylistItem>& songs;
+    const juce::Array<PlaylistItem>& songs;
     std::function<bool()> showMode;
 
     bool editing = false;

@@ -107,8 +107,8 @@ bool StartEndEditor::removeSelectedSectionMarker (int row)
 
     disarmLiveExtendOn (row, -1);
 
-    auto& sections = songs.getReference (row).sections;
-    sections.remove (index);
+    editSong (row, true, [index] (PlaylistItem& item) { item.sections.remove (index); });
+    const auto& sections = songs.getReference (row).sections;
     selectedSectionRow = row;
     selectedSection = sections.isEmpty() ? -1 : std::min (index, sections.size() - 1);
     draggedSection = -1;
@@ -125,9 +125,8 @@ bool StartEndEditor::toggleSectionLiveExtend (int row)
         return false;
 
     selectSectionMarker (row, index);
-    auto& section = songs.getReference (row).sections.getReference (index);
-    const bool wasOn = section.liveExtend;
-    section.liveExtend = ! wasOn;
+    const bool wasOn = songs.getReference (row).sections.getReference (index).liveExtend;
+    editSong (row, true, [index, wasOn] (PlaylistItem& item) { item.sections.getReference (index).liveExtend = ! wasOn; });
 
     // A repeat armed on this very section may no longer happen.
     if (wasOn)
@@ -144,7 +143,7 @@ bool StartEndEditor::clearSelectedSectionCue (int row)
     if (index < 0)
         return false;
 
-    songs.getReference (row).sections.getReference (index).cueIndex = -1;
+    editSong (row, true, [index] (PlaylistItem& item) { item.sections.getReference (index).cueIndex = -1; });
     callIfSet (onSongEdited, row);
     callIfSet (onMarkersChanged);
     return true;
@@ -155,7 +154,11 @@ MarkerRules::AddResult StartEndEditor::addSectionAtCursor (int row, double curso
     if (! validRow (row) || length <= 0.0)
         return {};
 
-    const auto result = MarkerRules::addSectionAt (songs.getReference (row), cursor, length, nameText);
+    // Worked out on a copy: a cursor near a section only selects it, and the song stays untouched.
+    auto song = songs.getReference (row);
+    const auto result = MarkerRules::addSectionAt (song, cursor, length, nameText);
+    if (result.added)
+        editSong (row, true, [&song] (PlaylistItem& item) { item.sections = song.sections; });
     if (! result.added)
     {
         selectSectionMarker (row, result.index);
@@ -177,7 +180,7 @@ bool StartEndEditor::renameSelectedSection (int row, const juce::String& nameTex
     if (index < 0 || name.isEmpty())
         return false;
 
-    songs.getReference (row).sections.getReference (index).name = name;
+    editSong (row, true, [index, &name] (PlaylistItem& item) { item.sections.getReference (index).name = name; });
     callIfSet (onSongEdited, row);
     callIfSet (onMarkersChanged);
     return true;
@@ -188,9 +191,9 @@ bool StartEndEditor::setStartAtX (int row, int x, bool commit, BarGeometry area,
     if (! validRow (row) || length <= MarkerRules::minimumGap)
         return false;
 
-    auto& item = songs.getReference (row);
-    item.trimStart = MarkerRules::editorStartValue (item, MarkerRules::timeAtX (x, area.x, area.width, length), length);
-    cursor = item.trimStart;
+    const double t = MarkerRules::timeAtX (x, area.x, area.width, length);
+    editSong (row, commit, [t, length] (PlaylistItem& item) { item.trimStart = MarkerRules::editorStartValue (item, t, length); });
+    cursor = songs.getReference (row).trimStart;
 
     if (commit)
         callIfSet (onSongEdited, row);
@@ -203,9 +206,8 @@ bool StartEndEditor::setEndAtX (int row, int x, bool commit, BarGeometry area, d
     if (! validRow (row) || length <= MarkerRules::minimumGap)
         return false;
 
-    auto& item = songs.getReference (row);
-    const double v = MarkerRules::editorEndValue (item, MarkerRules::timeAtX (x, area.x, area.width, length), length);
-    item.trimEnd = v;
+    const double v = MarkerRules::editorEndValue (songs.getReference (row), MarkerRules::timeAtX (x, area.x, area.width, length), length);
+    editSong (row, commit, [v] (PlaylistItem& item) { item.trimEnd = v; });
     cursor = v > 0.0 ? v : length;
 
     if (commit)
@@ -219,16 +221,15 @@ bool StartEndEditor::moveSectionToX (int row, int index, int x, bool commit, Bar
     if (! validRow (row) || length <= 0.0)
         return false;
 
-    auto& item = songs.getReference (row);
     double lower = 0.0, upper = 0.0;
-    if (! MarkerRules::sectionMoveRange (item, index, length, lower, upper))
+    if (! MarkerRules::sectionMoveRange (songs.getReference (row), index, length, lower, upper))
         return false;
 
-    auto& section = item.sections.getReference (index);
-    section.timeSeconds = juce::jlimit (lower, upper, MarkerRules::timeAtX (x, area.x, area.width, length));
+    const double time = juce::jlimit (lower, upper, MarkerRules::timeAtX (x, area.x, area.width, length));
+    editSong (row, commit, [index, time] (PlaylistItem& item) { item.sections.getReference (index).timeSeconds = time; });
     selectedSectionRow = row;
     selectedSection = index;
-    cursor = section.timeSeconds;
+    cursor = time;
 
     // A moved section may no longer be where a repeat of the playing song was planned.
     disarmLiveExtendOn (row, -1);
@@ -244,9 +245,11 @@ bool StartEndEditor::resetTrim (int row)
     if (! validRow (row))
         return false;
 
-    auto& item = songs.getReference (row);
-    item.trimStart = 0.0;
-    item.trimEnd = 0.0;
+    editSong (row, true, [] (PlaylistItem& item)
+    {
+        item.trimStart = 0.0;
+        item.trimEnd = 0.0;
+    });
     callIfSet (onSongEdited, row);
     callIfSet (onMarkersChanged);
     return true;
