@@ -210,6 +210,15 @@ void MainComponent::updateSongNotesPanel() { services.presentation.updateSongNot
 // External mixer and venue (DazodExternalMixerController, LiveSpaceVenueLayer)
 DazodPerformanceEqState MainComponent::applyLiveSpaceVenueLayer (const DazodPerformanceEqState& state) const { return services.venueLayer.apply (state); }
 void MainComponent::muteFlow8EffectsForSong (const PlaylistItem& item) { services.mixerController.muteEffectsForSong (item); }
+juce::Result MainComponent::recallExternalMixerForSong (const PlaylistItem& item) { return services.mixerController.recallSongNow (item); }
+
+//==================================================================================
+// Smart vocal (SmartVocalHost)
+void MainComponent::startSmartVocalSongAnalysis (const PlaylistItem& item, const DazodExternalMixerAnalysis& seedAnalysis, SmartVocalHost::AnalysisCallback onResult) { services.smartVocal.startSmartVocalSongAnalysis (item, seedAnalysis, std::move (onResult)); }
+juce::Result MainComponent::commitSongStateForRow (const SmartVocalHost::SongRef& song, const DazodExternalMixerSongState& state, const DazodExternalMixerGlobalSettings& settings, const DazodExternalMixerGlobalSettings& settingsWhenOpened, bool sendToMixer) { return services.smartVocal.commitSongStateForRow (song, state, settings, settingsWhenOpened, sendToMixer); }
+void MainComponent::saveSmartVocalDesignForRow (const SmartVocalHost::SongRef& song, const juce::Result& result, const DazodExternalMixerSongState& state, const DazodExternalMixerGlobalSettings& settings, const std::function<void (const juce::Result&)>& completion) { services.smartVocal.saveSmartVocalDesignForRow (song, result, state, settings, completion); }
+void MainComponent::testPlaySongForRow (const SmartVocalHost::SongRef& song, bool start) { services.smartVocal.testPlaySongForRow (song, start); }
+bool MainComponent::playlistRowHasSmartFxDesign (int row) const { return services.smartVocal.playlistRowHasSmartFxDesign (row); }
 
 //==================================================================================
 // Windows (WindowManager)
@@ -231,4 +240,4 @@ void MainComponent::saveApplicationSettings() { services.settingsStore.save(); }
 void MainComponent::openLyricsSearch() { services.presentation.openLyricsSearch(); }
 void MainComponent::openSongTimeline (bool sectionsMode) { services.startEndEditor.openSongTimeline (sectionsMode); }
 void MainComponent::updateSongLibraryEntry (int firstRow, int count, bool addMissing) { services.songLibrary.updateSongLibraryEntry (getPlaylist(), firstRow, count, addMissing); }
-void MainComponent::showSmartMixerMenu() { windows.showSmartMixerMenu(); }
+void MainComponent::showSmartMixerMenu() { windows.showSmartMixerMenu (&bottomPanel.track.smartMixerButton); }
