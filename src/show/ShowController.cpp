@@ -192,10 +192,7 @@ void ShowController::startTestPlay (int row)
     }
     consumePlayedSongs = false;
 
-    if (hooks.selectRowAndReveal != nullptr)
-        hooks.selectRowAndReveal (row);
-    else
-        setlist.selectRow (row);
+    setlist.selectRow (row);   // the list scrolls to it
     startPlaylistItem();
 }
 
