@@ -73,11 +73,14 @@ struct Offsets
 Offsets measure (PlaybackHarness& h, const juce::File& media, const juce::File& picture, int key, int tempoPercent)
 {
     Offsets result;
-    h.mc->getPlaylist().clear();
+    h.mc->getServices().setlistModel.clear();
     h.addSong (media);
-    h.song (0).cdgPath = picture;
-    h.song (0).keyShift = key;
-    h.song (0).tempoPercent = tempoPercent;
+    h.giveSong (0, [&] (PlaylistItem& song)
+    {
+        song.cdgPath = picture;
+        song.keyShift = key;
+        song.tempoPercent = tempoPercent;
+    });
     h.play (0);
     if (! h.mc->isSongPlaying())
         return result;

@@ -116,7 +116,7 @@ Figures measure (const juce::File& file, bool notes, bool lyricsWindow, int seco
     item.notes = lyrics();
     item.lyricsScrollEnabled = true;
     item.lyricsScrollSpeedPercent = speedPercent;
-    mc->getPlaylist().add (item);
+    mc->getServices().setlistModel.addSong (item);
     mc->getPlaylistBox().updateContent();
     mc->getPlaylistBox().selectRow (0);
     mc->setShowMode (true);

@@ -56,11 +56,15 @@ int main (int argc, char** argv)
         {
             PlaylistItem item;
             item.path = file;
-            mc->getPlaylist().add (item);
+            juce::Array<PlaylistItem> songs;
+            songs.add (item);
             // The rest of a large set: songs whose lengths are known, as after a load.
             item.durationSeconds = 2 * seconds + 5;
             for (int i = 1; i < setlistSongs; ++i)
-                mc->getPlaylist().add (item);
+                songs.add (item);
+            mc->getServices().setlistModel.addSongs (std::move (songs));
+            // The autosave the added songs ask for is written now, before the figures are taken.
+            mc->getSetlistFiles().startPlaylistFilesWrite();
             mc->getPlaylistBox().updateContent();
             mc->getPlaylistBox().selectRow (0);
             mc->startPlaylistItem();

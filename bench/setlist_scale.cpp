@@ -194,8 +194,8 @@ int main (int argc, char** argv)
         const auto editMs = meanMs (repetitions, [&] (int r)
         {
             const int row = songs / 4 + r;
-            main.getPlaylist().getReference (row).gainDb = -3.0f - (float) r;
-            main.commitPlaylistItemEdit (row);
+            main.getServices().setlistModel.editSongAt (row, SongField::gain,
+                                                        [r] (PlaylistItem& song) { song.gainDb = -3.0f - (float) r; });
         });
         // The burst's quiet period is over: the tick that hands the merge to the pool, and the
         // time until its result landed (the message thread is free meanwhile).

@@ -15,22 +15,18 @@ void MainComponent::wireSetlistFiles()
         services.show.setPlayingIndex (-1);
     };
     services.setlistFiles.isShowRunning = [this] { return services.showPlayer.isPlaying() || services.showPlayer.isPaused(); };
+    // The list, the files and the duration scan followed the set's change themselves; the
+    // selection (made again also for the same row) brings the song's panels.
     services.setlistFiles.onSetLoaded = [this] (int rowToSelect)
     {
-        refreshHeaderBar();
-        getPlaylistBox().updateContent();
         if (rowToSelect < 0)
             getPlaylistBox().deselectAllRows();
         else
             selectRowAndRefresh (getPlaylistBox(), rowToSelect);
-        scanMissingDurations();
         refreshHeaderBar();
-        updateTrackInfoPanel();
-        updateSongNotesPanel();
     };
     services.setlistFiles.onImportChangedRows = [this]
     {
-        getPlaylistBox().updateContent();
         scanMissingDurations();
         refreshHeaderBar();
     };

@@ -295,21 +295,17 @@ juce::Result LightingController::clearSongAutomation()
         return juce::Result::ok();
 
     const auto& song = setlist.getItems().getReference (row);
-    const auto clearEvents = [] (PlaylistItem& item)
-    {
-        if (auto* group = findRouteEvents (item, midiRouteKindLighting, item.lightingRoute))
-        {
-            group->pcEvents.clear();
-            group->ccEvents.clear();
-            group->noteEvents.clear();
-        }
-    };
 
     // The file is written from a cleared copy first: when it fails, the old file is still whole
     // and is read again when the song is selected, the song keeps the events it holds, and the
     // performer hears that nothing was cleared.
     auto cleared = song;
-    clearEvents (cleared);
+    if (auto* group = findRouteEvents (cleared, midiRouteKindLighting, cleared.lightingRoute))
+    {
+        group->pcEvents.clear();
+        group->ccEvents.clear();
+        group->noteEvents.clear();
+    }
     const auto written = writeLightingAutomationFile (cleared);
     if (written.failed())
     {

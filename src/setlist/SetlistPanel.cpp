@@ -139,6 +139,7 @@ private:
 SetlistPanel::SetlistPanel (SetlistModel& model, ShowState stateToShow)
     : setlist (model), songs (model.getItems()), state (std::move (stateToShow))
 {
+    setlist.addListener (this);
     // Clicks between the controls reach the screen behind, as before the panel existed.
     setInterceptsMouseClicks (false, true);
     // The frame is drawn in the screen's coordinates, exactly as the screen drew it.
@@ -172,6 +173,22 @@ SetlistPanel::SetlistPanel (SetlistModel& model, ShowState stateToShow)
                                                               &songsSetlistsButton, &clearSetlistButton,
                                                               &removeTrackButton, &expandSetlistButton })
         addAndMakeVisible (c);
+}
+
+SetlistPanel::~SetlistPanel()
+{
+    setlist.removeListener (this);
+}
+
+void SetlistPanel::setlistChanged (const SetlistChange& change)
+{
+    if (change.kind == SetlistChange::Kind::song)
+    {
+        playlistBox.repaintRow (change.row);
+        return;
+    }
+    playlistBox.updateContent();
+    playlistBox.repaint();
 }
 
 void SetlistPanel::setShowMode (bool showMode)

@@ -10,9 +10,11 @@
 // The SETLIST column of the main screen: its frame, the list of songs with their rows, the
 // drop hint and the column's buttons. The list reports selections to the model; what a
 // button or a row gesture does is an action the root wires. In Show Mode three of the
-// buttons sit in the transport row, so the panel then reaches down to it.
+// buttons sit in the transport row, so the panel then reaches down to it. The list follows
+// every change of the set the model tells: an edited song's row repaints, changed rows reload.
 class SetlistPanel : public juce::Component,
-                     private juce::ListBoxModel
+                     private juce::ListBoxModel,
+                     private SetlistModel::Listener
 {
     // First: the list asks the model for rows from its construction on.
     SetlistModel& setlist;
@@ -35,6 +37,7 @@ public:
     };
 
     SetlistPanel (SetlistModel&, ShowState);
+    ~SetlistPanel() override;
 
     Actions actions;
 
@@ -80,6 +83,8 @@ private:
     void paintListBoxItem (int rowNumber, juce::Graphics&, int width, int height, bool rowIsSelected) override;
     juce::Component* refreshComponentForRow (int rowNumber, bool isRowSelected, juce::Component* existing) override;
     void selectedRowsChanged (int lastRowSelected) override;
+
+    void setlistChanged (const SetlistChange&) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SetlistPanel)
 };

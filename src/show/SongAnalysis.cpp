@@ -20,9 +20,19 @@ juce::String analysedSongKey (const PlaylistItem& song)
 SongAnalysis::SongAnalysis (SetlistModel& setlistToUse)
     : setlist (setlistToUse), playlist (setlistToUse.getItems())
 {
+    setlist.addListener (this);
 }
 
-SongAnalysis::~SongAnalysis() = default;
+SongAnalysis::~SongAnalysis()
+{
+    setlist.removeListener (this);
+}
+
+void SongAnalysis::setlistChanged (const SetlistChange& change)
+{
+    if (change.kind == SetlistChange::Kind::setReplaced)
+        scanMissingDurations();
+}
 
 void SongAnalysis::message (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text)
 {

@@ -16,7 +16,7 @@
     by its row identity, never by the row index it had. What the screen shows (texts, the Volume
     slider, message boxes) goes out through the listener. Message thread only.
 */
-class SongAnalysis
+class SongAnalysis : private SetlistModel::Listener
 {
 public:
     /** Called synchronously on the message thread, in the order the screen updates. */
@@ -43,7 +43,7 @@ public:
     };
 
     explicit SongAnalysis (SetlistModel& setlist);
-    ~SongAnalysis();
+    ~SongAnalysis() override;
 
     void addListener (Listener* l) { listeners.add (l); }
     void removeListener (Listener* l) { listeners.remove (l); }
@@ -81,6 +81,9 @@ private:
     int findAnalysedSongRow (const LoudnessJobResult& result) const;
     void applySongAutoLevel (int row, float targetLufs, double measuredLufs, SongField field);
     void message (juce::MessageBoxIconType, const juce::String& title, const juce::String& text);
+
+    // A set that replaced the songs (a load) has its missing lengths measured.
+    void setlistChanged (const SetlistChange& change) override;
 
     SetlistModel& setlist;
     const juce::Array<PlaylistItem>& playlist;   // the setlist's songs, in row order; edited through the setlist

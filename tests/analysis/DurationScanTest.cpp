@@ -151,13 +151,14 @@ TEST (DurationScan, PlanningSkipsKnownLengthsMarksMissingMediaAndMeasuresSharedM
     ASSERT_EQ (jobs.size(), 2u);
     EXPECT_EQ (jobs[0].key, media.wav.getFullPathName());
     EXPECT_EQ (jobs[1].key, media.cdg.getFullPathName());
-    EXPECT_EQ (items[2].durationSeconds, -1.0);   // at once, without a thread
-    EXPECT_EQ (items[3].durationSeconds, 123.0);
+    EXPECT_FALSE (hasDurationMedia (items[2]));   // at once, without a thread: its length is -1
+    EXPECT_TRUE (hasDurationMedia (items[3]));
 
     // Both rows of the shared media take the one result.
-    applyDurationScanResults (items, { { jobs[0].key, jobs[0].signature, 1.5 } });
-    EXPECT_EQ (items[0].durationSeconds, 1.5);
-    EXPECT_EQ (items[1].durationSeconds, 1.5);
+    const std::vector<DurationScanResult> result { { jobs[0].key, jobs[0].signature, 1.5 } };
+    EXPECT_EQ (scannedDurationOf (items[0], result), 1.5);
+    EXPECT_EQ (scannedDurationOf (items[1], result), 1.5);
+    EXPECT_FALSE (scannedDurationOf (items[3], result).has_value());
 }
 
 TEST (DurationScan, ResultsFindTheirSongByItsMediaNotByRow)
@@ -176,16 +177,14 @@ TEST (DurationScan, ResultsFindTheirSongByItsMediaNotByRow)
 
     // Row a was removed and the remaining song moved up: it takes its own result.
     items.remove (0);
-    EXPECT_EQ (applyDurationScanResults (items, results), 1);
-    EXPECT_EQ (items[0].durationSeconds, 2.0);
+    EXPECT_EQ (scannedDurationOf (items[0], results), 2.0);
 
     // Media that changed while the scan ran is not written; the next scan measures it again.
     juce::Array<PlaylistItem> changed { songFor (a) };
     const auto before = planDurationScan (changed);
     ASSERT_TRUE (makeSineWav (a, 3.0, 300.0, 44100.0, 1));
     ASSERT_TRUE (a.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (5)));
-    EXPECT_EQ (applyDurationScanResults (changed, { { before[0].key, before[0].signature, 1.0 } }), 0);
-    EXPECT_EQ (changed[0].durationSeconds, 0.0);
+    EXPECT_FALSE (scannedDurationOf (changed[0], { { before[0].key, before[0].signature, 1.0 } }).has_value());
 }
 
 TEST (DurationScan, TheScannerStopsWithinItsBoundAndDeliversNothingAfterwards)
@@ -290,7 +289,7 @@ TEST_F (DurationScanMainComponentTest, DurationsFillInOffTheMessageThreadAndTheS
     const auto& media = scanMedia();
     MainComponent mc;
     for (const auto& file : { media.wav, media.mp3, media.m4a, media.mp4, media.cdg })
-        mc.getPlaylist().add (songFor (file));
+        mc.getServices().setlistModel.addSong (songFor (file));
 
     ASSERT_TRUE (mc.hasItemsNeedingDurationScan());
     mc.scanMissingDurations();
@@ -324,13 +323,13 @@ TEST_F (DurationScanMainComponentTest, ARowRemovedDuringTheScanIsNotWritten)
     ASSERT_TRUE (makeSineWav (b, 2.0, 300.0, 44100.0, 2));
 
     MainComponent mc;
-    mc.getPlaylist().add (songFor (a));
-    mc.getPlaylist().add (songFor (b));
+    mc.getServices().setlistModel.addSong (songFor (a));
+    mc.getServices().setlistModel.addSong (songFor (b));
     mc.scanMissingDurations();
     ASSERT_TRUE (mc.isDurationScanRunning());
 
     // The first row goes while its length is being measured; the second moves up.
-    mc.getPlaylist().remove (0);
+    mc.getServices().setlistModel.removeRow (0);
 
     ASSERT_TRUE (waitForScan (mc));
     ASSERT_EQ (mc.getPlaylist().size(), 1);
@@ -347,7 +346,7 @@ TEST_F (DurationScanMainComponentTest, ARowRemovedDuringTheScanIsNotWritten)
 TEST_F (DurationScanMainComponentTest, ASongWithAllFilesMissingGetsMinusOneWithoutAScan)
 {
     MainComponent mc;
-    mc.getPlaylist().add (songFor (juce::File ("/nonexistent/dazod/gone.wav")));
+    mc.getServices().setlistModel.addSong (songFor (juce::File ("/nonexistent/dazod/gone.wav")));
     mc.scanMissingDurations();
     EXPECT_FALSE (mc.isDurationScanRunning());
     EXPECT_EQ (mc.getPlaylist()[0].durationSeconds, -1.0);
@@ -361,9 +360,9 @@ TEST_F (DurationScanMainComponentTest, DestroyingTheComponentDuringAScanDropsIts
         for (int i = 0; i < 20; ++i)
         {
             auto item = songFor (media.m4a);
-            mc.getPlaylist().add (item);
+            mc.getServices().setlistModel.addSong (item);
         }
-        mc.getPlaylist().add (songFor (media.mp4));
+        mc.getServices().setlistModel.addSong (songFor (media.mp4));
         mc.scanMissingDurations();
         ASSERT_TRUE (mc.isDurationScanRunning());
     }

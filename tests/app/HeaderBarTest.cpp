@@ -177,7 +177,7 @@ TEST (HeaderBar, SetTimeTextFollowsTheSetlist)
     {
         SetlistModel setlist;
         for (double seconds : c.lengths)
-            setlist.getItems().add (song (seconds));
+            setlist.addSong (song (seconds));
         EXPECT_EQ (describeSetTime (setlist, c.scanRunning), juce::String (c.text)) << c.text;
     }
 }

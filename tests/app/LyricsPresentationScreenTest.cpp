@@ -5,6 +5,7 @@
 #include "support/Screenshots.h"
 #include "support/TestJackServer.h"
 #include "support/ScreenDriving.h"
+#include "support/SongEdits.h"
 
 // The main screen in Show Mode with two displays injected: a generated song with lyrics plays
 // on the JACK dummy device; its notes are presented Full and then Half on the second display
@@ -77,20 +78,23 @@ TEST (LyricsPresentationScreen, APlayingSongsNotesArePresentedAndScrollAndTheDra
     presentation.setLyricsPresentationMode (2);
 
     access.loadSetlist ({ song });
-    auto& item = main.getPlaylist().getReference (0);
-    item.notes = lyrics();
-    item.lyricsScrollEnabled = true;
-    item.lyricsScrollDelaySeconds = 1;
-    item.lyricsScrollSpeedPercent = 300;   // fast enough to see it move in a second or two
-    for (auto [name, time, extend] : { std::tuple { "Intro", 0.0, true }, std::tuple { "Verse", 20.0, false },
-                                       std::tuple { "Chorus", 40.0, true } })
+    ::giveSong (main.getServices().setlistModel, 0, [] (PlaylistItem& item)
     {
-        PlaylistSection section;
-        section.name = name;
-        section.timeSeconds = time;
-        section.liveExtend = extend;
-        item.sections.add (section);
-    }
+        item.notes = lyrics();
+        item.lyricsScrollEnabled = true;
+        item.lyricsScrollDelaySeconds = 1;
+        item.lyricsScrollSpeedPercent = 300;   // fast enough to see it move in a second or two
+        for (auto [name, time, extend] : { std::tuple { "Intro", 0.0, true }, std::tuple { "Verse", 20.0, false },
+                                           std::tuple { "Chorus", 40.0, true } })
+        {
+            PlaylistSection section;
+            section.name = name;
+            section.timeSeconds = time;
+            section.liveExtend = extend;
+            item.sections.add (section);
+        }
+    });
+    const auto& item = main.getPlaylist().getReference (0);
 
     main.setShowMode (true);
     auto& notesButton = main.getTransportBar().songNotesButton;
@@ -197,7 +201,7 @@ TEST (LyricsPresentationScreen, TheWordsStandAtTheirPlaceOfTheSong)
     item.notes = lyrics();
     item.lyricsScrollEnabled = true;
     item.lyricsScrollDelaySeconds = 1;
-    main.getPlaylist().add (item);
+    main.getServices().setlistModel.addSong (item);
     main.getPlaylistBox().updateContent();
     main.getPlaylistBox().selectRow (0);
     main.setShowMode (true);

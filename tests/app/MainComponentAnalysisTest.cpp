@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <mutex>
 #include "setlist/SetlistLoadWait.h"
+#include "support/SongEdits.h"
 
 // Analyse Track and Analyse Playlist as the main screen runs them: the buttons, the texts,
 // the auto level written into the right songs, cancel, and shut-down during an analysis.
@@ -139,11 +140,13 @@ protected:
     void addSongs (const juce::Array<juce::File>& files)
     {
         for (const auto& file : files)
-            mc->getPlaylist().add (makeMediaFileItem (file));
+            mc->getServices().setlistModel.addSong (makeMediaFileItem (file));
+        settleSetlistFiles (mc->getSetlistFiles());
         mc->getPlaylistBox().updateContent();
     }
 
-    PlaylistItem& song (int row) { return mc->getPlaylist().getReference (row); }
+    const PlaylistItem& song (int row) { return mc->getPlaylist().getReference (row); }
+    void giveSong (int row, const std::function<void (PlaylistItem&)>& fields) { ::giveSong (mc->getServices().setlistModel, row, fields); }
 
     int rowOf (const juce::File& file)
     {
@@ -255,7 +258,7 @@ TEST_F (MainComponentAnalysis, AnalyseTrackWithoutSelectionOrMediaSaysSoAndChang
 
     const auto gone = scratch.file ("Gone.wav");
     addSongs ({ gone });
-    song (0).gainDb = 3.0f;
+    giveSong (0, [&] (PlaylistItem& s) { s.gainDb = 3.0f; });
     mc->getPlaylistBox().selectRow (0);
     access->clickAnalyseTrack();
     ASSERT_TRUE (pumpUntil ([this] { return access->analyseTrackEnabled(); }));
@@ -279,7 +282,7 @@ TEST_F (MainComponentAnalysis, AnalysedTrackFoundByIdentityOrReportedGone)
     access->clickAnalyseTrack();
 
     // Before the result can arrive, a new song is put on top: B moves to row 2.
-    mc->getPlaylist().insert (0, makeMediaFileItem (tone ("C.wav", 0.2f)));
+    mc->getServices().setlistModel.insertSong (0, makeMediaFileItem (tone ("C.wav", 0.2f)));
     mc->getPlaylistBox().updateContent();
     ASSERT_TRUE (pumpUntil ([this] { return access->analyseTrackEnabled(); }));
     EXPECT_TRUE (song (2).loudnessMeasured);
@@ -291,7 +294,7 @@ TEST_F (MainComponentAnalysis, AnalysedTrackFoundByIdentityOrReportedGone)
     // A song removed while it is measured.
     mc->getPlaylistBox().selectRow (1);
     access->clickAnalyseTrack();
-    mc->getPlaylist().remove (1);
+    mc->getServices().setlistModel.removeRow (1);
     mc->getPlaylistBox().updateContent();
     ASSERT_TRUE (pumpUntil ([this] { return access->analyseTrackEnabled(); }));
     EXPECT_EQ (access->measuredText(), "Track No Longer Available");
@@ -446,10 +449,10 @@ TEST_F (MainComponentAnalysis, ResultsReachTheirSongsAfterRowsMoveOrGo)
     ASSERT_TRUE (pumpUntil ([this] { return gate.started() == 3; }));
 
     // Mid-run: B goes, D moves to the top, A and C swap.
-    auto& list = mc->getPlaylist();
-    list.remove (1);        // A C D
-    list.move (2, 0);       // D A C
-    list.swap (1, 2);       // D C A
+    auto& list = mc->getServices().setlistModel;
+    list.removeRow (1);     // A C D
+    list.moveRow (2, 0);    // D A C
+    list.moveRow (1, 2);    // D C A
     mc->getPlaylistBox().updateContent();
     mc->getPlaylistBox().selectRow (1);
     access->setPlayingRow (rowOf (c));

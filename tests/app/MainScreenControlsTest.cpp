@@ -3,6 +3,7 @@
 #include "support/MainScreenTestAccess.h"
 #include "support/PlaybackHarness.h"
 #include "support/ScreenDriving.h"
+#include "support/SongEdits.h"
 
 #include <vector>
 
@@ -65,7 +66,7 @@ TEST (MainScreenControls, AfterSongAndKeyResetEditTheSelectedSong)
     EXPECT_FALSE (main.getPlaylist()[0].autoContinue);
     EXPECT_FALSE (main.getPlaylist()[1].autoContinue);
 
-    main.getPlaylist().getReference (1).keyShift = -2;
+    ::giveSong (main.getServices().setlistModel, 1, [&] (PlaylistItem& s) { s.keyShift = -2; });
     main.resized();
     access.showPlaying (1);
 
@@ -224,7 +225,7 @@ TEST (MainScreenControls, ClearLightingClearsTheSelectedSongsLightingAndSavesThe
     MainScreenTestAccess access (main);
     access.loadSetlist ({ juce::File ("/nonexistent/One.wav"), juce::File ("/nonexistent/Two.wav") });
 
-    for (auto& item : main.getPlaylist())
+    main.getServices().setlistModel.editEverySong (SongField::inMemory, [] (PlaylistItem& item)
     {
         item.lightingRoute = "L1";
         MidiRouteEvents group;
@@ -232,7 +233,7 @@ TEST (MainScreenControls, ClearLightingClearsTheSelectedSongsLightingAndSavesThe
         group.type = 3;
         group.pcEvents.add ({ 1.0, 12, false });
         item.routeEvents.push_back (group);
-    }
+    });
 
     // Nothing selected: nothing changes.
     press (main.getBottomPanel().midiLighting.clearLightingButton);

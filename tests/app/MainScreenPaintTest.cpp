@@ -2,6 +2,7 @@
 #include "app/SetTime.h"
 #include "setlist/TrackInfoPanel.h"
 #include "support/MainScreenTestAccess.h"
+#include "support/SongEdits.h"
 
 namespace
 {
@@ -131,17 +132,23 @@ TEST (MainScreenPaint, SectionMarkersAreClampedToTheBar)
     access.showPlaying (0);
     main.getServices().showPlayer.setPlayedSeconds (0.0);
 
-    auto& item = main.getPlaylist().getReference (0);
-    item.trimStart = 0.0;
-    item.trimEnd = 0.0;
-    item.sections.clear();
+    ::giveSong (main.getServices().setlistModel, 0, [] (PlaylistItem& item)
+    {
+        item.trimStart = 0.0;
+        item.trimEnd = 0.0;
+        item.sections.clear();
+    });
+    const auto& item = main.getPlaylist().getReference (0);
     EXPECT_EQ (barPixel (main, access, 0), emptyBar);
     EXPECT_EQ (barPixel (main, access, -1), emptyBar);
 
     PlaylistSection atStart, beyondEnd;
     beyondEnd.timeSeconds = item.durationSeconds + 50.0;
-    item.sections.add (atStart);
-    item.sections.add (beyondEnd);
+    ::giveSong (main.getServices().setlistModel, 0, [&] (PlaylistItem& s)
+    {
+        s.sections.add (atStart);
+        s.sections.add (beyondEnd);
+    });
     EXPECT_NE (barPixel (main, access, 0), emptyBar);
     EXPECT_NE (barPixel (main, access, -1), emptyBar);
     EXPECT_EQ (barPixel (main, access, 40), emptyBar);

@@ -3,6 +3,7 @@
 #include "support/Screenshots.h"
 #include "support/ShowSongs.h"
 #include "support/TestJackServer.h"
+#include "support/SongEdits.h"
 
 // Edit Mode and Show Mode with a 20-song setlist: coloured, played, playing, multitrack and
 // auto-continue rows. The playing song plays on the JACK dummy device; it and the selected song
@@ -45,21 +46,26 @@ TEST (SetlistScreenshot, TwentySongsInEditModeAndShowMode)
     MainScreenTestAccess access (main);
     access.loadSetlist (files);
 
-    auto& songs = main.getPlaylist();
+    auto& setlist = main.getServices().setlistModel;
     const juce::uint32 colours[] { 0xff49b6ff, 0xff34d399, 0xffffb020, 0xffef4444, 0xffa78bfa, 0xfff472b6, 0xfff4f4f5 };
-    for (int i = 0; i < songs.size(); ++i)
+    for (int i = 0; i < setlist.size(); ++i)
     {
-        auto& song = songs.getReference (i);
-        song.programChange = i + 1;
-        song.lightingCue = i % 4 == 0 ? -1 : 10 + i;
-        song.autoContinue = i % 3 == 1;
-        if (i % 3 == 0)
-            song.colour = colours[(i / 3) % 7];
+        ::giveSong (setlist, i, [&] (PlaylistItem& song)
+        {
+            song.programChange = i + 1;
+            song.lightingCue = i % 4 == 0 ? -1 : 10 + i;
+            song.autoContinue = i % 3 == 1;
+            if (i % 3 == 0)
+                song.colour = colours[(i / 3) % 7];
+        });
     }
-    songs.getReference (9).multitrackName = "Rock Block (Stems)";
-    songs.getReference (9).stemFiles.add (juce::File ("/shows/friday/stems/drums.wav"));
+    ::giveSong (setlist, 9, [] (PlaylistItem& song)
+    {
+        song.multitrackName = "Rock Block (Stems)";
+        song.stemFiles.add (juce::File ("/shows/friday/stems/drums.wav"));
+    });
     for (int i : { 0, 1 })
-        songs.getReference (i).played = true;
+        ::giveSong (setlist, i, [] (PlaylistItem& song) { song.played = true; });
     main.setPlayedSongBehaviour (2);
     main.setSize (1920, 1080);
     main.getSetlistFiles().setCurrentSetName ("Friday Show");

@@ -189,7 +189,7 @@ TEST_F (SettingsWindowTest, WithOneDisplayOrNoneTheLineSaysSo)
 TEST_F (SettingsWindowTest, ResetPlayedMarksClearsThemWithoutTouchingTheSetlistFiles)
 {
     MainComponent main;
-    auto& songs = main.getPlaylist();
+    const auto& songs = main.getPlaylist();
     for (int i = 0; i < 3; ++i)
     {
         MainComponent::PlaylistItem item;
@@ -197,9 +197,13 @@ TEST_F (SettingsWindowTest, ResetPlayedMarksClearsThemWithoutTouchingTheSetlistF
         item.path = juce::File ("/nonexistent/song" + juce::String (i) + ".wav");
         item.durationSeconds = 180.0;
         item.played = i != 1;
-        songs.add (item);
+        main.getServices().setlistModel.addSong (item);
     }
+    // The added songs are written first, so that a change the reset would mark shows.
+    main.getSetlistFiles().startPlaylistFilesWrite();
+    ASSERT_TRUE (pumpMessagesUntil ([&main] { return ! main.isPlaylistFilesWriteInProgress(); }));
     const bool pendingBefore = main.isPlaylistAutosavePending();
+    ASSERT_FALSE (pendingBefore);
 
     DisplaySettingsPage displays (main.getServices().presentation, main.getServices().show, main.getServices().setlistModel);
     int repaints = 0;

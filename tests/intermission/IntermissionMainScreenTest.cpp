@@ -30,7 +30,7 @@ TEST (IntermissionMainScreen, StopIsOffPauseReachesTheIntermissionAndPlayIsRefus
     PlaylistItem song;
     song.path = maker.makeTrack ("song", 3.0);
     song.displayName = "song";
-    mc->getPlaylist().add (song);
+    mc->getServices().setlistModel.addSong (song);
     mc->getPlaylistBox().updateContent();
     mc->getPlaylistBox().selectRow (0);
 

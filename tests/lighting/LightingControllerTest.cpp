@@ -130,8 +130,8 @@ TEST (LightingController, ClearLightingEmptiesTheSelectedSongsLightingRouteAndIt
     song.routeEvents.push_back (lightingEvents ("L2", 3, 20));   // another lighting route
     song.routeEvents.push_back (lightingEvents ("L1", 3, 30));   // the song's lighting route
     song.routeEvents.push_back (lightingEvents ("L1", 3, 50));   // a later group of the same id
-    setlist.getItems().add (other);
-    setlist.getItems().add (song);
+    setlist.addSong (other);
+    setlist.addSong (song);
 
     ASSERT_TRUE (writeLightingAutomationFile (setlist.getItems()[1]).wasOk());
     const auto sidecar = folder.getChildFile ("Song.lighting.txt");
@@ -194,7 +194,7 @@ TEST (LightingController, ClearLightingThatCannotRewriteTheFileSaysSoAndKeepsThe
     song.lightingMode = true;
     song.lightingRoute = "L1";
     song.routeEvents.push_back (lightingEvents ("L1", 3, 30));
-    setlist.getItems().add (song);
+    setlist.addSong (song);
 
     RecordingMidiBackend backend;
     MidiManager midi { backend };

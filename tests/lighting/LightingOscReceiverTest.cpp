@@ -69,7 +69,7 @@ TEST (LightingOscReceiver, ShowStartSectionSeekBlackoutPanicAndStopArriveInOrder
     rig.midi.startSong (item);
     rig.lighting.songStarted (item);
     rig.lighting.sendCue (item, 4, true);
-    rig.midi.chaseStateAtPosition (item, 22.0);
+    rig.chase (22.0);
 
     // Panic (the blackout goes on), the learned Blackout (off), stop (on again), a second panic
     // (already on: nothing), then a marker the test sends itself.

@@ -7,6 +7,7 @@
 #include "setlist/SetlistModel.h"
 #include "support/RecordingMidiBackend.h"
 #include "support/RecordingUdpSender.h"
+#include "support/SongEdits.h"
 
 #include <thread>
 
@@ -65,12 +66,18 @@ struct LightingTestRig
     }
 
     // Adds the song, selects it and makes it the playing row.
-    PlaylistItem& play (const PlaylistItem& item)
+    const PlaylistItem& play (const PlaylistItem& item)
     {
-        setlist.getItems().add (item);
+        setlist.addSong (item);
         playingRow = setlist.getItems().size() - 1;
         setlist.selectRow (playingRow);
         return setlist.getItems().getReference (playingRow);
+    }
+
+    // The show's chase of the playing song at a position (what it sends is marked sent in the song).
+    void chase (double seconds)
+    {
+        ::giveSong (setlist, playingRow, [this, seconds] (PlaylistItem& song) { midi.chaseStateAtPosition (song, seconds); });
     }
 
     // The queued datagrams have left (bounded wait).

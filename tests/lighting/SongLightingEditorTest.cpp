@@ -11,6 +11,7 @@
 #include "support/MainScreenTestAccess.h"
 #include "support/Screenshots.h"
 #include "support/ScreenDriving.h"
+#include "support/SongEdits.h"
 
 // The song lighting editor: its value checks on their own, and on the main screen the route,
 // mode, cue, show name and section cues of the selected song.
@@ -88,8 +89,8 @@ TEST (SongLightingEditor, ASectionCueIsCheckedStoredInItsSongByIdentityAndRefuse
     PlaylistItem song;
     song.lightingRoute = "x";
     song.sections.add ({ "Verse", 10.0, false, 40 });
-    setlist.getItems().add (PlaylistItem());
-    setlist.getItems().add (song);
+    setlist.addSong (PlaylistItem());
+    setlist.addSong (song);
     const auto identity = setlist.getItems().getReference (1).identity.get();
 
     juce::StringArray refusals;
@@ -99,7 +100,7 @@ TEST (SongLightingEditor, ASectionCueIsCheckedStoredInItsSongByIdentityAndRefuse
     EXPECT_FALSE (SongLightingEditor::applySectionCue (setlist, routes, identity, 0, "  ", refuse));
     EXPECT_EQ (setlist.getItems().getReference (1).sections[0].cueIndex, 40);
 
-    setlist.getItems().remove (0);   // the song moves up a row: found by identity all the same
+    setlist.removeRow (0);   // the song moves up a row: found by identity all the same
     EXPECT_TRUE (SongLightingEditor::applySectionCue (setlist, routes, identity, 0, " 45 ", refuse));
     EXPECT_EQ (setlist.getItems().getReference (0).sections[0].cueIndex, 45);
     EXPECT_FALSE (SongLightingEditor::applySectionCue (setlist, routes, identity + 1000, 0, "50", refuse)) << "a song that is gone";
@@ -135,7 +136,7 @@ TEST (SongLightingEditor, OnTheMainScreenTheRouteModeCueShowNameAndSectionCueOfT
     lists.lighting = { lightingRoute ("s", "Stage", false, 2), lightingRoute ("m", "Maestro", true, 0), generic };
     services.midi.setRoutes (lists);
     access.loadSetlist ({ juce::File ("/nonexistent/One.wav"), juce::File ("/nonexistent/Two.wav") });
-    main.getPlaylist().getReference (0).sections.add ({ "Verse", 10.0, false, -1 });
+    ::giveSong (main.getServices().setlistModel, 0, [&] (PlaylistItem& s) { s.sections.add ({ "Verse", 10.0, false, -1 }); });
     main.fillMidiDestinationMenu();
 
     auto& panel = main.getBottomPanel().midiLighting;
@@ -261,7 +262,7 @@ TEST (SongLightingEditor, ASectionCueSetFromTheTimelineSurvivesReopeningTheSaved
         waitForSetlistLoad (main.getSetlistFiles());
         ASSERT_EQ (main.getPlaylist().size(), 1);
         main.getPlaylistBox().selectRow (0);
-        main.getPlaylist().getReference (0).lightingRoute = main.getServices().midi.getRoutes().lighting.front().id;
+        ::giveSong (main.getServices().setlistModel, 0, [&] (PlaylistItem& s) { s.lightingRoute = main.getServices().midi.getRoutes().lighting.front().id; });
         ASSERT_TRUE (main.getServices().startEndEditor.selectSectionMarker (0, 1));
 
         main.editSectionLightingCue (0);

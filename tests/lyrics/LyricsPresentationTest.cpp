@@ -24,8 +24,17 @@ struct LyricsRig
     {
         p.setDisplayList (std::make_unique<FixedDisplayList> (std::move (displays)));
         p.readShowState = [this] { return state; };
-        p.songAt = [this] (int row) { return juce::isPositiveAndBelow (row, songs.size()) ? &songs.getReference (row) : nullptr; };
-        p.onSongEdited = [this] (int row) { edited.add (row); };
+        p.songAt = [this] (int row) -> const PlaylistItem* { return juce::isPositiveAndBelow (row, songs.size()) ? &songs.getReference (row) : nullptr; };
+        // As the setlist stores an edit; only a saved one is told.
+        p.editSongAt = [this] (int row, bool save, const std::function<void (PlaylistItem&)>& change)
+        {
+            if (! juce::isPositiveAndBelow (row, songs.size()))
+                return false;
+            change (songs.getReference (row));
+            if (save)
+                edited.add (row);
+            return true;
+        };
         p.pressStop = [this] { ++stops; };
         p.pressPause = [this] { ++pauses; };
         p.pressLiveExtend = [this] { ++liveExtends; };

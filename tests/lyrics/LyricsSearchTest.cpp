@@ -286,7 +286,7 @@ TEST (LyricsSearchDialog, ASongRemovedWhileTheDialogIsOpenTakesNothing)
     auto* content = presentation.getLyricsFinder();
     ASSERT_NE (content, nullptr);
 
-    main.getPlaylist().remove (0);
+    main.getServices().setlistModel.removeRow (0);
     main.getPlaylistBox().updateContent();
     LyricsSearchResult hit;
     hit.trackName = "Gone";

@@ -6,6 +6,7 @@
 #include "setlist/TrackInfo.h"
 #include "support/MediaFixtures.h"
 #include "support/PlaybackHarness.h"
+#include "support/SongEdits.h"
 
 #include <atomic>
 #include <cmath>
@@ -131,9 +132,9 @@ protected:
     void startDamaged (const BrokenFile& f)
     {
         withAudioRunning ([this] { mc->stopPlayback(); });
-        mc->getPlaylist().clear();
+        mc->getServices().setlistModel.clear();
         addSong (f.file);
-        song (0).cdgPath = f.cdg;
+        giveSong (0, [&] (PlaylistItem& s) { s.cdgPath = f.cdg; });
         addSong (good);
         withAudioRunning ([this] { play (0); });
     }

@@ -50,7 +50,7 @@ TEST (RouteChase, SeekResendsTheLatestProgramControllersAndHeldNotesAfterAllNote
     rig.midi.startSong (item);
     rig.backend.clearSent();
 
-    rig.midi.chaseStateAtPosition (item, 30.0);
+    rig.chase (30.0);
 
     EXPECT_EQ (rig.midiTexts ("synth"),
                juce::StringArray ({ "allnotesoff 4", "pc 4 13", "cc 4 1 21", "cc 4 7 90", "on 4 60 1", "on 4 67 70" }));
@@ -83,7 +83,7 @@ TEST (RouteChase, WithoutATimedProgramTheGroupsStartProgramIsSent)
     rig.midi.startSong (item);
     rig.backend.clearSent();
 
-    rig.midi.chaseStateAtPosition (item, 30.0);
+    rig.chase (30.0);
     EXPECT_EQ (rig.midiTexts ("synth"), juce::StringArray ({ "allnotesoff 1", "pc 1 5", "cc 1 7 50" }));
 }
 
@@ -120,11 +120,11 @@ TEST (RouteChase, LightingRoutesChaseTheirCueNotTheirNotes)
         song.routeEvents.push_back (g);
         auto& item = rig.play (song);
         if (c.mode == 1)   // Cue by MIDI Note: the latest Note On is the cue, whatever its number
-            item.routeEvents.front().noteEvents.remove (2);
+            ::giveSong (rig.setlist, rig.playingRow, [] (PlaylistItem& s) { s.routeEvents.front().noteEvents.remove (2); });
         rig.midi.startSong (item);
         rig.backend.clearSent();
 
-        rig.midi.chaseStateAtPosition (item, 10.0);
+        rig.chase (10.0);
         EXPECT_EQ (rig.midiTexts ("desk"), c.expected) << "mode " << c.mode << " cue " << c.sectionCue;
         EXPECT_TRUE (item.routeEvents.front().noteEvents[1].sent);
     }
@@ -147,8 +147,8 @@ TEST (RouteChase, OscLightingRoutesGetTheSectionCueOrTheRecordedMaestroCue)
     auto& item = rig.play (song);
     rig.midi.startSong (item);
 
-    rig.midi.chaseStateAtPosition (item, 10.0);    // no section cue: note 31 is cue 3
-    rig.midi.chaseStateAtPosition (item, 19.999);  // the section at p + 2 ms
+    rig.chase (10.0);    // no section cue: note 31 is cue 3
+    rig.chase (19.999);  // the section at p + 2 ms
     EXPECT_EQ (rig.oscTexts(), juce::StringArray ({ "/show/cue/index 3", "/show/cue/index 6" }));
     EXPECT_TRUE (item.routeEvents.front().noteEvents[0].sent);
     EXPECT_FALSE (item.routeEvents.front().noteEvents[1].sent);

@@ -8,6 +8,7 @@
 #include "support/RecordingMidiBackend.h"
 #include "support/RecordingUdpSender.h"
 #include "support/ShowPlayerRig.h"
+#include "support/SongEdits.h"
 
 #include <thread>
 
@@ -60,7 +61,7 @@ struct SongRecordingRig
         {
             PlaylistItem item;
             item.path = rig.makeWav (name, 6.0);
-            setlist.getItems().add (item);
+            setlist.addSong (item);
         }
     }
 
@@ -71,16 +72,17 @@ struct SongRecordingRig
             stopSong();
     }
 
-    PlaylistItem& song (int row) { return setlist.getItems().getReference (row); }
+    const PlaylistItem& song (int row) { return setlist.getItems().getReference (row); }
+    void giveSong (int row, const std::function<void (PlaylistItem&)>& fields) { ::giveSong (setlist, row, fields); }
 
     // The show's song start: the engines, then the events from the start on, the lighting.
     bool play (int row)
     {
         midi.releaseRouteOutputs (true);
-        auto& item = song (row);
+        const auto& item = song (row);
         if (! rig.start (item))
             return false;
-        markRouteEventsSentBefore (item, 0.0);
+        giveSong (row, [] (PlaylistItem& s) { markRouteEventsSentBefore (s, 0.0); });
         playing = row;
         midi.startSong (item);
         lighting.songStarted (item);

@@ -352,17 +352,14 @@ TEST (SongRecording, RecordingsAreRefusedWithoutPlaybackOrADestination)
 TEST (SongRecording, ASongThatOnlyPlayedDuringALightingRecordingKeepsItsLighting)
 {
     SongRecordingRig r;
-    auto& later = r.song (1);
+    r.giveSong (1, [] (PlaylistItem& later)
     {
-        auto* group = findOrAddRouteEvents (later, 3, "lights", true);
-        group->pcEvents.add ({ 1.0, 9 });
-    }
-    later.lightingMode = true;
-    later.lightingRoute = "lights";
-    {
-        auto* group = findOrAddRouteEvents (r.song (0), 3, "lights", true);
-        group->pcEvents.add ({ 0.3, 4 });
-    }
+        findOrAddRouteEvents (later, 3, "lights", true)->pcEvents.add ({ 1.0, 9 });
+        later.lightingMode = true;
+        later.lightingRoute = "lights";
+    });
+    const auto& later = r.song (1);
+    r.giveSong (0, [] (PlaylistItem& song) { findOrAddRouteEvents (song, 3, "lights", true)->pcEvents.add ({ 0.3, 4 }); });
 
     ASSERT_TRUE (r.play (0));
     r.lighting.recordAutomation ("lights");

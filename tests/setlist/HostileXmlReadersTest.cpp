@@ -120,7 +120,7 @@ TEST (HostileXmlReaders, APortableShowOpensWithoutTheDocument)
         }
 
         said.clear();
-        setlist.getItems().clear();
+        setlist.clear();
         files.openPortableShow (package, false);
         ASSERT_TRUE (pumpMessagesUntil ([&] { return files.getPortableShowTask() == SetlistFiles::PortableShowTask::none; }));
         EXPECT_TRUE (said.isEmpty()) << said.joinIntoString ("\n");

@@ -29,7 +29,7 @@ protected:
         files.onOfferSongsToLibrary = [this] (bool imported) { said.add (imported ? "offer imported" : "offer opened"); };
         files.onSongLibraryEntries = [this] (int first, int count, bool add) { said.add ("library " + juce::String (first) + " " + juce::String (count) + (add ? " add" : "")); };
         for (auto* name : { "One.mp3", "Two.mp3", "Three.mp3" })
-            songs.add (makeMediaFileItem (folder.makeFile ("media/" + juce::String (name), juce::String::repeatedString (name, 500))));
+            setlist.addSong (makeMediaFileItem (folder.makeFile ("media/" + juce::String (name), juce::String::repeatedString (name, 500))));
     }
 
     bool idle() { return pumpMessagesUntil ([this] { return files.getPortableShowTask() == SetlistFiles::PortableShowTask::none; }); }
@@ -37,7 +37,7 @@ protected:
     ScopedTestFolder folder;
     ManualClock clock { 0 };
     SetlistModel setlist;
-    juce::Array<PlaylistItem>& songs = setlist.getItems();
+    const juce::Array<PlaylistItem>& songs = setlist.getItems();
     SetlistFiles files { setlist, clock, {}, folder.get().getChildFile ("Autosave.txt") };
     juce::StringArray said;
 };
@@ -67,7 +67,7 @@ TEST_F (PortableShowFlow, ExportOpenAndSaveUpdatesRoundTrip)
 
     // Reordered and saved back; a second request while one runs does nothing.
     said.clear();
-    songs.swap (0, 2);
+    setlist.moveRow (2, 0);
     files.saveUpdates();
     files.saveUpdates();
     ASSERT_TRUE (idle());

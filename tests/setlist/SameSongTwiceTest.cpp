@@ -32,7 +32,8 @@ protected:
             if (c == 'X' && ! repeated.existsAsFile())
                 repeated = harness.makeWav ("Encore", 2.0);
             const auto row = harness.addSong (c == 'X' ? repeated : harness.makeWav (name, 2.0));
-            harness.song (row).displayName = c == 'X' ? "X" + juce::String (++copies) : name;
+            const auto shown = c == 'X' ? "X" + juce::String (++copies) : name;
+            harness.giveSong (row, [&shown] (PlaylistItem& s) { s.displayName = shown; });
         }
         main.getPlaylistBox().updateContent();
     }
@@ -151,7 +152,7 @@ TEST (SameSongTwiceAnalysis, ResultsReachTheCopyTheyMeasuredAfterARowWentInAbove
     {
         auto song = makeMediaFileItem (juce::String (name).startsWith ("X") ? encore : folder.makeFile (juce::String (name) + ".wav"));
         song.displayName = name;
-        songs.add (song);
+        setlist.addSong (song);
     }
     auto measured = [&] (const char* name)
     {
@@ -168,18 +169,17 @@ TEST (SameSongTwiceAnalysis, ResultsReachTheCopyTheyMeasuredAfterARowWentInAbove
     // Analyse Track on the second copy; a new song goes on top before the result arrives.
     setlist.selectRow (3);
     analysis.analyseSelectedTrack (-14.0f);
-    songs.insert (0, makeMediaFileItem (folder.makeFile ("C.wav")));
+    setlist.insertSong (0, makeMediaFileItem (folder.makeFile ("C.wav")));
     ASSERT_TRUE (pumpMessagesUntil ([&] { return measured ("X2") || measured ("X1"); }, 20000));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_TRUE (measured ("X2"));
     EXPECT_FALSE (measured ("X1")) << "the first copy was not analysed";
 
     // Analyse Playlist: each copy takes its own result; a row removed above meanwhile.
-    for (auto& song : songs)
-        song.loudnessMeasured = false;
+    setlist.editEverySong (SongField::inMemory, [] (PlaylistItem& song) { song.loudnessMeasured = false; });
     analysis.analysePlaylist (-20.0);
     ASSERT_TRUE (analysis.isPlaylistAnalysisRunning());
-    songs.remove (1);   // A
+    setlist.removeRow (1);   // A
     ASSERT_TRUE (pumpMessagesUntil ([&] { return ! analysis.isPlaylistAnalysisRunning(); }, 20000));
     EXPECT_TRUE (measured ("X1"));
     EXPECT_TRUE (measured ("X2"));

@@ -7,6 +7,7 @@
 #include "support/SetlistScreenTest.h"
 #include "setlist/SetlistLoadWait.h"
 #include "support/ScreenDriving.h"
+#include "support/SongEdits.h"
 
 #undef KeyPress   // an X11 macro
 
@@ -26,7 +27,7 @@ protected:
         for (auto c : names)
         {
             const auto row = harness.addSong (harness.makeWav (juce::String::charToString (c), 2.0));
-            harness.song (row).displayName = juce::String::charToString (c);
+            harness.giveSong (row, [&] (PlaylistItem& s) { s.displayName = juce::String::charToString (c); });
         }
         main.getPlaylistBox().updateContent();
     }
@@ -163,7 +164,7 @@ TEST_F (SetlistEditingCommands, ALoadedSavedSetlistFollowsADragAndKeepsItsOfflin
     main.loadPlaylistFile (setlist);
     waitForSetlistLoad (main.getSetlistFiles());
     ASSERT_EQ (order(), "ABC");
-    main.getPlaylist().add (items[3]);
+    main.getServices().setlistModel.addSong (items[3]);
     main.getPlaylistBox().updateContent();
 
     // Durations land in the songs (and their lines) before the drag, not between it and the check.
@@ -416,7 +417,7 @@ TEST_F (SetlistEditingCommands, SongColourGoesToTheSongTheMenuWasOpenedForWherev
         EXPECT_EQ (item.colour, item.displayName == "C" ? 0xffef4444u : 0u) << item.displayName;
 
     // A colour read from a file that is not in the table shows "None" with that colour.
-    main.getPlaylist().getReference (1).colour = 0xff123456;
+    ::giveSong (main.getServices().setlistModel, 1, [&] (PlaylistItem& s) { s.colour = 0xff123456; });
     main.getPlaylistBox().selectRow (1);
     EXPECT_EQ (main.getBottomPanel().track.songColourButton.getButtonText(), "Song Colour: None");
     EXPECT_EQ (main.getBottomPanel().track.songColourButton.iconColour, juce::Colour (0xff123456));
@@ -428,8 +429,8 @@ TEST_F (SetlistEditingCommands, SongColourGoesToTheSongTheMenuWasOpenedForWherev
 TEST_F (SetlistEditingCommands, RowsArePaintedForPlayingPlayedSelectedAndColouredSongs)
 {
     addSongs ("ABCD");
-    main.getPlaylist().getReference (3).colour = 0xff34d399;
-    main.getPlaylist().getReference (0).played = true;
+    ::giveSong (main.getServices().setlistModel, 3, [&] (PlaylistItem& s) { s.colour = 0xff34d399; });
+    ::giveSong (main.getServices().setlistModel, 0, [&] (PlaylistItem& s) { s.played = true; });
     main.setPlayedSongBehaviour (1);
     main.getServices().show.setPlayingIndex (1);
     main.getPlaylistBox().selectRow (2);

@@ -5,6 +5,7 @@
 #include "support/MainScreenTestAccess.h"
 #include "support/Screenshots.h"
 #include "support/ShowSongs.h"
+#include "support/SongEdits.h"
 
 // The expanded setlist window with a setlist of generated songs, opened with the Expand Setlist
 // button. With DAZOD_SCREENSHOT_DIR set the picture is saved there as a PNG.
@@ -31,11 +32,11 @@ TEST (SetlistScreenshot, ExpandedSetlistWindow)
     MainScreenTestAccess access (main);
     main.setSize (1920, 1080);
     access.loadSetlist (files);
-    auto& playlist = main.getPlaylist();
-    playlist.getReference (0).colour = 0xff49b6ff;
-    playlist.getReference (3).colour = 0xffef4444;
-    playlist.getReference (1).autoContinue = true;
-    playlist.getReference (2).autoContinue = true;
+    auto& setlist = main.getServices().setlistModel;
+    ::giveSong (setlist, 0, [] (PlaylistItem& s) { s.colour = 0xff49b6ff; });
+    ::giveSong (setlist, 3, [] (PlaylistItem& s) { s.colour = 0xffef4444; });
+    ::giveSong (setlist, 1, [] (PlaylistItem& s) { s.autoContinue = true; });
+    ::giveSong (setlist, 2, [] (PlaylistItem& s) { s.autoContinue = true; });
     ASSERT_TRUE (access.waitForDurations());
 
     main.getSetlistPanel().expandSetlistButton.onClick();

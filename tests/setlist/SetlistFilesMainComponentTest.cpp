@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <sys/stat.h>
 #include "setlist/SetlistLoadWait.h"
+#include "support/SongEdits.h"
 
 // The setlist files as the main screen shows them: the caption, the list's selection after a
 // load, the messages, the MIDI routes songs are read against, drops and shut-down. The main
@@ -44,7 +45,7 @@ protected:
     void addSongs (std::initializer_list<const char*> names)
     {
         for (auto* name : names)
-            mc->getPlaylist().add (makeMediaFileItem (song (name)));
+            mc->getServices().setlistModel.addSong (makeMediaFileItem (song (name)));
         mc->getPlaylistBox().updateContent();
     }
 
@@ -127,7 +128,7 @@ TEST_F (SetlistFilesOnScreen, SaveSetlistWritesTheSetAndMakesItTheCurrentSet)
     EXPECT_EQ (mc->getLoadedSetlistFile(), saved);
 
     // Loading it back gives the same set.
-    mc->getPlaylist().clear();
+    mc->getServices().setlistModel.clear();
     mc->loadPlaylistFile (saved);
     waitForSetlistLoad (mc->getSetlistFiles());
     EXPECT_EQ (mc->getPlaylist().size(), 2);
@@ -254,8 +255,7 @@ TEST_F (SetlistFilesOnScreen, ShutDownWritesWhatIsStillPending)
     mc->loadPlaylistFile (setlist);
     waitForSetlistLoad (mc->getSetlistFiles());
 
-    mc->getPlaylist().getReference (0).tempoPercent = 110;
-    mc->commitPlaylistItemEdit (0);
+    mc->getServices().setlistModel.editSongAt (0, SongField::keyTempo, [&] (PlaylistItem& s) { s.tempoPercent = 110; });
     const auto expected = currentText();
     mc.reset();   // no tick ran: everything is still pending
 

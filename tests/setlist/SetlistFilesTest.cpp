@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <vector>
 #include "setlist/SetlistLoadWait.h"
+#include "support/SongEdits.h"
 
 // The setlist files' owner on its own, on a set of its own: the autosave after a quiet period
 // and its retry, the merge into a loaded saved setlist, Save and Load Setlist, imports and the
@@ -39,7 +40,7 @@ protected:
     void addSongs (std::initializer_list<const char*> names)
     {
         for (auto* name : names)
-            songs.add (makeMediaFileItem (song (name)));
+            setlist.addSong (makeMediaFileItem (song (name)));
     }
 
     void advance (juce::uint32 ms)
@@ -59,11 +60,10 @@ protected:
 
     juce::String currentText() { return buildPlaylistText (songs); }
 
-    // A per-song edit as the screen commits it.
+    // A per-song edit as the screen makes it: through the setlist.
     void editKey (int row, int key)
     {
-        songs.getReference (row).keyShift = key;
-        files.commitPlaylistItemEdit (row);
+        setlist.editSongAt (row, SongField::keyTempo, [key] (PlaylistItem& s) { s.keyShift = key; });
     }
 
     // Writes "Set.txt" with these songs and loads it as the saved setlist; the set then holds them.
@@ -83,7 +83,7 @@ protected:
     const juce::File autosaveFile = folder.get().getChildFile ("Autosave/AutoSavePlaylist.txt");
     ManualClock clock { 0xffffff00u };   // the counter wraps 256 ms in
     SetlistModel setlist;
-    juce::Array<PlaylistItem>& songs = setlist.getItems();
+    const juce::Array<PlaylistItem>& songs = setlist.getItems();
     std::vector<juce::String> events;
     SetlistFiles files { setlist, clock, {}, autosaveFile };
 };
@@ -121,7 +121,7 @@ TEST_F (SetlistFilesOwner, AnEditDuringAWriteIsWrittenByTheNextJob)
     advance (650);
     ASSERT_TRUE (files.isPlaylistFilesWriteInProgress());
 
-    songs.getReference (0).tempoPercent = 90;
+    ::giveSong (setlist, 0, [&] (PlaylistItem& s) { s.tempoPercent = 90; });
     files.markPlaylistChanged (false);
     advance (650);   // due, but the first job has not reported back: no second job beside it
     EXPECT_TRUE (files.isPlaylistAutosavePending());
@@ -155,7 +155,7 @@ TEST_F (SetlistFilesOwner, AFailedAutosaveIsRetriedEverySecondUntilANewerTextIsW
 
     // The folder can be made again, and a newer edit replaces the retried text.
     ASSERT_TRUE (autosaveFile.getParentDirectory().deleteFile());
-    songs.getReference (0).keyShift = 2;
+    ::giveSong (setlist, 0, [&] (PlaylistItem& s) { s.keyShift = 2; });
     files.markPlaylistChanged (false);
     advance (650);
     waitForWrites();
@@ -194,7 +194,7 @@ TEST_F (SetlistFilesOwner, EditsMergeIntoTheLoadedSetlistAndKeepLinesOfSongsNotL
     EXPECT_EQ (fileText (autosaveFile), currentText()) << "the autosave holds the set without the offline song";
 
     // Removing A from the set keeps its line; a dropped song is appended.
-    songs.remove (0);
+    this->setlist.removeRow (0);
     files.markPlaylistChanged (true);
     files.importDroppedFiles ({ song ("D.wav").getFullPathName() });
     advance (650);
@@ -291,18 +291,21 @@ TEST_F (SetlistFilesOwner, SaveAndLoadMakeTheFileTheCurrentSetAndTellTheScreen)
     files.saveSetlistTo (folder.get().getChildFile ("Saturday"));
     EXPECT_TRUE (files.isSaveInProgress());
     // The file holds the set as it was at Save, whatever is edited while it is written.
-    songs.getReference (0).keyShift = 3;
+    ::giveSong (setlist, 0, [&] (PlaylistItem& s) { s.keyShift = 3; });
     waitForWrites();
 
     const auto saved = folder.get().getChildFile ("Saturday.txt");
     EXPECT_EQ (fileText (saved), atSave);
-    songs.getReference (0).keyShift = 0;
+    ::giveSong (setlist, 0, [&] (PlaylistItem& s) { s.keyShift = 0; });
     EXPECT_EQ (fileText (saved), currentText());
     EXPECT_EQ (files.getCurrentSetCaption(), "Current Set: Saturday");
     EXPECT_EQ (files.getLoadedSetlistFile(), saved);
     EXPECT_EQ (events, (Events { "saving", "saved", "caption" }));
 
-    // The set is let go of before a load replaces it; the first row is selected.
+    // The set is let go of before a load replaces it; the first row is selected. The autosave
+    // the added songs asked for is written first, so that only the load's own is seen.
+    files.startPlaylistFilesWrite();
+    waitForWrites();
     events.clear();
     files.loadPlaylistFile (saved);
     waitForSetlistLoad (files);
@@ -468,7 +471,7 @@ TEST_F (SetlistFilesOwner, AMovedSetReordersALoadedSetlistOfTheSameLengthUntilIt
     const auto setlist = loadSavedSetlist ({ "A.mp3", "B.mp3" });
     ASSERT_EQ (songs.size(), 2);
 
-    songs.move (0, 1);
+    this->setlist.moveRow (0, 1);
     files.followReorderedSet();
     EXPECT_TRUE (files.isSavedSetlistWritePending());
     advance (650);
@@ -500,8 +503,7 @@ TEST_F (SetlistFilesOwner, TheShutDownFlushWritesWhatIsStillPendingAndNothingEls
 
         if (c.edited)
         {
-            songs.getReference (0).tempoPercent = 110;
-            files.commitPlaylistItemEdit (0);
+            this->setlist.editSongAt (0, SongField::keyTempo, [] (PlaylistItem& s) { s.tempoPercent = 110; });
         }
         else
         {
@@ -571,7 +573,7 @@ TEST_F (SetlistFilesOwner, EditsMadeWhileAMergeRunsOnThePoolAllReachTheSavedSetl
 
     // While it runs: an edit of another song and a move.
     editKey (1, 2);
-    songs.move (2, 0);
+    this->setlist.moveRow (2, 0);
     files.followReorderedSet();
 
     waitForWrites();
@@ -597,7 +599,7 @@ TEST_F (SetlistFilesOwner, ASaveLandingWhileAMergeRunsKeepsTheEditOfASongRemoved
 
     // B's removal, as the main screen makes it: the merge goes to the pool with B still in its copy.
     files.settleSavedSetlistOnPool();
-    songs.remove (1);
+    this->setlist.removeRow (1);
     files.markPlaylistChanged (false);
 
     waitForWrites();
@@ -623,7 +625,7 @@ TEST_F (SetlistFilesOwner, AQuitBeforeTheSaveReportedBackKeepsTheSavedSet)
     ASSERT_TRUE (fileText (setlist).contains ("KEYSHIFT=2"));
 
     // B goes from the set only (the saved setlist keeps it), then the set is saved over its file.
-    songs.remove (1);
+    this->setlist.removeRow (1);
     files.markPlaylistChanged (false);
     files.saveSetlistTo (setlist);
     files.flushPlaylistFilesOnShutdown();   // no message ran: the save has not reported back
@@ -647,7 +649,7 @@ TEST_F (SetlistFilesOwner, ASettleWhileAMergeRunsOnThePoolMakesItFromTheSameCopy
 
     // A's removal, as the main screen makes it, then an edit of B.
     files.settleSavedSetlistOnPool();
-    songs.remove (0);
+    this->setlist.removeRow (0);
     files.markPlaylistChanged (false);
     editKey (0, 3);
     const auto bLine = buildPlaylistLine (songs[0]);
@@ -669,8 +671,7 @@ TEST_F (SetlistFilesOwner, AShutDownWhileAMergeRunsOnThePoolLosesNothing)
     const auto setlist = loadSavedSetlist ({ "A.mp3", "B.mp3" });
     ASSERT_EQ (songs.size(), 2);
 
-    songs.getReference (0).tempoPercent = 110;
-    files.commitPlaylistItemEdit (0);
+    this->setlist.editSongAt (0, SongField::keyTempo, [] (PlaylistItem& s) { s.tempoPercent = 110; });
     advance (650);
     ASSERT_TRUE (files.isSavedSetlistMergeOnPool());
     editKey (1, -1);
@@ -720,4 +721,31 @@ TEST_F (SetlistFilesOwner, ReopeningTheLoadedSetlistRightAfterAnEditKeepsTheEdit
         EXPECT_TRUE (text.contains ("KEYSHIFT=2") && text.contains ("KEYSHIFT=3"));
         EXPECT_EQ (text, currentText());
     }
+}
+
+// The files hear every edit from the setlist and follow it by the kind of field: an edit of the
+// song reaches the loaded saved setlist too, what an analysis measured only the autosave, and a
+// played mark nothing at all.
+TEST_F (SetlistFilesOwner, EditsThroughTheSetlistReachTheFilesTheirFieldGoesTo)
+{
+    const auto saved = loadSavedSetlist ({ "A.mp3" });
+    const auto savedBefore = fileText (saved);
+
+    setlist.editSongAt (0, SongField::played, [] (PlaylistItem& s) { s.played = true; });
+    EXPECT_FALSE (files.isPlaylistAutosavePending()) << "a played mark lives for this run only";
+
+    setlist.editSongAt (0, SongField::analysis, [] (PlaylistItem& s) { s.gainDb = -3.0f; });
+    EXPECT_TRUE (files.isPlaylistAutosavePending());
+    advance (650);
+    waitForWrites();
+    EXPECT_EQ (fileText (autosaveFile), currentText());
+    EXPECT_EQ (fileText (saved), savedBefore) << "a measured level is no edit of the saved setlist";
+
+    editKey (0, 2);
+    advance (650);
+    waitForWrites();
+    advance (0);
+    waitForWrites();
+    EXPECT_EQ (fileText (saved), currentText()) << "the key edit carries the song's line as it is now";
+    EXPECT_TRUE (currentText().contains ("KEYSHIFT=2"));
 }

@@ -6,6 +6,7 @@
 #include "setlist/SetlistLoadWait.h"
 #include "setlist/SetlistTestFiles.h"
 #include "support/SetlistScreenTest.h"
+#include "support/SongEdits.h"
 
 // A set loaded from a saved setlist and edited through the main screen's commands: the rows
 // land where they should, and the saved setlist, which the edits reach once per burst when
@@ -88,8 +89,7 @@ TEST_F (SavedSetEdits, AMoveAnEditAndARemovalIn20000RowsLandAndReachTheSavedSetl
     EXPECT_EQ (name (15001), "Song 15001");
     EXPECT_EQ (main.getSelectedRow(), 2);
 
-    main.getPlaylist().getReference (12345).keyShift = 2;
-    main.commitPlaylistItemEdit (12345);
+    main.getServices().setlistModel.editSongAt (12345, SongField::keyTempo, [&] (PlaylistItem& s) { s.keyShift = 2; });
     EXPECT_EQ (name (12345), "Song 12344");
 
     // The saved setlist keeps a removed song: it holds the set as it was before the removal,
@@ -127,7 +127,7 @@ TEST_F (SavedSetEdits, EditsBeforeARemovalReachTheSavedSetlistAsMadeOneByOne)
     };
     const Case cases[] = {
         { "an edit of the song then removed",
-          [] (MainComponent& m) { m.getPlaylist().getReference (1).keyShift = 3; m.commitPlaylistItemEdit (1); },
+          [] (MainComponent& m) { m.getServices().setlistModel.editSongAt (1, SongField::keyTempo, [&] (PlaylistItem& s) { s.keyShift = 3; }); },
           1, { "Song 0", "Song 1", "Song 2", "Song 3" }, 1 },
         { "a move, then a removal",
           [] (MainComponent& m) { m.movePlaylistItem (3, 0); },
@@ -135,8 +135,7 @@ TEST_F (SavedSetEdits, EditsBeforeARemovalReachTheSavedSetlistAsMadeOneByOne)
         { "an edit, a move of the edited song and its removal",
           [] (MainComponent& m)
           {
-              m.getPlaylist().getReference (2).keyShift = 3;
-              m.commitPlaylistItemEdit (2);
+              m.getServices().setlistModel.editSongAt (2, SongField::keyTempo, [&] (PlaylistItem& s) { s.keyShift = 3; });
               m.movePlaylistItem (2, 0);
           },
           0, { "Song 2", "Song 0", "Song 1", "Song 3" }, 0 },

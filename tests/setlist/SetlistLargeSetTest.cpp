@@ -5,6 +5,7 @@
 #include "common/TextFiles.h"
 #include "setlist/SetlistTestFiles.h"
 #include "support/ManualClock.h"
+#include "support/SongEdits.h"
 
 // A set of 20,000 songs: a moved or removed row lands where it should, and the autosave that
 // follows (built on the write thread from the set as it is then) holds the set line for line.
@@ -18,14 +19,16 @@ class LargeSetlist : public ::testing::Test
 protected:
     void SetUp() override
     {
-        songs.ensureStorageAllocated (largeSet);
+        juce::Array<PlaylistItem> items;
+        items.ensureStorageAllocated (largeSet);
         for (int i = 0; i < largeSet; ++i)
         {
             PlaylistItem item;
             item.path = folder.get().getChildFile ("Song " + juce::String (i) + ".mp3");
             item.durationSeconds = 100.0 + i;
-            songs.add (std::move (item));
+            items.add (std::move (item));
         }
+        setlist.addSongs (std::move (items));
     }
 
     juce::String pathAt (int row) const { return songs.getReference (row).path.getFileName(); }
@@ -54,7 +57,7 @@ protected:
     const juce::File autosaveFile = folder.get().getChildFile ("Autosave/AutoSavePlaylist.txt");
     ManualClock clock { 1000 };
     SetlistModel setlist;
-    juce::Array<PlaylistItem>& songs = setlist.getItems();
+    const juce::Array<PlaylistItem>& songs = setlist.getItems();
     SetlistFiles files { setlist, clock, {}, autosaveFile };
 };
 } // namespace
@@ -87,8 +90,7 @@ TEST_F (LargeSetlist, AMovedAndARemovedRowLandRightAndReachTheAutosave)
 
     // The last row moved to the top, and an edit of one song: the next autosave has both.
     ASSERT_TRUE (setlist.moveRow (largeSet - 2, 0));
-    songs.getReference (12345).keyShift = 2;
-    files.commitPlaylistItemEdit (12345);
+    setlist.editSongAt (12345, SongField::keyTempo, [] (PlaylistItem& s) { s.keyShift = 2; });
 
     const auto next = autosavedLines();
     ASSERT_EQ (next.size(), largeSet - 1);

@@ -2,6 +2,7 @@
 
 #include "setlist/SetlistModel.h"
 #include "support/MediaFixtures.h"
+#include "support/SongEdits.h"
 
 #include <vector>
 
@@ -17,7 +18,7 @@ void addSongs (SetlistModel& model, const juce::String& names)
     {
         PlaylistItem item;
         item.displayName = juce::String::charToString (c);
-        model.getItems().add (item);
+        model.addSong (item);
     }
 }
 
@@ -159,13 +160,13 @@ TEST (SetlistModel, SetTimeAndTheSongsADurationScanNeeds)
         item.trimEnd = s.trimEnd;
         item.tempoPercent = s.tempo;
         item.path = s.mediaExists ? wav : folder.getFile ("missing.wav");
-        model.getItems().add (item);
+        model.addSong (item);
     }
     EXPECT_NEAR (model.computeSetTimeSeconds(), 250.0, 1.0e-9);
     EXPECT_FALSE (model.hasItemsNeedingDurationScan());
 
     // A song whose media exists but whose length is unknown needs the scan.
-    model.getItems().getReference (3).durationSeconds = 0.0;
+    giveSong (model, 3, [&] (PlaylistItem& s) { s.durationSeconds = 0.0; });
     EXPECT_TRUE (model.hasItemsNeedingDurationScan());
     EXPECT_NEAR (model.computeSetTimeSeconds(), 250.0, 1.0e-9);
 }
@@ -186,33 +187,106 @@ TEST (SetlistModel, TheCheapDurationScanAnswerFollowsTheRows)
     known.path = wav;
     known.durationSeconds = 30.0;
     for (int i = 0; i < 20000; ++i)
-        model.getItems().add (known);
+        model.addSong (known);
     EXPECT_FALSE (model.mayNeedDurationScan());
 
     // A row added without the model: the row count tells.
     PlaylistItem unknown;
     unknown.path = wav;
-    model.getItems().add (unknown);
+    model.addSong (unknown);
     EXPECT_TRUE (model.mayNeedDurationScan());
 
     // Its length arrives: the next call looks again, as a true answer is never kept.
-    model.getItems().getReference (20000).durationSeconds = 12.0;
+    giveSong (model, 20000, [&] (PlaylistItem& s) { s.durationSeconds = 12.0; });
     EXPECT_FALSE (model.mayNeedDurationScan());
 
     // A length cleared in place is seen within callsBetweenLooks calls.
-    model.getItems().getReference (123).durationSeconds = 0.0;
+    giveSong (model, 123, [&] (PlaylistItem& s) { s.durationSeconds = 0.0; });
     bool seen = false;
     for (int i = 0; i < SetlistModel::callsBetweenLooks && ! seen; ++i)
         seen = model.mayNeedDurationScan();
     EXPECT_TRUE (seen);
 
     // An edit through the model is looked at on the next call.
-    model.getItems().getReference (123).durationSeconds = 5.0;
+    giveSong (model, 123, [&] (PlaylistItem& s) { s.durationSeconds = 5.0; });
     EXPECT_FALSE (model.mayNeedDurationScan());
-    model.getItems().getReference (5).durationSeconds = 0.0;
+    giveSong (model, 5, [&] (PlaylistItem& s) { s.durationSeconds = 0.0; });
     ASSERT_TRUE (model.moveRow (5, 6));
     EXPECT_TRUE (model.mayNeedDurationScan());
     ASSERT_TRUE (model.removeRow (6));
     EXPECT_FALSE (model.mayNeedDurationScan());
     EXPECT_EQ (model.mayNeedDurationScan(), model.hasItemsNeedingDurationScan());
+}
+
+namespace
+{
+// Every change the model tells, as one line: what changed and where.
+struct ChangeRecorder : SetlistModel::Listener
+{
+    void setlistChanged (const SetlistChange& c) override
+    {
+        using Kind = SetlistChange::Kind;
+        switch (c.kind)
+        {
+            case Kind::song:        heard.add ("song " + songs->getItems()[c.row].displayName + " " + juce::String ((int) c.field)
+                                               + (c.song == songs->getItems().getReference (c.row).identity.get() ? "" : " wrong identity")); break;
+            case Kind::rowsAdded:   heard.add ("added " + juce::String (c.row) + "+" + juce::String (c.count)); break;
+            case Kind::rowsMoved:   heard.add ("moved " + juce::String (c.row) + ">" + juce::String (c.toRow)); break;
+            case Kind::rowsRemoved: heard.add ("removed " + juce::String (c.row) + "+" + juce::String (c.count)); break;
+            case Kind::setReplaced: heard.add ("replaced " + juce::String (c.count)); break;
+        }
+    }
+    const SetlistModel* songs = nullptr;
+    juce::StringArray heard;
+};
+} // namespace
+
+// Each edit, by identity or row, and each change of rows is told once, saying what changed; an
+// edit of a song that is gone, or of a row outside the set, changes nothing and tells nothing.
+TEST (SetlistModel, EveryChangeIsToldOnceSayingWhichSongAndFieldOrWhichRows)
+{
+    SetlistModel model;
+    ChangeRecorder recorder;
+    recorder.songs = &model;
+    model.addListener (&recorder);
+
+    addSongs (model, "AB");
+    const auto b = model.getItems().getReference (1).identity.get();
+    PlaylistItem c;
+    c.displayName = "C";
+    EXPECT_TRUE (model.insertSong (0, c));
+    EXPECT_FALSE (model.insertSong (9, c));
+    EXPECT_TRUE (model.editSong (b, SongField::keyTempo, [] (PlaylistItem& s) { s.keyShift = 2; }));
+    EXPECT_TRUE (model.editSongAt (0, SongField::notesLyrics, [] (PlaylistItem& s) { s.notes = "words"; }));
+    EXPECT_FALSE (model.editSong (b + 1000, SongField::keyTempo, [] (PlaylistItem& s) { s.keyShift = 3; }));
+    EXPECT_FALSE (model.editSongAt (3, SongField::markers, [] (PlaylistItem& s) { s.trimStart = 1.0; }));
+    EXPECT_TRUE (model.moveRow (2, 0));
+    EXPECT_TRUE (model.removeRows (1, 2));
+    EXPECT_EQ (order (model), "B");
+    EXPECT_EQ (model.getItems()[0].keyShift, 2);
+
+    juce::Array<PlaylistItem> loaded;
+    for (auto name : { "X", "Y" })
+    {
+        PlaylistItem song;
+        song.displayName = name;
+        loaded.add (song);
+    }
+    model.replaceAll (loaded);
+    EXPECT_EQ (order (model), "XY");
+    ASSERT_EQ (loaded.size(), 1) << "the old songs go with the array handed in";
+    EXPECT_EQ (loaded[0].displayName, "B");
+    model.editEverySong (SongField::played, [] (PlaylistItem& s) { s.played = true; });
+    model.clear();
+
+    const auto field = [] (SongField f) { return juce::String ((int) f); };
+    juce::StringArray expected;
+    for (const juce::String line : { juce::String ("added 0+1"), juce::String ("added 1+1"), juce::String ("added 0+1"),
+                                     "song B " + field (SongField::keyTempo), "song C " + field (SongField::notesLyrics),
+                                     juce::String ("moved 2>0"), juce::String ("removed 1+2"), juce::String ("replaced 2"),
+                                     "song X " + field (SongField::played), "song Y " + field (SongField::played),
+                                     juce::String ("removed 0+2") })
+        expected.add (line);
+    EXPECT_EQ (recorder.heard, expected);
+    model.removeListener (&recorder);
 }

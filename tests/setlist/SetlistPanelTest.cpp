@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "setlist/SetlistPanel.h"
+#include "support/SongEdits.h"
 
 // The SETLIST panel on its own, in a frame the size of the screen: its controls land where
 // the screen layout puts them, its buttons and row drags report their actions, the rows show
@@ -26,7 +27,7 @@ struct Frame
             PlaylistItem item;
             item.displayName = juce::String::charToString (c);
             item.path = juce::File ("/shows/friday").getChildFile (item.displayName + ".wav");
-            model.getItems().add (item);
+            model.addSong (item);
         }
         model.selectInView = [this] (int row) { panel.playlistBox.selectRow (row); };
     }
@@ -198,8 +199,8 @@ TEST (SetlistPanel, RowsShowTheSongsAndTheShowsState)
     EXPECT_EQ (list.getSelectedRow (0), 4);
 
     frame.playingRow = 1;
-    frame.model.getItems().getReference (0).played = true;
-    frame.model.getItems().getReference (2).played = true;
+    giveSong (frame.model, 0, [&] (PlaylistItem& s) { s.played = true; });
+    giveSong (frame.model, 2, [&] (PlaylistItem& s) { s.played = true; });
 
     struct Case { int behaviour, row; juce::uint32 background; const char* what; };
     const Case cases[] {

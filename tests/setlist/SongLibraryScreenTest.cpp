@@ -5,6 +5,7 @@
 #include "support/SetlistScreenTest.h"
 #include "support/ShowSongs.h"
 #include "setlist/SetlistLoadWait.h"
+#include "support/SongEdits.h"
 
 #include <regex>
 
@@ -78,8 +79,7 @@ TEST_F (LibraryScreen, ImportsAndEditsReachTheLibraryAndItsWindowAddsSongsBack)
     EXPECT_EQ (main.getPlaylist()[0].path, b);
 
     // An edit in the set rewrites the song's entry; the open window follows at once.
-    main.getPlaylist().getReference (0).colour = 0xffef4444;
-    main.commitPlaylistItemEdit (0);
+    main.getServices().setlistModel.editSongAt (0, SongField::appearance, [&] (PlaylistItem& s) { s.colour = 0xffef4444; });
     ASSERT_TRUE (pumpMessagesUntil ([&content] { return content.getSelectedEntry() != nullptr
                                                         && content.getSelectedEntry()->colour == 0xffef4444u; }));
 
@@ -140,8 +140,7 @@ TEST_F (LibraryScreen, LibraryScreenshotOfTheLibraryAndTheManager)
     ASSERT_TRUE (pumpMessagesUntil ([this] { return ! main.hasItemsNeedingDurationScan(); }));
     for (int i = 0; i < main.getPlaylist().size(); ++i)
     {
-        main.getPlaylist().getReference (i).colour = songs[i].colour;
-        main.commitPlaylistItemEdit (i);
+        main.getServices().setlistModel.editSongAt (i, SongField::appearance, [&] (PlaylistItem& s) { s.colour = songs[i].colour; });
     }
     ASSERT_TRUE (libraryHas (6));
     ASSERT_TRUE (pumpMessagesUntil ([this] { return main.getSongLibrary().loadSongLibraryFile().getFirst().durationSeconds > 0; }));

@@ -6,6 +6,7 @@
 #include "setlist/TrackInfoPanel.h"
 #include "support/MediaFixtures.h"
 #include "support/MessagePump.h"
+#include "support/SongEdits.h"
 
 // The TRACK INFO model on its own, over a setlist model and WAVs made here: the texts of the
 // selected song, its format from the probe, and probe results that must find their song.
@@ -23,7 +24,7 @@ protected:
         ASSERT_TRUE (makeSineWav (media.getFile ("Stereo.wav"), 0.3, 440.0, 48000.0, 2));
         ASSERT_TRUE (makeSineWav (media.getFile ("Mono.wav"), 0.3, 220.0, 44100.0, 1));
         for (auto name : { "Stereo.wav", "Mono.wav" })
-            setlist.getItems().add (makeMediaFileItem (media.getFile (name)));
+            setlist.addSong (makeMediaFileItem (media.getFile (name)));
         info = std::make_unique<TrackInfoModel> (setlist, formats);
         info->onProbeResult = [this] { ++probeResults; };
     }
@@ -80,7 +81,7 @@ TEST_F (TrackInfoModelTest, TheMidiTextNamesTheRoutesTheRootLooksUp)
     events.routeId = "route-keys";
     events.type = 1;
     events.pc = 5;
-    setlist.getItems().getReference (0).routeEvents = { events };
+    ::giveSong (setlist, 0, [&] (PlaylistItem& s) { s.routeEvents = { events }; });
 
     EXPECT_EQ (show (0)[trackInfoMidi], "Keys\tPC 5");
 }
@@ -90,7 +91,7 @@ TEST_F (TrackInfoModelTest, AProbeResultLandsOnlyOnTheSongItWasMadeFor)
     // The songs swap rows while the probe runs: the selected row now holds the other song.
     setlist.selectRow (0);
     info->update();
-    setlist.getItems().swap (0, 1);
+    setlist.moveRow (0, 1);
     waitForProbes();
     EXPECT_EQ (info->getTexts()[trackInfoSong], "Stereo");
     EXPECT_EQ (info->getTexts()[trackInfoSampleRate], "-");
@@ -107,7 +108,7 @@ TEST_F (TrackInfoModelTest, AProbeResultLandsOnlyOnTheSongItWasMadeFor)
     EXPECT_EQ (probeResults, 1);
 
     // The same media again: its format is known at once, without a probe.
-    setlist.getItems().getReference (0).gainDb = 2.0f;
+    ::giveSong (setlist, 0, [&] (PlaylistItem& s) { s.gainDb = 2.0f; });
     info->update();
     EXPECT_EQ (info->getNumProbesQueued(), 0);
     EXPECT_EQ (info->getTexts(), Texts ({ "Mono", "WAV", "44.1 kHz", "Mono", "Not analysed / +2.0 dB", "Off", "0" }));

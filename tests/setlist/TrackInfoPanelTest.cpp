@@ -9,6 +9,7 @@
 #include "support/MainScreenTestAccess.h"
 #include "support/ManualClock.h"
 #include "support/MediaFixtures.h"
+#include "support/SongEdits.h"
 
 #include <cstdlib>
 
@@ -92,9 +93,9 @@ protected:
 
     void setPlaylist (std::initializer_list<PlaylistItem> items)
     {
-        mc->getPlaylist().clear();
+        mc->getServices().setlistModel.clear();
         for (const auto& item : items)
-            mc->getPlaylist().add (item);
+            mc->getServices().setlistModel.addSong (item);
         mc->getPlaylistBox().updateContent();
     }
 
@@ -202,7 +203,7 @@ TEST_F (TrackInfoPanelScreen, ProbeLandsOnlyOnTheSongItWasMadeFor)
     // now holds another song, so the result for the WAV is dropped rather than shown for it.
     mc->getPlaylistBox().selectRow (0);
     mc->updateTrackInfoPanel();
-    mc->getPlaylist().swap (0, 1);
+    mc->getServices().setlistModel.moveRow (0, 1);
     ASSERT_TRUE (access->waitForTrackInfoProbes());
     EXPECT_EQ (mc->getTrackInfoTexts()[2], "-");
     EXPECT_EQ (mc->getTrackInfoTexts()[3], "-");
@@ -216,7 +217,7 @@ TEST_F (TrackInfoPanelScreen, RefreshOfTheSameSongShowsItsFormatAtOnce)
     setPlaylist ({ wavSong() });
     showRow (0);
 
-    mc->getPlaylist().getReference (0).gainDb = 2.0f;
+    ::giveSong (mc->getServices().setlistModel, 0, [&] (PlaylistItem& s) { s.gainDb = 2.0f; });
     mc->updateTrackInfoPanel();   // no waiting: the format of unchanged media is known
     EXPECT_EQ (mc->getTrackInfoTexts(), Texts ({ "Sine", "WAV", "48.0 kHz", "Stereo", "Not analysed / +2.0 dB", selectedMidi, "0" }));
 }

@@ -162,22 +162,23 @@ TEST (MultitrackStems, NoAudioDeviceNeverRoutesAStemToTheFirstOutput)
 
 TEST (MultitrackStems, ARoutingChoiceFindsItsSongByIdentityWhereverItIs)
 {
-    juce::Array<PlaylistItem> songs;
-    songs.add (songWithStems ("/a", 2));
-    songs.add (songWithStems ("/b", 2));
+    SetlistModel setlist;
+    const auto& songs = setlist.getItems();
+    setlist.addSong (songWithStems ("/a", 2));
+    setlist.addSong (songWithStems ("/b", 2));
     const auto b = songs.getReference (1).identity.get();   // [] would give a copy, another row
     const auto bStem = songs[1].stems[1].path;
 
-    swapPlaylistItems (songs.getReference (0), songs.getReference (1));
-    EXPECT_EQ (routeSongStem (songs, b, 1, bStem, 3), 0) << "B moved to the top";
+    setlist.moveRow (1, 0);
+    EXPECT_EQ (routeSongStem (setlist, b, 1, bStem, 3), 0) << "B moved to the top";
     EXPECT_EQ (songs[0].stems[1].outputChannel, 3);
     EXPECT_EQ (songs[1].stems[1].outputChannel, 1) << "A is untouched";
 
-    EXPECT_EQ (routeSongStem (songs, b, 1, bStem, 3), -1) << "no change";
-    EXPECT_EQ (routeSongStem (songs, b, 2, bStem, 0), -1) << "no such stem";
-    EXPECT_EQ (routeSongStem (songs, b, 0, bStem, 0), -1) << "another file at that place";
+    EXPECT_EQ (routeSongStem (setlist, b, 1, bStem, 3), -1) << "no change";
+    EXPECT_EQ (routeSongStem (setlist, b, 2, bStem, 0), -1) << "no such stem";
+    EXPECT_EQ (routeSongStem (setlist, b, 0, bStem, 0), -1) << "another file at that place";
 
-    songs.remove (0);
-    EXPECT_EQ (routeSongStem (songs, b, 1, bStem, 0), -1) << "the song is gone";
+    setlist.removeRow (0);
+    EXPECT_EQ (routeSongStem (setlist, b, 1, bStem, 0), -1) << "the song is gone";
     EXPECT_EQ (songs[0].stems[1].outputChannel, 1);
 }

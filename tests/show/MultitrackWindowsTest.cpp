@@ -8,6 +8,7 @@
 #include "song/PlaylistText.h"
 #include "common/TextFiles.h"
 #include "support/MessagePump.h"
+#include "support/SongEdits.h"
 #include "support/Screenshots.h"
 #include "support/SetlistScreenTest.h"
 #include "setlist/SetlistLoadWait.h"
@@ -291,7 +292,8 @@ TEST_F (MultitrackWindows, WithoutAnAudioDeviceTheRoutingWindowLeavesTheStemsWhe
         GTEST_SKIP() << "the routing window needs an X display";
 
     main.readDeviceOutputs = [] { return DeviceOutputs(); };
-    main.getPlaylist().add (multitrackSong ("A"));
+    main.getServices().setlistModel.addSong (multitrackSong ("A"));
+    settleSetlistFiles (main.getSetlistFiles());
     main.getPlaylistBox().updateContent();
     main.getPlaylistBox().selectRow (0);
     main.showMultitrackRoutingWindow();

@@ -27,7 +27,7 @@ TEST (RealtimeDevice, ASongPlaysEndToEndAndTheMetersMove)
 
         PlaylistItem item;
         item.path = file;
-        mc.getPlaylist().add (item);
+        mc.getServices().setlistModel.addSong (item);
         mc.getPlaylistBox().updateContent();
         mc.getPlaylistBox().selectRow (0);
         mc.startPlaylistItem();

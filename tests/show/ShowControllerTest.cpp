@@ -2,6 +2,7 @@
 
 #include "show/ShowController.h"
 #include "support/ShowPlayerRig.h"
+#include "support/SongEdits.h"
 
 namespace
 {
@@ -10,7 +11,7 @@ namespace
 struct ControllerRig : ShowPlayerRig, ShowController::Listener
 {
     SetlistModel setlist;
-    juce::Array<PlaylistItem>& playlist = setlist.getItems();
+    const juce::Array<PlaylistItem>& playlist = setlist.getItems();
     juce::StringArray calls;
     ShowController show { player, engine, intermission, setlist };
 
@@ -19,7 +20,6 @@ struct ControllerRig : ShowPlayerRig, ShowController::Listener
         auto& h = show.hooks;
         h.selectRowAndReveal = [this] (int row) { setlist.selectRow (row); };
         h.selectRowAndRefresh = [this] (int row) { setlist.selectRow (row); };
-        h.markPlaylistChanged = [this] (bool) { calls.add ("changed"); };
         h.releaseRouteMidiOutputs = [this] (bool) { calls.add ("release outputs"); };
         h.sendSongStartToOutsideEquipment = [this] (const PlaylistItem& item) { calls.add ("start " + item.displayName); };
         h.sendSongStopToOutsideEquipment = [this] (const PlaylistItem& item) { calls.add ("stop " + item.displayName); };
@@ -46,7 +46,7 @@ struct ControllerRig : ShowPlayerRig, ShowController::Listener
         PlaylistItem item;
         item.path = makeWav (name, seconds);
         item.displayName = name;
-        playlist.add (item);
+        setlist.addSong (item);
         return playlist.size() - 1;
     }
 
@@ -83,7 +83,7 @@ TEST (ShowController, ARowThatCannotStartIsNotThePlayingRow)
     ControllerRig rig;
     PlaylistItem missing;
     missing.path = rig.dir.getChildFile ("gone.wav");
-    rig.playlist.add (missing);
+    rig.setlist.addSong (missing);
 
     rig.play (0);
     EXPECT_EQ (rig.show.getPlayingIndex(), -1);
@@ -123,7 +123,7 @@ TEST (ShowController, ASongEndContinuesIntoTheNextRowOrStops)
         ControllerRig rig;
         rig.addSong ("first", 2.0);
         rig.addSong ("second", 2.0);
-        rig.playlist.getReference (0).autoContinue = autoContinue;
+        ::giveSong (rig.setlist, 0, [&] (PlaylistItem& s) { s.autoContinue = autoContinue; });
 
         rig.play (0);
         rig.show.handleSongEnd();
@@ -190,7 +190,7 @@ TEST (ShowController, ASeekOnThePlayingSongChasesAndArmedLiveExtendFollowsItsSec
         section.name = name;
         section.timeSeconds = time;
         section.liveExtend = extend;
-        rig.playlist.getReference (0).sections.add (section);
+        ::giveSong (rig.setlist, 0, [&] (PlaylistItem& s) { s.sections.add (section); });
     }
     rig.play (0);
 
@@ -233,7 +233,7 @@ TEST (ShowController, RowsKeptByIndexFollowTheirSongsWhenThePlayedRowLeaves)
         ControllerRig rig;
         for (auto name : { "a", "b", "c" })
             rig.addSong (name, 2.0);
-        rig.playlist.getReference (0).autoContinue = songEnd;
+        ::giveSong (rig.setlist, 0, [&] (PlaylistItem& s) { s.autoContinue = songEnd; });
         keptRow = 2;
         rig.setlist.trackRow (keptRow);
 

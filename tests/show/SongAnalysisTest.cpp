@@ -8,6 +8,7 @@
 #include "media/DamagedMedia.h"
 #include "support/MediaFixtures.h"
 #include "support/MessagePump.h"
+#include "support/SongEdits.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -77,9 +78,9 @@ TEST (SongAnalysisAlone, AnalyseTrackLevelsTheSongToTheTargetAndReportsInOrder)
     ScopedTempFolder folder;
     SetlistModel setlist;
     auto& songs = setlist.getItems();
-    songs.add (makeMediaFileItem (tone (folder, "Other.wav", 0.2f)));
+    setlist.addSong (makeMediaFileItem (tone (folder, "Other.wav", 0.2f)));
     const auto quiet = tone (folder, "Quiet.wav", 0.05f);
-    songs.add (makeMediaFileItem (quiet));
+    setlist.addSong (makeMediaFileItem (quiet));
 
     SongAnalysis analysis (setlist);
     Recorder heard;
@@ -118,7 +119,7 @@ TEST (SongAnalysisAlone, PlaylistResultsFindTheirSongsByIdentityAndTheSummaryCou
     SetlistModel setlist;
     auto& songs = setlist.getItems();
     for (const auto& f : { a, gone, b })
-        songs.add (makeMediaFileItem (f));
+        setlist.addSong (makeMediaFileItem (f));
 
     SongAnalysis analysis (setlist);
     Recorder heard;
@@ -130,7 +131,7 @@ TEST (SongAnalysisAlone, PlaylistResultsFindTheirSongsByIdentityAndTheSummaryCou
     EXPECT_EQ (heard.playlistText, "Cancel Analysis");
 
     // A new song goes on top before the results arrive: every row moves down one.
-    songs.insert (0, makeMediaFileItem (tone (folder, "C.wav", 0.2f)));
+    setlist.insertSong (0, makeMediaFileItem (tone (folder, "C.wav", 0.2f)));
     ASSERT_TRUE (pumpMessagesUntil ([&] { return ! analysis.isPlaylistAnalysisRunning(); }, 20000));
 
     EXPECT_FALSE (songs[0].loudnessMeasured) << "the new song was not in the run";
@@ -159,15 +160,17 @@ TEST (SongAnalysisAlone, ADamagedSongFailsItsAnalysisWithAMessageAndKeepsWhatItH
 
     SetlistModel setlist;
     auto& songs = setlist.getItems();
-    songs.add (makeMediaFileItem (damaged));
-    songs.add (makeMediaFileItem (whole));
-    auto& song = songs.getReference (0);
-    song.loudnessMeasured = true;
-    song.measuredLufs = -11.5f;
-    song.targetLufs = -16.0f;
-    song.gainDb = -4.5f;
-    song.durationSeconds = 6.0;
-    const auto before = song;
+    setlist.addSong (makeMediaFileItem (damaged));
+    setlist.addSong (makeMediaFileItem (whole));
+    ::giveSong (setlist, 0, [] (PlaylistItem& song)
+    {
+        song.loudnessMeasured = true;
+        song.measuredLufs = -11.5f;
+        song.targetLufs = -16.0f;
+        song.gainDb = -4.5f;
+        song.durationSeconds = 6.0;
+    });
+    const auto before = setlist.getItems().getReference (0);
 
     SongAnalysis analysis (setlist);
     Recorder heard;
@@ -201,7 +204,7 @@ TEST (SongAnalysisAlone, ShutDownCancelsARunningAnalysisAndItsResultsAreDropped)
     SetlistModel setlist;
     auto& songs = setlist.getItems();
     for (auto name : { "A.wav", "B.wav" })
-        songs.add (makeMediaFileItem (tone (folder, name, 0.2f)));
+        setlist.addSong (makeMediaFileItem (tone (folder, name, 0.2f)));
 
     std::atomic<int> started { 0 };
     Recorder heard;
@@ -233,9 +236,9 @@ TEST (SongAnalysisAlone, DurationScanFillsTheRowsByTheirMediaAndCollapsesRequest
     for (const auto& c : cases)
     {
         ASSERT_TRUE (makeSineWav (folder.getFile (c.name), c.seconds, 300.0, 44100.0, 2));
-        songs.add (makeMediaFileItem (folder.getFile (c.name)));
+        setlist.addSong (makeMediaFileItem (folder.getFile (c.name)));
     }
-    songs.add (makeMediaFileItem (folder.getFile ("missing.wav")));
+    setlist.addSong (makeMediaFileItem (folder.getFile ("missing.wav")));
 
     SongAnalysis analysis (setlist);
     Recorder heard;
@@ -249,8 +252,8 @@ TEST (SongAnalysisAlone, DurationScanFillsTheRowsByTheirMediaAndCollapsesRequest
     // During the scan a song is added and a row moves (the first song goes to the end); the
     // request for the new song waits for the running scan instead of starting beside it.
     ASSERT_TRUE (makeSineWav (folder.getFile ("added.wav"), 1.5, 300.0, 44100.0, 2));
-    songs.add (makeMediaFileItem (folder.getFile ("added.wav")));
-    songs.move (0, songs.size() - 1);
+    setlist.addSong (makeMediaFileItem (folder.getFile ("added.wav")));
+    setlist.moveRow (0, songs.size() - 1);
     analysis.scanMissingDurations();
     EXPECT_EQ (heard.scanChanges, 2);
 
@@ -281,7 +284,7 @@ TEST (SongAnalysisAlone, StoppingTheScanDropsItsResults)
     {
         const auto file = folder.getFile ("song" + juce::String (i) + ".wav");
         ASSERT_TRUE (makeSineWav (file, 2.0, 300.0, 44100.0, 2));
-        songs.add (makeMediaFileItem (file));
+        setlist.addSong (makeMediaFileItem (file));
     }
 
     Recorder heard;

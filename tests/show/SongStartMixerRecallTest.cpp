@@ -21,15 +21,17 @@ TEST (SongStartMixerRecall, AFailedRecallIsShownWhileTheSongPlaysOn)
     controller.setGlobalSettings (settings);
 
     const int row = h.addSong (h.makeWav ("recall", 4.0));
-    auto& song = h.song (row);
-    song.displayName = "Song A";
-    song.mixerKind = 1;
-    song.mixerRecallOnPlay = true;
-    song.trackRecall.edit().enabled = true;
-    song.trackRecall.edit().channelA = 1;
-    song.trackRecall.edit().recallGain = true;
-    song.trackRecall.edit().gainMode = 1;   // needs the mixer's model, which a silent mixer never names
-    song.trackRecall.edit().gainDb = 10.0f;
+    h.giveSong (row, [] (PlaylistItem& song)
+    {
+        song.displayName = "Song A";
+        song.mixerKind = 1;
+        song.mixerRecallOnPlay = true;
+        song.trackRecall.edit().enabled = true;
+        song.trackRecall.edit().channelA = 1;
+        song.trackRecall.edit().recallGain = true;
+        song.trackRecall.edit().gainMode = 1;   // needs the mixer's model, which a silent mixer never names
+        song.trackRecall.edit().gainDb = 10.0f;
+    });
 
     auto& status = h.main().getHeaderBar().audioStatusLabel;
     EXPECT_FALSE (status.isVisible());

@@ -96,7 +96,7 @@ TEST (StartSongFifo, AFifoInASongsPlaceIsNotOpened)
         {
             const auto companion = makeFifo (folder, c.companion);
             fifos.add (companion.getFullPathName());
-            h.song (row).cdgPath = companion;
+            h.giveSong (row, [&] (PlaylistItem& s) { s.cdgPath = companion; });
         }
 
         FifoRescue rescue (fifos);

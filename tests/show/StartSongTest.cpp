@@ -3,6 +3,7 @@
 #include "media/FFmpegTestMedia.h"
 #include "support/NeverReturningRead.h"
 #include "support/PlaybackHarness.h"
+#include "support/SongEdits.h"
 
 #include <map>
 #include <thread>
@@ -137,7 +138,7 @@ TEST_F (StartSong, EveryBasicFormatSoundsAtItsGainWithLeftAndRightOnAlternateOut
         auto file = dir.getChildFile (c.name);
         ASSERT_TRUE (writeAudioFile (file, *format, audio, rate));
 
-        mc->getPlaylist().clear();
+        mc->getServices().setlistModel.clear();
         addSong (file, -6.0f);
         play (0);
         ASSERT_TRUE (mc->isSongPlaying());
@@ -245,8 +246,8 @@ TEST_F (StartSong, TrimmedStartIsWhereTheSongBegins)
 {
     auto f = constantFile ("trim", 0.2f);
     addSong (f);
-    mc->getPlaylist().getReference (0).trimStart = 4.0;
-    mc->getPlaylist().getReference (0).tempoPercent = 80;
+    ::giveSong (mc->getServices().setlistModel, 0, [&] (PlaylistItem& s) { s.trimStart = 4.0; });
+    ::giveSong (mc->getServices().setlistModel, 0, [&] (PlaylistItem& s) { s.tempoPercent = 80; });
     play (0);
     // Played seconds = media seconds / tempo.
     EXPECT_NEAR (mc->getSongLengthSeconds(), 20.0 / 0.8, 1e-6);
@@ -273,7 +274,7 @@ TEST_F (StartSong, CompressedSongsPlayThroughFFmpegOnBothSides)
         auto file = dir.getChildFile (c.fileName);
         ASSERT_TRUE (media.file.copyFileTo (file));
 
-        mc->getPlaylist().clear();
+        mc->getServices().setlistModel.clear();
         addSong (file);
         play (0);
         ASSERT_TRUE (mc->isSongPlaying());
@@ -338,7 +339,7 @@ TEST_F (StartSong, EveryVideoContainerPlaysThroughTheVideoEngine)
                                   "-i", "sine=frequency=440:sample_rate=48000:duration=1", "-c:v", "libx264",
                                   "-pix_fmt", "yuv420p", "-c:a", audioCodec, "-shortest", "file:" + file.getFullPathName() }));
 
-        mc->getPlaylist().clear();
+        mc->getServices().setlistModel.clear();
         addSong (file);
         play (0);
         ASSERT_TRUE (mc->isSongPlaying());
@@ -379,9 +380,9 @@ TEST_F (StartSong, TheVolumeSliderSetsTheSelectedSongsGainAndThePlayingSongFollo
 TEST_F (StartSong, AStartEnablesPauseShowsTheTimesAndTheSongsVolume)
 {
     addSong (constantFile ("a", 0.2f));
-    song (0).trimStart = 4.5;
+    giveSong (0, [&] (PlaylistItem& s) { s.trimStart = 4.5; });
     mc->getPlaylistBox().selectRow (0);
-    song (0).gainDb = -4.5f; // changed after the selection put the old gain on the control
+    giveSong (0, [&] (PlaylistItem& s) { s.gainDb = -4.5f; }); // changed after the selection put the old gain on the control
     EXPECT_FALSE (mc->getTransportBar().pauseButton.isEnabled());
 
     mc->startPlaylistItem();
@@ -412,11 +413,15 @@ TEST_F (StartSong, TheSongsEqDesignAppliesOnlyToItsOwnMedia)
     for (auto c : cases)
     {
         SCOPED_TRACE (testing::Message() << c.enabled << c.designed << c.sameMedia);
-        auto& eq = song (0).performanceEq.edit();
-        eq.enabled = c.enabled;
-        eq.designed = c.designed;
-        eq.track.fill (3.0f);
-        eq.designSourceSignature = c.sameMedia ? songMediaSignature (song (0)) : juce::String ("other media");
+        const auto signature = c.sameMedia ? songMediaSignature (song (0)) : juce::String ("other media");
+        giveSong (0, [&] (PlaylistItem& s)
+        {
+            auto& eq = s.performanceEq.edit();
+            eq.enabled = c.enabled;
+            eq.designed = c.designed;
+            eq.track.fill (3.0f);
+            eq.designSourceSignature = signature;
+        });
         play (0);
         ASSERT_TRUE (mc->isSongPlaying());
         EXPECT_EQ ((*mc).getServices().audioEngine.isPerformanceEqActive(), c.active);
@@ -442,9 +447,9 @@ TEST_F (StartSong, TheCompanionPictureDecidesBetweenTransportAndVideoEngine)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        mc->getPlaylist().clear();
+        mc->getServices().setlistModel.clear();
         addSong (c.path);
-        song (0).cdgPath = c.companion;
+        giveSong (0, [&] (PlaylistItem& s) { s.cdgPath = c.companion; });
         play (0);
         ASSERT_TRUE (mc->isSongPlaying());
         EXPECT_EQ ((*mc).getServices().showPlayer.isCdgFollowMode(), c.followsTransport);
@@ -470,7 +475,7 @@ TEST_F (StartSong, StemFilesPlayOnTheOutputOfTheirPlace)
     PlaylistItem item;
     item.stemFiles = { monoSine ("first", 0.1f), monoSine ("second", 0.3f) };
     item.path = item.stemFiles[0];
-    mc->getPlaylist().add (item);
+    mc->getServices().setlistModel.addSong (item);
     mc->getPlaylistBox().updateContent();
     play (0);
     ASSERT_TRUE (mc->isSongPlaying());
@@ -513,7 +518,7 @@ TEST_F (StartSong, ALoneCdgSongAdvancesInTimeAndEnds)
     const auto bytes = makeCdgBytes (3);
     ASSERT_TRUE (picture.replaceWithData (bytes.getData(), bytes.getSize()));
     addSong (picture);
-    song (0).cdgPath = picture;
+    giveSong (0, [&] (PlaylistItem& s) { s.cdgPath = picture; });
     play (0);
     ASSERT_TRUE (mc->isSongPlaying());
     ASSERT_TRUE (mc->getServices().showPlayer.isVideoEngineActive());
@@ -590,11 +595,11 @@ TEST_F (StartSong, TheCompanionPictureFollowsTheHeardPosition)
     for (const auto c : { Case { 0, 100 }, Case { 3, 80 } })
     {
         SCOPED_TRACE (testing::Message() << "key " << c.key << " tempo " << c.tempoPercent);
-        mc->getPlaylist().clear();
+        mc->getServices().setlistModel.clear();
         addSong (sound);
-        song (0).cdgPath = picture;
-        song (0).keyShift = c.key;
-        song (0).tempoPercent = c.tempoPercent;
+        giveSong (0, [&] (PlaylistItem& s) { s.cdgPath = picture; });
+        giveSong (0, [&] (PlaylistItem& s) { s.keyShift = c.key; });
+        giveSong (0, [&] (PlaylistItem& s) { s.tempoPercent = c.tempoPercent; });
         play (0);
         ASSERT_TRUE (mc->getServices().showPlayer.isCdgFollowMode());
 

@@ -3,6 +3,7 @@
 #include "song/PlaybackTimes.h"
 #include "support/MediaFixtures.h"
 #include "support/PlaybackHarness.h"
+#include "support/SongEdits.h"
 
 namespace
 {
@@ -66,8 +67,8 @@ TEST_F (Transport, SongEndsAQuarterSecondBeforeItsEndMarkerAndContinuesToTheNext
 {
     addSong (makeWav ("first", 10.0));
     addSong (makeWav ("second", 4.0));
-    song (0).trimEnd = 6.0;
-    song (0).autoContinue = true;
+    giveSong (0, [&] (PlaylistItem& s) { s.trimEnd = 6.0; });
+    giveSong (0, [&] (PlaylistItem& s) { s.autoContinue = true; });
     main().setPlayedSongBehaviour (1);
 
     play (0);
@@ -89,7 +90,7 @@ TEST_F (Transport, SongEndsAQuarterSecondBeforeItsEndMarkerAndContinuesToTheNext
 TEST_F (Transport, TheLastRowStopsAtItsEnd)
 {
     addSong (makeWav ("only", 1.0));
-    song (0).autoContinue = true;
+    giveSong (0, [&] (PlaylistItem& s) { s.autoContinue = true; });
     main().setPlayedSongBehaviour (2);
     play (0);
     waitForSound();
@@ -110,7 +111,7 @@ TEST_F (Transport, PlayedSongBehaviourDecidesWhatStopDoesToTheRow)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.behaviour);
-        main().getPlaylist().clear();
+        main().getServices().setlistModel.clear();
         for (int i = 0; i < 3; ++i)
             addSong (file);
         main().setPlayedSongBehaviour (c.behaviour);
@@ -172,7 +173,7 @@ TEST_F (Transport, PauseAndResumeContinueAtTheSameMediaPosition)
 TEST_F (Transport, ASeekAtTempo110LandsOnTheRequestedMediaTime)
 {
     addSong (makeWav ("song", 20.0));
-    song (0).tempoPercent = 110;
+    giveSong (0, [&] (PlaylistItem& s) { s.tempoPercent = 110; });
     play (0);
     waitForSound();
 
@@ -192,7 +193,7 @@ TEST_F (Transport, ATempoChangeWhilePlayingKeepsTheMediaTimeAndPlaysFaster)
     for (const auto& file : { makeWav ("song", 8.0), m4a })
     {
         SCOPED_TRACE (file.getFileName());
-        main().getPlaylist().clear();
+        main().getServices().setlistModel.clear();
         addSong (file);
         play (0);
         waitForSound();
@@ -249,8 +250,8 @@ TEST_F (Transport, KeyAndTempoEditsStayInTheirLiveRangesAndNeedASelectedRow)
 TEST_F (Transport, LiveExtendRepeatsTheArmedSectionOnce)
 {
     addSong (makeWav ("song", 10.0));
-    song (0).sections.add ({ "Chorus", 0.0, true, -1 });
-    song (0).sections.add ({ "Outro", 2.0, false, -1 });
+    giveSong (0, [&] (PlaylistItem& s) { s.sections.add ({ "Chorus", 0.0, true, -1 }); });
+    giveSong (0, [&] (PlaylistItem& s) { s.sections.add ({ "Outro", 2.0, false, -1 }); });
     play (0);
     waitForSound();
     playUntil ([&] { return main().getSongPositionSeconds() > 0.5; }, 2.0);
@@ -278,9 +279,9 @@ TEST_F (Transport, LiveExtendRepeatsTheArmedSectionOnce)
 TEST_F (Transport, LiveExtendRepeatsTheLastSectionBeforeTheSongEnds)
 {
     addSong (makeWav ("song", 4.0));
-    song (0).durationSeconds = 4.0;   // as the duration scan or a saved set gives it
-    song (0).sections.add ({ "Verse", 0.0, false, -1 });
-    song (0).sections.add ({ "Outro", 2.0, true, -1 });
+    giveSong (0, [&] (PlaylistItem& s) { s.durationSeconds = 4.0; });   // as the duration scan or a saved set gives it
+    giveSong (0, [&] (PlaylistItem& s) { s.sections.add ({ "Verse", 0.0, false, -1 }); });
+    giveSong (0, [&] (PlaylistItem& s) { s.sections.add ({ "Outro", 2.0, true, -1 }); });
     play (0);
     waitForSound();
     playUntil ([&] { return main().getSongPositionSeconds() > 2.3; }, 4.0);
@@ -297,7 +298,7 @@ TEST_F (Transport, LiveExtendRepeatsTheLastSectionBeforeTheSongEnds)
 TEST_F (Transport, LiveExtendOutsideAnExtendSectionDoesNothing)
 {
     addSong (makeWav ("song", 5.0));
-    song (0).sections.add ({ "Verse", 0.0, false, -1 });
+    giveSong (0, [&] (PlaylistItem& s) { s.sections.add ({ "Verse", 0.0, false, -1 }); });
     play (0);
     waitForSound();
     main().toggleLiveExtend();
@@ -404,22 +405,22 @@ TEST_F (Transport, LiveExtendDisarmsWithoutAJump)
 {
     main().setPlayedSongBehaviour (2); // the row stays for the next case
     addSong (makeWav ("song", 5.0));
-    song (0).sections.add ({ "Verse", 0.0, true, -1 });
-    song (0).sections.add ({ "Tag", 1.0, true, -1 });
-    song (0).durationSeconds = 1.03; // the last section ends 0.03 s after it starts
+    giveSong (0, [&] (PlaylistItem& s) { s.sections.add ({ "Verse", 0.0, true, -1 }); });
+    giveSong (0, [&] (PlaylistItem& s) { s.sections.add ({ "Tag", 1.0, true, -1 }); });
+    giveSong (0, [&] (PlaylistItem& s) { s.durationSeconds = 1.03; }); // the last section ends 0.03 s after it starts
 
     struct Case { const char* name; double mediaSeconds; const char* label; std::function<void()> action; };
     const Case cases[] = {
         { "second press", 0.3, "Verse +1", [&] { main().toggleLiveExtend(); } },
         { "short last section", 1.3, "Tag +1", [&] { main().timerCallback(); } },
-        { "section removed", 0.3, "Verse +1", [&] { song (0).sections.clear(); main().timerCallback(); } },
+        { "section removed", 0.3, "Verse +1", [&] { giveSong (0, [] (PlaylistItem& s) { s.sections.clear(); }); main().timerCallback(); } },
         { "stop", 0.3, "Verse +1", [&] { main().stopPlayback(); } },
     };
     const auto sections = song (0).sections;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        song (0).sections = sections;
+        giveSong (0, [&] (PlaylistItem& s) { s.sections = sections; });
         play (0);
         waitForSound();
         main().seekCurrentSong (c.mediaSeconds, false);
@@ -443,8 +444,8 @@ TEST_F (Transport, ShowModeCountsFromTheTrimmedStartToTheTrimmedEnd)
 {
     main().setSize (1100, 750);
     addSong (makeWav ("song", 20.0));
-    song (0).trimStart = 2.0;
-    song (0).trimEnd = 18.0;
+    giveSong (0, [&] (PlaylistItem& s) { s.trimStart = 2.0; });
+    giveSong (0, [&] (PlaylistItem& s) { s.trimEnd = 18.0; });
     play (0);
     main().setShowMode (true);
 
@@ -466,9 +467,9 @@ TEST_F (Transport, APressOnATrimMarkerDoesNotSeek)
 {
     main().setSize (1100, 750);
     addSong (makeWav ("song", 20.0));
-    song (0).durationSeconds = 20.0;
-    song (0).trimStart = 5.0;
-    song (0).trimEnd = 15.0;
+    giveSong (0, [&] (PlaylistItem& s) { s.durationSeconds = 20.0; });
+    giveSong (0, [&] (PlaylistItem& s) { s.trimStart = 5.0; });
+    giveSong (0, [&] (PlaylistItem& s) { s.trimEnd = 15.0; });
     play (0);
 
     const auto bar = main().getPositionBarArea();
@@ -508,7 +509,7 @@ TEST_F (Transport, ARowThatCannotStartIsNeverConsumedAsPlayed)
     main().stopPlayback();
     EXPECT_EQ (main().getPlaylist().size(), 2) << "Stop removed a song that never played";
 
-    song (0).autoContinue = true;
+    giveSong (0, [&] (PlaylistItem& s) { s.autoContinue = true; });
     play (0);
     waitForSound();
     ASSERT_TRUE (playUntil ([&] { return ! main().isSongPlaying(); }, 3.0));
@@ -522,7 +523,7 @@ TEST_F (Transport, ARowThatCannotStartIsNeverConsumedAsPlayed)
 TEST_F (Transport, TheTimerIdlesUntilTheStatusPollIsDueAndFollowsAStartAtOnce)
 {
     addSong (makeWav ("song", 2.0));
-    song (0).durationSeconds = 2.0;   // no length to scan
+    giveSong (0, [&] (PlaylistItem& s) { s.durationSeconds = 2.0; });   // no length to scan
 
     settleToIdle(); // its last tick polled, so the next poll is due 33 ms later
     EXPECT_EQ (main().getTimerInterval(), 33);
@@ -572,7 +573,7 @@ TEST_F (Transport, TheTimerKeepsTheDropHintAndIdleMetersUpToDate)
     EXPECT_EQ (main().getOutputPeakLeft(), 0.0f);
     EXPECT_EQ (main().getOutputPeakRight(), 0.0f);
 
-    main().getPlaylist().clear();
+    main().getServices().setlistModel.clear();
     main().timerCallback();
     EXPECT_TRUE (main().getSetlistPanel().dropHintLabel.isVisible());
 }

@@ -3,6 +3,7 @@
 #include "app/MainComponent.h"
 #include "setlist/TrackInfo.h"
 #include "support/MessagePump.h"
+#include "support/SongEdits.h"
 
 #include <vector>
 
@@ -14,7 +15,8 @@ public:
 
     void loadSetlist (const juce::Array<juce::File>& files)
     {
-        auto& songs = main.getPlaylist();
+        auto& setlist = main.getServices().setlistModel;
+        const auto& songs = main.getPlaylist();
         for (auto& file : files)
         {
             MainComponent::PlaylistItem item;
@@ -23,8 +25,9 @@ public:
             // The program measures a song whose file exists; the others carry the length a
             // saved setlist gives them.
             item.durationSeconds = file.existsAsFile() ? 0.0 : 200.0 + 17.0 * songs.size();
-            songs.add (item);
+            setlist.addSong (item);
         }
+        settleSetlistFiles (main.getSetlistFiles());
         main.getPlaylistBox().updateContent();
         main.getSetlistPanel().dropHintLabel.setVisible (songs.isEmpty());
         main.refreshHeaderBar();
@@ -33,19 +36,21 @@ public:
     // The song data a performer gives the song in `row`: trims and three sections.
     void giveSongTrimsAndSections (int row, double trimStart, double trimEnd)
     {
-        auto& item = main.getPlaylist().getReference (row);
-        item.trimStart = trimStart;
-        item.trimEnd = trimEnd;
-        item.sections.clear();
-        for (auto [name, time, extend] : { std::tuple { "Verse", 30.0, false }, std::tuple { "Chorus", 75.0, true },
-                                           std::tuple { "Bridge", 140.0, false } })
+        ::giveSong (main.getServices().setlistModel, row, [=] (PlaylistItem& item)
         {
-            PlaylistSection section;
-            section.name = name;
-            section.timeSeconds = time;
-            section.liveExtend = extend;
-            item.sections.add (section);
-        }
+            item.trimStart = trimStart;
+            item.trimEnd = trimEnd;
+            item.sections.clear();
+            for (auto [name, time, extend] : { std::tuple { "Verse", 30.0, false }, std::tuple { "Chorus", 75.0, true },
+                                               std::tuple { "Bridge", 140.0, false } })
+            {
+                PlaylistSection section;
+                section.name = name;
+                section.timeSeconds = time;
+                section.liveExtend = extend;
+                item.sections.add (section);
+            }
+        });
     }
 
     // Marks `row` as the playing song at 37 % of its length without any engine, for the painting
@@ -53,7 +58,7 @@ public:
     void showPlaying (int row)
     {
         auto& services = main.getServices();
-        auto& item = main.getPlaylist().getReference (row);
+        const auto& item = main.getPlaylist().getReference (row);
         giveSongTrimsAndSections (row, 6.0, item.durationSeconds - 12.0);
 
         main.getPlaylistBox().selectRow (row);

@@ -4,6 +4,7 @@
 #include "app/MainComponent.h"
 #include "support/AudioFileWriter.h"
 #include "support/ManualClock.h"
+#include "support/SongEdits.h"
 
 #include <cstdlib>
 
@@ -39,12 +40,15 @@ public:
         PlaylistItem item;
         item.path = file;
         item.gainDb = gainDb;
-        mc->getPlaylist().add (item);
+        mc->getServices().setlistModel.addSong (item);
+        settleSetlistFiles (mc->getSetlistFiles());
         mc->getPlaylistBox().updateContent();
         return mc->getPlaylist().size() - 1;
     }
 
-    PlaylistItem& song (int row) { return mc->getPlaylist().getReference (row); }
+    const PlaylistItem& song (int row) { return mc->getPlaylist().getReference (row); }
+    // The song's fields as the set holds them before the test acts.
+    void giveSong (int row, const std::function<void (PlaylistItem&)>& fields) { ::giveSong (mc->getServices().setlistModel, row, fields); }
 
     void play (int row)
     {

@@ -2,6 +2,7 @@
 
 #include "song/MarkerRules.h"
 #include "timeline/StartEndEditor.h"
+#include "support/SongEdits.h"
 
 // The section operations and the timeline window's moves on a song of 200 s, with the show's
 // state (the playing row, its position and tempo, Live Extend) given by the test. Positions
@@ -19,7 +20,7 @@ protected:
             PlaylistItem item;
             item.durationSeconds = 200.0;
             item.tempoPercent = GetParam();
-            songs.add (item);
+            setlist.addSong (item);
         }
         setlist.selectRow (0);
 
@@ -38,7 +39,7 @@ protected:
             PlaylistSection section;
             section.name = "S" + juce::String (t);
             section.timeSeconds = t;
-            songs.getReference (row).sections.add (section);
+            ::giveSong (setlist, row, [&] (PlaylistItem& s) { s.sections.add (section); });
         }
     }
 
@@ -56,7 +57,7 @@ protected:
     int xOf (double seconds) const { return MarkerRules::xOfTime (seconds, area.x, area.width, 200.0); }
 
     SetlistModel setlist;
-    juce::Array<PlaylistItem>& songs { setlist.getItems() };
+    const juce::Array<PlaylistItem>& songs { setlist.getItems() };
     StartEndEditor editor { setlist, [] { return false; } };
     const StartEndEditor::BarGeometry area { 10, 2000 };   // 10 px a second
     StartEndEditor::LiveExtendArm arm;
@@ -81,10 +82,13 @@ TEST_P (MarkerOperations, AddingPicksANearSectionOrAddsOneSortedInsideStartAndEn
     };
     for (const auto& c : cases)
     {
-        auto& song = songs.getReference (1);
-        song.sections.clear();
-        song.trimStart = c.trimStart;
-        song.trimEnd = c.trimEnd;
+        ::giveSong (setlist, 1, [&c] (PlaylistItem& song)
+        {
+            song.sections.clear();
+            song.trimStart = c.trimStart;
+            song.trimEnd = c.trimEnd;
+        });
+        const auto& song = songs.getReference (1);
         addSections (1, {});
         for (double t : c.before)
             addSections (1, { t });
@@ -137,12 +141,15 @@ TEST_P (MarkerOperations, EditorMovesKeepTheGapAndStoreMediaSeconds)
     };
     for (const auto& c : cases)
     {
-        auto& song = songs.getReference (0);
-        song.sections.clear();
+        ::giveSong (setlist, 0, [] (PlaylistItem& song) { song.sections.clear(); });
         for (double t : c.sections)
             addSections (0, { t });
-        song.trimStart = c.trimStart;
-        song.trimEnd = c.trimEnd;
+        ::giveSong (setlist, 0, [&c] (PlaylistItem& song)
+        {
+            song.trimStart = c.trimStart;
+            song.trimEnd = c.trimEnd;
+        });
+        const auto& song = songs.getReference (0);
         saved.clear();
 
         double cursor = -1.0;
@@ -168,7 +175,7 @@ TEST_P (MarkerOperations, EditorMovesKeepTheGapAndStoreMediaSeconds)
 TEST_P (MarkerOperations, SectionMovesStayBetweenNeighboursByTheGap)
 {
     addSections (0, { 10.0, 10.08, 100.0 });
-    songs.getReference (0).trimStart = 5.0;
+    ::giveSong (setlist, 0, [&] (PlaylistItem& s) { s.trimStart = 5.0; });
     double cursor = 0.0;
 
     struct Case { const char* what; int index; double to; bool moved; double stored; };
@@ -198,7 +205,7 @@ TEST_P (MarkerOperations, SectionMovesStayBetweenNeighboursByTheGap)
     }
 
     // Neighbours less than 0.1 s apart leave the middle one no room.
-    songs.getReference (0).sections.clearQuick();
+    ::giveSong (setlist, 0, [&] (PlaylistItem& s) { s.sections.clearQuick(); });
     addSections (0, { 10.0, 10.05, 10.09 });
     EXPECT_FALSE (editor.moveSectionToX (0, 1, xOf (50.0), true, area, 200.0, cursor));
     EXPECT_EQ (songs[0].sections[1].timeSeconds, 10.05);
@@ -214,12 +221,12 @@ TEST_P (MarkerOperations, RemoveAndLiveExtendWorkOnTheSelectedSectionElseTheOneU
     EXPECT_EQ (editor.targetSectionOf (0), underPlayhead);
 
     // Not the song loaded: the section under START.
-    songs.getReference (0).trimStart = 65.0;
+    ::giveSong (setlist, 0, [&] (PlaylistItem& s) { s.trimStart = 65.0; });
     position.row = 1;
     EXPECT_EQ (editor.targetSectionOf (0), 1);
-    songs.getReference (0).trimStart = -1.0;
+    ::giveSong (setlist, 0, [&] (PlaylistItem& s) { s.trimStart = -1.0; });
     EXPECT_EQ (editor.targetSectionOf (0), -1) << "a negative START finds no section";
-    songs.getReference (0).trimStart = 119.9995;
+    ::giveSong (setlist, 0, [&] (PlaylistItem& s) { s.trimStart = 119.9995; });
     EXPECT_EQ (editor.targetSectionOf (0), 2) << "within a millisecond counts";
 
     // Live Extend on the section under the play position: it is selected and flagged.
@@ -264,7 +271,7 @@ TEST_P (MarkerOperations, RemoveAndLiveExtendWorkOnTheSelectedSectionElseTheOneU
 TEST_P (MarkerOperations, RenameAndClearCueNeedASelectedSection)
 {
     addSections (0, { 10.0, 60.0 });
-    songs.getReference (0).sections.getReference (1).cueIndex = 12;
+    ::giveSong (setlist, 0, [&] (PlaylistItem& s) { s.sections.getReference (1).cueIndex = 12; });
 
     EXPECT_FALSE (editor.renameSelectedSection (0, "Bridge")) << "nothing selected";
     EXPECT_FALSE (editor.clearSelectedSectionCue (0));

@@ -2,6 +2,7 @@
 
 #include "song/MarkerRules.h"
 #include "timeline/PositionStrip.h"
+#include "support/SongEdits.h"
 
 // The position strip on its own, placed as the screen places it, with the seeks and the
 // Start / End requests recorded instead of a player.
@@ -15,7 +16,7 @@ protected:
     {
         PlaylistItem item;
         item.durationSeconds = 200.0;
-        setlist.getItems().add (item);
+        setlist.addSong (item);
         setlist.selectRow (0);
 
         parent.setSize (1000, 700);
@@ -48,7 +49,7 @@ protected:
     };
 
     SetlistModel setlist;
-    juce::Array<PlaylistItem>& songs { setlist.getItems() };
+    const juce::Array<PlaylistItem>& songs { setlist.getItems() };
     bool showMode = false;
     PositionStrip::Playhead playhead;
     std::vector<Seek> seeks;
@@ -97,7 +98,7 @@ TEST_F (PositionStripTest, APressSeeksTheDragFollowsAndTheReleaseChases)
 
 TEST_F (PositionStripTest, APressOnAMarkerMovesItInsteadOfSeeking)
 {
-    songs.getReference (0).trimStart = 50.0;
+    ::giveSong (setlist, 0, [&] (PlaylistItem& s) { s.trimStart = 50.0; });
     const int y = bar.getCentreY();
 
     strip.mouseDown (mouseAt (xOf (50.0) + 10, y));
@@ -166,9 +167,11 @@ bool sameOutside (const juce::Image& a, const juce::Image& b, juce::Rectangle<in
 
 TEST_F (PositionStripTest, WhilePlayingOnlyWhatThePlayheadChangedIsRepainted)
 {
-    auto& item = songs.getReference (0);
-    item.sections.add ({ "Verse", 40.0, false, -1 });
-    item.sections.add ({ "Chorus", 90.0, true, -1 });
+    ::giveSong (setlist, 0, [] (PlaylistItem& item)
+    {
+        item.sections.add ({ "Verse", 40.0, false, -1 });
+        item.sections.add ({ "Chorus", 90.0, true, -1 });
+    });
     playhead.playingRow = 0;
     playhead.playStartSeconds = 10.0;
     playhead.playEndSeconds = 190.0;

@@ -10,6 +10,7 @@
 #include "song/MarkerRules.h"
 #include "timeline/SongTimelineWindow.h"
 #include "support/ScreenDriving.h"
+#include "support/SongEdits.h"
 
 #undef KeyPress   // X11's event number, not JUCE's class
 
@@ -41,7 +42,7 @@ protected:
         song = makeSineWav (folder.getFolder(), "Waveform Song", 30.0, 44100.0);
         main.setSize (1100, 750);
         access.loadSetlist ({ juce::File ("/nonexistent/Opener.wav"), song, juce::File ("/nonexistent/Closer.wav") });
-        main.getPlaylist().getReference (1).durationSeconds = 30.0;
+        ::giveSong (main.getServices().setlistModel, 1, [&] (PlaylistItem& s) { s.durationSeconds = 30.0; });
     }
 
     void TearDown() override { juce::ModalComponentManager::getInstance()->cancelAllModalComponents(); }
@@ -63,7 +64,7 @@ protected:
         return window;
     }
 
-    PlaylistItem& edited() { return main.getPlaylist().getReference (findSongRow (main.getPlaylist(), identity())); }
+    const PlaylistItem& edited() { return main.getPlaylist().getReference (findSongRow (main.getPlaylist(), identity())); }
     juce::uint64 identity() { return songIdentity; }
 
     void click (SongTimelineWindow& w, juce::Point<int> from, juce::Point<int> to)
@@ -231,8 +232,8 @@ TEST (SongTimelineWindow, AnM4aSongIsDrawnFromItsDecodedPictureAndASongWithoutLe
     withMedia.path = m4a;
     without.path = folder.getFile ("gone.wav");
     without.trimStart = 2.0;
-    setlist.getItems().add (withMedia);
-    setlist.getItems().add (without);
+    setlist.addSong (withMedia);
+    setlist.addSong (without);
 
     SongTimelineHost host;
     host.setlist = &setlist;

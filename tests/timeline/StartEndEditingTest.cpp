@@ -5,6 +5,7 @@
 #include "support/Screenshots.h"
 #include "song/MarkerRules.h"
 #include "support/ScreenDriving.h"
+#include "support/SongEdits.h"
 
 // Start / End editing as the main screen runs it: the key and tempo buttons, switching the
 // editing by a double click on the position bar, Clear Start + End, and the marker moves.
@@ -32,7 +33,8 @@ protected:
             main.getPlaylistBox().selectRow (row);
     }
 
-    PlaylistItem& song (int row) { return main.getPlaylist().getReference (row); }
+    const PlaylistItem& song (int row) { return main.getPlaylist().getReference (row); }
+    void giveSong (int row, const std::function<void (PlaylistItem&)>& fields) { ::giveSong (main.getServices().setlistModel, row, fields); }
 
     int barX (double seconds, double length = 200.0)
     {
@@ -52,7 +54,7 @@ protected:
         {
             PlaylistSection section;
             section.timeSeconds = t;
-            song (row).sections.add (section);
+            giveSong (row, [&] (PlaylistItem& s) { s.sections.add (section); });
         }
     }
 
@@ -199,10 +201,10 @@ TEST_F (StartEndEditing, DoubleClickSwitchesEditingOfTheSelectedSong)
 TEST_F (StartEndEditing, ClearStartAndEndStoresTheNaturalBoundsAndSaves)
 {
     select (0);
-    song (0).trimStart = 12.0;
-    song (0).trimEnd = 150.0;
-    song (0).keyShift = 2;
-    song (0).tempoPercent = 90;
+    giveSong (0, [&] (PlaylistItem& s) { s.trimStart = 12.0; });
+    giveSong (0, [&] (PlaylistItem& s) { s.trimEnd = 150.0; });
+    giveSong (0, [&] (PlaylistItem& s) { s.keyShift = 2; });
+    giveSong (0, [&] (PlaylistItem& s) { s.tempoPercent = 90; });
     main.openStartEndPoints();
     ASSERT_FALSE (main.isPlaylistAutosavePending());
 
@@ -215,12 +217,12 @@ TEST_F (StartEndEditing, ClearStartAndEndStoresTheNaturalBoundsAndSaves)
     EXPECT_TRUE (main.getServices().startEndEditor.isEditing());
 
     // A negative START (none) also becomes 0.
-    song (0).trimStart = -1.0;
+    giveSong (0, [&] (PlaylistItem& s) { s.trimStart = -1.0; });
     press (main.getBottomPanel().track.resetKeyTempoButton);
     EXPECT_EQ (song (0).trimStart, 0.0);
 
     main.openStartEndPoints();
-    song (0).trimStart = 12.0;
+    giveSong (0, [&] (PlaylistItem& s) { s.trimStart = 12.0; });
     press (main.getBottomPanel().track.resetKeyTempoButton);
     EXPECT_EQ (song (0).trimStart, 12.0);
     EXPECT_EQ (song (0).keyShift, 0);
@@ -243,17 +245,17 @@ TEST_F (StartEndEditing, BarMovesOfStartAndEnd)
     EXPECT_TRUE (main.isPlaylistAutosavePending());
 
     // START stays 0.05 s before a set END, and before the length when END is unset.
-    song (0).trimEnd = 120.0;
+    giveSong (0, [&] (PlaylistItem& s) { s.trimEnd = 120.0; });
     access.dragTrimMarker (1, bar.getRight(), true);
     EXPECT_NEAR (song (0).trimStart, 119.95, 1e-9);
-    song (0).trimEnd = 0.0;
+    giveSong (0, [&] (PlaylistItem& s) { s.trimEnd = 0.0; });
     access.dragTrimMarker (1, bar.getRight(), true);
     EXPECT_NEAR (song (0).trimStart, 199.95, 1e-9);
     access.dragTrimMarker (1, bar.getX() - 20, true);
     EXPECT_EQ (song (0).trimStart, 0.0);
 
     // END is kept after START.
-    song (0).trimStart = 50.0;
+    giveSong (0, [&] (PlaylistItem& s) { s.trimStart = 50.0; });
     access.dragTrimMarker (2, bar.getX(), true);
     EXPECT_NEAR (song (0).trimEnd, 50.05, 1e-9);
 
@@ -263,14 +265,14 @@ TEST_F (StartEndEditing, BarMovesOfStartAndEnd)
         { "Show Mode", [&] { main.setShowMode (true); }, [&] { main.setShowMode (false); } },
         { "no marker dragged", [] {}, [] {} },
         { "no selection", [&] { select (-1); }, [&] { select (0); } },
-        { "no length", [&] { song (0).durationSeconds = 0.0; }, [&] { song (0).durationSeconds = 200.0; } },
-        { "unknown length", [&] { song (0).durationSeconds = -1.0; }, [&] { song (0).durationSeconds = 200.0; } },
+        { "no length", [&] { giveSong (0, [&] (PlaylistItem& s) { s.durationSeconds = 0.0; }); }, [&] { giveSong (0, [&] (PlaylistItem& s) { s.durationSeconds = 200.0; }); } },
+        { "unknown length", [&] { giveSong (0, [&] (PlaylistItem& s) { s.durationSeconds = -1.0; }); }, [&] { giveSong (0, [&] (PlaylistItem& s) { s.durationSeconds = 200.0; }); } },
         { "no bar width", [&] { main.setSize (0, 0); EXPECT_LE (main.getPositionBarArea().getWidth(), 0); }, [&] { main.setSize (1100, 750); } },
     };
     for (const auto& c : cases)
     {
-        song (0).trimStart = 30.0;
-        song (0).trimEnd = 150.0;
+        giveSong (0, [&] (PlaylistItem& s) { s.trimStart = 30.0; });
+        giveSong (0, [&] (PlaylistItem& s) { s.trimEnd = 150.0; });
         c.arrange();
         const int which = juce::String (c.what) == "no marker dragged" ? 0 : 1;
         access.dragTrimMarker (which, barX (10.0), true);
@@ -299,25 +301,25 @@ TEST_F (StartEndEditing, BarMovesOfSections)
     EXPECT_EQ (main.getServices().startEndEditor.getSelectedSection(), 0);
     EXPECT_FALSE (main.isPlaylistAutosavePending());
 
-    song (0).sections.getReference (0).timeSeconds = 10.0;
+    giveSong (0, [&] (PlaylistItem& s) { s.sections.getReference (0).timeSeconds = 10.0; });
     access.dragSection (1, bar.getX(), true);
     EXPECT_NEAR (song (0).sections[1].timeSeconds, 10.05, 1e-9);
     EXPECT_EQ (main.getServices().startEndEditor.getSelectedSection(), 1);
     EXPECT_TRUE (main.isPlaylistAutosavePending());
 
     // The last section stays inside START and END.
-    song (0).trimStart = 20.0;
-    song (0).trimEnd = 150.0;
+    giveSong (0, [&] (PlaylistItem& s) { s.trimStart = 20.0; });
+    giveSong (0, [&] (PlaylistItem& s) { s.trimEnd = 150.0; });
     access.dragSection (2, bar.getRight(), true);
     EXPECT_NEAR (song (0).sections[2].timeSeconds, 149.95, 1e-9);
     access.dragSection (2, barX (60.0), true);
     EXPECT_DOUBLE_EQ (song (0).sections[2].timeSeconds, timeAt (barX (60.0)));
 
     // Neighbours less than 0.1 s apart leave no room: the section does not move.
-    song (0).sections.getReference (0).timeSeconds = 10.0;
-    song (0).sections.getReference (1).timeSeconds = 10.05;
-    song (0).sections.getReference (2).timeSeconds = 10.09;
-    song (0).trimStart = 0.0;
+    giveSong (0, [&] (PlaylistItem& s) { s.sections.getReference (0).timeSeconds = 10.0; });
+    giveSong (0, [&] (PlaylistItem& s) { s.sections.getReference (1).timeSeconds = 10.05; });
+    giveSong (0, [&] (PlaylistItem& s) { s.sections.getReference (2).timeSeconds = 10.09; });
+    giveSong (0, [&] (PlaylistItem& s) { s.trimStart = 0.0; });
     access.dragSection (1, barX (5.0), true);
     EXPECT_EQ (song (0).sections[1].timeSeconds, 10.05);
 
@@ -327,13 +329,13 @@ TEST_F (StartEndEditing, BarMovesOfSections)
     main.setShowMode (true);
     access.dragSection (0, barX (5.0), true);
     main.setShowMode (false);
-    song (0).durationSeconds = 0.0;
+    giveSong (0, [&] (PlaylistItem& s) { s.durationSeconds = 0.0; });
     access.dragSection (0, barX (5.0), true);
     EXPECT_EQ (song (0).sections[0].timeSeconds, 10.0);
 
     // Moving a section of the playing song disarms an armed Live Extend.
-    song (0).durationSeconds = 200.0;
-    song (0).sections.getReference (2).timeSeconds = 100.0;
+    giveSong (0, [&] (PlaylistItem& s) { s.durationSeconds = 200.0; });
+    giveSong (0, [&] (PlaylistItem& s) { s.sections.getReference (2).timeSeconds = 100.0; });
     main.getServices().show.armLiveExtend (0, 1);
     access.dragSection (2, barX (120.0), false);
     EXPECT_FALSE (main.isLiveExtendArmed());

@@ -2,6 +2,7 @@
 
 #include "song/MarkerRules.h"
 #include "timeline/StartEndEditor.h"
+#include "support/SongEdits.h"
 
 // The Start / End editor on its own: a setlist, a selection and a bar of a given geometry,
 // with the hooks recorded instead of a screen.
@@ -17,7 +18,7 @@ protected:
         {
             PlaylistItem item;
             item.durationSeconds = length;
-            songs.add (item);
+            setlist.addSong (item);
         }
         select (0);
 
@@ -34,7 +35,7 @@ protected:
         {
             PlaylistSection section;
             section.timeSeconds = t;
-            songs.getReference (row).sections.add (section);
+            ::giveSong (setlist, row, [&] (PlaylistItem& s) { s.sections.add (section); });
         }
     }
 
@@ -44,7 +45,7 @@ protected:
     double timeAt (int x, double length = 200.0) const { return MarkerRules::timeAtX (x, bar.x, bar.width, length); }
 
     SetlistModel setlist;
-    juce::Array<PlaylistItem>& songs { setlist.getItems() };
+    const juce::Array<PlaylistItem>& songs { setlist.getItems() };
     bool showMode = false;
     StartEndEditor editor { setlist, [this] { return showMode; } };
     const StartEndEditor::BarGeometry bar { 100, 400 };
@@ -117,9 +118,12 @@ TEST_F (StartEndEditorTest, StartAndEndMovesAreClampedAndStoredOnCommit)
     };
     for (const auto& c : cases)
     {
-        auto& song = songs.getReference (0);
-        song.trimStart = c.trimStart;
-        song.trimEnd = c.trimEnd;
+        ::giveSong (setlist, 0, [&c] (PlaylistItem& song)
+        {
+            song.trimStart = c.trimStart;
+            song.trimEnd = c.trimEnd;
+        });
+        const auto& song = songs.getReference (0);
         edited.clear();
 
         editor.grabTrimMarker (c.marker);
@@ -139,14 +143,14 @@ TEST_F (StartEndEditorTest, NothingMovesWithoutAMarkerSongLengthOrBar)
         { "Show Mode", [this] { showMode = true; }, bar, StartEndEditor::startMarker, 0 },
         { "no marker grabbed", [] {}, bar, StartEndEditor::noTrimMarker, -1 },
         { "no selection", [this] { select (-1); }, bar, StartEndEditor::startMarker, 0 },
-        { "no length", [this] { songs.getReference (0).durationSeconds = 0.0; }, bar, StartEndEditor::startMarker, 0 },
-        { "unknown length", [this] { songs.getReference (0).durationSeconds = -1.0; }, bar, StartEndEditor::startMarker, 0 },
+        { "no length", [this] { ::giveSong (setlist, 0, [&] (PlaylistItem& s) { s.durationSeconds = 0.0; }); }, bar, StartEndEditor::startMarker, 0 },
+        { "unknown length", [this] { ::giveSong (setlist, 0, [&] (PlaylistItem& s) { s.durationSeconds = -1.0; }); }, bar, StartEndEditor::startMarker, 0 },
         { "no bar width", [] {}, { 100, 0 }, StartEndEditor::startMarker, 0 },
     };
     for (const auto& c : cases)
     {
-        songs.getReference (0).trimStart = 30.0;
-        songs.getReference (0).trimEnd = 60.0;
+        ::giveSong (setlist, 0, [&] (PlaylistItem& s) { s.trimStart = 30.0; });
+        ::giveSong (setlist, 0, [&] (PlaylistItem& s) { s.trimEnd = 60.0; });
         addSections (0, { 40.0 });
         c.arrange();
 
@@ -163,8 +167,8 @@ TEST_F (StartEndEditorTest, NothingMovesWithoutAMarkerSongLengthOrBar)
 
         showMode = false;
         select (0);
-        songs.getReference (0).durationSeconds = 200.0;
-        songs.getReference (0).sections.clear();
+        ::giveSong (setlist, 0, [&] (PlaylistItem& s) { s.durationSeconds = 200.0; });
+        ::giveSong (setlist, 0, [&] (PlaylistItem& s) { s.sections.clear(); });
     }
 }
 
@@ -185,21 +189,21 @@ TEST_F (StartEndEditorTest, SectionsMoveBetweenTheirNeighboursInsideStartAndEnd)
     EXPECT_TRUE (edited.empty());
     EXPECT_EQ (movedSectionRows, std::vector<int> { 0 });
 
-    songs.getReference (0).sections.getReference (0).timeSeconds = 10.0;
+    ::giveSong (setlist, 0, [&] (PlaylistItem& s) { s.sections.getReference (0).timeSeconds = 10.0; });
     editor.grabSection (1);
     editor.dragSectionMarker (bar.x, true, bar);
     EXPECT_NEAR (songs[0].sections[1].timeSeconds, 10.05, 1e-9);
     EXPECT_EQ (edited, std::vector<int> { 0 });
 
     // The last one stays inside START and END; neighbours too close leave no room.
-    songs.getReference (0).trimStart = 20.0;
-    songs.getReference (0).trimEnd = 150.0;
+    ::giveSong (setlist, 0, [&] (PlaylistItem& s) { s.trimStart = 20.0; });
+    ::giveSong (setlist, 0, [&] (PlaylistItem& s) { s.trimEnd = 150.0; });
     editor.grabSection (2);
     editor.dragSectionMarker (bar.x + bar.width, true, bar);
     EXPECT_NEAR (songs[0].sections[2].timeSeconds, 149.95, 1e-9);
 
-    songs.getReference (0).trimStart = 0.0;
-    songs.getReference (0).sections.getReference (2).timeSeconds = 10.09;
+    ::giveSong (setlist, 0, [&] (PlaylistItem& s) { s.trimStart = 0.0; });
+    ::giveSong (setlist, 0, [&] (PlaylistItem& s) { s.sections.getReference (2).timeSeconds = 10.09; });
     editor.grabSection (1);
     editor.dragSectionMarker (xOf (5.0), true, bar);
     EXPECT_EQ (songs[0].sections[1].timeSeconds, 10.05);
@@ -216,8 +220,8 @@ TEST_F (StartEndEditorTest, ClearReturnsStartAndEndToTheNaturalBounds)
 {
     for (double start : { 12.0, -1.0 })
     {
-        songs.getReference (0).trimStart = start;
-        songs.getReference (0).trimEnd = 150.0;
+        ::giveSong (setlist, 0, [&] (PlaylistItem& s) { s.trimStart = start; });
+        ::giveSong (setlist, 0, [&] (PlaylistItem& s) { s.trimEnd = 150.0; });
         editor.clearSelectedSong();
         EXPECT_EQ (songs[0].trimStart, 0.0);
         EXPECT_EQ (songs[0].trimEnd, 0.0);
@@ -277,7 +281,8 @@ TEST_F (StartEndEditorTest, TheRowsHeldFollowTheirSongsThroughTheSetlist)
     const auto original = songs;
     for (const auto& c : cases)
     {
-        songs = original;
+        auto copy = original;
+        setlist.replaceAll (copy);
         select (1);
         if (! editor.isEditing())
             editor.open();

@@ -2,6 +2,7 @@
 
 #include "support/PlaybackHarness.h"
 #include "venue/LiveSpaceVenueLayer.h"
+#include "support/SongEdits.h"
 
 namespace
 {
@@ -113,7 +114,7 @@ TEST_F (VenueLayerAtSongStart, ASongPlaysWithTheVenueOfTheStoredLiveSpaceSetting
     for (int i = 0; i < 3; ++i)
     {
         const int row = addSong (makeWav ("venue-song-" + juce::String (i), 3.0));
-        song (row).performanceEq = designFor (row);
+        giveSong (row, [&] (PlaylistItem& s) { s.performanceEq = designFor (row); });
     }
 
     ASSERT_TRUE (storeLiveSpace (veryLiveRoom (4)));
@@ -133,7 +134,7 @@ TEST_F (VenueLayerAtSongStart, ASongPlaysWithTheVenueOfTheStoredLiveSpaceSetting
     // A design made for other media plays flat.
     auto stale = designFor (2);
     stale.designSourceSignature = "another recording";
-    song (2).performanceEq = stale;
+    giveSong (2, [&] (PlaylistItem& s) { s.performanceEq = stale; });
     play (2);
     ASSERT_TRUE (main().isSongPlaying());
     EXPECT_FALSE (engine().isPerformanceEqActive());
