@@ -64,7 +64,13 @@ struct SystemRig : SetlistModel::Listener
     }
 
     const PlaylistItem& at (int row) const { return services.setlistModel.getItems().getReference (row); }
-    const PlaylistItem& byIdentity (juce::uint64 id) const { return at (findSongRow (services.setlistModel.getItems(), id)); }
+    const PlaylistItem& byIdentity (juce::uint64 id) const
+    {
+        const int row = findSongRow (services.setlistModel.getItems(), id);
+        if (row < 0)
+            throw std::runtime_error ("no song with that identity");
+        return at (row);
+    }
 
     void play (int row)
     {
@@ -274,7 +280,8 @@ TEST (SmartVocalCommit, ACommitFindsItsSongAfterRowsMovedAlsoWhenTheSameMediaSta
     SystemRig rig;
     rig.add (rig.song ("same"));
     rig.add (rig.song ("same"));   // the same file again
-    const auto first = rig.at (0);
+    const auto first = rig.at (0);   // a copy: it has an identity of its own
+    const auto firstIdentity = rig.at (0).identity.get();
     const auto ref = rig.services.smartVocal.songAtRow (1);
 
     ASSERT_TRUE (rig.services.setlistModel.moveRow (1, 0));
@@ -287,7 +294,7 @@ TEST (SmartVocalCommit, ACommitFindsItsSongAfterRowsMovedAlsoWhenTheSameMediaSta
     EXPECT_TRUE (rig.commit (ref, state, settings, settings).wasOk());
 
     EXPECT_EQ (buildExternalMixerSongState (rig.byIdentity (ref.identity)), state);
-    EXPECT_EQ (rig.byIdentity (first.identity.get()), first) << "the other copy of the media is untouched";
+    EXPECT_EQ (rig.byIdentity (firstIdentity), first) << "the other copy of the media is untouched";
     EXPECT_FALSE (rig.at (0).fxSlots->at (0).configured);
 }
 
