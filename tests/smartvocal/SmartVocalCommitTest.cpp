@@ -284,9 +284,10 @@ TEST (SmartVocalCommit, ACommitFindsItsSongAfterRowsMovedAlsoWhenTheSameMediaSta
     const auto firstIdentity = rig.at (0).identity.get();
     const auto ref = rig.services.smartVocal.songAtRow (1);
 
+    // The window's row now holds the other copy of the same media.
     ASSERT_TRUE (rig.services.setlistModel.moveRow (1, 0));
-    ASSERT_TRUE (rig.services.setlistModel.insertSong (0, rig.song ("new")));
-    ASSERT_EQ (rig.at (0).displayName, "new");
+    rig.add (rig.song ("new"));
+    ASSERT_EQ (rig.at (1).identity.get(), firstIdentity);
 
     const auto settings = rig.services.mixerController.getGlobalSettings();
     auto state = buildExternalMixerSongState (rig.byIdentity (ref.identity));
@@ -295,7 +296,8 @@ TEST (SmartVocalCommit, ACommitFindsItsSongAfterRowsMovedAlsoWhenTheSameMediaSta
 
     EXPECT_EQ (buildExternalMixerSongState (rig.byIdentity (ref.identity)), state);
     EXPECT_EQ (rig.byIdentity (firstIdentity), first) << "the other copy of the media is untouched";
-    EXPECT_FALSE (rig.at (0).fxSlots->at (0).configured);
+    EXPECT_TRUE (rig.at (0).fxSlots->at (0).configured);
+    EXPECT_FALSE (rig.at (1).fxSlots->at (0).configured);
 }
 
 TEST (SmartVocalCommit, ACommitForARemovedSongIsRefusedAndStoresNothing)
