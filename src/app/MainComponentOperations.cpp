@@ -225,6 +225,7 @@ bool MainComponent::playlistRowHasSmartFxDesign (int row) const { return service
 void MainComponent::openSettingsWindow() { windows.openSettingsWindow(); }
 void MainComponent::openHelpWindow() { windows.openHelpWindow(); }
 void MainComponent::setSetlistExpanded (bool expanded) { windows.setSetlistExpanded (expanded); }
+void MainComponent::showSmartMixerMenu() { windows.showSmartMixerMenu (&bottomPanel.track.smartMixerButton); }
 
 //==================================================================================
 // Update check (UpdateChecker)
@@ -240,4 +241,3 @@ void MainComponent::saveApplicationSettings() { services.settingsStore.save(); }
 void MainComponent::openLyricsSearch() { services.presentation.openLyricsSearch(); }
 void MainComponent::openSongTimeline (bool sectionsMode) { services.startEndEditor.openSongTimeline (sectionsMode); }
 void MainComponent::updateSongLibraryEntry (int firstRow, int count, bool addMissing) { services.songLibrary.updateSongLibraryEntry (getPlaylist(), firstRow, count, addMissing); }
-void MainComponent::showSmartMixerMenu() { windows.showSmartMixerMenu (&bottomPanel.track.smartMixerButton); }
