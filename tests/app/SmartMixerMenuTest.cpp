@@ -3,6 +3,7 @@
 #include "app/WindowManager.h"
 #include "support/BareXServer.h"
 #include "support/MessagePump.h"
+#include "support/Screenshots.h"
 
 namespace
 {
@@ -22,15 +23,16 @@ std::vector<Item> itemsOf (const juce::PopupMenu& menu)
     return items;
 }
 
-int desktopWindowsBesides (const juce::Component& target)
+juce::Component* desktopWindowBesides (const juce::Component& target)
 {
-    int n = 0;
     auto& desktop = juce::Desktop::getInstance();
     for (int i = 0; i < desktop.getNumComponents(); ++i)
         if (auto* c = desktop.getComponent (i); c != &target && c->isShowing())
-            ++n;
-    return n;
+            return c;
+    return nullptr;
 }
+
+int desktopWindowsBesides (const juce::Component& target) { return desktopWindowBesides (target) != nullptr ? 1 : 0; }
 } // namespace
 
 TEST (SmartMixerMenu, ItsTwoItemsAreDisabledUntilTheirWindowsExistAndADismissedMenuDoesNothing)
@@ -44,9 +46,22 @@ TEST (SmartMixerMenu, ItsTwoItemsAreDisabledUntilTheirWindowsExistAndADismissedM
     target.addToDesktop (0);
     target.setVisible (true);
 
+    // Shown at the button, and dismissed without a choice.
+    const auto showAndDismiss = [&windows, &target] (const juce::String& screenshotName)
+    {
+        windows.showSmartMixerMenu (&target);
+        EXPECT_TRUE (pumpMessagesUntil ([&target] { return desktopWindowsBesides (target) > 0; })) << "the menu is on screen";
+        if (auto* menuWindow = desktopWindowBesides (target))
+            saveScreenshotIfAsked (menuWindow->createComponentSnapshot (menuWindow->getLocalBounds()), screenshotName);
+        juce::PopupMenu::dismissAllActiveMenus();
+        EXPECT_TRUE (pumpMessagesUntil ([&target] { return desktopWindowsBesides (target) == 0; }));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    };
+
     const std::vector<Item> notBuilt { { 1, "OPEN SMART MIXER / EDIT SELECTED SONG...", false, false },
                                        { 2, "BATCH PROCESS SMART FX...", false, false } };
     EXPECT_EQ (itemsOf (windows.buildSmartMixerMenu()), notBuilt);
+    showAndDismiss ("smart-mixer-menu-windows-not-built");
 
     int mixerOpens = 0, batchOpens = 0;
     windows.openExternalMixerWindow = [&mixerOpens] { ++mixerOpens; };
@@ -55,12 +70,7 @@ TEST (SmartMixerMenu, ItsTwoItemsAreDisabledUntilTheirWindowsExistAndADismissedM
                                     { 2, "BATCH PROCESS SMART FX...", true, false } };
     EXPECT_EQ (itemsOf (windows.buildSmartMixerMenu()), built);
 
-    // Shown at the button, then dismissed without a choice.
-    windows.showSmartMixerMenu (&target);
-    EXPECT_TRUE (pumpMessagesUntil ([&target] { return desktopWindowsBesides (target) > 0; })) << "the menu is on screen";
-    juce::PopupMenu::dismissAllActiveMenus();
-    EXPECT_TRUE (pumpMessagesUntil ([&target] { return desktopWindowsBesides (target) == 0; }));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    showAndDismiss ("smart-mixer-menu");
     EXPECT_EQ (mixerOpens, 0);
     EXPECT_EQ (batchOpens, 0);
 
