@@ -82,7 +82,7 @@ Offsets measure (PlaybackHarness& h, const juce::File& media, const juce::File& 
         song.tempoPercent = tempoPercent;
     });
     h.play (0);
-    if (! h.mc->isSongPlaying())
+    if (! h.mc->getServices().showPlayer.isPlaying())
         return result;
 
     auto* video = h.mc->getServices().presentation.getVideo();

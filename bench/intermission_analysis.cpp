@@ -47,7 +47,7 @@ int main()
             if (controller.isAnalysisRunning())
                 return true;
             for (auto& t : controller.getPlaylist())
-                if (t.bpmState == 1)
+                if (t.bpmState == IntermissionTempoState::detecting)
                     return true;
             return false;
         };
@@ -56,7 +56,7 @@ int main()
         const double wall = std::chrono::duration<double> (clock::now() - t0).count();
         int ok = 0;
         for (auto& t : controller.getPlaylist())
-            ok += t.analysisState == 2 && t.bpmState == 2 ? 1 : 0;
+            ok += t.analysisState == IntermissionAnalysisState::analysed && t.bpmState == IntermissionTempoState::known ? 1 : 0;
         std::printf ("whole job: %d tracks, %.0f s of audio in %.2f s: %.1f x real time (%d of %d fully analysed)\n",
                      count, audioSeconds, wall, audioSeconds / wall, ok, count);
         controller.shutdown();

@@ -109,7 +109,7 @@ Figures measure (const juce::File& file, bool notes, bool lyricsWindow, int seco
     mc->prepareToPlay (block, rate);
     juce::BigInteger two;
     two.setRange (0, 2, true);
-    mc->setEnabledOutputChannels (2, two);
+    mc->getServices().audioDevices.setEnabledOutputChannels (2, two);
 
     PlaylistItem item;
     item.path = file;
@@ -143,8 +143,8 @@ Figures measure (const juce::File& file, bool notes, bool lyricsWindow, int seco
         const double s0 = threadCpuSeconds();
         for (int i = 0; i < steps; ++i)
         {
-            mc->updateLyricsAutoScroll();
-            mc->updateLyricsPresentation();
+            mc->getServices().presentation.updateLyricsAutoScroll();
+            mc->getServices().presentation.updateLyricsPresentation();
         }
         figures.stepMicroseconds = 1.0e6 * (threadCpuSeconds() - s0) / steps;
         const auto* w = presentation.getFloatingLyricsWindow();

@@ -60,17 +60,17 @@ int main()
         main.setSize (w, h);
         access.giveSongTrimsAndSections (1, 2.0, 38.0);
         harness.play (1);
-        for (int i = 0; i < 2000 && main.getSongPositionSeconds() < 3.0; ++i)
+        for (int i = 0; i < 2000 && main.getServices().showPlayer.getSongPositionSeconds() < 3.0; ++i)
             harness.advanceOneBlock();
-        if (! main.isSongPlaying() || main.getSongPositionSeconds() < 3.0 || ! access.waitForTrackInfoFormat())
+        if (! main.getServices().showPlayer.isPlaying() || main.getServices().showPlayer.getSongPositionSeconds() < 3.0 || ! access.waitForTrackInfoFormat())
         {
             std::printf ("%dx%d: the song did not play\n", w, h);
             return 1;
         }
 
         juce::Image canvas (juce::Image::ARGB, w, h, true);
-        const juce::Array<juce::Rectangle<int>> bar { main.getPositionBarArea() }, meters { main.getTrackInfoPanel().getBounds() };
-        const juce::Array<juce::Rectangle<int>> both { main.getPositionBarArea(), main.getTrackInfoPanel().getBounds() };
+        const juce::Array<juce::Rectangle<int>> bar { main.getPositionStrip().getBarArea() }, meters { main.getTrackInfoPanel().getBounds() };
+        const juce::Array<juce::Rectangle<int>> both { main.getPositionStrip().getBarArea(), main.getTrackInfoPanel().getBounds() };
         const juce::Array<juce::Rectangle<int>> wholeWindow { main.getLocalBounds() };
 
         secondsPerFrame (harness, canvas, both, {}, 30); // warm caches and glyphs

@@ -49,7 +49,7 @@ int main (int argc, char** argv)
         mc->prepareToPlay (block, rate);
         juce::BigInteger two;
         two.setRange (0, 2, true);
-        mc->setEnabledOutputChannels (2, two);
+        mc->getServices().audioDevices.setEnabledOutputChannels (2, two);
 
         std::unique_ptr<PacedAudioThread> audio;
         if (setlistSongs > 0)
@@ -64,7 +64,7 @@ int main (int argc, char** argv)
                 songs.add (item);
             mc->getServices().setlistModel.addSongs (std::move (songs));
             // The autosave the added songs ask for is written now, before the figures are taken.
-            mc->getSetlistFiles().startPlaylistFilesWrite();
+            mc->getServices().setlistFiles.startPlaylistFilesWrite();
             mc->getPlaylistBox().updateContent();
             mc->getPlaylistBox().selectRow (0);
             mc->startPlaylistItem();

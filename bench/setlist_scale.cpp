@@ -93,7 +93,7 @@ bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
 // measured from a quiet state.
 void letTheAutosaveRun (MainComponent& main)
 {
-    auto& files = main.getSetlistFiles();
+    auto& files = main.getServices().setlistFiles;
     pumpUntil ([&] { return ! files.isPlaylistAutosavePending() && ! files.isPlaylistFilesWriteInProgress(); }, 120000);
 }
 
@@ -153,7 +153,7 @@ int main (int argc, char** argv)
         const auto file = writeSetlist (folder, songs);
         MainComponent main;
         main.setSize (1920, 1080);
-        auto& files = main.getSetlistFiles();
+        auto& files = main.getServices().setlistFiles;
 
         // The hand-over: from the set being replaced to the list showing the new rows.
         Clock::time_point handOverStart;
@@ -172,7 +172,7 @@ int main (int argc, char** argv)
         };
 
         const auto loadStart = Clock::now();
-        main.loadPlaylistFile (file);
+        main.getServices().setlistFiles.loadPlaylistFile (file);
         const auto startMs = msSince (loadStart);
         pumpUntil ([&] { return ! files.isLoadInProgress(); }, 600000);
         const auto landedMs = msSince (loadStart);

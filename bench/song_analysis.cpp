@@ -83,19 +83,14 @@ void reportRatio (const char* what, const BenchTime& ours, const FfmpegBenchmark
 // beside ffmpeg's ebur128 filter on the same file, timed by its own -benchmark.
 bool measure (const char* title, const juce::File& file, const AudioReaderFactory& readers)
 {
-    double lufs = 0, peak = 0, start = 0, end = 0, duration = 0;
+    AudioIntelligenceResult result;
+    const auto loudnessOnly = bestTimesOf ([&] { result = analyseAudioIntelligence (readers, { file }); return result.ok; });
 
-    const auto loudnessOnly = bestTimesOf ([&] { return analyseAudioIntelligence (readers, file, lufs, peak, start, end, duration); });
-
-    AudioBandBalance bands, bedBands;
-    AudioTonalMap tonal;
-    float transient, movement, width, sustain, bedTransient, bedMovement, bedWidth, bedSustain, resistance;
-    const auto whole = bestTimesOf ([&]
-    {
-        return analyseAudioIntelligence (readers, file, lufs, peak, start, end, duration, &bands, &transient, &movement,
-                                         &width, &sustain, &bedBands, &bedTransient, &bedMovement, &bedWidth, &bedSustain,
-                                         &resistance, &tonal);
-    });
+    AudioIntelligenceRequest request { file };
+    request.bandBalance = request.transientActivity = request.dynamicMovement = request.stereoWidth = request.sustain = true;
+    request.bedBandBalance = request.bedTransientActivity = request.bedDynamicMovement = request.bedStereoWidth = true;
+    request.bedSustain = request.bedVocalResistance = request.tonalMap = true;
+    const auto whole = bestTimesOf ([&] { result = analyseAudioIntelligence (readers, request); return result.ok; });
 
     if (! loudnessOnly.isValid() || ! whole.isValid())
     {
@@ -108,7 +103,7 @@ bool measure (const char* title, const juce::File& file, const AudioReaderFactor
     const auto integrated = ffmpeg.output.fromLastOccurrenceOf ("Integrated loudness:", false, false)
                                          .fromFirstOccurrenceOf ("I:", false, false).trim().upToFirstOccurrenceOf (" ", false, false);
 
-    std::printf ("%s: %.0f s, %.2f LUFS, peak %.2f dBFS\n", title, duration, lufs, peak);
+    std::printf ("%s: %.0f s, %.2f LUFS, peak %.2f dBFS\n", title, result.durationSeconds, result.lufs, result.peakDb);
 
     if (! ffmpeg.isValid() || integrated.isEmpty())
     {

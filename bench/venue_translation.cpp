@@ -104,7 +104,7 @@ int main()
     global.singers[0].voice = { true, { 0.1f, 0.3f, 0.35f, 0.2f, 0.05f } };
     global.singers[1].voice = { true, { 0.05f, 0.2f, 0.4f, 0.25f, 0.1f } };
     DazodExternalMixerSongState song;
-    song.kind = 1;
+    song.kind = DazodExternalMixerKind::xair;
     song.singers[0].configured = true;
     song.singers[0].profileSourceChannel = 1;
     song.singers[1].configured = true;

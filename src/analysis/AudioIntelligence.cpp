@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <cstring>
 
-thread_local AudioIntelligenceDetails lastAudioIntelligenceDetails;
-
 
 // x86-64 builds carry a second copy of the filter bank for processors with 256-bit vectors.
 // Not under the thread sanitizer: the loader runs the copy's chooser before the sanitizer's
@@ -822,55 +820,22 @@ const std::array<double, AudioTonalMap::numBands - 1>& tonalMapBandEdges()
     return edges;
 }
 
-bool analyseAudioIntelligence (const AudioReaderFactory& openReader,
-                               const juce::File& file,
-                               double& lufs,
-                               double& peakDb,
-                               double& audibleStartSeconds,
-                               double& audibleEndSeconds,
-                               double& durationSeconds,
-                               AudioBandBalance* bandBalance,
-                               float* transientActivity,
-                               float* dynamicMovement,
-                               float* stereoWidth,
-                               float* sustain,
-                               AudioBandBalance* bedBandBalance,
-                               float* bedTransientActivity,
-                               float* bedDynamicMovement,
-                               float* bedStereoWidth,
-                               float* bedSustain,
-                               float* bedVocalResistance,
-                               AudioTonalMap* tonalMap)
+AudioIntelligenceResult analyseAudioIntelligence (const AudioReaderFactory& openReader, const AudioIntelligenceRequest& want)
 {
-    lufs = 0.0;
-    peakDb = -100.0;
-    audibleStartSeconds = audibleEndSeconds = durationSeconds = 0.0;
-    if (bandBalance != nullptr)          *bandBalance = {};
-    if (transientActivity != nullptr)    *transientActivity = 0.5f;
-    if (dynamicMovement != nullptr)      *dynamicMovement = 0.5f;
-    if (stereoWidth != nullptr)          *stereoWidth = 0.5f;
-    if (sustain != nullptr)              *sustain = 0.45f;
-    if (bedBandBalance != nullptr)       *bedBandBalance = {};
-    if (bedTransientActivity != nullptr) *bedTransientActivity = 0.5f;
-    if (bedDynamicMovement != nullptr)   *bedDynamicMovement = 0.5f;
-    if (bedStereoWidth != nullptr)       *bedStereoWidth = 0.5f;
-    if (bedSustain != nullptr)           *bedSustain = 0.45f;
-    if (bedVocalResistance != nullptr)   *bedVocalResistance = 0.0f;
-    if (tonalMap != nullptr)             *tonalMap = {};
-
-    lastAudioIntelligenceDetails = {};
+    AudioIntelligenceResult r;
+    const auto& file = want.file;
 
     if (! file.existsAsFile() || openReader == nullptr)
-        return false;
+        return r;
 
     const auto reader = openReader (file);
     if (reader == nullptr)
-        return false;
+        return r;
 
     const double sampleRate = reader->sampleRate;
     const int numChannels = (int) reader->numChannels;
     if (! (sampleRate > 0.0) || numChannels < 1 || numChannels > 6)
-        return false;
+        return r;
 
     // A file that names no speaker positions is taken in the usual layout for its channel count.
     auto layout = reader->getChannelLayout();
@@ -879,17 +844,16 @@ bool analyseAudioIntelligence (const AudioReaderFactory& openReader,
 
     LoudnessMeter loudness;
     if (! loudness.open (layout, numChannels, sampleRate))
-        return false;
+        return r;
 
     Wanted wanted;
-    const bool bedWanted = bedBandBalance != nullptr || bedTransientActivity != nullptr || bedDynamicMovement != nullptr
-                        || bedStereoWidth != nullptr || bedSustain != nullptr || bedVocalResistance != nullptr;
+    const bool bedWanted = want.bedBandBalance || want.bedTransientActivity || want.bedDynamicMovement
+                        || want.bedStereoWidth || want.bedSustain || want.bedVocalResistance;
     wanted.bed = bedWanted;
-    wanted.blocks = bedWanted || transientActivity != nullptr || dynamicMovement != nullptr
-                 || stereoWidth != nullptr || sustain != nullptr;
-    wanted.fileBands = bandBalance != nullptr;
-    wanted.fiveBand = bandBalance != nullptr || bedWanted;
-    wanted.tonal = tonalMap != nullptr;
+    wanted.blocks = bedWanted || want.transientActivity || want.dynamicMovement || want.stereoWidth || want.sustain;
+    wanted.fileBands = want.bandBalance;
+    wanted.fiveBand = want.bandBalance || bedWanted;
+    wanted.tonal = want.tonalMap;
     wanted.anyOptional = wanted.blocks || wanted.fiveBand || wanted.tonal;
 
     WholeSongMeter meter (wanted, numChannels, sampleRate);
@@ -903,44 +867,44 @@ bool analyseAudioIntelligence (const AudioReaderFactory& openReader,
     {
         // Lets a shut-down join this thread without waiting for the whole song.
         if (juce::Thread::currentThreadShouldExit())
-            return false;
+            return r;
 
         auto* chunk = feed.nextBuffer();
         if (chunk == nullptr)
-            return false;
+            return r;
 
         const int frames = (int) std::min<juce::int64> (readChunkFrames, totalFrames - position);
         if (! reader->read (chunk, 0, frames, position, true, numChannels > 1))
-            return false;
+            return r;
 
         feed.submit (frames);
         meter.process (chunk->getArrayOfReadPointers(), frames);
     }
 
     if (! feed.finish())
-        return false;
+        return r;
 
     meter.finishBlocks();
 
     const juce::int64 decodedFrames = meter.frameIndex;
     double integrated = 0.0;
     if (decodedFrames < (juce::int64) (sampleRate * 0.4) || ! loudness.integratedLoudness (integrated))
-        return false;
+        return r;
 
-    lufs = integrated;
-    durationSeconds = (double) decodedFrames / sampleRate;
-    peakDb = meter.peak > 0.0f ? std::max (20.0 * std::log10 ((double) meter.peak), -100.0) : -100.0;
+    r.lufs = integrated;
+    r.durationSeconds = (double) decodedFrames / sampleRate;
+    r.peakDb = meter.peak > 0.0f ? std::max (20.0 * std::log10 ((double) meter.peak), -100.0) : -100.0;
 
-    audibleStartSeconds = 0.0;
-    audibleEndSeconds = durationSeconds;
+    r.audibleStartSeconds = 0.0;
+    r.audibleEndSeconds = r.durationSeconds;
     if (meter.firstAudible >= 0)
     {
         const double start = std::max ((double) meter.firstAudible / sampleRate - 0.2, 0.0);
-        const double end = std::min ((double) (meter.lastAudible + 1) / sampleRate + 0.25, durationSeconds);
+        const double end = std::min ((double) (meter.lastAudible + 1) / sampleRate + 0.25, r.durationSeconds);
         if (end - start >= 0.4)
         {
-            audibleStartSeconds = start;
-            audibleEndSeconds = end;
+            r.audibleStartSeconds = start;
+            r.audibleEndSeconds = end;
         }
     }
 
@@ -951,54 +915,54 @@ bool analyseAudioIntelligence (const AudioReaderFactory& openReader,
     {
         const double sum = meter.fileSide2 + meter.fileMid2;
         sideShare = (meter.numChannels >= 2 && sum > 1e-12) ? clamp01 (2.0 * meter.fileSide2 / sum) : 0.0;
-        if (stereoWidth != nullptr)
-            *stereoWidth = (float) sideShare;
+        if (want.stereoWidth)
+            r.stereoWidth = (float) sideShare;
     }
 
     if (wanted.bed && meter.bedB > 1e-9)
     {
-        if (bedBandBalance != nullptr)
-            bedBandBalance->valid = toShares (meter.bedBand, bedBandBalance->share);
+        if (want.bedBandBalance)
+            r.bedBandBalance.valid = toShares (meter.bedBand, r.bedBandBalance.share);
 
         const double bedTransient = clamp01 (meter.bedBOnset / meter.bedB * 8.0);
-        if (bedTransientActivity != nullptr)
-            *bedTransientActivity = (float) bedTransient;
+        if (want.bedTransientActivity)
+            r.bedTransientActivity = (float) bedTransient;
 
-        if (bedDynamicMovement != nullptr)
+        if (want.bedDynamicMovement)
         {
             const double mean = meter.bedBD / meter.bedB;
             const double variance = std::max (meter.bedBD2 / meter.bedB - mean * mean, 0.0);
-            *bedDynamicMovement = clamp01 (std::sqrt (variance) / 12.0);
+            r.bedDynamicMovement = clamp01 (std::sqrt (variance) / 12.0);
         }
 
-        if (bedStereoWidth != nullptr)
+        if (want.bedStereoWidth)
         {
             const double sum = meter.bedBSide2 + meter.bedBMid2;
-            *bedStereoWidth = sum > 1e-12 ? clamp01 (2.0 * meter.bedBSide2 / sum) : 0.0f;
+            r.bedStereoWidth = sum > 1e-12 ? clamp01 (2.0 * meter.bedBSide2 / sum) : 0.0f;
         }
 
-        if (bedSustain != nullptr)
+        if (want.bedSustain)
         {
             const double sustainedShare = meter.bedActive > 0 ? clamp01 ((double) meter.bedSustained / meter.bedActive) : 0.0;
             const double steadiness = meter.bedPairs > 0 ? clamp01 (meter.bedPairSteadiness / meter.bedPairs) : 0.0;
-            *bedSustain = clamp01 (0.3 * sustainedShare + 0.48 * steadiness + 0.22 * (1.0 - bedTransient));
+            r.bedSustain = clamp01 (0.3 * sustainedShare + 0.48 * steadiness + 0.22 * (1.0 - bedTransient));
         }
 
-        if (bedVocalResistance != nullptr)
-            *bedVocalResistance = meter.vocalLikelihoodCount > 0
+        if (want.bedVocalResistance)
+            r.bedVocalResistance = meter.vocalLikelihoodCount > 0
                                       ? clamp01 (meter.vocalLikelihoodSum / meter.vocalLikelihoodCount)
                                       : 0.0f;
     }
 
     if (haveBlocks)
     {
-        const auto block = computeBlockDetails (meter, lufs, peakDb);
+        const auto block = computeBlockDetails (meter, r.lufs, r.peakDb);
 
-        if (transientActivity != nullptr) *transientActivity = block.transientActivity;
-        if (dynamicMovement != nullptr)   *dynamicMovement = block.dynamicMovement;
-        if (sustain != nullptr)           *sustain = block.sustain;
+        if (want.transientActivity) r.transientActivity = block.transientActivity;
+        if (want.dynamicMovement)   r.dynamicMovement = block.dynamicMovement;
+        if (want.sustain)           r.sustain = block.sustain;
 
-        auto& details = lastAudioIntelligenceDetails;
+        auto& details = r.details;
         classifyStereoLayout (meter, sideShare, details);
         details.valid = true;
         details.fullness = block.fullness;
@@ -1006,17 +970,18 @@ bool analyseAudioIntelligence (const AudioReaderFactory& openReader,
         details.dynamicMovement = block.dynamicMovement;
         details.sustain = block.sustain;
         details.vocalBandMasking = block.vocalBandMasking;
-        details.stereoWidth = stereoWidth != nullptr ? clamp01 (sideShare) : 0.45f;
+        details.stereoWidth = want.stereoWidth ? clamp01 (sideShare) : 0.45f;
         details.blockLevels = meter.blockLevels;
     }
 
-    if (bandBalance != nullptr)
-        bandBalance->valid = toShares (meter.fileBand, bandBalance->share);
+    if (want.bandBalance)
+        r.bandBalance.valid = toShares (meter.fileBand, r.bandBalance.share);
 
-    if (tonalMap != nullptr)
-        tonalMap->valid = toShares (meter.tonalBand, tonalMap->share);
+    if (want.tonalMap)
+        r.tonalMap.valid = toShares (meter.tonalBand, r.tonalMap.share);
 
-    return true;
+    r.ok = true;
+    return r;
 }
 
 //==============================================================================

@@ -30,7 +30,7 @@ struct AudioTonalMap
     std::array<float, numBands> share {};
 };
 
-/** Details of the most recent analysis on the calling thread. */
+/** Details of an analysis that measured blocks (any block score or the bed was wanted). */
 struct AudioIntelligenceDetails
 {
     bool valid = false;
@@ -46,36 +46,57 @@ struct AudioIntelligenceDetails
     std::vector<float> blockLevels; ///< every 20 ms block in dB, -60..0, in time order
 };
 
-/** One instance per thread; read it on the thread that made the call, straight after it. */
-extern thread_local AudioIntelligenceDetails lastAudioIntelligenceDetails;
+/** One file to measure. The loudness, peak, audible range and length are always measured;
+    each optional measurement only when wanted (its work is skipped otherwise). */
+struct AudioIntelligenceRequest
+{
+    juce::File file;
+    bool bandBalance = false;
+    bool transientActivity = false;
+    bool dynamicMovement = false;
+    bool stereoWidth = false;
+    bool sustain = false;
+    bool bedBandBalance = false;
+    bool bedTransientActivity = false;
+    bool bedDynamicMovement = false;
+    bool bedStereoWidth = false;
+    bool bedSustain = false;
+    bool bedVocalResistance = false;
+    bool tonalMap = false;
+};
+
+/** What an analysis found. A failed analysis, and a measurement not asked for, keep the
+    defaults below. */
+struct AudioIntelligenceResult
+{
+    bool ok = false;
+    double lufs = 0.0;
+    double peakDb = -100.0;
+    double audibleStartSeconds = 0.0;
+    double audibleEndSeconds = 0.0;
+    double durationSeconds = 0.0;
+    AudioBandBalance bandBalance;
+    float transientActivity = 0.5f;
+    float dynamicMovement = 0.5f;
+    float stereoWidth = 0.5f;
+    float sustain = 0.45f;
+    AudioBandBalance bedBandBalance;
+    float bedTransientActivity = 0.5f;
+    float bedDynamicMovement = 0.5f;
+    float bedStereoWidth = 0.5f;
+    float bedSustain = 0.45f;
+    float bedVocalResistance = 0.0f;
+    AudioTonalMap tonalMap;
+    AudioIntelligenceDetails details;
+};
 
 /** The cut-off frequencies between the 24 tonal-map bands (geometric means of the centres). */
 const std::array<double, AudioTonalMap::numBands - 1>& tonalMapBandEdges();
 
-/** Measures one file. Outputs lufs..durationSeconds are always written; the pointers are
-    optional (null = not wanted, its work is skipped). Every output is set to its default at
-    entry, so a failed call leaves the defaults. Returns false for a missing or unreadable
-    file, more than six channels, a channel layout outside the loudness channel table, less
-    than 0.4 s of audio, or a loudness that is not finite within -100..+10 LUFS. */
-bool analyseAudioIntelligence (const AudioReaderFactory& openReader,
-                               const juce::File& file,
-                               double& lufs,
-                               double& peakDb,
-                               double& audibleStartSeconds,
-                               double& audibleEndSeconds,
-                               double& durationSeconds,
-                               AudioBandBalance* bandBalance = nullptr,
-                               float* transientActivity = nullptr,
-                               float* dynamicMovement = nullptr,
-                               float* stereoWidth = nullptr,
-                               float* sustain = nullptr,
-                               AudioBandBalance* bedBandBalance = nullptr,
-                               float* bedTransientActivity = nullptr,
-                               float* bedDynamicMovement = nullptr,
-                               float* bedStereoWidth = nullptr,
-                               float* bedSustain = nullptr,
-                               float* bedVocalResistance = nullptr,
-                               AudioTonalMap* tonalMap = nullptr);
+/** Measures one file. Fails (ok false) for a missing or unreadable file, more than six
+    channels, a channel layout outside the loudness channel table, less than 0.4 s of audio,
+    or a loudness that is not finite within -100..+10 LUFS. */
+AudioIntelligenceResult analyseAudioIntelligence (const AudioReaderFactory& openReader, const AudioIntelligenceRequest& request);
 
 /** Scope guard for a temporary file a background job made: deletes it (if it still is a
     file) when the guard leaves scope by any path; a failed delete is ignored. */

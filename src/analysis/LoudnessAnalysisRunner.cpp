@@ -18,8 +18,11 @@ bool measureSongLoudness (const LoudnessJobItem& item, const AudioReaderFactory&
     if (item.isMultitrack())
         return measureMultitrackMixLoudness (item.stems, openReader, lufs);
 
-    double peakDb = 0.0, start = 0.0, end = 0.0, duration = 0.0;
-    return analyseAudioIntelligence (openReader, item.mediaFile, lufs, peakDb, start, end, duration);
+    AudioIntelligenceRequest request;
+    request.file = item.mediaFile;
+    const auto r = analyseAudioIntelligence (openReader, request);
+    lufs = r.lufs;
+    return r.ok;
 }
 
 int findSongRowByIdentity (int numRows,

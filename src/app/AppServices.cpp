@@ -6,7 +6,6 @@ AppServices::AppServices (juce::AudioDeviceManager& deviceManager, std::shared_p
       audioEngine (deviceManager, intermission.getPlayer()),
       showPlayer (audioEngine, deviceManager, clock),
       mixerController (MixerUdpSocketFactory(), nullptr, &midiBackend),
-      venueLayer ([this] { return loadLiveSpaceSettings (settingsStore.getProperties()); }),
       show (showPlayer, audioEngine, intermission.getPlayer(), setlistModel),
       startEndEditor (setlistModel, [this] { return show.isShowMode(); }),
       setlistFiles (setlistModel, *clock, [this] { return midi.getSongMidiRoutes(); }),
@@ -16,6 +15,7 @@ AppServices::AppServices (juce::AudioDeviceManager& deviceManager, std::shared_p
       smartVocal (setlistModel, mixerController, songAnalysis.getAnalysisReaders())
 {
     audioEngine.setSongEvents (&midiSongEvents);
+    audioEngine.loadLiveSpaceSettings = [this] { return ::loadLiveSpaceSettings (settingsStore.getProperties()); };
     // Edits come in bursts (typing, slider drags): the library file is written once they pause.
     songLibrary.setWriteDelay (clock, 650);
     songLibrary.followSetlist (&setlistModel);

@@ -23,7 +23,6 @@
 #include "smartvocal/SmartVocalHost.h"
 #include "timeline/StartEndEditor.h"
 #include "timeline/TimelineService.h"
-#include "venue/LiveSpaceVenueLayer.h"
 
 #include <functional>
 #include <memory>
@@ -62,9 +61,8 @@ public:
     // The settings file and every stored setting
     SettingsStore settingsStore;
 
-    // External mixer and the venue
+    // External mixer
     DazodExternalMixerController mixerController;
-    LiveSpaceVenueLayer venueLayer;
 
     UpdateChecker updateChecker;
 

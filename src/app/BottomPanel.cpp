@@ -5,7 +5,7 @@ using namespace ControlSetup;
 
 BottomPanel::BottomPanel()
 {
-    // Clicks between the controls reach the screen behind, as before the panel existed.
+    // Clicks between the controls reach the screen behind.
     setInterceptsMouseClicks (false, true);
 
     const auto white = juce::Colours::white;

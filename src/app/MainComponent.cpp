@@ -23,6 +23,7 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
         return nullptr;
     };
     services.trackInfo.onProbeResult = [this] { repaint (trackInfoPanel.getBounds()); };
+    middlePanel.followTrackInfo (services.trackInfo);
     trackInfoPanel.getLeftPeak = [this] { return services.audioEngine.getOutputPeakLeft(); };
     trackInfoPanel.getRightPeak = [this] { return services.audioEngine.getOutputPeakRight(); };
 
@@ -36,17 +37,16 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
     // No saved device state: the default device with no inputs and two outputs. A missing
     // device is not an error here; the status pill shows it.
     setAudioChannels (0, 2);
-    refreshDriverTypeList();
-    refreshOutputDeviceList();
-    enableAllOutputChannels();
-    rebuildOutputChannelToggles();
+    services.audioDevices.refreshDriverTypeList();
+    services.audioDevices.refreshOutputDeviceList();
+    services.audioDevices.enableAllOutputChannels();
+    services.audioDevices.rebuildOutputChannels();
 
     // Which inputs are enabled is decided by the named routes.
     deviceManager.addMidiInputDeviceCallback ({}, &services.midi);
 
     services.presentation.createVideoAndTransport();
     services.showPlayer.setVideoComponent (services.presentation.getVideo());
-    services.audioEngine.venueLayer = [this] (const DazodPerformanceEqState& eq) { return applyLiveSpaceVenueLayer (eq); };
     services.presentation.getTransport()->setVideoComponent (services.presentation.getVideo());
     middlePanel.hostVideo (*services.presentation.getVideo());
     addAndMakeVisible (*services.presentation.getTransport());
@@ -60,7 +60,7 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
     setSize (600, 500);
     setLookAndFeel (&dazodLookAndFeel);
     configureControls();
-    updateAudioDeviceStatus();   // configureControls sets the status label up empty
+    services.audioDevices.updateAudioDeviceStatus();   // configureControls sets the status label up empty
 
     wireSettingsStore();
     loadApplicationSettings();
@@ -91,7 +91,9 @@ MainComponent::~MainComponent()
     windows.closeSongTimeline();   // it edits the setlist and draws on the timeline's pool
 
     // Everything queued for the setlist files is written before anything else goes.
-    flushPlaylistFilesOnShutdown();
+    services.setlistFiles.waitForPortableShowJobs (15000);
+    services.setlistFiles.flushPlaylistFilesOnShutdown();
+    services.songLibrary.flushOnShutdown();
     windows.closeSettingsWindow();
     windows.closeLegalDocumentWindow();
     windows.closeMultitrackWindows();   // the audition leaves the device before the engines go
@@ -115,7 +117,7 @@ MainComponent::~MainComponent()
     services.showPlayer.shutdown();
 
     // No note may hang on a route output once the program is gone.
-    releaseRouteMidiOutputs (true);
+    services.midi.releaseRouteOutputs (true);
 
     // No MIDI input may reach us once members start to go.
     deviceManager.removeMidiInputDeviceCallback ({}, &services.midi);

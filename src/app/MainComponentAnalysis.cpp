@@ -14,9 +14,6 @@ void MainComponent::analysisMessage (juce::MessageBoxIconType icon, const juce::
     juce::AlertWindow::showMessageBoxAsync (icon, title, text);
 }
 
-void MainComponent::analyseTrackEnabledChanged (bool enabled) { bottomPanel.track.analyseTrackButton.setEnabled (enabled); }
-void MainComponent::measuredLoudnessTextChanged (const juce::String& text) { bottomPanel.track.measuredLufsLabel.setText (text, juce::dontSendNotification); }
-void MainComponent::playlistAnalysisTextChanged (const juce::String& text) { bottomPanel.track.analysePlaylistButton.setButtonText (text); }
 
 void MainComponent::songAutoLevelled (int row)
 {
@@ -29,24 +26,23 @@ void MainComponent::songAutoLevelled (int row)
 // the user had set it (also when the slider already showed that value).
 void MainComponent::measuredSongGainReady (int row)
 {
-    if (row == getSelectedRow())
+    if (row == services.setlistModel.getSelectedRow())
     {
         bottomPanel.track.songGainSlider.setValue (getPlaylist().getReference (row).gainDb, juce::dontSendNotification);
-        setSelectedSongGainDb (bottomPanel.track.songGainSlider.getValue());
+        services.show.setSelectedSongGainDb (bottomPanel.track.songGainSlider.getValue());
     }
 }
 
 void MainComponent::analysedSongsChanged (bool showSelectedSong, bool)
 {
     getPlaylistBox().repaint();
-    if (const int row = getSelectedRow(); showSelectedSong && row >= 0)
+    if (const int row = services.setlistModel.getSelectedRow(); showSelectedSong && row >= 0)
     {
         const auto& song = getPlaylist().getReference (row);
         bottomPanel.track.songGainSlider.setValue (song.gainDb, juce::dontSendNotification);
         bottomPanel.track.measuredLufsLabel.setText (measuredLoudnessLabelText (song.loudnessMeasured, song.measuredLufs),
                                                      juce::dontSendNotification);
     }
-    updateTrackInfoPanel();
 }
 
 void MainComponent::durationScanChanged() { refreshHeaderBar(); }
@@ -64,6 +60,6 @@ void MainComponent::durationScanFinished()
     if (services.startEndEditor.isEditing())
     {
         updateStartEndEditButtons();
-        repaint (getPositionBarArea());
+        repaint (positionStrip.getBarArea());
     }
 }

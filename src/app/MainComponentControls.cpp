@@ -41,19 +41,6 @@ void MainComponent::disableControlsNotBuiltYet()
         ControlSetup::setNotAvailableYet (*control);
 }
 
-void MainComponent::resetSelectedSongKey()
-{
-    const int row = getSelectedRow();
-    if (row < 0)
-        return;
-
-    services.setlistModel.editSongAt (row, SongField::keyTempo, [] (PlaylistItem& song) { song.keyShift = 0; });
-    if ((services.showPlayer.isPlaying() || services.showPlayer.isPaused()) && row == services.show.getPlayingIndex())
-        services.audioEngine.getShifter().setKeySemitones (0);
-    updateStartEndEditButtons();
-    getPlaylistBox().repaint();
-}
-
 void MainComponent::confirmClearPlaylist()
 {
     windows.askToClearSetlist (this, [this] { clearPlaylist(); });

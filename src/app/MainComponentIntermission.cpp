@@ -17,7 +17,7 @@ void MainComponent::wireIntermission()
                                                 title, message);
     };
     h.resetShowLimiter = [this] { services.audioEngine.requestLimiterReset(); };
-    h.releaseRouteMidiOutputs = [this] (bool allNotesOff) { releaseRouteMidiOutputs (allNotesOff); };
+    h.releaseRouteMidiOutputs = [this] (bool allNotesOff) { services.midi.releaseRouteOutputs (allNotesOff); };
     h.sendCue = [this] (const IntermissionCue& cue) { sendIntermissionMidiCue (cue); };
     h.sendEvent = [this] (const IntermissionMidiEvent& event) { sendIntermissionMidiEvent (event); };
     h.stateChanged = [this]
@@ -29,9 +29,6 @@ void MainComponent::wireIntermission()
     };
 }
 
-bool MainComponent::startIntermission (int trackIndex) { return services.intermission.startIntermission (trackIndex); }
-void MainComponent::fadeOutIntermission() { services.intermission.fadeOutIntermission(); }
-void MainComponent::skipToNextIntermissionTrack() { services.intermission.skipToNextTrack(); }
 
 void MainComponent::sendIntermissionMidiCue (const IntermissionCue& cue)
 {
@@ -63,7 +60,7 @@ void MainComponent::openIntermissionWindow()
                                                 "Stop the current show playlist song before opening Intermission Music.");
         return;
     }
-    const bool showForm = isShowMode();
+    const bool showForm = services.show.isShowMode();
     auto* window = dynamic_cast<IntermissionMusicWindow*> (windows.getIntermissionWindow());
     if (window != nullptr && window->isShowForm() != showForm)
     {

@@ -6,12 +6,12 @@ MainScreenLayoutInput MainComponent::getLayoutInput() const
     MainScreenLayoutInput in;
     in.width = getWidth();
     in.height = getHeight();
-    in.showMode = isShowMode();
+    in.showMode = services.show.isShowMode();
     in.setlistExpanded = windows.isSetlistExpanded();
     in.preShowCheckActive = services.show.isPreShowCheckActive();
     in.bottomPanelTab = bottomPanel.getTab();
     in.videoDocked = middlePanel.isHostingVideo();
-    const int row = getSelectedRow();
+    const int row = services.setlistModel.getSelectedRow();
     in.recordedLightingAutomation = row >= 0 && isRecordedLightingEffective (getPlaylist().getReference (row), services.midi.getRoutes().lighting);
     in.maestroShowVisible = bottomPanel.midiLighting.maestroShowButton.isVisible();
     return in;

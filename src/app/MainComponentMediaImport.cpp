@@ -16,6 +16,6 @@ void MainComponent::showImportMediaChooser (bool addToSet)
                                [owner, addToSet] (const juce::FileChooser& chooser)
     {
         if (auto* self = owner.get())
-            self->importKaraokeZipsToLibrary (chooser.getResults(), addToSet);
+            self->services.setlistFiles.importKaraokeZipsToLibrary (chooser.getResults(), addToSet);
     });
 }

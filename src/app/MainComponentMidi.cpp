@@ -19,7 +19,6 @@ void MainComponent::wireMidi()
     {
         getPlaylistBox().updateContent();
         getPlaylistBox().repaint();
-        updateTrackInfoPanel();
         updateMidiEventHints();
     };
     midi.onRecordingStateChanged = [this]
@@ -42,7 +41,6 @@ void MainComponent::wireMidi()
     lighting.onSongAutomationRecorded = [this] (int)
     {
         getPlaylistBox().updateContent();
-        updateTrackInfoPanel();
         updateLightingControlStates();
     };
     lighting.onRecordingStateChanged = [this]
@@ -57,7 +55,7 @@ void MainComponent::wireMidi()
 
 void MainComponent::runLearnedMidiAction (MidiLearnAction action)
 {
-    const int row = getSelectedRow();
+    const int row = services.setlistModel.getSelectedRow();
     const int rows = getPlaylist().size();
 
     switch (action)
@@ -66,10 +64,10 @@ void MainComponent::runLearnedMidiAction (MidiLearnAction action)
         case MidiLearnAction::stop:       if (! services.intermission.isActive()) stopPlayback(); break;
         case MidiLearnAction::previous:   if (row > 0) getPlaylistBox().selectRow (row - 1); break;
         case MidiLearnAction::next:       if (row >= 0 && row < rows - 1) getPlaylistBox().selectRow (row + 1); break;
-        case MidiLearnAction::blackout:   toggleLightingBlackout(); break;
-        case MidiLearnAction::showMode:   setShowMode (! isShowMode()); break;
+        case MidiLearnAction::blackout:   services.lighting.toggleBlackout(); break;
+        case MidiLearnAction::showMode:   setShowMode (! services.show.isShowMode()); break;
         case MidiLearnAction::panic:      panicMidiOutputs(); break;
-        case MidiLearnAction::liveExtend: toggleLiveExtend(); break;
+        case MidiLearnAction::liveExtend: services.show.toggleLiveExtend(); break;
         case MidiLearnAction::none:       break;
     }
 }
@@ -90,9 +88,9 @@ void MainComponent::fillMidiDestinationMenu (const juce::String& wantedRouteId)
 
 void MainComponent::updateMidiEventHints()
 {
-    const int row = getSelectedRow();
+    const int row = services.setlistModel.getSelectedRow();
     if (row >= 0 && bottomPanel.midiLighting.getSelectedMidiDestination() != nullptr)
-        services.setlistModel.editSongAt (row, SongField::inMemory, [this] (PlaylistItem& song) { migrateLegacyMidiEvents (song); });
+        services.setlistModel.editSongAt (row, SongField::inMemory, [this] (PlaylistItem& song) { services.midi.migrateLegacyMidiEvents (song); });
     const PlaylistItem* song = row >= 0 ? &getPlaylist().getReference (row) : nullptr;
     bottomPanel.midiLighting.showMidiEventHints (song, services.midi.getRoutes());
 }

@@ -45,7 +45,7 @@ void MainComponent::createMultitrackSong (const juce::String& name, const juce::
         return;
 
     auto song = makeMultitrackSong (name, stems);
-    migrateLegacyMidiEvents (song);
+    services.midi.migrateLegacyMidiEvents (song);
 
     if (! addToCurrentSet)
     {
@@ -55,8 +55,8 @@ void MainComponent::createMultitrackSong (const juce::String& name, const juce::
     else
     {
         services.setlistModel.addSong (std::move (song));   // the autosave and a loaded setlist take it
-        updateSongLibraryEntry (getPlaylist().size() - 1, 1, true);
-        scanMissingDurations();
+        services.songLibrary.updateSongLibraryEntry (getPlaylist(), getPlaylist().size() - 1, 1, true);
+        services.songAnalysis.scanMissingDurations();
         refreshHeaderBar();
         getPlaylistBox().updateContent();
         getPlaylistBox().repaint();
@@ -68,7 +68,7 @@ void MainComponent::createMultitrackSong (const juce::String& name, const juce::
 
 void MainComponent::editMultitrack()
 {
-    const int row = getSelectedRow();
+    const int row = services.setlistModel.getSelectedRow();
     if (row < 0)
     {
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "No Track Selected",
@@ -111,7 +111,7 @@ void MainComponent::editMultitrack()
             return;
         self.getPlaylistBox().updateContent();
         self.getPlaylistBox().repaint();
-        self.scanMissingDurations();
+        self.services.songAnalysis.scanMissingDurations();
         self.refreshHeaderBar();
     });
     callbacks.getLiveStemLevel = [owner, liveSource, path] (int index, const StemInfo& stem)
@@ -145,7 +145,7 @@ void MainComponent::editMultitrack()
 
 void MainComponent::showMultitrackRoutingWindow()
 {
-    const int row = getSelectedRow();
+    const int row = services.setlistModel.getSelectedRow();
     if (row < 0)
         return;
 

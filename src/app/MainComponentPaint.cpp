@@ -19,7 +19,7 @@ void MainComponent::paint (juce::Graphics& g)
 
 void MainComponent::drawPanels (juce::Graphics& g)
 {
-    if (isShowMode())
+    if (services.show.isShowMode())
         return;
 
     drawMainPanel (g, trackInfoPanel.getBounds(), "TRACK INFO");   // its rows and meters: TrackInfoPanel

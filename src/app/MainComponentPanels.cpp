@@ -8,10 +8,10 @@
 void MainComponent::wireHeaderBar()
 {
     auto& header = headerBar.actions;
-    header.settings = [this] { openSettingsWindow(); };
-    header.help = [this] { openHelpWindow(); };
-    header.showMode = [this] { setShowMode (! isShowMode()); };
-    header.preShowCheck = [this] { setPreShowCheck (! services.show.isPreShowCheckActive()); };
+    header.settings = [this] { windows.openSettingsWindow(); };
+    header.help = [this] { windows.openHelpWindow(); };
+    header.showMode = [this] { setShowMode (! services.show.isShowMode()); };
+    header.preShowCheck = [this] { services.show.setPreShowCheck (! services.show.isPreShowCheckActive()); };
     header.intermission = [this] { openIntermissionWindow(); };
 }
 
@@ -24,22 +24,14 @@ void MainComponent::refreshHeaderBar()
 
 void MainComponent::wireMiddlePanel()
 {
-    auto& notes = middlePanel.songNotes.actions;
-    auto& p = services.presentation;
-    notes.notesEdited = [&p] (const juce::String& text) { p.songNotesEdited (text); };
-    notes.autoScrollToggled = [&p] (bool on) { p.panelAutoScrollToggled (on); };
-    notes.scrollSpeedChanged = [&p] (int percent) { p.panelScrollSpeedChanged (percent); };
-    notes.scrollDelayChanged = [&p] (int seconds) { p.panelScrollDelayChanged (seconds); };
-    notes.textSizeChanged = [&p] (int percent) { p.panelTextSizeChanged (percent); };
-    notes.backToTop = [this] { resetSongNotesScroll(); };
-    notes.findLyrics = [this] { openLyricsSearch(); };
+    middlePanel.songNotes.bindTo (services.presentation);
 }
 
 SetlistPanel::ShowState MainComponent::setlistShowState()
 {
     return { [this] { return services.show.getPlayingIndex(); },
              [this] { return services.show.getPlayedSongBehaviour(); },
-             [this] { return isShowMode(); },
+             [this] { return services.show.isShowMode(); },
              [this] { return windows.isSetlistExpanded(); } };
 }
 
@@ -50,14 +42,14 @@ void MainComponent::wireSetlistPanel()
     a.songsSetlists = [this] { showSetlistsMenu(); };
     a.clear = [this] { confirmClearPlaylist(); };
     a.removeTrack = [this] { removeSelectedPlaylistItem(); };
-    a.expand = [this] { setSetlistExpanded (! windows.isSetlistExpanded()); };
+    a.expand = [this] { windows.setSetlistExpanded (! windows.isSetlistExpanded()); };
     a.moveRow = [this] (int fromRow, int toRow) { movePlaylistItem (fromRow, toRow); };
 
     // The setlist window lends the list and presses these buttons.
     SetlistEditorHost host;
     host.panel = &setlistPanel;
     host.mainScreen = this;
-    host.isShowMode = [this] { return isShowMode(); };
+    host.isShowMode = [this] { return services.show.isShowMode(); };
     host.layoutChanged = [this]
     {
         resized();
@@ -75,16 +67,16 @@ void MainComponent::wireTransportBar()
     a.play = [this]
     {
         if (services.showPlayer.isPaused())
-            togglePauseResume();
+            services.show.togglePauseResume();
         else
             startPlaylistItem(); // the selected row, also while another song plays
     };
     a.pause = [this]
     {
         if (services.intermission.isActive())
-            toggleIntermissionPause();
+            services.intermission.togglePause();
         else
-            togglePauseResume();
+            services.show.togglePauseResume();
     };
     a.stop = [this]
     {
@@ -93,12 +85,12 @@ void MainComponent::wireTransportBar()
     };
     a.moveUp = [this]
     {
-        if (const int row = getSelectedRow(); row > 0)
+        if (const int row = services.setlistModel.getSelectedRow(); row > 0)
             movePlaylistItem (row, row - 1);
     };
     a.moveDown = [this]
     {
-        if (const int row = getSelectedRow(); row >= 0 && row + 1 < getPlaylist().size())
+        if (const int row = services.setlistModel.getSelectedRow(); row >= 0 && row + 1 < getPlaylist().size())
             movePlaylistItem (row, row + 1);
     };
     a.undockVideo = [this] { services.presentation.videoButtonPressed(); };
@@ -107,19 +99,19 @@ void MainComponent::wireTransportBar()
         const bool shown = ! services.presentation.isSongNotesShown();
         services.presentation.setSongNotesShown (shown);
         middlePanel.setSongNotesShown (shown);
-        transportBar.songNotesButton.setColours (juce::Colours::white, shown ? juce::Colour (0xff2563eb) : ControlSetup::darkBlueBackground);
-        updateSongNotesPanel();
+        transportBar.showSongNotesShown (shown);
+        services.presentation.updateSongNotesPanel();
         if (services.presentation.isSongNotesShown() && ! services.showPlayer.isPlaying() && ! services.showPlayer.isPaused())
-            resetSongNotesScroll();
+            services.presentation.resetSongNotesScroll();
     };
-    a.liveExtend = [this] { toggleLiveExtend(); };
+    a.liveExtend = [this] { services.show.toggleLiveExtend(); };
 }
 
 void MainComponent::wireBottomPanel()
 {
     bottomPanel.onTabClicked = [this] (int tab)
     {
-        if (tab == 1 && getSelectedRow() < 0 && ! getPlaylist().isEmpty())
+        if (tab == 1 && services.setlistModel.getSelectedRow() < 0 && ! getPlaylist().isEmpty())
             getPlaylistBox().selectRow (0);
         bottomPanel.setTab (tab);
         updateLightingControlStates();
@@ -127,44 +119,38 @@ void MainComponent::wireBottomPanel()
         repaint();
     };
 
+    bottomPanel.track.listenTo (services.show, services.songAnalysis);
     auto& track = bottomPanel.track.actions;
-    const auto stepSelectedSong = [this] (auto&& step)
-    {
-        return [this, step]
-        {
-            if (const int row = getSelectedRow(); row >= 0)
-                step (getPlaylist().getReference (row));
-        };
-    };
-    track.keyDown = stepSelectedSong ([this] (const PlaylistItem& item) { setSelectedSongKey (item.keyShift - 1); });
-    track.keyReset = [this] { resetSelectedSongKey(); };
-    track.keyUp = stepSelectedSong ([this] (const PlaylistItem& item) { setSelectedSongKey (item.keyShift + 1); });
-    track.tempoDown = stepSelectedSong ([this] (const PlaylistItem& item) { setSelectedSongTempo (item.tempoPercent - 1); });
-    track.tempoReset = [this] { setSelectedSongTempo (100); };
-    track.tempoUp = stepSelectedSong ([this] (const PlaylistItem& item) { setSelectedSongTempo (item.tempoPercent + 1); });
+    auto& show = services.show;
+    track.keyDown = [&show] { show.stepSelectedSongKey (-1); };
+    track.keyReset = [&show] { show.setSelectedSongKey (0); };
+    track.keyUp = [&show] { show.stepSelectedSongKey (+1); };
+    track.tempoDown = [&show] { show.stepSelectedSongTempo (-1); };
+    track.tempoReset = [&show] { show.setSelectedSongTempo (100); };
+    track.tempoUp = [&show] { show.stepSelectedSongTempo (+1); };
     track.resetKeyTempo = [this]
     {
         if (services.startEndEditor.isEditing())
         {
-            clearSelectedSongStartEnd();
+            services.startEndEditor.clearSelectedSong();
             return;
         }
-        resetSelectedSongKey();
-        setSelectedSongTempo (100);
+        services.show.setSelectedSongKey (0);
+        services.show.setSelectedSongTempo (100);
     };
-    track.startEnd = [this] { openSongTimeline (false); };
-    track.sections = [this] { openSongTimeline (true); };
+    track.startEnd = [this] { services.startEndEditor.openSongTimeline (false); };
+    track.sections = [this] { services.startEndEditor.openSongTimeline (true); };
     track.songColour = [this] { showSongColourMenu(); };
     track.afterSong = [this] { flipSelectedSongAutoContinue(); };
     track.multitrackRouting = [this] { showMultitrackRoutingWindow(); };
     track.editMultitrack = [this] { editMultitrack(); };
     track.smartMixer = [this] { showSmartMixerMenu(); };
-    track.analyseTrack = [this] { analyseSelectedTrackLoudness(); };
-    track.analysePlaylist = [this] { analysePlaylistLoudness(); };
-    track.gainChanged = [this] (double gainDb) { setSelectedSongGainDb (gainDb); };
+    track.analyseTrack = [this] { services.songAnalysis.analyseSelectedTrack (bottomPanel.track.targetLufsField.getText().getFloatValue()); };
+    track.analysePlaylist = [this] { services.songAnalysis.analysePlaylist (bottomPanel.track.targetLufsField.getText().getDoubleValue()); };
+    track.gainChanged = [this] (double gainDb) { services.show.setSelectedSongGainDb (gainDb); };
     track.targetLufsTyped = [this] (float targetLufs)
     {
-        services.setlistModel.editSongAt (getSelectedRow(), SongField::gain,
+        services.setlistModel.editSongAt (services.setlistModel.getSelectedRow(), SongField::gain,
                                           [targetLufs] (PlaylistItem& song) { song.targetLufs = targetLufs; });
     };
     track.limiterToggled = [this] (bool on)
@@ -183,7 +169,6 @@ void MainComponent::wireBottomPanel()
     services.lighting.onSongAutomationCleared = [this] (int)
     {
         updateLightingControlStates();
-        updateTrackInfoPanel();
     };
     panel.maestroShow = [this] { editMaestroShowName(); };
     panel.midiDestinationChanged = [this]
@@ -206,9 +191,9 @@ void MainComponent::wireBottomPanel()
 
 void MainComponent::updateLightingControlStates()
 {
-    bottomPanel.updateControlStates (isShowMode());
+    bottomPanel.updateControlStates (services.show.isShowMode());
     // The song lighting editor follows the selected song and the routes.
-    const bool face = ! isShowMode() && bottomPanel.getTab() == 1;
+    const bool face = ! services.show.isShowMode() && bottomPanel.getTab() == 1;
     SongLightingEditor editor { services.setlistModel, services.midi, services.lighting, bottomPanel.midiLighting };
     if (face && editor.refreshRouteSummary())
         saveApplicationSettings();

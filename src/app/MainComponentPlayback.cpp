@@ -16,8 +16,8 @@ void MainComponent::wireShowController()
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
     };
 
-    h.migrateLegacyMidiEvents = [this] (PlaylistItem& item) { migrateLegacyMidiEvents (item); };
-    h.releaseRouteMidiOutputs = [this] (bool allNotesOff) { releaseRouteMidiOutputs (allNotesOff); };
+    h.migrateLegacyMidiEvents = [this] (PlaylistItem& item) { services.midi.migrateLegacyMidiEvents (item); };
+    h.releaseRouteMidiOutputs = [this] (bool allNotesOff) { services.midi.releaseRouteOutputs (allNotesOff); };
     h.markRouteEventsSentBefore = [this] (PlaylistItem& item, double mediaSeconds)
     {
         const juce::ScopedLock sl (services.midi.getOutputLock());
@@ -25,49 +25,55 @@ void MainComponent::wireShowController()
     };
     h.sendSongStartToOutsideEquipment = [this] (const PlaylistItem& item)
     {
-        // The song's route outputs, its start programs and its timed events first.
+        // The song's route outputs, its start programs and its timed events first; then the
+        // mixer recall (queued: it never delays the song), the lighting show name and the
+        // song's lighting cue.
         services.midi.startSong (item);
-        sendSongStartToOutsideEquipment (item);
+        services.mixerController.startSongRecall (item);
+        services.lighting.songStarted (item);
     };
-    h.sendSongStopToOutsideEquipment = [this] (const PlaylistItem& item) { sendSongStopToOutsideEquipment (item); };
-    h.sendLightingCue = [this] (const PlaylistItem& item, int cue, bool sectionCue) { sendLightingCue (item, cue, sectionCue); };
-    h.sendLightingPlayPause = [this] (const PlaylistItem& item) { sendLightingPlayPause (item); };
+    h.sendSongStopToOutsideEquipment = [this] (const PlaylistItem& item)
+    {
+        services.lighting.songStopped (item);
+        services.mixerController.muteEffectsForSong (item);   // a FLOW 8 song's effects are muted again
+    };
+    h.sendLightingCue = [this] (const PlaylistItem& item, int cue, bool sectionCue) { services.lighting.sendCue (item, cue, sectionCue); };
+    h.sendLightingPlayPause = [this] (const PlaylistItem& item) { services.lighting.sendPlayPause (item); };
     h.chaseMidiStateAtPosition = [this] (int row, double mediaSeconds) { chaseMidiStateAtPosition (row, mediaSeconds); };
-    h.setHeldRouteNotes = [this] (bool on) { setHeldRouteNotes (on); };
+    h.setHeldRouteNotes = [this] (bool on) { services.midi.setHeldRouteNotes (on); };
     h.blackoutAtStop = [this] { services.lighting.blackoutForStop(); };
     h.stopLightingRecordingIfActive = [this]
     {
         if (services.lighting.isRecordingActive())
-            stopLightingRecording();
+            services.lighting.stopRecording();
     };
     h.finishRecordingsAtStop = [this]
     {
         const bool recordingWasRunning = services.midi.isCcRecordingActive() || services.midi.isNoteRecordingActive();
-        finishRecordingsAtStop();
+        services.midi.finishRecordingsAtStop();
         return recordingWasRunning;
     };
-    h.finishNoteRecordingAtCheckEnd = [this] { finishNoteRecordingAtCheckEnd(); };
+    h.finishNoteRecordingAtCheckEnd = [this] { services.midi.finishNoteRecordingAtCheckEnd(); };
     h.isCcRecording = [this] { return services.midi.isCcRecordingActive(); };
-    h.muteEffectsForSong = [this] (const PlaylistItem& item) { muteFlow8EffectsForSong (item); };
+    h.muteEffectsForSong = [this] (const PlaylistItem& item) { services.mixerController.muteEffectsForSong (item); };
 
-    h.loadSongNotesEditor = [this] { loadSongNotesEditor(); };
+    h.loadSongNotesEditor = [this] { services.presentation.loadSongNotesEditor(); };
     h.songChosen = [this]
     {
         services.presentation.clearHidden();
         updateVideoButtons();
-        resetSongNotesScroll();
+        services.presentation.resetSongNotesScroll();
     };
     h.restoreScreenAfterStop = [this]
     {
         services.presentation.clearHidden();
         updateVideoButtons();
-        closeVideoAndLyricsPresentation();
+        services.presentation.closeVideoAndLyricsPresentation();
         setVisible (true);
         resized();
         repaint();
     };
-    h.updateSongNotesPanel = [this] { updateSongNotesPanel(); };
-    h.updateTrackInfoPanel = [this] { updateTrackInfoPanel(); };
+    h.updateSongNotesPanel = [this] { services.presentation.updateSongNotesPanel(); };
     h.updateStartEndEditButtons = [this] { updateStartEndEditButtons(); };
 
     // The mixer recall at song start reads the venue afresh and reports a failure on the header.
@@ -87,7 +93,6 @@ void MainComponent::wireShowController()
     services.show.addListener (this);
 }
 
-void MainComponent::songGainShown (double gainDb) { bottomPanel.track.songGainSlider.setValue (gainDb, juce::dontSendNotification); }
 void MainComponent::playStateChanged()
 {
     updatePauseButton();
@@ -96,7 +101,7 @@ void MainComponent::playStateChanged()
         startTimer (1);
 }
 void MainComponent::timesChanged() { updateTimeDisplay(); }
-void MainComponent::positionBarChanged() { repaint (getPositionBarArea()); }
+void MainComponent::positionBarChanged() { repaint (positionStrip.getBarArea()); }
 void MainComponent::playingRowChanged() { getPlaylistBox().repaint(); }
 void MainComponent::headerChanged() { refreshHeaderBar(); }
 void MainComponent::layoutChanged() { resized(); repaint(); }
@@ -104,7 +109,7 @@ void MainComponent::layoutChanged() { resized(); repaint(); }
 void MainComponent::positionJumped()
 {
     updateTimeDisplay();
-    repaint (getPositionBarArea());
+    repaint (positionStrip.getBarArea());
 }
 
 void MainComponent::liveExtendChanged()
@@ -120,7 +125,7 @@ void MainComponent::preShowCheckChanged()
 void MainComponent::songLengthChanged()
 {
     positionStrip.setLengthText (PlaybackTimes::formatMinutesSeconds (services.showPlayer.getSongLengthSeconds()));
-    repaint (getPositionBarArea());
+    repaint (positionStrip.getBarArea());
 }
 
 void MainComponent::songEndContinued()

@@ -1,24 +1,19 @@
 #include "app/MainComponent.h"
 #include "song/PlaybackTimes.h"
 
-double MainComponent::getSectionEndTime (const PlaylistItem& item, int sectionIndex) const
-{
-    return PlaybackTimes::sectionEndTime (item, sectionIndex);
-}
-
 void MainComponent::seekToPositionBarX (int x, bool chase)
 {
-    if (services.showPlayer.getSongLengthSeconds() <= 0.0 || getPositionBarArea().getWidth() < 1)
+    if (services.showPlayer.getSongLengthSeconds() <= 0.0 || positionStrip.getBarArea().getWidth() < 1)
         return;
 
-    const auto bar = getPositionBarArea();
+    const auto bar = positionStrip.getBarArea();
     const double f = (double) (juce::jlimit (bar.getX(), bar.getRight(), x) - bar.getX()) / bar.getWidth();
 
     double start = 0.0, end = services.showPlayer.getSongLengthSeconds();
-    if (isShowMode() && services.show.hasPlayingRow())
+    if (services.show.isShowMode() && services.show.hasPlayingRow())
     {
-        start = getPlaybackStartSeconds();
-        end = getPlaybackEndSeconds();
+        start = services.show.getPlaybackStartSeconds();
+        end = services.show.getPlaybackEndSeconds();
     }
     const double p = std::max (end - start, 0.0) * f + start;
 
@@ -34,16 +29,16 @@ void MainComponent::seekToPositionBarX (int x, bool chase)
     }
 
     updateTimeDisplay();
-    repaint (getPositionBarArea());
+    repaint (positionStrip.getBarArea());
 }
 
 void MainComponent::updateTimeDisplay()
 {
     double a = services.showPlayer.getPlayhead().playedSeconds, b = services.showPlayer.getSongLengthSeconds();
-    if (isShowMode() && services.show.hasPlayingRow())
+    if (services.show.isShowMode() && services.show.hasPlayingRow())
     {
-        const double start = getPlaybackStartSeconds();
-        const double end = getPlaybackEndSeconds();
+        const double start = services.show.getPlaybackStartSeconds();
+        const double end = services.show.getPlaybackEndSeconds();
         a = std::max (a - start, 0.0);
         b = std::max (end - start, 0.0);
     }

@@ -18,12 +18,12 @@ void MainComponent::wirePresentation()
         state.playingSongHasNotes = juce::isPositiveAndBelow (row, items.size()) && items.getReference (row).notes.containsNonWhitespaceChars();
         state.paused = services.showPlayer.isPaused();
         state.playingRow = state.songActive ? row : -1;
-        state.selectedRow = getSelectedRow();
+        state.selectedRow = services.setlistModel.getSelectedRow();
         // The playhead the main timer follows, never the engine itself.
         state.positionSeconds = services.showPlayer.getPlayedSeconds();
         state.lengthSeconds = services.showPlayer.getSongLengthSeconds();
-        state.startSeconds = getPlaybackStartSeconds();
-        state.endSeconds = getPlaybackEndSeconds();
+        state.startSeconds = services.show.getPlaybackStartSeconds();
+        state.endSeconds = services.show.getPlaybackEndSeconds();
         state.tempoRatio = services.showPlayer.getSongTempoRatio();
         state.liveExtendText = transportBar.liveExtendButton.getButtonText();
         state.mainScreenHeight = getHeight();
@@ -49,7 +49,7 @@ void MainComponent::wirePresentation()
     p.pressPlay = [this] { callIfSet (transportBar.actions.play); };
     p.pressPause = [this] { callIfSet (transportBar.actions.pause); };
     p.pressStop = [this] { callIfSet (transportBar.actions.stop); };
-    p.pressLiveExtend = [this] { toggleLiveExtend(); };
+    p.pressLiveExtend = [this] { services.show.toggleLiveExtend(); };
     p.attachSongNotesPanel (&middlePanel.songNotes);
     p.onVideoButtonChanged = [this] { updateVideoButtons(); };
     p.onVideoUndocked = [this]
@@ -62,7 +62,7 @@ void MainComponent::wirePresentation()
         if (auto* video = services.presentation.getVideo())
             middlePanel.hostVideo (*video);
         resized();
-        updateSongNotesPanel();
+        services.presentation.updateSongNotesPanel();
         repaint();
     };
     p.onMainScreenForward = [this]

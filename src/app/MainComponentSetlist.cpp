@@ -8,7 +8,7 @@ void MainComponent::setlistSelectionChanged (int lastRowSelected)
     if (inside)
     {
         services.setlistModel.editSongAt (lastRowSelected, SongField::inMemory,
-                                          [this] (PlaylistItem& song) { migrateLegacyMidiEvents (song); });
+                                          [this] (PlaylistItem& song) { services.midi.migrateLegacyMidiEvents (song); });
         const auto& item = getPlaylist().getReference (lastRowSelected);
         updateMidiEventHints();
         bottomPanel.midiLighting.lightingCueField.setText (juce::String (item.lightingCue), false);
@@ -28,9 +28,8 @@ void MainComponent::setlistSelectionChanged (int lastRowSelected)
     updateStartEndEditButtons();
     updateSongColourButton();
     updateAfterSongButton();
-    updateTrackInfoPanel();
-    resetSongNotesScroll();
-    updateSongNotesPanel();
+    services.presentation.resetSongNotesScroll();
+    services.presentation.updateSongNotesPanel();
     updateLightingControlStates();
     resized();
     repaint (trackInfoPanel.getBounds());

@@ -5,24 +5,18 @@
 
 void MainComponent::showSongColourMenu()
 {
-    const int row = getSelectedRow();
+    const int row = services.setlistModel.getSelectedRow();
     if (row < 0)
         return;
-
-    juce::PopupMenu menu;
-    for (const auto& choice : getSongColourChoices())
-        menu.addItem (choice.menuId, choice.name);
 
     // The menu stays open while the list can change under it; its choice goes to the song
     // it was opened for, wherever that song is by then.
     const auto song = getPlaylist().getReference (row).identity.get();
     juce::WeakReference<MainComponent> owner (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&bottomPanel.track.songColourButton),
-                        [owner, song] (int result)
+    bottomPanel.track.showSongColourMenu ([owner, song] (const SongColourChoice* choice)
     {
         auto* self = owner.get();
-        const auto* choice = findSongColourChoiceById (result);
-        if (self == nullptr || choice == nullptr)
+        if (self == nullptr)
             return;
 
         if (! self->services.setlistModel.editSong (song, SongField::appearance,
@@ -36,22 +30,8 @@ void MainComponent::showSongColourMenu()
 
 void MainComponent::updateSongColourButton()
 {
-    juce::String name ("None");
-    auto iconColour = juce::Colours::white.withAlpha (0.45f);
-
-    const int row = getSelectedRow();
-    if (row >= 0)
-    {
-        if (const auto colour = getPlaylist().getReference (row).colour; colour != 0)
-        {
-            name = getSongColourName (colour);
-            iconColour = juce::Colour (colour);
-        }
-    }
-
-    bottomPanel.track.songColourButton.setEnabled (row >= 0);
-    bottomPanel.track.songColourButton.setText ("Song Colour: " + name);
-    bottomPanel.track.songColourButton.setColours (iconColour, juce::Colour (0xff1f2937));
+    const int row = services.setlistModel.getSelectedRow();
+    bottomPanel.track.showSongColour (row >= 0, row >= 0 ? getPlaylist().getReference (row).colour : 0u);
 }
 
 void MainComponent::movePlaylistItem (int fromRow, int toRow)
@@ -67,9 +47,9 @@ void MainComponent::movePlaylistItem (int fromRow, int toRow)
 
 void MainComponent::removeSelectedPlaylistItem()
 {
-    if (isShowMode())
+    if (services.show.isShowMode())
         return;
-    int row = getSelectedRow();
+    int row = services.setlistModel.getSelectedRow();
     if (row < 0)
         return;
 
@@ -104,8 +84,8 @@ void MainComponent::removeSelectedPlaylistItem()
     }
 
     getPlaylistBox().repaint();
-    scanMissingDurations();
-    updateSongNotesPanel();
+    services.songAnalysis.scanMissingDurations();
+    services.presentation.updateSongNotesPanel();
 
     refreshHeaderBar();
     repaint();

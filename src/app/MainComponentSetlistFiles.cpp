@@ -27,7 +27,7 @@ void MainComponent::wireSetlistFiles()
     };
     services.setlistFiles.onImportChangedRows = [this]
     {
-        scanMissingDurations();
+        services.songAnalysis.scanMissingDurations();
         refreshHeaderBar();
     };
     services.setlistFiles.onCaptionChanged = [this] { refreshHeaderBar(); };
@@ -37,7 +37,7 @@ void MainComponent::wireSetlistFiles()
     };
     services.setlistFiles.onSongLibraryEntries = [this] (int firstRow, int count, bool addMissing)
     {
-        updateSongLibraryEntry (firstRow, count, addMissing);
+        services.songLibrary.updateSongLibraryEntry (getPlaylist(), firstRow, count, addMissing);
     };
     services.setlistFiles.onProblem = [] (const juce::String& title, const juce::String& message)
     {
@@ -90,7 +90,7 @@ void MainComponent::wireSongLibrary()
         actions.addToSet = [owner] (const SongLibraryEntry& entry)
         {
             if (auto* self = owner.get())
-                self->addLibrarySongToSet (entry);
+                self->services.setlistFiles.addLibrarySongToSet (entry.data);
         };
         actions.importTracks = [owner] (bool addToSet)
         {
@@ -111,7 +111,6 @@ void MainComponent::wireSongLibrary()
     };
 }
 
-void MainComponent::openSongLibrary() { windows.openSongLibraryWindow(); }
 
 void MainComponent::openSavedSetlistsManager()
 {
@@ -121,7 +120,7 @@ void MainComponent::openSavedSetlistsManager()
         return launchSavedSetlistsManager (services.savedSetlists, [owner] (const juce::String& entry)
         {
             if (auto* self = owner.get())
-                self->openSavedSetlist (entry, false);
+                self->services.savedSetlists.openSavedSetlist (entry, false);
         });
     });
 }
@@ -146,7 +145,7 @@ void MainComponent::showSaveMenu()
         if (result == SetlistMenus::saveSetlist)
             self->showSaveSetlistChooser();
         else if (result == SetlistMenus::saveUpdates)
-            self->saveUpdates();
+            self->services.setlistFiles.saveUpdates();
         else if (result == SetlistMenus::exportPortableShow)
             self->showExportPortableShowChooser();
     });
@@ -154,8 +153,8 @@ void MainComponent::showSaveMenu()
 
 void MainComponent::showSetlistsMenu()
 {
-    auto built = SetlistMenus::buildSetlistsMenu (readSetlistIndex(), readPinnedSetlists(),
-                                                  [this] (const juce::String& e) { return getSetlistDisplayName (e); },
+    auto built = SetlistMenus::buildSetlistsMenu (services.savedSetlists.readSetlistIndex(), services.savedSetlists.readPinnedSetlists(),
+                                                  [this] (const juce::String& e) { return services.savedSetlists.getSetlistDisplayName (e); },
                                                   setlistMenuAvailability (services.setlistFiles));
 
     juce::WeakReference<MainComponent> owner (this);
@@ -172,16 +171,16 @@ void MainComponent::handleSetlistsMenuChoice (int itemId, const juce::StringArra
     switch (itemId)
     {
         case SetlistMenus::locateExisting:      showLoadPlaylistChooser(); return;
-        case SetlistMenus::openSongLibrary:     openSongLibrary(); return;
+        case SetlistMenus::openSongLibrary:     windows.openSongLibraryWindow(); return;
         case SetlistMenus::manageSavedSetlists: openSavedSetlistsManager(); return;
         case SetlistMenus::openPortableShow:    showPortableShowChooser (false); return;
         case SetlistMenus::importPortableShow:  showPortableShowChooser (true); return;
-        case SetlistMenus::saveUpdatesFromSetlists: saveUpdates(); return;
+        case SetlistMenus::saveUpdatesFromSetlists: services.setlistFiles.saveUpdates(); return;
         default: break;
     }
 
     if (itemId >= SetlistMenus::firstOffered && juce::isPositiveAndBelow (itemId - SetlistMenus::firstOffered, offered.size()))
-        openSavedSetlist (offered[itemId - SetlistMenus::firstOffered], false);
+        services.savedSetlists.openSavedSetlist (offered[itemId - SetlistMenus::firstOffered], false);
 }
 
 void MainComponent::showSaveSetlistChooser()
@@ -195,7 +194,7 @@ void MainComponent::showSaveSetlistChooser()
     {
         if (auto* self = owner.get())
             if (const auto file = chooser.getResult(); file != juce::File())
-                self->saveSetlistTo (file);
+                self->services.setlistFiles.saveSetlistTo (file);
     });
 }
 
@@ -208,7 +207,7 @@ void MainComponent::showLoadPlaylistChooser()
                                [owner] (const juce::FileChooser& chooser)
     {
         if (auto* self = owner.get())
-            self->loadPlaylistFile (chooser.getResult());
+            self->services.setlistFiles.loadPlaylistFile (chooser.getResult());
     });
 }
 

@@ -16,7 +16,7 @@ void MainComponent::wireSettingsStore()
 
     services.settingsStore.addParticipant ({ [this] (const AppSettings& s) { legacyMidiPage.showSettings (s); }, {}, true });
     services.settingsStore.addParticipant ({ [this] (const AppSettings& s)
-                                    { bottomPanel.track.peakSafeLimiterToggle.setToggleState (s.peakSafeLimiterEnabled, juce::dontSendNotification); },
+                                    { bottomPanel.track.showLimiterEnabled (s.peakSafeLimiterEnabled); },
                                     {}, true });
 
     services.settingsStore.configure();

@@ -4,7 +4,7 @@ void MainComponent::setShowMode (bool on)
 {
     // The setlist window is an editing tool; the stage screen needs the list back.
     if (on && windows.isSetlistExpanded())
-        setSetlistExpanded (false);
+        windows.setSetlistExpanded (false);
 
     services.show.setShowMode (on);
 
@@ -18,10 +18,10 @@ void MainComponent::setShowMode (bool on)
     positionStrip.setVisible (true);
     windows.hideIntermissionWindow();
 
-    updateSongNotesPanel();
+    services.presentation.updateSongNotesPanel();
     updateTimeDisplay();
     updateVideoButtons();
-    updateLyricsPresentation();
+    services.presentation.updateLyricsPresentation();
 
     resized();
     repaint();

@@ -8,7 +8,7 @@
 
 void MainComponent::updateStartEndEditButtons()
 {
-    const int row = getSelectedRow();
+    const int row = services.setlistModel.getSelectedRow();
     const bool valid = row >= 0;
     const auto* item = valid ? &getPlaylist().getReference (row) : nullptr;
     const bool editing = services.startEndEditor.isEditing() && valid;
@@ -16,25 +16,7 @@ void MainComponent::updateStartEndEditButtons()
     const auto s = MarkerRules::adjustmentButtonStates (valid, valid ? item->keyShift : 0,
                                                         valid ? item->tempoPercent : 100, editing);
 
-    auto apply = [] (IconTextButton& button, const juce::String& text, bool enabled)
-    {
-        if (button.getButtonText() != text)
-            button.setText (text);
-        button.setEnabled (enabled);
-    };
-
-    apply (bottomPanel.track.keyResetButton, s.keyText, s.keyResetEnabled);
-    apply (bottomPanel.track.tempoResetButton, s.tempoText, s.tempoResetEnabled);
-    bottomPanel.track.keyDownButton.setEnabled (s.keyDownEnabled);
-    bottomPanel.track.keyUpButton.setEnabled (s.keyUpEnabled);
-    bottomPanel.track.tempoDownButton.setEnabled (s.tempoDownEnabled);
-    bottomPanel.track.tempoUpButton.setEnabled (s.tempoUpEnabled);
-
-    // Both texts open the song timeline window.
-    apply (bottomPanel.track.startEndButton, s.startEndText, s.startEndEnabled);
-    bottomPanel.track.startEndButton.setTooltip (s.startEndTooltip);
-    apply (bottomPanel.track.resetKeyTempoButton, s.resetText, s.resetEnabled);
-    bottomPanel.track.resetKeyTempoButton.setTooltip (s.resetTooltip);
+    bottomPanel.track.showAdjustmentStates (s);
 
     if (editing)
         services.startEndEditor.followSelection (row);
@@ -47,7 +29,7 @@ void MainComponent::wireTimeline()
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Start / End Points",
                                                 "Select a song first.");
     };
-    services.startEndEditor.onDurationNeeded = [this] { scanMissingDurations(); };
+    services.startEndEditor.onDurationNeeded = [this] { services.songAnalysis.scanMissingDurations(); };
     services.startEndEditor.onTimesChanged = [this] (bool setTimeChanged)
     {
         if (setTimeChanged)
@@ -62,9 +44,9 @@ void MainComponent::wireTimeline()
     services.startEndEditor.onSectionMoved = [this] (int row)
     {
         if (services.show.isLiveExtendArmed() && row == services.show.getPlayingIndex())
-            resetLiveExtend();
+            services.show.resetLiveExtend();
     };
-    services.startEndEditor.onMarkersChanged = [this] { repaint (getPositionBarArea()); };
+    services.startEndEditor.onMarkersChanged = [this] { repaint (positionStrip.getBarArea()); };
     services.startEndEditor.getLiveExtendArm = [this]
     {
         StartEndEditor::LiveExtendArm arm;
@@ -72,7 +54,7 @@ void MainComponent::wireTimeline()
             arm = { services.show.getPlayingIndex(), services.show.getLiveExtendSectionIndex() };
         return arm;
     };
-    services.startEndEditor.onDisarmLiveExtend = [this] { resetLiveExtend(); };
+    services.startEndEditor.onDisarmLiveExtend = [this] { services.show.resetLiveExtend(); };
     services.startEndEditor.getPlayPosition = [this]
     {
         StartEndEditor::PlayPosition position;
@@ -95,20 +77,20 @@ void MainComponent::wireTimeline()
         host.isPaused = [this] { return services.showPlayer.isPaused(); };
         host.getPlayingRow = [this] { return services.show.getPlayingIndex(); };
         host.getLoadedLength = [this] { return services.showPlayer.getSongLengthSeconds(); };
-        host.getSongPositionSeconds = [this] { return getSongPositionSeconds(); };
+        host.getSongPositionSeconds = [this] { return services.showPlayer.getSongPositionSeconds(); };
         host.play = [this] (int songRow)
         {
             getPlaylistBox().selectRow (songRow);
             getPlaylistBox().scrollToEnsureRowIsOnscreen (songRow);
             if (services.showPlayer.isPaused())
-                togglePauseResume();
+                services.show.togglePauseResume();
             else
                 startPlaylistItem();
         };
-        host.pauseResume = [this] { togglePauseResume(); };
+        host.pauseResume = [this] { services.show.togglePauseResume(); };
         host.stop = [this] { stopPlayback(); };
-        host.seek = [this] (double seconds, bool chase) { seekCurrentSong (seconds, chase); };
-        host.releaseHeldNotes = [this] { setHeldRouteNotes (false); };
+        host.seek = [this] (double seconds, bool chase) { services.show.seekCurrentSong (seconds, chase); };
+        host.releaseHeldNotes = [this] { services.midi.setHeldRouteNotes (false); };
         // The selected section's cue, through the song lighting editor's dialog (the window's
         // song is the selected one).
         host.editLightingCue = [this] (int songRow) { editSectionLightingCue (songRow); };
@@ -120,25 +102,25 @@ void MainComponent::wireTimeline()
             updateStartEndEditButtons();
             getPlaylistBox().repaintRow (songRow);
             bottomPanel.track.repaintPerformanceAdjustments();
-            repaint (getPositionBarArea());
+            repaint (positionStrip.getBarArea());
         };
 
         const auto title = "Song Timeline - " + getPlaylist().getReference (row).getDisplayName();
         windows.openSongTimeline (std::make_unique<SongTimelineWindow> (std::move (host), row, sectionsMode), title);
     };
 
-    positionStrip.isShowMode = [this] { return isShowMode(); };
+    positionStrip.isShowMode = [this] { return services.show.isShowMode(); };
     positionStrip.getPlayhead = [this]
     {
         PositionStrip::Playhead playhead;
         playhead.positionSeconds = services.showPlayer.getPlayedSeconds();
         playhead.lengthSeconds = services.showPlayer.getSongLengthSeconds();
         playhead.tempoRatio = services.showPlayer.getSongTempoRatio();
-        playhead.playStartSeconds = getPlaybackStartSeconds();
-        playhead.playEndSeconds = getPlaybackEndSeconds();
+        playhead.playStartSeconds = services.show.getPlaybackStartSeconds();
+        playhead.playEndSeconds = services.show.getPlaybackEndSeconds();
         playhead.playingRow = services.show.getPlayingIndex();
         return playhead;
     };
     positionStrip.onSeek = [this] (int x, bool chase) { seekToPositionBarX (x, chase); };
-    positionStrip.onOpenStartEnd = [this] { openStartEndPoints(); };
+    positionStrip.onOpenStartEnd = [this] { services.startEndEditor.open(); };
 }

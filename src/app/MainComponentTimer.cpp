@@ -48,7 +48,7 @@ void MainComponent::timerCallback()
         for (int i = 0; i < ticksDue && ! durationScanWanted; ++i)
             durationScanWanted = services.setlistModel.mayNeedDurationScan();
         if (durationScanWanted)
-            scanMissingDurations();
+            services.songAnalysis.scanMissingDurations();
     }
 
     services.setlistFiles.tick (now);
@@ -75,8 +75,8 @@ void MainComponent::timerCallback()
     const bool frame = positionStrip.takeFrame (now);
     if (frame)
     {
-        updateLyricsAutoScroll();
-        updateLyricsPresentation();
+        services.presentation.updateLyricsAutoScroll();
+        services.presentation.updateLyricsPresentation();
     }
 
     // Live Extend, section cues and the song's end; after the end the position bar waits.

@@ -21,12 +21,7 @@ void MainComponent::updateAfterSongButton()
 {
     const int row = getPlaylistBox().getSelectedRow (0);
     const bool valid = juce::isPositiveAndBelow (row, getPlaylist().size());
-    bottomPanel.track.afterSongButton.setEnabled (valid);
-    const bool next = valid && getPlaylist().getReference (row).autoContinue;
-    bottomPanel.track.afterSongButton.setText (next ? "After Song: PLAY NEXT ->" : "After Song: STOP");
-    bottomPanel.track.afterSongButton.setColours (juce::Colours::white, juce::Colour (next ? 0xff146c43 : 0xff3a2227));
-    bottomPanel.track.afterSongButton.setTooltip (next ? "Natural end: Dazod will continue directly into the next playlist item. Manual Stop still stops immediately."
-                                     : "Natural end: Dazod will stop here. Click to continue into the next playlist item instead.");
+    bottomPanel.track.showAfterSong (valid, valid && getPlaylist().getReference (row).autoContinue);
 }
 
 void MainComponent::flipSelectedSongAutoContinue()

@@ -6,7 +6,7 @@ using namespace ControlSetup;
 
 MiddlePanel::MiddlePanel()
 {
-    // Clicks between the controls reach the screen behind, as before the panel existed.
+    // Clicks between the controls reach the screen behind.
     setInterceptsMouseClicks (false, true);
     // Painted in the screen's own coordinates, so the frame comes out exactly as when the
     // screen painted it itself.
@@ -15,6 +15,25 @@ MiddlePanel::MiddlePanel()
     setUpLabel (selectedSongLabel, {}, juce::Justification::centredRight, 0.58f, juce::Font (12.5f));
     addAndMakeVisible (selectedSongLabel);
     addChildComponent (songNotes);
+}
+
+MiddlePanel::~MiddlePanel()
+{
+    if (trackInfo != nullptr)
+        trackInfo->removeListener (this);
+}
+
+void MiddlePanel::followTrackInfo (TrackInfoModel& info)
+{
+    jassert (trackInfo == nullptr);
+    trackInfo = &info;
+    info.addListener (this);
+    trackInfoChanged();
+}
+
+void MiddlePanel::trackInfoChanged()
+{
+    selectedSongLabel.setTooltip (trackInfo->getSelectedSongTooltip());
 }
 
 void MiddlePanel::hostVideo (juce::Component& newVideo)

@@ -3,14 +3,20 @@
 #include "common/JuceHeaders.h"
 #include "ui/MainScreenLayout.h"
 #include "lyrics/SongNotesPanel.h"
+#include "setlist/TrackInfoModel.h"
 
 // The middle column: its frame, the selected song's name over it, the docked video and the
 // song notes over the video. The video stays owned by the presentation; the panel only hosts
 // and places it while it is docked. The notes panel is shown with the notes.
-class MiddlePanel : public juce::Component
+class MiddlePanel : public juce::Component,
+                    private TrackInfoModel::Listener
 {
 public:
     MiddlePanel();
+    ~MiddlePanel() override;
+
+    // The selected song's label takes its tooltip from TRACK INFO whenever that changes.
+    void followTrackInfo (TrackInfoModel& info);
 
     SongNotesPanel songNotes;
     juce::Label selectedSongLabel;   // the selected song's name, in the column's title row
@@ -30,6 +36,9 @@ public:
 
 private:
     juce::Component::SafePointer<juce::Component> video;
+    TrackInfoModel* trackInfo = nullptr;
+
+    void trackInfoChanged() override;
     juce::Rectangle<int> notesPanelArea;
     juce::Point<int> screenOrigin;   // where the panel sits on the main screen
     bool showMode = false, songNotesShown = false;

@@ -31,7 +31,7 @@ MainComponent::SettingsPanel::SettingsPanel (MainComponent& ownerToUse)
     auto* displays = new DisplaySettingsPage (services.presentation, services.show, services.setlistModel);
     displays->onSettingsChanged = [this] { owner.saveApplicationSettings(); };
     displays->onSetlistLookChanged = [this] { owner.getPlaylistBox().repaint(); };
-    displays->onPresentationChanged = [this] { owner.updateLyricsPresentation(); };
+    displays->onPresentationChanged = [this] { owner.getServices().presentation.updateLyricsPresentation(); };
     tabs.addTab ("Displays", settingsTabColour, displays, true);
 
     tabs.addTab ("MIDI Learn", settingsTabColour, new MidiLearnSettingsPage (services.midi), true);

@@ -8,7 +8,15 @@ IntermissionTrackMeasurement measureIntermissionTrack (const AudioReaderFactory&
 {
     IntermissionTrackMeasurement m;
     m.id = id;
-    m.ok = analyseAudioIntelligence (openReader, file, m.measuredLufs, m.peakDb, m.audibleStartSeconds, m.audibleEndSeconds, m.durationSeconds);
+    AudioIntelligenceRequest request;
+    request.file = file;
+    const auto r = analyseAudioIntelligence (openReader, request);
+    m.ok = r.ok;
+    m.measuredLufs = r.lufs;
+    m.peakDb = r.peakDb;
+    m.audibleStartSeconds = r.audibleStartSeconds;
+    m.audibleEndSeconds = r.audibleEndSeconds;
+    m.durationSeconds = r.durationSeconds;
     return m;
 }
 
@@ -77,7 +85,7 @@ void IntermissionController::startAnalysis (bool force, const juce::String& sele
     }
 
     std::vector<std::pair<juce::String, juce::File>> pairs;
-    std::map<juce::String, int> before;
+    std::map<juce::String, IntermissionAnalysisState> before;
     for (auto& t : playlist)
     {
         if (selectedId.isNotEmpty() && selectedId != t.id)
@@ -88,7 +96,7 @@ void IntermissionController::startAnalysis (bool force, const juce::String& sele
         if (! file.existsAsFile())
             continue;
         before.emplace (t.id, t.analysisState);
-        t.analysisState = 1;
+        t.analysisState = IntermissionAnalysisState::analysing;
         pairs.emplace_back (t.id, file);
         if (force || t.bpm <= 0.0)
             startBpmJob (t.id, force);
@@ -172,11 +180,11 @@ void IntermissionController::storeAnalysisResult (const AnalysisResult& r, float
         t.audibleStartSeconds = r.audibleStartSeconds;
         t.audibleEndSeconds = r.audibleEndSeconds;
         t.sourceDurationSeconds = r.durationSeconds;
-        t.analysisState = 2;
+        t.analysisState = IntermissionAnalysisState::analysed;
     }
     else
     {
-        t.analysisState = 3;
+        t.analysisState = IntermissionAnalysisState::failed;
     }
     analysisStateBeforeRun.erase (r.id);
 }
@@ -191,8 +199,8 @@ void IntermissionController::finishAnalysis (const std::vector<AnalysisResult>& 
     }
     // Tracks the run never reached show again what they showed before it took them.
     for (auto& [id, state] : analysisStateBeforeRun)
-        if (const int index = findTrackById (id); index >= 0 && playlist.getReference (index).analysisState == 1)
-            playlist.getReference (index).analysisState = state == 1 ? 0 : state;
+        if (const int index = findTrackById (id); index >= 0 && playlist.getReference (index).analysisState == IntermissionAnalysisState::analysing)
+            playlist.getReference (index).analysisState = state == IntermissionAnalysisState::analysing ? IntermissionAnalysisState::notAnalysed : state;
     analysisStateBeforeRun.clear();
 
     analysisRunning.store (false);
@@ -216,18 +224,18 @@ void IntermissionController::startBpmJob (const juce::String& id, bool force)
         return;
     auto& t = playlist.getReference (index);
     const juce::File file (t.filePath);
-    if (! file.existsAsFile() || t.bpmState == 1)
+    if (! file.existsAsFile() || t.bpmState == IntermissionTempoState::detecting)
         return;
     if (force)
     {
         t.bpm = 0.0;
-        t.bpmSource = 0;
+        t.bpmSource = IntermissionTempoSource::none;
         t.bpmConfidence = 0.0;
     }
     else if (t.bpm > 0.0)
         return;
 
-    t.bpmState = 1;
+    t.bpmState = IntermissionTempoState::detecting;
     changed();
     analysisPool.addJob (new BpmJob (*this, id, file, tempoOptions), true);
 }
@@ -238,23 +246,23 @@ void IntermissionController::storeBpmResult (const juce::String& id, const Track
     if (index < 0)
         return;
     auto& t = playlist.getReference (index);
-    if (t.bpmSource == 2 && t.bpm > 0.0)
+    if (t.bpmSource == IntermissionTempoSource::user && t.bpm > 0.0)
     {
-        t.bpmState = 2;   // the user set a tempo meanwhile
+        t.bpmState = IntermissionTempoState::known;   // the user set a tempo meanwhile
         return;
     }
     if (result.bpm >= 45.0 && result.bpm <= 240.0)
     {
         t.bpm = (double) std::llround (result.bpm * 10.0) / 10.0;
-        t.bpmSource = 1;
-        t.bpmState = 2;
+        t.bpmSource = IntermissionTempoSource::detected;
+        t.bpmState = IntermissionTempoState::known;
         t.bpmConfidence = result.fromTag ? 1.0 : result.confidence < 0.0 ? 0.0 : std::min (result.confidence, 1.0);
     }
     else
     {
         t.bpm = 0.0;
-        t.bpmSource = 0;
-        t.bpmState = 3;
+        t.bpmSource = IntermissionTempoSource::none;
+        t.bpmState = IntermissionTempoState::failed;
         t.bpmConfidence = 0.0;
     }
     markDirty (lastTickMs);
@@ -269,8 +277,8 @@ void IntermissionController::setTrackBpm (const juce::String& id, double bpm, ju
     auto& t = playlist.getReference (index);
     t.bpm = juce::jlimit (0.0, 300.0, bpm);
     const bool set = t.bpm > 0.0;
-    t.bpmSource = set ? 2 : 0;
-    t.bpmState = set ? 2 : 0;
+    t.bpmSource = set ? IntermissionTempoSource::user : IntermissionTempoSource::none;
+    t.bpmState = set ? IntermissionTempoState::known : IntermissionTempoState::none;
     t.bpmConfidence = set ? 1.0 : 0.0;
     markDirty (now);
 }

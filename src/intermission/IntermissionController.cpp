@@ -48,7 +48,7 @@ IntermissionController::LoadResult IntermissionController::loadPlaylistText (con
     // The tracks are measured in the background: their tempo, then loudness and silence (a run
     // that is active now is asked to run once more when it ends).
     for (const auto& t : playlist)
-        if (t.bpm <= 0.0 && t.bpmState != 1 && t.id.isNotEmpty())
+        if (t.bpm <= 0.0 && t.bpmState != IntermissionTempoState::detecting && t.id.isNotEmpty())
             startBpmJob (t.id, false);
     startAnalysis (false);
     changed();
@@ -149,7 +149,7 @@ std::vector<IntermissionQueueEntry> IntermissionController::buildQueue() const
         e.bpm = t.bpm;
         e.trackGainDb = t.trackGainDb;
         e.playlistIndex = i;
-        if (settings.skipSilence && t.analysisState == 2 && t.sourceDurationSeconds > 0.0 && t.audibleStartSeconds < t.audibleEndSeconds)
+        if (settings.skipSilence && t.analysisState == IntermissionAnalysisState::analysed && t.sourceDurationSeconds > 0.0 && t.audibleStartSeconds < t.audibleEndSeconds)
         {
             e.audibleStartSeconds = t.audibleStartSeconds;
             e.audibleEndSeconds = t.audibleEndSeconds;

@@ -233,7 +233,7 @@ private:
     bool analysisRerun = false;
     int analysedCount = 0, analysisTotal = 0;
     juce::String analysisStatus;
-    std::map<juce::String, int> analysisStateBeforeRun;   // by track id: what a track showed before this run took it
+    std::map<juce::String, IntermissionAnalysisState> analysisStateBeforeRun;   // by track id: what a track showed before this run took it
     AudioReaderFactory analysisReader;
     TrackTempoOptions tempoOptions;
     std::unique_ptr<WorkerThread> analysisThread;

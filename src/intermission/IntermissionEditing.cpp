@@ -191,8 +191,8 @@ void IntermissionController::setTappedBpm (const juce::String& id, double bpm, d
     {
         auto& t = playlist.getReference (s);
         t.bpm = juce::jlimit (45.0, 240.0, bpm);
-        t.bpmSource = 2;
-        t.bpmState = 2;
+        t.bpmSource = IntermissionTempoSource::user;
+        t.bpmState = IntermissionTempoState::known;
         t.bpmConfidence = juce::jlimit (0.0, 1.0, confidence);
         markDirty (now);
     }

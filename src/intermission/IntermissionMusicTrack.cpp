@@ -8,18 +8,18 @@ juce::String intermissionBpmStatusText (const IntermissionTrack* t)
 {
     if (t == nullptr)
         return "Select a track to detect, tap or enter its BPM.";
-    if (t->bpmState == 1)
+    if (t->bpmState == IntermissionTempoState::detecting)
         return "Analysing BPM in the background...";
-    if (t->bpm > 0.0 && t->bpmSource == 1)
+    if (t->bpm > 0.0 && t->bpmSource == IntermissionTempoSource::detected)
     {
         const double c = t->bpmConfidence;
         const auto certainty = c < 0.0 || std::min (c, 1.0) < 0.2 ? "Low" : c < 0.55 ? "Medium" : "High";
         return juce::String ("Auto-detected | beat certainty ") + certainty + " | Tap or type to confirm.";
     }
-    if (t->bpm > 0.0 && t->bpmSource == 2)
+    if (t->bpm > 0.0 && t->bpmSource == IntermissionTempoSource::user)
         return t->bpmConfidence >= 0.99 ? "Tap/Manual BPM confirmed | used when Tempo Match is enabled."
                                         : "Tap estimate | keep tapping to settle or type to confirm.";
-    if (t->bpmState == 3)
+    if (t->bpmState == IntermissionTempoState::failed)
         return "Automatic detection could not find a reliable beat | use Tap BPM.";
     return "BPM is detected after import | Tap BPM or type a value to override.";
 }
@@ -28,14 +28,14 @@ juce::String intermissionAnalysisText (const IntermissionTrack* t)
 {
     if (t == nullptr)
         return "Select a track to view LUFS, peak and detected silence.";
-    if (t->analysisState == 1)
+    if (t->analysisState == IntermissionAnalysisState::analysing)
         return "Analysing LUFS, peak and start/end silence...";
     if (t->hasMeasuredLUFS)
         return "Measured " + juce::String (t->measuredLUFS, 1) + " LUFS | gain " + (t->trackGainDb >= 0.0f ? "+" : "")
                + juce::String (t->trackGainDb, 1) + " dB | peak " + juce::String (t->peakDb, 1) + " dBFS\n"
                + "Silence: start " + juce::String (std::max (t->audibleStartSeconds, 0.0), 2) + " sec | end "
                + juce::String (std::max (t->sourceDurationSeconds - t->audibleEndSeconds, 0.0), 2) + " sec";
-    if (t->analysisState == 3)
+    if (t->analysisState == IntermissionAnalysisState::failed)
         return "Audio analysis failed. Use Analyse Selected Track or Analyse All.";
     return "Not analysed yet.";
 }

@@ -36,12 +36,12 @@ juce::String intermissionRowText (int row, const IntermissionTrack& t)
         text << "   [file missing]";
     if (t.bpm > 0.0)
         text << "   [" << juce::String (t.bpm, 1) << " BPM]";
-    else if (t.bpmState == 1)
+    else if (t.bpmState == IntermissionTempoState::detecting)
         text << "   [analysing BPM...]";
-    else if (t.bpmState == 3)
+    else if (t.bpmState == IntermissionTempoState::failed)
         text << "   [Tap BPM]";
 
-    if (t.analysisState == 1)
+    if (t.analysisState == IntermissionAnalysisState::analysing)
         text << "   [analysing audio...]";
     else if (t.hasMeasuredLUFS)
         text << "   [" << juce::String (t.measuredLUFS, 1) << " LUFS | " << (t.trackGainDb >= 0.0f ? "+" : "")

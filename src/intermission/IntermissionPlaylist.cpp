@@ -60,7 +60,7 @@ std::unique_ptr<juce::XmlElement> writeIntermissionPlaylistXml (const Intermissi
         e->setAttribute ("path", t.filePath);
         e->setAttribute ("title", t.title);
         setNumberAttribute (*e, "bpm", t.bpm);
-        e->setAttribute ("bpmSource", t.bpmSource);
+        e->setAttribute ("bpmSource", (int) t.bpmSource);
         setOneOrZeroAttribute (*e, "hasMeasuredLUFS", t.hasMeasuredLUFS);
         setNumberAttribute (*e, "measuredLUFS", t.measuredLUFS);
         setNumberAttribute (*e, "trackGainDb", t.trackGainDb);
@@ -101,9 +101,9 @@ IntermissionTrack readTrack (const juce::XmlElement& e)
     t.unavailable = ! isRegularFile (file);
     t.title = e.getStringAttribute ("title", file.getFileNameWithoutExtension());
     t.bpm = juce::jlimit (0.0, 300.0, doubleAttributeOr (e, "bpm", 0.0));
-    t.bpmSource = juce::jlimit (0, 2, intAttributeOr (e, "bpmSource", t.bpm > 0.0 ? 2 : 0));
-    t.bpmState = t.bpm > 0.0 ? 2 : 0;
-    t.bpmConfidence = t.bpmSource == 1 ? 0.5 : (t.bpm > 0.0 ? 1.0 : 0.0);
+    t.bpmSource = static_cast<IntermissionTempoSource> (juce::jlimit (0, 2, intAttributeOr (e, "bpmSource", t.bpm > 0.0 ? 2 : 0)));
+    t.bpmState = t.bpm > 0.0 ? IntermissionTempoState::known : IntermissionTempoState::none;
+    t.bpmConfidence = t.bpmSource == IntermissionTempoSource::detected ? 0.5 : (t.bpm > 0.0 ? 1.0 : 0.0);
     t.hasMeasuredLUFS = boolAttributeOr (e, "hasMeasuredLUFS", false);
     t.measuredLUFS = floatAttributeOr (e, "measuredLUFS", 0.0f);
     t.trackGainDb = juce::jlimit (-24.0f, 12.0f, floatAttributeOr (e, "trackGainDb", 0.0f));
@@ -111,7 +111,7 @@ IntermissionTrack readTrack (const juce::XmlElement& e)
     t.audibleStartSeconds = std::max (doubleAttributeOr (e, "audibleStartSeconds", 0.0), 0.0);
     t.audibleEndSeconds = std::max (doubleAttributeOr (e, "audibleEndSeconds", 0.0), t.audibleStartSeconds);
     t.sourceDurationSeconds = std::max (doubleAttributeOr (e, "sourceDurationSeconds", 0.0), t.audibleEndSeconds);
-    t.analysisState = t.hasMeasuredLUFS ? 2 : 0;
+    t.analysisState = t.hasMeasuredLUFS ? IntermissionAnalysisState::analysed : IntermissionAnalysisState::notAnalysed;
     t.cue = readIntermissionCue (e, "cue");
 
     for (auto* m : e.getChildIterator())

@@ -29,20 +29,26 @@ struct IntermissionMidiEvent
     bool sent = false;   // run-time only
 };
 
+// Where a track's tempo came from; stored in the playlist file as its number.
+enum class IntermissionTempoSource { none = 0, detected = 1, user = 2 };   // user: typed or tapped
+// Where the tempo detection and the loudness analysis of a track stand (run-time only).
+enum class IntermissionTempoState { none = 0, detecting = 1, known = 2, failed = 3 };
+enum class IntermissionAnalysisState { notAnalysed = 0, analysing = 1, analysed = 2, failed = 3 };
+
 // One track of the intermission playlist.
 struct IntermissionTrack
 {
     juce::String id, filePath, title;
     double bpm = 0.0;
-    int bpmSource = 0;          // 0 none, 1 detected, 2 set by the user
-    int bpmState = 0;           // 0 none, 1 detecting, 2 known, 3 failed
+    IntermissionTempoSource bpmSource = IntermissionTempoSource::none;
+    IntermissionTempoState bpmState = IntermissionTempoState::none;
     double bpmConfidence = 0.0;
     float measuredLUFS = 0.0f;
     bool hasMeasuredLUFS = false;
     float trackGainDb = 0.0f;
     float peakDb = -100.0f;
     double audibleStartSeconds = 0.0, audibleEndSeconds = 0.0, sourceDurationSeconds = 0.0;
-    int analysisState = 0;      // 0 not analysed, 1 analysing, 2 analysed, 3 failed
+    IntermissionAnalysisState analysisState = IntermissionAnalysisState::notAnalysed;
     IntermissionCue cue;
     std::vector<IntermissionMidiEvent> midiEvents;
 

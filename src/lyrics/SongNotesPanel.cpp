@@ -1,6 +1,7 @@
 #include "lyrics/SongNotesPanel.h"
 #include "ui/ControlSetup.h"
 #include "lyrics/LyricsScroll.h"
+#include "lyrics/PresentationController.h"
 
 using namespace ControlSetup;
 
@@ -147,4 +148,15 @@ void SongNotesPanel::applyNotesFont (int textSizePercent, bool showMode)
 void SongNotesPanel::resetScroll()
 {
     resetLyricsScroll (songNotesEditor);
+}
+
+void SongNotesPanel::bindTo (PresentationController& p)
+{
+    actions.notesEdited = [&p] (const juce::String& text) { p.songNotesEdited (text); };
+    actions.autoScrollToggled = [&p] (bool on) { p.panelAutoScrollToggled (on); };
+    actions.scrollSpeedChanged = [&p] (int percent) { p.panelScrollSpeedChanged (percent); };
+    actions.scrollDelayChanged = [&p] (int seconds) { p.panelScrollDelayChanged (seconds); };
+    actions.textSizeChanged = [&p] (int percent) { p.panelTextSizeChanged (percent); };
+    actions.backToTop = [&p] { p.resetSongNotesScroll(); };
+    actions.findLyrics = [&p] { p.openLyricsSearch(); };
 }

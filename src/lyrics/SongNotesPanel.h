@@ -8,6 +8,8 @@
 // The selected song's notes and how they scroll, over the middle column. The panel is shown
 // with the notes; what its controls change is an action the root wires, and the root writes
 // the selected song's values into the controls.
+class PresentationController;
+
 class SongNotesPanel : public juce::Component
 {
 public:
@@ -23,6 +25,9 @@ public:
     SongNotesPanel();
 
     Actions actions;
+
+    // The controls' actions call the owner of the notes and their scrolling.
+    void bindTo (PresentationController& presentation);
 
     // Places the controls from the screen layout; the panel's own bounds are set by its parent.
     void applyLayout (const MainScreenLayout&);

@@ -8,7 +8,7 @@ using namespace ControlSetup;
 
 MidiLightingPanel::MidiLightingPanel()
 {
-    // Clicks between the controls reach the screen behind, as before the panel existed.
+    // Clicks between the controls reach the screen behind.
     setInterceptsMouseClicks (false, true);
     // The frame stays inside the bounds; clipping to them would shade its right edge a level
     // darker than the same frame drawn on the screen itself.

@@ -2,6 +2,7 @@
 
 #include "settings/AppSettings.h"
 #include "platform/MidiBackend.h"
+#include "common/WorkerThread.h"
 #include "mixerlink/Flow8Commands.h"
 #include "mixerlink/MixerSendQueue.h"
 #include "mixerlink/XAirModelTables.h"
@@ -11,22 +12,75 @@
 #include <cstring>
 #include <thread>
 
+namespace
+{
+// The process's clock: never destroyed, so a thread let go at shut-down may still read it.
+const MillisecondClock& processClock()
+{
+    static const auto* clock = new SystemMillisecondClock();
+    return *clock;
+}
+} // namespace
+
+std::shared_ptr<DazodExternalMixerController::Shared> DazodExternalMixerController::makeShared (MixerUdpSocketFactory factory,
+                                                                                               const MillisecondClock* clockToUse,
+                                                                                               MidiBackend* backend)
+{
+    auto block = std::make_shared<DazodExternalMixerController::Shared>();
+    block->socketFactory = factory != nullptr ? std::move (factory) : MixerUdpSocketFactory (makeDatagramMixerSocket);
+    block->clock = clockToUse != nullptr ? clockToUse : &processClock();
+    if (backend == nullptr)
+        block->ownMidiBackend = makeSystemMidiOutputs();
+    block->midiBackend = backend != nullptr ? backend : block->ownMidiBackend.get();
+    block->alive = std::make_shared<std::atomic<bool>> (true);
+    return block;
+}
+
 DazodExternalMixerController::DazodExternalMixerController (MixerUdpSocketFactory factory, const MillisecondClock* clockToUse,
                                                             MidiBackend* backend)
-    : socketFactory (factory != nullptr ? std::move (factory) : MixerUdpSocketFactory (makeDatagramMixerSocket)),
-      clock (clockToUse != nullptr ? *clockToUse : systemClock),
-      ownMidiBackend (backend != nullptr ? nullptr : makeSystemMidiOutputs()),
-      midiBackend (backend != nullptr ? *backend : *ownMidiBackend),
-      alive (std::make_shared<std::atomic<bool>> (true)),
-      sendQueue (std::make_unique<MixerSendQueue> (clock))
+    : DazodExternalMixerController (makeShared (std::move (factory), clockToUse, backend))
+{
+    sendThread = std::make_unique<MixerSendQueue> (clock);
+    sendQueue = sendThread->getLine();
+}
+
+DazodExternalMixerController::DazodExternalMixerController (std::shared_ptr<Shared> block)
+    : shared (std::move (block)),
+      socketFactory (shared->socketFactory),
+      clock (*shared->clock),
+      settingsLock (shared->settingsLock),
+      settings (shared->settings),
+      monitorLock (shared->monitorLock),
+      monitor (shared->monitor),
+      detectedModel (shared->detectedModel),
+      socketLock (shared->socketLock),
+      commandSocket (shared->commandSocket),
+      midiBackend (*shared->midiBackend),
+      flow8Lock (shared->flow8Lock),
+      flow8Output (shared->flow8Output),
+      flow8OutputIdentifier (shared->flow8OutputIdentifier),
+      flow8OutputFound (shared->flow8OutputFound),
+      flow8TapGeneration (shared->flow8TapGeneration),
+      statusLock (shared->statusLock),
+      songRecallStatus (shared->songRecallStatus),
+      songRecallGeneration (shared->songRecallGeneration),
+      alive (shared->alive),
+      sendQueue (shared->sendQueue)
 {
 }
 
 DazodExternalMixerController::~DazodExternalMixerController()
 {
+    if (sendThread == nullptr)
+        return;   // a send job's handle: the owner ends the link
+
     alive->store (false);
-    sendQueue->stop();   // a recall under way ends at its next pause or command; nothing runs after this
+    // A recall under way ends at its next pause or command. One stuck past the bound is let go
+    // holding its share of the block.
+    const bool sendsEnded = sendThread->stop();
     stopXAirMonitor();
+    if (! sendsEnded)
+        return;   // the stuck job may hold the FLOW 8 lock: the output closes with the block's last share
     const juce::ScopedLock sl (flow8Lock);
     flow8Output.reset();
 }
@@ -135,9 +189,9 @@ juce::Result DazodExternalMixerController::askMixerForModel (const juce::String&
 
 juce::Result DazodExternalMixerController::testMixerConnection (DazodExternalMixerKind kind)
 {
-    if (kind == 2)
+    if (kind == DazodExternalMixerKind::flow8)
         return juce::Result::fail ("The FLOW 8 connection test is not available yet.");
-    if (kind != 1)
+    if (kind != DazodExternalMixerKind::xair)
         return juce::Result::fail ("Choose an external mixer first.");
 
     const auto current = getGlobalSettings();
@@ -164,11 +218,11 @@ void DazodExternalMixerController::replaceMonitor (const juce::String& trimmedHo
         const juce::ScopedLock sl (monitorLock);
         previous = std::move (monitor);
     }
-    if (previous != nullptr)
-    {
-        previous->stop();   // asked and joined, never killed
-        previous.reset();
-    }
+    // Asked and waited for within its bound, never killed; one stuck in its socket is let go and
+    // kept, so nothing it touches is freed under it.
+    if (previous != nullptr && ! previous->stop())
+        keepUntilExit (std::shared_ptr<void> (std::move (previous)));
+    previous.reset();
     if (trimmedHost.isEmpty())
         return;
 

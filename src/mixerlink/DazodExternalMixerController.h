@@ -7,6 +7,7 @@
 #include "settings/GlobalMixerSettings.h"
 #include "song/SmartVocalSongState.h"
 #include "smartvocal/SmartVocalMixer.h"
+#include "mixerlink/MixerSendQueue.h"
 
 #include <array>
 #include <atomic>
@@ -20,22 +21,20 @@ struct DazodLiveSpaceSettings;
 struct XAirFxParameterDefinition;
 class MidiBackend;
 class MidiOutputPort;
-class MixerSendQueue;
-
-// 0 none, 1 Midas MR / Behringer XR over OSC on UDP, 2 Behringer FLOW 8 over USB MIDI.
-using DazodExternalMixerKind = int;
 
 // The gateway to the external mixer: the global mixer settings, the monitor thread of an
 // XR/MR mixer, the command socket, the FLOW 8 output, the connection test, the commands and
 // the song's recall. Settings, the monitor and the model are used on the message thread;
 // commands may come from any thread. The song recall and the second tap of a tap tempo run
-// on the controller's send thread, which is asked to stop and joined, never killed.
+// on the controller's send thread, which is asked to stop and waited for within a bound,
+// never killed.
 class DazodExternalMixerController : public SmartVocalMixer
 {
 public:
     class XAirMonitor;
 
-    // Tests hand in their own sockets and clock; the defaults are the real ones.
+    // Tests hand in their own sockets and clock; the defaults are the real ones. A test's clock
+    // must outlive a thread let go at the destruction (see the Threads notes below).
     // The FLOW 8 output is opened through the MIDI backend (the system's outputs when none).
     explicit DazodExternalMixerController (MixerUdpSocketFactory socketFactory = {},
                                            const MillisecondClock* clock = nullptr,
@@ -112,7 +111,7 @@ public:
     juce::Result applyXAirVocalDynamics (const DazodSmartVocalDynamicsState& dynamics);
     juce::Result sendXAirFxParameter (int slot, int parameter, const XAirFxParameterDefinition& definition, float value);
     juce::Result setXAirFxParameter (int slot, int parameter, const XAirFxParameterDefinition& definition, float value);
-    juce::Result applyXAirFxSends (int feedChannel, int slot, float sendDb, int routingMode);
+    juce::Result applyXAirFxSends (int feedChannel, int slot, float sendDb, DazodVocalRouting routingMode);
     juce::Result setXAirRtaSource (int channel);
     // The song's one vocal effect: its type (unless the mixer already runs it), parameters and sends.
     juce::Result applySmartVocalSpace (const DazodSmartVocalSpaceState& space);
@@ -202,37 +201,73 @@ private:
     // shared with the MIDI routes, which use it there too.
     void openFlow8Output();
 
-    const MixerUdpSocketFactory socketFactory;
-    SystemMillisecondClock systemClock;
-    const MillisecondClock& clock;
-
-    mutable juce::CriticalSection settingsLock;
-    DazodExternalMixerGlobalSettings settings;
-    juce::CriticalSection monitorLock;   // guards the pointer; the monitor is made and ended on the message thread
-    std::unique_ptr<XAirMonitor> monitor;
-    juce::String detectedModel;
-
-    juce::CriticalSection socketLock;
-    std::unique_ptr<MixerUdpSocket> commandSocket;
-
     // Sends a list of encoded messages in order; the first failure ends it.
     juce::Result sendXAirCommands (const std::vector<juce::MemoryBlock>& messages);
     juce::Result sendFlow8Message (const juce::MidiMessage& message);
     bool pauseSending (int milliseconds);
 
-    std::unique_ptr<MidiBackend> ownMidiBackend;
-    MidiBackend& midiBackend;
-    juce::CriticalSection flow8Lock;
-    std::unique_ptr<MidiOutputPort> flow8Output;
-    juce::String flow8OutputIdentifier;
-    bool flow8OutputFound = false;   // at the last look the device was listed, whether or not it opened
-    std::atomic<int> flow8TapGeneration { 0 };
+    // Everything the send thread's jobs touch lives in one block that each job holds a share of.
+    // At the destruction the send thread and the monitor are waited for within their bounds; one
+    // stuck past it (a host-name lookup, a socket that never returns) is let go, and when it wakes
+    // it still finds all it works on. A job runs on a handle of its own made from the block (the
+    // private constructor), never on the owner, which may be gone by then.
+    struct Shared
+    {
+        MixerUdpSocketFactory socketFactory;
+        const MillisecondClock* clock = nullptr;
+        std::unique_ptr<MidiBackend> ownMidiBackend;
+        MidiBackend* midiBackend = nullptr;   // used on the message thread only
 
-    mutable juce::CriticalSection statusLock;
-    juce::String songRecallStatus;
-    juce::uint64 songRecallGeneration = 0;   // under statusLock: counts song starts; only the latest recall reports
-    std::shared_ptr<std::atomic<bool>> alive;   // cleared first in the destructor: late results are dropped
-    std::unique_ptr<MixerSendQueue> sendQueue;  // last member: its thread is stopped before the rest goes
+        juce::CriticalSection settingsLock;
+        DazodExternalMixerGlobalSettings settings;
+        juce::CriticalSection monitorLock;   // guards the pointer; the monitor is made and ended on the message thread
+        std::unique_ptr<XAirMonitor> monitor;
+        juce::String detectedModel;
+
+        juce::CriticalSection socketLock;
+        std::unique_ptr<MixerUdpSocket> commandSocket;
+
+        juce::CriticalSection flow8Lock;
+        std::unique_ptr<MidiOutputPort> flow8Output;
+        juce::String flow8OutputIdentifier;
+        bool flow8OutputFound = false;   // at the last look the device was listed, whether or not it opened
+        std::atomic<int> flow8TapGeneration { 0 };
+
+        juce::CriticalSection statusLock;
+        juce::String songRecallStatus;
+        juce::uint64 songRecallGeneration = 0;   // under statusLock: counts song starts; only the latest recall reports
+        std::shared_ptr<std::atomic<bool>> alive;   // cleared first in the owner's destructor: late results are dropped
+        std::shared_ptr<MixerSendQueue::Line> sendQueue;
+    };
+
+    static std::shared_ptr<Shared> makeShared (MixerUdpSocketFactory, const MillisecondClock*, MidiBackend*);
+    // A send job's handle on the block: it owns no thread and ends nothing when destroyed.
+    explicit DazodExternalMixerController (std::shared_ptr<Shared> block);
+
+    const std::shared_ptr<Shared> shared;
+    // The block's parts, by the names the commands use.
+    const MixerUdpSocketFactory& socketFactory;
+    const MillisecondClock& clock;
+    juce::CriticalSection& settingsLock;
+    DazodExternalMixerGlobalSettings& settings;
+    juce::CriticalSection& monitorLock;
+    std::unique_ptr<XAirMonitor>& monitor;
+    juce::String& detectedModel;
+    juce::CriticalSection& socketLock;
+    std::unique_ptr<MixerUdpSocket>& commandSocket;
+    MidiBackend& midiBackend;
+    juce::CriticalSection& flow8Lock;
+    std::unique_ptr<MidiOutputPort>& flow8Output;
+    juce::String& flow8OutputIdentifier;
+    bool& flow8OutputFound;
+    std::atomic<int>& flow8TapGeneration;
+    juce::CriticalSection& statusLock;
+    juce::String& songRecallStatus;
+    juce::uint64& songRecallGeneration;
+    std::shared_ptr<std::atomic<bool>>& alive;
+    std::shared_ptr<MixerSendQueue::Line>& sendQueue;
+
+    std::unique_ptr<MixerSendQueue> sendThread;   // the owner's only (null on a job's handle)
 
     JUCE_DECLARE_NON_COPYABLE (DazodExternalMixerController)
 };

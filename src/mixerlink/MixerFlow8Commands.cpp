@@ -137,10 +137,10 @@ juce::Result DazodExternalMixerController::sendFlow8TapTempo (float bpm)
     // never interleave into a wrong interval.
     const int generation = ++flow8TapGeneration;
     std::weak_ptr<std::atomic<bool>> token = alive;
-    sendQueue->post ([this, token, generation]
+    sendQueue->post ([block = shared, token, generation]
     {
-        if (const auto a = token.lock(); a != nullptr && a->load() && flow8TapGeneration.load() == generation)
-            sendFlow8Message (flow8TapNote());
+        if (const auto a = token.lock(); a != nullptr && a->load() && block->flow8TapGeneration.load() == generation)
+            DazodExternalMixerController (block).sendFlow8Message (flow8TapNote());
     }, (juce::uint32) flow8TapIntervalMs (bpm));
     return juce::Result::ok();
 }

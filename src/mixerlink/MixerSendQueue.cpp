@@ -7,7 +7,8 @@ namespace
 }
 
 MixerSendQueue::MixerSendQueue (const MillisecondClock& clockToUse)
-    : clock (clockToUse), thread ("Mixer sends", WorkerThread::Overrun::waitForIt, [this] { run(); })
+    : line (new Line (clockToUse)),
+      thread ("Mixer sends", WorkerThread::Overrun::letGo, [l = line] { l->run(); })
 {
     thread.start();
 }
@@ -17,7 +18,7 @@ MixerSendQueue::~MixerSendQueue()
     stop();
 }
 
-void MixerSendQueue::post (std::function<void()> job, juce::uint32 delayMs)
+void MixerSendQueue::Line::post (std::function<void()> job, juce::uint32 delayMs)
 {
     {
         const juce::ScopedLock sl (lock);
@@ -28,30 +29,32 @@ void MixerSendQueue::post (std::function<void()> job, juce::uint32 delayMs)
     wake.signal();
 }
 
-void MixerSendQueue::stop()
+bool MixerSendQueue::stop()
 {
+    std::vector<Line::Job> dropped;   // released outside the lock: what the jobs hold may be big
     {
-        const juce::ScopedLock sl (lock);
-        stopped = true;
-        jobs.clear();
+        const juce::ScopedLock sl (line->lock);
+        line->stopped = true;
+        dropped.swap (line->jobs);
     }
+    dropped.clear();
     thread.signalStop();
-    wake.signal();
-    thread.stopAndJoin (stopBoundMs);
+    line->wake.signal();
+    return thread.stopAndJoin (stopBoundMs);
 }
 
-bool MixerSendQueue::isIdle() const
+bool MixerSendQueue::Line::isIdle() const
 {
     const juce::ScopedLock sl (lock);
     return ! running && jobs.empty();
 }
 
-bool MixerSendQueue::isSendThread() const noexcept
+bool MixerSendQueue::Line::isSendThread() const noexcept
 {
     return threadId.load() == juce::Thread::getCurrentThreadId();
 }
 
-bool MixerSendQueue::pause (int milliseconds)
+bool MixerSendQueue::Line::pause (int milliseconds)
 {
     if (! isSendThread())
     {
@@ -68,7 +71,7 @@ bool MixerSendQueue::pause (int milliseconds)
     return ! juce::Thread::currentThreadShouldExit();
 }
 
-bool MixerSendQueue::takeDueJob (Job& job)
+bool MixerSendQueue::Line::takeDueJob (Job& job)
 {
     const juce::ScopedLock sl (lock);
     const auto now = clock.now();
@@ -86,7 +89,7 @@ bool MixerSendQueue::takeDueJob (Job& job)
     return true;
 }
 
-void MixerSendQueue::run()
+void MixerSendQueue::Line::run()
 {
     threadId.store (juce::Thread::getCurrentThreadId());
     while (! juce::Thread::currentThreadShouldExit())

@@ -155,7 +155,7 @@ juce::Result DazodExternalMixerController::setXAirFxParameter (int slot, int par
     return sendXAirFxParameter (slot, parameter, definition, value);
 }
 
-juce::Result DazodExternalMixerController::applyXAirFxSends (int feedChannel, int slot, float sendDb, int routingMode)
+juce::Result DazodExternalMixerController::applyXAirFxSends (int feedChannel, int slot, float sendDb, DazodVocalRouting routingMode)
 {
     const auto list = buildXAirFxSends (feedChannel, slot, sendDb, routingMode);
     const auto sent = sendXAirCommands (list.messages);
@@ -177,7 +177,7 @@ juce::Result DazodExternalMixerController::applySmartVocalSpace (const DazodSmar
         return juce::Result::fail (noHost);
     if (space.fxSlot < 1 || space.fxSlot > 4)
         return juce::Result::fail ("Smart Vocal Space FX slot must be 1-4.");
-    const int feed = space.routingMode == 1 ? space.parallelChannel : space.vocalChannel;
+    const int feed = space.routingMode == DazodVocalRouting::parallel ? space.parallelChannel : space.vocalChannel;
     if (feed < 1 || feed > 16)
         return juce::Result::fail ("Smart Vocal Space feed channel must be 1-16.");
     const auto catalogue = buildXAirFxParameterCatalogue (space.algorithm);
@@ -210,36 +210,36 @@ juce::Result DazodExternalMixerController::applySmartVocalSpace (const DazodSmar
 //==================================================================================
 juce::Result DazodExternalMixerController::setInputGain (DazodExternalMixerKind kind, const DazodExternalMixerChannelRecall& recall, float gainDb)
 {
-    if (kind == 1)
+    if (kind == DazodExternalMixerKind::xair)
         return applyXAirGainTrim (recall, gainDb);
-    if (kind == 2)
+    if (kind == DazodExternalMixerKind::flow8)
         return sendFlow8InputGain (recall.channelA, gainDb);
     return juce::Result::fail (noMixer);
 }
 
 juce::Result DazodExternalMixerController::setChannelFader (DazodExternalMixerKind kind, const DazodExternalMixerChannelRecall& recall, float levelDb)
 {
-    if (kind == 1)
+    if (kind == DazodExternalMixerKind::xair)
         return applyXAirFader (recall, levelDb);
-    if (kind == 2)
+    if (kind == DazodExternalMixerKind::flow8)
         return sendFlow8Fader (recall, levelDb);
     return juce::Result::fail (noMixer);
 }
 
 juce::Result DazodExternalMixerController::setChannelMute (DazodExternalMixerKind kind, const DazodExternalMixerChannelRecall& recall, bool muted)
 {
-    if (kind == 1)
+    if (kind == DazodExternalMixerKind::xair)
         return applyXAirMute (recall, muted);
-    if (kind == 2)
+    if (kind == DazodExternalMixerKind::flow8)
         return sendFlow8Mute (recall, muted);
     return juce::Result::fail (noMixer);
 }
 
 juce::Result DazodExternalMixerController::applyChannelRecall (DazodExternalMixerKind kind, const ChannelRecalls& recalls)
 {
-    if (kind == 1)
+    if (kind == DazodExternalMixerKind::xair)
         return applyXAirChannelRecall (recalls);
-    if (kind == 2)
+    if (kind == DazodExternalMixerKind::flow8)
         return applyFlow8ChannelRecall (recalls);
     return juce::Result::ok();
 }

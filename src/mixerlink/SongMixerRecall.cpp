@@ -73,7 +73,7 @@ bool DazodExternalMixerController::songWantsRecallOnPlay (const DazodExternalMix
 
 juce::Result DazodExternalMixerController::recallSong (const DazodExternalMixerSongState& song, const DazodLiveSpaceSettings& liveSpace)
 {
-    if (song.kind != 1 && song.kind != 2)
+    if (song.kind != DazodExternalMixerKind::xair && song.kind != DazodExternalMixerKind::flow8)
         return juce::Result::ok();
 
     ChannelRecalls recalls;
@@ -82,7 +82,7 @@ juce::Result DazodExternalMixerController::recallSong (const DazodExternalMixerS
     else
         recalls = song.stems;
 
-    if (song.kind == 1)
+    if (song.kind == DazodExternalMixerKind::xair)
     {
         // Gains the mixer cannot take are left out and reported; the rest of the song goes out.
         juce::StringArray skipped;
@@ -187,7 +187,7 @@ juce::Result DazodExternalMixerController::recallXAirSong (const DazodExternalMi
         else
         {
             space.vocalChannel = 1;
-            space.routingMode = 0;
+            space.routingMode = DazodVocalRouting::direct;
             space.parallelChannel = 1;
             space.sendDb = DazodSmartVocalSingerState::minSendDb;
         }
@@ -199,7 +199,7 @@ juce::Result DazodExternalMixerController::recallXAirSong (const DazodExternalMi
             {
                 if (! it->configured)
                     continue;
-                const int feed = it->routingMode == 1 ? it->parallelChannel : it->channel;
+                const int feed = it->routingMode == DazodVocalRouting::parallel ? it->parallelChannel : it->channel;
                 const float sendDb = liveSpaceAdjustedXAirSendDb (liveSpace, slot.algorithm, it->fxSend[(size_t) t - 1]);
                 if (const auto r = applyXAirFxSends (feed, t, sendDb, it->routingMode); r.failed())
                     return r;
@@ -230,7 +230,7 @@ void DazodExternalMixerController::startSongRecall (const PlaylistItem& item)
         songRecallStatus = {};
     }
     auto song = buildExternalMixerSongState (item);
-    if ((song.kind != 1 && song.kind != 2) || ! songWantsRecallOnPlay (song))
+    if ((song.kind != DazodExternalMixerKind::xair && song.kind != DazodExternalMixerKind::flow8) || ! songWantsRecallOnPlay (song))
     {
         if (onSongRecallFinished != nullptr)
             onSongRecallFinished (juce::Result::ok());   // the header drops the last song's text now
@@ -241,31 +241,33 @@ void DazodExternalMixerController::startSongRecall (const PlaylistItem& item)
 
     const auto liveSpace = loadLiveSpaceSettings != nullptr ? loadLiveSpaceSettings() : DazodLiveSpaceSettings();
     const auto songName = item.getDisplayName();
-    if (song.kind == 2)
+    if (song.kind == DazodExternalMixerKind::flow8)
         openFlow8Output();
 
     // The song starts now; the mixer follows on the send thread.
     std::weak_ptr<std::atomic<bool>> token = alive;
-    sendQueue->post ([this, token, song = std::move (song), liveSpace, songName, generation]
+    sendQueue->post ([owner = this, block = shared, token, song = std::move (song), liveSpace, songName, generation]
     {
-        const auto result = recallSong (song, liveSpace);
+        // On the job's own handle: the owner may be destroyed while the recall is stuck.
+        DazodExternalMixerController link (block);
+        const auto result = link.recallSong (song, liveSpace);
         {
-            const juce::ScopedLock sl (statusLock);
-            if (generation != songRecallGeneration)
+            const juce::ScopedLock sl (link.statusLock);
+            if (generation != link.songRecallGeneration)
                 return;   // a later song has started: this one's result no longer shows
-            songRecallStatus = result.wasOk() ? juce::String()
-                                              : "Mixer recall for \"" + songName + "\" failed: " + result.getErrorMessage();
+            link.songRecallStatus = result.wasOk() ? juce::String()
+                                                   : "Mixer recall for \"" + songName + "\" failed: " + result.getErrorMessage();
         }
-        juce::MessageManager::callAsync ([this, token, result, generation]
+        juce::MessageManager::callAsync ([owner, token, result, generation]
         {
-            if (const auto a = token.lock(); a == nullptr || ! a->load() || onSongRecallFinished == nullptr)
+            if (const auto a = token.lock(); a == nullptr || ! a->load() || owner->onSongRecallFinished == nullptr)
                 return;
             {
-                const juce::ScopedLock sl (statusLock);
-                if (generation != songRecallGeneration)
+                const juce::ScopedLock sl (owner->statusLock);
+                if (generation != owner->songRecallGeneration)
                     return;
             }
-            onSongRecallFinished (result);
+            owner->onSongRecallFinished (result);
         });
     });
 }
@@ -275,7 +277,7 @@ juce::Result DazodExternalMixerController::recallSongNow (const PlaylistItem& it
     auto song = buildExternalMixerSongState (item);
     if (item.isMultitrack() && song.stems.isEmpty())
         song.track.enabled = false;   // a multitrack song recalls its stems only
-    if (song.kind == 2)
+    if (song.kind == DazodExternalMixerKind::flow8)
         openFlow8Output();
     return recallSong (song, loadLiveSpaceSettings != nullptr ? loadLiveSpaceSettings() : DazodLiveSpaceSettings());
 }
@@ -288,7 +290,7 @@ juce::String DazodExternalMixerController::getSongRecallStatus() const
 
 void DazodExternalMixerController::muteEffectsForSong (const PlaylistItem& item)
 {
-    if (item.mixerKind != 2)
+    if (item.mixerKind != DazodExternalMixerKind::flow8)
         return;
     const auto enabled = [] (const DazodSmartVocalFxSlotState& slot) { return slot.configured && slot.enabled; };
     if (! enabled (item.fxSlots.get()[0]) && ! enabled (item.fxSlots.get()[1]))
@@ -297,10 +299,10 @@ void DazodExternalMixerController::muteEffectsForSong (const PlaylistItem& item)
     openFlow8Output();
     // Queued behind the song's recall, so the unmute it may still send cannot come after this.
     std::weak_ptr<std::atomic<bool>> token = alive;
-    sendQueue->post ([this, token]
+    sendQueue->post ([block = shared, token]
     {
         if (const auto a = token.lock(); a != nullptr && a->load())
-            sendFlow8FxMute (true);
+            DazodExternalMixerController (block).sendFlow8FxMute (true);
     });
 }
 

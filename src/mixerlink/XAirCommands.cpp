@@ -167,7 +167,7 @@ XAirCommandList buildXAirFxParameter (int slot, int parameter, const XAirFxParam
     return list;
 }
 
-XAirCommandList buildXAirFxSends (int feedChannel, int slot, float sendDb, int routingMode)
+XAirCommandList buildXAirFxSends (int feedChannel, int slot, float sendDb, DazodVocalRouting routingMode)
 {
     XAirCommandList list;
     if (feedChannel < 1 || feedChannel > 16)
@@ -184,7 +184,7 @@ XAirCommandList buildXAirFxSends (int feedChannel, int slot, float sendDb, int r
 
     auto& m = list.messages;
     m.push_back (buildOscIntMessage (channel + "/mix/" + bus + "/tap", 4));
-    if (routingMode == 1)
+    if (routingMode == DazodVocalRouting::parallel)
         m.push_back (buildOscIntMessage (channel + "/mix/lr", 0));
     m.push_back (buildOscIntMessage (fxsend + "/mix/on", 1));
     m.push_back (buildOscFloatMessage (fxsend + "/mix/fader", unity));

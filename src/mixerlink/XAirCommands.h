@@ -30,7 +30,7 @@ XAirCommandList buildXAirVocalDynamics (const DazodSmartVocalDynamicsState& dyna
 XAirCommandList buildXAirFxParameter (int slot, int parameter, const XAirFxParameterDefinition& definition, float value);
 // The feed channel into FX slot 1-4: send tap, main-bus leave (parallel routing), the FX
 // send bus and return, then the send level.
-XAirCommandList buildXAirFxSends (int feedChannel, int slot, float sendDb, int routingMode);
+XAirCommandList buildXAirFxSends (int feedChannel, int slot, float sendDb, DazodVocalRouting routingMode);
 XAirCommandList buildXAirRtaSource (int channel);
 
 // "01".."16".

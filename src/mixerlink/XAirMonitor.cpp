@@ -37,7 +37,9 @@ DazodExternalMixerController::XAirMonitor::XAirMonitor (const juce::String& host
 
 DazodExternalMixerController::XAirMonitor::~XAirMonitor()
 {
-    stop();
+    // Its owner stops it first (the controller keeps one that overran rather than destroying
+    // it); an owner that did not is waited for here, since the thread touches this object.
+    joinWithoutKill (*this, stopBoundMs);
 }
 
 void DazodExternalMixerController::XAirMonitor::start()
@@ -56,7 +58,7 @@ void DazodExternalMixerController::XAirMonitor::startWithAddress (const juce::St
 
 bool DazodExternalMixerController::XAirMonitor::stop()
 {
-    return joinWithoutKill (*this, stopBoundMs);
+    return stopWithinBound (*this, stopBoundMs, "it is let go and ends with the process.");
 }
 
 void DazodExternalMixerController::XAirMonitor::send (const juce::MemoryBlock& message)

@@ -22,7 +22,7 @@ struct XAirMonitorPeriods
 // replies into its readings. Only datagrams from the mixer's own address and port count.
 // When the mixer falls silent and later answers again (a restart, a cable pulled and put
 // back), everything is subscribed and queried again.
-// Stopping asks the thread and joins it with a bound; it is never killed.
+// Stopping asks the thread and waits for it within a bound; it is never killed.
 class DazodExternalMixerController::XAirMonitor : private juce::Thread
 {
 public:
@@ -45,7 +45,8 @@ public:
     const juce::String& getHost() const noexcept { return host; }
     // True until an address was handed in (message thread).
     bool waitsForAddress() const noexcept { return address.isEmpty(); }
-    // Asks the thread to end and joins it; false when it overran the bound (it is still waited for).
+    // Asks the thread to end and waits up to stopBoundMs for it; false when it overran the bound
+    // (logged and counted; the thread still runs and the object must then be kept, not destroyed).
     bool stop();
     bool isRunning() const { return isThreadRunning(); }
 

@@ -1,4 +1,5 @@
 #include "setlist/SetlistFiles.h"
+#include "common/Hooks.h"
 #include "setlist/MediaImport.h"
 #include "song/PlaylistText.h"
 #include "setlist/SetlistEditing.h"
@@ -11,12 +12,6 @@ constexpr juce::uint32 autosaveDelayMs = 650;
 constexpr juce::uint32 failedWriteRetryMs = 1000;
 constexpr int shutdownFlushTimeoutMs = 15000;
 
-template <typename Function, typename... Args>
-void notify (const Function& f, Args&&... args)
-{
-    if (f)
-        f (std::forward<Args> (args)...);
-}
 } // namespace
 
 struct SetlistLoadResult
@@ -251,7 +246,7 @@ void SetlistFiles::tick (juce::uint32 now)
         if (percent != shownProgressPercent)
         {
             shownProgressPercent = percent;
-            notify (onPortableShowStateChanged);
+            callIfSet (onPortableShowStateChanged);
         }
     }
 
@@ -455,7 +450,7 @@ void SetlistFiles::saveSetlistTo (const juce::File& chosen)
     const auto keptLines = overLoadedSetlist ? linesNotLoaded : juce::StringArray();
 
     saveInProgress = true;
-    notify (onSaveStateChanged);
+    callIfSet (onSaveStateChanged);
 
     // This save supersedes a merge still waiting for the same file, and the merged text a
     // shut-down flush would otherwise write over it before the save has reported back.
@@ -487,10 +482,10 @@ void SetlistFiles::saveSetlistTo (const juce::File& chosen)
                 return;
 
             self->saveInProgress = false;
-            notify (self->onSaveStateChanged);
+            callIfSet (self->onSaveStateChanged);
             if (! saved)
             {
-                notify (self->onProblem, "Save Failed", "Dazod could not save the playlist file.");
+                callIfSet (self->onProblem, "Save Failed", "Dazod could not save the playlist file.");
                 return;
             }
 
@@ -506,7 +501,7 @@ void SetlistFiles::saveSetlistTo (const juce::File& chosen)
             self->latestSetlistFile = juce::File();
             self->currentSetCaption = "Current Set: " + (name.isNotEmpty() ? name : juce::String ("Saved Setlist"));
             self->addSetlistToIndex ("F|" + file.getFullPathName());
-            notify (self->onCaptionChanged);
+            callIfSet (self->onCaptionChanged);
         });
     });
 }
@@ -612,14 +607,14 @@ void SetlistFiles::finishLoad (juce::uint64 generation, const juce::File& file, 
     // The current set stays as it is.
     if (! result.readable)
     {
-        notify (onProblem, "Load Failed", "Dazod could not read the playlist file.");
+        callIfSet (onProblem, "Load Failed", "Dazod could not read the playlist file.");
         return;
     }
 
     // A song the performer started while the file was read keeps playing.
     if (! append && ! showRunningAtLoadRequest && isShowRunning != nullptr && isShowRunning())
     {
-        notify (onProblem, "Load Failed", "A song started while the setlist was being read, so the current set was kept.");
+        callIfSet (onProblem, "Load Failed", "A song started while the setlist was being read, so the current set was kept.");
         return;
     }
 
@@ -665,7 +660,7 @@ void SetlistFiles::handOverSongs (juce::Array<PlaylistItem>&& parsed, juce::Stri
         const juce::ScopedValueSetter<bool> own (changingSet, true);
         if (! append)
         {
-            notify (onReplacingSet);
+            callIfSet (onReplacingSet);
             setlist.replaceAll (parsed);   // the old songs go with `parsed`
         }
         else
@@ -691,12 +686,12 @@ void SetlistFiles::handOverSongs (juce::Array<PlaylistItem>&& parsed, juce::Stri
     latestSetlistText = {};
     latestSetlistFile = juce::File();
 
-    notify (onSetLoaded, songs.isEmpty() ? -1 : append ? juce::jmin (firstNewRow, songs.size() - 1) : 0);
+    callIfSet (onSetLoaded, songs.isEmpty() ? -1 : append ? juce::jmin (firstNewRow, songs.size() - 1) : 0);
 }
 
 void SetlistFiles::addSetlistToIndex (const juce::String& entry)
 {
-    notify (onSetlistIndexed, entry);
+    callIfSet (onSetlistIndexed, entry);
 }
 
 void SetlistFiles::addLibrarySongToSet (const juce::String& data)
@@ -717,13 +712,13 @@ void SetlistFiles::addLibrarySongToSet (const juce::String& data)
     loadedSetlistFile = setlistFile;
     loadedSetlistText = setlistText;
     linesNotLoaded = notLoaded;
-    notify (onCaptionChanged);
+    callIfSet (onCaptionChanged);
 
     if (songs.size() == before)
     {
-        notify (onProblem, "Song Not Available",
-                "Dazod could not find this library song's media on this device. Re-import the preferred track, then update the "
-                "Song Library entry.");
+        callIfSet (onProblem, "Song Not Available",
+                   "Dazod could not find this library song's media on this device. Re-import the preferred track, then update the "
+                   "Song Library entry.");
         return;
     }
 
@@ -734,7 +729,7 @@ void SetlistFiles::addLibrarySongToSet (const juce::String& data)
 void SetlistFiles::setCurrentSetName (const juce::String& name)
 {
     currentSetCaption = "Current Set: " + name;
-    notify (onCaptionChanged);
+    callIfSet (onCaptionChanged);
 }
 
 //==============================================================================
@@ -749,7 +744,7 @@ void SetlistFiles::importDroppedFiles (const juce::StringArray& paths)
     if (songs.size() == firstNewRow)
         return;
 
-    notify (onSongLibraryEntries, firstNewRow, songs.size() - firstNewRow, true);
+    callIfSet (onSongLibraryEntries, firstNewRow, songs.size() - firstNewRow, true);
     syncSavedSetlistText (true);
 }
 
@@ -762,11 +757,11 @@ void SetlistFiles::importKaraokeZip (const juce::Array<juce::File>& files)
         setlist.addSongs (std::move (imported.items));
     }
 
-    notify (onImportChangedRows);
+    callIfSet (onImportChangedRows);
     markPlaylistChanged (false);   // the callers merge into the saved setlist
 
     if (! imported.refusals.isEmpty())
-        notify (onProblem, "Import Refused", imported.refusals.joinIntoString ("\n\n"));
+        callIfSet (onProblem, "Import Refused", imported.refusals.joinIntoString ("\n\n"));
 }
 
 void SetlistFiles::importKaraokeZipsToLibrary (const juce::Array<juce::File>& files, bool addToSet)
@@ -780,7 +775,7 @@ void SetlistFiles::importKaraokeZipsToLibrary (const juce::Array<juce::File>& fi
     if (added <= 0)
         return;
 
-    notify (onSongLibraryEntries, firstNewRow, added, true);
+    callIfSet (onSongLibraryEntries, firstNewRow, added, true);
 
     if (addToSet)
     {
@@ -793,6 +788,6 @@ void SetlistFiles::importKaraokeZipsToLibrary (const juce::Array<juce::File>& fi
         const juce::ScopedValueSetter<bool> own (changingSet, true);
         setlist.removeRows (firstNewRow, added);
     }
-    notify (onImportChangedRows);
+    callIfSet (onImportChangedRows);
     markPlaylistChanged (false);
 }

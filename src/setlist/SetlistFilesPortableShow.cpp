@@ -2,6 +2,7 @@
 
 #include "common/DazodFolders.h"
 #include "song/PlaylistText.h"
+#include "common/Hooks.h"
 #include "setlist/PortableShow.h"
 
 // Portable Show packages of the set: the packing and unpacking run on the Portable Show pool
@@ -10,13 +11,6 @@
 
 namespace
 {
-template <typename Function, typename... Args>
-void tell (const Function& f, Args&&... args)
-{
-    if (f)
-        f (std::forward<Args> (args)...);
-}
-
 const char* const busyMessage = "Dazod is still working on a Portable Show. Try again when it has finished.";
 } // namespace
 
@@ -30,14 +24,14 @@ void SetlistFiles::startPortableShowTask (PortableShowTask task)
     portableShowTask = task;
     portableShowProgress->store (0.0);
     shownProgressPercent = 0;
-    tell (onPortableShowStateChanged);
+    callIfSet (onPortableShowStateChanged);
 }
 
 void SetlistFiles::endPortableShowTask()
 {
     portableShowTask = PortableShowTask::none;
     shownProgressPercent = -1;
-    tell (onPortableShowStateChanged);
+    callIfSet (onPortableShowStateChanged);
 }
 
 void SetlistFiles::waitForPortableShowJobs (int timeoutMs)
@@ -53,7 +47,7 @@ void SetlistFiles::exportPortableShowTo (const juce::File& chosen)
     if (chosen == juce::File())
         return;
     if (portableShowTask != PortableShowTask::none)
-        return tell (onInformation, "Portable Show", busyMessage);
+        return callIfSet (onInformation, "Portable Show", busyMessage);
     if (! canExportPortableShow())
         return;
 
@@ -72,10 +66,10 @@ void SetlistFiles::exportPortableShowTo (const juce::File& chosen)
                 return;
             self->endPortableShowTask();
             if (result.wasOk())
-                tell (self->onInformation, "Portable Show Ready",
-                      "The setlist, song settings, MIDI/lighting data, lyrics/notes and all referenced media were packaged successfully.");
+                callIfSet (self->onInformation, "Portable Show Ready",
+                           "The setlist, song settings, MIDI/lighting data, lyrics/notes and all referenced media were packaged successfully.");
             else
-                tell (self->onProblem, "Portable Show Export Failed", result.getErrorMessage());
+                callIfSet (self->onProblem, "Portable Show Export Failed", result.getErrorMessage());
         });
     });
 }
@@ -84,7 +78,7 @@ bool SetlistFiles::canExportPortableShow()
 {
     if (! songs.isEmpty())
         return true;
-    tell (onInformation, "Portable Show", "Add at least one song before exporting a Portable Show.");
+    callIfSet (onInformation, "Portable Show", "Add at least one song before exporting a Portable Show.");
     return false;
 }
 
@@ -93,7 +87,7 @@ void SetlistFiles::openPortableShow (const juce::File& package, bool import, con
     if (! package.existsAsFile())
         return;
     if (portableShowTask != PortableShowTask::none)
-        return tell (onInformation, "Portable Show", busyMessage);
+        return callIfSet (onInformation, "Portable Show", busyMessage);
 
     const auto destination = import ? importFolder
                                     : DazodFolders::getPortableShowCacheFolder().getChildFile (
@@ -113,17 +107,17 @@ void SetlistFiles::openPortableShow (const juce::File& package, bool import, con
                 return;
             self->endPortableShowTask();
             if (unpacked.result.failed())
-                return tell (self->onProblem, "Portable Show Import Failed", unpacked.result.getErrorMessage());
+                return callIfSet (self->onProblem, "Portable Show Import Failed", unpacked.result.getErrorMessage());
 
             self->parsePlaylistText (unpacked.lines,
                                      package.getFileNameWithoutExtension() + (import ? " (Imported)" : " (Portable)"), false, {});
             if (self->songs.isEmpty())
-                return tell (self->onProblem, "Portable Show Import Failed",
-                             "The Portable Show opened, but no playable tracks could be resolved.");
+                return callIfSet (self->onProblem, "Portable Show Import Failed",
+                                  "The Portable Show opened, but no playable tracks could be resolved.");
 
             self->saveUpdatesTarget = import ? juce::File() : package;
-            tell (self->onCaptionChanged);
-            tell (self->onOfferSongsToLibrary, import);
+            callIfSet (self->onCaptionChanged);
+            callIfSet (self->onOfferSongsToLibrary, import);
         });
     });
 }
@@ -132,25 +126,25 @@ void SetlistFiles::addPortableShowSongsToLibrary()
 {
     if (songs.isEmpty())
         return;
-    tell (onSongLibraryEntries, 0, songs.size(), true);
+    callIfSet (onSongLibraryEntries, 0, songs.size(), true);
     const int n = songs.size();
-    tell (onInformation, "Song Library Updated",
-          juce::String (n) + (n == 1 ? " track is now available in Song Library." : " tracks are now available in Song Library."));
+    callIfSet (onInformation, "Song Library Updated",
+               juce::String (n) + (n == 1 ? " track is now available in Song Library." : " tracks are now available in Song Library."));
 }
 
 //==============================================================================
 void SetlistFiles::saveUpdates()
 {
     if (saveUpdatesTarget == juce::File())
-        return tell (onInformation, "Save Updates", "Open a Portable Show first. Export Portable Show creates a new package instead.");
+        return callIfSet (onInformation, "Save Updates", "Open a Portable Show first. Export Portable Show creates a new package instead.");
     if (songs.isEmpty())
-        return tell (onInformation, "Save Updates", "The current Portable Show has no songs to save.");
+        return callIfSet (onInformation, "Save Updates", "The current Portable Show has no songs to save.");
     if (saveUpdatesInProgress.exchange (true))
         return;   // one is queued or running
     if (portableShowTask != PortableShowTask::none)
     {
         saveUpdatesInProgress = false;
-        return tell (onInformation, "Portable Show", busyMessage);
+        return callIfSet (onInformation, "Portable Show", busyMessage);
     }
 
     startPortableShowTask (PortableShowTask::savingUpdates);
@@ -169,13 +163,13 @@ void SetlistFiles::saveUpdates()
             self->saveUpdatesInProgress = false;
             self->endPortableShowTask();
             if (result.wasOk())
-                tell (self->onInformation, "Portable Show Updated",
-                      "Save Updates completed. The currently opened Portable Show now contains the latest setlist and "
-                      "song-owned settings.");
+                callIfSet (self->onInformation, "Portable Show Updated",
+                           "Save Updates completed. The currently opened Portable Show now contains the latest setlist and "
+                           "song-owned settings.");
             else
-                tell (self->onProblem, "Save Updates Failed",
-                      result.getErrorMessage().isNotEmpty() ? result.getErrorMessage()
-                                                            : juce::String ("Dazod could not update the Portable Show."));
+                callIfSet (self->onProblem, "Save Updates Failed",
+                           result.getErrorMessage().isNotEmpty() ? result.getErrorMessage()
+                                                                 : juce::String ("Dazod could not update the Portable Show."));
         });
     });
 }

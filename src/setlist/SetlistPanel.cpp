@@ -140,7 +140,7 @@ SetlistPanel::SetlistPanel (SetlistModel& model, ShowState stateToShow)
     : setlist (model), songs (model.getItems()), state (std::move (stateToShow))
 {
     setlist.addListener (this);
-    // Clicks between the controls reach the screen behind, as before the panel existed.
+    // Clicks between the controls reach the screen behind.
     setInterceptsMouseClicks (false, true);
     // The frame is drawn in the screen's coordinates, exactly as the screen drew it.
     setPaintingIsUnclipped (true);

@@ -9,12 +9,37 @@ juce::String getTrackInfoMediaKey (const PlaylistItem& item, const juce::File& f
 }
 } // namespace
 
-TrackInfoModel::TrackInfoModel (const SetlistModel& setlistToShow, juce::AudioFormatManager& formats)
+TrackInfoModel::TrackInfoModel (SetlistModel& setlistToShow, juce::AudioFormatManager& formats)
     : setlist (setlistToShow), formatManager (formats)
 {
+    setlist.addListener (this);
+}
+
+TrackInfoModel::~TrackInfoModel()
+{
+    setlist.removeListener (this);
+}
+
+void TrackInfoModel::setlistChanged (const SetlistChange& change)
+{
+    // An edit of another song than the selected one changes nothing shown here.
+    if (change.kind == SetlistChange::Kind::song && change.row != setlist.getSelectedRow())
+        return;
+    update();
+}
+
+void TrackInfoModel::setlistSelectionChanged (int)
+{
+    update();
 }
 
 void TrackInfoModel::update()
+{
+    recompute();
+    listeners.call ([] (Listener& l) { l.trackInfoChanged(); });
+}
+
+void TrackInfoModel::recompute()
 {
     texts = makeEmptyTrackInfoTexts();
     songTooltip = texts[trackInfoSong];

@@ -10,11 +10,24 @@
 // rate and channels come from a probe on a pool thread; only the newest probe counts, and its
 // result is dropped unless the row it was made for, with the same media, is still the selected
 // one. Message thread only, apart from the probe job.
-class TrackInfoModel
+//
+// It follows the setlist itself: a new selection, an edit of the selected song, and rows that
+// moved, came or went recompute the texts, and its listeners (the panel) hear it.
+class TrackInfoModel : private SetlistModel::Listener
 {
 public:
     // The probe's jobs read `formats`: it must outlive this model and be fully registered.
-    TrackInfoModel (const SetlistModel& setlistToShow, juce::AudioFormatManager& formats);
+    TrackInfoModel (SetlistModel& setlistToShow, juce::AudioFormatManager& formats);
+    ~TrackInfoModel() override;
+
+    struct Listener
+    {
+        virtual ~Listener() = default;
+        // The texts or tooltips were recomputed.
+        virtual void trackInfoChanged() = 0;
+    };
+    void addListener (Listener* l) { listeners.add (l); }
+    void removeListener (Listener* l) { listeners.remove (l); }
 
     // The named route lists the MIDI texts name (set by the root).
     NamedMidiRouteLookup findRoute;
@@ -22,7 +35,9 @@ public:
     // A probe result filled in the sample rate and channels.
     std::function<void()> onProbeResult;
 
-    // Recomputes everything for the selected row; earlier probes become stale.
+    // Recomputes everything for the selected row and tells the listeners; earlier probes become
+    // stale. The setlist's changes call it; others call it for what the songs do not hold (the
+    // named routes the texts name, the playing state).
     void update();
 
     const juce::StringArray& getTexts() const noexcept { return texts; }
@@ -32,7 +47,12 @@ public:
     int getNumProbesQueued() const { return probePool.getNumJobs(); }
 
 private:
-    const SetlistModel& setlist;
+    SetlistModel& setlist;
+    juce::ListenerList<Listener> listeners;
+
+    void recompute();
+    void setlistChanged (const SetlistChange& change) override;
+    void setlistSelectionChanged (int lastRowSelected) override;
     juce::AudioFormatManager& formatManager;
 
     juce::StringArray texts { "Select a track", "-", "-", "-", "-", "-", "-" };

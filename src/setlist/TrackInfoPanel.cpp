@@ -12,12 +12,18 @@ Rect takeTop (Rect& r, int n)  { return r.removeFromTop (juce::jmax (n, 0)); }
 juce::Rectangle<float> outlineRect (Rect r) { return r.toFloat().reduced (0.5f); }
 } // namespace
 
-TrackInfoPanel::TrackInfoPanel (const TrackInfoModel& modelToShow) : model (modelToShow)
+TrackInfoPanel::TrackInfoPanel (TrackInfoModel& modelToShow) : model (modelToShow)
 {
+    model.addListener (this);
     setInterceptsMouseClicks (false, true);
     tooltipLabel.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
     tooltipLabel.setTooltip (model.getSongTooltip());
     addAndMakeVisible (tooltipLabel);
+}
+
+TrackInfoPanel::~TrackInfoPanel()
+{
+    model.removeListener (this);
 }
 
 void TrackInfoPanel::applyLayout (const MainScreenLayout& layout)

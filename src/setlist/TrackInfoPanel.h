@@ -9,10 +9,12 @@
 // The TRACK INFO column of the main screen: the selected song's rows and the output meters.
 // Its frame and title are painted by the screen beneath it; clicks outside the tooltip label
 // fall through to the screen.
-class TrackInfoPanel : public juce::Component
+class TrackInfoPanel : public juce::Component,
+                       private TrackInfoModel::Listener
 {
 public:
-    explicit TrackInfoPanel (const TrackInfoModel& modelToShow);
+    explicit TrackInfoPanel (TrackInfoModel& modelToShow);
+    ~TrackInfoPanel() override;
 
     // The output peaks (0..1) the meters show; read on the message thread while painting.
     std::function<float()> getLeftPeak, getRightPeak;
@@ -35,7 +37,9 @@ public:
     juce::Label& getTooltipLabel() noexcept { return tooltipLabel; }
 
 private:
-    const TrackInfoModel& model;
+    TrackInfoModel& model;
+
+    void trackInfoChanged() override { refresh(); }
     juce::Label tooltipLabel;   // transparent, over the Song row; carries the track tooltip
 
     // What a level decides in a meter's picture: the lit height and its colour band.

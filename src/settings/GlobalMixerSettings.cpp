@@ -4,9 +4,10 @@
 
 namespace
 {
-int routingModeValue (int mode)
+// Only a stored 1 is the parallel routing.
+DazodVocalRouting routingFromStored (int stored)
 {
-    return mode == 1 ? 1 : 0;
+    return stored == 1 ? DazodVocalRouting::parallel : DazodVocalRouting::direct;
 }
 
 void writeMixerSetup (juce::XmlElement& e, int index, const DazodSingerMixerSetup& setup)
@@ -14,7 +15,7 @@ void writeMixerSetup (juce::XmlElement& e, int index, const DazodSingerMixerSetu
     e.setAttribute ("index", index);
     e.setAttribute ("micInputChannel", setup.micInputChannel);
     e.setAttribute ("dynamicsChannel", setup.dynamicsChannel);
-    e.setAttribute ("routingMode", routingModeValue (setup.routingMode));
+    e.setAttribute ("routingMode", (int) setup.routingMode);
     e.setAttribute ("parallelChannel", setup.parallelChannel);
     setBoolAttribute (e, "gateEnabled", setup.gateEnabled);
     setBoolAttribute (e, "compressorEnabled", setup.compressorEnabled);
@@ -33,7 +34,7 @@ void writeSinger (juce::XmlElement& e, int channel, const DazodSingerProfile& si
     e.setAttribute ("channel", channel);
     e.setAttribute ("name", singer.name);
     setBoolAttribute (e, "mixerSetupConfigured", singer.mixerSetupConfigured);
-    e.setAttribute ("defaultRoutingMode", routingModeValue (singer.defaultRoutingMode));
+    e.setAttribute ("defaultRoutingMode", (int) singer.defaultRoutingMode);
     e.setAttribute ("defaultParallelChannel", singer.defaultParallelChannel);
     setBoolAttribute (e, "defaultGateEnabled", singer.defaultGateEnabled);
     setBoolAttribute (e, "defaultCompressorEnabled", singer.defaultCompressorEnabled);
@@ -70,7 +71,7 @@ DazodSingerMixerSetup readMixerSetup (const juce::XmlElement& e, int singerChann
     setup.configured = true;
     setup.micInputChannel = readIntAttribute (e, "micInputChannel", singerChannel, 1, 16);
     setup.dynamicsChannel = readIntAttribute (e, "dynamicsChannel", singerChannel, 1, 16);
-    setup.routingMode = routingModeValue (e.getIntAttribute ("routingMode", 0));
+    setup.routingMode = routingFromStored (e.getIntAttribute ("routingMode", 0));
     setup.parallelChannel = readIntAttribute (e, "parallelChannel", 5, 1, 16);
     setup.gateEnabled = e.getBoolAttribute ("gateEnabled", false);
     setup.compressorEnabled = e.getBoolAttribute ("compressorEnabled", false);
@@ -93,7 +94,7 @@ DazodSingerProfile readSinger (const juce::XmlElement& e, int channel)
     singer.channel = channel;
     singer.name = e.getStringAttribute ("name", "Singer Ch " + juce::String (channel));
     singer.mixerSetupConfigured = e.getBoolAttribute ("mixerSetupConfigured", false);
-    singer.defaultRoutingMode = routingModeValue (e.getIntAttribute ("defaultRoutingMode", 0));
+    singer.defaultRoutingMode = routingFromStored (e.getIntAttribute ("defaultRoutingMode", 0));
     singer.defaultParallelChannel = readIntAttribute (e, "defaultParallelChannel", 5, 1, 64);
     singer.defaultGateEnabled = e.getBoolAttribute ("defaultGateEnabled", false);
     singer.defaultCompressorEnabled = e.getBoolAttribute ("defaultCompressorEnabled", false);

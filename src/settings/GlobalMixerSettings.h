@@ -2,6 +2,7 @@
 
 #include "common/JuceHeaders.h"
 #include "settings/DazodSpectralProfile.h"
+#include "song/SmartVocalSongState.h"
 
 #include <array>
 
@@ -18,7 +19,7 @@ struct DazodSingerMixerSetup
     bool configured = false;
     int micInputChannel = 1;
     int dynamicsChannel = 1;
-    int routingMode = 0; // 0 direct, 1 parallel / gated FX channel
+    DazodVocalRouting routingMode = DazodVocalRouting::direct;
     int parallelChannel = 5;
     bool gateEnabled = false;
     bool compressorEnabled = false;
@@ -35,7 +36,7 @@ struct DazodSingerProfile
     int channel = 1;
     juce::String name;
     bool mixerSetupConfigured = false;
-    int defaultRoutingMode = 0;
+    DazodVocalRouting defaultRoutingMode = DazodVocalRouting::direct;
     int defaultParallelChannel = 5;
     bool defaultGateEnabled = false;
     bool defaultCompressorEnabled = false;

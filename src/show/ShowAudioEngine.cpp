@@ -61,7 +61,14 @@ void ShowAudioEngine::restorePerformanceEqForSong (const PlaylistItem& item)
 {
     const auto& eq = item.performanceEq.get();
     if (eq.enabled && eq.designed && eq.designSourceSignature == songMediaSignature (item))
-        performanceEqFilter.setState (venueLayer != nullptr ? venueLayer (eq) : eq);
+    {
+        // A change of venue, audience or furnishing reaches every stored design without a new
+        // analysis; the song keeps its own design.
+        auto layered = eq;
+        if (loadLiveSpaceSettings != nullptr)
+            loadLiveSpaceSettings().applyVenueCurve (layered);
+        performanceEqFilter.setState (layered);
+    }
     else
         performanceEqFilter.reset();
 }

@@ -7,6 +7,7 @@
 #include "dsp/PeakSafeLimiter.h"
 #include "song/PlaylistItem.h"
 #include "dsp/PerformanceEq.h"
+#include "settings/LiveSpaceSettings.h"
 
 #include <functional>
 
@@ -61,8 +62,9 @@ public:
     void setSong (Song* song) noexcept { currentSong.store (song); }
     void setSongEvents (SongEvents* events) noexcept { songEvents.store (events); }
 
-    // The venue layer applied over a song's stored Performance EQ design; empty: as stored.
-    std::function<DazodPerformanceEqState (const DazodPerformanceEqState&)> venueLayer;
+    // Tonight's Live Space settings, read afresh at each song's start: their venue curve is laid
+    // over a copy of the song's stored Performance EQ design. Empty: the design plays as stored.
+    std::function<DazodLiveSpaceSettings()> loadLiveSpaceSettings;
 
     // Before prepareToPlay: a device that plays in real time runs the key and tempo stage's
     // stretcher on a worker thread; renders driven by hand keep it on the calling thread.

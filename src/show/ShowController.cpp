@@ -2,21 +2,12 @@
 #include "settings/AppSettings.h"
 #include "dsp/LoudnessAutoLevel.h"
 #include "song/PlaybackTimes.h"
+#include "common/Hooks.h"
 
 // GCC 12 takes ListenerList's iterator bookkeeping for a dangling pointer.
 #if defined (__GNUC__) && ! defined (__clang__)
  #pragma GCC diagnostic ignored "-Wdangling-pointer"
 #endif
-
-namespace
-{
-template <typename Hook, typename... Args>
-void callHook (const Hook& hook, Args&&... args)
-{
-    if (hook != nullptr)
-        hook (std::forward<Args> (args)...);
-}
-} // namespace
 
 ShowController::ShowController (ShowPlayer& playerToUse, ShowAudioEngine& engineToUse, ProgrammeSource& intermission,
                                 SetlistModel& setlistToUse)
@@ -41,8 +32,8 @@ void ShowController::startPlaylistItem()
 {
     if (intermissionPlayer.isActive())
     {
-        callHook (hooks.warn, "Intermission Music Is Playing",
-                  "Stop Intermission Music and allow its fade-out to finish before starting a show playlist song.");
+        callIfSet (hooks.warn, "Intermission Music Is Playing",
+                   "Stop Intermission Music and allow its fade-out to finish before starting a show playlist song.");
         return;
     }
 
@@ -56,12 +47,12 @@ void ShowController::startPlaylistItem()
     if (! plan.has_value())
         return; // the previous song, if any, keeps playing
 
-    setlist.editSongAt (row, SongField::inMemory, [this] (PlaylistItem& song) { callHook (hooks.migrateLegacyMidiEvents, song); });
-    callHook (hooks.releaseRouteMidiOutputs, true);
+    setlist.editSongAt (row, SongField::inMemory, [this] (PlaylistItem& song) { callIfSet (hooks.migrateLegacyMidiEvents, song); });
+    callIfSet (hooks.releaseRouteMidiOutputs, true);
 
-    callHook (hooks.loadSongNotesEditor);
+    callIfSet (hooks.loadSongNotesEditor);
     playingIndex = row;
-    callHook (hooks.songChosen);
+    callIfSet (hooks.songChosen);
 
     player.loadSongSettings (item, *plan);
     listeners.call ([&] (Listener& l) { l.songGainShown (item.gainDb); });
@@ -84,20 +75,20 @@ void ShowController::startPlaylistItem()
     // Events before the trimmed start are not fired at once; the rest are sent when due.
     const double m = std::max (item.trimStart, 0.0);
     setlist.editSongAt (playingIndex, SongField::inMemory,
-                        [this, m] (PlaylistItem& song) { callHook (hooks.markRouteEventsSentBefore, song, m); });
-    callHook (hooks.sendSongStartToOutsideEquipment, playlist.getReference (playingIndex)); // with the migrated route events
+                        [this, m] (PlaylistItem& song) { callIfSet (hooks.markRouteEventsSentBefore, song, m); });
+    callIfSet (hooks.sendSongStartToOutsideEquipment, playlist.getReference (playingIndex)); // with the migrated route events
 
     // A start at the top sends the first section's cue; a later start chases the state instead.
     sectionCueTracking.row = playingIndex;
     sectionCueTracking.section = PlaybackTimes::sectionAt (item, m + 0.002);
     if (sectionCueTracking.section >= 0 && m <= 0.001)
         if (const int cue = item.sections.getReference (sectionCueTracking.section).cueIndex; cue >= 0)
-            callHook (hooks.sendLightingCue, item, cue, true);
+            callIfSet (hooks.sendLightingCue, item, cue, true);
     if (m > 0.001)
-        callHook (hooks.chaseMidiStateAtPosition, playingIndex, m);
+        callIfSet (hooks.chaseMidiStateAtPosition, playingIndex, m);
 
     listeners.call ([] (Listener& l) { l.timesChanged(); });
-    callHook (hooks.updateSongNotesPanel);
+    callIfSet (hooks.updateSongNotesPanel);
 
     player.endLoading();
 }
@@ -108,7 +99,7 @@ void ShowController::stopPlayback()
     sectionCueTracking = {};
     player.clearPaused();
 
-    callHook (hooks.stopLightingRecordingIfActive);
+    callIfSet (hooks.stopLightingRecordingIfActive);
 
     player.beginLoading();
     player.markStopped();
@@ -117,11 +108,11 @@ void ShowController::stopPlayback()
     player.stopEngines();
 
     if (juce::isPositiveAndBelow (playingIndex, playlist.size()))
-        callHook (hooks.sendSongStopToOutsideEquipment, playlist.getReference (playingIndex));
+        callIfSet (hooks.sendSongStopToOutsideEquipment, playlist.getReference (playingIndex));
 
-    callHook (hooks.releaseRouteMidiOutputs, true);
-    callHook (hooks.blackoutAtStop);
-    callHook (hooks.restoreScreenAfterStop);
+    callIfSet (hooks.releaseRouteMidiOutputs, true);
+    callIfSet (hooks.blackoutAtStop);
+    callIfSet (hooks.restoreScreenAfterStop);
 
     const bool recordingWasRunning = hooks.finishRecordingsAtStop != nullptr && hooks.finishRecordingsAtStop();
 
@@ -147,10 +138,10 @@ void ShowController::stopPlayback()
                 setlist.removeRow (r);   // rows kept by index elsewhere follow their songs
                 playingIndex = -1;
                 listeners.call ([] (Listener& l) { l.headerChanged(); });
-                callHook (hooks.setlistRowsChanged);
+                callIfSet (hooks.setlistRowsChanged);
                 listeners.call ([] (Listener& l) { l.playingRowChanged(); });
                 if (! playlist.isEmpty())
-                    callHook (hooks.selectRowAndRefresh, std::min (r, playlist.size() - 1));
+                    callIfSet (hooks.selectRowAndRefresh, std::min (r, playlist.size() - 1));
             }
         }
         else
@@ -159,8 +150,7 @@ void ShowController::stopPlayback()
         }
 
         // Removing the played row can leave the selection on the same index with another song.
-        callHook (hooks.updateTrackInfoPanel);
-        callHook (hooks.updateSongNotesPanel);
+        callIfSet (hooks.updateSongNotesPanel);
     }
 
     endTestPlay();
@@ -234,17 +224,17 @@ void ShowController::togglePauseResume()
     player.beginLoading();
 
     if (juce::isPositiveAndBelow (playingIndex, playlist.size()))
-        callHook (hooks.sendLightingPlayPause, playlist.getReference (playingIndex));
+        callIfSet (hooks.sendLightingPlayPause, playlist.getReference (playingIndex));
 
     if (player.isPaused())
     {
-        callHook (hooks.setHeldRouteNotes, true);
+        callIfSet (hooks.setHeldRouteNotes, true);
         player.resumeEngines();
     }
     else
     {
         player.pauseEngines();
-        callHook (hooks.setHeldRouteNotes, false);
+        callIfSet (hooks.setHeldRouteNotes, false);
         player.markPaused();
     }
 
@@ -258,7 +248,7 @@ void ShowController::handleSongEnd()
     const int r = playingIndex;
     if (juce::isPositiveAndBelow (r, playlist.size()) && playlist.getReference (r).autoContinue && r + 1 < playlist.size())
     {
-        callHook (hooks.muteEffectsForSong, playlist.getReference (r));
+        callIfSet (hooks.muteEffectsForSong, playlist.getReference (r));
 
         setlist.selectRow (r + 1);
         startPlaylistItem();
@@ -272,8 +262,8 @@ void ShowController::handleSongEnd()
                     setlist.removeRow (r);   // the playing row, tracked, moves up with its song
                     jassert (playingIndex == r);
                     listeners.call ([] (Listener& l) { l.headerChanged(); });
-                    callHook (hooks.setlistRowsChanged);
-                    callHook (hooks.selectRowAndReveal, playingIndex);
+                    callIfSet (hooks.setlistRowsChanged);
+                    callIfSet (hooks.selectRowAndReveal, playingIndex);
                 }
                 else
                 {
@@ -301,7 +291,7 @@ void ShowController::setPreShowCheck (bool on)
     {
         if (intermissionPlayer.isActive())
         {
-            callHook (hooks.warn, "Intermission Music Is Playing", "Stop Intermission Music before entering Pre-Show Check.");
+            callIfSet (hooks.warn, "Intermission Music Is Playing", "Stop Intermission Music before entering Pre-Show Check.");
             return;
         }
         preShowCheckCopy = playlist;
@@ -312,7 +302,7 @@ void ShowController::setPreShowCheck (bool on)
     }
     else
     {
-        callHook (hooks.finishNoteRecordingAtCheckEnd);
+        callIfSet (hooks.finishNoteRecordingAtCheckEnd);
         if (player.isPlaying() || player.isPaused() || (hooks.isCcRecording != nullptr && hooks.isCcRecording()))
             stopPlayback();
 
@@ -321,11 +311,11 @@ void ShowController::setPreShowCheck (bool on)
         preShowCheckCopy.clear();
         playingIndex = -1;
         listeners.call ([] (Listener& l) { l.preShowCheckChanged(); });
-        callHook (hooks.setlistRowsChanged);
+        callIfSet (hooks.setlistRowsChanged);
         listeners.call ([] (Listener& l) { l.playingRowChanged(); });
         listeners.call ([] (Listener& l) { l.headerChanged(); });
         if (playlist.isEmpty())
-            callHook (hooks.deselectAllRows);
+            callIfSet (hooks.deselectAllRows);
         else
             setlist.selectRow (juce::jlimit (0, playlist.size() - 1, preShowCheckSelectedRow));
     }
@@ -374,7 +364,7 @@ void ShowController::seekCurrentSong (double mediaSeconds, bool chase)
 
     if (chase)
     {
-        callHook (hooks.chaseMidiStateAtPosition, playingIndex, x);
+        callIfSet (hooks.chaseMidiStateAtPosition, playingIndex, x);
         sectionCueTracking.row = playingIndex;
         sectionCueTracking.section = PlaybackTimes::sectionAt (playlist.getReference (playingIndex), x + 0.002);
     }
@@ -431,7 +421,7 @@ bool ShowController::tick (bool positionDragged)
             sectionCueTracking.row = playingIndex;
             sectionCueTracking.section = section;
             if (section >= 0 && item.sections.getReference (section).cueIndex >= 0)
-                callHook (hooks.sendLightingCue, item, item.sections.getReference (section).cueIndex, true);
+                callIfSet (hooks.sendLightingCue, item, item.sections.getReference (section).cueIndex, true);
         }
     }
     else
@@ -459,7 +449,7 @@ void ShowController::setSelectedSongKey (int semitones)
     if ((player.isPlaying() || player.isPaused()) && row == playingIndex)
         engine.getShifter().setKeySemitones (item.keyShift); // the audio thread ramps to it
 
-    callHook (hooks.updateStartEndEditButtons);
+    callIfSet (hooks.updateStartEndEditButtons);
     listeners.call ([] (Listener& l) { l.playingRowChanged(); });
 }
 
@@ -478,9 +468,23 @@ void ShowController::setSelectedSongTempo (int percent)
         applyTempoChangeToPlayingSong (oldPercent / 100.0, item.tempoPercent / 100.0);
     }
 
-    callHook (hooks.updateStartEndEditButtons);
+    callIfSet (hooks.updateStartEndEditButtons);
     listeners.call ([] (Listener& l) { l.playingRowChanged(); });
     listeners.call ([] (Listener& l) { l.headerChanged(); });
+}
+
+void ShowController::stepSelectedSongKey (int semitones)
+{
+    const int row = setlist.getSelectedRow();
+    if (juce::isPositiveAndBelow (row, playlist.size()))
+        setSelectedSongKey (playlist.getReference (row).keyShift + semitones);
+}
+
+void ShowController::stepSelectedSongTempo (int percent)
+{
+    const int row = setlist.getSelectedRow();
+    if (juce::isPositiveAndBelow (row, playlist.size()))
+        setSelectedSongTempo (playlist.getReference (row).tempoPercent + percent);
 }
 
 void ShowController::setSelectedSongGainDb (double gainDb)

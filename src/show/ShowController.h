@@ -54,7 +54,6 @@ public:
         std::function<void()> songChosen;                        // presentation shown again, notes scrolled to the top
         std::function<void()> restoreScreenAfterStop;            // presentation closed, main window shown
         std::function<void()> updateSongNotesPanel;
-        std::function<void()> updateTrackInfoPanel;
         std::function<void()> updateStartEndEditButtons;
     };
 
@@ -109,6 +108,9 @@ public:
     void setPreShowCheck (bool on);
     void setSelectedSongKey (int semitones);
     void setSelectedSongTempo (int percent);
+    // The TRACK panel's - and +: a step from the selected song's key or tempo, kept in the live range.
+    void stepSelectedSongKey (int semitones);
+    void stepSelectedSongTempo (int percent);
     void setSelectedSongGainDb (double gainDb);
     void applyTempoChangeToPlayingSong (double oldRatio, double newRatio);
 

@@ -1,12 +1,13 @@
 #include "show/TrackPanel.h"
 #include "ui/ControlSetup.h"
 #include "ui/PanelPainting.h"
+#include "setlist/SetlistEditing.h"
 
 using namespace ControlSetup;
 
 TrackPanel::TrackPanel()
 {
-    // Clicks between the controls reach the screen behind, as before the panel existed.
+    // Clicks between the controls reach the screen behind.
     setInterceptsMouseClicks (false, true);
     // The frame stays inside the bounds; clipping to them would shade its right edge a level
     // darker than the same frame drawn on the screen itself.
@@ -143,4 +144,88 @@ void TrackPanel::paint (juce::Graphics& g)
     PanelPainting::drawPanelCard (g, audioLoudnessCardArea + screenOrigin, "AUDIO & LOUDNESS");
     PanelPainting::drawPanelCard (g, performanceAdjustmentsCardArea + screenOrigin, "PERFORMANCE ADJUSTMENTS");
     PanelPainting::drawPanelCard (g, trackOptionsCardArea + screenOrigin, "TRACK OPTIONS");
+}
+
+TrackPanel::~TrackPanel()
+{
+    if (shownShow != nullptr)
+        shownShow->removeListener (this);
+    if (shownAnalysis != nullptr)
+        shownAnalysis->removeListener (this);
+}
+
+void TrackPanel::listenTo (ShowController& show, SongAnalysis& analysis)
+{
+    shownShow = &show;
+    shownAnalysis = &analysis;
+    show.addListener (this);
+    analysis.addListener (this);
+}
+
+void TrackPanel::songGainShown (double gainDb) { songGainSlider.setValue (gainDb, juce::dontSendNotification); }
+void TrackPanel::analyseTrackEnabledChanged (bool enabled) { analyseTrackButton.setEnabled (enabled); }
+void TrackPanel::measuredLoudnessTextChanged (const juce::String& text) { measuredLufsLabel.setText (text, juce::dontSendNotification); }
+void TrackPanel::playlistAnalysisTextChanged (const juce::String& text) { analysePlaylistButton.setButtonText (text); }
+
+void TrackPanel::showSongColour (bool songSelected, juce::uint32 argb)
+{
+    juce::String name ("None");
+    auto iconColour = juce::Colours::white.withAlpha (0.45f);
+    if (songSelected && argb != 0)
+    {
+        name = getSongColourName (argb);
+        iconColour = juce::Colour (argb);
+    }
+
+    songColourButton.setEnabled (songSelected);
+    songColourButton.setText ("Song Colour: " + name);
+    songColourButton.setColours (iconColour, juce::Colour (0xff1f2937));
+}
+
+void TrackPanel::showSongColourMenu (std::function<void (const SongColourChoice* choice)> chosen)
+{
+    juce::PopupMenu menu;
+    for (const auto& choice : getSongColourChoices())
+        menu.addItem (choice.menuId, choice.name);
+
+    // A dismissed menu chooses nothing.
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&songColourButton),
+                        [chosen = std::move (chosen)] (int result)
+    {
+        if (const auto* choice = findSongColourChoiceById (result); choice != nullptr && chosen)
+            chosen (choice);
+    });
+}
+
+void TrackPanel::showAfterSong (bool songSelected, bool playNext)
+{
+    const bool next = songSelected && playNext;
+    afterSongButton.setEnabled (songSelected);
+    afterSongButton.setText (next ? "After Song: PLAY NEXT ->" : "After Song: STOP");
+    afterSongButton.setColours (juce::Colours::white, juce::Colour (next ? 0xff146c43 : 0xff3a2227));
+    afterSongButton.setTooltip (next ? "Natural end: Dazod will continue directly into the next playlist item. Manual Stop still stops immediately."
+                                     : "Natural end: Dazod will stop here. Click to continue into the next playlist item instead.");
+}
+
+void TrackPanel::showAdjustmentStates (const MarkerRules::AdjustmentButtonStates& s)
+{
+    auto apply = [] (IconTextButton& button, const juce::String& text, bool enabled)
+    {
+        if (button.getButtonText() != text)
+            button.setText (text);
+        button.setEnabled (enabled);
+    };
+
+    apply (keyResetButton, s.keyText, s.keyResetEnabled);
+    apply (tempoResetButton, s.tempoText, s.tempoResetEnabled);
+    keyDownButton.setEnabled (s.keyDownEnabled);
+    keyUpButton.setEnabled (s.keyUpEnabled);
+    tempoDownButton.setEnabled (s.tempoDownEnabled);
+    tempoUpButton.setEnabled (s.tempoUpEnabled);
+
+    // Both texts open the song timeline window.
+    apply (startEndButton, s.startEndText, s.startEndEnabled);
+    startEndButton.setTooltip (s.startEndTooltip);
+    apply (resetKeyTempoButton, s.resetText, s.resetEnabled);
+    resetKeyTempoButton.setTooltip (s.resetTooltip);
 }

@@ -77,3 +77,8 @@ void TransportBar::showLiveExtendLabel (const juce::String& label)
 {
     liveExtendButton.setText (label.isEmpty() ? juce::String ("Live Extend") : label);
 }
+
+void TransportBar::showSongNotesShown (bool shown)
+{
+    songNotesButton.setColours (juce::Colours::white, shown ? juce::Colour (0xff2563eb) : ControlSetup::darkBlueBackground);
+}

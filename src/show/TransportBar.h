@@ -33,6 +33,8 @@ public:
     void showStopState (bool intermissionActive);
     // The armed section's label, or the button's own name when nothing is armed.
     void showLiveExtendLabel (const juce::String& label);
+    // Song Notes is lit while the notes are shown.
+    void showSongNotesShown (bool shown);
 
     IconTextButton playButton { "Play" }, pauseButton { "Pause" }, stopButton { "Stop" },
                    moveUpButton { "Move Up" }, moveDownButton { "Move Down" },

@@ -15,6 +15,14 @@ void clampProfile (DazodSpectralProfile& p)
 }
 } // namespace
 
+DazodExternalMixerAnalysis::BeatGridCheck DazodExternalMixerAnalysis::tripleMeterCheck (std::vector<float> blockLevelsDb)
+{
+    return [levels = std::move (blockLevelsDb)] (double candidateBpm, float& certainty)
+    {
+        return detectTripleMeter (levels, candidateBpm, certainty);
+    };
+}
+
 void DazodExternalMixerAnalysis::mergeTempoEstimate (const TempoEstimate& estimate, const BeatGridCheck& check)
 {
     if (isStorableTempo (estimate.bpm))
@@ -43,9 +51,7 @@ void DazodExternalMixerAnalysis::mergeTempoEstimate (const TempoEstimate& estima
     const double candidate = (gridValid && isStorableTempo (gridBpm)) ? gridBpm : bpm;
 
     float certainty = 0.0f;
-    const bool triple = check != nullptr
-                            ? check (candidate, certainty)
-                            : detectTripleMeter (lastAudioIntelligenceDetails.blockLevels, candidate, certainty);
+    const bool triple = check != nullptr && check (candidate, certainty);
     if (! triple)
         return;
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 /*  Everything the vocal and EQ designs know about one song's backing, as measured by the
     whole-song analysis and the tempo estimate. A plain value copied between threads; never
@@ -78,9 +79,11 @@ struct DazodExternalMixerAnalysis
         tempo, with a certainty 0..1. */
     using BeatGridCheck = std::function<bool (double candidateBpm, float& certainty)>;
 
+    /** The triple-meter check on the block levels of the song's whole-song analysis. */
+    static BeatGridCheck tripleMeterCheck (std::vector<float> blockLevelsDb);
+
     /** Folds a tempo estimate into the record. When the estimate brings no confident meter,
-        the beat-grid check (by default the triple-meter check on the block levels the last
-        whole-song analysis left on this thread) may add a 3/4 grid. */
+        the beat-grid check (none: no grid is added) may add a 3/4 grid. */
     void mergeTempoEstimate (const TempoEstimate& estimate, const BeatGridCheck& check = {});
 
     /** Clamps every score and level into its range (values read from elsewhere). */

@@ -179,7 +179,7 @@ DazodSpectralProfile performanceEqVoiceProfile (const DazodExternalMixerSongStat
             return mean;
 
     // Without a mixer the song's own singers are the only voices that may count.
-    if (song.kind == 0 && anySingerConfigured)
+    if (song.kind == DazodExternalMixerKind::none && anySingerConfigured)
         return {};
 
     int n = juce::jlimit (1, numSingerProfiles, song.selectedVocalChannel);

@@ -31,53 +31,61 @@ DazodExternalMixerAnalysis::TempoEstimate toRecordTempo (const TrackTempoEstimat
 
 bool isUsableTempo (double bpm) { return bpm >= 45.0 && bpm <= 240.0; }
 
-// Measures one file into the record. The source measures come from the record the analysis
-// leaves on this thread, so they are read here, straight after the call.
-void measureFile (const AudioReaderFactory& readers, const juce::File& file, DazodExternalMixerAnalysis& a, bool takeLayout)
+// Measures one file into the record; gives back the measurement's block levels, which the
+// beat-grid check of the tempo merge reads.
+std::vector<float> measureFile (const AudioReaderFactory& readers, const juce::File& file, DazodExternalMixerAnalysis& a, bool takeLayout)
 {
-    double lufs = 0.0, peakDb = -100.0, audibleStart = 0.0, audibleEnd = 0.0, duration = 0.0;
-    AudioBandBalance programme, bed;
-    AudioTonalMap tonal;
+    AudioIntelligenceRequest request;
+    request.file = file;
+    request.bandBalance = request.transientActivity = request.dynamicMovement = request.stereoWidth = request.sustain = true;
+    request.bedBandBalance = request.bedTransientActivity = request.bedDynamicMovement = request.bedStereoWidth = true;
+    request.bedSustain = request.bedVocalResistance = request.tonalMap = true;
+    auto r = analyseAudioIntelligence (readers, request);
 
-    const bool ok = analyseAudioIntelligence (readers, file, lufs, peakDb, audibleStart, audibleEnd, duration,
-                                              &programme, &a.transient, &a.movement, &a.stereoSpread, &a.sustain,
-                                              &bed, &a.bedTransient, &a.bedMovement, &a.bedStereoSpread, &a.bedSustain,
-                                              &a.bedVocalResistance, &tonal);
-    a.programmeBands = toProfile (programme);
-    a.bedBands = toProfile (bed);
-    a.tonalMapValid = tonal.valid;
-    a.tonalMap = tonal.share;
+    a.transient = r.transientActivity;
+    a.movement = r.dynamicMovement;
+    a.stereoSpread = r.stereoWidth;
+    a.sustain = r.sustain;
+    a.bedTransient = r.bedTransientActivity;
+    a.bedMovement = r.bedDynamicMovement;
+    a.bedStereoSpread = r.bedStereoWidth;
+    a.bedSustain = r.bedSustain;
+    a.bedVocalResistance = r.bedVocalResistance;
+    a.programmeBands = toProfile (r.bandBalance);
+    a.bedBands = toProfile (r.bedBandBalance);
+    a.tonalMapValid = r.tonalMap.valid;
+    a.tonalMap = r.tonalMap.share;
 
-    if (! ok)
-        return;
+    if (! r.ok)
+        return {};
 
     a.loudnessValid = true;
-    a.integratedLufs = (float) lufs;
+    a.integratedLufs = (float) r.lufs;
     a.peakValid = true;
-    a.peakDb = (float) peakDb;
+    a.peakDb = (float) r.peakDb;
     a.programmeScoresValid = true;
     a.bedValid = a.bedBands.valid;
 
-    const auto& details = lastAudioIntelligenceDetails;
-    if (! details.valid)
-        return;
-
-    a.sourceValid = true;
-    if (takeLayout)
-        a.stereoLayout = details.sourceLayout;
-    a.occupancy = details.fullness;
-    a.sourceTransient = details.transientActivity;
-    a.sourceMovement = details.dynamicMovement;
-    a.vocalBandMasking = details.vocalBandMasking;
-    a.sideAsymmetry = details.channelAsymmetry;
-    a.balance = details.channelCorrelation;   // the only -1..+1 measure the analysis reports
+    const auto& details = r.details;
+    if (details.valid)
+    {
+        a.sourceValid = true;
+        if (takeLayout)
+            a.stereoLayout = details.sourceLayout;
+        a.occupancy = details.fullness;
+        a.sourceTransient = details.transientActivity;
+        a.sourceMovement = details.dynamicMovement;
+        a.vocalBandMasking = details.vocalBandMasking;
+        a.sideAsymmetry = details.channelAsymmetry;
+        a.balance = details.channelCorrelation;   // the only -1..+1 measure the analysis reports
+    }
+    return std::move (r.details.blockLevels);
 }
 
-// Merged on the thread that measured, straight after the measurement: the beat-grid check
-// reads the block levels that measurement left on this thread.
-void mergeTempo (DazodExternalMixerAnalysis& a, const TrackTempoEstimate& estimate)
+// The beat-grid check reads the block levels of the file the job measured.
+void mergeTempo (DazodExternalMixerAnalysis& a, const TrackTempoEstimate& estimate, std::vector<float> blockLevels)
 {
-    a.mergeTempoEstimate (toRecordTempo (estimate));
+    a.mergeTempoEstimate (toRecordTempo (estimate), DazodExternalMixerAnalysis::tripleMeterCheck (std::move (blockLevels)));
 }
 
 struct SingleFileJob
@@ -91,10 +99,10 @@ struct SingleFileJob
         if (! mediaFile.existsAsFile())
             return;
 
-        measureFile (readers, mediaFile, analysis, true);
+        auto levels = measureFile (readers, mediaFile, analysis, true);
         if (cancel())
             return;
-        mergeTempo (analysis, tempo (mediaFile, cancel));
+        mergeTempo (analysis, tempo (mediaFile, cancel), std::move (levels));
     }
 };
 
@@ -115,13 +123,13 @@ struct ProgrammeJob
         if (programme == nullptr || ! renderProgrammeWav (stems, readers, programme->getFile()))
             return;
 
-        measureFile (readers, programme->getFile(), analysis, false);
+        const auto levels = measureFile (readers, programme->getFile(), analysis, false);
         analysis.stereoLayout = 6;
         analysis.activeStems = stemCount;
         if (cancel())
             return;
 
-        mergeTempo (analysis, tempo (programme->getFile(), cancel));
+        mergeTempo (analysis, tempo (programme->getFile(), cancel), levels);
         if (analysis.tempoValid)
             return;
 
@@ -142,7 +150,7 @@ struct ProgrammeJob
             }
         }
         if (isUsableTempo (best.bpm))
-            mergeTempo (analysis, best);
+            mergeTempo (analysis, best, levels);
     }
 };
 } // namespace

@@ -138,7 +138,7 @@ void SmartVocalHost::removeSingersOfProfiles (const std::array<bool, numSingerPr
 
             const bool anyProfiled = std::any_of (std::as_const (item.singers).begin(), std::as_const (item.singers).end(),
                                                   [] (const DazodSmartVocalSingerState& s) { return s.configured && s.profileSourceChannel > 0; });
-            if (! anyProfiled && item.mixerKind == 0)
+            if (! anyProfiled && item.mixerKind == DazodExternalMixerKind::none)
             {
                 DazodSmartVocalSingerState first;
                 first.configured = true;
@@ -200,7 +200,7 @@ bool SmartVocalHost::playlistRowHasSmartFxDesign (int row) const
         return false;
 
     const auto state = buildExternalMixerSongState (songs.getReference (row));
-    const size_t slots = state.kind == 2 ? 2 : 4;
+    const size_t slots = state.kind == DazodExternalMixerKind::flow8 ? 2 : 4;
     for (size_t s = 0; s < slots; ++s)
     {
         const auto& slot = state.fxSlots[s];

@@ -130,7 +130,7 @@ void readSpace (const juce::XmlElement& e, DazodSmartVocalSpaceState& space)
     space.enabled = boolAttributeOr (e, "enabled", false);
     space.recallOnPlay = boolAttributeOr (e, "recallOnPlay", true);
     space.vocalChannel = intAttributeOr (e, "vocalChannel", 1);
-    space.routingMode = intAttributeOr (e, "routingMode", 0);
+    space.routingMode = static_cast<DazodVocalRouting> (juce::jlimit (0, 1, intAttributeOr (e, "routingMode", 0)));
     space.parallelChannel = intAttributeOr (e, "parallelChannel", 5);
     space.fxSlot = intAttributeOr (e, "fxSlot", 1);
     space.autoChooseEffect = boolAttributeOr (e, "autoChooseEffect", true);
@@ -178,7 +178,7 @@ void readSinger (const juce::XmlElement& e, DazodSmartVocalSingerState& singer, 
     singer.configured = boolAttributeOr (e, "configured", true);
     singer.channel = channel;
     singer.profileSourceChannel = intAttributeOr (e, "profileSourceChannel", 0);
-    singer.routingMode = intAttributeOr (e, "routingMode", 0);
+    singer.routingMode = static_cast<DazodVocalRouting> (juce::jlimit (0, 1, intAttributeOr (e, "routingMode", 0)));
     singer.parallelChannel = intAttributeOr (e, "parallelChannel", 5);
     readFamily (e, "fxSend", singer.fxSend);
     singer.dynamics.vocalChannel = channel;
@@ -307,7 +307,7 @@ std::unique_ptr<juce::XmlElement> makeExternalMixerElement (const PlaylistItem& 
 {
     auto root = std::make_unique<juce::XmlElement> (elementTag);
     root->setAttribute ("version", 9);
-    root->setAttribute ("kind", item.mixerKind);
+    root->setAttribute ("kind", (int) item.mixerKind);
     setOneOrZeroAttribute (*root, "recallOnPlay", item.mixerRecallOnPlay);
 
     writeChannelRecall (*root->createNewChildElement ("TRACK"), item.trackRecall);
@@ -327,7 +327,7 @@ std::unique_ptr<juce::XmlElement> makeExternalMixerElement (const PlaylistItem& 
     setOneOrZeroAttribute (*s, "enabled", space.enabled);
     setOneOrZeroAttribute (*s, "recallOnPlay", space.recallOnPlay);
     s->setAttribute ("vocalChannel", space.vocalChannel);
-    s->setAttribute ("routingMode", space.routingMode);
+    s->setAttribute ("routingMode", (int) space.routingMode);
     s->setAttribute ("parallelChannel", space.parallelChannel);
     s->setAttribute ("fxSlot", space.fxSlot);
     setOneOrZeroAttribute (*s, "autoChooseEffect", space.autoChooseEffect);
@@ -382,7 +382,7 @@ std::unique_ptr<juce::XmlElement> makeExternalMixerElement (const PlaylistItem& 
         x->setAttribute ("channel", i + 1);
         setOneOrZeroAttribute (*x, "configured", singer.configured);
         x->setAttribute ("profileSourceChannel", singer.profileSourceChannel);
-        x->setAttribute ("routingMode", singer.routingMode);
+        x->setAttribute ("routingMode", (int) singer.routingMode);
         x->setAttribute ("parallelChannel", singer.parallelChannel);
         writeFamily (*x, "fxSend", singer.fxSend);
         writeDynamics (*x->createNewChildElement ("DYNAMICS"), singer.dynamics, false);
@@ -415,7 +415,7 @@ ExternalMixerReading readExternalMixerReading (const juce::XmlElement& root)
 {
     ExternalMixerReading reading;
     auto& item = reading.fields;
-    item.mixerKind = juce::jlimit (0, 2, intAttributeOr (root, "kind", 0));
+    item.mixerKind = static_cast<DazodExternalMixerKind> (juce::jlimit (0, 2, intAttributeOr (root, "kind", 0)));
     item.mixerRecallOnPlay = boolAttributeOr (root, "recallOnPlay", false);
 
     item.trackRecall.reset();

@@ -104,7 +104,7 @@ struct PlaylistItem
     // Mixer block: the parts of a DazodExternalMixerSongState. The large parts are shared
     // between copies until changed (read with get() or ->, written through edit()), so that
     // copying a set or moving a row does not copy kilobytes per song.
-    int mixerKind = 0;                       // 0 none, 1 XR/MR, 2 FLOW 8
+    DazodExternalMixerKind mixerKind = DazodExternalMixerKind::none;
     bool mixerRecallOnPlay = false;
     SharedBlock<DazodExternalMixerChannelRecall> trackRecall;
     SharedBlock<DazodSmartVocalSpaceState> vocalSpace;

@@ -11,7 +11,6 @@ SmartVocalFxParams smartVocalDefaultFxParams()
 void DazodSmartVocalSpaceState::clampToValidRanges()
 {
     vocalChannel = juce::jlimit (1, 16, vocalChannel);
-    routingMode = juce::jlimit (0, 1, routingMode);
     parallelChannel = juce::jlimit (1, 16, parallelChannel);
     fxSlot = juce::jlimit (1, 4, fxSlot);
     if (! ((algorithm >= 1 && algorithm <= 12) || algorithm == 21))
@@ -90,7 +89,6 @@ void DazodSmartVocalSingerState::clampToValidRanges()
 {
     channel = juce::jlimit (1, smartVocalNumSingers, channel);
     profileSourceChannel = juce::jlimit (0, smartVocalNumSingers, profileSourceChannel);
-    routingMode = juce::jlimit (0, 1, routingMode);
     parallelChannel = juce::jlimit (1, smartVocalNumSingers, parallelChannel);
     dynamics.clampToValidRanges (smartVocalNumSingers);
     for (auto& s : fxSend)

@@ -16,13 +16,20 @@ using SmartVocalFxParams = std::array<float, smartVocalNumFxParams>;
 // Parameters of effect type 0 in real units; the default set of every new design.
 SmartVocalFxParams smartVocalDefaultFxParams();
 
+// How a singer's voice feeds the effects; stored in files as its number.
+enum class DazodVocalRouting
+{
+    direct = 0,     // the vocal channel itself
+    parallel = 1    // a parallel / gated FX channel
+};
+
 // One vocal effect designed for the song as a whole.
 struct DazodSmartVocalSpaceState
 {
     bool enabled = false;
     bool recallOnPlay = true;
     int vocalChannel = 1;        // 1-16
-    int routingMode = 0;         // 0 direct vocal channel, 1 parallel / gated FX channel
+    DazodVocalRouting routingMode = DazodVocalRouting::direct;
     int parallelChannel = 5;     // 1-16
     int fxSlot = 1;              // 1-4
     bool autoChooseEffect = true;
@@ -100,7 +107,7 @@ struct DazodSmartVocalSingerState
     bool configured = false;
     int channel = 1;                      // its own position 1-64
     int profileSourceChannel = 0;         // 0 none, else 1-64
-    int routingMode = 0;                  // 0 direct, 1 parallel / gated FX channel
+    DazodVocalRouting routingMode = DazodVocalRouting::direct;
     int parallelChannel = 5;              // 1-64
     DazodSmartVocalDynamicsState dynamics;
     std::array<float, smartVocalNumFxSlots> fxSend = makeDefaultSends();
@@ -155,11 +162,19 @@ private:
 // Element-wise assignment of a whole effect rack.
 void assignFxSlotStates (SmartVocalFxSlots& dest, const SmartVocalFxSlots& source);
 
+// The mixer family of a song's recall; stored in files as its number.
+enum class DazodExternalMixerKind
+{
+    none = 0,
+    xair = 1,    // Midas MR / Behringer XR over OSC on UDP
+    flow8 = 2    // Behringer FLOW 8 over USB MIDI
+};
+
 // Everything one song asks of the external mixer. Built from a song record
 // (buildExternalMixerSongState) rather than default-constructed on its own.
 struct DazodExternalMixerSongState
 {
-    int kind = 0;                         // 0 none, 1 XR/MR, 2 FLOW 8
+    DazodExternalMixerKind kind = DazodExternalMixerKind::none;
     bool recallOnPlay = false;
     DazodExternalMixerChannelRecall track;
     juce::Array<DazodExternalMixerChannelRecall> stems;

@@ -21,9 +21,18 @@ struct Measurement
 
 Measurement measureLoudness (const juce::File& file)
 {
-    Measurement m;
-    m.ok = analyseAudioIntelligence (makeBasicAudioReaderFactory(), file, m.lufs, m.peakDb, m.start, m.end, m.duration);
-    return m;
+    const auto r = analyseAudioIntelligence (makeBasicAudioReaderFactory(), { file });
+    return { r.ok, r.lufs, r.peakDb, r.audibleStartSeconds, r.audibleEndSeconds, r.durationSeconds };
+}
+
+// Every optional measurement asked for.
+AudioIntelligenceRequest everythingOf (const juce::File& file)
+{
+    AudioIntelligenceRequest request { file };
+    request.bandBalance = request.transientActivity = request.dynamicMovement = request.stereoWidth = request.sustain = true;
+    request.bedBandBalance = request.bedTransientActivity = request.bedDynamicMovement = request.bedStereoWidth = true;
+    request.bedSustain = request.bedVocalResistance = request.tonalMap = true;
+    return request;
 }
 
 // Noise whose level changes every half second, so blocks differ.
@@ -66,21 +75,16 @@ TEST (AudioIntelligence, SilenceAndShortFilesFailWithDefaults)
         ASSERT_TRUE (writeWav (file, makeSignal (2, rate, c.seconds, [&] (int, int i)
                                                  { return c.silent ? 0.0f : sine (440.0, rate, i, loud); }), rate));
 
-        Measurement m;
-        m.lufs = m.peakDb = m.start = m.end = m.duration = 42.0;
-        AudioBandBalance bands;
-        bands.valid = true;
-        float transient = 0.0f;
-        lastAudioIntelligenceDetails.valid = true;
-
-        EXPECT_FALSE (analyseAudioIntelligence (makeBasicAudioReaderFactory(), file, m.lufs, m.peakDb, m.start, m.end,
-                                                m.duration, &bands, &transient));
-        EXPECT_EQ (m.lufs, 0.0);
-        EXPECT_EQ (m.peakDb, -100.0);
-        EXPECT_EQ (m.duration, 0.0);
-        EXPECT_FALSE (bands.valid);
-        EXPECT_EQ (transient, 0.5f);
-        EXPECT_FALSE (lastAudioIntelligenceDetails.valid);
+        AudioIntelligenceRequest request { file };
+        request.bandBalance = request.transientActivity = true;
+        const auto r = analyseAudioIntelligence (makeBasicAudioReaderFactory(), request);
+        EXPECT_FALSE (r.ok);
+        EXPECT_EQ (r.lufs, 0.0);
+        EXPECT_EQ (r.peakDb, -100.0);
+        EXPECT_EQ (r.durationSeconds, 0.0);
+        EXPECT_FALSE (r.bandBalance.valid);
+        EXPECT_EQ (r.transientActivity, 0.5f);
+        EXPECT_FALSE (r.details.valid);
     }
 
     EXPECT_FALSE (measureLoudness (scratch.file ("missing.wav")).ok);
@@ -209,12 +213,13 @@ TEST (AudioIntelligence, StereoLayoutIsClassified)
         const auto file = scratch.file ("layout.wav");
         ASSERT_TRUE (writeWav (file, audio, rate));
 
-        double lufs, peak, start, end, duration;
-        float width = -1.0f;
-        ASSERT_TRUE (analyseAudioIntelligence (makeBasicAudioReaderFactory(), file, lufs, peak, start, end, duration,
-                                               nullptr, nullptr, nullptr, &width));
+        AudioIntelligenceRequest request { file };
+        request.stereoWidth = true;
+        const auto r = analyseAudioIntelligence (makeBasicAudioReaderFactory(), request);
+        ASSERT_TRUE (r.ok);
+        const auto width = r.stereoWidth;
 
-        const auto& details = lastAudioIntelligenceDetails;
+        const auto& details = r.details;
         ASSERT_TRUE (details.valid);
         EXPECT_EQ (details.sourceLayout, c.layout);
 
@@ -240,16 +245,16 @@ TEST (AudioIntelligence, BlockLevelsCoverEveryTwentyMillisecondsIncludingTheLast
     ASSERT_TRUE (writeWav (file, makeSignal (2, rate, 1.01, [&] (int, int i)
                                              { return i < (int) (rate * 0.5) ? sine (440.0, rate, i, 1.0f) : 0.0f; }), rate));
 
-    double lufs, peak, start, end, duration;
-    float transient = 0.0f;
-    ASSERT_TRUE (analyseAudioIntelligence (makeBasicAudioReaderFactory(), file, lufs, peak, start, end, duration,
-                                           nullptr, &transient));
+    AudioIntelligenceRequest request { file };
+    request.transientActivity = true;
+    const auto r = analyseAudioIntelligence (makeBasicAudioReaderFactory(), request);
+    ASSERT_TRUE (r.ok);
 
-    const auto& levels = lastAudioIntelligenceDetails.blockLevels;
+    const auto& levels = r.details.blockLevels;
     ASSERT_EQ (levels.size(), 51u); // 50 full blocks of 960 frames and one of 480
     EXPECT_NEAR (levels.front(), -3.01f, 0.05f); // a full-scale sine
     EXPECT_EQ (levels.back(), -60.0f);
-    EXPECT_EQ (lastAudioIntelligenceDetails.stereoWidth, 0.45f); // not asked for
+    EXPECT_EQ (r.details.stereoWidth, 0.45f); // not asked for
 }
 
 TEST (AudioIntelligence, BandBalanceAndTonalMapFollowTheFrequency)
@@ -265,12 +270,12 @@ TEST (AudioIntelligence, BandBalanceAndTonalMapFollowTheFrequency)
         const auto file = scratch.file ("tone.wav");
         ASSERT_TRUE (writeWav (file, makeSignal (1, rate, 2.0, [&] (int, int i) { return sine (c.frequency, rate, i, 0.5f); }), rate));
 
-        double lufs, peak, start, end, duration;
-        AudioBandBalance bands;
-        AudioTonalMap tonal;
-        ASSERT_TRUE (analyseAudioIntelligence (makeBasicAudioReaderFactory(), file, lufs, peak, start, end, duration,
-                                               &bands, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                               nullptr, nullptr, nullptr, &tonal));
+        AudioIntelligenceRequest request { file };
+        request.bandBalance = request.tonalMap = true;
+        const auto r = analyseAudioIntelligence (makeBasicAudioReaderFactory(), request);
+        ASSERT_TRUE (r.ok);
+        const auto& bands = r.bandBalance;
+        const auto& tonal = r.tonalMap;
         ASSERT_TRUE (bands.valid);
         ASSERT_TRUE (tonal.valid);
 
@@ -310,25 +315,22 @@ TEST (AudioIntelligence, AllScoresStayInRangeAndDetailsAreFilled)
         return pulse * (random.nextFloat() * 2.0f - 1.0f) + sine (220.0 + 110.0 * ch, rate, i, 0.2f);
     }), rate));
 
-    double lufs, peak, start, end, duration;
-    AudioBandBalance bands, bedBands;
-    AudioTonalMap tonal;
-    float transient, movement, width, sustain, bedTransient, bedMovement, bedWidth, bedSustain, resistance;
-    ASSERT_TRUE (analyseAudioIntelligence (makeBasicAudioReaderFactory(), file, lufs, peak, start, end, duration,
-                                           &bands, &transient, &movement, &width, &sustain, &bedBands, &bedTransient,
-                                           &bedMovement, &bedWidth, &bedSustain, &resistance, &tonal));
+    const auto r = analyseAudioIntelligence (makeBasicAudioReaderFactory(), everythingOf (file));
+    ASSERT_TRUE (r.ok);
 
-    EXPECT_TRUE (bands.valid);
-    EXPECT_TRUE (bedBands.valid);
-    EXPECT_TRUE (tonal.valid);
-    for (float score : { transient, movement, width, sustain, bedTransient, bedMovement, bedWidth, bedSustain, resistance })
+    EXPECT_TRUE (r.bandBalance.valid);
+    EXPECT_TRUE (r.bedBandBalance.valid);
+    EXPECT_TRUE (r.tonalMap.valid);
+    const auto transient = r.transientActivity, sustain = r.sustain, width = r.stereoWidth;
+    for (float score : { r.transientActivity, r.dynamicMovement, r.stereoWidth, r.sustain, r.bedTransientActivity,
+                         r.bedDynamicMovement, r.bedStereoWidth, r.bedSustain, r.bedVocalResistance })
     {
         EXPECT_GE (score, 0.0f);
         EXPECT_LE (score, 1.0f);
     }
     EXPECT_GT (transient, 0.0f); // the beats rise sharply
 
-    const auto& d = lastAudioIntelligenceDetails;
+    const auto& d = r.details;
     EXPECT_TRUE (d.valid);
     EXPECT_EQ (d.transientActivity, transient);
     EXPECT_EQ (d.sustain, sustain);
@@ -354,8 +356,7 @@ TEST (AudioIntelligence, AnalysisStopsWhenItsThreadIsAskedToExit)
         void run() override
         {
             signalThreadShouldExit();
-            double lufs, peak, start, end, duration;
-            ok = analyseAudioIntelligence (makeBasicAudioReaderFactory(), file, lufs, peak, start, end, duration);
+            ok = analyseAudioIntelligence (makeBasicAudioReaderFactory(), { file }).ok;
         }
         juce::File file;
         std::atomic<bool> ok { true };
@@ -438,20 +439,18 @@ TEST (AudioIntelligence, EveryOutputKeepsItsMeasuredValue)
                               + sine (3000.0 + 1500.0 * ch, rate, i, 0.03f) + noise);
         }), rate));
 
-        double lufs, peak, start, end, duration;
-        AudioBandBalance bands, bedBands;
-        AudioTonalMap tonal;
-        std::array<float, 9> scores {};
-        ASSERT_TRUE (analyseAudioIntelligence (makeBasicAudioReaderFactory(), file, lufs, peak, start, end, duration,
-                                               &bands, &scores[0], &scores[1], &scores[2], &scores[3], &bedBands, &scores[4],
-                                               &scores[5], &scores[6], &scores[7], &scores[8], &tonal));
-        const auto& d = lastAudioIntelligenceDetails;
+        const auto r = analyseAudioIntelligence (makeBasicAudioReaderFactory(), everythingOf (file));
+        ASSERT_TRUE (r.ok);
+        const auto& d = r.details;
+        const std::array<float, 9> scores { r.transientActivity, r.dynamicMovement, r.stereoWidth, r.sustain,
+                                            r.bedTransientActivity, r.bedDynamicMovement, r.bedStereoWidth, r.bedSustain,
+                                            r.bedVocalResistance };
 
-        EXPECT_NEAR (lufs, c.lufs, 1e-9);
-        EXPECT_NEAR (peak, c.peakDb, 1e-9);
-        EXPECT_NEAR (start, c.start, 1e-9);
-        EXPECT_NEAR (end, c.end, 1e-9);
-        EXPECT_NEAR (duration, 6.0, 1e-9);
+        EXPECT_NEAR (r.lufs, c.lufs, 1e-9);
+        EXPECT_NEAR (r.peakDb, c.peakDb, 1e-9);
+        EXPECT_NEAR (r.audibleStartSeconds, c.start, 1e-9);
+        EXPECT_NEAR (r.audibleEndSeconds, c.end, 1e-9);
+        EXPECT_NEAR (r.durationSeconds, 6.0, 1e-9);
         EXPECT_EQ (d.sourceLayout, c.layout);
         EXPECT_EQ (d.blockLevels.size(), 300u);
 
@@ -462,10 +461,10 @@ TEST (AudioIntelligence, EveryOutputKeepsItsMeasuredValue)
             for (size_t k = 0; k < expected.size(); ++k)
                 EXPECT_NEAR (actual[k], expected[k], 1e-6f) << "index " << k;
         };
-        expectClose (bands.share, c.bands, "band balance");
-        expectClose (bedBands.share, c.bedBands, "bed band balance");
+        expectClose (r.bandBalance.share, c.bands, "band balance");
+        expectClose (r.bedBandBalance.share, c.bedBands, "bed band balance");
         expectClose (scores, c.scores, "scores");
-        expectClose (tonal.share, c.tonal, "tonal map");
+        expectClose (r.tonalMap.share, c.tonal, "tonal map");
         expectClose (std::array<float, 4> { d.fullness, d.vocalBandMasking, d.channelAsymmetry, d.channelCorrelation }, c.details,
                      "details");
     }
@@ -564,12 +563,20 @@ TEST (AudioIntelligence, StopOrReadErrorMidSongJoinsTheLoudnessThread)
                 return inner == nullptr ? nullptr : std::make_unique<InterruptingReader> (std::move (inner), 4, stop);
             };
 
-            double peak, start, end;
-            AudioBandBalance bands;
-            firstOk = analyseAudioIntelligence (interrupted, file, firstLufs, peak, start, end, firstDuration, &bands);
+            AudioIntelligenceRequest request { file };
+            request.bandBalance = true;
+            const auto first = analyseAudioIntelligence (interrupted, request);
+            firstOk = first.ok;
+            firstLufs = first.lufs;
+            firstDuration = first.durationSeconds;
 
             if (! stop)
-                againOk = analyseAudioIntelligence (basic, file, againLufs, peak, start, end, againDuration, &bands);
+            {
+                const auto again = analyseAudioIntelligence (basic, request);
+                againOk = again.ok;
+                againLufs = again.lufs;
+                againDuration = again.durationSeconds;
+            }
         }
         juce::File file;
         const bool stop;

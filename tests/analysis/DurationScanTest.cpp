@@ -61,9 +61,9 @@ PlaylistItem songFor (const juce::File& file)
 // Runs the message loop until the main component's scan has delivered, within a bound.
 bool waitForScan (MainComponent& mc)
 {
-    for (int i = 0; i < 2000 && mc.isDurationScanRunning(); ++i)
+    for (int i = 0; i < 2000 && mc.getServices().songAnalysis.isDurationScanRunning(); ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    return ! mc.isDurationScanRunning();
+    return ! mc.getServices().songAnalysis.isDurationScanRunning();
 }
 } // namespace
 
@@ -291,16 +291,16 @@ TEST_F (DurationScanMainComponentTest, DurationsFillInOffTheMessageThreadAndTheS
     for (const auto& file : { media.wav, media.mp3, media.m4a, media.mp4, media.cdg })
         mc.getServices().setlistModel.addSong (songFor (file));
 
-    ASSERT_TRUE (mc.hasItemsNeedingDurationScan());
-    mc.scanMissingDurations();
+    ASSERT_TRUE (mc.getServices().setlistModel.hasItemsNeedingDurationScan());
+    mc.getServices().songAnalysis.scanMissingDurations();
 
     // Nothing is measured on the message thread: the lengths arrive through its queue.
-    EXPECT_TRUE (mc.isDurationScanRunning());
+    EXPECT_TRUE (mc.getServices().songAnalysis.isDurationScanRunning());
     for (const auto& item : mc.getPlaylist())
         EXPECT_EQ (item.durationSeconds, 0.0);
 
     // A request during the scan is remembered, not started beside it.
-    mc.scanMissingDurations();
+    mc.getServices().songAnalysis.scanMissingDurations();
 
     ASSERT_TRUE (waitForScan (mc));
     const double expected[] = { 1.5, 2.0, 2.0, 3.0, 4.0 };
@@ -310,8 +310,8 @@ TEST_F (DurationScanMainComponentTest, DurationsFillInOffTheMessageThreadAndTheS
         EXPECT_NEAR (mc.getPlaylist()[i].durationSeconds, expected[i], 0.1) << i;
         total += mc.getPlaylist()[i].durationSeconds;
     }
-    EXPECT_FALSE (mc.hasItemsNeedingDurationScan());
-    EXPECT_NEAR (mc.computeSetTimeSeconds(), total, 1e-9);
+    EXPECT_FALSE (mc.getServices().setlistModel.hasItemsNeedingDurationScan());
+    EXPECT_NEAR (mc.getServices().setlistModel.computeSetTimeSeconds(), total, 1e-9);
 }
 
 TEST_F (DurationScanMainComponentTest, ARowRemovedDuringTheScanIsNotWritten)
@@ -325,8 +325,8 @@ TEST_F (DurationScanMainComponentTest, ARowRemovedDuringTheScanIsNotWritten)
     MainComponent mc;
     mc.getServices().setlistModel.addSong (songFor (a));
     mc.getServices().setlistModel.addSong (songFor (b));
-    mc.scanMissingDurations();
-    ASSERT_TRUE (mc.isDurationScanRunning());
+    mc.getServices().songAnalysis.scanMissingDurations();
+    ASSERT_TRUE (mc.getServices().songAnalysis.isDurationScanRunning());
 
     // The first row goes while its length is being measured; the second moves up.
     mc.getServices().setlistModel.removeRow (0);
@@ -347,8 +347,8 @@ TEST_F (DurationScanMainComponentTest, ASongWithAllFilesMissingGetsMinusOneWitho
 {
     MainComponent mc;
     mc.getServices().setlistModel.addSong (songFor (juce::File ("/nonexistent/dazod/gone.wav")));
-    mc.scanMissingDurations();
-    EXPECT_FALSE (mc.isDurationScanRunning());
+    mc.getServices().songAnalysis.scanMissingDurations();
+    EXPECT_FALSE (mc.getServices().songAnalysis.isDurationScanRunning());
     EXPECT_EQ (mc.getPlaylist()[0].durationSeconds, -1.0);
 }
 
@@ -363,8 +363,8 @@ TEST_F (DurationScanMainComponentTest, DestroyingTheComponentDuringAScanDropsIts
             mc.getServices().setlistModel.addSong (item);
         }
         mc.getServices().setlistModel.addSong (songFor (media.mp4));
-        mc.scanMissingDurations();
-        ASSERT_TRUE (mc.isDurationScanRunning());
+        mc.getServices().songAnalysis.scanMissingDurations();
+        ASSERT_TRUE (mc.getServices().songAnalysis.isDurationScanRunning());
     }
     // Whatever the scan posted finds no component.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);

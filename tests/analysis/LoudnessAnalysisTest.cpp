@@ -141,9 +141,9 @@ TEST (LoudnessAnalysisRunner, AutoLevelBringsASongToItsTarget)
     const auto levelledFile = scratch.file ("levelled.wav");
     ASSERT_TRUE (writeWav (levelledFile, levelled, rate));
 
-    double lufs, peak, start, end, duration;
-    ASSERT_TRUE (analyseAudioIntelligence (makeBasicAudioReaderFactory(), levelledFile, lufs, peak, start, end, duration));
-    EXPECT_NEAR (lufs, target, 0.1);
+    const auto r = analyseAudioIntelligence (makeBasicAudioReaderFactory(), { levelledFile });
+    ASSERT_TRUE (r.ok);
+    EXPECT_NEAR (r.lufs, target, 0.1);
 }
 
 TEST (LoudnessAnalysisRunner, FailedMeasurementIsReportedAsFailure)

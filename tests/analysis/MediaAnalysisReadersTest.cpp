@@ -17,8 +17,10 @@ namespace
 {
 bool measure (const juce::File& file, double& lufs, double& duration)
 {
-    double peak = 0, start = 0, end = 0;
-    return analyseAudioIntelligence (makeMediaAudioReaderFactory (makeDazodAudioFormatManager()), file, lufs, peak, start, end, duration);
+    const auto r = analyseAudioIntelligence (makeMediaAudioReaderFactory (makeDazodAudioFormatManager()), { file });
+    lufs = r.lufs;
+    duration = r.durationSeconds;
+    return r.ok;
 }
 
 bool measure (const juce::File& file, double& lufs)

@@ -163,9 +163,9 @@ TEST (ProgrammeRender, MixLoudnessMatchesTheRenderedProgramme)
         const auto out = scratch.file ("programme.wav");
         ASSERT_TRUE (renderProgrammeWav (c.stems, makeBasicAudioReaderFactory(), out));
 
-        double rendered, peak, start, end, duration;
-        ASSERT_TRUE (analyseAudioIntelligence (makeBasicAudioReaderFactory(), out, rendered, peak, start, end, duration));
-        EXPECT_NEAR (rendered, lufs, 0.01);
+        const auto rendered = analyseAudioIntelligence (makeBasicAudioReaderFactory(), { out });
+        ASSERT_TRUE (rendered.ok);
+        EXPECT_NEAR (rendered.lufs, lufs, 0.01);
     }
 }
 

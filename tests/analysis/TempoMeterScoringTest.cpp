@@ -39,12 +39,12 @@ std::vector<float> analysedBlockLevels (const juce::AudioBuffer<float>& audio, d
     const auto file = scratch.file ("beats.wav");
     EXPECT_TRUE (writeWav (file, audio, sampleRate));
 
-    double lufs, peak, start, end, duration;
-    float width = 0.0f;
-    EXPECT_TRUE (analyseAudioIntelligence (makeBasicAudioReaderFactory(), file, lufs, peak, start, end, duration,
-                                           nullptr, nullptr, nullptr, &width));
-    EXPECT_TRUE (lastAudioIntelligenceDetails.valid);
-    return lastAudioIntelligenceDetails.blockLevels;
+    AudioIntelligenceRequest request { file };
+    request.stereoWidth = true;
+    const auto r = analyseAudioIntelligence (makeBasicAudioReaderFactory(), request);
+    EXPECT_TRUE (r.ok);
+    EXPECT_TRUE (r.details.valid);
+    return r.details.blockLevels;
 }
 } // namespace
 

@@ -159,7 +159,7 @@ protected:
 TEST_F (AudioDeviceWithoutServer, TheSelectorsOfferAlsaAndJackAndTheStatusFollowsTheDevice)
 {
     MainComponent mc;
-    AudioSettingsPage page (mc.getAudioDevices());
+    AudioSettingsPage page (mc.getServices().audioDevices);
 
     const auto types = itemTexts (page.getDriverTypeSelector());
     EXPECT_TRUE (types.contains ("ALSA"));
@@ -171,13 +171,13 @@ TEST_F (AudioDeviceWithoutServer, TheSelectorsOfferAlsaAndJackAndTheStatusFollow
         EXPECT_EQ (page.getDeviceStatusText(), formatAudioDeviceStatus (device->getCurrentSampleRate(),
                                                                         device->getCurrentBufferSizeSamples(),
                                                                         device->getXRunCount()));
-        EXPECT_EQ (mc.getNumOutputToggles(), device->getOutputChannelNames().size());
+        EXPECT_EQ (mc.getServices().audioDevices.getNumOutputs(), device->getOutputChannelNames().size());
         EXPECT_EQ (page.getNumOutputToggles(), device->getOutputChannelNames().size());
     }
     else
     {
         EXPECT_EQ (page.getDeviceStatusText(), "No audio device open");
-        EXPECT_EQ (mc.getNumOutputToggles(), 0);
+        EXPECT_EQ (mc.getServices().audioDevices.getNumOutputs(), 0);
         EXPECT_EQ (page.getNumOutputToggles(), 0);
     }
 }
@@ -186,7 +186,7 @@ TEST_F (AudioDeviceWithoutServer, TheSettingsWindowOpensOnceAndHostsTheDeviceCon
 {
     MainComponent mc;
 
-    mc.openSettingsWindow();
+    mc.getWindows().openSettingsWindow();
     auto* window = mc.getWindows().getSettingsWindow();
     ASSERT_NE (window, nullptr);
     EXPECT_EQ (window->getName(), "Dazod Settings");
@@ -199,7 +199,7 @@ TEST_F (AudioDeviceWithoutServer, TheSettingsWindowOpensOnceAndHostsTheDeviceCon
 
     // A second press raises the same window with the same page.
     window->setBounds (10, 10, 300, 200);
-    mc.openSettingsWindow();
+    mc.getWindows().openSettingsWindow();
     EXPECT_EQ (mc.getWindows().getSettingsWindow(), window);
     EXPECT_EQ (findPage (*window), page);
     EXPECT_EQ (window->getWidth(), 900);
@@ -211,9 +211,9 @@ TEST_F (AudioDeviceWithoutServer, TheSettingsWindowOpensOnceAndHostsTheDeviceCon
     window->closeButtonPressed();
     pump (50);
     EXPECT_EQ (mc.getWindows().getSettingsWindow(), nullptr);
-    EXPECT_EQ (mc.getAudioDevices().getDeviceStatusText(), statusShown);
-    EXPECT_EQ (mc.getNumOutputToggles(), togglesShown);
-    mc.openSettingsWindow();
+    EXPECT_EQ (mc.getServices().audioDevices.getDeviceStatusText(), statusShown);
+    EXPECT_EQ (mc.getServices().audioDevices.getNumOutputs(), togglesShown);
+    mc.getWindows().openSettingsWindow();
     page = findPage (*mc.getWindows().getSettingsWindow());
     ASSERT_NE (page, nullptr);
     EXPECT_EQ (page->getDeviceStatusText(), statusShown);
@@ -237,7 +237,7 @@ TEST_F (AudioDeviceUnderJack, SwitchingDevicesRebuildsTheTogglesAndTheToneReache
     auto* device = mc.getDeviceManager().getCurrentAudioDevice();
     ASSERT_NE (device, nullptr) << "the JACK dummy device did not open";
 
-    mc.openSettingsWindow();
+    mc.getWindows().openSettingsWindow();
     auto* page = findPage (*mc.getWindows().getSettingsWindow());
     ASSERT_NE (page, nullptr);
 
@@ -245,17 +245,17 @@ TEST_F (AudioDeviceUnderJack, SwitchingDevicesRebuildsTheTogglesAndTheToneReache
     // A device scan is a short-lived JACK client, which a heavily loaded server (sanitizer
     // builds) can refuse; the list is filled again on every device change, so allow one refill.
     if (! itemTexts (page->getOutputDeviceSelector()).contains ("system"))
-        mc.refreshOutputDeviceList();
+        mc.getServices().audioDevices.refreshOutputDeviceList();
     EXPECT_TRUE (itemTexts (page->getOutputDeviceSelector()).contains ("system"));
     EXPECT_EQ (page->getOutputDeviceSelector().getText(), "system");
     EXPECT_TRUE (page->getDeviceStatusText().startsWith ("48.0 kHz  |  512 samples (10.7 ms)  |  XRuns: "));
 
     // Every output of the device is open; its toggles carry the port names, all ticked.
-    ASSERT_EQ (mc.getNumOutputToggles(), device->getOutputChannelNames().size());
-    ASSERT_EQ (page->getNumOutputToggles(), mc.getNumOutputToggles());
-    ASSERT_GE (mc.getNumOutputToggles(), 2);
+    ASSERT_EQ (mc.getServices().audioDevices.getNumOutputs(), device->getOutputChannelNames().size());
+    ASSERT_EQ (page->getNumOutputToggles(), mc.getServices().audioDevices.getNumOutputs());
+    ASSERT_GE (mc.getServices().audioDevices.getNumOutputs(), 2);
     EXPECT_EQ (page->getOutputToggle (0)->getButtonText(), device->getOutputChannelNames()[0]);
-    for (int i = 0; i < mc.getNumOutputToggles(); ++i)
+    for (int i = 0; i < mc.getServices().audioDevices.getNumOutputs(); ++i)
         EXPECT_TRUE (page->getOutputToggle (i)->getToggleState()) << i;
 
     // Output 2 is switched off before the device changes.
@@ -272,7 +272,7 @@ TEST_F (AudioDeviceUnderJack, SwitchingDevicesRebuildsTheTogglesAndTheToneReache
     {
         if (tries > 0)
             juce::Thread::sleep (50);
-        mc.refreshOutputDeviceList();
+        mc.getServices().audioDevices.refreshOutputDeviceList();
         devices = itemTexts (page->getOutputDeviceSelector());
         sinkIndex = devices.indexOf (sink.getName());
     }
@@ -288,7 +288,7 @@ TEST_F (AudioDeviceUnderJack, SwitchingDevicesRebuildsTheTogglesAndTheToneReache
     for (int i = 0; i < 500 && device->getActiveOutputChannels().countNumberOfSetBits() < 4; ++i)
         pump (10);
     EXPECT_EQ (device->getActiveOutputChannels().countNumberOfSetBits(), 4);
-    ASSERT_EQ (mc.getNumOutputToggles(), 4);
+    ASSERT_EQ (mc.getServices().audioDevices.getNumOutputs(), 4);
     ASSERT_EQ (page->getNumOutputToggles(), 4);
     // JACK lists a client's ports in no fixed order: toggle i is the device's output i,
     // whichever sink port that is.
@@ -338,7 +338,7 @@ TEST_F (AudioDeviceUnderJack, ChangingTheDriverTypeReopensAndRebuilds)
 {
     MainComponent mc;
     ASSERT_NE (mc.getDeviceManager().getCurrentAudioDevice(), nullptr);
-    AudioSettingsPage page (mc.getAudioDevices());
+    AudioSettingsPage page (mc.getServices().audioDevices);
 
     auto& types = page.getDriverTypeSelector();
     const auto names = itemTexts (types);
@@ -348,10 +348,10 @@ TEST_F (AudioDeviceUnderJack, ChangingTheDriverTypeReopensAndRebuilds)
     EXPECT_EQ (mc.getDeviceManager().getCurrentAudioDeviceType(), "ALSA");
     EXPECT_EQ (types.getText(), "ALSA");
     if (auto* alsa = mc.getDeviceManager().getCurrentAudioDevice())
-        EXPECT_EQ (mc.getNumOutputToggles(), alsa->getOutputChannelNames().size());
+        EXPECT_EQ (mc.getServices().audioDevices.getNumOutputs(), alsa->getOutputChannelNames().size());
     else
     {
-        EXPECT_EQ (mc.getNumOutputToggles(), 0);
+        EXPECT_EQ (mc.getServices().audioDevices.getNumOutputs(), 0);
         EXPECT_EQ (page.getDeviceStatusText(), "No audio device open");
     }
 
@@ -360,7 +360,7 @@ TEST_F (AudioDeviceUnderJack, ChangingTheDriverTypeReopensAndRebuilds)
     ASSERT_NE (device, nullptr);
     EXPECT_EQ (device->getTypeName(), "JACK");
     EXPECT_EQ (types.getText(), "JACK");
-    EXPECT_EQ (mc.getNumOutputToggles(), device->getOutputChannelNames().size());
+    EXPECT_EQ (mc.getServices().audioDevices.getNumOutputs(), device->getOutputChannelNames().size());
     EXPECT_TRUE (page.getDeviceStatusText().startsWith ("48.0 kHz"));
 }
 

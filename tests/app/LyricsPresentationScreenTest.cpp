@@ -146,13 +146,13 @@ TEST (LyricsPresentationScreen, APlayingSongsNotesArePresentedAndScrollAndTheDra
     drawer.liveExtendButton.onClick();
     EXPECT_FALSE (services.show.isLiveExtendArmed());
     drawer.pauseButton.onClick();
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return main.isSongPaused(); }, 10000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return main.getServices().showPlayer.isPaused(); }, 10000));
     ASSERT_TRUE (pumpMessagesUntil ([&] { return drawer.pauseButton.getButtonText() == "Resume"; }, 5000));
     const int pausedAt = viewY (window->getEditor());
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
     EXPECT_EQ (viewY (window->getEditor()), pausedAt) << "paused: the text stands";
     drawer.pauseButton.onClick();
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return main.isSongPlaying() && ! main.isSongPaused(); }, 10000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return main.getServices().showPlayer.isPlaying() && ! main.getServices().showPlayer.isPaused(); }, 10000));
 
     // Top returns both to the top.
     drawer.topButton.onClick();
@@ -179,7 +179,7 @@ TEST (LyricsPresentationScreen, APlayingSongsNotesArePresentedAndScrollAndTheDra
 
     // The drawer's Stop stops the show as the main Stop does, and the window goes.
     drawer.stopButton.onClick();
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! main.isSongPlaying() && ! main.isSongPaused(); }, 10000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! main.getServices().showPlayer.isPlaying() && ! main.getServices().showPlayer.isPaused(); }, 10000));
     EXPECT_FALSE (window->isVisible());
 }
 

@@ -35,13 +35,13 @@ public:
     juce::String measuredText() { return main.getBottomPanel().track.measuredLufsLabel.getText(); }
     double sliderValue() { return main.getBottomPanel().track.songGainSlider.getValue(); }
     void moveSlider (double db) { main.getBottomPanel().track.songGainSlider.setValue (db, juce::sendNotificationSync); }
-    bool playlistRunning() const { return main.getSongAnalysis().isPlaylistAnalysisRunning(); }
+    bool playlistRunning() const { return main.getServices().songAnalysis.isPlaylistAnalysisRunning(); }
     void setPlayingRow (int row) { main.getServices().show.setPlayingIndex (row); }
     float songGainLinear() const { return main.getServices().audioEngine.getSongGainLinear(); }
-    void setMeasureFunction (LoudnessAnalysisRunner::MeasureFunction f) { main.getSongAnalysis().setMeasureFunction (std::move (f)); }
-    AudioReaderFactory analysisReaders() const { return main.getSongAnalysis().getAnalysisReaders(); }
-    bool savedSetlistWritePending() const { return main.getSetlistFiles().isSavedSetlistWritePending(); }
-    juce::String pendingSetlistText() const { return main.getSetlistFiles().getPendingSetlistText(); }
+    void setMeasureFunction (LoudnessAnalysisRunner::MeasureFunction f) { main.getServices().songAnalysis.setMeasureFunction (std::move (f)); }
+    AudioReaderFactory analysisReaders() const { return main.getServices().songAnalysis.getAnalysisReaders(); }
+    bool savedSetlistWritePending() const { return main.getServices().setlistFiles.isSavedSetlistWritePending(); }
+    juce::String pendingSetlistText() const { return main.getServices().setlistFiles.getPendingSetlistText(); }
 
 private:
     MainComponent& main;
@@ -105,9 +105,9 @@ private:
 
 double measure (const juce::File& file)
 {
-    double lufs = 0, peak = 0, start = 0, end = 0, duration = 0;
-    EXPECT_TRUE (analyseAudioIntelligence (makeBasicAudioReaderFactory(), file, lufs, peak, start, end, duration)) << file.getFileName();
-    return lufs;
+    const auto r = analyseAudioIntelligence (makeBasicAudioReaderFactory(), { file });
+    EXPECT_TRUE (r.ok) << file.getFileName();
+    return r.lufs;
 }
 
 class MainComponentAnalysis : public ::testing::Test
@@ -141,7 +141,7 @@ protected:
     {
         for (const auto& file : files)
             mc->getServices().setlistModel.addSong (makeMediaFileItem (file));
-        settleSetlistFiles (mc->getSetlistFiles());
+        settleSetlistFiles (mc->getServices().setlistFiles);
         mc->getPlaylistBox().updateContent();
     }
 
@@ -212,7 +212,7 @@ TEST_F (MainComponentAnalysis, AnalyseTrackLevelsTheSelectedSongToTheTargetAndTh
         EXPECT_FLOAT_EQ ((float) access->sliderValue(), item.gainDb);
         EXPECT_FLOAT_EQ (access->songGainLinear(), songGainLinearFor (item.gainDb)) << "the playing song's audio follows";
         EXPECT_EQ (access->measuredText(), "Measured: " + juce::String (item.measuredLufs, 1) + " LUFS");
-        EXPECT_TRUE (mc->isPlaylistAutosavePending());
+        EXPECT_TRUE (mc->getServices().setlistFiles.isPlaylistAutosavePending());
         EXPECT_EQ (takeMessageBox(), "Auto Level Complete. " + autoLevelCompleteMessage (item.measuredLufs, item.gainDb));
         EXPECT_FALSE (song (0).loudnessMeasured) << "no other song is touched";
     }
@@ -242,7 +242,7 @@ TEST_F (MainComponentAnalysis, VolumeSliderSetsTheSelectedSongsGainAndThePlaying
         access->moveSlider (c.db);
         EXPECT_FLOAT_EQ (song (c.selected).gainDb, (float) c.db);
         EXPECT_FLOAT_EQ (access->songGainLinear(), c.expectedLinear) << "only the playing song's gain reaches the audio";
-        EXPECT_TRUE (mc->isPlaylistAutosavePending());
+        EXPECT_TRUE (mc->getServices().setlistFiles.isPlaylistAutosavePending());
     }
     EXPECT_FLOAT_EQ (song (1).gainDb, 3.5f);
 }
@@ -267,7 +267,7 @@ TEST_F (MainComponentAnalysis, AnalyseTrackWithoutSelectionOrMediaSaysSoAndChang
     EXPECT_EQ (takeMessageBox(), "LUFS Analysis Failed. Could not analyse the selected track or its complete multitrack mix.");
     EXPECT_FALSE (song (0).loudnessMeasured);
     EXPECT_EQ (song (0).gainDb, 3.0f);
-    EXPECT_FALSE (mc->isPlaylistAutosavePending());
+    EXPECT_FALSE (mc->getServices().setlistFiles.isPlaylistAutosavePending());
 }
 
 TEST_F (MainComponentAnalysis, AnalysedTrackFoundByIdentityOrReportedGone)
@@ -309,10 +309,10 @@ TEST_F (MainComponentAnalysis, AnalyseTrackReportsTheEditSoALoadedSetlistTakesTh
     const auto a = tone ("A.wav", 0.1f), b = tone ("B.wav", 0.3f);
     const auto setlist = scratch.file ("Friday.txt");
     ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ makeMediaFileItem (a), makeMediaFileItem (b) })).wasOk());
-    mc->loadPlaylistFile (setlist);
-    waitForSetlistLoad (mc->getSetlistFiles());
+    mc->getServices().setlistFiles.loadPlaylistFile (setlist);
+    waitForSetlistLoad (mc->getServices().setlistFiles);
     ASSERT_EQ (mc->getPlaylist().size(), 2);
-    ASSERT_FALSE (mc->getSetlistFiles().isSavedSetlistWritePending());
+    ASSERT_FALSE (mc->getServices().setlistFiles.isSavedSetlistWritePending());
 
     // Both the selected song and one no longer selected when its result arrives.
     struct Case { juce::File file; int selectAfterStart; };
@@ -329,11 +329,11 @@ TEST_F (MainComponentAnalysis, AnalyseTrackReportsTheEditSoALoadedSetlistTakesTh
 
         const auto& levelled = song (rowOf (c.file));
         ASSERT_TRUE (levelled.loudnessMeasured);
-        EXPECT_TRUE (mc->getSetlistFiles().isSavedSetlistWritePending());
+        EXPECT_TRUE (mc->getServices().setlistFiles.isSavedSetlistWritePending());
 
         PlaylistReadOptions options;
         options.readSidecarFiles = false;
-        const auto saved = parsePlaylistText (juce::StringArray::fromLines (mc->getSetlistFiles().getPendingSetlistText()), options);
+        const auto saved = parsePlaylistText (juce::StringArray::fromLines (mc->getServices().setlistFiles.getPendingSetlistText()), options);
         ASSERT_EQ (saved.size(), 2);
         const auto& line = saved.getReference (rowOf (c.file));
         EXPECT_EQ (line.path, c.file);
@@ -381,7 +381,7 @@ TEST_F (MainComponentAnalysis, AnalysePlaylistLevelsWhatItCanAndReportsTheRest)
     EXPECT_TRUE (access->analyseTrackEnabled());
     EXPECT_NEAR (access->sliderValue(), song (4).gainDb, 0.051);
     EXPECT_EQ (access->measuredText(), "Measured: " + juce::String (song (4).measuredLufs, 1) + " LUFS");
-    EXPECT_TRUE (mc->isPlaylistAutosavePending());
+    EXPECT_TRUE (mc->getServices().setlistFiles.isPlaylistAutosavePending());
     EXPECT_EQ (takeMessageBox(), "Playlist Auto Level Complete. 2 tracks auto-levelled.\n2 tracks could not be analysed.");
 }
 

@@ -37,7 +37,7 @@ TEST_F (MainComponentSettings, FirstStartCreatesTheSettingsFileAndTheSecondReads
     {
         MainComponent main;
         ASSERT_TRUE (settingsFile.existsAsFile());
-        const auto& s = main.getApplicationSettings();
+        const auto& s = main.getServices().settingsStore.getSettings();
         EXPECT_EQ (s.midiSelectorSchemaVersion, 2);
         ASSERT_EQ (s.routes.outputs.size(), 1u);
         firstRouteId = s.routes.outputs[0].id;
@@ -49,7 +49,7 @@ TEST_F (MainComponentSettings, FirstStartCreatesTheSettingsFileAndTheSecondReads
 
     {
         MainComponent main;
-        EXPECT_EQ (main.getApplicationSettings().routes.outputs[0].id, firstRouteId);
+        EXPECT_EQ (main.getServices().settingsStore.getSettings().routes.outputs[0].id, firstRouteId);
     }
 
     EXPECT_EQ (settingsFile.loadFileAsString(), written);
@@ -61,7 +61,7 @@ TEST_F (MainComponentSettings, ChangedValuesAreWrittenAndLoadedByTheNextStart)
 
     {
         MainComponent main;
-        const auto& s = main.getApplicationSettings();
+        const auto& s = main.getServices().settingsStore.getSettings();
         EXPECT_EQ (s.playedSongBehaviour, 1);
         EXPECT_FALSE (s.peakSafeLimiterEnabled);
         EXPECT_EQ (s.mixer.xairPort, 1);

@@ -40,7 +40,7 @@ TEST (MainComponentSmartVocal, QuittingWhileThreeAnalysesRunJoinsThemAndDelivers
                                             [&delivered] (DazodExternalMixerAnalysis) { ++delivered; });
         EXPECT_EQ (mc.getServices().smartVocal.getRunningJobCount(), 3);
 
-        mc.getSetlistModel().addSong (item);
+        mc.getServices().setlistModel.addSong (item);
         EXPECT_FALSE (mc.playlistRowHasSmartFxDesign (0));
         const auto ref = mc.getServices().smartVocal.songAtRow (0);
         const auto settings = mc.getServices().mixerController.getGlobalSettings();

@@ -30,7 +30,7 @@ TEST (MainComponent, RunsWithoutAnAudioDevice)
 
     clock->advance (40);
     mc->timerCallback();
-    EXPECT_EQ (mc->getAudioStatus(), 2);
+    EXPECT_EQ (mc->getServices().audioDevices.getAudioStatus(), 2);
 
     auto pools = mc->getJobPools();
     ASSERT_EQ (pools.size(), 7);
@@ -69,7 +69,7 @@ TEST (MainComponent, FirstStartWritesTheSettingsFileInTheConfigFolder)
     settingsFile.deleteFile();
     {
         MainComponent mc;
-        EXPECT_EQ (mc.getApplicationProperties().getUserSettings()->getFile(), settingsFile);
+        EXPECT_EQ (mc.getServices().settingsStore.getProperties().getUserSettings()->getFile(), settingsFile);
         // No update server is configured for this build.
         EXPECT_EQ (mc.getServices().updateChecker.getManifestAddress(), juce::String());
         EXPECT_EQ (mc.getServices().updateChecker.describeServer(), "No update server is set, so Dazod never checks for updates.");

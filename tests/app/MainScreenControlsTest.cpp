@@ -42,10 +42,10 @@ TEST (MainScreenControls, MidiTabSelectsTheFirstRowAndShowsItsPanel)
     MainScreenTestAccess access (main);
     main.setSize (1100, 750);
     access.loadSetlist ({ juce::File ("/nonexistent/One.wav"), juce::File ("/nonexistent/Two.wav") });
-    ASSERT_EQ (main.getSelectedRow(), -1);
+    ASSERT_EQ (main.getServices().setlistModel.getSelectedRow(), -1);
 
     press (main.getBottomPanel().midiLightingTabButton);
-    EXPECT_EQ (main.getSelectedRow(), 0);
+    EXPECT_EQ (main.getServices().setlistModel.getSelectedRow(), 0);
     EXPECT_TRUE (main.getBottomPanel().midiLighting.setLightingButton.isVisible());
     EXPECT_FALSE (main.getBottomPanel().midiLighting.setLightingButton.getBounds().isEmpty());
     EXPECT_FALSE (main.getBottomPanel().track.songGainSlider.isVisible());
@@ -84,7 +84,7 @@ TEST (MainScreenControls, PressingTestTwiceSoundsOneToneThatEnds)
 {
     PlaybackHarness harness;
     auto& main = harness.main();
-    AudioSettingsPage page (main.getAudioDevices());
+    AudioSettingsPage page (main.getServices().audioDevices);
 
     // The audio callback rendered block by block, as the device would; each block's loudest
     // sample on output 1 is noted.
@@ -123,7 +123,7 @@ TEST (MainScreenControls, TestToneEndingAfterTheComponentIsGoneDoesNothing)
     bool toneRequested = false;
     {
         MainComponent main;
-        AudioSettingsPage page (main.getAudioDevices());
+        AudioSettingsPage page (main.getServices().audioDevices);
         press (page.getTestButton());
         toneRequested = main.getServices().audioDevices.isTestToneRequested();
     }
@@ -185,8 +185,8 @@ TEST (MainScreenControls, ControlsOfFeaturesStillToComeAreOffAndSaySo)
         for (const auto& [name, control] : built)
             EXPECT_TRUE (control->isEnabled()) << name << ", " << when;
         // Start / End opens the timeline of the selected song: on while there is one.
-        EXPECT_EQ (track.startEndButton.isEnabled(), main.getSelectedRow() >= 0) << "Start / End, " << when;
-        const bool selected = main.getSelectedRow() >= 0;
+        EXPECT_EQ (track.startEndButton.isEnabled(), main.getServices().setlistModel.getSelectedRow() >= 0) << "Start / End, " << when;
+        const bool selected = main.getServices().setlistModel.getSelectedRow() >= 0;
         for (const auto& [name, control] : forTheSelectedSong)
         {
             EXPECT_EQ (control->isEnabled(), selected) << name << ", " << when;
@@ -208,12 +208,12 @@ TEST (MainScreenControls, ControlsOfFeaturesStillToComeAreOffAndSaySo)
     check ("back in Edit Mode");
 
     press (main.getBottomPanel().midiLightingTabButton);
-    main.openStartEndPoints();
+    main.getServices().startEndEditor.open();
     ASSERT_TRUE (main.getServices().startEndEditor.isEditing());
     check ("while Start / End is edited");
 
     main.getPlaylistBox().selectRow (0);
-    main.openStartEndPoints();
+    main.getServices().startEndEditor.open();
     main.getPlaylistBox().deselectAllRows();
     check ("without a selection");
 }
@@ -237,12 +237,12 @@ TEST (MainScreenControls, ClearLightingClearsTheSelectedSongsLightingAndSavesThe
 
     // Nothing selected: nothing changes.
     press (main.getBottomPanel().midiLighting.clearLightingButton);
-    EXPECT_FALSE (main.isPlaylistAutosavePending());
+    EXPECT_FALSE (main.getServices().setlistFiles.isPlaylistAutosavePending());
     EXPECT_EQ (main.getPlaylist()[1].routeEvents[0].pcEvents.size(), 1);
 
     main.getPlaylistBox().selectRow (1);
     press (main.getBottomPanel().midiLighting.clearLightingButton);
     EXPECT_TRUE (main.getPlaylist()[1].routeEvents[0].pcEvents.isEmpty());
     EXPECT_EQ (main.getPlaylist()[0].routeEvents[0].pcEvents.size(), 1);
-    EXPECT_TRUE (main.isPlaylistAutosavePending());
+    EXPECT_TRUE (main.getServices().setlistFiles.isPlaylistAutosavePending());
 }

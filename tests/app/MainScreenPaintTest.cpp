@@ -63,7 +63,7 @@ TEST (MainScreenPaint, CaptionNeedsMoreThanTwoHundredFiftyPixels)
 
 juce::Colour barPixel (MainComponent& main, MainScreenTestAccess& access, int dx)
 {
-    const auto bar = main.getPositionBarArea();
+    const auto bar = main.getPositionStrip().getBarArea();
     const auto image = main.createComponentSnapshot (main.getLocalBounds());
     const int x = dx >= 0 ? bar.getX() + dx : bar.getRight() + dx;
     return image.getPixelAt (x, bar.getCentreY());
@@ -90,7 +90,7 @@ TEST (MainScreenPaint, ShowModeProgressRunsFromStartToEndMarker)
 
     // Half-way through the played range the bar is half full.
     main.getServices().showPlayer.setPlayedSeconds ((item.trimStart + item.trimEnd) / 2);
-    const auto width = main.getPositionBarArea().getWidth();
+    const auto width = main.getPositionStrip().getBarArea().getWidth();
     EXPECT_EQ (barPixel (main, access, width / 2 - 6), playedBar);
     EXPECT_EQ (barPixel (main, access, width / 2 + 6), emptyBar);
 }

@@ -75,19 +75,19 @@ TEST_F (MainScreenScreenshot, FiveSongSetlistOnePlaying)
     MainScreenTestAccess access (main);
     main.setSize (1920, 1080);
     access.loadSetlist (songs);
-    main.getSetlistFiles().setCurrentSetName ("Friday Show");
+    main.getServices().setlistFiles.setCurrentSetName ("Friday Show");
     access.giveSongTrimsAndSections (1, 6.0, 205.0);
     ASSERT_EQ (access.playOnTheDevice (1, 2.0), juce::String());
     ASSERT_TRUE (access.waitForDurations());
 
     // What the program found out for itself.
-    const auto& texts = main.getTrackInfoTexts();
+    const auto& texts = main.getServices().trackInfo.getTexts();
     EXPECT_EQ (texts[trackInfoSong], "Ballad in G");
     EXPECT_EQ (texts[trackInfoType], "M4A");
     EXPECT_EQ (texts[trackInfoSampleRate], "44.1 kHz");
     EXPECT_EQ (texts[trackInfoChannels], "Stereo");
-    EXPECT_NEAR (main.getSongLengthSeconds(), 217.0, 0.5);
-    EXPECT_GT (main.getOutputPeakLeft(), 0.0f);
+    EXPECT_NEAR (main.getServices().showPlayer.getSongLengthSeconds(), 217.0, 0.5);
+    EXPECT_GT (main.getServices().audioEngine.getOutputPeakLeft(), 0.0f);
 
     for (auto [w, h] : { std::pair { 1920, 1080 }, std::pair { 1100, 750 } })
         for (int tab : { 0, 1 })
@@ -102,7 +102,7 @@ TEST_F (MainScreenScreenshot, FiveSongSetlistOnePlaying)
             ASSERT_EQ (image.getWidth(), w);
             ASSERT_EQ (image.getHeight(), h);
             // The header band and the played part of the position bar are drawn; the song is still playing.
-            EXPECT_TRUE (main.isSongPlaying()) << what;
+            EXPECT_TRUE (main.getServices().showPlayer.isPlaying()) << what;
             EXPECT_NE (main.getPositionStrip().getPositionLabel().getText(), "0:00") << what;
             EXPECT_EQ (image.getPixelAt (w / 2, 4), juce::Colour (0xff0d131a)) << what;
             EXPECT_NE (image.getPixelAt (100, h - 28), juce::Colour (0xff1b2530)) << what;

@@ -66,17 +66,17 @@ TEST (SetlistScreenshot, TwentySongsInEditModeAndShowMode)
     });
     for (int i : { 0, 1 })
         ::giveSong (setlist, i, [] (PlaylistItem& song) { song.played = true; });
-    main.setPlayedSongBehaviour (2);
+    main.getServices().show.setPlayedSongBehaviour (2);
     main.setSize (1920, 1080);
-    main.getSetlistFiles().setCurrentSetName ("Friday Show");
+    main.getServices().setlistFiles.setCurrentSetName ("Friday Show");
     access.giveSongTrimsAndSections (2, 6.0, 191.0);
     ASSERT_EQ (access.playOnTheDevice (2), juce::String());
     main.getPlaylistBox().selectRow (4);
     ASSERT_TRUE (access.waitForTrackInfoFormat());
     ASSERT_TRUE (access.waitForDurations());
-    EXPECT_EQ (main.getTrackInfoTexts()[trackInfoType], "WAV");
-    EXPECT_EQ (main.getTrackInfoTexts()[trackInfoChannels], "Mono");
-    ASSERT_TRUE (main.isSongPlaying());
+    EXPECT_EQ (main.getServices().trackInfo.getTexts()[trackInfoType], "WAV");
+    EXPECT_EQ (main.getServices().trackInfo.getTexts()[trackInfoChannels], "Mono");
+    ASSERT_TRUE (main.getServices().showPlayer.isPlaying());
 
     const auto edit = main.createComponentSnapshot (main.getLocalBounds(), true, 1.0f);
     saveScreenshotIfAsked (edit, "setlist-edit-mode");
@@ -85,14 +85,14 @@ TEST (SetlistScreenshot, TwentySongsInEditModeAndShowMode)
     EXPECT_EQ (rowBackground (main, edit, 1), juce::Colour (0xff000000)) << "a ticked played row keeps its colours";
 
     main.getHeaderBar().showModeButton.onClick();
-    ASSERT_TRUE (main.isShowMode());
+    ASSERT_TRUE (main.getServices().show.isShowMode());
     const auto show = main.createComponentSnapshot (main.getLocalBounds(), true, 1.0f);
     saveScreenshotIfAsked (show, "setlist-show-mode");
     EXPECT_EQ (rowBackground (main, show, 2), juce::Colour (0xff1d4ed8));
     EXPECT_EQ (main.getPlaylistBox().getComponentForRowNumber (2)->getHeight(), 58);
 
     // Greyed played rows on the stage.
-    main.setPlayedSongBehaviour (1);
+    main.getServices().show.setPlayedSongBehaviour (1);
     main.getPlaylistBox().repaint();
     const auto greyed = main.createComponentSnapshot (main.getLocalBounds(), true, 1.0f);
     saveScreenshotIfAsked (greyed, "setlist-show-mode-greyed");

@@ -28,7 +28,7 @@ struct SettingsWindowTest : public ::testing::Test
 
     static MainComponent::SettingsPanel* openPanel (MainComponent& main)
     {
-        main.openSettingsWindow();
+        main.getWindows().openSettingsWindow();
         auto* window = main.getWindows().getSettingsWindow();
         return window != nullptr ? dynamic_cast<MainComponent::SettingsPanel*> (window->getContentComponent()) : nullptr;
     }
@@ -102,7 +102,7 @@ TEST_F (SettingsWindowTest, NineTabsInOrderEachShowingItsPageAndASecondOpenKeeps
 
     tabs.setCurrentTabIndex (5);
     auto* first = tabs.getTabContentComponent (1);
-    main.openSettingsWindow();
+    main.getWindows().openSettingsWindow();
     EXPECT_EQ (openPanel (main), panel) << "the open window is reused";
     EXPECT_EQ (tabs.getTabContentComponent (1), first);
     EXPECT_EQ (tabs.getCurrentTabIndex(), 5);
@@ -200,9 +200,9 @@ TEST_F (SettingsWindowTest, ResetPlayedMarksClearsThemWithoutTouchingTheSetlistF
         main.getServices().setlistModel.addSong (item);
     }
     // The added songs are written first, so that a change the reset would mark shows.
-    main.getSetlistFiles().startPlaylistFilesWrite();
-    ASSERT_TRUE (pumpMessagesUntil ([&main] { return ! main.isPlaylistFilesWriteInProgress(); }));
-    const bool pendingBefore = main.isPlaylistAutosavePending();
+    main.getServices().setlistFiles.startPlaylistFilesWrite();
+    ASSERT_TRUE (pumpMessagesUntil ([&main] { return ! main.getServices().setlistFiles.isPlaylistFilesWriteInProgress(); }));
+    const bool pendingBefore = main.getServices().setlistFiles.isPlaylistAutosavePending();
     ASSERT_FALSE (pendingBefore);
 
     DisplaySettingsPage displays (main.getServices().presentation, main.getServices().show, main.getServices().setlistModel);
@@ -212,7 +212,7 @@ TEST_F (SettingsWindowTest, ResetPlayedMarksClearsThemWithoutTouchingTheSetlistF
     ASSERT_TRUE (pumpMessagesUntil ([&repaints] { return repaints == 1; }));
     for (auto& song : songs)
         EXPECT_FALSE (song.played) << song.displayName;
-    EXPECT_EQ (main.isPlaylistAutosavePending(), pendingBefore);
+    EXPECT_EQ (main.getServices().setlistFiles.isPlaylistAutosavePending(), pendingBefore);
 }
 
 TEST_F (SettingsWindowTest, TheConsentIsStoredAtOnceAndShownWhenTheWindowIsOpenedAgain)

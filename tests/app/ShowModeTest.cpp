@@ -48,13 +48,13 @@ TEST (ShowMode, TheButtonSwitchesWhatIsShownAndBack)
     press (main.getBottomPanel().midiLightingTabButton);
 
     auto& button = main.getHeaderBar().showModeButton;
-    EXPECT_FALSE (main.isShowMode());
+    EXPECT_FALSE (main.getServices().show.isShowMode());
     EXPECT_EQ (button.getButtonText(), "Show Mode");
     EXPECT_EQ (button.iconColour, juce::Colours::white);
     EXPECT_EQ (main.getPlaylistBox().getRowHeight(), 36);
 
     press (button);
-    EXPECT_TRUE (main.isShowMode());
+    EXPECT_TRUE (main.getServices().show.isShowMode());
     EXPECT_EQ (button.getButtonText(), "Edit Mode");
     EXPECT_EQ (button.iconColour, juce::Colours::white);
     EXPECT_EQ (button.backgroundColour, juce::Colour (0xff0b6fa4));
@@ -70,7 +70,7 @@ TEST (ShowMode, TheButtonSwitchesWhatIsShownAndBack)
     EXPECT_EQ (main.getPlaylist().size(), 3);
 
     press (button);
-    EXPECT_FALSE (main.isShowMode());
+    EXPECT_FALSE (main.getServices().show.isShowMode());
     EXPECT_EQ (button.getButtonText(), "Show Mode");
     EXPECT_EQ (button.iconColour, juce::Colour (0xff50aaf0)) << "the way back leaves the icon blue";
     EXPECT_EQ (main.getPlaylistBox().getRowHeight(), 36);
@@ -99,6 +99,6 @@ TEST (ShowMode, EnteringShowModeHidesTheIntermissionWindow)
     main.getWindows().getIntermissionWindow()->setVisible (true);
     press (main.getHeaderBar().showModeButton);
     EXPECT_FALSE (main.getWindows().getIntermissionWindow()->isVisible()) << "switching back hides it too";
-    EXPECT_FALSE (main.isShowMode()) << "two switches end in the mode of the start";
+    EXPECT_FALSE (main.getServices().show.isShowMode()) << "two switches end in the mode of the start";
 }
 } // namespace

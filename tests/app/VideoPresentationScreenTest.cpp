@@ -119,7 +119,7 @@ TEST (VideoPresentationScreen, AnMp4PlaysFullAndHalfOnTheChosenDisplayAndDocksBa
     EXPECT_TRUE (main.getMiddlePanel().isHostingVideo());
     EXPECT_EQ (button.getButtonText(), "Undock Video Window");
     EXPECT_FALSE (video.getBounds().isEmpty());
-    EXPECT_TRUE (main.isSongPlaying());
+    EXPECT_TRUE (main.getServices().showPlayer.isPlaying());
     ASSERT_TRUE (videoPlaysOn (video, 0.3));
     const auto docked = main.createComponentSnapshot (main.getLocalBounds(), true, 1.0f);
     const auto videoArea = main.getLocalArea (&video, video.getLocalBounds());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "intermission/IntermissionPlayer.h"
 #include "intermission/IntermissionAnalysis.h"
 #include "intermission/IntermissionController.h"
 #include "intermission/IntermissionRig.h"
@@ -89,7 +90,7 @@ bool waitForAnalysis (IntermissionController& c, int timeoutMs = 240000)
         if (c.isAnalysisRunning())
             return false;
         for (auto& t : c.getPlaylist())
-            if (t.bpmState == 1)
+            if (t.bpmState == IntermissionTempoState::detecting)
                 return false;
         return true;
     }, timeoutMs);
@@ -177,7 +178,7 @@ TEST (IntermissionAnalysis, FillsEveryTrackInTheBackgroundWhileTheMusicPlays)
         if (controller.isAnalysisRunning())
             return false;
         for (auto& t : controller.getPlaylist())
-            if (t.bpmState == 1)
+            if (t.bpmState == IntermissionTempoState::detecting)
                 return false;
         return true;
     }, 300000);
@@ -191,7 +192,7 @@ TEST (IntermissionAnalysis, FillsEveryTrackInTheBackgroundWhileTheMusicPlays)
     for (auto& t : controller.getPlaylist())
     {
         SCOPED_TRACE (t.id.toStdString());
-        EXPECT_EQ (t.analysisState, 2);
+        EXPECT_EQ (t.analysisState, IntermissionAnalysisState::analysed);
         EXPECT_TRUE (t.hasMeasuredLUFS);
         EXPECT_GT (t.measuredLUFS, -40.0f);
         EXPECT_LT (t.measuredLUFS, 0.0f);
@@ -201,8 +202,8 @@ TEST (IntermissionAnalysis, FillsEveryTrackInTheBackgroundWhileTheMusicPlays)
         EXPECT_NEAR (t.sourceDurationSeconds, 10.0, 0.05);
         EXPECT_LT (t.audibleStartSeconds, 0.5);
         EXPECT_GT (t.audibleEndSeconds, 9.5);
-        EXPECT_EQ (t.bpmState, 2);
-        EXPECT_EQ (t.bpmSource, 1);
+        EXPECT_EQ (t.bpmState, IntermissionTempoState::known);
+        EXPECT_EQ (t.bpmSource, IntermissionTempoSource::detected);
         EXPECT_NEAR (t.bpm, 120.0, 0.6);
         EXPECT_GT (t.bpmConfidence, 0.0);
     }
@@ -235,9 +236,9 @@ TEST (IntermissionAnalysis, ACancelledRunLeavesNoTrackAnalysing)
     ASSERT_TRUE (waitForAnalysis (controller));
     EXPECT_EQ (controller.getAnalysisStatus(), "Intermission analysis cancelled.");
     const auto& list = controller.getPlaylist();
-    EXPECT_EQ (list[0].analysisState, 2) << "the track being measured is finished and kept";
+    EXPECT_EQ (list[0].analysisState, IntermissionAnalysisState::analysed) << "the track being measured is finished and kept";
     for (int i = 1; i < list.size(); ++i)
-        EXPECT_EQ (list[i].analysisState, 0) << "track " << i << " still shows analysing";
+        EXPECT_EQ (list[i].analysisState, IntermissionAnalysisState::notAnalysed) << "track " << i << " still shows analysing";
 
     // A full run, then a forced one cancelled the same way: the tracks left keep their values.
     controller.startAnalysis (false);
@@ -251,7 +252,7 @@ TEST (IntermissionAnalysis, ACancelledRunLeavesNoTrackAnalysing)
     gate.closed = false;
     ASSERT_TRUE (waitForAnalysis (controller));
     for (int i = 1; i < list.size(); ++i)
-        EXPECT_EQ (list[i].analysisState, 2) << "track " << i;
+        EXPECT_EQ (list[i].analysisState, IntermissionAnalysisState::analysed) << "track " << i;
     EXPECT_EQ (list[3].measuredLUFS, lufsBefore);
     EXPECT_TRUE (list[3].hasMeasuredLUFS);
 }
@@ -271,7 +272,7 @@ TEST (IntermissionAnalysis, ResultsFindTheirTrackByIdAndKeepATypedTempo)
     gate.closed = true;
     ASSERT_TRUE (controller.loadPlaylistText (playlistOf (folder, 3, 9.0), {}, 0).loaded);
     ASSERT_TRUE (pumpMessagesUntil ([&] { return gate.waiting.load() > 0; }));
-    EXPECT_EQ (controller.getPlaylist()[0].bpmState, 1);
+    EXPECT_EQ (controller.getPlaylist()[0].bpmState, IntermissionTempoState::detecting);
     controller.setTrackBpm ("t0", 97.5, 0);
     ASSERT_TRUE (controller.removeTrack ("t1", 0));
     gate.closed = false;
@@ -281,16 +282,16 @@ TEST (IntermissionAnalysis, ResultsFindTheirTrackByIdAndKeepATypedTempo)
     ASSERT_EQ (list.size(), 2);
     EXPECT_EQ (list[0].id, "t0");
     EXPECT_EQ (list[0].bpm, 97.5);
-    EXPECT_EQ (list[0].bpmSource, 2);
-    EXPECT_EQ (list[0].bpmState, 2);
+    EXPECT_EQ (list[0].bpmSource, IntermissionTempoSource::user);
+    EXPECT_EQ (list[0].bpmState, IntermissionTempoState::known);
     EXPECT_EQ (list[1].id, "t2");
     EXPECT_NEAR (list[1].bpm, 120.0, 0.6);
-    EXPECT_EQ (list[1].analysisState, 2);
+    EXPECT_EQ (list[1].analysisState, IntermissionAnalysisState::analysed);
 
     // Typing 0 clears the tempo.
     controller.setTrackBpm ("t2", 0.0, 0);
     EXPECT_EQ (list[1].bpm, 0.0);
-    EXPECT_EQ (list[1].bpmSource, 0);
-    EXPECT_EQ (list[1].bpmState, 0);
+    EXPECT_EQ (list[1].bpmSource, IntermissionTempoSource::none);
+    EXPECT_EQ (list[1].bpmState, IntermissionTempoState::none);
     EXPECT_EQ (list[1].bpmConfidence, 0.0);
 }

@@ -37,7 +37,7 @@ TEST (IntermissionMainScreen, StopIsOffPauseReachesTheIntermissionAndPlayIsRefus
     juce::StringArray warnings;
     mc->getServices().show.hooks.warn = [&] (const juce::String& title, const juce::String&) { warnings.add (title); };
 
-    ASSERT_TRUE (mc->startIntermission (0));
+    ASSERT_TRUE (mc->getServices().intermission.startIntermission (0));
     auto& bar = mc->getTransportBar();
     auto& button = mc->getHeaderBar().intermissionButton;
     EXPECT_FALSE (bar.stopButton.isEnabled());
@@ -58,10 +58,10 @@ TEST (IntermissionMainScreen, StopIsOffPauseReachesTheIntermissionAndPlayIsRefus
     EXPECT_TRUE (intermission.isActive()) << "the show's Stop does nothing to the intermission";
 
     bar.actions.play();
-    EXPECT_FALSE (mc->isSongPlaying());
+    EXPECT_FALSE (mc->getServices().showPlayer.isPlaying());
     EXPECT_EQ (warnings.joinIntoString ("|"), "Intermission Music Is Playing");
 
-    mc->fadeOutIntermission();
+    mc->getServices().intermission.fadeOutIntermission();
     EXPECT_EQ (button.getButtonText(), "Intermission Fading...");
     EXPECT_FALSE (bar.pauseButton.isEnabled()) << "no pause during the fade-out";
 

@@ -138,7 +138,7 @@ struct WindowRig
             if (controller().isAnalysisRunning())
                 return false;
             for (auto& t : controller().getPlaylist())
-                if (t.bpmState == 1 || t.analysisState == 1)
+                if (t.bpmState == IntermissionTempoState::detecting || t.analysisState == IntermissionAnalysisState::analysing)
                     return false;
             return true;
         }, 120000));
@@ -193,8 +193,8 @@ TEST (IntermissionMusicTexts, TempoRowAndStatusTexts)
     t.cue = { "r", 2, 12, 127 };
     EXPECT_EQ (intermissionRowText (2, t), "3. Warm Up   [124.0 BPM]   [-16.8 LUFS | +1.8 dB]   | CC 12");
     t.bpm = 0.0;
-    t.bpmState = 3;
-    t.analysisState = 1;
+    t.bpmState = IntermissionTempoState::failed;
+    t.analysisState = IntermissionAnalysisState::analysing;
     t.cue.type = 0;
     t.midiEvents.resize (4);
     EXPECT_EQ (intermissionRowText (0, t), "1. Warm Up   [Tap BPM]   [analysing audio...]   | 4 MIDI events");
@@ -202,13 +202,13 @@ TEST (IntermissionMusicTexts, TempoRowAndStatusTexts)
     EXPECT_EQ (intermissionBpmStatusText (nullptr), "Select a track to detect, tap or enter its BPM.");
     IntermissionTrack d;
     d.bpm = 120.0;
-    d.bpmSource = 1;
+    d.bpmSource = IntermissionTempoSource::detected;
     for (auto [confidence, word] : { std::pair { 0.54, "Medium" }, std::pair { 0.55, "High" }, std::pair { 0.19, "Low" }, std::pair { -1.0, "Low" } })
     {
         d.bpmConfidence = confidence;
         EXPECT_EQ (intermissionBpmStatusText (&d), juce::String ("Auto-detected | beat certainty ") + word + " | Tap or type to confirm.") << confidence;
     }
-    d.bpmSource = 2;
+    d.bpmSource = IntermissionTempoSource::user;
     d.bpmConfidence = 1.0;
     EXPECT_EQ (intermissionBpmStatusText (&d), "Tap/Manual BPM confirmed | used when Tempo Match is enabled.");
     d.bpmConfidence = 0.5;
@@ -224,7 +224,7 @@ TEST (IntermissionMusicTexts, TempoRowAndStatusTexts)
     m.audibleStartSeconds = 0.42;
     m.audibleEndSeconds = 178.64;
     m.sourceDurationSeconds = 180.0;
-    m.analysisState = 3;
+    m.analysisState = IntermissionAnalysisState::failed;
     EXPECT_EQ (intermissionAnalysisText (&m), "Measured -16.8 LUFS | gain +1.8 dB | peak -0.9 dBFS\nSilence: start 0.42 sec | end 1.36 sec")
         << "an old measurement stays when a new analysis failed";
     m.hasMeasuredLUFS = false;
@@ -608,7 +608,7 @@ TEST (IntermissionMusicWindow, TypingBeforeTheSelectionMovesOrTheWindowGoesLoses
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_EQ (rig.controller().getPlaylist()[1].bpm, 95.0);
     EXPECT_EQ (rig.controller().getPlaylist()[0].bpm, 0.0);
-    EXPECT_EQ (rig.controller().getPlaylist()[0].bpmSource, 0);
+    EXPECT_EQ (rig.controller().getPlaylist()[0].bpmSource, IntermissionTempoSource::none);
 
     press (w.bpmEditor, "87");
     w.targetEditor.keyPressed (juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0));
@@ -671,8 +671,8 @@ TEST (IntermissionMusicWindow, TapBpmSetsTheSelectedTracksTempo)
     Injector::click (w.tapBpmButton);
     EXPECT_EQ (w.bpmStatusLabel.getText(), "Tap estimate: 120.0 BPM | keep tapping to settle (2 taps)");
     EXPECT_EQ (track().bpm, 120.0);
-    EXPECT_EQ (track().bpmSource, 2);
-    EXPECT_EQ (track().bpmState, 2);
+    EXPECT_EQ (track().bpmSource, IntermissionTempoSource::user);
+    EXPECT_EQ (track().bpmState, IntermissionTempoState::known);
     EXPECT_EQ (track().bpmConfidence, 0.5);
     EXPECT_EQ (w.bpmEditor.getText(), "120.0");
     // Any change of the intermission state refreshes the window; the series goes on.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "intermission/IntermissionPlayer.h"
 #include "common/WorkerThread.h"
 #include "intermission/IntermissionRig.h"
 #include "support/NeverReturningRead.h"

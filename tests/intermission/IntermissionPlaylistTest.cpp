@@ -15,7 +15,7 @@ IntermissionTrack makeTrack (const juce::File& file, int seed)
     t.filePath = file.getFullPathName();
     t.title = "Title " + juce::String (seed) + " & <quoted \"x\">";
     t.bpm = 121.5 + seed;
-    t.bpmSource = 1;
+    t.bpmSource = IntermissionTempoSource::detected;
     t.measuredLUFS = -17.25f - (float) seed;
     t.hasMeasuredLUFS = true;
     t.trackGainDb = 2.25f + (float) seed;
@@ -109,7 +109,7 @@ TEST (IntermissionPlaylist, RoundTripKeepsEveryFieldAwayFromItsDefault)
         expectSameTrack (doc->tracks[i], tracks[i]);
         EXPECT_FALSE (doc->tracks[i].unavailable);
         EXPECT_DOUBLE_EQ (doc->tracks[i].bpmConfidence, 0.5);   // detected
-        EXPECT_EQ (doc->tracks[i].analysisState, 2);
+        EXPECT_EQ (doc->tracks[i].analysisState, IntermissionAnalysisState::analysed);
     }
 }
 
@@ -138,7 +138,7 @@ TEST (IntermissionPlaylist, TheReaderGivesDefaultsAndClampsEveryValue)
         { "", "<track path=\"P\" bpm=\"128\"><midi time=\"-3\" number=\"5\"/></track>", [] (auto& d) {
               ASSERT_EQ (d.tracks.size(), 1);
               const auto& t = d.tracks[0];
-              EXPECT_EQ (t.bpmSource, 2); EXPECT_DOUBLE_EQ (t.bpmConfidence, 1.0); EXPECT_EQ (t.bpmState, 2);
+              EXPECT_EQ (t.bpmSource, IntermissionTempoSource::user); EXPECT_DOUBLE_EQ (t.bpmConfidence, 1.0); EXPECT_EQ (t.bpmState, IntermissionTempoState::known);
               EXPECT_EQ (t.title, "Song One");
               EXPECT_EQ (t.id.length(), 32);
               ASSERT_EQ (t.midiEvents.size(), 1u);
@@ -324,7 +324,7 @@ bool loadAnalysisSettled (const IntermissionController& c)
     if (c.isAnalysisRunning())
         return false;
     for (auto& t : c.getPlaylist())
-        if (t.bpmState == 1 || t.analysisState == 1)
+        if (t.bpmState == IntermissionTempoState::detecting || t.analysisState == IntermissionAnalysisState::analysing)
             return false;
     return true;
 }
@@ -365,8 +365,8 @@ TEST (IntermissionPlaylist, EveryLoadStartsTheAnalysisOfItsTracks)
         EXPECT_TRUE (c.isAnalysisRunning()) << "the loudness run starts with the load";
         for (auto& t : c.getPlaylist())
         {
-            EXPECT_EQ (t.analysisState, 1) << t.id;
-            EXPECT_EQ (t.bpmState, 1) << t.id << ": its tempo job is queued";
+            EXPECT_EQ (t.analysisState, IntermissionAnalysisState::analysing) << t.id;
+            EXPECT_EQ (t.bpmState, IntermissionTempoState::detecting) << t.id << ": its tempo job is queued";
         }
 
         gate.closed = false;
@@ -374,9 +374,9 @@ TEST (IntermissionPlaylist, EveryLoadStartsTheAnalysisOfItsTracks)
         for (auto& t : c.getPlaylist())
         {
             EXPECT_TRUE (t.hasMeasuredLUFS) << t.id;
-            EXPECT_EQ (t.analysisState, 2) << t.id;
+            EXPECT_EQ (t.analysisState, IntermissionAnalysisState::analysed) << t.id;
             EXPECT_GT (t.sourceDurationSeconds, 0.9) << t.id;
-            EXPECT_NE (t.bpmState, 1) << t.id;
+            EXPECT_NE (t.bpmState, IntermissionTempoState::detecting) << t.id;
         }
         c.shutdown();
     }
@@ -400,7 +400,7 @@ TEST (IntermissionPlaylist, ALoadDuringARunIsAnalysedByOneReRun)
     for (auto& t : c.getPlaylist())
     {
         EXPECT_TRUE (t.hasMeasuredLUFS) << t.id << " was measured by the re-run";
-        EXPECT_EQ (t.analysisState, 2) << t.id;
+        EXPECT_EQ (t.analysisState, IntermissionAnalysisState::analysed) << t.id;
     }
     EXPECT_EQ (c.getAnalysisStatus(), "Analysed 3 tracks");
     c.shutdown();

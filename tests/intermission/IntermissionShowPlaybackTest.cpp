@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "intermission/IntermissionPlayer.h"
 #include "intermission/IntermissionController.h"
 #include "intermission/IntermissionRig.h"
 #include "midi/MidiManager.h"

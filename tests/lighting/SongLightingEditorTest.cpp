@@ -141,7 +141,7 @@ TEST (SongLightingEditor, OnTheMainScreenTheRouteModeCueShowNameAndSectionCueOfT
 
     auto& panel = main.getBottomPanel().midiLighting;
     press (main.getBottomPanel().midiLightingTabButton);
-    ASSERT_EQ (main.getSelectedRow(), 0);
+    ASSERT_EQ (main.getServices().setlistModel.getSelectedRow(), 0);
     const auto& song = main.getPlaylist().getReference (0);
 
     // Playback To lists the routes; the song without one takes the first.
@@ -258,8 +258,8 @@ TEST (SongLightingEditor, ASectionCueSetFromTheTimelineSurvivesReopeningTheSaved
     {
         MainComponent main;
         main.setSize (1400, 850);
-        main.loadPlaylistFile (setlistFile);
-        waitForSetlistLoad (main.getSetlistFiles());
+        main.getServices().setlistFiles.loadPlaylistFile (setlistFile);
+        waitForSetlistLoad (main.getServices().setlistFiles);
         ASSERT_EQ (main.getPlaylist().size(), 1);
         main.getPlaylistBox().selectRow (0);
         ::giveSong (main.getServices().setlistModel, 0, [&] (PlaylistItem& s) { s.lightingRoute = main.getServices().midi.getRoutes().lighting.front().id; });

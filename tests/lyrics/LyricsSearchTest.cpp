@@ -236,10 +236,10 @@ TEST (LyricsSearchDialog, UseLyricsWritesIntoTheSongItWasOpenedForAfterRowsMoved
 
     auto& button = main.getMiddlePanel().songNotes.findLyricsButton;
     main.getPlaylistBox().deselectAllRows();
-    main.updateSongNotesPanel();
+    main.getServices().presentation.updateSongNotesPanel();
     EXPECT_FALSE (button.isEnabled()) << "no row selected";
     main.getPlaylistBox().selectRow (0);
-    main.updateSongNotesPanel();
+    main.getServices().presentation.updateSongNotesPanel();
     ASSERT_TRUE (button.isEnabled());
     EXPECT_EQ (button.getTooltip(), "Search LRCLIB, preview matches, then choose whether to use the lyrics");
 
@@ -270,7 +270,7 @@ TEST (LyricsSearchDialog, UseLyricsWritesIntoTheSongItWasOpenedForAfterRowsMoved
     EXPECT_TRUE (main.getPlaylist().getReference (1).notes.isEmpty());
     EXPECT_EQ (main.getMiddlePanel().songNotes.songNotesEditor.getText(), "Down the blue road\nWe ride tonight")
         << "the selected song's notes show the lyrics";
-    EXPECT_TRUE (main.isPlaylistAutosavePending());
+    EXPECT_TRUE (main.getServices().setlistFiles.isPlaylistAutosavePending());
     EXPECT_TRUE (pumpMessagesUntil ([&] { return presentation.getLyricsFinder() == nullptr; }, 10000)) << "the dialog closed";
 }
 

@@ -109,17 +109,16 @@ TEST (BrokenMedia, ProbesDurationsAndAnalysesAnswerWithoutHanging)
         if (f.file.getSize() == 0)
             EXPECT_EQ (format, TrackInfoAudioFormat()) << "an empty file keeps the dashes";
 
-        double lufs = 0, peak = 0, start = 0, end = 0, duration = 0;
-        if (analyseAudioIntelligence (readers, f.file, lufs, peak, start, end, duration))
+        if (const auto r = analyseAudioIntelligence (readers, { f.file }); r.ok)
         {
-            EXPECT_TRUE (std::isfinite (lufs));
-            EXPECT_TRUE (std::isfinite (duration));
+            EXPECT_TRUE (std::isfinite (r.lufs));
+            EXPECT_TRUE (std::isfinite (r.durationSeconds));
         }
         // Every cut file names a longer length than it holds (an M4A or MP4 cut before its
         // index, written last, has nothing readable left): silence in place of the missing
         // part would be measured as the song.
         if (f.name.startsWith ("cut "))
-            EXPECT_FALSE (analyseAudioIntelligence (readers, f.file, lufs, peak, start, end, duration));
+            EXPECT_FALSE (analyseAudioIntelligence (readers, { f.file }).ok);
     }
 }
 
@@ -166,7 +165,7 @@ protected:
             renderBlock();
             clock->advance (10);
             mc->timerCallback();
-            EXPECT_TRUE (std::isfinite (mc->getSongPositionSeconds()));
+            EXPECT_TRUE (std::isfinite (mc->getServices().showPlayer.getSongPositionSeconds()));
         }
     }
 
@@ -174,7 +173,7 @@ protected:
     void stopAndPlayTheNext()
     {
         withAudioRunning ([this] { mc->stopPlayback(); });
-        EXPECT_FALSE (mc->isSongPlaying());
+        EXPECT_FALSE (mc->getServices().showPlayer.isPlaying());
 
         // Stop may take a played song out of the set.
         int next = -1;
@@ -183,7 +182,7 @@ protected:
                 next = row;
         ASSERT_GE (next, 0);
         withAudioRunning ([&] { play (next); });
-        ASSERT_TRUE (mc->isSongPlaying());
+        ASSERT_TRUE (mc->getServices().showPlayer.isPlaying());
         EXPECT_GT (renderUntilSound().getMagnitude (0, 0, block), 0.05f) << "the next song sounds";
     }
 
@@ -198,10 +197,10 @@ TEST_F (BrokenMediaPlayback, ADamagedSongPlaysWhatItHasOrStartsNothing)
         SCOPED_TRACE (f.name);
         startDamaged (f);
         if (f.file.getSize() == 0 && f.cdg == juce::File())
-            EXPECT_FALSE (mc->isSongPlaying()) << "an empty file starts nothing";
+            EXPECT_FALSE (mc->getServices().showPlayer.isPlaying()) << "an empty file starts nothing";
         if (f.name == "cut .wav" || f.name == "cut .mp3" || f.cdg != juce::File())
-            EXPECT_TRUE (mc->isSongPlaying()) << "what is there plays";
-        EXPECT_FALSE (mc->isSongLoading());
+            EXPECT_TRUE (mc->getServices().showPlayer.isPlaying()) << "what is there plays";
+        EXPECT_FALSE (mc->getServices().showPlayer.isLoading());
         playOn();
         stopAndPlayTheNext();
     }
@@ -239,12 +238,12 @@ TEST_F (BrokenMediaPlayback, MediaChangedUnderTheSetNeverStopsTheShow)
                 ASSERT_TRUE (change == "folder" ? f.createDirectory().wasOk()
                                                 : ::mkfifo (f.getFullPathName().toRawUTF8(), 0600) == 0);
                 startDamaged ({ change, f, {} });
-                EXPECT_FALSE (mc->isSongPlaying());
+                EXPECT_FALSE (mc->getServices().showPlayer.isPlaying());
             }
             else
             {
                 startDamaged ({ change, f, {} });
-                ASSERT_TRUE (mc->isSongPlaying());
+                ASSERT_TRUE (mc->getServices().showPlayer.isPlaying());
                 renderUntilSound();
                 if (change == "removed")
                     ASSERT_TRUE (f.deleteFile());

@@ -97,16 +97,16 @@ TEST (WavDataCheck, AnalysisMeasuresWholeFilesAndRefusesCutOnes)
     for (const auto& whole : { wav, flac })
     {
         SCOPED_TRACE (whole.getFileName().toStdString());
-        double lufs = 0, peak = 0, start = 0, end = 0, duration = 0;
-        ASSERT_TRUE (analyseAudioIntelligence (readers, whole, lufs, peak, start, end, duration));
-        EXPECT_NEAR (duration, 2.0, 0.01);
-        EXPECT_GT (lufs, -30.0);
+        const auto r = analyseAudioIntelligence (readers, { whole });
+        ASSERT_TRUE (r.ok);
+        EXPECT_NEAR (r.durationSeconds, 2.0, 0.01);
+        EXPECT_GT (r.lufs, -30.0);
 
         juce::MemoryBlock data;
         ASSERT_TRUE (whole.loadFileAsData (data));
         const auto cut = folder.getFile ("cut" + whole.getFileExtension());
         ASSERT_TRUE (cut.replaceWithData (data.getData(), data.getSize() * 3 / 5));
-        EXPECT_FALSE (analyseAudioIntelligence (readers, cut, lufs, peak, start, end, duration))
+        EXPECT_FALSE (analyseAudioIntelligence (readers, { cut }).ok)
             << "the missing part would be measured as silence";
     }
 }

@@ -111,7 +111,7 @@ TEST (Flow8Commands, AnOutputFoundButNotOpenedSaysSo)
     c.onSongRecallFinished = [&finished] (const juce::Result& r) { finished.push_back (r); };
     PlaylistItem song;
     song.displayName = "Flow song";
-    song.mixerKind = 2;
+    song.mixerKind = DazodExternalMixerKind::flow8;
     song.mixerRecallOnPlay = true;
     auto& recall = song.trackRecall.edit();
     recall.enabled = recall.recallLevel = true;
@@ -137,7 +137,7 @@ TEST (Flow8Commands, ControlsSendTheirMidiMapAndRefuseWhatTheMixerLacks)
 
     EXPECT_TRUE (c.sendFlow8Fader (strip7, -80.0f).wasOk());
     EXPECT_TRUE (c.sendFlow8Mute (strip7, true).wasOk());
-    EXPECT_TRUE (c.setInputGain (2, [] { DazodExternalMixerChannelRecall r; r.channelA = 3; return r; }(), 20.0f).wasOk());
+    EXPECT_TRUE (c.setInputGain (DazodExternalMixerKind::flow8, [] { DazodExternalMixerChannelRecall r; r.channelA = 3; return r; }(), 20.0f).wasOk());
     EXPECT_TRUE (c.sendFlow8CompressorAmount (6, 100.4f).wasOk());
     EXPECT_TRUE (c.sendFlow8FxBusLevel (2, 0.0f).wasOk());
     EXPECT_TRUE (c.sendFlow8FxParameter1 (1, 150.0f).wasOk());
@@ -161,7 +161,7 @@ TEST (Flow8Commands, ControlsSendTheirMidiMapAndRefuseWhatTheMixerLacks)
     EXPECT_EQ (c.sendFlow8ControlChange (17, 1, 0).getErrorMessage(), "FLOW 8 MIDI channel is not valid.");
     EXPECT_EQ (c.sendFlow8FxPreset (14, 0).getErrorMessage(), "FLOW 8 FX preset must be 1-16.");
     EXPECT_EQ (c.sendFlow8TapTempo (251.0f).getErrorMessage(), "FLOW 8 tap tempo must be between 50 and 250 BPM.");
-    EXPECT_EQ (c.setChannelFader (0, strip7, 0).getErrorMessage(), "Choose an external mixer first.");
+    EXPECT_EQ (c.setChannelFader (DazodExternalMixerKind::none, strip7, 0).getErrorMessage(), "Choose an external mixer first.");
     EXPECT_EQ (rig.sent().size(), 11);
 
     // The stored name now names another device: it is opened in place of the old output.

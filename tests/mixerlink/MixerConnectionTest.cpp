@@ -29,7 +29,7 @@ TEST (MixerConnection, FindsTheFakeXr18AndItsModel)
     DazodExternalMixerController controller;
     pointAt (controller, " 127.0.0.1 ", mixer.getPort());
 
-    const auto result = controller.testMixerConnection (1);
+    const auto result = controller.testMixerConnection (DazodExternalMixerKind::xair);
     EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
     EXPECT_EQ (controller.getDetectedModel(), "XR18");
     EXPECT_EQ (mixer.countReceived ("/xinfo"), 1);
@@ -40,10 +40,10 @@ TEST (MixerConnection, FindsTheFakeXr18AndItsModel)
 TEST (MixerConnection, RefusesWithoutHostOrMixerKind)
 {
     DazodExternalMixerController controller;
-    EXPECT_EQ (controller.testMixerConnection (0).getErrorMessage(), "Choose an external mixer first.");
-    EXPECT_EQ (controller.testMixerConnection (3).getErrorMessage(), "Choose an external mixer first.");
+    EXPECT_EQ (controller.testMixerConnection (DazodExternalMixerKind::none).getErrorMessage(), "Choose an external mixer first.");
+    EXPECT_EQ (controller.testMixerConnection (static_cast<DazodExternalMixerKind> (3)).getErrorMessage(), "Choose an external mixer first.");
     pointAt (controller, "   ", 10024);
-    EXPECT_EQ (controller.testMixerConnection (1).getErrorMessage(), "Enter the XR/MR mixer IP address first.");
+    EXPECT_EQ (controller.testMixerConnection (DazodExternalMixerKind::xair).getErrorMessage(), "Enter the XR/MR mixer IP address first.");
     controller.startXAirMonitor();
     EXPECT_FALSE (controller.isMonitorRunning());
     EXPECT_EQ (controller.getMonitor(), nullptr);
@@ -59,7 +59,7 @@ TEST (MixerConnection, ReportsASocketThatCannotBeOpened)
     };
     DazodExternalMixerController controller ([] { return std::make_unique<Unbindable>(); });
     pointAt (controller, "127.0.0.1", 10024);
-    EXPECT_EQ (controller.testMixerConnection (1).getErrorMessage(), "Dazod could not open a UDP socket.");
+    EXPECT_EQ (controller.testMixerConnection (DazodExternalMixerKind::xair).getErrorMessage(), "Dazod could not open a UDP socket.");
     EXPECT_EQ (controller.sendXAirCommand (buildOscQuery ("/xinfo")).getErrorMessage(), "Could not open XR/MR UDP socket.");
 }
 
@@ -77,11 +77,11 @@ TEST (MixerConnection, TakesNoReplyFromAForeignPortOrAddress)
 
         DazodExternalMixerController controller;
         pointAt (controller, "127.0.0.1", mixer.getPort());
-        ASSERT_TRUE (controller.testMixerConnection (1).wasOk());
+        ASSERT_TRUE (controller.testMixerConnection (DazodExternalMixerKind::xair).wasOk());
         ASSERT_EQ (controller.getDetectedModel(), "MR18");
 
         mixer.setMode (mode);
-        const auto result = controller.testMixerConnection (1);
+        const auto result = controller.testMixerConnection (DazodExternalMixerKind::xair);
         EXPECT_EQ (result.getErrorMessage(), noReply);
         EXPECT_EQ (controller.getDetectedModel(), "MR18");
         if (mode != FakeXrMixer::Mode::silent)
@@ -99,7 +99,7 @@ TEST (MixerConnection, RefusesARepliesWhoseAddressNamesNoMixer)
     DazodExternalMixerController controller;
     pointAt (controller, "127.0.0.1", mixer.getPort());
 
-    EXPECT_EQ (controller.testMixerConnection (1).getErrorMessage(), notRecognised);
+    EXPECT_EQ (controller.testMixerConnection (DazodExternalMixerKind::xair).getErrorMessage(), notRecognised);
     EXPECT_EQ (controller.getDetectedModel(), "");
 }
 
@@ -114,7 +114,7 @@ TEST (MixerConnection, AReplyWithoutAZeroByteIsReadWithinItsBuffer)
     DazodExternalMixerController controller;
     pointAt (controller, "127.0.0.1", mixer.getPort());
 
-    EXPECT_EQ (controller.testMixerConnection (1).getErrorMessage(), notRecognised);
+    EXPECT_EQ (controller.testMixerConnection (DazodExternalMixerKind::xair).getErrorMessage(), notRecognised);
     EXPECT_EQ (controller.getDetectedModel(), "");
 }
 
@@ -137,7 +137,7 @@ TEST (MixerConnection, ANewHostForgetsTheModel)
     ASSERT_TRUE (mixer.start());
     DazodExternalMixerController controller;
     pointAt (controller, "127.0.0.1", mixer.getPort());
-    ASSERT_TRUE (controller.testMixerConnection (1).wasOk());
+    ASSERT_TRUE (controller.testMixerConnection (DazodExternalMixerKind::xair).wasOk());
     EXPECT_EQ (controller.getDetectedModel(), "XR16");
 
     pointAt (controller, "127.0.0.1", mixer.getPort());   // unchanged: kept

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/WorkerThread.h"
 #include "mixerlink/DazodExternalMixerController.h"
 #include "song/ExternalMixerXml.h"
 #include "mixerlink/FakeXrMixer.h"
@@ -9,6 +10,7 @@
 #include "song/XAirFxCatalogue.h"
 #include "support/ManualClock.h"
 #include "support/MessagePump.h"
+#include "support/NeverReturningRead.h"
 #include "support/RecordingMidiBackend.h"
 #include "settings/LiveSpaceSettings.h"
 
@@ -38,7 +40,7 @@ PlaylistItem xrSong()
 {
     PlaylistItem item;
     item.displayName = "Song A";
-    item.mixerKind = 1;
+    item.mixerKind = DazodExternalMixerKind::xair;
     item.mixerRecallOnPlay = true;
     auto& r = item.trackRecall.edit();
     r.enabled = true;
@@ -151,7 +153,7 @@ TEST (SongMixerRecall, ASongWithoutMixerOrRecallSendsNothing)
     pointAt (controller, mixer.getPort());
 
     auto none = xrSong();
-    none.mixerKind = 0;                    // every recall flag still set
+    none.mixerKind = DazodExternalMixerKind::none;   // every recall flag still set
     auto nothingToRecall = xrSong();
     nothingToRecall.mixerRecallOnPlay = false;
     nothingToRecall.vocalSpace.edit().recallOnPlay = false;
@@ -240,7 +242,7 @@ TEST (SongMixerRecall, AMixerLosingRepliesStillGetsEverythingThatDoesNotNeedItsM
 
     PlaylistItem item;
     item.displayName = "Song B";
-    item.mixerKind = 1;
+    item.mixerKind = DazodExternalMixerKind::xair;
     item.mixerRecallOnPlay = true;
     auto& r = item.trackRecall.edit();
     r.enabled = r.recallGain = true;
@@ -295,7 +297,7 @@ TEST (SongMixerRecall, TheSameSongRecalledTwiceSendsTheSameCommands)
     pointAt (controller, mixer.getPort());
 
     DazodExternalMixerSongState song;
-    song.kind = 1;
+    song.kind = DazodExternalMixerKind::xair;
     song.recallOnPlay = true;
     DazodExternalMixerChannelRecall trimmed;
     trimmed.enabled = trimmed.recallGain = true;
@@ -340,7 +342,7 @@ TEST (SongMixerRecall, AFlow8SongSendsItsChannelsEffectsAndTapTempoWithTheirPaus
 
     PlaylistItem item;
     item.displayName = "Flow song";
-    item.mixerKind = 2;
+    item.mixerKind = DazodExternalMixerKind::flow8;
     item.mixerRecallOnPlay = true;
     item.trackRecall.edit().enabled = true;
     item.trackRecall.edit().channelA = 2;
@@ -530,7 +532,7 @@ TEST (SongMixerRecall, ALateFailureOfTheLastSongIsNotShownDuringTheNext)
 
     auto next = xrSong();
     next.displayName = "Song B";
-    next.mixerKind = 0;
+    next.mixerKind = DazodExternalMixerKind::none;
     controller.startSongRecall (next);
     ASSERT_EQ (finished.results.size(), 1u) << "a song without a recall refreshes the header at its start";
     EXPECT_TRUE (finished.results[0].wasOk());
@@ -544,4 +546,96 @@ TEST (SongMixerRecall, ALateFailureOfTheLastSongIsNotShownDuringTheNext)
 
     EXPECT_EQ (controller.getSongRecallStatus(), "");
     EXPECT_EQ (finished.results.size(), 1u) << "the old recall's end is not reported";
+}
+
+//==============================================================================
+// The controller's destruction against a mixer link stuck in its socket (a send or a receive
+// that never returns until the test releases it at its end): it completes within its bounds,
+// and the stuck thread, once it wakes, finds nothing freed under it (the address sanitizer
+// build checks that).
+
+namespace
+{
+enum class StuckIn { send, receive };
+
+struct StuckSocket final : MixerUdpSocket
+{
+    StuckSocket (std::shared_ptr<NeverReturningRead> stuckToUse, StuckIn whereToStick, std::shared_ptr<std::atomic<int>> liveCount)
+        : stuck (std::move (stuckToUse)), where (whereToStick), live (std::move (liveCount))
+    {
+        ++*live;
+    }
+
+    ~StuckSocket() override { --*live; }
+
+    bool bindToAnyPort() override { return true; }
+
+    int send (const juce::String&, int, const void*, size_t numBytes) override
+    {
+        if (where == StuckIn::send)
+            stuck->read();
+        return (int) numBytes;
+    }
+
+    int receive (void*, int, int, juce::String&, int&) override
+    {
+        if (where == StuckIn::receive)
+            stuck->read();
+        return 0;
+    }
+
+    std::shared_ptr<NeverReturningRead> stuck;
+    StuckIn where;
+    std::shared_ptr<std::atomic<int>> live;
+};
+
+PlaylistItem faderSong()
+{
+    PlaylistItem item;
+    item.displayName = "Song A";
+    item.mixerKind = DazodExternalMixerKind::xair;
+    item.mixerRecallOnPlay = true;
+    auto& r = item.trackRecall.edit();
+    r.enabled = true;
+    r.channelA = 1;
+    r.recallLevel = true;
+    r.levelDb = -10.0f;
+    return item;
+}
+} // namespace
+
+TEST (MixerControllerShutDown, EndsWithinItsBoundsWhileASendOrTheMonitorIsStuckInItsSocket)
+{
+    for (const auto where : { StuckIn::send, StuckIn::receive })
+    {
+        SCOPED_TRACE (where == StuckIn::send ? "send thread" : "monitor");
+        auto stuck = std::make_shared<NeverReturningRead>();
+        auto sockets = std::make_shared<std::atomic<int>> (0);
+        RecordingMidiBackend midi;
+        const auto overruns = WorkerThread::getOverrunCount();
+        const auto letGo = WorkerThread::getLetGoRunningCount();
+
+        auto controller = std::make_unique<DazodExternalMixerController> (
+            [stuck, where, sockets] { return std::make_unique<StuckSocket> (stuck, where, sockets); }, nullptr, &midi);
+        auto settings = controller->getGlobalSettings();
+        settings.xairHost = "127.0.0.1";
+        settings.xairPort = 10024;
+        controller->setGlobalSettings (settings);
+
+        if (where == StuckIn::send)
+            controller->startSongRecall (faderSong());
+        else
+            controller->startXAirMonitor();
+        ASSERT_TRUE (stuck->entered.wait (30000));
+
+        // Without a bound of its own the destruction would wait for the socket, which only the
+        // test's release below ends.
+        EXPECT_TRUE (finishesWithin (20000, [&] { controller.reset(); }));
+        EXPECT_EQ (stuck->returned.load(), false);
+        EXPECT_GT (WorkerThread::getOverrunCount(), overruns);
+
+        // Woken, the stuck thread finishes its work on what it holds, then ends.
+        ASSERT_TRUE (stuck->releaseAndWaitForReturn());
+        EXPECT_TRUE (eventually ([&] { return sockets->load() == 0 && WorkerThread::getLetGoRunningCount() <= letGo; }));
+    }
 }

@@ -156,7 +156,7 @@ TEST (XAirCommands, VocalDynamicsSendGateThenCompressorInTheirOrder)
 
 TEST (XAirCommands, FxSendsRouteTheFeedIntoTheSlotsBus)
 {
-    expectSent (buildXAirFxSends (5, 2, -12.0f, 1), {
+    expectSent (buildXAirFxSends (5, 2, -12.0f, DazodVocalRouting::parallel), {
         { "/ch/05/mix/08/tap", true, 4 },
         { "/ch/05/mix/lr", true, 0 },
         { "/fxsend/2/mix/on", true, 1 },
@@ -166,15 +166,15 @@ TEST (XAirCommands, FxSendsRouteTheFeedIntoTheSlotsBus)
         { "/rtn/2/mix/fader", false, 0.75f },
         { "/ch/05/mix/08/level", false, 0.475f } });
 
-    const auto direct = decode (buildXAirFxSends (16, 4, 30.0f, 0));
+    const auto direct = decode (buildXAirFxSends (16, 4, 30.0f, DazodVocalRouting::direct));
     ASSERT_EQ (direct.size(), 7u);   // the vocal channel stays in the main mix
     EXPECT_EQ (direct.front().address, "/ch/16/mix/10/tap");
     EXPECT_EQ (direct.back().address, "/ch/16/mix/10/level");
     EXPECT_FLOAT_EQ (direct.back().value, 1.0f);   // +10 dB at most
 
-    EXPECT_EQ (buildXAirFxSends (0, 1, 0, 0).result.getErrorMessage(), "Choose a valid vocal / FX-feed channel.");
-    EXPECT_EQ (buildXAirFxSends (1, 5, 0, 0).result.getErrorMessage(), "Choose FX slot 1-4.");
-    EXPECT_TRUE (buildXAirFxSends (1, 5, 0, 0).messages.empty());
+    EXPECT_EQ (buildXAirFxSends (0, 1, 0, DazodVocalRouting::direct).result.getErrorMessage(), "Choose a valid vocal / FX-feed channel.");
+    EXPECT_EQ (buildXAirFxSends (1, 5, 0, DazodVocalRouting::direct).result.getErrorMessage(), "Choose FX slot 1-4.");
+    EXPECT_TRUE (buildXAirFxSends (1, 5, 0, DazodVocalRouting::direct).messages.empty());
 }
 
 TEST (XAirCommands, FxParametersByKind)

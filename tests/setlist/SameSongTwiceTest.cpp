@@ -116,7 +116,7 @@ TEST_F (SameSongTwice, TheColourMenuOfTheSecondCopyColoursThatCopyAfterRowsAbove
 TEST_F (SameSongTwice, ADragMovesTheCopyItPickedUpWhenASongEndRemovedARowAbove)
 {
     addSongs ("AXBXC");
-    main.setPlayedSongBehaviour (0);   // a played song leaves the set
+    main.getServices().show.setPlayedSongBehaviour (0);   // a played song leaves the set
     harness.play (0);
 
     auto& c = rowComponent (3);
@@ -132,11 +132,11 @@ TEST_F (SameSongTwice, ADragMovesTheCopyItPickedUpWhenASongEndRemovedARowAbove)
 TEST_F (SameSongTwice, RemoveTrackTakesOutTheSelectedCopyAfterTheStopRemovedARowAbove)
 {
     addSongs ("AXBX");
-    main.setPlayedSongBehaviour (0);
+    main.getServices().show.setPlayedSongBehaviour (0);
     harness.play (0);
     main.getPlaylistBox().selectRow (3);   // X2
     main.getSetlistPanel().removeTrackButton.onClick();
-    EXPECT_FALSE (main.isSongPlaying());
+    EXPECT_FALSE (main.getServices().showPlayer.isPlaying());
     EXPECT_EQ (order(), "X1 B");
     EXPECT_EQ (main.getMiddlePanel().selectedSongLabel.getText(), "B");
 }

@@ -62,9 +62,9 @@ protected:
 
     void waitForWrites()
     {
-        for (int i = 0; i < 1000 && main.isPlaylistFilesWriteInProgress(); ++i)
+        for (int i = 0; i < 1000 && main.getServices().setlistFiles.isPlaylistFilesWriteInProgress(); ++i)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        ASSERT_FALSE (main.isPlaylistFilesWriteInProgress());
+        ASSERT_FALSE (main.getServices().setlistFiles.isPlaylistFilesWriteInProgress());
     }
 
     template <typename Predicate>
@@ -85,16 +85,16 @@ TEST_F (SetlistEditingCommands, DraggingARowMovesTheSongAndThePlayingIndexFollow
     // The playing song C dragged over D and E onto F.
     drag (2, { 1.5f, 2.5f, 3.5f });
     EXPECT_EQ (order(), "ABDEFC");
-    EXPECT_EQ (main.getPlayingIndex(), 5);
-    EXPECT_EQ (main.getSelectedRow(), 5);
+    EXPECT_EQ (main.getServices().show.getPlayingIndex(), 5);
+    EXPECT_EQ (main.getServices().setlistModel.getSelectedRow(), 5);
     EXPECT_EQ (main.getMiddlePanel().selectedSongLabel.getText(), "C");
-    EXPECT_TRUE (main.isPlaylistAutosavePending());
+    EXPECT_TRUE (main.getServices().setlistFiles.isPlaylistAutosavePending());
 
     // E (row 3) dropped above the playing song onto row 1: the playing index moves down one.
     main.getServices().show.setPlayingIndex (2);
     drag (3, { -0.5f, -1.5f });
     EXPECT_EQ (order(), "AEBDFC");
-    EXPECT_EQ (main.getPlayingIndex(), 3);
+    EXPECT_EQ (main.getServices().show.getPlayingIndex(), 3);
     EXPECT_EQ (main.getMiddlePanel().selectedSongLabel.getText(), "E");
 
     // A drag onto the row itself, and one that ends past the last row, which drops the song
@@ -103,13 +103,13 @@ TEST_F (SetlistEditingCommands, DraggingARowMovesTheSongAndThePlayingIndexFollow
     EXPECT_EQ (order(), "AEBDFC");
     drag (4, { 1.5f, 2.5f, 9.0f });
     EXPECT_EQ (order(), "AEBDCF");
-    EXPECT_EQ (main.getPlayingIndex(), 3) << "F moved past it from below: unchanged";
+    EXPECT_EQ (main.getServices().show.getPlayingIndex(), 3) << "F moved past it from below: unchanged";
 }
 
 TEST_F (SetlistEditingCommands, ADragMovesTheSongItPickedUpWhenASongEndRemovedARowMeanwhile)
 {
     addSongs ("ABCDE");
-    main.setPlayedSongBehaviour (0);
+    main.getServices().show.setPlayedSongBehaviour (0);
     harness.play (0);
 
     auto& c = rowComponent (2);
@@ -126,18 +126,18 @@ TEST_F (SetlistEditingCommands, MoveUpAndMoveDownKeepThePlayingSongHighlighted)
 {
     addSongs ("ABCD");
     harness.play (2);
-    ASSERT_TRUE (main.isSongPlaying());
+    ASSERT_TRUE (main.getServices().showPlayer.isPlaying());
 
     press (main.getTransportBar().moveUpButton);
     EXPECT_EQ (order(), "ACBD");
-    EXPECT_EQ (main.getPlayingIndex(), 1);
-    EXPECT_EQ (main.getSelectedRow(), 1);
-    EXPECT_TRUE (main.isSongPlaying()) << "the playing song keeps playing";
+    EXPECT_EQ (main.getServices().show.getPlayingIndex(), 1);
+    EXPECT_EQ (main.getServices().setlistModel.getSelectedRow(), 1);
+    EXPECT_TRUE (main.getServices().showPlayer.isPlaying()) << "the playing song keeps playing";
 
     press (main.getTransportBar().moveUpButton);
     press (main.getTransportBar().moveUpButton);   // at the first row: nothing
     EXPECT_EQ (order(), "CABD");
-    EXPECT_EQ (main.getPlayingIndex(), 0);
+    EXPECT_EQ (main.getServices().show.getPlayingIndex(), 0);
 
     main.getPlaylistBox().selectRow (3);
     press (main.getTransportBar().moveDownButton);   // at the last row: nothing
@@ -145,7 +145,7 @@ TEST_F (SetlistEditingCommands, MoveUpAndMoveDownKeepThePlayingSongHighlighted)
     main.getPlaylistBox().selectRow (1);
     press (main.getTransportBar().moveDownButton);
     EXPECT_EQ (order(), "CBAD");
-    EXPECT_EQ (main.getPlayingIndex(), 0);
+    EXPECT_EQ (main.getServices().show.getPlayingIndex(), 0);
     EXPECT_EQ (main.getMiddlePanel().selectedSongLabel.getText(), "A");
 }
 
@@ -161,25 +161,25 @@ TEST_F (SetlistEditingCommands, ALoadedSavedSetlistFollowsADragAndKeepsItsOfflin
     // the set without being added to the file, so the file and the set have four each.
     const auto setlist = harness.dir.getChildFile ("Friday.txt");
     ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ items[0], offline, items[1], items[2] })).wasOk());
-    main.loadPlaylistFile (setlist);
-    waitForSetlistLoad (main.getSetlistFiles());
+    main.getServices().setlistFiles.loadPlaylistFile (setlist);
+    waitForSetlistLoad (main.getServices().setlistFiles);
     ASSERT_EQ (order(), "ABC");
     main.getServices().setlistModel.addSong (items[3]);
     main.getPlaylistBox().updateContent();
 
     // Durations land in the songs (and their lines) before the drag, not between it and the check.
-    main.scanMissingDurations();
+    main.getServices().songAnalysis.scanMissingDurations();
     ASSERT_TRUE (pumpUntil ([this]
     {
         for (const auto& song : main.getPlaylist())
             if (! (song.durationSeconds > 0.0))
                 return false;
-        return ! main.isDurationScanRunning();
+        return ! main.getServices().songAnalysis.isDurationScanRunning();
     }));
 
     drag (2, { -0.5f, -1.5f });   // C to the top
     ASSERT_EQ (order(), "CABD");
-    EXPECT_TRUE (main.getSetlistFiles().isSavedSetlistWritePending());
+    EXPECT_TRUE (main.getServices().setlistFiles.isSavedSetlistWritePending());
     advance (650);
     waitForWrites();
 
@@ -195,7 +195,7 @@ TEST_F (SetlistEditingCommands, ALoadedSavedSetlistFollowsADragAndKeepsItsOfflin
     press (main.getSetlistPanel().removeTrackButton);
     ASSERT_EQ (order(), "CAB");
     press (main.getTransportBar().moveUpButton);
-    EXPECT_FALSE (main.getSetlistFiles().isSavedSetlistWritePending());
+    EXPECT_FALSE (main.getServices().setlistFiles.isSavedSetlistWritePending());
     advance (650);
     waitForWrites();
     EXPECT_EQ (readTextFileLines (setlist), lines);
@@ -204,7 +204,7 @@ TEST_F (SetlistEditingCommands, ALoadedSavedSetlistFollowsADragAndKeepsItsOfflin
 TEST_F (SetlistEditingCommands, RemoveTrackStopsPlaybackFirstAndRemovesExactlyTheSelectedSong)
 {
     addSongs ("ABCD");
-    main.setPlayedSongBehaviour (0);   // played songs leave the set
+    main.getServices().show.setPlayedSongBehaviour (0);   // played songs leave the set
 
     // Nothing selected: nothing happens.
     press (main.getSetlistPanel().removeTrackButton);
@@ -212,39 +212,39 @@ TEST_F (SetlistEditingCommands, RemoveTrackStopsPlaybackFirstAndRemovesExactlyTh
 
     // The playing song selected: playback stops, and that song alone goes.
     harness.play (1);
-    ASSERT_TRUE (main.isSongPlaying());
+    ASSERT_TRUE (main.getServices().showPlayer.isPlaying());
     press (main.getSetlistPanel().removeTrackButton);
-    EXPECT_FALSE (main.isSongPlaying());
+    EXPECT_FALSE (main.getServices().showPlayer.isPlaying());
     EXPECT_EQ (order(), "ACD");
-    EXPECT_EQ (main.getSelectedRow(), 1);
+    EXPECT_EQ (main.getServices().setlistModel.getSelectedRow(), 1);
     EXPECT_EQ (main.getMiddlePanel().selectedSongLabel.getText(), "C");
 
     // Another song selected: the stop removes the playing song, then the selected one goes.
     harness.play (0);
     main.getPlaylistBox().selectRow (2);
     press (main.getSetlistPanel().removeTrackButton);
-    EXPECT_FALSE (main.isSongPlaying());
+    EXPECT_FALSE (main.getServices().showPlayer.isPlaying());
     EXPECT_EQ (order(), "C");
-    EXPECT_EQ (main.getPlayingIndex(), -1);
+    EXPECT_EQ (main.getServices().show.getPlayingIndex(), -1);
 
     // Greyed played songs: the stopped song stays, greyed, and the selected one goes.
     addSongs ("EF");
-    main.setPlayedSongBehaviour (1);
+    main.getServices().show.setPlayedSongBehaviour (1);
     harness.play (0);
     main.getPlaylistBox().selectRow (2);
     press (main.getSetlistPanel().removeTrackButton);
     EXPECT_EQ (order(), "CE");
     EXPECT_TRUE (main.getPlaylist()[0].played);
-    EXPECT_EQ (main.getSelectedRow(), 1) << "the removed row was past the new end: the last row";
-    EXPECT_TRUE (main.isPlaylistAutosavePending());
+    EXPECT_EQ (main.getServices().setlistModel.getSelectedRow(), 1) << "the removed row was past the new end: the last row";
+    EXPECT_TRUE (main.getServices().setlistFiles.isPlaylistAutosavePending());
 }
 
 TEST_F (SetlistEditingCommands, ThePreShowCheckGivesBackTheSelectedSongAfterMovesAndRemovals)
 {
     addSongs ("ABCDE");
     main.getPlaylistBox().selectRow (2);   // C
-    main.setPreShowCheck (true);
-    ASSERT_TRUE (main.isPreShowCheckActive());
+    main.getServices().show.setPreShowCheck (true);
+    ASSERT_TRUE (main.getServices().show.isPreShowCheckActive());
 
     // A row above C goes, then C moves down: the check still gives back C.
     main.getPlaylistBox().selectRow (0);
@@ -257,17 +257,17 @@ TEST_F (SetlistEditingCommands, ThePreShowCheckGivesBackTheSelectedSongAfterMove
     ASSERT_EQ (order(), "BDC");
     main.getPlaylistBox().selectRow (0);
 
-    main.setPreShowCheck (false);
-    EXPECT_EQ (main.getSelectedRow(), 2);
+    main.getServices().show.setPreShowCheck (false);
+    EXPECT_EQ (main.getServices().setlistModel.getSelectedRow(), 2);
     EXPECT_EQ (main.getMiddlePanel().selectedSongLabel.getText(), "C");
 
     // With the remembered song itself removed, the song now at its place is given back.
     main.getPlaylistBox().selectRow (1);   // D
-    main.setPreShowCheck (true);
+    main.getServices().show.setPreShowCheck (true);
     press (main.getSetlistPanel().removeTrackButton);
     ASSERT_EQ (order(), "BC");
     main.getPlaylistBox().selectRow (0);
-    main.setPreShowCheck (false);
+    main.getServices().show.setPreShowCheck (false);
     EXPECT_EQ (main.getMiddlePanel().selectedSongLabel.getText(), "C");
 }
 
@@ -298,9 +298,9 @@ TEST_F (SetlistEditingCommands, RemovingTheLastSongForgetsTheLoadedSetlist)
     addSongs ("AB");
     const auto setlist = harness.dir.getChildFile ("Two.txt");
     ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText (main.getPlaylist())).wasOk());
-    main.loadPlaylistFile (setlist);
-    waitForSetlistLoad (main.getSetlistFiles());
-    ASSERT_EQ (main.getLoadedSetlistFile(), setlist);
+    main.getServices().setlistFiles.loadPlaylistFile (setlist);
+    waitForSetlistLoad (main.getServices().setlistFiles);
+    ASSERT_EQ (main.getServices().setlistFiles.getLoadedSetlistFile(), setlist);
 
     for (int i = 0; i < 2; ++i)
     {
@@ -308,11 +308,11 @@ TEST_F (SetlistEditingCommands, RemovingTheLastSongForgetsTheLoadedSetlist)
         press (main.getSetlistPanel().removeTrackButton);
     }
     EXPECT_TRUE (main.getPlaylist().isEmpty());
-    EXPECT_EQ (main.getSelectedRow(), -1);
+    EXPECT_EQ (main.getServices().setlistModel.getSelectedRow(), -1);
     EXPECT_TRUE (main.getMiddlePanel().selectedSongLabel.getText().isEmpty());
     EXPECT_TRUE (main.getBottomPanel().midiLighting.lightingCueField.isEmpty());
-    EXPECT_EQ (main.getLoadedSetlistFile(), juce::File());
-    EXPECT_TRUE (main.getSetlistFiles().getLoadedSetlistText().isEmpty());
+    EXPECT_EQ (main.getServices().setlistFiles.getLoadedSetlistFile(), juce::File());
+    EXPECT_TRUE (main.getServices().setlistFiles.getLoadedSetlistText().isEmpty());
     EXPECT_EQ (readTextFileLines (setlist).size(), 2) << "the saved setlist keeps its songs";
 }
 
@@ -324,11 +324,11 @@ TEST_F (SetlistEditingCommands, ClearSetlistAsksFirstAndCancelChangesNothing)
     addSongs ("ABC");
     const auto setlist = harness.dir.getChildFile ("Three.txt");
     ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText (main.getPlaylist())).wasOk());
-    main.loadPlaylistFile (setlist);
-    waitForSetlistLoad (main.getSetlistFiles());
-    const auto caption = main.getCurrentSetCaption();
+    main.getServices().setlistFiles.loadPlaylistFile (setlist);
+    waitForSetlistLoad (main.getServices().setlistFiles);
+    const auto caption = main.getServices().setlistFiles.getCurrentSetCaption();
     harness.play (1);
-    ASSERT_TRUE (main.isSongPlaying());
+    ASSERT_TRUE (main.getServices().showPlayer.isPlaying());
 
     auto pressBoxButton = [this] (const juce::String& text)
     {
@@ -355,21 +355,21 @@ TEST_F (SetlistEditingCommands, ClearSetlistAsksFirstAndCancelChangesNothing)
     press (main.getSetlistPanel().clearSetlistButton);
     pressBoxButton ("Cancel");
     EXPECT_EQ (order(), "ABC");
-    EXPECT_TRUE (main.isSongPlaying());
-    EXPECT_EQ (main.getLoadedSetlistFile(), setlist);
+    EXPECT_TRUE (main.getServices().showPlayer.isPlaying());
+    EXPECT_EQ (main.getServices().setlistFiles.getLoadedSetlistFile(), setlist);
 
     press (main.getSetlistPanel().clearSetlistButton);
     pressBoxButton ("Clear");
     EXPECT_TRUE (main.getPlaylist().isEmpty());
-    EXPECT_FALSE (main.isSongPlaying());
-    EXPECT_EQ (main.getPlayingIndex(), -1);
-    EXPECT_EQ (main.getLoadedSetlistFile(), juce::File());
-    EXPECT_EQ (main.getCurrentSetCaption(), caption) << "the caption stays";
-    EXPECT_EQ (main.getPositionText(), "0:00");
-    EXPECT_EQ (main.getLengthText(), "0:00");
-    EXPECT_EQ (main.getSongLengthSeconds(), 0.0);
+    EXPECT_FALSE (main.getServices().showPlayer.isPlaying());
+    EXPECT_EQ (main.getServices().show.getPlayingIndex(), -1);
+    EXPECT_EQ (main.getServices().setlistFiles.getLoadedSetlistFile(), juce::File());
+    EXPECT_EQ (main.getServices().setlistFiles.getCurrentSetCaption(), caption) << "the caption stays";
+    EXPECT_EQ (main.getPositionStrip().getPositionText(), "0:00");
+    EXPECT_EQ (main.getPositionStrip().getLengthText(), "0:00");
+    EXPECT_EQ (main.getServices().showPlayer.getSongLengthSeconds(), 0.0);
     EXPECT_TRUE (main.getMiddlePanel().selectedSongLabel.getText().isEmpty());
-    EXPECT_TRUE (main.isPlaylistAutosavePending());
+    EXPECT_TRUE (main.getServices().setlistFiles.isPlaylistAutosavePending());
     EXPECT_EQ (readTextFileLines (setlist).size(), 3) << "no file is touched";
 }
 
@@ -401,7 +401,7 @@ TEST_F (SetlistEditingCommands, SongColourGoesToTheSongTheMenuWasOpenedForWherev
     choose (5);   // None, Blue, Green, Amber, Red
     EXPECT_EQ (main.getPlaylist()[0].colour, 0xffef4444u) << "C is red";
     EXPECT_EQ (main.getPlaylist()[2].colour, 0u) << "B, now in C's old row, is not";
-    EXPECT_TRUE (main.isPlaylistAutosavePending());
+    EXPECT_TRUE (main.getServices().setlistFiles.isPlaylistAutosavePending());
 
     main.getPlaylistBox().selectRow (0);
     EXPECT_EQ (main.getBottomPanel().track.songColourButton.getButtonText(), "Song Colour: Red");
@@ -431,7 +431,7 @@ TEST_F (SetlistEditingCommands, RowsArePaintedForPlayingPlayedSelectedAndColoure
     addSongs ("ABCD");
     ::giveSong (main.getServices().setlistModel, 3, [&] (PlaylistItem& s) { s.colour = 0xff34d399; });
     ::giveSong (main.getServices().setlistModel, 0, [&] (PlaylistItem& s) { s.played = true; });
-    main.setPlayedSongBehaviour (1);
+    main.getServices().show.setPlayedSongBehaviour (1);
     main.getServices().show.setPlayingIndex (1);
     main.getPlaylistBox().selectRow (2);
 

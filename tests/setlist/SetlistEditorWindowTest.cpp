@@ -210,7 +210,7 @@ TEST_F (SetlistEditorWindowTest, ShowModeNeverExpandsAndCollapsesFirst)
     pressExpand();
     ASSERT_NE (windows().getSetlistEditorWindow(), nullptr);
     main.getHeaderBar().showModeButton.onClick();
-    ASSERT_TRUE (main.isShowMode());
+    ASSERT_TRUE (main.getServices().show.isShowMode());
     expectDocked (58);
 
     // A collapse still queued from the window finds nothing to do.
@@ -239,11 +239,11 @@ TEST_F (SetlistEditorWindowTest, TheWindowsButtonsPressTheMainScreenButtons)
     main.getPlaylistBox().selectRow (0);
     windowButton (windows(), "Move Down").onClick();
     EXPECT_EQ (names(), "Two,One,Three");
-    EXPECT_EQ (main.getSelectedRow(), 1);
+    EXPECT_EQ (main.getServices().setlistModel.getSelectedRow(), 1);
 
     windowButton (windows(), "Move Up").onClick();
     EXPECT_EQ (names(), "One,Two,Three");
-    EXPECT_EQ (main.getSelectedRow(), 0);
+    EXPECT_EQ (main.getServices().setlistModel.getSelectedRow(), 0);
 
     main.getPlaylistBox().selectRow (2);
     windowButton (windows(), "Remove Track").onClick();

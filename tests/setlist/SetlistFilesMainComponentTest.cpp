@@ -58,10 +58,10 @@ protected:
     // Lets the write job report back; bounded.
     void waitForWrites()
     {
-        for (int i = 0; i < 1000 && (mc->isPlaylistFilesWriteInProgress() || mc->isSaveSetlistInProgress()); ++i)
+        for (int i = 0; i < 1000 && (mc->getServices().setlistFiles.isPlaylistFilesWriteInProgress() || mc->getServices().setlistFiles.isSaveInProgress()); ++i)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        ASSERT_FALSE (mc->isPlaylistFilesWriteInProgress());
-        ASSERT_FALSE (mc->isSaveSetlistInProgress());
+        ASSERT_FALSE (mc->getServices().setlistFiles.isPlaylistFilesWriteInProgress());
+        ASSERT_FALSE (mc->getServices().setlistFiles.isSaveInProgress());
     }
 
     juce::String currentText() { return buildPlaylistText (mc->getPlaylist()); }
@@ -82,7 +82,7 @@ TEST_F (SetlistFilesOnScreen, AutosaveFileIsInTheDocumentsFolder)
 
 TEST_F (SetlistFilesOnScreen, LoadedAndDroppedSongsTakeTheirMidiEventsOnTheCurrentRoutes)
 {
-    const auto routes = mc->getSongMidiRoutes();
+    const auto routes = mc->getServices().midi.getSongMidiRoutes();
     ASSERT_FALSE (routes.outputIds.isEmpty()) << "a first start seeds an output route";
 
     // A setlist from before the assignments document: programs and CC sidecars. The second
@@ -96,8 +96,8 @@ TEST_F (SetlistFilesOnScreen, LoadedAndDroppedSongsTakeTheirMidiEventsOnTheCurre
     const auto dropped = song ("Dropped.wav");
     folder.makeFile ("Dropped.cc.txt", "3|11|64");
 
-    mc->loadPlaylistFile (setlist);
-    waitForSetlistLoad (mc->getSetlistFiles());
+    mc->getServices().setlistFiles.loadPlaylistFile (setlist);
+    waitForSetlistLoad (mc->getServices().setlistFiles);
     mc->filesDropped ({ dropped.getFullPathName() }, 10, 10);
     ASSERT_EQ (mc->getPlaylist().size(), 3);
 
@@ -118,19 +118,19 @@ TEST_F (SetlistFilesOnScreen, LoadedAndDroppedSongsTakeTheirMidiEventsOnTheCurre
 TEST_F (SetlistFilesOnScreen, SaveSetlistWritesTheSetAndMakesItTheCurrentSet)
 {
     addSongs ({ "One.mp3", "Two.wav" });
-    mc->saveSetlistTo (folder.get().getChildFile ("Saturday"));
-    EXPECT_TRUE (mc->isSaveSetlistInProgress());
+    mc->getServices().setlistFiles.saveSetlistTo (folder.get().getChildFile ("Saturday"));
+    EXPECT_TRUE (mc->getServices().setlistFiles.isSaveInProgress());
     waitForWrites();
 
     const auto saved = folder.get().getChildFile ("Saturday.txt");
     EXPECT_EQ (fileText (saved), currentText());
-    EXPECT_EQ (mc->getCurrentSetCaption(), "Current Set: Saturday");
-    EXPECT_EQ (mc->getLoadedSetlistFile(), saved);
+    EXPECT_EQ (mc->getServices().setlistFiles.getCurrentSetCaption(), "Current Set: Saturday");
+    EXPECT_EQ (mc->getServices().setlistFiles.getLoadedSetlistFile(), saved);
 
     // Loading it back gives the same set.
     mc->getServices().setlistModel.clear();
-    mc->loadPlaylistFile (saved);
-    waitForSetlistLoad (mc->getSetlistFiles());
+    mc->getServices().setlistFiles.loadPlaylistFile (saved);
+    waitForSetlistLoad (mc->getServices().setlistFiles);
     EXPECT_EQ (mc->getPlaylist().size(), 2);
     EXPECT_EQ (mc->getPlaylistBox().getSelectedRow(), 0);
 }
@@ -139,23 +139,23 @@ TEST_F (SetlistFilesOnScreen, AppendingLinesMakesACombinedSetOfNoSavedSetlist)
 {
     const auto setlist = folder.get().getChildFile ("Set.txt");
     ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ makeMediaFileItem (song ("A.mp3")) })).wasOk());
-    mc->loadPlaylistFile (setlist);
-    waitForSetlistLoad (mc->getSetlistFiles());
-    ASSERT_EQ (mc->getLoadedSetlistFile(), setlist);
+    mc->getServices().setlistFiles.loadPlaylistFile (setlist);
+    waitForSetlistLoad (mc->getServices().setlistFiles);
+    ASSERT_EQ (mc->getServices().setlistFiles.getLoadedSetlistFile(), setlist);
 
     const juce::StringArray lines { buildPlaylistLine (makeMediaFileItem (song ("B.mp3"))),
                                     "/media/unmounted-drive/C.mp3||0|0|0", "" };
-    mc->parsePlaylistText (lines, "Library", true, {});
+    mc->getServices().setlistFiles.parsePlaylistText (lines, "Library", true, {});
     EXPECT_EQ (mc->getPlaylist().size(), 2);
     EXPECT_EQ (mc->getPlaylistBox().getSelectedRow(), 1) << "the first appended row";
-    EXPECT_EQ (mc->getCurrentSetCaption(), "Current Set: Combined Set (Unsaved)");
-    EXPECT_EQ (mc->getLoadedSetlistFile(), juce::File());
+    EXPECT_EQ (mc->getServices().setlistFiles.getCurrentSetCaption(), "Current Set: Combined Set (Unsaved)");
+    EXPECT_EQ (mc->getServices().setlistFiles.getLoadedSetlistFile(), juce::File());
 
     // Replace mode without a name or file.
-    mc->parsePlaylistText ({}, {}, false, {});
+    mc->getServices().setlistFiles.parsePlaylistText ({}, {}, false, {});
     EXPECT_TRUE (mc->getPlaylist().isEmpty());
     EXPECT_EQ (mc->getPlaylistBox().getSelectedRow(), -1);
-    EXPECT_EQ (mc->getCurrentSetCaption(), "Current Set: Loaded Playlist");
+    EXPECT_EQ (mc->getServices().setlistFiles.getCurrentSetCaption(), "Current Set: Loaded Playlist");
 }
 
 TEST_F (SetlistFilesOnScreen, ALibraryOnlyImportKeepsItsSongsInTheLibraryAndARefusedArchiveSaysWhy)
@@ -166,17 +166,17 @@ TEST_F (SetlistFilesOnScreen, ALibraryOnlyImportKeepsItsSongsInTheLibraryAndARef
     addSongs ({ "A.mp3" });
 
     // The library keeps them; the set stays as it was.
-    mc->importKaraokeZipsToLibrary ({ song ("B.mp3") }, false);
+    mc->getServices().setlistFiles.importKaraokeZipsToLibrary ({ song ("B.mp3") }, false);
     ASSERT_EQ (mc->getPlaylist().size(), 1);
     EXPECT_EQ (mc->getPlaylist()[0].path, song ("A.mp3"));
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return mc->getSongLibrary().isLoaded(); }));
-    ASSERT_EQ (mc->getSongLibrary().loadSongLibraryFile().size(), 1);
-    EXPECT_EQ (mc->getSongLibrary().loadSongLibraryFile()[0].title, "B");
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return mc->getServices().songLibrary.isLoaded(); }));
+    ASSERT_EQ (mc->getServices().songLibrary.loadSongLibraryFile().size(), 1);
+    EXPECT_EQ (mc->getServices().songLibrary.loadSongLibraryFile()[0].title, "B");
 
-    mc->importKaraokeZipsToLibrary ({ song ("C.mp3") }, true);
+    mc->getServices().setlistFiles.importKaraokeZipsToLibrary ({ song ("C.mp3") }, true);
     ASSERT_EQ (mc->getPlaylist().size(), 2);
     EXPECT_EQ (mc->getPlaylist()[1].path, song ("C.mp3"));
-    EXPECT_EQ (mc->getSongLibrary().loadSongLibraryFile().size(), 2);
+    EXPECT_EQ (mc->getServices().songLibrary.loadSongLibraryFile().size(), 2);
 
     juce::ZipFile::Builder builder;
     const juce::String bytes ("data");
@@ -188,7 +188,7 @@ TEST_F (SetlistFilesOnScreen, ALibraryOnlyImportKeepsItsSongsInTheLibraryAndARef
         ASSERT_TRUE (builder.writeToStream (out, nullptr));
     }
 
-    mc->importKaraokeZipsToLibrary ({ zip }, true);
+    mc->getServices().setlistFiles.importKaraokeZipsToLibrary ({ zip }, true);
     EXPECT_EQ (mc->getPlaylist().size(), 2);
     EXPECT_FALSE (getKaraokeImportFolder().getChildFile ("Escaped.mp3").exists());
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
@@ -203,22 +203,22 @@ TEST_F (SetlistFilesOnScreen, AFailedSaveSaysSoAndChangesNothing)
         GTEST_SKIP() << "the message box needs an X display";
     addSongs ({ "One.mp3" });
     folder.makeFile ("NotAFolder");
-    mc->saveSetlistTo (folder.get().getChildFile ("NotAFolder/Set.txt"));
+    mc->getServices().setlistFiles.saveSetlistTo (folder.get().getChildFile ("NotAFolder/Set.txt"));
     waitForWrites();
 
     auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (alert->getName(), "Save Failed");
-    EXPECT_EQ (mc->getCurrentSetCaption(), "Current Set: Unsaved");
-    EXPECT_EQ (mc->getLoadedSetlistFile(), juce::File());
-    EXPECT_FALSE (mc->isSaveSetlistInProgress()) << "the button is usable again";
+    EXPECT_EQ (mc->getServices().setlistFiles.getCurrentSetCaption(), "Current Set: Unsaved");
+    EXPECT_EQ (mc->getServices().setlistFiles.getLoadedSetlistFile(), juce::File());
+    EXPECT_FALSE (mc->getServices().setlistFiles.isSaveInProgress()) << "the button is usable again";
 }
 
 TEST_F (SetlistFilesOnScreen, ASetlistThatIsNotARegularFileSaysSoAndKeepsTheSet)
 {
     addSongs ({ "A.mp3", "B.mp3" });
     const auto before = currentText();
-    const auto caption = mc->getCurrentSetCaption();
+    const auto caption = mc->getServices().setlistFiles.getCurrentSetCaption();
     const auto fifo = folder.get().getChildFile ("Pipe.txt");
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
 
@@ -226,11 +226,11 @@ TEST_F (SetlistFilesOnScreen, ASetlistThatIsNotARegularFileSaysSoAndKeepsTheSet)
     for (const auto& file : { fifo, juce::File ("/dev/zero"), juce::File ("/dev/null"), folder.get() })
     {
         SCOPED_TRACE (file.getFullPathName());
-        mc->loadPlaylistFile (file);
-        waitForSetlistLoad (mc->getSetlistFiles());
+        mc->getServices().setlistFiles.loadPlaylistFile (file);
+        waitForSetlistLoad (mc->getServices().setlistFiles);
         EXPECT_EQ (currentText(), before);
-        EXPECT_EQ (mc->getCurrentSetCaption(), caption);
-        EXPECT_EQ (mc->getLoadedSetlistFile(), juce::File());
+        EXPECT_EQ (mc->getServices().setlistFiles.getCurrentSetCaption(), caption);
+        EXPECT_EQ (mc->getServices().setlistFiles.getLoadedSetlistFile(), juce::File());
         if (hasDisplay)
         {
             juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
@@ -252,8 +252,8 @@ TEST_F (SetlistFilesOnScreen, ShutDownWritesWhatIsStillPending)
     PlaylistItem a = makeMediaFileItem (song ("A.mp3"));
     const auto setlist = folder.get().getChildFile ("Set.txt");
     ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ a })).wasOk());
-    mc->loadPlaylistFile (setlist);
-    waitForSetlistLoad (mc->getSetlistFiles());
+    mc->getServices().setlistFiles.loadPlaylistFile (setlist);
+    waitForSetlistLoad (mc->getServices().setlistFiles);
 
     mc->getServices().setlistModel.editSongAt (0, SongField::keyTempo, [&] (PlaylistItem& s) { s.tempoPercent = 110; });
     const auto expected = currentText();
@@ -268,16 +268,16 @@ TEST_F (SetlistFilesOnScreen, RemoteNextAndPreviousStopAtTheEnds)
     addSongs ({ "One.mp3", "Two.mp3", "Three.mp3" });
     auto& list = mc->getPlaylistBox();
 
-    mc->stepSelectedRow (1);
+    mc->getServices().setlistModel.stepSelectedRow (1);
     EXPECT_EQ (list.getSelectedRow(), -1) << "nothing happens without a selection";
 
     list.selectRow (1);
-    mc->stepSelectedRow (1);
+    mc->getServices().setlistModel.stepSelectedRow (1);
     EXPECT_EQ (list.getSelectedRow(), 2);
-    mc->stepSelectedRow (1);
+    mc->getServices().setlistModel.stepSelectedRow (1);
     EXPECT_EQ (list.getSelectedRow(), 2);
     list.selectRow (0);
-    mc->stepSelectedRow (-1);
+    mc->getServices().setlistModel.stepSelectedRow (-1);
     EXPECT_EQ (list.getSelectedRow(), 0);
 }
 
@@ -323,7 +323,7 @@ TEST_F (SetlistFilesOnScreen, DroppingFilesOnTheMainScreenAddsTheSongs)
     EXPECT_EQ (playlist[1].path.getFileName(), "Duet.MP3");
     EXPECT_EQ (playlist[1].cdgPath.getFileName(), "duet.cdg");
     EXPECT_TRUE (playlist[1].path.isAChildOf (getKaraokeImportFolder()));
-    EXPECT_TRUE (mc->isPlaylistAutosavePending());
+    EXPECT_TRUE (mc->getServices().setlistFiles.isPlaylistAutosavePending());
 
     getKaraokeImportFolder().deleteRecursively();
     mc->removeFromDesktop();

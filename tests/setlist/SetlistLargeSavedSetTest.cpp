@@ -35,10 +35,10 @@ protected:
         }
         auto setlist = harness.dir.getChildFile ("Set " + juce::String (songs) + ".txt");
         EXPECT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText (items)).wasOk());
-        main.loadPlaylistFile (setlist);
-        waitForSetlistLoad (main.getSetlistFiles());
+        main.getServices().setlistFiles.loadPlaylistFile (setlist);
+        waitForSetlistLoad (main.getServices().setlistFiles);
         EXPECT_EQ (main.getPlaylist().size(), songs);
-        EXPECT_EQ (main.getLoadedSetlistFile(), setlist);
+        EXPECT_EQ (main.getServices().setlistFiles.getLoadedSetlistFile(), setlist);
         return setlist;
     }
 
@@ -55,7 +55,7 @@ protected:
     {
         harness.clock->advance (650);
         main.timerCallback();
-        auto& files = main.getSetlistFiles();
+        auto& files = main.getServices().setlistFiles;
         EXPECT_TRUE (pumpMessagesUntil ([&files] { return ! files.isPlaylistFilesWriteInProgress(); }, 180000));
         EXPECT_FALSE (files.isPlaylistAutosavePending());
         EXPECT_FALSE (files.isSavedSetlistWritePending());
@@ -87,7 +87,7 @@ TEST_F (SavedSetEdits, AMoveAnEditAndARemovalIn20000RowsLandAndReachTheSavedSetl
     EXPECT_EQ (name (3), "Song 2");
     EXPECT_EQ (name (15000), "Song 14999");
     EXPECT_EQ (name (15001), "Song 15001");
-    EXPECT_EQ (main.getSelectedRow(), 2);
+    EXPECT_EQ (main.getServices().setlistModel.getSelectedRow(), 2);
 
     main.getServices().setlistModel.editSongAt (12345, SongField::keyTempo, [&] (PlaylistItem& s) { s.keyShift = 2; });
     EXPECT_EQ (name (12345), "Song 12344");
@@ -100,7 +100,7 @@ TEST_F (SavedSetEdits, AMoveAnEditAndARemovalIn20000RowsLandAndReachTheSavedSetl
     ASSERT_EQ (main.getPlaylist().size(), songs - 1);
     EXPECT_EQ (name (8999), "Song 8998");
     EXPECT_EQ (name (9000), "Song 9000");
-    EXPECT_EQ (main.getSelectedRow(), 9000);
+    EXPECT_EQ (main.getServices().setlistModel.getSelectedRow(), 9000);
 
     letTheFilesBeWritten();
     const auto saved = readTextFileLines (setlist);

@@ -62,8 +62,8 @@ TEST (SongEditsReachTheFiles, AKeyACueNotesAndAWindowEditReachTheAutosaveTheSave
     MainComponent main;
     main.setSize (1400, 850);
     auto& services = main.getServices();
-    main.loadPlaylistFile (setlistFile);
-    waitForSetlistLoad (main.getSetlistFiles());
+    main.getServices().setlistFiles.loadPlaylistFile (setlistFile);
+    waitForSetlistLoad (main.getServices().setlistFiles);
     ASSERT_EQ (main.getPlaylist().size(), 1);
     main.getPlaylistBox().selectRow (0);
     // The library holds the song, as after an import; the song has the lighting route a section
@@ -115,7 +115,7 @@ TEST (SongEditsReachTheFiles, AKeyACueNotesAndAWindowEditReachTheAutosaveTheSave
           [] (const PlaylistItem& s) { return s.sections.size() == 2 && s.sections[1].name == "Bridge" && s.sections[1].cueIndex == 42; } },
     };
 
-    auto& files = main.getSetlistFiles();
+    auto& files = main.getServices().setlistFiles;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);

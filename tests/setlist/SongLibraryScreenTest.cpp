@@ -30,8 +30,8 @@ protected:
 
     bool libraryHas (int n)
     {
-        return pumpMessagesUntil ([this, n] { return main.getSongLibrary().isLoaded()
-                                                     && main.getSongLibrary().loadSongLibraryFile().size() == n; });
+        return pumpMessagesUntil ([this, n] { return main.getServices().songLibrary.isLoaded()
+                                                     && main.getServices().songLibrary.loadSongLibraryFile().size() == n; });
     }
 
     static juce::Image snapshot (juce::Component& c)
@@ -49,7 +49,7 @@ TEST_F (LibraryScreen, ImportsAndEditsReachTheLibraryAndItsWindowAddsSongsBack)
     const auto b = makeWavSong (folder.getFolder(), "Rocky Road", 2, 330);
 
     // Into the library only: the set stays empty.
-    main.importKaraokeZipsToLibrary ({ a, b }, false);
+    main.getServices().setlistFiles.importKaraokeZipsToLibrary ({ a, b }, false);
     EXPECT_TRUE (main.getPlaylist().isEmpty());
     ASSERT_TRUE (libraryHas (2));
 
@@ -91,7 +91,7 @@ TEST_F (LibraryScreen, ImportsAndEditsReachTheLibraryAndItsWindowAddsSongsBack)
     ASSERT_TRUE (pumpMessagesUntil ([this] { return main.getWindows().getSongLibraryWindow() == nullptr; }));
 
     // The window's own close button does the same.
-    main.openSongLibrary();
+    main.getWindows().openSongLibraryWindow();
     ASSERT_NE (libraryWindow(), nullptr);
     libraryWindow()->closeButtonPressed();
     EXPECT_NE (libraryWindow(), nullptr);   // never inside its own callback
@@ -101,18 +101,18 @@ TEST_F (LibraryScreen, ImportsAndEditsReachTheLibraryAndItsWindowAddsSongsBack)
 TEST_F (LibraryScreen, SavedSetlistsReachTheMenuAndTheManagerOpensThem)
 {
     const auto a = makeWavSong (folder.getFolder(), "Song A", 2, 440);
-    main.importKaraokeZipsToLibrary ({ a }, true);
+    main.getServices().setlistFiles.importKaraokeZipsToLibrary ({ a }, true);
     const auto setlist = folder.getFile ("Saturday Gig.txt");
-    main.saveSetlistTo (setlist);
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! main.isSaveSetlistInProgress(); }));
-    ASSERT_EQ (main.readSetlistIndex(), juce::StringArray ("F|" + setlist.getFullPathName()));
+    main.getServices().setlistFiles.saveSetlistTo (setlist);
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! main.getServices().setlistFiles.isSaveInProgress(); }));
+    ASSERT_EQ (main.getServices().savedSetlists.readSetlistIndex(), juce::StringArray ("F|" + setlist.getFullPathName()));
 
-    main.getSetlistFiles().parsePlaylistText ({}, "Empty", false, {});
+    main.getServices().setlistFiles.parsePlaylistText ({}, "Empty", false, {});
     ASSERT_TRUE (main.getPlaylist().isEmpty());
-    main.handleSetlistsMenuChoice (1000, main.readSetlistIndex());
-    waitForSetlistLoad (main.getSetlistFiles());
+    main.handleSetlistsMenuChoice (1000, main.getServices().savedSetlists.readSetlistIndex());
+    waitForSetlistLoad (main.getServices().setlistFiles);
     EXPECT_EQ (main.getPlaylist().size(), 1);
-    EXPECT_EQ (main.getCurrentSetCaption(), "Current Set: Saturday Gig");
+    EXPECT_EQ (main.getServices().setlistFiles.getCurrentSetCaption(), "Current Set: Saturday Gig");
 
     main.handleSetlistsMenuChoice (21, {});   // "Manage Saved Setlists..."
     auto* dialog = main.getWindows().getSavedSetlistsManager();
@@ -136,26 +136,26 @@ TEST_F (LibraryScreen, LibraryScreenshotOfTheLibraryAndTheManager)
     juce::Array<juce::File> files;
     for (const auto& s : songs)
         files.add (makeWavSong (folder.getFolder(), s.name, s.seconds, 440));
-    main.importKaraokeZipsToLibrary (files, true);
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! main.hasItemsNeedingDurationScan(); }));
+    main.getServices().setlistFiles.importKaraokeZipsToLibrary (files, true);
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! main.getServices().setlistModel.hasItemsNeedingDurationScan(); }));
     for (int i = 0; i < main.getPlaylist().size(); ++i)
     {
         main.getServices().setlistModel.editSongAt (i, SongField::appearance, [&] (PlaylistItem& s) { s.colour = songs[i].colour; });
     }
     ASSERT_TRUE (libraryHas (6));
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return main.getSongLibrary().loadSongLibraryFile().getFirst().durationSeconds > 0; }));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return main.getServices().songLibrary.loadSongLibraryFile().getFirst().durationSeconds > 0; }));
 
     for (const auto* name : { "Friday Club.txt", "Wedding Reception.txt", "Sunday Brunch.txt" })
     {
-        main.saveSetlistTo (folder.getFile (name));
-        ASSERT_TRUE (pumpMessagesUntil ([this] { return ! main.isSaveSetlistInProgress(); }));
+        main.getServices().setlistFiles.saveSetlistTo (folder.getFile (name));
+        ASSERT_TRUE (pumpMessagesUntil ([this] { return ! main.getServices().setlistFiles.isSaveInProgress(); }));
     }
-    const auto index = main.readSetlistIndex();
+    const auto index = main.getServices().savedSetlists.readSetlistIndex();
     ASSERT_EQ (index.size(), 3);
-    main.setSetlistPinned (index[2], true);
-    main.setSetlistAlias (index[1], "Wedding - Main Set");
+    main.getServices().savedSetlists.setSetlistPinned (index[2], true);
+    main.getServices().savedSetlists.setSetlistAlias (index[1], "Wedding - Main Set");
 
-    main.openSongLibrary();
+    main.getWindows().openSongLibraryWindow();
     auto* window = libraryWindow();
     ASSERT_NE (window, nullptr);
     window->getContent().listBox.selectRow (2);
@@ -179,16 +179,16 @@ TEST_F (LibraryScreen, LibraryScreenshotOfAPortableShowExportInProgress)
     juce::Array<juce::File> files;
     for (const auto* name : { "Opening Number", "Ballad in G", "Crowd Favourite", "Last Dance" })
         files.add (makeWavSong (folder.getFolder(), name, 240, 440));
-    main.importKaraokeZipsToLibrary (files, true);
+    main.getServices().setlistFiles.importKaraokeZipsToLibrary (files, true);
     ASSERT_EQ (main.getPlaylist().size(), 4);
 
-    main.getSetlistFiles().exportPortableShowTo (folder.getFile ("Big Show.korvushow"));
+    main.getServices().setlistFiles.exportPortableShowTo (folder.getFile ("Big Show.korvushow"));
     auto& button = main.getSetlistPanel().saveSetlistButton;
     ASSERT_TRUE (pumpMessagesUntil ([&button] { return button.getButtonText().startsWith ("Exporting...") && ! button.getButtonText().endsWith (" 0%"); }));
     EXPECT_FALSE (button.isEnabled());
     saveScreenshotIfAsked (snapshot (main), "portable-show-export-progress");
 
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return main.getSetlistFiles().getPortableShowTask() == SetlistFiles::PortableShowTask::none; }, 120000));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return main.getServices().setlistFiles.getPortableShowTask() == SetlistFiles::PortableShowTask::none; }, 120000));
     EXPECT_EQ (button.getButtonText(), "Save Setlist");
     EXPECT_TRUE (button.isEnabled());
     EXPECT_TRUE (folder.getFile ("Big Show.korvushow").existsAsFile());

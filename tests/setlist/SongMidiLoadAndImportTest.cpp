@@ -22,7 +22,7 @@ protected:
     {
         ::setenv ("JACK_DEFAULT_SERVER", "dazod-no-such-server", 1);
         mc = std::make_unique<MainComponent> (std::make_shared<ManualClock> (1000));
-        routes = mc->getSongMidiRoutes();
+        routes = mc->getServices().midi.getSongMidiRoutes();
     }
 
     void TearDown() override { mc.reset(); }
@@ -62,8 +62,8 @@ TEST_F (SongMidiLoadAndImport, LoadedSetlistKeepsAssignmentsToTheCurrentRoutesAn
 
     const auto setlist = folder.getFile ("Set.txt");
     ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ song, makeMediaFileItem (withSidecar) })).wasOk());
-    mc->loadPlaylistFile (setlist);
-    waitForSetlistLoad (mc->getSetlistFiles());
+    mc->getServices().setlistFiles.loadPlaylistFile (setlist);
+    waitForSetlistLoad (mc->getServices().setlistFiles);
     ASSERT_EQ (mc->getPlaylist().size(), 2);
 
     const auto* kept = findRouteEvents (std::as_const (mc->getPlaylist().getReference (0)), midiRouteKindOutput, routes.firstOutputId());

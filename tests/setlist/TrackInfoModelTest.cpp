@@ -88,14 +88,15 @@ TEST_F (TrackInfoModelTest, TheMidiTextNamesTheRoutesTheRootLooksUp)
 
 TEST_F (TrackInfoModelTest, AProbeResultLandsOnlyOnTheSongItWasMadeFor)
 {
-    // The songs swap rows while the probe runs: the selected row now holds the other song.
+    // The songs swap rows while the probe runs: the selected row now holds the other song,
+    // which TRACK INFO shows at once; the first song's result (48 kHz) is dropped.
     setlist.selectRow (0);
     info->update();
     setlist.moveRow (0, 1);
     waitForProbes();
-    EXPECT_EQ (info->getTexts()[trackInfoSong], "Stereo");
-    EXPECT_EQ (info->getTexts()[trackInfoSampleRate], "-");
-    EXPECT_EQ (probeResults, 0);
+    EXPECT_EQ (info->getTexts()[trackInfoSong], "Mono");
+    EXPECT_EQ (info->getTexts()[trackInfoSampleRate], "44.1 kHz");
+    EXPECT_EQ (probeResults, 1);
 
     // A newer update makes the earlier probe stale.
     setlist.selectRow (1);
@@ -105,7 +106,7 @@ TEST_F (TrackInfoModelTest, AProbeResultLandsOnlyOnTheSongItWasMadeFor)
     waitForProbes();
     EXPECT_EQ (info->getTexts()[trackInfoSong], "Mono");
     EXPECT_EQ (info->getTexts()[trackInfoSampleRate], "44.1 kHz");
-    EXPECT_EQ (probeResults, 1);
+    EXPECT_EQ (probeResults, 1) << "the stale probe is dropped; the second song's format is known";
 
     // The same media again: its format is known at once, without a probe.
     ::giveSong (setlist, 0, [&] (PlaylistItem& s) { s.gainDb = 2.0f; });
@@ -162,4 +163,34 @@ TEST_F (TrackInfoModelTest, ThePanelTakesItsPlaceFromTheLayoutAndShowsTheMeters)
     right = 1.0f;
     EXPECT_GT (oneMeter, 100);
     EXPECT_EQ (redPixels(), 2 * oneMeter);
+}
+
+// TRACK INFO follows the setlist by itself: a selection, an edit of the selected song and rows
+// that go recompute it and tell its listeners; an edit of another song does not.
+TEST_F (TrackInfoModelTest, FollowsTheSetlistsChangesOfTheSelectedSong)
+{
+    struct Counter : TrackInfoModel::Listener
+    {
+        int heard = 0;
+        void trackInfoChanged() override { ++heard; }
+    } counter;
+    info->addListener (&counter);
+
+    setlist.selectRow (0);
+    EXPECT_EQ (info->getTexts()[0], "Stereo");
+    EXPECT_EQ (counter.heard, 1);
+
+    setlist.editSongAt (0, SongField::gain, [] (PlaylistItem& s) { s.gainDb = -3.0; });
+    EXPECT_EQ (info->getTexts()[4], "Not analysed / -3.0 dB");
+    EXPECT_EQ (counter.heard, 2);
+
+    setlist.editSongAt (1, SongField::gain, [] (PlaylistItem& s) { s.gainDb = 2.0; });
+    EXPECT_EQ (counter.heard, 2) << "another song's edit changes nothing shown";
+
+    ASSERT_TRUE (setlist.removeRow (0));
+    const int selected = setlist.getSelectedRow();
+    EXPECT_EQ (info->getTexts()[0], selected >= 0 ? setlist.getItems()[selected].getDisplayName() : juce::String ("Select a track"));
+    EXPECT_GE (counter.heard, 3);
+    info->removeListener (&counter);
+    waitForProbes();
 }

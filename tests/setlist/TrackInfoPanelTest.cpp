@@ -103,9 +103,9 @@ protected:
     Texts showRow (int row)
     {
         mc->getPlaylistBox().selectRow (row);
-        mc->updateTrackInfoPanel();
+        mc->getServices().trackInfo.update();
         EXPECT_TRUE (access->waitForTrackInfoProbes());
-        return mc->getTrackInfoTexts();
+        return mc->getServices().trackInfo.getTexts();
     }
 
     static inline std::unique_ptr<ScopedTempFolder> media;
@@ -120,9 +120,9 @@ TEST_F (TrackInfoPanelScreen, NoSelectionAsksForATrack)
     setPlaylist ({ wavSong() });
     showRow (0);
     mc->getPlaylistBox().deselectAllRows();
-    mc->updateTrackInfoPanel();
+    mc->getServices().trackInfo.update();
 
-    EXPECT_EQ (mc->getTrackInfoTexts(), Texts ({ "Select a track", "-", "-", "-", "-", "-", "-" }));
+    EXPECT_EQ (mc->getServices().trackInfo.getTexts(), Texts ({ "Select a track", "-", "-", "-", "-", "-", "-" }));
     EXPECT_EQ (mc->getTrackInfoPanel().getTooltipLabel().getTooltip(), "Select a track");
     EXPECT_EQ (mc->getMiddlePanel().selectedSongLabel.getTooltip(), "");
 }
@@ -140,7 +140,7 @@ TEST_F (TrackInfoPanelScreen, WavMp3WithCdgAndStemsShowTheirFormats)
 
     for (const auto& c : cases)
     {
-        EXPECT_EQ (showRow (c.row), c.texts) << "row " << c.row << ": " << mc->getTrackInfoTexts().joinIntoString ("|");
+        EXPECT_EQ (showRow (c.row), c.texts) << "row " << c.row << ": " << mc->getServices().trackInfo.getTexts().joinIntoString ("|");
         EXPECT_EQ (mc->getTrackInfoPanel().getTooltipLabel().getTooltip(), c.tooltip);
         EXPECT_EQ (mc->getMiddlePanel().selectedSongLabel.getTooltip(), c.tooltip);
     }
@@ -192,24 +192,24 @@ TEST_F (TrackInfoPanelScreen, ProbeLandsOnlyOnTheSongItWasMadeFor)
 
     // The selection moves on before the first probe reports: only the second one counts.
     mc->getPlaylistBox().selectRow (0);
-    mc->updateTrackInfoPanel();
+    mc->getServices().trackInfo.update();
     mc->getPlaylistBox().selectRow (1);
-    mc->updateTrackInfoPanel();
+    mc->getServices().trackInfo.update();
     ASSERT_TRUE (access->waitForTrackInfoProbes());
-    EXPECT_EQ (mc->getTrackInfoTexts()[0], "Karaoke");
-    EXPECT_EQ (mc->getTrackInfoTexts()[2], "44.1 kHz");
+    EXPECT_EQ (mc->getServices().trackInfo.getTexts()[0], "Karaoke");
+    EXPECT_EQ (mc->getServices().trackInfo.getTexts()[2], "44.1 kHz");
 
-    // The songs swap rows while a probe runs and nothing refreshes the panel: the selected row
-    // now holds another song, so the result for the WAV is dropped rather than shown for it.
+    // The songs swap rows while a probe runs: the selected row now holds the other song, which
+    // the panel shows at once; the WAV's result (48 kHz) is dropped rather than shown for it.
     mc->getPlaylistBox().selectRow (0);
-    mc->updateTrackInfoPanel();
+    mc->getServices().trackInfo.update();
     mc->getServices().setlistModel.moveRow (0, 1);
     ASSERT_TRUE (access->waitForTrackInfoProbes());
-    EXPECT_EQ (mc->getTrackInfoTexts()[2], "-");
-    EXPECT_EQ (mc->getTrackInfoTexts()[3], "-");
+    EXPECT_EQ (mc->getServices().trackInfo.getTexts()[0], "Karaoke");
+    EXPECT_EQ (mc->getServices().trackInfo.getTexts()[2], "44.1 kHz");
 
     EXPECT_EQ (showRow (0)[1], "MP3 + CDG");
-    EXPECT_EQ (mc->getTrackInfoTexts()[2], "44.1 kHz");
+    EXPECT_EQ (mc->getServices().trackInfo.getTexts()[2], "44.1 kHz");
 }
 
 TEST_F (TrackInfoPanelScreen, RefreshOfTheSameSongShowsItsFormatAtOnce)
@@ -218,24 +218,24 @@ TEST_F (TrackInfoPanelScreen, RefreshOfTheSameSongShowsItsFormatAtOnce)
     showRow (0);
 
     ::giveSong (mc->getServices().setlistModel, 0, [&] (PlaylistItem& s) { s.gainDb = 2.0f; });
-    mc->updateTrackInfoPanel();   // no waiting: the format of unchanged media is known
-    EXPECT_EQ (mc->getTrackInfoTexts(), Texts ({ "Sine", "WAV", "48.0 kHz", "Stereo", "Not analysed / +2.0 dB", selectedMidi, "0" }));
+    mc->getServices().trackInfo.update();   // no waiting: the format of unchanged media is known
+    EXPECT_EQ (mc->getServices().trackInfo.getTexts(), Texts ({ "Sine", "WAV", "48.0 kHz", "Stereo", "Not analysed / +2.0 dB", selectedMidi, "0" }));
 }
 
 TEST_F (TrackInfoPanelScreen, LoadingASetlistRefreshesThePanel)
 {
     const auto lines = juce::StringArray::fromLines (buildPlaylistText ({ karaokeSong(), wavSong() }));
-    mc->parsePlaylistText (lines, "Friday", false, juce::File());
+    mc->getServices().setlistFiles.parsePlaylistText (lines, "Friday", false, juce::File());
     ASSERT_TRUE (access->waitForTrackInfoProbes());
 
-    EXPECT_EQ (mc->getTrackInfoTexts(), Texts ({ "Karaoke", "MP3 + CDG", "44.1 kHz", "Stereo", "Not analysed / 0.0 dB", selectedMidi, "0" }));
+    EXPECT_EQ (mc->getServices().trackInfo.getTexts(), Texts ({ "Karaoke", "MP3 + CDG", "44.1 kHz", "Stereo", "Not analysed / 0.0 dB", selectedMidi, "0" }));
 }
 
 TEST_F (TrackInfoPanelScreen, ShutDownWithAProbeInFlight)
 {
     setPlaylist ({ karaokeSong() });
     mc->getPlaylistBox().selectRow (0);
-    mc->updateTrackInfoPanel();
+    mc->getServices().trackInfo.update();
     access.reset();
     mc.reset();
 
@@ -249,13 +249,13 @@ TEST_F (TrackInfoPanelScreen, StopThatRemovesThePlayedSongShowsTheNextOne)
     setPlaylist ({ wavSong(), karaokeSong() });
     showRow (0);
     access->showPlaying (0);
-    mc->setPlayedSongBehaviour (0);
+    mc->getServices().show.setPlayedSongBehaviour (0);
 
     // The selection keeps its index while the song under it changes.
     mc->stopPlayback();
     ASSERT_TRUE (access->waitForTrackInfoProbes());
     ASSERT_EQ (mc->getPlaylist().size(), 1);
-    EXPECT_EQ (mc->getTrackInfoTexts(), Texts ({ "Karaoke", "MP3 + CDG", "44.1 kHz", "Stereo", "Not analysed / 0.0 dB", selectedMidi, "0" }));
+    EXPECT_EQ (mc->getServices().trackInfo.getTexts(), Texts ({ "Karaoke", "MP3 + CDG", "44.1 kHz", "Stereo", "Not analysed / 0.0 dB", selectedMidi, "0" }));
 }
 
 TEST_F (TrackInfoPanelScreen, SelectingRemovingAndClearingRefreshThePanel)
@@ -265,19 +265,19 @@ TEST_F (TrackInfoPanelScreen, SelectingRemovingAndClearingRefreshThePanel)
     // A click's selection change alone refreshes the panel.
     mc->getPlaylistBox().selectRow (1);
     ASSERT_TRUE (access->waitForTrackInfoProbes());
-    EXPECT_EQ (mc->getTrackInfoTexts()[1], "MP3 + CDG");
+    EXPECT_EQ (mc->getServices().trackInfo.getTexts()[1], "MP3 + CDG");
 
     mc->getPlaylistBox().selectRow (0);
     ASSERT_TRUE (access->waitForTrackInfoProbes());
-    EXPECT_EQ (mc->getTrackInfoTexts()[1], "WAV");
+    EXPECT_EQ (mc->getServices().trackInfo.getTexts()[1], "WAV");
 
     // Removing the selected row leaves row 0 selected with another song in it.
     mc->removeSelectedPlaylistItem();
     ASSERT_TRUE (access->waitForTrackInfoProbes());
-    EXPECT_EQ (mc->getTrackInfoTexts()[0], "Karaoke");
+    EXPECT_EQ (mc->getServices().trackInfo.getTexts()[0], "Karaoke");
 
     mc->clearPlaylist();
-    EXPECT_EQ (mc->getTrackInfoTexts(), Texts ({ "Select a track", "-", "-", "-", "-", "-", "-" }));
+    EXPECT_EQ (mc->getServices().trackInfo.getTexts(), Texts ({ "Select a track", "-", "-", "-", "-", "-", "-" }));
 }
 
 namespace

@@ -33,14 +33,14 @@ TEST (AudioThreadHandOver, SongsStartAndStopWhileTheCallbackRuns)
     for (int i = 0; i < 12; ++i)
     {
         h.play (i % 2);
-        EXPECT_TRUE (h.main().isSongPlaying());
+        EXPECT_TRUE (h.main().getServices().showPlayer.isPlaying());
         const int seen = blocks.load();
         while (blocks.load() < seen + 3)
             std::this_thread::yield();
         if (i % 3 == 2)
         {
             h.main().stopPlayback();
-            EXPECT_FALSE (h.main().isSongPlaying());
+            EXPECT_FALSE (h.main().getServices().showPlayer.isPlaying());
             // Stop may take the played song out of the set.
             while (h.main().getPlaylist().size() < 2)
                 h.addSong (firstFile);

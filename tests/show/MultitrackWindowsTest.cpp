@@ -109,7 +109,7 @@ protected:
 
     void waitForWrites()
     {
-        ASSERT_TRUE (pumpMessagesUntil ([this] { return ! main.isPlaylistFilesWriteInProgress(); }));
+        ASSERT_TRUE (pumpMessagesUntil ([this] { return ! main.getServices().setlistFiles.isPlaylistFilesWriteInProgress(); }));
     }
 
     static juce::Image snapshot (juce::Component& c) { return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f); }
@@ -170,15 +170,15 @@ TEST_F (MultitrackWindows, ASongBuiltFromFourStemsPlaysOnItsRoutedOutputsAfterAS
     window->save();
     ASSERT_EQ (main.getPlaylist().size(), 1);
     EXPECT_EQ (main.getPlaylist()[0].multitrackName, "Friday Opener");
-    EXPECT_TRUE (main.isPlaylistAutosavePending());
+    EXPECT_TRUE (main.getServices().setlistFiles.isPlaylistAutosavePending());
     ASSERT_TRUE (pumpMessagesUntil ([this] { return main.getWindows().getMultitrackBuilder() == nullptr; }))
         << "Save closes the dialog";
 
     const auto setlist = harness.dir.getChildFile ("Friday.txt");
-    main.saveSetlistTo (setlist);
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! main.isSaveSetlistInProgress(); }));
-    main.loadPlaylistFile (setlist);   // in place of the set
-    waitForSetlistLoad (main.getSetlistFiles());
+    main.getServices().setlistFiles.saveSetlistTo (setlist);
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return ! main.getServices().setlistFiles.isSaveInProgress(); }));
+    main.getServices().setlistFiles.loadPlaylistFile (setlist);   // in place of the set
+    waitForSetlistLoad (main.getServices().setlistFiles);
     ASSERT_EQ (main.getPlaylist().size(), 1);
 
     const auto& stems = main.getPlaylist()[0].stems;
@@ -192,7 +192,7 @@ TEST_F (MultitrackWindows, ASongBuiltFromFourStemsPlaysOnItsRoutedOutputsAfterAS
     }
 
     harness.play (0);
-    ASSERT_TRUE (main.isSongPlaying());
+    ASSERT_TRUE (main.getServices().showPlayer.isPlaying());
     juce::AudioBuffer<float> show (4, 0);
     bool sounded = false;
     for (int i = 0; i < 400 && ! sounded; ++i)
@@ -214,13 +214,13 @@ TEST_F (MultitrackWindows, ASongBuiltFromFourStemsPlaysOnItsRoutedOutputsAfterAS
 // A song built for the library only goes into the library and leaves the set as it was.
 TEST_F (MultitrackWindows, ASongForTheLibraryOnlyLeavesTheSetAlone)
 {
-    auto& library = main.getSongLibrary();
+    auto& library = main.getServices().songLibrary;
     library.loadSongLibraryFile();
     ASSERT_TRUE (pumpMessagesUntil ([&library] { return library.isLoaded(); }));
     const auto setlist = harness.dir.getChildFile ("Friday.txt");
     ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ multitrackSong ("A") })).wasOk());
-    main.loadPlaylistFile (setlist);
-    waitForSetlistLoad (main.getSetlistFiles());
+    main.getServices().setlistFiles.loadPlaylistFile (setlist);
+    waitForSetlistLoad (main.getServices().setlistFiles);
     ASSERT_EQ (main.getPlaylist().size(), 1);
     const auto setBefore = main.getPlaylist()[0].multitrackName;
 
@@ -239,8 +239,8 @@ TEST_F (MultitrackWindows, ARoutingEditSurvivesAReorderMadeWhileTheWindowIsOpen)
 
     const auto setlist = harness.dir.getChildFile ("Saturday.txt");
     ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ multitrackSong ("A"), multitrackSong ("B") })).wasOk());
-    main.loadPlaylistFile (setlist);
-    waitForSetlistLoad (main.getSetlistFiles());
+    main.getServices().setlistFiles.loadPlaylistFile (setlist);
+    waitForSetlistLoad (main.getServices().setlistFiles);
     ASSERT_EQ (main.getPlaylist().size(), 2);
     const auto aStems = main.getPlaylist()[0].stems;
 
@@ -262,8 +262,8 @@ TEST_F (MultitrackWindows, ARoutingEditSurvivesAReorderMadeWhileTheWindowIsOpen)
     EXPECT_EQ (main.getPlaylist()[0].stems[0].outputChannel, 3) << "B's first stem went to output 4";
     EXPECT_EQ (main.getPlaylist()[1].stems, aStems) << "A is untouched";
 
-    EXPECT_TRUE (main.isPlaylistAutosavePending());
-    EXPECT_TRUE (main.getSetlistFiles().isSavedSetlistWritePending()) << "the edit is marked for the loaded setlist";
+    EXPECT_TRUE (main.getServices().setlistFiles.isPlaylistAutosavePending());
+    EXPECT_TRUE (main.getServices().setlistFiles.isSavedSetlistWritePending()) << "the edit is marked for the loaded setlist";
     advance (650);
     waitForWrites();
     const auto saved = parsePlaylistText (readTextFileLines (setlist));
@@ -293,7 +293,7 @@ TEST_F (MultitrackWindows, WithoutAnAudioDeviceTheRoutingWindowLeavesTheStemsWhe
 
     main.readDeviceOutputs = [] { return DeviceOutputs(); };
     main.getServices().setlistModel.addSong (multitrackSong ("A"));
-    settleSetlistFiles (main.getSetlistFiles());
+    settleSetlistFiles (main.getServices().setlistFiles);
     main.getPlaylistBox().updateContent();
     main.getPlaylistBox().selectRow (0);
     main.showMultitrackRoutingWindow();
@@ -310,7 +310,7 @@ TEST_F (MultitrackWindows, WithoutAnAudioDeviceTheRoutingWindowLeavesTheStemsWhe
     window->outputBoxes[1]->setSelectedId (1, juce::sendNotificationSync);
     EXPECT_EQ (main.getPlaylist()[0].stems[0].outputChannel, 0);
     EXPECT_EQ (main.getPlaylist()[0].stems[1].outputChannel, 2) << "not moved to the first output";
-    EXPECT_FALSE (main.isPlaylistAutosavePending());
+    EXPECT_FALSE (main.getServices().setlistFiles.isPlaylistAutosavePending());
 }
 
 // The builder saves "not routed" for stems while there is no audio device, never output 1.

@@ -23,7 +23,7 @@ TEST (RealtimeDevice, ASongPlaysEndToEndAndTheMetersMove)
         auto* device = mc.getDeviceManager().getCurrentAudioDevice();
         ASSERT_NE (device, nullptr) << "the JACK dummy device did not open";
         EXPECT_EQ (device->getTypeName(), "JACK");
-        EXPECT_GE (mc.getNumOutputToggles(), 2);
+        EXPECT_GE (mc.getServices().audioDevices.getNumOutputs(), 2);
 
         PlaylistItem item;
         item.path = file;
@@ -31,30 +31,30 @@ TEST (RealtimeDevice, ASongPlaysEndToEndAndTheMetersMove)
         mc.getPlaylistBox().updateContent();
         mc.getPlaylistBox().selectRow (0);
         mc.startPlaylistItem();
-        ASSERT_TRUE (mc.isSongPlaying());
+        ASSERT_TRUE (mc.getServices().showPlayer.isPlaying());
 
         float highest = 0.0f;
         for (int i = 0; i < 300 && highest < 0.3f; ++i)
         {
             juce::Thread::sleep (10);
-            highest = std::max (highest, mc.getOutputPeakLeft());
+            highest = std::max (highest, mc.getServices().audioEngine.getOutputPeakLeft());
         }
         EXPECT_GT (highest, 0.3f) << "the meters never moved";
-        EXPECT_GT (mc.getSongPositionSeconds(), 0.0);
+        EXPECT_GT (mc.getServices().showPlayer.getSongPositionSeconds(), 0.0);
 
         // Paused, the song stands still on the running device; resumed, it goes on from there.
-        mc.togglePauseResume();
-        ASSERT_TRUE (mc.isSongPaused());
-        const double pausedAt = mc.getSongPositionSeconds();
+        mc.getServices().show.togglePauseResume();
+        ASSERT_TRUE (mc.getServices().showPlayer.isPaused());
+        const double pausedAt = mc.getServices().showPlayer.getSongPositionSeconds();
         juce::Thread::sleep (150);
-        EXPECT_DOUBLE_EQ (mc.getSongPositionSeconds(), pausedAt);
+        EXPECT_DOUBLE_EQ (mc.getServices().showPlayer.getSongPositionSeconds(), pausedAt);
 
-        mc.togglePauseResume();
-        ASSERT_TRUE (mc.isSongPlaying());
-        for (int i = 0; i < 300 && mc.getSongPositionSeconds() < pausedAt + 0.1; ++i)
+        mc.getServices().show.togglePauseResume();
+        ASSERT_TRUE (mc.getServices().showPlayer.isPlaying());
+        for (int i = 0; i < 300 && mc.getServices().showPlayer.getSongPositionSeconds() < pausedAt + 0.1; ++i)
             juce::Thread::sleep (10);
-        EXPECT_GT (mc.getSongPositionSeconds(), pausedAt + 0.1) << "the song did not go on after the pause";
-        EXPECT_LT (mc.getSongPositionSeconds(), pausedAt + 3.0) << "the song jumped on resume";
+        EXPECT_GT (mc.getServices().showPlayer.getSongPositionSeconds(), pausedAt + 0.1) << "the song did not go on after the pause";
+        EXPECT_LT (mc.getServices().showPlayer.getSongPositionSeconds(), pausedAt + 3.0) << "the song jumped on resume";
     }
     dir.deleteRecursively();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "intermission/IntermissionPlayer.h"
 #include "common/DazodFolders.h"
 #include "show/ShowPlayer.h"
 #include "support/AudioFileWriter.h"

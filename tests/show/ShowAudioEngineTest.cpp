@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "intermission/IntermissionPlayer.h"
 #include "show/ShowAudioEngine.h"
 
 namespace
@@ -159,7 +160,7 @@ TEST (ShowAudioEngine, ThePerformanceEqFollowsOnlyADesignOfTheSongsOwnMedia)
     item.performanceEq.edit().track[0] = 6.0f;
 
     int layered = 0;
-    engine.venueLayer = [&] (const DazodPerformanceEqState& eq) { ++layered; return eq; };
+    engine.loadLiveSpaceSettings = [&] { ++layered; return DazodLiveSpaceSettings(); };
 
     item.performanceEq.edit().designSourceSignature = songMediaSignature (item);
     engine.restorePerformanceEqForSong (item);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "intermission/IntermissionPlayer.h"
 #include "show/ShowController.h"
 #include "support/ShowPlayerRig.h"
 #include "support/SongEdits.h"
@@ -292,4 +293,36 @@ TEST (ShowController, IntermissionMusicKeepsTheShowFromStarting)
     rig.play (0);
     EXPECT_TRUE (rig.player.isPlaying());
     EXPECT_TRUE (warnings.isEmpty());
+}
+
+TEST (ShowController, KeyAndTempoStepsMoveTheSelectedSongWithinItsLiveRange)
+{
+    ControllerRig rig;
+    rig.addSong ("one", 1.0);
+    rig.addSong ("two", 1.0);
+    rig.setlist.selectRow (1);
+
+    // From the song's own value, one step at a time, held at the ends of the live range.
+    for (int i = 0; i < 5; ++i)
+        rig.show.stepSelectedSongKey (+1);
+    EXPECT_EQ (rig.playlist[1].keyShift, 3);
+    rig.show.stepSelectedSongKey (-1);
+    EXPECT_EQ (rig.playlist[1].keyShift, 2);
+
+    ::giveSong (rig.setlist, 1, [] (PlaylistItem& s) { s.tempoPercent = 119; });
+    rig.show.stepSelectedSongTempo (+1);
+    rig.show.stepSelectedSongTempo (+1);
+    EXPECT_EQ (rig.playlist[1].tempoPercent, 120);
+    ::giveSong (rig.setlist, 1, [] (PlaylistItem& s) { s.tempoPercent = 81; });
+    rig.show.stepSelectedSongTempo (-1);
+    rig.show.stepSelectedSongTempo (-1);
+    EXPECT_EQ (rig.playlist[1].tempoPercent, 80);
+    EXPECT_EQ (rig.playlist[0].keyShift, 0) << "only the selected song moves";
+    EXPECT_EQ (rig.playlist[0].tempoPercent, 100);
+
+    rig.setlist.selectRow (-1);
+    rig.show.stepSelectedSongKey (+1);
+    rig.show.stepSelectedSongTempo (+1);
+    EXPECT_EQ (rig.playlist[1].keyShift, 2) << "no selection steps nothing";
+    EXPECT_EQ (rig.playlist[1].tempoPercent, 80);
 }

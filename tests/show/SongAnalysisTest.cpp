@@ -60,9 +60,9 @@ LoudnessAnalysisRunner::MeasureFunction heldForever (std::atomic<int>& started)
 
 double measure (const juce::File& file)
 {
-    double lufs = 0, peak = 0, start = 0, end = 0, duration = 0;
-    EXPECT_TRUE (analyseAudioIntelligence (makeBasicAudioReaderFactory(), file, lufs, peak, start, end, duration)) << file.getFileName();
-    return lufs;
+    const auto r = analyseAudioIntelligence (makeBasicAudioReaderFactory(), { file });
+    EXPECT_TRUE (r.ok) << file.getFileName();
+    return r.lufs;
 }
 
 juce::File tone (const ScopedTempFolder& folder, const juce::String& name, float amplitude, double seconds = 3.0)

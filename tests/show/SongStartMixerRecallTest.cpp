@@ -24,7 +24,7 @@ TEST (SongStartMixerRecall, AFailedRecallIsShownWhileTheSongPlaysOn)
     h.giveSong (row, [] (PlaylistItem& song)
     {
         song.displayName = "Song A";
-        song.mixerKind = 1;
+        song.mixerKind = DazodExternalMixerKind::xair;
         song.mixerRecallOnPlay = true;
         song.trackRecall.edit().enabled = true;
         song.trackRecall.edit().channelA = 1;
@@ -36,15 +36,15 @@ TEST (SongStartMixerRecall, AFailedRecallIsShownWhileTheSongPlaysOn)
     auto& status = h.main().getHeaderBar().audioStatusLabel;
     EXPECT_FALSE (status.isVisible());
     h.play (row);
-    ASSERT_TRUE (h.main().isSongPlaying());
+    ASSERT_TRUE (h.main().getServices().showPlayer.isPlaying());
     h.advanceOneBlock();
-    EXPECT_GT (h.main().getSongPositionSeconds(), 0.0);   // the song did not wait for the mixer
+    EXPECT_GT (h.main().getServices().showPlayer.getSongPositionSeconds(), 0.0);   // the song did not wait for the mixer
 
     ASSERT_TRUE (pumpMessagesUntil ([&] { return status.getText().isNotEmpty(); }, 30000));
     EXPECT_EQ (status.getText(),
                "Mixer recall for \"Song A\" failed: Dazod could not learn the XR/MR mixer model, so no gain was sent.");
     EXPECT_TRUE (status.isVisible());
-    EXPECT_TRUE (h.main().isSongPlaying());
+    EXPECT_TRUE (h.main().getServices().showPlayer.isPlaying());
     EXPECT_GT (mixer.countReceived ("/xinfo"), 1);   // asked again within the recall's bound
     EXPECT_EQ (mixer.countReceivedStartingWith ("/headamp/"), 0);
 }

@@ -104,8 +104,8 @@ TEST (StartSongFifo, AFifoInASongsPlaceIsNotOpened)
         rescue.finish();
 
         EXPECT_FALSE (rescue.rescued.load()) << "the start blocked on a FIFO";
-        EXPECT_EQ (h.main().isSongPlaying(), c.plays);
-        EXPECT_EQ (h.main().getPlayingIndex(), c.plays ? row : -1);
+        EXPECT_EQ (h.main().getServices().showPlayer.isPlaying(), c.plays);
+        EXPECT_EQ (h.main().getServices().show.getPlayingIndex(), c.plays ? row : -1);
         folder.deleteRecursively();
     }
 }

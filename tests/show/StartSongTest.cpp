@@ -100,7 +100,7 @@ struct DestructionLogHolder
 class StartSong : public ::testing::Test, protected DestructionLogHolder, public PlaybackHarness
 {
 protected:
-    StartSong() { mc->getFormatManager().registerFormat (new ConstantFormat (log), false); }
+    StartSong() { mc->getServices().showPlayer.getFormatManager().registerFormat (new ConstantFormat (log), false); }
 
     juce::File constantFile (const juce::String& name, float value)
     {
@@ -141,8 +141,8 @@ TEST_F (StartSong, EveryBasicFormatSoundsAtItsGainWithLeftAndRightOnAlternateOut
         mc->getServices().setlistModel.clear();
         addSong (file, -6.0f);
         play (0);
-        ASSERT_TRUE (mc->isSongPlaying());
-        EXPECT_NEAR (mc->getSongLengthSeconds(), 3.0, 0.01);
+        ASSERT_TRUE (mc->getServices().showPlayer.isPlaying());
+        EXPECT_NEAR (mc->getServices().showPlayer.getSongLengthSeconds(), 3.0, 0.01);
 
         renderUntilSound();
         auto b = renderSoundingBlock();
@@ -162,18 +162,18 @@ TEST_F (StartSong, UntickedOutputsAreSilentAndNoTickSilencesAll)
 
     juce::BigInteger firstPair;
     firstPair.setRange (0, 2, true);
-    mc->setEnabledOutputChannels (4, firstPair);
+    mc->getServices().audioDevices.setEnabledOutputChannels (4, firstPair);
     auto b = renderSoundingBlock();
     EXPECT_NEAR (b.getMagnitude (0, 0, block), 0.3f, 1e-4f);
     EXPECT_NEAR (b.getMagnitude (1, 0, block), 0.3f, 1e-4f);
     EXPECT_EQ (b.getMagnitude (2, 0, block), 0.0f);
     EXPECT_EQ (b.getMagnitude (3, 0, block), 0.0f);
 
-    mc->setEnabledOutputChannels (4, {});
+    mc->getServices().audioDevices.setEnabledOutputChannels (4, {});
     b = renderBlock();
     EXPECT_EQ (b.getMagnitude (0, block), 0.0f);
-    EXPECT_EQ (mc->getOutputPeakLeft(), 0.0f);
-    EXPECT_EQ (mc->getOutputPeakRight(), 0.0f);
+    EXPECT_EQ (mc->getServices().audioEngine.getOutputPeakLeft(), 0.0f);
+    EXPECT_EQ (mc->getServices().audioEngine.getOutputPeakRight(), 0.0f);
 }
 
 TEST_F (StartSong, LimiterHoldsLoudSongsUnderTheCeiling)
@@ -183,7 +183,7 @@ TEST_F (StartSong, LimiterHoldsLoudSongsUnderTheCeiling)
     renderUntilSound();
     auto b = renderSoundingBlock();
     EXPECT_NEAR (b.getMagnitude (0, block), 0.891251f, 1e-4f);
-    EXPECT_NEAR (mc->getOutputPeakLeft(), 0.891251f, 1e-4f);
+    EXPECT_NEAR (mc->getServices().audioEngine.getOutputPeakLeft(), 0.891251f, 1e-4f);
 }
 
 TEST_F (StartSong, ASecondSongReplacesTheFirstAndTheOldEngineDiesOffTheAudioAndMessageThreads)
@@ -213,7 +213,7 @@ TEST_F (StartSong, ASecondSongReplacesTheFirstAndTheOldEngineDiesOffTheAudioAndM
 
     // Every reader of the first song is gone (the engine's and any the track info probe made),
     // and none of them died on the message thread.
-    mc->waitForRetiredEngines();
+    mc->getServices().showPlayer.waitForRetiredEngines();
     bool allGone = false;
     for (int i = 0; i < 200 && ! allGone; ++i)
     {
@@ -233,12 +233,12 @@ TEST_F (StartSong, ASecondSongReplacesTheFirstAndTheOldEngineDiesOffTheAudioAndM
 TEST_F (StartSong, NoSelectionOrAMissingFileStartsNothing)
 {
     mc->startPlaylistItem();
-    EXPECT_FALSE (mc->isSongPlaying());
+    EXPECT_FALSE (mc->getServices().showPlayer.isPlaying());
 
     addSong (dir.getChildFile ("missing.wav"));
     play (0);
-    EXPECT_FALSE (mc->isSongPlaying());
-    EXPECT_FALSE (mc->isSongLoading());
+    EXPECT_FALSE (mc->getServices().showPlayer.isPlaying());
+    EXPECT_FALSE (mc->getServices().showPlayer.isLoading());
     EXPECT_EQ (renderBlock().getMagnitude (0, block), 0.0f);
 }
 
@@ -250,9 +250,9 @@ TEST_F (StartSong, TrimmedStartIsWhereTheSongBegins)
     ::giveSong (mc->getServices().setlistModel, 0, [&] (PlaylistItem& s) { s.tempoPercent = 80; });
     play (0);
     // Played seconds = media seconds / tempo.
-    EXPECT_NEAR (mc->getSongLengthSeconds(), 20.0 / 0.8, 1e-6);
+    EXPECT_NEAR (mc->getServices().showPlayer.getSongLengthSeconds(), 20.0 / 0.8, 1e-6);
     // Media time leaves out the key and tempo stage's fixed delay.
-    EXPECT_NEAR (mc->getSongPositionSeconds(), (4.0 / 0.8 - mc->getShifterLatencySeconds()) * 0.8, 1e-3);
+    EXPECT_NEAR (mc->getServices().showPlayer.getSongPositionSeconds(), (4.0 / 0.8 - mc->getServices().audioEngine.getShifterLatencySeconds()) * 0.8, 1e-3);
 }
 
 // Compressed songs go through FFmpeg: M4A through its own reader on the transport, MP3 through
@@ -277,9 +277,9 @@ TEST_F (StartSong, CompressedSongsPlayThroughFFmpegOnBothSides)
         mc->getServices().setlistModel.clear();
         addSong (file);
         play (0);
-        ASSERT_TRUE (mc->isSongPlaying());
-        EXPECT_FALSE (mc->isSongLoading());
-        EXPECT_NEAR (mc->getSongLengthSeconds(), 2.0, 0.1);
+        ASSERT_TRUE (mc->getServices().showPlayer.isPlaying());
+        EXPECT_FALSE (mc->getServices().showPlayer.isLoading());
+        EXPECT_NEAR (mc->getServices().showPlayer.getSongLengthSeconds(), 2.0, 0.1);
 
         renderUntilSound();
         float left = 0.0f, right = 0.0f;
@@ -300,8 +300,8 @@ TEST_F (StartSong, AnUnreadableM4aStartsNothing)
     ASSERT_TRUE (file.replaceWithData (noiseBytes (20000, 7).getData(), 20000));
     addSong (file);
     play (0);
-    EXPECT_FALSE (mc->isSongPlaying());
-    EXPECT_FALSE (mc->isSongLoading());
+    EXPECT_FALSE (mc->getServices().showPlayer.isPlaying());
+    EXPECT_FALSE (mc->getServices().showPlayer.isLoading());
     EXPECT_EQ (renderBlock().getMagnitude (0, block), 0.0f);
 }
 
@@ -311,17 +311,17 @@ TEST_F (StartSong, MetersHoldTheBlockPeakAndFallBy086PerSilentBlock)
     play (0);
     renderUntilSound();
     renderSoundingBlock();
-    EXPECT_NEAR (mc->getOutputPeakLeft(), 0.3f, 1e-4f);
-    EXPECT_NEAR (mc->getOutputPeakRight(), 0.3f, 1e-4f);
+    EXPECT_NEAR (mc->getServices().audioEngine.getOutputPeakLeft(), 0.3f, 1e-4f);
+    EXPECT_NEAR (mc->getServices().audioEngine.getOutputPeakRight(), 0.3f, 1e-4f);
 
     mc->stopPlayback();
-    float expected = mc->getOutputPeakLeft();
+    float expected = mc->getServices().audioEngine.getOutputPeakLeft();
     for (int i = 0; i < 5; ++i)
     {
         renderBlock();
         expected *= 0.86f;
-        EXPECT_NEAR (mc->getOutputPeakLeft(), expected, 1e-5f) << "block " << i;
-        EXPECT_NEAR (mc->getOutputPeakRight(), expected, 1e-5f) << "block " << i;
+        EXPECT_NEAR (mc->getServices().audioEngine.getOutputPeakLeft(), expected, 1e-5f) << "block " << i;
+        EXPECT_NEAR (mc->getServices().audioEngine.getOutputPeakRight(), expected, 1e-5f) << "block " << i;
     }
 }
 
@@ -342,7 +342,7 @@ TEST_F (StartSong, EveryVideoContainerPlaysThroughTheVideoEngine)
         mc->getServices().setlistModel.clear();
         addSong (file);
         play (0);
-        ASSERT_TRUE (mc->isSongPlaying());
+        ASSERT_TRUE (mc->getServices().showPlayer.isPlaying());
         EXPECT_TRUE ((*mc).getServices().showPlayer.isVideoEngineActive());
 
         // Its sound comes through the main audio callback.
@@ -386,15 +386,15 @@ TEST_F (StartSong, AStartEnablesPauseShowsTheTimesAndTheSongsVolume)
     EXPECT_FALSE (mc->getTransportBar().pauseButton.isEnabled());
 
     mc->startPlaylistItem();
-    ASSERT_TRUE (mc->isSongPlaying());
+    ASSERT_TRUE (mc->getServices().showPlayer.isPlaying());
     EXPECT_TRUE (mc->getTransportBar().pauseButton.isEnabled());
     EXPECT_EQ (mc->getTransportBar().pauseButton.getButtonText(), "Pause");
-    EXPECT_EQ (mc->getPositionText(), "0:04");
-    EXPECT_EQ (mc->getLengthText(), "0:20");
+    EXPECT_EQ (mc->getPositionStrip().getPositionText(), "0:04");
+    EXPECT_EQ (mc->getPositionStrip().getLengthText(), "0:20");
     EXPECT_DOUBLE_EQ (dynamic_cast<juce::Slider&> ((*mc).getBottomPanel().track.songGainSlider).getValue(), -4.5);
 
-    mc->togglePauseResume();
-    EXPECT_TRUE (mc->isSongPaused());
+    mc->getServices().show.togglePauseResume();
+    EXPECT_TRUE (mc->getServices().showPlayer.isPaused());
     EXPECT_EQ (mc->getTransportBar().pauseButton.getButtonText(), "Resume");
 }
 
@@ -423,7 +423,7 @@ TEST_F (StartSong, TheSongsEqDesignAppliesOnlyToItsOwnMedia)
             eq.designSourceSignature = signature;
         });
         play (0);
-        ASSERT_TRUE (mc->isSongPlaying());
+        ASSERT_TRUE (mc->getServices().showPlayer.isPlaying());
         EXPECT_EQ ((*mc).getServices().audioEngine.isPerformanceEqActive(), c.active);
     }
 }
@@ -451,10 +451,10 @@ TEST_F (StartSong, TheCompanionPictureDecidesBetweenTransportAndVideoEngine)
         addSong (c.path);
         giveSong (0, [&] (PlaylistItem& s) { s.cdgPath = c.companion; });
         play (0);
-        ASSERT_TRUE (mc->isSongPlaying());
+        ASSERT_TRUE (mc->getServices().showPlayer.isPlaying());
         EXPECT_EQ ((*mc).getServices().showPlayer.isCdgFollowMode(), c.followsTransport);
         EXPECT_EQ ((*mc).getServices().showPlayer.isVideoEngineActive(), c.videoEngine);
-        EXPECT_NEAR (mc->getSongLengthSeconds(), 2.0, 0.05);
+        EXPECT_NEAR (mc->getServices().showPlayer.getSongLengthSeconds(), 2.0, 0.05);
     }
 }
 
@@ -478,8 +478,8 @@ TEST_F (StartSong, StemFilesPlayOnTheOutputOfTheirPlace)
     mc->getServices().setlistModel.addSong (item);
     mc->getPlaylistBox().updateContent();
     play (0);
-    ASSERT_TRUE (mc->isSongPlaying());
-    EXPECT_NEAR (mc->getSongLengthSeconds(), 3.0, 0.01);
+    ASSERT_TRUE (mc->getServices().showPlayer.isPlaying());
+    EXPECT_NEAR (mc->getServices().showPlayer.getSongLengthSeconds(), 3.0, 0.01);
 
     renderUntilSound();
     float peaks[4] {};
@@ -520,9 +520,9 @@ TEST_F (StartSong, ALoneCdgSongAdvancesInTimeAndEnds)
     addSong (picture);
     giveSong (0, [&] (PlaylistItem& s) { s.cdgPath = picture; });
     play (0);
-    ASSERT_TRUE (mc->isSongPlaying());
+    ASSERT_TRUE (mc->getServices().showPlayer.isPlaying());
     ASSERT_TRUE (mc->getServices().showPlayer.isVideoEngineActive());
-    EXPECT_NEAR (mc->getSongLengthSeconds(), 3.0, 0.05);
+    EXPECT_NEAR (mc->getServices().showPlayer.getSongLengthSeconds(), 3.0, 0.05);
 
     const int oneSecond = (int) (rate / block);
     for (int i = 0; i < oneSecond; ++i)
@@ -530,17 +530,17 @@ TEST_F (StartSong, ALoneCdgSongAdvancesInTimeAndEnds)
 
     // The heard position trails the blocks by the key and tempo stage's delay.
     const double played = oneSecond * block / rate;
-    EXPECT_NEAR (mc->getSongPositionSeconds(), played - 0.12, 0.03);
+    EXPECT_NEAR (mc->getServices().showPlayer.getSongPositionSeconds(), played - 0.12, 0.03);
     // Within one frame at 30 frames a second.
-    EXPECT_NEAR (pictureTimeSeconds (*mc), mc->getSongPositionSeconds(), 1.0 / 30.0);
+    EXPECT_NEAR (pictureTimeSeconds (*mc), mc->getServices().showPlayer.getSongPositionSeconds(), 1.0 / 30.0);
 
     int blocks = oneSecond;
-    while (mc->isSongPlaying() && blocks < 5 * oneSecond)
+    while (mc->getServices().showPlayer.isPlaying() && blocks < 5 * oneSecond)
     {
         renderBlockAndTicks (*this);
         ++blocks;
     }
-    EXPECT_FALSE (mc->isSongPlaying());
+    EXPECT_FALSE (mc->getServices().showPlayer.isPlaying());
     // It ends 0.25 s before its length.
     EXPECT_NEAR (blocks * block / rate, 2.75, 0.05);
 }
@@ -552,7 +552,7 @@ TEST_F (StartSong, AMonoSongStaysOnBothSidesAfterALiveTempoChange)
     ASSERT_TRUE (makeSineWav (mono, 6.0, 330.0, rate, 1));
     addSong (mono);
     play (0);
-    ASSERT_TRUE (mc->isSongPlaying());
+    ASSERT_TRUE (mc->getServices().showPlayer.isPlaying());
 
     auto sidesOfNextBlocks = [&] (int blocks)
     {
@@ -571,8 +571,8 @@ TEST_F (StartSong, AMonoSongStaysOnBothSidesAfterALiveTempoChange)
     EXPECT_GT (before.first, 0.2f);
     EXPECT_GT (before.second, 0.2f);
 
-    mc->setSelectedSongTempo (90);
-    ASSERT_TRUE (mc->isSongPlaying());
+    mc->getServices().show.setSelectedSongTempo (90);
+    ASSERT_TRUE (mc->getServices().showPlayer.isPlaying());
     // Past the stage's delay and its crossfade, the sound after the change comes out.
     for (int i = 0; i < 30; ++i)
         renderSoundingBlock();
@@ -606,7 +606,7 @@ TEST_F (StartSong, TheCompanionPictureFollowsTheHeardPosition)
         for (int i = 0; i < 100; ++i)
             advanceOneBlock();
 
-        const double heard = mc->getSongPositionSeconds();
+        const double heard = mc->getServices().showPlayer.getSongPositionSeconds();
         EXPECT_GT (heard, 0.5);
         EXPECT_NEAR (pictureTimeSeconds (*mc), heard, 1.0 / 30.0);
     }
@@ -619,13 +619,13 @@ TEST (QuitWithAStuckRead, TheMainComponentGoesWhileThePlayingSongsReadNeverRetur
 {
     auto stuck = std::make_shared<NeverReturningRead>();
     auto harness = std::make_unique<PlaybackHarness>();
-    harness->main().getFormatManager().registerFormat (new NeverReturningWavFormat (stuck), false);
+    harness->main().getServices().showPlayer.getFormatManager().registerFormat (new NeverReturningWavFormat (stuck), false);
     const auto song = harness->makeWav ("song", 2.0);
     const auto stuckSong = song.withFileExtension ("stuck");
     ASSERT_TRUE (song.moveFileTo (stuckSong));
     harness->play (harness->addSong (stuckSong));
     ASSERT_TRUE (stuck->entered.wait (10000));
-    EXPECT_TRUE (harness->main().isSongPlaying());
+    EXPECT_TRUE (harness->main().getServices().showPlayer.isPlaying());
 
     const auto started = juce::Time::getMillisecondCounterHiRes();
     harness.reset();

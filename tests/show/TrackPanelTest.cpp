@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "show/TrackPanel.h"
+#include "setlist/SetlistEditing.h"
 
 // The TRACK panel on its own: every control reports its own action and nothing else, the
 // typed and moved values reach the root as numbers, and an unwired panel stays quiet.
@@ -123,3 +124,37 @@ TEST (TrackPanel, ItsControlsShowAndHideTogether)
     EXPECT_EQ (panel.getNumChildComponents(), 24);
 }
 } // namespace
+
+TEST (TrackPanel, TheSongColourButtonShowsTheSelectedSongsColour)
+{
+    TrackPanel panel;
+    const struct { bool selected; juce::uint32 argb; const char* text; bool enabled; } cases[] {
+        { false, 0u, "Song Colour: None", false },
+        { true, 0u, "Song Colour: None", true },
+        { true, getSongColourChoices()[1].argb, "Song Colour: Blue", true },
+        { false, getSongColourChoices()[1].argb, "Song Colour: None", false },   // no song, no colour
+    };
+    for (const auto& c : cases)
+    {
+        panel.showSongColour (c.selected, c.argb);
+        EXPECT_EQ (panel.songColourButton.getButtonText(), c.text);
+        EXPECT_EQ (panel.songColourButton.isEnabled(), c.enabled) << c.text;
+    }
+}
+
+TEST (TrackPanel, AfterSongShowsWhatTheSelectedSongDoesAtItsEnd)
+{
+    TrackPanel panel;
+    const struct { bool selected, next; const char* text; bool enabled; } cases[] {
+        { false, false, "After Song: STOP", false },
+        { false, true, "After Song: STOP", false },   // no song, nothing follows
+        { true, false, "After Song: STOP", true },
+        { true, true, "After Song: PLAY NEXT ->", true },
+    };
+    for (const auto& c : cases)
+    {
+        panel.showAfterSong (c.selected, c.next);
+        EXPECT_EQ (panel.afterSongButton.getButtonText(), c.text);
+        EXPECT_EQ (panel.afterSongButton.isEnabled(), c.enabled) << c.text;
+    }
+}

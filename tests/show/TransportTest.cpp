@@ -58,7 +58,7 @@ protected:
     double positionAfterABlock()
     {
         advanceOneBlock();
-        return main().getSongPositionSeconds();
+        return main().getServices().showPlayer.getSongPositionSeconds();
     }
 };
 } // namespace
@@ -69,20 +69,20 @@ TEST_F (Transport, SongEndsAQuarterSecondBeforeItsEndMarkerAndContinuesToTheNext
     addSong (makeWav ("second", 4.0));
     giveSong (0, [&] (PlaylistItem& s) { s.trimEnd = 6.0; });
     giveSong (0, [&] (PlaylistItem& s) { s.autoContinue = true; });
-    main().setPlayedSongBehaviour (1);
+    main().getServices().show.setPlayedSongBehaviour (1);
 
     play (0);
     waitForSound();
     double lastPosition = 0.0;
     ASSERT_TRUE (playUntil ([&]
     {
-        if (main().getPlayingIndex() == 0)
-            lastPosition = main().getSongPositionSeconds() + main().getShifterLatencySeconds();
-        return main().getPlayingIndex() == 1;
+        if (main().getServices().show.getPlayingIndex() == 0)
+            lastPosition = main().getServices().showPlayer.getSongPositionSeconds() + main().getServices().audioEngine.getShifterLatencySeconds();
+        return main().getServices().show.getPlayingIndex() == 1;
     }, 8.0));
 
     EXPECT_NEAR (lastPosition, 5.75, 0.03);
-    EXPECT_TRUE (main().isSongPlaying());
+    EXPECT_TRUE (main().getServices().showPlayer.isPlaying());
     EXPECT_TRUE (song (0).played) << "behaviour 1 greys the finished row";
     EXPECT_EQ (main().getPlaylist().size(), 2);
 }
@@ -91,11 +91,11 @@ TEST_F (Transport, TheLastRowStopsAtItsEnd)
 {
     addSong (makeWav ("only", 1.0));
     giveSong (0, [&] (PlaylistItem& s) { s.autoContinue = true; });
-    main().setPlayedSongBehaviour (2);
+    main().getServices().show.setPlayedSongBehaviour (2);
     play (0);
     waitForSound();
-    ASSERT_TRUE (playUntil ([&] { return ! main().isSongPlaying(); }, 3.0));
-    EXPECT_EQ (main().getPlayingIndex(), -1);
+    ASSERT_TRUE (playUntil ([&] { return ! main().getServices().showPlayer.isPlaying(); }, 3.0));
+    EXPECT_EQ (main().getServices().show.getPlayingIndex(), -1);
     EXPECT_TRUE (song (0).played);
 }
 
@@ -114,11 +114,11 @@ TEST_F (Transport, PlayedSongBehaviourDecidesWhatStopDoesToTheRow)
         main().getServices().setlistModel.clear();
         for (int i = 0; i < 3; ++i)
             addSong (file);
-        main().setPlayedSongBehaviour (c.behaviour);
+        main().getServices().show.setPlayedSongBehaviour (c.behaviour);
         play (1);
-        ASSERT_TRUE (main().isSongPlaying());
+        ASSERT_TRUE (main().getServices().showPlayer.isPlaying());
         main().stopPlayback();
-        EXPECT_FALSE (main().isSongPlaying());
+        EXPECT_FALSE (main().getServices().showPlayer.isPlaying());
         EXPECT_EQ (main().getPlaylist().size(), c.rowsLeft);
         if (c.behaviour != 0)
             EXPECT_EQ (song (1).played, c.played);
@@ -132,8 +132,8 @@ TEST_F (Transport, PreShowCheckKeepsEveryRowAndRestoresTheSelection)
     for (int i = 0; i < 3; ++i)
         addSong (file);
     main().getPlaylistBox().selectRow (2);
-    main().setPreShowCheck (true);
-    ASSERT_TRUE (main().isPreShowCheckActive());
+    main().getServices().show.setPreShowCheck (true);
+    ASSERT_TRUE (main().getServices().show.isPreShowCheckActive());
 
     play (0);
     main().stopPlayback();
@@ -141,8 +141,8 @@ TEST_F (Transport, PreShowCheckKeepsEveryRowAndRestoresTheSelection)
     EXPECT_FALSE (song (0).played);
 
     play (1);
-    main().setPreShowCheck (false);
-    EXPECT_FALSE (main().isSongPlaying());
+    main().getServices().show.setPreShowCheck (false);
+    EXPECT_FALSE (main().getServices().showPlayer.isPlaying());
     EXPECT_EQ (main().getPlaylist().size(), 3);
     EXPECT_EQ (main().getPlaylistBox().getSelectedRow (0), 2);
 }
@@ -152,22 +152,22 @@ TEST_F (Transport, PauseAndResumeContinueAtTheSameMediaPosition)
     addSong (makeWav ("song", 5.0));
     play (0);
     waitForSound();
-    playUntil ([&] { return main().getSongPositionSeconds() > 1.0; }, 3.0);
+    playUntil ([&] { return main().getServices().showPlayer.getSongPositionSeconds() > 1.0; }, 3.0);
 
-    main().togglePauseResume();
-    ASSERT_TRUE (main().isSongPaused());
-    const double atPause = main().getSongPositionSeconds();
+    main().getServices().show.togglePauseResume();
+    ASSERT_TRUE (main().getServices().showPlayer.isPaused());
+    const double atPause = main().getServices().showPlayer.getSongPositionSeconds();
     for (int i = 0; i < 50; ++i)
         advanceOneBlock();
-    EXPECT_NEAR (main().getSongPositionSeconds(), atPause, 1e-9) << "the position moved while paused";
-    EXPECT_EQ (main().getOutputPeakLeft(), 0.0f);
+    EXPECT_NEAR (main().getServices().showPlayer.getSongPositionSeconds(), atPause, 1e-9) << "the position moved while paused";
+    EXPECT_EQ (main().getServices().audioEngine.getOutputPeakLeft(), 0.0f);
 
-    main().togglePauseResume();
-    EXPECT_TRUE (main().isSongPlaying());
-    EXPECT_NEAR (main().getSongPositionSeconds(), atPause, 1e-9);
+    main().getServices().show.togglePauseResume();
+    EXPECT_TRUE (main().getServices().showPlayer.isPlaying());
+    EXPECT_NEAR (main().getServices().showPlayer.getSongPositionSeconds(), atPause, 1e-9);
     advanceOneBlock();
-    EXPECT_GT (main().getSongPositionSeconds(), atPause);
-    EXPECT_LT (main().getSongPositionSeconds(), atPause + 0.05);
+    EXPECT_GT (main().getServices().showPlayer.getSongPositionSeconds(), atPause);
+    EXPECT_LT (main().getServices().showPlayer.getSongPositionSeconds(), atPause + 0.05);
 }
 
 TEST_F (Transport, ASeekAtTempo110LandsOnTheRequestedMediaTime)
@@ -177,11 +177,11 @@ TEST_F (Transport, ASeekAtTempo110LandsOnTheRequestedMediaTime)
     play (0);
     waitForSound();
 
-    main().seekCurrentSong (12.0, false);
+    main().getServices().show.seekCurrentSong (12.0, false);
     advanceOneBlock();
     // Media time = (played position - shifter latency) x tempo.
-    const double expected = (12.0 / 1.1 + (double) block / rate - main().getShifterLatencySeconds()) * 1.1;
-    EXPECT_NEAR (main().getSongPositionSeconds(), expected, 0.002);
+    const double expected = (12.0 / 1.1 + (double) block / rate - main().getServices().audioEngine.getShifterLatencySeconds()) * 1.1;
+    EXPECT_NEAR (main().getServices().showPlayer.getSongPositionSeconds(), expected, 0.002);
 }
 
 TEST_F (Transport, ATempoChangeWhilePlayingKeepsTheMediaTimeAndPlaysFaster)
@@ -197,23 +197,23 @@ TEST_F (Transport, ATempoChangeWhilePlayingKeepsTheMediaTimeAndPlaysFaster)
         addSong (file);
         play (0);
         waitForSound();
-        playUntil ([&] { return main().getSongPositionSeconds() > 1.0; }, 3.0);
-        const double lengthBefore = main().getSongLengthSeconds();
-        const double before = main().getSongPositionSeconds();
+        playUntil ([&] { return main().getServices().showPlayer.getSongPositionSeconds() > 1.0; }, 3.0);
+        const double lengthBefore = main().getServices().showPlayer.getSongLengthSeconds();
+        const double before = main().getServices().showPlayer.getSongPositionSeconds();
 
-        main().setSelectedSongTempo (120);
+        main().getServices().show.setSelectedSongTempo (120);
         EXPECT_EQ (song (0).tempoPercent, 120);
-        EXPECT_NEAR (main().getSongLengthSeconds(), lengthBefore / 1.2, 0.01);
-        EXPECT_NEAR (main().getSongPositionSeconds(), before, 0.05) << "the media time jumped";
+        EXPECT_NEAR (main().getServices().showPlayer.getSongLengthSeconds(), lengthBefore / 1.2, 0.01);
+        EXPECT_NEAR (main().getServices().showPlayer.getSongPositionSeconds(), before, 0.05) << "the media time jumped";
 
         // Once the sound comes through at the new rate, a second of blocks plays 1.2 s of media.
         for (int i = 0; i < 20; ++i)
             advanceOneBlock();
-        const double from = main().getSongPositionSeconds();
+        const double from = main().getServices().showPlayer.getSongPositionSeconds();
         const int blocks = (int) (rate / block);
         for (int i = 0; i < blocks; ++i)
             advanceOneBlock();
-        EXPECT_NEAR (main().getSongPositionSeconds() - from, blocks * block / rate * 1.2, 0.03);
+        EXPECT_NEAR (main().getServices().showPlayer.getSongPositionSeconds() - from, blocks * block / rate * 1.2, 0.03);
         main().stopPlayback();
     }
 }
@@ -227,7 +227,7 @@ TEST_F (Transport, KeyAndTempoEditsStayInTheirLiveRangesAndNeedASelectedRow)
     const std::pair<int, int> keys[] { { 4, 3 }, { -7, -3 }, { 2, 2 } };
     for (auto [asked, kept] : keys)
     {
-        main().setSelectedSongKey (asked);
+        main().getServices().show.setSelectedSongKey (asked);
         EXPECT_EQ (song (0).keyShift, kept) << asked;
     }
 
@@ -235,14 +235,14 @@ TEST_F (Transport, KeyAndTempoEditsStayInTheirLiveRangesAndNeedASelectedRow)
     const std::pair<int, int> tempos[] { { 130, 120 }, { 70, 80 }, { 101, 101 } };
     for (auto [asked, kept] : tempos)
     {
-        main().setSelectedSongTempo (asked);
+        main().getServices().show.setSelectedSongTempo (asked);
         EXPECT_EQ (song (0).tempoPercent, kept) << asked;
-        EXPECT_NEAR (main().getSongLengthSeconds(), 4.0 * 100.0 / kept, 0.01) << asked;
+        EXPECT_NEAR (main().getServices().showPlayer.getSongLengthSeconds(), 4.0 * 100.0 / kept, 0.01) << asked;
     }
 
     main().getPlaylistBox().deselectAllRows();
-    main().setSelectedSongKey (0);
-    main().setSelectedSongTempo (100);
+    main().getServices().show.setSelectedSongKey (0);
+    main().getServices().show.setSelectedSongTempo (100);
     EXPECT_EQ (song (0).keyShift, 2);
     EXPECT_EQ (song (0).tempoPercent, 101);
 }
@@ -254,24 +254,24 @@ TEST_F (Transport, LiveExtendRepeatsTheArmedSectionOnce)
     giveSong (0, [&] (PlaylistItem& s) { s.sections.add ({ "Outro", 2.0, false, -1 }); });
     play (0);
     waitForSound();
-    playUntil ([&] { return main().getSongPositionSeconds() > 0.5; }, 2.0);
+    playUntil ([&] { return main().getServices().showPlayer.getSongPositionSeconds() > 0.5; }, 2.0);
 
-    main().toggleLiveExtend();
-    ASSERT_TRUE (main().isLiveExtendArmed());
-    EXPECT_EQ (main().getLiveExtendLabel(), "Chorus +1");
+    main().getServices().show.toggleLiveExtend();
+    ASSERT_TRUE (main().getServices().show.isLiveExtendArmed());
+    EXPECT_EQ (main().getServices().show.getLiveExtendLabel(), "Chorus +1");
 
     double highest = 0.0;
     ASSERT_TRUE (playUntil ([&]
     {
-        highest = std::max (highest, main().getSongPositionSeconds());
-        return ! main().isLiveExtendArmed();
+        highest = std::max (highest, main().getServices().showPlayer.getSongPositionSeconds());
+        return ! main().getServices().show.isLiveExtendArmed();
     }, 3.0));
     EXPECT_NEAR (highest, 2.0 - 0.06, 0.03) << "the jump happens 0.06 s before the section end";
-    EXPECT_LT (main().getSongPositionSeconds(), 0.1);
-    EXPECT_EQ (main().getLiveExtendLabel(), "Chorus +1");
+    EXPECT_LT (main().getServices().showPlayer.getSongPositionSeconds(), 0.1);
+    EXPECT_EQ (main().getServices().show.getLiveExtendLabel(), "Chorus +1");
 
     // One arming repeats once: the song now plays through the section end.
-    ASSERT_TRUE (playUntil ([&] { return main().getSongPositionSeconds() > 2.2; }, 3.0));
+    ASSERT_TRUE (playUntil ([&] { return main().getServices().showPlayer.getSongPositionSeconds() > 2.2; }, 3.0));
 }
 
 // The last section ends with the song, which ends 0.25 s before its end: the repeat comes
@@ -284,15 +284,15 @@ TEST_F (Transport, LiveExtendRepeatsTheLastSectionBeforeTheSongEnds)
     giveSong (0, [&] (PlaylistItem& s) { s.sections.add ({ "Outro", 2.0, true, -1 }); });
     play (0);
     waitForSound();
-    playUntil ([&] { return main().getSongPositionSeconds() > 2.3; }, 4.0);
+    playUntil ([&] { return main().getServices().showPlayer.getSongPositionSeconds() > 2.3; }, 4.0);
 
-    main().toggleLiveExtend();
-    ASSERT_TRUE (main().isLiveExtendArmed());
-    ASSERT_TRUE (playUntil ([&] { return ! main().isLiveExtendArmed() || ! main().isSongPlaying(); }, 4.0));
-    EXPECT_TRUE (main().isSongPlaying()) << "the song ended instead of repeating its last section";
-    EXPECT_EQ (main().getLiveExtendLabel(), "Outro +1");
-    EXPECT_LT (main().getSongPositionSeconds(), 2.3);
-    EXPECT_GE (main().getSongPositionSeconds(), 1.5) << "back at the section's start";
+    main().getServices().show.toggleLiveExtend();
+    ASSERT_TRUE (main().getServices().show.isLiveExtendArmed());
+    ASSERT_TRUE (playUntil ([&] { return ! main().getServices().show.isLiveExtendArmed() || ! main().getServices().showPlayer.isPlaying(); }, 4.0));
+    EXPECT_TRUE (main().getServices().showPlayer.isPlaying()) << "the song ended instead of repeating its last section";
+    EXPECT_EQ (main().getServices().show.getLiveExtendLabel(), "Outro +1");
+    EXPECT_LT (main().getServices().showPlayer.getSongPositionSeconds(), 2.3);
+    EXPECT_GE (main().getServices().showPlayer.getSongPositionSeconds(), 1.5) << "back at the section's start";
 }
 
 TEST_F (Transport, LiveExtendOutsideAnExtendSectionDoesNothing)
@@ -301,21 +301,21 @@ TEST_F (Transport, LiveExtendOutsideAnExtendSectionDoesNothing)
     giveSong (0, [&] (PlaylistItem& s) { s.sections.add ({ "Verse", 0.0, false, -1 }); });
     play (0);
     waitForSound();
-    main().toggleLiveExtend();
-    EXPECT_FALSE (main().isLiveExtendArmed());
+    main().getServices().show.toggleLiveExtend();
+    EXPECT_FALSE (main().getServices().show.isLiveExtendArmed());
 }
 
 TEST_F (Transport, StatusPollRunsEvery33MillisecondsAcrossTheCounterWrap)
 {
     clock->set (0xFFFFFFF0u);
     main().timerCallback();
-    const int first = main().getStatusPollCount();
+    const int first = main().getServices().audioDevices.getStatusPollCount();
     clock->set (0xFFFFFFF0u + 20u); // wrapped to 4
     main().timerCallback();
-    EXPECT_EQ (main().getStatusPollCount(), first) << "polled after 20 ms";
+    EXPECT_EQ (main().getServices().audioDevices.getStatusPollCount(), first) << "polled after 20 ms";
     clock->set (0xFFFFFFF0u + 33u);
     main().timerCallback();
-    EXPECT_EQ (main().getStatusPollCount(), first + 1);
+    EXPECT_EQ (main().getServices().audioDevices.getStatusPollCount(), first + 1);
 }
 
 TEST (PlaybackTimes, TrimsAndSetTime)
@@ -351,10 +351,10 @@ TEST_F (Transport, PressingAndDraggingThePositionBarSeeks)
     play (0);
     waitForSound();
 
-    const auto bar = main().getPositionBarArea();
+    const auto bar = main().getPositionStrip().getBarArea();
     ASSERT_GT (bar.getWidth(), 100);
     const int y = bar.getCentreY();
-    const double latency = main().getShifterLatencySeconds();
+    const double latency = main().getServices().audioEngine.getShifterLatencySeconds();
     const double blockSeconds = (double) block / rate;
     auto xAt = [&] (double fraction) { return bar.getX() + juce::roundToInt (bar.getWidth() * fraction); };
     auto secondsAt = [&] (int x) { return 20.0 * (x - bar.getX()) / bar.getWidth() + blockSeconds - latency; };
@@ -384,26 +384,26 @@ TEST_F (Transport, ASeekStillWaitingForTheAudioThreadIsKeptByPauseAndDroppedByTh
     waitForSound();
 
     main().getServices().showPlayer.handSeekToAudioThread (6.0);
-    main().togglePauseResume();
-    ASSERT_TRUE (main().isSongPaused());
-    EXPECT_NEAR (main().getSongPositionSeconds(), 6.0 - main().getShifterLatencySeconds(), 1e-9);
-    main().togglePauseResume();
+    main().getServices().show.togglePauseResume();
+    ASSERT_TRUE (main().getServices().showPlayer.isPaused());
+    EXPECT_NEAR (main().getServices().showPlayer.getSongPositionSeconds(), 6.0 - main().getServices().audioEngine.getShifterLatencySeconds(), 1e-9);
+    main().getServices().show.togglePauseResume();
     // Resumed at the seek: the song plays on from 6 s, not from where it was before it.
-    EXPECT_TRUE (playUntil ([&] { return main().getSongPositionSeconds() > 6.0; }, 1.0));
-    EXPECT_LT (main().getSongPositionSeconds(), 6.2);
+    EXPECT_TRUE (playUntil ([&] { return main().getServices().showPlayer.getSongPositionSeconds() > 6.0; }, 1.0));
+    EXPECT_LT (main().getServices().showPlayer.getSongPositionSeconds(), 6.2);
 
     main().getServices().showPlayer.handSeekToAudioThread (6.0);
     play (1);
     EXPECT_LT (main().getServices().showPlayer.getPendingTransportSeek(), 0.0);
     waitForSound();
-    EXPECT_LT (main().getSongPositionSeconds(), 0.5) << "the first song's seek moved the second";
+    EXPECT_LT (main().getServices().showPlayer.getSongPositionSeconds(), 0.5) << "the first song's seek moved the second";
 }
 
 // An armed Live Extend is given up without a jump by a second press, by a section too short
 // to repeat, by its section disappearing, and by Stop.
 TEST_F (Transport, LiveExtendDisarmsWithoutAJump)
 {
-    main().setPlayedSongBehaviour (2); // the row stays for the next case
+    main().getServices().show.setPlayedSongBehaviour (2); // the row stays for the next case
     addSong (makeWav ("song", 5.0));
     giveSong (0, [&] (PlaylistItem& s) { s.sections.add ({ "Verse", 0.0, true, -1 }); });
     giveSong (0, [&] (PlaylistItem& s) { s.sections.add ({ "Tag", 1.0, true, -1 }); });
@@ -411,7 +411,7 @@ TEST_F (Transport, LiveExtendDisarmsWithoutAJump)
 
     struct Case { const char* name; double mediaSeconds; const char* label; std::function<void()> action; };
     const Case cases[] = {
-        { "second press", 0.3, "Verse +1", [&] { main().toggleLiveExtend(); } },
+        { "second press", 0.3, "Verse +1", [&] { main().getServices().show.toggleLiveExtend(); } },
         { "short last section", 1.3, "Tag +1", [&] { main().timerCallback(); } },
         { "section removed", 0.3, "Verse +1", [&] { giveSong (0, [] (PlaylistItem& s) { s.sections.clear(); }); main().timerCallback(); } },
         { "stop", 0.3, "Verse +1", [&] { main().stopPlayback(); } },
@@ -423,18 +423,18 @@ TEST_F (Transport, LiveExtendDisarmsWithoutAJump)
         giveSong (0, [&] (PlaylistItem& s) { s.sections = sections; });
         play (0);
         waitForSound();
-        main().seekCurrentSong (c.mediaSeconds, false);
+        main().getServices().show.seekCurrentSong (c.mediaSeconds, false);
         advanceOneBlock();
-        const double before = main().getSongPositionSeconds();
+        const double before = main().getServices().showPlayer.getSongPositionSeconds();
 
-        main().toggleLiveExtend();
-        ASSERT_TRUE (main().isLiveExtendArmed());
-        EXPECT_EQ (main().getLiveExtendLabel(), c.label);
+        main().getServices().show.toggleLiveExtend();
+        ASSERT_TRUE (main().getServices().show.isLiveExtendArmed());
+        EXPECT_EQ (main().getServices().show.getLiveExtendLabel(), c.label);
         c.action();
-        EXPECT_FALSE (main().isLiveExtendArmed());
-        EXPECT_EQ (main().getLiveExtendLabel(), "");
-        if (main().isSongPlaying())
-            EXPECT_GE (main().getSongPositionSeconds(), before) << "jumped back";
+        EXPECT_FALSE (main().getServices().show.isLiveExtendArmed());
+        EXPECT_EQ (main().getServices().show.getLiveExtendLabel(), "");
+        if (main().getServices().showPlayer.isPlaying())
+            EXPECT_GE (main().getServices().showPlayer.getSongPositionSeconds(), before) << "jumped back";
         main().stopPlayback();
     }
 }
@@ -449,17 +449,17 @@ TEST_F (Transport, ShowModeCountsFromTheTrimmedStartToTheTrimmedEnd)
     play (0);
     main().setShowMode (true);
 
-    main().seekCurrentSong (7.5, false);
-    EXPECT_EQ (main().getPositionText(), "0:05");
-    EXPECT_EQ (main().getLengthText(), "0:16");
+    main().getServices().show.seekCurrentSong (7.5, false);
+    EXPECT_EQ (main().getPositionStrip().getPositionText(), "0:05");
+    EXPECT_EQ (main().getPositionStrip().getLengthText(), "0:16");
 
-    const auto bar = main().getPositionBarArea();
+    const auto bar = main().getPositionStrip().getBarArea();
     ASSERT_GT (bar.getWidth(), 100);
     const int x = bar.getCentreX();
     strip().mouseDown (onStrip (x, bar.getCentreY(), false));
     strip().mouseUp (onStrip (x, bar.getCentreY(), false));
     const double expected = 2.0 + 16.0 * (x - bar.getX()) / bar.getWidth();
-    EXPECT_NEAR (main().getSongPositionSeconds() + main().getShifterLatencySeconds(), expected, 1e-4);
+    EXPECT_NEAR (main().getServices().showPlayer.getSongPositionSeconds() + main().getServices().audioEngine.getShifterLatencySeconds(), expected, 1e-4);
 }
 
 // In Edit Mode a press near a trim marker grabs the marker instead of seeking.
@@ -472,7 +472,7 @@ TEST_F (Transport, APressOnATrimMarkerDoesNotSeek)
     giveSong (0, [&] (PlaylistItem& s) { s.trimEnd = 15.0; });
     play (0);
 
-    const auto bar = main().getPositionBarArea();
+    const auto bar = main().getPositionStrip().getBarArea();
     ASSERT_GT (bar.getWidth(), 100);
     auto xAt = [&] (double seconds) { return bar.getX() + juce::roundToInt (bar.getWidth() * seconds / 20.0); };
 
@@ -480,11 +480,11 @@ TEST_F (Transport, APressOnATrimMarkerDoesNotSeek)
     for (auto c : { Case { 5.0, false }, Case { 15.0, false }, Case { 10.0, true } })
     {
         SCOPED_TRACE (c.pressAt);
-        main().seekCurrentSong (1.0, false);
+        main().getServices().show.seekCurrentSong (1.0, false);
         const int x = xAt (c.pressAt) + 10; // within 20 px of a marker for the first two
         strip().mouseDown (onStrip (x, bar.getCentreY(), false));
         strip().mouseUp (onStrip (x, bar.getCentreY(), false));
-        const double media = main().getSongPositionSeconds() + main().getShifterLatencySeconds();
+        const double media = main().getServices().showPlayer.getSongPositionSeconds() + main().getServices().audioEngine.getShifterLatencySeconds();
         if (c.seeks)
             EXPECT_NEAR (media, 20.0 * (x - bar.getX()) / bar.getWidth(), 1e-4); // to the sample
         else
@@ -496,15 +496,15 @@ TEST_F (Transport, APressOnATrimMarkerDoesNotSeek)
 // then removes nothing. At a natural end the finished row is still the one consumed.
 TEST_F (Transport, ARowThatCannotStartIsNeverConsumedAsPlayed)
 {
-    main().setPlayedSongBehaviour (0);
+    main().getServices().show.setPlayedSongBehaviour (0);
     addSong (makeWav ("first", 1.0));
     addSong (dir.getChildFile ("missing.wav"));
 
     play (0);
-    ASSERT_TRUE (main().isSongPlaying());
+    ASSERT_TRUE (main().getServices().showPlayer.isPlaying());
     play (1);
-    EXPECT_FALSE (main().isSongPlaying());
-    EXPECT_EQ (main().getPlayingIndex(), -1);
+    EXPECT_FALSE (main().getServices().showPlayer.isPlaying());
+    EXPECT_EQ (main().getServices().show.getPlayingIndex(), -1);
     EXPECT_FALSE (main().getTransportBar().pauseButton.isEnabled());
     main().stopPlayback();
     EXPECT_EQ (main().getPlaylist().size(), 2) << "Stop removed a song that never played";
@@ -512,10 +512,10 @@ TEST_F (Transport, ARowThatCannotStartIsNeverConsumedAsPlayed)
     giveSong (0, [&] (PlaylistItem& s) { s.autoContinue = true; });
     play (0);
     waitForSound();
-    ASSERT_TRUE (playUntil ([&] { return ! main().isSongPlaying(); }, 3.0));
+    ASSERT_TRUE (playUntil ([&] { return ! main().getServices().showPlayer.isPlaying(); }, 3.0));
     ASSERT_EQ (main().getPlaylist().size(), 1) << "the finished row goes, the one that failed stays";
     EXPECT_EQ (song (0).path.getFileName(), "missing.wav");
-    EXPECT_EQ (main().getPlayingIndex(), -1);
+    EXPECT_EQ (main().getServices().show.getPlayingIndex(), -1);
 }
 
 // While nothing plays or waits, the timer wakes only when the status poll is due; anything
@@ -547,7 +547,7 @@ TEST_F (Transport, TheTimerTicksEveryMillisecondWhileAnAutosaveWaits)
     settleToIdle();
     ASSERT_EQ (main().getTimerInterval(), 33);
 
-    main().markPlaylistChanged (false);
+    main().getServices().setlistFiles.markPlaylistChanged (false);
     main().timerCallback();
     EXPECT_EQ (main().getTimerInterval(), 1);
 }
@@ -567,11 +567,11 @@ TEST_F (Transport, TheTimerKeepsTheDropHintAndIdleMetersUpToDate)
     main().getServices().audioEngine.setOutputPeaks (0.5f, 0.7f);
     clock->advance (10);
     main().timerCallback();
-    EXPECT_EQ (main().getOutputPeakRight(), 0.7f) << "polled before 33 ms";
+    EXPECT_EQ (main().getServices().audioEngine.getOutputPeakRight(), 0.7f) << "polled before 33 ms";
     clock->advance (23);
     main().timerCallback();
-    EXPECT_EQ (main().getOutputPeakLeft(), 0.0f);
-    EXPECT_EQ (main().getOutputPeakRight(), 0.0f);
+    EXPECT_EQ (main().getServices().audioEngine.getOutputPeakLeft(), 0.0f);
+    EXPECT_EQ (main().getServices().audioEngine.getOutputPeakRight(), 0.0f);
 
     main().getServices().setlistModel.clear();
     main().timerCallback();

@@ -98,9 +98,8 @@ TEST (DazodExternalMixerAnalysis, FailedCheckLeavesTheGridAsItWas)
     EXPECT_FLOAT_EQ (a.gridBpm, 75.0f);
 }
 
-TEST (DazodExternalMixerAnalysis, DefaultCheckRefusesWithoutAnAnalysisOnThisThread)
+TEST (DazodExternalMixerAnalysis, WithoutABeatGridCheckNoGridIsAdded)
 {
-    lastAudioIntelligenceDetails = {};
     DazodExternalMixerAnalysis a;
     Estimate e;
     e.bpm = 150.0;

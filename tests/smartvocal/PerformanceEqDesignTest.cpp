@@ -115,7 +115,7 @@ TEST (PerformanceEqDesign, TheVoiceLayerMakesRoomWhereTheBedMasksTheVoice)
     DazodExternalMixerGlobalSettings global;
     global.voice = voiceShares (0.2f, 0.2f, 0.2f, 0.2f, 0.2f);
     DazodExternalMixerSongState song;
-    song.kind = 1;
+    song.kind = DazodExternalMixerKind::xair;
 
     auto state = stateInMode (2);
     ASSERT_TRUE (designPerformanceEq (analysisWith(), global, song, {}, state).wasOk());
@@ -157,7 +157,7 @@ TEST (PerformanceEqDesign, FailuresLeaveTheEarlierDesignExactlyAsItWas)
     const auto before = state;
 
     DazodExternalMixerSongState song;
-    song.kind = 1;
+    song.kind = DazodExternalMixerKind::xair;
     auto r = designPerformanceEq (analysisWith(), {}, song, {}, state);
     EXPECT_EQ (r.getErrorMessage(),
                "This mode needs a Vocal Profile. Create or import it in Voice & Venue first, or choose Backing only.");
@@ -185,7 +185,7 @@ TEST (PerformanceEqDesign, VoiceProfileOfTheSongsSingers)
     global.voice = voiceShares (0, 0, 0, 0, 1);
 
     DazodExternalMixerSongState song;
-    song.kind = 1;
+    song.kind = DazodExternalMixerKind::xair;
     song.singers[0].configured = true;
     song.singers[0].profileSourceChannel = 3;
     song.singers[1].configured = true;
@@ -201,14 +201,14 @@ TEST (PerformanceEqDesign, VoiceProfileOfTheSongsSingers)
 
     // Mixer off: the song's singers have no usable profile, so no fallback to the global voice.
     DazodExternalMixerSongState off;
-    off.kind = 0;
+    off.kind = DazodExternalMixerKind::none;
     off.singers[0].configured = true;
     off.singers[0].profileSourceChannel = 0;
     EXPECT_FALSE (performanceEqVoiceProfile (off, global).valid);
 
     // With a mixer the selected singer's saved profile, then the global voice, then its parts.
     DazodExternalMixerSongState fallback = off;
-    fallback.kind = 1;
+    fallback.kind = DazodExternalMixerKind::xair;
     fallback.selectedVocalChannel = 5;
     expectBands (performanceEqVoiceProfile (fallback, global), { 0.3f, 0.3f, 0.2f, 0.1f, 0.1f });
     fallback.selectedVocalChannel = 1;

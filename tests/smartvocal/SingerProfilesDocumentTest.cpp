@@ -16,7 +16,7 @@ DazodSingerProfile fullySetSinger (int channel)
     s.channel = channel;
     s.name = "Singer <" + juce::String (channel) + "> & co";
     s.mixerSetupConfigured = true;
-    s.defaultRoutingMode = 1;
+    s.defaultRoutingMode = DazodVocalRouting::parallel;
     s.defaultParallelChannel = 40;
     s.defaultGateEnabled = true;
     s.defaultCompressorEnabled = true;
@@ -26,7 +26,7 @@ DazodSingerProfile fullySetSinger (int channel)
     setup.configured = true;
     setup.micInputChannel = 9;
     setup.dynamicsChannel = 10;
-    setup.routingMode = 1;
+    setup.routingMode = DazodVocalRouting::parallel;
     setup.parallelChannel = 12;
     setup.gateEnabled = true;
     setup.compressorEnabled = true;
@@ -178,7 +178,7 @@ TEST (SingerProfilesDocument, AttributesTakeTheirDefaultsAndClamps)
          { EXPECT_EQ (s.singers[3].mixerSetups[0].micInputChannel, 4); }},
         {"routing modes other than 1 read as 0", singersDocument ("<SINGER channel=\"5\" defaultRoutingMode=\"2\"><MIXER_SETUP routingMode=\"-1\"/></SINGER>"),
          [] (auto& s)
-         { EXPECT_EQ (s.singers[4].defaultRoutingMode, 0); EXPECT_EQ (s.singers[4].mixerSetups[0].routingMode, 0); }},
+         { EXPECT_EQ (s.singers[4].defaultRoutingMode, DazodVocalRouting::direct); EXPECT_EQ (s.singers[4].mixerSetups[0].routingMode, DazodVocalRouting::direct); }},
         {"parallel channels clamp to their ranges", singersDocument ("<SINGER channel=\"6\" defaultParallelChannel=\"99\"><MIXER_SETUP parallelChannel=\"99\" micInputChannel=\"-4\"/></SINGER>"),
          [] (auto& s)
          {

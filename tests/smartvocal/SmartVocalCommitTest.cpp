@@ -53,7 +53,7 @@ struct SystemRig : SetlistModel::Listener
         if (! item.path.existsAsFile())
             makeSineWav (songs, name, 3.0, 48000.0);
         item.displayName = name;
-        item.mixerKind = kind;
+        item.mixerKind = (DazodExternalMixerKind) kind;
         return item;
     }
 

@@ -126,7 +126,7 @@ TEST (ExternalMixerXml, OlderSingleSingerDocumentsSpreadIntoTheRack)
     const auto& singer = item.singers[2];
     EXPECT_TRUE (singer.configured);
     EXPECT_EQ (singer.channel, 3);
-    EXPECT_EQ (singer.routingMode, 1);
+    EXPECT_EQ (singer.routingMode, DazodVocalRouting::parallel);
     EXPECT_EQ (singer.fxSend[1], -12.0f);
     EXPECT_EQ (singer.fxSend[0], -60.0f);
     EXPECT_TRUE (singer.dynamics.gateEnabled);
@@ -182,8 +182,8 @@ TEST (ExternalMixerXml, StemRecallsByIndexAndMissingParts)
     EXPECT_FALSE (item.vocalSpace->enabled);
 
     PlaylistItem untouched;
-    untouched.mixerKind = 1;
+    untouched.mixerKind = DazodExternalMixerKind::xair;
     EXPECT_FALSE (readExternalMixerElement (untouched, "<TRACK/>"));
     EXPECT_FALSE (readExternalMixerElement (untouched, "garbage"));
-    EXPECT_EQ (untouched.mixerKind, 1);
+    EXPECT_EQ (untouched.mixerKind, DazodExternalMixerKind::xair);
 }

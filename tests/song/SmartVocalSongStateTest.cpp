@@ -118,7 +118,7 @@ TEST (SmartVocalSongState, CopyIntoAnItemTouchesOnlyTheMixerBlock)
     ASSERT_EQ (state.stems.size(), 3);
     EXPECT_EQ (state.stems[2].channelA, 12);
 
-    state.kind = 2;
+    state.kind = DazodExternalMixerKind::flow8;
     state.fxSlots[1].autoSelectionTargetSummary = "bright";
     state.singers[5].configured = true;
     state.selectedVocalChannel = 99;
@@ -128,7 +128,7 @@ TEST (SmartVocalSongState, CopyIntoAnItemTouchesOnlyTheMixerBlock)
     state.stems.getReference (0).channelA = 1;
 
     copySongStateIntoPlaylistItem (item, state);
-    EXPECT_EQ (item.mixerKind, 2);
+    EXPECT_EQ (item.mixerKind, DazodExternalMixerKind::flow8);
     EXPECT_EQ (item.fxSlots.get()[1].autoSelectionTargetSummary, "bright");
     EXPECT_TRUE (item.singers[5].configured);
     EXPECT_EQ (item.selectedVocalChannel, 99);

@@ -89,7 +89,7 @@ inline void setEveryDynamicsField (DazodSmartVocalDynamicsState& d, int channel)
 
 inline void setEveryMixerField (PlaylistItem& item)
 {
-    item.mixerKind = 2;
+    item.mixerKind = DazodExternalMixerKind::flow8;
     item.mixerRecallOnPlay = true;
     setEveryRecallField (item.trackRecall.edit(), 0);
     for (int i = 0; i < item.stems.size(); ++i)
@@ -99,7 +99,7 @@ inline void setEveryMixerField (PlaylistItem& item)
     space.enabled = true;
     space.recallOnPlay = false;
     space.vocalChannel = 3;
-    space.routingMode = 1;
+    space.routingMode = DazodVocalRouting::parallel;
     space.parallelChannel = 9;
     space.fxSlot = 2;
     space.autoChooseEffect = false;
@@ -138,7 +138,7 @@ inline void setEveryMixerField (PlaylistItem& item)
     singer.configured = true;
     singer.channel = 3;
     singer.profileSourceChannel = 7;
-    singer.routingMode = 1;
+    singer.routingMode = DazodVocalRouting::parallel;
     singer.parallelChannel = 40;
     for (int i = 0; i < smartVocalNumFxSlots; ++i)
         singer.fxSend[(size_t) i] = -0.5f * (float) i;

@@ -27,7 +27,7 @@ public:
             item.durationSeconds = file.existsAsFile() ? 0.0 : 200.0 + 17.0 * songs.size();
             setlist.addSong (item);
         }
-        settleSetlistFiles (main.getSetlistFiles());
+        settleSetlistFiles (main.getServices().setlistFiles);
         main.getPlaylistBox().updateContent();
         main.getSetlistPanel().dropHintLabel.setVisible (songs.isEmpty());
         main.refreshHeaderBar();
@@ -67,7 +67,7 @@ public:
         services.showPlayer.setSongLengthSeconds (item.durationSeconds);
         services.showPlayer.setPlayedSeconds (services.showPlayer.getSongLengthSeconds() * 0.37);
         services.audioEngine.setOutputPeaks (0.5f, 0.9f);
-        main.getSetlistFiles().setCurrentSetName ("Friday Show");
+        main.getServices().setlistFiles.setCurrentSetName ("Friday Show");
         main.refreshHeaderBar();
         main.updateTimeDisplay();
     }
@@ -81,14 +81,14 @@ public:
         main.getPlaylistBox().selectRow (row);
         main.startPlaylistItem();
         const double until = main.getPlaylist()[row].trimStart + seconds;
-        const auto playedEnough = [this, until] { return main.isSongPlaying() && main.getSongPositionSeconds() > until; };
-        const auto deviceShown = [this] { return main.getAudioStatus() == 1 && main.getHeaderBar().getAudioStatus() == 1; };
+        const auto playedEnough = [this, until] { return main.getServices().showPlayer.isPlaying() && main.getServices().showPlayer.getSongPositionSeconds() > until; };
+        const auto deviceShown = [this] { return main.getServices().audioDevices.getAudioStatus() == 1 && main.getHeaderBar().getAudioStatus() == 1; };
 
         if (main.getDeviceManager().getCurrentAudioDevice() == nullptr)
             return "no audio device opened (the tests need the JACK dummy server)";
         if (! pumpMessagesUntil ([&] { return playedEnough() && deviceShown(); }, timeoutMs))
             return "the song did not play " + juce::String (seconds) + " s past its start; at "
-                   + juce::String (main.getSongPositionSeconds()) + " s, playing " + juce::String ((int) main.isSongPlaying());
+                   + juce::String (main.getServices().showPlayer.getSongPositionSeconds()) + " s, playing " + juce::String ((int) main.getServices().showPlayer.isPlaying());
         if (! waitForTrackInfoFormat (timeoutMs))
             return "the TRACK INFO probe never reported";
         return {};
@@ -97,7 +97,7 @@ public:
     // A bounded wait until the selected song's probe has filled in its sample rate.
     bool waitForTrackInfoFormat (int timeoutMs = 60000)
     {
-        return pumpMessagesUntil ([this] { return main.getTrackInfoTexts()[trackInfoSampleRate] != "-"; }, timeoutMs);
+        return pumpMessagesUntil ([this] { return main.getServices().trackInfo.getTexts()[trackInfoSampleRate] != "-"; }, timeoutMs);
     }
 
     // A bounded wait until every song with media has its length measured.
@@ -129,8 +129,8 @@ public:
     }
 
     // A marker grabbed and dragged on the position bar, as the mouse does it.
-    void dragTrimMarker (int which, int x, bool commit) { main.getServices().startEndEditor.grabTrimMarker (which); main.dragStartEndMarker (x, commit); }
-    void dragSection (int index, int x, bool commit) { main.getServices().startEndEditor.grabSection (index); main.dragSectionMarker (x, commit); }
+    void dragTrimMarker (int which, int x, bool commit) { main.getServices().startEndEditor.grabTrimMarker (which); main.getServices().startEndEditor.dragStartEndMarker (x, commit, main.getPositionStrip().getBarGeometry()); }
+    void dragSection (int index, int x, bool commit) { main.getServices().startEndEditor.grabSection (index); main.getServices().startEndEditor.dragSectionMarker (x, commit, main.getPositionStrip().getBarGeometry()); }
 
     // The controls whose visibility the mode switch sets, by name.
     std::vector<std::pair<juce::String, juce::Component*>> modeControls()

@@ -24,7 +24,7 @@ public:
         mc->prepareToPlay (block, rate);
         juce::BigInteger four;
         four.setRange (0, 4, true);
-        mc->setEnabledOutputChannels (4, four);
+        mc->getServices().audioDevices.setEnabledOutputChannels (4, four);
     }
 
     ~PlaybackHarness()
@@ -41,7 +41,7 @@ public:
         item.path = file;
         item.gainDb = gainDb;
         mc->getServices().setlistModel.addSong (item);
-        settleSetlistFiles (mc->getSetlistFiles());
+        settleSetlistFiles (mc->getServices().setlistFiles);
         mc->getPlaylistBox().updateContent();
         return mc->getPlaylist().size() - 1;
     }
@@ -102,9 +102,9 @@ public:
     {
         for (int attempt = 0; attempt < 200; ++attempt)
         {
-            const double before = mc->getSongPositionSeconds();
+            const double before = mc->getServices().showPlayer.getSongPositionSeconds();
             renderBlock();
-            if (mc->getSongPositionSeconds() != before || ! mc->isSongPlaying())
+            if (mc->getServices().showPlayer.getSongPositionSeconds() != before || ! mc->getServices().showPlayer.isPlaying())
                 break;
             juce::Thread::sleep (1);
         }

@@ -38,13 +38,13 @@ protected:
 
     int barX (double seconds, double length = 200.0)
     {
-        const auto bar = main.getPositionBarArea();
+        const auto bar = main.getPositionStrip().getBarArea();
         return MarkerRules::xOfTime (seconds, bar.getX(), bar.getWidth(), length);
     }
 
     double timeAt (int x, double length = 200.0)
     {
-        const auto bar = main.getPositionBarArea();
+        const auto bar = main.getPositionStrip().getBarArea();
         return MarkerRules::timeAtX (x, bar.getX(), bar.getWidth(), length);
     }
 
@@ -138,11 +138,11 @@ TEST_F (StartEndEditing, DoubleClickWithoutASongAsksForOne)
         GTEST_SKIP() << "needs a display for the message box";
 
     main.setShowMode (true);
-    main.openStartEndPoints();
+    main.getServices().startEndEditor.open();
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr) << "Show Mode does nothing";
 
     main.setShowMode (false);
-    main.openStartEndPoints();
+    main.getServices().startEndEditor.open();
     auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (alert->getName(), "Start / End Points");
@@ -154,11 +154,11 @@ TEST_F (StartEndEditing, DoubleClickSwitchesEditingOfTheSelectedSong)
 {
     select (0);
     main.setShowMode (true);
-    main.openStartEndPoints();
+    main.getServices().startEndEditor.open();
     EXPECT_FALSE (main.getServices().startEndEditor.isEditing());
     main.setShowMode (false);
 
-    main.openStartEndPoints();
+    main.getServices().startEndEditor.open();
     EXPECT_TRUE (main.getServices().startEndEditor.isEditing());
     EXPECT_EQ (main.getServices().startEndEditor.getEditingRow(), 0);
     EXPECT_EQ (main.getBottomPanel().track.startEndButton.getButtonText(), "Done");
@@ -177,7 +177,7 @@ TEST_F (StartEndEditing, DoubleClickSwitchesEditingOfTheSelectedSong)
     // The second double click on the same song switches off and drops its section selection.
     addSections (1, { 30.0, 60.0 });
     main.getServices().startEndEditor.selectSection (1, 1);
-    main.openStartEndPoints();
+    main.getServices().startEndEditor.open();
     EXPECT_FALSE (main.getServices().startEndEditor.isEditing());
     EXPECT_EQ (main.getServices().startEndEditor.getEditingRow(), -1);
     EXPECT_EQ (main.getServices().startEndEditor.getSelectedSectionRow(), -1);
@@ -191,7 +191,7 @@ TEST_F (StartEndEditing, DoubleClickSwitchesEditingOfTheSelectedSong)
 
     // Switching on keeps another song's section selection; losing the selection ends editing.
     main.getServices().startEndEditor.selectSection (0, 0);
-    main.openStartEndPoints();
+    main.getServices().startEndEditor.open();
     EXPECT_EQ (main.getServices().startEndEditor.getSelectedSectionRow(), 0);
     select (-1);
     EXPECT_FALSE (main.getServices().startEndEditor.isEditing());
@@ -205,15 +205,15 @@ TEST_F (StartEndEditing, ClearStartAndEndStoresTheNaturalBoundsAndSaves)
     giveSong (0, [&] (PlaylistItem& s) { s.trimEnd = 150.0; });
     giveSong (0, [&] (PlaylistItem& s) { s.keyShift = 2; });
     giveSong (0, [&] (PlaylistItem& s) { s.tempoPercent = 90; });
-    main.openStartEndPoints();
-    ASSERT_FALSE (main.isPlaylistAutosavePending());
+    main.getServices().startEndEditor.open();
+    ASSERT_FALSE (main.getServices().setlistFiles.isPlaylistAutosavePending());
 
     press (main.getBottomPanel().track.resetKeyTempoButton);
     EXPECT_EQ (song (0).trimStart, 0.0);
     EXPECT_EQ (song (0).trimEnd, 0.0);
     EXPECT_EQ (song (0).keyShift, 2) << "key and tempo stay while editing";
     EXPECT_EQ (song (0).tempoPercent, 90);
-    EXPECT_TRUE (main.isPlaylistAutosavePending());
+    EXPECT_TRUE (main.getServices().setlistFiles.isPlaylistAutosavePending());
     EXPECT_TRUE (main.getServices().startEndEditor.isEditing());
 
     // A negative START (none) also becomes 0.
@@ -221,7 +221,7 @@ TEST_F (StartEndEditing, ClearStartAndEndStoresTheNaturalBoundsAndSaves)
     press (main.getBottomPanel().track.resetKeyTempoButton);
     EXPECT_EQ (song (0).trimStart, 0.0);
 
-    main.openStartEndPoints();
+    main.getServices().startEndEditor.open();
     giveSong (0, [&] (PlaylistItem& s) { s.trimStart = 12.0; });
     press (main.getBottomPanel().track.resetKeyTempoButton);
     EXPECT_EQ (song (0).trimStart, 12.0);
@@ -232,17 +232,17 @@ TEST_F (StartEndEditing, ClearStartAndEndStoresTheNaturalBoundsAndSaves)
 TEST_F (StartEndEditing, BarMovesOfStartAndEnd)
 {
     select (0);
-    main.openStartEndPoints();
-    const auto bar = main.getPositionBarArea();
+    main.getServices().startEndEditor.open();
+    const auto bar = main.getPositionStrip().getBarArea();
     ASSERT_GT (bar.getWidth(), 100);
 
     // END at the right edge is the natural end; inside the bar it is the time under x.
     access.dragTrimMarker (2, barX (150.0), false);
     EXPECT_DOUBLE_EQ (song (0).trimEnd, timeAt (barX (150.0)));
-    EXPECT_FALSE (main.isPlaylistAutosavePending()) << "a move without commit is not saved";
+    EXPECT_FALSE (main.getServices().setlistFiles.isPlaylistAutosavePending()) << "a move without commit is not saved";
     access.dragTrimMarker (2, bar.getRight() + 30, true);
     EXPECT_EQ (song (0).trimEnd, 0.0);
-    EXPECT_TRUE (main.isPlaylistAutosavePending());
+    EXPECT_TRUE (main.getServices().setlistFiles.isPlaylistAutosavePending());
 
     // START stays 0.05 s before a set END, and before the length when END is unset.
     giveSong (0, [&] (PlaylistItem& s) { s.trimEnd = 120.0; });
@@ -267,7 +267,7 @@ TEST_F (StartEndEditing, BarMovesOfStartAndEnd)
         { "no selection", [&] { select (-1); }, [&] { select (0); } },
         { "no length", [&] { giveSong (0, [&] (PlaylistItem& s) { s.durationSeconds = 0.0; }); }, [&] { giveSong (0, [&] (PlaylistItem& s) { s.durationSeconds = 200.0; }); } },
         { "unknown length", [&] { giveSong (0, [&] (PlaylistItem& s) { s.durationSeconds = -1.0; }); }, [&] { giveSong (0, [&] (PlaylistItem& s) { s.durationSeconds = 200.0; }); } },
-        { "no bar width", [&] { main.setSize (0, 0); EXPECT_LE (main.getPositionBarArea().getWidth(), 0); }, [&] { main.setSize (1100, 750); } },
+        { "no bar width", [&] { main.setSize (0, 0); EXPECT_LE (main.getPositionStrip().getBarArea().getWidth(), 0); }, [&] { main.setSize (1100, 750); } },
     };
     for (const auto& c : cases)
     {
@@ -286,9 +286,9 @@ TEST_F (StartEndEditing, BarMovesOfStartAndEnd)
 TEST_F (StartEndEditing, BarMovesOfSections)
 {
     select (0);
-    main.openStartEndPoints();
+    main.getServices().startEndEditor.open();
     addSections (0, { 10.0, 10.08, 100.0 });
-    const auto bar = main.getPositionBarArea();
+    const auto bar = main.getPositionStrip().getBarArea();
 
     // The section selection belongs to another song: nothing moves.
     main.getServices().startEndEditor.selectSection (1, 0);
@@ -299,13 +299,13 @@ TEST_F (StartEndEditing, BarMovesOfSections)
     access.dragSection (0, bar.getRight(), false);
     EXPECT_NEAR (song (0).sections[0].timeSeconds, 10.03, 1e-9);
     EXPECT_EQ (main.getServices().startEndEditor.getSelectedSection(), 0);
-    EXPECT_FALSE (main.isPlaylistAutosavePending());
+    EXPECT_FALSE (main.getServices().setlistFiles.isPlaylistAutosavePending());
 
     giveSong (0, [&] (PlaylistItem& s) { s.sections.getReference (0).timeSeconds = 10.0; });
     access.dragSection (1, bar.getX(), true);
     EXPECT_NEAR (song (0).sections[1].timeSeconds, 10.05, 1e-9);
     EXPECT_EQ (main.getServices().startEndEditor.getSelectedSection(), 1);
-    EXPECT_TRUE (main.isPlaylistAutosavePending());
+    EXPECT_TRUE (main.getServices().setlistFiles.isPlaylistAutosavePending());
 
     // The last section stays inside START and END.
     giveSong (0, [&] (PlaylistItem& s) { s.trimStart = 20.0; });
@@ -338,7 +338,7 @@ TEST_F (StartEndEditing, BarMovesOfSections)
     giveSong (0, [&] (PlaylistItem& s) { s.sections.getReference (2).timeSeconds = 100.0; });
     main.getServices().show.armLiveExtend (0, 1);
     access.dragSection (2, barX (120.0), false);
-    EXPECT_FALSE (main.isLiveExtendArmed());
+    EXPECT_FALSE (main.getServices().show.isLiveExtendArmed());
 }
 
 TEST_F (StartEndEditing, MouseOnThePositionBarDragsTheMarkers)
@@ -356,7 +356,7 @@ TEST_F (StartEndEditing, MouseOnThePositionBarDragsTheMarkers)
 
     select (0);
     addSections (0, { 60.0, 120.0 });
-    const auto bar = main.getPositionBarArea();
+    const auto bar = main.getPositionStrip().getBarArea();
     const int y = bar.getY() + 2;
 
     // A double click inside the bar switches editing on: the unset END can then be grabbed.
@@ -367,10 +367,10 @@ TEST_F (StartEndEditing, MouseOnThePositionBarDragsTheMarkers)
     strip.mouseDown (mouseAt (bar.getRight() - 5, y, 1, false));
     strip.mouseDrag (mouseAt (barX (150.0), y, 1, true));
     EXPECT_DOUBLE_EQ (song (0).trimEnd, timeAt (barX (150.0)));
-    EXPECT_FALSE (main.isPlaylistAutosavePending());
+    EXPECT_FALSE (main.getServices().setlistFiles.isPlaylistAutosavePending());
     strip.mouseUp (mouseAt (barX (140.0), y, 1, true));
     EXPECT_DOUBLE_EQ (song (0).trimEnd, timeAt (barX (140.0)));
-    EXPECT_TRUE (main.isPlaylistAutosavePending());
+    EXPECT_TRUE (main.getServices().setlistFiles.isPlaylistAutosavePending());
 
     // A section of the song whose sections are selected is grabbed low in the bar.
     main.getServices().startEndEditor.selectSection (0, -1);
@@ -390,7 +390,7 @@ TEST_F (StartEndEditing, EditedSongShowsItsUnsetMarkers)
 {
     select (0);
     addSections (0, { 60.0, 120.0 });
-    const auto bar = main.getPositionBarArea();
+    const auto bar = main.getPositionStrip().getBarArea();
     const int markerY = bar.getY() - 3;   // the triangle above the bar
     const juce::Colour startColour { 0xff34d399 }, endColour { 0xffffb020 };
 
@@ -398,7 +398,7 @@ TEST_F (StartEndEditing, EditedSongShowsItsUnsetMarkers)
     auto before = snapshot();
     EXPECT_NE (before.getPixelAt (bar.getX() + 1, markerY), startColour) << "no START marker while not editing";
 
-    main.openStartEndPoints();
+    main.getServices().startEndEditor.open();
     main.getServices().startEndEditor.selectSection (0, 1);
     const auto image = snapshot();
     EXPECT_EQ (image.getPixelAt (bar.getX() + 1, markerY), startColour);

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/PlaybackHarness.h"
-#include "venue/LiveSpaceVenueLayer.h"
-#include "support/SongEdits.h"
+#include "settings/LiveSpaceSettings.h"
 
 namespace
 {
@@ -46,14 +45,13 @@ namespace
     }
 }
 
-TEST (LiveSpaceVenueLayer, TheStoredDesignGetsTonightsVenueReadAfresh)
+TEST (LiveSpaceVenueCurve, TheStoredDesignGetsTonightsVenue)
 {
-    int loads = 0;
     DazodLiveSpaceSettings tonight = veryLiveRoom (4);
-    const LiveSpaceVenueLayer layer ([&] { ++loads; return tonight; });
+    const auto layer = [&] (DazodPerformanceEqState state) { tonight.applyVenueCurve (state); return state; };
 
     const auto design = storedDesign();
-    auto layered = layer.apply (design);
+    auto layered = layer (design);
     expectVenueGains (layered.venue, fullRoomLayer);
     EXPECT_TRUE (layered.usedVenue);
     EXPECT_FALSE (layered.usedMeasuredVenue);
@@ -61,23 +59,22 @@ TEST (LiveSpaceVenueLayer, TheStoredDesignGetsTonightsVenueReadAfresh)
     EXPECT_EQ (layered.designSummary, "Track + Venue Preset");
     EXPECT_EQ (layered.track, design.track);
     EXPECT_EQ (layered.designSourceSignature, "signature");
-    EXPECT_EQ (loads, 1);
 
     tonight.audienceLoadId = 1;
-    expectVenueGains (layer.apply (design).venue, emptyRoomLayer);
-    EXPECT_EQ (loads, 2);
+    expectVenueGains (layer (design).venue, emptyRoomLayer);
 
     // Backing-only and singer modes carry no venue layer.
     auto backingOnly = design;
     backingOnly.mode = 1;
-    layered = layer.apply (backingOnly);
+    layered = layer (backingOnly);
     expectVenueGains (layered.venue, { 0, 0, 0, 0, 0, 0, 0 });
     EXPECT_FALSE (layered.usedVenue);
     EXPECT_EQ (layered.designSummary, design.designSummary);
 
-    // Without a loader: the default venue (1.1 s, empty, typical, confidence 0.38).
+    // The default settings (no settings file): the default venue (1.1 s, empty, typical, confidence 0.38).
     const double live = 0.2 / 1.65, u = 0.48 + 0.42 * 0.38;
-    expectVenueGains (LiveSpaceVenueLayer().apply (design).venue,
+    tonight = DazodLiveSpaceSettings();
+    expectVenueGains (layer (design).venue,
                  { 0, -0.45 * live * u, -1.05 * live * u, -0.82 * live * u, -0.42 * live * u, 0, 0 });
 }
 
@@ -119,7 +116,7 @@ TEST_F (VenueLayerAtSongStart, ASongPlaysWithTheVenueOfTheStoredLiveSpaceSetting
 
     ASSERT_TRUE (storeLiveSpace (veryLiveRoom (4)));
     play (0);
-    ASSERT_TRUE (main().isSongPlaying());
+    ASSERT_TRUE (main().getServices().showPlayer.isPlaying());
     ASSERT_TRUE (engine().isPerformanceEqActive());
     expectVenueGains (engine().getPerformanceEqGains(), fullRoomLayer);
     EXPECT_TRUE (song (0).performanceEq.get() == designFor (0)) << "the song keeps its own design";
@@ -127,7 +124,7 @@ TEST_F (VenueLayerAtSongStart, ASongPlaysWithTheVenueOfTheStoredLiveSpaceSetting
     // The audience in the stored settings changes: the next start has the new layer.
     ASSERT_TRUE (storeLiveSpace (veryLiveRoom (1)));
     play (1);
-    ASSERT_TRUE (main().isSongPlaying());
+    ASSERT_TRUE (main().getServices().showPlayer.isPlaying());
     ASSERT_TRUE (engine().isPerformanceEqActive());
     expectVenueGains (engine().getPerformanceEqGains(), emptyRoomLayer);
 
@@ -136,7 +133,7 @@ TEST_F (VenueLayerAtSongStart, ASongPlaysWithTheVenueOfTheStoredLiveSpaceSetting
     stale.designSourceSignature = "another recording";
     giveSong (2, [&] (PlaylistItem& s) { s.performanceEq = stale; });
     play (2);
-    ASSERT_TRUE (main().isSongPlaying());
+    ASSERT_TRUE (main().getServices().showPlayer.isPlaying());
     EXPECT_FALSE (engine().isPerformanceEqActive());
     expectVenueGains (engine().getPerformanceEqGains(), { 0, 0, 0, 0, 0, 0, 0 });
     main().stopPlayback();

@@ -1,9 +1,0 @@
-#include "app/MainComponent.h"
-
-void MainComponent::updateTrackInfoPanel()
-{
-    services.trackInfo.update();
-    trackInfoPanel.refresh();
-    middlePanel.selectedSongLabel.setTooltip (services.trackInfo.getSelectedSongTooltip());
-    repaint (trackInfoPanel.getBounds());
-}
