@@ -11,11 +11,17 @@ AppServices::AppServices (juce::AudioDeviceManager& deviceManager, std::shared_p
       setlistFiles (setlistModel, *clock, [this] { return midi.getSongMidiRoutes(); }),
       trackInfo (setlistModel, showPlayer.getFormatManager()),
       audioDevices (deviceManager, audioEngine.getOutputSelection(), audioEngine.getTestToneRequest()),
-      songAnalysis (setlistModel)
+      songAnalysis (setlistModel),
+      smartVocal (setlistModel, mixerController, songAnalysis.getAnalysisReaders())
 {
     audioEngine.setSongEvents (&midiSongEvents);
     audioEngine.loadLiveSpaceSettings = [this] { return ::loadLiveSpaceSettings (settingsStore.getProperties()); };
     // Edits come in bursts (typing, slider drags): the library file is written once they pause.
     songLibrary.setWriteDelay (clock, 650);
     songLibrary.followSetlist (&setlistModel);
+
+    smartVocal.hooks.saveSettings = [this] { settingsStore.save(); };
+    smartVocal.hooks.reloadPlayingSongFilter = [this] (int row) { show.reloadPerformanceEqIfPlaying (row); };
+    smartVocal.hooks.startTestPlay = [this] (int row) { show.startTestPlay (row); };
+    smartVocal.hooks.stopTestPlay = [this] { show.stopTestPlay(); };
 }

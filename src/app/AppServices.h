@@ -20,6 +20,7 @@
 #include "setlist/SavedSetlists.h"
 #include "setlist/SongLibrary.h"
 #include "setlist/TrackInfoModel.h"
+#include "smartvocal/SmartVocalHost.h"
 #include "timeline/StartEndEditor.h"
 #include "timeline/TimelineService.h"
 
@@ -100,6 +101,10 @@ public:
 
     // The song timeline's waveforms: thumbnails and their cache, the decoding pool
     TimelineService timeline;
+
+    // The smart vocal host: whole-song analyses for the mixer features, the mixer window's
+    // commits and test play; after the setlist, the mixer and the analysis readers it takes
+    SmartVocalHost smartVocal;
 
 private:
     JUCE_DECLARE_NON_COPYABLE (AppServices)

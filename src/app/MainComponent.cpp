@@ -103,6 +103,7 @@ MainComponent::~MainComponent()
     services.intermission.removeAnalysisJobs();
     services.intermission.requestAnalysisCancel();
     services.songAnalysis.shutdownLoudness();   // cancels and joins (bounded); results still queued are dropped
+    services.smartVocal.shutdown();             // the same for the smart vocal analyses
     services.songAnalysis.removeListener (this);
 
     // The window hands over what is still being typed before the last autosave is written.

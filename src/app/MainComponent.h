@@ -170,6 +170,13 @@ public:
     void showMultitrackRoutingWindow();
     void showNoteRecordingMenu();
     void showSmartMixerMenu();
+    // Smart vocal host (SmartVocalHost): what the mixer setup window and the Smart FX batch call
+    void startSmartVocalSongAnalysis (const PlaylistItem& item, const DazodExternalMixerAnalysis& seedAnalysis, SmartVocalHost::AnalysisCallback onResult);
+    juce::Result commitSongStateForRow (const SmartVocalHost::SongRef& song, const DazodExternalMixerSongState& state, const DazodExternalMixerGlobalSettings& settings, const DazodExternalMixerGlobalSettings& settingsWhenOpened, bool sendToMixer);
+    void saveSmartVocalDesignForRow (const SmartVocalHost::SongRef& song, const juce::Result& result, const DazodExternalMixerSongState& state, const DazodExternalMixerGlobalSettings& settings, const std::function<void (const juce::Result&)>& completion);
+    void testPlaySongForRow (const SmartVocalHost::SongRef& song, bool start);
+    bool playlistRowHasSmartFxDesign (int row) const;
+    juce::Result recallExternalMixerForSong (const PlaylistItem& item);
     // Intermission music as the main screen runs it (src/intermission/MainComponentIntermission.cpp)
     void sendIntermissionMidiCue (const IntermissionCue& cue);
     void sendIntermissionMidiEvent (const IntermissionMidiEvent& event);

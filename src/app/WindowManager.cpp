@@ -316,3 +316,31 @@ void WindowManager::askToClearSetlist (juce::Component* associatedComponent, std
         }
     }), false);
 }
+
+//==================================================================================
+juce::PopupMenu WindowManager::buildSmartMixerMenu() const
+{
+    juce::PopupMenu menu;
+    menu.addItem (openMixerWindowItem, "OPEN SMART MIXER / EDIT SELECTED SONG...", openExternalMixerWindow != nullptr, false);
+    menu.addItem (batchWindowItem, "BATCH PROCESS SMART FX...", openSmartVocalSetlistWindow != nullptr, false);
+    return menu;
+}
+
+void WindowManager::showSmartMixerMenu (juce::Component* target)
+{
+    juce::WeakReference<WindowManager> self (this);
+    buildSmartMixerMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (target),
+                                         [self] (int result)
+                                         {
+                                             if (auto* w = self.get())
+                                                 w->smartMixerMenuChosen (result);
+                                         });
+}
+
+void WindowManager::smartMixerMenuChosen (int result)
+{
+    if (result == openMixerWindowItem && openExternalMixerWindow != nullptr)
+        openExternalMixerWindow();
+    else if (result == batchWindowItem && openSmartVocalSetlistWindow != nullptr)
+        openSmartVocalSetlistWindow();
+}

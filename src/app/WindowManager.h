@@ -84,8 +84,15 @@ public:
     // Shut-down: the builder (its audition leaves the device) and the routing windows go.
     void closeMultitrackWindows();
 
-    // The smart mixer menu; built with it.
-    void showSmartMixerMenu() {}
+    // The Smart Mixer menu, shown asynchronously at the target (the Smart Mixer button): item 1
+    // opens the mixer setup window for the selected song, item 2 the Smart FX batch window,
+    // through the hooks the root sets; an item whose hook is not set (its window is not built
+    // yet) is shown disabled. A dismissed menu does nothing.
+    enum SmartMixerMenuItem { openMixerWindowItem = 1, batchWindowItem = 2 };
+    std::function<void()> openExternalMixerWindow, openSmartVocalSetlistWindow;
+    juce::PopupMenu buildSmartMixerMenu() const;
+    void showSmartMixerMenu (juce::Component* target);
+    void smartMixerMenuChosen (int result);
 
     //==================================================================================
     // File choosers: each kind keeps its chooser alive while it is open; a new one of the

@@ -6,6 +6,7 @@
 #include "platform/MixerUdpSocket.h"
 #include "settings/GlobalMixerSettings.h"
 #include "song/SmartVocalSongState.h"
+#include "smartvocal/SmartVocalMixer.h"
 #include "mixerlink/MixerSendQueue.h"
 
 #include <array>
@@ -27,7 +28,7 @@ class MidiOutputPort;
 // commands may come from any thread. The song recall and the second tap of a tap tempo run
 // on the controller's send thread, which is asked to stop and waited for within a bound,
 // never killed.
-class DazodExternalMixerController
+class DazodExternalMixerController : public SmartVocalMixer
 {
 public:
     class XAirMonitor;
@@ -38,13 +39,13 @@ public:
     explicit DazodExternalMixerController (MixerUdpSocketFactory socketFactory = {},
                                            const MillisecondClock* clock = nullptr,
                                            MidiBackend* midiBackend = nullptr);
-    ~DazodExternalMixerController();
+    ~DazodExternalMixerController() override;
 
     // Replaces the global settings, the 64 singer profiles included; the port is kept
     // within 1..65535. A new host or port forgets the model, and a running monitor follows
     // the new address (none is started when none ran).
-    void setGlobalSettings (const DazodExternalMixerGlobalSettings& newSettings);
-    DazodExternalMixerGlobalSettings getGlobalSettings() const;
+    void setGlobalSettings (const DazodExternalMixerGlobalSettings& newSettings) override;
+    DazodExternalMixerGlobalSettings getGlobalSettings() const override;
 
     // Settings: the global mixer settings.
     void applySettings (const AppSettings& settings);
@@ -151,6 +152,9 @@ public:
     juce::Result recallSong (const DazodExternalMixerSongState& song, const DazodLiveSpaceSettings& liveSpace);
     // Whether a song's start recalls its mixer state.
     static bool songWantsRecallOnPlay (const DazodExternalMixerSongState& song);
+    // The song's recall now, on the calling thread, as its start would send it, with the Live
+    // Space settings read afresh (the mixer window's send to the mixer needs its result).
+    juce::Result recallSongNow (const PlaylistItem& item) override;
 
     // Song start (message thread): queues the recall on the send thread and returns at once, so
     // the mixer never delays the song. The result comes back on the message thread.

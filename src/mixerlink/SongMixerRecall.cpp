@@ -272,6 +272,16 @@ void DazodExternalMixerController::startSongRecall (const PlaylistItem& item)
     });
 }
 
+juce::Result DazodExternalMixerController::recallSongNow (const PlaylistItem& item)
+{
+    auto song = buildExternalMixerSongState (item);
+    if (item.isMultitrack() && song.stems.isEmpty())
+        song.track.enabled = false;   // a multitrack song recalls its stems only
+    if (song.kind == DazodExternalMixerKind::flow8)
+        openFlow8Output();
+    return recallSong (song, loadLiveSpaceSettings != nullptr ? loadLiveSpaceSettings() : DazodLiveSpaceSettings());
+}
+
 juce::String DazodExternalMixerController::getSongRecallStatus() const
 {
     const juce::ScopedLock sl (statusLock);

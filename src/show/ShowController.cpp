@@ -153,6 +153,7 @@ void ShowController::stopPlayback()
         callIfSet (hooks.updateSongNotesPanel);
     }
 
+    endTestPlay();
     player.endLoading();
 }
 
@@ -160,11 +161,56 @@ void ShowController::stopPlaybackKeepingSong()
 {
     if (! player.isPlaying() && ! player.isPaused())
         return;
-    // Set aside for this stop only.
+    // Set aside for this stop only; a test play's stop already brought the handling back.
     const bool consuming = consumePlayedSongs;
+    const bool wasTestPlay = testPlayOverride;
     consumePlayedSongs = false;
     stopPlayback();
-    consumePlayedSongs = consuming;
+    if (! wasTestPlay)
+        consumePlayedSongs = consuming;
+}
+
+void ShowController::startTestPlay (int row)
+{
+    if (! juce::isPositiveAndBelow (row, playlist.size()))
+        return;
+
+    if (! testPlayOverride)
+    {
+        consumePlayedSongsSaved = consumePlayedSongs;
+        testPlayOverride = true;
+    }
+    consumePlayedSongs = false;
+
+    setlist.selectRow (row);   // the list scrolls to it
+    startPlaylistItem();
+}
+
+void ShowController::stopTestPlay()
+{
+    if (player.isPlaying() || player.isPaused())
+        stopPlayback();
+    else
+        endTestPlay();
+}
+
+void ShowController::endTestPlay()
+{
+    if (! testPlayOverride)
+        return;
+    consumePlayedSongs = consumePlayedSongsSaved;
+    testPlayOverride = false;
+}
+
+void ShowController::reloadPerformanceEqIfPlaying (int row)
+{
+    if (row != playingIndex || ! juce::isPositiveAndBelow (row, playlist.size()) || ! (player.isPlaying() || player.isPaused()))
+        return;
+
+    // The audio callback is silent while the filter is loaded.
+    player.beginLoading();
+    engine.restorePerformanceEqForSong (playlist.getReference (row));
+    player.endLoading();
 }
 
 void ShowController::togglePauseResume()

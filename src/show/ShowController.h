@@ -90,6 +90,17 @@ public:
     void stopPlayback();
     // Stops the song for an audition: it is neither removed nor marked played.
     void stopPlaybackKeepingSong();
+    // The mixer window's TEST PLAY: the row is selected and started, and played songs are kept
+    // (neither removed nor marked) until the playback stops; the played-song handling of before
+    // the first test play then comes back, also after several test plays.
+    void startTestPlay (int row);
+    // Its STOP: stops a song that plays or is paused; with nothing playing, only a test play
+    // still set is ended.
+    void stopTestPlay();
+    bool isTestPlayActive() const noexcept { return testPlayOverride; }
+    // A song at this row that plays or is paused has its Performance EQ loaded again from the
+    // song, under the loading flag, as at its start.
+    void reloadPerformanceEqIfPlaying (int row);
     void handleSongEnd();
     void seekCurrentSong (double mediaSeconds, bool chase);
     void toggleLiveExtend();
@@ -150,6 +161,9 @@ private:
 
     int playedSongBehaviour = 0;
     bool consumePlayedSongs = true;
+    bool testPlayOverride = false;
+    bool consumePlayedSongsSaved = true;   // the handling before the first test play
+    void endTestPlay();
 
     bool preShowCheckActive = false;
     bool showMode = false;

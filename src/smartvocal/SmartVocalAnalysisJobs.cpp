@@ -1,0 +1,262 @@
+// The whole-song analysis jobs of the smart vocal host: one media file, or the mixed programme
+// of a multitrack song, measured and given a tempo on a worker thread of the host.
+#include "smartvocal/SmartVocalHost.h"
+
+#include "analysis/AudioIntelligence.h"
+#include "analysis/ProgrammeRender.h"
+#include "analysis/SongAnalysisInputs.h"
+
+namespace
+{
+DazodSpectralProfile toProfile (const AudioBandBalance& balance)
+{
+    DazodSpectralProfile p;
+    p.valid = balance.valid;
+    p.bands = balance.share;
+    return p;
+}
+
+DazodExternalMixerAnalysis::TempoEstimate toRecordTempo (const TrackTempoEstimate& e)
+{
+    DazodExternalMixerAnalysis::TempoEstimate t;
+    t.bpm = e.bpm;
+    t.gridBpm = e.beatBpm;
+    t.tactusBpm = e.feelBpm;
+    t.tempoConfidence = e.confidence;
+    t.meterConfidence = e.metreConfidence;
+    t.meterNumerator = e.metreNumerator;
+    t.meterDenominator = e.metreDenominator;
+    return t;
+}
+
+bool isUsableTempo (double bpm) { return bpm >= 45.0 && bpm <= 240.0; }
+
+// Measures one file into the record; gives back the measurement's block levels, which the
+// beat-grid check of the tempo merge reads.
+std::vector<float> measureFile (const AudioReaderFactory& readers, const juce::File& file, DazodExternalMixerAnalysis& a, bool takeLayout)
+{
+    AudioIntelligenceRequest request;
+    request.file = file;
+    request.bandBalance = request.transientActivity = request.dynamicMovement = request.stereoWidth = request.sustain = true;
+    request.bedBandBalance = request.bedTransientActivity = request.bedDynamicMovement = request.bedStereoWidth = true;
+    request.bedSustain = request.bedVocalResistance = request.tonalMap = true;
+    auto r = analyseAudioIntelligence (readers, request);
+
+    a.transient = r.transientActivity;
+    a.movement = r.dynamicMovement;
+    a.stereoSpread = r.stereoWidth;
+    a.sustain = r.sustain;
+    a.bedTransient = r.bedTransientActivity;
+    a.bedMovement = r.bedDynamicMovement;
+    a.bedStereoSpread = r.bedStereoWidth;
+    a.bedSustain = r.bedSustain;
+    a.bedVocalResistance = r.bedVocalResistance;
+    a.programmeBands = toProfile (r.bandBalance);
+    a.bedBands = toProfile (r.bedBandBalance);
+    a.tonalMapValid = r.tonalMap.valid;
+    a.tonalMap = r.tonalMap.share;
+
+    if (! r.ok)
+        return {};
+
+    a.loudnessValid = true;
+    a.integratedLufs = (float) r.lufs;
+    a.peakValid = true;
+    a.peakDb = (float) r.peakDb;
+    a.programmeScoresValid = true;
+    a.bedValid = a.bedBands.valid;
+
+    const auto& details = r.details;
+    if (details.valid)
+    {
+        a.sourceValid = true;
+        if (takeLayout)
+            a.stereoLayout = details.sourceLayout;
+        a.occupancy = details.fullness;
+        a.sourceTransient = details.transientActivity;
+        a.sourceMovement = details.dynamicMovement;
+        a.vocalBandMasking = details.vocalBandMasking;
+        a.sideAsymmetry = details.channelAsymmetry;
+        a.balance = details.channelCorrelation;   // the only -1..+1 measure the analysis reports
+    }
+    return std::move (r.details.blockLevels);
+}
+
+// The beat-grid check reads the block levels of the file the job measured.
+void mergeTempo (DazodExternalMixerAnalysis& a, const TrackTempoEstimate& estimate, std::vector<float> blockLevels)
+{
+    a.mergeTempoEstimate (toRecordTempo (estimate), DazodExternalMixerAnalysis::tripleMeterCheck (std::move (blockLevels)));
+}
+
+struct SingleFileJob
+{
+    juce::File mediaFile;
+    DazodExternalMixerAnalysis analysis;
+
+    void run (const AudioReaderFactory& readers, const SmartVocalHost::TempoEstimator& tempo, const TempoCancel& cancel)
+    {
+        analysis.multitrack = false;
+        if (! mediaFile.existsAsFile())
+            return;
+
+        auto levels = measureFile (readers, mediaFile, analysis, true);
+        if (cancel())
+            return;
+        mergeTempo (analysis, tempo (mediaFile, cancel), std::move (levels));
+    }
+};
+
+struct ProgrammeJob
+{
+    std::vector<StemMixInput> stems;
+    juce::Array<juce::File> stemFilesInOrder;   // the stem entries' files, else the bare stem files
+    int stemCount = 0;
+    DazodExternalMixerAnalysis analysis;
+
+    void run (const AudioReaderFactory& readers, const SmartVocalHost::TempoEstimator& tempo, const TempoCancel& cancel)
+    {
+        analysis.multitrack = true;
+
+        // A private folder and an exclusive name: jobs side by side never share a file, and
+        // nothing planted in the temporary folder is followed. Removed when the job leaves.
+        const auto programme = TemporaryProgrammeFile::create ("Dazod_SmartVocal_Programme");
+        if (programme == nullptr || ! renderProgrammeWav (stems, readers, programme->getFile()))
+            return;
+
+        const auto levels = measureFile (readers, programme->getFile(), analysis, false);
+        analysis.stereoLayout = 6;
+        analysis.activeStems = stemCount;
+        if (cancel())
+            return;
+
+        mergeTempo (analysis, tempo (programme->getFile(), cancel), levels);
+        if (analysis.tempoValid)
+            return;
+
+        // No tempo in the mix: the most confident stem's (the earlier one on a tie).
+        TrackTempoEstimate best;
+        double bestConfidence = -1.0;
+        for (const auto& stem : stemFilesInOrder)
+        {
+            if (cancel())
+                return;
+            if (! stem.existsAsFile())
+                continue;
+            const auto estimate = tempo (stem, cancel);
+            if (isUsableTempo (estimate.bpm) && estimate.confidence > bestConfidence)
+            {
+                best = estimate;
+                bestConfidence = estimate.confidence;
+            }
+        }
+        if (isUsableTempo (best.bpm))
+            mergeTempo (analysis, best, levels);
+    }
+};
+} // namespace
+
+DazodExternalMixerAnalysis SmartVocalHost::makeSeedAnalysis (const PlaylistItem& item)
+{
+    DazodExternalMixerAnalysis seed;
+    seed.multitrack = item.isMultitrack();
+    seed.loudnessValid = item.loudnessMeasured;
+    seed.integratedLufs = item.measuredLufs;
+    seed.targetLufs = item.targetLufs;
+    seed.songGainDb = item.gainDb;
+    seed.tempoValid = false;
+    seed.bpm = 0.0f;
+    seed.mediaSignature = songMediaSignature (item);
+    return seed;
+}
+
+void SmartVocalHost::setTempoEstimator (TempoEstimator estimator)
+{
+    tempoEstimator = estimator != nullptr ? std::move (estimator)
+                                          : [] (const juce::File& file, const TempoCancel& cancel) { return analyseTrackBpm (file, cancel); };
+}
+
+void SmartVocalHost::startSmartVocalSongAnalysis (const PlaylistItem& item, const DazodExternalMixerAnalysis& seed, AnalysisCallback onResult)
+{
+    if (onResult == nullptr || stopping->load())
+        return;
+
+    const auto id = nextJobId++;
+    const auto stop = stopping;
+    // The tempo search asks now and then; it ends once the host shuts down.
+    TempoCancel cancel = [stop] { return stop->load() || juce::Thread::currentThreadShouldExit(); };
+    juce::WeakReference<SmartVocalHost> host (this);
+
+    const auto deliver = [host, id] (AnalysisCallback callback, DazodExternalMixerAnalysis analysis)
+    {
+        juce::MessageManager::callAsync ([host, id, callback = std::move (callback), analysis = std::move (analysis)]() mutable
+        {
+            if (auto* h = host.get())
+                h->finishJob (id, std::move (callback), std::move (analysis));
+        });
+    };
+
+    WorkerThread::Body body;
+    if (item.isMultitrack())
+    {
+        ProgrammeJob job;
+        job.stems = stemMixInputsFor (item);
+        if (! item.stems.isEmpty())
+            for (const auto& stem : item.stems)
+                job.stemFilesInOrder.add (stem.path);
+        else
+            job.stemFilesInOrder = item.stemFiles;
+        job.stemCount = job.stemFilesInOrder.size();
+        job.analysis = seed;
+
+        body = [job = std::move (job), readersCopy = readers, tempo = tempoEstimator, cancel, deliver, onResult]() mutable
+        {
+            job.run (readersCopy, tempo, cancel);
+            deliver (std::move (onResult), std::move (job.analysis));
+        };
+    }
+    else
+    {
+        SingleFileJob job { item.path, seed };
+        body = [job = std::move (job), readersCopy = readers, tempo = tempoEstimator, cancel, deliver, onResult]() mutable
+        {
+            job.run (readersCopy, tempo, cancel);
+            deliver (std::move (onResult), std::move (job.analysis));
+        };
+    }
+
+    // The body holds only copies and shared state, so one stuck in a read can be let go at quit.
+    auto thread = std::make_unique<WorkerThread> ("Dazod Smart Vocal Analysis", WorkerThread::Overrun::letGo, std::move (body));
+    thread->start();
+    jobs.emplace (id, std::move (thread));
+}
+
+void SmartVocalHost::finishJob (juce::uint64 id, AnalysisCallback onResult, DazodExternalMixerAnalysis analysis)
+{
+    if (const auto it = jobs.find (id); it != jobs.end())
+    {
+        auto thread = std::move (it->second);
+        jobs.erase (it);
+        thread->stopAndJoin();   // its body has posted this and is returning
+    }
+
+    if (stopping->load() || onResult == nullptr)
+        return;
+
+    onResult (std::move (analysis));
+}
+
+void SmartVocalHost::shutdown()
+{
+    stopping->store (true);
+
+    for (auto& [id, thread] : jobs)
+        thread->signalStop();
+
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) shutdownBoundMs;
+    for (auto& [id, thread] : jobs)
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+        thread->stopAndJoin (now < deadline ? (int) (deadline - now) : 0);
+    }
+    jobs.clear();
+}
