@@ -4,6 +4,7 @@
 // a multiple of real time; best of three runs.
 #include "common/DazodFolders.h"
 #include "smartvocal/SmartVocalHost.h"
+#include "support/AudioFileWriter.h"
 
 #include <chrono>
 #include <cmath>
@@ -49,15 +50,8 @@ bool writeStem (const juce::File& file, int stem)
         for (int ch = 0; ch < 2; ++ch)
             audio.setSample (ch, i, stemSample (stem, ch, i / sampleRate, random));
 
-    auto stream = file.createOutputStream();
-    if (stream == nullptr)
-        return false;
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, 2, 16, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release();
-    return writer->writeFromAudioSampleBuffer (audio, 0, frames);
+    return writeAudioFile (file, wav, audio, sampleRate);
 }
 } // namespace
 

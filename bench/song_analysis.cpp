@@ -6,6 +6,7 @@
 #include "analysis/ProgrammeRender.h"
 
 #include "FfmpegBenchmark.h"
+#include "support/AudioFileWriter.h"
 
 #include <cmath>
 #include <cstdio>
@@ -42,21 +43,6 @@ juce::AudioBuffer<float> makeSong()
     }
 
     return audio;
-}
-
-bool writeSong (const juce::File& file, const juce::AudioBuffer<float>& audio)
-{
-    auto stream = file.createOutputStream();
-    if (stream == nullptr)
-        return false;
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, 2, 16, {}, 0));
-    if (writer == nullptr)
-        return false;
-
-    stream.release();
-    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
 }
 
 bool encodeM4a (const juce::File& wav, const juce::File& m4a)
@@ -132,7 +118,8 @@ int main()
     }
 
     const auto file = folderFile->getFile();
-    if (! file.deleteFile() || ! writeSong (file, makeSong()))
+    juce::WavAudioFormat wav;
+    if (! file.deleteFile() || ! writeAudioFile (file, wav, makeSong(), sampleRate))
     {
         std::printf ("could not write the test song\n");
         return 1;

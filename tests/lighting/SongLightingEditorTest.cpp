@@ -7,6 +7,7 @@
 #include "song/PlaylistText.h"
 #include "setlist/SetlistLoadWait.h"
 #include "setlist/SetlistTestFiles.h"
+#include "support/ModalDialogs.h"
 #include "support/BareXServer.h"
 #include "support/MainScreenTestAccess.h"
 #include "support/Screenshots.h"
@@ -45,18 +46,6 @@ void choose (juce::ComboBox& box, int id)
     box.onChange();
 }
 
-juce::AlertWindow* openDialog()
-{
-    return dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
-}
-
-// Answers the open dialog and waits until it is gone, which is after its answer was handled.
-void answer (juce::AlertWindow& dialog, int result)
-{
-    juce::Component::SafePointer<juce::AlertWindow> gone (&dialog);
-    dialog.exitModalState (result);
-    ASSERT_TRUE (pumpMessagesUntil ([&gone] { return gone == nullptr; }));
-}
 } // namespace
 
 TEST (SongLightingEditor, TheSingleCueIsCheckedForItsRoute)

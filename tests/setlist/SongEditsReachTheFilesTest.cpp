@@ -7,6 +7,7 @@
 #include "setlist/SetlistLoadWait.h"
 #include "setlist/SetlistTestFiles.h"
 #include "setlist/SongLibraryFile.h"
+#include "support/ModalDialogs.h"
 #include "support/AudioFileWriter.h"
 #include "support/BareXServer.h"
 #include "support/MessagePump.h"
@@ -22,19 +23,6 @@
 
 namespace
 {
-juce::AlertWindow* openDialog()
-{
-    return dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
-}
-
-// Answers the open dialog and waits until it is gone, which is after its answer was handled.
-void answer (juce::AlertWindow& dialog, int result)
-{
-    juce::Component::SafePointer<juce::AlertWindow> gone (&dialog);
-    dialog.exitModalState (result);
-    ASSERT_TRUE (pumpMessagesUntil ([&gone] { return gone == nullptr; }));
-}
-
 PlaylistItem onlySongOf (const juce::StringArray& lines)
 {
     const auto songs = parsePlaylistText (lines);
