@@ -219,6 +219,8 @@ private:
     juce::TooltipWindow tooltipWindow { this, 650 };
 
     void setlistSelectionChanged (int lastRowSelected) override;
+    // Any change of the songs can change the set's time in the header.
+    void setlistChanged (const SetlistChange&) override { refreshHeaderBar(); }
 
     // The header band with its buttons and status pills, and the Pre-Show Check banner
     HeaderBar headerBar;

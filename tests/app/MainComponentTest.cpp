@@ -80,6 +80,35 @@ TEST (MainComponent, FirstStartWritesTheSettingsFileInTheConfigFolder)
     EXPECT_EQ (xml->getTagName(), "PROPERTIES");
 }
 
+// The header's set time follows every change of the songs, whoever made it: an edit of a
+// song's trims, a row removed, the set replaced.
+TEST (MainComponent, TheHeadersSetTimeFollowsEveryChangeOfTheSongs)
+{
+    withoutAudioDevice();
+    auto mc = std::make_unique<MainComponent> (std::make_shared<ManualClock> (1000));
+    auto& setlist = mc->getServices().setlistModel;
+    const auto song = [] (const char* name, double seconds)
+    {
+        PlaylistItem item;
+        item.path = juce::File ("/nonexistent/dazod").getChildFile (name);
+        item.durationSeconds = seconds;
+        return item;
+    };
+    setlist.addSong (song ("a.wav", 200.0));
+    setlist.addSong (song ("b.wav", 100.0));
+    EXPECT_EQ (mc->getHeaderBar().getSetTime(), "Set Time: 5:00");
+
+    setlist.editSongAt (0, SongField::markers, [] (PlaylistItem& s) { s.trimStart = 20.0; s.trimEnd = 140.0; });
+    EXPECT_EQ (mc->getHeaderBar().getSetTime(), "Set Time: 3:40");
+
+    ASSERT_TRUE (setlist.removeRow (1));
+    EXPECT_EQ (mc->getHeaderBar().getSetTime(), "Set Time: 2:00");
+
+    juce::Array<PlaylistItem> other { song ("c.wav", 61.0) };
+    setlist.replaceAll (other);
+    EXPECT_EQ (mc->getHeaderBar().getSetTime(), "Set Time: 1:01");
+}
+
 TEST (MillisecondClock, DeadlinesAreSafeAcrossTheWrap)
 {
     struct Case { juce::uint32 now, deadline; bool passed; };
