@@ -2,6 +2,7 @@
 
 #include "intermission/IntermissionPlayer.h"
 #include "show/ShowController.h"
+#include "support/MediaFixtures.h"
 #include "support/ShowPlayerRig.h"
 #include "support/SongEdits.h"
 
@@ -59,6 +60,20 @@ struct ControllerRig : ShowPlayerRig, ShowController::Listener
 
     int selected() const { return setlist.getSelectedRow(); }
 };
+
+// One block of the audio thread. The test renders faster than real time, so a block that
+// finds the read-ahead empty (position held) is rendered again once it has caught up.
+void advanceOneBlock (ControllerRig& rig)
+{
+    for (int attempt = 0; attempt < 200; ++attempt)
+    {
+        const double before = rig.player.getSongPositionSeconds();
+        rig.renderBlock();
+        if (rig.player.getSongPositionSeconds() != before || ! rig.player.isPlaying())
+            break;
+        juce::Thread::sleep (1);
+    }
+}
 } // namespace
 
 TEST (ShowController, AStartPlaysTheSelectedRowAndTellsTheEquipmentAndTheScreen)
@@ -325,4 +340,87 @@ TEST (ShowController, KeyAndTempoStepsMoveTheSelectedSongWithinItsLiveRange)
     rig.show.stepSelectedSongTempo (+1);
     EXPECT_EQ (rig.playlist[1].keyShift, 2) << "no selection steps nothing";
     EXPECT_EQ (rig.playlist[1].tempoPercent, 80);
+}
+
+TEST (ShowController, ASeekAtTempo110LandsOnTheRequestedMediaTime)
+{
+    ControllerRig rig;
+    rig.addSong ("song", 20.0);
+    ::giveSong (rig.setlist, 0, [&] (PlaylistItem& s) { s.tempoPercent = 110; });
+    rig.play (0);
+    rig.renderUntilSound();
+
+    rig.show.seekCurrentSong (12.0, false);
+    advanceOneBlock (rig);
+    // Media time = (played position - shifter latency) x tempo.
+    const double expected = (12.0 / 1.1 + (double) rig.block / rig.rate - rig.engine.getShifterLatencySeconds()) * 1.1;
+    EXPECT_NEAR (rig.player.getSongPositionSeconds(), expected, 0.002);
+}
+
+TEST (ShowController, ATempoChangeWhilePlayingKeepsTheMediaTimeAndPlaysFaster)
+{
+    ControllerRig rig;
+    const auto m4a = rig.dir.getChildFile ("song.m4a");
+    ASSERT_TRUE (runFfmpeg ({ "-f", "lavfi", "-i", "sine=frequency=300:sample_rate=48000:duration=8",
+                              "-ac", "2", "-c:a", "aac", "file:" + m4a.getFullPathName() }));
+
+    for (const auto& file : { rig.makeWav ("song", 8.0), m4a })
+    {
+        SCOPED_TRACE (file.getFileName());
+        rig.setlist.clear();
+        PlaylistItem item;
+        item.path = file;
+        rig.setlist.addSong (item);
+        rig.play (0);
+        rig.renderUntilSound();
+        for (int i = 0; i < (int) (3.0 * rig.rate / rig.block) && rig.player.getSongPositionSeconds() <= 1.0; ++i)
+            advanceOneBlock (rig);
+        const double lengthBefore = rig.player.getSongLengthSeconds();
+        const double before = rig.player.getSongPositionSeconds();
+
+        rig.show.setSelectedSongTempo (120);
+        EXPECT_EQ (rig.playlist[0].tempoPercent, 120);
+        EXPECT_NEAR (rig.player.getSongLengthSeconds(), lengthBefore / 1.2, 0.01);
+        EXPECT_NEAR (rig.player.getSongPositionSeconds(), before, 0.05) << "the media time jumped";
+
+        // Once the sound comes through at the new rate, a second of blocks plays 1.2 s of media.
+        for (int i = 0; i < 20; ++i)
+            advanceOneBlock (rig);
+        const double from = rig.player.getSongPositionSeconds();
+        const int blocks = (int) (rig.rate / rig.block);
+        for (int i = 0; i < blocks; ++i)
+            advanceOneBlock (rig);
+        EXPECT_NEAR (rig.player.getSongPositionSeconds() - from, blocks * rig.block / rig.rate * 1.2, 0.03);
+        rig.show.stopPlayback();
+    }
+}
+
+TEST (ShowController, KeyAndTempoEditsStayInTheirLiveRangesAndNeedASelectedRow)
+{
+    ControllerRig rig;
+    rig.addSong ("song", 4.0);
+    rig.play (0);
+    rig.renderUntilSound();
+
+    const std::pair<int, int> keys[] { { 4, 3 }, { -7, -3 }, { 2, 2 } };
+    for (auto [asked, kept] : keys)
+    {
+        rig.show.setSelectedSongKey (asked);
+        EXPECT_EQ (rig.playlist[0].keyShift, kept) << asked;
+    }
+
+    // The playing song's length follows the tempo that was kept.
+    const std::pair<int, int> tempos[] { { 130, 120 }, { 70, 80 }, { 101, 101 } };
+    for (auto [asked, kept] : tempos)
+    {
+        rig.show.setSelectedSongTempo (asked);
+        EXPECT_EQ (rig.playlist[0].tempoPercent, kept) << asked;
+        EXPECT_NEAR (rig.player.getSongLengthSeconds(), 4.0 * 100.0 / kept, 0.01) << asked;
+    }
+
+    rig.setlist.selectRow (-1);
+    rig.show.setSelectedSongKey (0);
+    rig.show.setSelectedSongTempo (100);
+    EXPECT_EQ (rig.playlist[0].keyShift, 2);
+    EXPECT_EQ (rig.playlist[0].tempoPercent, 101);
 }
