@@ -61,8 +61,19 @@ struct ControllerRig : ShowPlayerRig, ShowController::Listener
     int selected() const { return setlist.getSelectedRow(); }
 };
 
-// One block of the audio thread. The test renders faster than real time, so a block that
-// finds the read-ahead empty (position held) is rendered again once it has caught up.
+// One tick of the message thread's timer as it reaches the show while a song plays: the
+// player follows its engine, then Live Extend, section cues and the song's end are handled.
+void timerTick (ControllerRig& rig)
+{
+    if (! rig.player.isPlaying())
+        return;
+    rig.player.followPlayingEngine (rig.clock->now());
+    rig.show.tick (false);
+}
+
+// One block of the audio thread and the timer ticks that fall into it. The test renders
+// faster than real time, so a block that finds the read-ahead empty (position held) is
+// rendered again once it has caught up.
 void advanceOneBlock (ControllerRig& rig)
 {
     for (int attempt = 0; attempt < 200; ++attempt)
@@ -73,6 +84,26 @@ void advanceOneBlock (ControllerRig& rig)
             break;
         juce::Thread::sleep (1);
     }
+    const auto ms = (juce::uint32) std::lround (1000.0 * rig.block / rig.rate);
+    for (juce::uint32 i = 0; i < ms; ++i)
+    {
+        rig.clock->advance (1);
+        timerTick (rig);
+    }
+}
+
+// Plays blocks and timer ticks until the condition holds (bounded by seconds of audio).
+template <typename Condition>
+bool playUntil (ControllerRig& rig, Condition condition, double maxSeconds)
+{
+    const int maxBlocks = (int) (maxSeconds * rig.rate / rig.block);
+    for (int i = 0; i < maxBlocks; ++i)
+    {
+        if (condition())
+            return true;
+        advanceOneBlock (rig);
+    }
+    return condition();
 }
 } // namespace
 
@@ -373,8 +404,7 @@ TEST (ShowController, ATempoChangeWhilePlayingKeepsTheMediaTimeAndPlaysFaster)
         rig.setlist.addSong (item);
         rig.play (0);
         rig.renderUntilSound();
-        for (int i = 0; i < (int) (3.0 * rig.rate / rig.block) && rig.player.getSongPositionSeconds() <= 1.0; ++i)
-            advanceOneBlock (rig);
+        playUntil (rig, [&] { return rig.player.getSongPositionSeconds() > 1.0; }, 3.0);
         const double lengthBefore = rig.player.getSongLengthSeconds();
         const double before = rig.player.getSongPositionSeconds();
 
@@ -423,4 +453,156 @@ TEST (ShowController, KeyAndTempoEditsStayInTheirLiveRangesAndNeedASelectedRow)
     rig.show.setSelectedSongTempo (100);
     EXPECT_EQ (rig.playlist[0].keyShift, 2);
     EXPECT_EQ (rig.playlist[0].tempoPercent, 101);
+}
+
+TEST (ShowController, PauseAndResumeContinueAtTheSameMediaPosition)
+{
+    ControllerRig rig;
+    rig.addSong ("song", 5.0);
+    rig.play (0);
+    rig.renderUntilSound();
+    playUntil (rig, [&] { return rig.player.getSongPositionSeconds() > 1.0; }, 3.0);
+
+    rig.show.togglePauseResume();
+    ASSERT_TRUE (rig.player.isPaused());
+    const double atPause = rig.player.getSongPositionSeconds();
+    for (int i = 0; i < 50; ++i)
+        advanceOneBlock (rig);
+    EXPECT_NEAR (rig.player.getSongPositionSeconds(), atPause, 1e-9) << "the position moved while paused";
+    EXPECT_EQ (rig.engine.getOutputPeakLeft(), 0.0f);
+
+    rig.show.togglePauseResume();
+    EXPECT_TRUE (rig.player.isPlaying());
+    EXPECT_NEAR (rig.player.getSongPositionSeconds(), atPause, 1e-9);
+    advanceOneBlock (rig);
+    EXPECT_GT (rig.player.getSongPositionSeconds(), atPause);
+    EXPECT_LT (rig.player.getSongPositionSeconds(), atPause + 0.05);
+}
+
+TEST (ShowController, LiveExtendRepeatsTheArmedSectionOnce)
+{
+    ControllerRig rig;
+    rig.addSong ("song", 10.0);
+    ::giveSong (rig.setlist, 0, [&] (PlaylistItem& s) { s.sections.add ({ "Chorus", 0.0, true, -1 }); });
+    ::giveSong (rig.setlist, 0, [&] (PlaylistItem& s) { s.sections.add ({ "Outro", 2.0, false, -1 }); });
+    rig.play (0);
+    rig.renderUntilSound();
+    playUntil (rig, [&] { return rig.player.getSongPositionSeconds() > 0.5; }, 2.0);
+
+    rig.show.toggleLiveExtend();
+    ASSERT_TRUE (rig.show.isLiveExtendArmed());
+    EXPECT_EQ (rig.show.getLiveExtendLabel(), "Chorus +1");
+
+    double highest = 0.0;
+    ASSERT_TRUE (playUntil (rig, [&]
+    {
+        highest = std::max (highest, rig.player.getSongPositionSeconds());
+        return ! rig.show.isLiveExtendArmed();
+    }, 3.0));
+    EXPECT_NEAR (highest, 2.0 - 0.06, 0.03) << "the jump happens 0.06 s before the section end";
+    EXPECT_LT (rig.player.getSongPositionSeconds(), 0.1);
+    EXPECT_EQ (rig.show.getLiveExtendLabel(), "Chorus +1");
+
+    // One arming repeats once: the song now plays through the section end.
+    ASSERT_TRUE (playUntil (rig, [&] { return rig.player.getSongPositionSeconds() > 2.2; }, 3.0));
+}
+
+// The last section ends with the song, which ends 0.25 s before its end: the repeat comes
+// before that, not never.
+TEST (ShowController, LiveExtendRepeatsTheLastSectionBeforeTheSongEnds)
+{
+    ControllerRig rig;
+    rig.addSong ("song", 4.0);
+    ::giveSong (rig.setlist, 0, [&] (PlaylistItem& s) { s.durationSeconds = 4.0; });   // as the duration scan or a saved set gives it
+    ::giveSong (rig.setlist, 0, [&] (PlaylistItem& s) { s.sections.add ({ "Verse", 0.0, false, -1 }); });
+    ::giveSong (rig.setlist, 0, [&] (PlaylistItem& s) { s.sections.add ({ "Outro", 2.0, true, -1 }); });
+    rig.play (0);
+    rig.renderUntilSound();
+    playUntil (rig, [&] { return rig.player.getSongPositionSeconds() > 2.3; }, 4.0);
+
+    rig.show.toggleLiveExtend();
+    ASSERT_TRUE (rig.show.isLiveExtendArmed());
+    ASSERT_TRUE (playUntil (rig, [&] { return ! rig.show.isLiveExtendArmed() || ! rig.player.isPlaying(); }, 4.0));
+    EXPECT_TRUE (rig.player.isPlaying()) << "the song ended instead of repeating its last section";
+    EXPECT_EQ (rig.show.getLiveExtendLabel(), "Outro +1");
+    EXPECT_LT (rig.player.getSongPositionSeconds(), 2.3);
+    EXPECT_GE (rig.player.getSongPositionSeconds(), 1.5) << "back at the section's start";
+}
+
+TEST (ShowController, LiveExtendOutsideAnExtendSectionDoesNothing)
+{
+    ControllerRig rig;
+    rig.addSong ("song", 5.0);
+    ::giveSong (rig.setlist, 0, [&] (PlaylistItem& s) { s.sections.add ({ "Verse", 0.0, false, -1 }); });
+    rig.play (0);
+    rig.renderUntilSound();
+    rig.show.toggleLiveExtend();
+    EXPECT_FALSE (rig.show.isLiveExtendArmed());
+}
+
+// An armed Live Extend is given up without a jump by a second press, by a section too short
+// to repeat, by its section disappearing, and by Stop.
+TEST (ShowController, LiveExtendDisarmsWithoutAJump)
+{
+    ControllerRig rig;
+    rig.show.setPlayedSongBehaviour (2); // the row stays for the next case
+    rig.addSong ("song", 5.0);
+    ::giveSong (rig.setlist, 0, [&] (PlaylistItem& s) { s.sections.add ({ "Verse", 0.0, true, -1 }); });
+    ::giveSong (rig.setlist, 0, [&] (PlaylistItem& s) { s.sections.add ({ "Tag", 1.0, true, -1 }); });
+    ::giveSong (rig.setlist, 0, [&] (PlaylistItem& s) { s.durationSeconds = 1.03; }); // the last section ends 0.03 s after it starts
+
+    struct Case { const char* name; double mediaSeconds; const char* label; std::function<void()> action; };
+    const Case cases[] = {
+        { "second press", 0.3, "Verse +1", [&] { rig.show.toggleLiveExtend(); } },
+        { "short last section", 1.3, "Tag +1", [&] { timerTick (rig); } },
+        { "section removed", 0.3, "Verse +1", [&] { ::giveSong (rig.setlist, 0, [] (PlaylistItem& s) { s.sections.clear(); }); timerTick (rig); } },
+        { "stop", 0.3, "Verse +1", [&] { rig.show.stopPlayback(); } },
+    };
+    const auto sections = rig.playlist[0].sections;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ::giveSong (rig.setlist, 0, [&] (PlaylistItem& s) { s.sections = sections; });
+        rig.play (0);
+        rig.renderUntilSound();
+        rig.show.seekCurrentSong (c.mediaSeconds, false);
+        advanceOneBlock (rig);
+        const double before = rig.player.getSongPositionSeconds();
+
+        rig.show.toggleLiveExtend();
+        ASSERT_TRUE (rig.show.isLiveExtendArmed());
+        EXPECT_EQ (rig.show.getLiveExtendLabel(), c.label);
+        c.action();
+        EXPECT_FALSE (rig.show.isLiveExtendArmed());
+        EXPECT_EQ (rig.show.getLiveExtendLabel(), "");
+        if (rig.player.isPlaying())
+            EXPECT_GE (rig.player.getSongPositionSeconds(), before) << "jumped back";
+        rig.show.stopPlayback();
+    }
+}
+
+// While a device runs, seeks reach the transport through the audio thread. A seek still
+// waiting there is where a pause stands, and it never carries over into the next song.
+TEST (ShowController, ASeekStillWaitingForTheAudioThreadIsKeptByPauseAndDroppedByTheNextSong)
+{
+    ControllerRig rig;
+    rig.addSong ("first", 10.0);
+    rig.addSong ("second", 10.0);
+    rig.play (0);
+    rig.renderUntilSound();
+
+    rig.player.handSeekToAudioThread (6.0);
+    rig.show.togglePauseResume();
+    ASSERT_TRUE (rig.player.isPaused());
+    EXPECT_NEAR (rig.player.getSongPositionSeconds(), 6.0 - rig.engine.getShifterLatencySeconds(), 1e-9);
+    rig.show.togglePauseResume();
+    // Resumed at the seek: the song plays on from 6 s, not from where it was before it.
+    EXPECT_TRUE (playUntil (rig, [&] { return rig.player.getSongPositionSeconds() > 6.0; }, 1.0));
+    EXPECT_LT (rig.player.getSongPositionSeconds(), 6.2);
+
+    rig.player.handSeekToAudioThread (6.0);
+    rig.play (1);
+    EXPECT_LT (rig.player.getPendingTransportSeek(), 0.0);
+    rig.renderUntilSound();
+    EXPECT_LT (rig.player.getSongPositionSeconds(), 0.5) << "the first song's seek moved the second";
 }
