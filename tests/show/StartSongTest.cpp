@@ -414,9 +414,9 @@ TEST_F (StartSong, AStartEnablesPauseShowsTheTimesAndTheSongsVolume)
 }
 
 // A stored EQ design is used only for the media it was made from; otherwise the EQ is flat.
-TEST_F (StartSong, TheSongsEqDesignAppliesOnlyToItsOwnMedia)
+TEST_F (StartSongOnTheRig, TheSongsEqDesignAppliesOnlyToItsOwnMedia)
 {
-    addSong (constantFile ("eq", 0.2f));
+    addSongFile (constantFile ("eq", 0.2f));
 
     struct Case { bool enabled; bool designed; bool sameMedia; bool active; };
     const Case cases[] = {
@@ -428,8 +428,8 @@ TEST_F (StartSong, TheSongsEqDesignAppliesOnlyToItsOwnMedia)
     for (auto c : cases)
     {
         SCOPED_TRACE (testing::Message() << c.enabled << c.designed << c.sameMedia);
-        const auto signature = c.sameMedia ? songMediaSignature (song (0)) : juce::String ("other media");
-        giveSong (0, [&] (PlaylistItem& s)
+        const auto signature = c.sameMedia ? songMediaSignature (playlist[0]) : juce::String ("other media");
+        ::giveSong (setlist, 0, [&] (PlaylistItem& s)
         {
             auto& eq = s.performanceEq.edit();
             eq.enabled = c.enabled;
@@ -438,8 +438,8 @@ TEST_F (StartSong, TheSongsEqDesignAppliesOnlyToItsOwnMedia)
             eq.designSourceSignature = signature;
         });
         play (0);
-        ASSERT_TRUE (mc->getServices().showPlayer.isPlaying());
-        EXPECT_EQ ((*mc).getServices().audioEngine.isPerformanceEqActive(), c.active);
+        ASSERT_TRUE (player.isPlaying());
+        EXPECT_EQ (engine.isPerformanceEqActive(), c.active);
     }
 }
 
@@ -474,7 +474,7 @@ TEST_F (StartSong, TheCompanionPictureDecidesBetweenTransportAndVideoEngine)
 }
 
 // A multitrack song made of stem files alone sends file i to output i.
-TEST_F (StartSong, StemFilesPlayOnTheOutputOfTheirPlace)
+TEST_F (StartSongOnTheRig, StemFilesPlayOnTheOutputOfTheirPlace)
 {
     juce::WavAudioFormat wav;
     auto monoSine = [&] (const juce::String& name, float amplitude)
@@ -490,11 +490,10 @@ TEST_F (StartSong, StemFilesPlayOnTheOutputOfTheirPlace)
     PlaylistItem item;
     item.stemFiles = { monoSine ("first", 0.1f), monoSine ("second", 0.3f) };
     item.path = item.stemFiles[0];
-    mc->getServices().setlistModel.addSong (item);
-    mc->getPlaylistBox().updateContent();
+    setlist.addSong (item);
     play (0);
-    ASSERT_TRUE (mc->getServices().showPlayer.isPlaying());
-    EXPECT_NEAR (mc->getServices().showPlayer.getSongLengthSeconds(), 3.0, 0.01);
+    ASSERT_TRUE (player.isPlaying());
+    EXPECT_NEAR (player.getSongLengthSeconds(), 3.0, 0.01);
 
     renderUntilSound();
     float peaks[4] {};
@@ -561,13 +560,13 @@ TEST_F (StartSong, ALoneCdgSongAdvancesInTimeAndEnds)
 }
 
 // A mono song sounds on both sides at its start and again after a live tempo change.
-TEST_F (StartSong, AMonoSongStaysOnBothSidesAfterALiveTempoChange)
+TEST_F (StartSongOnTheRig, AMonoSongStaysOnBothSidesAfterALiveTempoChange)
 {
     const auto mono = dir.getChildFile ("mono.wav");
     ASSERT_TRUE (makeSineWav (mono, 6.0, 330.0, rate, 1));
-    addSong (mono);
+    addSongFile (mono);
     play (0);
-    ASSERT_TRUE (mc->getServices().showPlayer.isPlaying());
+    ASSERT_TRUE (player.isPlaying());
 
     auto sidesOfNextBlocks = [&] (int blocks)
     {
@@ -586,8 +585,8 @@ TEST_F (StartSong, AMonoSongStaysOnBothSidesAfterALiveTempoChange)
     EXPECT_GT (before.first, 0.2f);
     EXPECT_GT (before.second, 0.2f);
 
-    mc->getServices().show.setSelectedSongTempo (90);
-    ASSERT_TRUE (mc->getServices().showPlayer.isPlaying());
+    show.setSelectedSongTempo (90);
+    ASSERT_TRUE (player.isPlaying());
     // Past the stage's delay and its crossfade, the sound after the change comes out.
     for (int i = 0; i < 30; ++i)
         renderSoundingBlock();
