@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "app/MainComponent.h"
 #include "media/AudioReaderFactory.h"
 #include "analysis/DurationScan.h"
 #include "media/WavDataCheck.h"
 #include "media/FFmpegAudioFormat.h"
 #include "media/FFmpegTestMedia.h"
 #include "setlist/MediaImport.h"
+#include "setlist/SetlistModel.h"
+#include "show/SongAnalysis.h"
 #include "support/MediaFixtures.h"
 #include "support/SlowInputStream.h"
 
@@ -58,12 +59,12 @@ PlaylistItem songFor (const juce::File& file)
     return item;
 }
 
-// Runs the message loop until the main component's scan has delivered, within a bound.
-bool waitForScan (MainComponent& mc)
+// Runs the message loop until the analysis's scan has delivered, within a bound.
+bool waitForScan (const SongAnalysis& analysis)
 {
-    for (int i = 0; i < 2000 && mc.getServices().songAnalysis.isDurationScanRunning(); ++i)
+    for (int i = 0; i < 2000 && analysis.isDurationScanRunning(); ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    return ! mc.getServices().songAnalysis.isDurationScanRunning();
+    return ! analysis.isDurationScanRunning();
 }
 } // namespace
 
@@ -278,43 +279,40 @@ TEST (DurationScan, StoppingTheScannerStopsAFileThatIsSlowToOpenAndJoinsTheThrea
 }
 
 //==============================================================================
-class DurationScanMainComponentTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { ::setenv ("JACK_DEFAULT_SERVER", "dazod-no-such-server", 1); }
-};
+// The scan as the song analysis runs it over a setlist of its own, no screen.
 
-TEST_F (DurationScanMainComponentTest, DurationsFillInOffTheMessageThreadAndTheSetTimeFollows)
+TEST (DurationScanOfTheSetlist, DurationsFillInOffTheMessageThreadAndTheSetTimeFollows)
 {
     const auto& media = scanMedia();
-    MainComponent mc;
+    SetlistModel setlist;
+    SongAnalysis analysis (setlist);
     for (const auto& file : { media.wav, media.mp3, media.m4a, media.mp4, media.cdg })
-        mc.getServices().setlistModel.addSong (songFor (file));
+        setlist.addSong (songFor (file));
 
-    ASSERT_TRUE (mc.getServices().setlistModel.hasItemsNeedingDurationScan());
-    mc.getServices().songAnalysis.scanMissingDurations();
+    ASSERT_TRUE (setlist.hasItemsNeedingDurationScan());
+    analysis.scanMissingDurations();
 
     // Nothing is measured on the message thread: the lengths arrive through its queue.
-    EXPECT_TRUE (mc.getServices().songAnalysis.isDurationScanRunning());
-    for (const auto& item : mc.getPlaylist())
+    EXPECT_TRUE (analysis.isDurationScanRunning());
+    for (const auto& item : setlist.getItems())
         EXPECT_EQ (item.durationSeconds, 0.0);
 
     // A request during the scan is remembered, not started beside it.
-    mc.getServices().songAnalysis.scanMissingDurations();
+    analysis.scanMissingDurations();
 
-    ASSERT_TRUE (waitForScan (mc));
+    ASSERT_TRUE (waitForScan (analysis));
     const double expected[] = { 1.5, 2.0, 2.0, 3.0, 4.0 };
     double total = 0.0;
     for (int i = 0; i < 5; ++i)
     {
-        EXPECT_NEAR (mc.getPlaylist()[i].durationSeconds, expected[i], 0.1) << i;
-        total += mc.getPlaylist()[i].durationSeconds;
+        EXPECT_NEAR (setlist.getItems()[i].durationSeconds, expected[i], 0.1) << i;
+        total += setlist.getItems()[i].durationSeconds;
     }
-    EXPECT_FALSE (mc.getServices().setlistModel.hasItemsNeedingDurationScan());
-    EXPECT_NEAR (mc.getServices().setlistModel.computeSetTimeSeconds(), total, 1e-9);
+    EXPECT_FALSE (setlist.hasItemsNeedingDurationScan());
+    EXPECT_NEAR (setlist.computeSetTimeSeconds(), total, 1e-9);
 }
 
-TEST_F (DurationScanMainComponentTest, ARowRemovedDuringTheScanIsNotWritten)
+TEST (DurationScanOfTheSetlist, ARowRemovedDuringTheScanIsNotWritten)
 {
     ScopedTempFolder folder;
     const auto a = folder.getFile ("first.wav");
@@ -322,51 +320,54 @@ TEST_F (DurationScanMainComponentTest, ARowRemovedDuringTheScanIsNotWritten)
     ASSERT_TRUE (makeSineWav (a, 1.0, 300.0, 44100.0, 2));
     ASSERT_TRUE (makeSineWav (b, 2.0, 300.0, 44100.0, 2));
 
-    MainComponent mc;
-    mc.getServices().setlistModel.addSong (songFor (a));
-    mc.getServices().setlistModel.addSong (songFor (b));
-    mc.getServices().songAnalysis.scanMissingDurations();
-    ASSERT_TRUE (mc.getServices().songAnalysis.isDurationScanRunning());
+    SetlistModel setlist;
+    SongAnalysis analysis (setlist);
+    setlist.addSong (songFor (a));
+    setlist.addSong (songFor (b));
+    analysis.scanMissingDurations();
+    ASSERT_TRUE (analysis.isDurationScanRunning());
 
     // The first row goes while its length is being measured; the second moves up.
-    mc.getServices().setlistModel.removeRow (0);
+    setlist.removeRow (0);
 
-    ASSERT_TRUE (waitForScan (mc));
-    ASSERT_EQ (mc.getPlaylist().size(), 1);
-    EXPECT_NEAR (mc.getPlaylist()[0].durationSeconds, 2.0, 0.001);
+    ASSERT_TRUE (waitForScan (analysis));
+    ASSERT_EQ (setlist.getItems().size(), 1);
+    EXPECT_NEAR (setlist.getItems()[0].durationSeconds, 2.0, 0.001);
 
     // The removed song's length went nowhere: no row of the set holds it.
-    for (const auto& item : mc.getPlaylist())
+    for (const auto& item : setlist.getItems())
     {
         EXPECT_NE (item.path, a);
         EXPECT_NE (item.durationSeconds, 1.0);
     }
 }
 
-TEST_F (DurationScanMainComponentTest, ASongWithAllFilesMissingGetsMinusOneWithoutAScan)
+TEST (DurationScanOfTheSetlist, ASongWithAllFilesMissingGetsMinusOneWithoutAScan)
 {
-    MainComponent mc;
-    mc.getServices().setlistModel.addSong (songFor (juce::File ("/nonexistent/dazod/gone.wav")));
-    mc.getServices().songAnalysis.scanMissingDurations();
-    EXPECT_FALSE (mc.getServices().songAnalysis.isDurationScanRunning());
-    EXPECT_EQ (mc.getPlaylist()[0].durationSeconds, -1.0);
+    SetlistModel setlist;
+    SongAnalysis analysis (setlist);
+    setlist.addSong (songFor (juce::File ("/nonexistent/dazod/gone.wav")));
+    analysis.scanMissingDurations();
+    EXPECT_FALSE (analysis.isDurationScanRunning());
+    EXPECT_EQ (setlist.getItems()[0].durationSeconds, -1.0);
 }
 
-TEST_F (DurationScanMainComponentTest, DestroyingTheComponentDuringAScanDropsItsResults)
+TEST (DurationScanOfTheSetlist, DestroyingTheAnalysisDuringAScanDropsItsResults)
 {
     const auto& media = scanMedia();
     {
-        MainComponent mc;
+        SetlistModel setlist;
+        SongAnalysis analysis (setlist);
         for (int i = 0; i < 20; ++i)
         {
             auto item = songFor (media.m4a);
-            mc.getServices().setlistModel.addSong (item);
+            setlist.addSong (item);
         }
-        mc.getServices().setlistModel.addSong (songFor (media.mp4));
-        mc.getServices().songAnalysis.scanMissingDurations();
-        ASSERT_TRUE (mc.getServices().songAnalysis.isDurationScanRunning());
+        setlist.addSong (songFor (media.mp4));
+        analysis.scanMissingDurations();
+        ASSERT_TRUE (analysis.isDurationScanRunning());
     }
-    // Whatever the scan posted finds no component.
+    // Whatever the scan posted finds neither the analysis nor its setlist.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 }
 

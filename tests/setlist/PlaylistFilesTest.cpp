@@ -4,6 +4,8 @@
 #include "common/TextFiles.h"
 #include "setlist/SetlistTestFiles.h"
 
+#include <cstdlib>
+
 namespace
 {
 int countFilesIncludingHidden (const juce::File& folder)
@@ -11,6 +13,12 @@ int countFilesIncludingHidden (const juce::File& folder)
     return folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories);
 }
 } // namespace
+
+TEST (PlaylistAutosaveFile, IsInTheDocumentsFolder)
+{
+    const auto documents = juce::File (juce::String (std::getenv ("XDG_DOCUMENTS_DIR")));
+    EXPECT_EQ (getPlaylistAutosaveFile(), documents.getChildFile ("DivarozeruRizude/AutoSavePlaylist.txt"));
+}
 
 TEST (PlaylistLineKey, IdentifiesSongsByTheirMedia)
 {

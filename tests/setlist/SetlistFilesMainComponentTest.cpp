@@ -74,12 +74,6 @@ protected:
 };
 } // namespace
 
-TEST_F (SetlistFilesOnScreen, AutosaveFileIsInTheDocumentsFolder)
-{
-    const auto documents = juce::File (juce::String (std::getenv ("XDG_DOCUMENTS_DIR")));
-    EXPECT_EQ (autosaveFile, documents.getChildFile ("DivarozeruRizude/AutoSavePlaylist.txt"));
-}
-
 TEST_F (SetlistFilesOnScreen, LoadedAndDroppedSongsTakeTheirMidiEventsOnTheCurrentRoutes)
 {
     const auto routes = mc->getServices().midi.getSongMidiRoutes();
@@ -115,47 +109,24 @@ TEST_F (SetlistFilesOnScreen, LoadedAndDroppedSongsTakeTheirMidiEventsOnTheCurre
     }
 }
 
-TEST_F (SetlistFilesOnScreen, SaveSetlistWritesTheSetAndMakesItTheCurrentSet)
-{
-    addSongs ({ "One.mp3", "Two.wav" });
-    mc->getServices().setlistFiles.saveSetlistTo (folder.get().getChildFile ("Saturday"));
-    EXPECT_TRUE (mc->getServices().setlistFiles.isSaveInProgress());
-    waitForWrites();
-
-    const auto saved = folder.get().getChildFile ("Saturday.txt");
-    EXPECT_EQ (fileText (saved), currentText());
-    EXPECT_EQ (mc->getServices().setlistFiles.getCurrentSetCaption(), "Current Set: Saturday");
-    EXPECT_EQ (mc->getServices().setlistFiles.getLoadedSetlistFile(), saved);
-
-    // Loading it back gives the same set.
-    mc->getServices().setlistModel.clear();
-    mc->getServices().setlistFiles.loadPlaylistFile (saved);
-    waitForSetlistLoad (mc->getServices().setlistFiles);
-    EXPECT_EQ (mc->getPlaylist().size(), 2);
-    EXPECT_EQ (mc->getPlaylistBox().getSelectedRow(), 0);
-}
-
-TEST_F (SetlistFilesOnScreen, AppendingLinesMakesACombinedSetOfNoSavedSetlist)
+// The files name the row a load or an append selects (their own tests check which); the list
+// on screen selects it.
+TEST_F (SetlistFilesOnScreen, TheListSelectsTheRowALoadOrAnAppendNames)
 {
     const auto setlist = folder.get().getChildFile ("Set.txt");
     ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ makeMediaFileItem (song ("A.mp3")) })).wasOk());
     mc->getServices().setlistFiles.loadPlaylistFile (setlist);
     waitForSetlistLoad (mc->getServices().setlistFiles);
-    ASSERT_EQ (mc->getServices().setlistFiles.getLoadedSetlistFile(), setlist);
+    ASSERT_EQ (mc->getPlaylist().size(), 1);
+    EXPECT_EQ (mc->getPlaylistBox().getSelectedRow(), 0);
 
-    const juce::StringArray lines { buildPlaylistLine (makeMediaFileItem (song ("B.mp3"))),
-                                    "/media/unmounted-drive/C.mp3||0|0|0", "" };
-    mc->getServices().setlistFiles.parsePlaylistText (lines, "Library", true, {});
-    EXPECT_EQ (mc->getPlaylist().size(), 2);
+    mc->getServices().setlistFiles.parsePlaylistText ({ buildPlaylistLine (makeMediaFileItem (song ("B.mp3"))) }, "Library", true, {});
+    ASSERT_EQ (mc->getPlaylist().size(), 2);
     EXPECT_EQ (mc->getPlaylistBox().getSelectedRow(), 1) << "the first appended row";
-    EXPECT_EQ (mc->getServices().setlistFiles.getCurrentSetCaption(), "Current Set: Combined Set (Unsaved)");
-    EXPECT_EQ (mc->getServices().setlistFiles.getLoadedSetlistFile(), juce::File());
 
-    // Replace mode without a name or file.
     mc->getServices().setlistFiles.parsePlaylistText ({}, {}, false, {});
     EXPECT_TRUE (mc->getPlaylist().isEmpty());
     EXPECT_EQ (mc->getPlaylistBox().getSelectedRow(), -1);
-    EXPECT_EQ (mc->getServices().setlistFiles.getCurrentSetCaption(), "Current Set: Loaded Playlist");
 }
 
 TEST_F (SetlistFilesOnScreen, ALibraryOnlyImportKeepsItsSongsInTheLibraryAndARefusedArchiveSaysWhy)

@@ -749,3 +749,51 @@ TEST_F (SetlistFilesOwner, EditsThroughTheSetlistReachTheFilesTheirFieldGoesTo)
     EXPECT_EQ (fileText (saved), currentText()) << "the key edit carries the song's line as it is now";
     EXPECT_TRUE (currentText().contains ("KEYSHIFT=2"));
 }
+
+TEST_F (SetlistFilesOwner, SaveSetlistWritesTheSetAndMakesItTheCurrentSet)
+{
+    addSongs ({ "One.mp3", "Two.wav" });
+    files.saveSetlistTo (folder.get().getChildFile ("Saturday"));
+    EXPECT_TRUE (files.isSaveInProgress());
+    waitForWrites();
+
+    const auto saved = folder.get().getChildFile ("Saturday.txt");
+    EXPECT_EQ (fileText (saved), currentText());
+    EXPECT_EQ (files.getCurrentSetCaption(), "Current Set: Saturday");
+    EXPECT_EQ (files.getLoadedSetlistFile(), saved);
+
+    // Loading it back gives the same set, its first row to be selected.
+    setlist.clear();
+    events.clear();
+    files.loadPlaylistFile (saved);
+    waitForSetlistLoad (files);
+    EXPECT_EQ (songs.size(), 2);
+    ASSERT_FALSE (events.empty());
+    EXPECT_EQ (events.back(), "loaded 0");
+}
+
+TEST_F (SetlistFilesOwner, AppendingLinesMakesACombinedSetOfNoSavedSetlist)
+{
+    using Events = std::vector<juce::String>;
+    const auto setlist = folder.get().getChildFile ("Set.txt");
+    ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ makeMediaFileItem (song ("A.mp3")) })).wasOk());
+    files.loadPlaylistFile (setlist);
+    waitForSetlistLoad (files);
+    ASSERT_EQ (files.getLoadedSetlistFile(), setlist);
+
+    const juce::StringArray lines { buildPlaylistLine (makeMediaFileItem (song ("B.mp3"))),
+                                    "/media/unmounted-drive/C.mp3||0|0|0", "" };
+    events.clear();
+    files.parsePlaylistText (lines, "Library", true, {});
+    EXPECT_EQ (songs.size(), 2);
+    EXPECT_EQ (events, (Events { "loaded 1" })) << "the first appended row";
+    EXPECT_EQ (files.getCurrentSetCaption(), "Current Set: Combined Set (Unsaved)");
+    EXPECT_EQ (files.getLoadedSetlistFile(), juce::File());
+
+    // Replace mode without a name or file.
+    events.clear();
+    files.parsePlaylistText ({}, {}, false, {});
+    EXPECT_TRUE (songs.isEmpty());
+    EXPECT_EQ (events, (Events { "replacing 2", "loaded -1" }));
+    EXPECT_EQ (files.getCurrentSetCaption(), "Current Set: Loaded Playlist");
+}

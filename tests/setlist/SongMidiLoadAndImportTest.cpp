@@ -1,31 +1,29 @@
 #include <gtest/gtest.h>
 
-#include "app/MainComponent.h"
 #include "setlist/MediaImport.h"
+#include "setlist/SetlistFiles.h"
+#include "setlist/SetlistModel.h"
 #include "song/PlaylistText.h"
+#include "song/SongMidiEvents.h"
 #include "common/TextFiles.h"
 #include "support/ManualClock.h"
 #include "support/MediaFixtures.h"
 
-#include <cstdlib>
 #include "setlist/SetlistLoadWait.h"
 
 // A loaded setlist and imported media bring their songs' MIDI automation along, on the
-// routes the main component has at that moment.
+// routes the setlist files are given at that moment.
 
 namespace
 {
 class SongMidiLoadAndImport : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    SongMidiLoadAndImport()
     {
-        ::setenv ("JACK_DEFAULT_SERVER", "dazod-no-such-server", 1);
-        mc = std::make_unique<MainComponent> (std::make_shared<ManualClock> (1000));
-        routes = mc->getServices().midi.getSongMidiRoutes();
+        routes.outputIds.add ("output-route-1");
+        routes.notesIds.add ("notes-route-1");
     }
-
-    void TearDown() override { mc.reset(); }
 
     juce::File media (const juce::String& name)
     {
@@ -40,15 +38,16 @@ protected:
     }
 
     ScopedTempFolder folder;
-    std::unique_ptr<MainComponent> mc;
     SongMidiRoutes routes;
+    ManualClock clock { 1000 };
+    SetlistModel setlist;
+    const juce::Array<PlaylistItem>& songs = setlist.getItems();
+    SetlistFiles files { setlist, clock, [this] { return routes; }, folder.getFile ("Autosave/AutoSavePlaylist.txt") };
 };
 } // namespace
 
 TEST_F (SongMidiLoadAndImport, LoadedSetlistKeepsAssignmentsToTheCurrentRoutesAndReadsSidecars)
 {
-    ASSERT_TRUE (routes.firstOutputId().isNotEmpty()) << "a first start has one output route";
-
     const auto assigned = media ("Assigned.wav"), withSidecar = media ("Sidecar.wav");
     auto song = makeMediaFileItem (assigned);
     MidiRouteEvents group;
@@ -60,19 +59,19 @@ TEST_F (SongMidiLoadAndImport, LoadedSetlistKeepsAssignmentsToTheCurrentRoutesAn
 
     writeSidecar (withSidecar, ".cc.txt", "1.5|7|100\n");
 
-    const auto setlist = folder.getFile ("Set.txt");
-    ASSERT_TRUE (replaceTextFileAtomically (setlist, buildPlaylistText ({ song, makeMediaFileItem (withSidecar) })).wasOk());
-    mc->getServices().setlistFiles.loadPlaylistFile (setlist);
-    waitForSetlistLoad (mc->getServices().setlistFiles);
-    ASSERT_EQ (mc->getPlaylist().size(), 2);
+    const auto setlistFile = folder.getFile ("Set.txt");
+    ASSERT_TRUE (replaceTextFileAtomically (setlistFile, buildPlaylistText ({ song, makeMediaFileItem (withSidecar) })).wasOk());
+    files.loadPlaylistFile (setlistFile);
+    waitForSetlistLoad (files);
+    ASSERT_EQ (songs.size(), 2);
 
-    const auto* kept = findRouteEvents (std::as_const (mc->getPlaylist().getReference (0)), midiRouteKindOutput, routes.firstOutputId());
+    const auto* kept = findRouteEvents (std::as_const (songs.getReference (0)), midiRouteKindOutput, routes.firstOutputId());
     ASSERT_NE (kept, nullptr) << "the song's assignment to an existing route survives the load";
     EXPECT_EQ (kept->pc, 5);
     ASSERT_EQ (kept->ccEvents.size(), 1);
     EXPECT_EQ (kept->ccEvents[0], (MidiCcEvent { 2.0, 11, 64 }));
 
-    const auto* fromSidecar = findRouteEvents (std::as_const (mc->getPlaylist().getReference (1)), midiRouteKindOutput, routes.firstOutputId());
+    const auto* fromSidecar = findRouteEvents (std::as_const (songs.getReference (1)), midiRouteKindOutput, routes.firstOutputId());
     ASSERT_NE (fromSidecar, nullptr);
     ASSERT_EQ (fromSidecar->ccEvents.size(), 1);
     EXPECT_EQ (fromSidecar->ccEvents[0], (MidiCcEvent { 1.5, 7, 100 }));
@@ -84,24 +83,18 @@ TEST_F (SongMidiLoadAndImport, ImportedMediaReadsItsCcAndNoteSidecars)
     writeSidecar (dropped, ".cc.txt", "3|1|2\n");
     writeSidecar (dropped, ".notes.txt", "1.0|on|1|60|100\n1.5|off|1|60|0\n");
 
-    mc->filesDropped ({ dropped.getFullPathName() }, 0, 0);
-    ASSERT_EQ (mc->getPlaylist().size(), 1);
-    const auto& item = mc->getPlaylist().getReference (0);
+    files.importDroppedFiles ({ dropped.getFullPathName() });
+    ASSERT_EQ (songs.size(), 1);
+    const auto& item = songs.getReference (0);
 
     ASSERT_EQ (item.legacyCcEvents.size(), 1);
     EXPECT_EQ (item.legacyCcEvents[0], (MidiCcEvent { 3.0, 1, 2 }));
     EXPECT_EQ (item.legacyNoteEvents.size(), 2);
 
-    if (routes.firstOutputId().isNotEmpty())
-    {
-        const auto* group = findRouteEvents (item, midiRouteKindOutput, routes.firstOutputId());
-        ASSERT_NE (group, nullptr) << "the recorded CC events play on the first output route";
-        EXPECT_EQ (group->ccEvents, item.legacyCcEvents);
-    }
-    if (routes.firstNotesId().isNotEmpty())
-    {
-        const auto* group = findRouteEvents (item, midiRouteKindNotes, routes.firstNotesId());
-        ASSERT_NE (group, nullptr);
-        EXPECT_EQ (group->noteEvents, item.legacyNoteEvents);
-    }
+    const auto* group = findRouteEvents (item, midiRouteKindOutput, routes.firstOutputId());
+    ASSERT_NE (group, nullptr) << "the recorded CC events play on the first output route";
+    EXPECT_EQ (group->ccEvents, item.legacyCcEvents);
+    const auto* notes = findRouteEvents (item, midiRouteKindNotes, routes.firstNotesId());
+    ASSERT_NE (notes, nullptr) << "the recorded notes play on the first notes route";
+    EXPECT_EQ (notes->noteEvents, item.legacyNoteEvents);
 }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "app/MainComponent.h"
+#include "media/FFmpegAudioFormat.h"
 #include "media/FFmpegMediaReader.h"
 #include "setlist/MediaImport.h"
 #include "song/PlaylistText.h"
+#include "setlist/TrackInfoModel.h"
 #include "setlist/TrackInfoPanel.h"
 #include "support/BareXServer.h"
 #include "support/MainScreenTestAccess.h"
@@ -24,7 +26,8 @@ using Texts = juce::StringArray;
 // song without MIDI settings shows program 0 there.
 constexpr const char* selectedMidi = "Main MIDI\tPC 0";
 
-class TrackInfoPanelScreen : public ::testing::Test
+// The media, made once per suite.
+class TrackInfoPanelMedia : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
@@ -49,6 +52,24 @@ protected:
 
     static void TearDownTestSuite() { media.reset(); }
 
+    static juce::File file (const juce::String& name) { return media->getFile (name); }
+
+    static PlaylistItem wavSong() { return makeMediaFileItem (file ("Sine.wav")); }
+
+    static PlaylistItem karaokeSong()
+    {
+        auto item = makeMediaFileItem (file ("Karaoke.mp3"));
+        item.cdgPath = file ("Karaoke.cdg");
+        return item;
+    }
+
+    static inline std::unique_ptr<ScopedTempFolder> media;
+    static inline bool ok = false;
+};
+
+class TrackInfoPanelScreen : public TrackInfoPanelMedia
+{
+protected:
     void SetUp() override
     {
         ASSERT_TRUE (ok);
@@ -62,17 +83,6 @@ protected:
     {
         access.reset();
         mc.reset();
-    }
-
-    static juce::File file (const juce::String& name) { return media->getFile (name); }
-
-    static PlaylistItem wavSong() { return makeMediaFileItem (file ("Sine.wav")); }
-
-    static PlaylistItem karaokeSong()
-    {
-        auto item = makeMediaFileItem (file ("Karaoke.mp3"));
-        item.cdgPath = file ("Karaoke.cdg");
-        return item;
     }
 
     static PlaylistItem stemsSong()
@@ -108,10 +118,40 @@ protected:
         return mc->getServices().trackInfo.getTexts();
     }
 
-    static inline std::unique_ptr<ScopedTempFolder> media;
-    static inline bool ok = false;
     std::unique_ptr<MainComponent> mc;
     std::unique_ptr<MainScreenTestAccess> access;
+};
+
+// The TRACK INFO model on its own over the same media, reading with the formats the show plays.
+class TrackInfoModelOverMedia : public TrackInfoPanelMedia
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (ok);
+        registerDazodAudioFormats (formats);
+        info = std::make_unique<TrackInfoModel> (setlist, formats);
+    }
+
+    void setPlaylist (std::initializer_list<PlaylistItem> items)
+    {
+        setlist.clear();
+        for (const auto& item : items)
+            setlist.addSong (item);
+    }
+
+    // A bounded wait until every format probe has reported back.
+    bool waitForProbes()
+    {
+        for (int i = 0; i < 2000 && info->getNumProbesQueued() > 0; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        return info->getNumProbesQueued() == 0;
+    }
+
+    juce::AudioFormatManager formats;
+    SetlistModel setlist;
+    std::unique_ptr<TrackInfoModel> info;
 };
 } // namespace
 
@@ -186,30 +226,33 @@ TEST_F (TrackInfoPanelScreen, BadMediaKeepsDashesForTheFormat)
     EXPECT_EQ (showRow (1), Texts ({ "Broken", "MP3", "-", "-", "Not analysed / 0.0 dB", selectedMidi, "0" }));
 }
 
-TEST_F (TrackInfoPanelScreen, ProbeLandsOnlyOnTheSongItWasMadeFor)
+TEST_F (TrackInfoModelOverMedia, ProbeLandsOnlyOnTheSongItWasMadeFor)
 {
     setPlaylist ({ wavSong(), karaokeSong() });
 
     // The selection moves on before the first probe reports: only the second one counts.
-    mc->getPlaylistBox().selectRow (0);
-    mc->getServices().trackInfo.update();
-    mc->getPlaylistBox().selectRow (1);
-    mc->getServices().trackInfo.update();
-    ASSERT_TRUE (access->waitForTrackInfoProbes());
-    EXPECT_EQ (mc->getServices().trackInfo.getTexts()[0], "Karaoke");
-    EXPECT_EQ (mc->getServices().trackInfo.getTexts()[2], "44.1 kHz");
+    setlist.selectRow (0);
+    info->update();
+    setlist.selectRow (1);
+    info->update();
+    ASSERT_TRUE (waitForProbes());
+    EXPECT_EQ (info->getTexts()[0], "Karaoke");
+    EXPECT_EQ (info->getTexts()[2], "44.1 kHz");
 
     // The songs swap rows while a probe runs: the selected row now holds the other song, which
     // the panel shows at once; the WAV's result (48 kHz) is dropped rather than shown for it.
-    mc->getPlaylistBox().selectRow (0);
-    mc->getServices().trackInfo.update();
-    mc->getServices().setlistModel.moveRow (0, 1);
-    ASSERT_TRUE (access->waitForTrackInfoProbes());
-    EXPECT_EQ (mc->getServices().trackInfo.getTexts()[0], "Karaoke");
-    EXPECT_EQ (mc->getServices().trackInfo.getTexts()[2], "44.1 kHz");
+    setlist.selectRow (0);
+    info->update();
+    setlist.moveRow (0, 1);
+    ASSERT_TRUE (waitForProbes());
+    EXPECT_EQ (info->getTexts()[0], "Karaoke");
+    EXPECT_EQ (info->getTexts()[2], "44.1 kHz");
 
-    EXPECT_EQ (showRow (0)[1], "MP3 + CDG");
-    EXPECT_EQ (mc->getServices().trackInfo.getTexts()[2], "44.1 kHz");
+    setlist.selectRow (0);
+    info->update();
+    ASSERT_TRUE (waitForProbes());
+    EXPECT_EQ (info->getTexts()[1], "MP3 + CDG");
+    EXPECT_EQ (info->getTexts()[2], "44.1 kHz");
 }
 
 TEST_F (TrackInfoPanelScreen, RefreshOfTheSameSongShowsItsFormatAtOnce)
@@ -231,15 +274,14 @@ TEST_F (TrackInfoPanelScreen, LoadingASetlistRefreshesThePanel)
     EXPECT_EQ (mc->getServices().trackInfo.getTexts(), Texts ({ "Karaoke", "MP3 + CDG", "44.1 kHz", "Stereo", "Not analysed / 0.0 dB", selectedMidi, "0" }));
 }
 
-TEST_F (TrackInfoPanelScreen, ShutDownWithAProbeInFlight)
+TEST_F (TrackInfoModelOverMedia, ShutDownWithAProbeInFlight)
 {
     setPlaylist ({ karaokeSong() });
-    mc->getPlaylistBox().selectRow (0);
-    mc->getServices().trackInfo.update();
-    access.reset();
-    mc.reset();
+    setlist.selectRow (0);
+    info->update();
+    info.reset();
 
-    // A result posted by the probe finds no main component and is dropped.
+    // A result posted by the probe finds no model and is dropped.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_EQ (FFmpegMediaReader::getLiveReaderCount(), 0);
 }

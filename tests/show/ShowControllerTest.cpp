@@ -2,64 +2,9 @@
 
 #include "intermission/IntermissionPlayer.h"
 #include "show/ShowController.h"
-#include "support/ShowPlayerRig.h"
+#include "support/MediaFixtures.h"
+#include "support/ShowControllerRig.h"
 #include "support/SongEdits.h"
-
-namespace
-{
-// The show without a screen: a setlist model with no view, and every hook the controller calls
-// written down in order.
-struct ControllerRig : ShowPlayerRig, ShowController::Listener
-{
-    SetlistModel setlist;
-    const juce::Array<PlaylistItem>& playlist = setlist.getItems();
-    juce::StringArray calls;
-    ShowController show { player, engine, intermission, setlist };
-
-    ControllerRig()
-    {
-        auto& h = show.hooks;
-        h.selectRowAndReveal = [this] (int row) { setlist.selectRow (row); };
-        h.selectRowAndRefresh = [this] (int row) { setlist.selectRow (row); };
-        h.releaseRouteMidiOutputs = [this] (bool) { calls.add ("release outputs"); };
-        h.sendSongStartToOutsideEquipment = [this] (const PlaylistItem& item) { calls.add ("start " + item.displayName); };
-        h.sendSongStopToOutsideEquipment = [this] (const PlaylistItem& item) { calls.add ("stop " + item.displayName); };
-        h.sendLightingCue = [this] (const PlaylistItem&, int cue, bool) { calls.add ("cue " + juce::String (cue)); };
-        h.chaseMidiStateAtPosition = [this] (int row, double) { calls.add ("chase " + juce::String (row)); };
-        h.finishRecordingsAtStop = [] { return false; };
-        show.addListener (this);
-    }
-
-    ~ControllerRig() override
-    {
-        show.removeListener (this);
-        if (show.hasPlayingRow() || player.isPlaying())
-            show.stopPlayback();
-    }
-
-    void playStateChanged() override { ++playStateChanges; }
-    void liveExtendChanged() override { liveExtendText = show.getLiveExtendLabel(); }
-    int playStateChanges = 0;
-    juce::String liveExtendText;
-
-    int addSong (const juce::String& name, double seconds)
-    {
-        PlaylistItem item;
-        item.path = makeWav (name, seconds);
-        item.displayName = name;
-        setlist.addSong (item);
-        return playlist.size() - 1;
-    }
-
-    void play (int row)
-    {
-        setlist.selectRow (row);
-        show.startPlaylistItem();
-    }
-
-    int selected() const { return setlist.getSelectedRow(); }
-};
-} // namespace
 
 TEST (ShowController, AStartPlaysTheSelectedRowAndTellsTheEquipmentAndTheScreen)
 {
@@ -325,4 +270,238 @@ TEST (ShowController, KeyAndTempoStepsMoveTheSelectedSongWithinItsLiveRange)
     rig.show.stepSelectedSongTempo (+1);
     EXPECT_EQ (rig.playlist[1].keyShift, 2) << "no selection steps nothing";
     EXPECT_EQ (rig.playlist[1].tempoPercent, 80);
+}
+
+TEST (ShowController, ASeekAtTempo110LandsOnTheRequestedMediaTime)
+{
+    ControllerRig rig;
+    rig.addSong ("song", 20.0);
+    ::giveSong (rig.setlist, 0, [&] (PlaylistItem& s) { s.tempoPercent = 110; });
+    rig.play (0);
+    rig.renderUntilSound();
+
+    rig.show.seekCurrentSong (12.0, false);
+    advanceOneBlock (rig);
+    // Media time = (played position - shifter latency) x tempo.
+    const double expected = (12.0 / 1.1 + (double) rig.block / rig.rate - rig.engine.getShifterLatencySeconds()) * 1.1;
+    EXPECT_NEAR (rig.player.getSongPositionSeconds(), expected, 0.002);
+}
+
+TEST (ShowController, ATempoChangeWhilePlayingKeepsTheMediaTimeAndPlaysFaster)
+{
+    ControllerRig rig;
+    const auto m4a = rig.dir.getChildFile ("song.m4a");
+    ASSERT_TRUE (runFfmpeg ({ "-f", "lavfi", "-i", "sine=frequency=300:sample_rate=48000:duration=8",
+                              "-ac", "2", "-c:a", "aac", "file:" + m4a.getFullPathName() }));
+
+    for (const auto& file : { rig.makeWav ("song", 8.0), m4a })
+    {
+        SCOPED_TRACE (file.getFileName());
+        rig.setlist.clear();
+        PlaylistItem item;
+        item.path = file;
+        rig.setlist.addSong (item);
+        rig.play (0);
+        rig.renderUntilSound();
+        playUntil (rig, [&] { return rig.player.getSongPositionSeconds() > 1.0; }, 3.0);
+        const double lengthBefore = rig.player.getSongLengthSeconds();
+        const double before = rig.player.getSongPositionSeconds();
+
+        rig.show.setSelectedSongTempo (120);
+        EXPECT_EQ (rig.playlist[0].tempoPercent, 120);
+        EXPECT_NEAR (rig.player.getSongLengthSeconds(), lengthBefore / 1.2, 0.01);
+        EXPECT_NEAR (rig.player.getSongPositionSeconds(), before, 0.05) << "the media time jumped";
+
+        // Once the sound comes through at the new rate, a second of blocks plays 1.2 s of media.
+        for (int i = 0; i < 20; ++i)
+            advanceOneBlock (rig);
+        const double from = rig.player.getSongPositionSeconds();
+        const int blocks = (int) (rig.rate / rig.block);
+        for (int i = 0; i < blocks; ++i)
+            advanceOneBlock (rig);
+        EXPECT_NEAR (rig.player.getSongPositionSeconds() - from, blocks * rig.block / rig.rate * 1.2, 0.03);
+        rig.show.stopPlayback();
+    }
+}
+
+TEST (ShowController, KeyAndTempoEditsStayInTheirLiveRangesAndNeedASelectedRow)
+{
+    ControllerRig rig;
+    rig.addSong ("song", 4.0);
+    rig.play (0);
+    rig.renderUntilSound();
+
+    const std::pair<int, int> keys[] { { 4, 3 }, { -7, -3 }, { 2, 2 } };
+    for (auto [asked, kept] : keys)
+    {
+        rig.show.setSelectedSongKey (asked);
+        EXPECT_EQ (rig.playlist[0].keyShift, kept) << asked;
+    }
+
+    // The playing song's length follows the tempo that was kept.
+    const std::pair<int, int> tempos[] { { 130, 120 }, { 70, 80 }, { 101, 101 } };
+    for (auto [asked, kept] : tempos)
+    {
+        rig.show.setSelectedSongTempo (asked);
+        EXPECT_EQ (rig.playlist[0].tempoPercent, kept) << asked;
+        EXPECT_NEAR (rig.player.getSongLengthSeconds(), 4.0 * 100.0 / kept, 0.01) << asked;
+    }
+
+    rig.setlist.selectRow (-1);
+    rig.show.setSelectedSongKey (0);
+    rig.show.setSelectedSongTempo (100);
+    EXPECT_EQ (rig.playlist[0].keyShift, 2);
+    EXPECT_EQ (rig.playlist[0].tempoPercent, 101);
+}
+
+TEST (ShowController, PauseAndResumeContinueAtTheSameMediaPosition)
+{
+    ControllerRig rig;
+    rig.addSong ("song", 5.0);
+    rig.play (0);
+    rig.renderUntilSound();
+    playUntil (rig, [&] { return rig.player.getSongPositionSeconds() > 1.0; }, 3.0);
+
+    rig.show.togglePauseResume();
+    ASSERT_TRUE (rig.player.isPaused());
+    const double atPause = rig.player.getSongPositionSeconds();
+    for (int i = 0; i < 50; ++i)
+        advanceOneBlock (rig);
+    EXPECT_NEAR (rig.player.getSongPositionSeconds(), atPause, 1e-9) << "the position moved while paused";
+    EXPECT_EQ (rig.engine.getOutputPeakLeft(), 0.0f);
+
+    rig.show.togglePauseResume();
+    EXPECT_TRUE (rig.player.isPlaying());
+    EXPECT_NEAR (rig.player.getSongPositionSeconds(), atPause, 1e-9);
+    advanceOneBlock (rig);
+    EXPECT_GT (rig.player.getSongPositionSeconds(), atPause);
+    EXPECT_LT (rig.player.getSongPositionSeconds(), atPause + 0.05);
+}
+
+TEST (ShowController, LiveExtendRepeatsTheArmedSectionOnce)
+{
+    ControllerRig rig;
+    rig.addSong ("song", 10.0);
+    ::giveSong (rig.setlist, 0, [&] (PlaylistItem& s) { s.sections.add ({ "Chorus", 0.0, true, -1 }); });
+    ::giveSong (rig.setlist, 0, [&] (PlaylistItem& s) { s.sections.add ({ "Outro", 2.0, false, -1 }); });
+    rig.play (0);
+    rig.renderUntilSound();
+    playUntil (rig, [&] { return rig.player.getSongPositionSeconds() > 0.5; }, 2.0);
+
+    rig.show.toggleLiveExtend();
+    ASSERT_TRUE (rig.show.isLiveExtendArmed());
+    EXPECT_EQ (rig.show.getLiveExtendLabel(), "Chorus +1");
+
+    double highest = 0.0;
+    ASSERT_TRUE (playUntil (rig, [&]
+    {
+        highest = std::max (highest, rig.player.getSongPositionSeconds());
+        return ! rig.show.isLiveExtendArmed();
+    }, 3.0));
+    EXPECT_NEAR (highest, 2.0 - 0.06, 0.03) << "the jump happens 0.06 s before the section end";
+    EXPECT_LT (rig.player.getSongPositionSeconds(), 0.1);
+    EXPECT_EQ (rig.show.getLiveExtendLabel(), "Chorus +1");
+
+    // One arming repeats once: the song now plays through the section end.
+    ASSERT_TRUE (playUntil (rig, [&] { return rig.player.getSongPositionSeconds() > 2.2; }, 3.0));
+}
+
+// The last section ends with the song, which ends 0.25 s before its end: the repeat comes
+// before that, not never.
+TEST (ShowController, LiveExtendRepeatsTheLastSectionBeforeTheSongEnds)
+{
+    ControllerRig rig;
+    rig.addSong ("song", 4.0);
+    ::giveSong (rig.setlist, 0, [&] (PlaylistItem& s) { s.durationSeconds = 4.0; });   // as the duration scan or a saved set gives it
+    ::giveSong (rig.setlist, 0, [&] (PlaylistItem& s) { s.sections.add ({ "Verse", 0.0, false, -1 }); });
+    ::giveSong (rig.setlist, 0, [&] (PlaylistItem& s) { s.sections.add ({ "Outro", 2.0, true, -1 }); });
+    rig.play (0);
+    rig.renderUntilSound();
+    playUntil (rig, [&] { return rig.player.getSongPositionSeconds() > 2.3; }, 4.0);
+
+    rig.show.toggleLiveExtend();
+    ASSERT_TRUE (rig.show.isLiveExtendArmed());
+    ASSERT_TRUE (playUntil (rig, [&] { return ! rig.show.isLiveExtendArmed() || ! rig.player.isPlaying(); }, 4.0));
+    EXPECT_TRUE (rig.player.isPlaying()) << "the song ended instead of repeating its last section";
+    EXPECT_EQ (rig.show.getLiveExtendLabel(), "Outro +1");
+    EXPECT_LT (rig.player.getSongPositionSeconds(), 2.3);
+    EXPECT_GE (rig.player.getSongPositionSeconds(), 1.5) << "back at the section's start";
+}
+
+TEST (ShowController, LiveExtendOutsideAnExtendSectionDoesNothing)
+{
+    ControllerRig rig;
+    rig.addSong ("song", 5.0);
+    ::giveSong (rig.setlist, 0, [&] (PlaylistItem& s) { s.sections.add ({ "Verse", 0.0, false, -1 }); });
+    rig.play (0);
+    rig.renderUntilSound();
+    rig.show.toggleLiveExtend();
+    EXPECT_FALSE (rig.show.isLiveExtendArmed());
+}
+
+// An armed Live Extend is given up without a jump by a second press, by a section too short
+// to repeat, by its section disappearing, and by Stop.
+TEST (ShowController, LiveExtendDisarmsWithoutAJump)
+{
+    ControllerRig rig;
+    rig.show.setPlayedSongBehaviour (2); // the row stays for the next case
+    rig.addSong ("song", 5.0);
+    ::giveSong (rig.setlist, 0, [&] (PlaylistItem& s) { s.sections.add ({ "Verse", 0.0, true, -1 }); });
+    ::giveSong (rig.setlist, 0, [&] (PlaylistItem& s) { s.sections.add ({ "Tag", 1.0, true, -1 }); });
+    ::giveSong (rig.setlist, 0, [&] (PlaylistItem& s) { s.durationSeconds = 1.03; }); // the last section ends 0.03 s after it starts
+
+    struct Case { const char* name; double mediaSeconds; const char* label; std::function<void()> action; };
+    const Case cases[] = {
+        { "second press", 0.3, "Verse +1", [&] { rig.show.toggleLiveExtend(); } },
+        { "short last section", 1.3, "Tag +1", [&] { timerTick (rig); } },
+        { "section removed", 0.3, "Verse +1", [&] { ::giveSong (rig.setlist, 0, [] (PlaylistItem& s) { s.sections.clear(); }); timerTick (rig); } },
+        { "stop", 0.3, "Verse +1", [&] { rig.show.stopPlayback(); } },
+    };
+    const auto sections = rig.playlist[0].sections;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ::giveSong (rig.setlist, 0, [&] (PlaylistItem& s) { s.sections = sections; });
+        rig.play (0);
+        rig.renderUntilSound();
+        rig.show.seekCurrentSong (c.mediaSeconds, false);
+        advanceOneBlock (rig);
+        const double before = rig.player.getSongPositionSeconds();
+
+        rig.show.toggleLiveExtend();
+        ASSERT_TRUE (rig.show.isLiveExtendArmed());
+        EXPECT_EQ (rig.show.getLiveExtendLabel(), c.label);
+        c.action();
+        EXPECT_FALSE (rig.show.isLiveExtendArmed());
+        EXPECT_EQ (rig.show.getLiveExtendLabel(), "");
+        if (rig.player.isPlaying())
+            EXPECT_GE (rig.player.getSongPositionSeconds(), before) << "jumped back";
+        rig.show.stopPlayback();
+    }
+}
+
+// While a device runs, seeks reach the transport through the audio thread. A seek still
+// waiting there is where a pause stands, and it never carries over into the next song.
+TEST (ShowController, ASeekStillWaitingForTheAudioThreadIsKeptByPauseAndDroppedByTheNextSong)
+{
+    ControllerRig rig;
+    rig.addSong ("first", 10.0);
+    rig.addSong ("second", 10.0);
+    rig.play (0);
+    rig.renderUntilSound();
+
+    rig.player.handSeekToAudioThread (6.0);
+    rig.show.togglePauseResume();
+    ASSERT_TRUE (rig.player.isPaused());
+    EXPECT_NEAR (rig.player.getSongPositionSeconds(), 6.0 - rig.engine.getShifterLatencySeconds(), 1e-9);
+    rig.show.togglePauseResume();
+    // Resumed at the seek: the song plays on from 6 s, not from where it was before it.
+    EXPECT_TRUE (playUntil (rig, [&] { return rig.player.getSongPositionSeconds() > 6.0; }, 1.0));
+    EXPECT_LT (rig.player.getSongPositionSeconds(), 6.2);
+
+    rig.player.handSeekToAudioThread (6.0);
+    rig.play (1);
+    EXPECT_LT (rig.player.getPendingTransportSeek(), 0.0);
+    rig.renderUntilSound();
+    EXPECT_LT (rig.player.getSongPositionSeconds(), 0.5) << "the first song's seek moved the second";
 }

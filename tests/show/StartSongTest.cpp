@@ -3,6 +3,7 @@
 #include "media/FFmpegTestMedia.h"
 #include "support/NeverReturningRead.h"
 #include "support/PlaybackHarness.h"
+#include "support/ShowControllerRig.h"
 #include "support/SongEdits.h"
 
 #include <map>
@@ -113,6 +114,20 @@ protected:
 
 namespace
 {
+// The same songs started on the show's own player, engine and controller, no screen.
+class StartSongOnTheRig : public ::testing::Test, protected DestructionLogHolder, public ControllerRig
+{
+protected:
+    StartSongOnTheRig() { player.getFormatManager().registerFormat (new ConstantFormat (log), false); }
+
+    juce::File constantFile (const juce::String& name, float value)
+    {
+        auto f = dir.getChildFile (name + ".const");
+        f.replaceWithText ("const:" + juce::String (value));
+        return f;
+    }
+};
+
 // The media time the video or CDG picture was last asked to show.
 double pictureTimeSeconds (MainComponent& main)
 {
@@ -121,7 +136,7 @@ double pictureTimeSeconds (MainComponent& main)
 }
 } // namespace
 
-TEST_F (StartSong, EveryBasicFormatSoundsAtItsGainWithLeftAndRightOnAlternateOutputs)
+TEST_F (StartSongOnTheRig, EveryBasicFormatSoundsAtItsGainWithLeftAndRightOnAlternateOutputs)
 {
     struct Case { const char* name; std::function<juce::AudioFormat*()> format; float tolerance; };
     const Case cases[] = {
@@ -138,11 +153,11 @@ TEST_F (StartSong, EveryBasicFormatSoundsAtItsGainWithLeftAndRightOnAlternateOut
         auto file = dir.getChildFile (c.name);
         ASSERT_TRUE (writeAudioFile (file, *format, audio, rate));
 
-        mc->getServices().setlistModel.clear();
-        addSong (file, -6.0f);
+        setlist.clear();
+        addSongFile (file, -6.0f);
         play (0);
-        ASSERT_TRUE (mc->getServices().showPlayer.isPlaying());
-        EXPECT_NEAR (mc->getServices().showPlayer.getSongLengthSeconds(), 3.0, 0.01);
+        ASSERT_TRUE (player.isPlaying());
+        EXPECT_NEAR (player.getSongLengthSeconds(), 3.0, 0.01);
 
         renderUntilSound();
         auto b = renderSoundingBlock();
@@ -176,14 +191,14 @@ TEST_F (StartSong, UntickedOutputsAreSilentAndNoTickSilencesAll)
     EXPECT_EQ (mc->getServices().audioEngine.getOutputPeakRight(), 0.0f);
 }
 
-TEST_F (StartSong, LimiterHoldsLoudSongsUnderTheCeiling)
+TEST_F (StartSongOnTheRig, LimiterHoldsLoudSongsUnderTheCeiling)
 {
-    addSong (constantFile ("loud", 1.5f));
+    addSongFile (constantFile ("loud", 1.5f));
     play (0);
     renderUntilSound();
     auto b = renderSoundingBlock();
     EXPECT_NEAR (b.getMagnitude (0, block), 0.891251f, 1e-4f);
-    EXPECT_NEAR (mc->getServices().audioEngine.getOutputPeakLeft(), 0.891251f, 1e-4f);
+    EXPECT_NEAR (engine.getOutputPeakLeft(), 0.891251f, 1e-4f);
 }
 
 TEST_F (StartSong, ASecondSongReplacesTheFirstAndTheOldEngineDiesOffTheAudioAndMessageThreads)
@@ -230,34 +245,34 @@ TEST_F (StartSong, ASecondSongReplacesTheFirstAndTheOldEngineDiesOffTheAudioAndM
     EXPECT_EQ (log.destroyedOnMessageThread[0.25f], 0) << "the old engine was destroyed on the message thread";
 }
 
-TEST_F (StartSong, NoSelectionOrAMissingFileStartsNothing)
+TEST_F (StartSongOnTheRig, NoSelectionOrAMissingFileStartsNothing)
 {
-    mc->startPlaylistItem();
-    EXPECT_FALSE (mc->getServices().showPlayer.isPlaying());
+    show.startPlaylistItem();
+    EXPECT_FALSE (player.isPlaying());
 
-    addSong (dir.getChildFile ("missing.wav"));
+    addSongFile (dir.getChildFile ("missing.wav"));
     play (0);
-    EXPECT_FALSE (mc->getServices().showPlayer.isPlaying());
-    EXPECT_FALSE (mc->getServices().showPlayer.isLoading());
+    EXPECT_FALSE (player.isPlaying());
+    EXPECT_FALSE (player.isLoading());
     EXPECT_EQ (renderBlock().getMagnitude (0, block), 0.0f);
 }
 
-TEST_F (StartSong, TrimmedStartIsWhereTheSongBegins)
+TEST_F (StartSongOnTheRig, TrimmedStartIsWhereTheSongBegins)
 {
     auto f = constantFile ("trim", 0.2f);
-    addSong (f);
-    ::giveSong (mc->getServices().setlistModel, 0, [&] (PlaylistItem& s) { s.trimStart = 4.0; });
-    ::giveSong (mc->getServices().setlistModel, 0, [&] (PlaylistItem& s) { s.tempoPercent = 80; });
+    addSongFile (f);
+    ::giveSong (setlist, 0, [&] (PlaylistItem& s) { s.trimStart = 4.0; });
+    ::giveSong (setlist, 0, [&] (PlaylistItem& s) { s.tempoPercent = 80; });
     play (0);
     // Played seconds = media seconds / tempo.
-    EXPECT_NEAR (mc->getServices().showPlayer.getSongLengthSeconds(), 20.0 / 0.8, 1e-6);
+    EXPECT_NEAR (player.getSongLengthSeconds(), 20.0 / 0.8, 1e-6);
     // Media time leaves out the key and tempo stage's fixed delay.
-    EXPECT_NEAR (mc->getServices().showPlayer.getSongPositionSeconds(), (4.0 / 0.8 - mc->getServices().audioEngine.getShifterLatencySeconds()) * 0.8, 1e-3);
+    EXPECT_NEAR (player.getSongPositionSeconds(), (4.0 / 0.8 - engine.getShifterLatencySeconds()) * 0.8, 1e-3);
 }
 
 // Compressed songs go through FFmpeg: M4A through its own reader on the transport, MP3 through
 // the registered audio format. Mono sources sound on both sides; extensions ignore case.
-TEST_F (StartSong, CompressedSongsPlayThroughFFmpegOnBothSides)
+TEST_F (StartSongOnTheRig, CompressedSongsPlayThroughFFmpegOnBothSides)
 {
     struct Case { const char* media; const char* fileName; };
     const Case cases[] = {
@@ -274,12 +289,12 @@ TEST_F (StartSong, CompressedSongsPlayThroughFFmpegOnBothSides)
         auto file = dir.getChildFile (c.fileName);
         ASSERT_TRUE (media.file.copyFileTo (file));
 
-        mc->getServices().setlistModel.clear();
-        addSong (file);
+        setlist.clear();
+        addSongFile (file);
         play (0);
-        ASSERT_TRUE (mc->getServices().showPlayer.isPlaying());
-        EXPECT_FALSE (mc->getServices().showPlayer.isLoading());
-        EXPECT_NEAR (mc->getServices().showPlayer.getSongLengthSeconds(), 2.0, 0.1);
+        ASSERT_TRUE (player.isPlaying());
+        EXPECT_FALSE (player.isLoading());
+        EXPECT_NEAR (player.getSongLengthSeconds(), 2.0, 0.1);
 
         renderUntilSound();
         float left = 0.0f, right = 0.0f;
@@ -294,34 +309,34 @@ TEST_F (StartSong, CompressedSongsPlayThroughFFmpegOnBothSides)
     }
 }
 
-TEST_F (StartSong, AnUnreadableM4aStartsNothing)
+TEST_F (StartSongOnTheRig, AnUnreadableM4aStartsNothing)
 {
     auto file = dir.getChildFile ("broken.m4a");
     ASSERT_TRUE (file.replaceWithData (noiseBytes (20000, 7).getData(), 20000));
-    addSong (file);
+    addSongFile (file);
     play (0);
-    EXPECT_FALSE (mc->getServices().showPlayer.isPlaying());
-    EXPECT_FALSE (mc->getServices().showPlayer.isLoading());
+    EXPECT_FALSE (player.isPlaying());
+    EXPECT_FALSE (player.isLoading());
     EXPECT_EQ (renderBlock().getMagnitude (0, block), 0.0f);
 }
 
-TEST_F (StartSong, MetersHoldTheBlockPeakAndFallBy086PerSilentBlock)
+TEST_F (StartSongOnTheRig, MetersHoldTheBlockPeakAndFallBy086PerSilentBlock)
 {
-    addSong (constantFile ("meter", 0.3f));
+    addSongFile (constantFile ("meter", 0.3f));
     play (0);
     renderUntilSound();
     renderSoundingBlock();
-    EXPECT_NEAR (mc->getServices().audioEngine.getOutputPeakLeft(), 0.3f, 1e-4f);
-    EXPECT_NEAR (mc->getServices().audioEngine.getOutputPeakRight(), 0.3f, 1e-4f);
+    EXPECT_NEAR (engine.getOutputPeakLeft(), 0.3f, 1e-4f);
+    EXPECT_NEAR (engine.getOutputPeakRight(), 0.3f, 1e-4f);
 
-    mc->stopPlayback();
-    float expected = mc->getServices().audioEngine.getOutputPeakLeft();
+    show.stopPlayback();
+    float expected = engine.getOutputPeakLeft();
     for (int i = 0; i < 5; ++i)
     {
         renderBlock();
         expected *= 0.86f;
-        EXPECT_NEAR (mc->getServices().audioEngine.getOutputPeakLeft(), expected, 1e-5f) << "block " << i;
-        EXPECT_NEAR (mc->getServices().audioEngine.getOutputPeakRight(), expected, 1e-5f) << "block " << i;
+        EXPECT_NEAR (engine.getOutputPeakLeft(), expected, 1e-5f) << "block " << i;
+        EXPECT_NEAR (engine.getOutputPeakRight(), expected, 1e-5f) << "block " << i;
     }
 }
 
@@ -399,9 +414,9 @@ TEST_F (StartSong, AStartEnablesPauseShowsTheTimesAndTheSongsVolume)
 }
 
 // A stored EQ design is used only for the media it was made from; otherwise the EQ is flat.
-TEST_F (StartSong, TheSongsEqDesignAppliesOnlyToItsOwnMedia)
+TEST_F (StartSongOnTheRig, TheSongsEqDesignAppliesOnlyToItsOwnMedia)
 {
-    addSong (constantFile ("eq", 0.2f));
+    addSongFile (constantFile ("eq", 0.2f));
 
     struct Case { bool enabled; bool designed; bool sameMedia; bool active; };
     const Case cases[] = {
@@ -413,8 +428,8 @@ TEST_F (StartSong, TheSongsEqDesignAppliesOnlyToItsOwnMedia)
     for (auto c : cases)
     {
         SCOPED_TRACE (testing::Message() << c.enabled << c.designed << c.sameMedia);
-        const auto signature = c.sameMedia ? songMediaSignature (song (0)) : juce::String ("other media");
-        giveSong (0, [&] (PlaylistItem& s)
+        const auto signature = c.sameMedia ? songMediaSignature (playlist[0]) : juce::String ("other media");
+        ::giveSong (setlist, 0, [&] (PlaylistItem& s)
         {
             auto& eq = s.performanceEq.edit();
             eq.enabled = c.enabled;
@@ -423,8 +438,8 @@ TEST_F (StartSong, TheSongsEqDesignAppliesOnlyToItsOwnMedia)
             eq.designSourceSignature = signature;
         });
         play (0);
-        ASSERT_TRUE (mc->getServices().showPlayer.isPlaying());
-        EXPECT_EQ ((*mc).getServices().audioEngine.isPerformanceEqActive(), c.active);
+        ASSERT_TRUE (player.isPlaying());
+        EXPECT_EQ (engine.isPerformanceEqActive(), c.active);
     }
 }
 
@@ -459,7 +474,7 @@ TEST_F (StartSong, TheCompanionPictureDecidesBetweenTransportAndVideoEngine)
 }
 
 // A multitrack song made of stem files alone sends file i to output i.
-TEST_F (StartSong, StemFilesPlayOnTheOutputOfTheirPlace)
+TEST_F (StartSongOnTheRig, StemFilesPlayOnTheOutputOfTheirPlace)
 {
     juce::WavAudioFormat wav;
     auto monoSine = [&] (const juce::String& name, float amplitude)
@@ -475,11 +490,10 @@ TEST_F (StartSong, StemFilesPlayOnTheOutputOfTheirPlace)
     PlaylistItem item;
     item.stemFiles = { monoSine ("first", 0.1f), monoSine ("second", 0.3f) };
     item.path = item.stemFiles[0];
-    mc->getServices().setlistModel.addSong (item);
-    mc->getPlaylistBox().updateContent();
+    setlist.addSong (item);
     play (0);
-    ASSERT_TRUE (mc->getServices().showPlayer.isPlaying());
-    EXPECT_NEAR (mc->getServices().showPlayer.getSongLengthSeconds(), 3.0, 0.01);
+    ASSERT_TRUE (player.isPlaying());
+    EXPECT_NEAR (player.getSongLengthSeconds(), 3.0, 0.01);
 
     renderUntilSound();
     float peaks[4] {};
@@ -546,13 +560,13 @@ TEST_F (StartSong, ALoneCdgSongAdvancesInTimeAndEnds)
 }
 
 // A mono song sounds on both sides at its start and again after a live tempo change.
-TEST_F (StartSong, AMonoSongStaysOnBothSidesAfterALiveTempoChange)
+TEST_F (StartSongOnTheRig, AMonoSongStaysOnBothSidesAfterALiveTempoChange)
 {
     const auto mono = dir.getChildFile ("mono.wav");
     ASSERT_TRUE (makeSineWav (mono, 6.0, 330.0, rate, 1));
-    addSong (mono);
+    addSongFile (mono);
     play (0);
-    ASSERT_TRUE (mc->getServices().showPlayer.isPlaying());
+    ASSERT_TRUE (player.isPlaying());
 
     auto sidesOfNextBlocks = [&] (int blocks)
     {
@@ -571,8 +585,8 @@ TEST_F (StartSong, AMonoSongStaysOnBothSidesAfterALiveTempoChange)
     EXPECT_GT (before.first, 0.2f);
     EXPECT_GT (before.second, 0.2f);
 
-    mc->getServices().show.setSelectedSongTempo (90);
-    ASSERT_TRUE (mc->getServices().showPlayer.isPlaying());
+    show.setSelectedSongTempo (90);
+    ASSERT_TRUE (player.isPlaying());
     // Past the stage's delay and its crossfade, the sound after the change comes out.
     for (int i = 0; i < 30; ++i)
         renderSoundingBlock();
