@@ -76,7 +76,7 @@ void MainComponent::openIntermissionWindow()
             std::vector<std::pair<juce::String, juce::String>> routes;
             const auto& lighting = services.midi.getRoutes().lighting;
             for (size_t i = 0; i < lighting.size(); ++i)
-                routes.emplace_back (lighting[i].id, getMidiRouteLabel (lighting[i], (int) NamedMidiRouteKind::Lighting, (int) i));
+                routes.emplace_back (lighting[i].id, getMidiRouteLabel (lighting[i], NamedMidiRouteKind::Lighting, (int) i));
             return routes;
         };
         auto clock = services.clock;

@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr int lightingKind = (int) NamedMidiRouteKind::Lighting;
+constexpr auto lightingKind = NamedMidiRouteKind::Lighting;
 
 bool isMaestroOsc (const NamedMidiRoute& route) { return route.usesOsc() && route.lightingOscProfile <= 0; }
 
@@ -300,7 +300,7 @@ juce::Result LightingController::clearSongAutomation()
     // and is read again when the song is selected, the song keeps the events it holds, and the
     // performer hears that nothing was cleared.
     auto cleared = song;
-    if (auto* group = findRouteEvents (cleared, midiRouteKindLighting, cleared.lightingRoute))
+    if (auto* group = findRouteEvents (cleared, NamedMidiRouteKind::Lighting, cleared.lightingRoute))
     {
         group->pcEvents.clear();
         group->ccEvents.clear();
@@ -317,7 +317,7 @@ juce::Result LightingController::clearSongAutomation()
     MidiRouteEvents before;   // emptied without a copy, freed outside the lock
     setlist.editSongAt (row, SongField::lighting, [this, &before] (PlaylistItem& item)
     {
-        if (auto* group = findRouteEvents (item, midiRouteKindLighting, item.lightingRoute))
+        if (auto* group = findRouteEvents (item, NamedMidiRouteKind::Lighting, item.lightingRoute))
         {
             // A chase reads the song's groups under this lock.
             const juce::ScopedLock sl (midi.getOutputLock());

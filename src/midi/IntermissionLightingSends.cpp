@@ -6,7 +6,7 @@ bool MidiManager::sendOnLightingRoute (const juce::String& routeId, int type, in
 {
     if (type <= 0 || type > 4 || routeId.isEmpty())
         return false;
-    const auto* route = findNamedMidiRoute (routes, (int) NamedMidiRouteKind::Lighting, routeId);
+    const auto* route = findNamedMidiRoute (routes, NamedMidiRouteKind::Lighting, routeId);
     if (route == nullptr || ! route->enabled || route->usesOsc())
         return false;
     const auto output = openMidiOutputForRoute (*route);

@@ -96,13 +96,13 @@ public:
     // 0 off (disabled, or no device chosen), 1 ready (the device is listed by the system now,
     // or an OSC target with a host and port), 2 its device or target is missing. The header
     // shows 2 when any enabled route has a problem, 1 when some route is ready, else 0.
-    int getRouteStatus (const NamedMidiRoute& route, int kind) const;
+    int getRouteStatus (const NamedMidiRoute& route, NamedMidiRouteKind kind) const;
     int getOverallRouteStatus() const;
 
     // Route outputs: opened for a route (shared per device), found for a route, released
     // with All Notes Off on every channel used.
     std::shared_ptr<MidiOutputPort> openMidiOutputForRoute (const NamedMidiRoute& route);
-    std::shared_ptr<MidiOutputPort> findMidiOutputForRoute (int kind, const juce::String& routeId) const;
+    std::shared_ptr<MidiOutputPort> findMidiOutputForRoute (NamedMidiRouteKind kind, const juce::String& routeId) const;
     MidiRouteOutputs& getRouteOutputs() noexcept { return routeOutputs; }
     void prepareSongMidiOutputs (const PlaylistItem& item);
 
@@ -153,7 +153,7 @@ public:
     // chosen (a device the choice's list lacks as its missing item) and that choice's output or
     // the inputs opened again; the listen, program or lighting channel takes its channel. An OSC
     // lighting route copies nothing. No save of its own: the edit that asked for it saves.
-    void syncLegacySelectorsFromFirstRoute (int kind);
+    void syncLegacySelectorsFromFirstRoute (NamedMidiRouteKind kind);
     // The lighting choice followed the first lighting route: the lighting owner takes the channel
     // and, when the choice changed, opens its output again.
     std::function<void (int channel, bool deviceChanged)> onFirstLightingRouteCopied;

@@ -6,7 +6,7 @@
 
 namespace
 {
-bool isLightingGroup (const MidiRouteEvents& group) { return group.type == (int) NamedMidiRouteKind::Lighting; }
+bool isLightingGroup (const MidiRouteEvents& group) { return group.type == NamedMidiRouteKind::Lighting; }
 
 // The latest due event per note: whether it presses the note, and the press's velocity.
 struct NoteTable

@@ -152,7 +152,7 @@ TEST_F (TrackInfoPanelScreen, SongSettingsShowInLoudnessMidiAndLighting)
     keys.id = "route-keys";
     keys.name = "Keys";
     auto routes = mc->getServices().midi.getRoutes();
-    routes.forKind (1).push_back (keys);
+    routes.forKind (NamedMidiRouteKind::Output).push_back (keys);
     mc->getServices().midi.setRoutes (routes);
 
     auto song = wavSong();
@@ -163,11 +163,11 @@ TEST_F (TrackInfoPanelScreen, SongSettingsShowInLoudnessMidiAndLighting)
     song.lightingMode = true;
     MidiRouteEvents known, gone;
     known.routeId = "route-keys";
-    known.type = 1;
+    known.type = NamedMidiRouteKind::Output;
     known.pc = 5;
     known.ccEvents.add ({ 1.0, 7, 90 });
     gone.routeId = "route-deleted";
-    gone.type = 3;
+    gone.type = NamedMidiRouteKind::Lighting;
     gone.pc = 2;
     song.routeEvents = { known, gone };
     setPlaylist ({ song });

@@ -218,11 +218,11 @@ TEST_F (SettingsFileTest, EveryValueAwayFromItsDefaultSurvivesASaveAndALoad)
     s.lyricsPresentationMode = 0;
     s.playedSongBehaviour = 2;
     s.midiLearn[6] = {true, 2, 10, 64};
-    s.routes.outputs.push_back (makeNewNamedMidiRoute (1, 0, 4));
+    s.routes.outputs.push_back (makeNewNamedMidiRoute (NamedMidiRouteKind::Output, 0, 4));
     s.routes.outputs[0].deviceIdentifier = "out-1";
     s.routes.outputs[0].deviceName = "Synth";
     s.routes.outputs[0].enabled = true;
-    s.routes.inputs.push_back (makeNewNamedMidiRoute (0, 0, 9));
+    s.routes.inputs.push_back (makeNewNamedMidiRoute (NamedMidiRouteKind::Input, 0, 9));
     s.routes.inputs[0].deviceIdentifier = "in-1";
     s.routes.inputs[0].enabled = true;
     s.lightingRecordingInputRouteId = s.routes.inputs[0].id;
