@@ -173,7 +173,7 @@ void AppSettings::readFrom (const juce::PropertiesFile& file, int numDisplays)
     lyricsOutputDisplayIndex = displayIndex ("lyricsOutputDisplayIndex", numDisplays > 2 ? 2 : 0);
     videoPresentationMode = readInt (file, "videoPresentationMode", file.getBoolValue ("autoFullscreenVideoOutput", true) ? 2 : 0, 0, 2);
     lyricsPresentationMode = readInt (file, "lyricsPresentationMode", file.getBoolValue ("autoFullscreenLyricsOutput", true) ? 2 : 0, 0, 2);
-    playedSongBehaviour = readInt (file, "playedSongBehaviour", 0, 0, 2);
+    playedSongBehaviour = static_cast<PlayedSongBehaviour> (readInt (file, "playedSongBehaviour", 0, 0, 2));
 
     for (int i = 0; i < numMidiLearnActions; ++i)
         midiLearn[(size_t)i] = readMidiLearnAssignment (file, midiLearnSettingsKeys[i]);
@@ -274,7 +274,7 @@ void AppSettings::writeTo (juce::PropertiesFile& file)
     file.setValue ("lyricsOutputDisplayIndex", lyricsOutputDisplayIndex);
     file.setValue ("videoPresentationMode", videoPresentationMode);
     file.setValue ("lyricsPresentationMode", lyricsPresentationMode);
-    file.setValue ("playedSongBehaviour", playedSongBehaviour);
+    file.setValue ("playedSongBehaviour", (int) playedSongBehaviour);
     file.setValue ("autoFullscreenVideoOutput", videoOutputOn());
     file.setValue ("autoFullscreenLyricsOutput", lyricsOutputOn());
     file.setValue ("outputChannelMask", outputChannelMask);

@@ -2,6 +2,7 @@
 
 #include "common/JuceHeaders.h"
 #include "settings/MidiLearn.h"
+#include "settings/PlayedSongBehaviour.h"
 #include "song/NamedMidiRoutes.h"
 #include "settings/GlobalMixerSettings.h"
 
@@ -53,7 +54,7 @@ struct AppSettings
     int lyricsOutputDisplayIndex = 0;
     int videoPresentationMode = 2; // 0 Disabled, 1 Half, 2 Full
     int lyricsPresentationMode = 2;
-    int playedSongBehaviour = 0;    // 0 remove, 1 grey out, 2 tick
+    PlayedSongBehaviour playedSongBehaviour = PlayedSongBehaviour::remove;
     juce::String outputChannelMask; // written for the audio page, never read
 
     std::array<MidiLearnAssignment, numMidiLearnActions> midiLearn{};

@@ -164,7 +164,7 @@ TEST_F (SettingsWindowTest, DisplaysAreNamedAndTheDetectionLineFollowsTheChoice)
     EXPECT_EQ (stored->getValue ("lyricsOutputDisplayIndex"), "0");
 
     displays->afterSongCombo.setSelectedId (3, juce::sendNotificationSync);
-    EXPECT_EQ (main.getServices().show.getPlayedSongBehaviour(), 2);
+    EXPECT_EQ (main.getServices().show.getPlayedSongBehaviour(), PlayedSongBehaviour::tick);
     EXPECT_EQ (openSettingsFile (settingsFile)->getValue ("playedSongBehaviour"), "2");
 }
 

@@ -249,7 +249,7 @@ TEST_F (TrackInfoPanelScreen, StopThatRemovesThePlayedSongShowsTheNextOne)
     setPlaylist ({ wavSong(), karaokeSong() });
     showRow (0);
     access->showPlaying (0);
-    mc->getServices().show.setPlayedSongBehaviour (0);
+    mc->getServices().show.setPlayedSongBehaviour (PlayedSongBehaviour::remove);
 
     // The selection keeps its index while the song under it changes.
     mc->stopPlayback();

@@ -216,7 +216,7 @@ TEST_F (SettingsFileTest, EveryValueAwayFromItsDefaultSurvivesASaveAndALoad)
     s.lyricsOutputDisplayIndex = 2;
     s.videoPresentationMode = 1;
     s.lyricsPresentationMode = 0;
-    s.playedSongBehaviour = 2;
+    s.playedSongBehaviour = PlayedSongBehaviour::tick;
     s.midiLearn[6] = {true, 2, 10, 64};
     s.routes.outputs.push_back (makeNewNamedMidiRoute (NamedMidiRouteKind::Output, 0, 4));
     s.routes.outputs[0].deviceIdentifier = "out-1";
@@ -274,7 +274,7 @@ TEST_F (SettingsFileTest, EveryValueAwayFromItsDefaultSurvivesASaveAndALoad)
     EXPECT_EQ (r.lyricsOutputDisplayIndex, 2);
     EXPECT_EQ (r.videoPresentationMode, 1);
     EXPECT_EQ (r.lyricsPresentationMode, 0);
-    EXPECT_EQ (r.playedSongBehaviour, 2);
+    EXPECT_EQ (r.playedSongBehaviour, PlayedSongBehaviour::tick);
     EXPECT_TRUE (r.midiLearn[6].assigned);
     EXPECT_EQ (r.midiLearn[6].type, 2);
     EXPECT_EQ (r.midiLearn[6].channel, 10);
@@ -333,10 +333,10 @@ TEST_F (SettingsFileTest, StoredValuesAreClampedOnLoad)
          { return s.lyricsPresentationMode; },
          0},
         {"playedSongBehaviour", "3", [] (auto& s)
-         { return s.playedSongBehaviour; },
+         { return (int) s.playedSongBehaviour; },
          2},
         {"playedSongBehaviour", "-2", [] (auto& s)
-         { return s.playedSongBehaviour; },
+         { return (int) s.playedSongBehaviour; },
          0},
         {"lightingNoteVelocity", "0", [] (auto& s)
          { return s.lightingNoteVelocity; },

@@ -97,8 +97,9 @@ TEST (ShowController, ARowThatCannotStartIsNotThePlayingRow)
 
 TEST (ShowController, StopDoesWhatThePlayedSongBehaviourSaysToThePlayedRow)
 {
-    struct Case { int behaviour; int rowsAfter; bool markedPlayed; int selectedAfter; };
-    for (const auto& c : { Case { 0, 2, false, 0 }, Case { 1, 3, true, 1 }, Case { 2, 3, true, 1 } })
+    struct Case { PlayedSongBehaviour behaviour; int rowsAfter; bool markedPlayed; int selectedAfter; };
+    for (const auto& c : { Case { PlayedSongBehaviour::remove, 2, false, 0 }, Case { PlayedSongBehaviour::greyOut, 3, true, 1 },
+                           Case { PlayedSongBehaviour::tick, 3, true, 1 } })
     {
         ControllerRig rig;
         for (auto name : { "a", "b", "c" })
@@ -110,9 +111,9 @@ TEST (ShowController, StopDoesWhatThePlayedSongBehaviourSaysToThePlayedRow)
         EXPECT_FALSE (rig.player.isPlaying());
         EXPECT_FALSE (rig.player.isLoading());
         EXPECT_EQ (rig.show.getPlayingIndex(), -1);
-        EXPECT_EQ (rig.playlist.size(), c.rowsAfter) << "behaviour " << c.behaviour;
-        EXPECT_EQ (rig.playlist.getReference (0).played, c.markedPlayed) << "behaviour " << c.behaviour;
-        EXPECT_EQ (rig.selected(), c.selectedAfter) << "behaviour " << c.behaviour;
+        EXPECT_EQ (rig.playlist.size(), c.rowsAfter) << "behaviour " << (int) c.behaviour;
+        EXPECT_EQ (rig.playlist.getReference (0).played, c.markedPlayed) << "behaviour " << (int) c.behaviour;
+        EXPECT_EQ (rig.selected(), c.selectedAfter) << "behaviour " << (int) c.behaviour;
         EXPECT_TRUE (rig.calls.contains ("stop a"));
     }
 }
