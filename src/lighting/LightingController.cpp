@@ -101,9 +101,9 @@ bool LightingController::sendOnRouteOutput (const NamedMidiRoute& route, int val
 
     switch (messageType)
     {
-        case 0:  pressAndRelease (*out, channel, v, noteVelocity); break;   // a cue note is never left held
-        case 1:  out->sendMessageNow (juce::MidiMessage::programChange (channel, v)); break;
-        default: out->sendMessageNow (juce::MidiMessage::controllerEvent (channel, juce::jlimit (0, 127, ccNumber), v)); break;
+        case LightingMessageType::note:          pressAndRelease (*out, channel, v, noteVelocity); break;   // a cue note is never left held
+        case LightingMessageType::programChange: out->sendMessageNow (juce::MidiMessage::programChange (channel, v)); break;
+        default:                                 out->sendMessageNow (juce::MidiMessage::controllerEvent (channel, juce::jlimit (0, 127, ccNumber), v)); break;
     }
     return true;
 }
@@ -177,10 +177,10 @@ void LightingController::sendMidiValue (int value)
     switch (messageType)
     {
         // Pressed and released: a lighting desk must not be left with a held note.
-        case 0: pressAndRelease (*output, midiChannel, v, noteVelocity); break;
-        case 1: output->sendMessageNow (juce::MidiMessage::programChange (midiChannel, v)); break;
-        case 2: output->sendMessageNow (juce::MidiMessage::controllerEvent (midiChannel, ccNumber, v)); break;
-        default: break;
+        case LightingMessageType::note:          pressAndRelease (*output, midiChannel, v, noteVelocity); break;
+        case LightingMessageType::programChange: output->sendMessageNow (juce::MidiMessage::programChange (midiChannel, v)); break;
+        case LightingMessageType::controlChange: output->sendMessageNow (juce::MidiMessage::controllerEvent (midiChannel, ccNumber, v)); break;
+        default:                                 break;
     }
 }
 

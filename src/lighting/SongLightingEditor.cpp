@@ -364,9 +364,9 @@ void SongLightingEditor::editSectionCue (int sectionIndex, std::function<void (i
         message = "Enter the MaestroDMX direct cue-select MIDI Note for this section (29-127). Cue 1 starts at Note 29.", label = "Maestro cue MIDI Note";
     else if (isMidiSync (route, LightingTimelineSyncMode::CueByMidiNote))
         message = "Enter the MIDI Note (0-127) that selects this section's lighting cue/scene.", label = "Lighting MIDI Note";
-    else if (lighting.getMessageType() == 1)
+    else if (lighting.getMessageType() == LightingMessageType::programChange)
         message = "Enter the Program Change value (0-127) to send when this section is entered.", label = "Lighting Program";
-    else if (lighting.getMessageType() == 2)
+    else if (lighting.getMessageType() == LightingMessageType::controlChange)
         message = "Enter the CC value (0-127) to send on the configured Lighting CC number when this section is entered.", label = "Lighting CC value";
     else
         message = "Enter the MIDI Note (0-127) to send when this section is entered.", label = "Lighting MIDI Note";

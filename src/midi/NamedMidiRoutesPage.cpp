@@ -112,7 +112,7 @@ NamedMidiRoutesPage::NamedMidiRoutesPage (MidiManager& midiToUse, MidiBackend& b
         lightingTypeSelector.addItem ("MIDI Note", 1);
         lightingTypeSelector.addItem ("Program Change", 2);
         lightingTypeSelector.addItem ("Control Change", 3);
-        lightingTypeSelector.setSelectedId (lighting.getMessageType() + 1, juce::dontSendNotification);
+        lightingTypeSelector.setSelectedId ((int) lighting.getMessageType() + 1, juce::dontSendNotification);
         lightingTypeSelector.onChange = [this] { lightingTypeChosen(); };
 
         struct NumberSetting { juce::Label& label; const char* title; juce::TextEditor& field; int value; std::function<void (int)> store; };

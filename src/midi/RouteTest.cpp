@@ -28,10 +28,10 @@ juce::Array<juce::MidiMessage> makeRouteTestMessages (const NamedMidiRoute& rout
 
     switch (lighting.messageType)
     {
-        case 0:  return noteOnOff (c, 0, velocity);
-        case 1:  return { juce::MidiMessage::programChange (c, 0) };
-        case 2:  return { juce::MidiMessage::controllerEvent (c, juce::jlimit (0, 127, lighting.ccNumber), 127) };
-        default: return {};
+        case LightingMessageType::note:          return noteOnOff (c, 0, velocity);
+        case LightingMessageType::programChange: return { juce::MidiMessage::programChange (c, 0) };
+        case LightingMessageType::controlChange: return { juce::MidiMessage::controllerEvent (c, juce::jlimit (0, 127, lighting.ccNumber), 127) };
+        default:                                 return {};
     }
 }
 

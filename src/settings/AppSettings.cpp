@@ -144,7 +144,7 @@ void AppSettings::readFrom (const juce::PropertiesFile& file, int numDisplays)
     // message is sent and is taken as stored; an unknown type selects no message.
     dazodMidiChannel = readInt (file, "dazodMidiChannel", 1, 1, 16);
     dazodRemoteListenChannel = readInt (file, "dazodRemoteListenChannel", 15, 1, 16);
-    lightingMessageType = file.getIntValue ("lightingMessageType", 0);
+    lightingMessageType = static_cast<LightingMessageType> (file.getIntValue ("lightingMessageType", 0));
     lightingMidiChannel = readInt (file, "lightingMidiChannel", 16, 1, 16);
     lightingNoteVelocity = readInt (file, "lightingNoteVelocity", 127, 1, 127);
     lightingCCNumber = readInt (file, "lightingCCNumber", 0, 0, 127);
@@ -260,7 +260,7 @@ void AppSettings::writeTo (juce::PropertiesFile& file)
 
     file.setValue ("dazodMidiChannel", dazodMidiChannel);
     file.setValue ("dazodRemoteListenChannel", dazodRemoteListenChannel);
-    file.setValue ("lightingMessageType", lightingMessageType);
+    file.setValue ("lightingMessageType", (int) lightingMessageType);
     file.setValue ("lightingMidiChannel", lightingMidiChannel);
     file.setValue ("lightingNoteVelocity", lightingNoteVelocity);
     file.setValue ("lightingCCNumber", lightingCCNumber);

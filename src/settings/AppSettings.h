@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
+#include "settings/LightingMessageType.h"
 #include "settings/MidiLearn.h"
 #include "settings/PlayedSongBehaviour.h"
 #include "song/NamedMidiRoutes.h"
@@ -41,7 +42,7 @@ struct AppSettings
 
     int dazodMidiChannel = 1;
     int dazodRemoteListenChannel = 15;
-    int lightingMessageType = 0; // 0 Note, 1 Program Change, 2 Control Change
+    LightingMessageType lightingMessageType = LightingMessageType::note;
     int lightingMidiChannel = 16;
     int lightingNoteVelocity = 127;
     int lightingCCNumber = 0;

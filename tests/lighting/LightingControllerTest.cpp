@@ -18,7 +18,7 @@ TEST (LightingController, SettingsComeBackAsTheyWereApplied)
     LightingController lighting { setlist, midi, udp };
 
     AppSettings applied;
-    applied.lightingMessageType = 2;
+    applied.lightingMessageType = LightingMessageType::controlChange;
     applied.lightingMidiChannel = 3;
     applied.lightingNoteVelocity = 90;
     applied.lightingCCNumber = 21;
@@ -32,7 +32,7 @@ TEST (LightingController, SettingsComeBackAsTheyWereApplied)
 
     AppSettings stored;
     lighting.storeSettings (stored);
-    EXPECT_EQ (stored.lightingMessageType, 2);
+    EXPECT_EQ (stored.lightingMessageType, LightingMessageType::controlChange);
     EXPECT_EQ (stored.lightingMidiChannel, 3);
     EXPECT_EQ (stored.lightingNoteVelocity, 90);
     EXPECT_EQ (stored.lightingCCNumber, 21);
@@ -66,12 +66,12 @@ TEST (LightingController, ValuesAreClampedToTheirRangesWhenSet)
 
     for (const auto& c : cases)
     {
-        lighting.setMessageType (c.typed);
+        lighting.setMessageType (static_cast<LightingMessageType> (c.typed));
         lighting.setMidiChannel (c.typed);
         lighting.setNoteVelocity (c.typed);
         lighting.setCcNumber (c.typed);
         lighting.setBlackoutValue (c.typed);
-        EXPECT_EQ (lighting.getMessageType(), c.type) << c.typed;
+        EXPECT_EQ ((int) lighting.getMessageType(), c.type) << c.typed;
         EXPECT_EQ (lighting.getMidiChannel(), c.channel) << c.typed;
         EXPECT_EQ (lighting.getNoteVelocity(), c.velocity) << c.typed;
         EXPECT_EQ (lighting.getCcNumber(), c.cc) << c.typed;

@@ -258,7 +258,7 @@ TEST_F (RoutesPageTest, TheMidiRouteTestSendsItsMessagesThroughATemporaryOutputA
         auto r = route ("Rig", "synth", 5);
         r.lightingTimelineSyncMode = c.sync;
         setList (c.kind, { r });
-        lighting.setMessageType (c.type);
+        lighting.setMessageType (static_cast<LightingMessageType> (c.type));
         auto& p = open (c.kind);
         p.testButton.onClick();
         const auto what = juce::String ((int) c.kind) + " " + juce::String (c.sync) + " " + juce::String (c.type);
@@ -298,7 +298,7 @@ TEST_F (RoutesPageTest, TheRouteTestReportsEveryOtherOutcome)
 TEST_F (RoutesPageTest, ALightingTypeThatSendsNothingIsNotReportedAsSent)
 {
     AppSettings stored;
-    stored.lightingMessageType = 7;   // as a settings file can hold it
+    stored.lightingMessageType = static_cast<LightingMessageType> (7);   // as a settings file can hold it
     lighting.applySettings (stored);
     setList (NamedMidiRouteKind::Lighting, { route ("Lights", "desk") });
     auto& p = open (NamedMidiRouteKind::Lighting);
@@ -406,7 +406,7 @@ TEST_F (RoutesPageTest, TheLightingPageSwitchesToOscShowsTheFieldsEachChoiceUses
 
     // Lighting type: the velocity field for notes, the CC number for control changes.
     choose (p.lightingTypeSelector, 3);
-    EXPECT_EQ (lighting.getMessageType(), 2);
+    EXPECT_EQ (lighting.getMessageType(), LightingMessageType::controlChange);
     EXPECT_TRUE (p.ccNumberField.isVisible());
     EXPECT_FALSE (p.velocityField.isVisible());
 

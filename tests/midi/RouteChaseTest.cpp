@@ -104,7 +104,7 @@ TEST (RouteChase, LightingRoutesChaseTheirCueNotTheirNotes)
     {
         LightingTestRig rig;
         rig.setLightingRoutes ({ LightingTestRig::midiRoute ("L", "desk", 3, c.mode) });
-        rig.lighting.setMessageType (2);
+        rig.lighting.setMessageType (LightingMessageType::controlChange);
         rig.lighting.setCcNumber (21);
         rig.lighting.setNoteVelocity (110);
 

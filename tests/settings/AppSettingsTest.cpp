@@ -186,7 +186,7 @@ TEST_F (SettingsFileTest, EveryValueAwayFromItsDefaultSurvivesASaveAndALoad)
     s.selectorItemIds = {2, 2, 1, 3};
     s.dazodMidiChannel = 4;
     s.dazodRemoteListenChannel = 9;
-    s.lightingMessageType = 2;
+    s.lightingMessageType = LightingMessageType::controlChange;
     s.lightingMidiChannel = 12;
     s.lightingNoteVelocity = 99;
     s.lightingCCNumber = 64;
@@ -243,7 +243,7 @@ TEST_F (SettingsFileTest, EveryValueAwayFromItsDefaultSurvivesASaveAndALoad)
     EXPECT_EQ (r.savedMidiDevices[3].identifier, "out-2");
     EXPECT_EQ (r.dazodMidiChannel, 4);
     EXPECT_EQ (r.dazodRemoteListenChannel, 9);
-    EXPECT_EQ (r.lightingMessageType, 2);
+    EXPECT_EQ (r.lightingMessageType, LightingMessageType::controlChange);
     EXPECT_EQ (r.lightingMidiChannel, 12);
     EXPECT_EQ (r.lightingNoteVelocity, 99);
     EXPECT_EQ (r.lightingCCNumber, 64);
@@ -373,7 +373,7 @@ TEST_F (SettingsFileTest, MidiChannelsAndDataBytesKeepTheirRangeTheLightingTypeI
     };
 
     const auto dazodChannel = [] (const AppSettings& s) { return s.dazodMidiChannel; };
-    const auto type = [] (const AppSettings& s) { return s.lightingMessageType; };
+    const auto type = [] (const AppSettings& s) { return (int) s.lightingMessageType; };
     const auto channel = [] (const AppSettings& s) { return s.lightingMidiChannel; };
     const auto velocity = [] (const AppSettings& s) { return s.lightingNoteVelocity; };
     const auto ccNumber = [] (const AppSettings& s) { return s.lightingCCNumber; };
