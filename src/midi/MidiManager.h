@@ -2,6 +2,7 @@
 
 #include "common/JuceHeaders.h"
 #include "common/RealtimeSnapshot.h"
+#include "midi/LightingRouteMessage.h"
 #include "platform/MidiBackend.h"
 #include "settings/MidiLearn.h"
 #include "midi/MidiRouteOutputs.h"
@@ -139,11 +140,11 @@ public:
     void setHeldRouteNotes (bool resume, std::optional<double> mediaSeconds = std::nullopt);
 
     // Intermission lighting (message thread): one message on the named lighting route with this
-    // id, on the route's channel, under the output lock. type 1 program change, 2 control change,
-    // 3 note on (velocity 1..127), 4 note off. noteOffAfterMs > 0: a note on is followed by its
+    // id, on the route's channel, under the output lock; a note on has velocity 1..127, none
+    // sends nothing. noteOffAfterMs > 0: a note on is followed by its
     // note off that much later (the route looked up again then). A missing, disabled, device-less
     // or OSC route sends nothing. True when a message went out.
-    bool sendOnLightingRoute (const juce::String& routeId, int type, int number, int value, int noteOffAfterMs = 0);
+    bool sendOnLightingRoute (const juce::String& routeId, LightingRouteMessage type, int number, int value, int noteOffAfterMs = 0);
 
     //==================================================================================
     // The older single-device choices, indexed as LegacyMidiSelector.
