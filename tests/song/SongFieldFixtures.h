@@ -153,7 +153,7 @@ inline void setEveryMixerField (PlaylistItem& item)
     auto& eq = item.performanceEq.edit();
     eq.enabled = true;
     eq.designed = true;
-    eq.mode = 3;
+    eq.mode = PerformanceEqMode::withSingerAndVenue;
     eq.strengthPercent = 80.0f;
     eq.vocalSpacePercent = 60.0f;
     eq.venuePercent = 40.0f;
