@@ -77,7 +77,7 @@ PlaylistItem songWithEvents (int total)
     {
         MidiRouteEvents g;
         g.routeId = ids[r];
-        g.type = r < 2 ? 1 : 2;
+        g.type = r < 2 ? NamedMidiRouteKind::Output : NamedMidiRouteKind::Notes;
         const int perRoute = total / 4;
         for (int i = 0; i < perRoute; ++i)
         {
@@ -109,7 +109,7 @@ Result run (int numEvents)
         route.deviceIdentifier = device;
         route.channel = r + 1;
         route.enabled = true;
-        routes.forKind (r < 2 ? 1 : 2).push_back (route);
+        routes.forKind (r < 2 ? NamedMidiRouteKind::Output : NamedMidiRouteKind::Notes).push_back (route);
     }
 
     MidiManager midi { backend };
@@ -170,7 +170,7 @@ void contention()
     midi.setRoutes (routes);
     auto item = songWithEvents (2000);
     for (auto& g : item.routeEvents)
-        g.routeId = "r1", g.type = 1;
+        g.routeId = "r1", g.type = NamedMidiRouteKind::Output;
     midi.startSong (item);
 
     std::atomic<bool> done { false };
@@ -178,7 +178,7 @@ void contention()
     double longestHoldMs = 0.0;
     std::thread message ([&]
     {
-        auto output = midi.findMidiOutputForRoute (1, "r1");
+        auto output = midi.findMidiOutputForRoute (NamedMidiRouteKind::Output, "r1");
         while (! done)
         {
             const auto t0 = juce::Time::getHighResolutionTicks();

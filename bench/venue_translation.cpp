@@ -116,7 +116,7 @@ int main()
         for (const auto& analysis : analyses)
         {
             DazodPerformanceEqState state;
-            state.mode = 3;
+            state.mode = PerformanceEqMode::withSingerAndVenue;
             if (designPerformanceEq (analysis, global, song, liveSpace, state).failed())
                 ++failures;
         }

@@ -757,7 +757,7 @@ void classifyStereoLayout (const WholeSongMeter& meter, double sideShare, AudioI
 {
     if (meter.numChannels < 2)
     {
-        details.sourceLayout = 1;
+        details.sourceLayout = AudioSourceLayout::mono;
         details.channelAsymmetry = 0.0f;
         details.channelCorrelation = 0.0f;
         return;
@@ -775,13 +775,13 @@ void classifyStereoLayout (const WholeSongMeter& meter, double sideShare, AudioI
 
     const double oneSided = meter.eitherActive > 0 ? (double) meter.exactlyOneActive / meter.eitherActive : 0.0;
 
-    int layout = 2;
+    auto layout = AudioSourceLayout::trueStereo;
     if (balance < 0.055 || std::min (aL, aR) < 0.06)
-        layout = 4;
+        layout = AudioSourceLayout::oneSided;
     else if (correlation > 0.985 && balance > 0.82 && sideShare < 0.035)
-        layout = 5;
+        layout = AudioSourceLayout::duplicatedMono;
     else if ((oneSided > 0.16 && asymmetry > 0.08 && correlation < 0.9) || (oneSided > 0.28 && correlation < 0.96))
-        layout = 3;
+        layout = AudioSourceLayout::split;
 
     details.sourceLayout = layout;
     details.channelAsymmetry = (float) asymmetry;

@@ -30,11 +30,14 @@ struct AudioTonalMap
     std::array<float, numBands> share {};
 };
 
+/** How a song's channels carry its sound. */
+enum class AudioSourceLayout { unknown = 0, mono = 1, trueStereo = 2, split = 3, oneSided = 4, duplicatedMono = 5, multitrack = 6 };
+
 /** Details of an analysis that measured blocks (any block score or the bed was wanted). */
 struct AudioIntelligenceDetails
 {
     bool valid = false;
-    int sourceLayout = 0;   ///< 0 unknown, 1 mono, 2 true stereo, 3 split, 4 one-sided, 5 duplicated mono, 6 multitrack
+    AudioSourceLayout sourceLayout = AudioSourceLayout::unknown;
     float fullness = 0.5f;
     float transientActivity = 0.5f;
     float dynamicMovement = 0.45f;

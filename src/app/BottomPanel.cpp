@@ -10,9 +10,9 @@ BottomPanel::BottomPanel()
 
     const auto white = juce::Colours::white;
     setUpIconButton (trackTabButton, "music.svg", "Track level and multitrack controls", white, selectedTabBackground,
-                [this] { if (onTabClicked) onTabClicked (0); });
+                [this] { if (onTabClicked) onTabClicked (BottomPanelTab::track); });
     setUpIconButton (midiLightingTabButton, "sliders-horizontal.svg", "MIDI program change, automation and lighting controls",
-                white, stepperBackground, [this] { if (onTabClicked) onTabClicked (1); });
+                white, stepperBackground, [this] { if (onTabClicked) onTabClicked (BottomPanelTab::midiLighting); });
 
     for (auto* c : std::initializer_list<juce::Component*> { &trackTabButton, &midiLightingTabButton, &track, &midiLighting })
         addAndMakeVisible (c);
@@ -22,13 +22,13 @@ void BottomPanel::updateControlStates (bool showMode)
 {
     trackTabButton.setVisible (! showMode);
     midiLightingTabButton.setVisible (! showMode);
-    trackTabButton.backgroundColour = juce::Colour (tab == 0 ? 0xff0b6fa4 : 0xff19232e);
-    midiLightingTabButton.backgroundColour = juce::Colour (tab == 1 ? 0xff0b6fa4 : 0xff19232e);
+    trackTabButton.backgroundColour = juce::Colour (tab == BottomPanelTab::track ? 0xff0b6fa4 : 0xff19232e);
+    midiLightingTabButton.backgroundColour = juce::Colour (tab == BottomPanelTab::midiLighting ? 0xff0b6fa4 : 0xff19232e);
     trackTabButton.repaint();
     midiLightingTabButton.repaint();
 
-    track.setControlsVisible (! showMode && tab == 0);
-    midiLighting.setControlsVisible (! showMode && tab == 1);
+    track.setControlsVisible (! showMode && tab == BottomPanelTab::track);
+    midiLighting.setControlsVisible (! showMode && tab == BottomPanelTab::midiLighting);
 
     // Shown by the song lighting editor, for a song on a MaestroDMX OSC route only.
     midiLighting.maestroShowButton.setVisible (false);
@@ -55,7 +55,7 @@ void BottomPanel::applyLayout (const MainScreenLayout& layout)
 void BottomPanel::paint (juce::Graphics& g)
 {
     // The chosen tab is underlined.
-    const auto tabBounds = (tab == 1 ? midiLightingTabButton : trackTabButton).getBounds();
+    const auto tabBounds = (tab == BottomPanelTab::midiLighting ? midiLightingTabButton : trackTabButton).getBounds();
     if (tabBounds.getWidth() > 0 && tabBounds.getHeight() > 0)
     {
         const int barHeight = juce::jmin (tabBounds.getHeight(), 3);

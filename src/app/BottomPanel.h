@@ -17,10 +17,10 @@ public:
     MidiLightingPanel midiLighting;
 
     // A tab button was pressed (0 Track, 1 MIDI / OSC Lighting); the root decides what follows.
-    std::function<void (int tab)> onTabClicked;
+    std::function<void (BottomPanelTab tab)> onTabClicked;
 
-    int getTab() const noexcept { return tab; }
-    void setTab (int newTab) { tab = newTab; }
+    BottomPanelTab getTab() const noexcept { return tab; }
+    void setTab (BottomPanelTab newTab) { tab = newTab; }
 
     // Shows the tab buttons and the chosen tab's controls in Edit Mode; hides them all in Show Mode.
     void updateControlStates (bool showMode);
@@ -31,7 +31,7 @@ public:
     IconTextButton trackTabButton { "Track" }, midiLightingTabButton { "MIDI / OSC Lighting" };
 
 private:
-    int tab = 0;
+    BottomPanelTab tab = BottomPanelTab::track;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BottomPanel)
 };

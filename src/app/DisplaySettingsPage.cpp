@@ -102,7 +102,7 @@ DisplaySettingsPage::DisplaySettingsPage (PresentationController& presentationTo
     };
     afterSongCombo.onChange = [this]
     {
-        show.setPlayedSongBehaviour (afterSongCombo.getSelectedId() - 1);
+        show.setPlayedSongBehaviour (static_cast<PlayedSongBehaviour> (juce::jlimit (0, 2, afterSongCombo.getSelectedId() - 1)));
         changed();
         if (onSetlistLookChanged != nullptr)
             onSetlistLookChanged();
@@ -145,7 +145,7 @@ void DisplaySettingsPage::refreshFromSettings()
     fillDisplayCombo (lyricsDisplayCombo, presentation.getLyricsOutputDisplayIndex());
     videoModeCombo.setSelectedId (juce::jlimit (0, 2, presentation.getVideoPresentationMode()) + 1, juce::dontSendNotification);
     lyricsModeCombo.setSelectedId (juce::jlimit (0, 2, presentation.getLyricsPresentationMode()) + 1, juce::dontSendNotification);
-    afterSongCombo.setSelectedId (juce::jlimit (0, 2, show.getPlayedSongBehaviour()) + 1, juce::dontSendNotification);
+    afterSongCombo.setSelectedId ((int) show.getPlayedSongBehaviour() + 1, juce::dontSendNotification);
     updateDetectionText();
 }
 

@@ -10,14 +10,9 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
 
     services.setlistModel.addListener (this);
     services.setlistModel.selectInView = [this] (int row) { getPlaylistBox().selectRow (row); };
-    services.trackInfo.findRoute = [this] (int kind, const juce::String& id) -> const NamedMidiRoute*
+    services.trackInfo.findRoute = [this] (NamedMidiRouteKind kind, const juce::String& id) -> const NamedMidiRoute*
     {
-        const auto& routes = services.midi.getRoutes();
-        const std::vector<NamedMidiRoute>* routeLists[] = { &routes.inputs, &routes.outputs,
-                                                            &routes.notes, &routes.lighting };
-        if (! juce::isPositiveAndBelow (kind, 4))
-            return nullptr;
-        for (const auto& route : *routeLists[kind])
+        for (const auto& route : services.midi.getRoutes().forKind (kind))
             if (route.id == id)
                 return &route;
         return nullptr;

@@ -33,7 +33,8 @@ void MainComponent::wireIntermission()
 void MainComponent::sendIntermissionMidiCue (const IntermissionCue& cue)
 {
     // A note cue's note off follows 120 ms later.
-    services.midi.sendOnLightingRoute (cue.route, cue.type >= 1 && cue.type <= 3 ? cue.type : 0, cue.number, cue.value, 120);
+    const bool sendable = (int) cue.type >= 1 && (int) cue.type <= 3;
+    services.midi.sendOnLightingRoute (cue.route, sendable ? cue.type : LightingRouteMessage::none, cue.number, cue.value, 120);
 }
 
 void MainComponent::sendIntermissionMidiEvent (const IntermissionMidiEvent& event)
@@ -76,7 +77,7 @@ void MainComponent::openIntermissionWindow()
             std::vector<std::pair<juce::String, juce::String>> routes;
             const auto& lighting = services.midi.getRoutes().lighting;
             for (size_t i = 0; i < lighting.size(); ++i)
-                routes.emplace_back (lighting[i].id, getMidiRouteLabel (lighting[i], (int) NamedMidiRouteKind::Lighting, (int) i));
+                routes.emplace_back (lighting[i].id, getMidiRouteLabel (lighting[i], NamedMidiRouteKind::Lighting, (int) i));
             return routes;
         };
         auto clock = services.clock;

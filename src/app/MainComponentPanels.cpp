@@ -109,9 +109,9 @@ void MainComponent::wireTransportBar()
 
 void MainComponent::wireBottomPanel()
 {
-    bottomPanel.onTabClicked = [this] (int tab)
+    bottomPanel.onTabClicked = [this] (BottomPanelTab tab)
     {
-        if (tab == 1 && services.setlistModel.getSelectedRow() < 0 && ! getPlaylist().isEmpty())
+        if (tab == BottomPanelTab::midiLighting && services.setlistModel.getSelectedRow() < 0 && ! getPlaylist().isEmpty())
             getPlaylistBox().selectRow (0);
         bottomPanel.setTab (tab);
         updateLightingControlStates();
@@ -193,7 +193,7 @@ void MainComponent::updateLightingControlStates()
 {
     bottomPanel.updateControlStates (services.show.isShowMode());
     // The song lighting editor follows the selected song and the routes.
-    const bool face = ! services.show.isShowMode() && bottomPanel.getTab() == 1;
+    const bool face = ! services.show.isShowMode() && bottomPanel.getTab() == BottomPanelTab::midiLighting;
     SongLightingEditor editor { services.setlistModel, services.midi, services.lighting, bottomPanel.midiLighting };
     if (face && editor.refreshRouteSummary())
         saveApplicationSettings();

@@ -22,12 +22,12 @@ PerformanceEqGains computePerformanceEqGains (const DazodPerformanceEqState& sta
     {
         float layers = state.track[i];
 
-        if (state.mode != 1)
+        if (state.mode != PerformanceEqMode::backingOnly)
         {
             if (state.usedVoice)
                 layers += voiceAmount * state.voice[i];
 
-            if (state.mode == 3 && state.usedVenue)
+            if (state.mode == PerformanceEqMode::withSingerAndVenue && state.usedVenue)
                 layers += venueAmount * state.venue[i];
         }
 

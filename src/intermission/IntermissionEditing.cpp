@@ -177,7 +177,7 @@ void IntermissionController::setTrackCue (const juce::String& id, const Intermis
     if (const int s = findTrackById (id); s >= 0)
     {
         auto c = cue;
-        c.type = juce::jlimit (0, 3, c.type);
+        c.type = static_cast<LightingRouteMessage> (juce::jlimit (0, 3, (int) c.type));
         c.number = juce::jlimit (0, 127, c.number);
         c.value = juce::jlimit (0, 127, c.value);
         playlist.getReference (s).cue = c;

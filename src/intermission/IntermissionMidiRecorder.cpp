@@ -12,24 +12,24 @@ IntermissionMidiRecorder::Arrival IntermissionMidiRecorder::classify (const juce
     Arrival a;
     if (m.isProgramChange())
     {
-        a.type = 1;
+        a.type = LightingRouteMessage::programChange;
         a.number = m.getProgramChangeNumber();
     }
     else if (m.isController())
     {
-        a.type = 2;
+        a.type = LightingRouteMessage::controlChange;
         a.number = m.getControllerNumber();
         a.value = m.getControllerValue();
     }
     else if (m.isNoteOn (false))
     {
-        a.type = 3;
+        a.type = LightingRouteMessage::noteOn;
         a.number = m.getNoteNumber();
         a.value = juce::jlimit (1, 127, (int) m.getVelocity());
     }
     else if (m.isNoteOff (true))   // a note on with velocity 0 included
     {
-        a.type = 4;
+        a.type = LightingRouteMessage::noteOff;
         a.number = m.getNoteNumber();
     }
     return a;
@@ -37,7 +37,7 @@ IntermissionMidiRecorder::Arrival IntermissionMidiRecorder::classify (const juce
 
 bool IntermissionMidiRecorder::takes (const juce::MidiDeviceInfo*, const juce::MidiMessage& message) const noexcept
 {
-    return recording.load() && player.isActive() && classify (message).type != 0;
+    return recording.load() && player.isActive() && classify (message).type != LightingRouteMessage::none;
 }
 
 bool IntermissionMidiRecorder::capture (const juce::MidiDeviceInfo* source, const juce::MidiMessage& message, double, juce::uint64) noexcept

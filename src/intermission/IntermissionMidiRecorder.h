@@ -23,11 +23,12 @@ public:
     void setRecording (bool on) noexcept { recording.store (on); }
     bool isRecording() const noexcept { return recording.load(); }
 
-    // A message as it arrived: its kind (1 program change, 2 control change, 3 note on, 4 note
-    // off), number and value, and the millisecond counter then.
+    // A message as it arrived: its kind (none for one that is not recorded), number and value,
+    // and the millisecond counter then.
     struct Arrival
     {
-        int type = 0, number = 0, value = 0;
+        LightingRouteMessage type = LightingRouteMessage::none;
+        int number = 0, value = 0;
         double arrivedMs = 0.0;
     };
     // Hands each message taken since the last call to the function, oldest first.

@@ -122,7 +122,7 @@ void IntermissionMusicContent::loadCueEditorRow (const IntermissionCue& cue, Cue
     refreshing = true;
     const int index = lightingRouteIds.indexOf (cue.route);
     row.routeBox.setSelectedId (cue.route.isNotEmpty() && index >= 0 ? index + 2 : 1, juce::dontSendNotification);
-    row.typeBox.setSelectedId (juce::jlimit (1, 4, cue.type + 1), juce::dontSendNotification);
+    row.typeBox.setSelectedId (juce::jlimit (1, 4, (int) cue.type + 1), juce::dontSendNotification);
     loadEditor (row.numberEditor, juce::String (cue.number));
     loadEditor (row.valueEditor, juce::String (cue.value));
     refreshing = was;
@@ -133,7 +133,7 @@ IntermissionCue IntermissionMusicContent::readCueEditorRow (const CueRow& row) c
     IntermissionCue cue;
     const int routeIndex = row.routeBox.getSelectedId() - 2;
     cue.route = juce::isPositiveAndBelow (routeIndex, lightingRouteIds.size()) ? lightingRouteIds[routeIndex] : juce::String();
-    cue.type = juce::jlimit (0, 3, row.typeBox.getSelectedId() - 1);
+    cue.type = static_cast<LightingRouteMessage> (juce::jlimit (0, 3, row.typeBox.getSelectedId() - 1));
     cue.number = juce::jlimit (0, 127, readLenientInt (row.numberEditor.getText()));
     cue.value = juce::jlimit (0, 127, readLenientInt (row.valueEditor.getText()));
     return cue;

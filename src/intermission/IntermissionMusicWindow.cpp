@@ -47,8 +47,10 @@ juce::String intermissionRowText (int row, const IntermissionTrack& t)
         text << "   [" << juce::String (t.measuredLUFS, 1) << " LUFS | " << (t.trackGainDb >= 0.0f ? "+" : "")
              << juce::String (t.trackGainDb, 1) << " dB]";
 
-    if (t.cue.type > 0)
-        text << "   | " << (t.cue.type == 1 ? "PC " : t.cue.type == 2 ? "CC " : "Note ") << t.cue.number;
+    if (t.cue.type != LightingRouteMessage::none)
+        text << "   | " << (t.cue.type == LightingRouteMessage::programChange   ? "PC "
+                            : t.cue.type == LightingRouteMessage::controlChange ? "CC "
+                                                                                : "Note ") << t.cue.number;
     if (! t.midiEvents.empty())
         text << "   | " << (int) t.midiEvents.size() << " MIDI events";
     return text;

@@ -18,7 +18,7 @@ juce::String makeIntermissionTrackId()
 void writeIntermissionCue (juce::XmlElement& element, const juce::String& prefix, const IntermissionCue& cue)
 {
     element.setAttribute (prefix + "Route", cue.route);
-    element.setAttribute (prefix + "Type", cue.type);
+    element.setAttribute (prefix + "Type", (int) cue.type);
     element.setAttribute (prefix + "Number", cue.number);
     element.setAttribute (prefix + "Value", cue.value);
 }
@@ -27,7 +27,7 @@ IntermissionCue readIntermissionCue (const juce::XmlElement& element, const juce
 {
     IntermissionCue cue;
     cue.route = element.getStringAttribute (prefix + "Route");
-    cue.type = juce::jlimit (0, 3, intAttributeOr (element, prefix + "Type", 0));
+    cue.type = static_cast<LightingRouteMessage> (juce::jlimit (0, 3, intAttributeOr (element, prefix + "Type", 0)));
     cue.number = juce::jlimit (0, 127, intAttributeOr (element, prefix + "Number", 0));
     cue.value = juce::jlimit (0, 127, intAttributeOr (element, prefix + "Value", 127));
     return cue;
@@ -75,7 +75,7 @@ std::unique_ptr<juce::XmlElement> writeIntermissionPlaylistXml (const Intermissi
             auto* me = e->createNewChildElement ("MIDI");
             setNumberAttribute (*me, "time", m.time);
             me->setAttribute ("route", m.route);
-            me->setAttribute ("type", m.type);
+            me->setAttribute ("type", (int) m.type);
             me->setAttribute ("number", m.number);
             me->setAttribute ("value", m.value);
         }
@@ -121,7 +121,7 @@ IntermissionTrack readTrack (const juce::XmlElement& e)
         IntermissionMidiEvent ev;
         ev.time = std::max (doubleAttributeOr (*m, "time", 0.0), 0.0);
         ev.route = m->getStringAttribute ("route");
-        ev.type = juce::jlimit (1, 4, intAttributeOr (*m, "type", 2));
+        ev.type = static_cast<LightingRouteMessage> (juce::jlimit (1, 4, intAttributeOr (*m, "type", 2)));
         ev.number = juce::jlimit (0, 127, intAttributeOr (*m, "number", 0));
         ev.value = juce::jlimit (0, 127, intAttributeOr (*m, "value", 0));
         t.midiEvents.push_back (ev);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
+#include "midi/LightingRouteMessage.h"
 
 #include <optional>
 
@@ -8,7 +9,7 @@
 struct IntermissionCue
 {
     juce::String route;
-    int type = 0;    // 0 off, 1 program change, 2 control change, 3 note
+    LightingRouteMessage type = LightingRouteMessage::none;   // none, program change, control change or note
     int number = 0;
     int value = 127;
 
@@ -23,7 +24,7 @@ struct IntermissionMidiEvent
 {
     double time = 0.0;   // seconds from the track's audible start, in the deck's transport seconds
     juce::String route;
-    int type = 2;        // 1 program change, 2 control change, 3 note on, 4 note off
+    LightingRouteMessage type = LightingRouteMessage::controlChange;
     int number = 0;
     int value = 0;
     bool sent = false;   // run-time only

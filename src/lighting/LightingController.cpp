@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr int lightingKind = (int) NamedMidiRouteKind::Lighting;
+constexpr auto lightingKind = NamedMidiRouteKind::Lighting;
 
 bool isMaestroOsc (const NamedMidiRoute& route) { return route.usesOsc() && route.lightingOscProfile <= 0; }
 
@@ -101,9 +101,9 @@ bool LightingController::sendOnRouteOutput (const NamedMidiRoute& route, int val
 
     switch (messageType)
     {
-        case 0:  pressAndRelease (*out, channel, v, noteVelocity); break;   // a cue note is never left held
-        case 1:  out->sendMessageNow (juce::MidiMessage::programChange (channel, v)); break;
-        default: out->sendMessageNow (juce::MidiMessage::controllerEvent (channel, juce::jlimit (0, 127, ccNumber), v)); break;
+        case LightingMessageType::note:          pressAndRelease (*out, channel, v, noteVelocity); break;   // a cue note is never left held
+        case LightingMessageType::programChange: out->sendMessageNow (juce::MidiMessage::programChange (channel, v)); break;
+        default:                                 out->sendMessageNow (juce::MidiMessage::controllerEvent (channel, juce::jlimit (0, 127, ccNumber), v)); break;
     }
     return true;
 }
@@ -177,10 +177,10 @@ void LightingController::sendMidiValue (int value)
     switch (messageType)
     {
         // Pressed and released: a lighting desk must not be left with a held note.
-        case 0: pressAndRelease (*output, midiChannel, v, noteVelocity); break;
-        case 1: output->sendMessageNow (juce::MidiMessage::programChange (midiChannel, v)); break;
-        case 2: output->sendMessageNow (juce::MidiMessage::controllerEvent (midiChannel, ccNumber, v)); break;
-        default: break;
+        case LightingMessageType::note:          pressAndRelease (*output, midiChannel, v, noteVelocity); break;
+        case LightingMessageType::programChange: output->sendMessageNow (juce::MidiMessage::programChange (midiChannel, v)); break;
+        case LightingMessageType::controlChange: output->sendMessageNow (juce::MidiMessage::controllerEvent (midiChannel, ccNumber, v)); break;
+        default:                                 break;
     }
 }
 
@@ -300,7 +300,7 @@ juce::Result LightingController::clearSongAutomation()
     // and is read again when the song is selected, the song keeps the events it holds, and the
     // performer hears that nothing was cleared.
     auto cleared = song;
-    if (auto* group = findRouteEvents (cleared, midiRouteKindLighting, cleared.lightingRoute))
+    if (auto* group = findRouteEvents (cleared, NamedMidiRouteKind::Lighting, cleared.lightingRoute))
     {
         group->pcEvents.clear();
         group->ccEvents.clear();
@@ -317,7 +317,7 @@ juce::Result LightingController::clearSongAutomation()
     MidiRouteEvents before;   // emptied without a copy, freed outside the lock
     setlist.editSongAt (row, SongField::lighting, [this, &before] (PlaylistItem& item)
     {
-        if (auto* group = findRouteEvents (item, midiRouteKindLighting, item.lightingRoute))
+        if (auto* group = findRouteEvents (item, NamedMidiRouteKind::Lighting, item.lightingRoute))
         {
             // A chase reads the song's groups under this lock.
             const juce::ScopedLock sl (midi.getOutputLock());

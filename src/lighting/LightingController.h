@@ -4,6 +4,7 @@
 #include "lighting/LightingRecorder.h"
 #include "platform/UdpSender.h"
 #include "platform/MidiBackend.h"
+#include "settings/LightingMessageType.h"
 #include "song/NamedMidiRoutes.h"
 
 #include <map>
@@ -41,9 +42,9 @@ public:
     std::function<bool()> isSongRunning;
 
     //==================================================================================
-    // Message settings. 0 Note, 1 Program Change, 2 Control Change.
-    int getMessageType() const noexcept { return messageType; }
-    void setMessageType (int type) { messageType = juce::jlimit (0, 2, type); }
+    // Message settings.
+    LightingMessageType getMessageType() const noexcept { return messageType; }
+    void setMessageType (LightingMessageType type) { messageType = static_cast<LightingMessageType> (juce::jlimit (0, 2, (int) type)); }
     int getMidiChannel() const noexcept { return midiChannel; }
     void setMidiChannel (int channel) { midiChannel = juce::jlimit (1, 16, channel); }
     int getNoteVelocity() const noexcept { return noteVelocity; }
@@ -54,8 +55,8 @@ public:
     void setBlackoutValue (int value) { blackoutValue = juce::jlimit (0, 127, value); }
 
     // The velocity field means something for notes only, the CC number for control changes only.
-    bool usesNoteVelocity() const noexcept { return messageType == 0; }
-    bool usesCcNumber() const noexcept { return messageType == 2; }
+    bool usesNoteVelocity() const noexcept { return messageType == LightingMessageType::note; }
+    bool usesCcNumber() const noexcept { return messageType == LightingMessageType::controlChange; }
 
     //==================================================================================
     // Cues and blackout
@@ -136,7 +137,7 @@ private:
     MidiManager& midi;
     UdpSender& udp;
 
-    int messageType = 0;
+    LightingMessageType messageType = LightingMessageType::note;
     int midiChannel = 16;
     int noteVelocity = 127;
     int ccNumber = 0;

@@ -33,7 +33,7 @@ void LightingController::recordAutomation (const juce::String& playbackToRouteId
     const auto& routes = midi.getRoutes();
     const auto* target = findLightingRoute (playbackToRouteId);
     const auto* input = recordingInputRouteId.isEmpty() ? nullptr
-                                                        : findNamedMidiRoute (routes, (int) NamedMidiRouteKind::Input, recordingInputRouteId);
+                                                        : findNamedMidiRoute (routes, NamedMidiRouteKind::Input, recordingInputRouteId);
     if (target == nullptr || input == nullptr)
     {
         tell (false, "Choose Lighting Routes", "Choose Record From and Playback To before recording lighting.");
@@ -77,7 +77,7 @@ void LightingController::keepPastEventsSent (PlaylistItem& item)
     const double x = midi.songPositionSeconds() + 0.001;
     {
         const juce::ScopedLock sl (midi.getOutputLock());
-        if (auto* group = findRouteEvents (item, midiRouteKindLighting, item.lightingRoute))
+        if (auto* group = findRouteEvents (item, NamedMidiRouteKind::Lighting, item.lightingRoute))
             markGroupSentUpTo (*group, x);
     }
     midi.songEventsChanged (item);
@@ -114,7 +114,7 @@ void LightingController::stopRecording()
                 {
                     // A chase reads the song's groups under this lock.
                     const juce::ScopedLock sl (midi.getOutputLock());
-                    auto* group = findOrAddRouteEvents (item, midiRouteKindLighting, recordingTargetRouteId, true);
+                    auto* group = findOrAddRouteEvents (item, NamedMidiRouteKind::Lighting, recordingTargetRouteId, true);
                     group->pcEvents.swapWith (events.programChanges);
                     group->ccEvents.swapWith (events.controllers);
                     group->noteEvents.swapWith (events.notes);

@@ -15,10 +15,10 @@ bool isMidiSync (const NamedMidiRoute* r, LightingTimelineSyncMode mode)
     return r != nullptr && ! r->usesOsc() && r->lightingTimelineSyncMode == (int) mode;
 }
 
-juce::String routeLabel (const std::vector<NamedMidiRoute>& routes, int kind, int index)
+juce::String routeLabel (const std::vector<NamedMidiRoute>& routes, NamedMidiRouteKind kind, int index)
 {
     auto label = getMidiRouteLabel (routes[(size_t) index], kind, index);
-    if (kind == (int) NamedMidiRouteKind::Lighting && routes[(size_t) index].usesOsc())
+    if (kind == NamedMidiRouteKind::Lighting && routes[(size_t) index].usesOsc())
         label << "  [OSC]";
     return label;
 }
@@ -95,7 +95,7 @@ SongLightingView describeSongLighting (const PlaylistItem* song, const std::vect
 
     int events = 0;
     if (song != nullptr)
-        if (const auto* group = findRouteEvents (*song, midiRouteKindLighting, song->lightingRoute))
+        if (const auto* group = findRouteEvents (*song, NamedMidiRouteKind::Lighting, song->lightingRoute))
             events = group->pcEvents.size() + group->ccEvents.size() + group->noteEvents.size();
     v.eventStatus = recording ? juce::String ("Recording...") : "Events: " + juce::String (events);
     return v;
@@ -173,7 +173,7 @@ bool SongLightingEditor::refreshRouteSummary()
     int chosen = 0;
     for (int i = 0; i < (int) routes.lighting.size(); ++i)
     {
-        playbackTo.addItem (routeLabel (routes.lighting, 3, i), i + 1);
+        playbackTo.addItem (routeLabel (routes.lighting, NamedMidiRouteKind::Lighting, i), i + 1);
         if (song != nullptr && routes.lighting[(size_t) i].id == song->lightingRoute)
             chosen = i + 1;
     }
@@ -190,12 +190,12 @@ bool SongLightingEditor::refreshRouteSummary()
     int input = 0;
     for (int i = 0; i < (int) routes.inputs.size(); ++i)
     {
-        recordFrom.addItem (routeLabel (routes.inputs, 0, i), i + 1);
+        recordFrom.addItem (routeLabel (routes.inputs, NamedMidiRouteKind::Input, i), i + 1);
         if (routes.inputs[(size_t) i].id == lighting.getRecordingInputRouteId())
             input = i + 1;
     }
     for (int i = 0; i < (int) routes.inputs.size() && input == 0; ++i)
-        if (midi.getRouteStatus (routes.inputs[(size_t) i], 0) == 1)
+        if (midi.getRouteStatus (routes.inputs[(size_t) i], NamedMidiRouteKind::Input) == 1)
             input = i + 1;
     if (input == 0 && ! routes.inputs.empty())
         input = 1;
@@ -277,7 +277,7 @@ bool SongLightingEditor::routeChosen()
     editSelectedSong (SongField::lighting, [id = routes[(size_t) index].id] (PlaylistItem& s)
     {
         s.lightingRoute = id;
-        findOrAddRouteEvents (s, midiRouteKindLighting, s.lightingRoute, true);
+        findOrAddRouteEvents (s, NamedMidiRouteKind::Lighting, s.lightingRoute, true);
     });
     return true;
 }
@@ -347,7 +347,7 @@ void SongLightingEditor::editSectionCue (int sectionIndex, std::function<void (i
     const auto* route = findSongLightingRoute (*song, routes);
     if (route == nullptr)
         return;
-    editSelectedSong (SongField::inMemory, [] (PlaylistItem& s) { findOrAddRouteEvents (s, midiRouteKindLighting, s.lightingRoute, true); });
+    editSelectedSong (SongField::inMemory, [] (PlaylistItem& s) { findOrAddRouteEvents (s, NamedMidiRouteKind::Lighting, s.lightingRoute, true); });
     if (isMidiSync (route, LightingTimelineSyncMode::NoLightingChase))
     {
         tell (false, "Lighting Chase Disabled",
@@ -364,9 +364,9 @@ void SongLightingEditor::editSectionCue (int sectionIndex, std::function<void (i
         message = "Enter the MaestroDMX direct cue-select MIDI Note for this section (29-127). Cue 1 starts at Note 29.", label = "Maestro cue MIDI Note";
     else if (isMidiSync (route, LightingTimelineSyncMode::CueByMidiNote))
         message = "Enter the MIDI Note (0-127) that selects this section's lighting cue/scene.", label = "Lighting MIDI Note";
-    else if (lighting.getMessageType() == 1)
+    else if (lighting.getMessageType() == LightingMessageType::programChange)
         message = "Enter the Program Change value (0-127) to send when this section is entered.", label = "Lighting Program";
-    else if (lighting.getMessageType() == 2)
+    else if (lighting.getMessageType() == LightingMessageType::controlChange)
         message = "Enter the CC value (0-127) to send on the configured Lighting CC number when this section is entered.", label = "Lighting CC value";
     else
         message = "Enter the MIDI Note (0-127) to send when this section is entered.", label = "Lighting MIDI Note";

@@ -2,11 +2,11 @@
 
 // The intermission's cues and recorded lighting events, on the named lighting routes.
 
-bool MidiManager::sendOnLightingRoute (const juce::String& routeId, int type, int number, int value, int noteOffAfterMs)
+bool MidiManager::sendOnLightingRoute (const juce::String& routeId, LightingRouteMessage type, int number, int value, int noteOffAfterMs)
 {
-    if (type <= 0 || type > 4 || routeId.isEmpty())
+    if ((int) type <= 0 || (int) type > 4 || routeId.isEmpty())
         return false;
-    const auto* route = findNamedMidiRoute (routes, (int) NamedMidiRouteKind::Lighting, routeId);
+    const auto* route = findNamedMidiRoute (routes, NamedMidiRouteKind::Lighting, routeId);
     if (route == nullptr || ! route->enabled || route->usesOsc())
         return false;
     const auto output = openMidiOutputForRoute (*route);
@@ -19,19 +19,19 @@ bool MidiManager::sendOnLightingRoute (const juce::String& routeId, int type, in
         const juce::ScopedLock sl (getOutputLock());
         switch (type)
         {
-            case 1: output->sendMessageNow (juce::MidiMessage::programChange (channel, n)); break;
-            case 2: output->sendMessageNow (juce::MidiMessage::controllerEvent (channel, n, juce::jlimit (0, 127, value))); break;
-            case 3: output->sendMessageNow (juce::MidiMessage::noteOn (channel, n, (juce::uint8) juce::jlimit (1, 127, value))); break;
-            default: output->sendMessageNow (juce::MidiMessage::noteOff (channel, n, (juce::uint8) 0)); break;
+            case LightingRouteMessage::programChange: output->sendMessageNow (juce::MidiMessage::programChange (channel, n)); break;
+            case LightingRouteMessage::controlChange: output->sendMessageNow (juce::MidiMessage::controllerEvent (channel, n, juce::jlimit (0, 127, value))); break;
+            case LightingRouteMessage::noteOn:        output->sendMessageNow (juce::MidiMessage::noteOn (channel, n, (juce::uint8) juce::jlimit (1, 127, value))); break;
+            default:                                  output->sendMessageNow (juce::MidiMessage::noteOff (channel, n, (juce::uint8) 0)); break;
         }
     }
 
-    if (type == 3 && noteOffAfterMs > 0)
+    if (type == LightingRouteMessage::noteOn && noteOffAfterMs > 0)
         juce::Timer::callAfterDelay (noteOffAfterMs, [weak = juce::WeakReference<MidiManager> (this), routeId, n]
         {
             // The route as it is then: its channel now, its device opened again if a stop closed it.
             if (auto* self = weak.get())
-                self->sendOnLightingRoute (routeId, 4, n, 0, 0);
+                self->sendOnLightingRoute (routeId, LightingRouteMessage::noteOff, n, 0, 0);
         });
     return true;
 }

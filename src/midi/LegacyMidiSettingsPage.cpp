@@ -51,7 +51,7 @@ LegacyMidiSettingsPage::LegacyMidiSettingsPage (MidiManager& midiToUse, Lighting
     lightingTypeSelector.setSelectedId (1, juce::dontSendNotification);
     lightingTypeSelector.onChange = [this]
     {
-        lighting.setMessageType (lightingTypeSelector.getSelectedId() - 1);
+        lighting.setMessageType (static_cast<LightingMessageType> (lightingTypeSelector.getSelectedId() - 1));
         updateLightingTypeFields();
         settingsChanged();
     };
@@ -146,7 +146,7 @@ void LegacyMidiSettingsPage::showSettings (const AppSettings& s)
     for (auto& [field, value] : fields)
         field->setText (juce::String (value), false);
 
-    lightingTypeSelector.setSelectedId (s.lightingMessageType + 1, juce::dontSendNotification);
+    lightingTypeSelector.setSelectedId ((int) s.lightingMessageType + 1, juce::dontSendNotification);
     updateLightingTypeFields();
 }
 

@@ -122,7 +122,8 @@ void MidiLightingPanel::fillMidiDestinations (const NamedMidiRouteLists& routes,
     midiDestinations.clear();
 
     int chosen = 0;
-    for (const auto& [kind, suffix] : { std::pair<int, const char*> { 1, "  - MIDI" }, { 2, "  - Notes" } })
+    for (const auto& [kind, suffix] : { std::pair<NamedMidiRouteKind, const char*> { NamedMidiRouteKind::Output, "  - MIDI" },
+                                                 { NamedMidiRouteKind::Notes, "  - Notes" } })
     {
         const auto& list = routes.forKind (kind);
         for (size_t i = 0; i < list.size(); ++i)

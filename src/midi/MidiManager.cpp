@@ -155,13 +155,13 @@ namespace
 {
 // Ready only for what can be seen: an OSC target that can be addressed, or a MIDI device the
 // system lists at this moment. A device that is not there is never reported ready.
-int routeStatusAgainst (const NamedMidiRoute& route, int kind,
+int routeStatusAgainst (const NamedMidiRoute& route, NamedMidiRouteKind kind,
                         const juce::Array<juce::MidiDeviceInfo>& presentDevices)
 {
     if (! route.enabled)
         return 0;
 
-    if (kind == (int) NamedMidiRouteKind::Lighting && route.usesOsc())
+    if (kind == NamedMidiRouteKind::Lighting && route.usesOsc())
         return route.lightingOscHost.trim().isNotEmpty() && route.lightingOscPort >= 1 && route.lightingOscPort <= 65535
                    ? 1 : 2;
 
@@ -172,9 +172,9 @@ int routeStatusAgainst (const NamedMidiRoute& route, int kind,
 }
 } // namespace
 
-int MidiManager::getRouteStatus (const NamedMidiRoute& route, int kind) const
+int MidiManager::getRouteStatus (const NamedMidiRoute& route, NamedMidiRouteKind kind) const
 {
-    const bool input = kind == (int) NamedMidiRouteKind::Input;
+    const bool input = kind == NamedMidiRouteKind::Input;
     return routeStatusAgainst (route, kind, input ? backend.getAvailableInputs() : backend.getAvailableOutputs());
 }
 
@@ -182,20 +182,20 @@ int MidiManager::getOverallRouteStatus() const
 {
     // The system's device lists are asked once per look, and only when a route needs them.
     std::optional<juce::Array<juce::MidiDeviceInfo>> inputs, outputs;
-    const auto presentFor = [&] (int kind) -> const juce::Array<juce::MidiDeviceInfo>&
+    const auto presentFor = [&] (NamedMidiRouteKind kind) -> const juce::Array<juce::MidiDeviceInfo>&
     {
-        auto& list = kind == (int) NamedMidiRouteKind::Input ? inputs : outputs;
+        auto& list = kind == NamedMidiRouteKind::Input ? inputs : outputs;
         if (! list.has_value())
-            list = kind == (int) NamedMidiRouteKind::Input ? backend.getAvailableInputs() : backend.getAvailableOutputs();
+            list = kind == NamedMidiRouteKind::Input ? backend.getAvailableInputs() : backend.getAvailableOutputs();
         return *list;
     };
 
     int status = 0;
-    for (int kind = 0; kind < 4; ++kind)
+    for (const auto kind : namedMidiRouteKinds)
         for (auto& route : routes.forKind (kind))
             if (route.enabled)
             {
-                const bool needsDevices = route.hasDevice() && ! (kind == (int) NamedMidiRouteKind::Lighting && route.usesOsc());
+                const bool needsDevices = route.hasDevice() && ! (kind == NamedMidiRouteKind::Lighting && route.usesOsc());
                 static const juce::Array<juce::MidiDeviceInfo> none;
                 const int routeStatus = routeStatusAgainst (route, kind, needsDevices ? presentFor (kind) : none);
                 if (routeStatus == 2)
@@ -220,7 +220,7 @@ std::shared_ptr<MidiOutputPort> MidiManager::openMidiOutputForRoute (const Named
     return routeOutputs.openForRoute (route, sharedOutputs());
 }
 
-std::shared_ptr<MidiOutputPort> MidiManager::findMidiOutputForRoute (int kind, const juce::String& routeId) const
+std::shared_ptr<MidiOutputPort> MidiManager::findMidiOutputForRoute (NamedMidiRouteKind kind, const juce::String& routeId) const
 {
     const auto* route = findNamedMidiRoute (routes, kind, routeId);
     return route != nullptr ? routeOutputs.findForRoute (*route) : nullptr;
@@ -237,7 +237,7 @@ void MidiManager::prepareSongMidiOutputs (const PlaylistItem& item)
         if (! hasSomething)
             continue;
         if (const auto* route = findNamedMidiRoute (routes, group.type, group.routeId))
-            if (! (group.type == (int) NamedMidiRouteKind::Lighting && route->usesOsc()))
+            if (! (group.type == NamedMidiRouteKind::Lighting && route->usesOsc()))
                 openMidiOutputForRoute (*route);
     }
 
@@ -246,7 +246,7 @@ void MidiManager::prepareSongMidiOutputs (const PlaylistItem& item)
                               || std::any_of (item.sections.begin(), item.sections.end(),
                                               [] (const auto& s) { return s.cueIndex >= 0; });
     if (item.lightingRoute.isNotEmpty() && lightingCues)
-        if (const auto* route = findNamedMidiRoute (routes, (int) NamedMidiRouteKind::Lighting, item.lightingRoute))
+        if (const auto* route = findNamedMidiRoute (routes, NamedMidiRouteKind::Lighting, item.lightingRoute))
             if (! route->usesOsc())
                 openMidiOutputForRoute (*route);
 }
@@ -413,7 +413,7 @@ void MidiManager::panicMidiOutputs()
 void MidiManager::chaseStateAtPosition (PlaylistItem& item, double p)
 {
     const double x = p + 0.001;
-    constexpr int lightingKind = (int) NamedMidiRouteKind::Lighting;
+    constexpr auto lightingKind = NamedMidiRouteKind::Lighting;
 
     // The audio thread's plan takes the same position at its next block.
     resetSentFlagsForSeek (p);
@@ -421,7 +421,7 @@ void MidiManager::chaseStateAtPosition (PlaylistItem& item, double p)
     const auto lighting = lightingCueSettings != nullptr ? lightingCueSettings() : LightingCueSettings {};
     const int sectionCue = sectionCueAt (item, p + 0.002);
     const auto* songLightingRoute = item.lightingRoute.isEmpty() ? nullptr
-                                                                 : findNamedMidiRoute (routes, lightingKind, item.lightingRoute);
+                                                                 : findNamedMidiRoute (routes, NamedMidiRouteKind::Lighting, item.lightingRoute);
 
     {
         const juce::ScopedLock sl (routeOutputs.getLock());
@@ -436,7 +436,7 @@ void MidiManager::chaseStateAtPosition (PlaylistItem& item, double p)
 
         for (auto& group : item.routeEvents)
         {
-            if (group.type < (int) NamedMidiRouteKind::Output || group.type > lightingKind)
+            if (group.type < NamedMidiRouteKind::Output || group.type > lightingKind)
                 continue;
             const auto* route = findNamedMidiRoute (routes, group.type, group.routeId);
             if (route == nullptr)
@@ -482,7 +482,7 @@ void MidiManager::setHeldRouteNotes (bool resume, std::optional<double> mediaSec
     const juce::ScopedLock sl (routeOutputs.getLock());
     for (const auto& group : playingGroups)
     {
-        if (group.type != (int) NamedMidiRouteKind::Output && group.type != (int) NamedMidiRouteKind::Notes)
+        if (group.type != NamedMidiRouteKind::Output && group.type != NamedMidiRouteKind::Notes)
             continue;
         const auto* route = findNamedMidiRoute (routes, group.type, group.routeId);
         const auto output = route != nullptr ? routeOutputs.findForRoute (*route) : nullptr;
@@ -614,24 +614,24 @@ void MidiManager::reopenNamedMidiInputs()
         backend.setInputEnabled (identifier, true);
 }
 
-void MidiManager::syncLegacySelectorsFromFirstRoute (int kind)
+void MidiManager::syncLegacySelectorsFromFirstRoute (NamedMidiRouteKind kind)
 {
     const auto& list = routes.forKind (kind);
     if (list.empty() || copyingFirstRoute)
         return;
 
     const auto route = list.front();
-    if (kind == (int) NamedMidiRouteKind::Lighting && route.usesOsc())
+    if (kind == NamedMidiRouteKind::Lighting && route.usesOsc())
         return;
 
     // Each choice's handler below would save; the edit that asked for the copy saves once.
     const juce::ScopedValueSetter<bool> copying (copyingFirstRoute, true);
     const int channel = juce::jlimit (1, 16, route.channel);
 
-    const auto which = kind == (int) NamedMidiRouteKind::Input    ? LegacyMidiSelector::input
-                     : kind == (int) NamedMidiRouteKind::Notes    ? LegacyMidiSelector::notesOutput
-                     : kind == (int) NamedMidiRouteKind::Lighting ? LegacyMidiSelector::lightingOutput
-                                                                  : LegacyMidiSelector::output;
+    const auto which = kind == NamedMidiRouteKind::Input    ? LegacyMidiSelector::input
+                     : kind == NamedMidiRouteKind::Notes    ? LegacyMidiSelector::notesOutput
+                     : kind == NamedMidiRouteKind::Lighting ? LegacyMidiSelector::lightingOutput
+                                                            : LegacyMidiSelector::output;
     auto& c = choice (which);
     const int itemId = getRouteDeviceItemId (route, c.devices);
     bool deviceChanged = itemId != c.selectedItemId;

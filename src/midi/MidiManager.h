@@ -2,6 +2,7 @@
 
 #include "common/JuceHeaders.h"
 #include "common/RealtimeSnapshot.h"
+#include "midi/LightingRouteMessage.h"
 #include "platform/MidiBackend.h"
 #include "settings/MidiLearn.h"
 #include "midi/MidiRouteOutputs.h"
@@ -96,13 +97,13 @@ public:
     // 0 off (disabled, or no device chosen), 1 ready (the device is listed by the system now,
     // or an OSC target with a host and port), 2 its device or target is missing. The header
     // shows 2 when any enabled route has a problem, 1 when some route is ready, else 0.
-    int getRouteStatus (const NamedMidiRoute& route, int kind) const;
+    int getRouteStatus (const NamedMidiRoute& route, NamedMidiRouteKind kind) const;
     int getOverallRouteStatus() const;
 
     // Route outputs: opened for a route (shared per device), found for a route, released
     // with All Notes Off on every channel used.
     std::shared_ptr<MidiOutputPort> openMidiOutputForRoute (const NamedMidiRoute& route);
-    std::shared_ptr<MidiOutputPort> findMidiOutputForRoute (int kind, const juce::String& routeId) const;
+    std::shared_ptr<MidiOutputPort> findMidiOutputForRoute (NamedMidiRouteKind kind, const juce::String& routeId) const;
     MidiRouteOutputs& getRouteOutputs() noexcept { return routeOutputs; }
     void prepareSongMidiOutputs (const PlaylistItem& item);
 
@@ -139,11 +140,11 @@ public:
     void setHeldRouteNotes (bool resume, std::optional<double> mediaSeconds = std::nullopt);
 
     // Intermission lighting (message thread): one message on the named lighting route with this
-    // id, on the route's channel, under the output lock. type 1 program change, 2 control change,
-    // 3 note on (velocity 1..127), 4 note off. noteOffAfterMs > 0: a note on is followed by its
+    // id, on the route's channel, under the output lock; a note on has velocity 1..127, none
+    // sends nothing. noteOffAfterMs > 0: a note on is followed by its
     // note off that much later (the route looked up again then). A missing, disabled, device-less
     // or OSC route sends nothing. True when a message went out.
-    bool sendOnLightingRoute (const juce::String& routeId, int type, int number, int value, int noteOffAfterMs = 0);
+    bool sendOnLightingRoute (const juce::String& routeId, LightingRouteMessage type, int number, int value, int noteOffAfterMs = 0);
 
     //==================================================================================
     // The older single-device choices, indexed as LegacyMidiSelector.
@@ -153,7 +154,7 @@ public:
     // chosen (a device the choice's list lacks as its missing item) and that choice's output or
     // the inputs opened again; the listen, program or lighting channel takes its channel. An OSC
     // lighting route copies nothing. No save of its own: the edit that asked for it saves.
-    void syncLegacySelectorsFromFirstRoute (int kind);
+    void syncLegacySelectorsFromFirstRoute (NamedMidiRouteKind kind);
     // The lighting choice followed the first lighting route: the lighting owner takes the channel
     // and, when the choice changed, opens its output again.
     std::function<void (int channel, bool deviceChanged)> onFirstLightingRouteCopied;

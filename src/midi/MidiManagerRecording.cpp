@@ -232,7 +232,7 @@ bool MidiManager::recordOrImportNotes (const MidiDestinationEntry* destination)
         tell (false, "Select a Track", "Select the Dazod track or multitrack item that should receive the vocal target MIDI.");
         return false;
     }
-    if (destination == nullptr || destination->kind != midiRouteKindNotes || destination->routeId.isEmpty())
+    if (destination == nullptr || destination->kind != NamedMidiRouteKind::Notes || destination->routeId.isEmpty())
     {
         tell (false, "Select a MIDI Note Output",
               "Choose the named MIDI Note Output route that feeds Cantabile / Waves Tune, then press Record / Import Notes again.");
@@ -315,14 +315,14 @@ void MidiManager::importMonophonicTargetMidi (const juce::File& file, juce::uint
     if (row < 0)
         return;
 
-    const auto* route = findNamedMidiRoute (routes, midiRouteKindNotes, routeId);
+    const auto* route = findNamedMidiRoute (routes, NamedMidiRouteKind::Notes, routeId);
     const int channel = route != nullptr && route->channel >= 1 ? std::min (route->channel, 16) : 1;
 
     auto events = targetLineNoteEvents (reading.rows, channel);
     eventsTakenOver (row, [this, &events, &routeId] (PlaylistItem& item)
     {
         const juce::ScopedLock sl (getOutputLock());
-        findOrAddRouteEvents (item, midiRouteKindNotes, routeId, true)->noteEvents.swapWith (events);
+        findOrAddRouteEvents (item, NamedMidiRouteKind::Notes, routeId, true)->noteEvents.swapWith (events);
     });
     const auto& item = setlist->getItems().getReference (row);
 

@@ -103,7 +103,7 @@ void NamedMidiRoutesPage::syncModeChosen()
 
 void NamedMidiRoutesPage::lightingTypeChosen()
 {
-    lighting.setMessageType (lightingTypeSelector.getSelectedId() - 1);
+    lighting.setMessageType (static_cast<LightingMessageType> (lightingTypeSelector.getSelectedId() - 1));
     settingsChanged();
     updateLightingControls();
     resized();

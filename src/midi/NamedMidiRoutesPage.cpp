@@ -10,46 +10,46 @@ namespace
 {
 using namespace ControlSetup;
 
-juce::String pageTitle (int kind, bool network)
+juce::String pageTitle (NamedMidiRouteKind kind, bool network)
 {
-    if (network && kind == (int) NamedMidiRouteKind::Input)
+    if (network && kind == NamedMidiRouteKind::Input)
         return "Network MIDI - Receive";
-    if (network && kind == (int) NamedMidiRouteKind::Output)
+    if (network && kind == NamedMidiRouteKind::Output)
         return "Network MIDI - Send";
     switch (kind)
     {
-        case (int) NamedMidiRouteKind::Input:    return "MIDI Input Routes";
-        case (int) NamedMidiRouteKind::Output:   return "MIDI Output Routes";
-        case (int) NamedMidiRouteKind::Notes:    return "MIDI Note Output Routes";
-        case (int) NamedMidiRouteKind::Lighting: return "MIDI / OSC Lighting Routes";
-        default:                                 return "MIDI Routes";
+        case NamedMidiRouteKind::Input:    return "MIDI Input Routes";
+        case NamedMidiRouteKind::Output:   return "MIDI Output Routes";
+        case NamedMidiRouteKind::Notes:    return "MIDI Note Output Routes";
+        case NamedMidiRouteKind::Lighting: return "MIDI / OSC Lighting Routes";
+        default:                           return "MIDI Routes";
     }
 }
 
-juce::String pageDescription (int kind, bool network)
+juce::String pageDescription (NamedMidiRouteKind kind, bool network)
 {
     const juce::String networkHint ("\nFor Wi-Fi / LAN MIDI, use the dedicated Network MIDI tab.");
-    if (network && kind == (int) NamedMidiRouteKind::Input)
+    if (network && kind == NamedMidiRouteKind::Input)
         return "Choose the RTP-MIDI / Network Session input exposed by your operating system. Incoming Note, CC and Program Change messages can then be used by MIDI Learn.";
     if (network)
         return "Choose the RTP-MIDI / Network Session output exposed by your operating system. Dazod will send the selected route's Program Change and CC automation through that network session.";
     switch (kind)
     {
-        case (int) NamedMidiRouteKind::Input:
+        case NamedMidiRouteKind::Input:
             return "Create as many friendly input routes as needed. Each route can use its own device and listen channel for remote control or automation recording." + networkHint;
-        case (int) NamedMidiRouteKind::Notes:
+        case NamedMidiRouteKind::Notes:
             return "Create named destinations for note automation and harmony control. Every destination can store its own per-song note and MIDI data.";
-        case (int) NamedMidiRouteKind::Lighting:
+        case NamedMidiRouteKind::Lighting:
             return "Create named lighting destinations using MIDI or OSC. Existing MIDI routes keep their current device/channel behaviour; OSC can target MaestroDMX directly or send a generic integer cue address.";
         default:
             return "Create named destinations such as Cantabile, Yamaha Piano or TC Helicon. Every destination can store its own per-song Program Change and CC automation." + networkHint;
     }
 }
 
-juce::String deviceLabelText (int kind, bool network)
+juce::String deviceLabelText (NamedMidiRouteKind kind, bool network)
 {
     if (network)
-        return kind == (int) NamedMidiRouteKind::Input ? "Network input/session:" : "Network output/session:";
+        return kind == NamedMidiRouteKind::Input ? "Network input/session:" : "Network output/session:";
     return "MIDI device:";
 }
 } // namespace
@@ -57,7 +57,7 @@ juce::String deviceLabelText (int kind, bool network)
 NamedMidiRoutesPage::NamedMidiRoutesPage (MidiManager& midiToUse, MidiBackend& backendToUse, LightingController& lightingToUse,
                                           UdpSender& udpToUse, NamedMidiRouteKind routeKind, bool networkPage)
     : midi (midiToUse), backend (backendToUse), lighting (lightingToUse), udp (udpToUse),
-      kind ((int) routeKind), network (networkPage)
+      kind (routeKind), network (networkPage)
 {
     setUpLabel (titleLabel, pageTitle (kind, network), juce::Justification::centredLeft, 1.0f, juce::Font (18.0f, juce::Font::bold));
     setUpLabel (descriptionLabel, pageDescription (kind, network), juce::Justification::topLeft, 0.68f);
@@ -112,7 +112,7 @@ NamedMidiRoutesPage::NamedMidiRoutesPage (MidiManager& midiToUse, MidiBackend& b
         lightingTypeSelector.addItem ("MIDI Note", 1);
         lightingTypeSelector.addItem ("Program Change", 2);
         lightingTypeSelector.addItem ("Control Change", 3);
-        lightingTypeSelector.setSelectedId (lighting.getMessageType() + 1, juce::dontSendNotification);
+        lightingTypeSelector.setSelectedId ((int) lighting.getMessageType() + 1, juce::dontSendNotification);
         lightingTypeSelector.onChange = [this] { lightingTypeChosen(); };
 
         struct NumberSetting { juce::Label& label; const char* title; juce::TextEditor& field; int value; std::function<void (int)> store; };
@@ -323,10 +323,10 @@ void NamedMidiRoutesPage::addRoute()
 {
     auto lists = midi.getRoutes();
     auto& routes = lists.forKind (kind);
-    const int channel = kind == (int) NamedMidiRouteKind::Input    ? midi.getRemoteListenChannel()
-                      : kind == (int) NamedMidiRouteKind::Notes    ? 1
-                      : kind == (int) NamedMidiRouteKind::Lighting ? lighting.getMidiChannel()
-                                                                   : midi.getProgramChannel();
+    const int channel = kind == NamedMidiRouteKind::Input    ? midi.getRemoteListenChannel()
+                      : kind == NamedMidiRouteKind::Notes    ? 1
+                      : kind == NamedMidiRouteKind::Lighting ? lighting.getMidiChannel()
+                                                             : midi.getProgramChannel();
     routes.push_back (makeNewNamedMidiRoute (kind, (int) routes.size(), channel));
     const int last = (int) routes.size() - 1;
     midi.setRoutes (lists);

@@ -30,8 +30,8 @@ public:
     // A report for the user; an asynchronous message box when not set.
     std::function<void (const RouteTestReport&)> showReport;
 
-    int getKind() const noexcept { return kind; }
-    bool isLightingPage() const noexcept { return kind == (int) NamedMidiRouteKind::Lighting; }
+    NamedMidiRouteKind getKind() const noexcept { return kind; }
+    bool isLightingPage() const noexcept { return kind == NamedMidiRouteKind::Lighting; }
     // The route the selector shows, or null.
     const NamedMidiRoute* getSelectedRoute() const;
     int getSelectedIndex() const { return routeSelector.getSelectedId() - 1; }
@@ -72,7 +72,7 @@ public:
     juce::Component::SafePointer<juce::AlertWindow> oscDialog;
 
 private:
-    bool isInputPage() const noexcept { return kind == (int) NamedMidiRouteKind::Input; }
+    bool isInputPage() const noexcept { return kind == NamedMidiRouteKind::Input; }
     bool selectedUsesOsc() const;
     const std::vector<NamedMidiRoute>& list() const;
     // Applies an edit to the selected route (none: nothing) and hands the lists over.
@@ -93,7 +93,7 @@ private:
     MidiBackend& backend;
     LightingController& lighting;
     UdpSender& udp;
-    const int kind;
+    const NamedMidiRouteKind kind;
     const bool network;
     bool updating = false;
 

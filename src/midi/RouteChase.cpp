@@ -6,7 +6,7 @@
 
 namespace
 {
-bool isLightingGroup (const MidiRouteEvents& group) { return group.type == (int) NamedMidiRouteKind::Lighting; }
+bool isLightingGroup (const MidiRouteEvents& group) { return group.type == NamedMidiRouteKind::Lighting; }
 
 // The latest due event per note: whether it presses the note, and the press's velocity.
 struct NoteTable
@@ -140,9 +140,9 @@ std::vector<juce::MidiMessage> chaseMessagesForGroup (const MidiRouteEvents& gro
         if (o >= 29)
             press (16, o, lighting.noteVelocity);
     }
-    else if (mode == (int) LightingTimelineSyncMode::CueByMidiNote || lighting.messageType == 0)
+    else if (mode == (int) LightingTimelineSyncMode::CueByMidiNote || lighting.messageType == LightingMessageType::note)
         press (channel, o, lighting.noteVelocity);
-    else if (lighting.messageType == 1)
+    else if (lighting.messageType == LightingMessageType::programChange)
         out.push_back (juce::MidiMessage::programChange (channel, o));
     else
         out.push_back (juce::MidiMessage::controllerEvent (channel, juce::jlimit (0, 127, lighting.ccNumber), o));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
+#include "settings/LightingMessageType.h"
 #include "song/MidiRouteEvents.h"
 #include "song/NamedMidiRoutes.h"
 
@@ -11,7 +12,7 @@ struct PlaylistItem;
 // The lighting message settings a MIDI lighting chase follows.
 struct LightingCueSettings
 {
-    int messageType = 0;     // 0 Note, 1 Program Change, 2 Control Change
+    LightingMessageType messageType = LightingMessageType::note;
     int noteVelocity = 127;
     int ccNumber = 0;
 };

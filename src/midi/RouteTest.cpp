@@ -2,7 +2,7 @@
 
 #include "settings/MidiDeviceSelection.h"
 
-juce::Array<juce::MidiMessage> makeRouteTestMessages (const NamedMidiRoute& route, int kind,
+juce::Array<juce::MidiMessage> makeRouteTestMessages (const NamedMidiRoute& route, NamedMidiRouteKind kind,
                                                       const LightingCueSettings& lighting)
 {
     const int c = juce::jlimit (1, 16, route.channel);
@@ -13,10 +13,10 @@ juce::Array<juce::MidiMessage> makeRouteTestMessages (const NamedMidiRoute& rout
                                                 juce::MidiMessage::noteOff (channel, note) };
     };
 
-    if (kind == (int) NamedMidiRouteKind::Notes)
+    if (kind == NamedMidiRouteKind::Notes)
         return noteOnOff (c, 60, (juce::uint8) 96);
 
-    if (kind != (int) NamedMidiRouteKind::Lighting)
+    if (kind != NamedMidiRouteKind::Lighting)
         return { juce::MidiMessage::programChange (c, 0) };
 
     switch (route.lightingTimelineSyncMode)
@@ -28,14 +28,14 @@ juce::Array<juce::MidiMessage> makeRouteTestMessages (const NamedMidiRoute& rout
 
     switch (lighting.messageType)
     {
-        case 0:  return noteOnOff (c, 0, velocity);
-        case 1:  return { juce::MidiMessage::programChange (c, 0) };
-        case 2:  return { juce::MidiMessage::controllerEvent (c, juce::jlimit (0, 127, lighting.ccNumber), 127) };
-        default: return {};
+        case LightingMessageType::note:          return noteOnOff (c, 0, velocity);
+        case LightingMessageType::programChange: return { juce::MidiMessage::programChange (c, 0) };
+        case LightingMessageType::controlChange: return { juce::MidiMessage::controllerEvent (c, juce::jlimit (0, 127, lighting.ccNumber), 127) };
+        default:                                 return {};
     }
 }
 
-RouteTestReport testMidiRoute (MidiBackend& backend, const NamedMidiRoute& route, int kind, int status,
+RouteTestReport testMidiRoute (MidiBackend& backend, const NamedMidiRoute& route, NamedMidiRouteKind kind, int status,
                                const LightingCueSettings& lighting)
 {
     const auto& name = route.name;
@@ -44,7 +44,7 @@ RouteTestReport testMidiRoute (MidiBackend& backend, const NamedMidiRoute& route
     if (status != 1)
         return { false, "Route Disabled", "Choose a MIDI device for this route first." };
 
-    if (kind == (int) NamedMidiRouteKind::Input)
+    if (kind == NamedMidiRouteKind::Input)
         return { false, "Input Route Ready", name + " is available on MIDI channel " + juce::String (route.channel) + "." };
 
     std::unique_ptr<MidiOutputPort> port;

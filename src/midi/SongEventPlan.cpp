@@ -2,9 +2,9 @@
 
 #include "midi/MidiRouteOutputs.h"
 
-const NamedMidiRoute* findNamedMidiRoute (const NamedMidiRouteLists& routes, int kind, const juce::String& id)
+const NamedMidiRoute* findNamedMidiRoute (const NamedMidiRouteLists& routes, NamedMidiRouteKind kind, const juce::String& id)
 {
-    if (! juce::isPositiveAndBelow (kind, 4))
+    if (! juce::isPositiveAndBelow ((int) kind, 4))
         return nullptr;
     for (const auto& route : routes.forKind (kind))
         if (route.id == id)
@@ -25,10 +25,10 @@ std::unique_ptr<SongEventPlan> buildSongEventPlan (const std::vector<MidiRouteEv
 
     for (const auto& g : groups)
     {
-        if (g.type == (int) NamedMidiRouteKind::Lighting
+        if (g.type == NamedMidiRouteKind::Lighting
             && (! recordedLightingAutomation || (silencedLightingRoute.isNotEmpty() && g.routeId == silencedLightingRoute)))
             continue;
-        if (g.type < (int) NamedMidiRouteKind::Output || g.type > (int) NamedMidiRouteKind::Lighting)
+        if (g.type < NamedMidiRouteKind::Output || g.type > NamedMidiRouteKind::Lighting)
             continue;
 
         const auto* route = findNamedMidiRoute (routes, g.type, g.routeId);
@@ -36,7 +36,7 @@ std::unique_ptr<SongEventPlan> buildSongEventPlan (const std::vector<MidiRouteEv
             continue;
 
         SongEventPlan::Group group;
-        group.markOnly = g.type == (int) NamedMidiRouteKind::Lighting && route->usesOsc();
+        group.markOnly = g.type == NamedMidiRouteKind::Lighting && route->usesOsc();
         if (! group.markOnly)
         {
             group.output = outputs.findForRoute (*route);

@@ -53,7 +53,7 @@ std::unique_ptr<SongEventPlan> buildSongEventPlan (const std::vector<MidiRouteEv
                                                    const juce::String& silencedLightingRoute = {});
 
 // The route of that kind and id, or null.
-const NamedMidiRoute* findNamedMidiRoute (const NamedMidiRouteLists& routes, int kind, const juce::String& id);
+const NamedMidiRoute* findNamedMidiRoute (const NamedMidiRouteLists& routes, NamedMidiRouteKind kind, const juce::String& id);
 
 // Audio thread: the pass over a plan at media time `seconds`. Sends every due, unsent event of
 // each group in its order and marks it; returns the number sent or marked.

@@ -50,7 +50,7 @@ juce::String lightingAutomationText (const PlaylistItem& item)
     std::vector<std::pair<double, juce::String>> rows;
     for (const auto& route : item.routeEvents)
     {
-        if (route.type != 3 || route.routeId != item.lightingRoute)
+        if (route.type != NamedMidiRouteKind::Lighting || route.routeId != item.lightingRoute)
             continue;
         for (const auto& e : route.pcEvents)
             rows.emplace_back (e.timeSeconds, sixDecimals (e.timeSeconds) + "|PC|" + juce::String (e.number));

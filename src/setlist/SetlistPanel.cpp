@@ -69,11 +69,12 @@ public:
         const bool inside = juce::isPositiveAndBelow (row, owner.songs.size());
         const bool stage = owner.isShowMode();
         const int playingRow = owner.state.playingRow != nullptr ? owner.state.playingRow() : -1;
-        const int playedSongBehaviour = owner.state.playedSongBehaviour != nullptr ? owner.state.playedSongBehaviour() : 0;
+        const auto playedSongBehaviour = owner.state.playedSongBehaviour != nullptr ? owner.state.playedSongBehaviour()
+                                                                                    : PlayedSongBehaviour::remove;
         const bool playing = row == playingRow && playingRow >= 0;
         const bool played = inside && owner.songs.getReference (row).played;
-        const bool greyed = played && playedSongBehaviour == 1;
-        const bool ticked = played && playedSongBehaviour == 2;
+        const bool greyed = played && playedSongBehaviour == PlayedSongBehaviour::greyOut;
+        const bool ticked = played && playedSongBehaviour == PlayedSongBehaviour::tick;
         const bool hovered = isMouseOver (true);
 
         juce::Colour background (0xff000000);

@@ -5,6 +5,7 @@
 #include "ui/MainScreenLayout.h"
 #include "setlist/SetlistModel.h"
 #include "platform/WindowBlit.h"
+#include "settings/PlayedSongBehaviour.h"
 
 #include <functional>
 
@@ -27,7 +28,7 @@ public:
     struct ShowState
     {
         std::function<int()> playingRow;            // -1 when none plays
-        std::function<int()> playedSongBehaviour;   // 1 greys played songs, 2 ticks them
+        std::function<PlayedSongBehaviour()> playedSongBehaviour;
         std::function<bool()> showMode;
         std::function<bool()> expanded;             // the setlist is open in its own window
     };

@@ -27,7 +27,7 @@ enum TrackInfoText
 juce::StringArray makeEmptyTrackInfoTexts();
 
 // The named route of a kind (0 inputs .. 3 lighting) and id, or null when there is none.
-using NamedMidiRouteLookup = std::function<const NamedMidiRoute* (int kind, const juce::String& routeId)>;
+using NamedMidiRouteLookup = std::function<const NamedMidiRoute* (NamedMidiRouteKind kind, const juce::String& routeId)>;
 
 // What the panel shows of a song before its media has been opened.
 struct TrackInfoDescription

@@ -54,7 +54,7 @@ void TrackInfoModel::recompute()
         return;
 
     const auto& item = setlist.getItems().getReference (row);
-    const auto description = describeTrackInfo (item, [this] (int kind, const juce::String& id) -> const NamedMidiRoute*
+    const auto description = describeTrackInfo (item, [this] (NamedMidiRouteKind kind, const juce::String& id) -> const NamedMidiRoute*
     {
         return findRoute != nullptr ? findRoute (kind, id) : nullptr;
     });

@@ -144,7 +144,7 @@ void AppSettings::readFrom (const juce::PropertiesFile& file, int numDisplays)
     // message is sent and is taken as stored; an unknown type selects no message.
     dazodMidiChannel = readInt (file, "dazodMidiChannel", 1, 1, 16);
     dazodRemoteListenChannel = readInt (file, "dazodRemoteListenChannel", 15, 1, 16);
-    lightingMessageType = file.getIntValue ("lightingMessageType", 0);
+    lightingMessageType = static_cast<LightingMessageType> (file.getIntValue ("lightingMessageType", 0));
     lightingMidiChannel = readInt (file, "lightingMidiChannel", 16, 1, 16);
     lightingNoteVelocity = readInt (file, "lightingNoteVelocity", 127, 1, 127);
     lightingCCNumber = readInt (file, "lightingCCNumber", 0, 0, 127);
@@ -173,7 +173,7 @@ void AppSettings::readFrom (const juce::PropertiesFile& file, int numDisplays)
     lyricsOutputDisplayIndex = displayIndex ("lyricsOutputDisplayIndex", numDisplays > 2 ? 2 : 0);
     videoPresentationMode = readInt (file, "videoPresentationMode", file.getBoolValue ("autoFullscreenVideoOutput", true) ? 2 : 0, 0, 2);
     lyricsPresentationMode = readInt (file, "lyricsPresentationMode", file.getBoolValue ("autoFullscreenLyricsOutput", true) ? 2 : 0, 0, 2);
-    playedSongBehaviour = readInt (file, "playedSongBehaviour", 0, 0, 2);
+    playedSongBehaviour = static_cast<PlayedSongBehaviour> (readInt (file, "playedSongBehaviour", 0, 0, 2));
 
     for (int i = 0; i < numMidiLearnActions; ++i)
         midiLearn[(size_t)i] = readMidiLearnAssignment (file, midiLearnSettingsKeys[i]);
@@ -260,7 +260,7 @@ void AppSettings::writeTo (juce::PropertiesFile& file)
 
     file.setValue ("dazodMidiChannel", dazodMidiChannel);
     file.setValue ("dazodRemoteListenChannel", dazodRemoteListenChannel);
-    file.setValue ("lightingMessageType", lightingMessageType);
+    file.setValue ("lightingMessageType", (int) lightingMessageType);
     file.setValue ("lightingMidiChannel", lightingMidiChannel);
     file.setValue ("lightingNoteVelocity", lightingNoteVelocity);
     file.setValue ("lightingCCNumber", lightingCCNumber);
@@ -274,7 +274,7 @@ void AppSettings::writeTo (juce::PropertiesFile& file)
     file.setValue ("lyricsOutputDisplayIndex", lyricsOutputDisplayIndex);
     file.setValue ("videoPresentationMode", videoPresentationMode);
     file.setValue ("lyricsPresentationMode", lyricsPresentationMode);
-    file.setValue ("playedSongBehaviour", playedSongBehaviour);
+    file.setValue ("playedSongBehaviour", (int) playedSongBehaviour);
     file.setValue ("autoFullscreenVideoOutput", videoOutputOn());
     file.setValue ("autoFullscreenLyricsOutput", lyricsOutputOn());
     file.setValue ("outputChannelMask", outputChannelMask);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
+#include "settings/LightingMessageType.h"
 #include "settings/MidiLearn.h"
+#include "settings/PlayedSongBehaviour.h"
 #include "song/NamedMidiRoutes.h"
 #include "settings/GlobalMixerSettings.h"
 
@@ -40,7 +42,7 @@ struct AppSettings
 
     int dazodMidiChannel = 1;
     int dazodRemoteListenChannel = 15;
-    int lightingMessageType = 0; // 0 Note, 1 Program Change, 2 Control Change
+    LightingMessageType lightingMessageType = LightingMessageType::note;
     int lightingMidiChannel = 16;
     int lightingNoteVelocity = 127;
     int lightingCCNumber = 0;
@@ -53,7 +55,7 @@ struct AppSettings
     int lyricsOutputDisplayIndex = 0;
     int videoPresentationMode = 2; // 0 Disabled, 1 Half, 2 Full
     int lyricsPresentationMode = 2;
-    int playedSongBehaviour = 0;    // 0 remove, 1 grey out, 2 tick
+    PlayedSongBehaviour playedSongBehaviour = PlayedSongBehaviour::remove;
     juce::String outputChannelMask; // written for the audio page, never read
 
     std::array<MidiLearnAssignment, numMidiLearnActions> midiLearn{};

@@ -126,7 +126,7 @@ void ShowController::stopPlayback()
         else if (juce::isPositiveAndBelow (playingIndex, playlist.size()))
         {
             const int r = playingIndex;
-            if (playedSongBehaviour == 1 || playedSongBehaviour == 2)
+            if (playedSongBehaviour != PlayedSongBehaviour::remove)
             {
                 setlist.editSongAt (r, SongField::played, [] (PlaylistItem& song) { song.played = true; });
                 playingIndex = -1;
@@ -257,7 +257,7 @@ void ShowController::handleSongEnd()
         {
             if (consumePlayedSongs)
             {
-                if (playedSongBehaviour == 0)
+                if (playedSongBehaviour == PlayedSongBehaviour::remove)
                 {
                     setlist.removeRow (r);   // the playing row, tracked, moves up with its song
                     jassert (playingIndex == r);

@@ -2,6 +2,7 @@
 
 #include "common/JuceHeaders.h"
 #include "dsp/ProgrammeSource.h"
+#include "settings/PlayedSongBehaviour.h"
 #include "show/ShowPlayer.h"
 #include "song/PlaylistItem.h"
 #include "setlist/SetlistModel.h"
@@ -130,8 +131,8 @@ public:
     juce::String getLiveExtendLabel() const { return liveExtendLabel; }
     void armLiveExtend (int row, int section) noexcept { playingIndex = row; liveExtendArmed = true; liveExtendSectionIndex = section; }
 
-    int getPlayedSongBehaviour() const noexcept { return playedSongBehaviour; }
-    void setPlayedSongBehaviour (int behaviour) noexcept { playedSongBehaviour = juce::jlimit (0, 2, behaviour); }
+    PlayedSongBehaviour getPlayedSongBehaviour() const noexcept { return playedSongBehaviour; }
+    void setPlayedSongBehaviour (PlayedSongBehaviour behaviour) noexcept { playedSongBehaviour = behaviour; }
     // Settings: what happens to a song that has played.
     void applySettings (const AppSettings& settings);
     void storeSettings (AppSettings& settings) const;
@@ -159,7 +160,7 @@ private:
     int liveExtendSectionIndex = -1;
     juce::String liveExtendLabel;
 
-    int playedSongBehaviour = 0;
+    PlayedSongBehaviour playedSongBehaviour = PlayedSongBehaviour::remove;
     bool consumePlayedSongs = true;
     bool testPlayOverride = false;
     bool consumePlayedSongsSaved = true;   // the handling before the first test play

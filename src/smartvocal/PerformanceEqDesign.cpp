@@ -222,7 +222,7 @@ juce::Result designPerformanceEq (const DazodExternalMixerAnalysis& analysis,
 
     design.track = trackLayer (analysis.tonalMap);
 
-    if (design.mode != 1)
+    if (design.mode != PerformanceEqMode::backingOnly)
     {
         const auto voice = performanceEqVoiceProfile (song, globalSettings);
         if (! voice.valid)

@@ -71,7 +71,7 @@ std::vector<float> measureFile (const AudioReaderFactory& readers, const juce::F
     {
         a.sourceValid = true;
         if (takeLayout)
-            a.stereoLayout = details.sourceLayout;
+            a.stereoLayout = (int) details.sourceLayout;   // the record keeps the number
         a.occupancy = details.fullness;
         a.sourceTransient = details.transientActivity;
         a.sourceMovement = details.dynamicMovement;
@@ -124,7 +124,7 @@ struct ProgrammeJob
             return;
 
         const auto levels = measureFile (readers, programme->getFile(), analysis, false);
-        analysis.stereoLayout = 6;
+        analysis.stereoLayout = (int) AudioSourceLayout::multitrack;
         analysis.activeStems = stemCount;
         if (cancel())
             return;

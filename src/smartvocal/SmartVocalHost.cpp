@@ -146,7 +146,7 @@ void SmartVocalHost::removeSingersOfProfiles (const std::array<bool, numSingerPr
                 item.singers[0] = first;
             }
 
-            if (item.performanceEq->mode != 1)
+            if (item.performanceEq->mode != PerformanceEqMode::backingOnly)
             {
                 auto& eq = item.performanceEq.edit();
                 eq.designed = false;

@@ -12,7 +12,7 @@ void clampAll (std::array<float, N>& values, float limit)
 
 void DazodPerformanceEqState::clampToValidRanges()
 {
-    mode = juce::jlimit (1, 3, mode);
+    mode = static_cast<PerformanceEqMode> (juce::jlimit (1, 3, (int) mode));
     strengthPercent = juce::jlimit (0.0f, 100.0f, strengthPercent);
     vocalSpacePercent = juce::jlimit (0.0f, 100.0f, vocalSpacePercent);
     venuePercent = juce::jlimit (0.0f, 100.0f, venuePercent);

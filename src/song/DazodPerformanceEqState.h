@@ -6,6 +6,9 @@
 
 // A song's seven-point Performance EQ: the user's choices plus the last design.
 // Plain value type; every copy and move form copies or moves all fields.
+// The layers the performance EQ lays over the song; stored in the song documents as its number.
+enum class PerformanceEqMode { backingOnly = 1, withSinger = 2, withSingerAndVenue = 3 };
+
 struct DazodPerformanceEqState
 {
     static constexpr int numPoints = 7;
@@ -17,7 +20,7 @@ struct DazodPerformanceEqState
 
     bool enabled = false;
     bool designed = false;
-    int mode = 1;                       // 1 backing only, 2 + singer, 3 + singer + venue
+    PerformanceEqMode mode = PerformanceEqMode::backingOnly;
     float strengthPercent = 100.0f;
     float vocalSpacePercent = 100.0f;
     float venuePercent = 100.0f;

@@ -224,7 +224,7 @@ void writePerformanceEq (juce::XmlElement& e, const DazodPerformanceEqState& eq)
     e.setAttribute ("version", eq.version);
     setOneOrZeroAttribute (e, "enabled", eq.enabled);
     setOneOrZeroAttribute (e, "designed", eq.designed);
-    e.setAttribute ("mode", eq.mode);
+    e.setAttribute ("mode", (int) eq.mode);
     setFloat (e, "strengthPercent", eq.strengthPercent);
     setFloat (e, "vocalSpacePercent", eq.vocalSpacePercent);
     setFloat (e, "venuePercent", eq.venuePercent);
@@ -252,7 +252,7 @@ void readPerformanceEq (const juce::XmlElement& e, DazodPerformanceEqState& eq)
     eq.version = intAttributeOr (e, "version", 1);
     eq.enabled = boolAttributeOr (e, "enabled", false);
     eq.designed = boolAttributeOr (e, "designed", false);
-    eq.mode = intAttributeOr (e, "mode", 1);
+    eq.mode = static_cast<PerformanceEqMode> (intAttributeOr (e, "mode", 1));
     eq.strengthPercent = floatAttributeOr (e, "strengthPercent", 100.0f);
     eq.vocalSpacePercent = floatAttributeOr (e, "vocalSpacePercent", 100.0f);
     eq.venuePercent = floatAttributeOr (e, "venuePercent", 100.0f);

@@ -20,7 +20,7 @@ bool readLightingAutomationFile (PlaylistItem& item, bool mediaKnownRegular)
     if (! readSidecarLines (item, suffix, lines, mediaKnownRegular))
         return false;
 
-    auto* group = findOrAddRouteEvents (item, midiRouteKindLighting, item.lightingRoute, true);
+    auto* group = findOrAddRouteEvents (item, NamedMidiRouteKind::Lighting, item.lightingRoute, true);
     group->pcEvents.clearQuick();
     group->ccEvents.clearQuick();
     group->noteEvents.clearQuick();
@@ -67,7 +67,7 @@ juce::Result writeLightingAutomationFile (const PlaylistItem& item)
 
     struct Row { double time; juce::String text; };
     std::vector<Row> rows;
-    if (const auto* group = findRouteEvents (item, midiRouteKindLighting, item.lightingRoute))
+    if (const auto* group = findRouteEvents (item, NamedMidiRouteKind::Lighting, item.lightingRoute))
     {
         for (const auto& e : group->pcEvents)
             rows.push_back ({ e.timeSeconds, "PC|" + juce::String (e.number) });

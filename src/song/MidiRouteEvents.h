@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
+#include "song/NamedMidiRoutes.h"
 
 // Timed per-song MIDI events. Times are seconds on the song's own media timeline
 // (100 % tempo, from the start of the media). `sent` is run-time state only and is
@@ -54,7 +55,7 @@ struct MidiNoteEvent
 struct MidiRouteEvents
 {
     juce::String routeId;
-    int type = 1;            // route kind: 1 output, 2 notes, 3 lighting
+    NamedMidiRouteKind type = NamedMidiRouteKind::Output;   // output, notes or lighting
     int pc = -1;             // program sent at song start: -1 none, else 0-127
     juce::Array<MidiProgramChangeEvent> pcEvents;
     juce::Array<MidiCcEvent> ccEvents;
@@ -68,9 +69,9 @@ struct MidiRouteEvents
     bool operator!= (const MidiRouteEvents& o) const { return ! (*this == o); }
 };
 
-// A per-song MIDI destination: an output route (kind 1) or a notes route (kind 2).
+// A per-song MIDI destination: an output route or a notes route.
 struct MidiDestinationEntry
 {
-    int kind = 0;
+    NamedMidiRouteKind kind = NamedMidiRouteKind::Input;
     juce::String routeId;
 };

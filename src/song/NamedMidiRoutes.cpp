@@ -19,22 +19,23 @@ int clampPort (int port)
 }
 } // namespace
 
-std::vector<NamedMidiRoute>& NamedMidiRouteLists::forKind (int kind)
+std::vector<NamedMidiRoute>& NamedMidiRouteLists::forKind (NamedMidiRouteKind kind)
 {
     switch (kind)
     {
-        case 0:
+        case NamedMidiRouteKind::Input:
             return inputs;
-        case 2:
+        case NamedMidiRouteKind::Notes:
             return notes;
-        case 3:
+        case NamedMidiRouteKind::Lighting:
             return lighting;
-        default:
-            return outputs;
+        case NamedMidiRouteKind::Output:
+            break;
     }
+    return outputs;
 }
 
-const std::vector<NamedMidiRoute>& NamedMidiRouteLists::forKind (int kind) const
+const std::vector<NamedMidiRoute>& NamedMidiRouteLists::forKind (NamedMidiRouteKind kind) const
 {
     return const_cast<NamedMidiRouteLists&> (*this).forKind (kind);
 }
@@ -44,31 +45,30 @@ juce::String makeNamedMidiRouteId()
     return juce::Uuid().toString().toLowerCase();
 }
 
-juce::String getDefaultMidiRouteName (int kind, int index)
+juce::String getDefaultMidiRouteName (NamedMidiRouteKind kind, int index)
 {
     const auto n = juce::String (index + 1);
 
     switch (kind)
     {
-        case 0:
+        case NamedMidiRouteKind::Input:
             return "MIDI Input " + n;
-        case 1:
+        case NamedMidiRouteKind::Output:
             return index == 0 ? juce::String ("Main MIDI") : "MIDI Output " + n;
-        case 2:
+        case NamedMidiRouteKind::Notes:
             return index == 0 ? juce::String ("MIDI Notes") : "Note Output " + n;
-        case 3:
+        case NamedMidiRouteKind::Lighting:
             return index == 0 ? juce::String ("Stage Lighting") : "Lighting " + n;
-        default:
-            return "MIDI Route " + n;
     }
+    return "MIDI Route " + n;
 }
 
-juce::String getMidiRouteLabel (const NamedMidiRoute& route, int kind, int index)
+juce::String getMidiRouteLabel (const NamedMidiRoute& route, NamedMidiRouteKind kind, int index)
 {
     return route.name.isNotEmpty() ? route.name : getDefaultMidiRouteName (kind, index);
 }
 
-NamedMidiRoute makeNewNamedMidiRoute (int kind, int index, int defaultChannel)
+NamedMidiRoute makeNewNamedMidiRoute (NamedMidiRouteKind kind, int index, int defaultChannel)
 {
     NamedMidiRoute route;
     route.id = makeNamedMidiRouteId();
@@ -82,9 +82,9 @@ juce::String writeNamedMidiRoutesXml (const NamedMidiRouteLists& lists)
     juce::XmlElement root ("DAZOD_MIDI_ROUTES");
     root.setAttribute ("version", 3);
 
-    for (int kind = 0; kind < 4; ++kind)
+    for (const auto kind : namedMidiRouteKinds)
     {
-        auto* group = root.createNewChildElement (groupTags[kind]);
+        auto* group = root.createNewChildElement (groupTags[(int) kind]);
 
         for (auto& route : lists.forKind (kind))
         {
@@ -96,7 +96,7 @@ juce::String writeNamedMidiRoutesXml (const NamedMidiRouteLists& lists)
             e->setAttribute ("channel", route.channel);
             setBoolAttribute (*e, "enabled", route.enabled);
 
-            if (kind == 3)
+            if (kind == NamedMidiRouteKind::Lighting)
             {
                 e->setAttribute ("lightingTimelineSyncMode", juce::jlimit (0, 3, route.lightingTimelineSyncMode));
                 e->setAttribute ("lightingTransportMode", juce::jlimit (0, 1, route.lightingTransportMode));
@@ -111,7 +111,7 @@ juce::String writeNamedMidiRoutesXml (const NamedMidiRouteLists& lists)
     return settingsDocumentText (root);
 }
 
-static NamedMidiRoute readRoute (const juce::XmlElement& e, int kind)
+static NamedMidiRoute readRoute (const juce::XmlElement& e, NamedMidiRouteKind kind)
 {
     NamedMidiRoute route;
     route.id = e.hasAttribute ("id") ? e.getStringAttribute ("id") : makeNamedMidiRouteId();
@@ -122,7 +122,7 @@ static NamedMidiRoute readRoute (const juce::XmlElement& e, int kind)
     route.enabled = e.getBoolAttribute ("enabled", false);
     route.lightingTimelineSyncMode = readIntAttribute (e, "lightingTimelineSyncMode", 0, 0, 3);
 
-    if (kind == 3)
+    if (kind == NamedMidiRouteKind::Lighting)
     {
         route.lightingTransportMode = readIntAttribute (e, "lightingTransportMode", 0, 0, 1);
         route.lightingOscProfile = readIntAttribute (e, "lightingOscProfile", 0, 0, 1);
@@ -153,8 +153,8 @@ bool readNamedMidiRoutesXml (const juce::String& text, NamedMidiRouteLists& list
 
     NamedMidiRouteLists result;
 
-    for (int kind = 0; kind < 4; ++kind)
-        if (auto* group = root->getChildByName (groupTags[kind]))
+    for (const auto kind : namedMidiRouteKinds)
+        if (auto* group = root->getChildByName (groupTags[(int) kind]))
             for (auto* e : group->getChildWithTagNameIterator ("ROUTE"))
                 result.forKind (kind).push_back (readRoute (*e, kind));
 
@@ -167,16 +167,16 @@ void ensureDefaultMidiRoutes (NamedMidiRouteLists& lists, const LegacyMidiRouteS
     const SavedMidiDeviceSelection* devices[] = {&source.input, &source.output, &source.notes, &source.lighting};
     const int channels[] = {source.remoteListenChannel, source.midiChannel, 1, source.lightingChannel};
 
-    for (int kind = 0; kind < 4; ++kind)
+    for (const auto kind : namedMidiRouteKinds)
     {
         auto& list = lists.forKind (kind);
         if (! list.empty())
             continue;
 
-        auto route = makeNewNamedMidiRoute (kind, 0, channels[kind]);
-        route.deviceIdentifier = devices[kind]->identifier;
-        route.deviceName = devices[kind]->name;
-        route.enabled = ! devices[kind]->isEmpty();
+        auto route = makeNewNamedMidiRoute (kind, 0, channels[(int) kind]);
+        route.deviceIdentifier = devices[(int) kind]->identifier;
+        route.deviceName = devices[(int) kind]->name;
+        route.enabled = ! devices[(int) kind]->isEmpty();
         list.push_back (std::move (route));
     }
 }

@@ -12,6 +12,10 @@ enum class NamedMidiRouteKind
     Lighting = 3
 };
 
+// The four kinds in list and file order.
+constexpr NamedMidiRouteKind namedMidiRouteKinds[] = { NamedMidiRouteKind::Input, NamedMidiRouteKind::Output,
+                                                      NamedMidiRouteKind::Notes, NamedMidiRouteKind::Lighting };
+
 enum class LightingTimelineSyncMode
 {
     GenericMidi = 0,
@@ -68,13 +72,13 @@ struct NamedMidiRoute
     bool operator!= (const NamedMidiRoute& o) const { return ! (*this == o); }
 };
 
-// The four route lists in kind order. Kinds outside 0..3 use the output list.
+// The four route lists in kind order.
 struct NamedMidiRouteLists
 {
     std::vector<NamedMidiRoute> inputs, outputs, notes, lighting;
 
-    std::vector<NamedMidiRoute>& forKind (int kind);
-    const std::vector<NamedMidiRoute>& forKind (int kind) const;
+    std::vector<NamedMidiRoute>& forKind (NamedMidiRouteKind kind);
+    const std::vector<NamedMidiRoute>& forKind (NamedMidiRouteKind kind) const;
 
     bool operator== (const NamedMidiRouteLists& o) const
     {
@@ -87,13 +91,13 @@ struct NamedMidiRouteLists
 juce::String makeNamedMidiRouteId();
 
 // "Main MIDI", "MIDI Output 2", ... for a route without a name at that list index.
-juce::String getDefaultMidiRouteName (int kind, int index);
+juce::String getDefaultMidiRouteName (NamedMidiRouteKind kind, int index);
 
 // The label shown for a route: its name, else its default name.
-juce::String getMidiRouteLabel (const NamedMidiRoute& route, int kind, int index);
+juce::String getMidiRouteLabel (const NamedMidiRoute& route, NamedMidiRouteKind kind, int index);
 
 // A route as the Add button makes it; the channel is the kind's current default channel.
-NamedMidiRoute makeNewNamedMidiRoute (int kind, int index, int defaultChannel);
+NamedMidiRoute makeNewNamedMidiRoute (NamedMidiRouteKind kind, int index, int defaultChannel);
 
 // The DAZOD_MIDI_ROUTES document.
 juce::String writeNamedMidiRoutesXml (const NamedMidiRouteLists& lists);

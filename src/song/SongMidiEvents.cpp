@@ -14,7 +14,8 @@ MidiRouteEvents readRouteElement (const juce::XmlElement& e)
 {
     MidiRouteEvents group;
     group.routeId = e.getStringAttribute ("id");
-    group.type = intAttributeOr (e, "type", midiRouteKindOutput);
+    // Kept only when 1-3 (see readMidiAssignmentsDocument).
+    group.type = static_cast<NamedMidiRouteKind> (intAttributeOr (e, "type", (int) NamedMidiRouteKind::Output));
     group.pc = juce::jlimit (-1, 127, intAttributeOr (e, "pc", -1));
 
     for (auto* child : e.getChildIterator())
@@ -53,13 +54,13 @@ MidiRouteEvents readRouteElement (const juce::XmlElement& e)
 void retargetOrphanedOutputGroup (PlaylistItem& item, const SongMidiRoutes& routes)
 {
     const auto first = routes.firstOutputId();
-    if (first.isEmpty() || findRouteEvents (item, midiRouteKindOutput, first) != nullptr)
+    if (first.isEmpty() || findRouteEvents (item, NamedMidiRouteKind::Output, first) != nullptr)
         return;
 
     MidiRouteEvents* chosen = nullptr;
     for (auto& group : item.routeEvents)
     {
-        if (group.type != midiRouteKindOutput || routes.outputIds.contains (group.routeId))
+        if (group.type != NamedMidiRouteKind::Output || routes.outputIds.contains (group.routeId))
             continue;
         if (group.pc == item.programChange)
         {
@@ -81,14 +82,14 @@ void dropStaleDuplicates (PlaylistItem& item, const SongMidiRoutes& routes)
     for (size_t i = 0; i < groups.size();)
     {
         const auto& g = groups[i];
-        bool stale = g.type == midiRouteKindOutput && ! routes.outputIds.contains (g.routeId) && g.pc >= 0
+        bool stale = g.type == NamedMidiRouteKind::Output && ! routes.outputIds.contains (g.routeId) && g.pc >= 0
                   && g.pcEvents.isEmpty() && g.ccEvents.isEmpty() && g.noteEvents.isEmpty();
 
         if (stale)
         {
             stale = false;
             for (size_t j = 0; j < groups.size() && ! stale; ++j)
-                stale = j != i && groups[j].type == midiRouteKindOutput && groups[j].pc == g.pc
+                stale = j != i && groups[j].type == NamedMidiRouteKind::Output && groups[j].pc == g.pc
                      && routes.outputIds.contains (groups[j].routeId);
         }
 
@@ -111,7 +112,7 @@ SongMidiRoutes SongMidiRoutes::fromRoutes (const std::vector<NamedMidiRoute>& ou
     return routes;
 }
 
-MidiRouteEvents* findRouteEvents (PlaylistItem& item, int kind, const juce::String& routeId)
+MidiRouteEvents* findRouteEvents (PlaylistItem& item, NamedMidiRouteKind kind, const juce::String& routeId)
 {
     for (auto& group : item.routeEvents)
         if (group.type == kind && group.routeId == routeId)
@@ -119,12 +120,12 @@ MidiRouteEvents* findRouteEvents (PlaylistItem& item, int kind, const juce::Stri
     return nullptr;
 }
 
-const MidiRouteEvents* findRouteEvents (const PlaylistItem& item, int kind, const juce::String& routeId)
+const MidiRouteEvents* findRouteEvents (const PlaylistItem& item, NamedMidiRouteKind kind, const juce::String& routeId)
 {
     return findRouteEvents (const_cast<PlaylistItem&> (item), kind, routeId);
 }
 
-MidiRouteEvents* findOrAddRouteEvents (PlaylistItem& item, int kind, const juce::String& routeId, bool create)
+MidiRouteEvents* findOrAddRouteEvents (PlaylistItem& item, NamedMidiRouteKind kind, const juce::String& routeId, bool create)
 {
     if (auto* existing = findRouteEvents (item, kind, routeId))
         return existing;
@@ -151,7 +152,7 @@ juce::String buildMidiAssignmentsXml (const PlaylistItem& item)
 
         auto* route = root.createNewChildElement (routeTag);
         route->setAttribute ("id", group.routeId);
-        route->setAttribute ("type", group.type);
+        route->setAttribute ("type", (int) group.type);
         route->setAttribute ("pc", group.pc);
 
         for (const auto& e : group.pcEvents)
@@ -225,7 +226,7 @@ MidiAssignmentsReading readMidiAssignmentsDocument (const juce::XmlElement& root
     for (auto* route : root.getChildWithTagNameIterator (routeTag))
     {
         auto group = readRouteElement (*route);
-        if (group.routeId.isNotEmpty() && group.type >= midiRouteKindOutput && group.type <= midiRouteKindLighting)
+        if (group.routeId.isNotEmpty() && group.type >= NamedMidiRouteKind::Output && group.type <= NamedMidiRouteKind::Lighting)
             reading.groups.push_back (std::move (group));
     }
 
@@ -250,7 +251,7 @@ bool applyMidiAssignmentsReading (PlaylistItem& item, const MidiAssignmentsReadi
 
     if (ccSidecarRead && ! routes.outputIds.isEmpty())
     {
-        auto* group = findOrAddRouteEvents (item, midiRouteKindOutput, routes.firstOutputId(), true);
+        auto* group = findOrAddRouteEvents (item, NamedMidiRouteKind::Output, routes.firstOutputId(), true);
         group->ccEvents = sidecarCcEvents;
         for (auto& e : group->ccEvents)
             e.sent = false;
@@ -269,7 +270,7 @@ void migrateLegacyMidiEvents (PlaylistItem& item, const SongMidiRoutes& routes)
     {
         MidiRouteEvents group;
         group.routeId = routes.firstOutputId();
-        group.type = midiRouteKindOutput;
+        group.type = NamedMidiRouteKind::Output;
         group.pc = juce::jlimit (0, 127, item.programChange);
         group.ccEvents = item.legacyCcEvents;
         item.routeEvents.push_back (std::move (group));
@@ -279,7 +280,7 @@ void migrateLegacyMidiEvents (PlaylistItem& item, const SongMidiRoutes& routes)
     {
         MidiRouteEvents group;
         group.routeId = routes.firstNotesId();
-        group.type = midiRouteKindNotes;
+        group.type = NamedMidiRouteKind::Notes;
         group.pc = -1;
         group.noteEvents = item.legacyNoteEvents;
         item.routeEvents.push_back (std::move (group));
@@ -290,7 +291,7 @@ void syncLegacyMidiEventsFromRoutes (PlaylistItem& item, const SongMidiRoutes& r
 {
     if (! routes.outputIds.isEmpty())
     {
-        if (const auto* group = findRouteEvents (std::as_const (item), midiRouteKindOutput, routes.firstOutputId()))
+        if (const auto* group = findRouteEvents (std::as_const (item), NamedMidiRouteKind::Output, routes.firstOutputId()))
         {
             item.programChange = group->pc < 0 ? 0 : group->pc;
             item.legacyCcEvents = group->ccEvents;
@@ -298,7 +299,7 @@ void syncLegacyMidiEventsFromRoutes (PlaylistItem& item, const SongMidiRoutes& r
     }
 
     if (! routes.notesIds.isEmpty())
-        if (const auto* group = findRouteEvents (std::as_const (item), midiRouteKindNotes, routes.firstNotesId()))
+        if (const auto* group = findRouteEvents (std::as_const (item), NamedMidiRouteKind::Notes, routes.firstNotesId()))
             item.legacyNoteEvents = group->noteEvents;
 }
 

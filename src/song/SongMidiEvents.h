@@ -11,10 +11,6 @@
 // (DAZOD_MIDI_ASSIGNMENTS, the "MIDIROUTES=" value of a setlist line), and the legacy
 // per-song fields they are migrated from and mirrored into.
 
-constexpr int midiRouteKindOutput = 1;
-constexpr int midiRouteKindNotes = 2;
-constexpr int midiRouteKindLighting = 3;
-
 // The ids of the current output and note output routes, in list order: all that reading,
 // migration and mirroring need to know of the route lists.
 struct SongMidiRoutes
@@ -31,11 +27,11 @@ struct SongMidiRoutes
 
 // The first group of that kind and id (exact, case-sensitive), or null. The pointer is valid
 // until the item's group vector next changes.
-MidiRouteEvents* findRouteEvents (PlaylistItem& item, int kind, const juce::String& routeId);
-const MidiRouteEvents* findRouteEvents (const PlaylistItem& item, int kind, const juce::String& routeId);
+MidiRouteEvents* findRouteEvents (PlaylistItem& item, NamedMidiRouteKind kind, const juce::String& routeId);
+const MidiRouteEvents* findRouteEvents (const PlaylistItem& item, NamedMidiRouteKind kind, const juce::String& routeId);
 
 // As findRouteEvents; with create set and a non-empty id a missing group is appended (pc -1).
-MidiRouteEvents* findOrAddRouteEvents (PlaylistItem& item, int kind, const juce::String& routeId, bool create);
+MidiRouteEvents* findOrAddRouteEvents (PlaylistItem& item, NamedMidiRouteKind kind, const juce::String& routeId, bool create);
 
 // The whole document as text, always with the song's EXTERNAL_MIXER element last. Reads only
 // the item; safe on a job thread with a copy.

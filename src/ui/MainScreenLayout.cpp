@@ -439,7 +439,7 @@ void layoutBottomPanel (MainScreenLayout& out, const MainScreenLayoutInput& in, 
     top (lower, 7);
 
     const Rect panel (x0 + 1, lower.getY() + 1, std::max (B - 2, 0), std::max (lower.getHeight() - 2, 0));
-    const bool midiTab = in.bottomPanelTab == 1;
+    const bool midiTab = in.bottomPanelTab == BottomPanelTab::midiLighting;
     (midiTab ? out.midiLightingPanelArea : out.trackPanelArea) = panel;
 
     const int ph = std::max (panel.getHeight() - 26, 0);

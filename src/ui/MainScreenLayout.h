@@ -41,13 +41,16 @@ enum class ScreenControl
     count
 };
 
+// The bottom panel's two tabs.
+enum class BottomPanelTab { track = 0, midiLighting = 1 };
+
 struct MainScreenLayoutInput
 {
     int width = 0, height = 0;
     bool showMode = false;
     bool setlistExpanded = false;
     bool preShowCheckActive = false;
-    int bottomPanelTab = 0;                       // 0 Track, 1 MIDI / OSC Lighting
+    BottomPanelTab bottomPanelTab = BottomPanelTab::track;
     bool videoDocked = false;                     // the video component exists and is not undocked
     bool recordedLightingAutomation = false;      // the selected song's lighting mode
     bool maestroShowVisible = false;

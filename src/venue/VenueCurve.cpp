@@ -18,7 +18,7 @@ void DazodLiveSpaceSettings::applyVenueCurve (DazodPerformanceEqState& state) co
     state.venue = {};
     state.usedVenue = state.usedMeasuredVenue = false;
     state.venueName = {};
-    if (state.mode != 3)
+    if (state.mode != PerformanceEqMode::withSingerAndVenue)
         return;
 
     const auto estimate = estimateActiveVenue (*this);

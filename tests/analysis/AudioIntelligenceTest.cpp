@@ -188,12 +188,12 @@ TEST (AudioIntelligence, StereoLayoutIsClassified)
 
     // Each case fills one frame (left, right) from two independent noise sources.
     using Frame = std::function<void (float a, float b, float* frame)>;
-    struct Case { const char* name; int channels; int layout; Frame fill; };
+    struct Case { const char* name; int channels; AudioSourceLayout layout; Frame fill; };
     const Case cases[] = {
-        { "mono", 1, 1, [] (float a, float, float* f) { f[0] = a; } },
-        { "duplicated mono", 2, 5, [] (float a, float, float* f) { f[0] = f[1] = a; } },
-        { "one-sided", 2, 4, [] (float a, float, float* f) { f[0] = a; f[1] = 0.0f; } },
-        { "true stereo", 2, 2, [] (float a, float b, float* f) { f[0] = a; f[1] = b; } },
+        { "mono", 1, AudioSourceLayout::mono, [] (float a, float, float* f) { f[0] = a; } },
+        { "duplicated mono", 2, AudioSourceLayout::duplicatedMono, [] (float a, float, float* f) { f[0] = f[1] = a; } },
+        { "one-sided", 2, AudioSourceLayout::oneSided, [] (float a, float, float* f) { f[0] = a; f[1] = 0.0f; } },
+        { "true stereo", 2, AudioSourceLayout::trueStereo, [] (float a, float b, float* f) { f[0] = a; f[1] = b; } },
     };
 
     for (const auto& c : cases)
@@ -223,16 +223,16 @@ TEST (AudioIntelligence, StereoLayoutIsClassified)
         ASSERT_TRUE (details.valid);
         EXPECT_EQ (details.sourceLayout, c.layout);
 
-        if (c.layout == 1 || c.layout == 5)
+        if (c.layout == AudioSourceLayout::mono || c.layout == AudioSourceLayout::duplicatedMono)
         {
             EXPECT_EQ (width, 0.0f);
             EXPECT_EQ (details.channelAsymmetry, 0.0f);
         }
-        if (c.layout == 1)
+        if (c.layout == AudioSourceLayout::mono)
             EXPECT_EQ (details.channelCorrelation, 0.0f);
-        if (c.layout == 5)
+        if (c.layout == AudioSourceLayout::duplicatedMono)
             EXPECT_NEAR (details.channelCorrelation, 1.0f, 1e-6);
-        if (c.layout == 2)
+        if (c.layout == AudioSourceLayout::trueStereo)
             EXPECT_NEAR (width, 1.0f, 0.05f); // independent noise: as much side as mid
     }
 }
@@ -395,7 +395,7 @@ TEST (AudioIntelligence, EveryOutputKeepsItsMeasuredValue)
         std::array<float, 5> bands, bedBands;
         std::array<float, 9> scores; // transient, movement, width, sustain, bed transient, bed movement, bed width, bed sustain, resistance
         std::array<float, 24> tonal;
-        int layout;
+        AudioSourceLayout layout;
         std::array<float, 4> details; // fullness, vocal-band masking, channel asymmetry, channel correlation
     };
 
@@ -405,19 +405,19 @@ TEST (AudioIntelligence, EveryOutputKeepsItsMeasuredValue)
           { 0.799955189f, 0.12997134f, 0.0514299944f, 0.0119039072f, 0.00673959311f },
           { 0.262773722f, 0.488490373f, 0.0f, 0.798140764f, 0.266666681f, 1.0f, 0.0f, 0.764476538f, 0.0f },
           { 0.719279349f, 0.0287235677f, 0.0316422023f, 0.0312131364f, 0.0339259431f, 0.0309440922f, 0.0241542161f, 0.0209359135f, 0.0181665458f, 0.013814142f, 0.0102035301f, 0.0080382321f, 0.00554265548f, 0.0036797123f, 0.00293463725f, 0.00218536844f, 0.00157464331f, 0.00138656376f, 0.00129993679f, 0.00110795384f, 0.000941677252f, 0.000878844294f, 0.00136651134f, 0.00606060447f },
-          1, { 0.599099398f, 0.0f, 0.0f, 0.0f } },
+          AudioSourceLayout::mono, { 0.599099398f, 0.0f, 0.0f, 0.0f } },
         { 2, -14.6182436965, -2.41729698385, 0.3, 6,
           { 0.82535702f, 0.114269257f, 0.043659322f, 0.00987371244f, 0.00684067374f },
           { 0.825469255f, 0.114201814f, 0.0436280482f, 0.00986586045f, 0.00683504576f },
           { 0.262773722f, 0.491537362f, 0.199241892f, 0.766991675f, 0.268267304f, 1.0f, 0.199130088f, 0.752054095f, 0.0118346289f },
           { 0.738506377f, 0.0292344578f, 0.0319745429f, 0.0311884824f, 0.033284083f, 0.0294760428f, 0.0220709927f, 0.0181868486f, 0.0149966758f, 0.0110151637f, 0.0080808131f, 0.00648595579f, 0.00461650081f, 0.00314905704f, 0.00253325747f, 0.00185172586f, 0.00128302292f, 0.00108940783f, 0.00101194263f, 0.000887747738f, 0.000797323766f, 0.000792215113f, 0.00131034188f, 0.00617700629f },
-          2, { 0.63323313f, 0.0f, 0.0f, 0.800869763f } },
+          AudioSourceLayout::trueStereo, { 0.63323313f, 0.0f, 0.0f, 0.800869763f } },
         { 6, -8.34198664314, -1.05349217597, 0.3, 6,
           { 0.843027294f, 0.102671757f, 0.0332106464f, 0.0106743351f, 0.0104159601f },
           { 0.843079448f, 0.102639914f, 0.0331993178f, 0.0106698563f, 0.0104114581f },
           { 0.262773722f, 0.493576229f, 0.199241892f, 0.75259316f, 0.267824531f, 1.0f, 0.199196458f, 0.734193981f, 0.00857501011f },
           { 0.748409092f, 0.0295360293f, 0.0321963914f, 0.0312315673f, 0.0330105126f, 0.0287377294f, 0.0209238026f, 0.0165206529f, 0.0128178718f, 0.00874996465f, 0.00599658769f, 0.00461256644f, 0.00328926463f, 0.0023575495f, 0.00206126086f, 0.00165380607f, 0.00123363652f, 0.00109930267f, 0.00106214511f, 0.000981247984f, 0.000946682005f, 0.00102256692f, 0.00185318734f, 0.00969659351f },
-          2, { 0.711266816f, 0.0f, 0.0f, 0.800869763f } },
+          AudioSourceLayout::trueStereo, { 0.711266816f, 0.0f, 0.0f, 0.800869763f } },
     };
 
     for (const auto& c : cases)

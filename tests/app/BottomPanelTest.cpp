@@ -15,7 +15,7 @@ struct Frame
 
     Frame() { screen.addAndMakeVisible (panel); }
 
-    MainScreenLayout layOut (int w, int h, int tab)
+    MainScreenLayout layOut (int w, int h, BottomPanelTab tab)
     {
         MainScreenLayoutInput in;
         in.width = w;
@@ -63,30 +63,30 @@ std::vector<std::pair<C, juce::Component*>> midiControls (BottomPanel& p)
 TEST (BottomPanel, ControlsLandWhereTheScreenLayoutPutsThem)
 {
     for (auto [w, h] : { std::pair { 1920, 1080 }, std::pair { 1100, 750 } })
-        for (int tab : { 0, 1 })
+        for (auto tab : { BottomPanelTab::track, BottomPanelTab::midiLighting })
         {
             Frame frame;
             const auto layout = frame.layOut (w, h, tab);
             EXPECT_EQ (frame.panel.getBounds(), layout.bottomPanelArea.withTrimmedBottom (1)) << "its last row is the position strip's";
-            EXPECT_EQ (frame.onScreen (frame.panel.track), tab == 0 ? layout.trackPanelArea : juce::Rectangle<int>());
+            EXPECT_EQ (frame.onScreen (frame.panel.track), tab == BottomPanelTab::track ? layout.trackPanelArea : juce::Rectangle<int>());
 
-            for (auto [id, control] : tab == 0 ? trackControls (frame.panel) : midiControls (frame.panel))
+            for (auto [id, control] : tab == BottomPanelTab::track ? trackControls (frame.panel) : midiControls (frame.panel))
             {
                 ASSERT_TRUE (layout.isPlaced (id)) << (int) id;
                 EXPECT_FALSE (layout[id].isEmpty()) << (int) id;
-                EXPECT_EQ (frame.onScreen (*control), layout[id]) << w << "x" << h << " tab " << tab << " control " << (int) id;
+                EXPECT_EQ (frame.onScreen (*control), layout[id]) << w << "x" << h << " tab " << (int) tab << " control " << (int) id;
             }
         }
 }
 
 TEST (BottomPanel, TheTabAndShowModeDecideWhatIsShown)
 {
-    struct Case { bool showMode; int tab; bool tabs, gain, setLighting; };
+    struct Case { bool showMode; BottomPanelTab tab; bool tabs, gain, setLighting; };
     const Case cases[] {
-        { false, 0, true, true, false },
-        { false, 1, true, false, true },
-        { true, 0, false, false, false },
-        { true, 1, false, false, false },
+        { false, BottomPanelTab::track, true, true, false },
+        { false, BottomPanelTab::midiLighting, true, false, true },
+        { true, BottomPanelTab::track, false, false, false },
+        { true, BottomPanelTab::midiLighting, false, false, false },
     };
 
     for (const auto& c : cases)
@@ -94,7 +94,7 @@ TEST (BottomPanel, TheTabAndShowModeDecideWhatIsShown)
         BottomPanel panel;
         panel.setTab (c.tab);
         panel.updateControlStates (c.showMode);
-        const auto what = juce::String (c.showMode ? "Show Mode" : "Edit Mode") + " tab " + juce::String (c.tab);
+        const auto what = juce::String (c.showMode ? "Show Mode" : "Edit Mode") + " tab " + juce::String ((int) c.tab);
 
         EXPECT_EQ (panel.trackTabButton.isVisible(), c.tabs) << what;
         EXPECT_EQ (panel.midiLightingTabButton.isVisible(), c.tabs) << what;
@@ -105,8 +105,8 @@ TEST (BottomPanel, TheTabAndShowModeDecideWhatIsShown)
         EXPECT_FALSE (panel.midiLighting.maestroShowButton.isVisible()) << what << ": no OSC route, no show name";
 
         const auto chosen = juce::Colour (0xff0b6fa4);
-        EXPECT_EQ (panel.trackTabButton.backgroundColour == chosen, c.tab == 0) << what;
-        EXPECT_EQ (panel.midiLightingTabButton.backgroundColour == chosen, c.tab == 1) << what;
+        EXPECT_EQ (panel.trackTabButton.backgroundColour == chosen, c.tab == BottomPanelTab::track) << what;
+        EXPECT_EQ (panel.midiLightingTabButton.backgroundColour == chosen, c.tab == BottomPanelTab::midiLighting) << what;
     }
 }
 
@@ -115,18 +115,18 @@ TEST (BottomPanel, TabButtonsReportTheirTab)
     BottomPanel panel;
     panel.trackTabButton.onClick();   // nothing wired: nothing happens
 
-    std::vector<int> clicked;
-    panel.onTabClicked = [&] (int tab) { clicked.push_back (tab); };
+    std::vector<BottomPanelTab> clicked;
+    panel.onTabClicked = [&] (BottomPanelTab tab) { clicked.push_back (tab); };
     panel.midiLightingTabButton.onClick();
     panel.trackTabButton.onClick();
-    EXPECT_EQ (clicked, (std::vector<int> { 1, 0 }));
-    EXPECT_EQ (panel.getTab(), 0) << "the root sets the tab, the button only reports";
+    EXPECT_EQ (clicked, (std::vector<BottomPanelTab> { BottomPanelTab::midiLighting, BottomPanelTab::track }));
+    EXPECT_EQ (panel.getTab(), BottomPanelTab::track) << "the root sets the tab, the button only reports";
 }
 
 TEST (BottomPanel, ShowModeLeavesNoBottomPanelOnScreen)
 {
     Frame frame;
-    frame.layOut (1400, 900, 0);
+    frame.layOut (1400, 900, BottomPanelTab::track);
     MainScreenLayoutInput in;
     in.width = 1400;
     in.height = 900;

@@ -62,7 +62,7 @@ TEST_F (MainComponentSettings, ChangedValuesAreWrittenAndLoadedByTheNextStart)
     {
         MainComponent main;
         const auto& s = main.getServices().settingsStore.getSettings();
-        EXPECT_EQ (s.playedSongBehaviour, 1);
+        EXPECT_EQ (s.playedSongBehaviour, PlayedSongBehaviour::greyOut);
         EXPECT_FALSE (s.peakSafeLimiterEnabled);
         EXPECT_EQ (s.mixer.xairPort, 1);
     }

@@ -230,7 +230,7 @@ TEST (MainScreenControls, ClearLightingClearsTheSelectedSongsLightingAndSavesThe
         item.lightingRoute = "L1";
         MidiRouteEvents group;
         group.routeId = "L1";
-        group.type = 3;
+        group.type = NamedMidiRouteKind::Lighting;
         group.pcEvents.add ({ 1.0, 12, false });
         item.routeEvents.push_back (group);
     });

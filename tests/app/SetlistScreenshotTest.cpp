@@ -66,7 +66,7 @@ TEST (SetlistScreenshot, TwentySongsInEditModeAndShowMode)
     });
     for (int i : { 0, 1 })
         ::giveSong (setlist, i, [] (PlaylistItem& song) { song.played = true; });
-    main.getServices().show.setPlayedSongBehaviour (2);
+    main.getServices().show.setPlayedSongBehaviour (PlayedSongBehaviour::tick);
     main.setSize (1920, 1080);
     main.getServices().setlistFiles.setCurrentSetName ("Friday Show");
     access.giveSongTrimsAndSections (2, 6.0, 191.0);
@@ -92,7 +92,7 @@ TEST (SetlistScreenshot, TwentySongsInEditModeAndShowMode)
     EXPECT_EQ (main.getPlaylistBox().getComponentForRowNumber (2)->getHeight(), 58);
 
     // Greyed played rows on the stage.
-    main.getServices().show.setPlayedSongBehaviour (1);
+    main.getServices().show.setPlayedSongBehaviour (PlayedSongBehaviour::greyOut);
     main.getPlaylistBox().repaint();
     const auto greyed = main.createComponentSnapshot (main.getLocalBounds(), true, 1.0f);
     saveScreenshotIfAsked (greyed, "setlist-show-mode-greyed");

@@ -82,7 +82,7 @@ TEST_F (SettingsWindowTest, NineTabsInOrderEachShowingItsPageAndASecondOpenKeeps
     // The route tabs: one route page each, the MIDI I/O and Network MIDI tabs two inner pages.
     auto* notes = page<NamedMidiRoutesPage> (*panel, 5);
     ASSERT_NE (notes, nullptr);
-    EXPECT_EQ (notes->getKind(), (int) NamedMidiRouteKind::Notes);
+    EXPECT_EQ (notes->getKind(), NamedMidiRouteKind::Notes);
     auto* lightingPage = page<NamedMidiRoutesPage> (*panel, 6);
     ASSERT_NE (lightingPage, nullptr);
     EXPECT_TRUE (lightingPage->isLightingPage());
@@ -96,7 +96,7 @@ TEST_F (SettingsWindowTest, NineTabsInOrderEachShowingItsPageAndASecondOpenKeeps
         {
             auto* routes = dynamic_cast<NamedMidiRoutesPage*> (innerTabs->getTabContentComponent (i));
             ASSERT_NE (routes, nullptr) << names[tab] << " " << i;
-            EXPECT_EQ (routes->getKind(), i == 0 ? (int) NamedMidiRouteKind::Input : (int) NamedMidiRouteKind::Output);
+            EXPECT_EQ (routes->getKind(), i == 0 ? NamedMidiRouteKind::Input : NamedMidiRouteKind::Output);
         }
     }
 
@@ -164,7 +164,7 @@ TEST_F (SettingsWindowTest, DisplaysAreNamedAndTheDetectionLineFollowsTheChoice)
     EXPECT_EQ (stored->getValue ("lyricsOutputDisplayIndex"), "0");
 
     displays->afterSongCombo.setSelectedId (3, juce::sendNotificationSync);
-    EXPECT_EQ (main.getServices().show.getPlayedSongBehaviour(), 2);
+    EXPECT_EQ (main.getServices().show.getPlayedSongBehaviour(), PlayedSongBehaviour::tick);
     EXPECT_EQ (openSettingsFile (settingsFile)->getValue ("playedSongBehaviour"), "2");
 }
 

@@ -81,11 +81,12 @@ TEST (PerformanceEqTest, FinalGainsCombineLayersAndTrims)
     layers.strengthPercent = 50.0f;
     layers.vocalSpacePercent = 50.0f;
 
-    struct Case { int mode; float expected; };
-    for (auto c : { Case { 1, 0.5f }, Case { 2, 1.0f }, Case { 3, -1.0f } })
+    struct Case { PerformanceEqMode mode; float expected; };
+    for (auto c : { Case { PerformanceEqMode::backingOnly, 0.5f }, Case { PerformanceEqMode::withSinger, 1.0f },
+                      Case { PerformanceEqMode::withSingerAndVenue, -1.0f } })
     {
         layers.mode = c.mode;
-        EXPECT_FLOAT_EQ (computePerformanceEqGains (layers)[0], c.expected) << "mode " << c.mode;
+        EXPECT_FLOAT_EQ (computePerformanceEqGains (layers)[0], c.expected) << "mode " << (int) c.mode;
     }
 
     auto trims = designedState();

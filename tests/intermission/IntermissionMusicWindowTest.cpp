@@ -190,12 +190,12 @@ TEST (IntermissionMusicTexts, TempoRowAndStatusTexts)
     t.hasMeasuredLUFS = true;
     t.measuredLUFS = -16.8f;
     t.trackGainDb = 1.8f;
-    t.cue = { "r", 2, 12, 127 };
+    t.cue = { "r", LightingRouteMessage::controlChange, 12, 127 };
     EXPECT_EQ (intermissionRowText (2, t), "3. Warm Up   [124.0 BPM]   [-16.8 LUFS | +1.8 dB]   | CC 12");
     t.bpm = 0.0;
     t.bpmState = IntermissionTempoState::failed;
     t.analysisState = IntermissionAnalysisState::analysing;
-    t.cue.type = 0;
+    t.cue.type = LightingRouteMessage::none;
     t.midiEvents.resize (4);
     EXPECT_EQ (intermissionRowText (0, t), "1. Warm Up   [Tap BPM]   [analysing audio...]   | 4 MIDI events");
 
@@ -528,7 +528,7 @@ TEST (IntermissionMusicWindow, CueEditorsWriteTheCuesAndClosingMidEditLosesNothi
     Injector::clear (w.trackCueRow.numberEditor);
     Injector::type (w.trackCueRow.numberEditor, "12");
     auto cueOf = [&] { return rig.controller().getPlaylist()[rig.controller().findTrackById (id)].cue; };
-    EXPECT_EQ (cueOf(), (IntermissionCue { "route1", 2, 12, 127 }));
+    EXPECT_EQ (cueOf(), (IntermissionCue { "route1", LightingRouteMessage::controlChange, 12, 127 }));
     Injector::click (w.trackCueRow.valueEditor);
     Injector::clear (w.trackCueRow.valueEditor);
     Injector::type (w.trackCueRow.valueEditor, "300");
@@ -544,14 +544,14 @@ TEST (IntermissionMusicWindow, CueEditorsWriteTheCuesAndClosingMidEditLosesNothi
     Injector::clear (w.trackCueRow.numberEditor);
     Injector::type (w.trackCueRow.numberEditor, "4");
     EXPECT_EQ (cueOf().number, 4);
-    EXPECT_EQ (rig.controller().getPlaylist()[1].cue.type, 0) << "the other tracks keep theirs";
+    EXPECT_EQ (rig.controller().getPlaylist()[1].cue.type, LightingRouteMessage::none) << "the other tracks keep theirs";
 
     // With no track selected the row changes nothing.
     const auto cues = [&]
     {
         juce::StringArray all;
         for (auto& t : rig.controller().getPlaylist())
-            all.add (t.cue.route + " " + juce::String (t.cue.type) + " " + juce::String (t.cue.number) + " " + juce::String (t.cue.value));
+            all.add (t.cue.route + " " + juce::String ((int) t.cue.type) + " " + juce::String (t.cue.number) + " " + juce::String (t.cue.value));
         return all.joinIntoString (",");
     };
     const auto before = cues();
@@ -573,16 +573,16 @@ TEST (IntermissionMusicWindow, CueEditorsWriteTheCuesAndClosingMidEditLosesNothi
     Injector::clear (w.stopCueRow.numberEditor);
     Injector::type (w.stopCueRow.numberEditor, "6");
     rig.window()->closeButtonPressed();
-    EXPECT_EQ (rig.controller().getSettings().startCue, (IntermissionCue { "route0", 1, 7, 127 }));
-    EXPECT_EQ (rig.controller().getSettings().stopCue, (IntermissionCue { "route0", 3, 6, 127 }));
+    EXPECT_EQ (rig.controller().getSettings().startCue, (IntermissionCue { "route0", LightingRouteMessage::programChange, 7, 127 }));
+    EXPECT_EQ (rig.controller().getSettings().stopCue, (IntermissionCue { "route0", LightingRouteMessage::noteOn, 6, 127 }));
 
     // The autosave carries it all, and a window opened again shows it.
     rig.clock->advance (600);
     rig.main->timerCallback();
     const auto saved = readIntermissionPlaylistXml (rig.controller().getAutoSaveFile().loadFileAsString(), {});
     ASSERT_TRUE (saved.has_value());
-    EXPECT_EQ (saved->settings.stopCue, (IntermissionCue { "route0", 3, 6, 127 }));
-    EXPECT_EQ (saved->tracks[0].cue, (IntermissionCue { "route1", 2, 4, 127 }));
+    EXPECT_EQ (saved->settings.stopCue, (IntermissionCue { "route0", LightingRouteMessage::noteOn, 6, 127 }));
+    EXPECT_EQ (saved->tracks[0].cue, (IntermissionCue { "route1", LightingRouteMessage::controlChange, 4, 127 }));
     auto& again = rig.open();
     EXPECT_EQ (&again, &w) << "the same window shows again";
     EXPECT_EQ (again.stopCueRow.numberEditor.getText(), "6");
@@ -717,7 +717,7 @@ TEST (IntermissionMusicWindow, Screenshots)
     {
         const auto id = c.getPlaylist()[i].id;
         c.setTappedBpm (id, 96.0 + 6 * i, 1.0, 1000);
-        c.setTrackCue (id, { {}, i % 3 + 1, 10 + i, 127 }, 1000);
+        c.setTrackCue (id, { {}, static_cast<LightingRouteMessage> (i % 3 + 1), 10 + i, 127 }, 1000);
     }
     auto& editor = rig.open();
     editor.playlistBox.selectRow (2);
@@ -904,7 +904,7 @@ TEST (IntermissionMusicWindow, RecordMidiLightingIntoThePlayingTrack)
     }));
     const auto e = c.getPlaylist()[0].midiEvents[0];
     EXPECT_EQ (e.route, "desk-lights");
-    EXPECT_EQ (e.type, 2);
+    EXPECT_EQ (e.type, LightingRouteMessage::controlChange);
     EXPECT_EQ (e.number, 20);
     EXPECT_EQ (e.value, 99);
 
@@ -938,10 +938,10 @@ TEST (IntermissionMusicWindow, ADeviceRestartStopsTheMusicWithItsStopCue)
     rig.loadTracks (3, 30.0);
     auto& c = rig.controller();
     auto s = c.getSettings();
-    s.stopCue = { "lights", 1, 42, 127 };
+    s.stopCue = { "lights", LightingRouteMessage::programChange, 42, 127 };
     c.setSettings (s, rig.clock->now());
     juce::StringArray cues;
-    c.hooks.sendCue = [&cues] (const IntermissionCue& cue) { cues.add (juce::String (cue.type) + " " + juce::String (cue.number)); };
+    c.hooks.sendCue = [&cues] (const IntermissionCue& cue) { cues.add (juce::String ((int) cue.type) + " " + juce::String (cue.number)); };
     auto& w = rig.open();
     auto& header = rig.main->getHeaderBar().intermissionButton;
 

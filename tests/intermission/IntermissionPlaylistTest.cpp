@@ -23,9 +23,9 @@ IntermissionTrack makeTrack (const juce::File& file, int seed)
     t.audibleStartSeconds = 0.125;
     t.audibleEndSeconds = 1.75;
     t.sourceDurationSeconds = 2.0;
-    t.cue = { "route-" + juce::String (seed), 2, 17 + seed, 99 };
-    t.midiEvents.push_back ({ 0.5, "lights", 1, 12, 0 });
-    t.midiEvents.push_back ({ 1.25, "lights", 3, 60, 100 });
+    t.cue = { "route-" + juce::String (seed), LightingRouteMessage::controlChange, 17 + seed, 99 };
+    t.midiEvents.push_back ({ 0.5, "lights", LightingRouteMessage::programChange, 12, 0 });
+    t.midiEvents.push_back ({ 1.25, "lights", LightingRouteMessage::noteOn, 60, 100 });
     return t;
 }
 
@@ -79,8 +79,8 @@ TEST (IntermissionPlaylist, RoundTripKeepsEveryFieldAwayFromItsDefault)
     s.tempoStrengthPercent = 8;
     s.targetLUFS = -20.5f;
     s.skipSilence = false;
-    s.startCue = { "start-route", 1, 5, 64 };
-    s.stopCue = { "stop-route", 3, 60, 0 };
+    s.startCue = { "start-route", LightingRouteMessage::programChange, 5, 64 };
+    s.stopCue = { "stop-route", LightingRouteMessage::noteOn, 60, 0 };
 
     juce::Array<IntermissionTrack> tracks { makeTrack (folder.getFile ("a.wav"), 0), makeTrack (folder.getFile ("b.wav"), 1) };
     const auto text = intermissionPlaylistText (s, tracks);
@@ -132,7 +132,7 @@ TEST (IntermissionPlaylist, TheReaderGivesDefaultsAndClampsEveryValue)
         { "volumeDb=\"20\" talkOverDuckDb=\"-99\" targetLUFS=\"0\"", {}, [] (auto& d) {
               EXPECT_FLOAT_EQ (d.settings.volumeDb, 6.0f); EXPECT_FLOAT_EQ (d.settings.talkOverDuckDb, -30.0f); EXPECT_FLOAT_EQ (d.settings.targetLUFS, -5.0f); } },
         { "startType=\"9\" startNumber=\"300\"", {}, [] (auto& d) {
-              EXPECT_EQ (d.settings.startCue.type, 3); EXPECT_EQ (d.settings.startCue.number, 127); EXPECT_EQ (d.settings.startCue.value, 127); } },
+              EXPECT_EQ (d.settings.startCue.type, LightingRouteMessage::noteOn); EXPECT_EQ (d.settings.startCue.number, 127); EXPECT_EQ (d.settings.startCue.value, 127); } },
         { "resumeIndex=\"9\"", "<TRACK path=\"P\"/><TRACK path=\"P\"/><TRACK path=\"P\"/><TRACK path=\"P\"/>", [] (auto& d) { EXPECT_EQ (d.settings.resumeIndex, 3); } },
         { "resumeIndex=\"9\"", {}, [] (auto& d) { EXPECT_EQ (d.settings.resumeIndex, 0); } },
         { "", "<track path=\"P\" bpm=\"128\"><midi time=\"-3\" number=\"5\"/></track>", [] (auto& d) {
@@ -142,7 +142,7 @@ TEST (IntermissionPlaylist, TheReaderGivesDefaultsAndClampsEveryValue)
               EXPECT_EQ (t.title, "Song One");
               EXPECT_EQ (t.id.length(), 32);
               ASSERT_EQ (t.midiEvents.size(), 1u);
-              EXPECT_EQ (t.midiEvents[0].type, 2); EXPECT_EQ (t.midiEvents[0].value, 0); EXPECT_DOUBLE_EQ (t.midiEvents[0].time, 0.0);
+              EXPECT_EQ (t.midiEvents[0].type, LightingRouteMessage::controlChange); EXPECT_EQ (t.midiEvents[0].value, 0); EXPECT_DOUBLE_EQ (t.midiEvents[0].time, 0.0);
               EXPECT_EQ (t.cue.value, 127); } },
         { "", "<TRACK path=\"P\" bpm=\"900\" bpmSource=\"1\" trackGainDb=\"40\" audibleStartSeconds=\"3\" audibleEndSeconds=\"1\"/>", [] (auto& d) {
               const auto& t = d.tracks[0];

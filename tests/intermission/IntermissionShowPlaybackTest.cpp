@@ -28,7 +28,7 @@ struct ShowSideRig
             told.add ((warning ? "warning: " : "information: ") + title + " / " + message);
         };
         h.releaseRouteMidiOutputs = [this] (bool allNotesOff) { calls.add (allNotesOff ? "release" : "release quietly"); };
-        h.sendCue = [this] (const IntermissionCue& cue) { calls.add ("cue " + cue.route + " " + juce::String (cue.type) + " " + juce::String (cue.number)); };
+        h.sendCue = [this] (const IntermissionCue& cue) { calls.add ("cue " + cue.route + " " + juce::String ((int) cue.type) + " " + juce::String (cue.number)); };
         h.sendEvent = [this] (const IntermissionMidiEvent& e) { calls.add ("event " + juce::String (e.number)); };
         h.resetShowLimiter = [this] { calls.add ("limiter"); };
         h.stateChanged = [this] { ++stateChanges; };
@@ -42,8 +42,8 @@ struct ShowSideRig
         IntermissionSettings settings;
         settings.crossfadeSeconds = crossfade;
         settings.volumeDb = 0.0f;
-        settings.startCue = { "lights", 1, 100, 127 };
-        settings.stopCue = { "lights", 1, 101, 127 };
+        settings.startCue = { "lights", LightingRouteMessage::programChange, 100, 127 };
+        settings.stopCue = { "lights", LightingRouteMessage::programChange, 101, 127 };
         juce::Array<IntermissionTrack> tracks;
         for (int i = 0; i < count; ++i)
         {
@@ -51,7 +51,7 @@ struct ShowSideRig
             t.id = "track" + juce::String (i);
             t.title = t.id;
             t.filePath = makeTone (t.id, seconds, 200.0 + 50.0 * i).getFullPathName();
-            t.cue = { "lights", 1, i, 127 };
+            t.cue = { "lights", LightingRouteMessage::programChange, i, 127 };
             tracks.add (t);
         }
         ASSERT_TRUE (controller.loadPlaylistText (intermissionPlaylistText (settings, tracks), {}, 0).loaded);
@@ -173,7 +173,7 @@ TEST (IntermissionShowPlayback, RecordedEventsFireInOrderOnceAndAgainAfterNext)
         IntermissionMidiEvent e;
         e.time = time;
         e.route = "lights";
-        e.type = 2;
+        e.type = LightingRouteMessage::controlChange;
         e.number = number;
         return e;
     };
@@ -365,7 +365,7 @@ TEST (IntermissionShowPlayback, MidiInputIsRecordedSavedAndSentAgainOnTheNextPla
     for (size_t i = 0; i < 4; ++i)
     {
         EXPECT_EQ (events[i].route, "lights") << i;
-        EXPECT_EQ (std::make_tuple (events[i].type, events[i].number, events[i].value), expected[i]) << i;
+        EXPECT_EQ (std::make_tuple ((int) events[i].type, events[i].number, events[i].value), expected[i]) << i;
         EXPECT_NEAR (events[i].time, i < 2 ? firstAt : secondAt, 0.1) << i;
     }
 
@@ -470,7 +470,7 @@ TEST (IntermissionShowPlayback, AMessageTakenJustBeforeTheMusicEndsIsRecorded)
         EXPECT_EQ (events.size(), 1u);
         if (events.size() != 1u)
             continue;
-        EXPECT_EQ (std::make_tuple (events[0].type, events[0].number, events[0].value), std::make_tuple (2, 9, 3));
+        EXPECT_EQ (std::make_tuple ((int) events[0].type, events[0].number, events[0].value), std::make_tuple (2, 9, 3));
         EXPECT_NEAR (events[0].time, arrivedAt, 0.25);
     }
 }

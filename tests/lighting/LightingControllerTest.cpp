@@ -18,7 +18,7 @@ TEST (LightingController, SettingsComeBackAsTheyWereApplied)
     LightingController lighting { setlist, midi, udp };
 
     AppSettings applied;
-    applied.lightingMessageType = 2;
+    applied.lightingMessageType = LightingMessageType::controlChange;
     applied.lightingMidiChannel = 3;
     applied.lightingNoteVelocity = 90;
     applied.lightingCCNumber = 21;
@@ -32,7 +32,7 @@ TEST (LightingController, SettingsComeBackAsTheyWereApplied)
 
     AppSettings stored;
     lighting.storeSettings (stored);
-    EXPECT_EQ (stored.lightingMessageType, 2);
+    EXPECT_EQ (stored.lightingMessageType, LightingMessageType::controlChange);
     EXPECT_EQ (stored.lightingMidiChannel, 3);
     EXPECT_EQ (stored.lightingNoteVelocity, 90);
     EXPECT_EQ (stored.lightingCCNumber, 21);
@@ -66,12 +66,12 @@ TEST (LightingController, ValuesAreClampedToTheirRangesWhenSet)
 
     for (const auto& c : cases)
     {
-        lighting.setMessageType (c.typed);
+        lighting.setMessageType (static_cast<LightingMessageType> (c.typed));
         lighting.setMidiChannel (c.typed);
         lighting.setNoteVelocity (c.typed);
         lighting.setCcNumber (c.typed);
         lighting.setBlackoutValue (c.typed);
-        EXPECT_EQ (lighting.getMessageType(), c.type) << c.typed;
+        EXPECT_EQ ((int) lighting.getMessageType(), c.type) << c.typed;
         EXPECT_EQ (lighting.getMidiChannel(), c.channel) << c.typed;
         EXPECT_EQ (lighting.getNoteVelocity(), c.velocity) << c.typed;
         EXPECT_EQ (lighting.getCcNumber(), c.cc) << c.typed;
@@ -85,7 +85,7 @@ TEST (LightingController, ValuesAreClampedToTheirRangesWhenSet)
 
 namespace
 {
-MidiRouteEvents lightingEvents (const juce::String& routeId, int type, int firstNumber)
+MidiRouteEvents lightingEvents (const juce::String& routeId, NamedMidiRouteKind type, int firstNumber)
 {
     MidiRouteEvents group;
     group.routeId = routeId;
@@ -121,15 +121,15 @@ TEST (LightingController, ClearLightingEmptiesTheSelectedSongsLightingRouteAndIt
     PlaylistItem other;
     other.path = folder.getChildFile ("Other.mp3");
     other.lightingRoute = "L1";
-    other.routeEvents.push_back (lightingEvents ("L1", 3, 40));
+    other.routeEvents.push_back (lightingEvents ("L1", NamedMidiRouteKind::Lighting, 40));
 
     PlaylistItem song;
     song.path = media;
     song.lightingRoute = "L1";
-    song.routeEvents.push_back (lightingEvents ("L1", 1, 10));   // an output route of the same id
-    song.routeEvents.push_back (lightingEvents ("L2", 3, 20));   // another lighting route
-    song.routeEvents.push_back (lightingEvents ("L1", 3, 30));   // the song's lighting route
-    song.routeEvents.push_back (lightingEvents ("L1", 3, 50));   // a later group of the same id
+    song.routeEvents.push_back (lightingEvents ("L1", NamedMidiRouteKind::Output, 10));   // an output route of the same id
+    song.routeEvents.push_back (lightingEvents ("L2", NamedMidiRouteKind::Lighting, 20));   // another lighting route
+    song.routeEvents.push_back (lightingEvents ("L1", NamedMidiRouteKind::Lighting, 30));   // the song's lighting route
+    song.routeEvents.push_back (lightingEvents ("L1", NamedMidiRouteKind::Lighting, 50));   // a later group of the same id
     setlist.addSong (other);
     setlist.addSong (song);
 
@@ -168,7 +168,7 @@ TEST (LightingController, ClearLightingEmptiesTheSelectedSongsLightingRouteAndIt
     reread.path = media;
     reread.lightingRoute = "L1";
     ASSERT_TRUE (readLightingAutomationFile (reread));
-    const auto* group = findRouteEvents (reread, midiRouteKindLighting, "L1");
+    const auto* group = findRouteEvents (reread, NamedMidiRouteKind::Lighting, "L1");
     ASSERT_NE (group, nullptr);
     EXPECT_FALSE (hasEvents (*group));
 }
@@ -193,7 +193,7 @@ TEST (LightingController, ClearLightingThatCannotRewriteTheFileSaysSoAndKeepsThe
     song.displayName = "Song";
     song.lightingMode = true;
     song.lightingRoute = "L1";
-    song.routeEvents.push_back (lightingEvents ("L1", 3, 30));
+    song.routeEvents.push_back (lightingEvents ("L1", NamedMidiRouteKind::Lighting, 30));
     setlist.addSong (song);
 
     RecordingMidiBackend backend;
@@ -218,7 +218,7 @@ TEST (LightingController, ClearLightingThatCannotRewriteTheFileSaysSoAndKeepsThe
 
     const auto expectKept = [&setlist] (const char* when)
     {
-        const auto* group = findRouteEvents (setlist.getItems().getReference (0), midiRouteKindLighting, "L1");
+        const auto* group = findRouteEvents (setlist.getItems().getReference (0), NamedMidiRouteKind::Lighting, "L1");
         ASSERT_NE (group, nullptr) << when;
         EXPECT_EQ (group->pcEvents.size(), 1) << when;
         EXPECT_EQ (group->ccEvents.size(), 1) << when;

@@ -83,7 +83,7 @@ TEST (LightingCues, MidiRouteCuesFollowTheSyncModeAndNeverLeaveANoteHeld)
     {
         LightingTestRig rig;
         rig.setLightingRoutes ({ LightingTestRig::midiRoute ("L", "desk", c.channel, c.mode) });
-        rig.lighting.setMessageType (c.type);
+        rig.lighting.setMessageType (static_cast<LightingMessageType> (c.type));
         rig.lighting.setNoteVelocity (100);
         rig.lighting.setCcNumber (21);
         auto& song = rig.play (songOn ("L", c.cue));
@@ -106,7 +106,7 @@ TEST (LightingCues, ValuesOnTheLightingOutputAreReleasedAndClampedSettingsStored
 
     AppSettings s;
     s.lightingMidiChannel = 40;   // read unclamped from a settings file
-    s.lightingMessageType = 0;
+    s.lightingMessageType = LightingMessageType::note;
     s.lightingNoteVelocity = 90;
     s.lightingBlackoutValue = 31;
     rig.lighting.applySettings (s);

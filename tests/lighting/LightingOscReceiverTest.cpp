@@ -60,7 +60,7 @@ TEST (LightingOscReceiver, ShowStartSectionSeekBlackoutPanicAndStopArriveInOrder
     song.sections.add ({ "Chorus", 20.0, false, 5 });
     MidiRouteEvents output;
     output.routeId = "O";
-    output.type = 1;
+    output.type = NamedMidiRouteKind::Output;
     output.ccEvents.add ({ 15.0, 7, 99 });
     song.routeEvents.push_back (output);
     auto& item = rig.play (song);

@@ -43,10 +43,10 @@ struct LightingSends : public ::testing::Test
 // Each kind of message goes out on the route's channel with its bytes clamped.
 TEST_F (LightingSends, EachTypeGoesOutOnTheRoutesChannel)
 {
-    EXPECT_TRUE (midi.sendOnLightingRoute ("midi", 1, 200, 0));
-    EXPECT_TRUE (midi.sendOnLightingRoute ("midi", 2, 7, 300));
-    EXPECT_TRUE (midi.sendOnLightingRoute ("midi", 3, 60, 64));
-    EXPECT_TRUE (midi.sendOnLightingRoute ("midi", 4, 60, 64));
+    EXPECT_TRUE (midi.sendOnLightingRoute ("midi", LightingRouteMessage::programChange, 200, 0));
+    EXPECT_TRUE (midi.sendOnLightingRoute ("midi", LightingRouteMessage::controlChange, 7, 300));
+    EXPECT_TRUE (midi.sendOnLightingRoute ("midi", LightingRouteMessage::noteOn, 60, 64));
+    EXPECT_TRUE (midi.sendOnLightingRoute ("midi", LightingRouteMessage::noteOff, 60, 64));
     const auto got = backend.sentMessages();
     ASSERT_EQ (got.size(), 4u);
     EXPECT_TRUE (got[0].message.isProgramChange());
@@ -66,12 +66,12 @@ TEST_F (LightingSends, EachTypeGoesOutOnTheRoutesChannel)
 // Off, an empty route, a disabled route, an OSC route and a route whose device is missing send nothing.
 TEST_F (LightingSends, SilentRoutesSendNothing)
 {
-    EXPECT_FALSE (midi.sendOnLightingRoute ("midi", 0, 1, 1));
-    EXPECT_FALSE (midi.sendOnLightingRoute ({}, 1, 1, 1));
-    EXPECT_FALSE (midi.sendOnLightingRoute ("off", 1, 1, 1));
-    EXPECT_FALSE (midi.sendOnLightingRoute ("osc", 3, 60, 100, 120));
-    EXPECT_FALSE (midi.sendOnLightingRoute ("gone", 2, 1, 1));
-    EXPECT_FALSE (midi.sendOnLightingRoute ("nobody", 2, 1, 1));
+    EXPECT_FALSE (midi.sendOnLightingRoute ("midi", LightingRouteMessage::none, 1, 1));
+    EXPECT_FALSE (midi.sendOnLightingRoute ({}, LightingRouteMessage::programChange, 1, 1));
+    EXPECT_FALSE (midi.sendOnLightingRoute ("off", LightingRouteMessage::programChange, 1, 1));
+    EXPECT_FALSE (midi.sendOnLightingRoute ("osc", LightingRouteMessage::noteOn, 60, 100, 120));
+    EXPECT_FALSE (midi.sendOnLightingRoute ("gone", LightingRouteMessage::controlChange, 1, 1));
+    EXPECT_FALSE (midi.sendOnLightingRoute ("nobody", LightingRouteMessage::controlChange, 1, 1));
     EXPECT_TRUE (backend.sentMessages().empty());
 }
 
@@ -79,7 +79,7 @@ TEST_F (LightingSends, SilentRoutesSendNothing)
 // stop has closed the route outputs in between.
 TEST_F (LightingSends, ANoteCueEndsWithItsNoteOffLater)
 {
-    ASSERT_TRUE (midi.sendOnLightingRoute ("midi", 3, 62, 0, 120));
+    ASSERT_TRUE (midi.sendOnLightingRoute ("midi", LightingRouteMessage::noteOn, 62, 0, 120));
     midi.releaseRouteOutputs (true);
     ASSERT_TRUE (pumpMessagesUntil ([this]
     {

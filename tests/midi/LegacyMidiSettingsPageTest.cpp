@@ -84,7 +84,7 @@ TEST_F (LegacyMidiSettingsPageTest, StoredSettingsAreShownAndAMissingDeviceGetsI
     s.lightingNoteVelocity = 90;
     s.lightingCCNumber = 20;
     s.lightingBlackoutValue = 40;
-    s.lightingMessageType = 2;
+    s.lightingMessageType = LightingMessageType::controlChange;
     lighting.applySettings (s);
 
     page.showSettings (s);
@@ -145,7 +145,7 @@ TEST_F (LegacyMidiSettingsPageTest, TheLightingTypeEnablesItsFieldsAndSaves)
     {
         saves = 0;
         page.lightingTypeSelector.setSelectedId (item, juce::sendNotificationSync);
-        EXPECT_EQ (lighting.getMessageType(), item - 1);
+        EXPECT_EQ ((int) lighting.getMessageType(), item - 1);
         EXPECT_EQ (page.noteVelocityField.isEnabled(), velocity) << item;
         EXPECT_EQ (page.ccNumberField.isEnabled(), ccNumber) << item;
         EXPECT_EQ (saves, 1) << item;

@@ -109,12 +109,12 @@ TEST (MidiLightingPanel, TheDestinationMenuListsTheRoutesAndTheHintsFollowTheSon
     panel.fillMidiDestinations (routes);
     ASSERT_NE (panel.getSelectedMidiDestination(), nullptr);
     EXPECT_EQ (panel.getSelectedMidiDestination()->routeId, "t");
-    EXPECT_EQ (panel.getSelectedMidiDestination()->kind, 2);
+    EXPECT_EQ (panel.getSelectedMidiDestination()->kind, NamedMidiRouteKind::Notes);
 
     PlaylistItem song;
     MidiRouteEvents group;
     group.routeId = "t";
-    group.type = 2;
+    group.type = NamedMidiRouteKind::Notes;
     group.pc = 9;
     group.noteEvents.add ({ 1.0, true, 1, 60, 100, false });
     song.routeEvents.push_back (group);

@@ -64,8 +64,9 @@ TEST_F (MidiManagerTest, SettingsComeBackAsTheyWereAppliedWithTheChosenItems)
     midi.refreshLegacyDevices();
 
     AppSettings applied;
-    for (int kind = 0; kind < 4; ++kind)
-        applied.routes.forKind (kind).push_back (route ("r" + juce::String (kind), kind + 2, kind != 3));
+    for (const auto kind : namedMidiRouteKinds)
+        applied.routes.forKind (kind).push_back (route ("r" + juce::String ((int) kind), (int) kind + 2,
+                                                        kind != NamedMidiRouteKind::Lighting));
     applied.routes.outputs.push_back (route ("r1b", 9, false));
     applied.midiLearn[2] = { true, 1, 5, 64 };
     applied.dazodMidiChannel = 7;
@@ -83,11 +84,11 @@ TEST_F (MidiManagerTest, SettingsComeBackAsTheyWereAppliedWithTheChosenItems)
     AppSettings stored;
     midi.storeSettings (stored);
 
-    for (int kind = 0; kind < 4; ++kind)
+    for (const auto kind : namedMidiRouteKinds)
     {
         const auto& in = applied.routes.forKind (kind);
         const auto& out = stored.routes.forKind (kind);
-        ASSERT_EQ (out.size(), in.size()) << kind;
+        ASSERT_EQ (out.size(), in.size()) << (int) kind;
         for (size_t i = 0; i < in.size(); ++i)
         {
             EXPECT_EQ (out[i].id, in[i].id);
@@ -114,12 +115,13 @@ TEST_F (MidiManagerTest, SettingsComeBackAsTheyWereAppliedWithTheChosenItems)
 
 TEST_F (MidiManagerTest, TheHeaderStatusIsReadyOnceAnyRouteIsEnabled)
 {
-    struct Case { std::vector<std::pair<int, bool>> routes; int status; };
+    using K = NamedMidiRouteKind;
+    struct Case { std::vector<std::pair<K, bool>> routes; int status; };
     const Case cases[] = {
         { {}, 0 },
-        { { { 0, false }, { 1, false } }, 0 },
-        { { { 3, true } }, 1 },
-        { { { 0, false }, { 2, true }, { 1, true } }, 1 },
+        { { { K::Input, false }, { K::Output, false } }, 0 },
+        { { { K::Lighting, true } }, 1 },
+        { { { K::Input, false }, { K::Notes, true }, { K::Output, true } }, 1 },
     };
 
     for (const auto& c : cases)
@@ -130,7 +132,7 @@ TEST_F (MidiManagerTest, TheHeaderStatusIsReadyOnceAnyRouteIsEnabled)
         {
             // Each route's device is one the system lists: only such a route is ready.
             auto r = route (juce::String (n++), 1, enabled);
-            r.deviceIdentifier = kind == 0 ? "in-1" : "out-1";
+            r.deviceIdentifier = kind == K::Input ? "in-1" : "out-1";
             s.routes.forKind (kind).push_back (r);
         }
         midi.applySettings (s);

@@ -34,7 +34,7 @@ struct MidiRouteStatus : public ::testing::Test
         backend.inputs = { juce::MidiDeviceInfo ("Pad", "in-1") };
     }
 
-    int overallWith (int kind, const NamedMidiRoute& r)
+    int overallWith (NamedMidiRouteKind kind, const NamedMidiRoute& r)
     {
         NamedMidiRouteLists lists;
         lists.forKind (kind).push_back (r);
@@ -49,11 +49,12 @@ struct MidiRouteStatus : public ::testing::Test
 
 TEST_F (MidiRouteStatus, OnlyADeviceThatIsThereCountsAsConnected)
 {
-    constexpr int input = 0, output = 1, notes = 2, lighting = 3;
+    constexpr auto input = NamedMidiRouteKind::Input, output = NamedMidiRouteKind::Output,
+                   notes = NamedMidiRouteKind::Notes, lighting = NamedMidiRouteKind::Lighting;
     struct Case
     {
         const char* what;
-        int kind;
+        NamedMidiRouteKind kind;
         NamedMidiRoute route;
         int expected;
     };

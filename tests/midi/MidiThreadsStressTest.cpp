@@ -19,7 +19,9 @@ TEST (MidiThreadsStress, RoutesAndEventsChangeWhileTheAudioAndMidiThreadsRun)
     const auto makeRoutes = [] (int channel)
     {
         NamedMidiRouteLists lists;
-        for (auto [kind, id, device] : { std::tuple { 1, "a", "out-1" }, { 2, "b", "out-2" }, { 0, "i", "in-1" } })
+        for (auto [kind, id, device] : { std::tuple { NamedMidiRouteKind::Output, "a", "out-1" },
+                                         { NamedMidiRouteKind::Notes, "b", "out-2" },
+                                         { NamedMidiRouteKind::Input, "i", "in-1" } })
         {
             NamedMidiRoute r;
             r.id = id;
@@ -32,7 +34,7 @@ TEST (MidiThreadsStress, RoutesAndEventsChangeWhileTheAudioAndMidiThreadsRun)
     };
 
     PlaylistItem song;
-    for (auto [kind, id] : { std::pair { 1, "a" }, { 2, "b" } })
+    for (auto [kind, id] : { std::pair { NamedMidiRouteKind::Output, "a" }, { NamedMidiRouteKind::Notes, "b" } })
     {
         MidiRouteEvents g;
         g.type = kind;

@@ -80,14 +80,14 @@ struct RoutesPageTest : public ::testing::Test
         return *page;
     }
 
-    void setList (int kind, std::vector<NamedMidiRoute> routes)
+    void setList (NamedMidiRouteKind kind, std::vector<NamedMidiRoute> routes)
     {
         auto lists = midi.getRoutes();
         lists.forKind (kind) = std::move (routes);
         midi.setRoutes (lists);
     }
 
-    const std::vector<NamedMidiRoute>& list (int kind) const { return midi.getRoutes().forKind (kind); }
+    const std::vector<NamedMidiRoute>& list (NamedMidiRouteKind kind) const { return midi.getRoutes().forKind (kind); }
 
     static void type (juce::TextEditor& field, const juce::String& text)
     {
@@ -144,7 +144,7 @@ TEST_F (RoutesPageTest, TitlesTextsAndTheFirstRouteShownFollowThePage)
     {
         // The second route is the only one whose device is there: it is shown first.
         const auto device = c.kind == NamedMidiRouteKind::Input ? "pad" : "synth";
-        setList ((int) c.kind, { route ("Gone", "unplugged"), route ("Here", device), route ("Off", {}, 1, false) });
+        setList (c.kind, { route ("Gone", "unplugged"), route ("Here", device), route ("Off", {}, 1, false) });
         auto& p = open (c.kind, c.network);
         const auto what = juce::String (c.title);
         EXPECT_EQ (p.titleLabel.getText(), c.title);
@@ -161,77 +161,77 @@ TEST_F (RoutesPageTest, TitlesTextsAndTheFirstRouteShownFollowThePage)
 
 TEST_F (RoutesPageTest, AddRenameAndRemoveRoutesSaveAndRefillTheDestinationMenu)
 {
-    setList (1, { route ("", "synth") });
+    setList (NamedMidiRouteKind::Output, { route ("", "synth") });
     auto& p = open (NamedMidiRouteKind::Output);
     EXPECT_FALSE (p.removeButton.isEnabled()) << "the last route stays";
 
     p.addButton.onClick();
     p.addButton.onClick();
-    ASSERT_EQ (list (1).size(), 3u);
+    ASSERT_EQ (list (NamedMidiRouteKind::Output).size(), 3u);
     EXPECT_EQ (routePageItemTexts (p.routeSelector), juce::StringArray ({ "1 Main MIDI", "2 MIDI Output 2", "3 MIDI Output 3" }));
     EXPECT_EQ (p.getSelectedIndex(), 2) << "the new route is chosen";
     EXPECT_TRUE (p.removeButton.isEnabled());
-    EXPECT_FALSE (list (1)[2].enabled);
-    EXPECT_EQ (list (1)[2].channel, midi.getProgramChannel());
+    EXPECT_FALSE (list (NamedMidiRouteKind::Output)[2].enabled);
+    EXPECT_EQ (list (NamedMidiRouteKind::Output)[2].channel, midi.getProgramChannel());
     EXPECT_EQ (menuRefills, juce::StringArray ({ "-", "-" }));
     EXPECT_EQ (saves, 2);
 
     // Typing renames at once; the list shows the new label once the editor lets go.
     type (p.nameEditor, "  Piano ");
-    EXPECT_EQ (list (1)[2].name, "Piano");
+    EXPECT_EQ (list (NamedMidiRouteKind::Output)[2].name, "Piano");
     EXPECT_EQ (p.routeSelector.getItemText (2), "MIDI Output 3");
     p.nameEditor.onReturnKey();
     EXPECT_EQ (p.routeSelector.getItemText (2), "Piano");
-    EXPECT_EQ (menuRefills[menuRefills.size() - 1], list (1)[2].id) << "the renamed route is chosen in the menu";
+    EXPECT_EQ (menuRefills[menuRefills.size() - 1], list (NamedMidiRouteKind::Output)[2].id) << "the renamed route is chosen in the menu";
 
     // Removing item 3 of 3 shows index 1; removing item 1 of 3 shows index 0; order is kept.
-    const auto pianoId = list (1)[2].id;
+    const auto pianoId = list (NamedMidiRouteKind::Output)[2].id;
     p.addButton.onClick();
     choose (p.routeSelector, 1);
     p.removeButton.onClick();
-    ASSERT_EQ (list (1).size(), 3u);
+    ASSERT_EQ (list (NamedMidiRouteKind::Output).size(), 3u);
     EXPECT_EQ (p.getSelectedIndex(), 0);
-    EXPECT_EQ (list (1)[1].id, pianoId);
+    EXPECT_EQ (list (NamedMidiRouteKind::Output)[1].id, pianoId);
     choose (p.routeSelector, 3);
     p.removeButton.onClick();
     EXPECT_EQ (p.getSelectedIndex(), 1);
-    EXPECT_EQ (list (1)[1].id, pianoId);
+    EXPECT_EQ (list (NamedMidiRouteKind::Output)[1].id, pianoId);
     choose (p.routeSelector, 1);
     p.removeButton.onClick();
-    ASSERT_EQ (list (1).size(), 1u);
+    ASSERT_EQ (list (NamedMidiRouteKind::Output).size(), 1u);
     EXPECT_FALSE (p.removeButton.isEnabled());
     p.removeButton.onClick();
-    EXPECT_EQ (list (1).size(), 1u) << "the only route is never removed";
+    EXPECT_EQ (list (NamedMidiRouteKind::Output).size(), 1u) << "the only route is never removed";
 }
 
 TEST_F (RoutesPageTest, DeviceAndChannelEditsChangeTheRouteAndItsStatus)
 {
-    setList (0, { route ("Pad", {}, 1, false) });
+    setList (NamedMidiRouteKind::Input, { route ("Pad", {}, 1, false) });
     auto& p = open (NamedMidiRouteKind::Input);
     EXPECT_EQ (p.statusValue.getText(), "Disabled");
     EXPECT_EQ (routePageItemTexts (p.deviceSelector), juce::StringArray ({ "1 None / Disabled", "2 PAD" }));
 
     choose (p.deviceSelector, 2);
-    EXPECT_TRUE (list (0)[0].enabled);
-    EXPECT_EQ (list (0)[0].deviceIdentifier, "pad");
-    EXPECT_EQ (list (0)[0].deviceName, "PAD");
+    EXPECT_TRUE (list (NamedMidiRouteKind::Input)[0].enabled);
+    EXPECT_EQ (list (NamedMidiRouteKind::Input)[0].deviceIdentifier, "pad");
+    EXPECT_EQ (list (NamedMidiRouteKind::Input)[0].deviceName, "PAD");
     EXPECT_EQ (p.statusValue.getText(), "Available");
     EXPECT_TRUE (backend.enabledInputs.contains ("pad")) << "input routes reopen their devices";
 
     for (auto [text, channel] : { std::pair<const char*, int> { "0", 1 }, { "", 1 }, { "12", 12 }, { "99", 16 } })
     {
         type (p.channelEditor, text);
-        EXPECT_EQ (list (0)[0].channel, channel) << text;
+        EXPECT_EQ (list (NamedMidiRouteKind::Input)[0].channel, channel) << text;
     }
 
     choose (p.deviceSelector, 1);
-    EXPECT_FALSE (list (0)[0].enabled);
-    EXPECT_TRUE (list (0)[0].deviceIdentifier.isEmpty() && list (0)[0].deviceName.isEmpty());
+    EXPECT_FALSE (list (NamedMidiRouteKind::Input)[0].enabled);
+    EXPECT_TRUE (list (NamedMidiRouteKind::Input)[0].deviceIdentifier.isEmpty() && list (NamedMidiRouteKind::Input)[0].deviceName.isEmpty());
     EXPECT_EQ (p.statusValue.getText(), "Disabled");
     EXPECT_FALSE (backend.enabledInputs.contains ("pad"));
 
     // A saved device that is not there shows as missing and keeps the route as it is.
-    setList (0, { route ("Old", "unplugged") });
+    setList (NamedMidiRouteKind::Input, { route ("Old", "unplugged") });
     auto& q = open (NamedMidiRouteKind::Input);
     EXPECT_EQ (q.statusValue.getText(), "Device missing");
     EXPECT_EQ (q.deviceSelector.getSelectedId(), 1001);
@@ -240,15 +240,15 @@ TEST_F (RoutesPageTest, DeviceAndChannelEditsChangeTheRouteAndItsStatus)
 
 TEST_F (RoutesPageTest, TheMidiRouteTestSendsItsMessagesThroughATemporaryOutputAndSaysSo)
 {
-    struct Case { int kind; int sync; int type; juce::StringArray sent; };
+    struct Case { NamedMidiRouteKind kind; int sync; int type; juce::StringArray sent; };
     const Case cases[] {
-        { 1, 0, 0, { "synth Program change 0 Channel 5" } },
-        { 2, 0, 0, { "synth Note on C3 Velocity 96 Channel 5", "synth Note off C3 Velocity 0 Channel 5" } },
-        { 3, 2, 0, { "synth Note on F0 Velocity 100 Channel 16", "synth Note off F0 Velocity 0 Channel 16" } },
-        { 3, 1, 1, { "synth Note on C-2 Velocity 90 Channel 5", "synth Note off C-2 Velocity 0 Channel 5" } },
-        { 3, 0, 0, { "synth Note on C-2 Velocity 90 Channel 5", "synth Note off C-2 Velocity 0 Channel 5" } },
-        { 3, 3, 1, { "synth Program change 0 Channel 5" } },
-        { 3, 0, 2, { "synth Controller Bank Select: 127 Channel 5" } },
+        { NamedMidiRouteKind::Output, 0, 0, { "synth Program change 0 Channel 5" } },
+        { NamedMidiRouteKind::Notes, 0, 0, { "synth Note on C3 Velocity 96 Channel 5", "synth Note off C3 Velocity 0 Channel 5" } },
+        { NamedMidiRouteKind::Lighting, 2, 0, { "synth Note on F0 Velocity 100 Channel 16", "synth Note off F0 Velocity 0 Channel 16" } },
+        { NamedMidiRouteKind::Lighting, 1, 1, { "synth Note on C-2 Velocity 90 Channel 5", "synth Note off C-2 Velocity 0 Channel 5" } },
+        { NamedMidiRouteKind::Lighting, 0, 0, { "synth Note on C-2 Velocity 90 Channel 5", "synth Note off C-2 Velocity 0 Channel 5" } },
+        { NamedMidiRouteKind::Lighting, 3, 1, { "synth Program change 0 Channel 5" } },
+        { NamedMidiRouteKind::Lighting, 0, 2, { "synth Controller Bank Select: 127 Channel 5" } },
     };
     lighting.setNoteVelocity (90);
     for (const auto& c : cases)
@@ -258,10 +258,10 @@ TEST_F (RoutesPageTest, TheMidiRouteTestSendsItsMessagesThroughATemporaryOutputA
         auto r = route ("Rig", "synth", 5);
         r.lightingTimelineSyncMode = c.sync;
         setList (c.kind, { r });
-        lighting.setMessageType (c.type);
-        auto& p = open ((NamedMidiRouteKind) c.kind);
+        lighting.setMessageType (static_cast<LightingMessageType> (c.type));
+        auto& p = open (c.kind);
         p.testButton.onClick();
-        const auto what = juce::String (c.kind) + " " + juce::String (c.sync) + " " + juce::String (c.type);
+        const auto what = juce::String ((int) c.kind) + " " + juce::String (c.sync) + " " + juce::String (c.type);
         EXPECT_EQ (sentTexts(), c.sent) << what;
         ASSERT_EQ (reports.size(), 1u) << what;
         EXPECT_EQ (reports[0], (RouteTestReport { false, "Route Test Sent", "A test MIDI message was sent to Rig." })) << what;
@@ -276,14 +276,14 @@ TEST_F (RoutesPageTest, TheRouteTestReportsEveryOtherOutcome)
     auto unnamed = route ("", "synth");
     auto byName = route ("Moved", "old-id");
     byName.deviceName = "DESK";
-    struct Case { int kind; NamedMidiRoute r; int status; RouteTestReport expected; juce::StringArray sent; };
+    struct Case { NamedMidiRouteKind kind; NamedMidiRoute r; int status; RouteTestReport expected; juce::StringArray sent; };
     const Case cases[] {
-        { 1, unnamed, 1, { false, "Route Test Sent", "A test MIDI message was sent to ." }, { "synth Program change 0 Channel 1" } },
-        { 1, byName, 1, { false, "Route Test Sent", "A test MIDI message was sent to Moved." }, { "desk Program change 0 Channel 1" } },
-        { 1, route ("Lost", "unplugged"), 1, { true, "Route Test Failed", "Dazod could not open the MIDI device for Lost." }, {} },
-        { 1, route ("Lost", "unplugged"), 2, { true, "MIDI Device Missing", "The saved device for Lost is not currently available." }, {} },
-        { 2, route ("Off", {}, 1, false), 0, { false, "Route Disabled", "Choose a MIDI device for this route first." }, {} },
-        { 0, route ("Pad", "pad", 9), 1, { false, "Input Route Ready", "Pad is available on MIDI channel 9." }, {} },
+        { NamedMidiRouteKind::Output, unnamed, 1, { false, "Route Test Sent", "A test MIDI message was sent to ." }, { "synth Program change 0 Channel 1" } },
+        { NamedMidiRouteKind::Output, byName, 1, { false, "Route Test Sent", "A test MIDI message was sent to Moved." }, { "desk Program change 0 Channel 1" } },
+        { NamedMidiRouteKind::Output, route ("Lost", "unplugged"), 1, { true, "Route Test Failed", "Dazod could not open the MIDI device for Lost." }, {} },
+        { NamedMidiRouteKind::Output, route ("Lost", "unplugged"), 2, { true, "MIDI Device Missing", "The saved device for Lost is not currently available." }, {} },
+        { NamedMidiRouteKind::Notes, route ("Off", {}, 1, false), 0, { false, "Route Disabled", "Choose a MIDI device for this route first." }, {} },
+        { NamedMidiRouteKind::Input, route ("Pad", "pad", 9), 1, { false, "Input Route Ready", "Pad is available on MIDI channel 9." }, {} },
     };
     for (const auto& c : cases)
     {
@@ -298,9 +298,9 @@ TEST_F (RoutesPageTest, TheRouteTestReportsEveryOtherOutcome)
 TEST_F (RoutesPageTest, ALightingTypeThatSendsNothingIsNotReportedAsSent)
 {
     AppSettings stored;
-    stored.lightingMessageType = 7;   // as a settings file can hold it
+    stored.lightingMessageType = static_cast<LightingMessageType> (7);   // as a settings file can hold it
     lighting.applySettings (stored);
-    setList (3, { route ("Lights", "desk") });
+    setList (NamedMidiRouteKind::Lighting, { route ("Lights", "desk") });
     auto& p = open (NamedMidiRouteKind::Lighting);
     p.testButton.onClick();
     EXPECT_TRUE (backend.sentMessages().empty());
@@ -315,11 +315,11 @@ TEST_F (RoutesPageTest, TheOscRouteTestReachesAReceiverOn127001AndReportsOnTheMe
     juce::DatagramSocket receiver (false);
     ASSERT_TRUE (receiver.bindToPort (0, "127.0.0.1"));
     SocketUdpSender sender;
-    setList (3, { oscRoute ("Maestro", " 127.0.0.1 ", receiver.getBoundPort()),
+    setList (NamedMidiRouteKind::Lighting, { oscRoute ("Maestro", " 127.0.0.1 ", receiver.getBoundPort()),
                   oscRoute ("Generic", "127.0.0.1", receiver.getBoundPort(), 1) });
-    auto generic = list (3)[1];
+    auto generic = list (NamedMidiRouteKind::Lighting)[1];
     generic.lightingOscCueAddress = " /scene ";
-    setList (3, { list (3)[0], generic });
+    setList (NamedMidiRouteKind::Lighting, { list (NamedMidiRouteKind::Lighting)[0], generic });
 
     auto& p = open (NamedMidiRouteKind::Lighting, false, &sender);
     EXPECT_EQ (p.statusValue.getText(), "OSC ready");
@@ -342,7 +342,7 @@ TEST_F (RoutesPageTest, TheOscRouteTestReachesAReceiverOn127001AndReportsOnTheMe
 
     // A generic address without "/" is not sent; the test says it failed.
     generic.lightingOscCueAddress = "scene";
-    setList (3, { generic });
+    setList (NamedMidiRouteKind::Lighting, { generic });
     reports.clear();
     auto& q = open (NamedMidiRouteKind::Lighting, false, &sender);
     q.testButton.onClick();
@@ -352,7 +352,7 @@ TEST_F (RoutesPageTest, TheOscRouteTestReachesAReceiverOn127001AndReportsOnTheMe
     // No host: nothing is sent.
     reports.clear();
     auto noHost = oscRoute ("Blank", "  ", 7672);
-    setList (3, { noHost });
+    setList (NamedMidiRouteKind::Lighting, { noHost });
     open (NamedMidiRouteKind::Lighting, false, &sender).testButton.onClick();
     ASSERT_EQ (reports.size(), 1u);
     EXPECT_EQ (reports[0], (RouteTestReport { true, "OSC Target Missing", "Enter a valid OSC host/IP and UDP port for Blank." }));
@@ -362,7 +362,7 @@ TEST_F (RoutesPageTest, TheOscRouteTestReachesAReceiverOn127001AndReportsOnTheMe
 TEST_F (RoutesPageTest, TheOscRouteTestNeverHoldsTheMessageThreadAndItsAnswerIsDroppedOnceThePageCloses)
 {
     HeldUdpSender held;
-    setList (3, { oscRoute ("Maestro", "127.0.0.1", 9) });
+    setList (NamedMidiRouteKind::Lighting, { oscRoute ("Maestro", "127.0.0.1", 9) });
     auto& p = open (NamedMidiRouteKind::Lighting, false, &held);
 
     p.testButton.onClick();   // returns while the send is still held
@@ -386,7 +386,7 @@ TEST_F (RoutesPageTest, TheOscRouteTestNeverHoldsTheMessageThreadAndItsAnswerIsD
 
 TEST_F (RoutesPageTest, TheLightingPageSwitchesToOscShowsTheFieldsEachChoiceUsesAndForcesMaestroChannel16)
 {
-    setList (3, { route ("Stage", "desk", 3) });
+    setList (NamedMidiRouteKind::Lighting, { route ("Stage", "desk", 3) });
     auto& p = open (NamedMidiRouteKind::Lighting);
     EXPECT_EQ (p.lightingOutputSelector.getSelectedId(), 1);
     EXPECT_TRUE (p.syncSelector.isVisible());
@@ -394,30 +394,30 @@ TEST_F (RoutesPageTest, TheLightingPageSwitchesToOscShowsTheFieldsEachChoiceUses
 
     // Maestro MIDI forces channel 16, and keeps the channel at 16 whatever is typed.
     choose (p.syncSelector, 3);
-    EXPECT_EQ (list (3)[0].lightingTimelineSyncMode, 2);
-    EXPECT_EQ (list (3)[0].channel, 16);
+    EXPECT_EQ (list (NamedMidiRouteKind::Lighting)[0].lightingTimelineSyncMode, 2);
+    EXPECT_EQ (list (NamedMidiRouteKind::Lighting)[0].channel, 16);
     EXPECT_EQ (p.channelEditor.getText(), "16");
     type (p.channelEditor, "5");
     EXPECT_EQ (p.channelEditor.getText(), "16");
-    EXPECT_EQ (list (3)[0].channel, 16);
+    EXPECT_EQ (list (NamedMidiRouteKind::Lighting)[0].channel, 16);
     EXPECT_TRUE (p.hintLabel.getText().startsWith ("MaestroDMX MIDI: channel 16."));
     choose (p.syncSelector, 1);
-    EXPECT_EQ (list (3)[0].channel, 16) << "another mode leaves 16";
+    EXPECT_EQ (list (NamedMidiRouteKind::Lighting)[0].channel, 16) << "another mode leaves 16";
 
     // Lighting type: the velocity field for notes, the CC number for control changes.
     choose (p.lightingTypeSelector, 3);
-    EXPECT_EQ (lighting.getMessageType(), 2);
+    EXPECT_EQ (lighting.getMessageType(), LightingMessageType::controlChange);
     EXPECT_TRUE (p.ccNumberField.isVisible());
     EXPECT_FALSE (p.velocityField.isVisible());
 
     // A new route switched to OSC is an enabled MaestroDMX route with the default target.
     p.addButton.onClick();
-    auto added = list (3)[1];
+    auto added = list (NamedMidiRouteKind::Lighting)[1];
     added.lightingOscHost = " ";
-    setList (3, { list (3)[0], added });
+    setList (NamedMidiRouteKind::Lighting, { list (NamedMidiRouteKind::Lighting)[0], added });
     p.refreshRouteList (1);
     choose (p.lightingOutputSelector, 2);
-    const auto& osc = list (3)[1];
+    const auto& osc = list (NamedMidiRouteKind::Lighting)[1];
     EXPECT_TRUE (osc.usesOsc());
     EXPECT_TRUE (osc.enabled);
     EXPECT_EQ (osc.lightingOscProfile, 0);
@@ -435,7 +435,7 @@ TEST_F (RoutesPageTest, TheLightingPageSwitchesToOscShowsTheFieldsEachChoiceUses
 
 TEST_F (RoutesPageTest, TheOscTargetIsCheckedAndStoredAsTheDialogGivesIt)
 {
-    setList (3, { route ("Stage", "desk") });
+    setList (NamedMidiRouteKind::Lighting, { route ("Stage", "desk") });
     auto& p = open (NamedMidiRouteKind::Lighting);
 
     for (const auto* port : { "0", "70000", "" })
@@ -444,7 +444,7 @@ TEST_F (RoutesPageTest, TheOscTargetIsCheckedAndStoredAsTheDialogGivesIt)
         EXPECT_FALSE (p.applyOscTarget (0, 1, "10.0.0.5", port, "/go"));
         ASSERT_EQ (reports.size(), 1u);
         EXPECT_EQ (reports[0], (RouteTestReport { true, "Invalid OSC Target", "Enter a host/IP and a UDP port from 1 to 65535." }));
-        EXPECT_FALSE (list (3)[0].usesOsc()) << port;
+        EXPECT_FALSE (list (NamedMidiRouteKind::Lighting)[0].usesOsc()) << port;
     }
     EXPECT_FALSE (p.applyOscTarget (0, 1, "  ", "9000", "/go"));
 
@@ -453,7 +453,7 @@ TEST_F (RoutesPageTest, TheOscTargetIsCheckedAndStoredAsTheDialogGivesIt)
                            Case { 0, "/ignored", "/show/cue/index" } })
     {
         ASSERT_TRUE (p.applyOscTarget (0, c.profile, " 10.0.0.5 ", "9000", c.cue));
-        const auto& r = list (3)[0];
+        const auto& r = list (NamedMidiRouteKind::Lighting)[0];
         EXPECT_TRUE (r.usesOsc() && r.enabled);
         EXPECT_EQ (r.lightingOscProfile, c.profile);
         EXPECT_EQ (r.lightingOscHost, "10.0.0.5");
@@ -466,7 +466,7 @@ TEST_F (RoutesPageTest, TheOscTargetIsCheckedAndStoredAsTheDialogGivesIt)
     ASSERT_TRUE (p.applyOscTarget (0, 1, "10.0.0.5", "9000", "/go"));
     choose (p.lightingOutputSelector, 1);
     choose (p.lightingOutputSelector, 2);
-    EXPECT_EQ (list (3)[0].lightingOscProfile, 1);
+    EXPECT_EQ (list (NamedMidiRouteKind::Lighting)[0].lightingOscProfile, 1);
 }
 
 TEST_F (RoutesPageTest, TheOscTargetDialogOffersTheDefaultHostAndSavesWhatIsEntered)
@@ -475,7 +475,7 @@ TEST_F (RoutesPageTest, TheOscTargetDialogOffersTheDefaultHostAndSavesWhatIsEnte
         GTEST_SKIP() << "needs an X display";
     auto r = oscRoute ("Cue Box", "", 0, 1);
     r.lightingOscCueAddress = "";
-    setList (3, { r });
+    setList (NamedMidiRouteKind::Lighting, { r });
     auto& p = open (NamedMidiRouteKind::Lighting);
     p.addToDesktop (0);
 
@@ -491,9 +491,9 @@ TEST_F (RoutesPageTest, TheOscTargetDialogOffersTheDefaultHostAndSavesWhatIsEnte
     dialog->getTextEditor ("cuePath")->setText ("scene");
     dialog->exitModalState (1);
     ASSERT_TRUE (pumpMessagesUntil ([&p] { return p.oscDialog.getComponent() == nullptr; }));
-    EXPECT_EQ (list (3)[0].lightingOscHost, "127.0.0.1");
-    EXPECT_EQ (list (3)[0].lightingOscPort, 7000);
-    EXPECT_EQ (list (3)[0].lightingOscCueAddress, "/scene");
+    EXPECT_EQ (list (NamedMidiRouteKind::Lighting)[0].lightingOscHost, "127.0.0.1");
+    EXPECT_EQ (list (NamedMidiRouteKind::Lighting)[0].lightingOscPort, 7000);
+    EXPECT_EQ (list (NamedMidiRouteKind::Lighting)[0].lightingOscCueAddress, "/scene");
 
     // Cancel changes nothing.
     p.editOscTarget (0, false);
@@ -502,19 +502,19 @@ TEST_F (RoutesPageTest, TheOscTargetDialogOffersTheDefaultHostAndSavesWhatIsEnte
     p.oscDialog->getTextEditor ("host")->setText ("10.1.1.1");
     p.oscDialog->exitModalState (0);
     ASSERT_TRUE (pumpMessagesUntil ([&p] { return p.oscDialog.getComponent() == nullptr; }));
-    EXPECT_EQ (list (3)[0].lightingOscHost, "127.0.0.1");
-    EXPECT_EQ (list (3)[0].lightingOscProfile, 1);
+    EXPECT_EQ (list (NamedMidiRouteKind::Lighting)[0].lightingOscHost, "127.0.0.1");
+    EXPECT_EQ (list (NamedMidiRouteKind::Lighting)[0].lightingOscProfile, 1);
     p.removeFromDesktop();
 }
 
 TEST_F (RoutesPageTest, RoutePageScreenshots)
 {
-    setList (0, { route ("Foot Controller", "pad", 15), route ("", {}, 1, false) });
-    setList (1, { route ("Cantabile", "synth", 1), route ("Yamaha Piano", "unplugged", 2) });
-    setList (2, { route ("Vocal Tune", "synth", 4) });
+    setList (NamedMidiRouteKind::Input, { route ("Foot Controller", "pad", 15), route ("", {}, 1, false) });
+    setList (NamedMidiRouteKind::Output, { route ("Cantabile", "synth", 1), route ("Yamaha Piano", "unplugged", 2) });
+    setList (NamedMidiRouteKind::Notes, { route ("Vocal Tune", "synth", 4) });
     auto maestro = route ("Stage Lighting", "desk", 16);
     maestro.lightingTimelineSyncMode = 2;
-    setList (3, { maestro, oscRoute ("Maestro OSC", "127.0.0.1", 7672), oscRoute ("Cue Box", "10.0.0.9", 9000, 1) });
+    setList (NamedMidiRouteKind::Lighting, { maestro, oscRoute ("Maestro OSC", "127.0.0.1", 7672), oscRoute ("Cue Box", "10.0.0.9", 9000, 1) });
 
     struct Shot { NamedMidiRouteKind kind; bool network; int route; const char* name; };
     for (const auto& s : { Shot { NamedMidiRouteKind::Input, false, 0, "route-page-inputs" },

@@ -6,7 +6,7 @@
 
 namespace
 {
-MidiRouteEvents group (const juce::String& routeId, int type, int pc = -1)
+MidiRouteEvents group (const juce::String& routeId, NamedMidiRouteKind type, int pc = -1)
 {
     MidiRouteEvents g;
     g.routeId = routeId;
@@ -26,7 +26,7 @@ TEST (RouteChase, SeekResendsTheLatestProgramControllersAndHeldNotesAfterAllNote
     LightingTestRig rig;
     rig.setLightingRoutes ({}, { LightingTestRig::midiRoute ("O", "synth", 4) });
 
-    auto g = group ("O", 1, 9);
+    auto g = group ("O", NamedMidiRouteKind::Output, 9);
     g.pcEvents.add ({ 5.0, 11 });
     g.pcEvents.add ({ 20.0, 12 });
     g.pcEvents.add ({ 20.0, 13 });          // same time: the later one in the list wins
@@ -74,11 +74,11 @@ TEST (RouteChase, WithoutATimedProgramTheGroupsStartProgramIsSent)
 {
     LightingTestRig rig;
     rig.setLightingRoutes ({}, { LightingTestRig::midiRoute ("O", "synth", 1) });
-    auto g = group ("O", 1, 5);
+    auto g = group ("O", NamedMidiRouteKind::Output, 5);
     g.ccEvents.add ({ 10.0, 7, 50 });
     PlaylistItem song;
     song.routeEvents.push_back (g);
-    song.routeEvents.push_back (group ("gone", 1, 3));   // no such route: skipped
+    song.routeEvents.push_back (group ("gone", NamedMidiRouteKind::Output, 3));   // no such route: skipped
     auto& item = rig.play (song);
     rig.midi.startSong (item);
     rig.backend.clearSent();
@@ -104,11 +104,11 @@ TEST (RouteChase, LightingRoutesChaseTheirCueNotTheirNotes)
     {
         LightingTestRig rig;
         rig.setLightingRoutes ({ LightingTestRig::midiRoute ("L", "desk", 3, c.mode) });
-        rig.lighting.setMessageType (2);
+        rig.lighting.setMessageType (LightingMessageType::controlChange);
         rig.lighting.setCcNumber (21);
         rig.lighting.setNoteVelocity (110);
 
-        auto g = group ("L", 3);
+        auto g = group ("L", NamedMidiRouteKind::Lighting);
         g.pcEvents.add ({ 1.0, 4 });
         g.ccEvents.add ({ 2.0, 7, 50 });
         g.noteEvents.add (note (3.0, true, 30, 80));
@@ -136,7 +136,7 @@ TEST (RouteChase, OscLightingRoutesGetTheSectionCueOrTheRecordedMaestroCue)
     rig.running = false;   // a chase while paused: no "/show/play"
     rig.setLightingRoutes ({ LightingTestRig::oscRoute ("M", 0) });
 
-    auto g = group ("M", 3);
+    auto g = group ("M", NamedMidiRouteKind::Lighting);
     g.noteEvents.add (note (2.0, true, 31));
     g.noteEvents.add (note (50.0, true, 40));
     PlaylistItem song;
@@ -162,13 +162,13 @@ TEST (RouteChase, PauseReleasesTheSoundingNotesAndResumePressesThemAgain)
     lists.lighting = { LightingTestRig::midiRoute ("L", "desk", 3, 1) };
     rig.midi.setRoutes (lists);
 
-    auto notes = group ("N", 2);
+    auto notes = group ("N", NamedMidiRouteKind::Notes);
     notes.noteEvents.add (note (1.0, true, 60, 90));
     notes.noteEvents.add (note (2.0, true, 64, 70));
     notes.noteEvents.add (note (3.0, true, 67, 50));
     notes.noteEvents.add (note (4.0, false, 67));
     notes.noteEvents.add (note (9.0, true, 72, 50));    // not yet played
-    auto lighting = group ("L", 3);
+    auto lighting = group ("L", NamedMidiRouteKind::Lighting);
     lighting.noteEvents.add (note (1.0, true, 40));     // lighting notes are not held notes
     PlaylistItem song;
     song.routeEvents = { notes, lighting };

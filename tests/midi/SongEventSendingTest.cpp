@@ -49,7 +49,7 @@ struct SongEventSending : public ::testing::Test
 
         MidiRouteEvents keys;
         keys.routeId = "keys";
-        keys.type = 1;
+        keys.type = NamedMidiRouteKind::Output;
         keys.pc = 5;
         keys.ccEvents.add ({ 2.0, 11, 64, false });    // listed first, sent after the program change
         keys.ccEvents.add ({ 1.0, 7, 100, false });
@@ -57,7 +57,7 @@ struct SongEventSending : public ::testing::Test
 
         MidiRouteEvents beat;
         beat.routeId = "beat";
-        beat.type = 2;
+        beat.type = NamedMidiRouteKind::Notes;
         beat.noteEvents.add ({ 1.0, true, 1, 60, 90, false });   // its own channel is not used
         beat.noteEvents.add ({ 1.5, false, 1, 60, 0, false });
 
@@ -179,7 +179,7 @@ TEST_F (SongEventSending, LightingEventsOnlyInRecordedAutomationAndOverOscOnlyMa
 
     MidiRouteEvents lighting;
     lighting.routeId = "lights";
-    lighting.type = 3;
+    lighting.type = NamedMidiRouteKind::Lighting;
     lighting.pcEvents.add ({ 0.5, 12, false });
     song.routeEvents.push_back (lighting);
 

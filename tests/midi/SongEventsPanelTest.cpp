@@ -40,15 +40,15 @@ TEST (SongEventsPanel, ProgramChangesSetFromThePanelAreKeptInTheSongAndSentAtIts
         EXPECT_EQ (panel.programChangeField.getText(), juce::String (text).trim());
     }
     EXPECT_EQ (edited, juce::Array<int> ({ 1, 1 }));
-    EXPECT_EQ (findRouteEvents (r.song (0), 1, "keys"), nullptr) << "only the selected song is edited";
+    EXPECT_EQ (findRouteEvents (r.song (0), NamedMidiRouteKind::Output, "keys"), nullptr) << "only the selected song is edited";
 
     // The song's line carries them.
     PlaylistItem reread;
     ASSERT_TRUE (r.midi.parseMidiAssignmentsXml (reread, r.midi.buildMidiAssignmentsXml (r.song (1))));
-    ASSERT_NE (findRouteEvents (reread, 1, "keys"), nullptr);
-    EXPECT_EQ (findRouteEvents (reread, 1, "keys")->pc, 42);
-    ASSERT_NE (findRouteEvents (reread, 2, "tune"), nullptr);
-    EXPECT_EQ (findRouteEvents (reread, 2, "tune")->pc, 7);
+    ASSERT_NE (findRouteEvents (reread, NamedMidiRouteKind::Output, "keys"), nullptr);
+    EXPECT_EQ (findRouteEvents (reread, NamedMidiRouteKind::Output, "keys")->pc, 42);
+    ASSERT_NE (findRouteEvents (reread, NamedMidiRouteKind::Notes, "tune"), nullptr);
+    EXPECT_EQ (findRouteEvents (reread, NamedMidiRouteKind::Notes, "tune")->pc, 7);
 
     // Played: each on its route's device and channel; the other song sends none.
     ASSERT_TRUE (r.play (0));

@@ -10,7 +10,7 @@
 
 namespace
 {
-const MidiDestinationEntry keys { 1, "keys" }, tune { 2, "tune" };
+const MidiDestinationEntry keys { NamedMidiRouteKind::Output, "keys" }, tune { NamedMidiRouteKind::Notes, "tune" };
 
 struct Played
 {
@@ -92,7 +92,7 @@ TEST (SongRecording, CcRecordingPlaysBackAtItsTimesOnceAndIsInTheSidecar)
     r.midi.recordCcAutomation (&keys);   // Stop CC; the song plays on
     ASSERT_FALSE (r.midi.isCcRecordingActive());
 
-    const auto* group = findRouteEvents (r.song (0), 1, "keys");
+    const auto* group = findRouteEvents (r.song (0), NamedMidiRouteKind::Output, "keys");
     ASSERT_NE (group, nullptr);
     ASSERT_EQ ((size_t) group->ccEvents.size(), recorded.size());
     for (int i = 0; i < group->ccEvents.size(); ++i)
@@ -146,7 +146,7 @@ TEST (SongRecording, NoteRecordingPlaysBackAtItsTimesOnceAndSurvivesTheSetlistLi
     EXPECT_FALSE (r.midi.recordOrImportNotes (&tune));   // Stop Notes; the song plays on
     ASSERT_FALSE (r.midi.isNoteRecordingActive());
 
-    const auto* group = findRouteEvents (r.song (0), 2, "tune");
+    const auto* group = findRouteEvents (r.song (0), NamedMidiRouteKind::Notes, "tune");
     ASSERT_NE (group, nullptr);
     ASSERT_EQ (group->noteEvents.size(), 3);
     for (const auto& e : group->noteEvents)
@@ -155,7 +155,7 @@ TEST (SongRecording, NoteRecordingPlaysBackAtItsTimesOnceAndSurvivesTheSetlistLi
 
     PlaylistItem reloaded;
     ASSERT_TRUE (parseMidiAssignmentsXml (reloaded, buildMidiAssignmentsXml (r.song (0)), r.midi.getSongMidiRoutes()));
-    const auto* kept = findRouteEvents (reloaded, 2, "tune");
+    const auto* kept = findRouteEvents (reloaded, NamedMidiRouteKind::Notes, "tune");
     ASSERT_NE (kept, nullptr);
     EXPECT_EQ (kept->noteEvents, group->noteEvents);
 
@@ -192,8 +192,8 @@ TEST (SongRecording, ARecordingStoppedAfterTheNextSongStartedGoesToTheSongItWasP
 
     const int recordedRow = findSongRow (r.setlist.getItems(), firstSong);
     ASSERT_EQ (recordedRow, 1);
-    const auto* cc = findRouteEvents (r.song (recordedRow), 1, "keys");
-    const auto* notes = findRouteEvents (r.song (recordedRow), 2, "tune");
+    const auto* cc = findRouteEvents (r.song (recordedRow), NamedMidiRouteKind::Output, "keys");
+    const auto* notes = findRouteEvents (r.song (recordedRow), NamedMidiRouteKind::Notes, "tune");
     ASSERT_NE (cc, nullptr);
     ASSERT_NE (notes, nullptr);
     ASSERT_EQ (cc->ccEvents.size(), 1);
@@ -202,9 +202,9 @@ TEST (SongRecording, ARecordingStoppedAfterTheNextSongStartedGoesToTheSongItWasP
     ASSERT_EQ (notes->noteEvents.size(), 1);
     EXPECT_EQ (notes->noteEvents[0].timeSeconds, noteTime);
 
-    const auto* other = findRouteEvents (r.song (0), 1, "keys");
+    const auto* other = findRouteEvents (r.song (0), NamedMidiRouteKind::Output, "keys");
     EXPECT_TRUE (other == nullptr || other->ccEvents.isEmpty());
-    const auto* otherNotes = findRouteEvents (r.song (0), 2, "tune");
+    const auto* otherNotes = findRouteEvents (r.song (0), NamedMidiRouteKind::Notes, "tune");
     EXPECT_TRUE (otherNotes == nullptr || otherNotes->noteEvents.isEmpty());
 
     PlaylistItem reloaded;
@@ -241,9 +241,9 @@ TEST (SongRecording, LightingRecordingPlaysBackAtItsTimesOnceAndIsInItsFile)
     r.lighting.recordAutomation ("lights");   // Stop Lighting; the song plays on
     ASSERT_FALSE (r.lighting.isRecordingActive());
     r.midi.recordCcAutomation (&keys);
-    EXPECT_TRUE (findRouteEvents (r.song (0), 1, "keys")->ccEvents.isEmpty()) << "the desk is the lighting recording's";
+    EXPECT_TRUE (findRouteEvents (r.song (0), NamedMidiRouteKind::Output, "keys")->ccEvents.isEmpty()) << "the desk is the lighting recording's";
 
-    const auto* group = findRouteEvents (r.song (0), 3, "lights");
+    const auto* group = findRouteEvents (r.song (0), NamedMidiRouteKind::Lighting, "lights");
     ASSERT_NE (group, nullptr);
     EXPECT_EQ (group->pcEvents.size() + group->ccEvents.size() + group->noteEvents.size(), 3);
     EXPECT_EQ (countOn (r.renderUntil (2.0), "out-lights"), 0) << "nothing recorded is fired again at the stop";
@@ -252,7 +252,7 @@ TEST (SongRecording, LightingRecordingPlaysBackAtItsTimesOnceAndIsInItsFile)
     reloaded.path = r.song (0).path;
     reloaded.lightingRoute = "lights";
     ASSERT_TRUE (readLightingAutomationFile (reloaded));
-    const auto* kept = findRouteEvents (reloaded, 3, "lights");
+    const auto* kept = findRouteEvents (reloaded, NamedMidiRouteKind::Lighting, "lights");
     ASSERT_NE (kept, nullptr);
     ASSERT_EQ (kept->pcEvents.size(), 1);
     EXPECT_NEAR (kept->pcEvents[0].timeSeconds, recorded[0].time, 1.0e-6);
@@ -283,7 +283,7 @@ TEST (SongRecording, ReselectingThePlayingSongKeepsItsPastLightingEventsSent)
 
     r.backend.clearSent();
     r.lighting.reloadSongAutomation (0);
-    const auto* group = findRouteEvents (r.song (0), 3, "lights");
+    const auto* group = findRouteEvents (r.song (0), NamedMidiRouteKind::Lighting, "lights");
     ASSERT_NE (group, nullptr);
     ASSERT_EQ (group->pcEvents.size(), 1);
     ASSERT_EQ (group->ccEvents.size(), 1);
@@ -312,7 +312,7 @@ TEST (SongRecording, ALightingRecordingAcrossSongsKeepsEachSongsOwnTimes)
         auto& song = r.song (row);
         EXPECT_TRUE (song.lightingMode) << row;
         EXPECT_EQ (song.lightingRoute, "lights") << row;
-        const auto* group = findRouteEvents (song, 3, "lights");
+        const auto* group = findRouteEvents (song, NamedMidiRouteKind::Lighting, "lights");
         ASSERT_NE (group, nullptr) << row;
         ASSERT_EQ (group->pcEvents.size(), 1) << row;
         EXPECT_EQ (group->pcEvents[0].timeSeconds, time) << row;
@@ -322,8 +322,8 @@ TEST (SongRecording, ALightingRecordingAcrossSongsKeepsEachSongsOwnTimes)
         reloaded.path = song.path;
         reloaded.lightingRoute = "lights";
         ASSERT_TRUE (readLightingAutomationFile (reloaded)) << row;
-        ASSERT_EQ (findRouteEvents (reloaded, 3, "lights")->pcEvents.size(), 1) << row;
-        EXPECT_EQ (findRouteEvents (reloaded, 3, "lights")->pcEvents[0].number, program) << row;
+        ASSERT_EQ (findRouteEvents (reloaded, NamedMidiRouteKind::Lighting, "lights")->pcEvents.size(), 1) << row;
+        EXPECT_EQ (findRouteEvents (reloaded, NamedMidiRouteKind::Lighting, "lights")->pcEvents[0].number, program) << row;
     }
 }
 
@@ -354,12 +354,12 @@ TEST (SongRecording, ASongThatOnlyPlayedDuringALightingRecordingKeepsItsLighting
     SongRecordingRig r;
     r.giveSong (1, [] (PlaylistItem& later)
     {
-        findOrAddRouteEvents (later, 3, "lights", true)->pcEvents.add ({ 1.0, 9 });
+        findOrAddRouteEvents (later, NamedMidiRouteKind::Lighting, "lights", true)->pcEvents.add ({ 1.0, 9 });
         later.lightingMode = true;
         later.lightingRoute = "lights";
     });
     const auto& later = r.song (1);
-    r.giveSong (0, [] (PlaylistItem& song) { findOrAddRouteEvents (song, 3, "lights", true)->pcEvents.add ({ 0.3, 4 }); });
+    r.giveSong (0, [] (PlaylistItem& song) { findOrAddRouteEvents (song, NamedMidiRouteKind::Lighting, "lights", true)->pcEvents.add ({ 0.3, 4 }); });
 
     ASSERT_TRUE (r.play (0));
     r.lighting.recordAutomation ("lights");
@@ -368,11 +368,11 @@ TEST (SongRecording, ASongThatOnlyPlayedDuringALightingRecordingKeepsItsLighting
     r.renderUntil (0.2);
     r.stopSong();   // the stop ends the recording
 
-    const auto* kept = findRouteEvents (r.song (1), 3, "lights");
+    const auto* kept = findRouteEvents (r.song (1), NamedMidiRouteKind::Lighting, "lights");
     ASSERT_NE (kept, nullptr);
     ASSERT_EQ (kept->pcEvents.size(), 1);
     EXPECT_EQ (kept->pcEvents[0].number, 9);
-    const auto* started = findRouteEvents (r.song (0), 3, "lights");
+    const auto* started = findRouteEvents (r.song (0), NamedMidiRouteKind::Lighting, "lights");
     ASSERT_NE (started, nullptr);
     EXPECT_TRUE (started->pcEvents.isEmpty());
 }
@@ -419,7 +419,7 @@ TEST (MidiInputTaps, ALearnedControlOnTheRecordedLightingRouteFiresAndIsNotRecor
     r.lighting.recordAutomation ("lights");
 
     EXPECT_EQ (fired, std::vector<MidiLearnAction> { MidiLearnAction::next });
-    const auto* group = findRouteEvents (r.song (0), 3, "lights");
+    const auto* group = findRouteEvents (r.song (0), NamedMidiRouteKind::Lighting, "lights");
     ASSERT_NE (group, nullptr);
     ASSERT_EQ (group->pcEvents.size(), 1);
     EXPECT_EQ (group->pcEvents[0].number, 12);
@@ -467,13 +467,13 @@ TEST (MidiInputTaps, CcRecordingTakesEveryDevicesControllersBeforeTheInputRoutes
     r.midi.recordCcAutomation (&keys);
 
     EXPECT_TRUE (fired.empty()) << "while CC is recorded, controllers do nothing else";
-    const auto* group = findRouteEvents (r.song (0), 1, "keys");
+    const auto* group = findRouteEvents (r.song (0), NamedMidiRouteKind::Output, "keys");
     ASSERT_NE (group, nullptr);
     std::vector<int> values;
     for (const auto& e : group->ccEvents)
         values.push_back (e.value);
     EXPECT_EQ (values, expectedValues);
-    const auto* lights = findRouteEvents (r.song (0), 3, "lights");
+    const auto* lights = findRouteEvents (r.song (0), NamedMidiRouteKind::Lighting, "lights");
     ASSERT_NE (lights, nullptr);
     ASSERT_EQ (lights->ccEvents.size(), 1);
     EXPECT_EQ (lights->ccEvents[0].controller, 30);
@@ -500,7 +500,7 @@ TEST (MidiInputTaps, ARecordFromRouteWithoutADeviceTakesEveryDevice)
     midiThread.join();
     r.lighting.recordAutomation ("lights");
 
-    const auto* group = findRouteEvents (r.song (0), 3, "lights");
+    const auto* group = findRouteEvents (r.song (0), NamedMidiRouteKind::Lighting, "lights");
     ASSERT_NE (group, nullptr);
     juce::Array<int> programs;
     for (const auto& e : group->pcEvents)
@@ -529,13 +529,13 @@ TEST (MidiInputTaps, AFullRecordingSaysHowManyMessagesItLost)
     const Case cases[] {
         { "CC", [] (SongRecordingRig& r) { r.midi.recordCcAutomation (&keys); }, &SongRecordingRig::pad,
           juce::MidiMessage::controllerEvent (1, 7, 64), "CC Recording Full",
-          [] (const PlaylistItem& s) { return findRouteEvents (s, 1, "keys")->ccEvents.size(); } },
+          [] (const PlaylistItem& s) { return findRouteEvents (s, NamedMidiRouteKind::Output, "keys")->ccEvents.size(); } },
         { "notes", [] (SongRecordingRig& r) { r.midi.recordOrImportNotes (&keys); }, &SongRecordingRig::pad,
           juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), "Note Recording Full",
-          [] (const PlaylistItem& s) { return findRouteEvents (s, 1, "keys")->noteEvents.size(); } },
+          [] (const PlaylistItem& s) { return findRouteEvents (s, NamedMidiRouteKind::Output, "keys")->noteEvents.size(); } },
         { "lighting", [] (SongRecordingRig& r) { r.lighting.recordAutomation ("lights"); }, &SongRecordingRig::desk,
           juce::MidiMessage::programChange (16, 7), "Lighting Recording Full",
-          [] (const PlaylistItem& s) { return findRouteEvents (s, 3, "lights")->pcEvents.size(); } },
+          [] (const PlaylistItem& s) { return findRouteEvents (s, NamedMidiRouteKind::Lighting, "lights")->pcEvents.size(); } },
     };
 
     for (const auto& c : cases)

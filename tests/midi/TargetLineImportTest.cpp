@@ -127,7 +127,7 @@ TEST (TargetLineImport, ImportReplacesTheSongsNotesOnTheNotesRoute)
     r.midi.setRoutes (routes);
 
     r.setlist.selectRow (1);
-    const MidiDestinationEntry tune { 2, "tune" }, keys { 1, "keys" };
+    const MidiDestinationEntry tune { NamedMidiRouteKind::Notes, "tune" }, keys { NamedMidiRouteKind::Output, "keys" };
     EXPECT_FALSE (r.midi.recordOrImportNotes (&keys));
     EXPECT_EQ (r.messages, juce::StringArray ({ "Select a MIDI Note Output" }));
     ASSERT_TRUE (r.midi.recordOrImportNotes (&tune));
@@ -140,7 +140,7 @@ TEST (TargetLineImport, ImportReplacesTheSongsNotesOnTheNotesRoute)
     r.midi.importMonophonicTargetMidi (file, song, r.midi.getImportRouteId());
     EXPECT_EQ (r.messages, juce::StringArray ({ "Target MIDI Imported" }));
 
-    const auto* group = findRouteEvents (r.song (0), 2, "tune");
+    const auto* group = findRouteEvents (r.song (0), NamedMidiRouteKind::Notes, "tune");
     ASSERT_NE (group, nullptr);
     ASSERT_EQ (group->noteEvents.size(), 4);
     for (const auto& e : group->noteEvents)
@@ -151,7 +151,7 @@ TEST (TargetLineImport, ImportReplacesTheSongsNotesOnTheNotesRoute)
     EXPECT_TRUE (group->noteEvents[0].on);
     EXPECT_FALSE (group->noteEvents[1].on);
     EXPECT_EQ (group->noteEvents[2].number, 62);
-    EXPECT_EQ (findRouteEvents (r.song (1), 2, "tune"), nullptr);
+    EXPECT_EQ (findRouteEvents (r.song (1), NamedMidiRouteKind::Notes, "tune"), nullptr);
 
     // An overlapping file leaves the notes as they were.
     const auto before = group->noteEvents;
@@ -159,7 +159,7 @@ TEST (TargetLineImport, ImportReplacesTheSongsNotesOnTheNotesRoute)
     r.midi.importMonophonicTargetMidi (writeMidiFile (r.rig.dir.getChildFile ("chords.mid"), { { 0, 60, 0.0, 1.0 }, { 0, 64, 0.5, 1.0 } }),
                                        song, "tune");
     EXPECT_EQ (r.messages, juce::StringArray ({ "Monophonic MIDI Required" }));
-    EXPECT_EQ (findRouteEvents (r.song (0), 2, "tune")->noteEvents, before);
+    EXPECT_EQ (findRouteEvents (r.song (0), NamedMidiRouteKind::Notes, "tune")->noteEvents, before);
 }
 
 // Set PC stores the typed program as the destination's start program: empty for none, clamped
@@ -167,7 +167,7 @@ TEST (TargetLineImport, ImportReplacesTheSongsNotesOnTheNotesRoute)
 TEST (TargetLineImport, SetPcWritesTheProgramChangeIntoTheSelectedSong)
 {
     SongRecordingRig r;
-    const MidiDestinationEntry keys { 1, "keys" };
+    const MidiDestinationEntry keys { NamedMidiRouteKind::Output, "keys" };
     int edits = 0;
     // A per-song edit: it must reach the loaded saved setlist as well as the autosave.
     r.midi.onSongEventsEdited = [&] (int row, bool syncSavedSetlist) { EXPECT_EQ (row, 1); EXPECT_TRUE (syncSavedSetlist); ++edits; };
@@ -181,12 +181,12 @@ TEST (TargetLineImport, SetPcWritesTheProgramChangeIntoTheSelectedSong)
     for (const auto& [typed, stored] : { std::pair<const char*, int> { "12", 12 }, { " 200 ", 127 }, { "", -1 }, { "0", 0 } })
     {
         r.midi.setSongProgramChange (&keys, typed);
-        const auto* group = findRouteEvents (r.song (1), 1, "keys");
+        const auto* group = findRouteEvents (r.song (1), NamedMidiRouteKind::Output, "keys");
         ASSERT_NE (group, nullptr);
         EXPECT_EQ (group->pc, stored) << typed;
     }
     EXPECT_EQ (edits, 4);
-    EXPECT_EQ (findRouteEvents (r.song (0), 1, "keys"), nullptr);
+    EXPECT_EQ (findRouteEvents (r.song (0), NamedMidiRouteKind::Output, "keys"), nullptr);
 
     // The song's next start sends it on the route's channel.
     r.midi.setSongProgramChange (&keys, "42");
@@ -276,7 +276,7 @@ TEST (TargetLineImport, RefusedFilesAndFifosChangeNothing)
 {
     SongRecordingRig r;
     r.setlist.selectRow (1);
-    const MidiDestinationEntry tune { 2, "tune" };
+    const MidiDestinationEntry tune { NamedMidiRouteKind::Notes, "tune" };
     ASSERT_TRUE (r.midi.recordOrImportNotes (&tune));
     const auto song = r.midi.getImportSongIdentity();
 
@@ -287,7 +287,7 @@ TEST (TargetLineImport, RefusedFilesAndFifosChangeNothing)
         return file;
     };
     r.midi.importMonophonicTargetMidi (write ("line.mid", midiBytes (96, twoNotes)), song, "tune");
-    const auto before = findRouteEvents (r.song (1), 2, "tune")->noteEvents;
+    const auto before = findRouteEvents (r.song (1), NamedMidiRouteKind::Notes, "tune")->noteEvents;
     ASSERT_EQ (before.size(), 4);
 
     const auto fifo = r.rig.dir.getChildFile ("pipe.mid");
@@ -304,6 +304,6 @@ TEST (TargetLineImport, RefusedFilesAndFifosChangeNothing)
         r.messages.clear();
         r.midi.importMonophonicTargetMidi (file, song, "tune");   // a FIFO would block here for good
         EXPECT_EQ (r.messages, juce::StringArray ({ title }));
-        EXPECT_EQ (findRouteEvents (r.song (1), 2, "tune")->noteEvents, before);
+        EXPECT_EQ (findRouteEvents (r.song (1), NamedMidiRouteKind::Notes, "tune")->noteEvents, before);
     }
 }

@@ -335,12 +335,12 @@ TEST_F (KaraokeZip, ImportedSongsBringTheMidiEventsOfTheirSidecarFiles)
         EXPECT_EQ (song.legacyCcEvents.size(), expected[i].ccEvents);
         EXPECT_EQ (song.legacyNoteEvents.size(), expected[i].noteEvents);
         ASSERT_EQ (song.routeEvents.size(), expected[i].groups);
-        const auto* output = findRouteEvents (song, midiRouteKindOutput, "out-a");
+        const auto* output = findRouteEvents (song, NamedMidiRouteKind::Output, "out-a");
         ASSERT_NE (output, nullptr);
         EXPECT_EQ (output->ccEvents, song.legacyCcEvents);
         EXPECT_EQ (output->pc, 0);
     }
-    const auto* notes = findRouteEvents (result.items.getReference (0), midiRouteKindNotes, "notes-a");
+    const auto* notes = findRouteEvents (result.items.getReference (0), NamedMidiRouteKind::Notes, "notes-a");
     ASSERT_NE (notes, nullptr);
     EXPECT_EQ (notes->noteEvents, result.items.getReference (0).legacyNoteEvents);
     EXPECT_EQ (result.items.getReference (0).legacyCcEvents[1], (MidiCcEvent { 2.25, 11, 64, false }));

@@ -116,7 +116,7 @@ TEST_F (SameSongTwice, TheColourMenuOfTheSecondCopyColoursThatCopyAfterRowsAbove
 TEST_F (SameSongTwice, ADragMovesTheCopyItPickedUpWhenASongEndRemovedARowAbove)
 {
     addSongs ("AXBXC");
-    main.getServices().show.setPlayedSongBehaviour (0);   // a played song leaves the set
+    main.getServices().show.setPlayedSongBehaviour (PlayedSongBehaviour::remove);   // a played song leaves the set
     harness.play (0);
 
     auto& c = rowComponent (3);
@@ -132,7 +132,7 @@ TEST_F (SameSongTwice, ADragMovesTheCopyItPickedUpWhenASongEndRemovedARowAbove)
 TEST_F (SameSongTwice, RemoveTrackTakesOutTheSelectedCopyAfterTheStopRemovedARowAbove)
 {
     addSongs ("AXBX");
-    main.getServices().show.setPlayedSongBehaviour (0);
+    main.getServices().show.setPlayedSongBehaviour (PlayedSongBehaviour::remove);
     harness.play (0);
     main.getPlaylistBox().selectRow (3);   // X2
     main.getSetlistPanel().removeTrackButton.onClick();

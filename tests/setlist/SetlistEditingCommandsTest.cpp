@@ -109,7 +109,7 @@ TEST_F (SetlistEditingCommands, DraggingARowMovesTheSongAndThePlayingIndexFollow
 TEST_F (SetlistEditingCommands, ADragMovesTheSongItPickedUpWhenASongEndRemovedARowMeanwhile)
 {
     addSongs ("ABCDE");
-    main.getServices().show.setPlayedSongBehaviour (0);
+    main.getServices().show.setPlayedSongBehaviour (PlayedSongBehaviour::remove);
     harness.play (0);
 
     auto& c = rowComponent (2);
@@ -204,7 +204,7 @@ TEST_F (SetlistEditingCommands, ALoadedSavedSetlistFollowsADragAndKeepsItsOfflin
 TEST_F (SetlistEditingCommands, RemoveTrackStopsPlaybackFirstAndRemovesExactlyTheSelectedSong)
 {
     addSongs ("ABCD");
-    main.getServices().show.setPlayedSongBehaviour (0);   // played songs leave the set
+    main.getServices().show.setPlayedSongBehaviour (PlayedSongBehaviour::remove);   // played songs leave the set
 
     // Nothing selected: nothing happens.
     press (main.getSetlistPanel().removeTrackButton);
@@ -229,7 +229,7 @@ TEST_F (SetlistEditingCommands, RemoveTrackStopsPlaybackFirstAndRemovesExactlyTh
 
     // Greyed played songs: the stopped song stays, greyed, and the selected one goes.
     addSongs ("EF");
-    main.getServices().show.setPlayedSongBehaviour (1);
+    main.getServices().show.setPlayedSongBehaviour (PlayedSongBehaviour::greyOut);
     harness.play (0);
     main.getPlaylistBox().selectRow (2);
     press (main.getSetlistPanel().removeTrackButton);
@@ -431,7 +431,7 @@ TEST_F (SetlistEditingCommands, RowsArePaintedForPlayingPlayedSelectedAndColoure
     addSongs ("ABCD");
     ::giveSong (main.getServices().setlistModel, 3, [&] (PlaylistItem& s) { s.colour = 0xff34d399; });
     ::giveSong (main.getServices().setlistModel, 0, [&] (PlaylistItem& s) { s.played = true; });
-    main.getServices().show.setPlayedSongBehaviour (1);
+    main.getServices().show.setPlayedSongBehaviour (PlayedSongBehaviour::greyOut);
     main.getServices().show.setPlayingIndex (1);
     main.getPlaylistBox().selectRow (2);
 

@@ -101,7 +101,7 @@ TEST_F (SetlistFilesOnScreen, LoadedAndDroppedSongsTakeTheirMidiEventsOnTheCurre
     {
         SCOPED_TRACE (row);
         const auto& item = mc->getPlaylist().getReference (row);
-        const auto* group = findRouteEvents (item, midiRouteKindOutput, routes.firstOutputId());
+        const auto* group = findRouteEvents (item, NamedMidiRouteKind::Output, routes.firstOutputId());
         ASSERT_NE (group, nullptr);
         EXPECT_EQ (group->pc, expected[row].program);
         EXPECT_EQ (group->ccEvents.size(), expected[row].ccEvents);

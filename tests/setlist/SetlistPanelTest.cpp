@@ -13,7 +13,8 @@ using C = ScreenControl;
 struct Frame
 {
     SetlistModel model;
-    int playingRow = -1, playedSongBehaviour = 0;
+    int playingRow = -1;
+    PlayedSongBehaviour playedSongBehaviour = PlayedSongBehaviour::remove;
     bool showMode = false;
     juce::Component screen;
     SetlistPanel panel { model, { [this] { return playingRow; }, [this] { return playedSongBehaviour; },
@@ -202,14 +203,14 @@ TEST (SetlistPanel, RowsShowTheSongsAndTheShowsState)
     giveSong (frame.model, 0, [&] (PlaylistItem& s) { s.played = true; });
     giveSong (frame.model, 2, [&] (PlaylistItem& s) { s.played = true; });
 
-    struct Case { int behaviour, row; juce::uint32 background; const char* what; };
+    struct Case { PlayedSongBehaviour behaviour; int row; juce::uint32 background; const char* what; };
     const Case cases[] {
-        { 0, 1, 0xff1d4ed8, "the playing row" },
-        { 0, 4, 0xff374151, "the selected row" },
-        { 0, 3, 0xff000000, "a plain row" },
-        { 1, 0, 0xff171b20, "a greyed played row" },
-        { 2, 0, 0xff000000, "a ticked played row keeps its colours" },
-        { 1, 1, 0xff1d4ed8, "the playing row over a greyed look" },
+        { PlayedSongBehaviour::remove, 1, 0xff1d4ed8, "the playing row" },
+        { PlayedSongBehaviour::remove, 4, 0xff374151, "the selected row" },
+        { PlayedSongBehaviour::remove, 3, 0xff000000, "a plain row" },
+        { PlayedSongBehaviour::greyOut, 0, 0xff171b20, "a greyed played row" },
+        { PlayedSongBehaviour::tick, 0, 0xff000000, "a ticked played row keeps its colours" },
+        { PlayedSongBehaviour::greyOut, 1, 0xff1d4ed8, "the playing row over a greyed look" },
     };
     for (const auto& c : cases)
     {

@@ -52,7 +52,7 @@ TEST_F (SongMidiLoadAndImport, LoadedSetlistKeepsAssignmentsToTheCurrentRoutesAn
     auto song = makeMediaFileItem (assigned);
     MidiRouteEvents group;
     group.routeId = routes.firstOutputId();
-    group.type = midiRouteKindOutput;
+    group.type = NamedMidiRouteKind::Output;
     group.pc = 5;
     group.ccEvents.add ({ 2.0, 11, 64 });
     song.routeEvents.push_back (group);
@@ -65,13 +65,13 @@ TEST_F (SongMidiLoadAndImport, LoadedSetlistKeepsAssignmentsToTheCurrentRoutesAn
     waitForSetlistLoad (files);
     ASSERT_EQ (songs.size(), 2);
 
-    const auto* kept = findRouteEvents (std::as_const (songs.getReference (0)), midiRouteKindOutput, routes.firstOutputId());
+    const auto* kept = findRouteEvents (std::as_const (songs.getReference (0)), NamedMidiRouteKind::Output, routes.firstOutputId());
     ASSERT_NE (kept, nullptr) << "the song's assignment to an existing route survives the load";
     EXPECT_EQ (kept->pc, 5);
     ASSERT_EQ (kept->ccEvents.size(), 1);
     EXPECT_EQ (kept->ccEvents[0], (MidiCcEvent { 2.0, 11, 64 }));
 
-    const auto* fromSidecar = findRouteEvents (std::as_const (songs.getReference (1)), midiRouteKindOutput, routes.firstOutputId());
+    const auto* fromSidecar = findRouteEvents (std::as_const (songs.getReference (1)), NamedMidiRouteKind::Output, routes.firstOutputId());
     ASSERT_NE (fromSidecar, nullptr);
     ASSERT_EQ (fromSidecar->ccEvents.size(), 1);
     EXPECT_EQ (fromSidecar->ccEvents[0], (MidiCcEvent { 1.5, 7, 100 }));
@@ -91,10 +91,10 @@ TEST_F (SongMidiLoadAndImport, ImportedMediaReadsItsCcAndNoteSidecars)
     EXPECT_EQ (item.legacyCcEvents[0], (MidiCcEvent { 3.0, 1, 2 }));
     EXPECT_EQ (item.legacyNoteEvents.size(), 2);
 
-    const auto* group = findRouteEvents (item, midiRouteKindOutput, routes.firstOutputId());
+    const auto* group = findRouteEvents (item, NamedMidiRouteKind::Output, routes.firstOutputId());
     ASSERT_NE (group, nullptr) << "the recorded CC events play on the first output route";
     EXPECT_EQ (group->ccEvents, item.legacyCcEvents);
-    const auto* notes = findRouteEvents (item, midiRouteKindNotes, routes.firstNotesId());
+    const auto* notes = findRouteEvents (item, NamedMidiRouteKind::Notes, routes.firstNotesId());
     ASSERT_NE (notes, nullptr) << "the recorded notes play on the first notes route";
     EXPECT_EQ (notes->noteEvents, item.legacyNoteEvents);
 }

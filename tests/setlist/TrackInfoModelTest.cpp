@@ -75,11 +75,11 @@ TEST_F (TrackInfoModelTest, TheMidiTextNamesTheRoutesTheRootLooksUp)
     NamedMidiRoute keys;
     keys.id = "route-keys";
     keys.name = "Keys";
-    info->findRoute = [&keys] (int kind, const juce::String& id) { return kind == 1 && id == keys.id ? &keys : nullptr; };
+    info->findRoute = [&keys] (NamedMidiRouteKind kind, const juce::String& id) { return kind == NamedMidiRouteKind::Output && id == keys.id ? &keys : nullptr; };
 
     MidiRouteEvents events;
     events.routeId = "route-keys";
-    events.type = 1;
+    events.type = NamedMidiRouteKind::Output;
     events.pc = 5;
     ::giveSong (setlist, 0, [&] (PlaylistItem& s) { s.routeEvents = { events }; });
 

@@ -192,7 +192,7 @@ TEST_F (TrackInfoPanelScreen, SongSettingsShowInLoudnessMidiAndLighting)
     keys.id = "route-keys";
     keys.name = "Keys";
     auto routes = mc->getServices().midi.getRoutes();
-    routes.forKind (1).push_back (keys);
+    routes.forKind (NamedMidiRouteKind::Output).push_back (keys);
     mc->getServices().midi.setRoutes (routes);
 
     auto song = wavSong();
@@ -203,11 +203,11 @@ TEST_F (TrackInfoPanelScreen, SongSettingsShowInLoudnessMidiAndLighting)
     song.lightingMode = true;
     MidiRouteEvents known, gone;
     known.routeId = "route-keys";
-    known.type = 1;
+    known.type = NamedMidiRouteKind::Output;
     known.pc = 5;
     known.ccEvents.add ({ 1.0, 7, 90 });
     gone.routeId = "route-deleted";
-    gone.type = 3;
+    gone.type = NamedMidiRouteKind::Lighting;
     gone.pc = 2;
     song.routeEvents = { known, gone };
     setPlaylist ({ song });
@@ -291,7 +291,7 @@ TEST_F (TrackInfoPanelScreen, StopThatRemovesThePlayedSongShowsTheNextOne)
     setPlaylist ({ wavSong(), karaokeSong() });
     showRow (0);
     access->showPlaying (0);
-    mc->getServices().show.setPlayedSongBehaviour (0);
+    mc->getServices().show.setPlayedSongBehaviour (PlayedSongBehaviour::remove);
 
     // The selection keeps its index while the song under it changes.
     mc->stopPlayback();

@@ -57,7 +57,7 @@ NamedMidiRoute makeRoute (const juce::String& id, const juce::String& name)
     return route;
 }
 
-MidiRouteEvents makeEvents (int type, const juce::String& routeId, int pc, int ccs, int notes)
+MidiRouteEvents makeEvents (NamedMidiRouteKind type, const juce::String& routeId, int pc, int ccs, int notes)
 {
     MidiRouteEvents events;
     events.type = type;
@@ -185,11 +185,11 @@ TEST (TrackInfo, MidiTextNamesRoutesAndCountsEvents)
 {
     const std::vector<NamedMidiRoute> outputs { makeRoute ("out-a", "Keys"), makeRoute ("out-b", "") };
     const std::vector<NamedMidiRoute> lighting { makeRoute ("light-a", "Rig") };
-    const NamedMidiRouteLookup lookup = [&] (int kind, const juce::String& id) -> const NamedMidiRoute*
+    const NamedMidiRouteLookup lookup = [&] (NamedMidiRouteKind kind, const juce::String& id) -> const NamedMidiRoute*
     {
-        const auto& list = kind == 3 ? lighting : outputs;
+        const auto& list = kind == NamedMidiRouteKind::Lighting ? lighting : outputs;
         for (const auto& route : list)
-            if (route.id == id && (kind == 1 || kind == 3))
+            if (route.id == id && (kind == NamedMidiRouteKind::Output || kind == NamedMidiRouteKind::Lighting))
                 return &route;
         return nullptr;
     };
@@ -197,21 +197,21 @@ TEST (TrackInfo, MidiTextNamesRoutesAndCountsEvents)
     PlaylistItem item;
     EXPECT_EQ (getTrackInfoMidiText (item, lookup), "Off");
 
-    item.routeEvents.push_back (makeEvents (1, "out-a", -1, 0, 0));   // nothing to send: not listed
+    item.routeEvents.push_back (makeEvents (NamedMidiRouteKind::Output, "out-a", -1, 0, 0));   // nothing to send: not listed
     EXPECT_EQ (getTrackInfoMidiText (item, lookup), "Off");
 
-    item.routeEvents.push_back (makeEvents (1, "out-a", 12, 3, 0));
+    item.routeEvents.push_back (makeEvents (NamedMidiRouteKind::Output, "out-a", 12, 3, 0));
     EXPECT_EQ (getTrackInfoMidiText (item, lookup), "Keys\tPC 12, CC 3");
 
-    item.routeEvents.push_back (makeEvents (3, "light-a", 4, 0, 0));
-    item.routeEvents.push_back (makeEvents (1, "out-b", -1, 0, 40));   // a route without a name
+    item.routeEvents.push_back (makeEvents (NamedMidiRouteKind::Lighting, "light-a", 4, 0, 0));
+    item.routeEvents.push_back (makeEvents (NamedMidiRouteKind::Output, "out-b", -1, 0, 40));   // a route without a name
     EXPECT_EQ (getTrackInfoMidiText (item, lookup), "Keys\tPC 12, CC 3\nRig\tPC 4\nMissing route\tNotes 40");
 
-    item.routeEvents.push_back (makeEvents (2, "deleted", 0, 1, 2));   // a deleted route keeps its counts
+    item.routeEvents.push_back (makeEvents (NamedMidiRouteKind::Notes, "deleted", 0, 1, 2));   // a deleted route keeps its counts
     EXPECT_EQ (getTrackInfoMidiText (item, lookup), "Keys\tPC 12, CC 3\nRig\tPC 4\n+2 more routes");
 
     PlaylistItem two;
-    two.routeEvents = { makeEvents (1, "out-a", 12, 3, 0), makeEvents (2, "deleted", 0, 1, 2) };
+    two.routeEvents = { makeEvents (NamedMidiRouteKind::Output, "out-a", 12, 3, 0), makeEvents (NamedMidiRouteKind::Notes, "deleted", 0, 1, 2) };
     EXPECT_EQ (getTrackInfoMidiText (two, lookup), "Keys\tPC 12, CC 3\nMissing route\tPC 0, CC 1, Notes 2");
     EXPECT_EQ (getTrackInfoMidiText (two, {}), "Missing route\tPC 12, CC 3\nMissing route\tPC 0, CC 1, Notes 2");
 }

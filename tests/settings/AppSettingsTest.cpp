@@ -186,7 +186,7 @@ TEST_F (SettingsFileTest, EveryValueAwayFromItsDefaultSurvivesASaveAndALoad)
     s.selectorItemIds = {2, 2, 1, 3};
     s.dazodMidiChannel = 4;
     s.dazodRemoteListenChannel = 9;
-    s.lightingMessageType = 2;
+    s.lightingMessageType = LightingMessageType::controlChange;
     s.lightingMidiChannel = 12;
     s.lightingNoteVelocity = 99;
     s.lightingCCNumber = 64;
@@ -216,13 +216,13 @@ TEST_F (SettingsFileTest, EveryValueAwayFromItsDefaultSurvivesASaveAndALoad)
     s.lyricsOutputDisplayIndex = 2;
     s.videoPresentationMode = 1;
     s.lyricsPresentationMode = 0;
-    s.playedSongBehaviour = 2;
+    s.playedSongBehaviour = PlayedSongBehaviour::tick;
     s.midiLearn[6] = {true, 2, 10, 64};
-    s.routes.outputs.push_back (makeNewNamedMidiRoute (1, 0, 4));
+    s.routes.outputs.push_back (makeNewNamedMidiRoute (NamedMidiRouteKind::Output, 0, 4));
     s.routes.outputs[0].deviceIdentifier = "out-1";
     s.routes.outputs[0].deviceName = "Synth";
     s.routes.outputs[0].enabled = true;
-    s.routes.inputs.push_back (makeNewNamedMidiRoute (0, 0, 9));
+    s.routes.inputs.push_back (makeNewNamedMidiRoute (NamedMidiRouteKind::Input, 0, 9));
     s.routes.inputs[0].deviceIdentifier = "in-1";
     s.routes.inputs[0].enabled = true;
     s.lightingRecordingInputRouteId = s.routes.inputs[0].id;
@@ -243,7 +243,7 @@ TEST_F (SettingsFileTest, EveryValueAwayFromItsDefaultSurvivesASaveAndALoad)
     EXPECT_EQ (r.savedMidiDevices[3].identifier, "out-2");
     EXPECT_EQ (r.dazodMidiChannel, 4);
     EXPECT_EQ (r.dazodRemoteListenChannel, 9);
-    EXPECT_EQ (r.lightingMessageType, 2);
+    EXPECT_EQ (r.lightingMessageType, LightingMessageType::controlChange);
     EXPECT_EQ (r.lightingMidiChannel, 12);
     EXPECT_EQ (r.lightingNoteVelocity, 99);
     EXPECT_EQ (r.lightingCCNumber, 64);
@@ -274,7 +274,7 @@ TEST_F (SettingsFileTest, EveryValueAwayFromItsDefaultSurvivesASaveAndALoad)
     EXPECT_EQ (r.lyricsOutputDisplayIndex, 2);
     EXPECT_EQ (r.videoPresentationMode, 1);
     EXPECT_EQ (r.lyricsPresentationMode, 0);
-    EXPECT_EQ (r.playedSongBehaviour, 2);
+    EXPECT_EQ (r.playedSongBehaviour, PlayedSongBehaviour::tick);
     EXPECT_TRUE (r.midiLearn[6].assigned);
     EXPECT_EQ (r.midiLearn[6].type, 2);
     EXPECT_EQ (r.midiLearn[6].channel, 10);
@@ -333,10 +333,10 @@ TEST_F (SettingsFileTest, StoredValuesAreClampedOnLoad)
          { return s.lyricsPresentationMode; },
          0},
         {"playedSongBehaviour", "3", [] (auto& s)
-         { return s.playedSongBehaviour; },
+         { return (int) s.playedSongBehaviour; },
          2},
         {"playedSongBehaviour", "-2", [] (auto& s)
-         { return s.playedSongBehaviour; },
+         { return (int) s.playedSongBehaviour; },
          0},
         {"lightingNoteVelocity", "0", [] (auto& s)
          { return s.lightingNoteVelocity; },
@@ -373,7 +373,7 @@ TEST_F (SettingsFileTest, MidiChannelsAndDataBytesKeepTheirRangeTheLightingTypeI
     };
 
     const auto dazodChannel = [] (const AppSettings& s) { return s.dazodMidiChannel; };
-    const auto type = [] (const AppSettings& s) { return s.lightingMessageType; };
+    const auto type = [] (const AppSettings& s) { return (int) s.lightingMessageType; };
     const auto channel = [] (const AppSettings& s) { return s.lightingMidiChannel; };
     const auto velocity = [] (const AppSettings& s) { return s.lightingNoteVelocity; };
     const auto ccNumber = [] (const AppSettings& s) { return s.lightingCCNumber; };

@@ -42,8 +42,9 @@ TEST (ShowController, ARowThatCannotStartIsNotThePlayingRow)
 
 TEST (ShowController, StopDoesWhatThePlayedSongBehaviourSaysToThePlayedRow)
 {
-    struct Case { int behaviour; int rowsAfter; bool markedPlayed; int selectedAfter; };
-    for (const auto& c : { Case { 0, 2, false, 0 }, Case { 1, 3, true, 1 }, Case { 2, 3, true, 1 } })
+    struct Case { PlayedSongBehaviour behaviour; int rowsAfter; bool markedPlayed; int selectedAfter; };
+    for (const auto& c : { Case { PlayedSongBehaviour::remove, 2, false, 0 }, Case { PlayedSongBehaviour::greyOut, 3, true, 1 },
+                           Case { PlayedSongBehaviour::tick, 3, true, 1 } })
     {
         ControllerRig rig;
         for (auto name : { "a", "b", "c" })
@@ -55,9 +56,9 @@ TEST (ShowController, StopDoesWhatThePlayedSongBehaviourSaysToThePlayedRow)
         EXPECT_FALSE (rig.player.isPlaying());
         EXPECT_FALSE (rig.player.isLoading());
         EXPECT_EQ (rig.show.getPlayingIndex(), -1);
-        EXPECT_EQ (rig.playlist.size(), c.rowsAfter) << "behaviour " << c.behaviour;
-        EXPECT_EQ (rig.playlist.getReference (0).played, c.markedPlayed) << "behaviour " << c.behaviour;
-        EXPECT_EQ (rig.selected(), c.selectedAfter) << "behaviour " << c.behaviour;
+        EXPECT_EQ (rig.playlist.size(), c.rowsAfter) << "behaviour " << (int) c.behaviour;
+        EXPECT_EQ (rig.playlist.getReference (0).played, c.markedPlayed) << "behaviour " << (int) c.behaviour;
+        EXPECT_EQ (rig.selected(), c.selectedAfter) << "behaviour " << (int) c.behaviour;
         EXPECT_TRUE (rig.calls.contains ("stop a"));
     }
 }
@@ -444,7 +445,7 @@ TEST (ShowController, LiveExtendOutsideAnExtendSectionDoesNothing)
 TEST (ShowController, LiveExtendDisarmsWithoutAJump)
 {
     ControllerRig rig;
-    rig.show.setPlayedSongBehaviour (2); // the row stays for the next case
+    rig.show.setPlayedSongBehaviour (PlayedSongBehaviour::tick); // the row stays for the next case
     rig.addSong ("song", 5.0);
     ::giveSong (rig.setlist, 0, [&] (PlaylistItem& s) { s.sections.add ({ "Verse", 0.0, true, -1 }); });
     ::giveSong (rig.setlist, 0, [&] (PlaylistItem& s) { s.sections.add ({ "Tag", 1.0, true, -1 }); });

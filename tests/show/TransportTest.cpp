@@ -69,7 +69,7 @@ TEST_F (Transport, SongEndsAQuarterSecondBeforeItsEndMarkerAndContinuesToTheNext
     addSong (makeWav ("second", 4.0));
     giveSong (0, [&] (PlaylistItem& s) { s.trimEnd = 6.0; });
     giveSong (0, [&] (PlaylistItem& s) { s.autoContinue = true; });
-    main().getServices().show.setPlayedSongBehaviour (1);
+    main().getServices().show.setPlayedSongBehaviour (PlayedSongBehaviour::greyOut);
 
     play (0);
     waitForSound();
@@ -91,7 +91,7 @@ TEST_F (Transport, TheLastRowStopsAtItsEnd)
 {
     addSong (makeWav ("only", 1.0));
     giveSong (0, [&] (PlaylistItem& s) { s.autoContinue = true; });
-    main().getServices().show.setPlayedSongBehaviour (2);
+    main().getServices().show.setPlayedSongBehaviour (PlayedSongBehaviour::tick);
     play (0);
     waitForSound();
     ASSERT_TRUE (playUntil ([&] { return ! main().getServices().showPlayer.isPlaying(); }, 3.0));
@@ -101,16 +101,16 @@ TEST_F (Transport, TheLastRowStopsAtItsEnd)
 
 TEST_F (Transport, PlayedSongBehaviourDecidesWhatStopDoesToTheRow)
 {
-    struct Case { int behaviour; int rowsLeft; bool played; int selected; };
+    struct Case { PlayedSongBehaviour behaviour; int rowsLeft; bool played; int selected; };
     const Case cases[] = {
-        { 0, 2, false, 1 }, // removed; the row that moved into its place is selected
-        { 1, 3, true, 2 },  // greyed; the next row is selected
-        { 2, 3, true, 2 },  // ticked
+        { PlayedSongBehaviour::remove, 2, false, 1 }, // removed; the row that moved into its place is selected
+        { PlayedSongBehaviour::greyOut, 3, true, 2 },  // greyed; the next row is selected
+        { PlayedSongBehaviour::tick, 3, true, 2 },  // ticked
     };
     const auto file = makeWav ("song", 2.0);
     for (auto& c : cases)
     {
-        SCOPED_TRACE (c.behaviour);
+        SCOPED_TRACE ((int) c.behaviour);
         main().getServices().setlistModel.clear();
         for (int i = 0; i < 3; ++i)
             addSong (file);
@@ -120,7 +120,7 @@ TEST_F (Transport, PlayedSongBehaviourDecidesWhatStopDoesToTheRow)
         main().stopPlayback();
         EXPECT_FALSE (main().getServices().showPlayer.isPlaying());
         EXPECT_EQ (main().getPlaylist().size(), c.rowsLeft);
-        if (c.behaviour != 0)
+        if (c.behaviour != PlayedSongBehaviour::remove)
             EXPECT_EQ (song (1).played, c.played);
         EXPECT_EQ (main().getPlaylistBox().getSelectedRow (0), c.selected);
     }
@@ -273,7 +273,7 @@ TEST_F (Transport, APressOnATrimMarkerDoesNotSeek)
 // then removes nothing. At a natural end the finished row is still the one consumed.
 TEST_F (Transport, ARowThatCannotStartIsNeverConsumedAsPlayed)
 {
-    main().getServices().show.setPlayedSongBehaviour (0);
+    main().getServices().show.setPlayedSongBehaviour (PlayedSongBehaviour::remove);
     addSong (makeWav ("first", 1.0));
     addSong (dir.getChildFile ("missing.wav"));
 

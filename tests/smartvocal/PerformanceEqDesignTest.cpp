@@ -41,7 +41,7 @@ namespace
             EXPECT_NEAR (p.bands[b], expected[b], 1e-6) << b;
     }
 
-    DazodPerformanceEqState stateInMode (int mode)
+    DazodPerformanceEqState stateInMode (PerformanceEqMode mode)
     {
         DazodPerformanceEqState s;
         s.mode = mode;
@@ -57,7 +57,7 @@ namespace
 
 TEST (PerformanceEqDesign, AFlatTonalMapNeedsNoTrackCorrection)
 {
-    DazodPerformanceEqState state = stateInMode (1);
+    DazodPerformanceEqState state = stateInMode (PerformanceEqMode::backingOnly);
     state.strengthPercent = 40.0f;
     state.trim = { 1, -1, 2, 0, 3 };
     state.touchTrim[3] = -0.4f;
@@ -95,7 +95,7 @@ TEST (PerformanceEqDesign, TrackCorrectionsStayWithinTheirLimits)
     };
     for (const auto& c : cases)
     {
-        auto state = stateInMode (1);
+        auto state = stateInMode (PerformanceEqMode::backingOnly);
         ASSERT_TRUE (designPerformanceEq (analysisWith (c.centreHz, c.db), {}, {}, {}, state).wasOk());
         EXPECT_GE (state.track[(size_t) c.point], c.atLeast - 1e-5) << c.centreHz << " Hz " << c.db << " dB";
         EXPECT_LE (state.track[(size_t) c.point], c.atMost + 1e-5) << c.centreHz << " Hz " << c.db << " dB";
@@ -117,7 +117,7 @@ TEST (PerformanceEqDesign, TheVoiceLayerMakesRoomWhereTheBedMasksTheVoice)
     DazodExternalMixerSongState song;
     song.kind = DazodExternalMixerKind::xair;
 
-    auto state = stateInMode (2);
+    auto state = stateInMode (PerformanceEqMode::withSinger);
     ASSERT_TRUE (designPerformanceEq (analysisWith(), global, song, {}, state).wasOk());
     expectDesignLayer (state.voice, { 0, -1.557439, -1.757110, -1.996716, -1.996716, -1.437636, 0 });
     EXPECT_TRUE (state.usedVoice);
@@ -148,10 +148,10 @@ TEST (PerformanceEqDesign, TheVoiceLayerMakesRoomWhereTheBedMasksTheVoice)
 
 TEST (PerformanceEqDesign, FailuresLeaveTheEarlierDesignExactlyAsItWas)
 {
-    // An earlier design in mode 1, then the mode set to 2 with no profile anywhere.
-    auto state = stateInMode (1);
+    // An earlier design for the backing only, then the mode set to add the singer with no profile anywhere.
+    auto state = stateInMode (PerformanceEqMode::backingOnly);
     ASSERT_TRUE (designPerformanceEq (analysisWith (180, 6), {}, {}, {}, state).wasOk());
-    state.mode = 2;
+    state.mode = PerformanceEqMode::withSinger;
     state.designSummary = "REPROCESS: optimisation level changed.";
     state.designed = false;
     const auto before = state;
@@ -169,7 +169,7 @@ TEST (PerformanceEqDesign, FailuresLeaveTheEarlierDesignExactlyAsItWas)
     EXPECT_EQ (r.getErrorMessage(), "Track tonal analysis is not ready yet. Analyse the song first.");
     EXPECT_TRUE (state == before);
 
-    state.mode = 1;   // mode 1 never needs a profile
+    state.mode = PerformanceEqMode::backingOnly;   // backing only never needs a profile
     EXPECT_TRUE (designPerformanceEq (analysisWith(), {}, song, {}, state).wasOk());
 }
 
@@ -239,7 +239,7 @@ TEST (PerformanceEqDesign, VenueLayerOfABuiltInVenueType)
 
     DazodExternalMixerGlobalSettings global;
     global.voice = voiceShares (0.2f, 0.2f, 0.2f, 0.2f, 0.2f);
-    auto state = stateInMode (3);
+    auto state = stateInMode (PerformanceEqMode::withSingerAndVenue);
     ASSERT_TRUE (designPerformanceEq (analysisWith(), global, {}, s, state).wasOk());
     expectDesignLayer (state.venue, { 0, -0.300279, -0.700652, -0.498354, -0.162275, 0.203424, 0.219698 });
     EXPECT_TRUE (state.usedVenue);
@@ -258,7 +258,7 @@ TEST (PerformanceEqDesign, VenueLayerOfABuiltInVenueType)
     EXPECT_EQ (state.venueName, "Outdoor Bar / Patio");
 
     // Modes 1 and 2 clear the venue layer and keep the summary.
-    state.mode = 2;
+    state.mode = PerformanceEqMode::withSinger;
     state.designSummary = "Track + Voice";
     s.applyVenueCurve (state);
     expectDesignLayer (state.venue, { 0, 0, 0, 0, 0, 0, 0 });
@@ -284,7 +284,7 @@ TEST (PerformanceEqDesign, VenueLayerOfAMeasuredVenueAndItsAudienceCache)
     s.activeCustomName = "Hall";
     s.audienceLoadId = 2;
 
-    auto state = stateInMode (3);
+    auto state = stateInMode (PerformanceEqMode::withSingerAndVenue);
     state.designed = true;
     state.usedVoice = true;
     s.applyVenueCurve (state);

@@ -78,7 +78,7 @@ struct SystemRig : SetlistModel::Listener
         services.show.startPlaylistItem();
     }
 
-    static DazodPerformanceEqState designFor (const juce::String& signature, int mode = 2)
+    static DazodPerformanceEqState designFor (const juce::String& signature, PerformanceEqMode mode = PerformanceEqMode::withSinger)
     {
         DazodPerformanceEqState eq;
         eq.enabled = true;
@@ -191,20 +191,20 @@ TEST (SmartVocalCommit, AProfileTheWindowRemovedResetsTheSingersThatUsedIt)
     // XR/MR song singing with profile 5, Performance EQ with the singer.
     auto s1 = rig.song ("s1", 1);
     s1.singers[0] = SystemRig::singerFrom (5, 1);
-    s1.performanceEq.edit() = SystemRig::designFor ("x", 2);
+    s1.performanceEq.edit() = SystemRig::designFor ("x", PerformanceEqMode::withSinger);
     // No mixer: its only profiled singer used profile 5; backing-only EQ.
     auto s2 = rig.song ("s2", 0);
     s2.singers[2] = SystemRig::singerFrom (5, 3);
-    s2.performanceEq.edit() = SystemRig::designFor ("x", 1);
+    s2.performanceEq.edit() = SystemRig::designFor ("x", PerformanceEqMode::backingOnly);
     // Another profile only.
     auto s3 = rig.song ("s3", 0);
     s3.singers[0] = SystemRig::singerFrom (7, 1);
-    s3.performanceEq.edit() = SystemRig::designFor ("x", 2);
+    s3.performanceEq.edit() = SystemRig::designFor ("x", PerformanceEqMode::withSinger);
     // FLOW 8: one singer from profile 5, one without a profile; EQ with the venue.
     auto s4 = rig.song ("s4", 2);
     s4.singers[1] = SystemRig::singerFrom (5, 2);
     s4.singers[3] = SystemRig::singerFrom (0, 4);
-    s4.performanceEq.edit() = SystemRig::designFor ("x", 3);
+    s4.performanceEq.edit() = SystemRig::designFor ("x", PerformanceEqMode::withSingerAndVenue);
     for (auto* s : { &s1, &s2, &s3, &s4 })
         rig.add (*s);
     const auto s3Before = rig.at (2);

@@ -108,7 +108,7 @@ TEST (ExternalMixerXml, ClampsWhatItReads)
     EXPECT_EQ (singer.dynamics.gateRangeDb, 3.0f);
 
     EXPECT_EQ (item.performanceEq->version, 1);
-    EXPECT_EQ (item.performanceEq->mode, 3);
+    EXPECT_EQ (item.performanceEq->mode, PerformanceEqMode::withSingerAndVenue);
     EXPECT_EQ (item.performanceEq->track[2], -6.0f);
     EXPECT_EQ (item.performanceEq->trim[0], 3.0f);
     EXPECT_EQ (item.performanceEq->touchTrim[6], -3.0f);

@@ -32,7 +32,7 @@ TEST (LightingAutomationFile, ReadsEveryRowFormLeniently)
                      "9|BOGUS|1|2|3\n");
 
     ASSERT_TRUE (readLightingAutomationFile (item));
-    const auto* group = findRouteEvents (item, midiRouteKindLighting, "L");
+    const auto* group = findRouteEvents (item, NamedMidiRouteKind::Lighting, "L");
     ASSERT_NE (group, nullptr);
     ASSERT_EQ (group->pcEvents.size(), 3);
     EXPECT_EQ (group->pcEvents[0], (MidiProgramChangeEvent { 0.5, 3, false }));
@@ -49,19 +49,19 @@ TEST (LightingAutomationFile, ReadingReplacesTheRouteEvents)
 {
     ScopedTestFolder folder;
     auto item = songWithRoute (folder);
-    auto* group = findOrAddRouteEvents (item, midiRouteKindLighting, "L", true);
+    auto* group = findOrAddRouteEvents (item, NamedMidiRouteKind::Lighting, "L", true);
     group->ccEvents.add ({ 1.0, 1, 1, false });
     folder.makeFile ("Song.lighting.txt", "# Dazod Lighting Automation V1\r\n# seconds|type|data...");
 
     ASSERT_TRUE (readLightingAutomationFile (item));
-    EXPECT_TRUE (findRouteEvents (item, midiRouteKindLighting, "L")->ccEvents.isEmpty());
+    EXPECT_TRUE (findRouteEvents (item, NamedMidiRouteKind::Lighting, "L")->ccEvents.isEmpty());
 }
 
 TEST (LightingAutomationFile, MissingUnreadableOrRoutelessChangesNothing)
 {
     ScopedTestFolder folder;
     auto item = songWithRoute (folder);
-    findOrAddRouteEvents (item, midiRouteKindLighting, "L", true)->pcEvents.add ({ 1.0, 9, false });
+    findOrAddRouteEvents (item, NamedMidiRouteKind::Lighting, "L", true)->pcEvents.add ({ 1.0, 9, false });
     const auto before = item;
 
     EXPECT_FALSE (readLightingAutomationFile (item));
@@ -87,7 +87,7 @@ TEST (LightingAutomationFile, WritesSortedRowsUnderTheHeader)
     ASSERT_TRUE (writeLightingAutomationFile (item).wasOk());
     EXPECT_EQ (file.loadFileAsString(), "# Dazod Lighting Automation V1\r\n# seconds|type|data...");
 
-    auto* group = findOrAddRouteEvents (item, midiRouteKindLighting, "L", true);
+    auto* group = findOrAddRouteEvents (item, NamedMidiRouteKind::Lighting, "L", true);
     group->noteEvents.add ({ 64.0, true, 16, 40, 127, false });
     group->ccEvents.add ({ 31.00412, 20, 127, false });
     group->pcEvents.add ({ 0.75, 12, false });
@@ -102,7 +102,7 @@ TEST (LightingAutomationFile, WritesSortedRowsUnderTheHeader)
     back.path = item.path;
     back.lightingRoute = "L";
     ASSERT_TRUE (readLightingAutomationFile (back));
-    const auto* read = findRouteEvents (back, midiRouteKindLighting, "L");
+    const auto* read = findRouteEvents (back, NamedMidiRouteKind::Lighting, "L");
     EXPECT_EQ (read->pcEvents, group->pcEvents);
     EXPECT_EQ (read->ccEvents, group->ccEvents);
     EXPECT_EQ (read->noteEvents.size(), 2);

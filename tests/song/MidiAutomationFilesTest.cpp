@@ -124,7 +124,7 @@ TEST (MidiAutomationFiles, NothingIsWrittenBesideAMediaPathThatIsNotARegularFile
         item.path = media;
         item.lightingRoute = "L";
         item.legacyCcEvents.add ({ 1.0, 7, 100, false });
-        findOrAddRouteEvents (item, midiRouteKindLighting, "L", true)->pcEvents.add ({ 2.0, 3, false });
+        findOrAddRouteEvents (item, NamedMidiRouteKind::Lighting, "L", true)->pcEvents.add ({ 2.0, 3, false });
 
         EXPECT_TRUE (writeCcAutomationFile (item).wasOk());
         EXPECT_TRUE (writeLightingAutomationFile (item).wasOk());
@@ -206,7 +206,7 @@ TEST (SetlistFolderSidecars, EachSongOfASharedFolderReadsOnlyTheSidecarsThatAreF
         if (i == 2)
             EXPECT_EQ (s->legacyNoteEvents[0], (MidiNoteEvent { 2.0, true, 1, 60, 100, false }));
 
-        const auto* lighting = findRouteEvents (*s, midiRouteKindLighting, "light-1");
+        const auto* lighting = findRouteEvents (*s, NamedMidiRouteKind::Lighting, "light-1");
         EXPECT_EQ (lighting != nullptr && lighting->pcEvents.size() == 1, i == 5);
     }
 }

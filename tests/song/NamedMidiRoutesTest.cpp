@@ -14,9 +14,10 @@ NamedMidiRoute readSingle (const juce::String& group, const juce::String& attrib
 {
     NamedMidiRouteLists lists;
     EXPECT_TRUE (readNamedMidiRoutesXml (routesDocument ("<" + group + "><ROUTE " + attributes + "/></" + group + ">"), lists));
-    const int kind = group == "INPUTS" ? 0 : group == "NOTES"  ? 2
-                                         : group == "LIGHTING" ? 3
-                                                               : 1;
+    const auto kind = group == "INPUTS"     ? NamedMidiRouteKind::Input
+                      : group == "NOTES"    ? NamedMidiRouteKind::Notes
+                      : group == "LIGHTING" ? NamedMidiRouteKind::Lighting
+                                            : NamedMidiRouteKind::Output;
     EXPECT_EQ (lists.forKind (kind).size(), 1u);
     return lists.forKind (kind).empty() ? NamedMidiRoute{} : lists.forKind (kind).front();
 }
@@ -42,20 +43,20 @@ TEST (NamedMidiRoutesXml, EveryFieldAwayFromItsDefaultRoundTrips)
 {
     NamedMidiRouteLists lists;
 
-    auto input = makeNewNamedMidiRoute (0, 0, 15);
+    auto input = makeNewNamedMidiRoute (NamedMidiRouteKind::Input, 0, 15);
     input.name = "Foot \"pedal\" & <keys>";
     input.deviceIdentifier = "hw:1,0";
     input.deviceName = "Pedal";
     input.channel = 3;
     input.enabled = true;
-    lists.inputs = {input, makeNewNamedMidiRoute (0, 1, 15)};
+    lists.inputs = {input, makeNewNamedMidiRoute (NamedMidiRouteKind::Input, 1, 15)};
 
-    auto output = makeNewNamedMidiRoute (1, 0, 1);
+    auto output = makeNewNamedMidiRoute (NamedMidiRouteKind::Output, 0, 1);
     output.name = "";
     output.channel = 11;
     lists.outputs = {output};
 
-    auto osc = makeNewNamedMidiRoute (3, 0, 16);
+    auto osc = makeNewNamedMidiRoute (NamedMidiRouteKind::Lighting, 0, 16);
     osc.lightingTransportMode = 1;
     osc.lightingOscProfile = 1;
     osc.lightingOscHost = "192.168.0.40";
@@ -64,14 +65,14 @@ TEST (NamedMidiRoutesXml, EveryFieldAwayFromItsDefaultRoundTrips)
     osc.enabled = true;
     osc.lightingTimelineSyncMode = 3;
 
-    auto midiLighting = makeNewNamedMidiRoute (3, 1, 16);
+    auto midiLighting = makeNewNamedMidiRoute (NamedMidiRouteKind::Lighting, 1, 16);
     midiLighting.deviceName = "DMX box";
     midiLighting.channel = 7;
     midiLighting.lightingTimelineSyncMode = 1;
     lists.lighting = {osc, midiLighting};
 
     NamedMidiRouteLists read;
-    read.notes.push_back (makeNewNamedMidiRoute (2, 0, 1)); // replaced: the document has an empty NOTES group
+    read.notes.push_back (makeNewNamedMidiRoute (NamedMidiRouteKind::Notes, 0, 1)); // replaced: the document has an empty NOTES group
     ASSERT_TRUE (readNamedMidiRoutesXml (writeNamedMidiRoutesXml (lists), read));
 
     ASSERT_EQ (read.inputs.size(), 2u);
@@ -186,7 +187,7 @@ TEST (NamedMidiRoutesXml, UnreadableDocumentsLeaveTheListsUntouched)
     for (auto& text : bad)
     {
         NamedMidiRouteLists lists;
-        lists.outputs.push_back (makeNewNamedMidiRoute (1, 0, 4));
+        lists.outputs.push_back (makeNewNamedMidiRoute (NamedMidiRouteKind::Output, 0, 4));
         const auto id = lists.outputs[0].id;
 
         EXPECT_FALSE (readNamedMidiRoutesXml (text, lists)) << text.substring (0, 60);
@@ -228,7 +229,7 @@ TEST (NamedMidiRoutes, SeedingTakesTheSingleDeviceChoicesAndChannels)
 
     struct Expect
     {
-        int kind;
+        NamedMidiRouteKind kind;
         const char* name;
         const char* identifier;
         const char* device;
@@ -236,15 +237,15 @@ TEST (NamedMidiRoutes, SeedingTakesTheSingleDeviceChoicesAndChannels)
         bool enabled;
     };
     const Expect expected[] = {
-        {0, "MIDI Input 1", "in-id", "", 1, true},
-        {1, "Main MIDI", "", "Synth", 16, true},
-        {2, "MIDI Notes", "", "", 1, false},
-        {3, "Stage Lighting", "light-id", "Lights", 12, true},
+        {NamedMidiRouteKind::Input, "MIDI Input 1", "in-id", "", 1, true},
+        {NamedMidiRouteKind::Output, "Main MIDI", "", "Synth", 16, true},
+        {NamedMidiRouteKind::Notes, "MIDI Notes", "", "", 1, false},
+        {NamedMidiRouteKind::Lighting, "Stage Lighting", "light-id", "Lights", 12, true},
     };
 
     for (auto& e : expected)
     {
-        ASSERT_EQ (lists.forKind (e.kind).size(), 1u) << e.kind;
+        ASSERT_EQ (lists.forKind (e.kind).size(), 1u) << (int) e.kind;
         auto& route = lists.forKind (e.kind).front();
         EXPECT_EQ (route.name, e.name);
         EXPECT_EQ (route.deviceIdentifier, e.identifier);
@@ -267,30 +268,30 @@ TEST (NamedMidiRoutes, DefaultNamesAndLabels)
 {
     struct Case
     {
-        int kind;
+        NamedMidiRouteKind kind;
         int index;
         const char* name;
     };
     const Case cases[] = {
-        {0, 0, "MIDI Input 1"},
-        {0, 2, "MIDI Input 3"},
-        {1, 0, "Main MIDI"},
-        {1, 2, "MIDI Output 3"},
-        {2, 0, "MIDI Notes"},
-        {2, 1, "Note Output 2"},
-        {3, 0, "Stage Lighting"},
-        {3, 3, "Lighting 4"},
-        {7, 0, "MIDI Route 1"},
-        {-1, 4, "MIDI Route 5"},
+        {NamedMidiRouteKind::Input, 0, "MIDI Input 1"},
+        {NamedMidiRouteKind::Input, 2, "MIDI Input 3"},
+        {NamedMidiRouteKind::Output, 0, "Main MIDI"},
+        {NamedMidiRouteKind::Output, 2, "MIDI Output 3"},
+        {NamedMidiRouteKind::Notes, 0, "MIDI Notes"},
+        {NamedMidiRouteKind::Notes, 1, "Note Output 2"},
+        {NamedMidiRouteKind::Lighting, 0, "Stage Lighting"},
+        {NamedMidiRouteKind::Lighting, 3, "Lighting 4"},
+        {static_cast<NamedMidiRouteKind> (7), 0, "MIDI Route 1"},
+        {static_cast<NamedMidiRouteKind> (-1), 4, "MIDI Route 5"},
     };
 
     for (auto& c : cases)
         EXPECT_EQ (getDefaultMidiRouteName (c.kind, c.index), c.name);
 
     NamedMidiRoute unnamed;
-    EXPECT_EQ (getMidiRouteLabel (unnamed, 1, 2), "MIDI Output 3");
+    EXPECT_EQ (getMidiRouteLabel (unnamed, NamedMidiRouteKind::Output, 2), "MIDI Output 3");
     unnamed.name = "Keys";
-    EXPECT_EQ (getMidiRouteLabel (unnamed, 1, 2), "Keys");
+    EXPECT_EQ (getMidiRouteLabel (unnamed, NamedMidiRouteKind::Output, 2), "Keys");
 }
 
 TEST (MidiDeviceSelection, StartUpChoiceFromTheSavedKeys)

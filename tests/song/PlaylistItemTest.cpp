@@ -87,7 +87,7 @@ TEST (PlaylistItem, CopiesAreDeepAndSwapMoves)
     a.path = juce::File ("/m/a.mp3");
     a.fxSlots.edit()[3].autoSelectionDiagnostics = "why";
     a.singers[63].configured = true;
-    a.routeEvents.push_back ({ "out", 1, 5, {}, { { 1.0, 7, 100, false } }, {} });
+    a.routeEvents.push_back ({ "out", NamedMidiRouteKind::Output, 5, {}, { { 1.0, 7, 100, false } }, {} });
     b.path = juce::File ("/m/b.mp3");
 
     PlaylistItem copy (a);

@@ -29,7 +29,7 @@ TEST (SmartVocalSongState, DefaultsOfEveryRecord)
 
     const DazodPerformanceEqState eq;
     EXPECT_FALSE (eq.enabled || eq.designed);
-    EXPECT_EQ (eq.mode, 1);
+    EXPECT_EQ (eq.mode, PerformanceEqMode::backingOnly);
     EXPECT_EQ (eq.version, 1);
     EXPECT_EQ (eq.venuePercent, 100.0f);
 
@@ -82,17 +82,17 @@ TEST (SmartVocalSongState, ClampsToTheStoredRanges)
     EXPECT_EQ (recall.channelA, 0);
 
     DazodPerformanceEqState low, high;
-    low.mode = 0;
+    low.mode = static_cast<PerformanceEqMode> (0);
     low.version = 0;
     low.trim[0] = 5.0f;
     low.touchTrim[6] = -5.0f;
     low.track[2] = -9.0f;
-    high.mode = 7;
+    high.mode = static_cast<PerformanceEqMode> (7);
     high.version = 4;
     low.clampToValidRanges();
     high.clampToValidRanges();
-    EXPECT_EQ (low.mode, 1);
-    EXPECT_EQ (high.mode, 3);
+    EXPECT_EQ (low.mode, PerformanceEqMode::backingOnly);
+    EXPECT_EQ (high.mode, PerformanceEqMode::withSingerAndVenue);
     EXPECT_EQ (low.version, 1);
     EXPECT_EQ (high.version, 4);
     EXPECT_EQ (low.trim[0], 3.0f);

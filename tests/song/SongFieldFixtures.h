@@ -23,20 +23,20 @@ inline PlaylistReadOptions fixtureReadOptions()
 
 inline void setEveryMidiField (PlaylistItem& item, int variant)
 {
-    MidiRouteEvents a { "out-A", midiRouteKindOutput, 5 + variant, {}, {}, {} };
+    MidiRouteEvents a { "out-A", NamedMidiRouteKind::Output, 5 + variant, {}, {}, {} };
     a.pcEvents.add ({ 10.25, 7, false });
     a.ccEvents.add ({ 1234.5678, 7, 100, false });
     a.ccEvents.add ({ 0.1 + 0.2, 11, 0, false });
 
-    MidiRouteEvents b { "out-B", midiRouteKindOutput, -1, {}, {}, {} };
+    MidiRouteEvents b { "out-B", NamedMidiRouteKind::Output, -1, {}, {}, {} };
     b.ccEvents.add ({ 2.0, 1, 64, false });
     b.noteEvents.add ({ 3.0, true, 2, 61, 90, false });
 
-    MidiRouteEvents n { "notes-N", midiRouteKindNotes, -1, {}, {}, {} };
+    MidiRouteEvents n { "notes-N", NamedMidiRouteKind::Notes, -1, {}, {}, {} };
     n.noteEvents.add ({ 4.5, true, 1, 60, 100, false });
     n.noteEvents.add ({ 5.5, false, 1, 60, 0, false });
 
-    MidiRouteEvents l { "light-" + juce::String (variant), midiRouteKindLighting, -1, {}, {}, {} };
+    MidiRouteEvents l { "light-" + juce::String (variant), NamedMidiRouteKind::Lighting, -1, {}, {}, {} };
     l.pcEvents.add ({ 0.75, 12, false });
     l.ccEvents.add ({ 31.00412, 20, 127, false });
     l.noteEvents.add ({ 64.0, true, 16, 40, 127, false });
@@ -153,7 +153,7 @@ inline void setEveryMixerField (PlaylistItem& item)
     auto& eq = item.performanceEq.edit();
     eq.enabled = true;
     eq.designed = true;
-    eq.mode = 3;
+    eq.mode = PerformanceEqMode::withSingerAndVenue;
     eq.strengthPercent = 80.0f;
     eq.vocalSpacePercent = 60.0f;
     eq.venuePercent = 40.0f;

@@ -16,7 +16,7 @@ juce::String document (const juce::String& routes)
     return "<?xml version=\"1.0\"?><DAZOD_MIDI_ASSIGNMENTS version=\"1\">" + routes + "</DAZOD_MIDI_ASSIGNMENTS>";
 }
 
-MidiRouteEvents group (const char* id, int type, int pc)
+MidiRouteEvents group (const char* id, NamedMidiRouteKind type, int pc)
 {
     MidiRouteEvents g;
     g.routeId = id;
@@ -29,7 +29,8 @@ MidiRouteEvents group (const char* id, int type, int pc)
 TEST (SongMidiEvents, WritesRoutesInOrderThenTheMixerElement)
 {
     PlaylistItem item;
-    item.routeEvents = { group ("A", 1, 5), group ("", 1, 9), group ("B", 1, -1), group ("N", 2, -1) };
+    item.routeEvents = { group ("A", NamedMidiRouteKind::Output, 5), group ("", NamedMidiRouteKind::Output, 9),
+                         group ("B", NamedMidiRouteKind::Output, -1), group ("N", NamedMidiRouteKind::Notes, -1) };
     item.routeEvents[0].ccEvents.add ({ 1.5, 7, 100, true });
     item.routeEvents[3].noteEvents.add ({ 2.25, true, 3, 64, 90, false });
 
@@ -73,7 +74,7 @@ TEST (SongMidiEvents, ReadingClampsAndDefaults)
     EXPECT_EQ (a.pcEvents[0].number, 127);
     EXPECT_EQ (a.pcEvents[0].timeSeconds, 0.0);
 
-    EXPECT_EQ (item.routeEvents[1].type, 1);
+    EXPECT_EQ (item.routeEvents[1].type, NamedMidiRouteKind::Output);
     EXPECT_EQ (item.routeEvents[1].pc, -1);
 
     const auto& n = item.routeEvents[2].noteEvents;
@@ -96,7 +97,7 @@ TEST (SongMidiEvents, ReadingClampsAndDefaults)
 TEST (SongMidiEvents, NotADocumentLeavesTheSongAlone)
 {
     PlaylistItem item;
-    item.routeEvents = { group ("A", 1, 4) };
+    item.routeEvents = { group ("A", NamedMidiRouteKind::Output, 4) };
     item.notes = "keep";
     for (auto* text : { "", "not xml", "<OTHER/>", "<DAZOD_MIDI_ASSIGNMENTS><ROUTE id=\"A\"",
                         "<!DOCTYPE x [<!ENTITY e \"boom\">]><DAZOD_MIDI_ASSIGNMENTS/>",
@@ -164,7 +165,7 @@ TEST (SongMidiEvents, MigrationAndMirroring)
     EXPECT_EQ (legacy.routeEvents[0].pc, 0) << "a legacy song always gets a program";
     EXPECT_EQ (legacy.routeEvents[0].ccEvents, legacy.legacyCcEvents);
     EXPECT_EQ (legacy.routeEvents[1].routeId, "N");
-    EXPECT_EQ (legacy.routeEvents[1].type, 2);
+    EXPECT_EQ (legacy.routeEvents[1].type, NamedMidiRouteKind::Notes);
     EXPECT_EQ (legacy.routeEvents[1].noteEvents, legacy.legacyNoteEvents);
 
     // A song that has groups is not migrated again.
@@ -175,7 +176,7 @@ TEST (SongMidiEvents, MigrationAndMirroring)
     legacy.routeEvents[0].pc = -1;
     legacy.routeEvents[0].ccEvents.add ({ 3.0, 10, 1, false });
     legacy.routeEvents[1].noteEvents.clear();
-    legacy.routeEvents.push_back (group ("B", 1, 44));
+    legacy.routeEvents.push_back (group ("B", NamedMidiRouteKind::Output, 44));
     syncLegacyMidiEventsFromRoutes (legacy, routesAB);
     EXPECT_EQ (legacy.programChange, 0);
     EXPECT_EQ (legacy.legacyCcEvents.size(), 2);
@@ -190,14 +191,14 @@ TEST (SongMidiEvents, MigrationAndMirroring)
 TEST (SongMidiEvents, FindOrAddKeepsOneGroupPerRoute)
 {
     PlaylistItem item;
-    EXPECT_EQ (findOrAddRouteEvents (item, 3, "L", false), nullptr);
-    EXPECT_EQ (findOrAddRouteEvents (item, 3, "", true), nullptr);
-    auto* made = findOrAddRouteEvents (item, 3, "L", true);
+    EXPECT_EQ (findOrAddRouteEvents (item, NamedMidiRouteKind::Lighting, "L", false), nullptr);
+    EXPECT_EQ (findOrAddRouteEvents (item, NamedMidiRouteKind::Lighting, "", true), nullptr);
+    auto* made = findOrAddRouteEvents (item, NamedMidiRouteKind::Lighting, "L", true);
     ASSERT_NE (made, nullptr);
     EXPECT_EQ (made->pc, -1);
-    EXPECT_EQ (findOrAddRouteEvents (item, 3, "L", true), made);
-    EXPECT_EQ (findRouteEvents (item, 1, "L"), nullptr);
-    EXPECT_EQ (findRouteEvents (item, 3, "l"), nullptr);
+    EXPECT_EQ (findOrAddRouteEvents (item, NamedMidiRouteKind::Lighting, "L", true), made);
+    EXPECT_EQ (findRouteEvents (item, NamedMidiRouteKind::Output, "L"), nullptr);
+    EXPECT_EQ (findRouteEvents (item, NamedMidiRouteKind::Lighting, "l"), nullptr);
 }
 
 //==============================================================================
@@ -254,7 +255,7 @@ TEST (SongMidiEvents, TheCcSidecarOverridesTheDocumentOnlyWhenItCanBeRead)
     ScopedTestFolder folder;
     PlaylistItem song;
     song.path = folder.makeFile ("Song.wav");
-    auto a = group ("A", 1, 3);
+    auto a = group ("A", NamedMidiRouteKind::Output, 3);
     a.ccEvents.add ({ 1.0, 7, 100, false });
     song.routeEvents = { a };
     const auto line = buildPlaylistText ({ song });
@@ -285,8 +286,8 @@ TEST (SongMidiEvents, AStartMarksOnlyEventsMoreThanAMillisecondBeforeItAsSent)
     const Case cases[] = { { 0.0, true }, { 9.998, true }, { 9.9995, false }, { 10.0, false }, { 12.0, false } };
 
     PlaylistItem item;
-    item.routeEvents.push_back (group ("A", midiRouteKindOutput, 3));
-    item.routeEvents.push_back (group ("N", midiRouteKindNotes, -1));
+    item.routeEvents.push_back (group ("A", NamedMidiRouteKind::Output, 3));
+    item.routeEvents.push_back (group ("N", NamedMidiRouteKind::Notes, -1));
     for (auto c : cases)
     {
         // Every event starts with the opposite flag, so a stale flag from an earlier run shows.

@@ -6,7 +6,7 @@ namespace
 using C = ScreenControl;
 using Rect = juce::Rectangle<int>;
 
-MainScreenLayoutInput editMode (int w, int h, int tab)
+MainScreenLayoutInput editMode (int w, int h, BottomPanelTab tab)
 {
     MainScreenLayoutInput in;
     in.width = w;
@@ -36,7 +36,7 @@ void expectAll (const MainScreenLayout& layout, std::initializer_list<Expected> 
 
 TEST (MainScreenLayout, SmallestWindowEditModeTrackTab)
 {
-    expectAll (computeMainScreenLayout (editMode (900, 650, 0)), {
+    expectAll (computeMainScreenLayout (editMode (900, 650, BottomPanelTab::track)), {
         // header, right to left
         CONTROL (showModeButton, 772, 10, 112, 44), CONTROL (helpButton, 689, 10, 75, 44),
         CONTROL (settingsButton, 553, 10, 128, 44), CONTROL (preShowCheckButton, 415, 10, 130, 44),
@@ -86,7 +86,7 @@ TEST (MainScreenLayout, SmallestWindowEditModeTrackTab)
 
 TEST (MainScreenLayout, SmallestWindowEditModeMidiTab)
 {
-    const auto layout = computeMainScreenLayout (editMode (900, 650, 1));
+    const auto layout = computeMainScreenLayout (editMode (900, 650, BottomPanelTab::midiLighting));
     expectAll (layout, {
         AREA (trackPanelArea, 0, 0, 0, 0), AREA (midiLightingPanelArea, 15, 434, 870, 171),
         AREA (audioLoudnessCardArea, 0, 0, 0, 0),
@@ -108,7 +108,7 @@ TEST (MainScreenLayout, SmallestWindowEditModeMidiTab)
 
 TEST (MainScreenLayout, FullHdEditModeTrackTab)
 {
-    expectAll (computeMainScreenLayout (editMode (1920, 1080, 0)), {
+    expectAll (computeMainScreenLayout (editMode (1920, 1080, BottomPanelTab::track)), {
         CONTROL (showModeButton, 1756, 10, 148, 44), CONTROL (helpButton, 1656, 10, 92, 44),
         CONTROL (settingsButton, 1458, 10, 190, 44), CONTROL (preShowCheckButton, 1245, 10, 205, 44),
         CONTROL (intermissionButton, 1052, 10, 185, 44), AREA (headerCaptionArea, 196, 10, 848, 44),
@@ -154,7 +154,7 @@ TEST (MainScreenLayout, FullHdEditModeTrackTab)
 
 TEST (MainScreenLayout, SmallestWindowShowMode)
 {
-    auto in = editMode (900, 650, 0);
+    auto in = editMode (900, 650, BottomPanelTab::track);
     in.showMode = true;
     const auto layout = computeMainScreenLayout (in);
 
@@ -190,7 +190,7 @@ TEST (MainScreenLayout, VerticalSplitKeepsColumnsAndPanelsUsable)
     for (const auto& c : cases)
     {
         // body = H - 28 - 30 - 64
-        const auto layout = computeMainScreenLayout (editMode (1100, c.bodyHeight + 122, 0));
+        const auto layout = computeMainScreenLayout (editMode (1100, c.bodyHeight + 122, BottomPanelTab::track));
         EXPECT_EQ (layout.setlistPanelArea.getHeight(), c.columns) << c.bodyHeight;
         EXPECT_EQ (layout.trackPanelArea.getBottom() + 1 - layout[C::trackTabButton].getY(), c.panels) << c.bodyHeight;
     }
@@ -198,7 +198,7 @@ TEST (MainScreenLayout, VerticalSplitKeepsColumnsAndPanelsUsable)
 
 TEST (MainScreenLayout, PreShowBannerShrinksTheBody)
 {
-    auto in = editMode (900, 650, 0);
+    auto in = editMode (900, 650, BottomPanelTab::track);
     in.preShowCheckActive = true;
     const auto layout = computeMainScreenLayout (in);
 
@@ -213,7 +213,7 @@ TEST (MainScreenLayout, NotesStripNeedsSixHundredTwentyPixelsForOneRow)
 
     for (int width = 900; width <= 2000; ++width)
     {
-        const auto l = computeMainScreenLayout (editMode (width, 1080, 0));
+        const auto l = computeMainScreenLayout (editMode (width, 1080, BottomPanelTab::track));
         const int a = l.notesPanelArea.reduced (10).getWidth();
         const bool oneRow = l[C::scrollSpeedSlider].getY() == l[C::notesTextSizeSlider].getY();
         EXPECT_EQ (oneRow, a >= 620) << "notes width " << a;
@@ -232,7 +232,7 @@ TEST (MainScreenLayout, EverySizeKeepsControlsInsideTheWindow)
                           C::undockVideoButton, C::songNotesButton };
 
     for (const auto& [w, h] : sizes)
-        for (int tab : { 0, 1 })
+        for (auto tab : { BottomPanelTab::track, BottomPanelTab::midiLighting })
         {
             const auto layout = computeMainScreenLayout (editMode (w, h, tab));
             const Rect window (0, 0, w, h);
@@ -244,8 +244,8 @@ TEST (MainScreenLayout, EverySizeKeepsControlsInsideTheWindow)
             for (size_t i = 0; i + 1 < std::size (transport); ++i)
                 EXPECT_LE (layout[transport[i]].getRight(), layout[transport[i + 1]].getX());
 
-            EXPECT_FALSE ((tab == 0 ? layout.trackPanelArea : layout.midiLightingPanelArea).isEmpty());
-            EXPECT_TRUE ((tab == 0 ? layout.midiLightingPanelArea : layout.trackPanelArea).isEmpty());
+            EXPECT_FALSE ((tab == BottomPanelTab::track ? layout.trackPanelArea : layout.midiLightingPanelArea).isEmpty());
+            EXPECT_TRUE ((tab == BottomPanelTab::track ? layout.midiLightingPanelArea : layout.trackPanelArea).isEmpty());
         }
 }
 } // namespace

@@ -11,7 +11,7 @@ namespace
         DazodPerformanceEqState d;
         d.enabled = true;
         d.designed = true;
-        d.mode = 3;
+        d.mode = PerformanceEqMode::withSingerAndVenue;
         d.track = { 0.5f, 0, 0, 0, 0, 0, 0 };
         d.venue = { 1.0f, -2.0f, 0.5f, 0.0f, -1.0f, 1.5f, -2.5f };
         d.usedVenue = true;
@@ -65,7 +65,7 @@ TEST (LiveSpaceVenueCurve, TheStoredDesignGetsTonightsVenue)
 
     // Backing-only and singer modes carry no venue layer.
     auto backingOnly = design;
-    backingOnly.mode = 1;
+    backingOnly.mode = PerformanceEqMode::backingOnly;
     layered = layer (backingOnly);
     expectVenueGains (layered.venue, { 0, 0, 0, 0, 0, 0, 0 });
     EXPECT_FALSE (layered.usedVenue);
