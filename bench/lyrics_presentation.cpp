@@ -107,7 +107,7 @@ Figures measure (const juce::File& file, bool notes, bool lyricsWindow, int seco
     }
     presentation.setDisplayList (std::make_unique<FixedDisplayList> (displays));
     presentation.setLyricsOutputDisplayIndex (1);
-    presentation.setLyricsPresentationMode (lyricsWindow ? 2 : 0);
+    presentation.setLyricsPresentationMode (lyricsWindow ? PresentationMode::full : PresentationMode::disabled);
 
     mc->prepareToPlay (block, rate);
     juce::BigInteger two;

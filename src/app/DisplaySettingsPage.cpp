@@ -86,7 +86,7 @@ DisplaySettingsPage::DisplaySettingsPage (PresentationController& presentationTo
     };
     videoModeCombo.onChange = [this]
     {
-        presentation.setVideoPresentationMode (videoModeCombo.getSelectedId() - 1);
+        presentation.setVideoPresentationMode ((PresentationMode) juce::jlimit (0, 2, videoModeCombo.getSelectedId() - 1));
         changed();
         if (onPresentationChanged != nullptr)
             onPresentationChanged();
@@ -94,7 +94,7 @@ DisplaySettingsPage::DisplaySettingsPage (PresentationController& presentationTo
     };
     lyricsModeCombo.onChange = [this]
     {
-        presentation.setLyricsPresentationMode (lyricsModeCombo.getSelectedId() - 1);
+        presentation.setLyricsPresentationMode ((PresentationMode) juce::jlimit (0, 2, lyricsModeCombo.getSelectedId() - 1));
         changed();
         if (onPresentationChanged != nullptr)
             onPresentationChanged();
@@ -143,8 +143,8 @@ void DisplaySettingsPage::refreshFromSettings()
     displays = presentation.getDisplayList().getDisplays();
     fillDisplayCombo (videoDisplayCombo, presentation.getVideoOutputDisplayIndex());
     fillDisplayCombo (lyricsDisplayCombo, presentation.getLyricsOutputDisplayIndex());
-    videoModeCombo.setSelectedId (juce::jlimit (0, 2, presentation.getVideoPresentationMode()) + 1, juce::dontSendNotification);
-    lyricsModeCombo.setSelectedId (juce::jlimit (0, 2, presentation.getLyricsPresentationMode()) + 1, juce::dontSendNotification);
+    videoModeCombo.setSelectedId ((int) presentation.getVideoPresentationMode() + 1, juce::dontSendNotification);
+    lyricsModeCombo.setSelectedId ((int) presentation.getLyricsPresentationMode() + 1, juce::dontSendNotification);
     afterSongCombo.setSelectedId ((int) show.getPlayedSongBehaviour() + 1, juce::dontSendNotification);
     updateDetectionText();
 }

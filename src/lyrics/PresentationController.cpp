@@ -83,7 +83,7 @@ void PresentationController::undockVideo()
 
     // The lyrics own the only display: the window waits hidden until the video's turn.
     const auto state = showState();
-    const bool lyricsOwnTheDisplay = state.showMode && displays.size() <= 1 && lyricsPresentationMode != 0
+    const bool lyricsOwnTheDisplay = state.showMode && displays.size() <= 1 && lyricsPresentationMode != PresentationMode::disabled
                                      && state.playingSongHasNotes && ! singleDisplayPrefersVideo;
     if (lyricsOwnTheDisplay)
         return;
@@ -121,7 +121,7 @@ void PresentationController::placeFloatingVideoWindow()
 bool PresentationController::shouldPresentVideoOverMainWindow() const
 {
     const auto state = showState();
-    return numDisplays() <= 1 && state.showMode && state.songActive && videoPresentationMode != 0 && videoUndocked
+    return numDisplays() <= 1 && state.showMode && state.songActive && videoPresentationMode != PresentationMode::disabled && videoUndocked
            && state.songIsVideo && floatingVideoWindow != nullptr;
 }
 
@@ -172,8 +172,8 @@ void PresentationController::videoButtonPressed()
 bool PresentationController::hidePresentation (bool videoDrawer)
 {
     const auto state = showState();
-    const int mode = videoDrawer ? videoPresentationMode : lyricsPresentationMode;
-    if (numDisplays() > 1 || ! state.showMode || ! state.songActive || mode == 0)
+    const auto mode = videoDrawer ? videoPresentationMode : lyricsPresentationMode;
+    if (numDisplays() > 1 || ! state.showMode || ! state.songActive || mode == PresentationMode::disabled)
         return false;
 
     presentationHidden = true;
@@ -201,16 +201,16 @@ void PresentationController::showWindowAtFront (juce::Component& window)
     window.toFront (false);
 }
 
-void PresentationController::setVideoPresentationMode (int mode) noexcept
+void PresentationController::setVideoPresentationMode (PresentationMode mode) noexcept
 {
-    videoPresentationMode = juce::jlimit (0, 2, mode);
-    autoFullscreenVideoOutput = videoPresentationMode != 0;
+    videoPresentationMode = mode;
+    autoFullscreenVideoOutput = videoPresentationMode != PresentationMode::disabled;
 }
 
-void PresentationController::setLyricsPresentationMode (int mode) noexcept
+void PresentationController::setLyricsPresentationMode (PresentationMode mode) noexcept
 {
-    lyricsPresentationMode = juce::jlimit (0, 2, mode);
-    autoFullscreenLyricsOutput = lyricsPresentationMode != 0;
+    lyricsPresentationMode = mode;
+    autoFullscreenLyricsOutput = lyricsPresentationMode != PresentationMode::disabled;
 }
 
 void PresentationController::applySettings (const AppSettings& s)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DisplayList.h"
+#include "settings/PresentationMode.h"
 #include "common/JuceHeaders.h"
 #include "lyrics/FloatingLyricsWindow.h"
 #include "lyrics/FloatingVideoWindow.h"
@@ -147,8 +148,8 @@ public:
     // Display choices: the display index per output and the mode (0 Disabled, 1 Half, 2 Full).
     int getVideoOutputDisplayIndex() const noexcept { return videoOutputDisplayIndex; }
     int getLyricsOutputDisplayIndex() const noexcept { return lyricsOutputDisplayIndex; }
-    int getVideoPresentationMode() const noexcept { return videoPresentationMode; }
-    int getLyricsPresentationMode() const noexcept { return lyricsPresentationMode; }
+    PresentationMode getVideoPresentationMode() const noexcept { return videoPresentationMode; }
+    PresentationMode getLyricsPresentationMode() const noexcept { return lyricsPresentationMode; }
     bool isVideoOutputFullscreenAutomatically() const noexcept { return autoFullscreenVideoOutput; }
     bool isLyricsOutputFullscreenAutomatically() const noexcept { return autoFullscreenLyricsOutput; }
 
@@ -156,8 +157,8 @@ public:
     // placement clamps it to the displays present).
     void setVideoOutputDisplayIndex (int index) noexcept { videoOutputDisplayIndex = index; }
     void setLyricsOutputDisplayIndex (int index) noexcept { lyricsOutputDisplayIndex = index; }
-    void setVideoPresentationMode (int mode) noexcept;
-    void setLyricsPresentationMode (int mode) noexcept;
+    void setVideoPresentationMode (PresentationMode mode) noexcept;
+    void setLyricsPresentationMode (PresentationMode mode) noexcept;
 
     // Where the floating windows go on their displays, by mode (Disabled hides the window).
     void placeFloatingVideoWindow();
@@ -198,8 +199,8 @@ private:
     int lastPresentedRow = -1;
     int videoOutputDisplayIndex = 1;
     int lyricsOutputDisplayIndex = 2;
-    int videoPresentationMode = 2;
-    int lyricsPresentationMode = 2;
+    PresentationMode videoPresentationMode = PresentationMode::full;
+    PresentationMode lyricsPresentationMode = PresentationMode::full;
     bool autoFullscreenVideoOutput = true;
     bool autoFullscreenLyricsOutput = true;
     std::unique_ptr<TransportComponent> transportComponent;

@@ -152,7 +152,7 @@ bool PresentationController::shouldPresentLyricsOverMainWindow() const
 {
     const auto state = showState();
     const auto* item = song (state.playingRow);
-    return numDisplays() <= 1 && state.showMode && state.songActive && lyricsPresentationMode != 0 && item != nullptr
+    return numDisplays() <= 1 && state.showMode && state.songActive && lyricsPresentationMode != PresentationMode::disabled && item != nullptr
            && item->notes.containsNonWhitespaceChars();
 }
 
@@ -168,7 +168,7 @@ void PresentationController::presentVideoPart (const ShowState& state, bool vide
 {
     if (! state.showMode)
         return;
-    if (videoActive && videoPresentationMode != 0)
+    if (videoActive && videoPresentationMode != PresentationMode::disabled)
     {
         if (! videoUndocked)
             undockVideo();
@@ -176,7 +176,7 @@ void PresentationController::presentVideoPart (const ShowState& state, bool vide
             return;
         if (lyricsHere)
             floatingVideoWindow->setVisible (false);
-        else if (! floatingVideoWindow->isVisible() || videoPresentationMode == (int) PresentationMode::half)
+        else if (! floatingVideoWindow->isVisible() || videoPresentationMode == PresentationMode::half)
             placeFloatingVideoWindow();
     }
     else if (! videoActive && videoUndocked)
@@ -200,7 +200,7 @@ void PresentationController::updateLyricsPresentation()
     }
 
     const auto* item = song (state.playingRow);
-    const bool hasNotes = state.showMode && state.songActive && lyricsPresentationMode != 0 && item != nullptr
+    const bool hasNotes = state.showMode && state.songActive && lyricsPresentationMode != PresentationMode::disabled && item != nullptr
                           && item->notes.containsNonWhitespaceChars();
 
     if (n <= 1 && presentationHidden)
@@ -224,7 +224,7 @@ void PresentationController::updateLyricsPresentation()
     }
 
     const bool needsPlacing = floatingLyricsWindow == nullptr || ! floatingLyricsWindow->isVisible()
-                              || lyricsPresentationMode == (int) PresentationMode::half;
+                              || lyricsPresentationMode == PresentationMode::half;
     if (floatingLyricsWindow == nullptr)
     {
         floatingLyricsWindow = std::make_unique<FloatingLyricsWindow>();
@@ -252,7 +252,7 @@ void PresentationController::placeFloatingLyricsWindow()
     // A display change after the song stopped (or while it is hidden or swapped for the
     // video) must not bring back a window with the last song's words: a hidden window is
     // only shown while it has notes to present.
-    if (! floatingLyricsWindow->isVisible() && lyricsPresentationMode != 0)
+    if (! floatingLyricsWindow->isVisible() && lyricsPresentationMode != PresentationMode::disabled)
     {
         const auto state = showState();
         const auto* item = song (state.playingRow);
@@ -277,7 +277,7 @@ PerformanceControlDrawer::State PresentationController::drawerState (Performance
     s.playing = state.songActive && ! state.paused;
     s.paused = state.songActive && state.paused;
     s.numDisplays = numDisplays();
-    s.presentationOn = (lyricsKind ? lyricsPresentationMode : videoPresentationMode) != 0;
+    s.presentationOn = (lyricsKind ? lyricsPresentationMode : videoPresentationMode) != PresentationMode::disabled;
     s.positionSeconds = state.positionSeconds;
     s.lengthSeconds = state.lengthSeconds;
     s.startSeconds = state.startSeconds;

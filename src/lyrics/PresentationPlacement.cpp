@@ -20,9 +20,9 @@ juce::Rectangle<int> halfPresentationArea (juce::Rectangle<int> a) noexcept
 }
 
 void placePresentationWindow (juce::ResizableWindow& window, const juce::Array<DisplayInfo>& displays,
-                              int storedIndex, int mode)
+                              int storedIndex, PresentationMode mode)
 {
-    if (mode == (int) PresentationMode::disabled)
+    if (mode == PresentationMode::disabled)
     {
         window.setVisible (false);
         return;
@@ -33,7 +33,7 @@ void placePresentationWindow (juce::ResizableWindow& window, const juce::Array<D
         return;
     const auto& display = displays.getReference (index);
 
-    if (mode == (int) PresentationMode::full)
+    if (mode == PresentationMode::full)
     {
         const bool alreadyThere = window.isFullScreen() && display.totalArea.contains (window.getBounds().getCentre());
         if (! alreadyThere)

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "settings/PresentationMode.h"
 #include "platform/DisplayList.h"
 #include "common/JuceHeaders.h"
 
 // Where a presentation window goes; shared by the video and the lyrics presentation.
 
 // How an output is presented on its display.
-enum class PresentationMode { disabled = 0, half = 1, full = 2 };
 
 // The display an output uses: its stored index clamped to the displays present (a negative
 // index counts as the first); -1 when there is none.
@@ -21,4 +21,4 @@ juce::Rectangle<int> halfPresentationArea (juce::Rectangle<int> userArea) noexce
 // window at the front without taking the keyboard focus. Disabled hides it. With no display
 // it changes nothing.
 void placePresentationWindow (juce::ResizableWindow& window, const juce::Array<DisplayInfo>& displays,
-                              int storedIndex, int mode);
+                              int storedIndex, PresentationMode mode);

@@ -171,8 +171,8 @@ void AppSettings::readFrom (const juce::PropertiesFile& file, int numDisplays)
 
     videoOutputDisplayIndex = displayIndex ("videoOutputDisplayIndex", numDisplays > 1 ? 1 : 0);
     lyricsOutputDisplayIndex = displayIndex ("lyricsOutputDisplayIndex", numDisplays > 2 ? 2 : 0);
-    videoPresentationMode = readInt (file, "videoPresentationMode", file.getBoolValue ("autoFullscreenVideoOutput", true) ? 2 : 0, 0, 2);
-    lyricsPresentationMode = readInt (file, "lyricsPresentationMode", file.getBoolValue ("autoFullscreenLyricsOutput", true) ? 2 : 0, 0, 2);
+    videoPresentationMode = (PresentationMode) readInt (file, "videoPresentationMode", file.getBoolValue ("autoFullscreenVideoOutput", true) ? 2 : 0, 0, 2);
+    lyricsPresentationMode = (PresentationMode) readInt (file, "lyricsPresentationMode", file.getBoolValue ("autoFullscreenLyricsOutput", true) ? 2 : 0, 0, 2);
     playedSongBehaviour = static_cast<PlayedSongBehaviour> (readInt (file, "playedSongBehaviour", 0, 0, 2));
 
     for (int i = 0; i < numMidiLearnActions; ++i)
@@ -272,8 +272,8 @@ void AppSettings::writeTo (juce::PropertiesFile& file)
     file.setValue ("peakSafeLimiterEnabled", peakSafeLimiterEnabled);
     file.setValue ("videoOutputDisplayIndex", videoOutputDisplayIndex);
     file.setValue ("lyricsOutputDisplayIndex", lyricsOutputDisplayIndex);
-    file.setValue ("videoPresentationMode", videoPresentationMode);
-    file.setValue ("lyricsPresentationMode", lyricsPresentationMode);
+    file.setValue ("videoPresentationMode", (int) videoPresentationMode);
+    file.setValue ("lyricsPresentationMode", (int) lyricsPresentationMode);
     file.setValue ("playedSongBehaviour", (int) playedSongBehaviour);
     file.setValue ("autoFullscreenVideoOutput", videoOutputOn());
     file.setValue ("autoFullscreenLyricsOutput", lyricsOutputOn());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/PresentationMode.h"
 #include "common/JuceHeaders.h"
 #include "settings/LightingMessageType.h"
 #include "settings/MidiLearn.h"
@@ -53,8 +54,8 @@ struct AppSettings
     bool peakSafeLimiterEnabled = true;
     int videoOutputDisplayIndex = 0;
     int lyricsOutputDisplayIndex = 0;
-    int videoPresentationMode = 2; // 0 Disabled, 1 Half, 2 Full
-    int lyricsPresentationMode = 2;
+    PresentationMode videoPresentationMode = PresentationMode::full;
+    PresentationMode lyricsPresentationMode = PresentationMode::full;
     PlayedSongBehaviour playedSongBehaviour = PlayedSongBehaviour::remove;
     juce::String outputChannelMask; // written for the audio page, never read
 
@@ -93,8 +94,8 @@ struct AppSettings
 
     LegacyMidiRouteSource legacyRouteSource() const;
 
-    bool videoOutputOn() const noexcept { return videoPresentationMode != 0; }
-    bool lyricsOutputOn() const noexcept { return lyricsPresentationMode != 0; }
+    bool videoOutputOn() const noexcept { return videoPresentationMode != PresentationMode::disabled; }
+    bool lyricsOutputOn() const noexcept { return lyricsPresentationMode != PresentationMode::disabled; }
 };
 
 // The settings store reads its file whole and would follow a document type's external

@@ -92,7 +92,7 @@ TEST (LyricsPresentationScreen, APlayingSongsNotesArePresentedAndScrollAndTheDra
     const juce::Array<DisplayInfo> displays { testDisplay (0, 0, 1920, 1080, true), testDisplay (1920, 0, 1920, 1080, false) };
     presentation.setDisplayList (std::make_unique<FixedDisplayList> (displays));
     presentation.setLyricsOutputDisplayIndex (1);
-    presentation.setLyricsPresentationMode (2);
+    presentation.setLyricsPresentationMode (PresentationMode::full);
 
     access.loadSetlist ({ song });
     ::giveSong (main.getServices().setlistModel, 0, [] (PlaylistItem& item)
@@ -149,7 +149,7 @@ TEST (LyricsPresentationScreen, APlayingSongsNotesArePresentedAndScrollAndTheDra
     EXPECT_EQ (panel.scrollSpeedSlider.getValue(), 200.0) << "the main panel shows the selected, playing song";
 
     // Half: the right half of the second display, still scrolling.
-    presentation.setLyricsPresentationMode (1);
+    presentation.setLyricsPresentationMode (PresentationMode::half);
     presentation.placeFloatingLyricsWindow();
     EXPECT_FALSE (window->isFullScreen());
     EXPECT_EQ (window->getScreenBounds(), juce::Rectangle<int> (2880, 0, 960, 1080));
@@ -179,7 +179,7 @@ TEST (LyricsPresentationScreen, APlayingSongsNotesArePresentedAndScrollAndTheDra
     // A single display: the lyrics own it, the drawer shows the song's progress and can hide them.
     presentation.setDisplayList (std::make_unique<FixedDisplayList> (juce::Array<DisplayInfo> { displays[0] }));
     presentation.setLyricsOutputDisplayIndex (0);
-    presentation.setLyricsPresentationMode (2);
+    presentation.setLyricsPresentationMode (PresentationMode::full);
     presentation.placeFloatingLyricsWindow();
     ASSERT_TRUE (pumpMessagesUntil ([&] { return drawer.hidePresentationButton.isVisible(); }, 10000));
     ASSERT_TRUE (scrollsOn (window->getEditor(), 5));
@@ -211,7 +211,7 @@ TEST (LyricsPresentationScreen, TheWordsStandAtTheirPlaceOfTheSong)
     const juce::Array<DisplayInfo> displays { testDisplay (0, 0, 1920, 1080, true), testDisplay (1920, 0, 1920, 1080, false) };
     presentation.setDisplayList (std::make_unique<FixedDisplayList> (displays));
     presentation.setLyricsOutputDisplayIndex (1);
-    presentation.setLyricsPresentationMode (2);
+    presentation.setLyricsPresentationMode (PresentationMode::full);
 
     PlaylistItem item;
     item.displayName = "Song With Lyrics";

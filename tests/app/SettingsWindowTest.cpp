@@ -157,7 +157,7 @@ TEST_F (SettingsWindowTest, DisplaysAreNamedAndTheDetectionLineFollowsTheChoice)
     EXPECT_NE (displays->detectionLabel.findColour (juce::Label::textColourId), juce::Colour (0xffffc857));
 
     displays->videoModeCombo.setSelectedId (1, juce::sendNotificationSync);
-    EXPECT_EQ (presentation.getVideoPresentationMode(), 0);
+    EXPECT_EQ (presentation.getVideoPresentationMode(), PresentationMode::disabled);
     auto stored = openSettingsFile (settingsFile);
     EXPECT_EQ (stored->getValue ("videoPresentationMode"), "0");
     EXPECT_EQ (stored->getValue ("autoFullscreenVideoOutput"), "0");

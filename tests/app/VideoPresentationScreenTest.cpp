@@ -73,7 +73,7 @@ TEST (VideoPresentationScreen, AnMp4PlaysFullAndHalfOnTheChosenDisplayAndDocksBa
     const juce::Array<DisplayInfo> displays { testDisplay (0, 0, 1920, 1080, true), testDisplay (1920, 0, 1920, 1080, false) };
     presentation.setDisplayList (std::make_unique<FixedDisplayList> (displays));
     presentation.setVideoOutputDisplayIndex (1);
-    presentation.setVideoPresentationMode (2);
+    presentation.setVideoPresentationMode (PresentationMode::full);
 
     access.loadSetlist ({ song });
     ASSERT_EQ (access.playOnTheDevice (0, 1.0), juce::String());
@@ -103,7 +103,7 @@ TEST (VideoPresentationScreen, AnMp4PlaysFullAndHalfOnTheChosenDisplayAndDocksBa
     saveScreenshotIfAsked (full, "video-display2-full");
 
     // Half: the right half of the second display.
-    presentation.setVideoPresentationMode (1);
+    presentation.setVideoPresentationMode (PresentationMode::half);
     presentation.placeFloatingVideoWindow();
     EXPECT_FALSE (window->isFullScreen());
     EXPECT_EQ (window->getScreenBounds(), juce::Rectangle<int> (2880, 0, 960, 1080));
@@ -142,7 +142,7 @@ TEST (VideoPresentationScreen, TheDisplaysPageMovesTheUndockedVideo)
     presentation.setDisplayList (std::make_unique<FixedDisplayList> (
         juce::Array<DisplayInfo> { testDisplay (0, 0, 1920, 1080, true), testDisplay (1920, 0, 1280, 720, false) }));
     presentation.setVideoOutputDisplayIndex (0);
-    presentation.setVideoPresentationMode (2);
+    presentation.setVideoPresentationMode (PresentationMode::full);
     main.getTransportBar().undockVideoButton.onClick();
     auto* window = presentation.getFloatingVideoWindow();
     ASSERT_NE (window, nullptr);
@@ -160,7 +160,7 @@ TEST (VideoPresentationScreen, TheDisplaysPageMovesTheUndockedVideo)
     page.videoModeCombo.setSelectedId (1, juce::sendNotificationSync);   // Disabled
     EXPECT_FALSE (window->isVisible());
 
-    presentation.setVideoPresentationMode (2);
+    presentation.setVideoPresentationMode (PresentationMode::full);
     page.refreshButton.onClick();
     EXPECT_TRUE (window->isVisible());
     EXPECT_TRUE (window->isFullScreen());

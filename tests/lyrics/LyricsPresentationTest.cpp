@@ -239,7 +239,7 @@ TEST (LyricsPresentation, TheWindowShowsThePlayingSongsNotesHalfOrFullOnTheChose
 {
     LyricsRig rig (twoDisplays());
     rig.p.setLyricsOutputDisplayIndex (1);
-    rig.p.setLyricsPresentationMode (2);
+    rig.p.setLyricsPresentationMode (PresentationMode::full);
     rig.play (0);
     rig.p.updateLyricsPresentation();
 
@@ -254,7 +254,7 @@ TEST (LyricsPresentation, TheWindowShowsThePlayingSongsNotesHalfOrFullOnTheChose
     EXPECT_EQ (w->getName(), "Dazod Lyrics");
 
     // Half: the right half of the display's work area.
-    rig.p.setLyricsPresentationMode (1);
+    rig.p.setLyricsPresentationMode (PresentationMode::half);
     rig.p.updateLyricsPresentation();
     EXPECT_FALSE (w->isFullScreen());
     EXPECT_EQ (w->getScreenBounds(), juce::Rectangle<int> (2880, 0, 960, 1040));
@@ -301,7 +301,7 @@ TEST (LyricsPresentation, TheWindowShowsThePlayingSongsNotesHalfOrFullOnTheChose
     // A display change after the stop does not bring the last song's words back.
     rig.state.songActive = false;
     rig.state.playingRow = -1;
-    rig.p.setLyricsPresentationMode (2);
+    rig.p.setLyricsPresentationMode (PresentationMode::full);
     rig.p.placeFloatingLyricsWindow();
     EXPECT_FALSE (w->isVisible());
     rig.play (0);
@@ -372,7 +372,7 @@ TEST (PerformanceDrawer, ItsControlsActOnTheShowAndThePlayingSong)
 {
     LyricsRig rig (juce::Array<DisplayInfo> { testDisplay (0, 0, 1000, 700, true) });
     rig.p.setLyricsOutputDisplayIndex (0);
-    rig.p.setLyricsPresentationMode (1);
+    rig.p.setLyricsPresentationMode (PresentationMode::half);
     rig.play (0, 30.0);
     rig.state.selectedRow = 2;
     rig.state.liveExtendText = "Extend: Chorus";
@@ -454,7 +454,7 @@ TEST (LyricsPresentation, EveryTickOfHalfAMinuteLeavesBothTextsWhereTheRuleSays)
 {
     LyricsRig rig (twoDisplays());
     rig.p.setLyricsOutputDisplayIndex (1);
-    rig.p.setLyricsPresentationMode (2);
+    rig.p.setLyricsPresentationMode (PresentationMode::full);
     auto& song = rig.songs.getReference (0);
     song.lyricsScrollEnabled = true;
     song.lyricsScrollDelaySeconds = 2;

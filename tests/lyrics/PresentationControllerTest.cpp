@@ -5,8 +5,9 @@
 
 TEST (PresentationController, DisplayChoicesComeBackAsAppliedAndAnOutputOnGoesFullscreen)
 {
-    struct Case { int videoMode, lyricsMode; };
-    for (const auto& c : { Case { 0, 2 }, Case { 1, 0 }, Case { 2, 1 } })
+    using M = PresentationMode;
+    struct Case { M videoMode, lyricsMode; };
+    for (const auto& c : { Case { M::disabled, M::full }, Case { M::half, M::disabled }, Case { M::full, M::half } })
     {
         PresentationController presentation;
         AppSettings applied;
@@ -16,8 +17,8 @@ TEST (PresentationController, DisplayChoicesComeBackAsAppliedAndAnOutputOnGoesFu
         applied.lyricsPresentationMode = c.lyricsMode;
         presentation.applySettings (applied);
 
-        EXPECT_EQ (presentation.isVideoOutputFullscreenAutomatically(), c.videoMode != 0);
-        EXPECT_EQ (presentation.isLyricsOutputFullscreenAutomatically(), c.lyricsMode != 0);
+        EXPECT_EQ (presentation.isVideoOutputFullscreenAutomatically(), c.videoMode != M::disabled);
+        EXPECT_EQ (presentation.isLyricsOutputFullscreenAutomatically(), c.lyricsMode != M::disabled);
 
         AppSettings stored;
         presentation.storeSettings (stored);

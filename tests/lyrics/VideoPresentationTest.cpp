@@ -72,7 +72,7 @@ TEST (VideoPresentation, UndockingPresentsTheVideoFullOrHalfOnTheChosenDisplayAn
     auto& p = rig.presentation;
     auto* video = p.getVideo();
     p.setVideoOutputDisplayIndex (1);
-    p.setVideoPresentationMode (2);
+    p.setVideoPresentationMode (PresentationMode::full);
     EXPECT_EQ (rig.buttonText(), "Undock Video Window");
 
     p.videoButtonPressed();
@@ -90,14 +90,14 @@ TEST (VideoPresentation, UndockingPresentsTheVideoFullOrHalfOnTheChosenDisplayAn
     EXPECT_EQ (p.getVideoButtonLook().tooltip, "Return video to the main Dazod window");
 
     // Half on the same display: its right half, out of full screen.
-    p.setVideoPresentationMode (1);
+    p.setVideoPresentationMode (PresentationMode::half);
     p.placeFloatingVideoWindow();
     EXPECT_FALSE (rig.window()->isFullScreen());
     EXPECT_EQ (rig.window()->getBounds(), juce::Rectangle<int> (2880, 0, 960, 1080));
 
     // Full again after the display choice moved to the first display.
     p.setVideoOutputDisplayIndex (0);
-    p.setVideoPresentationMode (2);
+    p.setVideoPresentationMode (PresentationMode::full);
     p.placeFloatingVideoWindow();
     EXPECT_TRUE (rig.window()->isFullScreen());
     EXPECT_EQ (rig.window()->getBounds(), juce::Rectangle<int> (0, 0, 1920, 1080));
@@ -106,7 +106,7 @@ TEST (VideoPresentation, UndockingPresentsTheVideoFullOrHalfOnTheChosenDisplayAn
     EXPECT_EQ (rig.window()->getBounds(), juce::Rectangle<int> (0, 0, 1920, 1080));
 
     // Disabled hides the window; the video stays in it until docked.
-    p.setVideoPresentationMode (0);
+    p.setVideoPresentationMode (PresentationMode::disabled);
     p.placeFloatingVideoWindow();
     EXPECT_FALSE (rig.window()->isVisible());
     EXPECT_TRUE (p.isVideoUndocked());
@@ -132,14 +132,14 @@ TEST (VideoPresentation, AStoredDisplayBeyondTheListUsesTheLastAndWithNoDisplayT
     {
         VideoRig rig (twoVideoDisplays());
         rig.presentation.setVideoOutputDisplayIndex (7);
-        rig.presentation.setVideoPresentationMode (1);
+        rig.presentation.setVideoPresentationMode (PresentationMode::half);
         rig.presentation.undockVideo();
         ASSERT_NE (rig.window(), nullptr);
         EXPECT_EQ (rig.window()->getBounds(), juce::Rectangle<int> (2880, 0, 960, 1080));
     }
     {
         VideoRig rig (juce::Array<DisplayInfo> {});
-        rig.presentation.setVideoPresentationMode (2);
+        rig.presentation.setVideoPresentationMode (PresentationMode::full);
         rig.presentation.undockVideo();
         ASSERT_NE (rig.window(), nullptr);
         EXPECT_EQ (rig.window()->getWidth(), FloatingVideoWindow::defaultWidth);
@@ -173,7 +173,7 @@ TEST (VideoPresentation, OnASingleDisplayTheShowCanHideThePresentationAndTheVide
     VideoRig rig (juce::Array<DisplayInfo> { testDisplay (0, 0, 1366, 768, true) });
     auto& p = rig.presentation;
     rig.state = { true, true, true, false };
-    p.setVideoPresentationMode (2);
+    p.setVideoPresentationMode (PresentationMode::full);
     p.undockVideo();
     ASSERT_NE (rig.window(), nullptr);
     ASSERT_TRUE (rig.window()->isVisible());
@@ -206,9 +206,10 @@ TEST (VideoPresentation, OnASingleDisplayTheShowCanHideThePresentationAndTheVide
 
 TEST (VideoPresentation, HidingIsOnlyForTheShowOnASingleDisplayWithThatPresentationOn)
 {
-    struct Case { int numDisplays; bool showMode, songActive; int videoMode; bool allowed; };
-    for (const auto& c : { Case { 1, true, true, 2, true }, Case { 2, true, true, 2, false }, Case { 1, false, true, 2, false },
-                           Case { 1, true, false, 2, false }, Case { 1, true, true, 0, false } })
+    constexpr auto full = PresentationMode::full, off = PresentationMode::disabled;
+    struct Case { int numDisplays; bool showMode, songActive; PresentationMode videoMode; bool allowed; };
+    for (const auto& c : { Case { 1, true, true, full, true }, Case { 2, true, true, full, false }, Case { 1, false, true, full, false },
+                           Case { 1, true, false, full, false }, Case { 1, true, true, off, false } })
     {
         juce::Array<DisplayInfo> displays;
         for (int i = 0; i < c.numDisplays; ++i)
@@ -217,7 +218,7 @@ TEST (VideoPresentation, HidingIsOnlyForTheShowOnASingleDisplayWithThatPresentat
         rig.state = { c.showMode, c.songActive, true, false };
         rig.presentation.setVideoPresentationMode (c.videoMode);
         rig.presentation.undockVideo();
-        EXPECT_EQ (rig.presentation.hidePresentation (true), c.allowed) << c.numDisplays << c.showMode << c.songActive << c.videoMode;
+        EXPECT_EQ (rig.presentation.hidePresentation (true), c.allowed) << c.numDisplays << c.showMode << c.songActive << (int) c.videoMode;
         EXPECT_EQ (rig.presentation.isHidden(), c.allowed);
         EXPECT_EQ (rig.forwarded, c.allowed ? 1 : 0);
     }
@@ -229,7 +230,7 @@ TEST (VideoPresentation, WhenTheLyricsOwnTheOnlyDisplayTheUndockedWindowWaitsHid
     {
         VideoRig rig (juce::Array<DisplayInfo> { testDisplay (0, 0, 1366, 768, true) });
         rig.state = { true, true, true, true };
-        rig.presentation.setLyricsPresentationMode (2);
+        rig.presentation.setLyricsPresentationMode (PresentationMode::full);
         rig.presentation.setSingleDisplayPrefersVideo (prefersVideo);
         rig.presentation.undockVideo();
         ASSERT_NE (rig.window(), nullptr);

@@ -173,7 +173,7 @@ TEST_F (SettingsFileTest, SecondStartReadsTheSameValuesAndRewritesNothing)
 
     EXPECT_FALSE (file->needsToBeSaved());
     EXPECT_EQ (second.routes.outputs[0].id, first.routes.outputs[0].id);
-    EXPECT_EQ (second.videoPresentationMode, 2);
+    EXPECT_EQ (second.videoPresentationMode, PresentationMode::full);
     EXPECT_EQ (second.mixer.voiceProfileName, "Main Vocal");
     EXPECT_EQ (settingsFile.loadFileAsString(), writtenFirst);
 }
@@ -214,8 +214,8 @@ TEST_F (SettingsFileTest, EveryValueAwayFromItsDefaultSurvivesASaveAndALoad)
     s.peakSafeLimiterEnabled = false;
     s.videoOutputDisplayIndex = 1;
     s.lyricsOutputDisplayIndex = 2;
-    s.videoPresentationMode = 1;
-    s.lyricsPresentationMode = 0;
+    s.videoPresentationMode = PresentationMode::half;
+    s.lyricsPresentationMode = PresentationMode::disabled;
     s.playedSongBehaviour = PlayedSongBehaviour::tick;
     s.midiLearn[6] = {true, 2, 10, 64};
     s.routes.outputs.push_back (makeNewNamedMidiRoute (NamedMidiRouteKind::Output, 0, 4));
@@ -272,8 +272,8 @@ TEST_F (SettingsFileTest, EveryValueAwayFromItsDefaultSurvivesASaveAndALoad)
     EXPECT_FALSE (r.peakSafeLimiterEnabled);
     EXPECT_EQ (r.videoOutputDisplayIndex, 1);
     EXPECT_EQ (r.lyricsOutputDisplayIndex, 2);
-    EXPECT_EQ (r.videoPresentationMode, 1);
-    EXPECT_EQ (r.lyricsPresentationMode, 0);
+    EXPECT_EQ (r.videoPresentationMode, PresentationMode::half);
+    EXPECT_EQ (r.lyricsPresentationMode, PresentationMode::disabled);
     EXPECT_EQ (r.playedSongBehaviour, PlayedSongBehaviour::tick);
     EXPECT_TRUE (r.midiLearn[6].assigned);
     EXPECT_EQ (r.midiLearn[6].type, 2);
@@ -318,19 +318,19 @@ TEST_F (SettingsFileTest, StoredValuesAreClampedOnLoad)
          { return s.dazodRemoteListenChannel; },
          16},
         {"videoPresentationMode", "7", [] (auto& s)
-         { return s.videoPresentationMode; },
+         { return (int) s.videoPresentationMode; },
          2},
         {"videoPresentationMode", "-1", [] (auto& s)
-         { return s.videoPresentationMode; },
+         { return (int) s.videoPresentationMode; },
          0},
         {"lyricsPresentationMode", "5", [] (auto& s)
-         { return s.lyricsPresentationMode; },
+         { return (int) s.lyricsPresentationMode; },
          2},
         {"autoFullscreenVideoOutput", "0", [] (auto& s)
-         { return s.videoPresentationMode; },
+         { return (int) s.videoPresentationMode; },
          0},
         {"autoFullscreenLyricsOutput", "0", [] (auto& s)
-         { return s.lyricsPresentationMode; },
+         { return (int) s.lyricsPresentationMode; },
          0},
         {"playedSongBehaviour", "3", [] (auto& s)
          { return (int) s.playedSongBehaviour; },
