@@ -288,12 +288,32 @@ TEST (LyricsPresentationScreen, TheWordsStandAtTheirPlaceOfTheSong)
     const auto notesArea = main.getLocalArea (&notes, notes.getLocalBounds());
     // The words above the drawer (whose own button the window paints as always).
     const auto wordsArea = window->getLocalBounds().withBottom (window->getDrawer().getY());
-    const auto windowOnScreen = WindowBlit::readBack (*window, wordsArea);
-    const auto notesOnScreen = WindowBlit::readBack (main, notesArea);
+    // The tests share one screen: another test's window can lie over these for a moment, so a
+    // window is raised and read again before a difference counts.
+    const auto readMatching = [] (juce::Component& c, juce::Rectangle<int> area, bool& same)
+    {
+        const auto painted = c.createComponentSnapshot (area, true, 1.0f);
+        juce::Image onScreen;
+        same = false;
+        for (int attempt = 0; attempt < 3 && ! same; ++attempt)
+        {
+            if (attempt > 0)
+            {
+                c.toFront (false);
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+            }
+            onScreen = WindowBlit::readBack (c, area);
+            same = onScreen.isValid() && samePixels (onScreen, painted);
+        }
+        return onScreen;
+    };
+    bool windowSame = false, notesSame = false;
+    const auto windowOnScreen = readMatching (*window, wordsArea, windowSame);
+    const auto notesOnScreen = readMatching (main, notesArea, notesSame);
     ASSERT_TRUE (windowOnScreen.isValid());
     ASSERT_TRUE (notesOnScreen.isValid());
-    EXPECT_TRUE (samePixels (windowOnScreen, window->createComponentSnapshot (wordsArea, true, 1.0f))) << "lyrics window";
-    EXPECT_TRUE (samePixels (notesOnScreen, main.createComponentSnapshot (notesArea, true, 1.0f))) << "song notes";
+    EXPECT_TRUE (windowSame) << "lyrics window";
+    EXPECT_TRUE (notesSame) << "song notes";
     saveScreenshotIfAsked (windowOnScreen, "lyrics-scrolled-display2-full-on-screen");
     saveScreenshotIfAsked (notesOnScreen, "lyrics-scrolled-song-notes-on-screen");
     main.removeFromDesktop();

@@ -338,11 +338,23 @@ TEST (LyricsTextPicture, WhatReachesTheScreenIsWhatTheWindowWouldPaint)
         if (! applyLyricsScroll (editor, position, 60.0, 0, 100))
             return ::testing::AssertionFailure() << "nothing to scroll at " << position;
         settle (window);
-        const auto onScreen = WindowBlit::readBack (window, window.getLocalBounds());
         const auto painted = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f).convertedToFormat (juce::Image::RGB);
-        if (! onScreen.isValid())
-            return ::testing::AssertionFailure() << "the screen could not be read";
-        const int differing = countDifferingPixels (onScreen, painted);
+        // The tests share one screen: another test's window can lie over this one for a moment,
+        // so the window is raised and read again before a difference counts.
+        juce::Image onScreen;
+        int differing = -1;
+        for (int attempt = 0; attempt < 3 && differing != 0; ++attempt)
+        {
+            if (attempt > 0)
+            {
+                window.toFront (false);
+                settle (window);
+            }
+            onScreen = WindowBlit::readBack (window, window.getLocalBounds());
+            if (! onScreen.isValid())
+                return ::testing::AssertionFailure() << "the screen could not be read";
+            differing = countDifferingPixels (onScreen, painted);
+        }
         if (differing != 0)
         {
             saveScreenshotIfAsked (onScreen, "lyrics-picture-on-screen-mismatch");
