@@ -18,7 +18,7 @@
 #include "intermission/IntermissionController.h"
 #include "lyrics/PresentationController.h"
 #include "lighting/LightingController.h"
-#include "midi/LegacyMidiSettingsPage.h"
+#include "app/LegacyMidiSettingsPage.h"
 #include "platform/MidiBackend.h"
 #include "midi/MidiManager.h"
 #include "song/NamedMidiRoutes.h"

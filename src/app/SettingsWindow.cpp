@@ -4,8 +4,8 @@
 #include "app/GeneralSettingsPage.h"
 #include "app/LegalDocuments.h"
 #include "app/SettingsInnerTabs.h"
-#include "midi/MidiLearnSettingsPage.h"
-#include "midi/NamedMidiRoutesPage.h"
+#include "app/MidiLearnSettingsPage.h"
+#include "app/NamedMidiRoutesPage.h"
 
 MainComponent::SettingsWindow::SettingsWindow (MainComponent& ownerToUse)
     : juce::DocumentWindow ("Dazod Settings", juce::Colour (0xff555555), juce::DocumentWindow::closeButton, true),

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
-#include "midi/MidiLearnSettingsPage.h"
+#include "app/MidiLearnSettingsPage.h"
 
 #include "app/DisplaySettingsPage.h"
 #include "app/GeneralSettingsPage.h"
 #include "app/LegalDocuments.h"
-#include "midi/NamedMidiRoutesPage.h"
+#include "app/NamedMidiRoutesPage.h"
 #include "app/SettingsTestSupport.h"
 #include "app/SettingsWindow.h"
 #include "support/BareXServer.h"

@@ -1,5 +1,5 @@
 // The lighting page's own controls, the OSC target dialog and the page's painting and layout.
-#include "midi/NamedMidiRoutesPage.h"
+#include "app/NamedMidiRoutesPage.h"
 
 #include "lighting/LightingController.h"
 #include "midi/MidiManager.h"

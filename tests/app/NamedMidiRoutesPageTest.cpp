@@ -3,7 +3,7 @@
 #include "settings/AppSettings.h"
 #include "lighting/LightingController.h"
 #include "midi/MidiManager.h"
-#include "midi/NamedMidiRoutesPage.h"
+#include "app/NamedMidiRoutesPage.h"
 #include "osc/OscMessage.h"
 #include "setlist/SetlistModel.h"
 #include "support/BareXServer.h"

@@ -1,4 +1,4 @@
-#include "midi/NamedMidiRoutesPage.h"
+#include "app/NamedMidiRoutesPage.h"
 
 #include "ui/ControlSetup.h"
 #include "lighting/LightingController.h"

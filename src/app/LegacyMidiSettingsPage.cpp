@@ -1,4 +1,4 @@
-#include "midi/LegacyMidiSettingsPage.h"
+#include "app/LegacyMidiSettingsPage.h"
 
 #include "ui/ControlSetup.h"
 #include "lighting/LightingController.h"

@@ -3,12 +3,12 @@
 #include "settings/AppSettings.h"
 #include "lighting/LightingController.h"
 #include "setlist/SetlistModel.h"
-#include "midi/LegacyMidiSettingsPage.h"
+#include "app/LegacyMidiSettingsPage.h"
 #include "settings/MidiDeviceSelection.h"
 #include "midi/MidiManager.h"
 #include "support/RecordingMidiBackend.h"
 #include "support/RecordingUdpSender.h"
-#include "midi/NamedMidiRoutesPage.h"
+#include "app/NamedMidiRoutesPage.h"
 
 // The legacy MIDI and lighting settings page on its own, over a MIDI manager with a
 // recording backend and a lighting controller.

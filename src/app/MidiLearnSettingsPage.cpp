@@ -1,4 +1,4 @@
-#include "midi/MidiLearnSettingsPage.h"
+#include "app/MidiLearnSettingsPage.h"
 
 #include "midi/MidiManager.h"
 
