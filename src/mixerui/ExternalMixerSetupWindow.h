@@ -1,0 +1,252 @@
+#pragma once
+
+#include "common/JuceHeaders.h"
+#include "common/MillisecondClock.h"
+#include "mixerlink/DazodExternalMixerController.h"
+#include "mixerui/MixerWindowLayout.h"
+#include "mixerui/MixerWindowState.h"
+#include "platform/MixerUdpSocket.h"
+
+#include <array>
+#include <memory>
+
+class MidiBackend;
+
+// The devices and the clock the window's own mixer controller runs on; tests hand in a
+// recording MIDI backend, loopback sockets and a clock they move.
+struct MixerWindowServices
+{
+    MidiBackend* midiBackend = nullptr;
+    MixerUdpSocketFactory socketFactory;
+    const MillisecondClock* clock = nullptr;
+};
+
+// Every control of the window as (type, member name), in page order. One list gives the members
+// and the table that maps each to its place in the layout.
+#define DAZOD_MIXER_WINDOW_CONTROLS(X) \
+    X (juce::Label, title) X (juce::Label, subtitle) \
+    X (juce::Label, mixerLabel) X (juce::ComboBox, mixerKindBox) X (juce::ToggleButton, recallOnPlayToggle) \
+    X (juce::Label, mixerIpLabel) X (juce::TextEditor, mixerIpEditor) X (juce::Label, flow8MidiLabel) \
+    X (juce::ComboBox, flow8OutputBox) X (juce::TextButton, connectButton) X (juce::Label, connectionStatusLabel) \
+    X (juce::Label, audioIntelligenceLabel) X (juce::TextButton, analyseAudioButton) \
+    X (juce::TextButton, testPlayButton) X (juce::TextButton, stopButton) \
+    X (juce::Viewport, stripViewport) \
+    X (juce::TextButton, tabMixer) X (juce::TextButton, tabSingerSetup) X (juce::TextButton, tabSmartFx) \
+    X (juce::TextButton, tabBackingEq) X (juce::TextButton, saveSingerProfileButton) \
+    X (juce::Label, eqHeading) X (juce::Label, eqDescription) X (juce::ToggleButton, usePerformanceEqToggle) \
+    X (juce::Label, processingModeLabel) X (juce::ComboBox, eqModeBox) \
+    X (juce::Label, eqReadiness1) X (juce::Label, eqReadiness2) X (juce::Label, eqReadiness3) \
+    X (juce::Label, performanceEqStatusLabel) \
+    X (juce::TextButton, processSelectedSongButton) X (juce::TextButton, processPlaylistButton) \
+    X (juce::TextButton, abOptimisedButton) X (juce::TextButton, resetEqButton) \
+    X (juce::TextButton, voiceVenueSetupButton) X (juce::TextButton, advancedTweaksButton) \
+    X (juce::Label, eqGraphCaption) X (juce::Label, eqLayerValueBacking) X (juce::Label, eqLayerValueSinger) \
+    X (juce::Label, eqLayerValueVenue) X (juce::Label, eqLayerValueFinal) \
+    X (juce::TextButton, eqLayerAll) X (juce::TextButton, eqLayerBacking) X (juce::TextButton, eqLayerSinger) \
+    X (juce::TextButton, eqLayerVenue) X (juce::TextButton, eqLayerFinal) \
+    X (juce::Label, eqAdvancedHeading) \
+    X (juce::Label, eqStrengthCaption) X (juce::Label, eqVoiceSpaceCaption) X (juce::Label, eqVenueAmountCaption) \
+    X (juce::Slider, eqStrengthSlider) X (juce::Slider, eqVoiceSpaceSlider) X (juce::Slider, eqVenueAmountSlider) \
+    X (juce::Label, eqTrimCaption) \
+    X (juce::Label, eqTrimLabel1) X (juce::Label, eqTrimLabel2) X (juce::Label, eqTrimLabel3) \
+    X (juce::Label, eqTrimLabel4) X (juce::Label, eqTrimLabel5) \
+    X (juce::Slider, eqTrimSlider1) X (juce::Slider, eqTrimSlider2) X (juce::Slider, eqTrimSlider3) \
+    X (juce::Slider, eqTrimSlider4) X (juce::Slider, eqTrimSlider5) \
+    X (juce::Label, eqSetupSummaryHeading) X (juce::Label, eqSetupSingerLine) X (juce::Label, eqSetupVenueLine) \
+    X (juce::Label, venueHeading) X (juce::ToggleButton, useLiveSpaceToggle) \
+    X (juce::Label, venueSourceLabel) X (juce::ComboBox, venueSourceBox) \
+    X (juce::Label, liveSpaceTrimLabel) X (juce::Slider, liveSpaceTrimSlider) \
+    X (juce::Label, measurementInputLabel) X (juce::ComboBox, measurementInputBox) \
+    X (juce::Label, micProfileLabel) X (juce::ComboBox, micProfileBox) \
+    X (juce::Label, wirelessLabel) X (juce::ComboBox, wirelessBox) \
+    X (juce::Label, audienceLabel) X (juce::ComboBox, audienceBox) \
+    X (juce::Label, furnishingLabel) X (juce::ComboBox, furnishingBox) \
+    X (juce::Label, reverbWetEqLabel) X (juce::ComboBox, reverbWetEqBox) \
+    X (juce::Label, venueNameLabel) X (juce::TextEditor, venueNameEditor) \
+    X (juce::TextButton, calibrateVenueButton) X (juce::TextButton, deleteVenueButton) \
+    X (juce::Label, liveDeliveryLabel) X (juce::Label, fxDeliveryLabel) X (juce::Label, liveSpaceStatusLabel) \
+    X (juce::Label, singerSetupHeading) X (juce::Label, singerSetupSummaryLabel) \
+    X (juce::Label, singerProfileLabel) X (juce::ComboBox, singerProfileBox) \
+    X (juce::Label, micInputLabel) X (juce::ComboBox, micInputBox) \
+    X (juce::Label, vocalChannelLabel) X (juce::ComboBox, vocalChannelBox) \
+    X (juce::ToggleButton, singerUseGlobalRackToggle) \
+    X (juce::Label, vocalProfileLabel) X (juce::ComboBox, vocalProfileBox) \
+    X (juce::Label, routingLabel) X (juce::ComboBox, routingBox) \
+    X (juce::Label, fxFeedLabel) X (juce::ComboBox, fxFeedBox) \
+    X (juce::Label, fxRackSlotLabel) X (juce::ComboBox, fxRackSlotBox) \
+    X (juce::Label, smartEffectLabel) X (juce::ComboBox, smartEffectBox) \
+    X (juce::Label, singerFxHeading) \
+    X (juce::Label, libraryHeading) X (juce::Viewport, libraryViewport) \
+    X (juce::TextButton, openLibraryButton) X (juce::TextButton, backToSingerButton) \
+    X (juce::TextButton, newProfileButton) X (juce::TextButton, renameProfileButton) \
+    X (juce::TextButton, deleteProfileButton) X (juce::Label, libraryStatusLabel) \
+    X (juce::TextButton, createProfileButton) X (juce::TextButton, importAcappellaButton) \
+    X (juce::Label, rackHeading) X (juce::ToggleButton, useGlobalRackToggle) X (juce::ToggleButton, recallGlobalRackToggle) \
+    X (juce::Label, slotTitle1) X (juce::Label, slotTitle2) X (juce::Label, slotTitle3) X (juce::Label, slotTitle4) \
+    X (juce::Label, slotStatus1) X (juce::Label, slotStatus2) X (juce::Label, slotStatus3) X (juce::Label, slotStatus4) \
+    X (juce::ComboBox, slotChoice1) X (juce::ComboBox, slotChoice2) X (juce::ComboBox, slotChoice3) X (juce::ComboBox, slotChoice4) \
+    X (juce::TextButton, advancedFxButton) X (juce::TextButton, viewFxSummaryButton) \
+    X (juce::Label, smartVocalStatusLabel) X (juce::Label, rackStatusLabel) X (juce::Label, vocalProfileStatusLabel) \
+    X (juce::Label, sendLabel1) X (juce::Label, sendLabel2) X (juce::Label, sendLabel3) X (juce::Label, sendLabel4) \
+    X (juce::ToggleButton, sendUse1) X (juce::ToggleButton, sendUse2) X (juce::ToggleButton, sendUse3) X (juce::ToggleButton, sendUse4) \
+    X (juce::Slider, sendSlider1) X (juce::Slider, sendSlider2) X (juce::Slider, sendSlider3) X (juce::Slider, sendSlider4) \
+    X (juce::TextButton, autoSetFxSendsButton) X (juce::Slider, selectedSlotSendSlider) \
+    X (juce::Viewport, fxParameterViewport) \
+    X (juce::TextButton, designRackButton) X (juce::TextButton, applyFxSlotButton) \
+    X (juce::Label, dynamicsHeading) X (juce::TextButton, autoVocalGainButton) X (juce::TextButton, designDynamicsButton) \
+    X (juce::ToggleButton, includeGateToggle) X (juce::ToggleButton, includeCompressorToggle) \
+    X (juce::ToggleButton, recallDynamicsToggle) X (juce::Slider, vocalLeadSlider) X (juce::Label, dynamicsStatusLabel) \
+    X (juce::TextButton, saveCloseButton) X (juce::TextButton, sendSongButton) X (juce::TextButton, cancelButton)
+
+// The one window in which the performer sets up the external mixer, the singers, their effects,
+// the venue and the Performance EQ of one song. It works on copies and hands every result back
+// through the callbacks it was given; it never touches the setlist. Every control of every page
+// exists from the start; a page change only changes what is shown and where.
+class ExternalMixerSetupWindow final : public juce::Component,
+                                      public juce::Button::Listener,
+                                      private juce::Timer,
+                                      public juce::AudioIODeviceCallback
+{
+public:
+    class SourceStrip;
+    class MeterComponent;
+
+    ExternalMixerSetupWindow (DazodExternalMixerSongState songState,
+                              DazodExternalMixerGlobalSettings globalSettings,
+                              const DazodExternalMixerAnalysis& analysis,
+                              const juce::StringArray& sourceNames,
+                              bool multitrack,
+                              juce::AudioDeviceManager* deviceManager,
+                              DazodLiveSpaceSettings liveSpace,
+                              std::function<void (const DazodLiveSpaceSettings&)> onLiveSpaceChanged,
+                              decltype (MixerWindowCallbacks::commitSongState) commitSongState,
+                              decltype (MixerWindowCallbacks::requestSongAnalysis) requestSongAnalysis,
+                              decltype (MixerWindowCallbacks::analyseVocalFile) analyseVocalFile,
+                              decltype (MixerWindowCallbacks::testPlaySong) testPlaySong,
+                              decltype (MixerWindowCallbacks::optimisePlaylistEq) optimisePlaylistEq,
+                              bool batchMode,
+                              MixerWindowServices services = {});
+    ~ExternalMixerSetupWindow() override;
+
+    static constexpr int initialWidth = 1280, initialHeight = 760;
+    static constexpr int timerHz = 15;
+
+    // Opens on the SMART FX page (the venue measurement asked from the batch window).
+    void showSmartFxPage();
+
+    // The batch's report: set by the batch before it runs the design, called exactly once.
+    MixerBatchCompletion& batchCompletion() noexcept { return state.batchCompletion; }
+    void runSmartVocalForSong (bool forBatch = false);
+
+    //==================================================================================
+    // Component, listeners, timer, audio
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void buttonClicked (juce::Button*) override;
+    void timerCallback() override;
+    void audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
+                                           float* const* outputChannelData, int numOutputChannels,
+                                           int numSamples, const juce::AudioIODeviceCallbackContext& context) override;
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override;
+    void audioDeviceStopped() override;
+
+    //==================================================================================
+    // For tests and the host: what the window holds and shows.
+    const MixerWindowState& getState() const noexcept { return state; }
+    DazodExternalMixerController& getController() noexcept { return *controller; }
+    const MixerWindowLayout& getLayout() const noexcept { return layout; }
+    juce::Component* getControl (MixerControl c) const noexcept { return controlTable[(size_t) c]; }
+    // One tick of the window timer, as the timer runs it.
+    void runTimerTick() { timerCallback(); }
+    bool isTimerRunning() const noexcept { return juce::Timer::isTimerRunning(); }
+    int getMixerKindIndex() const;
+
+    //==================================================================================
+    // Analysis status
+    void requestWholeSongAnalysis();
+    void refreshAudioIntelligenceStatus();
+    void handleWholeSongAnalysis (DazodExternalMixerAnalysis result);
+
+private:
+    //==================================================================================
+    // Construction (the controls and their looks)
+    void createControls();
+    void styleFrameAndMixerPage();
+    void styleOtherPages();
+    void addControlsAsChildren();
+    void registerListeners();
+    void installControlCallbacks();
+    void disablePendingControls();
+    void buildControlTable();
+    MixerLayoutInput makeLayoutInput() const;
+
+    //==================================================================================
+    // Operations of the window's other features (filled by the issues that build them)
+    void prepareSingersAndRack();
+    void refreshVenueCurve();
+    void fillVenueSourceCombo();
+    void updateLiveDeliveryText();
+    void updateGlobalSingerSetupHeader();
+    void refreshFlow8MidiOutputs();
+    void updateMixerModeDescription();
+    void rebuildSourceStrips();
+    void pushGlobalSettingsToController (bool startMonitor);
+    void refreshFxRackControls();
+    void loadDynamicsControls();
+    void updateMixerKindEnablement();
+    void updateDynamicsEnablement();
+    void updateVocalProfileStatus();
+    void updateSingerLevelStatus();
+    void updateFxSlotEditButtons();
+    void refreshFxSlotChoices();
+    void updateFxSlotStatusLabels();
+    void selectDefaultSinger();
+    void loadSingerMixerSetupControls();
+    void updateSingerSetupSummary();
+    void refreshPerformanceEqControls();
+    void updatePerformanceEqPanel();
+    void updateVoiceSectionTexts();
+    void runVoiceProfileCaptureStep();
+    void runVenueCalibrationStep();
+    void runAutoVocalGainStep();
+    void syncLiveFxControls();
+    void adoptMixerChannelNames();
+    void runStripTimerSteps();
+    void closeAdvancedFxEditor();
+    void closeVoiceCaptureInput();
+    void stopMeasurementCapture();
+    void mixerKindChanged();
+    void runPendingDesignSteps();
+
+    //==================================================================================
+    MixerWindowState state;
+    juce::AudioDeviceManager* deviceManager = nullptr;
+    MixerWindowServices services;
+    std::unique_ptr<DazodExternalMixerController> controller;
+
+#define DAZOD_DECLARE_CONTROL(type, name) type name;
+    DAZOD_MIXER_WINDOW_CONTROLS (DAZOD_DECLARE_CONTROL)
+#undef DAZOD_DECLARE_CONTROL
+
+    // The groups other code reads by index.
+    std::array<juce::Label*, 3> eqReadinessLabels {};
+    std::array<juce::Label*, 4> eqLayerValueLabels {};
+    std::array<juce::Slider*, 4> singerFxSendSliders {};
+
+    // The scrolling areas' contents.
+    juce::Component stripContainer, libraryContainer, fxParameterContainer;
+    juce::OwnedArray<SourceStrip> sourceStrips;
+    std::array<juce::ToggleButton, 64> libraryTicks;
+    std::array<juce::TextButton, 64> libraryNames;
+    std::array<juce::Slider, 16> fxParameterSliders;
+
+    std::array<juce::Component*, numMixerControls> controlTable {};
+    MixerWindowLayout layout;
+    juce::Rectangle<int> eqGraphBounds;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ExternalMixerSetupWindow)
+    JUCE_DECLARE_NON_COPYABLE (ExternalMixerSetupWindow)
+};

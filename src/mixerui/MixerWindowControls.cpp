@@ -1,0 +1,271 @@
+// Building the window's controls: their first texts, the frame and MIXER page looks, the
+// children and listeners, and the table the layout places them by.
+#include "mixerui/ExternalMixerSetupWindow.h"
+#include "mixerui/MixerWindowLook.h"
+#include "ui/ControlSetup.h"
+
+#include <set>
+
+namespace
+{
+void setText (juce::Label& label, const juce::String& text) { label.setText (text, juce::dontSendNotification); }
+} // namespace
+
+void ExternalMixerSetupWindow::createControls()
+{
+    // Frame and MIXER page
+    setText (title, "Smart Mixer");
+    setText (subtitle, "Dazod controls the real mixer live - while the existing Dazod track/stem mixer and LUFS system stay independent.");
+    setText (mixerLabel, "Mixer");
+    recallOnPlayToggle.setButtonText ("Recall mapped mixer settings when song starts");
+    setText (mixerIpLabel, "Mixer IP");
+    setText (flow8MidiLabel, "FLOW 8 MIDI");
+    connectButton.setButtonText ("CONNECT / TEST");
+    analyseAudioButton.setButtonText ("ANALYSE AUDIO");
+    testPlayButton.setButtonText ("TEST PLAY - KEEPS SONG");
+    stopButton.setButtonText ("STOP");
+    tabMixer.setButtonText ("MIXER");
+    tabBackingEq.setButtonText ("PERFORMANCE EQ");
+    tabSmartFx.setButtonText ("SMART VOCAL");
+    tabSingerSetup.setButtonText ("SINGER SETUP...");
+    saveSingerProfileButton.setButtonText ("SAVE SINGER PROFILE");
+
+    // SMART BACKING EQ page
+    setText (eqHeading, "SMART BACKING EQ - BACKING / SINGER / VENUE");
+    setText (eqDescription, "Automatic backing-track / multitrack programme EQ. Batch-process new songs or reprocess all; then edit any selected song here.");
+    usePerformanceEqToggle.setButtonText ("Use Performance EQ for this song");
+    setText (processingModeLabel, "PROCESSING MODE");
+    processSelectedSongButton.setButtonText ("PROCESS SELECTED SONG");
+    processPlaylistButton.setButtonText ("PROCESS PLAYLIST");
+    abOptimisedButton.setButtonText ("A/B: OPTIMISED");
+    resetEqButton.setButtonText ("RESET");
+    voiceVenueSetupButton.setButtonText ("VOICE + VENUE SETUP");
+    advancedTweaksButton.setButtonText ("ADVANCED TWEAKS");
+    setText (eqGraphCaption, "EQ LAYERS (AUTO) / FINAL  -  80     180     400      1k     2.5k      6k      12k Hz");
+    setText (eqLayerValueBacking, "BACKING");
+    setText (eqLayerValueSinger, "SINGER");
+    setText (eqLayerValueVenue, "VENUE");
+    setText (eqLayerValueFinal, "FINAL");
+    eqLayerAll.setButtonText ("ALL");
+    eqLayerBacking.setButtonText ("TRACK");
+    eqLayerSinger.setButtonText ("VOICE");
+    eqLayerVenue.setButtonText ("VENUE");
+    eqLayerFinal.setButtonText ("FINAL");
+    setText (eqAdvancedHeading, "ADVANCED - TOUCH GRAPH FINE TRIM + BROAD USER CONTROLS");
+    setText (eqStrengthCaption, "AUTO EQ STRENGTH");
+    setText (eqVoiceSpaceCaption, "VOICE SPACE AMOUNT");
+    setText (eqVenueAmountCaption, "VENUE AMOUNT");
+    setText (eqTrimCaption, "BROAD USER TRIM - graph points above add independent 7-band fine trim");
+    const char* trimNames[] = { "Bass trim", "Low Mid trim", "Mid trim", "Presence trim", "Air trim" };
+    for (int i = 0; i < 5; ++i)
+        setText (*static_cast<juce::Label*> (controlTable[(size_t) mixerControlAt (MixerControl::eqTrimLabel1, i)]), trimNames[i]);
+    setText (eqSetupSummaryHeading, "SMART SINGER + VENUE SETUP");
+    setText (eqSetupSingerLine, "SINGER PROFILE - reusable voice analysis, independent of mixer gain");
+    setText (eqSetupVenueLine, "VENUE / LIVE SPACE - choose a preset or measure 3 claps through XR/MR, FLOW USB, or any selected audio interface");
+
+    // Venue / Live Space
+    setText (venueHeading, "VENUE / LIVE SPACE");
+    useLiveSpaceToggle.setButtonText ("Use Live Space venue compensation");
+    setText (venueSourceLabel, "VENUE SOURCE");
+    setText (liveSpaceTrimLabel, "LIVE SPACE TRIM");
+    setText (measurementInputLabel, "MEASUREMENT INPUT");
+    setText (micProfileLabel, "MIC PROFILE");
+    setText (wirelessLabel, "MIC / WIRELESS CHAIN");
+    setText (audienceLabel, "AUDIENCE AT PERFORMANCE");
+    setText (furnishingLabel, "ROOM FURNISHING");
+    setText (reverbWetEqLabel, "REVERB EQ - WET ONLY");
+    setText (venueNameLabel, "NEW MEASURED VENUE NAME");
+    calibrateVenueButton.setButtonText ("CALIBRATE VENUE - 3 CLAPS");
+    deleteVenueButton.setButtonText ("DELETE SAVED VENUE");
+
+    // Singer setup
+    setText (singerSetupHeading, "SMART SINGER SETUP");
+    setText (singerProfileLabel, "SINGER / PROFILE");
+    setText (micInputLabel, "MIC / AUTO GAIN INPUT");
+    setText (vocalChannelLabel, "LIVE VOCAL / GATE + COMP CH");
+    singerUseGlobalRackToggle.setButtonText ("Use Global FX Rack for this singer");
+    setText (vocalProfileLabel, "VOCAL PROFILE");
+    setText (routingLabel, "ROUTING");
+    setText (fxFeedLabel, "FX FEED CH");
+    setText (fxRackSlotLabel, "FX RACK SLOT");
+    setText (smartEffectLabel, "SMART EFFECT");
+    setText (singerFxHeading, "THIS SINGER -> GLOBAL FX SLOTS  |  SEND AMOUNTS = THIS SONG");
+
+    // Vocal profile library
+    setText (libraryHeading, "VOCAL PROFILE LIBRARY - tick everyone singing this song");
+    openLibraryButton.setButtonText ("VOCAL PROFILE LIBRARY");
+    backToSingerButton.setButtonText ("BACK TO SINGER + VENUE");
+    newProfileButton.setButtonText ("NEW VOCAL PROFILE");
+    renameProfileButton.setButtonText ("RENAME SELECTED");
+    deleteProfileButton.setButtonText ("DELETE SELECTED");
+    createProfileButton.setButtonText ("CREATE PROFILE - SING 12s");
+    importAcappellaButton.setButtonText ("IMPORT A CAPPELLA...");
+
+    // Smart effects rack and sends
+    setText (rackHeading, "SONG FX RACK - GLOBAL (PER SONG)");
+    useGlobalRackToggle.setButtonText ("Use Global FX Rack for this song");
+    recallGlobalRackToggle.setButtonText ("Recall with song");
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto name = "FX" + juce::String (i + 1);
+        setText (*static_cast<juce::Label*> (controlTable[(size_t) mixerControlAt (MixerControl::slotTitle1, i)]), name);
+        setText (*static_cast<juce::Label*> (controlTable[(size_t) mixerControlAt (MixerControl::slotStatus1, i)]), "Mixer: waiting...");
+        setText (*static_cast<juce::Label*> (controlTable[(size_t) mixerControlAt (MixerControl::sendLabel1, i)]), name);
+        static_cast<juce::Button*> (controlTable[(size_t) mixerControlAt (MixerControl::sendUse1, i)])->setButtonText ("Use");
+    }
+    advancedFxButton.setButtonText ("ADVANCED FX TWEAKS...");
+    viewFxSummaryButton.setButtonText ("VIEW FX SUMMARY...");
+    setText (smartVocalStatusLabel, "Global rack: choose which physical FX1-FX4 this song uses. Singer send amounts are set separately below.");
+    autoSetFxSendsButton.setButtonText ("AUTO SET THIS VOCAL'S FX SENDS");
+
+    // Smart vocal actions and dynamics
+    designRackButton.setButtonText ("DESIGN + APPLY GLOBAL FX RACK");
+    applyFxSlotButton.setButtonText ("APPLY CURRENT FX SLOT");
+    setText (dynamicsHeading, "SMART MIXER - VOCAL GAIN + DYNAMICS");
+    autoVocalGainButton.setButtonText ("AUTO VOCAL GAIN - 10s");
+    designDynamicsButton.setButtonText ("DESIGN + APPLY VOCAL DYNAMICS");
+    includeGateToggle.setButtonText ("Include Smart Gate");
+    includeCompressorToggle.setButtonText ("Include Smart Compressor");
+    recallDynamicsToggle.setButtonText ("Recall dynamics with song");
+
+    // Footer
+    saveCloseButton.setButtonText ("SAVE & CLOSE");
+    sendSongButton.setButtonText ("SEND SONG TO MIXER NOW");
+    cancelButton.setButtonText ("CANCEL");
+}
+
+void ExternalMixerSetupWindow::styleFrameAndMixerPage()
+{
+    using namespace MixerWindowLook;
+
+    styleSetupLabel (title, juce::Colours::white, 24.0f, true);
+    styleSetupLabel (subtitle, juce::Colours::white.withAlpha (0.62f), 11.5f, false);
+    subtitle.setMinimumHorizontalScale (0.7f);
+
+    tabMixer.setButtonText ("SMART MIXER");
+    tabBackingEq.setButtonText ("SMART BACKING EQ");
+    tabSmartFx.setButtonText ("SMART FX");
+    tabSingerSetup.setButtonText ("SMART SINGER + VENUE SETUP");
+    tabMixer.setColour (juce::TextButton::buttonColourId, activeTab);
+    for (auto* tab : { &tabBackingEq, &tabSmartFx, &tabSingerSetup })
+        tab->setColour (juce::TextButton::buttonColourId, inactiveTab);
+    tabSingerSetup.setTooltip ("Global Singer Profile, measurement input and Venue / Live Space setup. These settings are reused by Smart FX and Smart Backing EQ.");
+
+    saveSingerProfileButton.setColour (juce::TextButton::buttonColourId, positiveButton);
+    saveSingerProfileButton.setTooltip ("Save this singer/profile, Mic input, live vocal/dynamics channel, routing, parallel FX feed, Gate/Compressor defaults, Global FX Rack participation and FX1-FX4 Use slots. Per-song send dB amounts are NOT saved here.");
+    saveCloseButton.setColour (juce::TextButton::buttonColourId, positiveButton);
+    sendSongButton.setColour (juce::TextButton::buttonColourId, secondaryButton);
+    sendSongButton.setTooltip ("Resend this song's mixer mappings, effect rack, singer sends and dynamics, with the current Live Space translation, to the connected mixer. The Smart Backing EQ is internal to Dazod and is not recalled by this button.");
+    cancelButton.setColour (juce::TextButton::buttonColourId, cancelColour);
+
+    styleSetupLabel (mixerLabel, accent, 12.0f, true);
+    mixerKindBox.addItem ("Off - use Dazod mixer only", 1);
+    mixerKindBox.addItem ("Midas MR / Behringer XR - network OSC", 2);
+    mixerKindBox.addItem ("Behringer FLOW 8 - USB MIDI", 3);
+    const int songKind = (int) state.song.kind;
+    mixerKindBox.setSelectedId (songKind + 1, juce::dontSendNotification);
+    state.lastAppliedMixerKind = songKind;
+    recallOnPlayToggle.setToggleState (state.song.recallOnPlay, juce::dontSendNotification);
+
+    styleSetupLabel (mixerIpLabel, accent, 12.0f, true);
+    mixerIpEditor.setTextToShowWhenEmpty ("e.g. 192.168.1.50", juce::Colours::grey);
+    mixerIpEditor.setText (state.global.xairHost, false);
+    styleSetupLabel (flow8MidiLabel, accent, 12.0f, true);
+
+    connectButton.setColour (juce::TextButton::buttonColourId, secondaryButton);
+    connectButton.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
+    styleSetupLabel (connectionStatusLabel, mutedText, 11.5f, true);
+    styleSetupLabel (audioIntelligenceLabel, juce::Colours::white.withAlpha (0.8f), 11.5f, false);
+    analyseAudioButton.setColour (juce::TextButton::buttonColourId, neutralButton);
+    testPlayButton.setColour (juce::TextButton::buttonColourId, positiveButton);
+    testPlayButton.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
+    testPlayButton.setTooltip ("Play this song for mixer/gain testing without removing it from the playlist");
+    stopButton.setColour (juce::TextButton::buttonColourId, destructiveButton);
+    stopButton.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
+    stopButton.setTooltip ("Stop mixer test playback");
+
+    stripViewport.setViewedComponent (&stripContainer, false);
+    stripViewport.setScrollBarsShown (true, true);
+    stripViewport.setScrollBarThickness (12);
+    styleScrollBars (stripViewport);
+
+    libraryViewport.setViewedComponent (&libraryContainer, false);
+    libraryViewport.setScrollBarsShown (true, false);
+    libraryViewport.setScrollBarThickness (10);
+    styleScrollBars (libraryViewport);
+
+    fxParameterViewport.setViewedComponent (&fxParameterContainer, false);
+    fxParameterViewport.setScrollBarsShown (false, true);
+    fxParameterViewport.setScrollBarThickness (10);
+    styleScrollBars (fxParameterViewport);
+}
+
+void ExternalMixerSetupWindow::addControlsAsChildren()
+{
+    for (auto* control : controlTable)
+        addAndMakeVisible (control);
+
+    for (size_t i = 0; i < libraryTicks.size(); ++i)
+    {
+        libraryContainer.addChildComponent (libraryTicks[i]);
+        libraryContainer.addChildComponent (libraryNames[i]);
+    }
+    for (auto& slider : fxParameterSliders)
+        fxParameterContainer.addAndMakeVisible (slider);
+}
+
+void ExternalMixerSetupWindow::registerListeners()
+{
+    for (auto* control : controlTable)
+        if (auto* button = dynamic_cast<juce::TextButton*> (control))
+            button->addListener (this);
+}
+
+void ExternalMixerSetupWindow::installControlCallbacks()
+{
+}
+
+// The controls whose features are built; every other control is off and says it is not
+// available yet, so that nothing silently does nothing.
+void ExternalMixerSetupWindow::disablePendingControls()
+{
+    static const std::set<MixerControl> built { MixerControl::analyseAudioButton, MixerControl::cancelButton };
+
+    for (int i = 0; i < numMixerControls; ++i)
+    {
+        auto* control = controlTable[(size_t) i];
+        const bool interactive = dynamic_cast<juce::Button*> (control) != nullptr
+                              || dynamic_cast<juce::ComboBox*> (control) != nullptr
+                              || dynamic_cast<juce::Slider*> (control) != nullptr
+                              || dynamic_cast<juce::TextEditor*> (control) != nullptr;
+        if (interactive && built.count ((MixerControl) i) == 0)
+            ControlSetup::setNotAvailableYet (*control);
+    }
+
+    for (size_t i = 0; i < libraryTicks.size(); ++i)
+    {
+        ControlSetup::setNotAvailableYet (libraryTicks[i]);
+        ControlSetup::setNotAvailableYet (libraryNames[i]);
+    }
+    for (auto& slider : fxParameterSliders)
+        ControlSetup::setNotAvailableYet (slider);
+}
+
+void ExternalMixerSetupWindow::buildControlTable()
+{
+#define DAZOD_CONTROL_ENTRY(type, name) controlTable[(size_t) MixerControl::name] = &name;
+    DAZOD_MIXER_WINDOW_CONTROLS (DAZOD_CONTROL_ENTRY)
+#undef DAZOD_CONTROL_ENTRY
+
+    eqReadinessLabels = { &eqReadiness1, &eqReadiness2, &eqReadiness3 };
+    eqLayerValueLabels = { &eqLayerValueBacking, &eqLayerValueSinger, &eqLayerValueVenue, &eqLayerValueFinal };
+    singerFxSendSliders = { &sendSlider1, &sendSlider2, &sendSlider3, &sendSlider4 };
+}
+
+namespace
+{
+#define DAZOD_COUNT_CONTROL(type, name) + 1
+constexpr int listedControls = 0 DAZOD_MIXER_WINDOW_CONTROLS (DAZOD_COUNT_CONTROL);
+#undef DAZOD_COUNT_CONTROL
+static_assert (listedControls == numMixerControls, "every layout control is a window member and the other way round");
+} // namespace

@@ -1,0 +1,59 @@
+#include "mixerui/MixerWindowLook.h"
+
+namespace MixerWindowLook
+{
+void styleSetupLabel (juce::Label& label, juce::Colour colour, float height, bool bold)
+{
+    label.setColour (juce::Label::textColourId, colour);
+    label.setFont (juce::Font (height, bold ? juce::Font::bold : juce::Font::plain));
+    label.setJustificationType (juce::Justification::centredLeft);
+}
+
+void setupPercentSlider (juce::Slider& slider)
+{
+    slider.setSliderStyle (juce::Slider::LinearHorizontal);
+    slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 68, 22);
+    slider.setRange (0.0, 100.0, 1.0);
+    slider.setTextValueSuffix (" %");
+    slider.setColour (juce::Slider::trackColourId, accent);
+    slider.setColour (juce::Slider::thumbColourId, juce::Colours::white);
+}
+
+void setupRotarySlider (juce::Slider& slider, double minimum, double maximum, double step, const juce::String& suffix)
+{
+    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 82, 22);
+    slider.setRange (minimum, maximum, step);
+    slider.setTextValueSuffix (suffix);
+    slider.setColour (juce::Slider::rotarySliderFillColourId, accent);
+    slider.setColour (juce::Slider::thumbColourId, juce::Colours::white);
+}
+
+void styleScrollBars (juce::Viewport& viewport)
+{
+    for (auto* bar : { &viewport.getVerticalScrollBar(), &viewport.getHorizontalScrollBar() })
+        bar->setColour (juce::ScrollBar::thumbColourId, scrollThumb);
+}
+
+void drawSetupPanelBackground (juce::Graphics& g, juce::Rectangle<int> area, bool accentPanel)
+{
+    if (area.isEmpty())
+        return;
+
+    const auto r = area.toFloat();
+    if (accentPanel)
+    {
+        g.setColour (panelFill);
+        g.fillRoundedRectangle (r, 12.0f);
+        g.setColour (accent.withAlpha (0.48f));
+        g.drawRoundedRectangle (r.reduced (0.5f), 12.0f, 1.0f);
+    }
+    else
+    {
+        g.setColour (cardFill);
+        g.fillRoundedRectangle (r, 9.0f);
+        g.setColour (juce::Colours::white.withAlpha (0.08f));
+        g.drawRoundedRectangle (r.reduced (0.5f), 9.0f, 1.0f);
+    }
+}
+} // namespace MixerWindowLook

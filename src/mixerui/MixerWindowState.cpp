@@ -1,0 +1,71 @@
+#include "mixerui/MixerWindowState.h"
+
+bool MixerWindowState::beginWholeSongAnalysis()
+{
+    if (callbacks.requestSongAnalysis == nullptr || wholeSongAnalysisRunning)
+        return false;
+
+    wholeSongAnalysisRequested = true;
+    wholeSongAnalysisRunning = true;
+    return true;
+}
+
+void MixerWindowState::finishWholeSongAnalysis (DazodExternalMixerAnalysis result)
+{
+    analysis = std::move (result);
+    wholeSongAnalysisRunning = false;
+}
+
+namespace
+{
+juce::String oneDecimal (float value) { return juce::String (value, 1); }
+
+// A 0..1 score as a percentage in the default number form ("45.6", "50").
+juce::String percent (float score) { return juce::String (score * 100.0f, 0); }
+} // namespace
+
+juce::String describeAudioIntelligence (const DazodExternalMixerAnalysis& a, bool analysing, bool multitrack)
+{
+    if (analysing)
+        return analysingWholeSongText;
+
+    juce::String text ("Audio intelligence: ");
+
+    if (a.loudnessValid)
+    {
+        text << oneDecimal (a.integratedLufs) << " LUFS";
+        if (std::abs (a.songGainDb) > 0.05f)
+            text << " -> " << oneDecimal (a.integratedLufs + a.songGainDb) << " after Dazod level";
+        text << " - target " << oneDecimal (a.targetLufs);
+    }
+    else
+    {
+        text << "LUFS not measured";
+    }
+
+    if (a.peakValid)
+    {
+        text << " - file peak " << oneDecimal (a.peakDb) << " dBFS";
+        if (a.loudnessValid)
+            text << " - crest " << oneDecimal (a.peakDb - a.integratedLufs) << " dB";
+    }
+
+    if (a.programmeBands.valid)
+        text << " - tonal map ready";
+
+    if (a.tempoValid)
+        text << " - " << oneDecimal (a.bpm) << " BPM";
+    else
+        text << " - tempo unavailable";
+
+    if (a.programmeScoresValid && a.bedValid)
+        text << " - full tail " << percent (a.sustain) << "%"
+             << " - bed tail " << percent (a.bedSustain) << "%"
+             << " - vocal resistance " << percent (a.bedVocalResistance) << "%";
+    else if (a.programmeScoresValid)
+        text << " - tail demand " << percent (a.sustain) << "%";
+    else if (multitrack)
+        text << " - full multitrack Smart Vocal analysis not ready";
+
+    return text;
+}

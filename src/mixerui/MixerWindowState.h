@@ -1,0 +1,75 @@
+#pragma once
+
+#include "common/JuceHeaders.h"
+#include "settings/GlobalMixerSettings.h"
+#include "settings/LiveSpaceSettings.h"
+#include "song/SmartVocalSongState.h"
+#include "smartvocal/DazodExternalMixerAnalysis.h"
+
+#include <functional>
+
+// What the mixer setup window hands back to the host, in the order the window stores them. Any
+// of them may be empty: the window then does nothing where it would call it.
+struct MixerWindowCallbacks
+{
+    using AnalysisReceiver = std::function<void (DazodExternalMixerAnalysis)>;
+    using VocalFileReceiver = std::function<void (juce::Result, DazodSpectralProfile)>;
+    using PlaylistEqReceiver = std::function<void (juce::Result, int, int)>;
+
+    std::function<juce::Result (const DazodExternalMixerSongState&, const DazodExternalMixerGlobalSettings&, bool sendToMixer)> commitSongState;
+    std::function<void (AnalysisReceiver)> requestSongAnalysis;
+    std::function<void (const juce::File&, VocalFileReceiver)> analyseVocalFile;
+    std::function<void (bool play)> testPlaySong;
+    std::function<void (const DazodPerformanceEqState&, bool onlyNewOrUnoptimised, PlaylistEqReceiver)> optimisePlaylistEq;
+    std::function<void (const DazodLiveSpaceSettings&)> onLiveSpaceChanged;
+};
+
+using MixerBatchCompletion = std::function<void (juce::Result, DazodExternalMixerSongState, DazodExternalMixerGlobalSettings)>;
+
+// The mixer setup window's state apart from its controls: the working copies it edits, the
+// callbacks, the page flags and selections. Plain data, message thread.
+struct MixerWindowState
+{
+    DazodExternalMixerSongState song;
+    DazodExternalMixerGlobalSettings global;
+    DazodExternalMixerAnalysis analysis;
+    juce::StringArray sourceNames;
+    bool multitrack = false;
+    MixerWindowCallbacks callbacks;
+    DazodLiveSpaceSettings liveSpace;
+    int lastAppliedMixerKind = 0;
+    bool batchMode = false;
+    MixerBatchCompletion batchCompletion;
+
+    // Pages
+    bool smartFxPageOpen = false, backingEqPageOpen = false, singerVenuePageOpen = false;
+    bool advancedEqOpen = false, vocalProfileLibraryOpen = false;
+    bool playlistEqProcessing = false;
+    int eqGraphLayer = 0;            // 0 all, 1 backing, 2 singer, 3 venue, 4 final
+    int eqGraphSelectedPoint = -1;
+    bool eqGraphDragging = false;
+
+    // Selections
+    int selectedSingerSlot = 1;
+    int selectedFxSlot = 1;
+    int singerSlotCount = 16;
+    int selectedLibraryProfile = -1;
+    bool refreshingControls = false;
+    bool fxEditStaged = false;
+    bool advancedFxEditorOpen = false;
+
+    // Whole-song analysis: asked for since the window opened / not back yet.
+    bool wholeSongAnalysisRequested = false;
+    bool wholeSongAnalysisRunning = false;
+
+    // Starts a request when one can be made (a host to ask, none running): marks it and returns
+    // true; the caller then shows the running state and asks the host.
+    bool beginWholeSongAnalysis();
+    // Takes a delivered analysis.
+    void finishWholeSongAnalysis (DazodExternalMixerAnalysis result);
+};
+
+// The window's "Audio intelligence: " line for an analysis record.
+juce::String describeAudioIntelligence (const DazodExternalMixerAnalysis& analysis, bool analysing, bool multitrack);
+
+inline const juce::String analysingWholeSongText { "Audio intelligence: analysing whole song - LUFS + peak + BPM + tonal/dynamics + sustain..." };
