@@ -243,6 +243,9 @@ private:
     std::array<juce::TextButton, 64> libraryNames;
     std::array<juce::Slider, 16> fxParameterSliders;
 
+    // The FLOW 8 outputs listed when the output box was last filled (box id = index + 2).
+    juce::Array<juce::MidiDeviceInfo> flow8Outputs;
+
     std::array<juce::Component*, numMixerControls> controlTable {};
     MixerWindowLayout layout;
     juce::Rectangle<int> eqGraphBounds;

@@ -11,7 +11,6 @@ void ExternalMixerSetupWindow::updateGlobalSingerSetupHeader() {}
 void ExternalMixerSetupWindow::refreshFlow8MidiOutputs() {}
 void ExternalMixerSetupWindow::updateMixerModeDescription() {}
 void ExternalMixerSetupWindow::rebuildSourceStrips() {}
-void ExternalMixerSetupWindow::pushGlobalSettingsToController (bool) {}
 void ExternalMixerSetupWindow::refreshFxRackControls() {}
 void ExternalMixerSetupWindow::loadDynamicsControls() {}
 void ExternalMixerSetupWindow::updateMixerKindEnablement() {}
