@@ -53,3 +53,10 @@ void ExternalMixerSetupWindow::audioDeviceIOCallbackWithContext (const float* co
 
 void ExternalMixerSetupWindow::audioDeviceAboutToStart (juce::AudioIODevice*) {}
 void ExternalMixerSetupWindow::audioDeviceStopped() {}
+
+// What each page shows comes with the pages; meanwhile a page change is laid out again.
+void ExternalMixerSetupWindow::updateVoiceSectionTexts()
+{
+    resized();
+    repaint();
+}
