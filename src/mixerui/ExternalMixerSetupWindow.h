@@ -222,6 +222,99 @@ private:
     void runPendingDesignSteps();
 
     //==================================================================================
+    // Still to come, declared so each feature fills its own; see the pending operations file.
+    // Mixer kind, strips, live gain and fader
+    int currentMixerModelIndex() const;
+    juce::String currentMixerModelName() const;
+    DazodSingerMixerSetup& currentModelMixerSetup (DazodSingerProfile& profile) const;
+    void fillStripChannelChoices (juce::ComboBox& box, int which, const DazodExternalMixerChannelRecall& recall);
+    void loadStripControls (SourceStrip& strip, const DazodExternalMixerChannelRecall& recall);
+    DazodExternalMixerChannelRecall stripChannelRecall (const SourceStrip& strip, int kind) const;
+    void updateSourceStripEnablement (SourceStrip& strip);
+    void setStripStatusLabel (SourceStrip& strip, const juce::String& text, juce::Colour colour);
+    void showMixerResult (const juce::Result& result);
+    void updateStripGainReadback (SourceStrip& strip);
+    void sendStripLiveGain (SourceStrip& strip, bool force);
+    void sendStripLiveFader (SourceStrip& strip, bool force);
+    void sendStripMute (SourceStrip& strip);
+    void updatePreFaderMeterStatus (SourceStrip& strip);
+    void finishGainCheck (SourceStrip& strip);
+
+    // Working state and buttons
+    DazodExternalMixerGlobalSettings collectGlobalSettings();
+    DazodExternalMixerSongState getSongState();
+    DazodExternalMixerSongState collectSongState (int kind);
+    void commitWorkingState();
+    void usePerformanceEqToggled();
+    DazodSmartVocalDynamicsState collectVocalDynamicsState() const;
+    DazodSmartVocalSpaceState collectVocalSpaceState() const;
+    void storeSingerSendControls();
+    void ensureSingerSlotConfigured (int slot);
+    DazodSingerProfile* singerProfileForSlot (int slot);
+    void selectSingerSlot (int slot);
+    void selectSingerAndFxSlot (int singerSlot, int fxSlot);
+    void applySingerMixerSetup (int singerSlot);
+    void makeDefaultSingerMixerSetup (const DazodSingerProfile& profile, DazodSingerMixerSetup& setup) const;
+    void loadSingerVoiceProfile (int slot);
+    void refreshFxParameterControls();
+
+    // Effects rack, sends and live sync
+    void applyFxRackSlotChoice (int slot);
+    void applyLiveSongFxEdit (int slot, int parameter, float value);
+    void sendGlobalFxParameterLive (int knob);
+    void sendGlobalFxSendLive();
+    void sendSingerFxSendLive (int row, bool store);
+    void applyThisVocalFxSends();
+    void applySongFxRackSlot (int slot);
+    void rebuildRackChoicesForKind();
+    void applyLiveSpaceToMixer();
+    void designAndApplyVocalDynamics();
+    void finishBatchRun (const juce::Result& result);
+
+    // Singers and vocal profiles
+    void storeSingerSetup (bool commit);
+    void fillFlowVocalProfileBox();
+    void startVoiceCalibration();
+    void startVoiceCaptureFromInput();
+    void finishVoiceProfileCapture();
+    void finishVoiceCaptureFromInput (bool success);
+    void chooseVoiceCaptureInput();
+    int vocalProfileSlotForCapture() const;
+    void saveCapturedVocalProfile();
+    void storeVocalProfileInLibrary (int slot, const DazodVoiceBandProfile& low, const DazodVoiceBandProfile& mid,
+                                     const DazodVoiceBandProfile& high, const DazodVoiceBandProfile& whole,
+                                     const juce::String& name, const juce::String& title);
+    void refreshVocalProfileLibrary();
+    void renameSelectedVocalProfile();
+    void confirmDeleteSelectedVocalProfile();
+    void removeVocalProfileFromLibrary (int slot, const juce::String& shownName);
+    bool isVocalProfileUsedBySong (int slot) const;
+    void setEqVocalProfileSelection (int slot, bool ticked);
+    void eqVocalParticipantToggled (int row);
+    void importAcappellaVocal();
+    void analyseAcappellaFile (const juce::File& file);
+    void handleAcappellaProfile (const juce::Result& result, const DazodSpectralProfile& profile);
+    void finishAutoVocalGain();
+
+    // Venue and Performance EQ
+    void venueSourceChanged();
+    void audienceLoadChanged();
+    void furnishingChanged();
+    void venueNameEdited();
+    void commitLiveSpaceControls();
+    DazodLiveSpaceSettings provideLiveSpaceSettings() const;
+    void startVenueCalibration();
+    void startVenueCalibrationFromInput();
+    void finishVenueCalibration (bool success);
+    void measureVenueDecay();
+    void optimiseSelectedSongEq();
+    void handlePlaylistEqResult (const juce::Result& result, int processed, int total);
+    juce::String describeEqVocals() const;
+
+    // Secondary windows
+    void openAdvancedFxEditor();
+
+    //==================================================================================
     MixerWindowState state;
     juce::AudioDeviceManager* deviceManager = nullptr;
     MixerWindowServices services;

@@ -38,6 +38,78 @@ void ExternalMixerSetupWindow::mixerKindChanged() {}
 void ExternalMixerSetupWindow::runPendingDesignSteps() {}
 void ExternalMixerSetupWindow::runSmartVocalForSong (bool) {}
 
+juce::String ExternalMixerSetupWindow::currentMixerModelName () const { return {}; }
+DazodSingerMixerSetup& ExternalMixerSetupWindow::currentModelMixerSetup (DazodSingerProfile& profile) const { return profile.mixerSetups[0]; }
+void ExternalMixerSetupWindow::fillStripChannelChoices (juce::ComboBox&, int, const DazodExternalMixerChannelRecall&) {}
+void ExternalMixerSetupWindow::loadStripControls (SourceStrip&, const DazodExternalMixerChannelRecall&) {}
+DazodExternalMixerChannelRecall ExternalMixerSetupWindow::stripChannelRecall (const SourceStrip&, int) const { return {}; }
+void ExternalMixerSetupWindow::updateSourceStripEnablement (SourceStrip&) {}
+void ExternalMixerSetupWindow::setStripStatusLabel (SourceStrip&, const juce::String&, juce::Colour) {}
+void ExternalMixerSetupWindow::showMixerResult (const juce::Result&) {}
+void ExternalMixerSetupWindow::updateStripGainReadback (SourceStrip&) {}
+void ExternalMixerSetupWindow::sendStripLiveGain (SourceStrip&, bool) {}
+void ExternalMixerSetupWindow::sendStripLiveFader (SourceStrip&, bool) {}
+void ExternalMixerSetupWindow::sendStripMute (SourceStrip&) {}
+void ExternalMixerSetupWindow::updatePreFaderMeterStatus (SourceStrip&) {}
+void ExternalMixerSetupWindow::finishGainCheck (SourceStrip&) {}
+DazodExternalMixerSongState ExternalMixerSetupWindow::getSongState () { return state.song; }
+DazodExternalMixerSongState ExternalMixerSetupWindow::collectSongState (int) { return state.song; }
+void ExternalMixerSetupWindow::commitWorkingState () {}
+void ExternalMixerSetupWindow::usePerformanceEqToggled () {}
+DazodSmartVocalDynamicsState ExternalMixerSetupWindow::collectVocalDynamicsState () const { return state.song.dynamics; }
+DazodSmartVocalSpaceState ExternalMixerSetupWindow::collectVocalSpaceState () const { return state.song.space; }
+void ExternalMixerSetupWindow::storeSingerSendControls () {}
+void ExternalMixerSetupWindow::ensureSingerSlotConfigured (int) {}
+DazodSingerProfile* ExternalMixerSetupWindow::singerProfileForSlot (int) { return nullptr; }
+void ExternalMixerSetupWindow::selectSingerSlot (int) {}
+void ExternalMixerSetupWindow::selectSingerAndFxSlot (int, int) {}
+void ExternalMixerSetupWindow::applySingerMixerSetup (int) {}
+void ExternalMixerSetupWindow::makeDefaultSingerMixerSetup (const DazodSingerProfile&, DazodSingerMixerSetup&) const {}
+void ExternalMixerSetupWindow::loadSingerVoiceProfile (int) {}
+void ExternalMixerSetupWindow::refreshFxParameterControls () {}
+void ExternalMixerSetupWindow::applyLiveSongFxEdit (int, int, float) {}
+void ExternalMixerSetupWindow::sendGlobalFxParameterLive (int) {}
+void ExternalMixerSetupWindow::sendGlobalFxSendLive () {}
+void ExternalMixerSetupWindow::sendSingerFxSendLive (int, bool) {}
+void ExternalMixerSetupWindow::applyThisVocalFxSends () {}
+void ExternalMixerSetupWindow::applySongFxRackSlot (int) {}
+void ExternalMixerSetupWindow::rebuildRackChoicesForKind () {}
+void ExternalMixerSetupWindow::applyLiveSpaceToMixer () {}
+void ExternalMixerSetupWindow::designAndApplyVocalDynamics () {}
+void ExternalMixerSetupWindow::finishBatchRun (const juce::Result&) {}
+void ExternalMixerSetupWindow::fillFlowVocalProfileBox () {}
+void ExternalMixerSetupWindow::startVoiceCalibration () {}
+void ExternalMixerSetupWindow::startVoiceCaptureFromInput () {}
+void ExternalMixerSetupWindow::finishVoiceProfileCapture () {}
+void ExternalMixerSetupWindow::finishVoiceCaptureFromInput (bool) {}
+void ExternalMixerSetupWindow::chooseVoiceCaptureInput () {}
+int ExternalMixerSetupWindow::vocalProfileSlotForCapture () const { return 0; }
+void ExternalMixerSetupWindow::saveCapturedVocalProfile () {}
+void ExternalMixerSetupWindow::storeVocalProfileInLibrary (int, const DazodVoiceBandProfile&, const DazodVoiceBandProfile&, const DazodVoiceBandProfile&, const DazodVoiceBandProfile&, const juce::String&, const juce::String&) {}
+void ExternalMixerSetupWindow::refreshVocalProfileLibrary () {}
+void ExternalMixerSetupWindow::renameSelectedVocalProfile () {}
+void ExternalMixerSetupWindow::confirmDeleteSelectedVocalProfile () {}
+void ExternalMixerSetupWindow::removeVocalProfileFromLibrary (int, const juce::String&) {}
+bool ExternalMixerSetupWindow::isVocalProfileUsedBySong (int) const { return false; }
+void ExternalMixerSetupWindow::setEqVocalProfileSelection (int, bool) {}
+void ExternalMixerSetupWindow::eqVocalParticipantToggled (int) {}
+void ExternalMixerSetupWindow::importAcappellaVocal () {}
+void ExternalMixerSetupWindow::analyseAcappellaFile (const juce::File&) {}
+void ExternalMixerSetupWindow::handleAcappellaProfile (const juce::Result&, const DazodSpectralProfile&) {}
+void ExternalMixerSetupWindow::finishAutoVocalGain () {}
+void ExternalMixerSetupWindow::audienceLoadChanged () {}
+void ExternalMixerSetupWindow::furnishingChanged () {}
+void ExternalMixerSetupWindow::venueNameEdited () {}
+void ExternalMixerSetupWindow::commitLiveSpaceControls () {}
+DazodLiveSpaceSettings ExternalMixerSetupWindow::provideLiveSpaceSettings () const { return state.liveSpace; }
+void ExternalMixerSetupWindow::startVenueCalibration () {}
+void ExternalMixerSetupWindow::startVenueCalibrationFromInput () {}
+void ExternalMixerSetupWindow::finishVenueCalibration (bool) {}
+void ExternalMixerSetupWindow::measureVenueDecay () {}
+void ExternalMixerSetupWindow::optimiseSelectedSongEq () {}
+void ExternalMixerSetupWindow::handlePlaylistEqResult (const juce::Result&, int, int) {}
+juce::String ExternalMixerSetupWindow::describeEqVocals () const { return {}; }
+
 void ExternalMixerSetupWindow::mouseDown (const juce::MouseEvent&) {}
 void ExternalMixerSetupWindow::mouseDrag (const juce::MouseEvent&) {}
 void ExternalMixerSetupWindow::mouseUp (const juce::MouseEvent&) {}
