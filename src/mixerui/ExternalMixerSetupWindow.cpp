@@ -183,20 +183,6 @@ void ExternalMixerSetupWindow::handleWholeSongAnalysis (DazodExternalMixerAnalys
 }
 
 //==============================================================================
-void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
-{
-    if (button == &analyseAudioButton)
-    {
-        requestWholeSongAnalysis();
-    }
-    else if (button == &cancelButton)
-    {
-        if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
-            dialog->exitModalState (0);
-    }
-}
-
-//==============================================================================
 MixerLayoutInput ExternalMixerSetupWindow::makeLayoutInput() const
 {
     MixerLayoutInput in;

@@ -313,6 +313,21 @@ private:
 
     // Secondary windows
     void openAdvancedFxEditor();
+    void showFxSummaryWindow();
+
+    // Buttons
+    juce::Result commitWithSend (bool sendToMixer);
+    void leaveSingerPage();
+    void runConnectionTest();
+    void saveSingerProfile();
+    void showPlaylistEqMenu();
+    void handlePlaylistEqMenuResult (int result, const DazodPerformanceEqState& eqTemplate);
+    void deleteSavedVenue();
+    void startAutoVocalGain();
+    void selectEqGraphLayer (int layer);
+    void resetPerformanceEq();
+    void endDialog (int result);
+    void setConnectionStatus (const juce::String& text, juce::Colour colour);
 
     //==================================================================================
     MixerWindowState state;

@@ -110,6 +110,16 @@ void ExternalMixerSetupWindow::optimiseSelectedSongEq () {}
 void ExternalMixerSetupWindow::handlePlaylistEqResult (const juce::Result&, int, int) {}
 juce::String ExternalMixerSetupWindow::describeEqVocals () const { return {}; }
 
+int ExternalMixerSetupWindow::currentMixerModelIndex() const { return 0; }
+DazodExternalMixerGlobalSettings ExternalMixerSetupWindow::collectGlobalSettings() { return state.global; }
+void ExternalMixerSetupWindow::applyFxRackSlotChoice (int) {}
+void ExternalMixerSetupWindow::storeSingerSetup (bool) {}
+void ExternalMixerSetupWindow::venueSourceChanged() {}
+void ExternalMixerSetupWindow::openAdvancedFxEditor() {}
+void ExternalMixerSetupWindow::showFxSummaryWindow() {}
+void ExternalMixerSetupWindow::handlePlaylistEqMenuResult (int, const DazodPerformanceEqState&) {}
+void ExternalMixerSetupWindow::resetPerformanceEq() {}
+
 void ExternalMixerSetupWindow::mouseDown (const juce::MouseEvent&) {}
 void ExternalMixerSetupWindow::mouseDrag (const juce::MouseEvent&) {}
 void ExternalMixerSetupWindow::mouseUp (const juce::MouseEvent&) {}

@@ -6,6 +6,7 @@
 #include "song/SmartVocalSongState.h"
 #include "smartvocal/DazodExternalMixerAnalysis.h"
 
+#include <array>
 #include <functional>
 
 // What the mixer setup window hands back to the host, in the order the window stores them. Any
@@ -57,6 +58,17 @@ struct MixerWindowState
     bool refreshingControls = false;
     bool fxEditStaged = false;
     bool advancedFxEditorOpen = false;
+    std::array<bool, 4> fxSlotAppliedLive {};   // the rack slot was delivered live from this window
+
+    // The auto vocal gain run (started by its button, advanced by the timer).
+    bool autoGainActive = false;
+    double autoGainStartMs = 0.0;
+    double autoGainQuietPowerSum = 0.0;
+    int autoGainQuietCount = 0;
+    double autoGainSingPowerSum = 0.0;
+    int autoGainSingCount = 0;
+    float autoGainPeakDb = -100.0f;
+    int autoGainPhase = 0;
 
     // Whole-song analysis: asked for since the window opened / not back yet.
     bool wholeSongAnalysisRequested = false;

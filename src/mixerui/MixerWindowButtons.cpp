@@ -1,0 +1,385 @@
+// What each of the window's action buttons does.
+#include "mixerui/ExternalMixerSetupWindow.h"
+#include "mixerui/MixerWindowLook.h"
+#include "mixerui/SourceStrip.h"
+
+using namespace MixerWindowLook;
+
+juce::Result ExternalMixerSetupWindow::commitWithSend (bool sendToMixer)
+{
+    const auto global = collectGlobalSettings();
+    const auto song = collectSongState (getMixerKindIndex());
+    if (state.callbacks.commitSongState == nullptr)
+        return juce::Result::ok();
+    return state.callbacks.commitSongState (song, global, sendToMixer);
+}
+
+void ExternalMixerSetupWindow::setConnectionStatus (const juce::String& text, juce::Colour colour)
+{
+    connectionStatusLabel.setText (text, juce::dontSendNotification);
+    connectionStatusLabel.setColour (juce::Label::textColourId, colour);
+}
+
+void ExternalMixerSetupWindow::endDialog (int result)
+{
+    if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
+        dialog->exitModalState (result);
+}
+
+void ExternalMixerSetupWindow::leaveSingerPage()
+{
+    if (state.singerVenuePageOpen && getMixerKindIndex() == 1)
+        storeSingerSetup (true);
+}
+
+void ExternalMixerSetupWindow::selectEqGraphLayer (int layer)
+{
+    state.eqGraphLayer = layer;
+    refreshPerformanceEqControls();
+    repaint (eqGraphBounds);
+}
+
+void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
+{
+    auto& s = state;
+
+    if (button == &connectButton)
+    {
+        runConnectionTest();
+    }
+    else if (button == &analyseAudioButton)
+    {
+        requestWholeSongAnalysis();
+    }
+    else if (button == &testPlayButton)
+    {
+        const auto result = commitWithSend (false);
+        if (result.failed())
+            setConnectionStatus (result.getErrorMessage(), failure);
+        else if (s.callbacks.testPlaySong != nullptr)
+            s.callbacks.testPlaySong (true);
+    }
+    else if (button == &stopButton)
+    {
+        if (s.callbacks.testPlaySong != nullptr)
+            s.callbacks.testPlaySong (false);
+    }
+    else if (button == &tabMixer || button == &tabSmartFx)
+    {
+        leaveSingerPage();
+        s.smartFxPageOpen = button == &tabSmartFx;
+        s.backingEqPageOpen = s.singerVenuePageOpen = false;
+        s.vocalProfileLibraryOpen = false;
+        updateVoiceSectionTexts();
+        updateSingerSetupSummary();
+    }
+    else if (button == &tabBackingEq)
+    {
+        leaveSingerPage();
+        s.backingEqPageOpen = true;
+        s.smartFxPageOpen = s.singerVenuePageOpen = false;
+        s.vocalProfileLibraryOpen = false;
+        updatePerformanceEqPanel();
+        updateVoiceSectionTexts();
+    }
+    else if (button == &tabSingerSetup)
+    {
+        s.smartFxPageOpen = s.backingEqPageOpen = s.advancedEqOpen = false;
+        s.singerVenuePageOpen = true;
+        s.vocalProfileLibraryOpen = false;
+        if (getMixerKindIndex() == 1)
+        {
+            if (s.global.defaultSingerConfigured)
+                selectDefaultSinger();
+            else
+                loadSingerMixerSetupControls();
+        }
+        updateVoiceSectionTexts();
+        updateSingerSetupSummary();
+        updateMixerKindEnablement();
+    }
+    else if (button == &saveSingerProfileButton)
+    {
+        saveSingerProfile();
+    }
+    else if (button == &processSelectedSongButton)
+    {
+        optimiseSelectedSongEq();
+    }
+    else if (button == &processPlaylistButton)
+    {
+        showPlaylistEqMenu();
+    }
+    else if (button == &abOptimisedButton)
+    {
+        s.song.performanceEq.enabled = abOptimisedButton.getToggleState();
+        commitWithSend (false);
+        updatePerformanceEqPanel();
+    }
+    else if (button == &resetEqButton)
+    {
+        resetPerformanceEq();
+    }
+    else if (button == &voiceVenueSetupButton)
+    {
+        s.advancedEqOpen = s.smartFxPageOpen = s.backingEqPageOpen = false;
+        s.singerVenuePageOpen = true;
+        refreshPerformanceEqControls();
+        updateVoiceSectionTexts();
+        updateMixerKindEnablement();
+    }
+    else if (button == &advancedTweaksButton)
+    {
+        s.advancedEqOpen = ! s.advancedEqOpen;
+        if (s.advancedEqOpen)
+        {
+            s.eqGraphLayer = 4;
+        }
+        else
+        {
+            s.eqGraphDragging = false;
+            s.eqGraphLayer = 0;
+        }
+        refreshPerformanceEqControls();
+        updateVoiceSectionTexts();
+        resized();
+        updatePerformanceEqPanel();
+        repaint();
+    }
+    else if (button == &eqLayerAll)     { selectEqGraphLayer (0); }
+    else if (button == &eqLayerBacking) { selectEqGraphLayer (1); }
+    else if (button == &eqLayerSinger)  { selectEqGraphLayer (2); }
+    else if (button == &eqLayerVenue)   { selectEqGraphLayer (3); }
+    else if (button == &eqLayerFinal)   { selectEqGraphLayer (4); }
+    else if (button == &calibrateVenueButton)
+    {
+        startVenueCalibration();
+    }
+    else if (button == &deleteVenueButton)
+    {
+        deleteSavedVenue();
+    }
+    else if (button == &advancedFxButton)
+    {
+        openAdvancedFxEditor();
+    }
+    else if (button == &viewFxSummaryButton)
+    {
+        if (getMixerKindIndex() == 1 || getMixerKindIndex() == 2)
+        {
+            storeSingerSendControls();
+            selectSingerAndFxSlot (s.selectedSingerSlot, s.selectedFxSlot);
+            showFxSummaryWindow();
+        }
+    }
+    else if (button == &autoSetFxSendsButton)
+    {
+        applyThisVocalFxSends();
+    }
+    else if (button == &autoVocalGainButton)
+    {
+        startAutoVocalGain();
+    }
+    else if (button == &designDynamicsButton)
+    {
+        designAndApplyVocalDynamics();
+    }
+    else if (button == &createProfileButton)
+    {
+        startVoiceCalibration();
+    }
+    else if (button == &importAcappellaButton)
+    {
+        importAcappellaVocal();
+    }
+    else if (button == &designRackButton)
+    {
+        runSmartVocalForSong();
+    }
+    else if (button == &saveCloseButton)
+    {
+        const auto result = commitWithSend (false);
+        if (result.failed())
+            setConnectionStatus (result.getErrorMessage(), failure);
+        else
+            endDialog (1);
+    }
+    else if (button == &sendSongButton)
+    {
+        const auto result = commitWithSend (true);
+        if (result.wasOk())
+        {
+            const int kind = getMixerKindIndex();
+            if (kind == 1 || kind == 2)
+            {
+                const int slots = kind == 1 ? 4 : 2;
+                for (int slot = 1; slot <= slots; ++slot)
+                {
+                    const auto& fx = s.song.fxSlots[slot - 1];
+                    s.fxSlotAppliedLive[(size_t) slot - 1] = fx.configured && fx.enabled;
+                }
+            }
+            setConnectionStatus ("SONG MIXER SETTINGS SENT OK", success);
+        }
+        else
+        {
+            setConnectionStatus (result.getErrorMessage(), failure);
+        }
+    }
+    else if (button == &cancelButton)
+    {
+        endDialog (0);
+    }
+}
+
+//==============================================================================
+void ExternalMixerSetupWindow::runConnectionTest()
+{
+    auto& s = state;
+    pushGlobalSettingsToController (false);
+    const int kind = getMixerKindIndex();
+    const auto result = controller->testMixerConnection ((DazodExternalMixerKind) kind);
+    juce::String message ("CONNECTED OK - live controls ready");
+
+    if (result.wasOk() && kind == 1)
+    {
+        const auto model = controller->getDetectedModel().trim();
+        if (model.isNotEmpty())
+        {
+            message = "CONNECTED OK - " + model + " - live controls ready";
+            s.global.lastXAirModel = model;
+            controller->setGlobalSettings (s.global);
+        }
+        controller->startXAirMonitor();
+        s.singerSlotCount = controller->xairChannelCount();
+        adoptMixerChannelNames();
+        updateFxSlotStatusLabels();
+        updateGlobalSingerSetupHeader();
+        if (s.global.defaultSingerConfigured)
+            selectDefaultSinger();
+        else
+            loadSingerMixerSetupControls();
+        if (s.selectedSingerSlot > s.singerSlotCount)
+            selectSingerAndFxSlot (1, s.selectedFxSlot);
+        for (auto* strip : sourceStrips)
+            updateStripGainReadback (*strip);
+        updateMixerKindEnablement();
+    }
+    else if (result.wasOk() && kind == 2)
+    {
+        message = "CONNECTED OK - FLOW 8 - native gain / compressor / FX controls ready";
+        s.singerSlotCount = 7;
+        updateGlobalSingerSetupHeader();
+        if (s.selectedSingerSlot > 7)
+            selectSingerAndFxSlot (1, juce::jmin (s.selectedFxSlot, 2));
+        for (auto* strip : sourceStrips)
+            updateStripGainReadback (*strip);
+        updateFxSlotEditButtons();
+        refreshFxSlotChoices();
+        updateMixerKindEnablement();
+        updateSingerLevelStatus();
+    }
+
+    if (result.wasOk())
+        setConnectionStatus (message, success);
+    else
+        setConnectionStatus (result.getErrorMessage(), failure);
+}
+
+void ExternalMixerSetupWindow::saveSingerProfile()
+{
+    if (mixerKindBox.getSelectedId() != 2)
+        return;
+
+    storeSingerSetup (true);
+    loadSingerMixerSetupControls();
+    const int n = state.global.defaultSingerChannel > 0 ? juce::jmin (state.global.defaultSingerChannel, state.singerSlotCount) : 1;
+    auto name = state.global.singers[(size_t) juce::jlimit (1, numSingerProfiles, n) - 1].name.trim();
+    if (name.isEmpty())
+        name = "Singer " + juce::String (n);
+    setConnectionStatus ("SINGER PROFILE SAVED - " + name + " - " + currentMixerModelName() + " - auto-loads for every song", success);
+    updateSingerSetupSummary();
+}
+
+void ExternalMixerSetupWindow::showPlaylistEqMenu()
+{
+    if (state.callbacks.optimisePlaylistEq == nullptr || state.playlistEqProcessing)
+        return;
+
+    auto eqTemplate = state.song.performanceEq;
+    eqTemplate.mode = (PerformanceEqMode) juce::jlimit (1, 3, eqModeBox.getSelectedId());
+    eqTemplate.strengthPercent = (float) eqStrengthSlider.getValue();
+    eqTemplate.vocalSpacePercent = (float) eqVoiceSpaceSlider.getValue();
+    eqTemplate.venuePercent = (float) eqVenueAmountSlider.getValue();
+    for (auto& t : eqTemplate.trim)
+        t = 0.0f;
+    for (auto& t : eqTemplate.touchTrim)
+        t = 0.0f;
+
+    juce::PopupMenu menu;
+    menu.addItem (1, "PROCESS NEW / UNOPTIMISED SONGS");
+    menu.addItem (2, "REPROCESS ALL SONGS");
+    juce::Component::SafePointer<ExternalMixerSetupWindow> window (this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&processPlaylistButton),
+                        [window, eqTemplate] (int result)
+                        {
+                            if (auto* w = window.getComponent())
+                                w->handlePlaylistEqMenuResult (result, eqTemplate);
+                        });
+}
+
+void ExternalMixerSetupWindow::deleteSavedVenue()
+{
+    auto& live = state.liveSpace;
+    if (live.activeCustomName.isEmpty())
+        return;
+
+    for (int i = live.venues.size(); --i >= 0;)
+    {
+        if (live.venues.getReference (i).name == live.activeCustomName)
+        {
+            live.venues.remove (i);
+            break;
+        }
+    }
+    live.activeCustomName.clear();
+    live.activeBuiltInId = 1;
+
+    refreshVenueCurve();
+    fillVenueSourceCombo();
+    commitLiveSpaceControls();
+    commitWithSend (false);
+    updateLiveDeliveryText();
+    updatePerformanceEqPanel();
+    applyLiveSpaceToMixer();
+}
+
+void ExternalMixerSetupWindow::startAutoVocalGain()
+{
+    if (mixerKindBox.getSelectedId() != 2)
+        return;
+
+    pushGlobalSettingsToController (false);
+    if (! controller->isMonitorRunning())
+        controller->startXAirMonitor();
+
+    const int channel = juce::jlimit (1, 16, micInputBox.getSelectedId());
+    if (controller->hasChannelMeter (channel))
+    {
+        auto& s = state;
+        s.autoGainActive = true;
+        s.autoGainStartMs = juce::Time::getMillisecondCounterHiRes();
+        s.autoGainQuietPowerSum = s.autoGainSingPowerSum = 0.0;
+        s.autoGainQuietCount = s.autoGainSingCount = 0;
+        s.autoGainPeakDb = -100.0f;
+        s.autoGainPhase = 1;
+        autoVocalGainButton.setEnabled (false);
+        dynamicsStatusLabel.setText ("AUTO VOCAL GAIN: stay quiet for 2 seconds, then sing a loud normal chorus phrase.", juce::dontSendNotification);
+        dynamicsStatusLabel.setColour (juce::Label::textColourId, waiting);
+    }
+    else
+    {
+        dynamicsStatusLabel.setText ("Waiting for live vocal meter telemetry - CONNECT / TEST, then try again.", juce::dontSendNotification);
+        dynamicsStatusLabel.setColour (juce::Label::textColourId, waiting);
+    }
+}
