@@ -2,7 +2,6 @@
 // that would reach it are off and say they are not available yet.
 #include "mixerui/ExternalMixerSetupWindow.h"
 
-void ExternalMixerSetupWindow::styleOtherPages() {}
 void ExternalMixerSetupWindow::prepareSingersAndRack() {}
 void ExternalMixerSetupWindow::refreshVenueCurve() {}
 void ExternalMixerSetupWindow::fillVenueSourceCombo() {}

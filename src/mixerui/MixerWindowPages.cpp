@@ -1,0 +1,246 @@
+// The looks, choices, ranges, tooltips and first values of the SMART BACKING EQ, venue, singer,
+// library, rack, send, effect parameter and dynamics controls.
+#include "mixerui/ExternalMixerSetupWindow.h"
+#include "mixerui/MixerWindowLook.h"
+#include "smartvocal/LiveSpaceTranslation.h"
+#include "song/XAirFxCatalogue.h"
+#include "venue/VenueEstimate.h"
+
+using namespace MixerWindowLook;
+
+namespace
+{
+void colourButton (juce::TextButton& b, juce::Colour c, bool whiteText = false)
+{
+    b.setColour (juce::TextButton::buttonColourId, c);
+    if (whiteText)
+        b.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
+}
+
+void linearDbSlider (juce::Slider& s, double low, double high, int textBoxWidth)
+{
+    s.setSliderStyle (juce::Slider::LinearHorizontal);
+    s.setTextBoxStyle (juce::Slider::TextBoxRight, false, textBoxWidth, 22);
+    s.setRange (low, high, 0.1);
+    s.setTextValueSuffix (" dB");
+    s.setColour (juce::Slider::trackColourId, accent);
+    s.setColour (juce::Slider::thumbColourId, juce::Colours::white);
+}
+
+// The XR/MR effect types the boxes list: 0-12, then 21, each with id type + 100.
+void addXAirEffectTypes (juce::ComboBox& box)
+{
+    for (int type = 0; type <= 12; ++type)
+        box.addItem (xairFxTypeName (type), type + 100);
+    box.addItem (xairFxTypeName (21), 121);
+}
+
+void fillIds (juce::ComboBox& box, int first, int last, const std::function<juce::String (int)>& name)
+{
+    for (int id = first; id <= last; ++id)
+        box.addItem (name (id), id);
+}
+} // namespace
+
+void ExternalMixerSetupWindow::styleOtherPages()
+{
+    const auto& eq = state.song.performanceEq;
+    const auto& live = state.liveSpace;
+
+    // SMART BACKING EQ
+    styleSetupLabel (eqHeading, accent, 18.0f, true);
+    styleSetupLabel (eqDescription, juce::Colours::white.withAlpha (0.72f), 11.5f, false);
+    eqDescription.setMinimumHorizontalScale (0.68f);
+    styleSetupLabel (processingModeLabel, juce::Colours::white.withAlpha (0.72f), 10.5f, true);
+    eqModeBox.addItem ("1 - Backing only", 1);
+    eqModeBox.addItem ("2 - Backing + Singer", 2);
+    eqModeBox.addItem ("3 - Backing + Singer + Venue", 3);
+    eqModeBox.setSelectedId (juce::jlimit (1, 3, (int) eq.mode), juce::dontSendNotification);
+    for (auto* label : eqReadinessLabels)
+    {
+        styleSetupLabel (*label, juce::Colours::white.withAlpha (0.82f), 11.0f, false);
+        label->setMinimumHorizontalScale (0.65f);
+    }
+    styleSetupLabel (performanceEqStatusLabel, juce::Colours::white.withAlpha (0.82f), 11.0f, false);
+    performanceEqStatusLabel.setMinimumHorizontalScale (0.65f);
+
+    colourButton (processSelectedSongButton, positiveButton);
+    colourButton (processPlaylistButton, secondaryButton);
+    colourButton (abOptimisedButton, neutralButton);
+    abOptimisedButton.setClickingTogglesState (true);
+    colourButton (resetEqButton, destructiveButton);
+    colourButton (voiceVenueSetupButton, secondaryButton);
+    colourButton (advancedTweaksButton, neutralButton);
+
+    styleSetupLabel (eqGraphCaption, juce::Colours::white.withAlpha (0.7f), 10.0f, true);
+    eqGraphCaption.setMinimumHorizontalScale (0.55f);
+    const juce::Colour layerColours[] = { juce::Colours::white.withAlpha (0.72f), juce::Colour (0xff62d49b), juce::Colour (0xffffc857), accent };
+    for (size_t i = 0; i < eqLayerValueLabels.size(); ++i)
+    {
+        styleSetupLabel (*eqLayerValueLabels[i], layerColours[i], 10.5f, i == 3);
+        eqLayerValueLabels[i]->setMinimumHorizontalScale (0.52f);
+    }
+    colourButton (eqLayerAll, neutralButton, true);
+    eqLayerAll.setTooltip ("Show Backing, Singer, Venue and Final together");
+    eqLayerBacking.setButtonText ("BACKING");
+    eqLayerSinger.setButtonText ("SINGER");
+    for (auto* b : { &eqLayerBacking, &eqLayerSinger, &eqLayerVenue, &eqLayerFinal })
+    {
+        colourButton (*b, neutralButton, true);
+        b->setTooltip ("Choose which automatic EQ layer is shown on the graph");
+    }
+
+    styleSetupLabel (eqAdvancedHeading, accent, 10.5f, true);
+    for (auto* l : { &eqStrengthCaption, &eqVoiceSpaceCaption, &eqVenueAmountCaption, &eqTrimCaption })
+        styleSetupLabel (*l, juce::Colours::white.withAlpha (0.7f), 9.5f, true);
+    setupPercentSlider (eqStrengthSlider);
+    setupPercentSlider (eqVoiceSpaceSlider);
+    setupPercentSlider (eqVenueAmountSlider);
+    juce::Slider* trims[] = { &eqTrimSlider1, &eqTrimSlider2, &eqTrimSlider3, &eqTrimSlider4, &eqTrimSlider5 };
+    juce::Label* trimLabels[] = { &eqTrimLabel1, &eqTrimLabel2, &eqTrimLabel3, &eqTrimLabel4, &eqTrimLabel5 };
+    for (int i = 0; i < 5; ++i)
+    {
+        styleSetupLabel (*trimLabels[i], juce::Colours::white.withAlpha (0.75f), 10.0f, true);
+        linearDbSlider (*trims[i], -3.0, 3.0, 62);
+    }
+
+    styleSetupLabel (eqSetupSummaryHeading, accent, 11.0f, true);
+    styleSetupLabel (eqSetupSingerLine, juce::Colours::white.withAlpha (0.78f), 10.0f, true);
+    styleSetupLabel (eqSetupVenueLine, juce::Colours::white.withAlpha (0.78f), 10.0f, true);
+    eqSetupVenueLine.setMinimumHorizontalScale (0.55f);
+
+    // Venue / Live Space
+    styleSetupLabel (venueHeading, accent, 14.0f, true);
+    useLiveSpaceToggle.setToggleState (live.enabled, juce::dontSendNotification);
+    useLiveSpaceToggle.setTooltip ("Keep the song's Smart Vocal design intact, but translate its FX send amount for the current venue.");
+    for (auto* l : { &venueSourceLabel, &liveSpaceTrimLabel, &measurementInputLabel, &micProfileLabel, &wirelessLabel,
+                     &audienceLabel, &furnishingLabel, &reverbWetEqLabel, &venueNameLabel })
+        styleSetupLabel (*l, juce::Colours::white.withAlpha (0.72f), 10.5f, true);
+
+    linearDbSlider (liveSpaceTrimSlider, -6.0, 12.0, 78);
+    liveSpaceTrimSlider.setValue (live.manualTrimDb, juce::dontSendNotification);
+    liveSpaceTrimSlider.setTooltip ("Live-PA FX correction only. Reverb follows the full trim; delay moves more gently. This never rewrites the song design.");
+
+    fillIds (measurementInputBox, 1, 16, [] (int id) { return "Input " + juce::String (id); });
+    measurementInputBox.setSelectedId (juce::jlimit (1, 16, live.measurementInputChannel), juce::dontSendNotification);
+    fillIds (micProfileBox, 1, 17, micProfileName);
+    micProfileBox.setSelectedId (juce::jlimit (1, 17, live.micProfileId), juce::dontSendNotification);
+    micProfileBox.setTooltip ("Saved with the venue measurement. V1 estimates decay from the slope over time, so static mic EQ largely cancels rather than being blindly inverse-EQ'd.");
+    const char* chains[] = { "Wired / Direct", "Sennheiser EW 100 G4", "Sennheiser EW-D", "Other Analogue Wireless", "Other Digital Wireless", "Unknown Wireless" };
+    fillIds (wirelessBox, 1, 6, [&chains] (int id) { return juce::String (chains[id - 1]); });
+    wirelessBox.setSelectedId (juce::jlimit (1, 6, live.wirelessProfileId), juce::dontSendNotification);
+    fillIds (audienceBox, 1, 4, audienceLoadName);
+    audienceBox.setSelectedId (juce::jlimit (1, 4, live.audienceLoadId), juce::dontSendNotification);
+    audienceBox.setTooltip ("Predict the occupied room from an empty/setup clap or built-in venue prior. People absorb mostly mid/high-frequency reverberant energy.");
+    fillIds (furnishingBox, 1, 4, furnishingName);
+    furnishingBox.setSelectedId (juce::jlimit (1, 4, live.furnishingId), juce::dontSendNotification);
+    furnishingBox.setTooltip ("Used with built-in venue priors. A measured 3-clap venue already includes the room's real furniture/curtains/carpet, so this control is automatically ignored for measured venues.");
+    const char* wetPresets[] = { "Neutral - Smart Vocal unchanged", "Abbey Road-style filtered", "Warm vocal tail", "Dark / smooth tail", "Low-mud clean-up", "Sibilance-soft tail" };
+    fillIds (reverbWetEqBox, 1, 6, [&wetPresets] (int id) { return juce::String (wetPresets[id - 1]); });
+    reverbWetEqBox.setSelectedId (juce::jlimit (1, 6, reverbWetEqPreset.load()), juce::dontSendNotification);
+    reverbWetEqBox.setTooltip ("Delivery-only EQ on the wet reverb return; delays are never changed. 1 leaves the sound unchanged. 2 uses 500 Hz / 10 kHz because the mixer reverb's own low cut ends at 500 Hz. The choice lasts only while Dazod runs and alters no saved song, playlist, sidecar, singer profile or Live Space file.");
+    venueNameEditor.setTextToShowWhenEmpty ("e.g. Admiral - Outdoor Stage", juce::Colours::grey);
+    venueNameEditor.setText (live.venueName, false);
+    colourButton (calibrateVenueButton, positiveButton);
+    calibrateVenueButton.setTooltip ("Create or update a measured venue from three claps. This is separate from choosing a built-in estimate above. XR/MR uses the selected mixer RTA channel. FLOW 8 or Mixer Off first asks which USB/audio interface carries the mic, then uses the selected input channel, mic profile and wireless chain.");
+    colourButton (deleteVenueButton, destructiveButton);
+    deleteVenueButton.setTooltip ("Delete the currently selected saved custom venue.");
+    styleSetupLabel (liveDeliveryLabel, accent, 11.5f, true);
+    liveDeliveryLabel.setMinimumHorizontalScale (0.76f);
+    liveDeliveryLabel.setTooltip ("Base is the song/singer Smart Vocal send. Live is the value Dazod delivers to the mixer after the selected venue compensation and Live Space Trim.");
+    styleSetupLabel (fxDeliveryLabel, accent.withAlpha (0.88f), 10.8f, true);
+    fxDeliveryLabel.setMinimumHorizontalScale (0.68f);
+    fxDeliveryLabel.setTooltip ("Delivery-only FX parameter changes. The song-owned Smart Vocal values are never overwritten.");
+    styleSetupLabel (liveSpaceStatusLabel, juce::Colours::white.withAlpha (0.78f), 10.5f, false);
+    liveSpaceStatusLabel.setMinimumHorizontalScale (0.72f);
+
+    // Singer setup
+    styleSetupLabel (singerSetupHeading, accent, 14.0f, true);
+    styleSetupLabel (singerSetupSummaryLabel, juce::Colours::white.withAlpha (0.78f), 10.5f, false);
+    singerSetupSummaryLabel.setMinimumHorizontalScale (0.62f);
+    for (auto* l : { &singerProfileLabel, &micInputLabel, &vocalChannelLabel, &vocalProfileLabel, &routingLabel,
+                     &fxFeedLabel, &fxRackSlotLabel, &smartEffectLabel })
+        styleSetupLabel (*l, juce::Colours::white.withAlpha (0.62f), 9.5f, true);
+    singerUseGlobalRackToggle.setTooltip ("Saved immediately per singer and XR/MR mixer model. New songs inherit this and the FX1-FX4 Use choices; only send dB amounts are per-song.");
+    vocalProfileBox.setTooltip ("Choose a reusable Dazod Vocal Profile. FLOW users can create one by singing through the FLOW USB audio input or by importing an a cappella recording.");
+    routingBox.addItem ("Direct vocal channel", 1);
+    routingBox.addItem ("Parallel / gated FX channel", 2);
+    fillIds (fxRackSlotBox, 1, 4, [] (int id) { return "FX " + juce::String (id); });
+    smartEffectBox.addItem ("Auto - reverb", 1);
+    smartEffectBox.addItem ("Auto - reverb + delay", 2);
+    smartEffectBox.addItem ("Auto - delays only", 4);
+    smartEffectBox.addSeparator();
+    addXAirEffectTypes (smartEffectBox);
+    styleSetupLabel (singerFxHeading, accent, 12.5f, true);
+
+    // Vocal profile library
+    styleSetupLabel (libraryHeading, accent, 11.5f, true);
+    for (size_t i = 0; i < libraryTicks.size(); ++i)
+    {
+        libraryTicks[i].setColour (juce::ToggleButton::textColourId, juce::Colours::white.withAlpha (0.9f));
+        colourButton (libraryNames[i], neutralButton);
+        libraryNames[i].setColour (juce::TextButton::textColourOffId, juce::Colours::white.withAlpha (0.92f));
+    }
+    colourButton (openLibraryButton, positiveButton);
+    colourButton (backToSingerButton, neutralButton);
+    colourButton (newProfileButton, positiveButton);
+    colourButton (renameProfileButton, neutralButton);
+    colourButton (deleteProfileButton, destructiveButton);
+    styleSetupLabel (libraryStatusLabel, juce::Colours::white.withAlpha (0.82f), 10.5f, true);
+    colourButton (createProfileButton, neutralButton);
+    createProfileButton.setTooltip ("Create/update this singer's reusable Vocal Profile. XR/MR uses the mixer's RTA. FLOW 8 first lets you choose the audio input device, then listens for 12 seconds.");
+    colourButton (importAcappellaButton, neutralButton);
+    importAcappellaButton.setTooltip ("Import a dry solo/a cappella vocal recording (MP3, WAV, M4A and other Dazod-readable audio) and analyse it into a reusable Vocal Profile.");
+
+    // Smart effects rack
+    styleSetupLabel (rackHeading, accent, 15.0f, true);
+    useGlobalRackToggle.setToggleState (state.song.space.enabled, juce::dontSendNotification);
+    recallGlobalRackToggle.setToggleState (state.song.space.recallOnPlay, juce::dontSendNotification);
+    recallGlobalRackToggle.setButtonText ("Recall Global FX Rack with song");
+    for (int i = 0; i < 4; ++i)
+    {
+        styleSetupLabel (*static_cast<juce::Label*> (controlTable[(size_t) mixerControlAt (MixerControl::slotTitle1, i)]), accent, 10.0f, true);
+        styleSetupLabel (*static_cast<juce::Label*> (controlTable[(size_t) mixerControlAt (MixerControl::slotStatus1, i)]), juce::Colours::white.withAlpha (0.6f), 9.5f, false);
+        auto& choice = *static_cast<juce::ComboBox*> (controlTable[(size_t) mixerControlAt (MixerControl::slotChoice1, i)]);
+        choice.addItem ("Off / unused", 3);
+        choice.addItem ("Auto - reverb", 1);
+        choice.addItem ("Auto - reverb + delay", 2);
+        choice.addItem ("Auto - delays only", 4);
+        choice.addSeparator();
+        addXAirEffectTypes (choice);
+        styleSetupLabel (*static_cast<juce::Label*> (controlTable[(size_t) mixerControlAt (MixerControl::sendLabel1, i)]), juce::Colours::white.withAlpha (0.9f), 10.5f, true);
+        auto& send = *singerFxSendSliders[(size_t) i];
+        linearDbSlider (send, -60.0, 0.0, 78);
+        send.setValue (-60.0, juce::dontSendNotification);
+    }
+    colourButton (advancedFxButton, neutralButton);
+    advancedFxButton.setTooltip ("Show all four per-song FX slots and their real mixer plugin controls together.");
+    colourButton (viewFxSummaryButton, secondaryButton);
+    viewFxSummaryButton.setTooltip ("Read-only: show the actual Smart Vocal FX chosen for this song and the current Live Space mixer-delivery values.");
+    styleSetupLabel (smartVocalStatusLabel, juce::Colours::white.withAlpha (0.78f), 10.5f, true);
+    styleSetupLabel (rackStatusLabel, juce::Colours::white.withAlpha (0.78f), 10.5f, false);
+    rackStatusLabel.setMinimumHorizontalScale (0.65f);
+    colourButton (autoSetFxSendsButton, secondaryButton);
+    autoSetFxSendsButton.setTooltip ("Use this singer's saved calibration plus whole-song analysis to set only their enabled FX sends.");
+    setupRotarySlider (selectedSlotSendSlider, -60.0, 0.0, 0.1, " dB SEND");
+
+    // Effect parameters of the selected slot
+    for (auto& knob : fxParameterSliders)
+        setupRotarySlider (knob, 0.0, 1.0, 0.01, {});
+
+    // Smart vocal actions and dynamics
+    colourButton (designRackButton, secondaryButton);
+    designRackButton.setTooltip ("One click: use the saved global singer setup, analyse this song, design/apply its Gate/Compressor settings, design/apply the song FX rack, and auto-design enabled vocal FX sends.");
+    colourButton (applyFxSlotButton, positiveButton);
+    styleSetupLabel (dynamicsHeading, accent, 13.0f, true);
+    colourButton (autoVocalGainButton, positiveButton);
+    colourButton (designDynamicsButton, secondaryButton);
+    designDynamicsButton.setTooltip ("Optional per-song override: redesign and apply only this song's enabled Gate/Compressor settings. The global singer defaults are unchanged.");
+    includeGateToggle.setToggleState (state.song.dynamics.gateEnabled, juce::dontSendNotification);
+    includeCompressorToggle.setToggleState (state.song.dynamics.compressorEnabled, juce::dontSendNotification);
+    recallDynamicsToggle.setToggleState (state.song.dynamics.recallOnPlay, juce::dontSendNotification);
+    setupRotarySlider (vocalLeadSlider, 0.0, 10.0, 0.5, " dB LEAD");
+    vocalLeadSlider.setValue (state.global.preferredVocalLeadDb, juce::dontSendNotification);
+    vocalLeadSlider.setTooltip ("Reserved for a future processed-vocal balance calibration; FIX7 does not move the track fader from an 8-second sample.");
+    styleSetupLabel (dynamicsStatusLabel, juce::Colours::white.withAlpha (0.78f), 10.5f, false);
+}
