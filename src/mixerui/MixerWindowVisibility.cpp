@@ -70,7 +70,7 @@ MixerVisibility computeMixerVisibility (const MixerVisibilityInput& in) noexcept
     MixerVisibility r;
     const Shower show { r };
 
-    const int kind = (in.mixerKind == 1 || in.mixerKind == 2) ? in.mixerKind : 0;
+    const int kind = juce::jlimit (0, 2, in.mixerKind);
     const bool mixer = kind != 0;
     const bool fx = in.smartFxPageOpen, eq = in.backingEqPageOpen, singer = in.singerVenuePageOpen;
 

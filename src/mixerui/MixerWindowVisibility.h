@@ -13,7 +13,7 @@
 
 struct MixerVisibilityInput
 {
-    int mixerKind = 0;                      // 0 none, 1 XR/MR, 2 FLOW 8; others count as 0
+    int mixerKind = 0;                      // 0 none, 1 XR/MR, 2 FLOW 8; limited to 0..2
     bool smartFxPageOpen = false, backingEqPageOpen = false, singerVenuePageOpen = false;
     bool advancedEqOpen = false, vocalProfileLibraryOpen = false;
     bool parallelRouting = false;           // ROUTING has id 2

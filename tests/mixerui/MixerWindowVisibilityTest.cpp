@@ -246,7 +246,9 @@ TEST (MixerWindowVisibility, TextsFollowTheMixerFamily)
           "SONG FX RACK - GLOBAL (PER SONG)", "REPROCESS SELECTED SONG SMART FX" },
         { 2, "CHOOSE INPUT + SING 12s", "Choose the audio input carrying your microphone, then sing for 12 seconds. Normally choose the FLOW 8 USB audio device. FLOW EZ-GAIN remains untouched.",
           "SONG FX RACK - FLOW 8 NATIVE FX1 + FX2 (PER SONG)", "REPROCESS SELECTED SONG SMART FX" },
-        { 7, "CAPTURE VOICE - CHOOSE INPUT + SING 12s", "Mixer-independent", nullptr, nullptr },   // unknown kinds read as Off
+        { -1, "CAPTURE VOICE - CHOOSE INPUT + SING 12s", "Mixer-independent", nullptr, nullptr },   // limited to 0..2
+        { 7, "CHOOSE INPUT + SING 12s", "Choose the audio input", "SONG FX RACK - FLOW 8 NATIVE FX1 + FX2 (PER SONG)",
+          "REPROCESS SELECTED SONG SMART FX" },
     };
 
     for (const auto& c : cases)
