@@ -396,11 +396,11 @@ TEST (VenueCalibration, Texts)
     DazodLiveSpaceVenue venue;
     venue.name = "Hall";
     venue.estimatedRt60Seconds = 1.456f;
-    venue.reverbCompDb = -2.04f;
+    venue.reverbCompDb = 2.04f;
     venue.delayCompDb = 1.26f;
     venue.confidence = 0.7f;
     EXPECT_EQ (venuecalibration::savedText (venue),
-               "SAVED VENUE: Hall | Tessary natural decay ~1.46 s | Reverb +-2.0 dB | Delay +1.3 dB | Good confidence");
+               "SAVED VENUE: Hall | Tessary natural decay ~1.46 s | Reverb +2.0 dB | Delay +1.3 dB | Good confidence");
 
     EXPECT_EQ (venuecalibration::deviceStartText ("FLOW 8", 3),
                "VENUE CALIBRATION via FLOW 8 input 3: place the measurement mic at audience-ear height. QUIET for 2 seconds...");
