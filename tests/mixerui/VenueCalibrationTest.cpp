@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "mixerlink/XAirMonitorReadings.h"
 #include "mixerui/VenueCalibration.h"
+#include "mixerlink/FakeXrMixer.h"
 #include "support/ManualClock.h"
 
 #include <cmath>
@@ -353,6 +355,68 @@ TEST (VenueCalibration, TheMixerPathReadsTheMeterAndTheAnalyser)
     EXPECT_NEAR (frame.bandDb[1], 0.0f, 1.0e-4f);
     EXPECT_NEAR (frame.bandDb[0], -120.0f + 13.0103f, 1.0e-3f);
     EXPECT_NEAR (frame.levelDb, 0.0f, 1.0e-3f);
+}
+
+// The XR/MR path on the readings the monitor decodes from the mixer's own datagrams: the
+// channel meter follows the room's level, the analyser spreads it evenly over its 100 bands.
+TEST (VenueCalibration, TheMixerPathMeasuresTheRoomFromMeterAndAnalyserDatagrams)
+{
+    struct Case { double rt; bool channelSilent; };
+    for (const auto& c : { Case { 1.5, false }, Case { 0.8, false }, Case { 1.5, true } })
+    {
+        const int channel = 3;
+        const std::vector<double> claps { 2.5, 5.5, 8.5 };
+        auto roomDb = [&] (double t)
+        {
+            double power = std::pow (10.0, -7.0);   // -70 dB of noise
+            for (const auto at : claps)
+                if (t >= at)
+                    power += std::pow (10.0, (-6.0 - 60.0 * (t - at) / c.rt) / 10.0);
+            return 10.0 * std::log10 (power);
+        };
+        auto raw = [] (double db) { return (juce::int16) juce::jlimit (-32768.0, 32767.0, std::round (db * 256.0)); };
+
+        XAirMonitorReadings readings;
+        MixerVenueLevelSource<XAirMonitorReadings> source (readings, channel);
+        ManualClock clock (40000);
+        VenueCalibration calibration (clock);
+        calibration.start (readings.getRtaRevision());
+
+        auto outcome = VenueCalibration::Outcome::running;
+        for (int tick = 1; tick <= 15 * 30 && outcome == VenueCalibration::Outcome::running; ++tick)
+        {
+            const auto ms = (juce::uint32) std::llround (tick * 1000.0 / 15.0);
+            const auto db = roomDb (ms / 1000.0);
+            std::array<juce::int16, 16> meters;
+            meters.fill (raw (-128.0));
+            if (! c.channelSilent)
+                meters[(size_t) channel - 1] = raw (db);
+            std::array<juce::int16, 100> bands;
+            bands.fill (raw (c.channelSilent ? -128.0 : db - 20.0));   // 100 equal bands add up 20 dB
+            for (const auto& packet : { FakeXrMixer::meterBlob ("/meters/1", meters.data(), 16),
+                                        FakeXrMixer::meterBlob ("/meters/4", bands.data(), 100) })
+                readings.handleOscPacket (packet.getData(), packet.getSize());
+
+            clock.set (40000 + ms);
+            outcome = calibration.step (source);
+        }
+
+        if (c.channelSilent)
+        {
+            EXPECT_EQ (outcome, VenueCalibration::Outcome::failed);
+            EXPECT_FLOAT_EQ (calibration.getNoiseFloorDb(), -100.0f);
+            EXPECT_EQ (calibration.getStatusText(), venuecalibration::failureText);
+            continue;
+        }
+        ASSERT_EQ (outcome, VenueCalibration::Outcome::succeeded) << c.rt;
+        EXPECT_NEAR (calibration.getNoiseFloorDb(), -70.0f, 0.1f);
+        const auto venue = calibration.measureVenue (DazodLiveSpaceSettings(), 0);
+        EXPECT_NEAR (venue.estimatedRt60Seconds, c.rt, 0.15 * c.rt);
+        EXPECT_EQ (venue.clapCount, 3);
+        // Each of the five bands holds a fifth of the level.
+        const auto& first = calibration.getClapDecays()[0].front();
+        EXPECT_NEAR (first.bandDb[2], first.levelDb - 6.99f, 0.05f);
+    }
 }
 
 TEST (VenueCalibration, ControlsAndTheStoreOfAMeasuredVenue)
