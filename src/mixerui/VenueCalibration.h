@@ -5,6 +5,7 @@
 #include "settings/LiveSpaceSettings.h"
 #include "venue/VenueDecayEstimate.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
