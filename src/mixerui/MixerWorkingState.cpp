@@ -186,6 +186,11 @@ DazodExternalMixerSongState collectSongState (MixerWorkingState& state, const Mi
     return result;
 }
 
+DazodExternalMixerSongState getSongState (MixerWorkingState& state, const MixerControlValues& controls)
+{
+    return collectSongState (state, controls, mixerKindForBoxId (controls.mixerKindId));
+}
+
 DazodSmartVocalDynamicsState collectVocalDynamicsState (const MixerWorkingState& state, const MixerControlValues& controls)
 {
     const auto kind = mixerKindForBoxId (controls.mixerKindId);
@@ -689,7 +694,7 @@ void loadFxRackControls (const MixerWorkingState& state, MixerControlValues& con
         controls.smartEffectId = space.algorithm + 100;
     controls.sendDb = space.sendDb;
 
-    const int type = controls.smartEffectId > 99 ? fxTypeIdFromMenuId (controls.smartEffectId) : space.algorithm;
+    const int type = fxParameterType (space, controls.smartEffectId);
     const auto definitions = buildXAirFxParameterCatalogue (type);
     const int count = juce::jmin (definitions.size(), smartVocalNumFxParams);
     controls.fxParameters.resize ((size_t) count);
@@ -708,6 +713,81 @@ void loadDynamicsControls (const MixerWorkingState& state, DazodExternalMixerKin
     controls.includeGate = dyn.gateEnabled;
     controls.includeCompressor = dyn.compressorEnabled;
     controls.recallDynamics = dyn.recallOnPlay;
+}
+
+void loadSingerMixerSetupControls (MixerWorkingState& state, DazodExternalMixerKind kind, MixerControlValues& controls)
+{
+    if (! isXAir (kind))
+        return;
+
+    const int count = juce::jlimit (1, 16, state.singerSlotCount);
+    const int i = juce::jlimit (1, count, controls.singerProfileId > 0 ? controls.singerProfileId : state.selectedSingerSlot);
+    auto& p = profileAt (state, i);
+    makeDefaultSingerMixerSetup (p, i, state.song);
+    const auto& m = currentModelMixerSetup (p, currentMixerModelIndex (state));
+
+    controls.singerProfileId = i;
+    controls.micInputId = juce::jlimit (1, count, m.micInputChannel);
+    controls.vocalChannelId = juce::jlimit (1, count, m.dynamicsChannel);
+    controls.fxFeedId = juce::jlimit (1, count, m.parallelChannel);
+    controls.routingId = m.routingMode == DazodVocalRouting::parallel ? 2 : 1;
+    controls.includeGate = m.gateEnabled;
+    controls.includeCompressor = m.compressorEnabled;
+    controls.recallDynamics = m.dynamicsRecall;
+    controls.singerUseGlobalRack = m.useGlobalFxRack;
+
+    const auto& singer = state.song.singers[(size_t) i - 1];
+    for (size_t k = 0; k < controls.sendRows.size(); ++k)
+    {
+        auto& row = controls.sendRows[k];
+        const bool inUse = m.useGlobalFxRack && m.fxUse[k];
+        row.useEnabled = m.useGlobalFxRack;
+        row.use = m.fxUse[k];
+        row.sendDb = singer.configured ? juce::jlimit (sendOffDb, 0.0f, singer.fxSend[k]) : sendOffDb;
+        if (inUse && row.sendDb <= sendOffThresholdDb)
+            row.sendDb = usedSendDb;
+        row.sliderEnabled = inUse;
+    }
+}
+
+MixerDynamicsEnablement dynamicsEnablement (const MixerControlValues& controls, bool autoGainRunning)
+{
+    const auto kind = mixerKindForBoxId (controls.mixerKindId);
+    const bool xair = isXAir (kind);
+    const bool flowInput = isFlow8 (kind) && controls.singerProfileId >= 1 && controls.singerProfileId <= 6;
+    const bool on = (xair && (controls.includeGate || controls.includeCompressor)) || (flowInput && controls.includeCompressor);
+
+    MixerDynamicsEnablement e;
+    e.gate = e.vocalLead = xair;
+    e.compressor = xair || flowInput;
+    e.recallDynamics = on && (xair || flowInput);
+    e.designDynamics = on;
+    e.autoVocalGain = xair && ! autoGainRunning;
+    return e;
+}
+
+int fxParameterType (const DazodSmartVocalSpaceState& space, int smartEffectId)
+{
+    return smartEffectId > 99 ? fxTypeIdFromMenuId (smartEffectId) : space.algorithm;
+}
+
+std::vector<MixerFxParameterSlider> fxParameterSliders (int type)
+{
+    const auto definitions = buildXAirFxParameterCatalogue (type);
+    const auto typeName = xairFxTypeName (type);
+    std::vector<MixerFxParameterSlider> sliders;
+    for (int i = 0; i < juce::jmin (definitions.size(), smartVocalNumFxParams); ++i)
+    {
+        const auto& d = definitions.getReference (i);
+        MixerFxParameterSlider slider;
+        slider.minimum = d.min;
+        slider.maximum = d.max;
+        slider.interval = d.step;
+        slider.skewMidPoint = fxParameterSkewMidPoint (d);
+        slider.tooltip = typeName + " - " + d.name;
+        sliders.push_back (slider);
+    }
+    return sliders;
 }
 
 bool isVocalProfileUsedBySong (const MixerWorkingState& state, int profile)

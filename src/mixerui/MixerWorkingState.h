@@ -51,6 +51,15 @@ struct MixerStripValues
     float gainDb = 0.0f;
 };
 
+// One of the selected singer's four send rows on the singer set-up page.
+struct MixerSingerSendRow
+{
+    bool use = false;                 // the row's toggle
+    bool useEnabled = true;
+    float sendDb = -60.0f;            // its slider, -60..0 dB
+    bool sliderEnabled = false;
+};
+
 // What the window's controls hold when a record is collected. Box ids are the selected ids
 // (0 when nothing is selected).
 struct MixerControlValues
@@ -65,6 +74,11 @@ struct MixerControlValues
     int singerProfileId = 0;          // "SINGER / PROFILE" (a FLOW strip 1-7 on a FLOW 8)
     int vocalChannelId = 0;           // "LIVE VOCAL / GATE + COMP CH"
     bool includeGate = false, includeCompressor = false, recallDynamics = true;
+
+    // The singer set-up page (XR/MR).
+    int micInputId = 1;               // "MIC / AUTO GAIN INPUT"
+    bool singerUseGlobalRack = true;  // "Use Global FX Rack for this singer"
+    std::array<MixerSingerSendRow, 4> sendRows {};   // "FX" + n + " - singer slot"
 
     // The rack and the current slot view.
     bool useGlobalRack = false;       // "Use Global FX Rack for this song"
@@ -113,6 +127,9 @@ DazodExternalMixerGlobalSettings collectGlobalSettings (MixerWorkingState& state
 // when the kind changes). Stores the singer's controls into the working song first.
 DazodExternalMixerSongState collectSongState (MixerWorkingState& state, const MixerControlValues& controls,
                                               DazodExternalMixerKind kind);
+
+// The song state for the kind the controls show.
+DazodExternalMixerSongState getSongState (MixerWorkingState& state, const MixerControlValues& controls);
 
 DazodSmartVocalDynamicsState collectVocalDynamicsState (const MixerWorkingState& state, const MixerControlValues& controls);
 DazodSmartVocalSpaceState collectVocalSpaceState (const MixerWorkingState& state, const MixerControlValues& controls);
@@ -168,6 +185,18 @@ void loadFxRackControls (const MixerWorkingState& state, MixerControlValues& con
 // The values the dynamics controls load from the current slot view (the channel box on XR/MR).
 void loadDynamicsControls (const MixerWorkingState& state, DazodExternalMixerKind kind, MixerControlValues& controls);
 
+// XR/MR: the singer set-up page's values from the selected singer's set-up for the current
+// model (a legacy profile gets its generic set-up first). Other kinds change nothing.
+void loadSingerMixerSetupControls (MixerWorkingState& state, DazodExternalMixerKind kind, MixerControlValues& controls);
+
+// Which dynamics controls can be used for the kind and the toggles as they stand.
+struct MixerDynamicsEnablement
+{
+    bool gate = false, vocalLead = false, compressor = false;
+    bool recallDynamics = false, designDynamics = false, autoVocalGain = false;
+};
+MixerDynamicsEnablement dynamicsEnablement (const MixerControlValues& controls, bool autoGainRunning);
+
 // Whether a configured singer of the song takes its set-up from saved profile n (1-64).
 bool isVocalProfileUsedBySong (const MixerWorkingState& state, int profile);
 
@@ -179,6 +208,20 @@ bool adoptMixerChannelNames (MixerWorkingState& state, DazodExternalMixerKind ki
 // A channel name from the mixer, fit to be saved: control characters dropped, trimmed, at most
 // 64 characters.
 juce::String cleanMixerChannelName (const juce::String& name);
+
+// The effect type whose parameters the sliders show: the "SMART EFFECT" type when one is
+// chosen, else the slot view's.
+int fxParameterType (const DazodSmartVocalSpaceState& space, int smartEffectId);
+
+// One effect parameter slider as the type defines it.
+struct MixerFxParameterSlider
+{
+    double minimum = 0.0, maximum = 1.0, interval = 0.01;
+    std::optional<double> skewMidPoint;   // none: linear
+    juce::String tooltip;                 // type name + " - " + parameter name
+};
+// The sliders of an effect type in mixer order, at most 16.
+std::vector<MixerFxParameterSlider> fxParameterSliders (int type);
 
 // The mid-point for a parameter slider's skew: sqrt (min x max) for a logarithmic range above
 // zero, none (a linear slider) otherwise.

@@ -869,3 +869,131 @@ TEST (MixerWorkingState, ProfileUseAndAdoptedChannelNames)
     EXPECT_FALSE (state.settings.singers[0].configured);   // named, not configured
     EXPECT_FALSE (adoptMixerChannelNames (state, DazodExternalMixerKind::xair, true, names));   // nothing new
 }
+
+//==============================================================================
+TEST (MixerWorkingState, SingerSetupControlsFromTheModelsSetup)
+{
+    auto state = xairState ("XR12");
+    state.selectedSingerSlot = 3;
+    auto& p = state.settings.singers[2];
+    p.configured = true;
+    auto& m = p.mixerSetups[5];   // XR12
+    m.configured = true;
+    m.micInputChannel = 15;
+    m.dynamicsChannel = 4;
+    m.parallelChannel = 0;
+    m.routingMode = DazodVocalRouting::parallel;
+    m.compressorEnabled = true;
+    m.dynamicsRecall = false;
+    m.fxUse = { true, true, false, true };
+    auto& s = state.song.singers[2];
+    s.configured = true;
+    s.fxSend = {};
+    s.fxSend.fill (-60.0f);
+    s.fxSend[1] = -8.0f;
+    s.fxSend[3] = -80.0f;
+
+    auto controls = controlsFor (kindXAirId);
+    loadSingerMixerSetupControls (state, DazodExternalMixerKind::xair, controls);
+    EXPECT_EQ (controls.singerProfileId, 3);   // none in the box: the selected slot
+    EXPECT_EQ (controls.micInputId, 12);
+    EXPECT_EQ (controls.vocalChannelId, 4);
+    EXPECT_EQ (controls.fxFeedId, 1);
+    EXPECT_EQ (controls.routingId, 2);
+    EXPECT_FALSE (controls.includeGate);
+    EXPECT_TRUE (controls.includeCompressor);
+    EXPECT_FALSE (controls.recallDynamics);
+    EXPECT_TRUE (controls.singerUseGlobalRack);
+
+    struct Row { bool use; float send; bool slider; };
+    const Row rows[] = { { true, -18.0f, true }, { true, -8.0f, true }, { false, -60.0f, false }, { true, -18.0f, true } };
+    for (size_t k = 0; k < 4; ++k)
+    {
+        SCOPED_TRACE ((int) k + 1);
+        EXPECT_EQ (controls.sendRows[k].use, rows[k].use);
+        EXPECT_TRUE (controls.sendRows[k].useEnabled);
+        EXPECT_EQ (controls.sendRows[k].sendDb, rows[k].send);
+        EXPECT_EQ (controls.sendRows[k].sliderEnabled, rows[k].slider);
+    }
+
+    // Without the global rack no row is in use; an unconfigured singer sends nothing.
+    m.useGlobalFxRack = false;
+    s.configured = false;
+    controls.singerProfileId = 20;   // beyond an XR12: 12, whose profile has no set-up
+    loadSingerMixerSetupControls (state, DazodExternalMixerKind::xair, controls);
+    EXPECT_EQ (controls.singerProfileId, 12);
+    controls.singerProfileId = 3;
+    loadSingerMixerSetupControls (state, DazodExternalMixerKind::xair, controls);
+    for (const auto& row : controls.sendRows)
+    {
+        EXPECT_FALSE (row.useEnabled);
+        EXPECT_FALSE (row.sliderEnabled);
+        EXPECT_EQ (row.sendDb, -60.0f);
+    }
+
+    auto flow = controlsFor (kindFlow8Id);
+    flow.micInputId = 9;
+    loadSingerMixerSetupControls (state, DazodExternalMixerKind::flow8, flow);
+    EXPECT_EQ (flow.micInputId, 9);   // XR/MR only
+}
+
+TEST (MixerWorkingState, DynamicsEnablementPerKind)
+{
+    struct Case { int kindId, strip; bool gate, compressor, autoGain;
+                  bool gateOn, compressorOn, recallOn, designOn, autoGainOn; };
+    const Case cases[] = {
+        { kindXAirId, 0, true, false, false,   true, true, true, true, true },
+        { kindXAirId, 0, false, false, true,   true, true, false, false, false },
+        { kindFlow8Id, 3, true, false, false,  false, true, false, false, false },   // a FLOW 8 has no gate
+        { kindFlow8Id, 3, false, true, false,  false, true, true, true, false },
+        { kindFlow8Id, 7, false, true, false,  false, false, false, false, false },  // USB / BT
+        { kindOffId, 0, true, true, false,     false, false, false, false, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.kindId) + " " + juce::String (c.strip));
+        auto controls = controlsFor (c.kindId);
+        controls.singerProfileId = c.strip;
+        controls.includeGate = c.gate;
+        controls.includeCompressor = c.compressor;
+        const auto e = dynamicsEnablement (controls, c.autoGain);
+        EXPECT_EQ (e.gate, c.gateOn);
+        EXPECT_EQ (e.vocalLead, c.gateOn);
+        EXPECT_EQ (e.compressor, c.compressorOn);
+        EXPECT_EQ (e.recallDynamics, c.recallOn);
+        EXPECT_EQ (e.designDynamics, c.designOn);
+        EXPECT_EQ (e.autoVocalGain, c.autoGainOn);
+    }
+}
+
+TEST (MixerWorkingState, FxParameterSlidersOfAType)
+{
+    DazodSmartVocalSpaceState space;
+    space.algorithm = 3;
+    EXPECT_EQ (fxParameterType (space, 1), 3);
+    EXPECT_EQ (fxParameterType (space, 4), 3);
+    EXPECT_EQ (fxParameterType (space, 100), 0);
+    EXPECT_EQ (fxParameterType (space, 101), 1);
+
+    const auto sliders = fxParameterSliders (0);
+    ASSERT_EQ (sliders.size(), 12u);
+    EXPECT_EQ (sliders[1].tooltip, xairFxTypeName (0) + " - DECAY");
+    EXPECT_EQ (sliders[1].minimum, 0.2f);
+    EXPECT_EQ (sliders[1].maximum, 5.0);
+    EXPECT_NEAR (*sliders[1].skewMidPoint, 1.0, 1.0e-6);
+    EXPECT_FALSE (sliders[0].skewMidPoint.has_value());
+    EXPECT_EQ (sliders[0].interval, 2.0);
+    for (int type = 0; type <= 21; ++type)
+        EXPECT_LE (fxParameterSliders (type).size(), 16u);
+    EXPECT_TRUE (fxParameterSliders (15).empty());
+}
+
+TEST (MixerWorkingState, GetSongStateUsesTheShownKind)
+{
+    auto state = flow8State();
+    auto controls = controlsFor (kindFlow8Id);
+    controls.recallOnPlay = true;
+    const auto song = getSongState (state, controls);
+    EXPECT_EQ (song.kind, DazodExternalMixerKind::flow8);
+    EXPECT_TRUE (song.recallOnPlay);
+}
