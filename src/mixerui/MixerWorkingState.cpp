@@ -144,7 +144,11 @@ DazodExternalMixerGlobalSettings collectGlobalSettings (MixerWorkingState& state
 {
     if (! isFlow8 (mixerKindForBoxId (controls.mixerKindId)))
         ensureSingerSlotConfigured (state, state.selectedSingerSlot);
+    return settingsForController (state, controls);
+}
 
+DazodExternalMixerGlobalSettings settingsForController (const MixerWorkingState& state, const MixerControlValues& controls)
+{
     auto result = state.settings;
     result.xairHost = controls.mixerIp.trim();
     // The window has no port control: the port stored in the settings stays as it is.

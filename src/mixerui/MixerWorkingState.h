@@ -123,6 +123,11 @@ DazodExternalMixerChannelRecall stripChannelRecall (const MixerStripValues& stri
 // singer's profile (not on a FLOW 8); the working settings' port is kept.
 DazodExternalMixerGlobalSettings collectGlobalSettings (MixerWorkingState& state, const MixerControlValues& controls);
 
+// The working settings with the address and the FLOW 8 output the controls show, as the
+// window hands them to its own controller (no singer is stored or configured). The port
+// stays the stored one; an output box entry that is not a listed output clears the output.
+DazodExternalMixerGlobalSettings settingsForController (const MixerWorkingState& state, const MixerControlValues& controls);
+
 // The song state for a kind (the window's current kind, or the one its strips were made for
 // when the kind changes). Stores the singer's controls into the working song first.
 DazodExternalMixerSongState collectSongState (MixerWorkingState& state, const MixerControlValues& controls,

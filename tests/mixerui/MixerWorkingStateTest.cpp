@@ -388,7 +388,19 @@ TEST (MixerWorkingState, GlobalSettingsTakeTheAddressAndTheFlow8Output)
         EXPECT_EQ (settings.flow8MidiName, c.name);
         EXPECT_EQ (settings.xairHost, "192.168.1.50");
         EXPECT_EQ (settings.xairPort, 9000);   // the stored port survives every collection
+        const auto pushed = settingsForController (state, controls);
+        EXPECT_EQ (pushed.flow8MidiIdentifier, c.identifier);
+        EXPECT_EQ (pushed.xairHost, "192.168.1.50");
+        EXPECT_EQ (pushed.xairPort, 9000);
     }
+
+    // Handing the settings to the controller configures no singer.
+    auto xr = xairState();
+    xr.selectedSingerSlot = 2;
+    xr.settings.voice = validVoice();
+    EXPECT_FALSE (settingsForController (xr, controlsFor (kindXAirId)).singers[1].configured);
+    EXPECT_FALSE (xr.settings.singers[1].configured);
+    EXPECT_TRUE (collectGlobalSettings (xr, controlsFor (kindXAirId)).singers[1].configured);
 }
 
 TEST (MixerWorkingState, SingerProfileForSlot)
