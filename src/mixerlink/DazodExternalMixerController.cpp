@@ -190,7 +190,7 @@ juce::Result DazodExternalMixerController::askMixerForModel (const juce::String&
 juce::Result DazodExternalMixerController::testMixerConnection (DazodExternalMixerKind kind)
 {
     if (kind == DazodExternalMixerKind::flow8)
-        return juce::Result::fail ("The FLOW 8 connection test is not available yet.");
+        return testFlow8Connection();
     if (kind != DazodExternalMixerKind::xair)
         return juce::Result::fail ("Choose an external mixer first.");
 

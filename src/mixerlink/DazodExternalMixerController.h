@@ -55,7 +55,8 @@ public:
     juce::String getDetectedModel() const;
 
     // Kind 1 asks the XR/MR mixer "/xinfo" and takes only its own reply (from the configured
-    // host and port); the model it names becomes the detected model.
+    // host and port); the model it names becomes the detected model. Kind 2 finds the stored
+    // FLOW 8 output and opens it (message thread).
     juce::Result testMixerConnection (DazodExternalMixerKind kind);
 
     //==============================================================================
@@ -200,6 +201,11 @@ private:
     // Finds and opens the FLOW 8 output. Message thread only: the system's MIDI device list is
     // shared with the MIDI routes, which use it there too.
     void openFlow8Output();
+    // Opens the output with this identifier unless it is the open one; caller holds flow8Lock.
+    // Returns whether an output is open.
+    bool openFlow8OutputLocked (const juce::String& identifier);
+    // The FLOW 8 part of the connection test (message thread, as every open of the output).
+    juce::Result testFlow8Connection();
 
     // Sends a list of encoded messages in order; the first failure ends it.
     juce::Result sendXAirCommands (const std::vector<juce::MemoryBlock>& messages);

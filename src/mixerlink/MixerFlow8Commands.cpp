@@ -83,12 +83,34 @@ void DazodExternalMixerController::openFlow8Output()
         flow8OutputIdentifier = {};
         return;
     }
-    if (flow8Output == nullptr || flow8OutputIdentifier != id)
+    openFlow8OutputLocked (id);
+}
+
+bool DazodExternalMixerController::openFlow8OutputLocked (const juce::String& identifier)
+{
+    // The open output is kept while it is the one asked for, so repeated tests and commands
+    // do not reopen the port.
+    if (flow8Output == nullptr || flow8OutputIdentifier != identifier)
     {
         flow8Output.reset();
-        flow8Output = midiBackend.openOutput (id);
-        flow8OutputIdentifier = flow8Output != nullptr ? id : juce::String();
+        flow8Output = midiBackend.openOutput (identifier);
+        flow8OutputIdentifier = flow8Output != nullptr ? identifier : juce::String();
     }
+    return flow8Output != nullptr;
+}
+
+juce::Result DazodExternalMixerController::testFlow8Connection()
+{
+    const auto current = getGlobalSettings();
+    const auto id = findFlow8MidiOutput (current.flow8MidiIdentifier, current.flow8MidiName);
+    if (id.isEmpty())
+        return juce::Result::fail ("FLOW 8 MIDI output was not found. Connect the FLOW 8 by USB and choose its MIDI port.");
+
+    const juce::ScopedLock sl (flow8Lock);
+    flow8OutputFound = true;
+    if (! openFlow8OutputLocked (id))
+        return juce::Result::fail ("FLOW 8 MIDI port could not be opened.");
+    return juce::Result::ok();
 }
 
 juce::Result DazodExternalMixerController::sendFlow8Message (const juce::MidiMessage& message)

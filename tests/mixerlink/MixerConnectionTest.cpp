@@ -5,6 +5,7 @@
 #include "mixerlink/MixerTestWaits.h"
 #include "mixerlink/XAirModelTables.h"
 #include "osc/OscMessage.h"
+#include "support/RecordingMidiBackend.h"
 
 // The connection test and the commands against a fake mixer on loopback.
 
@@ -20,6 +21,33 @@ void pointAt (DazodExternalMixerController& controller, const juce::String& host
 
 const juce::String noReply = "No reply from 127.0.0.1. Check that Dazod and the mixer are on the same network.";
 const juce::String notRecognised = "A UDP reply arrived, but it was not recognised as an XR/MR mixer.";
+
+const juce::String flow8NotFound = "FLOW 8 MIDI output was not found. Connect the FLOW 8 by USB and choose its MIDI port.";
+const juce::String flow8NotOpened = "FLOW 8 MIDI port could not be opened.";
+
+// Counts the opens the controller asks for.
+struct CountingMidiBackend final : MidiBackend
+{
+    RecordingMidiBackend recorder;
+    juce::StringArray opened;
+
+    juce::Array<juce::MidiDeviceInfo> getAvailableOutputs() override { return recorder.getAvailableOutputs(); }
+    juce::Array<juce::MidiDeviceInfo> getAvailableInputs() override { return recorder.getAvailableInputs(); }
+    std::unique_ptr<MidiOutputPort> openOutput (const juce::String& identifier) override
+    {
+        opened.add (identifier);
+        return recorder.openOutput (identifier);
+    }
+    void setInputEnabled (const juce::String& identifier, bool enabled) override { recorder.setInputEnabled (identifier, enabled); }
+};
+
+void chooseFlow8 (DazodExternalMixerController& controller, const juce::String& identifier, const juce::String& name)
+{
+    auto settings = controller.getGlobalSettings();
+    settings.flow8MidiIdentifier = identifier;
+    settings.flow8MidiName = name;
+    controller.setGlobalSettings (settings);
+}
 } // namespace
 
 TEST (MixerConnection, FindsTheFakeXr18AndItsModel)
@@ -203,4 +231,78 @@ TEST (MixerConnection, ACommandWithoutHostOpensNoSocket)
     EXPECT_TRUE (controller.sendXAirCommand (buildOscIntMessage ("/ch/02/mix/on", 0)).wasOk());
     EXPECT_EQ (socketsMade, 1);   // one command socket for every command
     EXPECT_TRUE (eventually ([&] { return mixer.countReceived ("/ch/02/mix/on") == 1; }));
+}
+
+//==============================================================================
+// The FLOW 8 test finds the stored output (or, with nothing stored, one named FLOW 8) and
+// opens it; it sends nothing and leaves the XR/MR model alone.
+TEST (MixerConnection, Flow8TestFindsAndOpensItsOutput)
+{
+    struct Case
+    {
+        const char* what;
+        juce::StringArray outputNames, outputIds;
+        juce::String storedId, storedName;
+        juce::StringArray unopenable;
+        juce::String error;              // empty: connects
+        juce::String openedId;
+    };
+    const Case cases[] = {
+        { "found by its name", { "Other synth", "FLOW 8 MIDI 1" }, { "id-synth", "id-flow" }, {}, {}, {}, {}, "id-flow" },
+        { "stored identifier", { "FLOW 8 A", "FLOW 8 B" }, { "id-a", "id-b" }, "id-b", {}, {}, {}, "id-b" },
+        { "stored name", { "FLOW 8 A", "Desk" }, { "id-a", "id-desk" }, {}, "Desk", {}, {}, "id-desk" },
+        { "no outputs", {}, {}, {}, {}, {}, flow8NotFound, {} },
+        { "no FLOW 8 among them", { "Other synth" }, { "id-synth" }, {}, {}, {}, flow8NotFound, {} },
+        { "stored one unplugged", { "FLOW 8 MIDI 1" }, { "id-flow" }, "id-gone", "Gone", {}, flow8NotFound, {} },
+        { "held elsewhere", { "FLOW 8 MIDI 1" }, { "id-flow" }, {}, {}, { "id-flow" }, flow8NotOpened, {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        CountingMidiBackend midi;
+        for (int i = 0; i < c.outputNames.size(); ++i)
+            midi.recorder.outputs.add ({ c.outputNames[i], c.outputIds[i] });
+        midi.recorder.unopenableOutputs = c.unopenable;
+        DazodExternalMixerController controller (MixerUdpSocketFactory(), nullptr, &midi);
+        chooseFlow8 (controller, c.storedId, c.storedName);
+
+        const auto result = controller.testMixerConnection (DazodExternalMixerKind::flow8);
+        EXPECT_EQ (result.getErrorMessage(), c.error);
+        EXPECT_EQ (midi.recorder.getOpenPortCount(), c.error.isEmpty() ? 1 : 0);
+        if (c.openedId.isNotEmpty())
+        {
+            EXPECT_EQ (midi.opened, juce::StringArray (c.openedId));
+        }
+        if (c.error == flow8NotFound)
+        {
+            EXPECT_TRUE (midi.opened.isEmpty());
+        }
+        EXPECT_TRUE (midi.recorder.sentMessages().empty());
+        EXPECT_EQ (controller.getDetectedModel(), "");
+    }
+}
+
+// Once open, the output is kept: testing again and sending use the same port, opened once.
+// A port that did not open is tried again by the next test.
+TEST (MixerConnection, Flow8TestOpensTheOutputOnceAndRetriesAFailedOpen)
+{
+    CountingMidiBackend midi;
+    midi.recorder.outputs.add ({ "FLOW 8 MIDI 1", "id-flow" });
+    DazodExternalMixerController controller (MixerUdpSocketFactory(), nullptr, &midi);
+
+    midi.recorder.unopenableOutputs.add ("id-flow");
+    EXPECT_EQ (controller.testMixerConnection (DazodExternalMixerKind::flow8).getErrorMessage(), flow8NotOpened);
+    midi.recorder.unopenableOutputs.clear();
+    midi.opened.clear();
+
+    EXPECT_TRUE (controller.testMixerConnection (DazodExternalMixerKind::flow8).wasOk());
+    EXPECT_TRUE (controller.testMixerConnection (DazodExternalMixerKind::flow8).wasOk());
+    EXPECT_TRUE (controller.sendFlow8FxMute (true).wasOk());
+    EXPECT_EQ (midi.opened, juce::StringArray ("id-flow"));
+    EXPECT_EQ (midi.recorder.getOpenPortCount(), 1);
+    EXPECT_EQ (midi.recorder.sentMessages().size(), 1u);
+
+    // Unplugged: the test says so.
+    midi.recorder.outputs.clear();
+    EXPECT_EQ (controller.testMixerConnection (DazodExternalMixerKind::flow8).getErrorMessage(), flow8NotFound);
 }
