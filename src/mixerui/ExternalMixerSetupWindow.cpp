@@ -22,11 +22,11 @@ ExternalMixerSetupWindow::ExternalMixerSetupWindow (DazodExternalMixerSongState 
     : deviceManager (devices), services (std::move (windowServices))
 {
     // 1. State and the window's own controller.
-    state.song = std::move (songState);
-    state.global = std::move (globalSettings);
+    state.working.song = std::move (songState);
+    state.working.settings = std::move (globalSettings);
     state.analysis = analysis;
     state.sourceNames = sourceNames;
-    state.multitrack = multitrack;
+    state.working.multitrack = multitrack;
     state.callbacks.commitSongState = std::move (commitSongState);
     state.callbacks.requestSongAnalysis = std::move (requestSongAnalysis);
     state.callbacks.analyseVocalFile = std::move (analyseVocalFile);
@@ -34,7 +34,7 @@ ExternalMixerSetupWindow::ExternalMixerSetupWindow (DazodExternalMixerSongState 
     state.callbacks.optimisePlaylistEq = std::move (optimisePlaylistEq);
     state.callbacks.onLiveSpaceChanged = std::move (onLiveSpaceChanged);
     state.liveSpace = std::move (liveSpace);
-    state.lastAppliedMixerKind = (int) state.song.kind;
+    state.lastAppliedMixerKind = (int) state.working.song.kind;
     state.batchMode = batchMode;
     controller = std::make_unique<DazodExternalMixerController> (services.socketFactory, services.clock, services.midiBackend);
 
@@ -45,7 +45,7 @@ ExternalMixerSetupWindow::ExternalMixerSetupWindow (DazodExternalMixerSongState 
     // 3. Singers, rack and venue as the song opens.
     prepareSingersAndRack();
     refreshVenueCurve();
-    state.singerVenuePageOpen = false;
+    state.working.singerVenuePageOpen = false;
 
     // 4. Looks, choices and values.
     styleFrameAndMixerPage();
@@ -87,7 +87,7 @@ ExternalMixerSetupWindow::ExternalMixerSetupWindow (DazodExternalMixerSongState 
     // 10. The singer the mixer page starts on.
     if (getMixerKindIndex() == 1)
     {
-        if (state.global.defaultSingerConfigured)
+        if (state.working.settings.defaultSingerConfigured)
             selectDefaultSinger();
         else
             loadSingerMixerSetupControls();
@@ -130,7 +130,7 @@ void ExternalMixerSetupWindow::showSmartFxPage()
 {
     state.smartFxPageOpen = true;
     state.backingEqPageOpen = false;
-    state.singerVenuePageOpen = false;
+    state.working.singerVenuePageOpen = false;
     state.vocalProfileLibraryOpen = false;
     state.advancedEqOpen = false;
     updateVoiceSectionTexts();
@@ -139,7 +139,7 @@ void ExternalMixerSetupWindow::showSmartFxPage()
 //==============================================================================
 void ExternalMixerSetupWindow::timerCallback()
 {
-    if (! state.wholeSongAnalysisRequested && ! state.multitrack)
+    if (! state.wholeSongAnalysisRequested && ! state.working.multitrack)
         requestWholeSongAnalysis();
 
     runVoiceProfileCaptureStep();
@@ -170,7 +170,7 @@ void ExternalMixerSetupWindow::requestWholeSongAnalysis()
 
 void ExternalMixerSetupWindow::refreshAudioIntelligenceStatus()
 {
-    audioIntelligenceLabel.setText (describeAudioIntelligence (state.analysis, state.wholeSongAnalysisRunning, state.multitrack),
+    audioIntelligenceLabel.setText (describeAudioIntelligence (state.analysis, state.wholeSongAnalysisRunning, state.working.multitrack),
                                     juce::dontSendNotification);
 }
 
@@ -190,14 +190,14 @@ MixerLayoutInput ExternalMixerSetupWindow::makeLayoutInput() const
     in.height = getHeight();
     in.smartFxPageOpen = state.smartFxPageOpen;
     in.backingEqPageOpen = state.backingEqPageOpen;
-    in.singerVenuePageOpen = state.singerVenuePageOpen;
+    in.singerVenuePageOpen = state.working.singerVenuePageOpen;
     in.vocalProfileLibraryOpen = state.vocalProfileLibraryOpen;
     in.advancedEqOpen = state.advancedEqOpen;
     in.mixerKind = getMixerKindIndex();
     in.parallelRouting = routingBox.getSelectedId() == 2;
     in.numStrips = sourceStrips.size();
     for (size_t i = 0; i < in.profileConfigured.size(); ++i)
-        in.profileConfigured[i] = state.global.singers[i].configured;
+        in.profileConfigured[i] = state.working.settings.singers[i].configured;
     in.stripScrollBarThickness = stripViewport.getScrollBarThickness();
     return in;
 }

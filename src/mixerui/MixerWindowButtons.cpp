@@ -28,7 +28,7 @@ void ExternalMixerSetupWindow::endDialog (int result)
 
 void ExternalMixerSetupWindow::leaveSingerPage()
 {
-    if (state.singerVenuePageOpen && getMixerKindIndex() == 1)
+    if (state.working.singerVenuePageOpen && getMixerKindIndex() == 1)
         storeSingerSetup (true);
 }
 
@@ -68,7 +68,7 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
     {
         leaveSingerPage();
         s.smartFxPageOpen = button == &tabSmartFx;
-        s.backingEqPageOpen = s.singerVenuePageOpen = false;
+        s.backingEqPageOpen = s.working.singerVenuePageOpen = false;
         s.vocalProfileLibraryOpen = false;
         updateVoiceSectionTexts();
         updateSingerSetupSummary();
@@ -77,7 +77,7 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
     {
         leaveSingerPage();
         s.backingEqPageOpen = true;
-        s.smartFxPageOpen = s.singerVenuePageOpen = false;
+        s.smartFxPageOpen = s.working.singerVenuePageOpen = false;
         s.vocalProfileLibraryOpen = false;
         updatePerformanceEqPanel();
         updateVoiceSectionTexts();
@@ -85,11 +85,11 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
     else if (button == &tabSingerSetup)
     {
         s.smartFxPageOpen = s.backingEqPageOpen = s.advancedEqOpen = false;
-        s.singerVenuePageOpen = true;
+        s.working.singerVenuePageOpen = true;
         s.vocalProfileLibraryOpen = false;
         if (getMixerKindIndex() == 1)
         {
-            if (s.global.defaultSingerConfigured)
+            if (s.working.settings.defaultSingerConfigured)
                 selectDefaultSinger();
             else
                 loadSingerMixerSetupControls();
@@ -112,7 +112,7 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
     }
     else if (button == &abOptimisedButton)
     {
-        s.song.performanceEq.enabled = abOptimisedButton.getToggleState();
+        s.working.song.performanceEq.enabled = abOptimisedButton.getToggleState();
         commitWithSend (false);
         updatePerformanceEqPanel();
     }
@@ -123,7 +123,7 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
     else if (button == &voiceVenueSetupButton)
     {
         s.advancedEqOpen = s.smartFxPageOpen = s.backingEqPageOpen = false;
-        s.singerVenuePageOpen = true;
+        s.working.singerVenuePageOpen = true;
         refreshPerformanceEqControls();
         updateVoiceSectionTexts();
         updateMixerKindEnablement();
@@ -168,7 +168,7 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
         if (getMixerKindIndex() == 1 || getMixerKindIndex() == 2)
         {
             storeSingerSendControls();
-            selectSingerAndFxSlot (s.selectedSingerSlot, s.selectedFxSlot);
+            selectSingerAndFxSlot (s.working.selectedSingerSlot, s.working.selectedFxSlot);
             showFxSummaryWindow();
         }
     }
@@ -215,7 +215,7 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
                 const int slots = kind == 1 ? 4 : 2;
                 for (int slot = 1; slot <= slots; ++slot)
                 {
-                    const auto& fx = s.song.fxSlots[slot - 1];
+                    const auto& fx = s.working.song.fxSlots[slot - 1];
                     s.fxSlotAppliedLive[(size_t) slot - 1] = fx.configured && fx.enabled;
                 }
             }
@@ -247,20 +247,20 @@ void ExternalMixerSetupWindow::runConnectionTest()
         if (model.isNotEmpty())
         {
             message = "CONNECTED OK - " + model + " - live controls ready";
-            s.global.lastXAirModel = model;
-            controller->setGlobalSettings (s.global);
+            s.working.settings.lastXAirModel = model;
+            controller->setGlobalSettings (s.working.settings);
         }
         controller->startXAirMonitor();
-        s.singerSlotCount = controller->xairChannelCount();
+        s.working.singerSlotCount = controller->xairChannelCount();
         adoptMixerChannelNames();
         updateFxSlotStatusLabels();
         updateGlobalSingerSetupHeader();
-        if (s.global.defaultSingerConfigured)
+        if (s.working.settings.defaultSingerConfigured)
             selectDefaultSinger();
         else
             loadSingerMixerSetupControls();
-        if (s.selectedSingerSlot > s.singerSlotCount)
-            selectSingerAndFxSlot (1, s.selectedFxSlot);
+        if (s.working.selectedSingerSlot > s.working.singerSlotCount)
+            selectSingerAndFxSlot (1, s.working.selectedFxSlot);
         for (auto* strip : sourceStrips)
             updateStripGainReadback (*strip);
         updateMixerKindEnablement();
@@ -268,10 +268,10 @@ void ExternalMixerSetupWindow::runConnectionTest()
     else if (result.wasOk() && kind == 2)
     {
         message = "CONNECTED OK - FLOW 8 - native gain / compressor / FX controls ready";
-        s.singerSlotCount = 7;
+        s.working.singerSlotCount = 7;
         updateGlobalSingerSetupHeader();
-        if (s.selectedSingerSlot > 7)
-            selectSingerAndFxSlot (1, juce::jmin (s.selectedFxSlot, 2));
+        if (s.working.selectedSingerSlot > 7)
+            selectSingerAndFxSlot (1, juce::jmin (s.working.selectedFxSlot, 2));
         for (auto* strip : sourceStrips)
             updateStripGainReadback (*strip);
         updateFxSlotEditButtons();
@@ -293,8 +293,8 @@ void ExternalMixerSetupWindow::saveSingerProfile()
 
     storeSingerSetup (true);
     loadSingerMixerSetupControls();
-    const int n = state.global.defaultSingerChannel > 0 ? juce::jmin (state.global.defaultSingerChannel, state.singerSlotCount) : 1;
-    auto name = state.global.singers[(size_t) juce::jlimit (1, numSingerProfiles, n) - 1].name.trim();
+    const int n = state.working.settings.defaultSingerChannel > 0 ? juce::jmin (state.working.settings.defaultSingerChannel, state.working.singerSlotCount) : 1;
+    auto name = state.working.settings.singers[(size_t) juce::jlimit (1, numSingerProfiles, n) - 1].name.trim();
     if (name.isEmpty())
         name = "Singer " + juce::String (n);
     setConnectionStatus ("SINGER PROFILE SAVED - " + name + " - " + currentMixerModelName() + " - auto-loads for every song", success);
@@ -306,7 +306,7 @@ void ExternalMixerSetupWindow::showPlaylistEqMenu()
     if (state.callbacks.optimisePlaylistEq == nullptr || state.playlistEqProcessing)
         return;
 
-    auto eqTemplate = state.song.performanceEq;
+    auto eqTemplate = state.working.song.performanceEq;
     eqTemplate.mode = (PerformanceEqMode) juce::jlimit (1, 3, eqModeBox.getSelectedId());
     eqTemplate.strengthPercent = (float) eqStrengthSlider.getValue();
     eqTemplate.vocalSpacePercent = (float) eqVoiceSpaceSlider.getValue();

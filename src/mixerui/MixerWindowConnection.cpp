@@ -3,7 +3,7 @@
 
 void ExternalMixerSetupWindow::pushGlobalSettingsToController (bool startMonitor)
 {
-    auto settings = state.global;
+    auto settings = state.working.settings;
     settings.xairHost = mixerIpEditor.getText().trim();
     // The stored port stays: the window has no port control, and a mixer on another port would
     // be lost at the first live send.

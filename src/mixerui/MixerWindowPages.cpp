@@ -44,7 +44,7 @@ void fillIds (juce::ComboBox& box, int first, int last, const std::function<juce
 
 void ExternalMixerSetupWindow::styleOtherPages()
 {
-    const auto& eq = state.song.performanceEq;
+    const auto& eq = state.working.song.performanceEq;
     const auto& live = state.liveSpace;
 
     // SMART BACKING EQ
@@ -194,8 +194,8 @@ void ExternalMixerSetupWindow::styleOtherPages()
 
     // Smart effects rack
     styleSetupLabel (rackHeading, accent, 15.0f, true);
-    useGlobalRackToggle.setToggleState (state.song.space.enabled, juce::dontSendNotification);
-    recallGlobalRackToggle.setToggleState (state.song.space.recallOnPlay, juce::dontSendNotification);
+    useGlobalRackToggle.setToggleState (state.working.song.space.enabled, juce::dontSendNotification);
+    recallGlobalRackToggle.setToggleState (state.working.song.space.recallOnPlay, juce::dontSendNotification);
     recallGlobalRackToggle.setButtonText ("Recall Global FX Rack with song");
     for (int i = 0; i < 4; ++i)
     {
@@ -236,11 +236,11 @@ void ExternalMixerSetupWindow::styleOtherPages()
     colourButton (autoVocalGainButton, positiveButton);
     colourButton (designDynamicsButton, secondaryButton);
     designDynamicsButton.setTooltip ("Optional per-song override: redesign and apply only this song's enabled Gate/Compressor settings. The global singer defaults are unchanged.");
-    includeGateToggle.setToggleState (state.song.dynamics.gateEnabled, juce::dontSendNotification);
-    includeCompressorToggle.setToggleState (state.song.dynamics.compressorEnabled, juce::dontSendNotification);
-    recallDynamicsToggle.setToggleState (state.song.dynamics.recallOnPlay, juce::dontSendNotification);
+    includeGateToggle.setToggleState (state.working.song.dynamics.gateEnabled, juce::dontSendNotification);
+    includeCompressorToggle.setToggleState (state.working.song.dynamics.compressorEnabled, juce::dontSendNotification);
+    recallDynamicsToggle.setToggleState (state.working.song.dynamics.recallOnPlay, juce::dontSendNotification);
     setupRotarySlider (vocalLeadSlider, 0.0, 10.0, 0.5, " dB LEAD");
-    vocalLeadSlider.setValue (state.global.preferredVocalLeadDb, juce::dontSendNotification);
+    vocalLeadSlider.setValue (state.working.settings.preferredVocalLeadDb, juce::dontSendNotification);
     vocalLeadSlider.setTooltip ("Reserved for a future processed-vocal balance calibration; FIX7 does not move the track fader from an 8-second sample.");
     styleSetupLabel (dynamicsStatusLabel, juce::Colours::white.withAlpha (0.78f), 10.5f, false);
 }

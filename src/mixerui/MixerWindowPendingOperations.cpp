@@ -51,12 +51,12 @@ void ExternalMixerSetupWindow::sendStripLiveFader (SourceStrip&, bool) {}
 void ExternalMixerSetupWindow::sendStripMute (SourceStrip&) {}
 void ExternalMixerSetupWindow::updatePreFaderMeterStatus (SourceStrip&) {}
 void ExternalMixerSetupWindow::finishGainCheck (SourceStrip&) {}
-DazodExternalMixerSongState ExternalMixerSetupWindow::getSongState () { return state.song; }
-DazodExternalMixerSongState ExternalMixerSetupWindow::collectSongState (int) { return state.song; }
+DazodExternalMixerSongState ExternalMixerSetupWindow::getSongState () { return state.working.song; }
+DazodExternalMixerSongState ExternalMixerSetupWindow::collectSongState (int) { return state.working.song; }
 void ExternalMixerSetupWindow::commitWorkingState () {}
 void ExternalMixerSetupWindow::usePerformanceEqToggled () {}
-DazodSmartVocalDynamicsState ExternalMixerSetupWindow::collectVocalDynamicsState () const { return state.song.dynamics; }
-DazodSmartVocalSpaceState ExternalMixerSetupWindow::collectVocalSpaceState () const { return state.song.space; }
+DazodSmartVocalDynamicsState ExternalMixerSetupWindow::collectVocalDynamicsState () const { return state.working.song.dynamics; }
+DazodSmartVocalSpaceState ExternalMixerSetupWindow::collectVocalSpaceState () const { return state.working.song.space; }
 void ExternalMixerSetupWindow::storeSingerSendControls () {}
 void ExternalMixerSetupWindow::ensureSingerSlotConfigured (int) {}
 DazodSingerProfile* ExternalMixerSetupWindow::singerProfileForSlot (int) { return nullptr; }
@@ -110,7 +110,7 @@ void ExternalMixerSetupWindow::handlePlaylistEqResult (const juce::Result&, int,
 juce::String ExternalMixerSetupWindow::describeEqVocals () const { return {}; }
 
 int ExternalMixerSetupWindow::currentMixerModelIndex() const { return 0; }
-DazodExternalMixerGlobalSettings ExternalMixerSetupWindow::collectGlobalSettings() { return state.global; }
+DazodExternalMixerGlobalSettings ExternalMixerSetupWindow::collectGlobalSettings() { return state.working.settings; }
 void ExternalMixerSetupWindow::applyFxRackSlotChoice (int) {}
 void ExternalMixerSetupWindow::storeSingerSetup (bool) {}
 void ExternalMixerSetupWindow::venueSourceChanged() {}

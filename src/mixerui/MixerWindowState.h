@@ -4,6 +4,7 @@
 #include "settings/GlobalMixerSettings.h"
 #include "settings/LiveSpaceSettings.h"
 #include "song/SmartVocalSongState.h"
+#include "mixerui/MixerWorkingState.h"
 #include "smartvocal/DazodExternalMixerAnalysis.h"
 
 #include <array>
@@ -31,11 +32,10 @@ using MixerBatchCompletion = std::function<void (juce::Result, DazodExternalMixe
 // callbacks, the page flags and selections. Plain data, message thread.
 struct MixerWindowState
 {
-    DazodExternalMixerSongState song;
-    DazodExternalMixerGlobalSettings global;
+    // The song state and global settings being edited, the selections and the singer page flag.
+    MixerWorkingState working;
     DazodExternalMixerAnalysis analysis;
     juce::StringArray sourceNames;
-    bool multitrack = false;
     MixerWindowCallbacks callbacks;
     DazodLiveSpaceSettings liveSpace;
     int lastAppliedMixerKind = 0;
@@ -43,7 +43,7 @@ struct MixerWindowState
     MixerBatchCompletion batchCompletion;
 
     // Pages
-    bool smartFxPageOpen = false, backingEqPageOpen = false, singerVenuePageOpen = false;
+    bool smartFxPageOpen = false, backingEqPageOpen = false;
     bool advancedEqOpen = false, vocalProfileLibraryOpen = false;
     bool playlistEqProcessing = false;
     int eqGraphLayer = 0;            // 0 all, 1 backing, 2 singer, 3 venue, 4 final
@@ -51,9 +51,6 @@ struct MixerWindowState
     bool eqGraphDragging = false;
 
     // Selections
-    int selectedSingerSlot = 1;
-    int selectedFxSlot = 1;
-    int singerSlotCount = 16;
     int selectedLibraryProfile = -1;
     bool refreshingControls = false;
     bool fxEditStaged = false;

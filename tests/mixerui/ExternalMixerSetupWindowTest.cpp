@@ -146,7 +146,7 @@ TEST (ExternalMixerSetupWindow, OpensAt1280By760OnTheMixerPageWithTheStatusLineA
     EXPECT_EQ (window->getWidth(), 1280);
     EXPECT_EQ (window->getHeight(), 760);
     const auto& s = window->getState();
-    EXPECT_FALSE (s.smartFxPageOpen || s.backingEqPageOpen || s.singerVenuePageOpen || s.advancedEqOpen || s.vocalProfileLibraryOpen);
+    EXPECT_FALSE (s.smartFxPageOpen || s.backingEqPageOpen || s.working.singerVenuePageOpen || s.advancedEqOpen || s.vocalProfileLibraryOpen);
     EXPECT_EQ (s.eqGraphLayer, 0);
     EXPECT_EQ (s.eqGraphSelectedPoint, -1);
     EXPECT_EQ (s.selectedLibraryProfile, -1);
@@ -339,15 +339,15 @@ TEST (ExternalMixerSetupWindow, AHostilePeerNeitherHangsOpeningOrClosingNorChang
         WindowRig rig (o);
 
         auto window = rig.make();
-        const auto songBefore = window->getState().song;
+        const auto songBefore = window->getState().working.song;
         for (int i = 0; i < 20; ++i)
         {
             rig.clock.advance (70);
             window->runTimerTick();
             juce::Thread::sleep (5);
         }
-        EXPECT_TRUE (window->getState().song == songBefore) << (int) mode;
-        EXPECT_EQ (window->getState().global.xairPort, mixer.getPort()) << (int) mode;
+        EXPECT_TRUE (window->getState().working.song == songBefore) << (int) mode;
+        EXPECT_EQ (window->getState().working.settings.xairPort, mixer.getPort()) << (int) mode;
         window.reset();
         EXPECT_EQ (rig.commits, 0);
     }
