@@ -6,6 +6,7 @@
 #include "platform/MixerUdpSocket.h"
 #include "settings/GlobalMixerSettings.h"
 #include "song/SmartVocalSongState.h"
+#include "song/XAirFxCatalogue.h"
 #include "smartvocal/SmartVocalMixer.h"
 #include "mixerlink/MixerSendQueue.h"
 
@@ -18,7 +19,6 @@
 struct AppSettings;
 struct PlaylistItem;
 struct DazodLiveSpaceSettings;
-struct XAirFxParameterDefinition;
 class MidiBackend;
 class MidiOutputPort;
 
@@ -114,8 +114,13 @@ public:
     juce::Result setXAirFxParameter (int slot, int parameter, const XAirFxParameterDefinition& definition, float value);
     juce::Result applyXAirFxSends (int feedChannel, int slot, float sendDb, DazodVocalRouting routingMode);
     juce::Result setXAirRtaSource (int channel);
+    // One rack slot's effect on mixer slot 1-4: its type (unless the mixer already runs it) and
+    // parameters. Nothing is sent for a disabled slot.
+    juce::Result applySmartVocalFx (const DazodSmartVocalFxSlotState& slot);
     // The song's one vocal effect: its type (unless the mixer already runs it), parameters and sends.
     juce::Result applySmartVocalSpace (const DazodSmartVocalSpaceState& space);
+    // The wait after a type change before its parameters go out, on the controller's clock.
+    static constexpr int fxTypeChangePauseMs = 35;
 
     // By mixer kind: 1 XR/MR, 2 FLOW 8.
     juce::Result setInputGain (DazodExternalMixerKind kind, const DazodExternalMixerChannelRecall& recall, float gainDb);
@@ -211,6 +216,13 @@ private:
     juce::Result sendXAirCommands (const std::vector<juce::MemoryBlock>& messages);
     juce::Result sendFlow8Message (const juce::MidiMessage& message);
     bool pauseSending (int milliseconds);
+    // Waits on the controller's clock on any thread; false when the send thread is asked to stop.
+    bool pauseOnClock (int milliseconds);
+    // The type change and parameters that a rack slot and the space share: the type goes out
+    // only when the monitor does not report it for that mixer slot, then fxTypeChangePauseMs
+    // passes before the parameters. The caller has checked the slot and the catalogue.
+    juce::Result applyXAirFxTypeAndParameters (int fxSlot, int algorithm, const SmartVocalFxParams& params,
+                                               const XAirFxParameterCatalogue& catalogue);
 
     // Everything the send thread's jobs touch lives in one block that each job holds a share of.
     // At the destruction the send thread and the monitor are waited for within their bounds; one

@@ -14,7 +14,6 @@ namespace
 {
     const juce::String noHost = "XR/MR IP address is not configured.";
     const juce::String noMixer = "Choose an external mixer first.";
-    constexpr int fxTypeChangePauseMs = 35;
 }
 
 juce::Result DazodExternalMixerController::sendXAirCommands (const std::vector<juce::MemoryBlock>& messages)
@@ -169,6 +168,65 @@ juce::Result DazodExternalMixerController::setXAirRtaSource (int channel)
     return sent.failed() ? sent : list.result;
 }
 
+bool DazodExternalMixerController::pauseOnClock (int milliseconds)
+{
+    if (sendQueue->isSendThread())
+        return sendQueue->pause (milliseconds);   // ends early when the send thread is asked to stop
+
+    // Any other caller (the message thread, a window's apply) waits on the same clock.
+    const auto deadline = clock.now() + (juce::uint32) juce::jmax (0, milliseconds);
+    while (! deadlineHasPassed (clock.now(), deadline))
+    {
+        if (juce::Thread::currentThreadShouldExit())
+            return false;
+        juce::Thread::sleep (1);
+    }
+    return true;
+}
+
+juce::Result DazodExternalMixerController::applyXAirFxTypeAndParameters (int fxSlot, int algorithm,
+                                                                         const SmartVocalFxParams& params,
+                                                                         const XAirFxParameterCatalogue& catalogue)
+{
+    const int type = normaliseXAirFxType (algorithm);
+
+    // Any thread: the monitor is looked at under its lock, without waiting for a fresh report.
+    int runningType = -1;
+    bool typeKnown = false;
+    {
+        const juce::ScopedLock sl (monitorLock);
+        typeKnown = monitor != nullptr && monitor->getReadings().getFxType (fxSlot, runningType);
+    }
+    if (! typeKnown || runningType != type)
+    {
+        const auto address = "/fx/" + juce::String (fxSlot) + "/type";
+        if (const auto r = sendXAirCommand (buildOscIntMessage (address, type)); r.failed())
+            return r;
+        if (! pauseOnClock (fxTypeChangePauseMs))   // the mixer loads the new effect before it takes parameters
+            return juce::Result::fail ("The recall was stopped.");
+    }
+
+    for (int p = 0; p < juce::jmin (catalogue.size(), smartVocalNumFxParams); ++p)
+        if (const auto r = sendXAirFxParameter (fxSlot, p + 1, catalogue.getReference (p), params[(size_t) p]); r.failed())
+            return r;
+    return juce::Result::ok();
+}
+
+juce::Result DazodExternalMixerController::applySmartVocalFx (const DazodSmartVocalFxSlotState& slot)
+{
+    if (! slot.enabled)
+        return juce::Result::ok();
+    if (getGlobalSettings().xairHost.trim().isEmpty())
+        return juce::Result::fail (noHost);
+    if (slot.fxSlot < 1 || slot.fxSlot > 4)
+        return juce::Result::fail ("XR/MR FX rack slot must be 1-4.");
+    const auto catalogue = buildXAirFxParameterCatalogue (slot.algorithm);
+    if (catalogue.isEmpty())
+        return juce::Result::fail ("That XR/MR FX algorithm has no Smart Vocal definition.");
+
+    return applyXAirFxTypeAndParameters (slot.fxSlot, slot.algorithm, slot.effectParam, catalogue);
+}
+
 juce::Result DazodExternalMixerController::applySmartVocalSpace (const DazodSmartVocalSpaceState& space)
 {
     if (! space.enabled)
@@ -184,26 +242,8 @@ juce::Result DazodExternalMixerController::applySmartVocalSpace (const DazodSmar
     if (catalogue.isEmpty())
         return juce::Result::fail ("That XR/MR FX algorithm has no Smart Vocal Space definition.");
 
-    // Any thread: the monitor is looked at under its lock.
-    int runningType = -1;
-    bool typeKnown = false;
-    {
-        const juce::ScopedLock sl (monitorLock);
-        typeKnown = monitor != nullptr && monitor->getReadings().getFxType (space.fxSlot, runningType);
-    }
-    if (! typeKnown || runningType != space.algorithm)
-    {
-        const auto address = "/fx/" + juce::String (space.fxSlot) + "/type";
-        if (const auto r = sendXAirCommand (buildOscIntMessage (address, space.algorithm)); r.failed())
-            return r;
-        if (! pauseSending (fxTypeChangePauseMs))   // the mixer loads the new effect before it takes parameters
-            return juce::Result::fail ("The recall was stopped.");
-    }
-
-    for (int p = 0; p < juce::jmin (catalogue.size(), smartVocalNumFxParams); ++p)
-        if (const auto r = sendXAirFxParameter (space.fxSlot, p + 1, catalogue.getReference (p), space.effectParam[(size_t) p]); r.failed())
-            return r;
-
+    if (const auto r = applyXAirFxTypeAndParameters (space.fxSlot, space.algorithm, space.effectParam, catalogue); r.failed())
+        return r;
     return applyXAirFxSends (feed, space.fxSlot, space.sendDb, space.routingMode);
 }
 

@@ -1,5 +1,7 @@
 #include "mixerlink/XAirMonitorReadings.h"
 
+#include "song/XAirFxCatalogue.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -39,6 +41,39 @@ void storeLevels (const juce::uint8* blob, int count, std::atomic<float>* levels
         if (valid != nullptr)
             valid[i].store (true);
     }
+}
+
+// The range of each of the first 16 parameters of every effect type, made once from the
+// catalogue: the highest index of a choice, positionRange for a 0..1 position, absent past
+// the type's last parameter.
+constexpr int positionRange = -1;
+constexpr int absent = -2;
+constexpr int highestFxType = 21;
+
+using FxParameterRanges = std::array<std::array<int, XAirMonitorReadings::numFxParameters>, highestFxType + 1>;
+
+const FxParameterRanges& fxParameterRanges()
+{
+    static const FxParameterRanges ranges = []
+    {
+        FxParameterRanges r;
+        for (int type = 0; type <= highestFxType; ++type)
+        {
+            const auto catalogue = buildXAirFxParameterCatalogue (type);
+            for (int p = 0; p < XAirMonitorReadings::numFxParameters; ++p)
+            {
+                auto& range = r[(size_t) type][(size_t) p];
+                if (p >= catalogue.size())
+                    range = absent;
+                else if (const auto& d = catalogue.getReference (p); d.kind == XAirFxParameterDefinition::choice)
+                    range = juce::jmax (0, d.choices.size() - 1);
+                else
+                    range = positionRange;
+            }
+        }
+        return r;
+    }();
+    return ranges;
 }
 
 template <typename Array, typename Value>
@@ -146,15 +181,16 @@ bool XAirMonitorReadings::handleFx (const juce::String& address, const OscReceiv
 
     if (address == prefix + "/type")
     {
-        if (const auto type = message.getInt())
-        {
-            const int previous = fxTypeValid[s].load() ? fxType[s].load() : -1;
-            fxType[s].store (*type);
-            fxTypeValid[s].store (true);
-            if (*type != previous)
-                fill (fxParameterValid[s], false);
-            ++fxRevision[s];
-        }
+        // A type the mixer does not have is nobody's report: it changes nothing.
+        const auto type = message.getInt();
+        if (! type.has_value() || ! isXAirFxType (*type))
+            return true;
+        const int previous = fxTypeValid[s].load() ? fxType[s].load() : -1;
+        fxType[s].store (*type);
+        fxTypeValid[s].store (true);
+        if (*type != previous)
+            fill (fxParameterValid[s], false);
+        ++fxRevision[s];
         return true;
     }
 
@@ -164,14 +200,20 @@ bool XAirMonitorReadings::handleFx (const juce::String& address, const OscReceiv
         if (! inRange (parameter, 1, numFxParameters))
             return true;
         const auto p = (size_t) parameter - 1;
-        if (const auto f = message.getFloat())
+
+        // Every value is limited to its parameter's range before it is stored: a float is a
+        // position 0..1, an integer a choice index of the slot's reported type (or a position).
+        // An integer whose range is not known yet waits for the next report.
+        const int range = fxTypeValid[s].load() ? fxParameterRanges()[(size_t) fxType[s].load()][p] : absent;
+        if (const auto f = finiteFloat (message))
         {
-            fxParameter[s][p].store (*f);
+            fxParameter[s][p].store (juce::jlimit (0.0f, 1.0f, *f));
             fxParameterIsInt[s][p].store (false);
         }
-        else if (const auto i = message.getInt())
+        else if (const auto i = message.getInt(); i.has_value() && range != absent)
         {
-            fxParameter[s][p].store ((float) *i);
+            const int highest = range == positionRange ? 1 : range;
+            fxParameter[s][p].store ((float) juce::jlimit (0, highest, *i));
             fxParameterIsInt[s][p].store (true);
         }
         else

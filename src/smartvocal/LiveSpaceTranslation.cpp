@@ -97,6 +97,11 @@ bool parameterNameMatches (const juce::String& name, std::initializer_list<const
     return containsAnyPattern (normalisedName (name), patterns);
 }
 
+bool parameterNameIsFeedback (const juce::String& name)
+{
+    return isFeedback (normalisedName (name));
+}
+
 SmartVocalFxParams applyReverbWetEqPreset (int xairFxType, const SmartVocalFxParams& params)
 {
     return wetEqPreset (xairFxType, buildXAirFxParameterCatalogue (xairFxType), params);

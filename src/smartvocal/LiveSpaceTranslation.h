@@ -30,6 +30,10 @@ float liveSpaceAdjustedSendDb (const DazodLiveSpaceSettings& liveSpace, int role
 // contains any of the (lower-case) patterns.
 bool parameterNameMatches (const juce::String& name, std::initializer_list<const char*> patterns);
 
+// True for a feedback control: a name containing "feedback", "feed back" or "repeats", or the
+// delays' own "FEED", "FEED L" and "FEED R" (whole names, so their cut filters stay out).
+bool parameterNameIsFeedback (const juce::String& name);
+
 // The XR/MR effect's 16 parameter values to send in this venue: shorter decay in a live room,
 // more pre-delay, less delay feedback, more damping and tighter cut filters, then the wet EQ preset.
 SmartVocalFxParams translateFxParametersForLiveSpace (const DazodLiveSpaceSettings& liveSpace, int xairFxType,

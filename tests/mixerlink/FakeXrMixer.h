@@ -8,6 +8,7 @@
 #include <atomic>
 #include <limits>
 #include <map>
+#include <optional>
 #include <vector>
 
 // An XR/MR mixer on loopback for tests and benchmarks: a thread of its own with a UDP socket
@@ -98,7 +99,7 @@ public:
     void setSend (int channel, int send, float value) { const juce::ScopedLock sl (lock); sends[(size_t) channel - 1][(size_t) send - 1] = value; }
     void setHeadamp (int headamp, float value) { const juce::ScopedLock sl (lock); headamps[(size_t) headamp - 1] = value; }
     void setFxType (int slot, int type) { const juce::ScopedLock sl (lock); fxTypes[(size_t) slot - 1] = type; }
-    void setFxParameter (int slot, int parameter, float value) { const juce::ScopedLock sl (lock); fxParameters[(size_t) slot - 1][(size_t) parameter - 1] = value; }
+    void setFxParameter (int slot, int parameter, float value) { const juce::ScopedLock sl (lock); fxParameters[(size_t) slot - 1][(size_t) parameter - 1] = value; fxParameterInts[(size_t) slot - 1][(size_t) parameter - 1].reset(); }
     void setMeter (int channel, juce::int16 raw) { const juce::ScopedLock sl (lock); meters[(size_t) channel - 1] = raw; }
     void setRtaBand (int band, juce::int16 raw) { const juce::ScopedLock sl (lock); rta[(size_t) band - 1] = raw; }
     void setXInfoAddress (const juce::String& address) { const juce::ScopedLock sl (lock); xinfoAddress = address; }
@@ -236,6 +237,8 @@ private:
         }
         if (lose)
             return;
+        if (takeEffectOrSendWrite (data, n, *message, from, random))
+            return;
 
         if (address == "/meters")
         {
@@ -289,7 +292,7 @@ private:
             const int p = address.fromLastOccurrenceOf ("/", false, false).getIntValue();
             if (p < 1 || p > 16)
                 return {};
-            return buildOscFloatMessage (address, fxParameters[(size_t) s - 1][(size_t) p - 1]);
+            return fxParameterReply (address, (size_t) s - 1, (size_t) p - 1);
         }
         if (address.startsWith ("/ch/"))
         {
@@ -418,4 +421,127 @@ private:
     std::vector<Logged> log;
     int malformedKind = 0;
     std::atomic<juce::int64> sent { 0 }, meterFrames { 0 };
+
+    //==============================================================================
+    // Effects and sends written to the mixer: "/fx/N/type" (int), "/fx/N/par/NN" (float or int)
+    // and "/ch/NN/mix/MM/level" (float, sends 07-10) with an argument are taken into the state,
+    // answered from it afterwards, and reported to the meter subscriber (the monitor), which
+    // the mixer treats as another client. The raw bytes of every message are kept.
+public:
+    // Every message received (not the lost ones), byte for byte, in arrival order.
+    std::vector<juce::MemoryBlock> getRawLog() const
+    {
+        const juce::ScopedLock sl (lock);
+        return rawLog;
+    }
+    void clearRawLog()
+    {
+        const juce::ScopedLock sl (lock);
+        rawLog.clear();
+    }
+
+    // A choice parameter the mixer holds as an index.
+    void setFxParameterInt (int slot, int parameter, int value) { const juce::ScopedLock sl (lock); fxParameterInts[(size_t) slot - 1][(size_t) parameter - 1] = value; }
+    int getFxType (int slot) const { const juce::ScopedLock sl (lock); return fxTypes[(size_t) slot - 1]; }
+    float getSend (int channel, int send) const { const juce::ScopedLock sl (lock); return sends[(size_t) channel - 1][(size_t) send - 1]; }
+
+    // Sends any datagram to the meter subscriber, from the mixer's own socket or a foreign one,
+    // whatever the mode. False when nobody subscribed yet or the socket is missing.
+    enum class From { mixer, foreignPort, foreignAddress };
+    bool sendToSubscriber (const juce::MemoryBlock& data, From source = From::mixer)
+    {
+        Peer to;
+        {
+            const juce::ScopedLock sl (lock);
+            to = subscriber;
+        }
+        auto* socketToUse = source == From::mixer ? socket.get()
+                          : source == From::foreignPort ? foreignPortSocket.get() : foreignAddressSocket.get();
+        if (to.port == 0 || socketToUse == nullptr)
+            return false;
+        return socketToUse->write (to.address, to.port, data.getData(), (int) data.getSize()) > 0;
+    }
+    bool hasSubscriber() const { const juce::ScopedLock sl (lock); return subscriber.port != 0; }
+
+private:
+    // True when the message was a write of an effect or a send (taken; nothing to answer).
+    bool takeEffectOrSendWrite (const char* data, size_t n, const OscReceivedMessage& message, const Peer& from, juce::Random& random)
+    {
+        const auto& address = message.address;
+        juce::MemoryBlock report;
+        Peer to;
+        {
+            const juce::ScopedLock sl (lock);
+            rawLog.emplace_back (data, n);
+            if (address.startsWith ("/fx/") && address.length() >= 10)
+            {
+                const int s = address.substring (4, 5).getIntValue();
+                if (s < 1 || s > 4 || address[5] != '/')
+                    return false;
+                if (address == "/fx/" + juce::String (s) + "/type")
+                {
+                    const auto type = message.getInt();
+                    if (! type.has_value())
+                        return false;
+                    fxTypes[(size_t) s - 1] = *type;
+                    report = buildOscIntMessage (address, *type);
+                }
+                else if (address.startsWith ("/fx/" + juce::String (s) + "/par/") && address.length() == 12)
+                {
+                    const int p = address.substring (10).getIntValue();
+                    if (p < 1 || p > 16)
+                        return false;
+                    auto& asInt = fxParameterInts[(size_t) s - 1][(size_t) p - 1];
+                    if (const auto f = message.getFloat())
+                    {
+                        fxParameters[(size_t) s - 1][(size_t) p - 1] = *f;
+                        asInt.reset();
+                    }
+                    else if (const auto i = message.getInt())
+                    {
+                        asInt = *i;
+                    }
+                    else
+                    {
+                        return false;
+                    }
+                    report = fxParameterReply (address, (size_t) s - 1, (size_t) p - 1);
+                }
+                else
+                {
+                    return false;
+                }
+            }
+            else if (address.startsWith ("/ch/") && address.length() == 19 && address.substring (6, 11) == "/mix/"
+                     && address.endsWith ("/level"))
+            {
+                const int c = address.substring (4, 6).getIntValue();
+                const int bus = address.substring (11, 13).getIntValue();
+                const auto level = message.getFloat();
+                if (c < 1 || c > 16 || bus < 7 || bus > 10 || ! level.has_value())
+                    return false;
+                sends[(size_t) c - 1][(size_t) bus - 7] = *level;
+                report = buildOscFloatMessage (address, *level);
+            }
+            else
+            {
+                return false;
+            }
+            to = subscriber;
+        }
+        if (to.port != 0 && (to.port != from.port || to.address != from.address))
+            sendReply (report, to, random);
+        return true;
+    }
+
+    // Under the lock.
+    juce::MemoryBlock fxParameterReply (const juce::String& address, size_t slot, size_t parameter) const
+    {
+        if (const auto& asInt = fxParameterInts[slot][parameter])
+            return buildOscIntMessage (address, *asInt);
+        return buildOscFloatMessage (address, fxParameters[slot][parameter]);
+    }
+
+    std::array<std::array<std::optional<int>, 16>, 4> fxParameterInts {};
+    std::vector<juce::MemoryBlock> rawLog;
 };

@@ -96,23 +96,23 @@ TEST (XAirMonitorReadings, MeterLevelsAreClampedToTheirRange)
 TEST (XAirMonitorReadings, EffectTypesAndParametersKeepTheirRevisions)
 {
     XAirMonitorReadings readings;
-    feed (readings, buildOscIntMessage ("/fx/2/type", 3));
+    feed (readings, buildOscIntMessage ("/fx/2/type", 11));            // 3-Tap Delay
     feed (readings, buildOscFloatMessage ("/fx/2/par/01", 0.25f));
-    feed (readings, buildOscIntMessage ("/fx/2/par/16", 4));
+    feed (readings, buildOscIntMessage ("/fx/2/par/07", 4));           // FACTOR A, a choice
     int type = 0;
     float value = 0;
     bool isInteger = true;
     ASSERT_TRUE (readings.getFxType (2, type));
-    EXPECT_EQ (type, 3);
+    EXPECT_EQ (type, 11);
     ASSERT_TRUE (readings.getFxParameter (2, 1, value, isInteger));
     EXPECT_EQ (value, 0.25f);
     EXPECT_FALSE (isInteger);
-    ASSERT_TRUE (readings.getFxParameter (2, 16, value, isInteger));
+    ASSERT_TRUE (readings.getFxParameter (2, 7, value, isInteger));
     EXPECT_EQ (value, 4.0f);
     EXPECT_TRUE (isInteger);
     EXPECT_EQ (readings.getFxRevision (2), 3);
 
-    feed (readings, buildOscIntMessage ("/fx/2/type", 3));   // the same type keeps the parameters
+    feed (readings, buildOscIntMessage ("/fx/2/type", 11));   // the same type keeps the parameters
     EXPECT_TRUE (readings.getFxParameter (2, 1, value, isInteger));
     EXPECT_EQ (readings.getFxRevision (2), 4);
     feed (readings, buildOscIntMessage ("/fx/2/type", 10));   // another type forgets them
@@ -124,6 +124,92 @@ TEST (XAirMonitorReadings, EffectTypesAndParametersKeepTheirRevisions)
     feed (readings, buildOscFloatMessage ("/fx/1/mix", 1.0f));
     EXPECT_EQ (readings.getFxRevision (1), 0);
     EXPECT_EQ (readings.getFxRevision (5), 0);
+}
+
+// Only the mixer's own effect types are taken, and every parameter is limited to its range
+// before it is stored: a float is a position 0..1, an integer a choice index of the reported
+// type. Nothing else moves, not even the revision.
+TEST (XAirMonitorReadings, EffectReportsAreLimitedToKnownTypesAndParameterRanges)
+{
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock packet;
+        bool stored;
+        float value;
+        bool isInteger;
+    };
+    const Case cases[] = {
+        { "a position in range",                  buildOscFloatMessage ("/fx/1/par/01", 0.75f), true, 0.75f, false },
+        { "a position far above",                 buildOscFloatMessage ("/fx/1/par/01", 57.0f), true, 1.0f, false },
+        { "a position below",                     buildOscFloatMessage ("/fx/1/par/01", -3.0f), true, 0.0f, false },
+        { "a position past the type's last",      buildOscFloatMessage ("/fx/1/par/16", 9.0f), true, 1.0f, false },
+        { "not a number",                         buildOscFloatMessage ("/fx/1/par/01", std::nanf ("")), false, 0, false },
+        { "infinite",                             buildOscFloatMessage ("/fx/1/par/01", std::numeric_limits<float>::infinity()), false, 0, false },
+        { "a choice index in range",              buildOscIntMessage ("/fx/1/par/03", 2), true, 2.0f, true },    // MODE: ST, X, M
+        { "a choice index far above",             buildOscIntMessage ("/fx/1/par/03", 1000), true, 2.0f, true },
+        { "a negative choice index",              buildOscIntMessage ("/fx/1/par/04", -7), true, 0.0f, true },
+        { "an integer for a position",            buildOscIntMessage ("/fx/1/par/02", 3000), true, 1.0f, true },
+        { "an integer past the type's last",      buildOscIntMessage ("/fx/1/par/16", 5), false, 0, false },
+        { "a string",                             buildOscStringMessage ("/fx/1/par/01", "0.5"), false, 0, false },
+        { "no argument",                          buildOscQuery ("/fx/1/par/01"), false, 0, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        XAirMonitorReadings readings;
+        feed (readings, buildOscIntMessage ("/fx/1/type", 10));   // Stereo Delay: 12 parameters
+        const auto revision = readings.getFxRevision (1);
+        feed (readings, c.packet);
+        float value = -1;
+        bool isInteger = false;
+        const int parameter = juce::String (c.packet.begin() + 10, 2).getIntValue();
+        EXPECT_EQ (readings.getFxParameter (1, parameter, value, isInteger), c.stored);
+        EXPECT_EQ (readings.getFxRevision (1), revision + (c.stored ? 1 : 0));
+        if (c.stored)
+        {
+            EXPECT_EQ (value, c.value);
+            EXPECT_EQ (isInteger, c.isInteger);
+        }
+    }
+
+    // Before the type is known an integer has no range: it waits for the next report.
+    XAirMonitorReadings fresh;
+    feed (fresh, buildOscIntMessage ("/fx/3/par/03", 1));
+    float value = 0;
+    bool isInteger = false;
+    EXPECT_FALSE (fresh.getFxParameter (3, 3, value, isInteger));
+    feed (fresh, buildOscFloatMessage ("/fx/3/par/03", 4.0f));
+    ASSERT_TRUE (fresh.getFxParameter (3, 3, value, isInteger));
+    EXPECT_EQ (value, 1.0f);
+
+    // Types the mixer does not have change nothing: the reported type and its parameters stay.
+    for (const int foreign : { 13, 15, 17, 20, 22, -1, 1000 })
+    {
+        SCOPED_TRACE (foreign);
+        XAirMonitorReadings readings;
+        feed (readings, buildOscIntMessage ("/fx/2/type", 21));
+        feed (readings, buildOscFloatMessage ("/fx/2/par/01", 0.5f));
+        const auto revision = readings.getFxRevision (2);
+        feed (readings, buildOscIntMessage ("/fx/2/type", foreign));
+        int type = -1;
+        ASSERT_TRUE (readings.getFxType (2, type));
+        EXPECT_EQ (type, 21);
+        EXPECT_TRUE (readings.getFxParameter (2, 1, value, isInteger));
+        EXPECT_EQ (readings.getFxRevision (2), revision);
+
+        XAirMonitorReadings none;
+        feed (none, buildOscIntMessage ("/fx/2/type", foreign));
+        EXPECT_FALSE (none.getFxType (2, type));
+        EXPECT_EQ (none.getFxRevision (2), 0);
+    }
+    for (const int known : { 0, 1, 12, 21 })
+    {
+        XAirMonitorReadings readings;
+        feed (readings, buildOscIntMessage ("/fx/4/type", known));
+        int type = -1;
+        EXPECT_TRUE (readings.getFxType (4, type) && type == known) << known;
+    }
 }
 
 TEST (XAirMonitorReadings, ChannelRepliesGoToTheirReadings)
@@ -184,7 +270,8 @@ TEST (XAirMonitorReadings, CutAndDamagedRepliesAreReadWithinTheirBytes)
         channelMeters (0), FakeXrMixer::meterBlob ("/meters/4", levels, 100),
         buildOscStringMessage ("/ch/01/config/name", "Kick"), buildOscFloatMessage ("/ch/01/mix/fader", 0.5f),
         buildOscIntMessage ("/fx/1/type", 2), buildOscFloatMessage ("/headamp/01/gain", 0.5f),
-        buildOscFloatMessage ("/ch/01/mix/07/level", 0.5f),
+        buildOscFloatMessage ("/ch/01/mix/07/level", 0.5f), buildOscFloatMessage ("/fx/1/par/01", 0.5f),
+        buildOscIntMessage ("/fx/1/par/03", 2),
     };
     for (const auto& reply : replies)
     {
@@ -200,6 +287,7 @@ TEST (XAirMonitorReadings, CutAndDamagedRepliesAreReadWithinTheirBytes)
             EXPECT_EQ (readings.getRtaRevision(), 0) << n;
             EXPECT_FALSE (readings.getChannelFader (1, f)) << n;
             EXPECT_FALSE (readings.getHeadampGain (1, f)) << n;
+            EXPECT_EQ (readings.getFxRevision (1), 0) << n;
         }
         for (size_t i = 0; i < reply.getSize(); ++i)
             for (int bit = 0; bit < 8; ++bit)
