@@ -52,18 +52,6 @@ juce::String furnishingText (int id)
 }
 } // namespace
 
-juce::String formatFxParameterValue (float value, const XAirFxParameterDefinition& definition)
-{
-    juce::String text;
-    if (definition.step < 0.1f)
-        text = juce::String (value, 2);
-    else if (definition.step < 1.0f)
-        text = juce::String (value, 1);
-    else
-        text = juce::String ((int) std::nearbyint (value));   // halves to the even neighbour
-    return definition.unit.isNotEmpty() ? text + " " + definition.unit : text;
-}
-
 bool isFxSlotInUse (const DazodSmartVocalFxSlotState& slot)
 {
     return slot.configured && slot.enabled;

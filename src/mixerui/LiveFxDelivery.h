@@ -2,6 +2,7 @@
 
 #include "common/JuceHeaders.h"
 #include "common/MillisecondClock.h"
+#include "mixerui/MixerValueText.h"
 #include "settings/LiveSpaceSettings.h"
 #include "song/SmartVocalSongState.h"
 #include "song/XAirFxCatalogue.h"
@@ -25,9 +26,6 @@ struct LiveDeliveryLine
     juce::Colour colour { 0xffffffff };
 };
 
-// A parameter's value for the delivery text: 2 decimals for a step below 0.1, 1 below 1, else
-// the nearest whole number (halves to even); then " " + unit when it has one.
-juce::String formatFxParameterValue (float value, const XAirFxParameterDefinition& definition);
 
 // A rack slot the song uses: configured and enabled.
 bool isFxSlotInUse (const DazodSmartVocalFxSlotState& slot);
