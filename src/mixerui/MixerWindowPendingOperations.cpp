@@ -26,6 +26,7 @@ void ExternalMixerSetupWindow::loadSingerMixerSetupControls() {}
 void ExternalMixerSetupWindow::updateSingerSetupSummary() {}
 void ExternalMixerSetupWindow::refreshPerformanceEqControls() {}
 void ExternalMixerSetupWindow::updatePerformanceEqPanel() {}
+void ExternalMixerSetupWindow::updateVoiceSectionTexts() {}
 void ExternalMixerSetupWindow::runVoiceProfileCaptureStep() {}
 void ExternalMixerSetupWindow::runVenueCalibrationStep() {}
 void ExternalMixerSetupWindow::runAutoVocalGainStep() {}
