@@ -71,7 +71,7 @@ std::unique_ptr<ExternalMixerSetupWindow> MixerWindowHost::makeWindowForSelected
     const auto seed = SmartVocalHost::makeSeedAnalysis (item);
 
     auto global = mixer.getGlobalSettings();
-    auto callbacks = makeCallbacks (item, seed, global);
+    auto callbacks = makeCallbacks (smartVocal.songAtRow (row), item, seed, global);
 
     auto window = std::make_unique<ExternalMixerSetupWindow> (buildExternalMixerSongState (item),
                                                               std::move (global),
@@ -97,14 +97,14 @@ std::unique_ptr<ExternalMixerSetupWindow> MixerWindowHost::makeWindowForSelected
     return window;
 }
 
-MixerWindowCallbacks MixerWindowHost::makeCallbacks (const PlaylistItem& item, const DazodExternalMixerAnalysis& seed,
+MixerWindowCallbacks MixerWindowHost::makeCallbacks (const SmartVocalHost::SongRef& song, const PlaylistItem& item,
+                                                     const DazodExternalMixerAnalysis& seed,
                                                      const DazodExternalMixerGlobalSettings& settingsWhenOpened)
 {
-    // The window may outlive neither host in practice (the root closes it first), but a late
-    // call after either went does nothing rather than reach a destroyed owner.
+    // The root closes the window before these owners go; a call that still came later would do
+    // nothing rather than reach a destroyed owner.
     const juce::WeakReference<SmartVocalHost> host (&smartVocal);
     const juce::WeakReference<MixerWindowHost> self (this);
-    const auto song = smartVocal.songAtRow (setlist.getSelectedRow());
 
     MixerWindowCallbacks callbacks;
     callbacks.commitSongState = [host, song, settingsWhenOpened] (const DazodExternalMixerSongState& state,

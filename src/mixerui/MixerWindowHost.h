@@ -49,7 +49,9 @@ public:
                                                          "They stay in use until Dazod closes.";
 
 private:
-    MixerWindowCallbacks makeCallbacks (const PlaylistItem& item, const DazodExternalMixerAnalysis& seed,
+    // The song is held by identity, with its row as a hint.
+    MixerWindowCallbacks makeCallbacks (const SmartVocalHost::SongRef& song, const PlaylistItem& item,
+                                        const DazodExternalMixerAnalysis& seed,
                                         const DazodExternalMixerGlobalSettings& settingsWhenOpened);
 
     SetlistModel& setlist;

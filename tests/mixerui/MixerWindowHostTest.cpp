@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/MainComponent.h"
+#include "mixerlink/FakeXrMixer.h"
 #include "mixerui/MixerWindowHost.h"
 #include "support/BareXServer.h"
 #include "support/MainScreenTestAccess.h"
@@ -373,6 +374,10 @@ TEST (MixerWindowQuit, QuittingWithTheWindowOpenClosesItFirst)
     const auto file = folder.getFile ("Song.wav");
     ASSERT_TRUE (makeSineWav (file, 1.0, 440.0, 22050.0, 1));
 
+    // An XR/MR song with a mixer address: the window's own controller watches that mixer.
+    FakeXrMixer mixer ("XR18");
+    ASSERT_TRUE (mixer.start());
+
     WindowDeletionProbe probe;
     bool deleted = false;
     int jobsAtDeletion = -1;
@@ -383,6 +388,10 @@ TEST (MixerWindowQuit, QuittingWithTheWindowOpenClosesItFirst)
         song.path = file;
         song.mixerKind = DazodExternalMixerKind::xair;
         main->getServices().setlistModel.addSong (song);
+        auto settings = main->getServices().mixerController.getGlobalSettings();
+        settings.xairHost = "127.0.0.1";
+        settings.xairPort = mixer.getPort();
+        main->getServices().mixerController.setGlobalSettings (settings);
         main->getPlaylistBox().selectRow (0);
         main->getWindows().smartMixerMenuChosen (WindowManager::openMixerWindowItem);
         dialog = main->getWindows().getMixerWindow();
@@ -405,5 +414,10 @@ TEST (MixerWindowQuit, QuittingWithTheWindowOpenClosesItFirst)
     EXPECT_TRUE (deleted);
     EXPECT_EQ (dialog.getComponent(), nullptr);
     EXPECT_EQ (jobsAtDeletion, 1) << "the window went before the smart vocal host shut down";
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    // Nothing watches the mixer any more.
+    juce::Thread::sleep (100);
+    const auto heard = mixer.getLog().size();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+    EXPECT_EQ (mixer.getLog().size(), heard);
 }
