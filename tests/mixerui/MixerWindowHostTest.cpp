@@ -34,6 +34,8 @@ protected:
         }
         main.setSize (1100, 750);
         access.loadSetlist (files);
+        // The songs' lengths are measured in the background: done before a test compares songs.
+        ASSERT_TRUE (access.waitForDurations());
     }
 
     void TearDown() override
