@@ -15,8 +15,47 @@
 #   (three tabs) and show forms, of the Song Timeline window in its SECTIONS and START / END
 #   tabs, of each MIDI route page (the lighting page with a MIDI and an OSC route) and of the
 #   song lighting editor, into the folder (default ./dazod-screenshots).
+#        scripts/screenshot.sh --mixer-window [folder]
+#   the third form saves pictures of the mixer setup window opened from the Smart Mixer menu for
+#   songs of each mixer kind (Off, XR/MR, FLOW 8), at 1280 x 760 and 1000 x 1400, into the folder
+#   (default ./dazod-screenshots).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if [[ "${1:-}" == "--mixer-window" ]]; then
+    FOLDER="$(realpath -m "${2:-dazod-screenshots}")"
+    mkdir -p "$FOLDER"
+    scripts/install-deps.sh --with-tests
+    scripts/build.sh
+    SHOTS=()
+    for kind in off xr-mr flow8; do
+        for size in 1280x760 1000x1400; do SHOTS+=("mixer-window-$kind-$size"); done
+    done
+    for shot in "${SHOTS[@]}"; do rm -f "$FOLDER/$shot.png"; done
+
+    WORK="$(mktemp -d "${TMPDIR:-/tmp}/dazod-shots.XXXXXXXX")"
+    trap 'rm -rf "$WORK"' EXIT
+    export HOME="$WORK" XDG_CONFIG_HOME="$WORK/.config" XDG_DOCUMENTS_DIR="$WORK/Documents"
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_DOCUMENTS_DIR"
+    # The window's pictures need no sound: no audio server is started.
+    export JACK_DEFAULT_SERVER="dazod-no-server-$$" JACK_NO_START_SERVER=1
+
+    if ! DAZOD_SCREENSHOT_DIR="$FOLDER" xvfb-run -a -s "-screen 0 3840x1080x24 -noreset" \
+            build/tests/dazod_tests --gtest_filter='MixerWindowScreenshot.*' >"$WORK/tests.log" 2>&1; then
+        cat "$WORK/tests.log" >&2
+        echo "The screenshot tests failed." >&2
+        exit 1
+    fi
+    for shot in "${SHOTS[@]}"; do
+        if [[ ! -s "$FOLDER/$shot.png" ]]; then
+            echo "Missing $FOLDER/$shot.png" >&2
+            exit 1
+        fi
+    done
+    echo "Saved in $FOLDER:"
+    ls "$FOLDER"
+    exit 0
+fi
 
 if [[ "${1:-}" == "--main-screen" ]]; then
     FOLDER="$(realpath -m "${2:-dazod-screenshots}")"

@@ -5,8 +5,9 @@
 std::vector<HelpTopic> builtInHelpTopics()
 {
     // The Smart Mixer topics tell what is to come, after saying that it is not here yet.
-    const juce::String smartMixerNotYet = "Not available yet: the Smart Mixer is still being built, and the Smart Mixer "
-                                          "button on the Track panel stays disabled until it is ready.\n\n";
+    const juce::String smartMixerNotYet = "Not available yet: the Smart Mixer is still being built. The Smart Mixer button "
+                                          "on the Track panel opens its window for the selected song, where the parts still "
+                                          "to come are off and say so.\n\n";
     return {
         { "Quick Start",
           "1. Open Audio / MIDI Settings and choose your audio device on the Audio tab. Press Test to hear a tone on the ticked outputs.\n"

@@ -48,6 +48,7 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
     wirePresentation();
 
     windows.makeSettingsWindow = [this] { return makeSettingsWindow(); };
+    windows.openExternalMixerWindow = [this] { openExternalMixerWindow(); };
 
     // The screen's gradient covers every pixel, so a repaint of the playhead never has the
     // window behind it painted first.
@@ -84,6 +85,7 @@ MainComponent::~MainComponent()
     // The list and its drop hint are the main screen's: they come back before the window goes.
     windows.closeSetlistEditor();
     windows.closeSongTimeline();   // it edits the setlist and draws on the timeline's pool
+    windows.closeMixerWindow();    // its callbacks edit the setlist and the mixer; its captures end with it
 
     // Everything queued for the setlist files is written before anything else goes.
     services.setlistFiles.waitForPortableShowJobs (15000);

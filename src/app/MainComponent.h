@@ -15,6 +15,7 @@
 #include "common/MillisecondClock.h"
 #include "app/UpdateChecker.h"
 #include "app/WindowManager.h"
+#include "mixerui/MixerWindowHost.h"
 #include "intermission/IntermissionController.h"
 #include "lyrics/PresentationController.h"
 #include "lighting/LightingController.h"
@@ -170,6 +171,8 @@ public:
     void showMultitrackRoutingWindow();
     void showNoteRecordingMenu();
     void showSmartMixerMenu();
+    // The mixer setup window for the selected song (MixerWindowHost builds it, WindowManager keeps it)
+    void openExternalMixerWindow();
     // Smart vocal host (SmartVocalHost): what the mixer setup window and the Smart FX batch call
     void startSmartVocalSongAnalysis (const PlaylistItem& item, const DazodExternalMixerAnalysis& seedAnalysis, SmartVocalHost::AnalysisCallback onResult);
     juce::Result commitSongStateForRow (const SmartVocalHost::SongRef& song, const DazodExternalMixerSongState& state, const DazodExternalMixerGlobalSettings& settings, const DazodExternalMixerGlobalSettings& settingsWhenOpened, bool sendToMixer);
@@ -199,6 +202,7 @@ public:
     // The owners and the screen's panels, for the other windows and for tests.
     AppServices& getServices() noexcept { return services; }
     WindowManager& getWindows() noexcept { return windows; }
+    MixerWindowHost& getMixerWindowHost() noexcept { return mixerWindowHost; }
     HeaderBar& getHeaderBar() noexcept { return headerBar; }
     MiddlePanel& getMiddlePanel() noexcept { return middlePanel; }
     BottomPanel& getBottomPanel() noexcept { return bottomPanel; }
@@ -215,6 +219,11 @@ private:
 
     // Owned windows created on demand, and the clear-setlist question
     WindowManager windows;
+
+    // Builds the mixer setup window for the selected song, its copies and callbacks
+    MixerWindowHost mixerWindowHost { services.setlistModel, services.smartVocal, services.mixerController,
+                                      services.settingsStore.getProperties(), deviceManager,
+                                      MixerWindowServices { &services.midiBackend, {}, nullptr } };
 
     juce::TooltipWindow tooltipWindow { this, 650 };
 
@@ -272,7 +281,6 @@ private:
     //==================================================================================
     // Main-screen controls, layout and painting (src/app)
     void configureControls();
-    void disableControlsNotBuiltYet();
     void wireHeaderBar();
     void wireMiddlePanel();
     void wireBottomPanel();

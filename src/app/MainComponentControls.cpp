@@ -24,21 +24,10 @@ void MainComponent::configureControls()
              &positionStrip, &trackInfoPanel })
         addAndMakeVisible (c);
 
-    disableControlsNotBuiltYet();
-
     updatePauseButton();
     updateStartEndEditButtons();
     updateSongColourButton();
     updateAfterSongButton();
-}
-
-void MainComponent::disableControlsNotBuiltYet()
-{
-    // What these open or do is still to come: the smart mixer window. Enable it with its feature.
-    auto& track = bottomPanel.track;
-    for (auto* control : std::initializer_list<juce::Component*> {
-             &track.smartMixerButton })
-        ControlSetup::setNotAvailableYet (*control);
 }
 
 void MainComponent::confirmClearPlaylist()

@@ -15,6 +15,7 @@ WindowManager::~WindowManager()
         delete help;
     closeMultitrackWindows();
     closeSongTimeline();
+    closeMixerWindow();
 }
 
 bool WindowManager::openMultitrackBuilder (std::unique_ptr<juce::Component> content, const juce::String& title)
@@ -66,6 +67,39 @@ bool WindowManager::openSongTimeline (std::unique_ptr<juce::Component> content, 
 void WindowManager::closeSongTimeline()
 {
     if (auto* window = songTimeline.getComponent())
+        delete window;
+}
+
+bool WindowManager::openMixerWindow (const std::function<std::unique_ptr<juce::Component>()>& makeContent)
+{
+    if (auto* open = mixerWindow.getComponent())
+    {
+        open->toFront (true);
+        return false;
+    }
+
+    auto content = makeContent != nullptr ? makeContent() : nullptr;
+    if (content == nullptr)
+        return false;
+
+    const int w = content->getWidth(), h = content->getHeight();
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = mixerWindowTitle;
+    options.dialogBackgroundColour = juce::Colour (0xff0d131a);
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = true;
+    options.content.setOwned (content.release());
+
+    mixerWindow = options.launchAsync();
+    if (mixerWindow != nullptr)
+        mixerWindow->centreWithSize (w, h);
+    return mixerWindow != nullptr;
+}
+
+void WindowManager::closeMixerWindow()
+{
+    if (auto* window = mixerWindow.getComponent())
         delete window;
 }
 

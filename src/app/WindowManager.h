@@ -75,6 +75,15 @@ public:
     // Shut-down: the editor goes before the owners it edits.
     void closeSongTimeline();
 
+    // The mixer setup window: a modal dialog, one at a time (asked again, the open one is raised
+    // and makeContent is not called); it deletes its content when it ends. makeContent may give
+    // nothing (it refused). False when no dialog was opened.
+    bool openMixerWindow (const std::function<std::unique_ptr<juce::Component>()>& makeContent);
+    juce::DialogWindow* getMixerWindow() const noexcept { return mixerWindow.getComponent(); }
+    // Shut-down: the window goes before the owners it edits.
+    void closeMixerWindow();
+    static constexpr const char* mixerWindowTitle = "Smart Mixer - Dudev Ivu V7";
+
     // Multitrack routing windows: any number; each one's close button deletes it from the
     // message loop.
     void openMultitrackRoutingWindow (std::unique_ptr<juce::DocumentWindow> window);
@@ -135,6 +144,7 @@ private:
     juce::Component::SafePointer<juce::DialogWindow> helpWindow;
     juce::Component::SafePointer<juce::DialogWindow> multitrackBuilder;
     juce::Component::SafePointer<juce::DialogWindow> songTimeline;
+    juce::Component::SafePointer<juce::DialogWindow> mixerWindow;
     juce::OwnedArray<juce::DocumentWindow> routingWindows;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (WindowManager)

@@ -151,9 +151,6 @@ TEST (MainScreenControls, ControlsOfFeaturesStillToComeAreOffAndSaySo)
     auto& track = main.getBottomPanel().track;
     auto& lighting = main.getBottomPanel().midiLighting;
 
-    const std::vector<std::pair<const char*, juce::Component*>> notBuilt {
-        { "Smart Mixer", &track.smartMixerButton },
-    };
     // The song lighting editor's controls work on the selected song: on while one is selected.
     const std::vector<std::pair<const char*, juce::Component*>> forTheSelectedSong {
         { "lighting mode", &lighting.lightingModeSelector }, { "Playback To", &lighting.lightingRouteSelector },
@@ -171,19 +168,17 @@ TEST (MainScreenControls, ControlsOfFeaturesStillToComeAreOffAndSaySo)
         { "MIDI Destination", &lighting.midiDestinationSelector }, { "program change field", &lighting.programChangeField },
         { "Set PC", &lighting.setProgramChangeButton }, { "Record CC", &lighting.recordCcButton },
         { "Record / Import Notes", &lighting.recordNotesButton }, { "Sections", &track.sectionsButton },
+        { "Smart Mixer", &track.smartMixerButton },
     };
 
     const auto check = [&] (const juce::String& when)
     {
-        for (const auto& [name, control] : notBuilt)
-        {
-            EXPECT_FALSE (control->isEnabled()) << name << ", " << when;
-            auto* tooltip = dynamic_cast<juce::SettableTooltipClient*> (control);
-            ASSERT_NE (tooltip, nullptr) << name;
-            EXPECT_EQ (tooltip->getTooltip(), "Not available yet") << name << ", " << when;
-        }
         for (const auto& [name, control] : built)
+        {
             EXPECT_TRUE (control->isEnabled()) << name << ", " << when;
+            if (auto* tooltip = dynamic_cast<juce::SettableTooltipClient*> (control))
+                EXPECT_NE (tooltip->getTooltip(), "Not available yet") << name << ", " << when;
+        }
         // Start / End opens the timeline of the selected song: on while there is one.
         EXPECT_EQ (track.startEndButton.isEnabled(), main.getServices().setlistModel.getSelectedRow() >= 0) << "Start / End, " << when;
         const bool selected = main.getServices().setlistModel.getSelectedRow() >= 0;
