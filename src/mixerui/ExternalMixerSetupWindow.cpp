@@ -37,6 +37,7 @@ ExternalMixerSetupWindow::ExternalMixerSetupWindow (DazodExternalMixerSongState 
     state.lastAppliedMixerKind = (int) state.working.song.kind;
     state.batchMode = batchMode;
     controller = std::make_unique<DazodExternalMixerController> (services.socketFactory, services.clock, services.midiBackend);
+    state.working.detectedModel = [c = controller.get()] { return c->getDetectedModel(); };
 
     // 2. Every control with its first text.
     buildControlTable();

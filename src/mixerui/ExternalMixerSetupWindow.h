@@ -5,10 +5,12 @@
 #include "mixerlink/DazodExternalMixerController.h"
 #include "mixerui/MixerWindowLayout.h"
 #include "mixerui/MixerWindowState.h"
+#include "mixerui/MixerWorkingState.h"
 #include "platform/MixerUdpSocket.h"
 
 #include <array>
 #include <memory>
+#include <set>
 
 class MidiBackend;
 
@@ -251,10 +253,10 @@ private:
     void storeSingerSendControls();
     void ensureSingerSlotConfigured (int slot);
     DazodSingerProfile* singerProfileForSlot (int slot);
-    void selectSingerSlot (int slot);
+    bool selectSingerSlot (int singerSlot, int fxSlot);
     void selectSingerAndFxSlot (int singerSlot, int fxSlot);
-    void applySingerMixerSetup (int singerSlot);
-    void makeDefaultSingerMixerSetup (const DazodSingerProfile& profile, DazodSingerMixerSetup& setup) const;
+    int applySingerMixerSetup (int singerSlot);
+    void makeDefaultSingerMixerSetup (DazodSingerProfile& profile, int slot);
     void loadSingerVoiceProfile (int slot);
     void refreshFxParameterControls();
 
@@ -315,6 +317,16 @@ private:
     void openAdvancedFxEditor();
     void showFxSummaryWindow();
 
+    // Moving values between the controls and the working state
+    DazodExternalMixerKind currentKind() const { return (DazodExternalMixerKind) getMixerKindIndex(); }
+    MixerControlValues readControlValues() const;
+    MixerStripValues readStripValues (const SourceStrip& strip) const;
+    void showRackControlValues (const MixerControlValues& values);
+    void showSingerSetupControlValues (const MixerControlValues& values);
+    void reloadSelectionControls();
+    // Sets a control's enablement, except that a control whose feature is still to come stays off.
+    void setUsable (juce::Component& control, bool usable);
+
     // Buttons
     juce::Result commitWithSend (bool sendToMixer);
     void leaveSingerPage();
@@ -351,8 +363,10 @@ private:
     std::array<juce::TextButton, 64> libraryNames;
     std::array<juce::Slider, 16> fxParameterSliders;
 
-    // The FLOW 8 outputs listed when the output box was last filled (box id = index + 2).
-    juce::Array<juce::MidiDeviceInfo> flow8Outputs;
+    // The controls whose features are still to come: off whatever their enablement rules say.
+    std::set<juce::Component*> pendingControls;
+    // The effect parameter sliders in use for the current slot's type.
+    int fxParameterCount = 0;
 
     std::array<juce::Component*, numMixerControls> controlTable {};
     MixerWindowLayout layout;

@@ -9,10 +9,10 @@ void ExternalMixerSetupWindow::pushGlobalSettingsToController (bool startMonitor
     // be lost at the first live send.
 
     const int index = flow8OutputBox.getSelectedId() - 2;
-    if (juce::isPositiveAndBelow (index, flow8Outputs.size()))
+    if (juce::isPositiveAndBelow (index, state.working.flow8Outputs.size()))
     {
-        settings.flow8MidiIdentifier = flow8Outputs.getReference (index).identifier;
-        settings.flow8MidiName = flow8Outputs.getReference (index).name;
+        settings.flow8MidiIdentifier = state.working.flow8Outputs.getReference (index).identifier;
+        settings.flow8MidiName = state.working.flow8Outputs.getReference (index).name;
     }
     else
     {

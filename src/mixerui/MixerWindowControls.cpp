@@ -239,16 +239,24 @@ void ExternalMixerSetupWindow::disablePendingControls()
                               || dynamic_cast<juce::Slider*> (control) != nullptr
                               || dynamic_cast<juce::TextEditor*> (control) != nullptr;
         if (interactive && built.count ((MixerControl) i) == 0)
+        {
             ControlSetup::setNotAvailableYet (*control);
+            pendingControls.insert (control);
+        }
     }
 
     for (size_t i = 0; i < libraryTicks.size(); ++i)
     {
         ControlSetup::setNotAvailableYet (libraryTicks[i]);
         ControlSetup::setNotAvailableYet (libraryNames[i]);
+        pendingControls.insert (&libraryTicks[i]);
+        pendingControls.insert (&libraryNames[i]);
     }
     for (auto& slider : fxParameterSliders)
+    {
         ControlSetup::setNotAvailableYet (slider);
+        pendingControls.insert (&slider);
+    }
 }
 
 void ExternalMixerSetupWindow::buildControlTable()

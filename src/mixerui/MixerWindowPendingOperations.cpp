@@ -2,7 +2,6 @@
 // that would reach it are off and say they are not available yet.
 #include "mixerui/ExternalMixerSetupWindow.h"
 
-void ExternalMixerSetupWindow::prepareSingersAndRack() {}
 void ExternalMixerSetupWindow::refreshVenueCurve() {}
 void ExternalMixerSetupWindow::fillVenueSourceCombo() {}
 void ExternalMixerSetupWindow::updateLiveDeliveryText() {}
@@ -10,17 +9,12 @@ void ExternalMixerSetupWindow::updateGlobalSingerSetupHeader() {}
 void ExternalMixerSetupWindow::refreshFlow8MidiOutputs() {}
 void ExternalMixerSetupWindow::updateMixerModeDescription() {}
 void ExternalMixerSetupWindow::rebuildSourceStrips() {}
-void ExternalMixerSetupWindow::refreshFxRackControls() {}
-void ExternalMixerSetupWindow::loadDynamicsControls() {}
 void ExternalMixerSetupWindow::updateMixerKindEnablement() {}
-void ExternalMixerSetupWindow::updateDynamicsEnablement() {}
 void ExternalMixerSetupWindow::updateVocalProfileStatus() {}
 void ExternalMixerSetupWindow::updateSingerLevelStatus() {}
 void ExternalMixerSetupWindow::updateFxSlotEditButtons() {}
 void ExternalMixerSetupWindow::refreshFxSlotChoices() {}
 void ExternalMixerSetupWindow::updateFxSlotStatusLabels() {}
-void ExternalMixerSetupWindow::selectDefaultSinger() {}
-void ExternalMixerSetupWindow::loadSingerMixerSetupControls() {}
 void ExternalMixerSetupWindow::updateSingerSetupSummary() {}
 void ExternalMixerSetupWindow::refreshPerformanceEqControls() {}
 void ExternalMixerSetupWindow::updatePerformanceEqPanel() {}
@@ -28,7 +22,6 @@ void ExternalMixerSetupWindow::runVoiceProfileCaptureStep() {}
 void ExternalMixerSetupWindow::runVenueCalibrationStep() {}
 void ExternalMixerSetupWindow::runAutoVocalGainStep() {}
 void ExternalMixerSetupWindow::syncLiveFxControls() {}
-void ExternalMixerSetupWindow::adoptMixerChannelNames() {}
 void ExternalMixerSetupWindow::runStripTimerSteps() {}
 void ExternalMixerSetupWindow::closeAdvancedFxEditor() {}
 void ExternalMixerSetupWindow::closeVoiceCaptureInput() {}
@@ -37,8 +30,6 @@ void ExternalMixerSetupWindow::mixerKindChanged() {}
 void ExternalMixerSetupWindow::runPendingDesignSteps() {}
 void ExternalMixerSetupWindow::runSmartVocalForSong (bool) {}
 
-juce::String ExternalMixerSetupWindow::currentMixerModelName () const { return {}; }
-DazodSingerMixerSetup& ExternalMixerSetupWindow::currentModelMixerSetup (DazodSingerProfile& profile) const { return profile.mixerSetups[0]; }
 void ExternalMixerSetupWindow::fillStripChannelChoices (juce::ComboBox&, int, const DazodExternalMixerChannelRecall&) {}
 void ExternalMixerSetupWindow::loadStripControls (SourceStrip&, const DazodExternalMixerChannelRecall&) {}
 DazodExternalMixerChannelRecall ExternalMixerSetupWindow::stripChannelRecall (const SourceStrip&, int) const { return {}; }
@@ -51,21 +42,6 @@ void ExternalMixerSetupWindow::sendStripLiveFader (SourceStrip&, bool) {}
 void ExternalMixerSetupWindow::sendStripMute (SourceStrip&) {}
 void ExternalMixerSetupWindow::updatePreFaderMeterStatus (SourceStrip&) {}
 void ExternalMixerSetupWindow::finishGainCheck (SourceStrip&) {}
-DazodExternalMixerSongState ExternalMixerSetupWindow::getSongState () { return state.working.song; }
-DazodExternalMixerSongState ExternalMixerSetupWindow::collectSongState (int) { return state.working.song; }
-void ExternalMixerSetupWindow::commitWorkingState () {}
-void ExternalMixerSetupWindow::usePerformanceEqToggled () {}
-DazodSmartVocalDynamicsState ExternalMixerSetupWindow::collectVocalDynamicsState () const { return state.working.song.dynamics; }
-DazodSmartVocalSpaceState ExternalMixerSetupWindow::collectVocalSpaceState () const { return state.working.song.space; }
-void ExternalMixerSetupWindow::storeSingerSendControls () {}
-void ExternalMixerSetupWindow::ensureSingerSlotConfigured (int) {}
-DazodSingerProfile* ExternalMixerSetupWindow::singerProfileForSlot (int) { return nullptr; }
-void ExternalMixerSetupWindow::selectSingerSlot (int) {}
-void ExternalMixerSetupWindow::selectSingerAndFxSlot (int, int) {}
-void ExternalMixerSetupWindow::applySingerMixerSetup (int) {}
-void ExternalMixerSetupWindow::makeDefaultSingerMixerSetup (const DazodSingerProfile&, DazodSingerMixerSetup&) const {}
-void ExternalMixerSetupWindow::loadSingerVoiceProfile (int) {}
-void ExternalMixerSetupWindow::refreshFxParameterControls () {}
 void ExternalMixerSetupWindow::applyLiveSongFxEdit (int, int, float) {}
 void ExternalMixerSetupWindow::sendGlobalFxParameterLive (int) {}
 void ExternalMixerSetupWindow::sendGlobalFxSendLive () {}
@@ -89,7 +65,6 @@ void ExternalMixerSetupWindow::refreshVocalProfileLibrary () {}
 void ExternalMixerSetupWindow::renameSelectedVocalProfile () {}
 void ExternalMixerSetupWindow::confirmDeleteSelectedVocalProfile () {}
 void ExternalMixerSetupWindow::removeVocalProfileFromLibrary (int, const juce::String&) {}
-bool ExternalMixerSetupWindow::isVocalProfileUsedBySong (int) const { return false; }
 void ExternalMixerSetupWindow::setEqVocalProfileSelection (int, bool) {}
 void ExternalMixerSetupWindow::eqVocalParticipantToggled (int) {}
 void ExternalMixerSetupWindow::importAcappellaVocal () {}
@@ -109,8 +84,6 @@ void ExternalMixerSetupWindow::optimiseSelectedSongEq () {}
 void ExternalMixerSetupWindow::handlePlaylistEqResult (const juce::Result&, int, int) {}
 juce::String ExternalMixerSetupWindow::describeEqVocals () const { return {}; }
 
-int ExternalMixerSetupWindow::currentMixerModelIndex() const { return 0; }
-DazodExternalMixerGlobalSettings ExternalMixerSetupWindow::collectGlobalSettings() { return state.working.settings; }
 void ExternalMixerSetupWindow::applyFxRackSlotChoice (int) {}
 void ExternalMixerSetupWindow::storeSingerSetup (bool) {}
 void ExternalMixerSetupWindow::venueSourceChanged() {}

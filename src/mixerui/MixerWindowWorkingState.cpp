@@ -1,0 +1,363 @@
+// The window's side of its working state: what the controls hold goes in, the selected singer
+// and rack slot come back out into the controls.
+#include "mixerui/ExternalMixerSetupWindow.h"
+#include "mixerui/MixerValueText.h"
+#include "mixerui/SourceStrip.h"
+#include "mixerlink/XAirModelTables.h"
+#include "song/XAirFxCatalogue.h"
+
+namespace
+{
+// Raises the loading flag for a scope and puts back what it was.
+struct RefreshingControls
+{
+    explicit RefreshingControls (bool& f) : flag (f), previous (f) { flag = true; }
+    ~RefreshingControls() { flag = previous; }
+    bool& flag;
+    const bool previous;
+};
+
+juce::ComboBox& choiceBox (const std::array<juce::Component*, numMixerControls>& table, int slotIndex)
+{
+    return *static_cast<juce::ComboBox*> (table[(size_t) mixerControlAt (MixerControl::slotChoice1, slotIndex)]);
+}
+} // namespace
+
+void ExternalMixerSetupWindow::setUsable (juce::Component& control, bool usable)
+{
+    control.setEnabled (usable && pendingControls.count (&control) == 0);
+}
+
+MixerStripValues ExternalMixerSetupWindow::readStripValues (const SourceStrip& strip) const
+{
+    MixerStripValues v;
+    v.externalControl = strip.externalControlToggle.getToggleState();
+    v.channelAId = strip.channelABox.getSelectedId();
+    v.channelBId = strip.channelBBox.getSelectedId();
+    v.recallLevel = strip.recallFaderToggle.getToggleState();
+    v.recallMute = strip.recallMuteToggle.getToggleState();
+    v.recallGain = strip.recallGainToggle.getToggleState();
+    v.faderDb = (float) strip.fader.getValue();
+    v.muted = strip.muteButton.getToggleState();
+    v.gainModeId = strip.gainModeBox.getSelectedId();
+    v.gainDb = (float) strip.gainKnob.getValue();
+    return v;
+}
+
+MixerControlValues ExternalMixerSetupWindow::readControlValues() const
+{
+    MixerControlValues v;
+    v.mixerKindId = mixerKindBox.getSelectedId();
+    v.recallOnPlay = recallOnPlayToggle.getToggleState();
+    v.mixerIp = mixerIpEditor.getText();
+    v.flow8OutputId = flow8OutputBox.getSelectedId();
+    for (auto* strip : sourceStrips)
+        v.strips.push_back (readStripValues (*strip));
+
+    v.singerProfileId = singerProfileBox.getSelectedId();
+    v.vocalChannelId = vocalChannelBox.getSelectedId();
+    v.includeGate = includeGateToggle.getToggleState();
+    v.includeCompressor = includeCompressorToggle.getToggleState();
+    v.recallDynamics = recallDynamicsToggle.getToggleState();
+    v.micInputId = micInputBox.getSelectedId();
+    v.singerUseGlobalRack = singerUseGlobalRackToggle.getToggleState();
+    for (int k = 0; k < 4; ++k)
+    {
+        const auto& use = *static_cast<const juce::Button*> (controlTable[(size_t) mixerControlAt (MixerControl::sendUse1, k)]);
+        auto& row = v.sendRows[(size_t) k];
+        row.use = use.getToggleState();
+        row.useEnabled = use.isEnabled();
+        row.sendDb = (float) singerFxSendSliders[(size_t) k]->getValue();
+        row.sliderEnabled = singerFxSendSliders[(size_t) k]->isEnabled();
+    }
+
+    v.useGlobalRack = useGlobalRackToggle.getToggleState();
+    v.recallGlobalRack = recallGlobalRackToggle.getToggleState();
+    for (int k = 0; k < 4; ++k)
+        v.slotChoiceIds[(size_t) k] = choiceBox (controlTable, k).getSelectedId();
+    v.routingId = routingBox.getSelectedId();
+    v.fxFeedId = fxFeedBox.getSelectedId();
+    v.fxRackSlotId = fxRackSlotBox.getSelectedId();
+    v.smartEffectId = smartEffectBox.getSelectedId();
+    v.sendDb = (float) selectedSlotSendSlider.getValue();
+    for (int i = 0; i < fxParameterCount; ++i)
+        v.fxParameters.push_back ((float) fxParameterSliders[(size_t) i].getValue());
+    return v;
+}
+
+//==============================================================================
+// Collection
+
+DazodExternalMixerGlobalSettings ExternalMixerSetupWindow::collectGlobalSettings()
+{
+    if (getMixerKindIndex() == 1 && state.working.singerVenuePageOpen)
+        storeSingerSetup (false);
+    return ::collectGlobalSettings (state.working, readControlValues());
+}
+
+DazodExternalMixerSongState ExternalMixerSetupWindow::getSongState()
+{
+    return collectSongState (getMixerKindIndex());
+}
+
+DazodExternalMixerSongState ExternalMixerSetupWindow::collectSongState (int kind)
+{
+    return ::collectSongState (state.working, readControlValues(), (DazodExternalMixerKind) juce::jlimit (0, 2, kind));
+}
+
+void ExternalMixerSetupWindow::commitWorkingState()
+{
+    if (state.callbacks.commitSongState == nullptr)
+        return;
+
+    const auto result = commitWithSend (false);
+    if (result.failed())
+    {
+        performanceEqStatusLabel.setText (result.getErrorMessage(), juce::dontSendNotification);
+        performanceEqStatusLabel.setColour (juce::Label::textColourId, juce::Colour (0xffff4d5a));
+    }
+}
+
+void ExternalMixerSetupWindow::usePerformanceEqToggled()
+{
+    state.working.song.performanceEq.enabled = usePerformanceEqToggle.getToggleState();
+    if (state.callbacks.commitSongState != nullptr)
+        commitWithSend (false);
+    updatePerformanceEqPanel();
+}
+
+DazodSmartVocalDynamicsState ExternalMixerSetupWindow::collectVocalDynamicsState() const
+{
+    return ::collectVocalDynamicsState (state.working, readControlValues());
+}
+
+DazodSmartVocalSpaceState ExternalMixerSetupWindow::collectVocalSpaceState() const
+{
+    return ::collectVocalSpaceState (state.working, readControlValues());
+}
+
+void ExternalMixerSetupWindow::storeSingerSendControls()
+{
+    ::storeSingerSendControls (state.working, readControlValues());
+}
+
+void ExternalMixerSetupWindow::ensureSingerSlotConfigured (int slot)
+{
+    ::ensureSingerSlotConfigured (state.working, slot);
+}
+
+DazodSingerProfile* ExternalMixerSetupWindow::singerProfileForSlot (int slot)
+{
+    return ::singerProfileForSlot (state.working, currentKind(), slot);
+}
+
+//==============================================================================
+// Singer slots and the rack
+
+int ExternalMixerSetupWindow::currentMixerModelIndex() const
+{
+    return ::currentMixerModelIndex (state.working);
+}
+
+juce::String ExternalMixerSetupWindow::currentMixerModelName() const
+{
+    return xairModelDisplayName (currentMixerModelIndex());
+}
+
+DazodSingerMixerSetup& ExternalMixerSetupWindow::currentModelMixerSetup (DazodSingerProfile& profile) const
+{
+    return ::currentModelMixerSetup (profile, currentMixerModelIndex());
+}
+
+void ExternalMixerSetupWindow::prepareSingersAndRack()
+{
+    ::prepareSingersAndRack (state.working, state.working.song.kind);
+}
+
+bool ExternalMixerSetupWindow::selectSingerSlot (int singerSlot, int fxSlot)
+{
+    return ::selectSingerSlot (state.working, singerSlot, fxSlot);
+}
+
+void ExternalMixerSetupWindow::reloadSelectionControls()
+{
+    RefreshingControls loading (state.refreshingControls);
+    refreshFxRackControls();
+    loadDynamicsControls();
+    vocalLeadSlider.setValue (state.working.settings.preferredVocalLeadDb, juce::dontSendNotification);
+    updateMixerKindEnablement();
+    updateDynamicsEnablement();
+    updateVocalProfileStatus();
+    updateSingerLevelStatus();
+    updateFxSlotEditButtons();
+    refreshFxSlotChoices();
+    updateGlobalSingerSetupHeader();
+}
+
+void ExternalMixerSetupWindow::selectSingerAndFxSlot (int singerSlot, int fxSlot)
+{
+    ::selectSingerAndFxSlot (state.working, currentKind(), singerSlot, fxSlot);
+    pushGlobalSettingsToController (false);
+    reloadSelectionControls();
+}
+
+void ExternalMixerSetupWindow::loadSingerVoiceProfile (int slot)
+{
+    ::loadSingerVoiceProfile (state.working, slot);
+    pushGlobalSettingsToController (false);
+}
+
+void ExternalMixerSetupWindow::makeDefaultSingerMixerSetup (DazodSingerProfile& profile, int slot)
+{
+    ::makeDefaultSingerMixerSetup (profile, slot, state.working.song);
+}
+
+int ExternalMixerSetupWindow::applySingerMixerSetup (int singerSlot)
+{
+    return (int) ::applySingerMixerSetup (state.working, currentKind(), singerSlot);
+}
+
+void ExternalMixerSetupWindow::selectDefaultSinger()
+{
+    if (! ::selectDefaultSinger (state.working, currentKind()))
+        return;
+
+    pushGlobalSettingsToController (false);
+    reloadSelectionControls();
+    loadSingerMixerSetupControls();
+    refreshFxSlotChoices();
+    updateSingerSetupSummary();
+}
+
+void ExternalMixerSetupWindow::showSingerSetupControlValues (const MixerControlValues& v)
+{
+    RefreshingControls loading (state.refreshingControls);
+    singerProfileBox.setSelectedId (v.singerProfileId, juce::dontSendNotification);
+    micInputBox.setSelectedId (v.micInputId, juce::dontSendNotification);
+    vocalChannelBox.setSelectedId (v.vocalChannelId, juce::dontSendNotification);
+    fxFeedBox.setSelectedId (v.fxFeedId, juce::dontSendNotification);
+    routingBox.setSelectedId (v.routingId, juce::dontSendNotification);
+    includeGateToggle.setToggleState (v.includeGate, juce::dontSendNotification);
+    includeCompressorToggle.setToggleState (v.includeCompressor, juce::dontSendNotification);
+    recallDynamicsToggle.setToggleState (v.recallDynamics, juce::dontSendNotification);
+    singerUseGlobalRackToggle.setToggleState (v.singerUseGlobalRack, juce::dontSendNotification);
+
+    for (int k = 0; k < 4; ++k)
+    {
+        const auto& row = v.sendRows[(size_t) k];
+        auto& label = *static_cast<juce::Label*> (controlTable[(size_t) mixerControlAt (MixerControl::sendLabel1, k)]);
+        auto& use = *static_cast<juce::Button*> (controlTable[(size_t) mixerControlAt (MixerControl::sendUse1, k)]);
+        auto& slider = *singerFxSendSliders[(size_t) k];
+        label.setText ("FX" + juce::String (k + 1) + " - singer slot", juce::dontSendNotification);
+        setUsable (use, row.useEnabled);
+        use.setToggleState (row.use, juce::dontSendNotification);
+        slider.setRange (-60.0, 0.0, 0.1);
+        slider.setValue (row.sendDb, juce::dontSendNotification);
+        setUsable (slider, row.sliderEnabled);
+    }
+}
+
+void ExternalMixerSetupWindow::loadSingerMixerSetupControls()
+{
+    auto v = readControlValues();
+    if (v.singerProfileId <= 0)
+        v.singerProfileId = state.working.selectedSingerSlot;
+    const auto before = v;
+    ::loadSingerMixerSetupControls (state.working, currentKind(), v);
+    if (currentKind() == DazodExternalMixerKind::xair)
+        showSingerSetupControlValues (v);
+    juce::ignoreUnused (before);
+}
+
+void ExternalMixerSetupWindow::loadDynamicsControls()
+{
+    auto v = readControlValues();
+    ::loadDynamicsControls (state.working, currentKind(), v);
+    if (currentKind() == DazodExternalMixerKind::xair)
+        vocalChannelBox.setSelectedId (v.vocalChannelId, juce::dontSendNotification);
+    includeGateToggle.setToggleState (v.includeGate, juce::dontSendNotification);
+    includeCompressorToggle.setToggleState (v.includeCompressor, juce::dontSendNotification);
+    recallDynamicsToggle.setToggleState (v.recallDynamics, juce::dontSendNotification);
+    vocalLeadSlider.setValue (state.working.settings.preferredVocalLeadDb, juce::dontSendNotification);
+}
+
+void ExternalMixerSetupWindow::showRackControlValues (const MixerControlValues& v)
+{
+    useGlobalRackToggle.setToggleState (v.useGlobalRack, juce::dontSendNotification);
+    recallGlobalRackToggle.setToggleState (v.recallGlobalRack, juce::dontSendNotification);
+    singerProfileBox.setSelectedId (v.singerProfileId, juce::dontSendNotification);
+    routingBox.setSelectedId (v.routingId, juce::dontSendNotification);
+    fxFeedBox.setSelectedId (v.fxFeedId, juce::dontSendNotification);
+    fxRackSlotBox.setSelectedId (v.fxRackSlotId, juce::dontSendNotification);
+    smartEffectBox.setSelectedId (v.smartEffectId, juce::dontSendNotification);
+}
+
+void ExternalMixerSetupWindow::refreshFxRackControls()
+{
+    auto v = readControlValues();
+    ::loadFxRackControls (state.working, v);
+    showRackControlValues (v);
+    refreshFxParameterControls();
+    selectedSlotSendSlider.setValue (v.sendDb, juce::dontSendNotification);
+    for (int i = 0; i < fxParameterCount && i < (int) v.fxParameters.size(); ++i)
+        fxParameterSliders[(size_t) i].setValue (v.fxParameters[(size_t) i], juce::dontSendNotification);
+}
+
+void ExternalMixerSetupWindow::refreshFxParameterControls()
+{
+    RefreshingControls loading (state.refreshingControls);
+    const int type = fxParameterType (state.working.song.space, smartEffectBox.getSelectedId());
+    const auto sliders = ::fxParameterSliders (type);
+    const auto definitions = buildXAirFxParameterCatalogue (type);
+    fxParameterCount = (int) sliders.size();
+
+    for (int i = 0; i < (int) fxParameterSliders.size(); ++i)
+    {
+        auto& knob = fxParameterSliders[(size_t) i];
+        knob.setVisible (i < fxParameterCount);
+        if (i >= fxParameterCount)
+            continue;
+
+        const auto& s = sliders[(size_t) i];
+        const double previous = knob.getValue();
+        knob.setTextValueSuffix ({});
+        knob.setRange (s.minimum, s.maximum, s.interval);
+        if (s.skewMidPoint.has_value())
+            knob.setSkewFactorFromMidPoint (*s.skewMidPoint);
+        else
+            knob.setSkewFactor (1.0);
+        knob.textFromValueFunction = makeFxParameterValueText (definitions.getReference (i));
+        knob.setTooltip (s.tooltip);
+        knob.setValue (juce::jlimit (s.minimum, s.maximum, previous), juce::dontSendNotification);
+        knob.updateText();
+    }
+    resized();
+}
+
+void ExternalMixerSetupWindow::updateDynamicsEnablement()
+{
+    const auto e = dynamicsEnablement (readControlValues(), state.autoGainActive);
+    setUsable (includeGateToggle, e.gate);
+    setUsable (vocalLeadSlider, e.vocalLead);
+    setUsable (includeCompressorToggle, e.compressor);
+    setUsable (recallDynamicsToggle, e.recallDynamics);
+    setUsable (designDynamicsButton, e.designDynamics);
+    setUsable (autoVocalGainButton, e.autoVocalGain);
+    resized();
+}
+
+void ExternalMixerSetupWindow::adoptMixerChannelNames()
+{
+    const bool changed = ::adoptMixerChannelNames (state.working, currentKind(), controller->isMonitorRunning(),
+                                                   [this] (int channel, juce::String& name) { return controller->getChannelName (channel, name); });
+    if (changed)
+    {
+        updateGlobalSingerSetupHeader();
+        updateVocalProfileStatus();
+    }
+}
+
+bool ExternalMixerSetupWindow::isVocalProfileUsedBySong (int slot) const
+{
+    return ::isVocalProfileUsedBySong (state.working, slot);
+}
