@@ -194,3 +194,16 @@ juce::Result SourceStripLive::finishGainCheck (DazodExternalMixerKind kind, bool
     status = StripStatus::gainSetOk();
     return result;
 }
+
+void pushSettingsToController (DazodExternalMixerController& controller, const DazodExternalMixerGlobalSettings& working,
+                               const juce::String& ipText, const juce::MidiDeviceInfo& flow8Output,
+                               DazodExternalMixerKind kind, bool startMonitor)
+{
+    controller.setGlobalSettings (settingsToPush (working, ipText, flow8Output));
+    switch (monitorAfterPush (kind, startMonitor))
+    {
+        case MonitorAfterPush::start: controller.startXAirMonitor(); break;
+        case MonitorAfterPush::stop:  controller.stopXAirMonitor(); break;
+        case MonitorAfterPush::leave: break;
+    }
+}

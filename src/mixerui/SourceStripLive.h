@@ -65,3 +65,10 @@ private:
     StripGainCheck check;
     StripGainSection gainSection;
 };
+
+// Hands the window's settings to its controller (the IP editor's host, the chosen FLOW 8 output,
+// the stored port), then starts the XR/MR monitor when asked on XR/MR, stops it on the other
+// kinds, and leaves it as it is on XR/MR otherwise.
+void pushSettingsToController (DazodExternalMixerController& controller, const DazodExternalMixerGlobalSettings& working,
+                               const juce::String& ipText, const juce::MidiDeviceInfo& flow8Output,
+                               DazodExternalMixerKind kind, bool startMonitor);

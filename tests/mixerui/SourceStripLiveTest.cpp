@@ -338,3 +338,25 @@ TEST (SourceStripLive, Flow8StripSendsFaderAndMuteAndShowsNoMeter)
     EXPECT_EQ (strip.readback, "FLOW 8 USB MIDI does not provide live meter telemetry here.");
     EXPECT_FALSE (strip.isCheckRunning());
 }
+
+TEST (SourceStripLive, PushingSettingsKeepsThePortAndMindsTheMonitor)
+{
+    FakeXrMixer mixer;
+    ASSERT_TRUE (mixer.start());
+    ManualClock clock { 1000 };
+    DazodExternalMixerController controller { {}, &clock };
+    DazodExternalMixerGlobalSettings working;
+    working.xairPort = mixer.getPort();
+
+    pushSettingsToController (controller, working, "127.0.0.1", {}, xair, false);
+    EXPECT_FALSE (controller.isMonitorRunning());   // only CONNECT / TEST and the calibrations start it
+    EXPECT_EQ (controller.getGlobalSettings().xairPort, mixer.getPort());
+    pushSettingsToController (controller, working, "127.0.0.1", {}, xair, true);
+    ASSERT_TRUE (controller.isMonitorRunning());
+    ASSERT_TRUE (eventually ([&] { return controller.hasChannelMeter (1); }));   // it reached the fake on its port
+    pushSettingsToController (controller, working, "127.0.0.1", {}, xair, false);
+    EXPECT_TRUE (controller.isMonitorRunning());
+    pushSettingsToController (controller, working, "127.0.0.1", {}, flow8, false);
+    EXPECT_FALSE (controller.isMonitorRunning());
+    EXPECT_EQ (controller.getGlobalSettings().xairPort, mixer.getPort());
+}
