@@ -48,3 +48,8 @@ juce::MidiMessage flow8TapNote()
 {
     return juce::MidiMessage::noteOn (Flow8Map::tapChannel, Flow8Map::tapNote, (juce::uint8) Flow8Map::tapVelocity);
 }
+
+bool isFlow8OutputName (const juce::String& name)
+{
+    return name.contains ("FLOW 8") || name.contains ("FLOW8");
+}

@@ -36,6 +36,10 @@ juce::MidiMessage flow8ControlChange (int channel, int controllerNumber, int val
 juce::MidiMessage flow8ProgramChange (int channel, int preset);
 juce::MidiMessage flow8TapNote();
 
+// An output the FLOW 8 is taken to be when nothing is stored: its name holds "FLOW 8" or
+// "FLOW8", case-sensitive.
+bool isFlow8OutputName (const juce::String& name);
+
 class MidiBackend;
 // The system's MIDI outputs (no inputs), for a controller given no backend.
 std::unique_ptr<MidiBackend> makeSystemMidiOutputs();

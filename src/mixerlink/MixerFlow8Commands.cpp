@@ -64,7 +64,7 @@ juce::String DazodExternalMixerController::findFlow8MidiOutput (const juce::Stri
     if (identifier.isEmpty() && name.isEmpty())
     {
         for (const auto& d : devices)
-            if (d.name.contains ("FLOW 8") || d.name.contains ("FLOW8"))
+            if (isFlow8OutputName (d.name))
                 return d.identifier;
     }
     // A stored device that is unplugged is not replaced by another one found by name.

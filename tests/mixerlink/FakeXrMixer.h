@@ -237,6 +237,7 @@ private:
         }
         if (lose)
             return;
+        takeSentValue (*message);
         if (takeEffectOrSendWrite (data, n, *message, from, random))
             return;
 
@@ -327,6 +328,7 @@ private:
             if (subscriber.port == 0)
                 return;
             to = subscriber;
+            applyWavMeters (juce::Time::getMillisecondCounter());
             channels = meterBlob ("/meters/1", meters.data(), 16);
             bands = meterBlob ("/meters/4", rta.data(), 100);
         }
@@ -544,4 +546,126 @@ private:
 
     std::array<std::array<std::optional<int>, 16>, 4> fxParameterInts {};
     std::vector<juce::MemoryBlock> rawLog;
+
+    //==============================================================================
+    // Values it is sent, and meters streamed from a WAV file.
+public:
+    // Sends what a query of this address would get to the meter subscriber, as the mixer tells
+    // its "/xremote" clients of a change made at the desk. False without a subscriber or a value.
+    bool announce (const juce::String& address)
+    {
+        Peer to;
+        {
+            const juce::ScopedLock sl (lock);
+            to = subscriber;
+        }
+        const auto reply = replyTo (address);
+        if (to.port == 0 || reply.getSize() == 0)
+            return false;
+        juce::Random random (randomSeed.load());
+        sendReply (reply, to, random);
+        return true;
+    }
+
+    // The levels of a WAV file as the mixer's raw meter units (1/256 dB, -128..+12 dB), one
+    // entry per file channel for each 50 ms block of the file: the block's peak. Empty when
+    // the file cannot be read.
+    static std::vector<std::vector<juce::int16>> wavMeterBlocks (const juce::File& wav)
+    {
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::FileInputStream (wav), true));
+        if (reader == nullptr || reader->sampleRate <= 0 || reader->numChannels == 0 || reader->lengthInSamples <= 0)
+            return {};
+        const int channels = (int) reader->numChannels;
+        const int blockSamples = juce::jmax (1, (int) (reader->sampleRate * wavMeterBlockMs / 1000.0));
+        juce::AudioBuffer<float> block (channels, blockSamples);
+        std::vector<std::vector<juce::int16>> blocks;
+        for (juce::int64 start = 0; start < reader->lengthInSamples; start += blockSamples)
+        {
+            const int n = (int) juce::jmin ((juce::int64) blockSamples, reader->lengthInSamples - start);
+            block.clear();
+            reader->read (&block, 0, n, start, true, true);
+            std::vector<juce::int16> levels;
+            for (int c = 0; c < channels; ++c)
+            {
+                const float peak = block.getMagnitude (c, 0, n);
+                const float db = peak > 0.0f ? juce::jlimit (-128.0f, 12.0f, 20.0f * std::log10 (peak)) : -128.0f;
+                levels.push_back ((juce::int16) juce::roundToInt (db * 256.0f));
+            }
+            blocks.push_back (std::move (levels));
+        }
+        return blocks;
+    }
+
+    // Streams the file's levels in "/meters/1" from now on, file channel k as mixer channel
+    // firstChannel + k, one 50 ms block after the other and from the start again at the end.
+    // False when the file cannot be read.
+    bool streamMetersFromWav (const juce::File& wav, int firstChannel)
+    {
+        auto blocks = wavMeterBlocks (wav);
+        if (blocks.empty())
+            return false;
+        const juce::ScopedLock sl (lock);
+        wavBlocks = std::move (blocks);
+        wavFirstChannel = firstChannel;
+        wavStartMs = juce::Time::getMillisecondCounter();
+        return true;
+    }
+
+    void stopWavMeters()
+    {
+        const juce::ScopedLock sl (lock);
+        wavBlocks.clear();
+    }
+
+    static constexpr int wavMeterBlockMs = 50;
+
+private:
+    // The mixer keeps the fader, mute, preamp gain and USB trim it is sent.
+    void takeSentValue (const OscReceivedMessage& message)
+    {
+        const auto& address = message.address;
+        const auto f = message.getFloat();
+        const bool finite = f.has_value() && std::isfinite (*f);
+        const juce::ScopedLock sl (lock);
+        if (address.startsWith ("/headamp/") && address.endsWith ("/gain"))
+        {
+            const int h = address.substring (9, 11).getIntValue();
+            if (h >= 1 && h <= 24 && finite)
+                headamps[(size_t) h - 1] = juce::jlimit (0.0f, 1.0f, *f);
+            return;
+        }
+        if (! address.startsWith ("/ch/"))
+            return;
+        const int c = address.substring (4, 6).getIntValue();
+        if (c < 1 || c > 16)
+            return;
+        const auto i = (size_t) c - 1;
+        if (address.endsWith ("/mix/fader") && finite)
+            faders[i] = juce::jlimit (0.0f, 1.0f, *f);
+        else if (address.endsWith ("/preamp/rtntrim") && finite)
+            trims[i] = juce::jlimit (0.0f, 1.0f, *f);
+        else if (address.endsWith ("/mix/on"))
+            if (const auto v = message.getInt())
+                on[i] = *v != 0 ? 1 : 0;
+    }
+
+    // Under the lock: the WAV block of this moment replaces its channels' levels.
+    void applyWavMeters (juce::uint32 now)
+    {
+        if (wavBlocks.empty())
+            return;
+        const auto index = (size_t) ((now - wavStartMs) / (juce::uint32) wavMeterBlockMs) % wavBlocks.size();
+        const auto& levels = wavBlocks[index];
+        for (size_t k = 0; k < levels.size(); ++k)
+        {
+            const int channel = wavFirstChannel + (int) k;
+            if (channel >= 1 && channel <= 16)
+                meters[(size_t) channel - 1] = levels[k];
+        }
+    }
+
+    std::vector<std::vector<juce::int16>> wavBlocks;   // [block][file channel]
+    int wavFirstChannel = 1;
+    juce::uint32 wavStartMs = 0;
 };

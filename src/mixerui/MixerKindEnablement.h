@@ -1,0 +1,36 @@
+#pragma once
+
+#include "song/SmartVocalSongState.h"
+
+#include <array>
+
+// Which smart vocal controls a mixer kind makes usable: the window reads its boxes and flags,
+// this decides, the window applies. The effect parameter rows and the dynamics controls are
+// refined afterwards by their own rules.
+struct MixerKindEnablementInputs
+{
+    DazodExternalMixerKind kind = DazodExternalMixerKind::none;
+    bool useGlobalRackForSong = false;      // "Use Global FX Rack for this song"
+    int routingId = 1;                      // "ROUTING": 2 is "Parallel / gated FX channel"
+    int singerProfileId = 0;                // "SINGER / PROFILE"
+    bool voiceCaptureRunning = false;
+    bool captureInputOpen = false;
+    bool acappellaImportRunning = false;
+    bool singerSetupPageOnItsOwn = false;   // not as the singer panel of the SMART VOCAL page
+};
+
+struct MixerKindEnablement
+{
+    bool useGlobalRackToggle = false, singerProfileBox = false, advancedFxButton = false, viewFxSummaryButton = false;
+    bool recallGlobalRackToggle = false;
+    bool micInputBox = false, vocalChannelBox = false, routingBox = false, singerUseGlobalRackToggle = false;
+    bool vocalProfileBox = false;
+    bool fxFeedBox = false;
+    bool fxRackSlotBox = false, smartEffectBox = false, fxParameterSliders = false, applyCurrentFxSlot = false;
+    std::array<bool, 4> slotChoiceBoxes {};
+    bool sendSlider = false;                // " dB SEND": never
+    bool designGlobalRack = false, autoSetSends = false;
+    bool createProfile = false, importAcappella = false;
+};
+
+MixerKindEnablement mixerKindEnablement (const MixerKindEnablementInputs& in);
