@@ -320,7 +320,7 @@ private:
     // Moving values between the controls and the working state
     DazodExternalMixerKind currentKind() const { return (DazodExternalMixerKind) getMixerKindIndex(); }
     MixerControlValues readControlValues() const;
-    MixerStripValues readStripValues (const SourceStrip& strip) const;
+    SourceStripControls readStripValues (const SourceStrip& strip) const;
     void showRackControlValues (const MixerControlValues& values);
     void showSingerSetupControlValues (const MixerControlValues& values);
     void reloadSelectionControls();

@@ -28,17 +28,17 @@ void ExternalMixerSetupWindow::setUsable (juce::Component& control, bool usable)
     control.setEnabled (usable && pendingControls.count (&control) == 0);
 }
 
-MixerStripValues ExternalMixerSetupWindow::readStripValues (const SourceStrip& strip) const
+SourceStripControls ExternalMixerSetupWindow::readStripValues (const SourceStrip& strip) const
 {
-    MixerStripValues v;
+    SourceStripControls v;
     v.externalControl = strip.externalControlToggle.getToggleState();
     v.channelAId = strip.channelABox.getSelectedId();
     v.channelBId = strip.channelBBox.getSelectedId();
-    v.recallLevel = strip.recallFaderToggle.getToggleState();
+    v.recallFader = strip.recallFaderToggle.getToggleState();
     v.recallMute = strip.recallMuteToggle.getToggleState();
     v.recallGain = strip.recallGainToggle.getToggleState();
     v.faderDb = (float) strip.fader.getValue();
-    v.muted = strip.muteButton.getToggleState();
+    v.muteOn = strip.muteButton.getToggleState();
     v.gainModeId = strip.gainModeBox.getSelectedId();
     v.gainDb = (float) strip.gainKnob.getValue();
     return v;

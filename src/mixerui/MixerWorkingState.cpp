@@ -112,34 +112,6 @@ const DazodSingerMixerSetup& currentModelMixerSetup (const DazodSingerProfile& p
 }
 
 //==============================================================================
-DazodExternalMixerChannelRecall stripChannelRecall (const MixerStripValues& strip, DazodExternalMixerKind kind)
-{
-    // A channel the kind's box does not offer reads as none, as the box would show it.
-    const int highest = isFlow8 (kind) ? 7 : isXAir (kind) ? 16 : 0;
-    const auto channelOf = [highest] (int id) { return id >= 2 && id - 1 <= highest ? id - 1 : 0; };
-
-    DazodExternalMixerChannelRecall r;
-    r.enabled = strip.externalControl;
-    r.channelA = channelOf (strip.channelAId);
-    r.channelB = isXAir (kind) ? channelOf (strip.channelBId) : 0;
-    r.recallLevel = strip.recallLevel;
-    r.recallMute = strip.recallMute;
-    r.recallGain = strip.recallGain;
-    r.levelDb = strip.faderDb;
-    r.muted = strip.muted;
-    r.gainDb = strip.gainDb;
-    if (isFlow8 (kind))
-    {
-        r.recallGain = false;
-        r.gainMode = 0;
-    }
-    else if (isXAir (kind))
-    {
-        r.gainMode = strip.gainModeId == 2 ? 1 : strip.gainModeId == 3 ? 2 : 0;
-    }
-    return r;
-}
-
 DazodExternalMixerGlobalSettings collectGlobalSettings (MixerWorkingState& state, const MixerControlValues& controls)
 {
     if (! isFlow8 (mixerKindForBoxId (controls.mixerKindId)))
@@ -149,22 +121,7 @@ DazodExternalMixerGlobalSettings collectGlobalSettings (MixerWorkingState& state
 
 DazodExternalMixerGlobalSettings settingsForController (const MixerWorkingState& state, const MixerControlValues& controls)
 {
-    auto result = state.settings;
-    result.xairHost = controls.mixerIp.trim();
-    // The window has no port control: the port stored in the settings stays as it is.
-
-    const int index = controls.flow8OutputId - 2;
-    if (juce::isPositiveAndBelow (index, state.flow8Outputs.size()))
-    {
-        result.flow8MidiIdentifier = state.flow8Outputs.getReference (index).identifier;
-        result.flow8MidiName = state.flow8Outputs.getReference (index).name;
-    }
-    else
-    {
-        result.flow8MidiIdentifier = {};
-        result.flow8MidiName = {};
-    }
-    return result;
+    return settingsToPush (state.settings, controls.mixerIp, flow8OutputForId (state.flow8Outputs, controls.flow8OutputId));
 }
 
 DazodExternalMixerSongState collectSongState (MixerWorkingState& state, const MixerControlValues& controls,

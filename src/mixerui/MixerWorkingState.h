@@ -4,6 +4,7 @@
 #include "settings/GlobalMixerSettings.h"
 #include "song/DazodExternalMixerChannelRecall.h"
 #include "song/SmartVocalSongState.h"
+#include "mixerui/SourceStripLogic.h"
 
 #include <array>
 #include <functional>
@@ -38,19 +39,6 @@ struct MixerWorkingState
     std::function<juce::String()> detectedModel;
 };
 
-// One source strip's controls.
-struct MixerStripValues
-{
-    bool externalControl = false;     // "External control"
-    int channelAId = 1;               // 1 none, else channel + 1
-    int channelBId = 1;
-    bool recallLevel = true, recallMute = true, recallGain = false;
-    float faderDb = 0.0f;
-    bool muted = false;
-    int gainModeId = 1;               // XR/MR: 2 analogue gain / line trim, 3 USB return trim
-    float gainDb = 0.0f;
-};
-
 // One of the selected singer's four send rows on the singer set-up page.
 struct MixerSingerSendRow
 {
@@ -68,7 +56,7 @@ struct MixerControlValues
     bool recallOnPlay = false;        // "Recall mapped mixer settings when song starts"
     juce::String mixerIp;             // the "Mixer IP" editor's text
     int flow8OutputId = 0;            // 1 "Choose MIDI output...", else output index + 2
-    std::vector<MixerStripValues> strips;   // in strip order
+    std::vector<SourceStripControls> strips;   // in strip order
 
     // The selected singer and its dynamics.
     int singerProfileId = 0;          // "SINGER / PROFILE" (a FLOW strip 1-7 on a FLOW 8)
@@ -116,7 +104,6 @@ const DazodSingerMixerSetup& currentModelMixerSetup (const DazodSingerProfile& p
 //==============================================================================
 // Collection: controls plus working copies into records.
 
-DazodExternalMixerChannelRecall stripChannelRecall (const MixerStripValues& strip, DazodExternalMixerKind kind);
 
 // The global settings to hand on. The window first stores its singer set-up page into the
 // selected profile when the kind is XR/MR and that page is open. Configures the selected

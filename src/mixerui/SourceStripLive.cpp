@@ -1,4 +1,5 @@
 #include "mixerui/SourceStripLive.h"
+#include "mixerui/MixerWorkingState.h"
 
 #include "mixerlink/DazodExternalMixerController.h"
 

@@ -1,4 +1,5 @@
 #include "mixerui/SourceStripLogic.h"
+#include "mixerui/MixerWorkingState.h"
 
 #include "common/TextNumbers.h"
 #include "mixerlink/Flow8Commands.h"
@@ -44,11 +45,6 @@ int gainModeFromId (DazodExternalMixerKind kind, int gainModeId)
         return 2;
     return 0;
 }
-}
-
-DazodExternalMixerKind mixerKindFromBoxId (int selectedId)
-{
-    return static_cast<DazodExternalMixerKind> (juce::jlimit (0, 2, selectedId - 1));
 }
 
 std::vector<StripChoice> stripChannelChoices (DazodExternalMixerKind kind, int which)
@@ -123,8 +119,11 @@ DazodExternalMixerChannelRecall stripChannelRecall (const SourceStripControls& c
 {
     DazodExternalMixerChannelRecall r;
     r.enabled = controls.externalControl;
-    r.channelA = controls.channelA();
-    r.channelB = kind == DazodExternalMixerKind::xair ? controls.channelB() : 0;
+    // A channel the kind's box does not offer reads as none, as the box would show it.
+    const int highest = kind == DazodExternalMixerKind::flow8 ? 7 : kind == DazodExternalMixerKind::xair ? 16 : 0;
+    const auto offered = [highest] (int channel) { return channel <= highest ? channel : 0; };
+    r.channelA = offered (controls.channelA());
+    r.channelB = kind == DazodExternalMixerKind::xair ? offered (controls.channelB()) : 0;
     r.recallLevel = controls.recallFader;
     r.recallMute = controls.recallMute;
     r.recallGain = controls.recallGain;
@@ -468,22 +467,9 @@ void LiveSendPacer::sent()
 }
 
 //==============================================================================
-int currentMixerModelIndex (const juce::String& detectedModel, const juce::String& lastXAirModel)
-{
-    auto model = detectedModel.trim();
-    if (model.isEmpty())
-        model = lastXAirModel.trim();
-    return xairModelIndex (model);
-}
-
 juce::String currentMixerModelName (int modelIndex)
 {
     return xairModelDisplayName (modelIndex);
-}
-
-DazodSingerMixerSetup& modelMixerSetup (DazodSingerProfile& profile, int modelIndex)
-{
-    return profile.mixerSetups[(size_t) juce::jlimit (0, (int) profile.mixerSetups.size() - 1, modelIndex)];
 }
 
 juce::String mixerModeDescription (DazodExternalMixerKind kind)

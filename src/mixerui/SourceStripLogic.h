@@ -33,9 +33,6 @@ struct StripChoice
     bool operator== (const StripChoice& other) const { return id == other.id && text == other.text; }
 };
 
-// The mixer kind a kind box id names: id - 1 within 0..2 (nothing selected is none).
-DazodExternalMixerKind mixerKindFromBoxId (int selectedId);
-
 // A channel box's items; which 0 is channel A, 1 channel B. Kind none lists only the first item.
 std::vector<StripChoice> stripChannelChoices (DazodExternalMixerKind kind, int which);
 // The id a channel selects: channel + 1 when the box holds it, else the no-channel id.
@@ -276,10 +273,8 @@ private:
 //==============================================================================
 // The mixer kind and the connection row.
 
-// 0 generic, 1 MR18 .. 6 X18: the model the controller learned, else the last one stored.
-int currentMixerModelIndex (const juce::String& detectedModel, const juce::String& lastXAirModel);
+// The name of a model index: "XR/MR generic", "MR18" .. "X18".
 juce::String currentMixerModelName (int modelIndex);
-DazodSingerMixerSetup& modelMixerSetup (DazodSingerProfile& profile, int modelIndex);
 
 juce::String mixerModeDescription (DazodExternalMixerKind kind);
 

@@ -100,14 +100,14 @@ TEST (MixerWorkingState, PerKindLimits)
 
 TEST (MixerWorkingState, StripRecallPerKind)
 {
-    MixerStripValues strip;
+    SourceStripControls strip;
     strip.externalControl = true;
     strip.channelAId = 13;   // channel 12
     strip.channelBId = 14;
     strip.recallGain = true;
     strip.gainModeId = 3;
     strip.faderDb = -6.5f;
-    strip.muted = true;
+    strip.muteOn = true;
     strip.gainDb = 12.0f;
 
     struct Case { DazodExternalMixerKind kind; int a, b; bool recallGain; int gainMode; };
@@ -171,7 +171,7 @@ TEST (MixerWorkingState, StripsBecomeStemsInOrderOrTheTrack)
     auto controls = controlsFor (kindXAirId);
     for (int a : { 6, 2, 4 })
     {
-        MixerStripValues strip;
+        SourceStripControls strip;
         strip.externalControl = true;
         strip.channelAId = a;
         controls.strips.push_back (strip);

@@ -7,6 +7,7 @@
 #include "mixerlink/XAirMonitor.h"
 #include "mixerlink/XAirModelTables.h"
 #include "mixerui/SourceStripLive.h"
+#include "mixerui/MixerWorkingState.h"
 #include "support/ManualClock.h"
 #include "support/RecordingMidiBackend.h"
 

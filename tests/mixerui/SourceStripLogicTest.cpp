@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "mixerui/SourceStripLogic.h"
+#include "mixerui/MixerWorkingState.h"
 #include "support/ManualClock.h"
 
 // The plain logic of the mixer window's source strips: recall round trips per mixer kind, the
@@ -485,11 +486,11 @@ TEST (SourceStripLiveSends, FaderAndGainArePaced)
 //==============================================================================
 TEST (MixerKindChoice, KindBoxModelAndDescriptions)
 {
-    EXPECT_EQ (mixerKindFromBoxId (0), none);
-    EXPECT_EQ (mixerKindFromBoxId (1), none);
-    EXPECT_EQ (mixerKindFromBoxId (2), xair);
-    EXPECT_EQ (mixerKindFromBoxId (3), flow8);
-    EXPECT_EQ (mixerKindFromBoxId (9), flow8);
+    EXPECT_EQ (mixerKindForBoxId (0), none);
+    EXPECT_EQ (mixerKindForBoxId (1), none);
+    EXPECT_EQ (mixerKindForBoxId (2), xair);
+    EXPECT_EQ (mixerKindForBoxId (3), flow8);
+    EXPECT_EQ (mixerKindForBoxId (9), flow8);
 
     struct Case { const char* detected; const char* stored; int index; const char* name; };
     const Case cases[] = { { " xr18 ", "", 3, "XR18" }, { "XR18 V2", "MR18", 0, "XR/MR generic" }, { "", " mr12", 2, "MR12" },
@@ -502,8 +503,8 @@ TEST (MixerKindChoice, KindBoxModelAndDescriptions)
     }
 
     DazodSingerProfile profile;
-    EXPECT_EQ (&modelMixerSetup (profile, 3), &profile.mixerSetups[3]);
-    EXPECT_EQ (&modelMixerSetup (profile, 9), &profile.mixerSetups[6]);
+    EXPECT_EQ (&currentModelMixerSetup (profile, 3), &profile.mixerSetups[3]);
+    EXPECT_EQ (&currentModelMixerSetup (profile, 9), &profile.mixerSetups[6]);
 
     EXPECT_EQ (mixerModeDescription (none), "External control off - Dazod's internal mixer is unchanged.");
     EXPECT_EQ (mixerModeDescription (xair), "MR/XR - live fader/mute + pre-fader meters - DirORUZ/X-TOUCH can stay connected");
