@@ -87,12 +87,7 @@ ExternalMixerSetupWindow::ExternalMixerSetupWindow (DazodExternalMixerSongState 
 
     // 10. The singer the mixer page starts on.
     if (getMixerKindIndex() == 1)
-    {
-        if (state.working.settings.defaultSingerConfigured)
-            selectDefaultSinger();
-        else
-            loadSingerMixerSetupControls();
-    }
+        loadDefaultOrSelectedSinger();
 
     // 11.
     updateSingerSetupSummary();

@@ -324,6 +324,8 @@ private:
     void showRackControlValues (const MixerControlValues& values);
     void showSingerSetupControlValues (const MixerControlValues& values);
     void reloadSelectionControls();
+    // XR/MR: the default singer when one is set up, else the singer page's controls for the selected one.
+    void loadDefaultOrSelectedSinger();
     // Sets a control's enablement, except that a control whose feature is still to come stays off.
     void setUsable (juce::Component& control, bool usable);
 

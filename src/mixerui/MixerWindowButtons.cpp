@@ -88,12 +88,7 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
         s.working.singerVenuePageOpen = true;
         s.vocalProfileLibraryOpen = false;
         if (getMixerKindIndex() == 1)
-        {
-            if (s.working.settings.defaultSingerConfigured)
-                selectDefaultSinger();
-            else
-                loadSingerMixerSetupControls();
-        }
+            loadDefaultOrSelectedSinger();
         updateVoiceSectionTexts();
         updateSingerSetupSummary();
         updateMixerKindEnablement();
@@ -255,10 +250,7 @@ void ExternalMixerSetupWindow::runConnectionTest()
         adoptMixerChannelNames();
         updateFxSlotStatusLabels();
         updateGlobalSingerSetupHeader();
-        if (s.working.settings.defaultSingerConfigured)
-            selectDefaultSinger();
-        else
-            loadSingerMixerSetupControls();
+        loadDefaultOrSelectedSinger();
         if (s.working.selectedSingerSlot > s.working.singerSlotCount)
             selectSingerAndFxSlot (1, s.working.selectedFxSlot);
         for (auto* strip : sourceStrips)

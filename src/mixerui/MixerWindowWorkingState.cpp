@@ -229,6 +229,14 @@ void ExternalMixerSetupWindow::selectDefaultSinger()
     updateSingerSetupSummary();
 }
 
+void ExternalMixerSetupWindow::loadDefaultOrSelectedSinger()
+{
+    if (state.working.settings.defaultSingerConfigured)
+        selectDefaultSinger();
+    else
+        loadSingerMixerSetupControls();
+}
+
 void ExternalMixerSetupWindow::showSingerSetupControlValues (const MixerControlValues& v)
 {
     RefreshingControls loading (state.refreshingControls);
