@@ -328,6 +328,8 @@ private:
     void loadDefaultOrSelectedSinger();
     // Sets a control's enablement, except that a control whose feature is still to come stays off.
     void setUsable (juce::Component& control, bool usable);
+    void installStripCallbacks (SourceStrip& strip);
+    const MillisecondClock& windowClock() const noexcept { return services.clock != nullptr ? *services.clock : systemClock; }
 
     // Buttons
     juce::Result commitWithSend (bool sendToMixer);
@@ -347,6 +349,7 @@ private:
     MixerWindowState state;
     juce::AudioDeviceManager* deviceManager = nullptr;
     MixerWindowServices services;
+    SystemMillisecondClock systemClock;
     std::unique_ptr<DazodExternalMixerController> controller;
 
 #define DAZOD_DECLARE_CONTROL(type, name) type name;

@@ -223,13 +223,21 @@ void ExternalMixerSetupWindow::registerListeners()
 
 void ExternalMixerSetupWindow::installControlCallbacks()
 {
+    // MIXER page
+    mixerKindBox.onChange = [this] { mixerKindChanged(); };
+    mixerIpEditor.onReturnKey = [this] { pushGlobalSettingsToController (false); };
+    mixerIpEditor.onFocusLost = [this] { pushGlobalSettingsToController (false); };
+    flow8OutputBox.onChange = [this] { pushGlobalSettingsToController (false); };
 }
 
 // The controls whose features are built; every other control is off and says it is not
 // available yet, so that nothing silently does nothing.
 void ExternalMixerSetupWindow::disablePendingControls()
 {
-    static const std::set<MixerControl> built { MixerControl::analyseAudioButton, MixerControl::cancelButton };
+    static const std::set<MixerControl> built {
+        MixerControl::analyseAudioButton, MixerControl::cancelButton,
+        MixerControl::mixerKindBox, MixerControl::mixerIpEditor, MixerControl::flow8OutputBox, MixerControl::connectButton
+    };
 
     for (int i = 0; i < numMixerControls; ++i)
     {

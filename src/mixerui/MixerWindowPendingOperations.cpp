@@ -6,10 +6,6 @@ void ExternalMixerSetupWindow::refreshVenueCurve() {}
 void ExternalMixerSetupWindow::fillVenueSourceCombo() {}
 void ExternalMixerSetupWindow::updateLiveDeliveryText() {}
 void ExternalMixerSetupWindow::updateGlobalSingerSetupHeader() {}
-void ExternalMixerSetupWindow::refreshFlow8MidiOutputs() {}
-void ExternalMixerSetupWindow::updateMixerModeDescription() {}
-void ExternalMixerSetupWindow::rebuildSourceStrips() {}
-void ExternalMixerSetupWindow::updateMixerKindEnablement() {}
 void ExternalMixerSetupWindow::updateVocalProfileStatus() {}
 void ExternalMixerSetupWindow::updateSingerLevelStatus() {}
 void ExternalMixerSetupWindow::updateFxSlotEditButtons() {}
@@ -22,26 +18,12 @@ void ExternalMixerSetupWindow::runVoiceProfileCaptureStep() {}
 void ExternalMixerSetupWindow::runVenueCalibrationStep() {}
 void ExternalMixerSetupWindow::runAutoVocalGainStep() {}
 void ExternalMixerSetupWindow::syncLiveFxControls() {}
-void ExternalMixerSetupWindow::runStripTimerSteps() {}
 void ExternalMixerSetupWindow::closeAdvancedFxEditor() {}
 void ExternalMixerSetupWindow::closeVoiceCaptureInput() {}
 void ExternalMixerSetupWindow::stopMeasurementCapture() {}
-void ExternalMixerSetupWindow::mixerKindChanged() {}
 void ExternalMixerSetupWindow::runPendingDesignSteps() {}
 void ExternalMixerSetupWindow::runSmartVocalForSong (bool) {}
 
-void ExternalMixerSetupWindow::fillStripChannelChoices (juce::ComboBox&, int, const DazodExternalMixerChannelRecall&) {}
-void ExternalMixerSetupWindow::loadStripControls (SourceStrip&, const DazodExternalMixerChannelRecall&) {}
-DazodExternalMixerChannelRecall ExternalMixerSetupWindow::stripChannelRecall (const SourceStrip&, int) const { return {}; }
-void ExternalMixerSetupWindow::updateSourceStripEnablement (SourceStrip&) {}
-void ExternalMixerSetupWindow::setStripStatusLabel (SourceStrip&, const juce::String&, juce::Colour) {}
-void ExternalMixerSetupWindow::showMixerResult (const juce::Result&) {}
-void ExternalMixerSetupWindow::updateStripGainReadback (SourceStrip&) {}
-void ExternalMixerSetupWindow::sendStripLiveGain (SourceStrip&, bool) {}
-void ExternalMixerSetupWindow::sendStripLiveFader (SourceStrip&, bool) {}
-void ExternalMixerSetupWindow::sendStripMute (SourceStrip&) {}
-void ExternalMixerSetupWindow::updatePreFaderMeterStatus (SourceStrip&) {}
-void ExternalMixerSetupWindow::finishGainCheck (SourceStrip&) {}
 void ExternalMixerSetupWindow::applyLiveSongFxEdit (int, int, float) {}
 void ExternalMixerSetupWindow::sendGlobalFxParameterLive (int) {}
 void ExternalMixerSetupWindow::sendGlobalFxSendLive () {}

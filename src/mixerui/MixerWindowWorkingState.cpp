@@ -30,7 +30,8 @@ void ExternalMixerSetupWindow::setUsable (juce::Component& control, bool usable)
 
 SourceStripControls ExternalMixerSetupWindow::readStripValues (const SourceStrip& strip) const
 {
-    SourceStripControls v;
+    // The controls are what the user sees; the live side's copy may be a tick behind.
+    auto v = strip.live.controls;
     v.externalControl = strip.externalControlToggle.getToggleState();
     v.channelAId = strip.channelABox.getSelectedId();
     v.channelBId = strip.channelBBox.getSelectedId();
@@ -161,7 +162,7 @@ int ExternalMixerSetupWindow::currentMixerModelIndex() const
 
 juce::String ExternalMixerSetupWindow::currentMixerModelName() const
 {
-    return xairModelDisplayName (currentMixerModelIndex());
+    return ::currentMixerModelName (currentMixerModelIndex());
 }
 
 DazodSingerMixerSetup& ExternalMixerSetupWindow::currentModelMixerSetup (DazodSingerProfile& profile) const

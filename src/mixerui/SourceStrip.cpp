@@ -1,49 +1,40 @@
 #include "mixerui/SourceStrip.h"
 #include "mixerui/MixerWindowLook.h"
+#include "mixerui/SourceStripLayout.h"
 
 void ExternalMixerSetupWindow::MeterComponent::setLevels (float barDb, float holdDb)
 {
-    bar = juce::jlimit (-100.0f, 10.0f, barDb);
-    hold = juce::jlimit (-100.0f, 10.0f, holdDb);
+    bar = clampMeterLevel (barDb);
+    hold = clampMeterLevel (holdDb);
     repaint();
 }
 
 void ExternalMixerSetupWindow::MeterComponent::paint (juce::Graphics& g)
 {
-    const auto a = juce::Rectangle<int> (6, 4, juce::jmax (0, getWidth() - 12), juce::jmax (0, getHeight() - 8)).toFloat();
+    const auto geometry = meterGeometry (getLocalBounds());
     g.setColour (juce::Colour (0xff0d131a));
-    g.fillRoundedRectangle (a, 6.0f);
+    g.fillRoundedRectangle (geometry.frame, 6.0f);
     g.setColour (juce::Colour (0xff2a3440));
-    g.drawRoundedRectangle (a, 6.0f, 1.0f);
+    g.drawRoundedRectangle (geometry.frame, 6.0f, 1.0f);
 
-    const float h = juce::jmax (a.getHeight() - 16.0f, 0.0f);
-    const float s = juce::jmax (a.getWidth() - 18.0f, 0.0f);
-    const float bottom = a.getY() + 8.0f + h;
-    const float segment = (h - 42.0f) / 22.0f;
-    const int lit = juce::roundToInt (juce::jlimit (0.0f, 1.0f, (bar + 60.0f) / 60.0f) * 22.0f);
-
-    for (int i = 0; i < 22; ++i)
+    const int lit = meterLitSegments (bar);
+    for (int i = 0; i < stripMeterSegments; ++i)
     {
-        const float level = (float) i / 21.0f * 60.0f - 60.0f;
-        auto colour = level >= -3.0f ? juce::Colour (0xffff4d5a)
-                    : level >= -9.0f ? juce::Colour (0xffff8a3d)
-                    : level >= -18.0f ? juce::Colour (0xffffcc4d)
-                    : juce::Colour (0xff37d67a);
-        if (i >= lit)
-            colour = colour.withAlpha (0.12f);
-        g.setColour (colour);
-        g.fillRoundedRectangle (a.getX() + 9.0f, bottom - (float) (i + 1) * segment - 2.0f * (float) i, s, segment, 1.5f);
+        const auto colour = meterSegmentColour (i);
+        g.setColour (i < lit ? colour : colour.withAlpha (0.12f));
+        g.fillRoundedRectangle (geometry.segments[(size_t) i], 1.5f);
     }
 
-    if (hold > -60.0f)
+    if (const auto line = meterHoldLine (geometry, hold))
     {
-        const float t = juce::jlimit (0.0f, 1.0f, (hold + 60.0f) / 60.0f);
         g.setColour (juce::Colours::white.withAlpha (0.9f));
-        g.fillRect (a.getX() + 9.0f, bottom - h * t, s, 1.5f);
+        g.fillRect (*line);
     }
 }
 
-ExternalMixerSetupWindow::SourceStrip::SourceStrip (const juce::String& sourceName)
+ExternalMixerSetupWindow::SourceStrip::SourceStrip (const juce::String& sourceName, DazodExternalMixerController& controller,
+                                                    const MillisecondClock& clock, std::function<void()> pushSettings)
+    : live (controller, clock, std::move (pushSettings))
 {
     using namespace MixerWindowLook;
 
@@ -61,9 +52,8 @@ ExternalMixerSetupWindow::SourceStrip::SourceStrip (const juce::String& sourceNa
         label->setJustificationType (juce::Justification::centred);
     }
 
-    gainModeBox.addItem ("Gain control off", 1);
-    gainModeBox.addItem ("Analogue input gain / line trim", 2);
-    gainModeBox.addItem ("USB return trim", 3);
+    for (const auto& choice : stripGainModeChoices())
+        gainModeBox.addItem (choice.text, choice.id);
 
     gainKnob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     gainKnob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 78, 22);
@@ -82,15 +72,9 @@ ExternalMixerSetupWindow::SourceStrip::SourceStrip (const juce::String& sourceNa
         label->setColour (juce::Label::textColourId, juce::Colours::white.withAlpha (0.72f));
         label->setFont (juce::Font (10.5f));
     }
-    meterTextLabel.setText ("Pre-fader peak: -", juce::dontSendNotification);
 
     statusLabel.setJustificationType (juce::Justification::centred);
     statusLabel.setFont (juce::Font (11.0f, juce::Font::bold));
-    statusLabel.setText ("NO SIGNAL", juce::dontSendNotification);
-    const juce::Colour idle (0xff52606d);
-    statusLabel.setColour (juce::Label::backgroundColourId, idle.withAlpha (0.23f));
-    statusLabel.setColour (juce::Label::outlineColourId, idle.withAlpha (0.75f));
-    statusLabel.setColour (juce::Label::textColourId, idle.brighter (0.25f));
 
     fader.setSliderStyle (juce::Slider::LinearVertical);
     fader.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 82, 24);
@@ -109,11 +93,77 @@ ExternalMixerSetupWindow::SourceStrip::SourceStrip (const juce::String& sourceNa
              &gainKnob, &liveGainButton, &checkGainButton, &gainReadbackLabel, &meter, &meterTextLabel, &statusLabel,
              &fader, &faderLabel, &muteButton, &recallFaderToggle, &recallMuteToggle, &recallGainToggle })
         addAndMakeVisible (child);
+
+    showLive (DazodExternalMixerKind::none);
+}
+
+void ExternalMixerSetupWindow::SourceStrip::pullControls()
+{
+    auto& c = live.controls;
+    c.externalControl = externalControlToggle.getToggleState();
+    c.channelAId = channelABox.getSelectedId();
+    c.channelBId = channelBBox.getSelectedId();
+    c.recallFader = recallFaderToggle.getToggleState();
+    c.recallMute = recallMuteToggle.getToggleState();
+    c.recallGain = recallGainToggle.getToggleState();
+    c.muteOn = muteButton.getToggleState();
+    c.faderDb = (float) fader.getValue();
+    c.gainModeId = gainModeBox.getSelectedId();
+    c.gainDb = (float) gainKnob.getValue();
+}
+
+void ExternalMixerSetupWindow::SourceStrip::showLive (DazodExternalMixerKind kind)
+{
+    const auto& c = live.controls;
+    externalControlToggle.setToggleState (c.externalControl, juce::dontSendNotification);
+    channelABox.setSelectedId (c.channelAId, juce::dontSendNotification);
+    channelBBox.setSelectedId (c.channelBId, juce::dontSendNotification);
+    channelBBox.setVisible (kind == DazodExternalMixerKind::xair);
+    recallFaderToggle.setToggleState (c.recallFader, juce::dontSendNotification);
+    recallMuteToggle.setToggleState (c.recallMute, juce::dontSendNotification);
+    recallGainToggle.setToggleState (c.recallGain, juce::dontSendNotification);
+    muteButton.setToggleState (c.muteOn, juce::dontSendNotification);
+    fader.setRange (c.faderMinDb, c.faderMaxDb, 0.1);
+    fader.setValue (c.faderDb, juce::dontSendNotification);
+    gainModeBox.setSelectedId (c.gainModeId, juce::dontSendNotification);
+
+    const auto enablement = stripEnablement (c);
+    for (auto [control, on] : std::initializer_list<std::pair<juce::Component*, bool>> {
+             { &channelABox, enablement.channelBoxes }, { &channelBBox, enablement.channelBoxes }, { &fader, enablement.fader },
+             { &muteButton, enablement.mute }, { &recallFaderToggle, enablement.recallFader }, { &recallMuteToggle, enablement.recallMute } })
+        control->setEnabled (on);
+
+    const auto& gain = live.getGainSection();
+    if (! gain.unchanged)
+    {
+        for (auto* part : std::initializer_list<juce::Component*> { &gainLabel, &gainModeBox, &gainKnob, &liveGainButton,
+                                                                    &checkGainButton, &gainReadbackLabel, &recallGainToggle })
+            part->setVisible (gain.visible);
+        gainModeBox.setEnabled (gain.modeBoxEnabled);
+        gainKnob.setRange (gain.knobMinDb, gain.knobMaxDb, gain.knobStepDb);
+        gainKnob.setEnabled (gain.knobEnabled);
+        liveGainButton.setEnabled (gain.knobEnabled);
+        recallGainToggle.setEnabled (gain.knobEnabled);
+        checkGainButton.setEnabled (gain.checkEnabled);
+    }
+    gainKnob.setValue (c.gainDb, juce::dontSendNotification);
+    gainReadbackLabel.setText (live.readback, juce::dontSendNotification);
+    meterTextLabel.setText (live.meterText, juce::dontSendNotification);
+
+    const auto look = stripStatusLook (live.status.colour);
+    statusLabel.setText (live.status.word, juce::dontSendNotification);
+    statusLabel.setColour (juce::Label::backgroundColourId, look.background);
+    statusLabel.setColour (juce::Label::outlineColourId, look.outline);
+    statusLabel.setColour (juce::Label::textColourId, look.text);
+    meter.setLevels (live.meterBar, live.meterHold);
+
+    resized();
+    repaint();
 }
 
 void ExternalMixerSetupWindow::SourceStrip::paint (juce::Graphics& g)
 {
-    const auto r = juce::Rectangle<int> (2, 2, juce::jmax (0, getWidth() - 4), juce::jmax (0, getHeight() - 4)).toFloat();
+    const auto r = sourceStripPanel (getLocalBounds());
     g.setColour (juce::Colour (0xff141b23));
     g.fillRoundedRectangle (r, 11.0f);
     if (externalControlToggle.getToggleState())
@@ -132,73 +182,25 @@ void ExternalMixerSetupWindow::SourceStrip::paint (juce::Graphics& g)
 
 void ExternalMixerSetupWindow::SourceStrip::resized()
 {
-    auto area = getLocalBounds().reduced (10);
-    const int x = area.getX();
-    const int w = area.getWidth();
-    auto take = [&area] (int h) { return area.removeFromTop (juce::jmin (h, area.getHeight())); };
-
-    titleLabel.setBounds (take (24));
-    externalControlToggle.setBounds (take (20));
-    take (2);
-    channelLabel.setBounds (take (14));
-
-    const auto channelRow = take (26).reduced (0, 1);
-    if (channelBBox.isVisible())
-    {
-        channelABox.setBounds (x + 2, channelRow.getY(), w / 2 < 5 ? 0 : w / 2 - 4, channelRow.getHeight());
-        channelBBox.setBounds (x + w / 2 + 2, channelRow.getY(), w - w / 2 - 4, channelRow.getHeight());
-    }
-    else
-    {
-        channelABox.setBounds (x + 2, channelRow.getY(), w - 4, channelRow.getHeight());
-        channelBBox.setBounds ({});
-    }
-    take (2);
-
-    const bool gainShown = gainLabel.isVisible();
-    if (gainShown)
-    {
-        gainLabel.setBounds (take (14));
-        const auto modeRow = take (24).reduced (0, 1);
-        gainModeBox.setBounds (x + 2, modeRow.getY(), w - 4, modeRow.getHeight());
-        const auto knobRow = take (70);
-        const int knobWidth = juce::jmin (w, 82);
-        gainKnob.setBounds (knobRow.withWidth (knobWidth));
-        const int buttonsX = x + 2 + knobWidth;
-        const int buttonsWidth = w - knobWidth - 4;
-        const int liveHeight = juce::jmin (knobRow.getHeight() - 2, 22);
-        liveGainButton.setBounds (buttonsX, knobRow.getY(), buttonsWidth, liveHeight);
-        const int checkY = knobRow.getY() + liveHeight + juce::jmin (3, knobRow.getHeight() - liveHeight);
-        checkGainButton.setBounds (buttonsX, checkY, buttonsWidth, juce::jmax (0, knobRow.getBottom() - 2 - checkY));
-        gainReadbackLabel.setBounds (take (24));
-        take (2);
-    }
-    else
-    {
-        for (auto* c : std::initializer_list<juce::Component*> { &gainLabel, &gainModeBox, &gainKnob, &liveGainButton, &checkGainButton, &gainReadbackLabel })
-            c->setBounds ({});
-    }
-
-    const auto meterBlock = take (gainShown ? 130 : 220);
-    const int meterHeight = meterBlock.getHeight();
-    const int meterColumn = juce::jmin (w, 62);
-    meter.setBounds (x, meterBlock.getY() + 2, juce::jmax (0, meterColumn - 4), juce::jmax (0, meterHeight - 4));
-    const int faderX = x + meterColumn + juce::jmin (w - meterColumn, 5);
-    const int rest = juce::jmax (0, x + w - faderX);
-    const int labelHeight = juce::jmin (meterHeight, 15);
-    faderLabel.setBounds (faderX, meterBlock.getY(), rest, labelHeight);
-    fader.setBounds (faderX + 3, meterBlock.getY() + labelHeight, juce::jmax (0, rest - 6), meterHeight - labelHeight);
-
-    meterTextLabel.setBounds (take (16));
-    const auto statusRow = take (24).reduced (0, 1);
-    statusLabel.setBounds (x + 4, statusRow.getY(), juce::jmax (0, w - 8), statusRow.getHeight());
-    take (2);
-    const auto muteRow = take (32).reduced (0, 1);
-    muteButton.setBounds (x + 4, muteRow.getY(), juce::jmax (0, w - 8), muteRow.getHeight());
-    take (2);
-
-    const auto recallRow = take (20);
-    recallFaderToggle.setBounds (recallRow.withWidth (w / 2));
-    recallMuteToggle.setBounds (recallRow.withTrimmedLeft (w / 2));
-    recallGainToggle.setBounds (take (20));
+    const auto l = layOutSourceStrip (getLocalBounds(), channelBBox.isVisible(), gainLabel.isVisible());
+    titleLabel.setBounds (l.title);
+    externalControlToggle.setBounds (l.externalControl);
+    channelLabel.setBounds (l.mixerChannelLabel);
+    channelABox.setBounds (l.channelA);
+    channelBBox.setBounds (l.channelB);
+    gainLabel.setBounds (l.gainLabel);
+    gainModeBox.setBounds (l.gainModeBox);
+    gainKnob.setBounds (l.gainKnob);
+    liveGainButton.setBounds (l.liveGain);
+    checkGainButton.setBounds (l.checkGain);
+    gainReadbackLabel.setBounds (l.gainReadback);
+    meter.setBounds (l.meter);
+    faderLabel.setBounds (l.mixFaderLabel);
+    fader.setBounds (l.fader);
+    meterTextLabel.setBounds (l.meterText);
+    statusLabel.setBounds (l.status);
+    muteButton.setBounds (l.mute);
+    recallFaderToggle.setBounds (l.recallFader);
+    recallMuteToggle.setBounds (l.recallMute);
+    recallGainToggle.setBounds (l.recallGain);
 }

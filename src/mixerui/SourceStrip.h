@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mixerui/ExternalMixerSetupWindow.h"
+#include "mixerui/SourceStripLive.h"
 
 // A pre-fader level meter: 22 segments over -60..0 dB and a hold line.
 class ExternalMixerSetupWindow::MeterComponent final : public juce::Component
@@ -21,7 +22,8 @@ private:
 class ExternalMixerSetupWindow::SourceStrip final : public juce::Component
 {
 public:
-    explicit SourceStrip (const juce::String& sourceName);
+    SourceStrip (const juce::String& sourceName, DazodExternalMixerController& controller, const MillisecondClock& clock,
+                 std::function<void()> pushSettings);
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -44,11 +46,10 @@ public:
     juce::TextButton muteButton { "MUTE" };
     juce::ToggleButton recallFaderToggle { "Recall fader" }, recallMuteToggle { "Recall mute" }, recallGainToggle { "Recall gain" };
 
-    // Meter ballistics, the gain check and the live sends' pacing (Time::getMillisecondCounterHiRes).
-    float meterBarDb = -100.0f, meterHoldDb = -100.0f;
-    bool gainCheckRunning = false;
-    double gainCheckStartMs = 0.0;
-    float gainCheckPeakDb = -100.0f;
-    bool faderPending = false, gainPending = false;
-    double lastFaderSendMs = 0.0, lastGainSendMs = 0.0;
+    // What the controls stand for, the meter, the status, the gain check and the paced sends.
+    SourceStripLive live;
+
+    // The controls' values into the live side, and the live side back into the controls.
+    void pullControls();
+    void showLive (DazodExternalMixerKind kind);
 };

@@ -156,7 +156,9 @@ TEST (ExternalMixerSetupWindow, OpensAt1280By760OnTheMixerPageWithTheStatusLineA
     // What is built works; what is not is off and says so.
     EXPECT_TRUE (buttonOf (*window, MixerControl::analyseAudioButton).isEnabled());
     EXPECT_TRUE (buttonOf (*window, MixerControl::cancelButton).isEnabled());
-    for (auto c : { MixerControl::connectButton, MixerControl::saveCloseButton, MixerControl::tabSmartFx, MixerControl::testPlayButton })
+    EXPECT_TRUE (buttonOf (*window, MixerControl::connectButton).isEnabled());
+    EXPECT_TRUE (window->getControl (MixerControl::mixerKindBox)->isEnabled());
+    for (auto c : { MixerControl::saveCloseButton, MixerControl::tabSmartFx, MixerControl::testPlayButton })
     {
         auto& b = buttonOf (*window, c);
         EXPECT_FALSE (b.isEnabled()) << b.getButtonText();
