@@ -50,7 +50,7 @@ MixerControlValues makeControls (DazodExternalMixerKind kind)
     c.flow8OutputId = 3;
     for (int i = 0; i < 8; ++i)
     {
-        MixerStripValues strip;
+        SourceStripControls strip;
         strip.externalControl = true;
         strip.channelAId = 2 + i;
         strip.faderDb = -3.0f * (float) i;

@@ -328,6 +328,8 @@ private:
     void loadDefaultOrSelectedSinger();
     // Sets a control's enablement, except that a control whose feature is still to come stays off.
     void setUsable (juce::Component& control, bool usable);
+    // Rack slots the family edits: 2 on a FLOW 8, else 4.
+    int rackSlotCount() const;
     void installStripCallbacks (SourceStrip& strip);
     const MillisecondClock& windowClock() const noexcept { return services.clock != nullptr ? *services.clock : systemClock; }
 

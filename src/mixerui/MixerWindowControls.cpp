@@ -236,7 +236,10 @@ void ExternalMixerSetupWindow::disablePendingControls()
 {
     static const std::set<MixerControl> built {
         MixerControl::analyseAudioButton, MixerControl::cancelButton,
-        MixerControl::mixerKindBox, MixerControl::mixerIpEditor, MixerControl::flow8OutputBox, MixerControl::connectButton
+        MixerControl::mixerKindBox, MixerControl::mixerIpEditor, MixerControl::flow8OutputBox, MixerControl::connectButton,
+        MixerControl::recallOnPlayToggle, MixerControl::testPlayButton, MixerControl::stopButton,
+        MixerControl::tabMixer, MixerControl::tabSingerSetup, MixerControl::tabSmartFx, MixerControl::tabBackingEq,
+        MixerControl::saveSingerProfileButton, MixerControl::saveCloseButton, MixerControl::sendSongButton
     };
 
     for (int i = 0; i < numMixerControls; ++i)

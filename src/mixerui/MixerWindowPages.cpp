@@ -2,6 +2,7 @@
 // library, rack, send, effect parameter and dynamics controls.
 #include "mixerui/ExternalMixerSetupWindow.h"
 #include "mixerui/MixerWindowLook.h"
+#include "mixerui/MixerWindowVisibility.h"
 #include "smartvocal/LiveSpaceTranslation.h"
 #include "song/XAirFxCatalogue.h"
 #include "venue/VenueEstimate.h"
@@ -243,4 +244,68 @@ void ExternalMixerSetupWindow::styleOtherPages()
     vocalLeadSlider.setValue (state.working.settings.preferredVocalLeadDb, juce::dontSendNotification);
     vocalLeadSlider.setTooltip ("Reserved for a future processed-vocal balance calibration; FIX7 does not move the track fader from an 8-second sample.");
     styleSetupLabel (dynamicsStatusLabel, juce::Colours::white.withAlpha (0.78f), 10.5f, false);
+}
+
+//==============================================================================
+// What each page shows, the tab colours and the texts of the mixer family.
+void ExternalMixerSetupWindow::updateVoiceSectionTexts()
+{
+    rebuildRackChoicesForKind();
+
+    MixerVisibilityInput in;
+    in.mixerKind = getMixerKindIndex();
+    in.smartFxPageOpen = state.smartFxPageOpen;
+    in.backingEqPageOpen = state.backingEqPageOpen;
+    in.singerVenuePageOpen = state.working.singerVenuePageOpen;
+    in.advancedEqOpen = state.advancedEqOpen;
+    in.vocalProfileLibraryOpen = state.vocalProfileLibraryOpen;
+    in.parallelRouting = routingBox.getSelectedId() == 2;
+    in.advancedFxEditorOpen = state.advancedFxEditorOpen;
+    in.reverbWetEqPreset = reverbWetEqPreset.load();
+    const auto v = computeMixerVisibility (in);
+
+    for (int i = 0; i < numMixerControls; ++i)
+        if (isVoiceSectionControl ((MixerControl) i))
+            controlTable[(size_t) i]->setVisible (v.isVisible ((MixerControl) i));
+
+    tabMixer.setColour (juce::TextButton::buttonColourId, v.tabColour (MixerTab::mixer));
+    tabSingerSetup.setColour (juce::TextButton::buttonColourId, v.tabColour (MixerTab::singerSetup));
+    tabSmartFx.setColour (juce::TextButton::buttonColourId, v.tabColour (MixerTab::smartFx));
+    tabBackingEq.setColour (juce::TextButton::buttonColourId, v.tabColour (MixerTab::backingEq));
+    setUsable (tabSmartFx, v.smartFxTabEnabled);
+
+    if (v.closeAdvancedFxWindow)
+    {
+        closeAdvancedFxEditor();
+        state.advancedFxEditorOpen = false;
+        advancedFxButton.setButtonText ("EDIT SELECTED SONG FX...");
+        updateMixerKindEnablement();
+    }
+    if (v.resetReverbWetEqPreset)
+    {
+        reverbWetEqPreset.store (1);
+        reverbWetEqBox.setSelectedId (1, juce::dontSendNotification);
+    }
+    if (v.refreshVocalProfileLibrary)
+        refreshVocalProfileLibrary();
+
+    if (v.captureButtonText != nullptr)
+        createProfileButton.setButtonText (v.captureButtonText);
+    if (v.captureButtonTooltip != nullptr && pendingControls.count (&createProfileButton) == 0)
+        createProfileButton.setTooltip (v.captureButtonTooltip);
+    if (v.rackHeadingText != nullptr)
+        rackHeading.setText (v.rackHeadingText, juce::dontSendNotification);
+    if (v.designRackButtonText != nullptr)
+        designRackButton.setButtonText (v.designRackButtonText);
+    if (v.advancedFxButtonText != nullptr)
+        advancedFxButton.setButtonText (v.advancedFxButtonText);
+
+    updateSingerSetupSummary();
+    updateLiveDeliveryText();
+    updatePerformanceEqPanel();
+    resized();
+    for (int i = 0; i < numMixerControls; ++i)
+        if (v.zeroBounds[(size_t) i])
+            controlTable[(size_t) i]->setBounds ({});
+    repaint();
 }

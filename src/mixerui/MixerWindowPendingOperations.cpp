@@ -5,13 +5,8 @@
 void ExternalMixerSetupWindow::refreshVenueCurve() {}
 void ExternalMixerSetupWindow::fillVenueSourceCombo() {}
 void ExternalMixerSetupWindow::updateLiveDeliveryText() {}
-void ExternalMixerSetupWindow::updateGlobalSingerSetupHeader() {}
 void ExternalMixerSetupWindow::updateVocalProfileStatus() {}
 void ExternalMixerSetupWindow::updateSingerLevelStatus() {}
-void ExternalMixerSetupWindow::updateFxSlotEditButtons() {}
-void ExternalMixerSetupWindow::refreshFxSlotChoices() {}
-void ExternalMixerSetupWindow::updateFxSlotStatusLabels() {}
-void ExternalMixerSetupWindow::updateSingerSetupSummary() {}
 void ExternalMixerSetupWindow::refreshPerformanceEqControls() {}
 void ExternalMixerSetupWindow::updatePerformanceEqPanel() {}
 void ExternalMixerSetupWindow::runVoiceProfileCaptureStep() {}
@@ -30,11 +25,9 @@ void ExternalMixerSetupWindow::sendGlobalFxSendLive () {}
 void ExternalMixerSetupWindow::sendSingerFxSendLive (int, bool) {}
 void ExternalMixerSetupWindow::applyThisVocalFxSends () {}
 void ExternalMixerSetupWindow::applySongFxRackSlot (int) {}
-void ExternalMixerSetupWindow::rebuildRackChoicesForKind () {}
 void ExternalMixerSetupWindow::applyLiveSpaceToMixer () {}
 void ExternalMixerSetupWindow::designAndApplyVocalDynamics () {}
 void ExternalMixerSetupWindow::finishBatchRun (const juce::Result&) {}
-void ExternalMixerSetupWindow::fillFlowVocalProfileBox () {}
 void ExternalMixerSetupWindow::startVoiceCalibration () {}
 void ExternalMixerSetupWindow::startVoiceCaptureFromInput () {}
 void ExternalMixerSetupWindow::finishVoiceProfileCapture () {}
@@ -67,7 +60,6 @@ void ExternalMixerSetupWindow::handlePlaylistEqResult (const juce::Result&, int,
 juce::String ExternalMixerSetupWindow::describeEqVocals () const { return {}; }
 
 void ExternalMixerSetupWindow::applyFxRackSlotChoice (int) {}
-void ExternalMixerSetupWindow::storeSingerSetup (bool) {}
 void ExternalMixerSetupWindow::venueSourceChanged() {}
 void ExternalMixerSetupWindow::openAdvancedFxEditor() {}
 void ExternalMixerSetupWindow::showFxSummaryWindow() {}
@@ -89,10 +81,3 @@ void ExternalMixerSetupWindow::audioDeviceIOCallbackWithContext (const float* co
 
 void ExternalMixerSetupWindow::audioDeviceAboutToStart (juce::AudioIODevice*) {}
 void ExternalMixerSetupWindow::audioDeviceStopped() {}
-
-// What each page shows comes with the pages; meanwhile a page change is laid out again.
-void ExternalMixerSetupWindow::updateVoiceSectionTexts()
-{
-    resized();
-    repaint();
-}

@@ -55,6 +55,7 @@ struct MixerWindowState
     bool refreshingControls = false;
     bool fxEditStaged = false;
     bool advancedFxEditorOpen = false;
+    int rackChoiceKind = 0;                     // the family the rack choice boxes were last filled for
     std::array<bool, 4> fxSlotAppliedLive {};   // the rack slot was delivered live from this window
 
     // The auto vocal gain run (started by its button, advanced by the timer).

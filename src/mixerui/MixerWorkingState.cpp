@@ -688,6 +688,10 @@ void loadSingerMixerSetupControls (MixerWorkingState& state, DazodExternalMixerK
     const auto& m = currentModelMixerSetup (p, currentMixerModelIndex (state));
 
     controls.singerProfileId = i;
+    // A singer without a set-up for this model keeps what the song holds: loading the defaults
+    // of an empty set-up would hand them to the song at the next commit.
+    if (! m.configured)
+        return;
     controls.micInputId = juce::jlimit (1, count, m.micInputChannel);
     controls.vocalChannelId = juce::jlimit (1, count, m.dynamicsChannel);
     controls.fxFeedId = juce::jlimit (1, count, m.parallelChannel);

@@ -1,0 +1,372 @@
+// The rack rows, the singer's send rows and the family-dependent lists of the singer section,
+// brought back in line with the working state whenever it changes.
+#include "mixerui/ExternalMixerSetupWindow.h"
+#include "mixerui/MixerWindowLook.h"
+#include "mixerui/LiveFxDelivery.h"
+#include "smartvocal/Flow8FxCatalogue.h"
+#include "song/XAirFxCatalogue.h"
+
+namespace
+{
+struct RefreshingControls
+{
+    explicit RefreshingControls (bool& f) : flag (f), previous (f) { flag = true; }
+    ~RefreshingControls() { flag = previous; }
+    bool& flag;
+    const bool previous;
+};
+
+const char* const flowStripNames[] = { "Input 1", "Input 2", "Input 3", "Input 4", "Input 5/6", "Input 7/8", "USB / BT" };
+
+template <typename Control>
+Control& at (const std::array<juce::Component*, numMixerControls>& table, MixerControl first, int index)
+{
+    return *static_cast<Control*> (table[(size_t) mixerControlAt (first, index)]);
+}
+} // namespace
+
+int ExternalMixerSetupWindow::rackSlotCount() const
+{
+    return getMixerKindIndex() == 2 ? 2 : 4;
+}
+
+void ExternalMixerSetupWindow::updateFxSlotEditButtons()
+{
+    RefreshingControls loading (state.refreshingControls);
+    const bool flow8 = getMixerKindIndex() == 2;
+    const auto& rack = state.working.song.fxSlots;
+
+    bool anyUsed = false, allRecall = true;
+    for (int n = 1; n <= rackSlotCount(); ++n)
+    {
+        const auto& slot = rack[(size_t) n - 1];
+        auto& title = at<juce::Label> (controlTable, MixerControl::slotTitle1, n - 1);
+        title.setText ("FX" + juce::String (n) + (n == state.working.selectedFxSlot ? " - EDIT" : ""), juce::dontSendNotification);
+
+        const bool used = isFxSlotInUse (slot);
+        int id = 3;
+        if (used && flow8)
+            id = slot.autoChooseEffect ? 1 : 500 + juce::jlimit (1, 16, slot.flow8Preset);
+        else if (used)
+            id = slot.autoChooseEffect ? (slot.autoDelayOnly ? 4 : slot.autoMayUseDelay ? 2 : 1) : slot.algorithm + 100;
+        at<juce::ComboBox> (controlTable, MixerControl::slotChoice1, n - 1).setSelectedId (id, juce::dontSendNotification);
+
+        anyUsed = anyUsed || used;
+        if (used)
+            allRecall = allRecall && slot.recallOnPlay;
+    }
+    useGlobalRackToggle.setToggleState (anyUsed, juce::dontSendNotification);
+    recallGlobalRackToggle.setToggleState (allRecall, juce::dontSendNotification);
+    updateFxSlotStatusLabels();
+}
+
+void ExternalMixerSetupWindow::updateFxSlotStatusLabels()
+{
+    const int kind = getMixerKindIndex();
+    const auto& rack = state.working.song.fxSlots;
+    for (int n = 1; n <= 4; ++n)
+    {
+        auto& label = at<juce::Label> (controlTable, MixerControl::slotStatus1, n - 1);
+        if (kind == 2)
+        {
+            const auto& slot = rack[(size_t) n - 1];
+            juce::String text;
+            if (n <= 2)
+                text = "Song: " + (isFxSlotInUse (slot) ? flow8FxPresetName (n, slot.flow8Preset) : juce::String ("Off")) + " | one-way MIDI";
+            label.setText (text, juce::dontSendNotification);
+        }
+        else if (kind == 1)
+        {
+            int type = -1;
+            const bool known = controller->getFxType (n, type) && isXAirFxType (type);
+            label.setText ("Mixer: " + (known ? xairFxTypeName (type) : juce::String ("--")), juce::dontSendNotification);
+        }
+    }
+}
+
+void ExternalMixerSetupWindow::refreshFxSlotChoices()
+{
+    const int kind = getMixerKindIndex();
+    auto& w = state.working;
+    if (kind == 1 && w.singerVenuePageOpen)
+    {
+        loadSingerMixerSetupControls();
+        updateLiveDeliveryText();
+        return;
+    }
+
+    const int g = juce::jlimit (1, kind == 2 ? 7 : juce::jmax (1, w.singerSlotCount), w.selectedSingerSlot);
+    const auto& singer = w.song.singers[(size_t) g - 1];
+    RefreshingControls loading (state.refreshingControls);
+
+    for (int k = 0; k < 4; ++k)
+    {
+        auto& slider = *singerFxSendSliders[(size_t) k];
+        if (kind == 2 && k < 2)
+            slider.setRange (-60.0, 10.0, 0.1);
+        else if (kind != 2)
+            slider.setRange (-60.0, 0.0, 0.1);
+    }
+
+    const int slots = rackSlotCount();
+    for (int n = 1; n <= slots; ++n)
+    {
+        const auto& slot = w.song.fxSlots[(size_t) n - 1];
+        const float send = singer.configured ? singer.fxSend[(size_t) n - 1] : -60.0f;
+        const bool used = isFxSlotInUse (slot);
+        const bool on = used && send > -59.95f;
+
+        juce::String effect ("Off / unused");
+        if (used && kind == 2)
+            effect = (slot.autoChooseEffect ? "Auto -> " : "") + flow8FxPresetName (n, slot.flow8Preset);
+        else if (used)
+            effect = slot.autoChooseEffect ? juce::String ("Auto Reverb") : xairFxTypeName (slot.algorithm);
+
+        at<juce::Label> (controlTable, MixerControl::sendLabel1, n - 1).setText ("FX" + juce::String (n) + " - " + effect, juce::dontSendNotification);
+        auto& use = at<juce::Button> (controlTable, MixerControl::sendUse1, n - 1);
+        setUsable (use, used);
+        use.setToggleState (on, juce::dontSendNotification);
+        auto& slider = *singerFxSendSliders[(size_t) n - 1];
+        setUsable (slider, on);
+        slider.setValue (on ? send : -60.0f, juce::dontSendNotification);
+    }
+
+    const int selected = juce::jlimit (1, slots, w.selectedFxSlot);
+    selectedSlotSendSlider.setValue (singer.configured ? singer.fxSend[(size_t) selected - 1] : -60.0f, juce::dontSendNotification);
+    updateLiveDeliveryText();
+}
+
+void ExternalMixerSetupWindow::rebuildRackChoicesForKind()
+{
+    const int kind = getMixerKindIndex();
+    if (kind == state.rackChoiceKind)
+        return;
+
+    RefreshingControls loading (state.refreshingControls);
+    state.rackChoiceKind = kind;
+    for (int n = 1; n <= 4; ++n)
+    {
+        auto& box = at<juce::ComboBox> (controlTable, MixerControl::slotChoice1, n - 1);
+        box.clear (juce::dontSendNotification);
+        box.addItem ("Off / unused", 3);
+        if (kind != 2)
+        {
+            box.addItem ("Auto - reverb", 1);
+            box.addItem ("Auto - reverb + delay", 2);
+            box.addItem ("Auto - delays only", 4);
+            box.addSeparator();
+            for (int type = 0; type <= 12; ++type)
+                box.addItem (xairFxTypeName (type), type + 100);
+            box.addItem (xairFxTypeName (21), 121);
+        }
+        else if (n <= 2)
+        {
+            box.addItem (n == 1 ? "Auto - FLOW native reverb/modulation" : "Auto - FLOW native delay/echo/modulation", 1);
+            box.addSeparator();
+            for (int preset = 1; preset <= 16; ++preset)
+                box.addItem (flow8FxPresetName (n, preset), 500 + preset);
+        }
+    }
+
+    if (kind == 2)
+        state.working.singerSlotCount = 7;
+    else if (kind == 1)
+        state.working.singerSlotCount = juce::jlimit (1, 16, controller->xairChannelCount());
+
+    updateFxSlotEditButtons();
+    refreshFxSlotChoices();
+    updateGlobalSingerSetupHeader();
+}
+
+void ExternalMixerSetupWindow::updateSingerSetupSummary()
+{
+    tabSingerSetup.setButtonText ("SMART SINGER + VENUE SETUP");
+}
+
+void ExternalMixerSetupWindow::updateGlobalSingerSetupHeader()
+{
+    auto& w = state.working;
+    const bool flow8 = getMixerKindIndex() == 2;
+    const int count = flow8 ? 7 : juce::jlimit (1, 16, w.singerSlotCount);
+    const int h = juce::jlimit (1, count, w.selectedSingerSlot);
+
+    int mic = h, dynamics = h;
+    int feed = juce::jlimit (1, count, w.song.space.parallelChannel > 0 ? w.song.space.parallelChannel : h);
+    if (! flow8)
+    {
+        auto& profile = w.settings.singers[(size_t) h - 1];
+        makeDefaultSingerMixerSetup (profile, h);
+        const auto& setup = currentModelMixerSetup (profile);
+        mic = juce::jlimit (1, count, setup.micInputChannel);
+        dynamics = juce::jlimit (1, count, setup.dynamicsChannel);
+        feed = juce::jlimit (1, count, setup.parallelChannel);
+    }
+
+    RefreshingControls loading (state.refreshingControls);
+    for (auto* box : { &singerProfileBox, &micInputBox, &vocalChannelBox, &fxFeedBox })
+        box->clear (juce::dontSendNotification);
+    for (int i = 1; i <= count; ++i)
+    {
+        if (flow8)
+        {
+            singerProfileBox.addItem (flowStripNames[i - 1], i);
+            fxFeedBox.addItem (flowStripNames[i - 1], i);
+            continue;
+        }
+        juce::String channelName;
+        const auto channel = controller->getChannelName (i, channelName) && channelName.trim().isNotEmpty()
+                           ? channelName.trim() + " - Ch " + juce::String (i) : "Ch " + juce::String (i);
+        auto profileName = w.settings.singers[(size_t) i - 1].name.trim();
+        if (profileName.isEmpty())
+            profileName = "Singer profile " + juce::String (i);
+        singerProfileBox.addItem (profileName + " - Profile " + juce::String (i), i);
+        micInputBox.addItem (channel, i);
+        vocalChannelBox.addItem (channel, i);
+        fxFeedBox.addItem (channel, i);
+    }
+
+    singerProfileBox.setSelectedId (h, juce::dontSendNotification);
+    if (! flow8)
+    {
+        micInputBox.setSelectedId (mic, juce::dontSendNotification);
+        vocalChannelBox.setSelectedId (dynamics, juce::dontSendNotification);
+    }
+    fxFeedBox.setSelectedId (feed, juce::dontSendNotification);
+
+    if (flow8)
+    {
+        singerSetupHeading.setText ("GLOBAL SINGER SETUP - FLOW 8 " + juce::String (flowStripNames[h - 1]), juce::dontSendNotification);
+        fillFlowVocalProfileBox();
+    }
+    else
+    {
+        auto name = w.settings.singers[(size_t) h - 1].name.trim();
+        if (name.isEmpty())
+            name = "Singer profile " + juce::String (h);
+        singerSetupHeading.setText ("GLOBAL SINGER SETUP - " + name + " - " + currentMixerModelName(), juce::dontSendNotification);
+    }
+    updateSingerSetupSummary();
+}
+
+void ExternalMixerSetupWindow::fillFlowVocalProfileBox()
+{
+    if (getMixerKindIndex() != 2)
+        return;
+
+    RefreshingControls loading (state.refreshingControls);
+    auto& w = state.working;
+    const int strip = juce::jlimit (1, 7, w.selectedSingerSlot);
+    auto& singer = w.song.singers[(size_t) strip - 1];
+    const int r = singer.profileSourceChannel;
+
+    vocalProfileBox.clear (juce::dontSendNotification);
+    vocalProfileBox.addItem ("Generic / song only", 1);
+    bool listed = false;
+    for (int i = 1; i <= numSingerProfiles; ++i)
+    {
+        const auto& profile = w.settings.singers[(size_t) i - 1];
+        if (! profile.configured || ! profile.voice.valid)
+            continue;
+        auto name = profile.name.trim();
+        vocalProfileBox.addItem (name.isNotEmpty() ? name : "Saved singer profile " + juce::String (i), 1000 + i);
+        listed = listed || i == r;
+    }
+
+    if (r > 0 && listed)
+    {
+        vocalProfileBox.setSelectedId (1000 + r, juce::dontSendNotification);
+    }
+    else
+    {
+        // A profile that is gone is no longer this strip's.
+        if (r > 0)
+            singer.profileSourceChannel = 0;
+        vocalProfileBox.setSelectedId (1, juce::dontSendNotification);
+    }
+}
+
+//==============================================================================
+// Storing the singer page (XR/MR): the selected singer's set-up for this mixer model, its
+// defaults, the default singer and the song's singer state.
+void ExternalMixerSetupWindow::storeSingerSetup (bool commit)
+{
+    if (getMixerKindIndex() != 1)
+        return;
+
+    auto& w = state.working;
+    const int count = juce::jlimit (1, 16, w.singerSlotCount);
+    const auto limit = [count] (int channel) { return juce::jlimit (1, count, channel); };
+
+    int d = singerProfileBox.getSelectedId() > 0 ? singerProfileBox.getSelectedId() : w.selectedSingerSlot;
+    d = d <= 0 ? 1 : juce::jmin (d, count);
+
+    auto& profile = w.settings.singers[(size_t) d - 1];
+    profile.configured = true;
+    profile.channel = d;
+    if (profile.name.trim().isEmpty())
+        profile.name = "Singer " + juce::String (d);
+
+    makeDefaultSingerMixerSetup (profile, d);
+    const int model = juce::jlimit (0, 6, currentMixerModelIndex());
+    auto& setup = profile.mixerSetups[(size_t) model];
+    setup.configured = true;
+    setup.micInputChannel = limit (micInputBox.getSelectedId() > 0 ? micInputBox.getSelectedId() : d);
+    setup.dynamicsChannel = limit (vocalChannelBox.getSelectedId() > 0 ? vocalChannelBox.getSelectedId() : d);
+    setup.routingMode = routingBox.getSelectedId() == 2 ? DazodVocalRouting::parallel : DazodVocalRouting::direct;
+    setup.parallelChannel = limit (fxFeedBox.getSelectedId() > 0 ? fxFeedBox.getSelectedId() : setup.dynamicsChannel);
+    setup.gateEnabled = includeGateToggle.getToggleState();
+    setup.compressorEnabled = includeCompressorToggle.getToggleState();
+    setup.dynamicsRecall = recallDynamicsToggle.getToggleState();
+    setup.useGlobalFxRack = singerUseGlobalRackToggle.getToggleState();
+    for (int k = 0; k < 4; ++k)
+        setup.fxUse[(size_t) k] = static_cast<juce::Button*> (controlTable[(size_t) mixerControlAt (MixerControl::sendUse1, k)])->getToggleState();
+
+    if (model != 0)
+    {
+        profile.mixerSetups[0] = setup;
+        profile.mixerSetups[0].configured = true;
+    }
+
+    profile.mixerSetupConfigured = true;
+    profile.defaultRoutingMode = setup.routingMode;
+    profile.defaultParallelChannel = setup.parallelChannel;
+    profile.defaultGateEnabled = setup.gateEnabled;
+    profile.defaultCompressorEnabled = setup.compressorEnabled;
+    profile.defaultDynamicsRecall = setup.dynamicsRecall;
+
+    w.settings.defaultSingerConfigured = true;
+    w.settings.defaultSingerChannel = d;
+    const auto model_ = controller->getDetectedModel().trim();
+    if (model_.isNotEmpty())
+        w.settings.lastXAirModel = model_;
+
+    auto& singer = w.song.singers[(size_t) d - 1];
+    singer.configured = true;
+    singer.channel = setup.dynamicsChannel;
+    singer.profileSourceChannel = d;
+    singer.routingMode = setup.routingMode;
+    singer.parallelChannel = setup.parallelChannel;
+    singer.dynamics.vocalChannel = setup.dynamicsChannel;
+    singer.dynamics.gateEnabled = setup.gateEnabled;
+    singer.dynamics.compressorEnabled = setup.compressorEnabled;
+    singer.dynamics.enabled = setup.gateEnabled || setup.compressorEnabled;
+    singer.dynamics.recallOnPlay = setup.dynamicsRecall;
+
+    w.selectedSingerSlot = d;
+    w.song.selectedVocalChannel = d;
+    w.song.dynamics = singer.dynamics;
+
+    selectSingerSlot (d, w.selectedFxSlot);
+    ensureSingerSlotConfigured (d);
+    pushGlobalSettingsToController (false);
+    updateSingerSetupSummary();
+
+    if (commit && state.callbacks.commitSongState != nullptr)
+    {
+        const auto global = ::collectGlobalSettings (w, readControlValues());
+        const auto song = ::collectSongState (w, readControlValues(), currentKind());
+        const auto result = state.callbacks.commitSongState (song, global, false);
+        if (result.failed())
+            setConnectionStatus (result.getErrorMessage(), MixerWindowLook::failure);
+    }
+}

@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include "mixerlink/FakeXrMixer.h"
+#include "mixerlink/MixerTestWaits.h"
+#include "mixerui/ExternalMixerSetupWindow.h"
+#include "song/PlaylistItem.h"
+#include "song/SongStateTransfer.h"
+#include "support/ManualClock.h"
+#include "support/MessagePump.h"
+#include "support/RecordingMidiBackend.h"
+
+// The mixer window's buttons and what a commit hands the host: nothing lost on a plain
+// SAVE & CLOSE, failures shown, the connection test for both mixer families.
+
+namespace
+{
+struct ButtonsRig
+{
+    std::unique_ptr<ExternalMixerSetupWindow> make (const DazodExternalMixerSongState& song, const juce::StringArray& sources = { "Backing Track" },
+                                                    bool multitrack = false)
+    {
+        MixerWindowServices services;
+        services.clock = &clock;
+        services.midiBackend = &midi;
+        return std::make_unique<ExternalMixerSetupWindow> (
+            song, global, DazodExternalMixerAnalysis(), sources, multitrack, nullptr, DazodLiveSpaceSettings(), nullptr,
+            [this] (const DazodExternalMixerSongState& s, const DazodExternalMixerGlobalSettings& g, bool send)
+            {
+                ++commits;
+                committed = s;
+                committedSettings = g;
+                sentToMixer = send;
+                return commitResult;
+            },
+            nullptr, nullptr, [this] (bool play) { plays.push_back (play); }, nullptr, false, services);
+    }
+
+    DazodExternalMixerGlobalSettings global;
+    ManualClock clock { 10000 };
+    RecordingMidiBackend midi;
+    juce::Result commitResult = juce::Result::ok();
+    int commits = 0;
+    bool sentToMixer = false;
+    DazodExternalMixerSongState committed;
+    DazodExternalMixerGlobalSettings committedSettings;
+    std::vector<bool> plays;
+};
+
+void click (ExternalMixerSetupWindow& w, MixerControl c)
+{
+    auto& button = *static_cast<juce::Button*> (w.getControl (c));
+    ASSERT_TRUE (button.isEnabled()) << button.getButtonText();
+    button.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+}
+
+juce::String text (ExternalMixerSetupWindow& w, MixerControl c) { return static_cast<juce::Label*> (w.getControl (c))->getText(); }
+
+// A song with the mixer fields a performer sets: strips, a rack, two singers.
+DazodExternalMixerSongState richSong (DazodExternalMixerKind kind)
+{
+    auto song = buildExternalMixerSongState (PlaylistItem());
+    song.kind = kind;
+    song.recallOnPlay = true;
+    song.track.enabled = true;
+    song.track.channelA = 5;
+    song.track.levelDb = -4.5f;
+    song.track.muted = true;
+
+    auto& slot1 = song.fxSlots[0];
+    slot1.configured = slot1.enabled = true;
+    slot1.autoChooseEffect = false;
+    slot1.algorithm = 4;
+    slot1.flow8Preset = 3;
+    auto& slot2 = song.fxSlots[1];
+    slot2.configured = slot2.enabled = true;
+    slot2.autoChooseEffect = true;
+    slot2.autoMayUseDelay = true;
+
+    for (int n : { 2, 3 })
+    {
+        auto& singer = song.singers[(size_t) n - 1];
+        singer.configured = true;
+        singer.channel = n;
+        singer.fxSend[0] = -12.0f;
+        singer.fxSend[1] = -20.0f;
+        singer.dynamics.vocalChannel = n;
+        singer.dynamics.compressorEnabled = true;
+        singer.dynamics.enabled = true;
+    }
+    song.selectedVocalChannel = 2;
+    song.selectedFxSlot = 1;
+    return song;
+}
+} // namespace
+
+TEST (MixerWindowButtons, SaveAndCloseWithoutEditsHandsBackTheSongAsItWas)
+{
+    for (auto kind : { DazodExternalMixerKind::none, DazodExternalMixerKind::xair, DazodExternalMixerKind::flow8 })
+    {
+        ButtonsRig rig;
+        const auto song = richSong (kind);
+        auto window = rig.make (song);
+        click (*window, MixerControl::saveCloseButton);
+        ASSERT_EQ (rig.commits, 1) << (int) kind;
+        EXPECT_FALSE (rig.sentToMixer);
+
+        const auto& c = rig.committed;
+        EXPECT_EQ (c.kind, kind);
+        EXPECT_EQ (c.recallOnPlay, kind != DazodExternalMixerKind::none);
+        if (kind != DazodExternalMixerKind::none)
+        {
+            EXPECT_EQ (c.track.channelA, 5) << (int) kind;
+            EXPECT_TRUE (c.track.enabled);
+            EXPECT_FLOAT_EQ (c.track.levelDb, -4.5f);
+            EXPECT_TRUE (c.track.muted);
+        }
+        for (int n = 0; n < 2; ++n)
+        {
+            const auto& a = c.fxSlots[(size_t) n];
+            const auto& b = song.fxSlots[(size_t) n];
+            EXPECT_EQ (a.configured, b.configured) << (int) kind << " slot " << n;
+            EXPECT_EQ (a.enabled, b.enabled) << (int) kind << " slot " << n;
+            EXPECT_EQ (a.autoChooseEffect, b.autoChooseEffect) << (int) kind << " slot " << n;
+            EXPECT_EQ (a.algorithm, b.algorithm) << (int) kind << " slot " << n;
+            EXPECT_EQ (a.flow8Preset, b.flow8Preset) << (int) kind << " slot " << n;
+        }
+        for (int n : { 2, 3 })
+        {
+            const auto& a = c.singers[(size_t) n - 1];
+            EXPECT_TRUE (a.configured) << (int) kind << " singer " << n;
+            EXPECT_EQ (a.dynamics.vocalChannel, n) << (int) kind << " singer " << n;
+            EXPECT_TRUE (a.dynamics.compressorEnabled) << (int) kind << " singer " << n;
+            EXPECT_FLOAT_EQ (a.fxSend[0], -12.0f) << (int) kind << " singer " << n;
+            EXPECT_FLOAT_EQ (a.fxSend[1], -20.0f) << (int) kind << " singer " << n;
+        }
+        EXPECT_EQ (c.selectedVocalChannel, 2) << (int) kind;
+        EXPECT_EQ (c.performanceEq, song.performanceEq);
+    }
+}
+
+TEST (MixerWindowButtons, AFailedCommitIsShownAndCancelCommitsNothing)
+{
+    ButtonsRig rig;
+    rig.commitResult = juce::Result::fail ("The song is no longer available.");
+    auto window = rig.make (richSong (DazodExternalMixerKind::xair));
+
+    click (*window, MixerControl::saveCloseButton);
+    EXPECT_EQ (text (*window, MixerControl::connectionStatusLabel), "The song is no longer available.");
+    EXPECT_EQ (static_cast<juce::Label*> (window->getControl (MixerControl::connectionStatusLabel))->findColour (juce::Label::textColourId),
+               juce::Colour (0xffff4d5a));
+
+    // TEST PLAY commits first and plays nothing when that fails.
+    click (*window, MixerControl::testPlayButton);
+    EXPECT_TRUE (rig.plays.empty());
+    rig.commitResult = juce::Result::ok();
+    click (*window, MixerControl::testPlayButton);
+    click (*window, MixerControl::stopButton);
+    EXPECT_EQ (rig.plays, (std::vector<bool> { true, false }));
+
+    const int before = rig.commits;
+    click (*window, MixerControl::cancelButton);
+    EXPECT_EQ (rig.commits, before);
+}
+
+TEST (MixerWindowButtons, SendSongToMixerMarksTheFamilysRackSlotsDeliveredOnlyWhenItWorked)
+{
+    ButtonsRig rig;
+    auto song = richSong (DazodExternalMixerKind::flow8);
+    song.fxSlots[2].configured = song.fxSlots[2].enabled = true;   // slot 3: no FLOW 8 slot
+    auto window = rig.make (song);
+
+    click (*window, MixerControl::sendSongButton);
+    EXPECT_TRUE (rig.sentToMixer);
+    EXPECT_EQ (text (*window, MixerControl::connectionStatusLabel), "SONG MIXER SETTINGS SENT OK");
+    const auto& applied = window->getState().fxSlotAppliedLive;
+    EXPECT_TRUE (applied[0] && applied[1]);
+    EXPECT_FALSE (applied[2]);
+
+    rig.commitResult = juce::Result::fail ("FLOW 8 MIDI port could not be opened.");
+    click (*window, MixerControl::sendSongButton);
+    EXPECT_EQ (text (*window, MixerControl::connectionStatusLabel), "FLOW 8 MIDI port could not be opened.");
+}
+
+TEST (MixerWindowButtons, TheTabsSwitchPagesAndLeavingTheSingerPageOnXrStoresTheSinger)
+{
+    ButtonsRig rig;
+    auto window = rig.make (richSong (DazodExternalMixerKind::xair));
+
+    click (*window, MixerControl::tabSingerSetup);
+    EXPECT_TRUE (window->getState().working.singerVenuePageOpen);
+    EXPECT_TRUE (window->getControl (MixerControl::venueHeading)->isVisible());
+    EXPECT_FALSE (window->getControl (MixerControl::stripViewport)->isVisible());
+
+    click (*window, MixerControl::tabBackingEq);
+    EXPECT_FALSE (window->getState().working.singerVenuePageOpen);
+    EXPECT_TRUE (window->getState().backingEqPageOpen);
+    // The singer shown on the page was stored as a set-up singer and the default one.
+    const auto& settings = window->getState().working.settings;
+    EXPECT_TRUE (settings.defaultSingerConfigured);
+    EXPECT_TRUE (settings.singers[(size_t) settings.defaultSingerChannel - 1].mixerSetupConfigured);
+    EXPECT_GE (rig.commits, 1);
+
+    click (*window, MixerControl::tabMixer);
+    EXPECT_FALSE (window->getState().backingEqPageOpen || window->getState().smartFxPageOpen);
+    EXPECT_TRUE (window->getControl (MixerControl::stripViewport)->isVisible());
+}
+
+TEST (MixerWindowButtons, ConnectTestNamesTheXrModelAndAFlow8OutputOrTheControllersError)
+{
+    FakeXrMixer mixer ("XR12");
+    ASSERT_TRUE (mixer.start());
+
+    ButtonsRig rig;
+    rig.global.xairHost = "127.0.0.1";
+    rig.global.xairPort = mixer.getPort();
+    auto song = richSong (DazodExternalMixerKind::xair);
+    song.selectedVocalChannel = 16;
+    auto window = rig.make (song);
+
+    click (*window, MixerControl::connectButton);
+    EXPECT_EQ (text (*window, MixerControl::connectionStatusLabel), "CONNECTED OK - XR12 - live controls ready");
+    EXPECT_EQ (window->getState().working.settings.lastXAirModel, "XR12");
+    EXPECT_EQ (window->getState().working.singerSlotCount, 12);
+    EXPECT_LE (window->getState().working.selectedSingerSlot, 12);
+    EXPECT_TRUE (window->getController().isMonitorRunning());
+
+    // A silent mixer: the controller's error, nothing connected.
+    FakeXrMixer silent;
+    ASSERT_TRUE (silent.start());
+    silent.setMode (FakeXrMixer::Mode::silent);
+    ButtonsRig quiet;
+    quiet.global.xairHost = "127.0.0.1";
+    quiet.global.xairPort = silent.getPort();
+    auto quietWindow = quiet.make (richSong (DazodExternalMixerKind::xair));
+    click (*quietWindow, MixerControl::connectButton);
+    EXPECT_FALSE (text (*quietWindow, MixerControl::connectionStatusLabel).startsWith ("CONNECTED OK"));
+    EXPECT_TRUE (quietWindow->getState().working.settings.lastXAirModel.isEmpty());
+
+    // FLOW 8 over the recording MIDI backend.
+    ButtonsRig flow;
+    flow.midi.outputs.add ({ "FLOW 8", "flow-id" });
+    auto flowWindow = flow.make (richSong (DazodExternalMixerKind::flow8));
+    click (*flowWindow, MixerControl::connectButton);
+    EXPECT_EQ (text (*flowWindow, MixerControl::connectionStatusLabel), "CONNECTED OK - FLOW 8 - native gain / compressor / FX controls ready");
+    EXPECT_EQ (flowWindow->getState().working.singerSlotCount, 7);
+
+    ButtonsRig noFlow;
+    auto noFlowWindow = noFlow.make (richSong (DazodExternalMixerKind::flow8));
+    click (*noFlowWindow, MixerControl::connectButton);
+    EXPECT_EQ (text (*noFlowWindow, MixerControl::connectionStatusLabel),
+               "FLOW 8 MIDI output was not found. Connect the FLOW 8 by USB and choose its MIDI port.");
+}
+
+TEST (MixerWindowButtons, AMultitrackSongsStemRecallsComeBackInStripOrder)
+{
+    for (auto kind : { DazodExternalMixerKind::xair, DazodExternalMixerKind::flow8 })
+    {
+        ButtonsRig rig;
+        auto song = richSong (kind);
+        for (int channel : { 2, 4, 6 })
+        {
+            DazodExternalMixerChannelRecall r;
+            r.enabled = true;
+            r.channelA = channel;
+            r.levelDb = -1.0f * (float) channel;
+            song.stems.add (r);
+        }
+        auto window = rig.make (song, { "Drums", "Bass", "Keys" }, true);
+        click (*window, MixerControl::saveCloseButton);
+        ASSERT_EQ (rig.committed.stems.size(), 3);
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ (rig.committed.stems[i].channelA, song.stems[i].channelA) << (int) kind;
+            EXPECT_FLOAT_EQ (rig.committed.stems[i].levelDb, song.stems[i].levelDb) << (int) kind;
+            EXPECT_TRUE (rig.committed.stems[i].enabled);
+        }
+        EXPECT_EQ (rig.committed.track, DazodExternalMixerChannelRecall());
+    }
+}
