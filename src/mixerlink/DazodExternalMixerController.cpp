@@ -301,6 +301,11 @@ bool DazodExternalMixerController::isMonitorRunning() const
     return monitor != nullptr && monitor->isRunning();
 }
 
+bool DazodExternalMixerController::isMixerAnswering() const
+{
+    return monitor != nullptr && monitor->isRunning() && monitor->isMixerAnswering();
+}
+
 float DazodExternalMixerController::getChannelMeterDb (int channel) const
 {
     return monitor != nullptr ? monitor->getReadings().getChannelMeterDb (channel) : -100.0f;

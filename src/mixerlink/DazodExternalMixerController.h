@@ -64,6 +64,8 @@ public:
     void startXAirMonitor();
     void stopXAirMonitor();
     bool isMonitorRunning() const;
+    // Whether the configured mixer has answered the running monitor (false without one).
+    bool isMixerAnswering() const;
     // The running monitor, or null (message thread).
     const XAirMonitor* getMonitor() const noexcept { return monitor.get(); }
 

@@ -111,6 +111,8 @@ ExternalMixerSetupWindow::~ExternalMixerSetupWindow()
     closeVoiceCaptureInput();
     stopMeasurementCapture();
     stopTimer();
+    if (connectionTest != nullptr)
+        connectionTest->stopAndJoin();
     controller->stopXAirMonitor();
     stripViewport.setViewedComponent (nullptr, false);
     libraryViewport.setViewedComponent (nullptr, false);

@@ -2,6 +2,7 @@
 
 #include "common/JuceHeaders.h"
 #include "common/MillisecondClock.h"
+#include "common/WorkerThread.h"
 #include "mixerlink/DazodExternalMixerController.h"
 #include "mixerui/MixerWindowLayout.h"
 #include "mixerui/MixerWindowState.h"
@@ -337,6 +338,7 @@ private:
     juce::Result commitWithSend (bool sendToMixer);
     void leaveSingerPage();
     void runConnectionTest();
+    void finishConnectionTest (int kind, const juce::Result& result);
     void saveSingerProfile();
     void showPlaylistEqMenu();
     void handlePlaylistEqMenuResult (int result, const DazodPerformanceEqState& eqTemplate);
@@ -353,6 +355,8 @@ private:
     MixerWindowServices services;
     SystemMillisecondClock systemClock;
     std::unique_ptr<DazodExternalMixerController> controller;
+    // The XR/MR connection test waits for the mixer's reply off the message thread.
+    std::unique_ptr<WorkerThread> connectionTest;
 
 #define DAZOD_DECLARE_CONTROL(type, name) type name;
     DAZOD_MIXER_WINDOW_CONTROLS (DAZOD_DECLARE_CONTROL)

@@ -108,7 +108,9 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
     else if (button == &abOptimisedButton)
     {
         s.working.song.performanceEq.enabled = abOptimisedButton.getToggleState();
-        commitWithSend (false);
+        const auto result = commitWithSend (false);
+        if (result.failed())
+            setConnectionStatus (result.getErrorMessage(), failure);
         updatePerformanceEqPanel();
     }
     else if (button == &resetEqButton)
@@ -202,9 +204,9 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
     else if (button == &sendSongButton)
     {
         const auto result = commitWithSend (true);
+        const int kind = getMixerKindIndex();
         if (result.wasOk())
         {
-            const int kind = getMixerKindIndex();
             if (kind == 1 || kind == 2)
             {
                 const int slots = kind == 1 ? 4 : 2;
@@ -214,7 +216,11 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
                     s.fxSlotAppliedLive[(size_t) slot - 1] = fx.configured && fx.enabled;
                 }
             }
-            setConnectionStatus ("SONG MIXER SETTINGS SENT OK", success);
+            // Sends to a network mixer do not fail when nothing is there: say so when it never answered.
+            if (kind == 1 && ! controller->isMixerAnswering())
+                setConnectionStatus ("SONG MIXER SETTINGS SENT - the mixer has not answered yet: check its IP address and CONNECT / TEST", waiting);
+            else
+                setConnectionStatus ("SONG MIXER SETTINGS SENT OK", success);
         }
         else
         {
@@ -230,10 +236,40 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
 //==============================================================================
 void ExternalMixerSetupWindow::runConnectionTest()
 {
-    auto& s = state;
+    if (connectionTest != nullptr && ! connectionTest->hasFinished())
+        return;
+
     pushGlobalSettingsToController (false);
     const int kind = getMixerKindIndex();
-    const auto result = controller->testMixerConnection ((DazodExternalMixerKind) kind);
+    if (kind != 1)
+    {
+        finishConnectionTest (kind, controller->testMixerConnection ((DazodExternalMixerKind) kind));
+        return;
+    }
+
+    // Waiting for the mixer's reply would hold up the show's timer while a song plays.
+    connectButton.setEnabled (false);
+    juce::Component::SafePointer<ExternalMixerSetupWindow> window (this);
+    auto* mixer = controller.get();
+    connectionTest = std::make_unique<WorkerThread> ("Mixer connection test", WorkerThread::Overrun::waitForIt, [window, mixer]
+    {
+        const auto result = mixer->testMixerConnection (DazodExternalMixerKind::xair);
+        juce::MessageManager::callAsync ([window, result]
+        {
+            if (auto* w = window.getComponent())
+                w->finishConnectionTest (1, result);
+        });
+    });
+    connectionTest->start();
+}
+
+void ExternalMixerSetupWindow::finishConnectionTest (int kind, const juce::Result& result)
+{
+    auto& s = state;
+    setUsable (connectButton, true);
+    if (kind != getMixerKindIndex())
+        return;   // the kind changed while the mixer was asked
+
     juce::String message ("CONNECTED OK - live controls ready");
 
     if (result.wasOk() && kind == 1)
@@ -243,7 +279,7 @@ void ExternalMixerSetupWindow::runConnectionTest()
         {
             message = "CONNECTED OK - " + model + " - live controls ready";
             s.working.settings.lastXAirModel = model;
-            controller->setGlobalSettings (s.working.settings);
+            pushGlobalSettingsToController (false);
         }
         controller->startXAirMonitor();
         s.working.singerSlotCount = controller->xairChannelCount();
@@ -326,7 +362,8 @@ void ExternalMixerSetupWindow::deleteSavedVenue()
     if (live.activeCustomName.isEmpty())
         return;
 
-    for (int i = live.venues.size(); --i >= 0;)
+    // The first of that name is the one the estimate, the calibration and the summaries use.
+    for (int i = 0; i < live.venues.size(); ++i)
     {
         if (live.venues.getReference (i).name == live.activeCustomName)
         {
@@ -340,7 +377,9 @@ void ExternalMixerSetupWindow::deleteSavedVenue()
     refreshVenueCurve();
     fillVenueSourceCombo();
     commitLiveSpaceControls();
-    commitWithSend (false);
+    const auto result = commitWithSend (false);
+    if (result.failed())
+        setConnectionStatus (result.getErrorMessage(), failure);
     updateLiveDeliveryText();
     updatePerformanceEqPanel();
     applyLiveSpaceToMixer();

@@ -122,8 +122,7 @@ void ExternalMixerSetupWindow::commitWorkingState()
 void ExternalMixerSetupWindow::usePerformanceEqToggled()
 {
     state.working.song.performanceEq.enabled = usePerformanceEqToggle.getToggleState();
-    if (state.callbacks.commitSongState != nullptr)
-        commitWithSend (false);
+    commitWorkingState();
     updatePerformanceEqPanel();
 }
 

@@ -219,6 +219,8 @@ TEST (MixerWindowButtons, ConnectTestNamesTheXrModelAndAFlow8OutputOrTheControll
     auto window = rig.make (song);
 
     click (*window, MixerControl::connectButton);
+    // The reply is awaited off the message thread and applied on it.
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return window->getControl (MixerControl::connectButton)->isEnabled(); }));
     EXPECT_EQ (text (*window, MixerControl::connectionStatusLabel), "CONNECTED OK - XR12 - live controls ready");
     EXPECT_EQ (window->getState().working.settings.lastXAirModel, "XR12");
     EXPECT_EQ (window->getState().working.singerSlotCount, 12);
@@ -234,6 +236,7 @@ TEST (MixerWindowButtons, ConnectTestNamesTheXrModelAndAFlow8OutputOrTheControll
     quiet.global.xairPort = silent.getPort();
     auto quietWindow = quiet.make (richSong (DazodExternalMixerKind::xair));
     click (*quietWindow, MixerControl::connectButton);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return quietWindow->getControl (MixerControl::connectButton)->isEnabled(); }));
     EXPECT_FALSE (text (*quietWindow, MixerControl::connectionStatusLabel).startsWith ("CONNECTED OK"));
     EXPECT_TRUE (quietWindow->getState().working.settings.lastXAirModel.isEmpty());
 
@@ -277,4 +280,41 @@ TEST (MixerWindowButtons, AMultitrackSongsStemRecallsComeBackInStripOrder)
         }
         EXPECT_EQ (rig.committed.track, DazodExternalMixerChannelRecall());
     }
+}
+
+TEST (MixerWindowButtons, SendSongToAnXrMixerSaysSoWhenTheMixerNeverAnswered)
+{
+    FakeXrMixer mixer;
+    ASSERT_TRUE (mixer.start());
+    mixer.setMode (FakeXrMixer::Mode::silent);
+
+    ButtonsRig rig;
+    rig.global.xairHost = "127.0.0.1";
+    rig.global.xairPort = mixer.getPort();
+    auto window = rig.make (richSong (DazodExternalMixerKind::xair));
+    click (*window, MixerControl::sendSongButton);
+    EXPECT_TRUE (text (*window, MixerControl::connectionStatusLabel).startsWith ("SONG MIXER SETTINGS SENT - the mixer has not answered yet"));
+
+    // Once the mixer answers the window's monitor, the send reads as the Part says.
+    mixer.setMode (FakeXrMixer::Mode::normal);
+    ASSERT_TRUE (eventually ([&] { return window->getController().isMixerAnswering(); }, 15000));
+    click (*window, MixerControl::sendSongButton);
+    EXPECT_EQ (text (*window, MixerControl::connectionStatusLabel), "SONG MIXER SETTINGS SENT OK");
+}
+
+TEST (MixerWindowButtons, ClosingTheWindowDuringAConnectionTestWaitsForItAndDropsItsResult)
+{
+    FakeXrMixer mixer;
+    ASSERT_TRUE (mixer.start());
+    mixer.setMode (FakeXrMixer::Mode::silent);
+
+    ButtonsRig rig;
+    rig.global.xairHost = "127.0.0.1";
+    rig.global.xairPort = mixer.getPort();
+    auto window = rig.make (richSong (DazodExternalMixerKind::xair));
+    static_cast<juce::Button*> (window->getControl (MixerControl::connectButton))->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    window.reset();   // joins the test's thread; its late result finds no window
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (rig.commits, 0);
 }
