@@ -31,6 +31,7 @@ if [[ "${1:-}" == "--mixer-window" ]]; then
     for kind in off xr-mr flow8; do
         for size in 1280x760 1000x1400; do SHOTS+=("mixer-window-$kind-$size"); done
     done
+    SHOTS+=("mixer-window-singer-setup-xr-mr")
     for shot in "${SHOTS[@]}"; do rm -f "$FOLDER/$shot.png"; done
 
     WORK="$(mktemp -d "${TMPDIR:-/tmp}/dazod-shots.XXXXXXXX")"

@@ -224,7 +224,7 @@ TEST (MixerWindowButtons, ConnectTestNamesTheXrModelAndAFlow8OutputOrTheControll
     EXPECT_EQ (text (*window, MixerControl::connectionStatusLabel), "CONNECTED OK - XR12 - live controls ready");
     EXPECT_EQ (window->getState().working.settings.lastXAirModel, "XR12");
     EXPECT_EQ (window->getState().working.singerSlotCount, 12);
-    EXPECT_LE (window->getState().working.selectedSingerSlot, 12);
+    EXPECT_EQ (window->getState().working.selectedSingerSlot, 1);   // slot 16 is no XR12 channel
     EXPECT_TRUE (window->getController().isMonitorRunning());
 
     // A silent mixer: the controller's error, nothing connected.
@@ -317,4 +317,53 @@ TEST (MixerWindowButtons, ClosingTheWindowDuringAConnectionTestWaitsForItAndDrop
     window.reset();   // joins the test's thread; its late result finds no window
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_EQ (rig.commits, 0);
+}
+
+TEST (MixerWindowButtons, RowsWhoseButtonsWaitForTheirPagesAlreadyDoWhatTheirRowSays)
+{
+    // These buttons stay off until their pages are built; their rows are reached directly.
+    ButtonsRig rig;
+    auto song = richSong (DazodExternalMixerKind::xair);
+    auto window = rig.make (song);
+    auto& advanced = *static_cast<juce::Button*> (window->getControl (MixerControl::advancedTweaksButton));
+
+    window->buttonClicked (&advanced);
+    EXPECT_TRUE (window->getState().advancedEqOpen);
+    EXPECT_EQ (window->getState().eqGraphLayer, 4);
+    window->buttonClicked (&advanced);
+    EXPECT_FALSE (window->getState().advancedEqOpen);
+    EXPECT_EQ (window->getState().eqGraphLayer, 0);
+    EXPECT_FALSE (window->getState().eqGraphDragging);
+
+    // PROCESS PLAYLIST without the host's playlist run opens nothing.
+    window->buttonClicked (static_cast<juce::Button*> (window->getControl (MixerControl::processPlaylistButton)));
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
+}
+
+TEST (MixerWindowButtons, DeletingASavedVenueRemovesTheOneInUseAmongTwoOfOneName)
+{
+    PlaylistItem item;
+    auto song = buildExternalMixerSongState (item);
+    DazodLiveSpaceSettings live;
+    DazodLiveSpaceVenue first, second;
+    first.name = second.name = "Admiral";
+    first.estimatedRt60Seconds = 1.1f;
+    second.estimatedRt60Seconds = 2.2f;
+    live.venues.add (first);
+    live.venues.add (second);
+    live.activeCustomName = "Admiral";
+
+    int commits = 0;
+    ExternalMixerSetupWindow window (song, {}, {}, { "Backing Track" }, false, nullptr, live, nullptr,
+                                     [&commits] (const auto&, const auto&, bool) { ++commits; return juce::Result::fail ("No song."); },
+                                     nullptr, nullptr, nullptr, nullptr, false);
+    window.buttonClicked (static_cast<juce::Button*> (window.getControl (MixerControl::deleteVenueButton)));
+
+    const auto& kept = window.getState().liveSpace;
+    ASSERT_EQ (kept.venues.size(), 1);
+    EXPECT_FLOAT_EQ (kept.venues[0].estimatedRt60Seconds, 2.2f);   // the first, the one in use, is gone
+    EXPECT_TRUE (kept.activeCustomName.isEmpty());
+    EXPECT_EQ (kept.activeBuiltInId, 1);
+    EXPECT_EQ (commits, 1);
+    EXPECT_EQ (static_cast<juce::Label*> (window.getControl (MixerControl::connectionStatusLabel))->getText(), "No song.");
 }
