@@ -1,6 +1,7 @@
 // Prints the cost of the mixer window's live effect work: one sync tick (15 times a second) and
 // the three delivery lines (after every change of sends, rack or venue), with four rack slots in
 // use and a measured venue among a dozen saved ones.
+#include "BestTime.h"
 #include "mixerui/LiveFxDelivery.h"
 #include "smartvocal/LiveSpaceTranslation.h"
 
@@ -13,18 +14,6 @@ namespace
 constexpr int repetitions = 5;
 constexpr int calls = 20000;
 
-template <typename Fn>
-double bestSeconds (Fn&& fn)
-{
-    double best = 1.0e9;
-    for (int r = 0; r < repetitions; ++r)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        fn();
-        best = std::min (best, std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
 
 DazodLiveSpaceSettings measuredVenue (bool enabled)
 {
@@ -112,17 +101,17 @@ int main()
         LiveFxSync sync (clock);
         auto syncState = song;
 
-        const double busySeconds = bestSeconds ([&]
+        const double busySeconds = bestSeconds (repetitions, [&]
         {
             for (int i = 0; i < calls; ++i)
                 sink += sync.sync (busy, controls, liveSpace, syncState).songChanged ? 1 : 0;
         });
-        const double quietSeconds = bestSeconds ([&]
+        const double quietSeconds = bestSeconds (repetitions, [&]
         {
             for (int i = 0; i < calls; ++i)
                 sink += sync.sync (quiet, controls, liveSpace, syncState).songChanged ? 1 : 0;
         });
-        const double textSeconds = bestSeconds ([&]
+        const double textSeconds = bestSeconds (repetitions, [&]
         {
             for (int i = 0; i < calls; ++i)
             {

@@ -1,6 +1,7 @@
 // Parses and builds a 2,000-song setlist (single files, karaoke pairs and multitracks, every
 // field set) and prints songs per second. The media files are real empty files in a private
 // temporary folder, so the reader's file checks are part of the figure.
+#include "BestTime.h"
 #include "song/PlaylistText.h"
 #include "common/TextFiles.h"
 
@@ -70,19 +71,6 @@ juce::Array<PlaylistItem> makeSetlist (const juce::File& folder)
     return playlist;
 }
 
-template <typename Fn>
-double bestSeconds (Fn&& fn)
-{
-    double best = 1.0e9;
-    for (int r = 0; r < repetitions; ++r)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        fn();
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        best = std::min (best, elapsed.count());
-    }
-    return best;
-}
 }
 
 int main()
@@ -98,11 +86,11 @@ int main()
 
     const auto playlist = makeSetlist (folder);
     juce::String text;
-    const auto buildSeconds = bestSeconds ([&] { text = buildPlaylistText (playlist, TextPages::huge); });
+    const auto buildSeconds = bestSeconds (repetitions, [&] { text = buildPlaylistText (playlist, TextPages::huge); });
     const auto lines = splitTextLines (text);
 
     int parsed = 0;
-    const auto parseSeconds = bestSeconds ([&] { parsed = parsePlaylistText (lines).size(); });
+    const auto parseSeconds = bestSeconds (repetitions, [&] { parsed = parsePlaylistText (lines).size(); });
 
     folder.deleteRecursively();
 

@@ -1,6 +1,7 @@
 // Prints the cost of one Live Space translation of an effect's parameters (it runs on every live
 // edit and 15 times a second while the mixer window syncs) and of designing the Performance EQ
 // of a 500-song setlist in mode 3 with two singers and a measured venue.
+#include "BestTime.h"
 #include "smartvocal/DazodExternalMixerAnalysis.h"
 #include "settings/GlobalMixerSettings.h"
 #include "smartvocal/LiveSpaceTranslation.h"
@@ -17,18 +18,6 @@ constexpr int repetitions = 5;
 constexpr int translationCalls = 20000;
 constexpr int setlistSongs = 500;
 
-template <typename Fn>
-double bestSeconds (Fn&& fn)
-{
-    double best = 1.0e9;
-    for (int r = 0; r < repetitions; ++r)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        fn();
-        best = std::min (best, std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
 
 // A saved venue among a few others, as a gig list grows.
 DazodLiveSpaceSettings measuredVenue()
@@ -86,7 +75,7 @@ int main()
     {
         auto params = xairFxDefaultParameters (type);
         volatile float sink = 0.0f;   // keeps the calls from being optimised away
-        const double seconds = bestSeconds ([&]
+        const double seconds = bestSeconds (repetitions, [&]
         {
             for (int i = 0; i < translationCalls; ++i)
             {
@@ -111,7 +100,7 @@ int main()
     song.singers[1].profileSourceChannel = 2;
 
     int failures = 0;
-    const double designSeconds = bestSeconds ([&]
+    const double designSeconds = bestSeconds (repetitions, [&]
     {
         for (const auto& analysis : analyses)
         {

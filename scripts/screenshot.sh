@@ -22,6 +22,26 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Runs the picture tests the filter names under Xvfb into $FOLDER and checks that every picture
+# of $SHOTS was saved; $WORK keeps the log.
+run_picture_tests() {
+    if ! DAZOD_SCREENSHOT_DIR="$FOLDER" xvfb-run -a -s "-screen 0 3840x1080x24 -noreset" \
+            build/tests/dazod_tests --gtest_filter="$1" >"$WORK/tests.log" 2>&1; then
+        cat "$WORK/tests.log" >&2
+        echo "The screenshot tests failed." >&2
+        exit 1
+    fi
+    for shot in "${SHOTS[@]}"; do
+        if [[ ! -s "$FOLDER/$shot.png" ]]; then
+            echo "Missing $FOLDER/$shot.png" >&2
+            exit 1
+        fi
+    done
+    echo "Saved in $FOLDER:"
+    ls "$FOLDER"
+    exit 0
+}
+
 if [[ "${1:-}" == "--mixer-window" ]]; then
     FOLDER="$(realpath -m "${2:-dazod-screenshots}")"
     mkdir -p "$FOLDER"
@@ -41,21 +61,7 @@ if [[ "${1:-}" == "--mixer-window" ]]; then
     # The window's pictures need no sound: no audio server is started.
     export JACK_DEFAULT_SERVER="dazod-no-server-$$" JACK_NO_START_SERVER=1
 
-    if ! DAZOD_SCREENSHOT_DIR="$FOLDER" xvfb-run -a -s "-screen 0 3840x1080x24 -noreset" \
-            build/tests/dazod_tests --gtest_filter='MixerWindowScreenshot.*' >"$WORK/tests.log" 2>&1; then
-        cat "$WORK/tests.log" >&2
-        echo "The screenshot tests failed." >&2
-        exit 1
-    fi
-    for shot in "${SHOTS[@]}"; do
-        if [[ ! -s "$FOLDER/$shot.png" ]]; then
-            echo "Missing $FOLDER/$shot.png" >&2
-            exit 1
-        fi
-    done
-    echo "Saved in $FOLDER:"
-    ls "$FOLDER"
-    exit 0
+    run_picture_tests 'MixerWindowScreenshot.*'
 fi
 
 if [[ "${1:-}" == "--main-screen" ]]; then
@@ -92,21 +98,7 @@ if [[ "${1:-}" == "--main-screen" ]]; then
         sleep 0.1
     done
 
-    if ! DAZOD_SCREENSHOT_DIR="$FOLDER" xvfb-run -a -s "-screen 0 3840x1080x24 -noreset" \
-            build/tests/dazod_tests --gtest_filter='MainScreenScreenshot*:SetlistScreenshot*:LibraryScreen.LibraryScreenshot*:SettingsScreenshot*:MultitrackWindows.*:VideoPresentationScreen*:LyricsPresentationScreen*:LyricsSearchDialog.UseLyricsWrites*:IntermissionMusicWindow.Screenshots:SongTimelineScreen.*:RoutesPageTest.RoutePageScreenshots:SongLightingEditor.OnTheMainScreen*' >"$WORK/tests.log" 2>&1; then
-        cat "$WORK/tests.log" >&2
-        echo "The screenshot tests failed." >&2
-        exit 1
-    fi
-    for shot in "${SHOTS[@]}"; do
-        if [[ ! -s "$FOLDER/$shot.png" ]]; then
-            echo "Missing $FOLDER/$shot.png" >&2
-            exit 1
-        fi
-    done
-    echo "Saved in $FOLDER:"
-    ls "$FOLDER"
-    exit 0
+    run_picture_tests 'MainScreenScreenshot*:SetlistScreenshot*:LibraryScreen.LibraryScreenshot*:SettingsScreenshot*:MultitrackWindows.*:VideoPresentationScreen*:LyricsPresentationScreen*:LyricsSearchDialog.UseLyricsWrites*:IntermissionMusicWindow.Screenshots:SongTimelineScreen.*:RoutesPageTest.RoutePageScreenshots:SongLightingEditor.OnTheMainScreen*'
 fi
 
 OUT="${1:-dazod-screenshot.png}"

@@ -295,7 +295,7 @@ TEST (MixerWindowButtons, SendSongToAnXrMixerSaysSoWhenTheMixerNeverAnswered)
     click (*window, MixerControl::sendSongButton);
     EXPECT_TRUE (text (*window, MixerControl::connectionStatusLabel).startsWith ("SONG MIXER SETTINGS SENT - the mixer has not answered yet"));
 
-    // Once the mixer answers the window's monitor, the send reads as the Part says.
+    // Once the mixer answers the window's monitor, the send reads as plainly sent.
     mixer.setMode (FakeXrMixer::Mode::normal);
     ASSERT_TRUE (eventually ([&] { return window->getController().isMixerAnswering(); }, 15000));
     click (*window, MixerControl::sendSongButton);
