@@ -381,6 +381,15 @@ private:
         }
     }
 
+    // A socket caches where it last wrote, so the fake's thread and a test that pushes a report
+    // write one at a time.
+    bool writeFrom (juce::DatagramSocket& from, const Peer& to, const juce::MemoryBlock& data)
+    {
+        const juce::ScopedLock sl (writeLock);
+        return from.write (to.address, to.port, data.getData(), (int) data.getSize()) > 0;
+    }
+    juce::CriticalSection writeLock;
+
     void sendReply (const juce::MemoryBlock& reply, const Peer& to, juce::Random& random)
     {
         auto* from = socket.get();
@@ -394,7 +403,7 @@ private:
             case Mode::foreignAddress: from = foreignAddressSocket.get(); break;
             default:                   break;
         }
-        if (from != nullptr && from->write (to.address, to.port, data.getData(), (int) data.getSize()) > 0)
+        if (from != nullptr && writeFrom (*from, to, data))
             ++sent;
     }
 
@@ -461,7 +470,7 @@ public:
                           : source == From::foreignPort ? foreignPortSocket.get() : foreignAddressSocket.get();
         if (to.port == 0 || socketToUse == nullptr)
             return false;
-        return socketToUse->write (to.address, to.port, data.getData(), (int) data.getSize()) > 0;
+        return writeFrom (*socketToUse, to, data);
     }
     bool hasSubscriber() const { const juce::ScopedLock sl (lock); return subscriber.port != 0; }
 
