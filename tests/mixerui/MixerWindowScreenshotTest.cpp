@@ -2,6 +2,7 @@
 
 #include "app/MainComponent.h"
 #include "mixerlink/FakeXrMixer.h"
+#include "mixerlink/MixerTestWaits.h"
 #include "mixerui/SourceStrip.h"
 #include "support/BareXServer.h"
 #include "support/MainScreenTestAccess.h"
@@ -164,8 +165,10 @@ TEST (MixerWindowScreenshot, TheMixerPageOfAThreeStemSongWithLiveMetersAndOnFlow
         for (auto* strip : strips)
             EXPECT_TRUE (strip->externalControlToggle.getToggleState());
 
+        // The monitor reads on its own thread: waiting without the message loop keeps the
+        // window's own timer from adding ticks to the ones run here.
         auto& controller = window->getController();
-        ASSERT_TRUE (pumpMessagesUntil ([&]
+        ASSERT_TRUE (eventually ([&]
         {
             window->runTimerTick();
             return controller.hasChannelMeter (3) && strips[2]->statusLabel.getText() == "CLIP / TOO HOT";
@@ -175,10 +178,9 @@ TEST (MixerWindowScreenshot, TheMixerPageOfAThreeStemSongWithLiveMetersAndOnFlow
 
         // The bass drops from -6 to -14 dB: its bar falls 1.4 dB a tick, its peak line stays above.
         mixer.setMeter (2, rawMeter (-14.0f));
-        ASSERT_TRUE (pumpMessagesUntil ([&] { return std::abs (controller.getChannelMeterDb (2) - -14.0f) < 0.1f; }));
+        ASSERT_TRUE (eventually ([&] { return std::abs (controller.getChannelMeterDb (2) - -14.0f) < 0.1f; }));
         for (int t = 0; t < 3; ++t)
             window->runTimerTick();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);   // the strips' repaints
 
         EXPECT_EQ (strips[0]->statusLabel.getText(), "LOW");
         // A steady reading keeps the bar within one tick's fall below it.
@@ -206,7 +208,6 @@ TEST (MixerWindowScreenshot, TheMixerPageOfAThreeStemSongWithLiveMetersAndOnFlow
         ASSERT_EQ (strips.size(), 3u);
         for (int t = 0; t < 3; ++t)
             window->runTimerTick();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         for (auto* strip : strips)
         {
             EXPECT_EQ (strip->statusLabel.getText(), "FLOW: USE MIXER EZ-GAIN");
