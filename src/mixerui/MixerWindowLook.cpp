@@ -35,25 +35,15 @@ void styleScrollBars (juce::Viewport& viewport)
         bar->setColour (juce::ScrollBar::thumbColourId, scrollThumb);
 }
 
-void drawSetupPanelBackground (juce::Graphics& g, juce::Rectangle<int> area, bool accentPanel)
+void drawSetupPanelBackground (juce::Graphics& g, juce::Rectangle<int> area)
 {
     if (area.isEmpty())
         return;
 
     const auto r = area.toFloat();
-    if (accentPanel)
-    {
-        g.setColour (panelFill);
-        g.fillRoundedRectangle (r, 12.0f);
-        g.setColour (accent.withAlpha (0.48f));
-        g.drawRoundedRectangle (r.reduced (0.5f), 12.0f, 1.0f);
-    }
-    else
-    {
-        g.setColour (cardFill);
-        g.fillRoundedRectangle (r, 9.0f);
-        g.setColour (juce::Colours::white.withAlpha (0.08f));
-        g.drawRoundedRectangle (r.reduced (0.5f), 9.0f, 1.0f);
-    }
+    g.setColour (panelFill);
+    g.fillRoundedRectangle (r, 12.0f);
+    g.setColour (accent.withAlpha (0.48f));
+    g.drawRoundedRectangle (r, 12.0f, 1.25f);
 }
 } // namespace MixerWindowLook

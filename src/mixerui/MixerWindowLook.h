@@ -21,7 +21,6 @@ inline const juce::Colour success { 0xff37d67a };
 inline const juce::Colour failure { 0xffff4d5a };
 inline const juce::Colour waiting { 0xffffcc4d };
 inline const juce::Colour panelFill { 0xff101922 };
-inline const juce::Colour cardFill { 0xff151e27 };
 
 // A label's colour and font; labels read centred-left.
 void styleSetupLabel (juce::Label& label, juce::Colour colour, float height, bool bold);
@@ -30,6 +29,7 @@ void setupPercentSlider (juce::Slider& slider);
 // Rotary, dragged either way, text box below 82 x 22.
 void setupRotarySlider (juce::Slider& slider, double minimum, double maximum, double step, const juce::String& suffix);
 void styleScrollBars (juce::Viewport& viewport);
-// The window's panels: a fill with a rounded outline.
-void drawSetupPanelBackground (juce::Graphics& g, juce::Rectangle<int> area, bool accentPanel);
+// The window's section panels: ff101922, corner 12, accent outline at alpha 0.48; nothing for an
+// empty area.
+void drawSetupPanelBackground (juce::Graphics& g, juce::Rectangle<int> area);
 } // namespace MixerWindowLook

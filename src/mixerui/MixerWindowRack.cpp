@@ -3,21 +3,12 @@
 #include "mixerui/ExternalMixerSetupWindow.h"
 #include "mixerui/MixerWindowLook.h"
 #include "mixerui/LiveFxDelivery.h"
+#include "mixerui/SourceStripLogic.h"
 #include "smartvocal/Flow8FxCatalogue.h"
 #include "song/XAirFxCatalogue.h"
 
 namespace
 {
-struct RefreshingControls
-{
-    explicit RefreshingControls (bool& f) : flag (f), previous (f) { flag = true; }
-    ~RefreshingControls() { flag = previous; }
-    bool& flag;
-    const bool previous;
-};
-
-const char* const flowStripNames[] = { "Input 1", "Input 2", "Input 3", "Input 4", "Input 5/6", "Input 7/8", "USB / BT" };
-
 template <typename Control>
 Control& at (const std::array<juce::Component*, numMixerControls>& table, MixerControl first, int index)
 {
@@ -209,8 +200,8 @@ void ExternalMixerSetupWindow::updateGlobalSingerSetupHeader()
     {
         if (flow8)
         {
-            singerProfileBox.addItem (flowStripNames[i - 1], i);
-            fxFeedBox.addItem (flowStripNames[i - 1], i);
+            singerProfileBox.addItem (flow8StripName (i), i);
+            fxFeedBox.addItem (flow8StripName (i), i);
             continue;
         }
         juce::String channelName;
@@ -235,7 +226,7 @@ void ExternalMixerSetupWindow::updateGlobalSingerSetupHeader()
 
     if (flow8)
     {
-        singerSetupHeading.setText ("GLOBAL SINGER SETUP - FLOW 8 " + juce::String (flowStripNames[h - 1]), juce::dontSendNotification);
+        singerSetupHeading.setText ("GLOBAL SINGER SETUP - FLOW 8 " + flow8StripName (h), juce::dontSendNotification);
         fillFlowVocalProfileBox();
     }
     else

@@ -79,6 +79,17 @@ struct MixerWindowState
     void finishWholeSongAnalysis (DazodExternalMixerAnalysis result);
 };
 
+// Raises the window's loading flag for a scope, so control callbacks can tell a load from an
+// edit, and puts back what it was.
+struct RefreshingControls
+{
+    explicit RefreshingControls (bool& f) : flag (f), previous (f) { flag = true; }
+    ~RefreshingControls() { flag = previous; }
+    bool& flag;
+    const bool previous;
+    JUCE_DECLARE_NON_COPYABLE (RefreshingControls)
+};
+
 // The window's "Audio intelligence: " line for an analysis record.
 juce::String describeAudioIntelligence (const DazodExternalMixerAnalysis& analysis, bool analysing, bool multitrack);
 

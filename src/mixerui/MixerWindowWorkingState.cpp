@@ -8,14 +8,6 @@
 
 namespace
 {
-// Raises the loading flag for a scope and puts back what it was.
-struct RefreshingControls
-{
-    explicit RefreshingControls (bool& f) : flag (f), previous (f) { flag = true; }
-    ~RefreshingControls() { flag = previous; }
-    bool& flag;
-    const bool previous;
-};
 
 juce::ComboBox& choiceBox (const std::array<juce::Component*, numMixerControls>& table, int slotIndex)
 {
@@ -270,11 +262,9 @@ void ExternalMixerSetupWindow::loadSingerMixerSetupControls()
     auto v = readControlValues();
     if (v.singerProfileId <= 0)
         v.singerProfileId = state.working.selectedSingerSlot;
-    const auto before = v;
     ::loadSingerMixerSetupControls (state.working, currentKind(), v);
     if (currentKind() == DazodExternalMixerKind::xair)
         showSingerSetupControlValues (v);
-    juce::ignoreUnused (before);
 }
 
 void ExternalMixerSetupWindow::loadDynamicsControls()

@@ -12,6 +12,15 @@ namespace
 constexpr int xairStripChannels = 16;
 const char* const flow8InputNames[] = { "Input 1", "Input 2", "Input 3", "Input 4", "Input 5/6", "Input 7/8", "USB / BT" };
 constexpr int flow8StripChannels = (int) (sizeof (flow8InputNames) / sizeof (flow8InputNames[0]));
+} // namespace
+
+juce::String flow8StripName (int strip)
+{
+    return flow8InputNames[juce::jlimit (1, flow8StripChannels, strip) - 1];
+}
+
+namespace
+{
 
 int stripChannelCount (DazodExternalMixerKind kind)
 {
@@ -56,7 +65,7 @@ std::vector<StripChoice> stripChannelChoices (DazodExternalMixerKind kind, int w
             items.push_back ({ c + 1, "Ch " + juce::String (c) });
     else if (kind == DazodExternalMixerKind::flow8)
         for (int c = 1; c <= flow8StripChannels; ++c)
-            items.push_back ({ c + 1, flow8InputNames[c - 1] });
+            items.push_back ({ c + 1, flow8StripName (c) });
     return items;
 }
 

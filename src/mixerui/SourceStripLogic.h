@@ -35,6 +35,8 @@ struct StripChoice
 
 // A channel box's items; which 0 is channel A, 1 channel B. Kind none lists only the first item.
 std::vector<StripChoice> stripChannelChoices (DazodExternalMixerKind kind, int which);
+// A FLOW 8 input strip's name, strips 1-7: "Input 1" .. "Input 7/8", "USB / BT".
+juce::String flow8StripName (int strip);
 // The id a channel selects: channel + 1 when the box holds it, else the no-channel id.
 int stripChannelIdFor (DazodExternalMixerKind kind, int which, int channel);
 // The channel an id names: id - 1, or 0 for the no-channel id (or less).
