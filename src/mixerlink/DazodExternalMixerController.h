@@ -121,6 +121,19 @@ public:
     juce::Result applySmartVocalFx (const DazodSmartVocalFxSlotState& slot);
     // The song's one vocal effect: its type (unless the mixer already runs it), parameters and sends.
     juce::Result applySmartVocalSpace (const DazodSmartVocalSpaceState& space);
+    // The venue's translation of the song's rack and of its singers' sends, as the setup window
+    // delivers it live: the enabled XR/MR slots' parameters, then every configured singer's sends
+    // to the enabled slots (XR/MR from its dynamics or parallel channel, FLOW 8 from its strip),
+    // each with the venue's compensation. Stops at the first failure.
+    struct LiveSpaceDelivery
+    {
+        juce::Result result = juce::Result::ok();
+        bool sendFailed = false;              // the failure was a send, not an effect
+        std::array<bool, 4> slotsApplied {};  // the XR/MR slots whose effect went out
+    };
+    LiveSpaceDelivery applyLiveSpaceDelivery (DazodExternalMixerKind kind, const SmartVocalFxSlots& slots,
+                                              const SmartVocalSingers& singers, int vocalChannelCount,
+                                              const DazodLiveSpaceSettings& liveSpace);
     // The wait after a type change before its parameters go out, on the controller's clock.
     static constexpr int fxTypeChangePauseMs = 35;
 

@@ -140,6 +140,10 @@ void ExternalMixerSetupWindow::timerCallback()
     if (! state.wholeSongAnalysisRequested && ! state.working.multitrack)
         requestWholeSongAnalysis();
 
+    // A LIVE SPACE TRIM value held back during a drag goes out once it is due.
+    if (liveSpaceTrimThrottle.tick (windowClock().now()))
+        storeAndResendLiveSpaceTrim();
+
     runVoiceProfileCaptureStep();
     runVenueCalibrationStep();
     runAutoVocalGainStep();

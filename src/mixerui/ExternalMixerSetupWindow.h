@@ -4,6 +4,7 @@
 #include "common/MillisecondClock.h"
 #include "common/WorkerThread.h"
 #include "mixerlink/DazodExternalMixerController.h"
+#include "mixerui/EditThrottle.h"
 #include "mixerui/MixerWindowLayout.h"
 #include "mixerui/MixerWindowState.h"
 #include "mixerui/MixerWorkingState.h"
@@ -173,6 +174,16 @@ public:
     void refreshAudioIntelligenceStatus();
     void handleWholeSongAnalysis (DazodExternalMixerAnalysis result);
 
+    // What the FX summary window reads while it is open: the caption and song state of its
+    // row (the row is ignored: it shows this window's song) and the Live Space settings.
+    struct FxSummaryProviders
+    {
+        std::function<juce::String (int)> caption;
+        std::function<DazodExternalMixerSongState (int)> songState;
+        std::function<DazodLiveSpaceSettings()> liveSpace;
+    };
+    FxSummaryProviders makeFxSummaryProviders();
+
 private:
     //==================================================================================
     // Construction (the controls and their looks)
@@ -266,7 +277,11 @@ private:
     void applyLiveSongFxEdit (int slot, int parameter, float value);
     void sendGlobalFxParameterLive (int knob);
     void sendGlobalFxSendLive();
-    void sendSingerFxSendLive (int row, bool store);
+    void sendSingerFxSendLive (bool sendNow);
+    void singerFxUseToggled (int row);
+    void useGlobalRackToggled();
+    void recallGlobalRackToggled();
+    void forgetLiveFxSyncReading();
     void applyThisVocalFxSends();
     void applySongFxRackSlot (int slot);
     void rebuildRackChoicesForKind();
@@ -305,6 +320,9 @@ private:
     void furnishingChanged();
     void venueNameEdited();
     void commitLiveSpaceControls();
+    void liveSpaceTrimChanged();
+    void liveSpaceTrimDragEnded();
+    void storeAndResendLiveSpaceTrim();
     DazodLiveSpaceSettings provideLiveSpaceSettings() const;
     void startVenueCalibration();
     void startVenueCalibrationFromInput();
@@ -346,6 +364,15 @@ private:
     void startAutoVocalGain();
     void selectEqGraphLayer (int layer);
     void resetPerformanceEq();
+    void commitEqEditAfterDrag();
+    void bindCommitOnDragEnd (juce::Slider& slider);
+    // Stores the singer set-up with a commit, only while the singer page is open.
+    void storeSingerOnSingerPage();
+    void installEqHooks();
+    void installVenueHooks();
+    void installSingerHooks();
+    void installLibraryHooks();
+    void installRackHooks();
     void endDialog (int result);
     void setConnectionStatus (const juce::String& text, juce::Colour colour);
 
@@ -382,6 +409,8 @@ private:
     std::array<juce::Component*, numMixerControls> controlTable {};
     MixerWindowLayout layout;
     juce::Rectangle<int> eqGraphBounds;
+    // A LIVE SPACE TRIM drag writes the settings file and resends the effects at this pace.
+    EditThrottle liveSpaceTrimThrottle { EditThrottle::liveSpaceTrimIntervalMs };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ExternalMixerSetupWindow)
     JUCE_DECLARE_NON_COPYABLE (ExternalMixerSetupWindow)

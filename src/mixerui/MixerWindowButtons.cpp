@@ -189,6 +189,43 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
     {
         importAcappellaVocal();
     }
+    else if (button == &openLibraryButton)
+    {
+        // The library view stands in for the mixer's own singer set-up, so it opens only with Off.
+        if (getMixerKindIndex() == 0)
+        {
+            s.vocalProfileLibraryOpen = true;
+            refreshVocalProfileLibrary();
+            updateVoiceSectionTexts();
+        }
+    }
+    else if (button == &backToSingerButton)
+    {
+        s.vocalProfileLibraryOpen = false;
+        updateVoiceSectionTexts();
+    }
+    else if (button == &newProfileButton)
+    {
+        if (s.refreshingControls)
+            return;
+        s.selectedLibraryProfile = 0;
+        smartVocalStatusLabel.setText ("NEW VOCAL PROFILE selected - Capture or Import will create a new reusable profile.", juce::dontSendNotification);
+        smartVocalStatusLabel.setColour (juce::Label::textColourId, juce::Colours::white.withAlpha (0.78f));
+        refreshVocalProfileLibrary();
+        if (getMixerKindIndex() == 0 && s.vocalProfileLibraryOpen)
+        {
+            s.vocalProfileLibraryOpen = false;
+            updateVoiceSectionTexts();
+        }
+    }
+    else if (button == &renameProfileButton)
+    {
+        renameSelectedVocalProfile();
+    }
+    else if (button == &deleteProfileButton)
+    {
+        confirmDeleteSelectedVocalProfile();
+    }
     else if (button == &designRackButton)
     {
         runSmartVocalForSong();

@@ -221,15 +221,6 @@ void ExternalMixerSetupWindow::registerListeners()
             button->addListener (this);
 }
 
-void ExternalMixerSetupWindow::installControlCallbacks()
-{
-    // MIXER page
-    mixerKindBox.onChange = [this] { mixerKindChanged(); };
-    mixerIpEditor.onReturnKey = [this] { pushGlobalSettingsToController (false); };
-    mixerIpEditor.onFocusLost = [this] { pushGlobalSettingsToController (false); };
-    flow8OutputBox.onChange = [this] { pushGlobalSettingsToController (false); };
-}
-
 // The controls whose features are built; every other control is off and says it is not
 // available yet, so that nothing silently does nothing.
 void ExternalMixerSetupWindow::disablePendingControls()
@@ -239,7 +230,15 @@ void ExternalMixerSetupWindow::disablePendingControls()
         MixerControl::mixerKindBox, MixerControl::mixerIpEditor, MixerControl::flow8OutputBox, MixerControl::connectButton,
         MixerControl::recallOnPlayToggle, MixerControl::testPlayButton, MixerControl::stopButton,
         MixerControl::tabMixer, MixerControl::tabSingerSetup, MixerControl::tabSmartFx, MixerControl::tabBackingEq,
-        MixerControl::saveSingerProfileButton, MixerControl::saveCloseButton, MixerControl::sendSongButton
+        MixerControl::saveSingerProfileButton, MixerControl::saveCloseButton, MixerControl::sendSongButton,
+        // Venue: stored and delivered live
+        MixerControl::useLiveSpaceToggle, MixerControl::liveSpaceTrimSlider, MixerControl::measurementInputBox,
+        MixerControl::micProfileBox, MixerControl::wirelessBox, MixerControl::reverbWetEqBox, MixerControl::venueNameEditor,
+        // Singer set-up and dynamics
+        MixerControl::singerProfileBox, MixerControl::micInputBox, MixerControl::vocalChannelBox, MixerControl::vocalProfileBox,
+        MixerControl::routingBox, MixerControl::fxFeedBox, MixerControl::fxRackSlotBox,
+        MixerControl::includeGateToggle, MixerControl::includeCompressorToggle, MixerControl::recallDynamicsToggle,
+        MixerControl::vocalLeadSlider
     };
 
     for (int i = 0; i < numMixerControls; ++i)

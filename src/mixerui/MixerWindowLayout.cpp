@@ -298,7 +298,11 @@ void layoutSmartVocalSingerPanel (Placer& place, const MixerLayoutInput& in, Rec
         place (C::singerUseGlobalRackToggle, inset (insetX (left (routingRow, 300), 4), 0, 10));
     }
 
-    place (C::singerSetupSummaryLabel, top (r, 22));
+    // The summary's row, where the summary itself is never shown, carries the status line the
+    // smart vocal run writes what the singer still has to set up into.
+    const auto statusRow = top (r, 22);
+    place (C::singerSetupSummaryLabel, statusRow);
+    place (C::smartVocalStatusLabel, insetX (statusRow, 4));
 
     // The capture buttons stand in a block on the left, the dynamics beside them.
     auto block = within (r, r.getX() + 4, r.getY(), std::min (r.getWidth() - 8, 402), r.getHeight());

@@ -22,10 +22,13 @@ void ExternalMixerSetupWindow::runSmartVocalForSong (bool) {}
 void ExternalMixerSetupWindow::applyLiveSongFxEdit (int, int, float) {}
 void ExternalMixerSetupWindow::sendGlobalFxParameterLive (int) {}
 void ExternalMixerSetupWindow::sendGlobalFxSendLive () {}
-void ExternalMixerSetupWindow::sendSingerFxSendLive (int, bool) {}
 void ExternalMixerSetupWindow::applyThisVocalFxSends () {}
+void ExternalMixerSetupWindow::sendSingerFxSendLive (bool) {}
+void ExternalMixerSetupWindow::singerFxUseToggled (int) {}
+void ExternalMixerSetupWindow::useGlobalRackToggled() {}
+void ExternalMixerSetupWindow::recallGlobalRackToggled() {}
+void ExternalMixerSetupWindow::forgetLiveFxSyncReading() {}
 void ExternalMixerSetupWindow::applySongFxRackSlot (int) {}
-void ExternalMixerSetupWindow::applyLiveSpaceToMixer () {}
 void ExternalMixerSetupWindow::designAndApplyVocalDynamics () {}
 void ExternalMixerSetupWindow::finishBatchRun (const juce::Result&) {}
 void ExternalMixerSetupWindow::startVoiceCalibration () {}
@@ -48,9 +51,6 @@ void ExternalMixerSetupWindow::handleAcappellaProfile (const juce::Result&, cons
 void ExternalMixerSetupWindow::finishAutoVocalGain () {}
 void ExternalMixerSetupWindow::audienceLoadChanged () {}
 void ExternalMixerSetupWindow::furnishingChanged () {}
-void ExternalMixerSetupWindow::venueNameEdited () {}
-void ExternalMixerSetupWindow::commitLiveSpaceControls () {}
-DazodLiveSpaceSettings ExternalMixerSetupWindow::provideLiveSpaceSettings () const { return state.liveSpace; }
 void ExternalMixerSetupWindow::startVenueCalibration () {}
 void ExternalMixerSetupWindow::startVenueCalibrationFromInput () {}
 void ExternalMixerSetupWindow::finishVenueCalibration (bool) {}
@@ -63,8 +63,6 @@ void ExternalMixerSetupWindow::applyFxRackSlotChoice (int) {}
 void ExternalMixerSetupWindow::venueSourceChanged() {}
 void ExternalMixerSetupWindow::openAdvancedFxEditor() {}
 void ExternalMixerSetupWindow::showFxSummaryWindow() {}
-void ExternalMixerSetupWindow::handlePlaylistEqMenuResult (int, const DazodPerformanceEqState&) {}
-void ExternalMixerSetupWindow::resetPerformanceEq() {}
 
 void ExternalMixerSetupWindow::mouseDown (const juce::MouseEvent&) {}
 void ExternalMixerSetupWindow::mouseDrag (const juce::MouseEvent&) {}

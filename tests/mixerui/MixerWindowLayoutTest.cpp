@@ -257,7 +257,8 @@ TEST (MixerWindowLayout, SmartVocalSingerPanelReplacesTheRack)
         AT (sendLabel1, 44, 519, 222, 22), AT (sendUse1, 266, 519, 70, 22), AT (sendSlider1, 44, 541, 292, 28),
         AT (sendLabel4, 944, 519, 222, 22),
         AT (rackHeading, 0, 0, 0, 0), AT (slotChoice1, 0, 0, 0, 0), AT (venueHeading, 0, 0, 0, 0),
-        AT (smartVocalStatusLabel, 0, 0, 0, 0), AT (stripViewport, 0, 0, 0, 0) });
+        // The status line the smart vocal run writes to sits in the never-shown summary's row.
+        AT (smartVocalStatusLabel, 44, 369, 1192, 22), AT (stripViewport, 0, 0, 0, 0) });
 
     // Without parallel routing the toggle follows the routing column directly.
     in.parallelRouting = false;
@@ -444,7 +445,8 @@ std::set<C> controlsOf (Page page, int kind, bool parallel)
             }
             add ({ C::singerSetupHeading, C::singerProfileLabel, C::singerProfileBox, C::singerSetupSummaryLabel,
                    C::createProfileButton, C::importAcappellaButton, C::autoVocalGainButton, C::includeGateToggle,
-                   C::includeCompressorToggle, C::recallDynamicsToggle, C::dynamicsStatusLabel, C::singerFxHeading });
+                   C::includeCompressorToggle, C::recallDynamicsToggle, C::dynamicsStatusLabel, C::singerFxHeading,
+                   C::smartVocalStatusLabel });
             if (kind == 1)
                 add ({ C::micInputLabel, C::micInputBox, C::vocalChannelLabel, C::vocalChannelBox,
                        C::routingLabel, C::routingBox, C::singerUseGlobalRackToggle });

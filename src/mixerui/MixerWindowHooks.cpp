@@ -1,0 +1,409 @@
+// What each control does when the performer changes it, besides the buttons: the EQ page's
+// edits, the venue, the singer set-up, the library rows, the rack and the dynamics.
+#include "mixerui/ExternalMixerSetupWindow.h"
+#include "mixerui/MixerWindowLook.h"
+#include "smartvocal/LiveSpaceTranslation.h"
+
+void ExternalMixerSetupWindow::installControlCallbacks()
+{
+    // MIXER page
+    mixerKindBox.onChange = [this] { mixerKindChanged(); };
+    mixerIpEditor.onReturnKey = [this] { pushGlobalSettingsToController (false); };
+    mixerIpEditor.onFocusLost = [this] { pushGlobalSettingsToController (false); };
+    flow8OutputBox.onChange = [this] { pushGlobalSettingsToController (false); };
+
+    installEqHooks();
+    installVenueHooks();
+    installSingerHooks();
+    installLibraryHooks();
+    installRackHooks();
+}
+
+//==============================================================================
+// SMART BACKING EQ page: edits go into the working copy at once and are committed when a drag ends.
+void ExternalMixerSetupWindow::installEqHooks()
+{
+    usePerformanceEqToggle.onClick = [this] { usePerformanceEqToggled(); };
+    eqModeBox.onChange = [this]
+    {
+        auto& eq = state.working.song.performanceEq;
+        eq.mode = (PerformanceEqMode) juce::jlimit (1, 3, eqModeBox.getSelectedId());
+        eq.designed = false;
+        eq.designSummary = "REPROCESS: optimisation level changed.";
+        updatePerformanceEqPanel();
+    };
+
+    const auto amount = [this] (juce::Slider& slider, float DazodPerformanceEqState::* field)
+    {
+        slider.onValueChange = [this, &slider, field]
+        {
+            state.working.song.performanceEq.*field = (float) slider.getValue();
+            repaint (eqGraphBounds);
+        };
+        bindCommitOnDragEnd (slider);
+    };
+    amount (eqStrengthSlider, &DazodPerformanceEqState::strengthPercent);
+    amount (eqVoiceSpaceSlider, &DazodPerformanceEqState::vocalSpacePercent);
+    amount (eqVenueAmountSlider, &DazodPerformanceEqState::venuePercent);
+
+    juce::Slider* trims[] = { &eqTrimSlider1, &eqTrimSlider2, &eqTrimSlider3, &eqTrimSlider4, &eqTrimSlider5 };
+    for (size_t i = 0; i < std::size (trims); ++i)
+    {
+        auto& slider = *trims[i];
+        slider.onValueChange = [this, &slider, i]
+        {
+            state.working.song.performanceEq.trim[i] = (float) slider.getValue();
+            repaint (eqGraphBounds);
+        };
+        bindCommitOnDragEnd (slider);
+    }
+}
+
+void ExternalMixerSetupWindow::bindCommitOnDragEnd (juce::Slider& slider)
+{
+    slider.onDragEnd = [this] { commitEqEditAfterDrag(); };
+}
+
+void ExternalMixerSetupWindow::commitEqEditAfterDrag()
+{
+    if (state.callbacks.commitSongState != nullptr)
+        commitWorkingState();
+    updatePerformanceEqPanel();
+}
+
+void ExternalMixerSetupWindow::resetPerformanceEq()
+{
+    state.working.song.performanceEq = DazodPerformanceEqState();
+    if (state.callbacks.commitSongState != nullptr)
+        commitWorkingState();
+    updatePerformanceEqPanel();
+}
+
+void ExternalMixerSetupWindow::handlePlaylistEqMenuResult (int result, const DazodPerformanceEqState& eqTemplate)
+{
+    // Dismissed without a choice.
+    if (result != 1 && result != 2)
+        return;
+    if (state.callbacks.optimisePlaylistEq == nullptr)
+        return;
+
+    state.playlistEqProcessing = true;
+    updatePerformanceEqPanel();
+
+    juce::Component::SafePointer<ExternalMixerSetupWindow> window (this);
+    state.callbacks.optimisePlaylistEq (eqTemplate, result == 1, [window] (juce::Result outcome, int processed, int total)
+    {
+        if (auto* w = window.getComponent())
+            w->handlePlaylistEqResult (outcome, processed, total);
+    });
+}
+
+//==============================================================================
+// VENUE / LIVE SPACE: every change is handed to the host at once, which stores it.
+void ExternalMixerSetupWindow::installVenueHooks()
+{
+    auto& live = state.liveSpace;
+
+    useLiveSpaceToggle.onClick = [this, &live]
+    {
+        live.enabled = useLiveSpaceToggle.getToggleState();
+        commitLiveSpaceControls();
+        updateLiveDeliveryText();
+        applyLiveSpaceToMixer();
+    };
+    venueSourceBox.onChange = [this] { venueSourceChanged(); };
+
+    liveSpaceTrimSlider.onDragStart = [this] { liveSpaceTrimThrottle.dragStarted(); };
+    liveSpaceTrimSlider.onValueChange = [this] { liveSpaceTrimChanged(); };
+    liveSpaceTrimSlider.onDragEnd = [this] { liveSpaceTrimDragEnded(); };
+
+    measurementInputBox.onChange = [this, &live]
+    {
+        live.measurementInputChannel = juce::jlimit (1, 16, measurementInputBox.getSelectedId());
+        commitLiveSpaceControls();
+    };
+    micProfileBox.onChange = [this, &live]
+    {
+        live.micProfileId = juce::jlimit (1, 17, micProfileBox.getSelectedId());
+        commitLiveSpaceControls();
+        updateLiveDeliveryText();
+    };
+    wirelessBox.onChange = [this, &live]
+    {
+        live.wirelessProfileId = juce::jlimit (1, 6, wirelessBox.getSelectedId());
+        commitLiveSpaceControls();
+        updateLiveDeliveryText();
+    };
+    audienceBox.onChange = [this] { audienceLoadChanged(); };
+    furnishingBox.onChange = [this] { furnishingChanged(); };
+    reverbWetEqBox.onChange = [this]
+    {
+        // The wet EQ acts on the XR/MR reverbs only; any other family keeps it neutral.
+        if (mixerKindBox.getSelectedId() != 2)
+        {
+            reverbWetEqPreset.store (1);
+            reverbWetEqBox.setSelectedId (1, juce::dontSendNotification);
+            return;
+        }
+        reverbWetEqPreset.store (juce::jlimit (1, 6, reverbWetEqBox.getSelectedId()));
+        updateLiveDeliveryText();
+        applyLiveSpaceToMixer();
+    };
+    venueNameEditor.onFocusLost = [this] { venueNameEdited(); };
+}
+
+void ExternalMixerSetupWindow::liveSpaceTrimChanged()
+{
+    state.liveSpace.manualTrimDb = (float) liveSpaceTrimSlider.getValue();
+    if (liveSpaceTrimThrottle.valueChanged (windowClock().now()))
+        storeAndResendLiveSpaceTrim();
+    else
+        updateLiveDeliveryText();
+}
+
+void ExternalMixerSetupWindow::liveSpaceTrimDragEnded()
+{
+    if (liveSpaceTrimThrottle.dragEnded())
+        storeAndResendLiveSpaceTrim();
+}
+
+void ExternalMixerSetupWindow::storeAndResendLiveSpaceTrim()
+{
+    liveSpaceTrimThrottle.ran (windowClock().now());
+    state.liveSpace.manualTrimDb = (float) liveSpaceTrimSlider.getValue();
+    commitLiveSpaceControls();
+    updateLiveDeliveryText();
+    applyLiveSpaceToMixer();
+}
+
+void ExternalMixerSetupWindow::commitLiveSpaceControls()
+{
+    auto& live = state.liveSpace;
+    const auto id = [] (const juce::ComboBox& box, int highest) { return juce::jlimit (1, highest, box.getSelectedId()); };
+
+    live.enabled = useLiveSpaceToggle.getToggleState();
+    live.manualTrimDb = (float) liveSpaceTrimSlider.getValue();
+    live.measurementInputChannel = id (measurementInputBox, 16);
+    live.micProfileId = id (micProfileBox, 17);
+    live.wirelessProfileId = id (wirelessBox, 6);
+    live.audienceLoadId = id (audienceBox, 4);
+    live.furnishingId = id (furnishingBox, 4);
+    const auto name = venueNameEditor.getText().trim();
+    if (name.isNotEmpty())
+        live.venueName = name;
+
+    if (state.callbacks.onLiveSpaceChanged != nullptr)
+        state.callbacks.onLiveSpaceChanged (live);
+}
+
+void ExternalMixerSetupWindow::venueNameEdited()
+{
+    const auto name = venueNameEditor.getText().trim();
+    state.liveSpace.venueName = name.isNotEmpty() ? name : juce::String ("My Venue");
+    commitLiveSpaceControls();
+}
+
+void ExternalMixerSetupWindow::applyLiveSpaceToMixer()
+{
+    const int kind = getMixerKindIndex();
+    if (kind == 0)
+        return;
+
+    pushGlobalSettingsToController (false);
+    const auto delivery = controller->applyLiveSpaceDelivery (currentKind(), state.working.song.fxSlots, state.working.song.singers,
+                                                              kind == 1 ? state.working.singerSlotCount : 7, state.liveSpace);
+    for (size_t k = 0; k < delivery.slotsApplied.size(); ++k)
+        if (delivery.slotsApplied[k])
+            state.fxSlotAppliedLive[k] = true;
+
+    // The settings are stored either way; a mixer that is not listened to is not reported.
+    if (delivery.result.failed() && kind == 1 && controller->isMonitorRunning())
+        setConnectionStatus ((delivery.sendFailed ? "LIVE SPACE saved, but live send update failed: "
+                                                  : "LIVE SPACE saved, but live FX parameter update failed: ")
+                                 + delivery.result.getErrorMessage(),
+                             MixerWindowLook::failure);
+}
+
+DazodLiveSpaceSettings ExternalMixerSetupWindow::provideLiveSpaceSettings() const
+{
+    return state.liveSpace;
+}
+
+//==============================================================================
+// Singer set-up
+void ExternalMixerSetupWindow::storeSingerOnSingerPage()
+{
+    if (state.working.singerVenuePageOpen)
+        storeSingerSetup (true);
+}
+
+void ExternalMixerSetupWindow::installSingerHooks()
+{
+    // Hooks that ignore the values the window itself loads into their controls.
+    const auto guarded = [this] (std::function<void()> action)
+    {
+        return [this, action = std::move (action)]
+        {
+            if (! state.refreshingControls)
+                action();
+        };
+    };
+
+    singerProfileBox.onChange = guarded ([this]
+    {
+        storeSingerSendControls();
+        const int id = singerProfileBox.getSelectedId();
+        const int slot = id > 0 ? juce::jmin (id, state.working.singerSlotCount) : 1;
+        selectSingerAndFxSlot (slot, state.working.selectedFxSlot);
+        if (state.working.singerVenuePageOpen && mixerKindBox.getSelectedId() == 2)
+            loadSingerMixerSetupControls();
+        forgetLiveFxSyncReading();
+        syncLiveFxControls();
+        updateSingerSetupSummary();
+    });
+    micInputBox.onChange = guarded ([this]
+    {
+        storeSingerOnSingerPage();
+        updateSingerSetupSummary();
+    });
+    vocalChannelBox.onChange = guarded ([this]
+    {
+        storeSingerOnSingerPage();
+        updateDynamicsEnablement();
+        updateSingerLevelStatus();
+        updateSingerSetupSummary();
+    });
+    singerUseGlobalRackToggle.onClick = guarded ([this]
+    {
+        if (state.working.singerVenuePageOpen)
+        {
+            storeSingerSetup (false);
+            sendSingerFxSendLive (true);
+            storeSingerSetup (true);
+        }
+        refreshFxSlotChoices();
+        updateSingerSetupSummary();
+    });
+    vocalProfileBox.onChange = guarded ([this]
+    {
+        if (mixerKindBox.getSelectedId() != 3)
+            return;
+        const int n = juce::jlimit (1, 7, state.working.selectedSingerSlot);
+        const int id = vocalProfileBox.getSelectedId();
+        auto& singer = state.working.song.singers[(size_t) n - 1];
+        singer.profileSourceChannel = id > 1000 ? juce::jlimit (1, 64, id - 1000) : 0;
+        singer.configured = true;
+        updateVocalProfileStatus();
+    });
+    routingBox.onChange = [this]
+    {
+        if (! state.refreshingControls)
+        {
+            sendSingerFxSendLive (false);
+            storeSingerOnSingerPage();
+        }
+        updateMixerKindEnablement();
+        updateVoiceSectionTexts();
+        resized();
+        updateSingerSetupSummary();
+    };
+    fxFeedBox.onChange = guarded ([this]
+    {
+        sendSingerFxSendLive (false);
+        storeSingerOnSingerPage();
+        updateSingerSetupSummary();
+    });
+    fxRackSlotBox.onChange = guarded ([this]
+    {
+        storeSingerSendControls();
+        selectSingerAndFxSlot (state.working.selectedSingerSlot, juce::jlimit (1, 4, fxRackSlotBox.getSelectedId()));
+        forgetLiveFxSyncReading();
+        syncLiveFxControls();
+        updateFxSlotEditButtons();
+    });
+}
+
+//==============================================================================
+// Vocal profile library
+void ExternalMixerSetupWindow::installLibraryHooks()
+{
+    for (int row = 0; row < (int) libraryTicks.size(); ++row)
+    {
+        libraryTicks[(size_t) row].onClick = [this, row] { eqVocalParticipantToggled (row); };
+        libraryNames[(size_t) row].onClick = [this, row]
+        {
+            if (state.refreshingControls)
+                return;
+            state.selectedLibraryProfile = row + 1;
+            refreshVocalProfileLibrary();
+        };
+    }
+}
+
+//==============================================================================
+// Effects rack, sends and dynamics
+void ExternalMixerSetupWindow::installRackHooks()
+{
+    for (int slot = 1; slot <= 4; ++slot)
+    {
+        auto& choice = *static_cast<juce::ComboBox*> (controlTable[(size_t) mixerControlAt (MixerControl::slotChoice1, slot - 1)]);
+        choice.onChange = [this, slot] { applyFxRackSlotChoice (slot); };
+        auto& use = *static_cast<juce::Button*> (controlTable[(size_t) mixerControlAt (MixerControl::sendUse1, slot - 1)]);
+        use.onClick = [this, slot] { singerFxUseToggled (slot); };
+        singerFxSendSliders[(size_t) slot - 1]->onValueChange = [this]
+        {
+            if (! state.refreshingControls)
+                sendSingerFxSendLive (true);
+        };
+    }
+    useGlobalRackToggle.onClick = [this] { useGlobalRackToggled(); };
+    recallGlobalRackToggle.onClick = [this] { recallGlobalRackToggled(); };
+    selectedSlotSendSlider.onValueChange = [this] { sendGlobalFxSendLive(); };
+    for (int knob = 0; knob < (int) fxParameterSliders.size(); ++knob)
+        fxParameterSliders[(size_t) knob].onValueChange = [this, knob] { sendGlobalFxParameterLive (knob); };
+
+    // Dynamics toggles store even while the window refills them: their state is the singer's.
+    const auto dynamicsToggled = [this] (bool gateOrCompressor)
+    {
+        storeSingerOnSingerPage();
+        if (gateOrCompressor)
+            updateDynamicsEnablement();
+        updateSingerLevelStatus();
+        updateSingerSetupSummary();
+    };
+    includeGateToggle.onClick = [dynamicsToggled] { dynamicsToggled (true); };
+    includeCompressorToggle.onClick = [dynamicsToggled] { dynamicsToggled (true); };
+    recallDynamicsToggle.onClick = [dynamicsToggled] { dynamicsToggled (false); };
+    vocalLeadSlider.onValueChange = [this] { state.working.settings.preferredVocalLeadDb = (float) vocalLeadSlider.getValue(); };
+}
+
+//==============================================================================
+ExternalMixerSetupWindow::FxSummaryProviders ExternalMixerSetupWindow::makeFxSummaryProviders()
+{
+    juce::Component::SafePointer<ExternalMixerSetupWindow> window (this);
+    FxSummaryProviders providers;
+    providers.caption = [window] (int) -> juce::String
+    {
+        auto* w = window.getComponent();
+        if (w == nullptr)
+            return {};
+        const auto first = w->state.sourceNames.isEmpty() ? juce::String() : w->state.sourceNames[0].trim();
+        if (! w->state.analysis.multitrack && first.isNotEmpty())
+            return first;
+        return "Current selected song";
+    };
+    providers.songState = [window] (int) -> DazodExternalMixerSongState
+    {
+        auto* w = window.getComponent();
+        if (w == nullptr)
+            return {};
+        w->storeSingerSendControls();
+        return w->collectSongState (w->getMixerKindIndex());
+    };
+    providers.liveSpace = [window]() -> DazodLiveSpaceSettings
+    {
+        auto* w = window.getComponent();
+        return w != nullptr ? w->provideLiveSpaceSettings() : DazodLiveSpaceSettings();
+    };
+    return providers;
+}
