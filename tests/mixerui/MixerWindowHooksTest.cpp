@@ -6,6 +6,7 @@
 #include "mixerui/ExternalMixerSetupWindow.h"
 #include "smartvocal/LiveSpaceTranslation.h"
 #include "song/PlaylistItem.h"
+#include "song/XAirFxCatalogue.h"
 #include "song/SongStateTransfer.h"
 #include "support/ManualClock.h"
 #include "support/MessagePump.h"
@@ -486,4 +487,44 @@ TEST (MixerWindowHooks, LibraryViewOpensOnlyWithoutAMixerAndBackReturns)
     press (*mixerWindow, MixerControl::tabSingerSetup);
     press (*mixerWindow, MixerControl::openLibraryButton);
     EXPECT_FALSE (mixerWindow->getState().vocalProfileLibraryOpen);
+}
+
+//==============================================================================
+TEST (MixerWindowPages, EffectChoicesAndSendsOpenAsListed)
+{
+    HooksRig rig;
+    auto window = rig.make (songOf (DazodExternalMixerKind::xair));
+
+    // The rack and SMART EFFECT boxes list the mixer's types 0-12, then 21 (id 121), after their automatic items.
+    const auto typeIds = [] (const juce::ComboBox& box)
+    {
+        std::vector<int> ids;
+        for (int i = 0; i < box.getNumItems(); ++i)
+            if (box.getItemId (i) >= 100)
+                ids.push_back (box.getItemId (i));
+        return ids;
+    };
+    std::vector<int> expected;
+    for (int type = 0; type <= 12; ++type)
+        expected.push_back (100 + type);
+    expected.push_back (121);
+    EXPECT_EQ (typeIds (control<juce::ComboBox> (*window, MixerControl::smartEffectBox)), expected);
+    for (int slot = 0; slot < 4; ++slot)
+    {
+        const auto& box = *static_cast<juce::ComboBox*> (window->getControl (mixerControlAt (MixerControl::slotChoice1, slot)));
+        EXPECT_EQ (typeIds (box), expected) << slot;
+        EXPECT_EQ (box.getItemText (0), "Off / unused");
+        EXPECT_EQ (box.getItemText (box.indexOfItemId (121)), xairFxTypeName (21));
+    }
+
+    // No singer is configured: the four send sliders show -60 dB.
+    for (int row = 0; row < 4; ++row)
+        EXPECT_DOUBLE_EQ (static_cast<juce::Slider*> (window->getControl (mixerControlAt (MixerControl::sendSlider1, row)))->getValue(), -60.0);
+
+    // The venue lists come from the venue estimate's names.
+    const auto& wireless = control<juce::ComboBox> (*window, MixerControl::wirelessBox);
+    EXPECT_EQ (wireless.getNumItems(), 6);
+    EXPECT_EQ (wireless.getItemText (1), "Sennheiser EW 100 G4");
+    EXPECT_EQ (control<juce::ComboBox> (*window, MixerControl::micProfileBox).getNumItems(), 17);
+    EXPECT_EQ (control<juce::ComboBox> (*window, MixerControl::measurementInputBox).getItemText (15), "Input 16");
 }
