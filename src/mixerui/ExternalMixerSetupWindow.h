@@ -298,7 +298,9 @@ private:
     void finishVoiceCaptureFromInput (bool success);
     void chooseVoiceCaptureInput();
     int vocalProfileSlotForCapture() const;
-    void saveCapturedVocalProfile();
+    void saveCapturedVocalProfile (const DazodVoiceBandProfile& low, const DazodVoiceBandProfile& mid,
+                                   const DazodVoiceBandProfile& high, const DazodVoiceBandProfile& whole,
+                                   const juce::String& suggested, const juce::String& title);
     void storeVocalProfileInLibrary (int slot, const DazodVoiceBandProfile& low, const DazodVoiceBandProfile& mid,
                                      const DazodVoiceBandProfile& high, const DazodVoiceBandProfile& whole,
                                      const juce::String& name, const juce::String& title);
@@ -411,6 +413,13 @@ private:
     juce::Rectangle<int> eqGraphBounds;
     // A LIVE SPACE TRIM drag writes the settings file and resends the effects at this pace.
     EditThrottle liveSpaceTrimThrottle { EditThrottle::liveSpaceTrimIntervalMs };
+
+    // Vocal profile library
+    void renameVocalProfile (int profileNumber, const juce::String& previousName, const juce::String& typedText);
+    void showVocalStatus (const juce::String& text, juce::Colour colour);
+    juce::Result commitLibraryChange();
+    void showLibraryCommitFailure (const juce::Result& result);
+    std::unique_ptr<juce::FileChooser> acappellaChooser;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ExternalMixerSetupWindow)
     JUCE_DECLARE_NON_COPYABLE (ExternalMixerSetupWindow)

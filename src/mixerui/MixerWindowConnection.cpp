@@ -69,6 +69,8 @@ void ExternalMixerSetupWindow::updateMixerKindEnablement()
     in.routingId = routingBox.getSelectedId();
     in.singerProfileId = singerProfileBox.getSelectedId();
     in.singerSetupPageOnItsOwn = state.working.singerVenuePageOpen && ! state.smartFxPageOpen;
+    in.voiceCaptureRunning = state.voiceCaptureRunning;
+    in.acappellaImportRunning = state.acappellaAnalysisRunning;
     const auto e = mixerKindEnablement (in);
 
     setUsable (useGlobalRackToggle, e.useGlobalRackToggle);

@@ -5,7 +5,6 @@
 void ExternalMixerSetupWindow::refreshVenueCurve() {}
 void ExternalMixerSetupWindow::fillVenueSourceCombo() {}
 void ExternalMixerSetupWindow::updateLiveDeliveryText() {}
-void ExternalMixerSetupWindow::updateVocalProfileStatus() {}
 void ExternalMixerSetupWindow::updateSingerLevelStatus() {}
 void ExternalMixerSetupWindow::refreshPerformanceEqControls() {}
 void ExternalMixerSetupWindow::updatePerformanceEqPanel() {}
@@ -36,18 +35,7 @@ void ExternalMixerSetupWindow::startVoiceCaptureFromInput () {}
 void ExternalMixerSetupWindow::finishVoiceProfileCapture () {}
 void ExternalMixerSetupWindow::finishVoiceCaptureFromInput (bool) {}
 void ExternalMixerSetupWindow::chooseVoiceCaptureInput () {}
-int ExternalMixerSetupWindow::vocalProfileSlotForCapture () const { return 0; }
-void ExternalMixerSetupWindow::saveCapturedVocalProfile () {}
-void ExternalMixerSetupWindow::storeVocalProfileInLibrary (int, const DazodVoiceBandProfile&, const DazodVoiceBandProfile&, const DazodVoiceBandProfile&, const DazodVoiceBandProfile&, const juce::String&, const juce::String&) {}
-void ExternalMixerSetupWindow::refreshVocalProfileLibrary () {}
-void ExternalMixerSetupWindow::renameSelectedVocalProfile () {}
-void ExternalMixerSetupWindow::confirmDeleteSelectedVocalProfile () {}
-void ExternalMixerSetupWindow::removeVocalProfileFromLibrary (int, const juce::String&) {}
-void ExternalMixerSetupWindow::setEqVocalProfileSelection (int, bool) {}
 void ExternalMixerSetupWindow::eqVocalParticipantToggled (int) {}
-void ExternalMixerSetupWindow::importAcappellaVocal () {}
-void ExternalMixerSetupWindow::analyseAcappellaFile (const juce::File&) {}
-void ExternalMixerSetupWindow::handleAcappellaProfile (const juce::Result&, const DazodSpectralProfile&) {}
 void ExternalMixerSetupWindow::finishAutoVocalGain () {}
 void ExternalMixerSetupWindow::audienceLoadChanged () {}
 void ExternalMixerSetupWindow::furnishingChanged () {}

@@ -58,6 +58,11 @@ struct MixerWindowState
     int rackChoiceKind = 0;                     // the family the rack choice boxes were last filled for
     std::array<bool, 4> fxSlotAppliedLive {};   // the rack slot was delivered live from this window
 
+    // Vocal profiles: an a cappella import being analysed (and its file), a voice capture running.
+    bool acappellaAnalysisRunning = false;
+    juce::File acappellaFile;
+    bool voiceCaptureRunning = false;
+
     // The auto vocal gain run (started by its button, advanced by the timer).
     bool autoGainActive = false;
     double autoGainStartMs = 0.0;
