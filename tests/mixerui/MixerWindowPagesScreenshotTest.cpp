@@ -8,6 +8,7 @@
 #include "support/Screenshots.h"
 #include "support/SongEdits.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -88,6 +89,23 @@ void expectSeenControlsInsideAndApart (const ExternalMixerSetupWindow& w, const 
     }
 }
 
+// A toggle's words stay on one line while the look squeezes them at most to 70 % of their width
+// beside the tick box; narrower, they break into lines too small to read.
+void expectTogglesReadable (const ExternalMixerSetupWindow& w, const juce::String& where)
+{
+    for (auto c : seenControls (w))
+    {
+        auto* toggle = dynamic_cast<juce::ToggleButton*> (w.getControl (c));
+        if (toggle == nullptr || toggle->getButtonText().isEmpty())
+            continue;
+        const auto fontSize = std::min (15.0f, (float) toggle->getHeight() * 0.75f);
+        const auto room = (float) (toggle->getWidth() - juce::roundToInt (fontSize * 1.1f) - 12);
+        const auto needed = juce::Font (fontSize).getStringWidthFloat (toggle->getButtonText()) * 0.7f;
+        EXPECT_LE (needed, room) << where << ": " << nameOf (c) << " \"" << toggle->getButtonText() << "\" in "
+                                 << toggle->getBounds().toString();
+    }
+}
+
 void expectSeen (const ExternalMixerSetupWindow& w, std::initializer_list<MixerControl> controls, bool expected,
                  const juce::String& where)
 {
@@ -128,6 +146,7 @@ void checkPage (const ExternalMixerSetupWindow& w, Page page, int kind, const ju
     const bool wide = w.getWidth() >= w.getHeight();
     const auto& state = w.getState();
     expectSeenControlsInsideAndApart (w, where);
+    expectTogglesReadable (w, where);
 
     switch (page)
     {
