@@ -62,11 +62,15 @@ void click (ExternalMixerSetupWindow& w, MixerControl c)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 }
 
-// A click on a button that is off because its feature is not available yet: the window's
-// handler, as the click would run it once the button is on.
-void clickNotYetAvailable (ExternalMixerSetupWindow& w, MixerControl c)
+// A click on a button that may still be off because its feature is not available yet: then the
+// window's handler, as the click will run it once the button is on.
+void clickEvenIfNotAvailableYet (ExternalMixerSetupWindow& w, MixerControl c)
 {
-    ASSERT_FALSE (buttonOf (w, c).isEnabled()) << nameOf (c) << " is on now: click it as the user does";
+    if (buttonOf (w, c).isEnabled())
+    {
+        click (w, c);
+        return;
+    }
     w.buttonClicked (&buttonOf (w, c));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 }
@@ -346,11 +350,10 @@ TEST (MixerWindowScreenshot, EveryPageForEachKindAtTwoSizes)
         click (w, C::tabSingerSetup);
         picture (Page::singer);
 
-        // The library has a view of its own only without a mixer; its button is off until the
-        // library's feature is built.
+        // The library has a view of its own only without a mixer.
         if (kind == 0)
         {
-            clickNotYetAvailable (w, C::openLibraryButton);
+            clickEvenIfNotAvailableYet (w, C::openLibraryButton);
             picture (Page::library);
         }
 
@@ -363,11 +366,11 @@ TEST (MixerWindowScreenshot, EveryPageForEachKindAtTwoSizes)
         click (w, C::tabBackingEq);
         picture (Page::backingEq);
 
-        clickNotYetAvailable (w, C::advancedTweaksButton);
+        clickEvenIfNotAvailableYet (w, C::advancedTweaksButton);
         picture (Page::advancedEq);
 
         // ADVANCED TWEAKS again brings the page back with its tabs.
-        clickNotYetAvailable (w, C::advancedTweaksButton);
+        clickEvenIfNotAvailableYet (w, C::advancedTweaksButton);
         EXPECT_FALSE (w.getState().advancedEqOpen) << k.name;
         expectSeen (w, { C::tabMixer, C::eqGraphCaption, C::processSelectedSongButton }, true, k.name);
 
