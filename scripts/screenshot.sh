@@ -19,7 +19,10 @@
 #   the third form saves pictures of the mixer setup window opened from the Smart Mixer menu for
 #   songs of each mixer kind (Off, XR/MR, FLOW 8), at 1280 x 760 and 1000 x 1400, of the MIXER
 #   page of a three-stem song on XR/MR against a fake mixer on loopback (meters moving, one stem
-#   clipping) and on FLOW 8, and of the singer set-up page after a connection test, into the folder
+#   clipping) and on FLOW 8, of the singer set-up page after a connection test, and of every page
+#   reached by clicking its tab (SMART MIXER, SMART SINGER + VENUE SETUP, the vocal profile library
+#   without a mixer, SMART FX, whose greyed tab leaves the MIXER page without a mixer, SMART BACKING
+#   EQ and its ADVANCED TWEAKS view) for each kind at both sizes, into the folder
 #   (default ./dazod-screenshots).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -54,6 +57,14 @@ if [[ "${1:-}" == "--mixer-window" ]]; then
         for size in 1280x760 1000x1400; do SHOTS+=("mixer-window-$kind-$size"); done
     done
     SHOTS+=(mixer-window-singer-setup-xr-mr mixer-window-xr-mr-three-stems-live mixer-window-flow8-three-stems)
+    # Every page of each kind; the library has a view of its own only without a mixer.
+    for kind in off xr-mr flow8; do
+        pages=(singer-venue smart-mixer smart-fx backing-eq advanced-eq)
+        [[ "$kind" == off ]] && pages+=(library)
+        for page in "${pages[@]}"; do
+            for size in 1280x760 1000x1400; do SHOTS+=("mixer-window-$kind-$page-$size"); done
+        done
+    done
     for shot in "${SHOTS[@]}"; do rm -f "$FOLDER/$shot.png"; done
 
     WORK="$(mktemp -d "${TMPDIR:-/tmp}/dazod-shots.XXXXXXXX")"

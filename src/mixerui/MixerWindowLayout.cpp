@@ -36,6 +36,9 @@ Rect within (Rect area, int x, int y, int w, int h)
 
 int atLeast (int v, int lo) { return std::max (v, lo); }
 
+// The narrowest "Recall dynamics with song" toggle whose words the look fits on one line.
+constexpr int minRecallDynamicsWidth = 160;
+
 struct Placer
 {
     MixerWindowLayout& out;
@@ -465,6 +468,15 @@ void layoutSingerSetupPanel (Placer& place, const MixerLayoutInput& in, Rect pan
 
     place (C::includeCompressorToggle, left (dynamicsRow, 155));
     left (dynamicsRow, 6);
+
+    // Beside AUTO VOCAL GAIN and the gate, a window of the opening width leaves the last toggle
+    // too little room for its words on one line: it takes a row of its own below.
+    if (dynamicsRow.getWidth() < minRecallDynamicsWidth)
+    {
+        top (r, 5);
+        auto ownRow = top (r, 34);
+        dynamicsRow = left (ownRow, 285);
+    }
     place (C::recallDynamicsToggle, dynamicsRow);
 
     top (r, 5);

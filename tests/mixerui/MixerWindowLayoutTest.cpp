@@ -291,8 +291,9 @@ TEST (MixerWindowLayout, SingerSetupPageWithAnXrMixer)
         AT (micInputBox, 271, 421, 143, 28), AT (vocalChannelBox, 420, 421, 144, 28),
         AT (routingBox, 45, 470, 256, 28), AT (fxFeedLabel, 313, 456, 251, 14),
         AT (autoVocalGainButton, 42, 505, 180, 34), AT (includeGateToggle, 228, 505, 125, 34),
-        AT (includeCompressorToggle, 359, 505, 155, 34), AT (recallDynamicsToggle, 520, 505, 47, 34),
-        AT (dynamicsStatusLabel, 42, 544, 525, 30), AT (saveSingerProfileButton, 42, 580, 220, 34),
+        // 47 px would be left beside the compressor: the recall toggle gets a row of its own.
+        AT (includeCompressorToggle, 359, 505, 155, 34), AT (recallDynamicsToggle, 42, 544, 285, 34),
+        AT (dynamicsStatusLabel, 42, 583, 525, 30), AT (saveSingerProfileButton, 42, 619, 220, 34),
         AT (openLibraryButton, 0, 0, 0, 0), AT (libraryStatusLabel, 0, 0, 0, 0),
         AT (singerUseGlobalRackToggle, 0, 0, 0, 0), AT (sendSlider1, 0, 0, 0, 0), AT (singerFxHeading, 0, 0, 0, 0),
         AT (liveDeliveryLabel, 0, 0, 0, 0), AT (rackHeading, 0, 0, 0, 0),
