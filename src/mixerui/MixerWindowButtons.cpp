@@ -93,16 +93,6 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
         updateSingerSetupSummary();
         updateMixerKindEnablement();
     }
-    else if (button == &openLibraryButton)
-    {
-        // With a mixer the library has no view of its own: the singer controls stand there.
-        if (getMixerKindIndex() == 0)
-        {
-            s.vocalProfileLibraryOpen = true;
-            refreshVocalProfileLibrary();
-            updateVoiceSectionTexts();
-        }
-    }
     else if (button == &saveSingerProfileButton)
     {
         saveSingerProfile();
