@@ -238,7 +238,10 @@ void ExternalMixerSetupWindow::disablePendingControls()
         MixerControl::singerProfileBox, MixerControl::micInputBox, MixerControl::vocalChannelBox, MixerControl::vocalProfileBox,
         MixerControl::routingBox, MixerControl::fxFeedBox, MixerControl::fxRackSlotBox,
         MixerControl::includeGateToggle, MixerControl::includeCompressorToggle, MixerControl::recallDynamicsToggle,
-        MixerControl::vocalLeadSlider
+        MixerControl::vocalLeadSlider,
+        // Vocal profile library
+        MixerControl::openLibraryButton, MixerControl::backToSingerButton, MixerControl::newProfileButton,
+        MixerControl::renameProfileButton, MixerControl::deleteProfileButton
     };
 
     for (int i = 0; i < numMixerControls; ++i)
@@ -258,9 +261,7 @@ void ExternalMixerSetupWindow::disablePendingControls()
     for (size_t i = 0; i < libraryTicks.size(); ++i)
     {
         ControlSetup::setNotAvailableYet (libraryTicks[i]);
-        ControlSetup::setNotAvailableYet (libraryNames[i]);
         pendingControls.insert (&libraryTicks[i]);
-        pendingControls.insert (&libraryNames[i]);
     }
     for (auto& slider : fxParameterSliders)
     {

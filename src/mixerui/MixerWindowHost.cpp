@@ -134,6 +134,12 @@ MixerWindowCallbacks MixerWindowHost::makeCallbacks (const SmartVocalHost::SongR
                 s->showWarning (liveSpaceTitle, liveSpaceNotSavedText);
     };
 
-    // Importing a vocal file and the playlist's Performance EQ run come with their features.
+    callbacks.analyseVocalFile = [host] (const juce::File& file, MixerWindowCallbacks::VocalFileReceiver onResult)
+    {
+        if (auto* h = host.get())
+            h->startVocalProfileFileAnalysis (file, std::move (onResult));
+    };
+
+    // The playlist's Performance EQ run comes with its feature.
     return callbacks;
 }

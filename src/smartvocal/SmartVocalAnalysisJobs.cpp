@@ -224,25 +224,69 @@ void SmartVocalHost::startSmartVocalSongAnalysis (const PlaylistItem& item, cons
         };
     }
 
+    startJob (id, "Dazod Smart Vocal Analysis", std::move (body));
+}
+
+void SmartVocalHost::startJob (juce::uint64 id, const char* name, WorkerThread::Body body)
+{
     // The body holds only copies and shared state, so one stuck in a read can be let go at quit.
-    auto thread = std::make_unique<WorkerThread> ("Dazod Smart Vocal Analysis", WorkerThread::Overrun::letGo, std::move (body));
+    auto thread = std::make_unique<WorkerThread> (name, WorkerThread::Overrun::letGo, std::move (body));
     thread->start();
     jobs.emplace (id, std::move (thread));
 }
 
-void SmartVocalHost::finishJob (juce::uint64 id, AnalysisCallback onResult, DazodExternalMixerAnalysis analysis)
+bool SmartVocalHost::retireJob (juce::uint64 id)
 {
     if (const auto it = jobs.find (id); it != jobs.end())
     {
         auto thread = std::move (it->second);
         jobs.erase (it);
-        thread->stopAndJoin();   // its body has posted this and is returning
+        thread->stopAndJoin();   // its body has posted the result and is returning
     }
+    return ! stopping->load();
+}
 
-    if (stopping->load() || onResult == nullptr)
+void SmartVocalHost::finishJob (juce::uint64 id, AnalysisCallback onResult, DazodExternalMixerAnalysis analysis)
+{
+    if (retireJob (id) && onResult != nullptr)
+        onResult (std::move (analysis));
+}
+
+void SmartVocalHost::startVocalProfileFileAnalysis (const juce::File& file, VocalFileCallback onResult)
+{
+    if (onResult == nullptr || stopping->load())
         return;
 
-    onResult (std::move (analysis));
+    const auto id = nextJobId++;
+    juce::WeakReference<SmartVocalHost> host (this);
+    auto body = [host, id, file, readersCopy = readers, onResult]() mutable
+    {
+        auto result = juce::Result::fail (vocalFileGoneText);
+        DazodSpectralProfile profile;
+        if (file.existsAsFile())
+        {
+            AudioIntelligenceRequest request;
+            request.file = file;
+            request.bandBalance = true;
+            const auto measured = analyseAudioIntelligence (readersCopy, request);
+            profile.valid = measured.bandBalance.valid;
+            profile.bands = measured.bandBalance.share;
+            if (! measured.ok || ! profile.valid)
+                result = juce::Result::fail (vocalFileFailedText);
+            else if (measured.durationSeconds < 2.0)
+                result = juce::Result::fail (vocalFileTooShortText);
+            else
+                result = juce::Result::ok();
+        }
+
+        juce::MessageManager::callAsync ([host, id, onResult = std::move (onResult), result, profile]
+        {
+            // A host shut down (or gone) drops the result: the window asked it of a running show.
+            if (auto* h = host.get(); h != nullptr && h->retireJob (id))
+                onResult (result, profile);
+        });
+    };
+    startJob (id, "Dazod Vocal Profile Import", std::move (body));
 }
 
 void SmartVocalHost::shutdown()

@@ -6,6 +6,7 @@
 #include "media/AudioReaderFactory.h"
 #include "setlist/SetlistModel.h"
 #include "smartvocal/DazodExternalMixerAnalysis.h"
+#include "settings/DazodSpectralProfile.h"
 #include "smartvocal/SmartVocalMixer.h"
 
 #include <atomic>
@@ -56,6 +57,15 @@ public:
     // media file) and returns at once; onResult gets the record on the message thread. An empty
     // onResult, or a host that is shut down, starts nothing.
     void startSmartVocalSongAnalysis (const PlaylistItem& item, const DazodExternalMixerAnalysis& seed, AnalysisCallback onResult);
+
+    // Analyses a solo vocal recording into a five-band fingerprint on a job of this host and
+    // returns at once; onResult gets the outcome on the message thread. The failure texts are
+    // the ones below; the profile comes back as the analysis left it, also with a failure.
+    using VocalFileCallback = std::function<void (juce::Result, DazodSpectralProfile)>;
+    void startVocalProfileFileAnalysis (const juce::File& file, VocalFileCallback onResult);
+    static constexpr const char* vocalFileGoneText = "The selected vocal recording is no longer available.";
+    static constexpr const char* vocalFileFailedText = "Dazod could not analyse that vocal file. Try a clean MP3, WAV or M4A solo/a cappella vocal recording.";
+    static constexpr const char* vocalFileTooShortText = "That vocal recording is too short for a reliable Vocal Profile. Use at least a few seconds of solo voice.";
 
     int getRunningJobCount() const noexcept { return (int) jobs.size(); }
 
@@ -109,6 +119,9 @@ public:
 
 private:
     void finishJob (juce::uint64 id, AnalysisCallback onResult, DazodExternalMixerAnalysis analysis);
+    // Takes a finished job's thread off the list and joins it; false once the host is shut down.
+    bool retireJob (juce::uint64 id);
+    void startJob (juce::uint64 id, const char* name, WorkerThread::Body body);
     void removeSingersOfProfiles (const std::array<bool, numSingerProfiles>& removed);
 
     SetlistModel& setlist;

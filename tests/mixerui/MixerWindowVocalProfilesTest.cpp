@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include "mixerui/ExternalMixerSetupWindow.h"
+#include "song/PlaylistItem.h"
+#include "song/SongStateTransfer.h"
+#include "support/ManualClock.h"
+#include "support/MessagePump.h"
+#include "support/ModalDialogs.h"
+#include "support/RecordingMidiBackend.h"
+
+// The vocal profile library view of the mixer window without a mixer: its rows, the selection,
+// renaming and deleting a profile, each stored through the host at once.
+
+namespace
+{
+struct LibraryRig
+{
+    LibraryRig()
+    {
+        for (int n : { 2, 17, 18, 19, 30 })
+        {
+            auto& p = global.singers[(size_t) n - 1];
+            p.configured = true;
+            p.name = "Voice " + juce::String (n);
+            p.voice.valid = n != 30;
+            p.voice.bands = { 0.2f, 0.2f, 0.2f, 0.2f, 0.2f };
+        }
+        global.voiceProfileName = "Voice 18";
+        song = buildExternalMixerSongState (PlaylistItem());
+        song.singers[0].configured = true;
+        song.singers[0].profileSourceChannel = 18;
+        song.singers[1].configured = true;
+        song.singers[1].profileSourceChannel = 17;
+    }
+
+    std::unique_ptr<ExternalMixerSetupWindow> make()
+    {
+        MixerWindowServices services;
+        services.clock = &clock;
+        services.midiBackend = &midi;
+        auto w = std::make_unique<ExternalMixerSetupWindow> (
+            song, global, DazodExternalMixerAnalysis(), juce::StringArray { "Backing Track" }, false, nullptr, DazodLiveSpaceSettings(),
+            nullptr,
+            [this] (const DazodExternalMixerSongState& s, const DazodExternalMixerGlobalSettings& g, bool)
+            {
+                ++commits;
+                committed = s;
+                committedSettings = g;
+                return commitResult;
+            },
+            nullptr, nullptr, nullptr, nullptr, false, services);
+        w->setSize (1280, 760);
+        return w;
+    }
+
+    DazodExternalMixerGlobalSettings global;
+    DazodExternalMixerSongState song;
+    ManualClock clock { 1000 };
+    RecordingMidiBackend midi;
+    juce::Result commitResult = juce::Result::ok();
+    int commits = 0;
+    DazodExternalMixerSongState committed;
+    DazodExternalMixerGlobalSettings committedSettings;
+};
+
+void press (ExternalMixerSetupWindow& w, MixerControl c)
+{
+    auto& button = *static_cast<juce::Button*> (w.getControl (c));
+    if (button.isEnabled())
+        button.triggerClick();
+    else
+        w.buttonClicked (&button);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+}
+
+juce::String text (ExternalMixerSetupWindow& w, MixerControl c) { return static_cast<juce::Label*> (w.getControl (c))->getText(); }
+
+juce::TextButton* rowButton (ExternalMixerSetupWindow& w, int slot)
+{
+    auto* viewport = static_cast<juce::Viewport*> (w.getControl (MixerControl::libraryViewport));
+    auto* container = viewport->getViewedComponent();
+    const auto shown = "Voice " + juce::String (slot);
+    for (auto* child : container->getChildren())
+        if (auto* b = dynamic_cast<juce::TextButton*> (child); b != nullptr && b->getButtonText().startsWith (shown + " "))
+            return b;
+    return nullptr;
+}
+
+void openLibrary (ExternalMixerSetupWindow& w)
+{
+    press (w, MixerControl::tabSingerSetup);
+    press (w, MixerControl::openLibraryButton);
+    ASSERT_TRUE (w.getState().vocalProfileLibraryOpen);
+}
+} // namespace
+
+TEST (MixerWindowVocalProfiles, TheLibraryListsTheSavedProfilesAndSelectsTheFirstSinger)
+{
+    LibraryRig rig;
+    auto window = rig.make();
+    openLibrary (*window);
+
+    EXPECT_EQ (text (*window, MixerControl::libraryHeading), "VOCAL PROFILE LIBRARY - 5 saved - tick everyone singing this song");
+    EXPECT_EQ (window->getState().selectedLibraryProfile, 17) << "the first profile singing in the song";
+
+    for (int n : { 2, 17, 18, 19, 30 })
+    {
+        auto* row = rowButton (*window, n);
+        ASSERT_NE (row, nullptr) << n;
+        EXPECT_TRUE (row->isVisible());
+        EXPECT_FALSE (row->getBounds().isEmpty()) << n;
+    }
+    EXPECT_EQ (rowButton (*window, 2)->getButtonText(), "Voice 2  [XR/MR Ch 2]");
+    EXPECT_EQ (rowButton (*window, 30)->getButtonText(), "Voice 30  [Library 14] - incomplete");
+    EXPECT_EQ (rowButton (*window, 17)->findColour (juce::TextButton::buttonColourId), juce::Colour (0xff1f4660));
+
+    // A row click selects it.
+    rowButton (*window, 19)->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (window->getState().selectedLibraryProfile, 19);
+    EXPECT_EQ (rig.commits, 0);
+
+    // NEW VOCAL PROFILE: nothing selected, back to the singer and venue view.
+    press (*window, MixerControl::newProfileButton);
+    EXPECT_EQ (window->getState().selectedLibraryProfile, 0);
+    EXPECT_FALSE (window->getState().vocalProfileLibraryOpen);
+}
+
+TEST (MixerWindowVocalProfiles, RenameIsTrimmedCarriesTheLegacyNameAndIsStored)
+{
+    LibraryRig rig;
+    auto window = rig.make();
+    openLibrary (*window);
+    rowButton (*window, 18)->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    press (*window, MixerControl::renameProfileButton);
+    auto* dialog = openDialog();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getName(), "Rename Vocal Profile");
+    EXPECT_EQ (dialog->getTextEditorContents ("profileName"), "Voice 18");
+    dialog->getTextEditor ("profileName")->setText ("  Mara  ");
+    answer (*dialog, 1);
+
+    ASSERT_EQ (rig.commits, 1);
+    EXPECT_EQ (rig.committedSettings.singers[17].name, "Mara");
+    EXPECT_EQ (rowButton (*window, 18), nullptr) << "the row shows the new name";
+
+    // Cancel and a blank name change nothing.
+    press (*window, MixerControl::renameProfileButton);
+    answer (*openDialog(), 0);
+    press (*window, MixerControl::renameProfileButton);
+    openDialog()->getTextEditor ("profileName")->setText ("   ");
+    answer (*openDialog(), 1);
+    EXPECT_EQ (rig.commits, 1);
+}
+
+TEST (MixerWindowVocalProfiles, DeleteAsksFirstAndResetsTheSingersThatUsedIt)
+{
+    LibraryRig rig;
+    auto window = rig.make();
+    openLibrary (*window);
+    rowButton (*window, 2)->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    press (*window, MixerControl::deleteProfileButton);
+    auto* dialog = openDialog();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getName(), "Delete Vocal Profile");
+    answer (*dialog, 0);
+    EXPECT_EQ (rig.commits, 0);
+    EXPECT_TRUE (window->getState().working.settings.singers[1].configured);
+
+    // A channel profile's question says it is also the XR/MR channel singer; a library one does not.
+    rowButton (*window, 17)->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    press (*window, MixerControl::deleteProfileButton);
+    dialog = openDialog();
+    ASSERT_NE (dialog, nullptr);
+    rig.commitResult = juce::Result::fail ("disk full");
+    answer (*dialog, 1);
+
+    ASSERT_EQ (rig.commits, 1);
+    EXPECT_FALSE (rig.committedSettings.singers[16].configured);
+    EXPECT_FALSE (rig.committed.singers[1].configured) << "the singer that used it";
+    EXPECT_EQ (rig.committed.singers[0].profileSourceChannel, 18) << "the other singer stays";
+    EXPECT_EQ (window->getState().selectedLibraryProfile, 0);
+    EXPECT_EQ (text (*window, MixerControl::libraryStatusLabel), "Could not save the Vocal Profile library: disk full");
+}
+
+TEST (MixerWindowVocalProfiles, TheStatusLineFollowsTheSinger)
+{
+    // Without a mixer the window shows singer 1's voice.
+    LibraryRig rig;
+    auto& first = rig.global.singers[0];
+    first.configured = true;
+    first.name = "Voice 1";
+    first.voice.valid = true;
+    first.voice.bands = { 0.125f, 0.375f, 0.2f, 0.2f, 0.1f };
+    auto window = rig.make();
+    press (*window, MixerControl::tabSingerSetup);
+    EXPECT_EQ (text (*window, MixerControl::vocalProfileStatusLabel),
+               "Voice 1 - Voice profile captured / analysed - Warmth 12% | Body 38% | Mid 20% | Presence 20% | Air 10% | LEVEL not calibrated");
+}
