@@ -241,7 +241,7 @@ void ExternalMixerSetupWindow::disablePendingControls()
         MixerControl::vocalLeadSlider,
         // Vocal profile library
         MixerControl::openLibraryButton, MixerControl::backToSingerButton, MixerControl::newProfileButton,
-        MixerControl::renameProfileButton, MixerControl::deleteProfileButton
+        MixerControl::renameProfileButton, MixerControl::deleteProfileButton, MixerControl::importAcappellaButton
     };
 
     for (int i = 0; i < numMixerControls; ++i)

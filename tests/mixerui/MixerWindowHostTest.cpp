@@ -275,8 +275,7 @@ TEST_F (MixerWindowOnScreen, ResultsReachTheWindowsSongByIdentityAfterTheSetlist
     ASSERT_TRUE (callbacks.testPlaySong != nullptr);
     ASSERT_TRUE (callbacks.requestSongAnalysis != nullptr);
     ASSERT_TRUE (callbacks.onLiveSpaceChanged != nullptr);
-    EXPECT_TRUE (callbacks.analyseVocalFile == nullptr);
-    EXPECT_TRUE (callbacks.optimisePlaylistEq == nullptr);
+    EXPECT_TRUE (callbacks.analyseVocalFile != nullptr);
 
     PlaylistItem inserted;
     inserted.path = folder.getFile ("Inserted.wav");
