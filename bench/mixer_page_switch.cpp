@@ -2,9 +2,8 @@
 // handler (the page flags, the visibility and texts of every page control, the layout and the
 // repaint request) and the paint of the window that follows it, for each page and for songs of
 // each mixer kind. Best times over repeats; no display is needed.
-#include "mixerui/MixerWindowHost.h"
 #include "BestTime.h"
-#include "PrivateHome.h"
+#include "MixerWindowBenchRig.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,44 +22,16 @@ double microseconds (double seconds) { return seconds * 1.0e6; }
 
 int main()
 {
-    const PrivateHome home;
-    juce::ScopedJuceInitialiser_GUI juceInit;
-
-    juce::PropertiesFile::Options options;
-    options.applicationName = "DazodBench";
-    options.filenameSuffix = ".settings";
-    options.folderName = home.folder.getChildFile ("settings").getFullPathName();
-    juce::ApplicationProperties properties;
-    properties.setStorageParameters (options);
-
-    SetlistModel setlist;
-    DazodExternalMixerController mixer;
-    SmartVocalHost smartVocal (setlist, mixer, makeBasicAudioReaderFactory());
-    juce::AudioDeviceManager devices;
-    MixerWindowHost host (setlist, smartVocal, mixer, properties, devices, {});
-    host.showWarning = [] (const juce::String&, const juce::String&) {};
-
-    struct Kind { DazodExternalMixerKind kind; const char* name; };
-    const Kind kinds[] { { DazodExternalMixerKind::none, "Off" }, { DazodExternalMixerKind::xair, "XR/MR" },
-                         { DazodExternalMixerKind::flow8, "FLOW 8" } };
+    MixerWindowBenchRig rig;
     constexpr int width = 1280, height = 760, rounds = 200;
 
     std::printf ("mixer setup window page switch, %d x %d, 4 stems, best of %d switches to each page (microseconds)\n",
                  width, height, rounds);
     std::printf ("  %-7s %-34s %10s %10s %10s\n", "kind", "page (button clicked)", "switch", "paint", "together");
 
-    for (const auto& k : kinds)
+    for (const auto& k : MixerWindowBenchRig::kinds)
     {
-        PlaylistItem song;
-        song.path = home.folder.getChildFile ("Song.wav");
-        song.mixerKind = k.kind;
-        for (int s = 1; s <= 4; ++s)
-            song.stemFiles.add (home.folder.getChildFile ("Stem " + juce::String (s) + ".wav"));
-        setlist.clear();
-        setlist.addSong (song);
-        setlist.selectRow (0);
-
-        auto window = host.makeWindowForSelectedSong();
+        auto window = rig.openWindow (k.kind, 4);
         window->setSize (width, height);
         const bool withMixer = k.kind != DazodExternalMixerKind::none;
 
@@ -102,6 +73,5 @@ int main()
             std::printf ("  %-7s %-34s %10s\n", k.name, "SMART FX", "tab off");
     }
 
-    smartVocal.shutdown();
     return 0;
 }

@@ -3,8 +3,7 @@
 // order, then rendered into an image as its first paint), and the message-thread cost of one
 // tick of its 15 Hz timer, for songs of each mixer kind with one and with eight sources.
 // Medians over repeats; no display is needed.
-#include "mixerui/MixerWindowHost.h"
-#include "PrivateHome.h"
+#include "MixerWindowBenchRig.h"
 
 #include <algorithm>
 #include <chrono>
@@ -27,48 +26,21 @@ double millisecondsSince (std::chrono::steady_clock::time_point start)
 
 int main()
 {
-    const PrivateHome home;
-    juce::ScopedJuceInitialiser_GUI juceInit;
-
-    juce::PropertiesFile::Options options;
-    options.applicationName = "DazodBench";
-    options.filenameSuffix = ".settings";
-    options.folderName = home.folder.getChildFile ("settings").getFullPathName();
-    juce::ApplicationProperties properties;
-    properties.setStorageParameters (options);
-
-    SetlistModel setlist;
-    DazodExternalMixerController mixer;
-    SmartVocalHost smartVocal (setlist, mixer, makeBasicAudioReaderFactory());
-    juce::AudioDeviceManager devices;
-    MixerWindowHost host (setlist, smartVocal, mixer, properties, devices, {});
-    host.showWarning = [] (const juce::String&, const juce::String&) {};
-
-    struct Kind { DazodExternalMixerKind kind; const char* name; };
-    const Kind kinds[] { { DazodExternalMixerKind::none, "Off" }, { DazodExternalMixerKind::xair, "XR/MR" },
-                         { DazodExternalMixerKind::flow8, "FLOW 8" } };
+    MixerWindowBenchRig rig;
     constexpr int opens = 25, ticks = 1500;
 
     std::printf ("mixer setup window, 1280 x 760, medians of %d opens and %d timer ticks\n", opens, ticks);
     for (const int sources : { 1, 8 })
     {
-        for (const auto& k : kinds)
+        for (const auto& k : MixerWindowBenchRig::kinds)
         {
-            PlaylistItem song;
-            song.path = home.folder.getChildFile ("Song.wav");
-            song.mixerKind = k.kind;
-            for (int s = 1; sources > 1 && s <= sources; ++s)
-                song.stemFiles.add (home.folder.getChildFile ("Stem " + juce::String (s) + ".wav"));
-            setlist.clear();
-            setlist.addSong (song);
-            setlist.selectRow (0);
 
             juce::Image canvas (juce::Image::ARGB, 1280, 760, true);
             std::vector<double> openMs, tickMs;
             for (int i = 0; i < opens; ++i)
             {
                 const auto start = std::chrono::steady_clock::now();
-                auto window = host.makeWindowForSelectedSong();
+                auto window = rig.openWindow (k.kind, sources > 1 ? sources : 0);
                 {
                     juce::Graphics g (canvas);
                     window->paintEntireComponent (g, true);
@@ -93,6 +65,5 @@ int main()
                          medianOf (tickMs) * 15.0 / 10.0);
         }
     }
-    smartVocal.shutdown();
     return 0;
 }
