@@ -8,6 +8,7 @@
 #include "mixerui/MixerWindowLayout.h"
 #include "mixerui/MixerWindowState.h"
 #include "mixerui/MixerWorkingState.h"
+#include "mixerui/VoiceProfileCapture.h"
 #include "platform/MixerUdpSocket.h"
 
 #include <array>
@@ -294,7 +295,7 @@ private:
     void fillFlowVocalProfileBox();
     void startVoiceCalibration();
     void startVoiceCaptureFromInput();
-    void finishVoiceProfileCapture();
+    void finishVoiceProfileCapture (const VoiceRtaCapture::Result& result);
     void finishVoiceCaptureFromInput (bool success);
     void chooseVoiceCaptureInput();
     int vocalProfileSlotForCapture() const;
@@ -420,6 +421,9 @@ private:
     juce::Result commitLibraryChange();
     void showLibraryCommitFailure (const juce::Result& result);
     std::unique_ptr<juce::FileChooser> acappellaChooser;
+    // A voice fingerprint heard through the XR/MR analyser.
+    VoiceRtaCapture voiceRtaCapture;
+    bool startVoiceCaptureAdmitted();
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ExternalMixerSetupWindow)
     JUCE_DECLARE_NON_COPYABLE (ExternalMixerSetupWindow)

@@ -241,7 +241,9 @@ void ExternalMixerSetupWindow::disablePendingControls()
         MixerControl::vocalLeadSlider,
         // Vocal profile library
         MixerControl::openLibraryButton, MixerControl::backToSingerButton, MixerControl::newProfileButton,
-        MixerControl::renameProfileButton, MixerControl::deleteProfileButton, MixerControl::importAcappellaButton
+        MixerControl::renameProfileButton, MixerControl::deleteProfileButton, MixerControl::importAcappellaButton,
+        // Voice capture through the XR/MR analyser (the device path comes with the capture input)
+        MixerControl::createProfileButton
     };
 
     for (int i = 0; i < numMixerControls; ++i)

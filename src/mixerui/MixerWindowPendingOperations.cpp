@@ -8,7 +8,6 @@ void ExternalMixerSetupWindow::updateLiveDeliveryText() {}
 void ExternalMixerSetupWindow::updateSingerLevelStatus() {}
 void ExternalMixerSetupWindow::refreshPerformanceEqControls() {}
 void ExternalMixerSetupWindow::updatePerformanceEqPanel() {}
-void ExternalMixerSetupWindow::runVoiceProfileCaptureStep() {}
 void ExternalMixerSetupWindow::runVenueCalibrationStep() {}
 void ExternalMixerSetupWindow::runAutoVocalGainStep() {}
 void ExternalMixerSetupWindow::syncLiveFxControls() {}
@@ -30,9 +29,7 @@ void ExternalMixerSetupWindow::forgetLiveFxSyncReading() {}
 void ExternalMixerSetupWindow::applySongFxRackSlot (int) {}
 void ExternalMixerSetupWindow::designAndApplyVocalDynamics () {}
 void ExternalMixerSetupWindow::finishBatchRun (const juce::Result&) {}
-void ExternalMixerSetupWindow::startVoiceCalibration () {}
 void ExternalMixerSetupWindow::startVoiceCaptureFromInput () {}
-void ExternalMixerSetupWindow::finishVoiceProfileCapture () {}
 void ExternalMixerSetupWindow::finishVoiceCaptureFromInput (bool) {}
 void ExternalMixerSetupWindow::chooseVoiceCaptureInput () {}
 void ExternalMixerSetupWindow::eqVocalParticipantToggled (int) {}

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include "mixerlink/FakeXrMixer.h"
+#include "mixerui/ExternalMixerSetupWindow.h"
+#include "song/PlaylistItem.h"
+#include "song/SongStateTransfer.h"
+#include "support/ManualClock.h"
+#include "support/MessagePump.h"
+#include "support/RecordingMidiBackend.h"
+
+// CREATE PROFILE on an XR/MR mixer: 12 s of the singer through the mixer's analyser, against the
+// fake mixer streaming the mic's meter and analyser frames, on the window's clock.
+
+namespace
+{
+struct CaptureRig
+{
+    CaptureRig()
+    {
+        EXPECT_TRUE (mixer.start());
+        global.xairHost = "127.0.0.1";
+        global.xairPort = mixer.getPort();
+        auto& singer = global.singers[0];
+        singer.configured = true;
+        singer.name = "Mara";
+        singer.voice.valid = true;
+        singer.voice.bands = { 0.1f, 0.2f, 0.3f, 0.2f, 0.2f };
+        singer.voiceLow = singer.voiceMid = singer.voiceHigh = singer.voice;
+        song = buildExternalMixerSongState (PlaylistItem());
+        song.kind = DazodExternalMixerKind::xair;
+        song.performanceEq.mode = PerformanceEqMode::withSinger;
+        song.performanceEq.designed = true;
+    }
+
+    std::unique_ptr<ExternalMixerSetupWindow> make()
+    {
+        MixerWindowServices services;
+        services.clock = &clock;
+        services.midiBackend = &midi;
+        auto w = std::make_unique<ExternalMixerSetupWindow> (
+            song, global, DazodExternalMixerAnalysis(), juce::StringArray { "Backing Track" }, false, nullptr, DazodLiveSpaceSettings(),
+            nullptr,
+            [this] (const DazodExternalMixerSongState& s, const DazodExternalMixerGlobalSettings& g, bool)
+            {
+                ++commits;
+                committed = s;
+                committedSettings = g;
+                return juce::Result::ok();
+            },
+            nullptr, nullptr, nullptr, nullptr, false, services);
+        w->setSize (1280, 760);
+        return w;
+    }
+
+    // Every analyser band of one fifth at a level, the others at -120 dB.
+    void sing (std::array<float, 5> fifthsDb, float meterDb)
+    {
+        for (int b = 1; b <= 100; ++b)
+            mixer.setRtaBand (b, (juce::int16) (fifthsDb[(size_t) (b - 1) / 20] * 256.0f));
+        mixer.setMeter (1, (juce::int16) (meterDb * 256.0f));
+    }
+
+    // 12.2 s on the window's clock, a tick each 100 ms with real time for the frames to arrive.
+    void runCapture (ExternalMixerSetupWindow& window, const std::function<void (juce::uint32)>& atTime)
+    {
+        for (juce::uint32 t = 0; t <= 12200; t += 100)
+        {
+            atTime (t);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (25);
+            clock.advance (100);
+            window.runTimerTick();
+        }
+    }
+
+    FakeXrMixer mixer { "XR18" };
+    DazodExternalMixerGlobalSettings global;
+    DazodExternalMixerSongState song;
+    ManualClock clock { 5000 };
+    RecordingMidiBackend midi;
+    int commits = 0;
+    DazodExternalMixerSongState committed;
+    DazodExternalMixerGlobalSettings committedSettings;
+};
+
+void press (ExternalMixerSetupWindow& w, MixerControl c)
+{
+    auto& button = *static_cast<juce::Button*> (w.getControl (c));
+    if (button.isEnabled())
+        button.triggerClick();
+    else
+        w.buttonClicked (&button);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+}
+
+juce::String status (ExternalMixerSetupWindow& w) { return static_cast<juce::Label*> (w.getControl (MixerControl::smartVocalStatusLabel))->getText(); }
+} // namespace
+
+TEST (MixerWindowVoiceCapture, TwelveSecondsOfAnalyserFramesBecomeTheSingersFingerprint)
+{
+    CaptureRig rig;
+    auto window = rig.make();
+    press (*window, MixerControl::tabSingerSetup);
+    static_cast<juce::ComboBox*> (window->getControl (MixerControl::micInputBox))->setSelectedId (1, juce::sendNotificationSync);
+    rig.sing ({ -10.0f, -120.0f, -120.0f, -120.0f, -120.0f }, -20.0f);
+
+    press (*window, MixerControl::createProfileButton);
+    ASSERT_EQ (status (*window), "CALIBRATING: sing a comfortable LOW note / phrase...");
+    EXPECT_TRUE (window->getState().voiceCaptureRunning);
+
+    rig.runCapture (*window, [&rig] (juce::uint32 t)
+    {
+        if (t == 4000)
+            rig.sing ({ -10.0f, -10.0f, -120.0f, -120.0f, -120.0f }, -20.0f);
+        if (t == 8000)
+            rig.sing ({ -10.0f, -10.0f, -10.0f, -10.0f, -10.0f }, -20.0f);
+    });
+
+    EXPECT_FALSE (window->getState().voiceCaptureRunning);
+    EXPECT_EQ (status (*window), "VOICE PROFILE CAPTURED - LOW / MID / HIGH stored for this singer");
+    ASSERT_GE (rig.commits, 1);
+    const auto& singer = rig.committedSettings.singers[0];
+    EXPECT_TRUE (singer.voice.valid);
+    EXPECT_NEAR (singer.voiceLow.bands[0], 1.0f, 0.01f);
+    EXPECT_NEAR (singer.voiceMid.bands[1], 0.5f, 0.01f);
+    EXPECT_NEAR (singer.voiceHigh.bands[4], 0.2f, 0.01f);
+    EXPECT_NEAR (singer.voice.bands[0], (1.0f + 0.5f + 0.2f) / 3.0f, 0.01f);
+    EXPECT_FALSE (rig.committed.performanceEq.designed);
+    EXPECT_EQ (rig.committed.performanceEq.designSummary, "REPROCESS: Singer Profile changed.");
+    EXPECT_TRUE (window->getControl (MixerControl::createProfileButton)->isEnabled());
+}
+
+TEST (MixerWindowVoiceCapture, ASilentMidPhaseFailsAndTheSingerKeepsItsSavedVoice)
+{
+    CaptureRig rig;
+    const auto saved = rig.global.singers[0].voice;
+    auto window = rig.make();
+    press (*window, MixerControl::tabSingerSetup);
+    static_cast<juce::ComboBox*> (window->getControl (MixerControl::micInputBox))->setSelectedId (1, juce::sendNotificationSync);
+    rig.sing ({ -10.0f, -10.0f, -10.0f, -10.0f, -10.0f }, -20.0f);
+
+    press (*window, MixerControl::createProfileButton);
+    rig.runCapture (*window, [&rig] (juce::uint32 t)
+    {
+        // Quiet from a little before MID to a little after it, so no late meter lets a frame in.
+        if (t == 3600)
+            rig.mixer.setMeter (1, (juce::int16) (-60 * 256));
+        if (t == 8400)
+            rig.mixer.setMeter (1, (juce::int16) (-20 * 256));
+    });
+
+    EXPECT_EQ (status (*window), "Calibration needs usable LOW, MID and HIGH RTA frames. Check the selected vocal source and try again.");
+    EXPECT_TRUE (window->getControl (MixerControl::createProfileButton)->isEnabled()) << "usable again at once";
+
+    press (*window, MixerControl::saveCloseButton);
+    ASSERT_GE (rig.commits, 1);
+    EXPECT_EQ (rig.committedSettings.singers[0].voice, saved);
+}
