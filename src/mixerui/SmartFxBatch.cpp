@@ -1,5 +1,8 @@
 #include "mixerui/SmartFxBatch.h"
 
+#include "smartvocal/LiveSpaceTranslation.h"
+#include "venue/VenueEstimate.h"
+
 SmartFxBatch::SmartFxBatch (Hooks h) : hooks (std::move (h)) {}
 
 SmartFxBatch::~SmartFxBatch() = default;
@@ -154,4 +157,43 @@ juce::String SmartFxBatch::titleFor (int row) const
 {
     auto title = hooks.songTitleForRow != nullptr ? hooks.songTitleForRow (row) : juce::String();
     return title.isNotEmpty() ? title : "Song " + juce::String (row + 1);
+}
+
+//==============================================================================
+BatchSingerSummary describeBatchSinger (const DazodExternalMixerGlobalSettings& settings)
+{
+    BatchSingerSummary s;
+    s.text = "No saved Singer Profile / Smart Singer + Venue Setup";
+    s.initialKind = settings.defaultSingerConfigured ? 1 : 2;
+    if (settings.defaultSingerConfigured)
+    {
+        const int d = juce::jlimit (1, 16, settings.defaultSingerChannel);
+        const auto& profile = settings.singers[(size_t) d - 1];
+        s.ready = profile.configured && profile.mixerSetupConfigured;
+        const auto name = profile.name.trim();
+        s.text = (name.isNotEmpty() ? name : "Singer Profile " + juce::String (d)) + " | XR/MR Ch" + juce::String (d);
+    }
+    else if (settings.voice.valid)
+    {
+        s.ready = true;
+        const auto name = settings.voiceProfileName.trim();
+        s.text = name.isNotEmpty() ? name : juce::String ("Saved Vocal Profile");
+    }
+    return s;
+}
+
+juce::String describeBatchVenue (const DazodLiveSpaceSettings& settings)
+{
+    const auto venue = estimateActiveVenue (settings);
+    juce::String text = (venue.measured ? "Saved measured venue: " : "Tessary prior: ") + venue.name;
+    text << " | natural decay ~" << juce::String (venue.estimatedRt60Seconds, 2) << " s";
+    if (venue.measured)
+        text << " | confidence " << juce::String::formatted ("%g", (double) (venue.confidence * 100.0f)) << "%";
+    text << " | audience " << audienceLoadName (juce::jlimit (1, 4, settings.audienceLoadId));
+    if (! venue.measured)
+        text << " | " << furnishingName (juce::jlimit (1, 4, settings.furnishingId));
+    // What the sends are moved by on their way to the mixer.
+    text << " | Reverb " << juce::String (liveSpaceSendCompensationDb (settings, false), 1) << " dB";
+    text << " | Delay " << juce::String (liveSpaceSendCompensationDb (settings, true), 1) << " dB";
+    return text;
 }

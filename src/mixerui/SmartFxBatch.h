@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
+#include "settings/GlobalMixerSettings.h"
+#include "settings/LiveSpaceSettings.h"
 #include "song/SmartVocalSongState.h"
 
 #include <functional>
@@ -82,3 +84,17 @@ private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (SmartFxBatch)
     JUCE_DECLARE_NON_COPYABLE (SmartFxBatch)
 };
+
+// Which saved singer set-up a batch uses and whether it is ready: the default singer (its
+// channel limited to 1..16, ready with a mixer set-up), else a saved whole voice.
+struct BatchSingerSummary
+{
+    juce::String text;
+    bool ready = false;
+    int initialKind = 2;   // 1 XR/MR with a default singer, else 2 FLOW 8
+};
+BatchSingerSummary describeBatchSinger (const DazodExternalMixerGlobalSettings& settings);
+
+// The venue line of the batch window: the estimate, its decay and what the sends are
+// compensated by as delivered.
+juce::String describeBatchVenue (const DazodLiveSpaceSettings& settings);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "mixerui/SmartFxBatch.h"
+#include "smartvocal/LiveSpaceTranslation.h"
+#include "venue/VenueEstimate.h"
 
 #include <deque>
 
@@ -184,4 +186,62 @@ TEST (SmartFxBatch, AThreeHundredSongBatchDoesNotGrowTheStack)
     EXPECT_EQ (setlist.processed.size(), 300u);
     EXPECT_EQ (setlist.deepest, 1) << "each song starts from a posted step";
     EXPECT_EQ (batch.getStatus(), "Smart FX batch complete.  300 succeeded");
+}
+
+TEST (SmartFxBatch, SingerSummaries)
+{
+    DazodExternalMixerGlobalSettings none;
+    none.voice.valid = false;
+    auto s = describeBatchSinger (none);
+    EXPECT_EQ (s.text, "No saved Singer Profile / Smart Singer + Venue Setup");
+    EXPECT_FALSE (s.ready);
+    EXPECT_EQ (s.initialKind, 2);
+
+    DazodExternalMixerGlobalSettings notSetUp;
+    notSetUp.defaultSingerConfigured = true;
+    notSetUp.defaultSingerChannel = 20;
+    notSetUp.singers[15].configured = true;
+    s = describeBatchSinger (notSetUp);
+    EXPECT_EQ (s.text, "Singer Profile 16 | XR/MR Ch16") << "channel 20 is shown as 16";
+    EXPECT_FALSE (s.ready);
+    EXPECT_EQ (s.initialKind, 1);
+
+    notSetUp.singers[15].mixerSetupConfigured = true;
+    notSetUp.singers[15].name = " Mara ";
+    s = describeBatchSinger (notSetUp);
+    EXPECT_EQ (s.text, "Mara | XR/MR Ch16");
+    EXPECT_TRUE (s.ready);
+
+    DazodExternalMixerGlobalSettings voiceOnly;
+    voiceOnly.voice.valid = true;
+    voiceOnly.voiceProfileName = "  ";
+    s = describeBatchSinger (voiceOnly);
+    EXPECT_EQ (s.text, "Saved Vocal Profile");
+    EXPECT_TRUE (s.ready);
+}
+
+TEST (SmartFxBatch, VenueSummariesShowWhatIsDelivered)
+{
+    DazodLiveSpaceSettings builtIn;
+    builtIn.activeBuiltInId = 3;
+    builtIn.manualTrimDb = 2.0f;
+    const auto line = describeBatchVenue (builtIn);
+    EXPECT_TRUE (line.startsWith ("Tessary prior: ")) << line;
+    EXPECT_FALSE (line.contains ("confidence"));
+    EXPECT_TRUE (line.contains (" | audience "));
+    EXPECT_TRUE (line.contains (" | Delay " + juce::String (liveSpaceSendCompensationDb (builtIn, true), 1) + " dB")) << line;
+    EXPECT_TRUE (line.contains (" | Reverb " + juce::String (liveSpaceSendCompensationDb (builtIn, false), 1) + " dB")) << line;
+
+    DazodLiveSpaceSettings measured;
+    DazodLiveSpaceVenue hall;
+    hall.name = "Hall";
+    hall.measured = true;
+    hall.confidence = 0.873f;
+    hall.estimatedRt60Seconds = 1.5f;
+    measured.venues.add (hall);
+    measured.activeCustomName = "Hall";
+    const auto m = describeBatchVenue (measured);
+    EXPECT_TRUE (m.startsWith ("Saved measured venue: Hall | natural decay ~")) << m;
+    EXPECT_TRUE (m.contains (" | confidence 87.3%")) << m;
+    EXPECT_FALSE (m.contains (furnishingName (measured.furnishingId)));
 }
