@@ -15,7 +15,13 @@ MixerWindowHost::MixerWindowHost (SetlistModel& setlistToUse, SmartVocalHost& sm
     };
 }
 
-MixerWindowHost::~MixerWindowHost() = default;
+MixerWindowHost::~MixerWindowHost()
+{
+    // A batch window still waiting reports nothing now: its completion would reach a gone host.
+    for (auto* w : batchWindows)
+        w->batchCompletion() = nullptr;
+    batchWindows.clear();
+}
 
 //==============================================================================
 juce::Array<StemInfo> MixerWindowHost::stemsForStemFiles (const PlaylistItem& item)
@@ -142,4 +148,98 @@ MixerWindowCallbacks MixerWindowHost::makeCallbacks (const SmartVocalHost::SongR
 
     // The playlist's Performance EQ run comes with its feature.
     return callbacks;
+}
+
+//==============================================================================
+std::unique_ptr<DazodSmartVocalSetlistWindow> MixerWindowHost::makeSmartVocalSetlistWindow()
+{
+    const auto summary = describeBatchSinger (mixer.getGlobalSettings());
+    int kind = summary.initialKind;
+    const int selected = setlist.getSelectedRow();
+    if (juce::isPositiveAndBelow (selected, setlist.size()))
+        if (const auto songKind = (int) buildExternalMixerSongState (setlist.getItems().getReference (selected)).kind; songKind == 1 || songKind == 2)
+            kind = songKind;
+
+    const juce::WeakReference<MixerWindowHost> self (this);
+    DazodSmartVocalSetlistWindow::Callbacks c;
+    c.songTitleForRow = [self] (int row) -> juce::String
+    {
+        auto* h = self.get();
+        if (h == nullptr || ! juce::isPositiveAndBelow (row, h->setlist.size()))
+            return {};
+        const auto name = h->setlist.getItems().getReference (row).getDisplayName();
+        return name.isNotEmpty() ? name : "Song " + juce::String (row + 1);
+    };
+    c.rowHasSmartFxDesign = [self] (int row) { auto* h = self.get(); return h != nullptr && h->smartVocal.playlistRowHasSmartFxDesign (row); };
+    c.identityAtRow = [self] (int row) -> juce::uint64 { auto* h = self.get(); return h != nullptr ? h->smartVocal.songAtRow (row).identity : 0; };
+    c.findRow = [self] (juce::uint64 identity, int rowHint)
+    {
+        auto* h = self.get();
+        return h != nullptr ? h->smartVocal.findRow ({ identity, rowHint }) : -1;
+    };
+    c.processSong = [self] (int row, DazodExternalMixerKind batchKind, std::function<void (juce::Result)> completion)
+    {
+        if (auto* h = self.get())
+            h->smartFxBatchSong (row, batchKind, std::move (completion));
+    };
+    c.getLiveSpaceSettings = [self] { auto* h = self.get(); return h != nullptr ? loadLiveSpaceSettings (h->settings) : DazodLiveSpaceSettings(); };
+    c.storeLiveSpaceSettings = [self] (const DazodLiveSpaceSettings& live)
+    {
+        if (auto* h = self.get())
+            if (! saveLiveSpaceSettings (h->settings, live) && h->showWarning != nullptr)
+                h->showWarning (liveSpaceTitle, liveSpaceNotSavedText);
+    };
+    c.editVenue = [self] { if (auto* h = self.get(); h != nullptr && h->openMixerWindowForVenue != nullptr) h->openMixerWindowForVenue(); };
+    c.viewResults = [self] { if (auto* h = self.get(); h != nullptr && h->openSmartVocalFxSummary != nullptr) h->openSmartVocalFxSummary(); };
+
+    return std::make_unique<DazodSmartVocalSetlistWindow> (setlist.size(), summary.text, summary.ready, kind, std::move (c));
+}
+
+void MixerWindowHost::smartFxBatchSong (int row, DazodExternalMixerKind kind, std::function<void (juce::Result)> completion)
+{
+    if (completion == nullptr)
+        return;
+    if (! juce::isPositiveAndBelow (row, setlist.size()))
+    {
+        completion (juce::Result::fail (SmartVocalHost::songGoneText));
+        return;
+    }
+
+    // Stem files alone get stem entries; the design's save writes them with it.
+    if (const auto& song = setlist.getItems().getReference (row); ! song.stemFiles.isEmpty() && song.stems.isEmpty())
+        setlist.editSongAt (row, SongField::inMemory, [] (PlaylistItem& item) { item.stems = stemsForStemFiles (item); });
+
+    const auto& item = setlist.getItems().getReference (row);
+    const auto songRef = smartVocal.songAtRow (row);
+    const auto seed = SmartVocalHost::makeSeedAnalysis (item);
+    auto state = buildExternalMixerSongState (item);
+    state.kind = kind;
+
+    const juce::WeakReference<SmartVocalHost> host (&smartVocal);
+    auto requestAnalysis = [host, copy = item, seed] (MixerWindowCallbacks::AnalysisReceiver onResult)
+    {
+        if (auto* h = host.get())
+            h->startSmartVocalSongAnalysis (copy, seed, std::move (onResult));
+    };
+    // The hidden window stores nothing itself: the batch's save does, once, when it reports.
+    auto commitNothing = [] (const DazodExternalMixerSongState&, const DazodExternalMixerGlobalSettings&, bool) { return juce::Result::ok(); };
+
+    auto* window = batchWindows.add (std::make_unique<ExternalMixerSetupWindow> (
+        state, mixer.getGlobalSettings(), seed, sourceNamesOf (item), item.isMultitrack(), &devices, loadLiveSpaceSettings (settings),
+        nullptr, commitNothing, std::move (requestAnalysis), nullptr, nullptr, nullptr, true, windowServices).release());
+
+    const juce::WeakReference<MixerWindowHost> self (this);
+    window->batchCompletion() = [self, host, window, songRef, completion] (juce::Result result, DazodExternalMixerSongState designed,
+                                                                          DazodExternalMixerGlobalSettings global)
+    {
+        if (auto* h = host.get())
+            h->saveSmartVocalDesignForRow (songRef, result, designed, global, [completion] (const juce::Result& r) { completion (r); });
+        // The window is still on the call stack: it goes once this has unwound.
+        juce::MessageManager::callAsync ([self, window]
+        {
+            if (auto* s = self.get())
+                s->batchWindows.removeObject (window);
+        });
+    };
+    window->runSmartVocalForSong (true);
 }

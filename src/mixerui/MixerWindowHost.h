@@ -3,6 +3,7 @@
 #include "common/JuceHeaders.h"
 #include "mixerlink/DazodExternalMixerController.h"
 #include "mixerui/ExternalMixerSetupWindow.h"
+#include "mixerui/SmartVocalSetlistWindow.h"
 #include "setlist/SetlistModel.h"
 #include "smartvocal/SmartVocalHost.h"
 
@@ -32,6 +33,19 @@ public:
     // selected. Songs of older setlists get their stems set up first, in memory only.
     std::unique_ptr<ExternalMixerSetupWindow> makeWindowForSelectedSong();
 
+    // The Smart FX batch window for the setlist as it is now.
+    std::unique_ptr<DazodSmartVocalSetlistWindow> makeSmartVocalSetlistWindow();
+    // Opens the mixer window for a venue measurement (set by the root, from the batch window).
+    std::function<void()> openMixerWindowForVenue;
+    // Opens the FX summary of the setlist (set by the root, from the batch window).
+    std::function<void()> openSmartVocalFxSummary;
+
+    // One song of a batch: designs it in a hidden window of the batch's kind and stores the design
+    // in the song, found by identity; completion is called exactly once (not at all after the
+    // host is gone). Nothing is sent to the mixer.
+    void smartFxBatchSong (int row, DazodExternalMixerKind kind, std::function<void (juce::Result)> completion);
+    int getHiddenBatchWindowCount() const noexcept { return batchWindows.size(); }
+
     // The next window opens on its SMART FX page; the opening lowers the request.
     void requestSmartFxPage() noexcept { openOnSmartFxPage = true; }
     bool isSmartFxPageRequested() const noexcept { return openOnSmartFxPage; }
@@ -60,6 +74,9 @@ private:
     juce::ApplicationProperties& settings;
     juce::AudioDeviceManager& devices;
     bool openOnSmartFxPage = false;
+    // The hidden windows of batch songs in progress: each is deleted once it reported, and those
+    // still running when the host goes (the analyses are cancelled first) go with it.
+    juce::OwnedArray<ExternalMixerSetupWindow> batchWindows;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MixerWindowHost)
     JUCE_DECLARE_NON_COPYABLE (MixerWindowHost)
