@@ -4,7 +4,6 @@
 
 void ExternalMixerSetupWindow::refreshVenueCurve() {}
 void ExternalMixerSetupWindow::fillVenueSourceCombo() {}
-void ExternalMixerSetupWindow::updateLiveDeliveryText() {}
 void ExternalMixerSetupWindow::updateVocalProfileStatus() {}
 void ExternalMixerSetupWindow::updateSingerLevelStatus() {}
 void ExternalMixerSetupWindow::refreshPerformanceEqControls() {}
@@ -12,7 +11,6 @@ void ExternalMixerSetupWindow::updatePerformanceEqPanel() {}
 void ExternalMixerSetupWindow::runVoiceProfileCaptureStep() {}
 void ExternalMixerSetupWindow::runVenueCalibrationStep() {}
 void ExternalMixerSetupWindow::runAutoVocalGainStep() {}
-void ExternalMixerSetupWindow::syncLiveFxControls() {}
 void ExternalMixerSetupWindow::closeAdvancedFxEditor() {}
 void ExternalMixerSetupWindow::closeVoiceCaptureInput() {}
 void ExternalMixerSetupWindow::stopMeasurementCapture() {}
@@ -27,7 +25,6 @@ void ExternalMixerSetupWindow::sendSingerFxSendLive (bool) {}
 void ExternalMixerSetupWindow::singerFxUseToggled (int) {}
 void ExternalMixerSetupWindow::useGlobalRackToggled() {}
 void ExternalMixerSetupWindow::recallGlobalRackToggled() {}
-void ExternalMixerSetupWindow::forgetLiveFxSyncReading() {}
 void ExternalMixerSetupWindow::applySongFxRackSlot (int) {}
 void ExternalMixerSetupWindow::designAndApplyVocalDynamics () {}
 void ExternalMixerSetupWindow::finishBatchRun (const juce::Result&) {}
