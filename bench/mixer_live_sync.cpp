@@ -135,8 +135,8 @@ int main()
 
     // Live Space on: the translated rack and sends go out, and the slots count as delivered.
     static_cast<juce::Button*> (window->getControl (MixerControl::useLiveSpaceToggle))->triggerClick();
-    pumpUntil ([&] { float db = 0.0f; return controller.getChannelSendLevel (1, 4, db); });
-    const bool delivered = window->getState().fxSlotAppliedLive[0];
+    const bool delivered = pumpUntil ([&] { return window->getState().fxSlotAppliedLive[0]; });
+    pumpUntil ([&] { float db = 0.0f; return controller.getChannelSendLevel (1, 4, db) && db > -20.0f; });
 
     constexpr int steps = 400;
     std::vector<double> idleUs, turnedUs;
@@ -168,10 +168,12 @@ int main()
                  heard ? "rack reported" : "RACK NOT REPORTED", delivered ? "delivered" : "NOT DELIVERED");
     print ("nothing new from the mixer: syncLiveFxControls + updateLiveDeliveryText", steps, figuresOf (idleUs));
     print ("a knob turned at the mixer before each: syncLiveFxControls + updateLiveDeliveryText", steps, figuresOf (turnedUs));
+    const bool followed = window->getLiveFxSync().getLastSyncedRevision() == controller.getFxRevision (1);
+    std::printf ("  the sync read the mixer's last effect revision: %s\n", followed ? "yes" : "NO");
     if (missed > 0)
         std::printf ("  %d turns were not reported in time\n", missed);
 
     window.reset();
     mixer.stop();
-    return heard && delivered && missed == 0 ? 0 : 1;
+    return heard && delivered && followed && missed == 0 ? 0 : 1;
 }

@@ -153,8 +153,9 @@ bool sendLevelReaches (ExternalMixerSetupWindow& w, float db)
 // The Live Space toggle delivers the venue's translation of the rack and the sends at once.
 void clickLiveSpace (ExternalMixerSetupWindow& w)
 {
+    const bool wasOn = w.getState().liveSpace.enabled;
     control<juce::Button> (w, MixerControl::useLiveSpaceToggle).triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    pumpMessagesUntil ([&] { return w.getState().liveSpace.enabled != wasOn; });
 }
 
 float position (int type, int parameter, float value) { return definitionOf (type, parameter).positionFromValue (value); }
