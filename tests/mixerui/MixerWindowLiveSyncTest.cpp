@@ -233,6 +233,28 @@ TEST (MixerWindowLiveSync, WithLiveSpaceOffTheSongAndTheKnobTakeTheMixersValue)
     EXPECT_NEAR (song (*window).singers[0].fxSend[0], -22.0f, 0.05f);
 }
 
+TEST (MixerWindowLiveSync, ChoosingAnotherRackSlotForgetsTheLastReadingSoTheSlotIsReadAfreshOnReturn)
+{
+    LiveSyncRig rig;
+    ASSERT_TRUE (rig.started);
+    auto window = rig.make (xairSong());
+    ASSERT_TRUE (monitorKnowsSlot1 (*window, vintageReverb));
+    clickLiveSpace (*window);
+    ASSERT_TRUE (window->getState().fxSlotAppliedLive[0]);
+    ASSERT_FALSE (window->getState().fxSlotAppliedLive[1]);
+    window->runTimerTick();
+    const auto& sync = window->getLiveFxSync();
+    ASSERT_EQ (sync.getLastSyncedSlot(), 1);
+
+    auto& slotBox = control<juce::ComboBox> (*window, MixerControl::fxRackSlotBox);
+    slotBox.setSelectedId (2, juce::sendNotificationSync);   // never delivered: forgotten, not read
+    EXPECT_EQ (sync.getLastSyncedSlot(), 0);
+    EXPECT_EQ (sync.getLastSyncedRevision(), 0);
+    slotBox.setSelectedId (1, juce::sendNotificationSync);   // read at once, without waiting for a tick
+    EXPECT_EQ (sync.getLastSyncedSlot(), 1);
+    EXPECT_EQ (sync.getLastSyncedRevision(), window->getController().getFxRevision (1));
+}
+
 TEST (MixerWindowLiveSync, ASlotNeverDeliveredFromThisWindowIsNotSynced)
 {
     LiveSyncRig rig;
