@@ -65,6 +65,7 @@ if [[ "${1:-}" == "--mixer-window" ]]; then
             for size in 1280x760 1000x1400; do SHOTS+=("mixer-window-$kind-$page-$size"); done
         done
     done
+    SHOTS+=(mixer-window-xr-mr-live-delivery mixer-window-flow8-live-delivery)
     for shot in "${SHOTS[@]}"; do rm -f "$FOLDER/$shot.png"; done
 
     WORK="$(mktemp -d "${TMPDIR:-/tmp}/dazod-shots.XXXXXXXX")"

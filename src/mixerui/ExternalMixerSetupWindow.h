@@ -5,6 +5,7 @@
 #include "common/WorkerThread.h"
 #include "mixerlink/DazodExternalMixerController.h"
 #include "mixerui/EditThrottle.h"
+#include "mixerui/LiveFxDelivery.h"
 #include "mixerui/MixerWindowLayout.h"
 #include "mixerui/MixerWindowState.h"
 #include "mixerui/MixerWorkingState.h"
@@ -424,6 +425,27 @@ private:
     // A voice fingerprint heard through the XR/MR analyser.
     VoiceRtaCapture voiceRtaCapture;
     bool startVoiceCaptureAdmitted();
+
+    //==================================================================================
+    // Live delivery text and live effect sync
+public:
+    // An apply just delivered this space: the sync leaves what it sent alone for a while.
+    void rememberLiveFxDelivery (const DazodSmartVocalSpaceState& space);
+    // For tests: the holds and the last reading of the live effect sync.
+    const LiveFxSync& getLiveFxSync() const noexcept { return liveFxSync; }
+    // For benchmarks: one live effect sync step and the delivery lines, as a tick and an edit run them.
+    void runLiveSyncAndDeliveryText()
+    {
+        syncLiveFxControls();
+        updateLiveDeliveryText();
+    }
+
+private:
+    LiveFxControls readLiveFxControls() const;
+    void showLiveFxControlUpdates (const LiveFxControlUpdates& updates);
+    bool isVenueCalibrationBlocked() const;
+    // The holds of the window's own deliveries (shared with the live edits) and the last reading.
+    LiveFxSync liveFxSync { windowClock() };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ExternalMixerSetupWindow)
     JUCE_DECLARE_NON_COPYABLE (ExternalMixerSetupWindow)

@@ -130,6 +130,13 @@ public:
     void rememberLiveParameterEdit (int parameter, float sentValue);
     void rememberLiveSendEdit (float sentDb);
 
+    // The slot or singer in view changed: the next tick reads the mixer's effect afresh.
+    void forgetLastReading() noexcept
+    {
+        lastSyncedSlot = 0;
+        lastSyncedRevision = 0;
+    }
+
     // One timer tick.
     LiveFxControlUpdates sync (const LiveFxReadout& mixer, const LiveFxControls& controls,
                                const DazodLiveSpaceSettings& liveSpace, DazodExternalMixerSongState& song);

@@ -4,13 +4,11 @@
 
 void ExternalMixerSetupWindow::refreshVenueCurve() {}
 void ExternalMixerSetupWindow::fillVenueSourceCombo() {}
-void ExternalMixerSetupWindow::updateLiveDeliveryText() {}
 void ExternalMixerSetupWindow::updateSingerLevelStatus() {}
 void ExternalMixerSetupWindow::refreshPerformanceEqControls() {}
 void ExternalMixerSetupWindow::updatePerformanceEqPanel() {}
 void ExternalMixerSetupWindow::runVenueCalibrationStep() {}
 void ExternalMixerSetupWindow::runAutoVocalGainStep() {}
-void ExternalMixerSetupWindow::syncLiveFxControls() {}
 void ExternalMixerSetupWindow::closeAdvancedFxEditor() {}
 void ExternalMixerSetupWindow::closeVoiceCaptureInput() {}
 void ExternalMixerSetupWindow::stopMeasurementCapture() {}
@@ -25,7 +23,6 @@ void ExternalMixerSetupWindow::sendSingerFxSendLive (bool) {}
 void ExternalMixerSetupWindow::singerFxUseToggled (int) {}
 void ExternalMixerSetupWindow::useGlobalRackToggled() {}
 void ExternalMixerSetupWindow::recallGlobalRackToggled() {}
-void ExternalMixerSetupWindow::forgetLiveFxSyncReading() {}
 void ExternalMixerSetupWindow::applySongFxRackSlot (int) {}
 void ExternalMixerSetupWindow::designAndApplyVocalDynamics () {}
 void ExternalMixerSetupWindow::finishBatchRun (const juce::Result&) {}

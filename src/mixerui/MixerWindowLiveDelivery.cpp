@@ -1,0 +1,137 @@
+// The VENUE / LIVE SPACE delivery lines and the live effect sync of the mixer window. The texts
+// and the sync rules are plain code (LiveFxDelivery); here values only move between them and
+// the controls.
+#include "mixerui/ExternalMixerSetupWindow.h"
+#include "mixerui/LiveFxDelivery.h"
+
+namespace
+{
+void setLine (juce::Label& label, const LiveDeliveryLine& line)
+{
+    label.setText (line.text, juce::dontSendNotification);
+    label.setColour (juce::Label::textColourId, line.colour);
+}
+
+bool isDragged (const juce::Slider& slider) { return slider.getThumbBeingDragged() >= 0; }
+} // namespace
+
+void ExternalMixerSetupWindow::rememberLiveFxDelivery (const DazodSmartVocalSpaceState& space)
+{
+    liveFxSync.rememberDelivery (space, state.liveSpace);
+}
+
+void ExternalMixerSetupWindow::forgetLiveFxSyncReading()
+{
+    liveFxSync.forgetLastReading();
+}
+
+bool ExternalMixerSetupWindow::isVenueCalibrationBlocked() const
+{
+    // A measurement owns the input while it runs.
+    return state.autoGainActive;
+}
+
+void ExternalMixerSetupWindow::updateLiveDeliveryText()
+{
+    RefreshingControls loading (state.refreshingControls);
+    const auto& live = state.liveSpace;
+    const auto& w = state.working;
+
+    // 1. The Live Space controls as stored.
+    useLiveSpaceToggle.setToggleState (live.enabled, juce::dontSendNotification);
+    liveSpaceTrimSlider.setValue (live.manualTrimDb, juce::dontSendNotification);
+    measurementInputBox.setSelectedId (juce::jlimit (1, 16, live.measurementInputChannel), juce::dontSendNotification);
+    micProfileBox.setSelectedId (juce::jlimit (1, 17, live.micProfileId), juce::dontSendNotification);
+    wirelessBox.setSelectedId (juce::jlimit (1, 6, live.wirelessProfileId), juce::dontSendNotification);
+    audienceBox.setSelectedId (juce::jlimit (1, 4, live.audienceLoadId), juce::dontSendNotification);
+    furnishingBox.setSelectedId (juce::jlimit (1, 4, live.furnishingId), juce::dontSendNotification);
+    if (! venueNameEditor.hasKeyboardFocus (true))
+        venueNameEditor.setText (live.venueName, false);
+
+    // 2-3. The selected singer's sends as stored and as they go out.
+    const auto kind = currentKind();
+    const bool flow8 = kind == DazodExternalMixerKind::flow8;
+    const int g = juce::jlimit (1, flow8 ? 7 : juce::jlimit (1, smartVocalNumSingers, w.singerSlotCount), w.selectedSingerSlot);
+    juce::String name;
+    if (flow8)
+    {
+        if (const auto* profile = singerProfileForSlot (g))
+            name = profile->name;
+    }
+    else if (g <= (int) w.settings.singers.size())
+    {
+        name = w.settings.singers[(size_t) g - 1].name;
+    }
+    setLine (liveDeliveryLabel, buildSendDeliveryLine (kind, g, name, w.song.singers[(size_t) g - 1], w.song.fxSlots, live));
+
+    // 4. The effect parameters the venue changes.
+    fxDeliveryLabel.setText (buildFxDeliveryLine (kind, w.song.fxSlots, live), juce::dontSendNotification);
+
+    // 5-6. The venue estimate and the furnishing box that only a built-in estimate reads.
+    const auto venue = buildVenueEstimateLine (live);
+    setLine (liveSpaceStatusLabel, venue.line);
+    setUsable (furnishingBox, venue.furnishingEnabled);
+    furnishingLabel.setText (venue.furnishingCaption, juce::dontSendNotification);
+
+    // 7. The venue buttons.
+    const bool blocked = isVenueCalibrationBlocked();
+    setUsable (calibrateVenueButton, ! blocked);
+    calibrateVenueButton.setButtonText (venueCalibrationButtonText (kind));
+    setUsable (deleteVenueButton, live.activeCustomName.isNotEmpty() && ! blocked);
+}
+
+LiveFxControls ExternalMixerSetupWindow::readLiveFxControls() const
+{
+    LiveFxControls c;
+    c.kindIsXAir = getMixerKindIndex() == 1;
+    c.editStaged = state.fxEditStaged;
+    c.rackSlot = juce::jlimit (1, 4, fxRackSlotBox.getSelectedId());
+    c.rackSlotAppliedLive = state.fxSlotAppliedLive[(size_t) c.rackSlot - 1];
+    c.feedChannel = juce::jlimit (1, 16, routingBox.getSelectedId() == 2 ? fxFeedBox.getSelectedId() : singerProfileBox.getSelectedId());
+    c.singerIndex = juce::jlimit (1, smartVocalNumSingers, state.working.selectedSingerSlot) - 1;
+    c.sendSliderDb = (float) selectedSlotSendSlider.getValue();
+    c.sendSliderDragging = isDragged (selectedSlotSendSlider);
+    c.effectBoxId = smartEffectBox.getSelectedId();
+    for (size_t i = 0; i < fxParameterSliders.size(); ++i)
+    {
+        c.parameterSliders[i] = (float) fxParameterSliders[i].getValue();
+        c.parameterDragging[i] = isDragged (fxParameterSliders[i]);
+    }
+    return c;
+}
+
+void ExternalMixerSetupWindow::showLiveFxControlUpdates (const LiveFxControlUpdates& updates)
+{
+    {
+        RefreshingControls loading (state.refreshingControls);
+        if (updates.sendSliderDb.has_value())
+            selectedSlotSendSlider.setValue (*updates.sendSliderDb, juce::dontSendNotification);
+        if (updates.effectBoxId.has_value())
+            smartEffectBox.setSelectedId (*updates.effectBoxId, juce::dontSendNotification);
+    }
+    // The knobs take the reported type's ranges before they take its values.
+    if (updates.refreshParameterControls)
+        refreshFxParameterControls();
+    {
+        RefreshingControls loading (state.refreshingControls);
+        for (size_t i = 0; i < fxParameterSliders.size(); ++i)
+            if (updates.parameterSliders[i].has_value())
+                fxParameterSliders[i].setValue (*updates.parameterSliders[i], juce::dontSendNotification);
+    }
+    if (updates.statusText.has_value())
+    {
+        smartVocalStatusLabel.setText (*updates.statusText, juce::dontSendNotification);
+        smartVocalStatusLabel.setColour (juce::Label::textColourId, juce::Colour (0xff49b6ff));
+    }
+    // The send line shows the song's sends, which the mixer may just have changed.
+    if (updates.songChanged)
+        updateLiveDeliveryText();
+}
+
+void ExternalMixerSetupWindow::syncLiveFxControls()
+{
+    if (getMixerKindIndex() != 1)
+        return;
+    const ControllerFxReadout mixer (*controller);
+    showLiveFxControlUpdates (liveFxSync.sync (mixer, readLiveFxControls(), state.liveSpace, state.working.song));
+}
