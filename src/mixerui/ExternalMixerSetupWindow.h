@@ -5,6 +5,7 @@
 #include "common/WorkerThread.h"
 #include "mixerlink/DazodExternalMixerController.h"
 #include "mixerui/EditThrottle.h"
+#include "mixerui/LiveFxDelivery.h"
 #include "mixerui/MixerWindowLayout.h"
 #include "mixerui/MixerWindowState.h"
 #include "mixerui/MixerWorkingState.h"
@@ -411,6 +412,23 @@ private:
     juce::Rectangle<int> eqGraphBounds;
     // A LIVE SPACE TRIM drag writes the settings file and resends the effects at this pace.
     EditThrottle liveSpaceTrimThrottle { EditThrottle::liveSpaceTrimIntervalMs };
+
+    //==================================================================================
+    // Rack slot choices and live rack edits
+public:
+    // The Advanced FX editor's effect box of rack row 1-4 chose an id: the rack box takes it
+    // and the choice is staged as one made on the page. The editor then refreshes itself.
+    void applyAdvancedFxEditorChoice (int row, int choiceId);
+    // The editor's knob of a parameter (0-based) of rack slot index 0-3: a live song edit.
+    void applyAdvancedFxEditorKnob (int slotIndex, int parameterIndex, float value) { applyLiveSongFxEdit (slotIndex, parameterIndex, value); }
+
+private:
+    juce::ComboBox& rackChoiceBox (int slotNumber);
+    void showSmartVocalStatus (const juce::String& text, juce::Colour colour);
+    void applyLiveXAirSongFxEdit (int slotNumber, int parameterIndex, float value);
+    void applyLiveFlow8SongFxEdit (int slotNumber, int parameterIndex, float value);
+    // What the live edits sent, held against the mixer's readback for a while.
+    LiveFxSync liveFxSync { windowClock() };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ExternalMixerSetupWindow)
     JUCE_DECLARE_NON_COPYABLE (ExternalMixerSetupWindow)

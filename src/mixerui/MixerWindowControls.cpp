@@ -238,7 +238,10 @@ void ExternalMixerSetupWindow::disablePendingControls()
         MixerControl::singerProfileBox, MixerControl::micInputBox, MixerControl::vocalChannelBox, MixerControl::vocalProfileBox,
         MixerControl::routingBox, MixerControl::fxFeedBox, MixerControl::fxRackSlotBox,
         MixerControl::includeGateToggle, MixerControl::includeCompressorToggle, MixerControl::recallDynamicsToggle,
-        MixerControl::vocalLeadSlider
+        MixerControl::vocalLeadSlider,
+        // Rack slot choices (staged for APPLY) and the Global FX section's live send
+        MixerControl::slotChoice1, MixerControl::slotChoice2, MixerControl::slotChoice3, MixerControl::slotChoice4,
+        MixerControl::selectedSlotSendSlider
     };
 
     for (int i = 0; i < numMixerControls; ++i)
@@ -261,11 +264,6 @@ void ExternalMixerSetupWindow::disablePendingControls()
         ControlSetup::setNotAvailableYet (libraryNames[i]);
         pendingControls.insert (&libraryTicks[i]);
         pendingControls.insert (&libraryNames[i]);
-    }
-    for (auto& slider : fxParameterSliders)
-    {
-        ControlSetup::setNotAvailableYet (slider);
-        pendingControls.insert (&slider);
     }
 }
 
