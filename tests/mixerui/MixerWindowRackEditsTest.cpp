@@ -7,6 +7,7 @@
 #include "mixerui/ExternalMixerSetupWindow.h"
 #include "mixerui/RackEdits.h"
 #include "osc/OscMessage.h"
+#include "smartvocal/LiveSpaceTranslation.h"
 #include "smartvocal/Flow8FxCatalogue.h"
 #include "song/PlaylistItem.h"
 #include "song/SongStateTransfer.h"
@@ -340,6 +341,42 @@ TEST (MixerWindowRackEdits, WithLiveSpaceOffAParameterGoesOutAsSavedAndTheSendHe
     EXPECT_FALSE (writtenAddresses (rig.mixer).contains ("/fx/1/type"));
 }
 
+TEST (MixerWindowRackEdits, WithLiveSpaceOnTheMixerGetsTheVenuesValuesAndTheSongKeepsItsOwn)
+{
+    RackRig rig;
+    rig.liveSpace.enabled = true;
+    rig.liveSpace.manualTrimDb = 6.0f;
+    ASSERT_TRUE (rig.startMixer());
+    auto song = songOf (DazodExternalMixerKind::xair);
+    useSlot (song, 1, 0);   // Hall Reverb
+    auto window = rig.make (song);
+    ASSERT_TRUE (eventually ([&] { return rig.mixer.hasSubscriber(); }));
+    ASSERT_TRUE (flush (*window, rig.mixer));
+    rig.mixer.clearLog();
+
+    const auto defs = buildXAirFxParameterCatalogue (0);
+    auto& preDelay = parameterKnob (*window, 0);
+    preDelay.setValue (40.0, juce::sendNotificationSync);
+    const auto& w = window->getState().working.song;
+    const float saved = (float) preDelay.getValue();
+    EXPECT_FLOAT_EQ (w.fxSlots[0].effectParam[0], saved);
+    const float live = translateFxParametersForLiveSpace (rig.liveSpace, 0, w.space.effectParam)[0];
+    EXPECT_GT (live, saved + 3.0f);   // the trim lengthens the pre-delay
+
+    auto& send = control<juce::Slider> (*window, MixerControl::selectedSlotSendSlider);
+    send.setValue (-20.0, juce::sendNotificationSync);
+    const float liveDb = liveSpaceAdjustedXAirSendDb (rig.liveSpace, 0, -20.0f);
+    EXPECT_GT (liveDb, -20.0f);
+    EXPECT_EQ (status (*window), "LIVE EDIT SENT - Ch 1 -> FX1 | song -20.0 -> live " + juce::String (liveDb, 1) + " dB");
+    EXPECT_FLOAT_EQ (w.space.sendDb, -20.0f);
+
+    ASSERT_TRUE (flush (*window, rig.mixer));
+    const auto preDelayWrites = writesTo (rig.mixer, "/fx/1/par/01");
+    ASSERT_EQ (preDelayWrites.size(), 1u);
+    EXPECT_FLOAT_EQ (preDelayWrites[0].floatValue, defs[0].positionFromValue (live));
+    EXPECT_NEAR (rig.mixer.getSend (1, 1), dbToXAirFader (liveDb), 1e-6);
+}
+
 TEST (MixerWindowRackEdits, AStagedChoiceTurnsLiveEditsIntoPendingValues)
 {
     RackRig rig;
@@ -448,6 +485,9 @@ TEST (MixerWindowRackEdits, Flow8ChoiceThenLiveEditSendsTheProgramChangeThePause
 {
     RackRig rig;
     auto window = rig.make (songOf (DazodExternalMixerKind::flow8));
+    const auto before = status (*window);
+    control<juce::Slider> (*window, MixerControl::selectedSlotSendSlider).setValue (-5.0, juce::sendNotificationSync);
+    EXPECT_EQ (status (*window), before);             // the Global FX section's live edits are XR/MR only
     chooseEffect (*window, 1, 505);
     EXPECT_TRUE (rig.midi.sentMessages().empty());   // staged only
 
