@@ -66,6 +66,7 @@ if [[ "${1:-}" == "--mixer-window" ]]; then
         done
     done
     SHOTS+=(mixer-window-xr-mr-live-delivery mixer-window-flow8-live-delivery)
+    SHOTS+=(mixer-window-rack-xr-mr mixer-window-rack-flow8)
     for shot in "${SHOTS[@]}"; do rm -f "$FOLDER/$shot.png"; done
 
     WORK="$(mktemp -d "${TMPDIR:-/tmp}/dazod-shots.XXXXXXXX")"

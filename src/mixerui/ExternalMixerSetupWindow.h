@@ -418,6 +418,7 @@ private:
 
     // Vocal profile library
     void renameVocalProfile (int profileNumber, const juce::String& previousName, const juce::String& typedText);
+    // The SMART VOCAL status line the smart vocal flows write to.
     void showVocalStatus (const juce::String& text, juce::Colour colour);
     juce::Result commitLibraryChange();
     void showLibraryCommitFailure (const juce::Result& result);
@@ -444,7 +445,21 @@ private:
     LiveFxControls readLiveFxControls() const;
     void showLiveFxControlUpdates (const LiveFxControlUpdates& updates);
     bool isVenueCalibrationBlocked() const;
-    // The holds of the window's own deliveries (shared with the live edits) and the last reading.
+
+    //==================================================================================
+    // Rack slot choices and live rack edits
+public:
+    // The Advanced FX editor's effect box of rack row 1-4 chose an id: the rack box takes it
+    // and the choice is staged as one made on the page. The editor then refreshes itself.
+    void applyAdvancedFxEditorChoice (int row, int choiceId);
+    // The editor's knob of a parameter (0-based) of rack slot index 0-3: a live song edit.
+    void applyAdvancedFxEditorKnob (int slotIndex, int parameterIndex, float value) { applyLiveSongFxEdit (slotIndex, parameterIndex, value); }
+
+private:
+    juce::ComboBox& rackChoiceBox (int slotNumber);
+    void applyLiveXAirSongFxEdit (int slotNumber, int parameterIndex, float value);
+    void applyLiveFlow8SongFxEdit (int slotNumber, int parameterIndex, float value);
+    // The holds of the window's own deliveries and live edits, and the last reading.
     LiveFxSync liveFxSync { windowClock() };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ExternalMixerSetupWindow)

@@ -243,7 +243,10 @@ void ExternalMixerSetupWindow::disablePendingControls()
         MixerControl::openLibraryButton, MixerControl::backToSingerButton, MixerControl::newProfileButton,
         MixerControl::renameProfileButton, MixerControl::deleteProfileButton, MixerControl::importAcappellaButton,
         // Voice capture through the XR/MR analyser (the device path comes with the capture input)
-        MixerControl::createProfileButton
+        MixerControl::createProfileButton,
+        // Rack slot choices (staged for APPLY) and the Global FX section's live send
+        MixerControl::slotChoice1, MixerControl::slotChoice2, MixerControl::slotChoice3, MixerControl::slotChoice4,
+        MixerControl::selectedSlotSendSlider
     };
 
     for (int i = 0; i < numMixerControls; ++i)
@@ -264,11 +267,6 @@ void ExternalMixerSetupWindow::disablePendingControls()
     {
         ControlSetup::setNotAvailableYet (libraryTicks[i]);
         pendingControls.insert (&libraryTicks[i]);
-    }
-    for (auto& slider : fxParameterSliders)
-    {
-        ControlSetup::setNotAvailableYet (slider);
-        pendingControls.insert (&slider);
     }
 }
 

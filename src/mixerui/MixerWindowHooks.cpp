@@ -347,7 +347,7 @@ void ExternalMixerSetupWindow::installRackHooks()
     for (int slot = 1; slot <= 4; ++slot)
     {
         auto& choice = *static_cast<juce::ComboBox*> (controlTable[(size_t) mixerControlAt (MixerControl::slotChoice1, slot - 1)]);
-        choice.onChange = [this, slot] { applyFxRackSlotChoice (slot); };
+        choice.onChange = [this, slot] { applyFxRackSlotChoice (slot - 1); };
         auto& use = *static_cast<juce::Button*> (controlTable[(size_t) mixerControlAt (MixerControl::sendUse1, slot - 1)]);
         use.onClick = [this, slot] { singerFxUseToggled (slot); };
         singerFxSendSliders[(size_t) slot - 1]->onValueChange = [this]

@@ -15,9 +15,6 @@ void ExternalMixerSetupWindow::stopMeasurementCapture() {}
 void ExternalMixerSetupWindow::runPendingDesignSteps() {}
 void ExternalMixerSetupWindow::runSmartVocalForSong (bool) {}
 
-void ExternalMixerSetupWindow::applyLiveSongFxEdit (int, int, float) {}
-void ExternalMixerSetupWindow::sendGlobalFxParameterLive (int) {}
-void ExternalMixerSetupWindow::sendGlobalFxSendLive () {}
 void ExternalMixerSetupWindow::applyThisVocalFxSends () {}
 void ExternalMixerSetupWindow::sendSingerFxSendLive (bool) {}
 void ExternalMixerSetupWindow::singerFxUseToggled (int) {}
@@ -41,7 +38,6 @@ void ExternalMixerSetupWindow::optimiseSelectedSongEq () {}
 void ExternalMixerSetupWindow::handlePlaylistEqResult (const juce::Result&, int, int) {}
 juce::String ExternalMixerSetupWindow::describeEqVocals () const { return {}; }
 
-void ExternalMixerSetupWindow::applyFxRackSlotChoice (int) {}
 void ExternalMixerSetupWindow::venueSourceChanged() {}
 void ExternalMixerSetupWindow::openAdvancedFxEditor() {}
 void ExternalMixerSetupWindow::showFxSummaryWindow() {}

@@ -3,6 +3,7 @@
 #include "mixerui/ExternalMixerSetupWindow.h"
 #include "mixerui/MixerWindowLook.h"
 #include "mixerui/LiveFxDelivery.h"
+#include "mixerui/RackEdits.h"
 #include "mixerui/SourceStripLogic.h"
 #include "smartvocal/Flow8FxCatalogue.h"
 #include "song/XAirFxCatalogue.h"
@@ -24,7 +25,6 @@ int ExternalMixerSetupWindow::rackSlotCount() const
 void ExternalMixerSetupWindow::updateFxSlotEditButtons()
 {
     RefreshingControls loading (state.refreshingControls);
-    const bool flow8 = getMixerKindIndex() == 2;
     const auto& rack = state.working.song.fxSlots;
 
     bool anyUsed = false, allRecall = true;
@@ -35,12 +35,7 @@ void ExternalMixerSetupWindow::updateFxSlotEditButtons()
         title.setText ("FX" + juce::String (n) + (n == state.working.selectedFxSlot ? " - EDIT" : ""), juce::dontSendNotification);
 
         const bool used = isFxSlotInUse (slot);
-        int id = 3;
-        if (used && flow8)
-            id = slot.autoChooseEffect ? 1 : 500 + juce::jlimit (1, 16, slot.flow8Preset);
-        else if (used)
-            id = slot.autoChooseEffect ? (slot.autoDelayOnly ? 4 : slot.autoMayUseDelay ? 2 : 1) : slot.algorithm + 100;
-        at<juce::ComboBox> (controlTable, MixerControl::slotChoice1, n - 1).setSelectedId (id, juce::dontSendNotification);
+        at<juce::ComboBox> (controlTable, MixerControl::slotChoice1, n - 1).setSelectedId (rackChoiceIdForSlot (slot, currentKind()), juce::dontSendNotification);
 
         anyUsed = anyUsed || used;
         if (used)

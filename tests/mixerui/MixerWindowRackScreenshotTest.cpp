@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "mixerlink/FakeXrMixer.h"
+#include "mixerui/ExternalMixerSetupWindow.h"
+#include "song/PlaylistItem.h"
+#include "song/SongStateTransfer.h"
+#include "song/XAirFxCatalogue.h"
+#include "support/MessagePump.h"
+#include "support/RecordingMidiBackend.h"
+#include "support/Screenshots.h"
+
+// The SMART FX page's rack after effects were chosen in the slot boxes and the song was sent
+// to the mixer, rendered into an image.
+
+namespace
+{
+template <typename T>
+T& control (ExternalMixerSetupWindow& w, MixerControl c) { return *static_cast<T*> (w.getControl (c)); }
+
+juce::String text (ExternalMixerSetupWindow& w, MixerControl c) { return control<juce::Label> (w, c).getText(); }
+
+void chooseEffect (ExternalMixerSetupWindow& w, int n, int id)
+{
+    control<juce::ComboBox> (w, mixerControlAt (MixerControl::slotChoice1, n - 1)).setSelectedId (id, juce::sendNotificationSync);
+}
+
+void click (ExternalMixerSetupWindow& w, MixerControl c)
+{
+    control<juce::Button> (w, c).triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+}
+
+DazodExternalMixerSongState singerSong (DazodExternalMixerKind kind)
+{
+    auto song = buildExternalMixerSongState (PlaylistItem());
+    song.kind = kind;
+    auto& singer = song.singers[0];
+    singer.configured = true;
+    singer.channel = 1;
+    singer.dynamics.vocalChannel = 1;
+    singer.fxSend = { -14.0f, -22.0f, -60.0f, -60.0f };
+    song.selectedVocalChannel = 1;
+    return song;
+}
+
+// The window hands the committed song to its own controller, as the host's recall does.
+struct SendingWindow
+{
+    SendingWindow (const DazodExternalMixerSongState& song, const DazodExternalMixerGlobalSettings& global, MidiBackend* midi)
+    {
+        MixerWindowServices services;
+        services.midiBackend = midi;
+        DazodLiveSpaceSettings liveSpace;
+        liveSpace.enabled = false;
+        window = std::make_unique<ExternalMixerSetupWindow> (
+            song, global, DazodExternalMixerAnalysis(), juce::StringArray { "Backing Track" }, false, nullptr, liveSpace, nullptr,
+            [this, liveSpace] (const DazodExternalMixerSongState& s, const DazodExternalMixerGlobalSettings&, bool send)
+            {
+                return send ? window->getController().recallSong (s, liveSpace) : juce::Result::ok();
+            },
+            nullptr, nullptr, nullptr, nullptr, false, services);
+        window->setSize (ExternalMixerSetupWindow::initialWidth, ExternalMixerSetupWindow::initialHeight);
+        window->showSmartFxPage();
+    }
+
+    std::unique_ptr<ExternalMixerSetupWindow> window;
+};
+} // namespace
+
+TEST (MixerWindowScreenshot, RackViewOnXrMrAfterTheSongWasSent)
+{
+    FakeXrMixer mixer ("XR18");
+    ASSERT_TRUE (mixer.start());
+    DazodExternalMixerGlobalSettings global;
+    global.xairHost = "127.0.0.1";
+    global.xairPort = mixer.getPort();
+
+    SendingWindow sending (singerSong (DazodExternalMixerKind::xair), global, nullptr);
+    auto& window = *sending.window;
+    chooseEffect (window, 2, 110);
+    chooseEffect (window, 1, 102);   // Rich Plate Reverb, the slot then edited
+    click (window, MixerControl::sendSongButton);
+    EXPECT_EQ (text (window, MixerControl::connectionStatusLabel).upToFirstOccurrenceOf (" -", false, false), "SONG MIXER SETTINGS SENT OK");
+
+    ASSERT_TRUE (pumpMessagesUntil ([&]
+    {
+        window.runTimerTick();
+        return text (window, MixerControl::slotStatus1) == "Mixer: " + xairFxTypeName (2)
+            && text (window, MixerControl::slotStatus2) == "Mixer: " + xairFxTypeName (10);
+    }));
+    EXPECT_EQ (mixer.getFxType (1), 2);
+    EXPECT_EQ (mixer.getFxType (2), 10);
+    EXPECT_EQ (text (window, MixerControl::slotTitle1), "FX1 - EDIT");
+    EXPECT_EQ (text (window, MixerControl::sendLabel2), "FX2 - " + xairFxTypeName (10));
+
+    saveScreenshotIfAsked (window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f), "mixer-window-rack-xr-mr");
+}
+
+TEST (MixerWindowScreenshot, RackViewOnFlow8AfterTheSongWasSent)
+{
+    RecordingMidiBackend midi;
+    midi.outputs.add (juce::MidiDeviceInfo ("FLOW 8", "flow8-port"));
+    SendingWindow sending (singerSong (DazodExternalMixerKind::flow8), {}, &midi);
+    auto& window = *sending.window;
+    chooseEffect (window, 1, 504);
+    chooseEffect (window, 2, 1);     // automatic
+    click (window, MixerControl::sendSongButton);
+    EXPECT_EQ (text (window, MixerControl::connectionStatusLabel), "SONG MIXER SETTINGS SENT OK");
+    EXPECT_FALSE (midi.sentMessages().empty());
+    EXPECT_TRUE (text (window, MixerControl::slotStatus1).startsWith ("Song: "));
+    EXPECT_EQ (text (window, MixerControl::slotStatus3), "");
+
+    saveScreenshotIfAsked (window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f), "mixer-window-rack-flow8");
+}
