@@ -49,6 +49,7 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
 
     windows.makeSettingsWindow = [this] { return makeSettingsWindow(); };
     windows.openExternalMixerWindow = [this] { openExternalMixerWindow(); };
+    windows.openSmartVocalSetlistWindow = [this] { windows.openBatchWindow ([this] { return mixerWindowHost.makeSmartVocalSetlistWindow(); }); };
 
     // The screen's gradient covers every pixel, so a repaint of the playhead never has the
     // window behind it painted first.
@@ -86,6 +87,7 @@ MainComponent::~MainComponent()
     windows.closeSetlistEditor();
     windows.closeSongTimeline();   // it edits the setlist and draws on the timeline's pool
     windows.closeMixerWindow();    // its callbacks edit the setlist and the mixer; its captures end with it
+    windows.closeBatchWindow();    // its batch designs through the smart vocal host
 
     // Everything queued for the setlist files is written before anything else goes.
     services.setlistFiles.waitForPortableShowJobs (15000);

@@ -16,6 +16,7 @@ WindowManager::~WindowManager()
     closeMultitrackWindows();
     closeSongTimeline();
     closeMixerWindow();
+    closeBatchWindow();
 }
 
 bool WindowManager::openMultitrackBuilder (std::unique_ptr<juce::Component> content, const juce::String& title)
@@ -95,6 +96,39 @@ bool WindowManager::openMixerWindow (const std::function<std::unique_ptr<juce::C
     if (mixerWindow != nullptr)
         mixerWindow->centreWithSize (w, h);
     return mixerWindow != nullptr;
+}
+
+bool WindowManager::openBatchWindow (const std::function<std::unique_ptr<juce::Component>()>& makeContent)
+{
+    if (auto* open = batchWindow.getComponent())
+    {
+        open->toFront (true);
+        return false;
+    }
+
+    auto content = makeContent != nullptr ? makeContent() : nullptr;
+    if (content == nullptr)
+        return false;
+
+    const int w = content->getWidth(), h = content->getHeight();
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = "Smart FX - Batch Process Setlist";
+    options.dialogBackgroundColour = juce::Colour (0xff0d131a);
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = true;
+    options.content.setOwned (content.release());
+
+    batchWindow = options.launchAsync();
+    if (batchWindow != nullptr)
+        batchWindow->centreWithSize (w, h);
+    return batchWindow != nullptr;
+}
+
+void WindowManager::closeBatchWindow()
+{
+    if (auto* window = batchWindow.getComponent())
+        delete window;
 }
 
 void WindowManager::closeMixerWindow()

@@ -84,6 +84,12 @@ public:
     void closeMixerWindow();
     static constexpr const char* mixerWindowTitle = "Smart Mixer - Dudev Ivu V7";
 
+    // The Smart FX batch window: a dialog, one at a time (asked again, the open one is raised).
+    bool openBatchWindow (const std::function<std::unique_ptr<juce::Component>()>& makeContent);
+    juce::DialogWindow* getBatchWindow() const noexcept { return batchWindow.getComponent(); }
+    // Shut-down: its batch designs through the owners the root closes.
+    void closeBatchWindow();
+
     // Multitrack routing windows: any number; each one's close button deletes it from the
     // message loop.
     void openMultitrackRoutingWindow (std::unique_ptr<juce::DocumentWindow> window);
@@ -145,6 +151,7 @@ private:
     juce::Component::SafePointer<juce::DialogWindow> multitrackBuilder;
     juce::Component::SafePointer<juce::DialogWindow> songTimeline;
     juce::Component::SafePointer<juce::DialogWindow> mixerWindow;
+    juce::Component::SafePointer<juce::DialogWindow> batchWindow;
     juce::OwnedArray<juce::DocumentWindow> routingWindows;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (WindowManager)

@@ -189,8 +189,10 @@ std::unique_ptr<DazodSmartVocalSetlistWindow> MixerWindowHost::makeSmartVocalSet
             if (! saveLiveSpaceSettings (h->settings, live) && h->showWarning != nullptr)
                 h->showWarning (liveSpaceTitle, liveSpaceNotSavedText);
     };
-    c.editVenue = [self] { if (auto* h = self.get(); h != nullptr && h->openMixerWindowForVenue != nullptr) h->openMixerWindowForVenue(); };
-    c.viewResults = [self] { if (auto* h = self.get(); h != nullptr && h->openSmartVocalFxSummary != nullptr) h->openSmartVocalFxSummary(); };
+    if (onEditVenue != nullptr)
+        c.editVenue = [self] { if (auto* h = self.get(); h != nullptr && h->onEditVenue != nullptr) h->onEditVenue(); };
+    if (onViewResults != nullptr)
+        c.viewResults = [self] { if (auto* h = self.get(); h != nullptr && h->onViewResults != nullptr) h->onViewResults(); };
 
     return std::make_unique<DazodSmartVocalSetlistWindow> (setlist.size(), summary.text, summary.ready, kind, std::move (c));
 }

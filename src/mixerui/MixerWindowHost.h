@@ -36,9 +36,9 @@ public:
     // The Smart FX batch window for the setlist as it is now.
     std::unique_ptr<DazodSmartVocalSetlistWindow> makeSmartVocalSetlistWindow();
     // Opens the mixer window for a venue measurement (set by the root, from the batch window).
-    std::function<void()> openMixerWindowForVenue;
+    std::function<void()> onEditVenue;
     // Opens the FX summary of the setlist (set by the root, from the batch window).
-    std::function<void()> openSmartVocalFxSummary;
+    std::function<void()> onViewResults;
 
     // One song of a batch: designs it in a hidden window of the batch's kind and stores the design
     // in the song, found by identity; completion is called exactly once (not at all after the

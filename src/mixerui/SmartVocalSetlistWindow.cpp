@@ -1,6 +1,7 @@
 #include "mixerui/SmartVocalSetlistWindow.h"
 
 #include "mixerui/MixerWindowLook.h"
+#include "ui/ControlSetup.h"
 #include "venue/VenueEstimate.h"
 
 namespace
@@ -98,6 +99,11 @@ DazodSmartVocalSetlistWindow::DazodSmartVocalSetlistWindow (int count, juce::Str
     viewButton.onClick = [this] { if (callbacks.viewResults != nullptr) callbacks.viewResults(); };
     stopButton.onClick = [this] { batch.stopAfterCurrentSong(); };
     closeButton.onClick = [this] { closeRequested(); };
+    // What the host does not offer yet is off and says so.
+    if (callbacks.viewResults == nullptr)
+        ControlSetup::setNotAvailableYet (viewButton);
+    if (callbacks.editVenue == nullptr)
+        ControlSetup::setNotAvailableYet (editVenueButton);
     batch.onChange = [this] { batchChanged(); };
     batch.onFinished = [this] { updateSongCounts(); };
 
