@@ -238,6 +238,8 @@ void ExternalMixerSetupWindow::disablePendingControls()
         MixerControl::singerProfileBox, MixerControl::micInputBox, MixerControl::vocalChannelBox, MixerControl::vocalProfileBox,
         MixerControl::routingBox, MixerControl::fxFeedBox, MixerControl::fxRackSlotBox,
         MixerControl::includeGateToggle, MixerControl::includeCompressorToggle, MixerControl::recallDynamicsToggle,
+        // Singer level: the one-pass auto vocal gain
+        MixerControl::autoVocalGainButton,
         MixerControl::vocalLeadSlider
     };
 

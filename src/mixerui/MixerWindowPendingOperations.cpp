@@ -6,12 +6,10 @@ void ExternalMixerSetupWindow::refreshVenueCurve() {}
 void ExternalMixerSetupWindow::fillVenueSourceCombo() {}
 void ExternalMixerSetupWindow::updateLiveDeliveryText() {}
 void ExternalMixerSetupWindow::updateVocalProfileStatus() {}
-void ExternalMixerSetupWindow::updateSingerLevelStatus() {}
 void ExternalMixerSetupWindow::refreshPerformanceEqControls() {}
 void ExternalMixerSetupWindow::updatePerformanceEqPanel() {}
 void ExternalMixerSetupWindow::runVoiceProfileCaptureStep() {}
 void ExternalMixerSetupWindow::runVenueCalibrationStep() {}
-void ExternalMixerSetupWindow::runAutoVocalGainStep() {}
 void ExternalMixerSetupWindow::syncLiveFxControls() {}
 void ExternalMixerSetupWindow::closeAdvancedFxEditor() {}
 void ExternalMixerSetupWindow::closeVoiceCaptureInput() {}
@@ -48,7 +46,6 @@ void ExternalMixerSetupWindow::eqVocalParticipantToggled (int) {}
 void ExternalMixerSetupWindow::importAcappellaVocal () {}
 void ExternalMixerSetupWindow::analyseAcappellaFile (const juce::File&) {}
 void ExternalMixerSetupWindow::handleAcappellaProfile (const juce::Result&, const DazodSpectralProfile&) {}
-void ExternalMixerSetupWindow::finishAutoVocalGain () {}
 void ExternalMixerSetupWindow::audienceLoadChanged () {}
 void ExternalMixerSetupWindow::furnishingChanged () {}
 void ExternalMixerSetupWindow::startVenueCalibration () {}
