@@ -19,8 +19,8 @@
 #   the third form saves pictures of the mixer setup window opened from the Smart Mixer menu for
 #   songs of each mixer kind (Off, XR/MR, FLOW 8), at 1280 x 760 and 1000 x 1400, of the MIXER
 #   page of a three-stem song on XR/MR against a fake mixer on loopback (meters moving, one stem
-#   clipping) and on FLOW 8, and of the singer set-up page after a connection test, into the folder
-#   (default ./dazod-screenshots).
+#   clipping) and on FLOW 8, and of the singer set-up page after a connection test, during and
+#   after an AUTO VOCAL GAIN run and on a FLOW 8, into the folder (default ./dazod-screenshots).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -54,6 +54,7 @@ if [[ "${1:-}" == "--mixer-window" ]]; then
         for size in 1280x760 1000x1400; do SHOTS+=("mixer-window-$kind-$size"); done
     done
     SHOTS+=(mixer-window-singer-setup-xr-mr mixer-window-xr-mr-three-stems-live mixer-window-flow8-three-stems)
+    SHOTS+=(mixer-window-singer-auto-gain-sing mixer-window-singer-auto-gain-done mixer-window-singer-setup-flow8)
     for shot in "${SHOTS[@]}"; do rm -f "$FOLDER/$shot.png"; done
 
     WORK="$(mktemp -d "${TMPDIR:-/tmp}/dazod-shots.XXXXXXXX")"
