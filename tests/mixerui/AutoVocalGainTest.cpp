@@ -286,6 +286,9 @@ struct PeerRig
         return true;
     }
 
+    // Waits before a run move the clock, so the monitor asks again for replies a busy socket
+    // dropped; during a run only the meter stream is waited for.
+
     // The fake's meter of the channel, seen by the monitor before the tick reads it.
     bool meterReads (int channel, float db)
     {
@@ -324,7 +327,7 @@ TEST (AutoVocalGainOnAPeer, APeakOfMinus4At30DbSends24DbInTheGainPacket)
 {
     PeerRig rig;
     ASSERT_TRUE (rig.start (30.0f));
-    ASSERT_TRUE (eventually ([&] { float g = 0; return rig.controller.getInputGainDb (1, 1, g) && std::abs (g - 30.0f) < 0.01f; }));
+    ASSERT_TRUE (eventually ([&] { rig.clock.advance (100); float g = 0; return rig.controller.getInputGainDb (1, 1, g) && std::abs (g - 30.0f) < 0.01f; }));
     ASSERT_TRUE (rig.meterReads (1, -60.0f));
     EXPECT_TRUE (rig.pass.hasMeter (1));
     rig.mixer.clearRawLog();
@@ -360,7 +363,7 @@ TEST (AutoVocalGainOnAPeer, ALowPeakReachesTheLimitOfAFullAndOfALineOnlyInput)
     {
         PeerRig rig;
         ASSERT_TRUE (rig.start (40.0f, 2));
-        ASSERT_TRUE (eventually ([&] { float g = 0; return rig.controller.getInputGainDb (2, 1, g) && std::abs (g - 40.0f) < 0.01f; }));
+        ASSERT_TRUE (eventually ([&] { rig.clock.advance (100); float g = 0; return rig.controller.getInputGainDb (2, 1, g) && std::abs (g - 40.0f) < 0.01f; }));
         ASSERT_TRUE (rig.meterReads (2, -70.0f));
         const auto outcome = runPass (rig.pass, rig.clock, 2, [&] (float db) { ASSERT_TRUE (rig.meterReads (2, db)); },
                                       { -70 }, { -40 }, rig.settings);
@@ -375,7 +378,7 @@ TEST (AutoVocalGainOnAPeer, ALowPeakReachesTheLimitOfAFullAndOfALineOnlyInput)
         PeerRig rig ("XR12");
         ASSERT_TRUE (rig.start (10.0f, 17, 20.0f));
         ASSERT_TRUE (rig.controller.testMixerConnection (DazodExternalMixerKind::xair).wasOk());
-        ASSERT_TRUE (eventually ([&] { float g = 0; return rig.controller.getInputGainDb (5, 1, g) && std::abs (g - 10.0f) < 0.01f; }));
+        ASSERT_TRUE (eventually ([&] { rig.clock.advance (100); float g = 0; return rig.controller.getInputGainDb (5, 1, g) && std::abs (g - 10.0f) < 0.01f; }));
         ASSERT_TRUE (rig.meterReads (5, -70.0f));
         const auto outcome = runPass (rig.pass, rig.clock, 5, [&] (float db) { ASSERT_TRUE (rig.meterReads (5, db)); },
                                       { -70 }, { -40 }, rig.settings);
@@ -422,7 +425,7 @@ TEST (AutoVocalGainOnAPeer, ForeignAndBrokenMetersAreIgnoredAndALossyStreamStill
 {
     PeerRig rig;
     ASSERT_TRUE (rig.start (30.0f));
-    ASSERT_TRUE (eventually ([&] { float g = 0; return rig.controller.getInputGainDb (1, 1, g) && std::abs (g - 30.0f) < 0.01f; }));
+    ASSERT_TRUE (eventually ([&] { rig.clock.advance (100); float g = 0; return rig.controller.getInputGainDb (1, 1, g) && std::abs (g - 30.0f) < 0.01f; }));
     ASSERT_TRUE (rig.meterReads (1, -20.0f));
     ASSERT_TRUE (rig.meterReads (16, -50.0f));
 
@@ -459,7 +462,7 @@ TEST (AutoVocalGainOnAPeer, AFaintFakedPeakRaisesTheGainByTheCapOnly)
 {
     PeerRig rig;
     ASSERT_TRUE (rig.start (0.0f));
-    ASSERT_TRUE (eventually ([&] { float g = 0; return rig.controller.getInputGainDb (1, 1, g) && std::abs (g) < 0.01f; }));
+    ASSERT_TRUE (eventually ([&] { rig.clock.advance (100); float g = 0; return rig.controller.getInputGainDb (1, 1, g) && std::abs (g) < 0.01f; }));
     ASSERT_TRUE (rig.meterReads (1, -90.0f));
     // A peak of -64 dB at 0 dB asks for +54 dB; one pass gives +20 dB.
     const auto outcome = runPass (rig.pass, rig.clock, 1, [&] (float db) { ASSERT_TRUE (rig.meterReads (1, db)); },

@@ -55,7 +55,7 @@ TEST (MixerWindowScreenshot, TheSingerSetupPageDuringAndAfterAnAutoVocalGainRun)
     control<juce::Button> (w, MixerControl::connectButton).triggerClick();
     ASSERT_TRUE (pumpMessagesUntil ([&] { return label (w, MixerControl::connectionStatusLabel).startsWith ("CONNECTED OK"); }));
     control<juce::Button> (w, MixerControl::tabSingerSetup).triggerClick();
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return control<juce::ComboBox> (w, MixerControl::micInputBox).getText() == "Anna Vox - Ch 1"; }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { clock.advance (100); return control<juce::ComboBox> (w, MixerControl::micInputBox).getText() == "Anna Vox - Ch 1"; }, 30000));
     control<juce::Button> (w, MixerControl::includeGateToggle).setToggleState (true, juce::sendNotificationSync);
     control<juce::Button> (w, MixerControl::includeCompressorToggle).setToggleState (true, juce::sendNotificationSync);
 
@@ -65,7 +65,7 @@ TEST (MixerWindowScreenshot, TheSingerSetupPageDuringAndAfterAnAutoVocalGainRun)
         return eventually ([&] { return std::abs (w.getController().getChannelMeterDb (1) - db) < 0.01f; });
     };
     ASSERT_TRUE (meterReads (-58.0f));
-    ASSERT_TRUE (eventually ([&] { float g = 0; return w.getController().getInputGainDb (1, 1, g); }));
+    ASSERT_TRUE (eventually ([&] { clock.advance (100); float g = 0; return w.getController().getInputGainDb (1, 1, g); }));
 
     w.buttonClicked (&control<juce::Button> (w, MixerControl::autoVocalGainButton));
     ASSERT_TRUE (w.getState().autoGainActive);

@@ -117,7 +117,7 @@ TEST (MixerWindowSingers, AutoVocalGainRunsItsPassOnTheWindowClockAndStoresTheLe
     juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
     ASSERT_EQ (control<juce::ComboBox> (w, MixerControl::micInputBox).getSelectedId(), 1);
     ASSERT_TRUE (meterReads (w, mixer, 1, -60.0f));
-    ASSERT_TRUE (eventually ([&] { float g = 0; return w.getController().getInputGainDb (1, 1, g) && std::abs (g - 30.0f) < 0.01f; }));
+    ASSERT_TRUE (eventually ([&] { rig.clock.advance (100); float g = 0; return w.getController().getInputGainDb (1, 1, g) && std::abs (g - 30.0f) < 0.01f; }));
     EXPECT_TRUE (button.isEnabled());
     EXPECT_NE (button.getTooltip(), "Not available yet");
 
@@ -329,7 +329,7 @@ TEST (MixerWindowSingers, SaveSingerProfileStoresTheSetupForTheConnectedModelAnd
     ASSERT_TRUE (connect (w));
     control<juce::Button> (w, MixerControl::tabSingerSetup).triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return control<juce::ComboBox> (w, MixerControl::micInputBox).getItemText (1) == "Lead Vox - Ch 2"; }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { rig.clock.advance (100); return control<juce::ComboBox> (w, MixerControl::micInputBox).getItemText (1) == "Lead Vox - Ch 2"; }, 30000));
 
     auto& singerBox = control<juce::ComboBox> (w, MixerControl::singerProfileBox);
     singerBox.setSelectedId (2, juce::sendNotificationSync);
