@@ -65,7 +65,7 @@ TEST (MixerWindowSaveSingerOnScreen, SaveSingerProfileWritesTheSingerIntoTheSett
     control<juce::Button> (w, MixerControl::connectButton).triggerClick();
     ASSERT_TRUE (pumpMessagesUntil ([&] { return label (w, MixerControl::connectionStatusLabel).startsWith ("CONNECTED OK - XR18"); }));
     control<juce::Button> (w, MixerControl::tabSingerSetup).triggerClick();
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return control<juce::ComboBox> (w, MixerControl::micInputBox).getItemText (2) == "Maria - Ch 3"; }, 30000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return control<juce::ComboBox> (w, MixerControl::singerProfileBox).getItemText (2) == "Maria - Profile 3"; }, 30000));
 
     control<juce::ComboBox> (w, MixerControl::singerProfileBox).setSelectedId (3, juce::sendNotificationSync);
     control<juce::ComboBox> (w, MixerControl::micInputBox).setSelectedId (4, juce::dontSendNotification);

@@ -55,7 +55,7 @@ TEST (MixerWindowScreenshot, TheSingerSetupPageDuringAndAfterAnAutoVocalGainRun)
     control<juce::Button> (w, MixerControl::connectButton).triggerClick();
     ASSERT_TRUE (pumpMessagesUntil ([&] { return label (w, MixerControl::connectionStatusLabel).startsWith ("CONNECTED OK"); }));
     control<juce::Button> (w, MixerControl::tabSingerSetup).triggerClick();
-    ASSERT_TRUE (pumpMessagesUntil ([&] { clock.advance (100); return control<juce::ComboBox> (w, MixerControl::micInputBox).getText() == "Anna Vox - Ch 1"; }, 30000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { clock.advance (100); return control<juce::ComboBox> (w, MixerControl::singerProfileBox).getText() == "Anna Vox - Profile 1"; }, 30000));
     control<juce::Button> (w, MixerControl::includeGateToggle).setToggleState (true, juce::sendNotificationSync);
     control<juce::Button> (w, MixerControl::includeCompressorToggle).setToggleState (true, juce::sendNotificationSync);
 

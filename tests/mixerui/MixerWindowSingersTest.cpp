@@ -329,7 +329,9 @@ TEST (MixerWindowSingers, SaveSingerProfileStoresTheSetupForTheConnectedModelAnd
     ASSERT_TRUE (connect (w));
     control<juce::Button> (w, MixerControl::tabSingerSetup).triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
-    ASSERT_TRUE (pumpMessagesUntil ([&] { rig.clock.advance (100); return control<juce::ComboBox> (w, MixerControl::micInputBox).getItemText (1) == "Lead Vox - Ch 2"; }, 30000));
+    // The unnamed profile takes the mixer's channel name once the monitor has read it.
+    ASSERT_TRUE (pumpMessagesUntil ([&] { rig.clock.advance (100); return control<juce::ComboBox> (w, MixerControl::singerProfileBox).getItemText (1) == "Lead Vox - Profile 2"; }, 30000))
+        << itemsOf (control<juce::ComboBox> (w, MixerControl::singerProfileBox)).joinIntoString ("|");
 
     auto& singerBox = control<juce::ComboBox> (w, MixerControl::singerProfileBox);
     singerBox.setSelectedId (2, juce::sendNotificationSync);
