@@ -22,7 +22,8 @@
 #   clipping) and on FLOW 8, of the singer set-up page after a connection test, and of every page
 #   reached by clicking its tab (SMART MIXER, SMART SINGER + VENUE SETUP, the vocal profile library
 #   without a mixer, SMART FX, whose greyed tab leaves the MIXER page without a mixer, SMART BACKING
-#   EQ and its ADVANCED TWEAKS view) for each kind at both sizes, into the folder
+#   EQ and its ADVANCED TWEAKS view) for each kind at both sizes, and of the singer page during and
+#   after an AUTO VOCAL GAIN run and on a FLOW 8, into the folder
 #   (default ./dazod-screenshots).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -67,6 +68,7 @@ if [[ "${1:-}" == "--mixer-window" ]]; then
     done
     SHOTS+=(mixer-window-xr-mr-live-delivery mixer-window-flow8-live-delivery)
     SHOTS+=(mixer-window-rack-xr-mr mixer-window-rack-flow8)
+    SHOTS+=(mixer-window-singer-auto-gain-sing mixer-window-singer-auto-gain-done mixer-window-singer-setup-flow8)
     for shot in "${SHOTS[@]}"; do rm -f "$FOLDER/$shot.png"; done
 
     WORK="$(mktemp -d "${TMPDIR:-/tmp}/dazod-shots.XXXXXXXX")"

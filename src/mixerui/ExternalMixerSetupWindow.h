@@ -316,7 +316,7 @@ private:
     void importAcappellaVocal();
     void analyseAcappellaFile (const juce::File& file);
     void handleAcappellaProfile (const juce::Result& result, const DazodSpectralProfile& profile);
-    void finishAutoVocalGain();
+    void finishAutoVocalGain (bool success);
 
     // Venue and Performance EQ
     void venueSourceChanged();

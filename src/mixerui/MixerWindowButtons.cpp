@@ -1,5 +1,6 @@
 // What each of the window's action buttons does.
 #include "mixerui/ExternalMixerSetupWindow.h"
+#include "mixerui/AutoVocalGain.h"
 #include "mixerui/MixerWindowLook.h"
 #include "mixerui/SourceStrip.h"
 
@@ -431,16 +432,12 @@ void ExternalMixerSetupWindow::startAutoVocalGain()
     if (! controller->isMonitorRunning())
         controller->startXAirMonitor();
 
-    const int channel = juce::jlimit (1, 16, micInputBox.getSelectedId());
-    if (controller->hasChannelMeter (channel))
+    // The run's times come from the window's clock, as its timer steps read them.
+    ControllerVocalGainMixer mixer (*controller);
+    AutoVocalGain pass (state, mixer, windowClock());
+    if (pass.hasMeter (micInputBox.getSelectedId()))
     {
-        auto& s = state;
-        s.autoGainActive = true;
-        s.autoGainStartMs = juce::Time::getMillisecondCounterHiRes();
-        s.autoGainQuietPowerSum = s.autoGainSingPowerSum = 0.0;
-        s.autoGainQuietCount = s.autoGainSingCount = 0;
-        s.autoGainPeakDb = -100.0f;
-        s.autoGainPhase = 1;
+        pass.start();
         autoVocalGainButton.setEnabled (false);
         dynamicsStatusLabel.setText ("AUTO VOCAL GAIN: stay quiet for 2 seconds, then sing a loud normal chorus phrase.", juce::dontSendNotification);
         dynamicsStatusLabel.setColour (juce::Label::textColourId, waiting);

@@ -246,7 +246,9 @@ void ExternalMixerSetupWindow::disablePendingControls()
         MixerControl::createProfileButton,
         // Rack slot choices (staged for APPLY) and the Global FX section's live send
         MixerControl::slotChoice1, MixerControl::slotChoice2, MixerControl::slotChoice3, MixerControl::slotChoice4,
-        MixerControl::selectedSlotSendSlider
+        MixerControl::selectedSlotSendSlider,
+        // Singer level: the one-pass auto vocal gain
+        MixerControl::autoVocalGainButton
     };
 
     for (int i = 0; i < numMixerControls; ++i)

@@ -4,11 +4,9 @@
 
 void ExternalMixerSetupWindow::refreshVenueCurve() {}
 void ExternalMixerSetupWindow::fillVenueSourceCombo() {}
-void ExternalMixerSetupWindow::updateSingerLevelStatus() {}
 void ExternalMixerSetupWindow::refreshPerformanceEqControls() {}
 void ExternalMixerSetupWindow::updatePerformanceEqPanel() {}
 void ExternalMixerSetupWindow::runVenueCalibrationStep() {}
-void ExternalMixerSetupWindow::runAutoVocalGainStep() {}
 void ExternalMixerSetupWindow::closeAdvancedFxEditor() {}
 void ExternalMixerSetupWindow::closeVoiceCaptureInput() {}
 void ExternalMixerSetupWindow::stopMeasurementCapture() {}
@@ -27,7 +25,6 @@ void ExternalMixerSetupWindow::startVoiceCaptureFromInput () {}
 void ExternalMixerSetupWindow::finishVoiceCaptureFromInput (bool) {}
 void ExternalMixerSetupWindow::chooseVoiceCaptureInput () {}
 void ExternalMixerSetupWindow::eqVocalParticipantToggled (int) {}
-void ExternalMixerSetupWindow::finishAutoVocalGain () {}
 void ExternalMixerSetupWindow::audienceLoadChanged () {}
 void ExternalMixerSetupWindow::furnishingChanged () {}
 void ExternalMixerSetupWindow::startVenueCalibration () {}

@@ -4,6 +4,7 @@
 #include "mixerui/MixerWindowLook.h"
 #include "mixerui/LiveFxDelivery.h"
 #include "mixerui/RackEdits.h"
+#include "mixerui/SingerSetupStore.h"
 #include "mixerui/SourceStripLogic.h"
 #include "smartvocal/Flow8FxCatalogue.h"
 #include "song/XAirFxCatalogue.h"
@@ -280,67 +281,11 @@ void ExternalMixerSetupWindow::storeSingerSetup (bool commit)
         return;
 
     auto& w = state.working;
-    const int count = juce::jlimit (1, 16, w.singerSlotCount);
-    const auto limit = [count] (int channel) { return juce::jlimit (1, count, channel); };
-
-    int d = singerProfileBox.getSelectedId() > 0 ? singerProfileBox.getSelectedId() : w.selectedSingerSlot;
-    d = d <= 0 ? 1 : juce::jmin (d, count);
-
-    auto& profile = w.settings.singers[(size_t) d - 1];
-    profile.configured = true;
-    profile.channel = d;
-    if (profile.name.trim().isEmpty())
-        profile.name = "Singer " + juce::String (d);
-
-    makeDefaultSingerMixerSetup (profile, d);
-    const int model = juce::jlimit (0, 6, currentMixerModelIndex());
-    auto& setup = profile.mixerSetups[(size_t) model];
-    setup.configured = true;
-    setup.micInputChannel = limit (micInputBox.getSelectedId() > 0 ? micInputBox.getSelectedId() : d);
-    setup.dynamicsChannel = limit (vocalChannelBox.getSelectedId() > 0 ? vocalChannelBox.getSelectedId() : d);
-    setup.routingMode = routingBox.getSelectedId() == 2 ? DazodVocalRouting::parallel : DazodVocalRouting::direct;
-    setup.parallelChannel = limit (fxFeedBox.getSelectedId() > 0 ? fxFeedBox.getSelectedId() : setup.dynamicsChannel);
-    setup.gateEnabled = includeGateToggle.getToggleState();
-    setup.compressorEnabled = includeCompressorToggle.getToggleState();
-    setup.dynamicsRecall = recallDynamicsToggle.getToggleState();
-    setup.useGlobalFxRack = singerUseGlobalRackToggle.getToggleState();
-    for (int k = 0; k < 4; ++k)
-        setup.fxUse[(size_t) k] = static_cast<juce::Button*> (controlTable[(size_t) mixerControlAt (MixerControl::sendUse1, k)])->getToggleState();
-
-    if (model != 0)
-    {
-        profile.mixerSetups[0] = setup;
-        profile.mixerSetups[0].configured = true;
-    }
-
-    profile.mixerSetupConfigured = true;
-    profile.defaultRoutingMode = setup.routingMode;
-    profile.defaultParallelChannel = setup.parallelChannel;
-    profile.defaultGateEnabled = setup.gateEnabled;
-    profile.defaultCompressorEnabled = setup.compressorEnabled;
-    profile.defaultDynamicsRecall = setup.dynamicsRecall;
-
-    w.settings.defaultSingerConfigured = true;
-    w.settings.defaultSingerChannel = d;
-    const auto model_ = controller->getDetectedModel().trim();
-    if (model_.isNotEmpty())
-        w.settings.lastXAirModel = model_;
-
-    auto& singer = w.song.singers[(size_t) d - 1];
-    singer.configured = true;
-    singer.channel = setup.dynamicsChannel;
-    singer.profileSourceChannel = d;
-    singer.routingMode = setup.routingMode;
-    singer.parallelChannel = setup.parallelChannel;
-    singer.dynamics.vocalChannel = setup.dynamicsChannel;
-    singer.dynamics.gateEnabled = setup.gateEnabled;
-    singer.dynamics.compressorEnabled = setup.compressorEnabled;
-    singer.dynamics.enabled = setup.gateEnabled || setup.compressorEnabled;
-    singer.dynamics.recallOnPlay = setup.dynamicsRecall;
-
-    w.selectedSingerSlot = d;
-    w.song.selectedVocalChannel = d;
-    w.song.dynamics = singer.dynamics;
+    auto stored = ::storeSingerSetup (w, readControlValues());
+    w.settings = std::move (stored.settings);
+    w.song = std::move (stored.song);
+    w.selectedSingerSlot = stored.singerSlot;
+    const int d = stored.singerSlot;
 
     selectSingerSlot (d, w.selectedFxSlot);
     ensureSingerSlotConfigured (d);

@@ -4,6 +4,7 @@
 #include "settings/GlobalMixerSettings.h"
 #include "settings/LiveSpaceSettings.h"
 #include "song/SmartVocalSongState.h"
+#include "mixerui/AutoVocalGain.h"
 #include "mixerui/MixerWorkingState.h"
 #include "smartvocal/DazodExternalMixerAnalysis.h"
 
@@ -29,8 +30,9 @@ struct MixerWindowCallbacks
 using MixerBatchCompletion = std::function<void (juce::Result, DazodExternalMixerSongState, DazodExternalMixerGlobalSettings)>;
 
 // The mixer setup window's state apart from its controls: the working copies it edits, the
-// callbacks, the page flags and selections. Plain data, message thread.
-struct MixerWindowState
+// callbacks, the page flags and selections. Plain data, message thread. The auto vocal gain
+// run's fields (autoGainActive, ...) come from its base: started by its button, advanced by the timer.
+struct MixerWindowState : AutoVocalGainRun
 {
     // The song state and global settings being edited, the selections and the singer page flag.
     MixerWorkingState working;
@@ -62,16 +64,6 @@ struct MixerWindowState
     bool acappellaAnalysisRunning = false;
     juce::File acappellaFile;
     bool voiceCaptureRunning = false;
-
-    // The auto vocal gain run (started by its button, advanced by the timer).
-    bool autoGainActive = false;
-    double autoGainStartMs = 0.0;
-    double autoGainQuietPowerSum = 0.0;
-    int autoGainQuietCount = 0;
-    double autoGainSingPowerSum = 0.0;
-    int autoGainSingCount = 0;
-    float autoGainPeakDb = -100.0f;
-    int autoGainPhase = 0;
 
     // Whole-song analysis: asked for since the window opened / not back yet.
     bool wholeSongAnalysisRequested = false;
