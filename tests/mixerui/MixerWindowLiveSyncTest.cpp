@@ -542,3 +542,23 @@ TEST (MixerWindowLiveSync, TheDeliveryLinesOfTheVenueSection)
         EXPECT_EQ (control<juce::ToggleButton> (*window, MixerControl::useLiveSpaceToggle).getToggleState(), c.live.enabled);
     }
 }
+
+TEST (MixerWindowLiveSync, AStagedRackChoiceStopsTheSync)
+{
+    LiveSyncRig rig;
+    ASSERT_TRUE (rig.started);
+    auto window = rig.make (xairSong());
+    ASSERT_TRUE (monitorKnowsSlot1 (*window, vintageReverb));
+    clickLiveSpace (*window);   // off: the rack goes out as designed and is synced
+    ASSERT_TRUE (window->getState().fxSlotAppliedLive[0]);
+    const float before = song (*window).fxSlots[0].effectParam[1];
+
+    // A choice made in slot 2's box is staged until APPLY: the mixer's readings wait meanwhile.
+    auto& choice = *static_cast<juce::ComboBox*> (window->getControl (MixerControl::slotChoice2));
+    choice.setSelectedId (choice.getItemId (choice.getNumItems() - 1), juce::sendNotificationSync);
+    ASSERT_TRUE (window->getState().fxEditStaged);
+
+    ASSERT_TRUE (turnOnMixer (rig, *window, 2, position (vintageReverb, 2, 3.7f)));
+    window->runTimerTick();
+    EXPECT_FLOAT_EQ (song (*window).fxSlots[0].effectParam[1], before);
+}
