@@ -19,123 +19,77 @@ WindowManager::~WindowManager()
     closeBatchWindow();
 }
 
-bool WindowManager::openMultitrackBuilder (std::unique_ptr<juce::Component> content, const juce::String& title)
+bool WindowManager::raiseIfOpen (const juce::Component::SafePointer<juce::DialogWindow>& slot)
 {
-    if (auto* open = multitrackBuilder.getComponent())
+    if (auto* open = slot.getComponent())
     {
         open->toFront (true);
-        return false;
+        return true;
     }
+    return false;
+}
 
+bool WindowManager::launchDialog (juce::Component::SafePointer<juce::DialogWindow>& slot, std::unique_ptr<juce::Component> content,
+                                  const juce::String& title, juce::Colour background)
+{
     const int w = content->getWidth(), h = content->getHeight();
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = title;
-    options.dialogBackgroundColour = juce::Colour (25, 25, 25);
+    options.dialogBackgroundColour = background;
     options.escapeKeyTriggersCloseButton = true;
     options.useNativeTitleBar = true;
     options.resizable = true;
     options.content.setOwned (content.release());
 
-    multitrackBuilder = options.launchAsync();
-    if (multitrackBuilder != nullptr)
-        multitrackBuilder->centreWithSize (w, h);
+    slot = options.launchAsync();
+    if (slot != nullptr)
+        slot->centreWithSize (w, h);
+    return slot != nullptr;
+}
+
+void WindowManager::closeDialog (juce::Component::SafePointer<juce::DialogWindow>& slot)
+{
+    if (auto* window = slot.getComponent())
+        delete window;
+}
+
+bool WindowManager::openMultitrackBuilder (std::unique_ptr<juce::Component> content, const juce::String& title)
+{
+    if (raiseIfOpen (multitrackBuilder))
+        return false;
+    launchDialog (multitrackBuilder, std::move (content), title, juce::Colour (25, 25, 25));
     return true;
 }
 
 bool WindowManager::openSongTimeline (std::unique_ptr<juce::Component> content, const juce::String& title)
 {
-    if (auto* open = songTimeline.getComponent())
-    {
-        open->toFront (true);
+    if (raiseIfOpen (songTimeline))
         return false;
-    }
-
-    const int w = content->getWidth(), h = content->getHeight();
-    juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = title;
-    options.dialogBackgroundColour = juce::Colour (0xff0d131a);
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = true;
-    options.resizable = true;
-    options.content.setOwned (content.release());
-
-    songTimeline = options.launchAsync();
-    if (songTimeline != nullptr)
-        songTimeline->centreWithSize (w, h);
+    launchDialog (songTimeline, std::move (content), title, juce::Colour (0xff0d131a));
     return true;
 }
 
-void WindowManager::closeSongTimeline()
-{
-    if (auto* window = songTimeline.getComponent())
-        delete window;
-}
+void WindowManager::closeSongTimeline() { closeDialog (songTimeline); }
 
 bool WindowManager::openMixerWindow (const std::function<std::unique_ptr<juce::Component>()>& makeContent)
 {
-    if (auto* open = mixerWindow.getComponent())
-    {
-        open->toFront (true);
+    if (raiseIfOpen (mixerWindow))
         return false;
-    }
-
     auto content = makeContent != nullptr ? makeContent() : nullptr;
-    if (content == nullptr)
-        return false;
-
-    const int w = content->getWidth(), h = content->getHeight();
-    juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = mixerWindowTitle;
-    options.dialogBackgroundColour = juce::Colour (0xff0d131a);
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = true;
-    options.resizable = true;
-    options.content.setOwned (content.release());
-
-    mixerWindow = options.launchAsync();
-    if (mixerWindow != nullptr)
-        mixerWindow->centreWithSize (w, h);
-    return mixerWindow != nullptr;
+    return content != nullptr && launchDialog (mixerWindow, std::move (content), mixerWindowTitle, juce::Colour (0xff0d131a));
 }
+
+void WindowManager::closeMixerWindow() { closeDialog (mixerWindow); }
 
 bool WindowManager::openBatchWindow (const std::function<std::unique_ptr<juce::Component>()>& makeContent)
 {
-    if (auto* open = batchWindow.getComponent())
-    {
-        open->toFront (true);
+    if (raiseIfOpen (batchWindow))
         return false;
-    }
-
     auto content = makeContent != nullptr ? makeContent() : nullptr;
-    if (content == nullptr)
-        return false;
-
-    const int w = content->getWidth(), h = content->getHeight();
-    juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = "Smart FX - Batch Process Setlist";
-    options.dialogBackgroundColour = juce::Colour (0xff0d131a);
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = true;
-    options.resizable = true;
-    options.content.setOwned (content.release());
-
-    batchWindow = options.launchAsync();
-    if (batchWindow != nullptr)
-        batchWindow->centreWithSize (w, h);
-    return batchWindow != nullptr;
+    return content != nullptr && launchDialog (batchWindow, std::move (content), batchWindowTitle, juce::Colour (0xff0d131a));
 }
 
-void WindowManager::closeBatchWindow()
-{
-    if (auto* window = batchWindow.getComponent())
-        delete window;
-}
-
-void WindowManager::closeMixerWindow()
-{
-    if (auto* window = mixerWindow.getComponent())
-        delete window;
-}
+void WindowManager::closeBatchWindow() { closeDialog (batchWindow); }
 
 void WindowManager::openMultitrackRoutingWindow (std::unique_ptr<juce::DocumentWindow> window)
 {

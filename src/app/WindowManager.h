@@ -89,6 +89,7 @@ public:
     juce::DialogWindow* getBatchWindow() const noexcept { return batchWindow.getComponent(); }
     // Shut-down: its batch designs through the owners the root closes.
     void closeBatchWindow();
+    static constexpr const char* batchWindowTitle = "Smart FX - Batch Process Setlist";
 
     // Multitrack routing windows: any number; each one's close button deletes it from the
     // message loop.
@@ -152,6 +153,12 @@ private:
     juce::Component::SafePointer<juce::DialogWindow> songTimeline;
     juce::Component::SafePointer<juce::DialogWindow> mixerWindow;
     juce::Component::SafePointer<juce::DialogWindow> batchWindow;
+
+    // The single-instance dialogs: asked again, the open one is raised.
+    static bool raiseIfOpen (const juce::Component::SafePointer<juce::DialogWindow>& slot);
+    static bool launchDialog (juce::Component::SafePointer<juce::DialogWindow>& slot, std::unique_ptr<juce::Component> content,
+                              const juce::String& title, juce::Colour background);
+    static void closeDialog (juce::Component::SafePointer<juce::DialogWindow>& slot);
     juce::OwnedArray<juce::DocumentWindow> routingWindows;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (WindowManager)
