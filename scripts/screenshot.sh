@@ -54,6 +54,7 @@ if [[ "${1:-}" == "--mixer-window" ]]; then
         for size in 1280x760 1000x1400; do SHOTS+=("mixer-window-$kind-$size"); done
     done
     SHOTS+=(mixer-window-singer-setup-xr-mr mixer-window-xr-mr-three-stems-live mixer-window-flow8-three-stems)
+    SHOTS+=(fx-summary-song-detail fx-summary-setlist-overview advanced-fx-editor-xr-mr advanced-fx-editor-flow8)
     for shot in "${SHOTS[@]}"; do rm -f "$FOLDER/$shot.png"; done
 
     WORK="$(mktemp -d "${TMPDIR:-/tmp}/dazod-shots.XXXXXXXX")"

@@ -70,6 +70,31 @@ void WindowManager::closeSongTimeline()
         delete window;
 }
 
+bool WindowManager::openFxSummary (std::unique_ptr<juce::Component> content)
+{
+    if (content == nullptr)
+        return false;
+    if (auto* open = fxSummary.getComponent())
+    {
+        open->toFront (true);
+        return false;
+    }
+
+    const int w = content->getWidth(), h = content->getHeight();
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = "Smart Vocal - FX Summary";
+    options.dialogBackgroundColour = juce::Colour (0xff0d131a);
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = true;
+    options.content.setOwned (content.release());
+
+    fxSummary = options.launchAsync();
+    if (fxSummary != nullptr)
+        fxSummary->centreWithSize (w, h);
+    return fxSummary != nullptr;
+}
+
 bool WindowManager::openMixerWindow (const std::function<std::unique_ptr<juce::Component>()>& makeContent)
 {
     if (auto* open = mixerWindow.getComponent())

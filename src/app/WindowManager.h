@@ -82,6 +82,10 @@ public:
     juce::DialogWindow* getMixerWindow() const noexcept { return mixerWindow.getComponent(); }
     // Shut-down: the window goes before the owners it edits.
     void closeMixerWindow();
+
+    // The setlist's FX summary as a modal dialog, deleted when dismissed; false when there is
+    // no content (the setlist was empty) or one is open already (brought to the front).
+    bool openFxSummary (std::unique_ptr<juce::Component> content);
     static constexpr const char* mixerWindowTitle = "Smart Mixer - Dudev Ivu V7";
 
     // Multitrack routing windows: any number; each one's close button deletes it from the
@@ -145,6 +149,7 @@ private:
     juce::Component::SafePointer<juce::DialogWindow> multitrackBuilder;
     juce::Component::SafePointer<juce::DialogWindow> songTimeline;
     juce::Component::SafePointer<juce::DialogWindow> mixerWindow;
+    juce::Component::SafePointer<juce::DialogWindow> fxSummary;
     juce::OwnedArray<juce::DocumentWindow> routingWindows;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (WindowManager)

@@ -15,6 +15,7 @@
 #include <set>
 
 class MidiBackend;
+class DazodSmartVocalFxSummaryDocumentWindow;
 
 // The devices and the clock the window's own mixer controller runs on; tests hand in a
 // recording MIDI backend, loopback sockets and a clock they move.
@@ -411,6 +412,18 @@ private:
     juce::Rectangle<int> eqGraphBounds;
     // A LIVE SPACE TRIM drag writes the settings file and resends the effects at this pace.
     EditThrottle liveSpaceTrimThrottle { EditThrottle::liveSpaceTrimIntervalMs };
+
+    // FX summary window and Advanced FX Tweaks editor
+public:
+    class AdvancedFxDocumentWindow;
+    class AdvancedFxEditor;
+    // For tests and pictures: the secondary windows, null until first opened.
+    DazodSmartVocalFxSummaryDocumentWindow* getFxSummaryWindow() const noexcept { return fxSummaryWindow.get(); }
+    AdvancedFxDocumentWindow* getAdvancedFxWindow() const noexcept { return advancedFxWindow.get(); }
+    AdvancedFxEditor* getAdvancedFxEditor() const;
+private:
+    std::unique_ptr<DazodSmartVocalFxSummaryDocumentWindow> fxSummaryWindow;
+    std::unique_ptr<AdvancedFxDocumentWindow> advancedFxWindow;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ExternalMixerSetupWindow)
     JUCE_DECLARE_NON_COPYABLE (ExternalMixerSetupWindow)

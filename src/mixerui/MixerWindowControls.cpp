@@ -238,7 +238,9 @@ void ExternalMixerSetupWindow::disablePendingControls()
         MixerControl::singerProfileBox, MixerControl::micInputBox, MixerControl::vocalChannelBox, MixerControl::vocalProfileBox,
         MixerControl::routingBox, MixerControl::fxFeedBox, MixerControl::fxRackSlotBox,
         MixerControl::includeGateToggle, MixerControl::includeCompressorToggle, MixerControl::recallDynamicsToggle,
-        MixerControl::vocalLeadSlider
+        MixerControl::vocalLeadSlider,
+        // The FX summary and the Advanced FX Tweaks editor
+        MixerControl::viewFxSummaryButton, MixerControl::advancedFxButton
     };
 
     for (int i = 0; i < numMixerControls; ++i)

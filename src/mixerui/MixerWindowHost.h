@@ -3,6 +3,7 @@
 #include "common/JuceHeaders.h"
 #include "mixerlink/DazodExternalMixerController.h"
 #include "mixerui/ExternalMixerSetupWindow.h"
+#include "mixerui/SmartVocalFxSummaryWindow.h"
 #include "setlist/SetlistModel.h"
 #include "smartvocal/SmartVocalHost.h"
 
@@ -31,6 +32,14 @@ public:
     // The window for the song selected now, or nothing (after the refusal) when no song is
     // selected. Songs of older setlists get their stems set up first, in memory only.
     std::unique_ptr<ExternalMixerSetupWindow> makeWindowForSelectedSong();
+
+    // The FX summary over the whole setlist, on the selected song (else the first); nothing
+    // (after the refusal) when the setlist is empty. Its names are fixed now; song states and
+    // Live Space settings are read anew at every refresh. Opening a song in the mixer selects
+    // its row and calls openMixerWindow.
+    std::unique_ptr<DazodSmartVocalFxSummaryWindow> makeFxSummaryForSetlist (std::function<void()> openMixerWindow);
+    static constexpr const char* noSongsTitle = "No Songs In Setlist";
+    static constexpr const char* noSongsText = "Add at least one song before opening the FX Summary.";
 
     // The next window opens on its SMART FX page; the opening lowers the request.
     void requestSmartFxPage() noexcept { openOnSmartFxPage = true; }
