@@ -86,6 +86,7 @@ public:
     // The setlist's FX summary as a modal dialog, deleted when dismissed; false when there is
     // no content (the setlist was empty) or one is open already (brought to the front).
     bool openFxSummary (std::unique_ptr<juce::Component> content);
+    juce::DialogWindow* getFxSummary() const noexcept { return fxSummary.getComponent(); }
     static constexpr const char* mixerWindowTitle = "Smart Mixer - Dudev Ivu V7";
 
     // Multitrack routing windows: any number; each one's close button deletes it from the
