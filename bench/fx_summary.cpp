@@ -1,6 +1,7 @@
 // Prints the time to build the full setlist audit of a 200-song setlist and the cost of one
 // 2 Hz refresh of the FX summary (the song state and its whole design text rebuilt).
 #include "BestTime.h"
+#include "mixerui/SmartVocalFxSummaryWindow.h"
 #include "smartvocal/SmartVocalFxSummaryText.h"
 #include "song/XAirFxCatalogue.h"
 
@@ -36,10 +37,18 @@ int main()
     rows.songState = [] (int row) { return designedSong (row); };
     rows.liveSpace = [] { return DazodLiveSpaceSettings(); };
 
-    size_t length = 0;
+    int length = 0;
     const double audit = bestSeconds (5, [&] { length = buildFullSetlistAuditText (rows, juce::Time::getCurrentTime()).length(); });
-    const double refresh = bestSeconds (20, [&] { length += buildSongDesignText ("Song 1", rows.songState (1), rows.liveSpace()).length(); });
-    std::printf ("full setlist audit, 200 songs: %.2f ms (%zu characters)\n", audit * 1000.0, length);
-    std::printf ("one 2 Hz summary refresh (state + design text): %.3f ms\n", refresh * 1000.0);
+    std::printf ("full setlist audit, 200 songs: %.2f ms (%d characters)\n", audit * 1000.0, length);
+
+    // The window's refresh: the song state asked for, the design text rebuilt and, as after an
+    // edit in the mixer window, written into the editor with the caret kept.
+    int tick = 0;
+    DazodSmartVocalFxSummaryWindow summary (1, 0, [] (int) { return juce::String ("Song 1"); },
+                                            [&tick] (int) { auto s = designedSong (1); s.singers[0].fxSend[0] = -30.0f + (float) (tick % 20); return s; },
+                                            [] { return DazodLiveSpaceSettings(); }, nullptr);
+    const double changed = bestSeconds (20, [&] { ++tick; summary.refreshSongDetail(); });
+    const double unchanged = bestSeconds (20, [&] { summary.refreshSongDetail(); });
+    std::printf ("one 2 Hz summary refresh after an edit: %.3f ms; with nothing changed: %.3f ms\n", changed * 1000.0, unchanged * 1000.0);
     return 0;
 }
