@@ -294,3 +294,33 @@ TEST (AdvancedFxEditor, TwoRowsOnAFlow8AndTheListsFollowTheFamily)
     EXPECT_EQ (editor->statusLabel (3).getText(), "Song: Off / unused | Mixer: -- | mixer untouched");
     EXPECT_EQ (editor->statusLabel (3).findColour (juce::Label::textColourId), juce::Colour (0xffffcc4d));
 }
+
+TEST (AdvancedFxEditor, NothingOpensWithoutAMixerAndLeavingTheRackViewClosesIt)
+{
+    Rig rig;
+    auto off = rig.make (songWithRack (DazodExternalMixerKind::none));
+    off->buttonClicked (static_cast<juce::Button*> (off->getControl (MixerControl::advancedFxButton)));
+    EXPECT_EQ (off->getAdvancedFxWindow(), nullptr);
+    EXPECT_FALSE (off->getState().advancedFxEditorOpen);
+
+    auto window = rig.make (songWithRack (DazodExternalMixerKind::xair));
+    window->buttonClicked (static_cast<juce::Button*> (window->getControl (MixerControl::tabSmartFx)));
+    auto& button = *static_cast<juce::Button*> (window->getControl (MixerControl::advancedFxButton));
+    window->buttonClicked (&button);
+    ASSERT_NE (window->getAdvancedFxWindow(), nullptr);
+    EXPECT_TRUE (window->getAdvancedFxWindow()->isVisible());
+
+    window->getAdvancedFxEditor()->getCloseButton().triggerClick();
+    pump();
+    EXPECT_FALSE (window->getAdvancedFxWindow()->isVisible());
+    EXPECT_FALSE (window->getAdvancedFxWindow()->isCurrentlyModal());
+    EXPECT_FALSE (window->getState().advancedFxEditorOpen);
+    EXPECT_EQ (button.getButtonText(), "EDIT SELECTED SONG FX...");
+
+    window->buttonClicked (&button);
+    EXPECT_TRUE (window->getAdvancedFxWindow()->isVisible());
+    window->getAdvancedFxWindow()->exitModalState (0);   // the tabs take clicks only without the modal editor
+    window->buttonClicked (static_cast<juce::Button*> (window->getControl (MixerControl::tabMixer)));
+    EXPECT_FALSE (window->getAdvancedFxWindow()->isVisible()) << "the editor belongs to the rack view";
+    EXPECT_FALSE (window->getState().advancedFxEditorOpen);
+}
