@@ -50,6 +50,7 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
     windows.makeSettingsWindow = [this] { return makeSettingsWindow(); };
     windows.openExternalMixerWindow = [this] { openExternalMixerWindow(); };
     windows.openSmartVocalSetlistWindow = [this] { windows.openBatchWindow ([this] { return mixerWindowHost.makeSmartVocalSetlistWindow(); }); };
+    mixerWindowHost.onViewResults = [this] { openSmartVocalFxSummary(); };
 
     // The screen's gradient covers every pixel, so a repaint of the playhead never has the
     // window behind it painted first.

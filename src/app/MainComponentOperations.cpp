@@ -105,4 +105,5 @@ void MainComponent::saveApplicationSettings() { services.settingsStore.save(); }
 //==================================================================================
 // Song library (SongLibrary) and the Smart Mixer menu (WindowManager)
 void MainComponent::showSmartMixerMenu() { windows.showSmartMixerMenu (&bottomPanel.track.smartMixerButton); }
+void MainComponent::openSmartVocalFxSummary() { windows.openFxSummary (mixerWindowHost.makeFxSummaryForSetlist ([this] { openExternalMixerWindow(); })); }
 void MainComponent::openExternalMixerWindow() { windows.openMixerWindow ([this] { return mixerWindowHost.makeWindowForSelectedSong(); }); }

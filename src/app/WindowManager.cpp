@@ -71,6 +71,13 @@ bool WindowManager::openSongTimeline (std::unique_ptr<juce::Component> content, 
 
 void WindowManager::closeSongTimeline() { closeDialog (songTimeline); }
 
+bool WindowManager::openFxSummary (std::unique_ptr<juce::Component> content)
+{
+    if (content == nullptr || raiseIfOpen (fxSummary))
+        return false;
+    return launchDialog (fxSummary, std::move (content), "Smart Vocal - FX Summary", juce::Colour (0xff0d131a));
+}
+
 bool WindowManager::openMixerWindow (const std::function<std::unique_ptr<juce::Component>()>& makeContent)
 {
     if (raiseIfOpen (mixerWindow))

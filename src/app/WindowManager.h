@@ -82,6 +82,11 @@ public:
     juce::DialogWindow* getMixerWindow() const noexcept { return mixerWindow.getComponent(); }
     // Shut-down: the window goes before the owners it edits.
     void closeMixerWindow();
+
+    // The setlist's FX summary as a modal dialog, deleted when dismissed; false when there is
+    // no content (the setlist was empty) or one is open already (brought to the front).
+    bool openFxSummary (std::unique_ptr<juce::Component> content);
+    juce::DialogWindow* getFxSummary() const noexcept { return fxSummary.getComponent(); }
     static constexpr const char* mixerWindowTitle = "Smart Mixer - Dudev Ivu V7";
 
     // The Smart FX batch window: a dialog, one at a time (asked again, the open one is raised).
@@ -159,6 +164,7 @@ private:
     static bool launchDialog (juce::Component::SafePointer<juce::DialogWindow>& slot, std::unique_ptr<juce::Component> content,
                               const juce::String& title, juce::Colour background);
     static void closeDialog (juce::Component::SafePointer<juce::DialogWindow>& slot);
+    juce::Component::SafePointer<juce::DialogWindow> fxSummary;
     juce::OwnedArray<juce::DocumentWindow> routingWindows;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (WindowManager)

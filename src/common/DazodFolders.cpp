@@ -44,6 +44,14 @@ juce::File getUserDocumentsFolder()
     return dir != juce::File() ? dir : juce::File ("~/Documents");
 }
 
+juce::File getUserDesktopFolder()
+{
+    auto dir = folderFromEnvironment ("XDG_DESKTOP_DIR");
+    if (dir == juce::File())
+        dir = juce::File ("~/Desktop");
+    return dir.isDirectory() ? dir : getUserDocumentsFolder();
+}
+
 juce::File createPrivateTemporaryFolder (const juce::String& prefix)
 {
     auto base = folderFromEnvironment ("TMPDIR");

@@ -17,6 +17,9 @@ juce::File getPortableShowCacheFolder();
 // The user's documents folder: $XDG_DOCUMENTS_DIR, else the desktop's documents folder, else ~/Documents.
 juce::File getUserDocumentsFolder();
 
+// The user's desktop: $XDG_DESKTOP_DIR, else ~/Desktop; the documents folder when that folder does not exist.
+juce::File getUserDesktopFolder();
+
 // A new private folder with an unpredictable name under $TMPDIR or /tmp; invalid when it could not be made.
 juce::File createPrivateTemporaryFolder (const juce::String& prefix);
 } // namespace DazodFolders

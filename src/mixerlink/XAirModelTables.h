@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
+#include "song/XAirCompressorRatio.h"
 
 // The XR/MR family differs by model in channel count, line-only inputs, the channel to
 // preamp ("headamp") mapping and the per-channel USB return trim. The model is the name the
@@ -46,8 +47,6 @@ float xairUsbValueToTrim (float value);
 // The logarithmic position 0..1 of a value between a minimum and a maximum.
 float xairLogNormalise (float value, float minimum, float maximum);
 
-// "1.1:1" .. "100:1" for the indexes 0-11; indexes outside are clamped.
-juce::String xairCompressorRatioName (int index);
 
 // Effect choice menus list the types under ids 101-112 and 121; every other id is 0.
 int fxTypeIdFromMenuId (int menuId);

@@ -1,7 +1,9 @@
 // The window's life: construction in its fixed order, the timer, the analysis status line and
 // the teardown.
 #include "mixerui/ExternalMixerSetupWindow.h"
+#include "mixerui/AdvancedFxEditor.h"
 #include "mixerui/MixerWindowLook.h"
+#include "mixerui/SmartVocalFxSummaryWindow.h"
 #include "mixerui/SourceStrip.h"
 
 ExternalMixerSetupWindow::ExternalMixerSetupWindow (DazodExternalMixerSongState songState,
@@ -107,7 +109,9 @@ ExternalMixerSetupWindow::~ExternalMixerSetupWindow()
 {
     // Captures end before anything goes, so the audio thread never calls into a window being
     // taken apart and the device is back as the show set it up.
-    closeAdvancedFxEditor();
+    if (advancedFxWindow != nullptr && advancedFxWindow->isCurrentlyModal())
+        advancedFxWindow->exitModalState (0);
+    advancedFxWindow.reset();
     closeVoiceCaptureInput();
     stopMeasurementCapture();
     stopTimer();

@@ -17,6 +17,7 @@
 #include <set>
 
 class MidiBackend;
+class DazodSmartVocalFxSummaryDocumentWindow;
 
 // The devices and the clock the window's own mixer controller runs on; tests hand in a
 // recording MIDI backend, loopback sockets and a clock they move.
@@ -461,6 +462,19 @@ private:
     void applyLiveFlow8SongFxEdit (int slotNumber, int parameterIndex, float value);
     // The holds of the window's own deliveries and live edits, and the last reading.
     LiveFxSync liveFxSync { windowClock() };
+
+    //==================================================================================
+    // FX summary window and Advanced FX Tweaks editor
+public:
+    class AdvancedFxDocumentWindow;
+    class AdvancedFxEditor;
+    // For tests and pictures: the secondary windows, null until first opened.
+    DazodSmartVocalFxSummaryDocumentWindow* getFxSummaryWindow() const noexcept { return fxSummaryWindow.get(); }
+    AdvancedFxDocumentWindow* getAdvancedFxWindow() const noexcept { return advancedFxWindow.get(); }
+    AdvancedFxEditor* getAdvancedFxEditor() const;
+private:
+    std::unique_ptr<DazodSmartVocalFxSummaryDocumentWindow> fxSummaryWindow;
+    std::unique_ptr<AdvancedFxDocumentWindow> advancedFxWindow;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ExternalMixerSetupWindow)
     JUCE_DECLARE_NON_COPYABLE (ExternalMixerSetupWindow)

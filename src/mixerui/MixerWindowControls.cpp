@@ -248,7 +248,9 @@ void ExternalMixerSetupWindow::disablePendingControls()
         MixerControl::slotChoice1, MixerControl::slotChoice2, MixerControl::slotChoice3, MixerControl::slotChoice4,
         MixerControl::selectedSlotSendSlider,
         // Singer level: the one-pass auto vocal gain
-        MixerControl::autoVocalGainButton
+        MixerControl::autoVocalGainButton,
+        // The FX summary and the Advanced FX Tweaks editor
+        MixerControl::viewFxSummaryButton, MixerControl::advancedFxButton
     };
 
     for (int i = 0; i < numMixerControls; ++i)

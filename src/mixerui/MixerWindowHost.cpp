@@ -245,3 +245,43 @@ void MixerWindowHost::smartFxBatchSong (int row, DazodExternalMixerKind kind, st
     };
     window->runSmartVocalForSong (true);
 }
+
+std::unique_ptr<DazodSmartVocalFxSummaryWindow> MixerWindowHost::makeFxSummaryForSetlist (std::function<void()> openMixerWindow)
+{
+    const int count = setlist.size();
+    if (count == 0)
+    {
+        if (showWarning != nullptr)
+            showWarning (noSongsTitle, noSongsText);
+        return {};
+    }
+
+    const int selected = setlist.getSelectedRow();
+    const int initialRow = juce::isPositiveAndBelow (selected, count) ? selected : 0;
+    juce::StringArray names;
+    for (int row = 0; row < count; ++row)
+        names.add (setlist.getItems().getReference (row).getDisplayName());
+
+    juce::WeakReference<MixerWindowHost> self (this);
+    auto name = [names] (int row) { return juce::isPositiveAndBelow (row, names.size()) ? names[row] : juce::String(); };
+    auto songState = [self] (int row) -> DazodExternalMixerSongState
+    {
+        auto* host = self.get();
+        if (host == nullptr || ! juce::isPositiveAndBelow (row, host->setlist.size()))
+            return {};
+        return buildExternalMixerSongState (host->setlist.getItems().getReference (row));
+    };
+    auto liveSpace = [self]
+    { return self != nullptr ? loadLiveSpaceSettings (self->settings) : DazodLiveSpaceSettings(); };
+    auto open = [self, openMixerWindow = std::move (openMixerWindow)] (int row)
+    {
+        auto* host = self.get();
+        if (host == nullptr || ! juce::isPositiveAndBelow (row, host->setlist.size()))
+            return;
+        host->setlist.selectRow (row);
+        if (openMixerWindow != nullptr)
+            openMixerWindow();
+    };
+    return std::make_unique<DazodSmartVocalFxSummaryWindow> (count, initialRow, std::move (name), std::move (songState),
+                                                             std::move (liveSpace), std::move (open));
+}

@@ -4,6 +4,7 @@
 #include "mixerlink/DazodExternalMixerController.h"
 #include "mixerui/ExternalMixerSetupWindow.h"
 #include "mixerui/SmartVocalSetlistWindow.h"
+#include "mixerui/SmartVocalFxSummaryWindow.h"
 #include "setlist/SetlistModel.h"
 #include "smartvocal/SmartVocalHost.h"
 
@@ -45,6 +46,14 @@ public:
     // host is gone). Nothing is sent to the mixer.
     void smartFxBatchSong (int row, DazodExternalMixerKind kind, std::function<void (juce::Result)> completion);
     int getHiddenBatchWindowCount() const noexcept { return batchWindows.size(); }
+
+    // The FX summary over the whole setlist, on the selected song (else the first); nothing
+    // (after the refusal) when the setlist is empty. Its names are fixed now; song states and
+    // Live Space settings are read anew at every refresh. Opening a song in the mixer selects
+    // its row and calls openMixerWindow.
+    std::unique_ptr<DazodSmartVocalFxSummaryWindow> makeFxSummaryForSetlist (std::function<void()> openMixerWindow);
+    static constexpr const char* noSongsTitle = "No Songs In Setlist";
+    static constexpr const char* noSongsText = "Add at least one song before opening the FX Summary.";
 
     // The next window opens on its SMART FX page; the opening lowers the request.
     void requestSmartFxPage() noexcept { openOnSmartFxPage = true; }

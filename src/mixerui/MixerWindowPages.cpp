@@ -1,6 +1,7 @@
 // The looks, choices, ranges, tooltips and first values of the SMART BACKING EQ, venue, singer,
 // library, rack, send, effect parameter and dynamics controls.
 #include "mixerui/ExternalMixerSetupWindow.h"
+#include "mixerui/AdvancedFxEditor.h"
 #include "mixerui/MixerWindowLook.h"
 #include "mixerui/MixerWindowVisibility.h"
 #include "smartvocal/LiveSpaceTranslation.h"
@@ -261,6 +262,7 @@ void ExternalMixerSetupWindow::updateVoiceSectionTexts()
     in.vocalProfileLibraryOpen = state.vocalProfileLibraryOpen;
     in.parallelRouting = routingBox.getSelectedId() == 2;
     in.advancedFxEditorOpen = state.advancedFxEditorOpen;
+    in.advancedFxWindowVisible = advancedFxWindow != nullptr && advancedFxWindow->isVisible();
     in.reverbWetEqPreset = reverbWetEqPreset.load();
     const auto v = computeMixerVisibility (in);
 

@@ -7,7 +7,6 @@ void ExternalMixerSetupWindow::fillVenueSourceCombo() {}
 void ExternalMixerSetupWindow::refreshPerformanceEqControls() {}
 void ExternalMixerSetupWindow::updatePerformanceEqPanel() {}
 void ExternalMixerSetupWindow::runVenueCalibrationStep() {}
-void ExternalMixerSetupWindow::closeAdvancedFxEditor() {}
 void ExternalMixerSetupWindow::closeVoiceCaptureInput() {}
 void ExternalMixerSetupWindow::stopMeasurementCapture() {}
 void ExternalMixerSetupWindow::runPendingDesignSteps() {}
@@ -36,8 +35,6 @@ void ExternalMixerSetupWindow::handlePlaylistEqResult (const juce::Result&, int,
 juce::String ExternalMixerSetupWindow::describeEqVocals () const { return {}; }
 
 void ExternalMixerSetupWindow::venueSourceChanged() {}
-void ExternalMixerSetupWindow::openAdvancedFxEditor() {}
-void ExternalMixerSetupWindow::showFxSummaryWindow() {}
 
 void ExternalMixerSetupWindow::mouseDown (const juce::MouseEvent&) {}
 void ExternalMixerSetupWindow::mouseDrag (const juce::MouseEvent&) {}
