@@ -46,9 +46,7 @@ ExternalMixerSetupWindow::AdvancedFxEditor::AdvancedFxEditor (ExternalMixerSetup
         {
             if (editorRefreshing)
                 return;
-            auto& rackBox = *static_cast<juce::ComboBox*> (owner.getControl ((MixerControl) ((int) MixerControl::slotChoice1 + r - 1)));
-            rackBox.setSelectedId (rows[(size_t) r - 1].choice.getSelectedId(), juce::dontSendNotification);
-            owner.applyFxRackSlotChoice (r);
+            owner.applyAdvancedFxEditorChoice (r, rows[(size_t) r - 1].choice.getSelectedId());
             refreshFromSong();
         };
 
@@ -83,7 +81,7 @@ ExternalMixerSetupWindow::AdvancedFxEditor::AdvancedFxEditor (ExternalMixerSetup
             {
                 if (editorRefreshing)
                     return;
-                owner.applyLiveSongFxEdit (r, i, (float) rows[(size_t) r - 1].knobs[(size_t) i].getValue());
+                owner.applyAdvancedFxEditorKnob (r - 1, i, (float) rows[(size_t) r - 1].knobs[(size_t) i].getValue());
                 refreshFromSong();
             };
             knob.onDragStart = [this, r, i] { rows[(size_t) r - 1].held[(size_t) i] = true; };

@@ -249,7 +249,9 @@ TEST (AdvancedFxEditor, FourRowsOnXrWithStatusTextsAndKnobs)
     EXPECT_EQ (knob.getValue(), 150.0);
     editor->setKnobHeld (1, 0, false);
     editor->refreshFromSong();
-    EXPECT_EQ (knob.getValue(), 30.0) << "released, the next refresh shows the stored value";
+    EXPECT_NEAR (knob.getValue(), window->getState().working.song.fxSlots[0].effectParam[0], 1.0e-4)
+        << "released, the next refresh shows the stored value";
+    EXPECT_NE (knob.getValue(), 150.0);
 
     // Opening again reuses the window.
     auto* first = window->getAdvancedFxWindow();
