@@ -238,7 +238,12 @@ void ExternalMixerSetupWindow::disablePendingControls()
         MixerControl::singerProfileBox, MixerControl::micInputBox, MixerControl::vocalChannelBox, MixerControl::vocalProfileBox,
         MixerControl::routingBox, MixerControl::fxFeedBox, MixerControl::fxRackSlotBox,
         MixerControl::includeGateToggle, MixerControl::includeCompressorToggle, MixerControl::recallDynamicsToggle,
-        MixerControl::vocalLeadSlider
+        MixerControl::vocalLeadSlider,
+        // Smart vocal design: the one-click run, the singer's sends, the rack toggles, the dynamics
+        MixerControl::designRackButton, MixerControl::autoSetFxSendsButton, MixerControl::designDynamicsButton,
+        MixerControl::sendUse1, MixerControl::sendUse2, MixerControl::sendUse3, MixerControl::sendUse4,
+        MixerControl::sendSlider1, MixerControl::sendSlider2, MixerControl::sendSlider3, MixerControl::sendSlider4,
+        MixerControl::useGlobalRackToggle, MixerControl::recallGlobalRackToggle, MixerControl::eqModeBox
     };
 
     for (int i = 0; i < numMixerControls; ++i)

@@ -16,21 +16,11 @@ void ExternalMixerSetupWindow::syncLiveFxControls() {}
 void ExternalMixerSetupWindow::closeAdvancedFxEditor() {}
 void ExternalMixerSetupWindow::closeVoiceCaptureInput() {}
 void ExternalMixerSetupWindow::stopMeasurementCapture() {}
-void ExternalMixerSetupWindow::runPendingDesignSteps() {}
-void ExternalMixerSetupWindow::runSmartVocalForSong (bool) {}
 
 void ExternalMixerSetupWindow::applyLiveSongFxEdit (int, int, float) {}
 void ExternalMixerSetupWindow::sendGlobalFxParameterLive (int) {}
 void ExternalMixerSetupWindow::sendGlobalFxSendLive () {}
-void ExternalMixerSetupWindow::applyThisVocalFxSends () {}
-void ExternalMixerSetupWindow::sendSingerFxSendLive (bool) {}
-void ExternalMixerSetupWindow::singerFxUseToggled (int) {}
-void ExternalMixerSetupWindow::useGlobalRackToggled() {}
-void ExternalMixerSetupWindow::recallGlobalRackToggled() {}
 void ExternalMixerSetupWindow::forgetLiveFxSyncReading() {}
-void ExternalMixerSetupWindow::applySongFxRackSlot (int) {}
-void ExternalMixerSetupWindow::designAndApplyVocalDynamics () {}
-void ExternalMixerSetupWindow::finishBatchRun (const juce::Result&) {}
 void ExternalMixerSetupWindow::startVoiceCalibration () {}
 void ExternalMixerSetupWindow::startVoiceCaptureFromInput () {}
 void ExternalMixerSetupWindow::finishVoiceProfileCapture () {}
