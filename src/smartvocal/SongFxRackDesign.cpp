@@ -13,14 +13,14 @@
 
 namespace
 {
-constexpr float offSendDb = -59.95f;
+constexpr float rackOffSendDb = -59.95f;
 
-juce::String oneDecimal (float value) { return juce::String (value, 1); }
+juce::String rackOneDecimal (float value) { return juce::String (value, 1); }
 
-DazodSpectralProfile invalidProfile() { return {}; }
+DazodSpectralProfile noVoiceProfile() { return {}; }
 
 // Plain per-band mean of the valid profiles among those given; invalid when none.
-struct ProfileMean
+struct VoiceProfileMean
 {
     void add (const DazodSpectralProfile& p, bool countInvalid = false)
     {
@@ -48,9 +48,9 @@ struct ProfileMean
     bool anyValid = false;
 };
 
-int limitSlot (int value, int count) { return juce::jlimit (1, juce::jmax (1, count), value); }
+int limitSingerSlot (int value, int count) { return juce::jlimit (1, juce::jmax (1, count), value); }
 
-juce::Result send (const SmartVocalCommandSink& sink, const SmartVocalMixerCommand& command)
+juce::Result sendCommand (const SmartVocalCommandSink& sink, const SmartVocalMixerCommand& command)
 {
     return sink != nullptr ? sink (command) : juce::Result::ok();
 }
@@ -135,7 +135,7 @@ void designFlow8Slot (DazodExternalMixerSongState& song, int n, bool recall, con
     setSlotTexts (slot, source, design);
 }
 
-SmartVocalDesignOutcome failed (SmartVocalDesignOutcome outcome, const juce::String& text)
+SmartVocalDesignOutcome stopWith (SmartVocalDesignOutcome outcome, const juce::String& text)
 {
     outcome.completed = false;
     outcome.error = text;
@@ -194,7 +194,7 @@ DazodExternalMixerGlobalSettings makeRackVoice (const DazodExternalMixerGlobalSe
                                                 const DazodExternalMixerSongState& song,
                                                 const SmartVocalRackOptions& options, bool wholeVoiceOnly)
 {
-    ProfileMean whole, low, mid, high;
+    VoiceProfileMean whole, low, mid, high;
     int counted = 0;
     const auto take = [&] (const DazodSingerProfile& p, bool countInvalid)
     {
@@ -230,9 +230,9 @@ DazodExternalMixerGlobalSettings makeRackVoice (const DazodExternalMixerGlobalSe
     auto voice = settings;
     voice.voiceProfileName = counted > 0 ? "Configured singers" : "Generic";
     voice.voice = whole.get();
-    voice.voiceLow = wholeVoiceOnly ? invalidProfile() : low.get();
-    voice.voiceMid = wholeVoiceOnly ? invalidProfile() : mid.get();
-    voice.voiceHigh = wholeVoiceOnly ? invalidProfile() : high.get();
+    voice.voiceLow = wholeVoiceOnly ? noVoiceProfile() : low.get();
+    voice.voiceMid = wholeVoiceOnly ? noVoiceProfile() : mid.get();
+    voice.voiceHigh = wholeVoiceOnly ? noVoiceProfile() : high.get();
     voice.levelProfileValid = false;
     return voice;
 }
@@ -242,10 +242,10 @@ DazodExternalMixerGlobalSettings makeXAirSingerVoice (const DazodExternalMixerGl
     const auto& p = settings.singers[(size_t) juce::jlimit (1, numSingerProfiles, slot) - 1];
     auto voice = settings;
     voice.voiceProfileName = p.name;
-    voice.voiceLow = p.configured ? p.voiceLow : invalidProfile();
-    voice.voiceMid = p.configured ? p.voiceMid : invalidProfile();
-    voice.voiceHigh = p.configured ? p.voiceHigh : invalidProfile();
-    voice.voice = p.configured ? p.voice : invalidProfile();
+    voice.voiceLow = p.configured ? p.voiceLow : noVoiceProfile();
+    voice.voiceMid = p.configured ? p.voiceMid : noVoiceProfile();
+    voice.voiceHigh = p.configured ? p.voiceHigh : noVoiceProfile();
+    voice.voice = p.configured ? p.voice : noVoiceProfile();
     voice.levelProfileValid = p.configured && p.levelProfileValid;
     voice.performancePeakDb = p.performancePeakDb;
     voice.performanceRmsDb = p.performanceRmsDb;
@@ -258,10 +258,10 @@ DazodExternalMixerGlobalSettings makeFlow8SingerVoice (const DazodExternalMixerG
 {
     auto voice = settings;
     voice.voiceProfileName = p != nullptr ? p->name : juce::String ("Generic");
-    voice.voiceLow = p != nullptr ? p->voiceLow : invalidProfile();
-    voice.voiceMid = p != nullptr ? p->voiceMid : invalidProfile();
-    voice.voiceHigh = p != nullptr ? p->voiceHigh : invalidProfile();
-    voice.voice = p != nullptr ? p->voice : invalidProfile();
+    voice.voiceLow = p != nullptr ? p->voiceLow : noVoiceProfile();
+    voice.voiceMid = p != nullptr ? p->voiceMid : noVoiceProfile();
+    voice.voiceHigh = p != nullptr ? p->voiceHigh : noVoiceProfile();
+    voice.voice = p != nullptr ? p->voice : noVoiceProfile();
     voice.levelProfileValid = false;
     voice.levelChannel = strip;
     voice.calibratedGainDb = 0.0f;
@@ -277,10 +277,10 @@ DazodExternalMixerGlobalSettings makeSendDesignVoice (const DazodExternalMixerGl
 {
     auto voice = settings;
     voice.voiceProfileName = p != nullptr ? p->name : juce::String ("Generic");
-    voice.voiceLow = p != nullptr ? p->voiceLow : invalidProfile();
-    voice.voiceMid = p != nullptr ? p->voiceMid : invalidProfile();
-    voice.voiceHigh = p != nullptr ? p->voiceHigh : invalidProfile();
-    voice.voice = p != nullptr ? p->voice : invalidProfile();
+    voice.voiceLow = p != nullptr ? p->voiceLow : noVoiceProfile();
+    voice.voiceMid = p != nullptr ? p->voiceMid : noVoiceProfile();
+    voice.voiceHigh = p != nullptr ? p->voiceHigh : noVoiceProfile();
+    voice.voice = p != nullptr ? p->voice : noVoiceProfile();
     voice.levelProfileValid = xair && p != nullptr && p->levelProfileValid;
     voice.levelChannel = slot;
     voice.calibratedGainDb = p != nullptr ? p->calibratedGainDb : 0.0f;
@@ -318,9 +318,9 @@ SmartVocalDesignOutcome designSongFxRack (DazodExternalMixerSongState& song,
             if (! isRackSlotInUse (song.fxSlots[(size_t) n - 1]))
                 continue;
             const auto command = designXAirSlot (song, n, options.recallWithSong, false, recipe, source, design, liveSpace);
-            const auto result = send (sink, command);
+            const auto result = sendCommand (sink, command);
             if (result.failed())
-                return failed (out, "Global FX" + juce::String (n) + " failed: " + result.getErrorMessage());
+                return stopWith (out, "Global FX" + juce::String (n) + " failed: " + result.getErrorMessage());
             out.slotDelivered[(size_t) n - 1] = sink != nullptr;
             slotEntries.add ("FX" + juce::String (n) + " " + xairFxTypeName (song.fxSlots[(size_t) n - 1].algorithm));
         }
@@ -334,18 +334,18 @@ SmartVocalDesignOutcome designSongFxRack (DazodExternalMixerSongState& song,
 
             const auto voice = makeXAirSingerVoice (settings, i);
             const auto singerRecipe = designSmartVocalFxRecipe (analysis, voice);
-            const int feed = limitSlot (singer.routingMode == DazodVocalRouting::parallel ? singer.parallelChannel : singer.channel, count);
+            const int feed = limitSingerSlot (singer.routingMode == DazodVocalRouting::parallel ? singer.parallelChannel : singer.channel, count);
             bool designed = false;
 
             for (int n = 1; n <= rackSize; ++n)
             {
                 const auto& slot = song.fxSlots[(size_t) n - 1];
                 const float current = singer.fxSend[(size_t) n - 1];
-                if (! isRackSlotInUse (slot) || current <= offSendDb)
+                if (! isRackSlotInUse (slot) || current <= rackOffSendDb)
                     continue;
 
                 auto request = rackRequest (slot, n, true);
-                request.vocalChannel = limitSlot (singer.channel, count);
+                request.vocalChannel = limitSingerSlot (singer.channel, count);
                 request.routingMode = singer.routingMode;
                 request.parallelChannel = singer.parallelChannel;
                 request.autoChooseEffect = request.autoMayUseDelay = request.autoDelayOnly = false;
@@ -360,9 +360,9 @@ SmartVocalDesignOutcome designSongFxRack (DazodExternalMixerSongState& song,
                 command.slot = n;
                 command.db = liveSendLevelDb (liveSpace, isXAirDelayEffectType (slot.algorithm), designedSend);
                 command.routing = singer.routingMode;
-                const auto result = send (sink, command);
+                const auto result = sendCommand (sink, command);
                 if (result.failed())
-                    return failed (out, result.getErrorMessage());
+                    return stopWith (out, result.getErrorMessage());
             }
 
             if (designed)
@@ -386,17 +386,17 @@ SmartVocalDesignOutcome designSongFxRack (DazodExternalMixerSongState& song,
             command.type = Type::flow8FxSlot;
             command.slot = n;
             command.fx = song.fxSlots[(size_t) n - 1];
-            auto result = send (sink, command);
+            auto result = sendCommand (sink, command);
             if (result.failed())
-                return failed (out, "FLOW FX" + juce::String (n) + " failed: " + result.getErrorMessage());
+                return stopWith (out, "FLOW FX" + juce::String (n) + " failed: " + result.getErrorMessage());
 
             SmartVocalMixerCommand level;
             level.type = Type::flow8FxBusLevel;
             level.slot = n;
             level.db = 0.0f;
-            result = send (sink, level);
+            result = sendCommand (sink, level);
             if (result.failed())
-                return failed (out, result.getErrorMessage());
+                return stopWith (out, result.getErrorMessage());
             out.slotDelivered[(size_t) n - 1] = sink != nullptr;
             slotEntries.add ("FX" + juce::String (n) + " " + flow8FxPresetName (n, song.fxSlots[(size_t) n - 1].flow8Preset));
         }
@@ -415,7 +415,7 @@ SmartVocalDesignOutcome designSongFxRack (DazodExternalMixerSongState& song,
             for (int n = 1; n <= rackSize; ++n)
             {
                 const auto& slot = song.fxSlots[(size_t) n - 1];
-                if (! isRackSlotInUse (slot) || singer.fxSend[(size_t) n - 1] <= offSendDb)
+                if (! isRackSlotInUse (slot) || singer.fxSend[(size_t) n - 1] <= rackOffSendDb)
                     continue;
                 if (slot.autoChooseEffect)
                 {
@@ -425,16 +425,16 @@ SmartVocalDesignOutcome designSongFxRack (DazodExternalMixerSongState& song,
                 }
                 const float designedSend = singer.fxSend[(size_t) n - 1];
                 const float live = liveSendLevelDb (liveSpace, n == 2, designedSend);
-                entries.add ("FX" + juce::String (n) + " design " + oneDecimal (designedSend) + " -> live " + oneDecimal (live) + " dB");
+                entries.add ("FX" + juce::String (n) + " design " + rackOneDecimal (designedSend) + " -> live " + rackOneDecimal (live) + " dB");
 
                 SmartVocalMixerCommand command;
                 command.type = Type::flow8FxSend;
                 command.channel = j;
                 command.slot = n;
                 command.db = live;
-                const auto result = send (sink, command);
+                const auto result = sendCommand (sink, command);
                 if (result.failed())
-                    return failed (out, result.getErrorMessage());
+                    return stopWith (out, result.getErrorMessage());
             }
 
             if (! entries.isEmpty())
@@ -449,14 +449,14 @@ SmartVocalDesignOutcome designSongFxRack (DazodExternalMixerSongState& song,
         SmartVocalMixerCommand unmute;
         unmute.type = Type::flow8FxMute;
         unmute.muted = false;
-        const auto result = send (sink, unmute);
+        const auto result = sendCommand (sink, unmute);
         if (result.failed())
-            return failed (out, result.getErrorMessage());
+            return stopWith (out, result.getErrorMessage());
 
         out.summary = "SMART FX - " + source + " | FLOW: " + slotEntries.joinIntoString (" | ") + " | " + design;
         const auto& slot2 = song.fxSlots[1];
         if (analysis.tempoValid && isRackSlotInUse (slot2) && slot2.flow8Preset <= 12)
-            out.summary << " | FX2 tap sent " << oneDecimal (slot2.flow8TempoBpm) << " BPM";
+            out.summary << " | FX2 tap sent " << rackOneDecimal (slot2.flow8TempoBpm) << " BPM";
     }
 
     if (! singerEntries.isEmpty())
@@ -476,7 +476,7 @@ SmartVocalDesignOutcome designSongFxRackSlot (DazodExternalMixerSongState& song,
     SmartVocalDesignOutcome out;
     const bool flow8 = options.kind == 2;
     if (n < 1 || n > rackSizeForKind (options.kind))
-        return failed (out, {});
+        return stopWith (out, {});
 
     auto& slot = song.fxSlots[(size_t) n - 1];
     const auto designFor = [&]
@@ -502,9 +502,9 @@ SmartVocalDesignOutcome designSongFxRackSlot (DazodExternalMixerSongState& song,
             command.fx = slot;
             command.fx.effectParam = translateFxParametersForLiveSpace (liveSpace, slot.algorithm, slot.effectParam);
         }
-        const auto result = send (sink, command);
+        const auto result = sendCommand (sink, command);
         if (result.failed())
-            return failed (out, result.getErrorMessage());
+            return stopWith (out, result.getErrorMessage());
         out.summary = xairFxTypeName (slot.algorithm);
     }
     else
@@ -532,9 +532,9 @@ SmartVocalDesignOutcome designSongFxRackSlot (DazodExternalMixerSongState& song,
         unmute.type = Type::flow8FxMute;
         for (const auto* c : { &command, &level, &unmute })
         {
-            const auto result = send (sink, *c);
+            const auto result = sendCommand (sink, *c);
             if (result.failed())
-                return failed (out, result.getErrorMessage());
+                return stopWith (out, result.getErrorMessage());
         }
         out.summary = flow8FxPresetName (n, slot.flow8Preset);
     }
@@ -563,7 +563,7 @@ SmartVocalDesignOutcome designSingerFxSends (DazodExternalMixerSongState& song, 
     {
         const auto& slot = song.fxSlots[(size_t) n - 1];
         const float current = singer.fxSend[(size_t) n - 1];
-        const bool uses = flow8 ? current > offSendDb
+        const bool uses = flow8 ? current > rackOffSendDb
                                 : setup != nullptr && setup->useGlobalFxRack && setup->fxUse[(size_t) n - 1];
         if (! isRackSlotInUse (slot) || ! uses)
             continue;
@@ -571,7 +571,7 @@ SmartVocalDesignOutcome designSingerFxSends (DazodExternalMixerSongState& song, 
         if (! recipe.has_value())
             recipe = designSmartVocalFxRecipe (analysis, voice);
 
-        const float start = current <= offSendDb ? -18.0f : current;
+        const float start = current <= rackOffSendDb ? -18.0f : current;
         float designed = start;
         if (flow8)
         {
@@ -595,11 +595,11 @@ SmartVocalDesignOutcome designSingerFxSends (DazodExternalMixerSongState& song, 
         command.slot = n;
         command.db = live;
         command.routing = singer.routingMode;
-        const auto result = send (sink, command);
+        const auto result = sendCommand (sink, command);
         if (result.failed())
-            return failed (out, result.getErrorMessage());
+            return stopWith (out, result.getErrorMessage());
 
-        out.entries.add ("FX" + juce::String (n) + " design " + oneDecimal (designed) + " -> live " + oneDecimal (live) + " dB");
+        out.entries.add ("FX" + juce::String (n) + " design " + rackOneDecimal (designed) + " -> live " + rackOneDecimal (live) + " dB");
     }
 
     out.summary = out.entries.joinIntoString (" | ");
