@@ -162,6 +162,21 @@ juce::StringArray settledWrites (const FakeXrMixer& mixer, DazodExternalMixerCon
 
 const juce::Colour amber { 0xffffcc4d }, green { 0xff37d67a };
 
+// Same addresses, type tags and integers; floats within 0.001 (the send sliders hold a
+// designed send to 0.1 dB once the window reloads them).
+void expectSameWrites (const juce::StringArray& got, const juce::StringArray& wanted)
+{
+    ASSERT_EQ (got.size(), wanted.size());
+    for (int i = 0; i < got.size(); ++i)
+    {
+        const auto a = juce::StringArray::fromTokens (got[i], " ", ""), b = juce::StringArray::fromTokens (wanted[i], " ", "");
+        ASSERT_EQ (a.size(), 4);
+        ASSERT_EQ (b.size(), 4);
+        EXPECT_EQ (a[0] + a[1] + a[2], b[0] + b[1] + b[2]) << got[i];
+        EXPECT_NEAR (a[3].getFloatValue(), b[3].getFloatValue(), 0.001f) << got[i];
+    }
+}
+
 juce::String fixture (const juce::String& name)
 {
     return juce::File (DAZOD_TEST_FIXTURES_DIR).getChildFile ("mixerui").getChildFile (name).loadFileAsString();
@@ -182,6 +197,7 @@ TEST (MixerWindowSmartVocal, ReprocessSendsTheRackThenTheSendsTranslatedForTheVe
     ASSERT_TRUE (button (*window, MixerControl::designRackButton).isEnabled());
 
     mixer.clearLog();
+    const auto opened = window->getState().working.song;
     press (*window, MixerControl::designRackButton);
     const auto& song = window->getState().working.song;
 
@@ -190,7 +206,7 @@ TEST (MixerWindowSmartVocal, ReprocessSendsTheRackThenTheSendsTranslatedForTheVe
     ASSERT_TRUE (song.fxSlots[1].designedForTrack);
     EXPECT_TRUE (isXAirDelayEffectType (song.fxSlots[1].algorithm));
     for (int n = 4; n < smartVocalNumFxSlots; ++n)
-        EXPECT_EQ (song.fxSlots[(size_t) n], before.fxSlots[(size_t) n]) << n;
+        EXPECT_EQ (song.fxSlots[(size_t) n], opened.fxSlots[(size_t) n]) << n;
     EXPECT_EQ (rig.commits, 1);
     EXPECT_FALSE (rig.sentToMixer);
     EXPECT_EQ (rig.committed.fxSlots[0], song.fxSlots[0]);
@@ -221,7 +237,7 @@ TEST (MixerWindowSmartVocal, ReprocessSendsTheRackThenTheSendsTranslatedForTheVe
     // The dynamics of the one-click run follow the rack and its sends.
     ASSERT_GE (got.size(), wanted.size());
     got.removeRange (wanted.size(), got.size());
-    EXPECT_EQ (got, wanted);
+    expectSameWrites (got, wanted);
 
     EXPECT_EQ (colourOf (*window, MixerControl::smartVocalStatusLabel), green);
     EXPECT_EQ (text (*window, MixerControl::smartVocalStatusLabel), fixture ("smart-fx-xair-summary.txt"));
