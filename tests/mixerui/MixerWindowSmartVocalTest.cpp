@@ -680,3 +680,39 @@ TEST (MixerWindowSmartVocal, BatchWindowsReportOnceAndSendNothing)
         EXPECT_TRUE (rig.midi.sentMessages().empty());
     }
 }
+
+TEST (MixerWindowSmartVocal, TheRackTogglesAndAUseToggleStoreIntoTheSong)
+{
+    SmartVocalRig rig;
+    rig.midi.outputs.add ({ "FLOW 8", "flow-id" });
+    auto song = flowSong();
+    song.fxSlots[5].configured = song.fxSlots[5].enabled = true;
+    song.singers[0].fxSend[1] = -60.0f;
+    auto window = rig.make (song);
+    const auto& s = window->getState().working.song;
+
+    auto& recall = toggle (*window, MixerControl::recallGlobalRackToggle);
+    ASSERT_TRUE (recall.isEnabled());
+    recall.setToggleState (false, juce::sendNotificationSync);
+    for (int n : { 0, 1, 5 })
+        EXPECT_FALSE (s.fxSlots[(size_t) n].recallOnPlay) << n;
+    EXPECT_TRUE (s.fxSlots[2].recallOnPlay) << "an unconfigured slot is left alone";
+
+    // Ticking a slot whose send slider sits at off starts it at -18 dB.
+    auto& use2 = toggle (*window, MixerControl::sendUse2);
+    auto& slider2 = *static_cast<juce::Slider*> (window->getControl (MixerControl::sendSlider2));
+    ASSERT_FALSE (use2.getToggleState());
+    slider2.setValue (-60.0, juce::dontSendNotification);
+    rig.midi.clearSent();
+    use2.setToggleState (true, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (slider2.getValue(), -18.0);
+    EXPECT_FLOAT_EQ (s.singers[0].fxSend[1], -18.0f);
+    EXPECT_FALSE (rig.midi.sentMessages().empty());
+
+    auto& useRack = toggle (*window, MixerControl::useGlobalRackToggle);
+    ASSERT_TRUE (useRack.getToggleState());
+    useRack.setToggleState (false, juce::sendNotificationSync);
+    for (int n : { 0, 1, 5 })
+        EXPECT_FALSE (s.fxSlots[(size_t) n].enabled) << n;
+    EXPECT_TRUE (s.fxSlots[0].configured);
+}

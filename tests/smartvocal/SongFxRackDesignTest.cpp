@@ -335,3 +335,49 @@ TEST (SongFxRackDesign, XAirSingerSendsFollowTheSavedSetupAndStartAtMinus18)
     EXPECT_TRUE (off.entries.isEmpty());
     EXPECT_TRUE (none.commands.empty());
 }
+
+TEST (SongFxRackDesign, OneSlotIsDesignedAndDeliveredAloneAndTheSendsStay)
+{
+    auto song = xairSong();
+    song.fxSlots[1].recallOnPlay = false;
+    const auto sends = song.singers[0].fxSend;
+    const auto live = liveVenue();
+    RecordingSink rec;
+    const auto out = designSongFxRackSlot (song, 2, completeAnalysis(), twoSingers(), live, {}, rec.sink());
+    ASSERT_TRUE (out.completed);
+    const auto& slot = song.fxSlots[1];
+    EXPECT_TRUE (slot.designedForTrack);
+    EXPECT_FALSE (slot.recallOnPlay) << "the slot keeps its own recall";
+    EXPECT_FALSE (song.fxSlots[0].designedForTrack);
+    EXPECT_EQ (song.singers[0].fxSend, sends);
+    ASSERT_EQ (rec.commands.size(), 1u);
+    EXPECT_EQ (rec.commands[0].type, Type::xairFxSlot);
+    EXPECT_EQ (rec.commands[0].slot, 2);
+    EXPECT_EQ (rec.commands[0].fx.effectParam, translateFxParametersForLiveSpace (live, slot.algorithm, slot.effectParam));
+    EXPECT_EQ (out.summary, xairFxTypeName (slot.algorithm));
+    EXPECT_EQ (out.slotDelivered, (std::array<bool, 4> { false, true, false, false }));
+
+    // FLOW 8: a hand-set delay takes the song's tempo; engine, bus level and unmute go out.
+    DazodExternalMixerSongState flow;
+    flow.kind = DazodExternalMixerKind::flow8;
+    auto& manual = flow.fxSlots[1];
+    manual.configured = manual.enabled = true;
+    manual.autoChooseEffect = false;
+    manual.flow8Preset = 7;
+    SmartVocalRackOptions options;
+    options.kind = 2;
+    RecordingSink flowRec;
+    const auto flowOut = designSongFxRackSlot (flow, 2, completeAnalysis (300.0f), {}, live, options, flowRec.sink());
+    ASSERT_TRUE (flowOut.completed);
+    EXPECT_FLOAT_EQ (flow.fxSlots[1].flow8TempoBpm, 150.0f);
+    ASSERT_EQ (flowRec.commands.size(), 3u);
+    EXPECT_EQ (flowRec.commands[0].type, Type::flow8FxSlot);
+    EXPECT_EQ (flowRec.commands[1].type, Type::flow8FxBusLevel);
+    EXPECT_EQ (flowRec.commands[2].type, Type::flow8FxMute);
+
+    RecordingSink failing;
+    failing.failAt = 1;
+    const auto failed = designSongFxRackSlot (flow, 2, completeAnalysis(), {}, live, options, failing.sink());
+    EXPECT_FALSE (failed.completed);
+    EXPECT_EQ (failed.error, "Choose FX slot 1-4.");
+}
