@@ -70,6 +70,7 @@ if [[ "${1:-}" == "--mixer-window" ]]; then
     SHOTS+=(mixer-window-rack-xr-mr mixer-window-rack-flow8)
     SHOTS+=(mixer-window-singer-auto-gain-sing mixer-window-singer-auto-gain-done mixer-window-singer-setup-flow8)
     SHOTS+=(fx-summary-song-detail fx-summary-setlist-overview advanced-fx-editor-xr-mr advanced-fx-editor-flow8)
+    SHOTS+=(mixer-window-smart-fx-xr-mr-designed mixer-window-smart-fx-flow8-designed mixer-window-smart-fx-waiting)
     for shot in "${SHOTS[@]}"; do rm -f "$FOLDER/$shot.png"; done
 
     WORK="$(mktemp -d "${TMPDIR:-/tmp}/dazod-shots.XXXXXXXX")"

@@ -55,7 +55,7 @@ ExternalMixerSetupWindow::AdvancedFxEditor::AdvancedFxEditor (ExternalMixerSetup
         row.apply.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
         row.apply.onClick = [this, r]
         {
-            owner.applySongFxRackSlot (r);
+            owner.applySongFxRackSlot (r - 1);
             refreshFromSong();
         };
 

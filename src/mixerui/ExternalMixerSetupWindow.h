@@ -11,6 +11,7 @@
 #include "mixerui/MixerWorkingState.h"
 #include "mixerui/VoiceProfileCapture.h"
 #include "platform/MixerUdpSocket.h"
+#include "smartvocal/SongFxRackDesign.h"
 
 #include <array>
 #include <memory>
@@ -475,6 +476,24 @@ public:
 private:
     std::unique_ptr<DazodSmartVocalFxSummaryDocumentWindow> fxSummaryWindow;
     std::unique_ptr<AdvancedFxDocumentWindow> advancedFxWindow;
+
+    //==================================================================================
+    // Smart vocal design: the analysis hand-off, the one-click run, the song FX rack, a
+    // singer's sends and the vocal dynamics (their own file).
+    void designAndApplySongFxRack();
+    void applyLiveVocalDynamics();
+    SmartVocalRackOptions makeRackOptions (int kind);
+    // The window's controller runs the design's mixer commands; null in a batch window.
+    SmartVocalCommandSink makeMixerCommandSink();
+    // XR/MR sends cannot fail when nothing is there: whether the configured mixer answers.
+    bool xairMixerAnswers() const;
+    // Stores a design without a mixer recall; a failure is shown red in the label.
+    bool commitDesign (juce::Label& statusLabel);
+    void showStatus (juce::Label& label, const juce::String& text, juce::Colour colour);
+    bool pendingSmartVocalRun = false, pendingFxRackDesign = false, pendingDynamicsDesign = false;
+    bool pendingVocalFxSends = false, pendingEqOptimise = false;
+    bool batchFinished = false;
+    bool smartVocalRunActive = false;   // the one-click run commits once for its designs
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ExternalMixerSetupWindow)
     JUCE_DECLARE_NON_COPYABLE (ExternalMixerSetupWindow)

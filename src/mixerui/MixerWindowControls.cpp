@@ -250,7 +250,12 @@ void ExternalMixerSetupWindow::disablePendingControls()
         // Singer level: the one-pass auto vocal gain
         MixerControl::autoVocalGainButton,
         // The FX summary and the Advanced FX Tweaks editor
-        MixerControl::viewFxSummaryButton, MixerControl::advancedFxButton
+        MixerControl::viewFxSummaryButton, MixerControl::advancedFxButton,
+        // Smart vocal design: the one-click run, the singer's sends, the rack toggles, the dynamics
+        MixerControl::designRackButton, MixerControl::autoSetFxSendsButton, MixerControl::designDynamicsButton,
+        MixerControl::sendUse1, MixerControl::sendUse2, MixerControl::sendUse3, MixerControl::sendUse4,
+        MixerControl::sendSlider1, MixerControl::sendSlider2, MixerControl::sendSlider3, MixerControl::sendSlider4,
+        MixerControl::useGlobalRackToggle, MixerControl::recallGlobalRackToggle, MixerControl::eqModeBox
     };
 
     for (int i = 0; i < numMixerControls; ++i)

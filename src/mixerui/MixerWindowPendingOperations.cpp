@@ -9,17 +9,7 @@ void ExternalMixerSetupWindow::updatePerformanceEqPanel() {}
 void ExternalMixerSetupWindow::runVenueCalibrationStep() {}
 void ExternalMixerSetupWindow::closeVoiceCaptureInput() {}
 void ExternalMixerSetupWindow::stopMeasurementCapture() {}
-void ExternalMixerSetupWindow::runPendingDesignSteps() {}
-void ExternalMixerSetupWindow::runSmartVocalForSong (bool) {}
 
-void ExternalMixerSetupWindow::applyThisVocalFxSends () {}
-void ExternalMixerSetupWindow::sendSingerFxSendLive (bool) {}
-void ExternalMixerSetupWindow::singerFxUseToggled (int) {}
-void ExternalMixerSetupWindow::useGlobalRackToggled() {}
-void ExternalMixerSetupWindow::recallGlobalRackToggled() {}
-void ExternalMixerSetupWindow::applySongFxRackSlot (int) {}
-void ExternalMixerSetupWindow::designAndApplyVocalDynamics () {}
-void ExternalMixerSetupWindow::finishBatchRun (const juce::Result&) {}
 void ExternalMixerSetupWindow::startVoiceCaptureFromInput () {}
 void ExternalMixerSetupWindow::finishVoiceCaptureFromInput (bool) {}
 void ExternalMixerSetupWindow::chooseVoiceCaptureInput () {}

@@ -12,8 +12,7 @@ const juce::Colour newSelected { 0xff238653 }, newOther { 0xff17653f };
 
 void ExternalMixerSetupWindow::showVocalStatus (const juce::String& text, juce::Colour colour)
 {
-    smartVocalStatusLabel.setText (text, juce::dontSendNotification);
-    smartVocalStatusLabel.setColour (juce::Label::textColourId, colour);
+    showStatus (smartVocalStatusLabel, text, colour);
 }
 
 void ExternalMixerSetupWindow::refreshVocalProfileLibrary()
@@ -236,8 +235,7 @@ void ExternalMixerSetupWindow::showLibraryCommitFailure (const juce::Result& res
     if (result.wasOk())
         return;
     const auto text = "Could not save the Vocal Profile library: " + result.getErrorMessage();
-    libraryStatusLabel.setText (text, juce::dontSendNotification);
-    libraryStatusLabel.setColour (juce::Label::textColourId, MixerWindowLook::failure);
+    showStatus (libraryStatusLabel, text, MixerWindowLook::failure);
     showVocalStatus (text, MixerWindowLook::failure);
 }
 

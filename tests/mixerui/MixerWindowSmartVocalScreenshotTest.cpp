@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "mixerlink/FakeXrMixer.h"
+#include "mixerlink/MixerTestWaits.h"
+#include "mixerui/ExternalMixerSetupWindow.h"
+#include "smartvocal/SmartVocalDesignFixtures.h"
+#include "song/PlaylistItem.h"
+#include "song/SongStateTransfer.h"
+#include "support/MessagePump.h"
+#include "support/RecordingMidiBackend.h"
+#include "support/Screenshots.h"
+
+// The SMART FX page after the one-click design on each mixer family, and while it waits for the
+// whole-song analysis, rendered into images.
+
+using namespace SmartVocalDesignFixtures;
+
+namespace
+{
+DazodExternalMixerSongState designSong (DazodExternalMixerKind kind)
+{
+    auto song = buildExternalMixerSongState (PlaylistItem());
+    song.kind = kind;
+    song.recallOnPlay = true;
+    for (int n : { 0, 1 })
+    {
+        auto& slot = song.fxSlots[(size_t) n];
+        slot.configured = slot.enabled = true;
+        slot.autoChooseEffect = true;
+    }
+    song.fxSlots[1].autoDelayOnly = true;
+    auto& singer = song.singers[0];
+    singer.configured = true;
+    singer.channel = 1;
+    singer.fxSend[0] = -12.0f;
+    singer.fxSend[1] = -20.0f;
+    singer.dynamics.compressorEnabled = singer.dynamics.enabled = true;
+    song.selectedVocalChannel = 1;
+    return song;
+}
+
+DazodExternalMixerGlobalSettings defaultSinger()
+{
+    DazodExternalMixerGlobalSettings g;
+    g.defaultSingerConfigured = true;
+    g.defaultSingerChannel = 1;
+    g.singers[0] = singerProfile ("Anna", 1, 0.0f);
+    auto& setup = g.singers[0].mixerSetups[0];
+    setup.configured = true;
+    setup.useGlobalFxRack = true;
+    setup.fxUse = { true, true, false, false };
+    setup.compressorEnabled = true;
+    return g;
+}
+
+void pressDesign (ExternalMixerSetupWindow& w)
+{
+    w.buttonClicked (static_cast<juce::Button*> (w.getControl (MixerControl::designRackButton)));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+}
+
+juce::String statusOf (const ExternalMixerSetupWindow& w)
+{
+    return static_cast<juce::Label*> (w.getControl (MixerControl::smartVocalStatusLabel))->getText();
+}
+} // namespace
+
+TEST (MixerWindowScreenshot, SmartVocalDesignOnXrMrFlow8AndWaiting)
+{
+    FakeXrMixer mixer ("XR18");
+    ASSERT_TRUE (mixer.start());
+    auto global = defaultSinger();
+    global.xairHost = "127.0.0.1";
+    global.xairPort = mixer.getPort();
+    const auto commit = [] (const auto&, const auto&, bool) { return juce::Result::ok(); };
+
+    {
+        ExternalMixerSetupWindow window (designSong (DazodExternalMixerKind::xair), global, completeAnalysis(), { "Backing Track" }, false,
+                                         nullptr, liveVenue(), nullptr, commit, nullptr, nullptr, nullptr, nullptr, false);
+        ASSERT_TRUE (eventually ([&] { return window.getController().isMixerAnswering(); }));
+        window.showSmartFxPage();
+        window.resized();
+        pressDesign (window);
+        EXPECT_TRUE (statusOf (window).startsWith ("SMART FX - ")) << statusOf (window);
+        saveScreenshotIfAsked (window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f), "mixer-window-smart-fx-xr-mr-designed");
+    }
+    {
+        RecordingMidiBackend midi;
+        midi.outputs.add ({ "FLOW 8", "flow-id" });
+        MixerWindowServices services;
+        services.midiBackend = &midi;
+        ExternalMixerSetupWindow window (designSong (DazodExternalMixerKind::flow8), {}, completeAnalysis(), { "Backing Track" }, false,
+                                         nullptr, liveVenue(), nullptr, commit, nullptr, nullptr, nullptr, nullptr, false, services);
+        window.showSmartFxPage();
+        window.resized();
+        pressDesign (window);
+        EXPECT_TRUE (statusOf (window).startsWith ("SMART FX - ")) << statusOf (window);
+        saveScreenshotIfAsked (window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f), "mixer-window-smart-fx-flow8-designed");
+    }
+    {
+        ExternalMixerSetupWindow window (designSong (DazodExternalMixerKind::xair), global, {}, { "Backing Track" }, false,
+                                         nullptr, liveVenue(), nullptr, commit, [] (auto) {}, nullptr, nullptr, nullptr, false);
+        window.showSmartFxPage();
+        window.resized();
+        pressDesign (window);
+        EXPECT_EQ (statusOf (window), "Analysing the whole song - per-song vocal dynamics and FX rack will apply automatically when ready.");
+        saveScreenshotIfAsked (window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f), "mixer-window-smart-fx-waiting");
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "settings/GlobalMixerSettings.h"
+#include "settings/LiveSpaceSettings.h"
+#include "smartvocal/DazodExternalMixerAnalysis.h"
+
+// A fixed whole-song analysis and singers for the smart vocal design tests.
+namespace SmartVocalDesignFixtures
+{
+inline DazodSpectralProfile bands (float b1, float b2, float b3, float b4, float b5)
+{
+    DazodSpectralProfile p;
+    p.valid = true;
+    p.bands = { b1, b2, b3, b4, b5 };
+    return p;
+}
+
+// Complete: loudness, programme scores, bed and programme bands; 120 BPM.
+inline DazodExternalMixerAnalysis completeAnalysis (float bpm = 120.0f, bool tempoValid = true)
+{
+    DazodExternalMixerAnalysis a;
+    a.loudnessValid = a.peakValid = true;
+    a.integratedLufs = -12.0f;
+    a.peakDb = -1.0f;
+    a.tempoValid = tempoValid;
+    a.bpm = bpm;
+    a.gridValid = tempoValid;
+    a.gridBpm = bpm;
+    a.tempoConfidence = 0.8f;
+    a.programmeScoresValid = true;
+    a.transient = 0.55f;
+    a.movement = 0.4f;
+    a.stereoSpread = 0.7f;
+    a.sustain = 0.5f;
+    a.programmeBands = bands (0.2f, 0.25f, 0.25f, 0.2f, 0.1f);
+    a.bedValid = true;
+    a.bedBands = bands (0.3f, 0.3f, 0.2f, 0.15f, 0.05f);
+    a.bedVocalResistance = 0.3f;
+    a.stereoLayout = 2;
+    return a;
+}
+
+// A saved singer with a whole voice and its band captures.
+inline DazodSingerProfile singerProfile (const juce::String& name, int channel, float tilt)
+{
+    DazodSingerProfile p;
+    p.configured = true;
+    p.channel = channel;
+    p.name = name;
+    p.mixerSetupConfigured = true;
+    p.voice = bands (0.1f + tilt, 0.3f, 0.3f - tilt, 0.2f, 0.1f);
+    p.voiceLow = bands (0.4f, 0.3f, 0.15f, 0.1f, 0.05f);
+    p.voiceMid = bands (0.1f, 0.4f, 0.3f, 0.15f, 0.05f);
+    p.voiceHigh = bands (0.05f, 0.15f, 0.3f, 0.3f, 0.2f);
+    return p;
+}
+
+// A live venue with a trim, so reverb and delay sends are both compensated (and differently).
+inline DazodLiveSpaceSettings liveVenue()
+{
+    DazodLiveSpaceSettings s;
+    s.enabled = true;
+    s.activeBuiltInId = 7;
+    s.audienceLoadId = 4;
+    s.furnishingId = 1;
+    s.manualTrimDb = 4.0f;
+    return s;
+}
+} // namespace SmartVocalDesignFixtures
