@@ -49,6 +49,10 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
 
     windows.makeSettingsWindow = [this] { return makeSettingsWindow(); };
     windows.openExternalMixerWindow = [this] { openExternalMixerWindow(); };
+    mixerWindowHost.optimisePlaylistEq = [this] (const DazodPerformanceEqState& eqTemplate, bool onlyNew, PerformanceEqHost::Completion completion)
+    {
+        optimisePlaylistPerformanceEq (eqTemplate, onlyNew, std::move (completion));
+    };
 
     // The screen's gradient covers every pixel, so a repaint of the playhead never has the
     // window behind it painted first.
@@ -101,6 +105,7 @@ MainComponent::~MainComponent()
     services.intermission.requestAnalysisCancel();
     services.songAnalysis.shutdownLoudness();   // cancels and joins (bounded); results still queued are dropped
     services.smartVocal.shutdown();             // the same for the smart vocal analyses
+    services.performanceEq.shutdown();          // and for the playlist Performance EQ runs
     services.songAnalysis.removeListener (this);
 
     // The window hands over what is still being typed before the last autosave is written.

@@ -232,4 +232,5 @@ void ExternalMixerSetupWindow::resized()
 void ExternalMixerSetupWindow::paint (juce::Graphics& g)
 {
     g.fillAll (MixerWindowLook::background);
+    paintPerformanceEq (g);
 }

@@ -8,6 +8,7 @@
 #include "mixerui/MixerWindowLayout.h"
 #include "mixerui/MixerWindowState.h"
 #include "mixerui/MixerWorkingState.h"
+#include "mixerui/PerformanceEqPanel.h"
 #include "platform/MixerUdpSocket.h"
 
 #include <array>
@@ -329,7 +330,7 @@ private:
     void finishVenueCalibration (bool success);
     void measureVenueDecay();
     void optimiseSelectedSongEq();
-    void handlePlaylistEqResult (const juce::Result& result, int processed, int total);
+    void handlePlaylistEqResult (const PlaylistEqOutcome& outcome, bool onlyNewOrUnoptimised);
     juce::String describeEqVocals() const;
 
     // Secondary windows
@@ -411,6 +412,14 @@ private:
     juce::Rectangle<int> eqGraphBounds;
     // A LIVE SPACE TRIM drag writes the settings file and resends the effects at this pace.
     EditThrottle liveSpaceTrimThrottle { EditThrottle::liveSpaceTrimIntervalMs };
+
+    // Performance EQ page: its painting and the touch trim's drag, kept between press and release
+    void paintPerformanceEq (juce::Graphics& g);
+    eq_panel::TouchState eqTouchState() const;
+    void keepEqTouchState (const eq_panel::TouchState& touch);
+    float eqGraphDragStartY = 0.0f;
+    float eqGraphDragStartTrim = 0.0f;
+    float eqGraphPixelsPerDb = 1.0f;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ExternalMixerSetupWindow)
     JUCE_DECLARE_NON_COPYABLE (ExternalMixerSetupWindow)

@@ -238,7 +238,15 @@ void ExternalMixerSetupWindow::disablePendingControls()
         MixerControl::singerProfileBox, MixerControl::micInputBox, MixerControl::vocalChannelBox, MixerControl::vocalProfileBox,
         MixerControl::routingBox, MixerControl::fxFeedBox, MixerControl::fxRackSlotBox,
         MixerControl::includeGateToggle, MixerControl::includeCompressorToggle, MixerControl::recallDynamicsToggle,
-        MixerControl::vocalLeadSlider
+        MixerControl::vocalLeadSlider,
+        // SMART BACKING EQ: designs, shows and trims the song's Performance EQ; PROCESS PLAYLIST runs in the host
+        MixerControl::usePerformanceEqToggle, MixerControl::eqModeBox, MixerControl::processSelectedSongButton,
+        MixerControl::processPlaylistButton, MixerControl::abOptimisedButton, MixerControl::resetEqButton,
+        MixerControl::advancedTweaksButton, MixerControl::eqLayerAll, MixerControl::eqLayerBacking,
+        MixerControl::eqLayerSinger, MixerControl::eqLayerVenue, MixerControl::eqLayerFinal,
+        MixerControl::eqStrengthSlider, MixerControl::eqVoiceSpaceSlider, MixerControl::eqVenueAmountSlider,
+        MixerControl::eqTrimSlider1, MixerControl::eqTrimSlider2, MixerControl::eqTrimSlider3,
+        MixerControl::eqTrimSlider4, MixerControl::eqTrimSlider5
     };
 
     for (int i = 0; i < numMixerControls; ++i)

@@ -134,6 +134,8 @@ MixerWindowCallbacks MixerWindowHost::makeCallbacks (const SmartVocalHost::SongR
                 s->showWarning (liveSpaceTitle, liveSpaceNotSavedText);
     };
 
-    // Importing a vocal file and the playlist's Performance EQ run come with their features.
+    callbacks.optimisePlaylistEq = optimisePlaylistEq;
+
+    // Importing a vocal file comes with its feature.
     return callbacks;
 }

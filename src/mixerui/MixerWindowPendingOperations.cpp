@@ -7,8 +7,6 @@ void ExternalMixerSetupWindow::fillVenueSourceCombo() {}
 void ExternalMixerSetupWindow::updateLiveDeliveryText() {}
 void ExternalMixerSetupWindow::updateVocalProfileStatus() {}
 void ExternalMixerSetupWindow::updateSingerLevelStatus() {}
-void ExternalMixerSetupWindow::refreshPerformanceEqControls() {}
-void ExternalMixerSetupWindow::updatePerformanceEqPanel() {}
 void ExternalMixerSetupWindow::runVoiceProfileCaptureStep() {}
 void ExternalMixerSetupWindow::runVenueCalibrationStep() {}
 void ExternalMixerSetupWindow::runAutoVocalGainStep() {}
@@ -43,8 +41,6 @@ void ExternalMixerSetupWindow::refreshVocalProfileLibrary () {}
 void ExternalMixerSetupWindow::renameSelectedVocalProfile () {}
 void ExternalMixerSetupWindow::confirmDeleteSelectedVocalProfile () {}
 void ExternalMixerSetupWindow::removeVocalProfileFromLibrary (int, const juce::String&) {}
-void ExternalMixerSetupWindow::setEqVocalProfileSelection (int, bool) {}
-void ExternalMixerSetupWindow::eqVocalParticipantToggled (int) {}
 void ExternalMixerSetupWindow::importAcappellaVocal () {}
 void ExternalMixerSetupWindow::analyseAcappellaFile (const juce::File&) {}
 void ExternalMixerSetupWindow::handleAcappellaProfile (const juce::Result&, const DazodSpectralProfile&) {}
@@ -55,18 +51,12 @@ void ExternalMixerSetupWindow::startVenueCalibration () {}
 void ExternalMixerSetupWindow::startVenueCalibrationFromInput () {}
 void ExternalMixerSetupWindow::finishVenueCalibration (bool) {}
 void ExternalMixerSetupWindow::measureVenueDecay () {}
-void ExternalMixerSetupWindow::optimiseSelectedSongEq () {}
-void ExternalMixerSetupWindow::handlePlaylistEqResult (const juce::Result&, int, int) {}
-juce::String ExternalMixerSetupWindow::describeEqVocals () const { return {}; }
 
 void ExternalMixerSetupWindow::applyFxRackSlotChoice (int) {}
 void ExternalMixerSetupWindow::venueSourceChanged() {}
 void ExternalMixerSetupWindow::openAdvancedFxEditor() {}
 void ExternalMixerSetupWindow::showFxSummaryWindow() {}
 
-void ExternalMixerSetupWindow::mouseDown (const juce::MouseEvent&) {}
-void ExternalMixerSetupWindow::mouseDrag (const juce::MouseEvent&) {}
-void ExternalMixerSetupWindow::mouseUp (const juce::MouseEvent&) {}
 
 void ExternalMixerSetupWindow::audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputChannelData,
                                                                  int numOutputChannels, int numSamples,
