@@ -49,7 +49,7 @@ struct EqRig
             request = [this] (MixerWindowCallbacks::AnalysisReceiver r) { analysisRequests.push_back (std::move (r)); };
         auto window = std::make_unique<ExternalMixerSetupWindow> (
             song, global, analysis, juce::StringArray { "Backing Track" }, false, nullptr, liveSpace,
-            [] (const DazodLiveSpaceSettings&) {},
+            [this] (const DazodLiveSpaceSettings& l) { storedLiveSpace.push_back (l); },
             [this] (const DazodExternalMixerSongState& s, const DazodExternalMixerGlobalSettings&, bool)
             {
                 ++commits;
@@ -70,6 +70,7 @@ struct EqRig
 
     DazodExternalMixerGlobalSettings global;
     DazodLiveSpaceSettings liveSpace;
+    std::vector<DazodLiveSpaceSettings> storedLiveSpace;
     ManualClock clock { 50000 };
     RecordingMidiBackend midi;
     int commits = 0;
@@ -174,6 +175,46 @@ TEST (MixerWindowPerformanceEq, ProcessSelectedSongDesignsWithThePagesSettingsAn
     press (*window, MixerControl::processSelectedSongButton);
     EXPECT_EQ (textOf (*window, MixerControl::performanceEqStatusLabel), "The song is no longer available.");
     EXPECT_TRUE (window->getState().working.song.performanceEq.designed);
+}
+
+TEST (MixerWindowPerformanceEq, AModeThreeDesignForAMeasuredVenueKeepsItsLayerInTheVenueForTonightsOtherSongs)
+{
+    EqRig rig;
+    rig.global.voice = validVoice();
+    DazodLiveSpaceVenue club;
+    club.name = "Club";
+    club.measured = true;
+    club.estimatedRt60Seconds = 1.7f;
+    club.confidence = 0.8f;
+    club.bandDecay = { -14.0f, -16.0f, -18.0f, -20.0f, -24.0f };
+    rig.liveSpace.venues.add (club);
+    rig.liveSpace.activeCustomName = "Club";
+    auto window = rig.make (songOf (DazodExternalMixerKind::none), analysedSong());
+    openEqPage (*window, false);
+    chooseMode (*window, 3);
+    rig.storedLiveSpace.clear();
+
+    press (*window, MixerControl::processSelectedSongButton);
+
+    const auto& eq = window->getState().working.song.performanceEq;
+    ASSERT_TRUE (eq.designed);
+    ASSERT_TRUE (eq.usedMeasuredVenue);
+    EXPECT_TRUE (eq.designSummary.endsWith (" + Measured Live Space"));
+    ASSERT_EQ (rig.storedLiveSpace.size(), 1u) << "the venue's layer is stored at once";
+    const auto& stored = rig.storedLiveSpace.back().venues.getReference (0);
+    EXPECT_TRUE (stored.programmeEqValid);
+    EXPECT_EQ (stored.programmeEq, eq.venue);
+    EXPECT_EQ (stored.programmeEqAudienceLoadId, rig.storedLiveSpace.back().audienceLoadId);
+
+    // A built-in venue stores nothing.
+    EqRig preset;
+    preset.global.voice = validVoice();
+    auto other = preset.make (songOf (DazodExternalMixerKind::none), analysedSong());
+    openEqPage (*other, false);
+    chooseMode (*other, 3);
+    press (*other, MixerControl::processSelectedSongButton);
+    EXPECT_TRUE (other->getState().working.song.performanceEq.designSummary.endsWith (" + Venue Preset"));
+    EXPECT_TRUE (preset.storedLiveSpace.empty());
 }
 
 TEST (MixerWindowPerformanceEq, AFailedDesignIsShownInRedAndKeepsThePreviousDesign)
