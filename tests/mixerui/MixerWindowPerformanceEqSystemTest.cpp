@@ -90,20 +90,24 @@ T& control (ExternalMixerSetupWindow& w, MixerControl c) { return *static_cast<T
 
 bool chooseFromOpenMenu (int id)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = desktop.getNumComponents(); --i >= 0;)
+    // The menu opens asynchronously: wait for it (the window on the desktop is not it).
+    juce::Component* menu = nullptr;
+    pumpMessagesUntil ([&menu]
     {
-        auto* c = desktop.getComponent (i);
-        if (c == nullptr || dynamic_cast<juce::ResizableWindow*> (c) != nullptr || ! c->isShowing())
-            continue;
-        for (int k = 0; k < id; ++k)
-            c->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
-        c->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
-        return true;
-    }
-    return false;
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (auto* c = desktop.getComponent (i); c != nullptr && c->isShowing() && dynamic_cast<juce::ResizableWindow*> (c) == nullptr
+                                                    && dynamic_cast<ExternalMixerSetupWindow*> (c) == nullptr)
+                menu = c;
+        return menu != nullptr;
+    }, 10000);
+    if (menu == nullptr)
+        return false;
+    for (int k = 0; k < id; ++k)
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    return true;
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "song/PlaylistItem.h"
 #include "song/SongStateTransfer.h"
 #include "support/ManualClock.h"
+#include "support/MessagePump.h"
 #include "support/RecordingMidiBackend.h"
 
 // The SMART BACKING EQ page of the window: PROCESS SELECTED SONG, the touch trim of the graph,
@@ -121,20 +122,24 @@ juce::MouseEvent mouseAt (ExternalMixerSetupWindow& w, juce::Point<float> p)
 // Chooses item `id` of the PROCESS PLAYLIST menu, as the performer's keys would.
 bool chooseFromOpenMenu (int id)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = desktop.getNumComponents(); --i >= 0;)
+    // The menu opens asynchronously: wait for it (the window on the desktop is not it).
+    juce::Component* menu = nullptr;
+    pumpMessagesUntil ([&menu]
     {
-        auto* c = desktop.getComponent (i);
-        if (c == nullptr || dynamic_cast<juce::ResizableWindow*> (c) != nullptr || ! c->isShowing())
-            continue;
-        for (int k = 0; k < id; ++k)
-            c->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
-        c->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
-        return true;
-    }
-    return false;
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (auto* c = desktop.getComponent (i); c != nullptr && c->isShowing() && dynamic_cast<juce::ResizableWindow*> (c) == nullptr
+                                                    && dynamic_cast<ExternalMixerSetupWindow*> (c) == nullptr)
+                menu = c;
+        return menu != nullptr;
+    }, 10000);
+    if (menu == nullptr)
+        return false;
+    for (int k = 0; k < id; ++k)
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    return true;
 }
 } // namespace
 
@@ -398,7 +403,7 @@ TEST (MixerWindowPerformanceEq, ThePlaylistRunsOutcomeStaysVisibleAfterThePanelR
 
         press (*window, MixerControl::processPlaylistButton);
         ASSERT_TRUE (chooseFromOpenMenu (c.choice));
-        ASSERT_NE (rig.playlistReceiver, nullptr);
+        ASSERT_TRUE (pumpMessagesUntil ([&rig] { return rig.playlistReceiver != nullptr; }));
         EXPECT_EQ (rig.runOnlyNew, c.choice == 1);
         EXPECT_TRUE (window->getState().playlistEqProcessing);
         EXPECT_EQ (textOf (*window, MixerControl::performanceEqStatusLabel), "Optimising playlist...");
