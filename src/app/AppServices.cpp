@@ -12,7 +12,8 @@ AppServices::AppServices (juce::AudioDeviceManager& deviceManager, std::shared_p
       trackInfo (setlistModel, showPlayer.getFormatManager()),
       audioDevices (deviceManager, audioEngine.getOutputSelection(), audioEngine.getTestToneRequest()),
       songAnalysis (setlistModel),
-      smartVocal (setlistModel, mixerController, songAnalysis.getAnalysisReaders())
+      smartVocal (setlistModel, mixerController, songAnalysis.getAnalysisReaders()),
+      performanceEq (setlistModel, mixerController, songAnalysis.getAnalysisReaders())
 {
     audioEngine.setSongEvents (&midiSongEvents);
     audioEngine.loadLiveSpaceSettings = [this] { return ::loadLiveSpaceSettings (settingsStore.getProperties()); };
@@ -24,4 +25,7 @@ AppServices::AppServices (juce::AudioDeviceManager& deviceManager, std::shared_p
     smartVocal.hooks.reloadPlayingSongFilter = [this] (int row) { show.reloadPerformanceEqIfPlaying (row); };
     smartVocal.hooks.startTestPlay = [this] (int row) { show.startTestPlay (row); };
     smartVocal.hooks.stopTestPlay = [this] { show.stopTestPlay(); };
+
+    performanceEq.hooks.loadLiveSpaceSettings = [this] { return ::loadLiveSpaceSettings (settingsStore.getProperties()); };
+    performanceEq.hooks.reloadPlayingSongFilter = [this] (int row) { show.reloadPerformanceEqIfPlaying (row); };
 }

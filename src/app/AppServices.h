@@ -20,6 +20,7 @@
 #include "setlist/SavedSetlists.h"
 #include "setlist/SongLibrary.h"
 #include "setlist/TrackInfoModel.h"
+#include "smartvocal/PerformanceEqHost.h"
 #include "smartvocal/SmartVocalHost.h"
 #include "timeline/StartEndEditor.h"
 #include "timeline/TimelineService.h"
@@ -105,6 +106,9 @@ public:
     // The smart vocal host: whole-song analyses for the mixer features, the mixer window's
     // commits and test play; after the setlist, the mixer and the analysis readers it takes
     SmartVocalHost smartVocal;
+
+    // The playlist Performance EQ run; after the setlist, the mixer and the analysis readers it takes
+    PerformanceEqHost performanceEq;
 
 private:
     JUCE_DECLARE_NON_COPYABLE (AppServices)

@@ -51,6 +51,10 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
     windows.openExternalMixerWindow = [this] { openExternalMixerWindow(); };
     windows.openSmartVocalSetlistWindow = [this] { windows.openBatchWindow ([this] { return mixerWindowHost.makeSmartVocalSetlistWindow(); }); };
     mixerWindowHost.onViewResults = [this] { openSmartVocalFxSummary(); };
+    mixerWindowHost.optimisePlaylistEq = [this] (const DazodPerformanceEqState& eqTemplate, bool onlyNew, PerformanceEqHost::Completion completion)
+    {
+        optimisePlaylistPerformanceEq (eqTemplate, onlyNew, std::move (completion));
+    };
 
     // The screen's gradient covers every pixel, so a repaint of the playhead never has the
     // window behind it painted first.
@@ -104,6 +108,7 @@ MainComponent::~MainComponent()
     services.intermission.requestAnalysisCancel();
     services.songAnalysis.shutdownLoudness();   // cancels and joins (bounded); results still queued are dropped
     services.smartVocal.shutdown();             // the same for the smart vocal analyses
+    services.performanceEq.shutdown();          // and for the playlist Performance EQ runs
     services.songAnalysis.removeListener (this);
 
     // The window hands over what is still being typed before the last autosave is written.

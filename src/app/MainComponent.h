@@ -180,6 +180,9 @@ public:
     void saveSmartVocalDesignForRow (const SmartVocalHost::SongRef& song, const juce::Result& result, const DazodExternalMixerSongState& state, const DazodExternalMixerGlobalSettings& settings, const std::function<void (const juce::Result&)>& completion);
     void testPlaySongForRow (const SmartVocalHost::SongRef& song, bool start);
     bool playlistRowHasSmartFxDesign (int row) const;
+    // The playlist Performance EQ run (PerformanceEqHost), installed as the mixer window's PROCESS PLAYLIST
+    void optimisePlaylistPerformanceEq (const DazodPerformanceEqState& eqTemplate, bool onlyNewOrUnoptimised, PerformanceEqHost::Completion completion);
+    void applyPlaylistEqResults (PerformanceEqHost::RunResult result);
     juce::Result recallExternalMixerForSong (const PlaylistItem& item);
     // Intermission music as the main screen runs it (src/intermission/MainComponentIntermission.cpp)
     void sendIntermissionMidiCue (const IntermissionCue& cue);

@@ -236,4 +236,5 @@ void ExternalMixerSetupWindow::resized()
 void ExternalMixerSetupWindow::paint (juce::Graphics& g)
 {
     g.fillAll (MixerWindowLook::background);
+    paintPerformanceEq (g);
 }

@@ -10,6 +10,7 @@
 #include "mixerui/MixerWindowState.h"
 #include "mixerui/MixerWorkingState.h"
 #include "mixerui/VoiceProfileCapture.h"
+#include "mixerui/PerformanceEqPanel.h"
 #include "platform/MixerUdpSocket.h"
 #include "smartvocal/SongFxRackDesign.h"
 
@@ -335,7 +336,7 @@ private:
     void finishVenueCalibration (bool success);
     void measureVenueDecay();
     void optimiseSelectedSongEq();
-    void handlePlaylistEqResult (const juce::Result& result, int processed, int total);
+    void handlePlaylistEqResult (const PlaylistEqOutcome& outcome, bool onlyNewOrUnoptimised);
     juce::String describeEqVocals() const;
 
     // Secondary windows
@@ -491,9 +492,18 @@ private:
     bool commitDesign (juce::Label& statusLabel);
     void showStatus (juce::Label& label, const juce::String& text, juce::Colour colour);
     bool pendingSmartVocalRun = false, pendingFxRackDesign = false, pendingDynamicsDesign = false;
-    bool pendingVocalFxSends = false, pendingEqOptimise = false;
+    bool pendingVocalFxSends = false;
     bool batchFinished = false;
     bool smartVocalRunActive = false;   // the one-click run commits once for its designs
+
+    //==================================================================================
+    // Performance EQ page: its painting and the touch trim's drag, kept between press and release
+    void paintPerformanceEq (juce::Graphics& g);
+    eq_panel::TouchState eqTouchState() const;
+    void keepEqTouchState (const eq_panel::TouchState& touch);
+    float eqGraphDragStartY = 0.0f;
+    float eqGraphDragStartTrim = 0.0f;
+    float eqGraphPixelsPerDb = 1.0f;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ExternalMixerSetupWindow)
     JUCE_DECLARE_NON_COPYABLE (ExternalMixerSetupWindow)

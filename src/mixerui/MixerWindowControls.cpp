@@ -255,7 +255,15 @@ void ExternalMixerSetupWindow::disablePendingControls()
         MixerControl::designRackButton, MixerControl::autoSetFxSendsButton, MixerControl::designDynamicsButton,
         MixerControl::sendUse1, MixerControl::sendUse2, MixerControl::sendUse3, MixerControl::sendUse4,
         MixerControl::sendSlider1, MixerControl::sendSlider2, MixerControl::sendSlider3, MixerControl::sendSlider4,
-        MixerControl::useGlobalRackToggle, MixerControl::recallGlobalRackToggle, MixerControl::eqModeBox
+        MixerControl::useGlobalRackToggle, MixerControl::recallGlobalRackToggle,
+        // SMART BACKING EQ: designs, shows and trims the song's Performance EQ; PROCESS PLAYLIST runs in the host
+        MixerControl::usePerformanceEqToggle, MixerControl::eqModeBox, MixerControl::processSelectedSongButton,
+        MixerControl::processPlaylistButton, MixerControl::abOptimisedButton, MixerControl::resetEqButton,
+        MixerControl::advancedTweaksButton, MixerControl::eqLayerAll, MixerControl::eqLayerBacking,
+        MixerControl::eqLayerSinger, MixerControl::eqLayerVenue, MixerControl::eqLayerFinal,
+        MixerControl::eqStrengthSlider, MixerControl::eqVoiceSpaceSlider, MixerControl::eqVenueAmountSlider,
+        MixerControl::eqTrimSlider1, MixerControl::eqTrimSlider2, MixerControl::eqTrimSlider3,
+        MixerControl::eqTrimSlider4, MixerControl::eqTrimSlider5
     };
 
     for (int i = 0; i < numMixerControls; ++i)
@@ -272,11 +280,6 @@ void ExternalMixerSetupWindow::disablePendingControls()
         }
     }
 
-    for (size_t i = 0; i < libraryTicks.size(); ++i)
-    {
-        ControlSetup::setNotAvailableYet (libraryTicks[i]);
-        pendingControls.insert (&libraryTicks[i]);
-    }
 }
 
 void ExternalMixerSetupWindow::buildControlTable()

@@ -91,10 +91,11 @@ void ExternalMixerSetupWindow::handlePlaylistEqMenuResult (int result, const Daz
     updatePerformanceEqPanel();
 
     juce::Component::SafePointer<ExternalMixerSetupWindow> window (this);
-    state.callbacks.optimisePlaylistEq (eqTemplate, result == 1, [window] (juce::Result outcome, int processed, int total)
+    const bool onlyNewOrUnoptimised = result == 1;
+    state.callbacks.optimisePlaylistEq (eqTemplate, onlyNewOrUnoptimised, [window, onlyNewOrUnoptimised] (const PlaylistEqOutcome& outcome)
     {
         if (auto* w = window.getComponent())
-            w->handlePlaylistEqResult (outcome, processed, total);
+            w->handlePlaylistEqResult (outcome, onlyNewOrUnoptimised);
     });
 }
 

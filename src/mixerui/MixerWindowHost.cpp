@@ -146,7 +146,7 @@ MixerWindowCallbacks MixerWindowHost::makeCallbacks (const SmartVocalHost::SongR
             h->startVocalProfileFileAnalysis (file, std::move (onResult));
     };
 
-    // The playlist's Performance EQ run comes with its feature.
+    callbacks.optimisePlaylistEq = optimisePlaylistEq;
     return callbacks;
 }
 

@@ -27,6 +27,9 @@ public:
     // The devices and clock each new window's own controller runs on (tests hand in theirs).
     MixerWindowServices windowServices;
 
+    // PROCESS PLAYLIST of every window: the root's playlist Performance EQ run (none: the button stays off).
+    decltype (MixerWindowCallbacks::optimisePlaylistEq) optimisePlaylistEq;
+
     // Shows a refusal; by default an asynchronous message box with the warning icon.
     std::function<void (const juce::String& title, const juce::String& text)> showWarning;
 

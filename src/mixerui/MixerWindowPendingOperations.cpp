@@ -4,8 +4,6 @@
 
 void ExternalMixerSetupWindow::refreshVenueCurve() {}
 void ExternalMixerSetupWindow::fillVenueSourceCombo() {}
-void ExternalMixerSetupWindow::refreshPerformanceEqControls() {}
-void ExternalMixerSetupWindow::updatePerformanceEqPanel() {}
 void ExternalMixerSetupWindow::runVenueCalibrationStep() {}
 void ExternalMixerSetupWindow::closeVoiceCaptureInput() {}
 void ExternalMixerSetupWindow::stopMeasurementCapture() {}
@@ -13,22 +11,15 @@ void ExternalMixerSetupWindow::stopMeasurementCapture() {}
 void ExternalMixerSetupWindow::startVoiceCaptureFromInput () {}
 void ExternalMixerSetupWindow::finishVoiceCaptureFromInput (bool) {}
 void ExternalMixerSetupWindow::chooseVoiceCaptureInput () {}
-void ExternalMixerSetupWindow::eqVocalParticipantToggled (int) {}
 void ExternalMixerSetupWindow::audienceLoadChanged () {}
 void ExternalMixerSetupWindow::furnishingChanged () {}
 void ExternalMixerSetupWindow::startVenueCalibration () {}
 void ExternalMixerSetupWindow::startVenueCalibrationFromInput () {}
 void ExternalMixerSetupWindow::finishVenueCalibration (bool) {}
 void ExternalMixerSetupWindow::measureVenueDecay () {}
-void ExternalMixerSetupWindow::optimiseSelectedSongEq () {}
-void ExternalMixerSetupWindow::handlePlaylistEqResult (const juce::Result&, int, int) {}
-juce::String ExternalMixerSetupWindow::describeEqVocals () const { return {}; }
 
 void ExternalMixerSetupWindow::venueSourceChanged() {}
 
-void ExternalMixerSetupWindow::mouseDown (const juce::MouseEvent&) {}
-void ExternalMixerSetupWindow::mouseDrag (const juce::MouseEvent&) {}
-void ExternalMixerSetupWindow::mouseUp (const juce::MouseEvent&) {}
 
 void ExternalMixerSetupWindow::audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputChannelData,
                                                                  int numOutputChannels, int numSamples,

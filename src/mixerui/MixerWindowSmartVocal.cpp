@@ -113,9 +113,9 @@ void ExternalMixerSetupWindow::runPendingDesignSteps()
         applyThisVocalFxSends();
     }
 
-    if (pendingEqOptimise)
+    if (state.pendingEqOptimise)
     {
-        pendingEqOptimise = false;
+        state.pendingEqOptimise = false;
         optimiseSelectedSongEq();
     }
     else

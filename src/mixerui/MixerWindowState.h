@@ -7,6 +7,7 @@
 #include "mixerui/AutoVocalGain.h"
 #include "mixerui/MixerWorkingState.h"
 #include "smartvocal/DazodExternalMixerAnalysis.h"
+#include "smartvocal/PlaylistEqOutcome.h"
 
 #include <array>
 #include <functional>
@@ -17,7 +18,7 @@ struct MixerWindowCallbacks
 {
     using AnalysisReceiver = std::function<void (DazodExternalMixerAnalysis)>;
     using VocalFileReceiver = std::function<void (juce::Result, DazodSpectralProfile)>;
-    using PlaylistEqReceiver = std::function<void (juce::Result, int, int)>;
+    using PlaylistEqReceiver = std::function<void (const PlaylistEqOutcome&)>;
 
     std::function<juce::Result (const DazodExternalMixerSongState&, const DazodExternalMixerGlobalSettings&, bool sendToMixer)> commitSongState;
     std::function<void (AnalysisReceiver)> requestSongAnalysis;
@@ -68,6 +69,8 @@ struct MixerWindowState : AutoVocalGainRun
     // Whole-song analysis: asked for since the window opened / not back yet.
     bool wholeSongAnalysisRequested = false;
     bool wholeSongAnalysisRunning = false;
+    // PROCESS SELECTED SONG waits for the analysis on its way.
+    bool pendingEqOptimise = false;
 
     // Starts a request when one can be made (a host to ask, none running): marks it and returns
     // true; the caller then shows the running state and asks the host.

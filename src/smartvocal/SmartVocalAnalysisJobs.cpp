@@ -5,17 +5,10 @@
 #include "analysis/AudioIntelligence.h"
 #include "analysis/ProgrammeRender.h"
 #include "analysis/SongAnalysisInputs.h"
+#include "smartvocal/AnalysisMeasures.h"
 
 namespace
 {
-DazodSpectralProfile toProfile (const AudioBandBalance& balance)
-{
-    DazodSpectralProfile p;
-    p.valid = balance.valid;
-    p.bands = balance.share;
-    return p;
-}
-
 DazodExternalMixerAnalysis::TempoEstimate toRecordTempo (const TrackTempoEstimate& e)
 {
     DazodExternalMixerAnalysis::TempoEstimate t;
@@ -30,57 +23,6 @@ DazodExternalMixerAnalysis::TempoEstimate toRecordTempo (const TrackTempoEstimat
 }
 
 bool isUsableTempo (double bpm) { return bpm >= 45.0 && bpm <= 240.0; }
-
-// Measures one file into the record; gives back the measurement's block levels, which the
-// beat-grid check of the tempo merge reads.
-std::vector<float> measureFile (const AudioReaderFactory& readers, const juce::File& file, DazodExternalMixerAnalysis& a, bool takeLayout)
-{
-    AudioIntelligenceRequest request;
-    request.file = file;
-    request.bandBalance = request.transientActivity = request.dynamicMovement = request.stereoWidth = request.sustain = true;
-    request.bedBandBalance = request.bedTransientActivity = request.bedDynamicMovement = request.bedStereoWidth = true;
-    request.bedSustain = request.bedVocalResistance = request.tonalMap = true;
-    auto r = analyseAudioIntelligence (readers, request);
-
-    a.transient = r.transientActivity;
-    a.movement = r.dynamicMovement;
-    a.stereoSpread = r.stereoWidth;
-    a.sustain = r.sustain;
-    a.bedTransient = r.bedTransientActivity;
-    a.bedMovement = r.bedDynamicMovement;
-    a.bedStereoSpread = r.bedStereoWidth;
-    a.bedSustain = r.bedSustain;
-    a.bedVocalResistance = r.bedVocalResistance;
-    a.programmeBands = toProfile (r.bandBalance);
-    a.bedBands = toProfile (r.bedBandBalance);
-    a.tonalMapValid = r.tonalMap.valid;
-    a.tonalMap = r.tonalMap.share;
-
-    if (! r.ok)
-        return {};
-
-    a.loudnessValid = true;
-    a.integratedLufs = (float) r.lufs;
-    a.peakValid = true;
-    a.peakDb = (float) r.peakDb;
-    a.programmeScoresValid = true;
-    a.bedValid = a.bedBands.valid;
-
-    const auto& details = r.details;
-    if (details.valid)
-    {
-        a.sourceValid = true;
-        if (takeLayout)
-            a.stereoLayout = (int) details.sourceLayout;   // the record keeps the number
-        a.occupancy = details.fullness;
-        a.sourceTransient = details.transientActivity;
-        a.sourceMovement = details.dynamicMovement;
-        a.vocalBandMasking = details.vocalBandMasking;
-        a.sideAsymmetry = details.channelAsymmetry;
-        a.balance = details.channelCorrelation;   // the only -1..+1 measure the analysis reports
-    }
-    return std::move (r.details.blockLevels);
-}
 
 // The beat-grid check reads the block levels of the file the job measured.
 void mergeTempo (DazodExternalMixerAnalysis& a, const TrackTempoEstimate& estimate, std::vector<float> blockLevels)
@@ -99,7 +41,7 @@ struct SingleFileJob
         if (! mediaFile.existsAsFile())
             return;
 
-        auto levels = measureFile (readers, mediaFile, analysis, true);
+        auto levels = measureAnalysisFile (readers, mediaFile, analysis, true).blockLevels;
         if (cancel())
             return;
         mergeTempo (analysis, tempo (mediaFile, cancel), std::move (levels));
@@ -123,7 +65,7 @@ struct ProgrammeJob
         if (programme == nullptr || ! renderProgrammeWav (stems, readers, programme->getFile()))
             return;
 
-        const auto levels = measureFile (readers, programme->getFile(), analysis, false);
+        const auto levels = measureAnalysisFile (readers, programme->getFile(), analysis, false).blockLevels;
         analysis.stereoLayout = (int) AudioSourceLayout::multitrack;
         analysis.activeStems = stemCount;
         if (cancel())

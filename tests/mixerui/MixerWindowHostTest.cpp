@@ -276,6 +276,7 @@ TEST_F (MixerWindowOnScreen, ResultsReachTheWindowsSongByIdentityAfterTheSetlist
     ASSERT_TRUE (callbacks.requestSongAnalysis != nullptr);
     ASSERT_TRUE (callbacks.onLiveSpaceChanged != nullptr);
     EXPECT_TRUE (callbacks.analyseVocalFile != nullptr);
+    EXPECT_TRUE (callbacks.optimisePlaylistEq != nullptr);   // the root's playlist Performance EQ run
 
     PlaylistItem inserted;
     inserted.path = folder.getFile ("Inserted.wav");

@@ -1,0 +1,424 @@
+#include <gtest/gtest.h>
+
+#include "mixerui/ExternalMixerSetupWindow.h"
+#include "mixerui/PerformanceEqPanel.h"
+#include "dsp/PerformanceEq.h"
+#include "song/PlaylistItem.h"
+#include "song/SongStateTransfer.h"
+#include "support/ManualClock.h"
+#include "support/MessagePump.h"
+#include "support/RecordingMidiBackend.h"
+
+// The SMART BACKING EQ page of the window: PROCESS SELECTED SONG, the touch trim of the graph,
+// the song's EQ vocal participants and what the page says after a playlist run.
+
+namespace
+{
+DazodSpectralProfile validVoice()
+{
+    DazodSpectralProfile p;
+    p.valid = true;
+    p.bands = { 0.1f, 0.25f, 0.35f, 0.2f, 0.1f };
+    return p;
+}
+
+// An analysis whose tonal map has a hump at 180-250 Hz, so the design cuts there.
+DazodExternalMixerAnalysis analysedSong (const juce::String& signature = "sig-song")
+{
+    DazodExternalMixerAnalysis a;
+    a.tonalMapValid = true;
+    for (auto& share : a.tonalMap)
+        share = 1.0f / 24.0f;
+    a.tonalMap[6] = a.tonalMap[7] = 0.2f;
+    a.programmeBands = validVoice();
+    a.bedBands = validVoice();
+    a.mediaSignature = signature;
+    return a;
+}
+
+struct EqRig
+{
+    std::unique_ptr<ExternalMixerSetupWindow> make (const DazodExternalMixerSongState& song,
+                                                    const DazodExternalMixerAnalysis& analysis,
+                                                    bool withAnalysisCallback = true)
+    {
+        MixerWindowServices services;
+        services.clock = &clock;
+        services.midiBackend = &midi;
+        decltype (MixerWindowCallbacks::requestSongAnalysis) request;
+        if (withAnalysisCallback)
+            request = [this] (MixerWindowCallbacks::AnalysisReceiver r) { analysisRequests.push_back (std::move (r)); };
+        auto window = std::make_unique<ExternalMixerSetupWindow> (
+            song, global, analysis, juce::StringArray { "Backing Track" }, false, nullptr, liveSpace,
+            [this] (const DazodLiveSpaceSettings& l) { storedLiveSpace.push_back (l); },
+            [this] (const DazodExternalMixerSongState& s, const DazodExternalMixerGlobalSettings&, bool)
+            {
+                ++commits;
+                committed = s;
+                return commitResult;
+            },
+            request, nullptr, nullptr,
+            [this] (const DazodPerformanceEqState& eqTemplate, bool onlyNew, MixerWindowCallbacks::PlaylistEqReceiver r)
+            {
+                runTemplate = eqTemplate;
+                runOnlyNew = onlyNew;
+                playlistReceiver = std::move (r);
+            },
+            false, services);
+        window->setSize (1280, 760);
+        return window;
+    }
+
+    DazodExternalMixerGlobalSettings global;
+    DazodLiveSpaceSettings liveSpace;
+    std::vector<DazodLiveSpaceSettings> storedLiveSpace;
+    ManualClock clock { 50000 };
+    RecordingMidiBackend midi;
+    int commits = 0;
+    juce::Result commitResult = juce::Result::ok();
+    DazodExternalMixerSongState committed;
+    std::vector<MixerWindowCallbacks::AnalysisReceiver> analysisRequests;
+    DazodPerformanceEqState runTemplate;
+    bool runOnlyNew = false;
+    MixerWindowCallbacks::PlaylistEqReceiver playlistReceiver;
+};
+
+template <typename T>
+T& control (ExternalMixerSetupWindow& w, MixerControl c) { return *static_cast<T*> (w.getControl (c)); }
+
+void press (ExternalMixerSetupWindow& w, MixerControl c)
+{
+    w.buttonClicked (&control<juce::Button> (w, c));
+}
+
+juce::String textOf (ExternalMixerSetupWindow& w, MixerControl c) { return control<juce::Label> (w, c).getText(); }
+
+DazodExternalMixerSongState songOf (DazodExternalMixerKind kind)
+{
+    auto song = buildExternalMixerSongState (PlaylistItem());
+    song.kind = kind;
+    return song;
+}
+
+void chooseMode (ExternalMixerSetupWindow& w, int mode)
+{
+    control<juce::ComboBox> (w, MixerControl::eqModeBox).setSelectedId (mode, juce::sendNotificationSync);
+}
+
+void openEqPage (ExternalMixerSetupWindow& w, bool advanced)
+{
+    press (w, MixerControl::tabBackingEq);
+    if (advanced)
+        press (w, MixerControl::advancedTweaksButton);
+}
+
+juce::MouseEvent mouseAt (ExternalMixerSetupWindow& w, juce::Point<float> p)
+{
+    const auto source = juce::Desktop::getInstance().getMainMouseSource();
+    return juce::MouseEvent (source, p, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &w, &w, juce::Time::getCurrentTime(), p, juce::Time::getCurrentTime(), 1, false);
+}
+
+// Chooses item `id` of the PROCESS PLAYLIST menu, as the performer's keys would.
+bool chooseFromOpenMenu (int id)
+{
+    // The menu opens asynchronously: wait for it (the window on the desktop is not it).
+    juce::Component* menu = nullptr;
+    pumpMessagesUntil ([&menu]
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (auto* c = desktop.getComponent (i); c != nullptr && c->isShowing() && dynamic_cast<juce::ResizableWindow*> (c) == nullptr
+                                                    && dynamic_cast<ExternalMixerSetupWindow*> (c) == nullptr)
+                menu = c;
+        return menu != nullptr;
+    }, 10000);
+    if (menu == nullptr)
+        return false;
+    for (int k = 0; k < id; ++k)
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    return true;
+}
+} // namespace
+
+//==============================================================================
+TEST (MixerWindowPerformanceEq, ProcessSelectedSongDesignsWithThePagesSettingsAndCommits)
+{
+    EqRig rig;
+    auto window = rig.make (songOf (DazodExternalMixerKind::none), analysedSong());
+    openEqPage (*window, false);
+    chooseMode (*window, 1);
+    control<juce::Slider> (*window, MixerControl::eqStrengthSlider).setValue (50.0, juce::sendNotificationSync);
+    control<juce::Slider> (*window, MixerControl::eqTrimSlider2).setValue (1.5, juce::sendNotificationSync);
+    rig.commits = 0;
+
+    press (*window, MixerControl::processSelectedSongButton);
+
+    const auto& eq = window->getState().working.song.performanceEq;
+    ASSERT_TRUE (eq.designed);
+    EXPECT_TRUE (eq.enabled);
+    EXPECT_EQ (eq.mode, PerformanceEqMode::backingOnly);
+    EXPECT_FLOAT_EQ (eq.strengthPercent, 50.0f);
+    EXPECT_FLOAT_EQ (eq.trim[1], 1.5f);
+    EXPECT_EQ (eq.designSourceSignature, "sig-song");
+    EXPECT_LT (eq.track[1], -0.5f) << "the hump at 180 Hz is cut";
+
+    EXPECT_EQ (rig.commits, 1);
+    EXPECT_TRUE (rig.committed.performanceEq.designed);
+    EXPECT_EQ (rig.committed.performanceEq.track, eq.track);
+
+    EXPECT_TRUE (textOf (*window, MixerControl::performanceEqStatusLabel).startsWith ("ACTIVE - Track"));
+    EXPECT_TRUE (textOf (*window, MixerControl::eqLayerValueFinal).startsWith ("FINAL   "));
+    EXPECT_EQ (control<juce::Button> (*window, MixerControl::abOptimisedButton).getButtonText(), "A/B: OPTIMISED");
+    EXPECT_TRUE (control<juce::Button> (*window, MixerControl::eqLayerFinal).isEnabled());
+    EXPECT_FALSE (control<juce::Button> (*window, MixerControl::eqLayerSinger).isEnabled()) << "mode 1 has no singer layer";
+
+    // A commit the host refuses is shown, the window keeps its design.
+    rig.commitResult = juce::Result::fail ("The song is no longer available.");
+    press (*window, MixerControl::processSelectedSongButton);
+    EXPECT_EQ (textOf (*window, MixerControl::performanceEqStatusLabel), "The song is no longer available.");
+    EXPECT_TRUE (window->getState().working.song.performanceEq.designed);
+}
+
+TEST (MixerWindowPerformanceEq, AModeThreeDesignForAMeasuredVenueKeepsItsLayerInTheVenueForTonightsOtherSongs)
+{
+    EqRig rig;
+    rig.global.voice = validVoice();
+    DazodLiveSpaceVenue club;
+    club.name = "Club";
+    club.measured = true;
+    club.estimatedRt60Seconds = 1.7f;
+    club.confidence = 0.8f;
+    club.bandDecay = { -14.0f, -16.0f, -18.0f, -20.0f, -24.0f };
+    rig.liveSpace.venues.add (club);
+    rig.liveSpace.activeCustomName = "Club";
+    auto window = rig.make (songOf (DazodExternalMixerKind::none), analysedSong());
+    openEqPage (*window, false);
+    chooseMode (*window, 3);
+    rig.storedLiveSpace.clear();
+
+    press (*window, MixerControl::processSelectedSongButton);
+
+    const auto& eq = window->getState().working.song.performanceEq;
+    ASSERT_TRUE (eq.designed);
+    ASSERT_TRUE (eq.usedMeasuredVenue);
+    EXPECT_TRUE (eq.designSummary.endsWith (" + Measured Live Space"));
+    ASSERT_EQ (rig.storedLiveSpace.size(), 1u) << "the venue's layer is stored at once";
+    const auto& stored = rig.storedLiveSpace.back().venues.getReference (0);
+    EXPECT_TRUE (stored.programmeEqValid);
+    EXPECT_EQ (stored.programmeEq, eq.venue);
+    EXPECT_EQ (stored.programmeEqAudienceLoadId, rig.storedLiveSpace.back().audienceLoadId);
+
+    // A built-in venue stores nothing.
+    EqRig preset;
+    preset.global.voice = validVoice();
+    auto other = preset.make (songOf (DazodExternalMixerKind::none), analysedSong());
+    openEqPage (*other, false);
+    chooseMode (*other, 3);
+    press (*other, MixerControl::processSelectedSongButton);
+    EXPECT_TRUE (other->getState().working.song.performanceEq.designSummary.endsWith (" + Venue Preset"));
+    EXPECT_TRUE (preset.storedLiveSpace.empty());
+}
+
+TEST (MixerWindowPerformanceEq, AFailedDesignIsShownInRedAndKeepsThePreviousDesign)
+{
+    EqRig rig;
+    auto window = rig.make (songOf (DazodExternalMixerKind::none), analysedSong());
+    openEqPage (*window, false);
+    press (*window, MixerControl::processSelectedSongButton);
+    const auto before = window->getState().working.song.performanceEq;
+    ASSERT_TRUE (before.designed);
+    rig.commits = 0;
+
+    // Mode 2 needs a voice and none exists anywhere.
+    chooseMode (*window, 2);
+    press (*window, MixerControl::processSelectedSongButton);
+
+    const auto& status = control<juce::Label> (*window, MixerControl::performanceEqStatusLabel);
+    EXPECT_TRUE (status.getText().startsWith ("This mode needs a Vocal Profile.")) << status.getText();
+    EXPECT_EQ (status.findColour (juce::Label::textColourId), juce::Colour (0xffff4d5a));
+    EXPECT_EQ (window->getState().working.song.performanceEq.track, before.track);
+    EXPECT_EQ (rig.commits, 0);
+}
+
+TEST (MixerWindowPerformanceEq, WithoutATonalMapTheButtonWaitsForOneAnalysis)
+{
+    EqRig rig;
+    auto window = rig.make (songOf (DazodExternalMixerKind::none), DazodExternalMixerAnalysis());
+    openEqPage (*window, false);
+    rig.commits = 0;
+
+    press (*window, MixerControl::processSelectedSongButton);
+    EXPECT_TRUE (window->getState().pendingEqOptimise);
+    ASSERT_EQ (rig.analysisRequests.size(), 1u);
+    EXPECT_EQ (textOf (*window, MixerControl::eqReadiness1), "Backing Analysis: analysing...");
+
+    // While it is on its way a second press only keeps the mark.
+    press (*window, MixerControl::processSelectedSongButton);
+    EXPECT_TRUE (window->getState().pendingEqOptimise);
+    EXPECT_EQ (rig.analysisRequests.size(), 1u);
+    EXPECT_EQ (rig.commits, 0);
+    EXPECT_FALSE (window->getState().working.song.performanceEq.designed);
+
+    // No host to ask: the page says so.
+    EqRig bare;
+    auto alone = bare.make (songOf (DazodExternalMixerKind::none), DazodExternalMixerAnalysis(), false);
+    openEqPage (*alone, false);
+    press (*alone, MixerControl::processSelectedSongButton);
+    EXPECT_FALSE (alone->getState().pendingEqOptimise);
+    EXPECT_EQ (textOf (*alone, MixerControl::performanceEqStatusLabel), "Backing analysis is unavailable for this song.");
+}
+
+TEST (MixerWindowPerformanceEq, APressOnTheGraphPicksTheNearestFinalPointAndADragCommitsOnceOnRelease)
+{
+    EqRig rig;
+    auto window = rig.make (songOf (DazodExternalMixerKind::none), analysedSong());
+    openEqPage (*window, false);
+    press (*window, MixerControl::processSelectedSongButton);
+    openEqPage (*window, true);
+    press (*window, MixerControl::eqLayerBacking);
+    ASSERT_EQ (window->getState().eqGraphLayer, 1);
+    rig.commits = 0;
+
+    const auto& eq = window->getState().working.song.performanceEq;
+    const auto graph = window->getLayout().eqGraph;
+    ASSERT_FALSE (graph.isEmpty());
+    const auto geometry = eq_panel::graphGeometry (graph, eq_panel::displayScaleDb (eq_panel::computeLayerValues (eq)));
+    const juce::Point<float> at (geometry.xForFrequency (1000.0) + 3.0f, geometry.plot.getCentreY());
+
+    window->mouseDown (mouseAt (*window, at));
+    EXPECT_EQ (window->getState().eqGraphLayer, 4) << "a press shows the FINAL points";
+    EXPECT_EQ (window->getState().eqGraphSelectedPoint, 3);
+    EXPECT_EQ (control<juce::Button> (*window, MixerControl::eqLayerFinal).findColour (juce::TextButton::buttonColourId),
+               juce::Colour (0xff17653f));
+
+    const float pixelsPerDb = std::max (geometry.plot.getHeight() / (2.0f * geometry.scaleDb), 1.0f);
+    window->mouseDrag (mouseAt (*window, at.translated (0.0f, -1.5f * pixelsPerDb)));
+    EXPECT_NEAR (eq.touchTrim[3], 1.5f, 1.0e-4f);
+    window->mouseDrag (mouseAt (*window, at.translated (0.0f, -10.0f * pixelsPerDb)));
+    EXPECT_FLOAT_EQ (eq.touchTrim[3], 3.0f) << "limited to 3 dB";
+    EXPECT_EQ (rig.commits, 0) << "nothing is committed during the drag";
+
+    window->mouseUp (mouseAt (*window, at));
+    EXPECT_EQ (rig.commits, 1);
+    EXPECT_FLOAT_EQ (rig.committed.performanceEq.touchTrim[3], 3.0f);
+    EXPECT_FALSE (window->getState().eqGraphDragging);
+    EXPECT_NEAR (computePerformanceEqGains (eq)[3], juce::jlimit (-6.0f, 6.0f, eq.track[3] + 3.0f), 1.0e-4f);
+
+    // A release without a drag, and a press outside the advanced view, do nothing.
+    window->mouseUp (mouseAt (*window, at));
+    EXPECT_EQ (rig.commits, 1);
+    openEqPage (*window, true);   // closes the advanced view
+    window->mouseDown (mouseAt (*window, at));
+    window->mouseDrag (mouseAt (*window, at.translated (0.0f, 40.0f)));
+    window->mouseUp (mouseAt (*window, at));
+    EXPECT_EQ (rig.commits, 1);
+    EXPECT_FLOAT_EQ (eq.touchTrim[3], 3.0f);
+}
+
+TEST (MixerWindowPerformanceEq, AParticipantTickCommitsAndMarksModesTwoAndThreeForReprocessing)
+{
+    struct Case { int mode; bool staysDesigned; };
+    for (const auto c : { Case { 1, true }, Case { 2, false }, Case { 3, false } })
+    {
+        SCOPED_TRACE (c.mode);
+        EqRig rig;
+        auto& profile = rig.global.singers[2];
+        profile.configured = true;
+        profile.name = "Anna";
+        profile.voice = validVoice();
+
+        auto song = songOf (DazodExternalMixerKind::none);
+        song.performanceEq.designed = true;
+        song.performanceEq.mode = (PerformanceEqMode) c.mode;
+        song.performanceEq.designSummary = "Track";
+        auto window = rig.make (song, analysedSong());
+        openEqPage (*window, false);
+        rig.commits = 0;
+
+        auto* viewport = static_cast<juce::Viewport*> (window->getControl (MixerControl::libraryViewport));
+        ASSERT_NE (viewport->getViewedComponent(), nullptr);
+        auto* tick = dynamic_cast<juce::ToggleButton*> (viewport->getViewedComponent()->getChildComponent (2 * 2));
+        ASSERT_NE (tick, nullptr);
+        tick->setToggleState (true, juce::dontSendNotification);
+        ASSERT_NE (tick->onClick, nullptr);
+        tick->onClick();
+
+        const auto& eq = window->getState().working.song.performanceEq;
+        EXPECT_EQ (rig.commits, 1);
+        EXPECT_EQ (window->getState().selectedLibraryProfile, 3);
+        EXPECT_EQ (eq.designed, c.staysDesigned);
+        if (! c.staysDesigned)
+            EXPECT_EQ (eq.designSummary, "REPROCESS: EQ Vocal Profile selection changed.");
+        const auto& singers = rig.committed.singers;
+        EXPECT_TRUE (std::any_of (singers.begin(), singers.end(),
+                                  [] (const DazodSmartVocalSingerState& s) { return s.configured && s.profileSourceChannel == 3; }));
+        EXPECT_EQ (textOf (*window, MixerControl::eqReadiness2), "EQ VOCALS: Anna");
+    }
+}
+
+TEST (MixerWindowPerformanceEq, ThePlaylistRunsOutcomeStaysVisibleAfterThePanelRefresh)
+{
+    struct Case
+    {
+        const char* name;
+        int choice;
+        PlaylistEqOutcome outcome;
+        juce::String expected;
+        juce::Colour colour;
+    };
+    const auto outcome = [] (juce::Result r, int processed, int total, int failed = 0, juce::String error = {})
+    {
+        PlaylistEqOutcome o;
+        o.result = r;
+        o.processed = processed;
+        o.total = total;
+        o.failed = failed;
+        o.firstError = error;
+        return o;
+    };
+    const juce::Colour white = juce::Colours::white.withAlpha (0.82f);
+    const Case cases[] = {
+        { "new songs", 1, outcome (juce::Result::ok(), 3, 3), "New/unoptimised songs processed: 3 / 3 songs", white },
+        { "all current", 1, outcome (juce::Result::ok(), 0, 0), "All playlist songs already have current Smart Backing EQ designs.", white },
+        { "reprocess all", 2, outcome (juce::Result::ok(), 12, 12), "Playlist reprocessed: 12 / 12 songs", white },
+        { "partial failure", 2, outcome (juce::Result::ok(), 10, 12, 2, "Could not analyse Stems"),
+          "Playlist reprocessed: 10 / 12 songs - 2 songs could not be processed (Could not analyse Stems)", juce::Colour (0xffffcc4d) },
+        { "nothing stored", 2, outcome (juce::Result::fail ("Song A: This mode needs a Vocal Profile."), 0, 12, 12, "Song A: This mode needs a Vocal Profile."),
+          "Song A: This mode needs a Vocal Profile.", juce::Colour (0xffff4d5a) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EqRig rig;
+        // No analysis host: the window's timer asks for none while the menu is open.
+        auto window = rig.make (songOf (DazodExternalMixerKind::none), analysedSong(), false);
+        window->addToDesktop (0);
+        window->setVisible (true);
+        openEqPage (*window, false);
+        chooseMode (*window, 1);
+
+        press (*window, MixerControl::processPlaylistButton);
+        ASSERT_TRUE (chooseFromOpenMenu (c.choice));
+        ASSERT_TRUE (pumpMessagesUntil ([&rig] { return rig.playlistReceiver != nullptr; }));
+        EXPECT_EQ (rig.runOnlyNew, c.choice == 1);
+        EXPECT_TRUE (window->getState().playlistEqProcessing);
+        EXPECT_EQ (textOf (*window, MixerControl::performanceEqStatusLabel), "Optimising playlist...");
+        EXPECT_FALSE (control<juce::Button> (*window, MixerControl::processSelectedSongButton).isEnabled());
+        EXPECT_FALSE (control<juce::Button> (*window, MixerControl::processPlaylistButton).isEnabled());
+
+        rig.playlistReceiver (c.outcome);
+
+        EXPECT_FALSE (window->getState().playlistEqProcessing);
+        const auto& status = control<juce::Label> (*window, MixerControl::performanceEqStatusLabel);
+        EXPECT_EQ (status.getText(), c.expected);
+        EXPECT_EQ (status.findColour (juce::Label::textColourId), c.colour);
+        EXPECT_TRUE (control<juce::Button> (*window, MixerControl::processPlaylistButton).isEnabled());
+        // A run that stored songs designs the window's own song again.
+        EXPECT_EQ (window->getState().working.song.performanceEq.designed, c.outcome.result.wasOk());
+        window->removeFromDesktop();
+    }
+}
