@@ -49,6 +49,7 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
 
     windows.makeSettingsWindow = [this] { return makeSettingsWindow(); };
     windows.openExternalMixerWindow = [this] { openExternalMixerWindow(); };
+    mixerWindowHost.watchProgramme (services.showPlayer, services.intermission);
 
     // The screen's gradient covers every pixel, so a repaint of the playhead never has the
     // window behind it painted first.

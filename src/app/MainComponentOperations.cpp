@@ -106,3 +106,4 @@ void MainComponent::saveApplicationSettings() { services.settingsStore.save(); }
 // Song library (SongLibrary) and the Smart Mixer menu (WindowManager)
 void MainComponent::showSmartMixerMenu() { windows.showSmartMixerMenu (&bottomPanel.track.smartMixerButton); }
 void MainComponent::openExternalMixerWindow() { windows.openMixerWindow ([this] { return mixerWindowHost.makeWindowForSelectedSong(); }); }
+void MainComponent::openMixerWindowForVenue() { mixerWindowHost.openWindowForVenue ([this] { openExternalMixerWindow(); }); }

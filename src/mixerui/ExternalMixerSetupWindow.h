@@ -8,6 +8,7 @@
 #include "mixerui/MixerWindowLayout.h"
 #include "mixerui/MixerWindowState.h"
 #include "mixerui/MixerWorkingState.h"
+#include "mixerui/VenueCalibration.h"
 #include "platform/MixerUdpSocket.h"
 
 #include <array>
@@ -122,7 +123,7 @@ public:
                               bool multitrack,
                               juce::AudioDeviceManager* deviceManager,
                               DazodLiveSpaceSettings liveSpace,
-                              std::function<void (const DazodLiveSpaceSettings&)> onLiveSpaceChanged,
+                              LiveSpaceStore onLiveSpaceChanged,
                               decltype (MixerWindowCallbacks::commitSongState) commitSongState,
                               decltype (MixerWindowCallbacks::requestSongAnalysis) requestSongAnalysis,
                               decltype (MixerWindowCallbacks::analyseVocalFile) analyseVocalFile,
@@ -183,6 +184,16 @@ public:
         std::function<DazodLiveSpaceSettings()> liveSpace;
     };
     FxSummaryProviders makeFxSummaryProviders();
+
+    //==================================================================================
+    // Venue measurement: the check the host hands in, and what tests read.
+    // Whether a show song or intermission music plays now: no capture input opens under it.
+    void setProgrammePlayingCheck (std::function<bool()> check) { programmePlaying = std::move (check); }
+    static inline const juce::String programmePlayingText { "A show song or intermission music is playing. Stop it before the audio "
+                                                            "input is opened for a measurement." };
+    const MeasurementCapture& getMeasurementCapture() const noexcept { return capture; }
+    const VenueCalibration& getVenueCalibration() const noexcept { return venueCalibration; }
+    bool isCaptureCallbackAdded() const noexcept { return measurementCallbackAdded || voiceCallbackAdded; }
 
 private:
     //==================================================================================
@@ -296,7 +307,7 @@ private:
     void startVoiceCaptureFromInput();
     void finishVoiceProfileCapture();
     void finishVoiceCaptureFromInput (bool success);
-    void chooseVoiceCaptureInput();
+    bool chooseVoiceCaptureInput();
     int vocalProfileSlotForCapture() const;
     void saveCapturedVocalProfile();
     void storeVocalProfileInLibrary (int slot, const DazodVoiceBandProfile& low, const DazodVoiceBandProfile& mid,
@@ -327,7 +338,7 @@ private:
     void startVenueCalibration();
     void startVenueCalibrationFromInput();
     void finishVenueCalibration (bool success);
-    void measureVenueDecay();
+    DazodLiveSpaceVenue measureVenueDecay();
     void optimiseSelectedSongEq();
     void handlePlaylistEqResult (const juce::Result& result, int processed, int total);
     juce::String describeEqVocals() const;
@@ -411,6 +422,41 @@ private:
     juce::Rectangle<int> eqGraphBounds;
     // A LIVE SPACE TRIM drag writes the settings file and resends the effects at this pace.
     EditThrottle liveSpaceTrimThrottle { EditThrottle::liveSpaceTrimIntervalMs };
+
+    //==================================================================================
+    // Venue measurement: the capture on the audio thread, the capture inputs, the calibration
+    enum class CaptureInput { measurement, voice };
+    // Opens the chosen input device with only the given 0-based input channels, after saving the
+    // setup in force; the error text when that failed or was refused (the caller then closes it).
+    juce::String openCaptureInput (CaptureInput which, const std::vector<int>& inputChannels);
+    // Puts a saved device type and setup back; the device manager's error text when that failed.
+    juce::String restoreCaptureSetup (bool& setupSaved, juce::String& savedType,
+                                      const juce::AudioDeviceManager::AudioDeviceSetup& savedSetup);
+    bool isProgrammePlaying() const { return programmePlaying != nullptr && programmePlaying(); }
+    void setLiveSpaceStatus (const juce::String& text, juce::Colour colour);
+    // The song commit of a venue change; a failure is shown on the connection line.
+    void commitSongForVenue();
+    // What every venue, audience and furnishing change does after it changed the settings.
+    void runVenueChangeChain();
+
+    MeasurementCapture capture;
+    juce::AudioDeviceManager::AudioDeviceSetup voiceSavedSetup;
+    juce::String voiceSavedDeviceType;
+    juce::String captureInputDeviceType;
+    juce::String captureInputDeviceName;
+    bool voiceSetupSaved = false;
+    bool voiceCallbackAdded = false;
+    bool measurementCallbackAdded = false;
+    bool measurementSetupSaved = false;
+    juce::AudioDeviceManager::AudioDeviceSetup measurementSavedSetup;
+    juce::String measurementSavedDeviceType;
+    // The device manager's error when the last close could not put the previous setup back.
+    juce::String captureRestoreError;
+    std::function<bool()> programmePlaying;
+    VenueCalibration venueCalibration { windowClock() };
+    std::unique_ptr<VenueLevelSource> venueLevelSource;
+    // The host's answer to the last Live Space store.
+    bool liveSpaceSaved = true;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ExternalMixerSetupWindow)
     JUCE_DECLARE_NON_COPYABLE (ExternalMixerSetupWindow)

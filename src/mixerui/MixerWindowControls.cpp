@@ -238,7 +238,10 @@ void ExternalMixerSetupWindow::disablePendingControls()
         MixerControl::singerProfileBox, MixerControl::micInputBox, MixerControl::vocalChannelBox, MixerControl::vocalProfileBox,
         MixerControl::routingBox, MixerControl::fxFeedBox, MixerControl::fxRackSlotBox,
         MixerControl::includeGateToggle, MixerControl::includeCompressorToggle, MixerControl::recallDynamicsToggle,
-        MixerControl::vocalLeadSlider
+        MixerControl::vocalLeadSlider,
+        // Venue measurement and the venue choice
+        MixerControl::calibrateVenueButton, MixerControl::deleteVenueButton, MixerControl::venueSourceBox,
+        MixerControl::audienceBox, MixerControl::furnishingBox
     };
 
     for (int i = 0; i < numMixerControls; ++i)

@@ -17,6 +17,33 @@ MixerWindowHost::MixerWindowHost (SetlistModel& setlistToUse, SmartVocalHost& sm
 
 MixerWindowHost::~MixerWindowHost() = default;
 
+void MixerWindowHost::watchProgramme (const ShowPlayer& player, const IntermissionController& intermission)
+{
+    watchedPlayer = &player;
+    watchedIntermission = &intermission;
+}
+
+bool MixerWindowHost::isProgrammePlaying() const
+{
+    return (watchedPlayer != nullptr && watchedPlayer->isPlaying())
+        || (watchedIntermission != nullptr && watchedIntermission->isActive());
+}
+
+void MixerWindowHost::openWindowForVenue (const std::function<void()>& openWindow)
+{
+    if (setlist.size() == 0)
+    {
+        if (showWarning != nullptr)
+            showWarning (noSongsTitle, noSongsText);
+        return;
+    }
+    if (setlist.getSelectedRow() < 0)
+        setlist.selectRow (0);
+    requestSmartFxPage();
+    if (openWindow != nullptr)
+        openWindow();
+}
+
 //==============================================================================
 juce::Array<StemInfo> MixerWindowHost::stemsForStemFiles (const PlaylistItem& item)
 {
@@ -89,6 +116,13 @@ std::unique_ptr<ExternalMixerSetupWindow> MixerWindowHost::makeWindowForSelected
                                                               false,
                                                               windowServices);
 
+    const juce::WeakReference<MixerWindowHost> self (this);
+    window->setProgrammePlayingCheck ([self]
+    {
+        auto* s = self.get();
+        return s != nullptr && s->isProgrammePlaying();
+    });
+
     if (openOnSmartFxPage)
     {
         openOnSmartFxPage = false;
@@ -127,11 +161,17 @@ MixerWindowCallbacks MixerWindowHost::makeCallbacks (const SmartVocalHost::SongR
             h->testPlaySongForRow (song, play);
     };
 
+    // The window is told whether the file took the settings, so it can say so where it reports.
     callbacks.onLiveSpaceChanged = [self] (const DazodLiveSpaceSettings& liveSpace)
     {
-        if (auto* s = self.get())
-            if (! saveLiveSpaceSettings (s->settings, liveSpace) && s->showWarning != nullptr)
-                s->showWarning (liveSpaceTitle, liveSpaceNotSavedText);
+        auto* s = self.get();
+        if (s == nullptr)
+            return false;
+        if (saveLiveSpaceSettings (s->settings, liveSpace))
+            return true;
+        if (s->showWarning != nullptr)
+            s->showWarning (liveSpaceTitle, liveSpaceNotSavedText);
+        return false;
     };
 
     // Importing a vocal file and the playlist's Performance EQ run come with their features.

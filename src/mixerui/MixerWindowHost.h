@@ -2,8 +2,10 @@
 
 #include "common/JuceHeaders.h"
 #include "mixerlink/DazodExternalMixerController.h"
+#include "intermission/IntermissionController.h"
 #include "mixerui/ExternalMixerSetupWindow.h"
 #include "setlist/SetlistModel.h"
+#include "show/ShowPlayer.h"
 #include "smartvocal/SmartVocalHost.h"
 
 #include <functional>
@@ -31,6 +33,18 @@ public:
     // The window for the song selected now, or nothing (after the refusal) when no song is
     // selected. Songs of older setlists get their stems set up first, in memory only.
     std::unique_ptr<ExternalMixerSetupWindow> makeWindowForSelectedSong();
+
+    // The show player and the intermission music whose playing keeps the windows from opening
+    // a capture input (re-opening the shared device would cut the sound).
+    void watchProgramme (const ShowPlayer& player, const IntermissionController& intermission);
+    bool isProgrammePlaying() const;
+
+    // The venue request of the Smart FX batch window: with songs, the first row is selected when
+    // none valid is, and openWindow opens the window on its SMART FX page; without, a warning.
+    void openWindowForVenue (const std::function<void()>& openWindow);
+
+    static constexpr const char* noSongsTitle = "No Songs In Setlist";
+    static constexpr const char* noSongsText = "Add at least one song before measuring a Live Space venue.";
 
     // The next window opens on its SMART FX page; the opening lowers the request.
     void requestSmartFxPage() noexcept { openOnSmartFxPage = true; }
@@ -60,6 +74,8 @@ private:
     juce::ApplicationProperties& settings;
     juce::AudioDeviceManager& devices;
     bool openOnSmartFxPage = false;
+    const ShowPlayer* watchedPlayer = nullptr;
+    const IntermissionController* watchedIntermission = nullptr;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MixerWindowHost)
     JUCE_DECLARE_NON_COPYABLE (MixerWindowHost)

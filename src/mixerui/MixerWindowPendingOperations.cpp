@@ -2,20 +2,15 @@
 // that would reach it are off and say they are not available yet.
 #include "mixerui/ExternalMixerSetupWindow.h"
 
-void ExternalMixerSetupWindow::refreshVenueCurve() {}
-void ExternalMixerSetupWindow::fillVenueSourceCombo() {}
 void ExternalMixerSetupWindow::updateLiveDeliveryText() {}
 void ExternalMixerSetupWindow::updateVocalProfileStatus() {}
 void ExternalMixerSetupWindow::updateSingerLevelStatus() {}
 void ExternalMixerSetupWindow::refreshPerformanceEqControls() {}
 void ExternalMixerSetupWindow::updatePerformanceEqPanel() {}
 void ExternalMixerSetupWindow::runVoiceProfileCaptureStep() {}
-void ExternalMixerSetupWindow::runVenueCalibrationStep() {}
 void ExternalMixerSetupWindow::runAutoVocalGainStep() {}
 void ExternalMixerSetupWindow::syncLiveFxControls() {}
 void ExternalMixerSetupWindow::closeAdvancedFxEditor() {}
-void ExternalMixerSetupWindow::closeVoiceCaptureInput() {}
-void ExternalMixerSetupWindow::stopMeasurementCapture() {}
 void ExternalMixerSetupWindow::runPendingDesignSteps() {}
 void ExternalMixerSetupWindow::runSmartVocalForSong (bool) {}
 
@@ -35,7 +30,6 @@ void ExternalMixerSetupWindow::startVoiceCalibration () {}
 void ExternalMixerSetupWindow::startVoiceCaptureFromInput () {}
 void ExternalMixerSetupWindow::finishVoiceProfileCapture () {}
 void ExternalMixerSetupWindow::finishVoiceCaptureFromInput (bool) {}
-void ExternalMixerSetupWindow::chooseVoiceCaptureInput () {}
 int ExternalMixerSetupWindow::vocalProfileSlotForCapture () const { return 0; }
 void ExternalMixerSetupWindow::saveCapturedVocalProfile () {}
 void ExternalMixerSetupWindow::storeVocalProfileInLibrary (int, const DazodVoiceBandProfile&, const DazodVoiceBandProfile&, const DazodVoiceBandProfile&, const DazodVoiceBandProfile&, const juce::String&, const juce::String&) {}
@@ -49,33 +43,14 @@ void ExternalMixerSetupWindow::importAcappellaVocal () {}
 void ExternalMixerSetupWindow::analyseAcappellaFile (const juce::File&) {}
 void ExternalMixerSetupWindow::handleAcappellaProfile (const juce::Result&, const DazodSpectralProfile&) {}
 void ExternalMixerSetupWindow::finishAutoVocalGain () {}
-void ExternalMixerSetupWindow::audienceLoadChanged () {}
-void ExternalMixerSetupWindow::furnishingChanged () {}
-void ExternalMixerSetupWindow::startVenueCalibration () {}
-void ExternalMixerSetupWindow::startVenueCalibrationFromInput () {}
-void ExternalMixerSetupWindow::finishVenueCalibration (bool) {}
-void ExternalMixerSetupWindow::measureVenueDecay () {}
 void ExternalMixerSetupWindow::optimiseSelectedSongEq () {}
 void ExternalMixerSetupWindow::handlePlaylistEqResult (const juce::Result&, int, int) {}
 juce::String ExternalMixerSetupWindow::describeEqVocals () const { return {}; }
 
 void ExternalMixerSetupWindow::applyFxRackSlotChoice (int) {}
-void ExternalMixerSetupWindow::venueSourceChanged() {}
 void ExternalMixerSetupWindow::openAdvancedFxEditor() {}
 void ExternalMixerSetupWindow::showFxSummaryWindow() {}
 
 void ExternalMixerSetupWindow::mouseDown (const juce::MouseEvent&) {}
 void ExternalMixerSetupWindow::mouseDrag (const juce::MouseEvent&) {}
 void ExternalMixerSetupWindow::mouseUp (const juce::MouseEvent&) {}
-
-void ExternalMixerSetupWindow::audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputChannelData,
-                                                                 int numOutputChannels, int numSamples,
-                                                                 const juce::AudioIODeviceCallbackContext&)
-{
-    for (int c = 0; c < numOutputChannels; ++c)
-        if (outputChannelData[c] != nullptr)
-            juce::FloatVectorOperations::clear (outputChannelData[c], numSamples);
-}
-
-void ExternalMixerSetupWindow::audioDeviceAboutToStart (juce::AudioIODevice*) {}
-void ExternalMixerSetupWindow::audioDeviceStopped() {}

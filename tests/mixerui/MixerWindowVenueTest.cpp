@@ -1,0 +1,675 @@
+#include <gtest/gtest.h>
+
+#include "mixerlink/Flow8Commands.h"
+#include "mixerui/ExternalMixerSetupWindow.h"
+#include "mixerui/MixerWindowLook.h"
+#include "settings/AppSettings.h"
+#include "song/PlaylistItem.h"
+#include "song/SongStateTransfer.h"
+#include "support/AudioFileWriter.h"
+#include "support/ManualClock.h"
+#include "support/MediaFixtures.h"
+#include "support/MessagePump.h"
+#include "support/ModalDialogs.h"
+#include "support/RecordingMidiBackend.h"
+#include "support/ReplayAudioDevice.h"
+#include "venue/VenueEstimate.h"
+
+#include <atomic>
+#include <cmath>
+#include <random>
+#include <thread>
+
+// The venue in the mixer window: the three-clap calibration heard through the window's own
+// audio callback on a Replay device, the VENUE SOURCE, audience and furnishing boxes, and what
+// goes wrong on the way (a playing song, a refused device, a settings file that will not take
+// the venue, a song commit that fails).
+
+namespace
+{
+// A room heard through the measurement mic on device input 3 of an eight-channel interface:
+// noise at -70 dBFS and claps of white noise at -6 dBFS falling 60 dB per RT seconds. Input 1
+// carries a loud tone, so a window listening to the wrong channel hears claps everywhere.
+juce::File makeRoomWav (const juce::File& folder, const std::vector<std::pair<double, double>>& claps, double seconds = 25.0,
+                        bool silent = false)
+{
+    const double fs = ReplayStudio::sampleRate;
+    const int n = (int) (seconds * fs);
+    juce::AudioBuffer<float> audio (8, n);
+    audio.clear();
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
+    for (int i = 0; i < n; ++i)
+    {
+        const double t = i / fs;
+        audio.setSample (0, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * t));
+        if (silent)
+            continue;
+        double power = std::pow (10.0, -7.0);
+        for (const auto& [at, rt] : claps)
+            if (t >= at && t < at + 4.0)
+                power += std::pow (10.0, (-6.0 - 60.0 * (t - at) / rt) / 10.0);
+        audio.setSample (2, i, (float) (std::sqrt (3.0 * power) * uniform (random)));
+    }
+    auto file = folder.getChildFile ("room-" + juce::String (juce::Random::getSystemRandom().nextInt()) + ".wav");
+    juce::WavAudioFormat wav;
+    EXPECT_TRUE (writeAudioFile (file, wav, audio, fs, 24));
+    return file;
+}
+
+std::vector<std::pair<double, double>> threeClaps (double rt) { return { { 2.5, rt }, { 5.5, rt }, { 8.5, rt } }; }
+
+struct VenueRig
+{
+    VenueRig()
+    {
+        auto options = makeSettingsStoreOptions();
+        options.folderName = folder.getFolder().getChildFile ("settings").getFullPathName();
+        properties.setStorageParameters (options);
+        liveSpace.measurementInputChannel = 3;
+    }
+
+    // Settings that cannot be written: their folder would have to be made inside a file.
+    void makeSettingsUnwritable()
+    {
+        const auto blocker = folder.getFolder().getChildFile ("blocker");
+        blocker.replaceWithText ("not a folder");
+        auto options = makeSettingsStoreOptions();
+        options.folderName = blocker.getChildFile ("settings").getFullPathName();
+        properties.setStorageParameters (options);
+    }
+
+    std::unique_ptr<ExternalMixerSetupWindow> make (DazodExternalMixerKind kind = DazodExternalMixerKind::none)
+    {
+        auto song = songState;
+        song.kind = kind;
+        MixerWindowServices services;
+        services.clock = &clock;
+        services.midiBackend = &midi;
+        auto window = std::make_unique<ExternalMixerSetupWindow> (
+            song, global, DazodExternalMixerAnalysis(), juce::StringArray { "Backing Track" }, false, &replay.devices, liveSpace,
+            [this] (const DazodLiveSpaceSettings& s)
+            {
+                ++liveSpaceWrites;
+                stored = s;
+                return saveLiveSpaceSettings (properties, s);
+            },
+            [this] (const DazodExternalMixerSongState& s, const DazodExternalMixerGlobalSettings&, bool sendToMixer)
+            {
+                ++commits;
+                committed = s;
+                EXPECT_FALSE (sendToMixer);
+                return commitResult;
+            },
+            nullptr, nullptr, nullptr, nullptr, false, services);
+        window->setProgrammePlayingCheck ([this] { return playing; });
+        return window;
+    }
+
+    // Presses CALIBRATE VENUE and answers the microphone chooser (1 = USE THIS INPUT).
+    void pressCalibrate (ExternalMixerSetupWindow& w, int answer = 1)
+    {
+        juce::MessageManager::callAsync ([this, answer]
+        {
+            if (auto* dialog = openDialog())
+            {
+                chooserTitle = dialog->getName();
+                if (auto* box = dialog->getComboBoxComponent ("vocalAudioInput"))
+                    chooserChoice = box->getText();
+                dialog->exitModalState (answer);
+            }
+        });
+        w.buttonClicked (static_cast<juce::Button*> (w.getControl (MixerControl::calibrateVenueButton)));
+        // An answer that found no dialog goes now, not into the next one.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+
+    // The window timer at 15 Hz on the hand-moved clock, the device playing up to each tick,
+    // until the calibration ends or the time is up.
+    void runCalibration (ExternalMixerSetupWindow& w, double seconds)
+    {
+        const auto start = clock.now();
+        for (int tick = 1; tick <= (int) (seconds * 15.0); ++tick)
+        {
+            const auto ms = (juce::int64) std::llround (tick * 1000.0 / 15.0);
+            if (auto* device = replay.device())
+                device->pumpUntil (ms * (juce::int64) ReplayStudio::sampleRate / 1000);
+            clock.set (start + (juce::uint32) ms);
+            w.runTimerTick();
+            if (! w.getVenueCalibration().isActive())
+                return;
+        }
+    }
+
+    juce::String status (ExternalMixerSetupWindow& w, MixerControl c = MixerControl::liveSpaceStatusLabel)
+    {
+        return static_cast<juce::Label*> (w.getControl (c))->getText();
+    }
+
+    juce::Colour statusColour (ExternalMixerSetupWindow& w, MixerControl c = MixerControl::liveSpaceStatusLabel)
+    {
+        return static_cast<juce::Label*> (w.getControl (c))->findColour (juce::Label::textColourId);
+    }
+
+    ScopedTempFolder folder;
+    ReplayDeviceRig replay;
+    juce::ApplicationProperties properties;
+    ManualClock clock { 700000 };
+    RecordingMidiBackend midi;
+    DazodExternalMixerSongState songState = buildExternalMixerSongState (PlaylistItem());
+    DazodExternalMixerGlobalSettings global;
+    DazodLiveSpaceSettings liveSpace;
+    bool playing = false;
+    juce::Result commitResult = juce::Result::ok();
+    int liveSpaceWrites = 0, commits = 0;
+    DazodLiveSpaceSettings stored;
+    DazodExternalMixerSongState committed;
+    juce::String chooserTitle, chooserChoice;
+};
+
+template <typename T>
+T& control (ExternalMixerSetupWindow& w, MixerControl c) { return *static_cast<T*> (w.getControl (c)); }
+
+void choose (ExternalMixerSetupWindow& w, MixerControl c, int id)
+{
+    control<juce::ComboBox> (w, c).setSelectedId (id, juce::sendNotificationSync);
+}
+
+DazodLiveSpaceVenue measured (const juce::String& name, float rt, float reverbComp = 3.0f)
+{
+    DazodLiveSpaceVenue v;
+    v.name = name;
+    v.measured = true;
+    v.estimatedRt60Seconds = rt;
+    v.reverbCompDb = reverbComp;
+    v.confidence = 0.9f;
+    v.clapCount = 3;
+    return v;
+}
+} // namespace
+
+//==============================================================================
+TEST (MixerWindowVenue, ThreeClapsThroughTheDeviceInputSaveTheVenueAndGiveTheDeviceBack)
+{
+    for (const double rt : { 1.5, 2.5 })
+    {
+        SCOPED_TRACE (rt);
+        VenueRig rig;
+        ASSERT_TRUE (rig.replay.openError.isEmpty()) << rig.replay.openError;
+        ASSERT_TRUE (rig.replay.studio.loadWav (makeRoomWav (rig.folder.getFolder(), threeClaps (rt))));
+        const auto setupBefore = rig.replay.devices.getAudioDeviceSetup();
+        auto window = rig.make();
+        control<juce::TextEditor> (*window, MixerControl::venueNameEditor).setText ("  Hall ", false);
+
+        rig.pressCalibrate (*window);
+        EXPECT_EQ (rig.chooserTitle, "Choose Microphone Audio Input");
+        EXPECT_EQ (rig.chooserChoice, "Replay Input  [Replay]");
+        ASSERT_TRUE (window->getVenueCalibration().isActive()) << rig.status (*window);
+        EXPECT_TRUE (window->isCaptureCallbackAdded());
+        EXPECT_EQ (rig.status (*window), "VENUE CALIBRATION via Replay Input input 3: place the measurement mic at audience-ear height. "
+                                         "QUIET for 2 seconds...");
+        EXPECT_FALSE (control<juce::Button> (*window, MixerControl::calibrateVenueButton).isEnabled());
+        // Only input 3 is open; it reaches the callback as the first channel.
+        const auto open = rig.replay.devices.getAudioDeviceSetup();
+        EXPECT_EQ (open.inputDeviceName, "Replay Input");
+        EXPECT_EQ (open.inputChannels.toInteger(), 1 << 2);
+
+        rig.runCalibration (*window, 21.0);
+        ASSERT_FALSE (window->getVenueCalibration().isActive());
+        EXPECT_EQ (window->getVenueCalibration().getClapCount(), 3);
+
+        const auto text = rig.status (*window);
+        EXPECT_TRUE (text.startsWith ("SAVED VENUE: Hall | Tessary natural decay ~")) << text;
+        EXPECT_TRUE (text.endsWith (" dB | High confidence")) << text;
+        EXPECT_EQ (rig.statusColour (*window), MixerWindowLook::success);
+        EXPECT_TRUE (control<juce::Button> (*window, MixerControl::calibrateVenueButton).isEnabled());
+
+        // Saved in the settings file, active and switched on.
+        const auto fromFile = loadLiveSpaceSettings (rig.properties);
+        ASSERT_EQ (fromFile.venues.size(), 1);
+        const auto& venue = fromFile.venues.getReference (0);
+        EXPECT_EQ (venue.name, "Hall");
+        EXPECT_TRUE (venue.measured);
+        EXPECT_NEAR (venue.estimatedRt60Seconds, rt, 0.15 * rt);
+        EXPECT_FLOAT_EQ (venue.confidence, 0.95f);
+        EXPECT_EQ (venue.clapCount, 3);
+        EXPECT_EQ (venue.micInputChannel, 3);
+        EXPECT_EQ (fromFile.activeCustomName, "Hall");
+        EXPECT_TRUE (fromFile.enabled);
+        EXPECT_EQ (control<juce::ComboBox> (*window, MixerControl::venueSourceBox).getSelectedId(), 1000);
+        EXPECT_EQ (rig.commits, 1);
+
+        // The device is back as the show had it, and the window no longer listens.
+        EXPECT_EQ (rig.replay.devices.getCurrentAudioDeviceType(), "Replay");
+        EXPECT_TRUE (rig.replay.devices.getAudioDeviceSetup() == setupBefore);
+        EXPECT_FALSE (window->isCaptureCallbackAdded());
+        EXPECT_FALSE (window->getMeasurementCapture().isMeasuring());
+        std::printf ("room RT %.1f s: measured %.3f s\n", rt, venue.estimatedRt60Seconds);
+    }
+}
+
+TEST (MixerWindowVenue, TwoClapsTheGapAndTheTimeLimit)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<double, double>> claps;
+        int clapsCounted;
+        bool saved;
+    };
+    const Case cases[] = {
+        { "two claps, then the 22 s limit", { { 2.5, 1.5 }, { 5.5, 1.5 } }, 2, true },
+        { "a clap 2 s after the first is ignored", { { 2.5, 1.5 }, { 4.5, 0.3 }, { 7.5, 1.5 } }, 2, true },
+        { "one clap is not enough", { { 2.5, 1.5 } }, 1, false },
+        { "silence", {}, 0, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        VenueRig rig;
+        ASSERT_TRUE (rig.replay.studio.loadWav (makeRoomWav (rig.folder.getFolder(), c.claps)));
+        const auto setupBefore = rig.replay.devices.getAudioDeviceSetup();
+        auto window = rig.make();
+        control<juce::TextEditor> (*window, MixerControl::venueNameEditor).setText ("  ", false);
+        rig.pressCalibrate (*window);
+        ASSERT_TRUE (window->getVenueCalibration().isActive());
+
+        // Still waiting just before 22 s, done just after.
+        rig.runCalibration (*window, 21.9);
+        EXPECT_TRUE (window->getVenueCalibration().isActive()) << rig.status (*window);
+        rig.runCalibration (*window, 0.2);
+        ASSERT_FALSE (window->getVenueCalibration().isActive());
+        EXPECT_EQ (window->getVenueCalibration().getClapCount(), c.clapsCounted);
+
+        if (c.saved)
+        {
+            ASSERT_EQ (rig.stored.venues.size(), 1);
+            const auto& venue = rig.stored.venues.getReference (0);
+            EXPECT_EQ (venue.name, "Measured Venue") << "an empty name";
+            EXPECT_EQ (venue.clapCount, 2);
+            // 0.2 + 0.48 x 2/3 + the frames' term.
+            EXPECT_GT (venue.confidence, 0.2f + 0.32f);
+            EXPECT_LT (venue.confidence, 0.95f);
+            EXPECT_EQ (rig.statusColour (*window), MixerWindowLook::success);
+        }
+        else
+        {
+            EXPECT_EQ (rig.status (*window), venuecalibration::failureText);
+            EXPECT_EQ (rig.statusColour (*window), MixerWindowLook::failure);
+            EXPECT_EQ (rig.liveSpaceWrites, 0);
+            EXPECT_EQ (rig.commits, 0);
+        }
+        EXPECT_TRUE (rig.replay.devices.getAudioDeviceSetup() == setupBefore);
+        EXPECT_FALSE (window->isCaptureCallbackAdded());
+    }
+}
+
+TEST (MixerWindowVenue, TheClapThresholdFollowsTheRoomNoise)
+{
+    EXPECT_FLOAT_EQ (venuecalibration::clapThresholdDb (-40.0f), -24.0f);
+    EXPECT_FLOAT_EQ (venuecalibration::clapThresholdDb (-60.0f), -34.0f);
+}
+
+TEST (MixerWindowVenue, ASavedVenueOfTheSameNameIsReplacedAndOneDifferingInCaseAdded)
+{
+    for (const auto* name : { "Hall", "hall" })
+    {
+        SCOPED_TRACE (name);
+        VenueRig rig;
+        rig.liveSpace.venues.add (measured ("Hall", 0.5f));
+        rig.liveSpace.venues.getReference (0).programmeEqValid = true;
+        rig.liveSpace.venues.add (measured ("Barn", 0.7f));
+        ASSERT_TRUE (rig.replay.studio.loadWav (makeRoomWav (rig.folder.getFolder(), threeClaps (1.5))));
+        auto window = rig.make();
+        control<juce::TextEditor> (*window, MixerControl::venueNameEditor).setText (name, false);
+        rig.pressCalibrate (*window);
+        rig.runCalibration (*window, 21.0);
+
+        const auto& venues = rig.stored.venues;
+        const bool replaced = juce::String (name) == "Hall";
+        ASSERT_EQ (venues.size(), replaced ? 2 : 3);
+        EXPECT_EQ (venues[0].name, "Hall");
+        EXPECT_EQ (venues[1].name, "Barn");
+        if (replaced)
+        {
+            EXPECT_NEAR (venues[0].estimatedRt60Seconds, 1.5f, 0.225f);
+            EXPECT_FALSE (venues[0].programmeEqValid) << "replaced whole";
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ (venues[0].estimatedRt60Seconds, 0.5f);
+            EXPECT_EQ (venues[2].name, "hall");
+        }
+        EXPECT_EQ (rig.stored.activeCustomName, name);
+    }
+}
+
+//==============================================================================
+// Faults on the way
+TEST (MixerWindowVenue, NoInputIsOpenedWhileASongOrIntermissionMusicPlays)
+{
+    VenueRig rig;
+    ASSERT_TRUE (rig.replay.studio.loadWav (makeRoomWav (rig.folder.getFolder(), threeClaps (1.5), 3.0)));
+    const auto setupBefore = rig.replay.devices.getAudioDeviceSetup();
+    const int opensBefore = rig.replay.studio.opens;
+    auto window = rig.make();
+    rig.playing = true;
+
+    rig.pressCalibrate (*window);
+    EXPECT_FALSE (window->getVenueCalibration().isActive());
+    EXPECT_EQ (rig.status (*window), ExternalMixerSetupWindow::programmePlayingText);
+    EXPECT_EQ (rig.statusColour (*window), MixerWindowLook::failure);
+    EXPECT_EQ (rig.replay.studio.opens, opensBefore) << "the show's device is not touched";
+    EXPECT_TRUE (rig.replay.devices.getAudioDeviceSetup() == setupBefore);
+    EXPECT_FALSE (window->isCaptureCallbackAdded());
+}
+
+TEST (MixerWindowVenue, ARefusedOpenSaysSoAndPutsTheSetupBackOrSaysThatItCouldNot)
+{
+    for (const int refusals : { 1, 2 })
+    {
+        SCOPED_TRACE (refusals);
+        VenueRig rig;
+        ASSERT_TRUE (rig.replay.studio.loadWav (makeRoomWav (rig.folder.getFolder(), threeClaps (1.5), 3.0)));
+        const auto setupBefore = rig.replay.devices.getAudioDeviceSetup();
+        auto window = rig.make();
+        rig.replay.studio.failNextOpens = refusals;
+
+        rig.pressCalibrate (*window);
+        EXPECT_FALSE (window->getVenueCalibration().isActive());
+        EXPECT_FALSE (window->isCaptureCallbackAdded());
+        const auto text = rig.status (*window);
+        EXPECT_TRUE (text.startsWith (venuecalibration::inputUnavailableText + "  Replay device refused to open")) << text;
+        EXPECT_EQ (rig.statusColour (*window), MixerWindowLook::failure);
+        if (refusals == 1)
+        {
+            EXPECT_TRUE (rig.replay.devices.getAudioDeviceSetup() == setupBefore);
+            EXPECT_NE (rig.replay.devices.getCurrentAudioDevice(), nullptr);
+            EXPECT_FALSE (text.contains ("could not be put back"));
+        }
+        else
+        {
+            // The restore was refused too: said in red, not passed over.
+            EXPECT_TRUE (text.contains ("The audio device setup in use before the measurement could not be put back: "
+                                        "Replay device refused to open")) << text;
+        }
+    }
+}
+
+TEST (MixerWindowVenue, NoInputDevicesOrACancelledChooserStartNothing)
+{
+    VenueRig rig;
+    rig.replay.studio.noInputs = true;
+    auto window = rig.make();
+    rig.pressCalibrate (*window);
+    EXPECT_FALSE (window->getVenueCalibration().isActive());
+    EXPECT_TRUE (rig.status (*window, MixerControl::smartVocalStatusLabel).startsWith ("No audio input devices are visible to Dazod."));
+
+    rig.replay.studio.noInputs = false;
+    const auto setupBefore = rig.replay.devices.getAudioDeviceSetup();
+    rig.pressCalibrate (*window, 0);
+    EXPECT_EQ (rig.chooserTitle, "Choose Microphone Audio Input");
+    EXPECT_FALSE (window->getVenueCalibration().isActive());
+    EXPECT_TRUE (rig.replay.devices.getAudioDeviceSetup() == setupBefore);
+}
+
+TEST (MixerWindowVenue, TheDeviceStoppingMidCaptureEndsInTheFailureAndTheSetupComesBack)
+{
+    VenueRig rig;
+    ASSERT_TRUE (rig.replay.studio.loadWav (makeRoomWav (rig.folder.getFolder(), threeClaps (1.5))));
+    const auto setupBefore = rig.replay.devices.getAudioDeviceSetup();
+    auto window = rig.make();
+    rig.pressCalibrate (*window);
+    ASSERT_TRUE (window->getVenueCalibration().isActive());
+    // The device gives up 4 s in, after the first clap.
+    rig.replay.studio.stopAfterSamples = (juce::int64) (4.0 * ReplayStudio::sampleRate);
+
+    rig.runCalibration (*window, 23.0);
+    ASSERT_FALSE (window->getVenueCalibration().isActive());
+    EXPECT_EQ (window->getVenueCalibration().getClapCount(), 1);
+    EXPECT_EQ (window->getMeasurementCapture().getMeasurementSampleRate(), 0.0);
+    EXPECT_EQ (rig.status (*window), venuecalibration::failureText);
+    rig.replay.studio.stopAfterSamples = -1;
+    EXPECT_TRUE (rig.replay.devices.getAudioDeviceSetup() == setupBefore);
+    EXPECT_FALSE (window->isCaptureCallbackAdded());
+}
+
+TEST (MixerWindowVenue, AVenueTheSettingsFileDoesNotTakeIsShownInRed)
+{
+    VenueRig rig;
+    rig.makeSettingsUnwritable();
+    ASSERT_TRUE (rig.replay.studio.loadWav (makeRoomWav (rig.folder.getFolder(), threeClaps (1.5))));
+    auto window = rig.make();
+    control<juce::TextEditor> (*window, MixerControl::venueNameEditor).setText ("Hall", false);
+    rig.pressCalibrate (*window);
+    rig.runCalibration (*window, 21.0);
+
+    const auto text = rig.status (*window);
+    EXPECT_TRUE (text.startsWith ("VENUE MEASURED BUT NOT SAVED (the settings file could not be written): Hall | Tessary natural decay ~"))
+        << text;
+    EXPECT_EQ (rig.statusColour (*window), MixerWindowLook::failure);
+    // The venue is in use until Dazod closes.
+    EXPECT_EQ (rig.stored.activeCustomName, "Hall");
+}
+
+TEST (MixerWindowVenue, ASongCommitThatFailsAfterTheCalibrationIsShown)
+{
+    VenueRig rig;
+    rig.commitResult = juce::Result::fail ("The song is gone.");
+    ASSERT_TRUE (rig.replay.studio.loadWav (makeRoomWav (rig.folder.getFolder(), threeClaps (1.5))));
+    auto window = rig.make();
+    control<juce::TextEditor> (*window, MixerControl::venueNameEditor).clear();
+    rig.pressCalibrate (*window);
+    rig.runCalibration (*window, 21.0);
+
+    const auto text = rig.status (*window);
+    EXPECT_TRUE (text.startsWith ("SAVED VENUE: Measured Venue")) << text;
+    EXPECT_TRUE (text.endsWith ("The song could not be updated with the venue: The song is gone.")) << text;
+    EXPECT_EQ (rig.statusColour (*window), MixerWindowLook::failure);
+}
+
+TEST (MixerWindowVenue, ClosingTheWindowDuringAMeasurementGivesTheDeviceBack)
+{
+    VenueRig rig;
+    ASSERT_TRUE (rig.replay.studio.loadWav (makeRoomWav (rig.folder.getFolder(), threeClaps (1.5))));
+    const auto setupBefore = rig.replay.devices.getAudioDeviceSetup();
+    auto window = rig.make();
+    rig.pressCalibrate (*window);
+    rig.runCalibration (*window, 5.0);
+    ASSERT_TRUE (window->getVenueCalibration().isActive());
+    EXPECT_EQ (window->getVenueCalibration().getClapCount(), 1);
+
+    window.reset();
+    EXPECT_EQ (rig.replay.devices.getCurrentAudioDeviceType(), "Replay");
+    EXPECT_TRUE (rig.replay.devices.getAudioDeviceSetup() == setupBefore);
+    // The device goes on for the show; nothing calls into the closed window (the sanitizer
+    // build would name it).
+    auto* device = rig.replay.device();
+    ASSERT_NE (device, nullptr);
+    EXPECT_TRUE (device->pumpUntil (device->getPosition() + 10 * ReplayStudio::blockSize));
+}
+
+TEST (MixerWindowVenue, TheCaptureCallbackRunsOnWithTheMessageThreadBusyAndTheDeviceLockHeld)
+{
+    VenueRig rig;
+    auto window = rig.make();
+    window->audioDeviceAboutToStart (rig.replay.device());
+
+    std::atomic<bool> done { false };
+    {
+        // The message thread is busy here and the device manager's callback lock is held.
+        const juce::ScopedLock held (rig.replay.devices.getAudioCallbackLock());
+        std::thread audio ([&window, &done]
+        {
+            std::vector<float> in (512, 0.25f), out (512, 1.0f);
+            const float* inputs[] = { in.data() };
+            float* outputs[] = { out.data() };
+            for (int i = 0; i < 2000; ++i)
+                window->audioDeviceIOCallbackWithContext (inputs, 1, outputs, 1, 512, {});
+            done = out[0] == 0.0f;
+        });
+        audio.join();
+    }
+    EXPECT_TRUE (done) << "the window clears its outputs and returns without waiting";
+}
+
+//==============================================================================
+// VENUE SOURCE, audience and furnishing
+TEST (MixerWindowVenue, TheVenueSourceListSelectsTheFirstOfTwoSavedVenuesOfOneName)
+{
+    VenueRig rig;
+    rig.liveSpace.activeBuiltInId = 3;
+    rig.liveSpace.venues.add (measured ("Hall", 1.1f));
+    rig.liveSpace.venues.add (measured ("Barn", 0.6f));
+    rig.liveSpace.venues.add (measured ("Hall", 2.0f));
+    rig.liveSpace.activeCustomName = "Hall";
+    auto window = rig.make();
+
+    auto& box = control<juce::ComboBox> (*window, MixerControl::venueSourceBox);
+    EXPECT_TRUE (box.isEnabled());
+    EXPECT_EQ (box.getNumItems(), 10);
+    EXPECT_EQ (box.getItemText (0), "Built-in estimate: " + venueTypeName (1));
+    EXPECT_EQ (box.getItemText (7), "Measured / saved: Hall");
+    EXPECT_EQ (box.getItemId (9), 1002);
+    EXPECT_EQ (box.getSelectedId(), 1000) << "the first Hall, the one the estimate uses";
+
+    choose (*window, MixerControl::venueSourceBox, 1001);
+    EXPECT_EQ (rig.stored.activeCustomName, "Barn");
+    EXPECT_EQ (rig.stored.activeBuiltInId, 3);
+    EXPECT_EQ (rig.commits, 1);
+
+    choose (*window, MixerControl::venueSourceBox, 6);
+    EXPECT_EQ (rig.stored.activeBuiltInId, 6);
+    EXPECT_TRUE (rig.stored.activeCustomName.isEmpty());
+    EXPECT_EQ (rig.commits, 2);
+    EXPECT_EQ (rig.liveSpaceWrites, 2);
+}
+
+TEST (MixerWindowVenue, AVenueChangeKeepsTheLayersOfAModeTwoSongAndRefreshesAModeThreeOne)
+{
+    for (const auto mode : { PerformanceEqMode::withSinger, PerformanceEqMode::withSingerAndVenue })
+    {
+        VenueRig rig;
+        auto& eq = rig.songState.performanceEq;
+        eq.mode = mode;
+        eq.designed = true;
+        eq.venue.fill (0.25f);
+        auto window = rig.make();
+
+        choose (*window, MixerControl::venueSourceBox, 7);
+        ASSERT_EQ (rig.commits, 1);
+        const auto& after = rig.committed.performanceEq;
+        if (mode == PerformanceEqMode::withSinger)
+        {
+            EXPECT_EQ (after.venue[3], 0.25f) << "mode 2 keeps its layers";
+        }
+        else
+        {
+            DazodPerformanceEqState expected = eq;
+            rig.stored.applyVenueCurve (expected);
+            EXPECT_EQ (after.venue, expected.venue);
+            EXPECT_NE (after.venue[3], 0.25f);
+            EXPECT_EQ (after.venueName, venueTypeName (7));
+        }
+    }
+}
+
+TEST (MixerWindowVenue, AnAudienceChangeRecomputesAMeasuredVenuesLayerAndCachesItForTheNewAudience)
+{
+    VenueRig rig;
+    rig.songState.performanceEq.mode = PerformanceEqMode::withSingerAndVenue;
+    rig.songState.performanceEq.designed = true;
+    auto hall = measured ("Hall", 1.8f);
+    hall.programmeEqValid = true;
+    hall.programmeEqAudienceLoadId = 2;
+    hall.programmeEq.fill (0.5f);
+    rig.liveSpace.venues.add (hall);
+    rig.liveSpace.activeCustomName = "Hall";
+    rig.liveSpace.audienceLoadId = 2;
+    auto window = rig.make();
+
+    choose (*window, MixerControl::audienceBox, 3);
+    ASSERT_EQ (rig.stored.venues.size(), 1);
+    const auto& cached = rig.stored.venues.getReference (0);
+    EXPECT_EQ (rig.stored.audienceLoadId, 3);
+    EXPECT_TRUE (cached.programmeEqValid);
+    EXPECT_EQ (cached.programmeEqAudienceLoadId, 3);
+    EXPECT_EQ (cached.programmeEq, rig.committed.performanceEq.venue);
+    EXPECT_NE (cached.programmeEq[5], 0.5f) << "recomputed, not the cache made for audience 2";
+
+    choose (*window, MixerControl::furnishingBox, 4);
+    EXPECT_EQ (rig.stored.furnishingId, 4);
+    EXPECT_EQ (rig.commits, 2);
+}
+
+TEST (MixerWindowVenue, ASongCommitThatFailsOnAVenueChangeIsShown)
+{
+    VenueRig rig;
+    rig.commitResult = juce::Result::fail ("The song is gone.");
+    auto window = rig.make();
+    choose (*window, MixerControl::furnishingBox, 1);
+    EXPECT_EQ (rig.status (*window, MixerControl::connectionStatusLabel), "The song could not be updated with the venue: The song is gone.");
+    EXPECT_EQ (rig.statusColour (*window, MixerControl::connectionStatusLabel), MixerWindowLook::failure);
+    EXPECT_EQ (rig.liveSpaceWrites, 1) << "the venue is stored either way";
+}
+
+TEST (MixerWindowVenue, Flow8SendsAreCompensatedAndAFailedSendIsShown)
+{
+    struct Case { const char* what; bool withOutput; };
+    for (const auto& c : { Case { "sent", true }, Case { "the MIDI output does not open", false } })
+    {
+        SCOPED_TRACE (c.what);
+        VenueRig rig;
+        juce::MidiDeviceInfo flow8 ("FLOW 8 MIDI", "flow8-id");
+        rig.midi.outputs.add (flow8);
+        rig.global.flow8MidiIdentifier = flow8.identifier;
+        rig.global.flow8MidiName = flow8.name;
+        if (! c.withOutput)
+            rig.midi.unopenableOutputs.add (flow8.identifier);
+        rig.liveSpace.venues.add (measured ("Club", 0.6f, 4.0f));
+        rig.liveSpace.activeCustomName = "Club";
+        auto& slot = rig.songState.fxSlots[0];
+        slot.configured = slot.enabled = true;
+        auto& first = rig.songState.singers[0];
+        first.configured = true;
+        first.fxSend[0] = -60.0f;
+        auto& second = rig.songState.singers[1];
+        second.configured = true;
+        second.fxSend[0] = -2.0f;
+        auto window = rig.make (DazodExternalMixerKind::flow8);
+        rig.midi.clearSent();
+
+        choose (*window, MixerControl::furnishingBox, 3);
+        const auto status = rig.status (*window, MixerControl::connectionStatusLabel);
+        if (! c.withOutput)
+        {
+            EXPECT_TRUE (status.startsWith ("LIVE SPACE saved, but live send update failed: ")) << status;
+            EXPECT_EQ (rig.statusColour (*window, MixerControl::connectionStatusLabel), MixerWindowLook::failure);
+            continue;
+        }
+        std::vector<int> values;
+        for (const auto& sent : rig.midi.sentMessages())
+            if (sent.message.isController())
+                values.push_back (sent.message.getControllerValue());
+        ASSERT_EQ (values.size(), 2u) << status;
+        EXPECT_EQ (values[0], flow8SendDbToMidi (-60.0f)) << "an off send is not compensated";
+        EXPECT_EQ (values[1], flow8SendDbToMidi (0.0f)) << "-2 dB + 4 dB, at most 0 dB";
+    }
+}
+
+TEST (MixerWindowVenue, WithTheMixerOffAVenueChangeIsStoredAndCommittedButNothingIsSent)
+{
+    VenueRig rig;
+    juce::MidiDeviceInfo flow8 ("FLOW 8 MIDI", "flow8-id");
+    rig.midi.outputs.add (flow8);
+    rig.global.flow8MidiIdentifier = flow8.identifier;
+    rig.songState.fxSlots[0].configured = rig.songState.fxSlots[0].enabled = true;
+    rig.songState.singers[0].configured = true;
+    auto window = rig.make (DazodExternalMixerKind::none);
+    rig.midi.clearSent();
+    choose (*window, MixerControl::venueSourceBox, 2);
+    EXPECT_EQ (rig.liveSpaceWrites, 1);
+    EXPECT_EQ (rig.commits, 1);
+    EXPECT_TRUE (rig.midi.sentMessages().empty());
+}
