@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "mixerlink/FakeXrMixer.h"
 #include "mixerlink/Flow8Commands.h"
+#include "mixerlink/MixerTestWaits.h"
 #include "mixerui/ExternalMixerSetupWindow.h"
 #include "mixerui/MixerWindowLook.h"
 #include "settings/AppSettings.h"
@@ -672,4 +674,80 @@ TEST (MixerWindowVenue, WithTheMixerOffAVenueChangeIsStoredAndCommittedButNothin
     EXPECT_EQ (rig.liveSpaceWrites, 1);
     EXPECT_EQ (rig.commits, 1);
     EXPECT_TRUE (rig.midi.sentMessages().empty());
+}
+
+//==============================================================================
+// The XR/MR path: the mixer's pre-fader meter and its analyser, streamed by the fake mixer from
+// the same room recording the device path plays.
+TEST (MixerWindowVenue, TheMixerAnalyserPathMeasuresTheSameRoomAndIgnoresForeignOrBrokenFrames)
+{
+    struct Case { const char* what; bool silent; };
+    for (const auto& c : { Case { "three claps", false }, Case { "a silent channel, loud foreign and broken frames", true } })
+    {
+        SCOPED_TRACE (c.what);
+        VenueRig rig;
+        FakeXrMixer mixer ("XR18");
+        ASSERT_TRUE (mixer.start());
+        rig.global.xairHost = "127.0.0.1";
+        rig.global.xairPort = mixer.getPort();
+        const auto wav = makeRoomWav (rig.folder.getFolder(), threeClaps (1.5), 12.0, c.silent);
+        const auto meters = FakeXrMixer::wavMeterBlocks (wav);
+        const auto frames = FakeXrMixer::wavAnalyserBlocks (wav, 2);
+        ASSERT_FALSE (meters.empty());
+        ASSERT_EQ (meters.size(), frames.size());
+
+        auto window = rig.make (DazodExternalMixerKind::xair);
+        ASSERT_TRUE (eventually ([&mixer] { return mixer.hasSubscriber(); }, 10000));
+        control<juce::TextEditor> (*window, MixerControl::venueNameEditor).setText ("Club", false);
+        // No device chooser for the mixer's own analyser.
+        window->buttonClicked (&control<juce::Button> (*window, MixerControl::calibrateVenueButton));
+        ASSERT_TRUE (window->getVenueCalibration().isActive()) << rig.status (*window);
+        EXPECT_EQ (rig.status (*window), venuecalibration::mixerStartText);
+        EXPECT_EQ (openDialog(), nullptr);
+
+        std::array<juce::int16, 16> loud;
+        loud.fill (0);
+        auto& controller = window->getController();
+        const auto start = rig.clock.now();
+        for (int tick = 1; tick <= 23 * 15 && window->getVenueCalibration().isActive(); ++tick)
+        {
+            const auto ms = (juce::uint32) std::llround (tick * 1000.0 / 15.0);
+            const auto b = juce::jmin ((size_t) (ms / FakeXrMixer::wavMeterBlockMs), meters.size() - 1);
+            mixer.setMeter (3, meters[b][2]);
+            for (int band = 0; band < 100; ++band)
+                mixer.setRtaBand (band + 1, frames[b][(size_t) band]);
+            if (c.silent)
+            {
+                // A desk elsewhere shouting on the same network, and blobs that lie about their size.
+                mixer.sendToSubscriber (FakeXrMixer::meterBlob ("/meters/1", loud.data(), 16), FakeXrMixer::From::foreignPort);
+                if (mixer.canSendFromForeignAddress())
+                    mixer.sendToSubscriber (FakeXrMixer::meterBlob ("/meters/1", loud.data(), 16), FakeXrMixer::From::foreignAddress);
+                mixer.sendToSubscriber (FakeXrMixer::meterBlob ("/meters/1", loud.data(), 16, 7));
+            }
+            const auto revision = controller.getRtaRevision();
+            ASSERT_TRUE (eventually ([&] { return controller.getRtaRevision() >= revision + 2; }, 10000));
+            rig.clock.set (start + ms);
+            window->runTimerTick();
+        }
+        ASSERT_FALSE (window->getVenueCalibration().isActive());
+
+        if (c.silent)
+        {
+            EXPECT_FLOAT_EQ (window->getVenueCalibration().getNoiseFloorDb(), -100.0f);
+            EXPECT_EQ (window->getVenueCalibration().getClapCount(), 0);
+            EXPECT_EQ (rig.status (*window), venuecalibration::failureText);
+            EXPECT_EQ (rig.liveSpaceWrites, 0);
+            continue;
+        }
+        EXPECT_EQ (window->getVenueCalibration().getClapCount(), 3);
+        ASSERT_EQ (rig.stored.venues.size(), 1);
+        const auto& venue = rig.stored.venues.getReference (0);
+        EXPECT_EQ (venue.name, "Club");
+        EXPECT_NEAR (venue.estimatedRt60Seconds, 1.5f, 0.225f);
+        EXPECT_EQ (venue.clapCount, 3);
+        EXPECT_TRUE (rig.status (*window).startsWith ("SAVED VENUE: Club | ")) << rig.status (*window);
+        EXPECT_EQ (rig.statusColour (*window), MixerWindowLook::success);
+        EXPECT_FALSE (window->isCaptureCallbackAdded()) << "the computer's device is not used";
+        std::printf ("mixer path, room RT 1.5 s: measured %.3f s\n", venue.estimatedRt60Seconds);
+    }
 }
