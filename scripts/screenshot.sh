@@ -54,6 +54,7 @@ if [[ "${1:-}" == "--mixer-window" ]]; then
         for size in 1280x760 1000x1400; do SHOTS+=("mixer-window-$kind-$size"); done
     done
     SHOTS+=(mixer-window-singer-setup-xr-mr mixer-window-xr-mr-three-stems-live mixer-window-flow8-three-stems)
+    SHOTS+=(mixer-window-venue-quiet mixer-window-venue-clap-2 mixer-window-venue-saved)
     for shot in "${SHOTS[@]}"; do rm -f "$FOLDER/$shot.png"; done
 
     WORK="$(mktemp -d "${TMPDIR:-/tmp}/dazod-shots.XXXXXXXX")"
