@@ -357,6 +357,45 @@ TEST (MixerWindowVenue, TheCaptureCallbackRunsOnWithTheMessageThreadBusyAndTheDe
     EXPECT_TRUE (done) << "the window clears its outputs and returns without waiting";
 }
 
+// The device thread plays the room into the window while the message thread runs the
+// calibration and reads what the callback publishes (the sanitizer build checks the hand-over).
+TEST (MixerWindowVenue, TheCalibrationReadsTheAudioThreadsLevelsWhileItRuns)
+{
+    VenueRig rig;
+    ASSERT_TRUE (rig.replay.studio.loadWav (makeRoomWav (rig.folder.getFolder(), threeClaps (1.5), 5.0)));
+    auto window = rig.make();
+    rig.pressCalibrate (*window);
+    ASSERT_TRUE (window->getVenueCalibration().isActive());
+    auto* device = rig.replay.device();
+    ASSERT_NE (device, nullptr);
+
+    std::atomic<bool> finished { false };
+    std::thread audio ([device, &finished]
+    {
+        device->pumpUntil ((juce::int64) (4.0 * ReplayStudio::sampleRate));
+        finished = true;
+    });
+    // The clock follows what the device has played, one tick per 67 ms of it.
+    int ticks = 0;
+    while (! finished.load())
+    {
+        const auto playedMs = device->getPosition() * 1000 / (juce::int64) ReplayStudio::sampleRate;
+        if ((ticks + 1) * 67 > playedMs)
+        {
+            std::this_thread::yield();
+            continue;
+        }
+        rig.clock.advance (67);
+        window->runTimerTick();
+        EXPECT_GE (window->getMeasurementCapture().getMeasurementLevelDb(), -150.0f);
+        ++ticks;
+    }
+    audio.join();
+    EXPECT_GT (ticks, 0);
+    EXPECT_EQ (window->getMeasurementCapture().getMeasurementFrameCount(), (juce::int64) device->blocksRendered.load());
+    EXPECT_TRUE (window->getVenueCalibration().isActive());
+}
+
 //==============================================================================
 // VENUE SOURCE, audience and furnishing
 TEST (MixerWindowVenue, TheVenueSourceListSelectsTheFirstOfTwoSavedVenuesOfOneName)

@@ -3,6 +3,7 @@
 #include "common/JuceHeaders.h"
 #include "support/AudioFileWriter.h"
 
+#include <atomic>
 #include <memory>
 
 // "Replay": an audio device type for tests. Its input device plays a WAV file the test made
@@ -161,7 +162,7 @@ public:
             if (channel < studio.input.getNumChannels())
                 for (int i = 0; i < n; ++i)
                 {
-                    const auto at = position + i;
+                    const auto at = position.load() + i;
                     if (at < studio.input.getNumSamples())
                         inputs.setSample (packed, i, studio.input.getSample (channel, (int) at));
                 }
@@ -175,9 +176,10 @@ public:
         return true;
     }
 
-    juce::int64 getPosition() const noexcept { return position; }
+    // Readable from another thread than the one that pumps.
+    juce::int64 getPosition() const noexcept { return position.load(); }
     const juce::AudioBuffer<float>& lastOutputs() const noexcept { return outputs; }
-    int blocksRendered = 0;
+    std::atomic<int> blocksRendered { 0 };
 
 private:
     ReplayStudio& studio;
@@ -185,7 +187,7 @@ private:
     juce::BigInteger activeInputs, activeOutputs;
     juce::AudioIODeviceCallback* callback = nullptr;
     bool opened = false;
-    juce::int64 position = 0;
+    std::atomic<juce::int64> position { 0 };
     juce::String lastError;
     juce::AudioBuffer<float> inputs, outputs;
 };
