@@ -357,8 +357,9 @@ TEST (MixerWindowVenue, TheCaptureCallbackRunsOnWithTheMessageThreadBusyAndTheDe
     EXPECT_TRUE (done) << "the window clears its outputs and returns without waiting";
 }
 
-// The device thread plays the room into the window while the message thread runs the
-// calibration and reads what the callback publishes (the sanitizer build checks the hand-over).
+// The device thread plays the room into the window, beside a playing song, while the message
+// thread runs the calibration and reads what the callback publishes (the sanitizer build checks
+// the hand-over).
 TEST (MixerWindowVenue, TheCalibrationReadsTheAudioThreadsLevelsWhileItRuns)
 {
     VenueRig rig;
@@ -368,6 +369,14 @@ TEST (MixerWindowVenue, TheCalibrationReadsTheAudioThreadsLevelsWhileItRuns)
     ASSERT_TRUE (window->getVenueCalibration().isActive());
     auto* device = rig.replay.device();
     ASSERT_NE (device, nullptr);
+
+    // A song starts beside the measurement: the show's own callback on the same device.
+    juce::ToneGeneratorAudioSource tone;
+    tone.setFrequency (440.0);
+    tone.setAmplitude (0.5f);
+    juce::AudioSourcePlayer show;
+    show.setSource (&tone);
+    rig.replay.devices.addAudioCallback (&show);
 
     std::atomic<bool> finished { false };
     std::thread audio ([device, &finished]
@@ -394,6 +403,10 @@ TEST (MixerWindowVenue, TheCalibrationReadsTheAudioThreadsLevelsWhileItRuns)
     EXPECT_GT (ticks, 0);
     EXPECT_EQ (window->getMeasurementCapture().getMeasurementFrameCount(), (juce::int64) device->blocksRendered.load());
     EXPECT_TRUE (window->getVenueCalibration().isActive());
+    // The window adds no sound and takes none away: the song is what the device plays.
+    EXPECT_GT (device->lastOutputs().getMagnitude (0, 0, ReplayStudio::blockSize), 0.4f);
+    rig.replay.devices.removeAudioCallback (&show);
+    show.setSource (nullptr);
 }
 
 //==============================================================================
