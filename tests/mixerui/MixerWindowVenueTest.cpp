@@ -3,6 +3,7 @@
 #include "mixerlink/FakeXrMixer.h"
 #include "mixerlink/Flow8Commands.h"
 #include "mixerlink/MixerTestWaits.h"
+#include "mixerlink/XAirModelTables.h"
 #include "mixerui/ExternalMixerSetupWindow.h"
 #include "mixerui/MixerWindowLook.h"
 #include "settings/AppSettings.h"
@@ -551,6 +552,48 @@ TEST (MixerWindowVenue, Flow8SendsAreCompensatedAndAFailedSendIsShown)
         EXPECT_EQ (values[0], flow8SendDbToMidi (-60.0f)) << "an off send is not compensated";
         EXPECT_EQ (values[1], flow8SendDbToMidi (0.0f)) << "-2 dB + 4 dB, at most 0 dB";
     }
+}
+
+TEST (MixerWindowVenue, XrSendsAreCompensatedOnTheMixer)
+{
+    VenueRig rig;
+    FakeXrMixer mixer ("XR18");
+    ASSERT_TRUE (mixer.start());
+    rig.global.xairHost = "127.0.0.1";
+    rig.global.xairPort = mixer.getPort();
+    rig.liveSpace.venues.add (measured ("Club", 0.6f, 4.0f));
+    rig.liveSpace.activeCustomName = "Club";
+    auto& slot = rig.songState.fxSlots[0];
+    slot.configured = slot.enabled = true;
+    auto& first = rig.songState.singers[0];
+    first.configured = true;
+    first.channel = 1;
+    first.fxSend[0] = -60.0f;
+    auto& second = rig.songState.singers[1];
+    second.configured = true;
+    second.channel = 2;
+    second.fxSend[0] = -2.0f;
+    auto window = rig.make (DazodExternalMixerKind::xair);
+    ASSERT_TRUE (eventually ([&mixer] { return mixer.hasSubscriber(); }, 10000));
+
+    // The effect's type change waits on the window's clock: it runs on meanwhile.
+    std::atomic<bool> stop { false };
+    std::thread clockRuns ([&rig, &stop]
+    {
+        while (! stop.load())
+        {
+            rig.clock.advance (1);
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    });
+    choose (*window, MixerControl::furnishingBox, 3);
+    stop = true;
+    clockRuns.join();
+
+    ASSERT_TRUE (eventually ([&mixer] { return mixer.countReceived ("/ch/02/mix/07/level") > 0; }, 10000))
+        << rig.status (*window, MixerControl::connectionStatusLabel);
+    EXPECT_NEAR (mixer.lastFloatReceived ("/ch/01/mix/07/level"), dbToXAirFader (-60.0f), 1.0e-4f) << "an off send is not compensated";
+    EXPECT_NEAR (mixer.lastFloatReceived ("/ch/02/mix/07/level"), dbToXAirFader (0.0f), 1.0e-4f) << "-2 dB + 4 dB, at most 0 dB";
 }
 
 TEST (MixerWindowVenue, WithTheMixerOffAVenueChangeIsStoredAndCommittedButNothingIsSent)
