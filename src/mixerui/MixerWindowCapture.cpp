@@ -32,15 +32,14 @@ void ExternalMixerSetupWindow::audioDeviceIOCallbackWithContext (const float* co
 //==============================================================================
 bool ExternalMixerSetupWindow::chooseVoiceCaptureInput()
 {
-    if (deviceManager == nullptr)
-        return false;
-
+    // Without a device manager no input is visible either.
     std::vector<CaptureInputDeviceList> lists;
-    for (auto* type : deviceManager->getAvailableDeviceTypes())
-    {
-        type->scanForDevices();
-        lists.push_back ({ type->getTypeName(), type->getDeviceNames (true) });
-    }
+    if (deviceManager != nullptr)
+        for (auto* type : deviceManager->getAvailableDeviceTypes())
+        {
+            type->scanForDevices();
+            lists.push_back ({ type->getTypeName(), type->getDeviceNames (true) });
+        }
     const auto entries = makeCaptureInputEntries (lists);
     if (entries.empty())
     {
