@@ -51,10 +51,12 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
     windows.openExternalMixerWindow = [this] { openExternalMixerWindow(); };
     windows.openSmartVocalSetlistWindow = [this] { windows.openBatchWindow ([this] { return mixerWindowHost.makeSmartVocalSetlistWindow(); }); };
     mixerWindowHost.onViewResults = [this] { openSmartVocalFxSummary(); };
+    mixerWindowHost.onEditVenue = [this] { openMixerWindowForVenue(); };
     mixerWindowHost.optimisePlaylistEq = [this] (const DazodPerformanceEqState& eqTemplate, bool onlyNew, PerformanceEqHost::Completion completion)
     {
         optimisePlaylistPerformanceEq (eqTemplate, onlyNew, std::move (completion));
     };
+    mixerWindowHost.watchProgramme (services.showPlayer, services.intermission);
 
     // The screen's gradient covers every pixel, so a repaint of the playhead never has the
     // window behind it painted first.

@@ -174,6 +174,8 @@ public:
     // The mixer setup window for the selected song (MixerWindowHost builds it, WindowManager keeps it)
     void openExternalMixerWindow();
     void openSmartVocalFxSummary();
+    // The Smart FX batch window's venue request: the mixer window on its SMART FX page
+    void openMixerWindowForVenue();
     // Smart vocal host (SmartVocalHost): what the mixer setup window and the Smart FX batch call
     void startSmartVocalSongAnalysis (const PlaylistItem& item, const DazodExternalMixerAnalysis& seedAnalysis, SmartVocalHost::AnalysisCallback onResult);
     juce::Result commitSongStateForRow (const SmartVocalHost::SongRef& song, const DazodExternalMixerSongState& state, const DazodExternalMixerGlobalSettings& settings, const DazodExternalMixerGlobalSettings& settingsWhenOpened, bool sendToMixer);

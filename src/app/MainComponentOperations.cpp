@@ -109,3 +109,4 @@ void MainComponent::saveApplicationSettings() { services.settingsStore.save(); }
 void MainComponent::showSmartMixerMenu() { windows.showSmartMixerMenu (&bottomPanel.track.smartMixerButton); }
 void MainComponent::openSmartVocalFxSummary() { windows.openFxSummary (mixerWindowHost.makeFxSummaryForSetlist ([this] { openExternalMixerWindow(); })); }
 void MainComponent::openExternalMixerWindow() { windows.openMixerWindow ([this] { return mixerWindowHost.makeWindowForSelectedSong(); }); }
+void MainComponent::openMixerWindowForVenue() { mixerWindowHost.openWindowForVenue ([this] { openExternalMixerWindow(); }); }

@@ -13,7 +13,7 @@ ExternalMixerSetupWindow::ExternalMixerSetupWindow (DazodExternalMixerSongState 
                                                     bool multitrack,
                                                     juce::AudioDeviceManager* devices,
                                                     DazodLiveSpaceSettings liveSpace,
-                                                    std::function<void (const DazodLiveSpaceSettings&)> onLiveSpaceChanged,
+                                                    LiveSpaceStore onLiveSpaceChanged,
                                                     decltype (MixerWindowCallbacks::commitSongState) commitSongState,
                                                     decltype (MixerWindowCallbacks::requestSongAnalysis) requestSongAnalysis,
                                                     decltype (MixerWindowCallbacks::analyseVocalFile) analyseVocalFile,

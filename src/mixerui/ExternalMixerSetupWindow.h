@@ -11,6 +11,7 @@
 #include "mixerui/MixerWorkingState.h"
 #include "mixerui/VoiceProfileCapture.h"
 #include "mixerui/PerformanceEqPanel.h"
+#include "mixerui/VenueCalibration.h"
 #include "platform/MixerUdpSocket.h"
 #include "smartvocal/SongFxRackDesign.h"
 
@@ -127,7 +128,7 @@ public:
                               bool multitrack,
                               juce::AudioDeviceManager* deviceManager,
                               DazodLiveSpaceSettings liveSpace,
-                              std::function<void (const DazodLiveSpaceSettings&)> onLiveSpaceChanged,
+                              LiveSpaceStore onLiveSpaceChanged,
                               decltype (MixerWindowCallbacks::commitSongState) commitSongState,
                               decltype (MixerWindowCallbacks::requestSongAnalysis) requestSongAnalysis,
                               decltype (MixerWindowCallbacks::analyseVocalFile) analyseVocalFile,
@@ -189,6 +190,16 @@ public:
     };
     FxSummaryProviders makeFxSummaryProviders();
 
+    //==================================================================================
+    // Venue measurement: the check the host hands in, and what tests read.
+    // Whether a show song or intermission music plays now: no capture input opens under it.
+    void setProgrammePlayingCheck (std::function<bool()> check) { programmePlaying = std::move (check); }
+    static inline const juce::String programmePlayingText { "A show song or intermission music is playing. Stop it before the audio "
+                                                            "input is opened for a measurement." };
+    const MeasurementCapture& getMeasurementCapture() const noexcept { return capture; }
+    const VenueCalibration& getVenueCalibration() const noexcept { return venueCalibration; }
+    bool isCaptureCallbackAdded() const noexcept { return measurementCallbackAdded || voiceCallbackAdded; }
+
 private:
     //==================================================================================
     // Construction (the controls and their looks)
@@ -241,7 +252,7 @@ private:
     void runPendingDesignSteps();
 
     //==================================================================================
-    // Still to come, declared so each feature fills its own; see the pending operations file.
+    // The features' operations, each in the file of its feature.
     // Mixer kind, strips, live gain and fader
     int currentMixerModelIndex() const;
     juce::String currentMixerModelName() const;
@@ -301,7 +312,7 @@ private:
     void startVoiceCaptureFromInput();
     void finishVoiceProfileCapture (const VoiceRtaCapture::Result& result);
     void finishVoiceCaptureFromInput (bool success);
-    void chooseVoiceCaptureInput();
+    bool chooseVoiceCaptureInput();
     int vocalProfileSlotForCapture() const;
     void saveCapturedVocalProfile (const DazodVoiceBandProfile& low, const DazodVoiceBandProfile& mid,
                                    const DazodVoiceBandProfile& high, const DazodVoiceBandProfile& whole,
@@ -334,7 +345,7 @@ private:
     void startVenueCalibration();
     void startVenueCalibrationFromInput();
     void finishVenueCalibration (bool success);
-    void measureVenueDecay();
+    DazodLiveSpaceVenue measureVenueDecay();
     void optimiseSelectedSongEq();
     void handlePlaylistEqResult (const PlaylistEqOutcome& outcome, bool onlyNewOrUnoptimised);
     juce::String describeEqVocals() const;
@@ -429,6 +440,9 @@ private:
     // A voice fingerprint heard through the XR/MR analyser.
     VoiceRtaCapture voiceRtaCapture;
     bool startVoiceCaptureAdmitted();
+    // The device capture ends after this much of the window's clock even when its device stalls.
+    static constexpr juce::uint32 voiceInputBoundMs = 15000;
+    juce::uint32 voiceInputStartMs = 0;
 
     //==================================================================================
     // Live delivery text and live effect sync
@@ -504,6 +518,41 @@ private:
     float eqGraphDragStartY = 0.0f;
     float eqGraphDragStartTrim = 0.0f;
     float eqGraphPixelsPerDb = 1.0f;
+
+    //==================================================================================
+    // Venue measurement: the capture on the audio thread, the capture inputs, the calibration
+    enum class CaptureInput { measurement, voice };
+    // Opens the chosen input device with only the given 0-based input channels, after saving the
+    // setup in force; the error text when that failed or was refused (the caller then closes it).
+    juce::String openCaptureInput (CaptureInput which, const std::vector<int>& inputChannels);
+    // Puts a saved device type and setup back; the device manager's error text when that failed.
+    juce::String restoreCaptureSetup (bool& setupSaved, juce::String& savedType,
+                                      const juce::AudioDeviceManager::AudioDeviceSetup& savedSetup);
+    bool isProgrammePlaying() const { return programmePlaying != nullptr && programmePlaying(); }
+    void setLiveSpaceStatus (const juce::String& text, juce::Colour colour);
+    // The song commit of a venue change; a failure is shown on the connection line.
+    void commitSongForVenue();
+    // What every venue, audience and furnishing change does after it changed the settings.
+    void runVenueChangeChain();
+
+    MeasurementCapture capture;
+    juce::AudioDeviceManager::AudioDeviceSetup voiceSavedSetup;
+    juce::String voiceSavedDeviceType;
+    juce::String captureInputDeviceType;
+    juce::String captureInputDeviceName;
+    bool voiceSetupSaved = false;
+    bool voiceCallbackAdded = false;
+    bool measurementCallbackAdded = false;
+    bool measurementSetupSaved = false;
+    juce::AudioDeviceManager::AudioDeviceSetup measurementSavedSetup;
+    juce::String measurementSavedDeviceType;
+    // The device manager's error when the last close could not put the previous setup back.
+    juce::String captureRestoreError;
+    std::function<bool()> programmePlaying;
+    VenueCalibration venueCalibration { windowClock() };
+    std::unique_ptr<VenueLevelSource> venueLevelSource;
+    // The host's answer to the last Live Space store.
+    bool liveSpaceSaved = true;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ExternalMixerSetupWindow)
     JUCE_DECLARE_NON_COPYABLE (ExternalMixerSetupWindow)

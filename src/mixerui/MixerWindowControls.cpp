@@ -263,7 +263,10 @@ void ExternalMixerSetupWindow::disablePendingControls()
         MixerControl::eqLayerSinger, MixerControl::eqLayerVenue, MixerControl::eqLayerFinal,
         MixerControl::eqStrengthSlider, MixerControl::eqVoiceSpaceSlider, MixerControl::eqVenueAmountSlider,
         MixerControl::eqTrimSlider1, MixerControl::eqTrimSlider2, MixerControl::eqTrimSlider3,
-        MixerControl::eqTrimSlider4, MixerControl::eqTrimSlider5
+        MixerControl::eqTrimSlider4, MixerControl::eqTrimSlider5,
+        // Venue measurement and the venue choice
+        MixerControl::calibrateVenueButton, MixerControl::deleteVenueButton, MixerControl::venueSourceBox,
+        MixerControl::audienceBox, MixerControl::furnishingBox
     };
 
     for (int i = 0; i < numMixerControls; ++i)

@@ -193,8 +193,8 @@ void ExternalMixerSetupWindow::commitLiveSpaceControls()
     if (name.isNotEmpty())
         live.venueName = name;
 
-    if (state.callbacks.onLiveSpaceChanged != nullptr)
-        state.callbacks.onLiveSpaceChanged (live);
+    // The host answers whether the settings file took them.
+    liveSpaceSaved = state.callbacks.onLiveSpaceChanged != nullptr ? state.callbacks.onLiveSpaceChanged (live) : true;
 }
 
 void ExternalMixerSetupWindow::venueNameEdited()
@@ -217,8 +217,9 @@ void ExternalMixerSetupWindow::applyLiveSpaceToMixer()
         if (delivery.slotsApplied[k])
             state.fxSlotAppliedLive[k] = true;
 
-    // The settings are stored either way; a mixer that is not listened to is not reported.
-    if (delivery.result.failed() && kind == 1 && controller->isMonitorRunning())
+    // The settings are stored either way; an XR/MR that is not listened to is not reported. A
+    // FLOW 8 has nothing to listen to: its failed send is always shown.
+    if (delivery.result.failed() && ((kind == 1 && controller->isMonitorRunning()) || kind == 2))
         setConnectionStatus ((delivery.sendFailed ? "LIVE SPACE saved, but live send update failed: "
                                                   : "LIVE SPACE saved, but live FX parameter update failed: ")
                                  + delivery.result.getErrorMessage(),

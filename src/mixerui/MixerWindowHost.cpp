@@ -23,6 +23,33 @@ MixerWindowHost::~MixerWindowHost()
     batchWindows.clear();
 }
 
+void MixerWindowHost::watchProgramme (const ShowPlayer& player, const IntermissionController& intermission)
+{
+    watchedPlayer = &player;
+    watchedIntermission = &intermission;
+}
+
+bool MixerWindowHost::isProgrammePlaying() const
+{
+    return (watchedPlayer != nullptr && watchedPlayer->isPlaying())
+        || (watchedIntermission != nullptr && watchedIntermission->isActive());
+}
+
+void MixerWindowHost::openWindowForVenue (const std::function<void()>& openWindow)
+{
+    if (setlist.size() == 0)
+    {
+        if (showWarning != nullptr)
+            showWarning (noSongsTitle, noSongsForVenueText);
+        return;
+    }
+    if (setlist.getSelectedRow() < 0)
+        setlist.selectRow (0);
+    requestSmartFxPage();
+    if (openWindow != nullptr)
+        openWindow();
+}
+
 //==============================================================================
 juce::Array<StemInfo> MixerWindowHost::stemsForStemFiles (const PlaylistItem& item)
 {
@@ -95,6 +122,13 @@ std::unique_ptr<ExternalMixerSetupWindow> MixerWindowHost::makeWindowForSelected
                                                               false,
                                                               windowServices);
 
+    const juce::WeakReference<MixerWindowHost> self (this);
+    window->setProgrammePlayingCheck ([self]
+    {
+        auto* s = self.get();
+        return s != nullptr && s->isProgrammePlaying();
+    });
+
     if (openOnSmartFxPage)
     {
         openOnSmartFxPage = false;
@@ -133,11 +167,17 @@ MixerWindowCallbacks MixerWindowHost::makeCallbacks (const SmartVocalHost::SongR
             h->testPlaySongForRow (song, play);
     };
 
+    // The window is told whether the file took the settings, so it can say so where it reports.
     callbacks.onLiveSpaceChanged = [self] (const DazodLiveSpaceSettings& liveSpace)
     {
-        if (auto* s = self.get())
-            if (! saveLiveSpaceSettings (s->settings, liveSpace) && s->showWarning != nullptr)
-                s->showWarning (liveSpaceTitle, liveSpaceNotSavedText);
+        auto* s = self.get();
+        if (s == nullptr)
+            return false;
+        if (saveLiveSpaceSettings (s->settings, liveSpace))
+            return true;
+        if (s->showWarning != nullptr)
+            s->showWarning (liveSpaceTitle, liveSpaceNotSavedText);
+        return false;
     };
 
     callbacks.analyseVocalFile = [host] (const juce::File& file, MixerWindowCallbacks::VocalFileReceiver onResult)

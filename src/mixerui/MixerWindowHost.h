@@ -2,10 +2,12 @@
 
 #include "common/JuceHeaders.h"
 #include "mixerlink/DazodExternalMixerController.h"
+#include "intermission/IntermissionController.h"
 #include "mixerui/ExternalMixerSetupWindow.h"
 #include "mixerui/SmartVocalSetlistWindow.h"
 #include "mixerui/SmartVocalFxSummaryWindow.h"
 #include "setlist/SetlistModel.h"
+#include "show/ShowPlayer.h"
 #include "smartvocal/SmartVocalHost.h"
 
 #include <functional>
@@ -58,6 +60,17 @@ public:
     static constexpr const char* noSongsTitle = "No Songs In Setlist";
     static constexpr const char* noSongsText = "Add at least one song before opening the FX Summary.";
 
+    // The show player and the intermission music whose playing keeps the windows from opening
+    // a capture input (re-opening the shared device would cut the sound).
+    void watchProgramme (const ShowPlayer& player, const IntermissionController& intermission);
+    bool isProgrammePlaying() const;
+
+    // The venue request of the Smart FX batch window: with songs, the first row is selected when
+    // none valid is, and openWindow opens the window on its SMART FX page; without, a warning.
+    void openWindowForVenue (const std::function<void()>& openWindow);
+
+        static constexpr const char* noSongsForVenueText = "Add at least one song before measuring a Live Space venue.";
+
     // The next window opens on its SMART FX page; the opening lowers the request.
     void requestSmartFxPage() noexcept { openOnSmartFxPage = true; }
     bool isSmartFxPageRequested() const noexcept { return openOnSmartFxPage; }
@@ -89,6 +102,8 @@ private:
     // The hidden windows of batch songs in progress: each is deleted once it reported, and those
     // still running when the host goes (the analyses are cancelled first) go with it.
     juce::OwnedArray<ExternalMixerSetupWindow> batchWindows;
+    const ShowPlayer* watchedPlayer = nullptr;
+    const IntermissionController* watchedIntermission = nullptr;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MixerWindowHost)
     JUCE_DECLARE_NON_COPYABLE (MixerWindowHost)

@@ -11,6 +11,37 @@
 
 #include <array>
 #include <functional>
+#include <type_traits>
+
+// The host's store of the Live Space settings: true when they were written. A store that
+// answers nothing counts as written.
+class LiveSpaceStore
+{
+public:
+    LiveSpaceStore() = default;
+    LiveSpaceStore (std::nullptr_t) {}
+
+    template <typename Store, typename = std::enable_if_t<std::is_invocable_v<Store&, const DazodLiveSpaceSettings&>
+                                                          && ! std::is_same_v<std::decay_t<Store>, LiveSpaceStore>>>
+    LiveSpaceStore (Store store)
+    {
+        if constexpr (std::is_constructible_v<bool, const Store&> && ! std::is_pointer_v<Store>)
+            if (! static_cast<bool> (store))
+                return;
+        if constexpr (std::is_void_v<std::invoke_result_t<Store&, const DazodLiveSpaceSettings&>>)
+            save = [store = std::move (store)] (const DazodLiveSpaceSettings& s) mutable { store (s); return true; };
+        else
+            save = [store = std::move (store)] (const DazodLiveSpaceSettings& s) mutable { return (bool) store (s); };
+    }
+
+    bool operator() (const DazodLiveSpaceSettings& settings) const { return save == nullptr || save (settings); }
+    explicit operator bool() const noexcept { return save != nullptr; }
+    friend bool operator== (const LiveSpaceStore& s, std::nullptr_t) noexcept { return s.save == nullptr; }
+    friend bool operator!= (const LiveSpaceStore& s, std::nullptr_t) noexcept { return s.save != nullptr; }
+
+private:
+    std::function<bool (const DazodLiveSpaceSettings&)> save;
+};
 
 // What the mixer setup window hands back to the host, in the order the window stores them. Any
 // of them may be empty: the window then does nothing where it would call it.
@@ -25,7 +56,7 @@ struct MixerWindowCallbacks
     std::function<void (const juce::File&, VocalFileReceiver)> analyseVocalFile;
     std::function<void (bool play)> testPlaySong;
     std::function<void (const DazodPerformanceEqState&, bool onlyNewOrUnoptimised, PlaylistEqReceiver)> optimisePlaylistEq;
-    std::function<void (const DazodLiveSpaceSettings&)> onLiveSpaceChanged;
+    LiveSpaceStore onLiveSpaceChanged;
 };
 
 using MixerBatchCompletion = std::function<void (juce::Result, DazodExternalMixerSongState, DazodExternalMixerGlobalSettings)>;

@@ -13,7 +13,26 @@ bool ExternalMixerSetupWindow::startVoiceCaptureAdmitted()
     const bool singerPage = state.working.singerVenuePageOpen && ! state.smartFxPageOpen && ! state.backingEqPageOpen;
     if (! (kind == 2 || (kind == 0 && singerPage)))
         return false;
-    return ! state.voiceCaptureRunning && ! state.acappellaAnalysisRunning;
+    if (state.voiceCaptureRunning || state.acappellaAnalysisRunning)
+        return false;
+    // The venue measurement holds the window's one input and the device set-up it will put back.
+    if (venueCalibration.isActive())
+    {
+        showVocalStatus ("A venue measurement is running - let it finish, then capture the voice.", MixerWindowLook::waiting);
+        return false;
+    }
+    return true;
+}
+
+// The device input channels (0-based) of the selected FLOW 8 strip, or, without a mixer, the
+// MEASUREMENT INPUT the chooser names; a pair is averaged.
+static std::vector<int> voiceInputChannels (int kind, int strip, int measurementInput)
+{
+    if (kind != 2)
+        return { juce::jlimit (1, 16, measurementInput) - 1 };
+    if (strip <= 4)
+        return { strip - 1 };
+    return strip == 5 ? std::vector<int> { 4, 5 } : std::vector<int> { 6, 7 };
 }
 
 void ExternalMixerSetupWindow::startVoiceCalibration()
@@ -46,11 +65,115 @@ void ExternalMixerSetupWindow::startVoiceCalibration()
         showVocalStatus ("FLOW USB/BT is a playback strip, not a FLOW recording input. Select Input 1-4, 5/6 or 7/8, or use IMPORT A CAPPELLA.", waiting);
         return;
     }
-    chooseVoiceCaptureInput();
+    if (chooseVoiceCaptureInput())
+        startVoiceCaptureFromInput();
+}
+
+void ExternalMixerSetupWindow::startVoiceCaptureFromInput()
+{
+    using namespace MixerWindowLook;
+    const int kind = getMixerKindIndex();
+    const int strip = juce::jlimit (1, 7, state.working.selectedSingerSlot);
+    if (! startVoiceCaptureAdmitted() || (kind == 2 && strip == 7))
+        return;
+
+    const auto channels = voiceInputChannels (kind, strip, measurementInputBox.getSelectedId());
+    captureRestoreError.clear();
+    const auto error = openCaptureInput (CaptureInput::voice, channels);
+    if (error.isNotEmpty())
+    {
+        closeVoiceCaptureInput();
+        auto text = "Could not open the selected vocal audio input '" + captureInputDeviceName + "': " + error;
+        if (captureRestoreError.isNotEmpty())
+            text << "  " << captureRestoreError;
+        showVocalStatus (text, failure);
+        return;
+    }
+
+    // The callback is handed the opened channels only, packed in channel order.
+    const auto* device = deviceManager->getCurrentAudioDevice();
+    const auto active = device != nullptr ? device->getActiveInputChannels() : juce::BigInteger();
+    const int primary = juce::jmax (0, packedInputIndex (active, channels.front()));
+    const int secondary = channels.size() > 1 ? packedInputIndex (active, channels[1]) : -1;
+    capture.beginVoiceCapture (primary, secondary);
+    state.voiceCaptureRunning = true;
+    voiceInputStartMs = windowClock().now();
+    if (! voiceCallbackAdded && ! measurementCallbackAdded)
+        deviceManager->addAudioCallback (this);
+    voiceCallbackAdded = true;
+    setUsable (createProfileButton, false);
+    setUsable (importAcappellaButton, false);
+    showVocalStatus ((kind == 2 ? "FLOW PROFILE via " : "VOICE PROFILE via ") + captureInputDeviceName
+                         + ": LOW voice - sing a comfortable low phrase...",
+                     waiting);
+}
+
+void ExternalMixerSetupWindow::finishVoiceCaptureFromInput (bool success)
+{
+    using namespace MixerWindowLook;
+    const bool flow8 = getMixerKindIndex() == 2;
+    MeasurementCapture::VoiceSegments segments;
+    const bool haveSegments = capture.getVoiceSegments (segments);
+    capture.clearVoiceDone();
+    state.voiceCaptureRunning = false;
+    closeVoiceCaptureInput();
+
+    if (! success || ! haveSegments)
+    {
+        showVocalStatus (flow8 ? "FLOW Vocal Profile needs usable LOW, MID and HIGH voice audio. Check the selected FLOW input and try again."
+                               : "Vocal Profile needs usable LOW, MID and HIGH voice audio. Check the selected audio input and try again.",
+                         failure);
+        updateMixerKindEnablement();
+        return;
+    }
+
+    DazodSpectralProfile low, mid, high;
+    if (! normaliseBandEnergies (segments.energy[0], low) || ! normaliseBandEnergies (segments.energy[1], mid)
+        || ! normaliseBandEnergies (segments.energy[2], high))
+    {
+        showVocalStatus (flow8 ? "FLOW Vocal Profile did not contain enough usable spectral energy."
+                               : "Vocal Profile did not contain enough usable spectral energy.",
+                         failure);
+        updateMixerKindEnablement();
+        return;
+    }
+
+    const auto suggested = flow8 ? "FLOW Vocal " + juce::String (juce::jlimit (1, 6, state.working.selectedSingerSlot))
+                                 : juce::String ("Performance EQ Vocal Profile");
+    saveCapturedVocalProfile (low, mid, high, wholeVoiceOf (low, mid, high), suggested,
+                              flow8 ? "FLOW VOCAL PROFILE CAPTURED" : "VOCAL PROFILE CAPTURED");
+    updateMixerKindEnablement();
 }
 
 void ExternalMixerSetupWindow::runVoiceProfileCaptureStep()
 {
+    if (capture.isVoiceCaptureActive() || capture.isVoiceCaptureDone())
+    {
+        if (capture.isVoiceCaptureDone())
+        {
+            MeasurementCapture::VoiceSegments segments;
+            const bool all = capture.getVoiceSegments (segments)
+                          && segments.samples[0] > 0 && segments.samples[1] > 0 && segments.samples[2] > 0;
+            finishVoiceCaptureFromInput (all);
+            return;
+        }
+        // A device that stopped, or one that hands no input, never reaches 12 s: the capture ends
+        // after a bound rather than running on without a way to stop it.
+        if (millisecondsSince (windowClock().now(), voiceInputStartMs) >= voiceInputBoundMs)
+        {
+            finishVoiceCaptureFromInput (false);
+            return;
+        }
+        const double rate = capture.getVoiceSampleRate();
+        const double t = rate > 0.0 ? (double) capture.getVoicePosition() / rate : 0.0;
+        const juce::String prefix = getMixerKindIndex() == 2 ? "FLOW PROFILE: " : "VOICE PROFILE: ";
+        smartVocalStatusLabel.setText (prefix + (t < 4.0 ? "LOW voice - sing a comfortable low phrase..."
+                                                  : t < 8.0 ? "MID voice - sing comfortably..."
+                                                            : "HIGH voice - comfortable, not forced..."),
+                                       juce::dontSendNotification);
+        return;
+    }
+
     if (! voiceRtaCapture.isRunning())
         return;
 

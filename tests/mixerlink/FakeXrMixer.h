@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <optional>
@@ -604,6 +605,51 @@ public:
             blocks.push_back (std::move (levels));
         }
         return blocks;
+    }
+
+    // The analyser frames of one channel of a WAV file as "/meters/4" carries them, one for each
+    // 50 ms block: the block's mean-square power in the five measurement bands (one-pole
+    // low-passes at 180, 500, 1800 and 6000 Hz, as the window's own capture splits them), each
+    // band's power shared evenly by its 20 analyser bands. Empty when the file cannot be read.
+    static std::vector<std::array<juce::int16, 100>> wavAnalyserBlocks (const juce::File& wav, int fileChannel)
+    {
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::FileInputStream (wav), true));
+        if (reader == nullptr || reader->sampleRate <= 0 || fileChannel < 0 || fileChannel >= (int) reader->numChannels)
+            return {};
+        const double fs = reader->sampleRate;
+        double c[4], y[4] = {};
+        const double corners[4] = { 180.0, 500.0, 1800.0, 6000.0 };
+        for (int k = 0; k < 4; ++k)
+            c[k] = 1.0 - std::exp (-juce::MathConstants<double>::twoPi * corners[k] / fs);
+        const int blockSamples = juce::jmax (1, (int) (fs * wavMeterBlockMs / 1000.0));
+        juce::AudioBuffer<float> block ((int) reader->numChannels, blockSamples);
+        std::vector<std::array<juce::int16, 100>> frames;
+        for (juce::int64 start = 0; start < reader->lengthInSamples; start += blockSamples)
+        {
+            const int n = (int) juce::jmin ((juce::int64) blockSamples, reader->lengthInSamples - start);
+            block.clear();
+            reader->read (&block, 0, n, start, true, true);
+            double sums[5] = {};
+            for (int i = 0; i < n; ++i)
+            {
+                const double x = block.getSample (fileChannel, i);
+                for (int k = 0; k < 4; ++k)
+                    y[k] += c[k] * (x - y[k]);
+                const double bands[5] = { y[0], y[1] - y[0], y[2] - y[1], y[3] - y[2], x - y[3] };
+                for (int k = 0; k < 5; ++k)
+                    sums[k] += bands[k] * bands[k];
+            }
+            std::array<juce::int16, 100> frame {};
+            for (int b = 0; b < 100; ++b)
+            {
+                const double power = sums[b / 20] / juce::jmax (n, 1) / 20.0;
+                const double db = juce::jlimit (-128.0, 12.0, 10.0 * std::log10 (juce::jmax (power, 1.0e-15)));
+                frame[(size_t) b] = (juce::int16) juce::roundToInt (db * 256.0);
+            }
+            frames.push_back (frame);
+        }
+        return frames;
     }
 
     // Streams the file's levels in "/meters/1" from now on, file channel k as mixer channel

@@ -158,7 +158,7 @@ TEST (ExternalMixerSetupWindow, OpensAt1280By760OnTheMixerPageWithTheStatusLineA
     EXPECT_TRUE (buttonOf (*window, MixerControl::cancelButton).isEnabled());
     EXPECT_TRUE (buttonOf (*window, MixerControl::connectButton).isEnabled());
     EXPECT_TRUE (window->getControl (MixerControl::mixerKindBox)->isEnabled());
-    for (auto c : { MixerControl::calibrateVenueButton })
+    for (auto c : { MixerControl::voiceVenueSetupButton, MixerControl::applyFxSlotButton })
     {
         auto& b = buttonOf (*window, c);
         EXPECT_FALSE (b.isEnabled()) << b.getButtonText();

@@ -1,0 +1,159 @@
+// The window's own listening: its audio callback (which only writes the capture's atomics), the
+// microphone chooser, and opening and closing a capture input on the shared device manager.
+#include "mixerui/CaptureInputChoice.h"
+#include "mixerui/ExternalMixerSetupWindow.h"
+#include "mixerui/MixerWindowLook.h"
+
+namespace
+{
+const juce::String restoreFailedText { "The audio device setup in use before the measurement could not be put back: " };
+} // namespace
+
+//==============================================================================
+// Audio device callback. The device manager calls the first two on the thread that adds,
+// removes or restarts the device, the block call on the audio thread.
+void ExternalMixerSetupWindow::audioDeviceAboutToStart (juce::AudioIODevice* device)
+{
+    capture.deviceAboutToStart (device != nullptr ? device->getCurrentSampleRate() : 0.0);
+}
+
+void ExternalMixerSetupWindow::audioDeviceStopped()
+{
+    capture.deviceStopped();
+}
+
+void ExternalMixerSetupWindow::audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
+                                                                 float* const* outputChannelData, int numOutputChannels,
+                                                                 int numSamples, const juce::AudioIODeviceCallbackContext&)
+{
+    capture.processBlock (inputChannelData, numInputChannels, outputChannelData, numOutputChannels, numSamples);
+}
+
+//==============================================================================
+bool ExternalMixerSetupWindow::chooseVoiceCaptureInput()
+{
+    // Without a device manager no input is visible either.
+    std::vector<CaptureInputDeviceList> lists;
+    if (deviceManager != nullptr)
+        for (auto* type : deviceManager->getAvailableDeviceTypes())
+        {
+            type->scanForDevices();
+            lists.push_back ({ type->getTypeName(), type->getDeviceNames (true) });
+        }
+    const auto entries = makeCaptureInputEntries (lists);
+    if (entries.empty())
+    {
+        smartVocalStatusLabel.setText ("No audio input devices are visible to Dazod. Check the selected USB/audio input and macOS microphone "
+                                       "permission, or use IMPORT A CAPPELLA.",
+                                       juce::dontSendNotification);
+        smartVocalStatusLabel.setColour (juce::Label::textColourId, MixerWindowLook::failure);
+        return false;
+    }
+
+    const bool flow8 = getMixerKindIndex() == 2;
+    const auto current = deviceManager->getAudioDeviceSetup();
+    const int preselected = preselectCaptureInput (entries, captureInputDeviceType, captureInputDeviceName, flow8,
+                                                   deviceManager->getCurrentAudioDeviceType(), current.inputDeviceName);
+
+    juce::AlertWindow dialog ("Choose Microphone Audio Input",
+                              flow8 ? "Choose the FLOW 8 USB audio input, or another interface carrying the microphone."
+                                    : "Choose the USB/audio interface carrying the microphone. Dazod will use the input channel "
+                                      "selected on Smart Singer + Venue Setup.",
+                              juce::MessageBoxIconType::NoIcon);
+    juce::StringArray texts;
+    for (const auto& entry : entries)
+        texts.add (entry.displayText);
+    dialog.addComboBox ("vocalAudioInput", texts, "Audio input");
+    if (auto* box = dialog.getComboBoxComponent ("vocalAudioInput"))
+        box->setSelectedItemIndex (juce::jmax (0, preselected), juce::dontSendNotification);
+    dialog.addButton ("USE THIS INPUT", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    dialog.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    const int result = dialog.runModalLoop();
+    auto* box = dialog.getComboBoxComponent ("vocalAudioInput");
+    const int index = box != nullptr ? box->getSelectedItemIndex() : -1;
+    if (result != 1 || ! juce::isPositiveAndBelow (index, (int) entries.size()))
+        return false;
+
+    const auto& chosen = entries[(size_t) index];
+    captureInputDeviceType = chosen.typeName;
+    captureInputDeviceName = chosen.deviceName;
+    return captureInputDeviceName.isNotEmpty();
+}
+
+//==============================================================================
+juce::String ExternalMixerSetupWindow::openCaptureInput (CaptureInput which, const std::vector<int>& inputChannels)
+{
+    if (deviceManager == nullptr)
+        return "No audio device manager.";
+    // Re-opening the shared device would cut the show's sound for as long as the device
+    // restarts; nothing is saved, so the caller's close changes nothing.
+    if (isProgrammePlaying())
+        return programmePlayingText;
+
+    const bool voice = which == CaptureInput::voice;
+    auto& savedSetup = voice ? voiceSavedSetup : measurementSavedSetup;
+    auto& savedType = voice ? voiceSavedDeviceType : measurementSavedDeviceType;
+    auto& saved = voice ? voiceSetupSaved : measurementSetupSaved;
+
+    savedSetup = deviceManager->getAudioDeviceSetup();
+    savedType = deviceManager->getCurrentAudioDeviceType();
+    saved = true;
+
+    if (captureInputDeviceType.isNotEmpty() && captureInputDeviceType != deviceManager->getCurrentAudioDeviceType())
+        deviceManager->setCurrentAudioDeviceType (captureInputDeviceType, false);
+
+    const auto setup = makeCaptureInputSetup (deviceManager->getAudioDeviceSetup(), captureInputDeviceName, inputChannels);
+    auto error = deviceManager->setAudioDeviceSetup (setup, false);
+    if (error.isEmpty() && deviceManager->getCurrentAudioDevice() == nullptr)
+        error = "The audio device did not open.";
+    return error;
+}
+
+juce::String ExternalMixerSetupWindow::restoreCaptureSetup (bool& setupSaved, juce::String& savedType,
+                                                            const juce::AudioDeviceManager::AudioDeviceSetup& savedSetup)
+{
+    if (! setupSaved || deviceManager == nullptr)
+        return {};
+
+    if (savedType.isNotEmpty() && savedType != deviceManager->getCurrentAudioDeviceType())
+        deviceManager->setCurrentAudioDeviceType (savedType, false);
+    auto error = deviceManager->setAudioDeviceSetup (savedSetup, false);
+    if (error.isEmpty() && savedType.isNotEmpty() && savedType != deviceManager->getCurrentAudioDeviceType())
+        error = "the device type " + savedType + " is gone";
+    setupSaved = false;
+    savedType.clear();
+    return error;
+}
+
+void ExternalMixerSetupWindow::stopMeasurementCapture()
+{
+    // The two inputs share the window's one registration.
+    if (measurementCallbackAdded && ! voiceCallbackAdded && deviceManager != nullptr)
+        deviceManager->removeAudioCallback (this);
+    measurementCallbackAdded = false;
+
+    if (const auto error = restoreCaptureSetup (measurementSetupSaved, measurementSavedDeviceType, measurementSavedSetup);
+        error.isNotEmpty())
+    {
+        // The flags are clear either way, so a second close does nothing; the performer is told.
+        captureRestoreError = restoreFailedText + error;
+        setLiveSpaceStatus (captureRestoreError, MixerWindowLook::failure);
+    }
+    capture.endMeasurement();
+}
+
+void ExternalMixerSetupWindow::closeVoiceCaptureInput()
+{
+    capture.stopVoiceCapture();
+    if (voiceCallbackAdded && ! measurementCallbackAdded && deviceManager != nullptr)
+        deviceManager->removeAudioCallback (this);
+    voiceCallbackAdded = false;
+
+    if (const auto error = restoreCaptureSetup (voiceSetupSaved, voiceSavedDeviceType, voiceSavedSetup); error.isNotEmpty())
+    {
+        captureRestoreError = restoreFailedText + error;
+        smartVocalStatusLabel.setText (captureRestoreError, juce::dontSendNotification);
+        smartVocalStatusLabel.setColour (juce::Label::textColourId, MixerWindowLook::failure);
+    }
+}

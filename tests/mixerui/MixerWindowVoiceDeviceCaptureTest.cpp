@@ -1,0 +1,150 @@
+#include "VenueTestRig.h"
+
+// CREATE PROFILE through an input of the computer's audio device: 12 s on the Replay device, a
+// different tone per register on the chosen input, named and stored in the vocal profile library.
+
+using namespace venuetest;
+
+namespace
+{
+// 14 s on eight inputs: input 1 a loud 1 kHz tone (a window listening there hears no registers),
+// the voice on the given input, 120 Hz for 4 s, 1 kHz for 4 s, 9 kHz after.
+juce::File makeVoiceWav (const juce::File& folder, int voiceChannel, bool silentMid = false)
+{
+    const double fs = ReplayStudio::sampleRate;
+    const int n = (int) (14.0 * fs);
+    juce::AudioBuffer<float> audio (8, n);
+    audio.clear();
+    for (int i = 0; i < n; ++i)
+    {
+        const double t = i / fs;
+        audio.setSample (0, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * t));
+        const double hz = t < 4.0 ? 120.0 : t < 8.0 ? 1000.0 : 9000.0;
+        const bool quiet = silentMid && t >= 4.0 && t < 8.0;
+        audio.setSample (voiceChannel, i, quiet ? 0.0f : 0.3f * (float) std::sin (juce::MathConstants<double>::twoPi * hz * t));
+    }
+    auto file = folder.getChildFile ("voice-" + juce::String (voiceChannel) + (silentMid ? "-quiet" : "") + ".wav");
+    juce::WavAudioFormat wav;
+    EXPECT_TRUE (writeAudioFile (file, wav, audio, fs, 24));
+    return file;
+}
+
+void pressCreate (VenueRig& rig, ExternalMixerSetupWindow& w)
+{
+    juce::MessageManager::callAsync ([]
+    {
+        if (auto* dialog = openDialog())
+            dialog->exitModalState (1);
+    });
+    rig.pressedAtMs = rig.clock.now();
+    w.buttonClicked (static_cast<juce::Button*> (w.getControl (MixerControl::createProfileButton)));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+}
+
+// The device plays and the timer ticks at 15 Hz up to the given time.
+void runFor (VenueRig& rig, ExternalMixerSetupWindow& w, double seconds)
+{
+    const auto start = rig.clock.now();
+    for (int tick = 1; tick <= (int) (seconds * 15.0); ++tick)
+    {
+        const auto now = start + (juce::uint32) std::llround (tick * 1000.0 / 15.0);
+        if (auto* device = rig.replay.device())
+            device->pumpUntil ((juce::int64) (now - rig.pressedAtMs) * (juce::int64) ReplayStudio::sampleRate / 1000);
+        rig.clock.set (now);
+        w.runTimerTick();
+        if (! w.getState().voiceCaptureRunning)
+            return;
+    }
+}
+
+int loudestBand (const DazodSpectralProfile& p)
+{
+    return (int) std::distance (p.bands.begin(), std::max_element (p.bands.begin(), p.bands.end()));
+}
+} // namespace
+
+TEST (MixerWindowVoiceDeviceCapture, TwelveSecondsOfTheChosenInputBecomeANamedLibraryProfile)
+{
+    VenueRig rig;
+    rig.liveSpace.measurementInputChannel = 3;
+    ASSERT_TRUE (rig.replay.studio.loadWav (makeVoiceWav (rig.folder.getFolder(), 2)));
+    auto window = rig.make (DazodExternalMixerKind::none);
+    static_cast<juce::Button*> (window->getControl (MixerControl::tabSingerSetup))->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    const auto setupBefore = rig.replay.devices.getAudioDeviceSetup();
+
+    pressCreate (rig, *window);
+    ASSERT_TRUE (window->getState().voiceCaptureRunning) << rig.status (*window, MixerControl::smartVocalStatusLabel);
+    EXPECT_TRUE (rig.status (*window, MixerControl::smartVocalStatusLabel).startsWith ("VOICE PROFILE via "));
+    runFor (rig, *window, 13.0);
+    ASSERT_FALSE (window->getState().voiceCaptureRunning);
+
+    // The name dialog, answered.
+    ASSERT_TRUE (pumpMessagesUntil ([] { return openDialog() != nullptr; }));
+    auto* dialog = openDialog();
+    EXPECT_EQ (dialog->getName(), "Save Vocal Profile");
+    EXPECT_EQ (dialog->getTextEditorContents ("profileName"), "Performance EQ Vocal Profile");
+    dialog->getTextEditor ("profileName")->setText ("Mara");
+    answer (*dialog, 1);
+
+    EXPECT_EQ (rig.status (*window, MixerControl::smartVocalStatusLabel), "VOCAL PROFILE CAPTURED - Mara");
+    const auto& profile = window->getState().working.settings.singers[16];   // the first free library slot
+    ASSERT_TRUE (profile.configured);
+    EXPECT_EQ (profile.name, "Mara");
+    EXPECT_EQ (loudestBand (profile.voiceLow), 0);
+    EXPECT_EQ (loudestBand (profile.voiceMid), 2);
+    EXPECT_EQ (loudestBand (profile.voiceHigh), 4);
+    EXPECT_GT (rig.commits, 0);
+
+    // The device is back as it was and the window no longer listens.
+    const auto setupAfter = rig.replay.devices.getAudioDeviceSetup();
+    EXPECT_EQ (setupAfter.inputChannels, setupBefore.inputChannels);
+    EXPECT_TRUE (window->getControl (MixerControl::createProfileButton)->isEnabled());
+}
+
+TEST (MixerWindowVoiceDeviceCapture, ASilentRegisterOrAStalledDeviceFailsAndFreesTheButton)
+{
+    // MID silent: the segment has no gated sample.
+    {
+        VenueRig rig;
+        ASSERT_TRUE (rig.replay.studio.loadWav (makeVoiceWav (rig.folder.getFolder(), 2, true)));
+        auto window = rig.make (DazodExternalMixerKind::none);
+        static_cast<juce::Button*> (window->getControl (MixerControl::tabSingerSetup))->triggerClick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        pressCreate (rig, *window);
+        runFor (rig, *window, 13.0);
+        EXPECT_EQ (rig.status (*window, MixerControl::smartVocalStatusLabel),
+                   "Vocal Profile needs usable LOW, MID and HIGH voice audio. Check the selected audio input and try again.");
+        EXPECT_EQ (openDialog(), nullptr);
+    }
+
+    // The device stops after 3 s: the capture ends at the bound, not never.
+    {
+        VenueRig rig;
+        ASSERT_TRUE (rig.replay.studio.loadWav (makeVoiceWav (rig.folder.getFolder(), 2)));
+        rig.replay.studio.stopAfterSamples = (juce::int64) (3.0 * ReplayStudio::sampleRate);
+        auto window = rig.make (DazodExternalMixerKind::none);
+        static_cast<juce::Button*> (window->getControl (MixerControl::tabSingerSetup))->triggerClick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        pressCreate (rig, *window);
+        runFor (rig, *window, 14.0);
+        EXPECT_TRUE (window->getState().voiceCaptureRunning) << "still within the bound";
+        runFor (rig, *window, 2.0);
+        EXPECT_FALSE (window->getState().voiceCaptureRunning);
+        EXPECT_TRUE (rig.status (*window, MixerControl::smartVocalStatusLabel).startsWith ("Vocal Profile needs usable"));
+        EXPECT_TRUE (window->getControl (MixerControl::createProfileButton)->isEnabled());
+    }
+}
+
+TEST (MixerWindowVoiceDeviceCapture, APlayingSongOrARunningVenueMeasurementRefusesTheCapture)
+{
+    VenueRig rig;
+    ASSERT_TRUE (rig.replay.studio.loadWav (makeVoiceWav (rig.folder.getFolder(), 2)));
+    rig.playing = true;
+    auto window = rig.make (DazodExternalMixerKind::none);
+    static_cast<juce::Button*> (window->getControl (MixerControl::tabSingerSetup))->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    pressCreate (rig, *window);
+    EXPECT_FALSE (window->getState().voiceCaptureRunning);
+    EXPECT_TRUE (rig.status (*window, MixerControl::smartVocalStatusLabel).startsWith ("Could not open the selected vocal audio input"));
+}
