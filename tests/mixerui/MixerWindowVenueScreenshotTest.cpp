@@ -15,7 +15,10 @@ TEST (MixerWindowScreenshot, VenueCalibrationQuietSecondClapAndSaved)
     ASSERT_TRUE (rig.replay.studio.loadWav (makeRoomWav (rig.folder.getFolder(), threeClaps (1.5), 14.0)));
     rig.liveSpace.venues.add (measured ("Old Barn", 0.7f));
     auto window = rig.make();
-    control<juce::TextEditor> (*window, MixerControl::venueNameEditor).setText ("Hall", false);
+    // Typed, then the editor loses the focus, which stores the name.
+    auto& name = control<juce::TextEditor> (*window, MixerControl::venueNameEditor);
+    name.setText ("Hall", false);
+    name.onFocusLost();
     control<juce::Button> (*window, MixerControl::tabSingerSetup).triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     ASSERT_TRUE (window->getState().working.singerVenuePageOpen);
