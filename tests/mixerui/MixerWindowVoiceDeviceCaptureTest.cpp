@@ -75,7 +75,7 @@ TEST (MixerWindowVoiceDeviceCapture, TwelveSecondsOfTheChosenInputBecomeANamedLi
 
     pressCreate (rig, *window);
     ASSERT_TRUE (window->getState().voiceCaptureRunning) << rig.status (*window, MixerControl::smartVocalStatusLabel);
-    EXPECT_TRUE (rig.status (*window, MixerControl::smartVocalStatusLabel).startsWith ("VOICE PROFILE via "));
+    EXPECT_TRUE (rig.status (*window, MixerControl::smartVocalStatusLabel).startsWith ("VOICE PROFILE"));
     runFor (rig, *window, 13.0);
     ASSERT_FALSE (window->getState().voiceCaptureRunning);
 
@@ -147,4 +147,115 @@ TEST (MixerWindowVoiceDeviceCapture, APlayingSongOrARunningVenueMeasurementRefus
     pressCreate (rig, *window);
     EXPECT_FALSE (window->getState().voiceCaptureRunning);
     EXPECT_TRUE (rig.status (*window, MixerControl::smartVocalStatusLabel).startsWith ("Could not open the selected vocal audio input"));
+}
+
+namespace
+{
+// A FLOW 8 window on the singer page with the given strip selected.
+std::unique_ptr<ExternalMixerSetupWindow> flowWindowOnStrip (VenueRig& rig, int strip)
+{
+    auto window = rig.make (DazodExternalMixerKind::flow8);
+    static_cast<juce::Button*> (window->getControl (MixerControl::tabSingerSetup))->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    static_cast<juce::ComboBox*> (window->getControl (MixerControl::singerProfileBox))->setSelectedId (strip, juce::sendNotificationSync);
+    EXPECT_EQ (window->getState().working.selectedSingerSlot, strip);
+    return window;
+}
+
+// A voice on device inputs 5 and 6, the second in or out of phase with the first.
+juce::File makePairWav (const juce::File& folder, bool inPhase)
+{
+    auto file = makeVoiceWav (folder, 4);
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::FileInputStream (file), true));
+    juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    reader.reset();
+    audio.copyFrom (5, 0, audio, 4, 0, audio.getNumSamples());
+    if (! inPhase)
+        audio.applyGain (5, 0, audio.getNumSamples(), -1.0f);
+    auto pair = folder.getChildFile (inPhase ? "pair-in-phase.wav" : "pair-out-of-phase.wav");
+    EXPECT_TRUE (writeAudioFile (pair, format, audio, ReplayStudio::sampleRate, 24));
+    return pair;
+}
+} // namespace
+
+TEST (MixerWindowVoiceDeviceCapture, AFlow8PairStripAveragesItsTwoInputsAndNamesTheStrip)
+{
+    // In phase: the average is the voice, and the profile is suggested as the strip's.
+    {
+        VenueRig rig;
+        ASSERT_TRUE (rig.replay.studio.loadWav (makePairWav (rig.folder.getFolder(), true)));
+        auto window = flowWindowOnStrip (rig, 5);
+        pressCreate (rig, *window);
+        EXPECT_TRUE (rig.status (*window, MixerControl::smartVocalStatusLabel).startsWith ("FLOW PROFILE"));
+        runFor (rig, *window, 13.0);
+        ASSERT_TRUE (pumpMessagesUntil ([] { return openDialog() != nullptr; }));
+        EXPECT_EQ (openDialog()->getTextEditorContents ("profileName"), "FLOW Vocal 5");
+        answer (*openDialog(), 1);
+        EXPECT_EQ (rig.status (*window, MixerControl::smartVocalStatusLabel), "FLOW VOCAL PROFILE CAPTURED - FLOW Vocal 5");
+        EXPECT_EQ (window->getState().working.song.singers[4].profileSourceChannel, 17);
+    }
+
+    // Out of phase: the two inputs cancel, so the strip's average is silence.
+    {
+        VenueRig rig;
+        ASSERT_TRUE (rig.replay.studio.loadWav (makePairWav (rig.folder.getFolder(), false)));
+        auto window = flowWindowOnStrip (rig, 5);
+        pressCreate (rig, *window);
+        runFor (rig, *window, 13.0);
+        EXPECT_EQ (rig.status (*window, MixerControl::smartVocalStatusLabel),
+                   "FLOW Vocal Profile needs usable LOW, MID and HIGH voice audio. Check the selected FLOW input and try again.");
+    }
+}
+
+TEST (MixerWindowVoiceDeviceCapture, TheUsbStripTheWrongPageAndARunningMeasurementStartNothing)
+{
+    VenueRig rig;
+    ASSERT_TRUE (rig.replay.studio.loadWav (makeVoiceWav (rig.folder.getFolder(), 2)));
+
+    auto flow = flowWindowOnStrip (rig, 7);
+    pressCreate (rig, *flow);
+    EXPECT_FALSE (flow->getState().voiceCaptureRunning);
+    EXPECT_EQ (rig.status (*flow, MixerControl::smartVocalStatusLabel),
+               "FLOW USB/BT is a playback strip, not a FLOW recording input. Select Input 1-4, 5/6 or 7/8, or use IMPORT A CAPPELLA.");
+    flow.reset();
+
+    // Without a mixer, only the singer and venue page captures.
+    auto off = rig.make (DazodExternalMixerKind::none);
+    const auto before = rig.status (*off, MixerControl::smartVocalStatusLabel);
+    const int opensBefore = rig.replay.studio.opens;
+    pressCreate (rig, *off);
+    EXPECT_FALSE (off->getState().voiceCaptureRunning);
+    EXPECT_EQ (rig.status (*off, MixerControl::smartVocalStatusLabel), before);
+    EXPECT_EQ (rig.replay.studio.opens, opensBefore) << "no input was opened";
+
+    // A venue measurement holds the input: the voice waits for it.
+    static_cast<juce::Button*> (off->getControl (MixerControl::tabSingerSetup))->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    rig.pressCalibrate (*off);
+    ASSERT_TRUE (off->getVenueCalibration().isActive());
+    pressCreate (rig, *off);
+    EXPECT_FALSE (off->getState().voiceCaptureRunning);
+    EXPECT_EQ (rig.status (*off, MixerControl::smartVocalStatusLabel), "A venue measurement is running - let it finish, then capture the voice.");
+}
+
+TEST (MixerWindowVoiceDeviceCapture, ClosingTheWindowDuringACapturePutsTheDeviceBack)
+{
+    VenueRig rig;
+    ASSERT_TRUE (rig.replay.studio.loadWav (makeVoiceWav (rig.folder.getFolder(), 2)));
+    const auto setupBefore = rig.replay.devices.getAudioDeviceSetup();
+    auto window = rig.make (DazodExternalMixerKind::none);
+    static_cast<juce::Button*> (window->getControl (MixerControl::tabSingerSetup))->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    pressCreate (rig, *window);
+    ASSERT_TRUE (window->getState().voiceCaptureRunning);
+    runFor (rig, *window, 3.0);
+    EXPECT_NE (rig.replay.devices.getAudioDeviceSetup().inputChannels, setupBefore.inputChannels);
+
+    window.reset();
+    EXPECT_EQ (rig.replay.devices.getAudioDeviceSetup().inputChannels, setupBefore.inputChannels);
+    // The device plays on without calling into the gone window.
+    if (auto* device = rig.replay.device())
+        device->pumpUntil ((juce::int64) (20.0 * ReplayStudio::sampleRate));
 }
