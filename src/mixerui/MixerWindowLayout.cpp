@@ -408,7 +408,11 @@ void layoutSingerSetupPanel (Placer& place, const MixerLayoutInput& in, Rect pan
 
     place (C::singerSetupHeading, top (r, 26));
     top (r, 4);
-    place (C::singerSetupSummaryLabel, top (r, 38));
+    // The singer's summary row: the setup summary itself is never shown, so the vocal profile
+    // status line, shown on this page, stands there.
+    const auto summaryRow = top (r, 38);
+    place (C::singerSetupSummaryLabel, summaryRow);
+    place (C::vocalProfileStatusLabel, summaryRow);
 
     auto captureRow = top (r, 34);
     place (C::createProfileButton, left (captureRow, atLeast (captureRow.getWidth() / 2 - 4, 180)));

@@ -220,6 +220,8 @@ void ExternalMixerSetupWindow::styleOtherPages()
     colourButton (viewFxSummaryButton, secondaryButton);
     viewFxSummaryButton.setTooltip ("Read-only: show the actual Smart Vocal FX chosen for this song and the current Live Space mixer-delivery values.");
     styleSetupLabel (smartVocalStatusLabel, juce::Colours::white.withAlpha (0.78f), 10.5f, true);
+    styleSetupLabel (vocalProfileStatusLabel, juce::Colours::white.withAlpha (0.78f), 10.5f, false);
+    vocalProfileStatusLabel.setMinimumHorizontalScale (0.62f);
     styleSetupLabel (rackStatusLabel, juce::Colours::white.withAlpha (0.78f), 10.5f, false);
     rackStatusLabel.setMinimumHorizontalScale (0.65f);
     colourButton (autoSetFxSendsButton, secondaryButton);

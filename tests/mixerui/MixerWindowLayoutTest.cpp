@@ -466,8 +466,8 @@ std::set<C> controlsOf (Page page, int kind, bool parallel)
                        C::renameProfileButton, C::deleteProfileButton, C::libraryStatusLabel });
                 break;
             }
-            add ({ C::singerSetupHeading, C::singerSetupSummaryLabel, C::createProfileButton, C::importAcappellaButton,
-                   C::smartVocalStatusLabel,
+            add ({ C::singerSetupHeading, C::singerSetupSummaryLabel, C::vocalProfileStatusLabel, C::createProfileButton,
+                   C::importAcappellaButton, C::smartVocalStatusLabel,
                    C::venueHeading, C::useLiveSpaceToggle, C::liveSpaceTrimLabel, C::liveSpaceTrimSlider,
                    C::venueSourceLabel, C::venueSourceBox, C::audienceLabel, C::audienceBox, C::furnishingLabel,
                    C::furnishingBox, C::venueNameLabel, C::venueNameEditor, C::calibrateVenueButton,

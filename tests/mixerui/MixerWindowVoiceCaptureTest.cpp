@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "mixerlink/FakeXrMixer.h"
+#include "mixerlink/MixerTestWaits.h"
 #include "mixerui/ExternalMixerSetupWindow.h"
 #include "song/PlaylistItem.h"
 #include "song/SongStateTransfer.h"
@@ -153,5 +154,37 @@ TEST (MixerWindowVoiceCapture, ASilentMidPhaseFailsAndTheSingerKeepsItsSavedVoic
 
     press (*window, MixerControl::saveCloseButton);
     ASSERT_GE (rig.commits, 1);
+    EXPECT_EQ (rig.committedSettings.singers[0].voice, saved);
+}
+
+TEST (MixerWindowVoiceCapture, AnalyserFramesAndMetersFromAnotherSenderChangeNothing)
+{
+    CaptureRig rig;
+    const auto saved = rig.global.singers[0].voice;
+    auto window = rig.make();
+    press (*window, MixerControl::tabSingerSetup);
+    static_cast<juce::ComboBox*> (window->getControl (MixerControl::micInputBox))->setSelectedId (1, juce::sendNotificationSync);
+    rig.sing ({ -10.0f, -10.0f, -10.0f, -10.0f, -10.0f }, -70.0f);   // the mixer hears nobody
+
+    press (*window, MixerControl::createProfileButton);
+    ASSERT_TRUE (eventually ([&] { return rig.mixer.hasSubscriber(); }, 10000));
+    // Loud frames and a loud mic meter from another address and another port of this one.
+    std::array<juce::int16, 100> loud {};
+    loud.fill ((juce::int16) (-6 * 256));
+    std::array<juce::int16, 16> meters {};
+    meters.fill ((juce::int16) (-6 * 256));
+    int sentForeign = 0;
+    rig.runCapture (*window, [&] (juce::uint32)
+    {
+        for (auto from : { FakeXrMixer::From::foreignAddress, FakeXrMixer::From::foreignPort })
+        {
+            sentForeign += rig.mixer.sendToSubscriber (FakeXrMixer::meterBlob ("/meters/1", meters.data(), 16), from) ? 1 : 0;
+            rig.mixer.sendToSubscriber (FakeXrMixer::meterBlob ("/meters/4", loud.data(), 100), from);
+        }
+    });
+
+    EXPECT_GT (sentForeign, 0);
+    EXPECT_EQ (status (*window), "Calibration needs usable LOW, MID and HIGH RTA frames. Check the selected vocal source and try again.");
+    press (*window, MixerControl::saveCloseButton);
     EXPECT_EQ (rig.committedSettings.singers[0].voice, saved);
 }
