@@ -10,6 +10,7 @@
 #include "song/PlaylistItem.h"
 #include "song/SongStateTransfer.h"
 #include "song/XAirFxCatalogue.h"
+#include "BestTime.h"
 #include "PrivateHome.h"
 
 #include <algorithm>
@@ -19,24 +20,6 @@
 
 namespace
 {
-struct Figures
-{
-    double median = 0.0, p95 = 0.0, worst = 0.0;
-};
-
-Figures figuresOf (std::vector<double> microseconds)
-{
-    std::sort (microseconds.begin(), microseconds.end());
-    if (microseconds.empty())
-        return {};
-    const auto at = [&] (double share) { return microseconds[(size_t) (share * (double) (microseconds.size() - 1))]; };
-    return { at (0.5), at (0.95), microseconds.back() };
-}
-
-double microsecondsSince (std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count();
-}
 
 // Runs the message loop until the condition holds or 10 s have passed.
 template <typename Condition>
@@ -52,7 +35,7 @@ bool pumpUntil (Condition&& condition)
     return true;
 }
 
-void print (const char* what, int steps, const Figures& f)
+void print (const char* what, int steps, const TimingFigures& f)
 {
     std::printf ("  %s over %d steps: median %.1f us, 95th percentile %.1f us, worst %.1f us (median %.3f %% of the message thread at 15 Hz)\n",
                  what, steps, f.median, f.p95, f.worst, f.median * 15.0 / 1.0e4);
@@ -166,8 +149,8 @@ int main()
     std::printf ("mixer window live sync + delivery lines, XR/MR song with 4 rack slots in use, Live Space on with a measured venue among 12, "
                  "fake XR18 on loopback (%s, %s):\n",
                  heard ? "rack reported" : "RACK NOT REPORTED", delivered ? "delivered" : "NOT DELIVERED");
-    print ("nothing new from the mixer: syncLiveFxControls + updateLiveDeliveryText", steps, figuresOf (idleUs));
-    print ("a knob turned at the mixer before each: syncLiveFxControls + updateLiveDeliveryText", steps, figuresOf (turnedUs));
+    print ("nothing new from the mixer: syncLiveFxControls + updateLiveDeliveryText", steps, timingFiguresOf (idleUs));
+    print ("a knob turned at the mixer before each: syncLiveFxControls + updateLiveDeliveryText", steps, timingFiguresOf (turnedUs));
     const bool followed = window->getLiveFxSync().getLastSyncedRevision() == controller.getFxRevision (1);
     std::printf ("  the sync read the mixer's last effect revision: %s\n", followed ? "yes" : "NO");
     if (missed > 0)

@@ -10,6 +10,7 @@
 #include "mixerui/SourceStrip.h"
 #include "song/PlaylistItem.h"
 #include "song/SongStateTransfer.h"
+#include "BestTime.h"
 #include "PrivateHome.h"
 
 #include <algorithm>
@@ -45,24 +46,6 @@ bool writeSweepingWav (const juce::File& file)
     return writer != nullptr && writer->writeFromAudioSampleBuffer (buffer, 0, samples);
 }
 
-struct Figures
-{
-    double median = 0.0, p95 = 0.0, worst = 0.0;
-};
-
-Figures figuresOf (std::vector<double> microseconds)
-{
-    std::sort (microseconds.begin(), microseconds.end());
-    if (microseconds.empty())
-        return {};
-    const auto at = [&] (double share) { return microseconds[(size_t) (share * (double) (microseconds.size() - 1))]; };
-    return { at (0.5), at (0.95), microseconds.back() };
-}
-
-double microsecondsSince (std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count();
-}
 } // namespace
 
 int main()
@@ -150,7 +133,7 @@ int main()
         tickPaintUs.push_back (microsecondsSince (start));
     }
 
-    const auto tick = figuresOf (tickUs), painted = figuresOf (tickPaintUs);
+    const auto tick = timingFiguresOf (tickUs), painted = timingFiguresOf (tickPaintUs);
     std::printf ("mixer window timer tick, 16-stem XR/MR song, %d strips on channels 1-16, meters streaming from a fake XR18 on loopback (%s):\n",
                  strips, metersArrived ? "meters arriving" : "NO METERS");
     std::printf ("  runTimerTick over %d ticks: median %.1f us, 95th percentile %.1f us, worst %.1f us (median %.3f %% of the message thread at 15 Hz)\n",

@@ -182,3 +182,17 @@ bool joinWithoutKill (juce::Thread& thread, int boundMs)
     thread.waitForThreadToExit (-1);
     return false;
 }
+
+void stopAndJoinAll (std::map<juce::uint64, std::unique_ptr<WorkerThread>>& jobs, int boundMs)
+{
+    for (auto& [id, thread] : jobs)
+        thread->signalStop();
+
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, boundMs);
+    for (auto& [id, thread] : jobs)
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+        thread->stopAndJoin (now < deadline ? (int) (deadline - now) : 0);
+    }
+    jobs.clear();
+}

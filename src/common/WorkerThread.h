@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 
 /*  A background thread that is never killed.
@@ -92,3 +93,7 @@ bool stopOrLetGo (std::unique_ptr<ThreadType>& thread, int boundMs)
     keepUntilExit (std::shared_ptr<void> (std::move (thread)));
     return false;
 }
+
+/** Asks every job to stop, then joins them within boundMs in all (each gets what is left of it)
+    and empties the list. What overruns is handled by each thread's own Overrun. */
+void stopAndJoinAll (std::map<juce::uint64, std::unique_ptr<WorkerThread>>& jobs, int boundMs);

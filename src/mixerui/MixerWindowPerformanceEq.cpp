@@ -68,16 +68,7 @@ void ExternalMixerSetupWindow::optimiseSelectedSongEq()
     if (eq.mode == PerformanceEqMode::withSingerAndVenue && eq.usedVenue && eq.usedMeasuredVenue
         && live.activeCustomName.isNotEmpty())
     {
-        for (auto& venue : live.venues)
-        {
-            if (venue.name == live.activeCustomName)
-            {
-                venue.programmeEqValid = true;
-                venue.programmeEqAudienceLoadId = live.audienceLoadId;
-                venue.programmeEq = eq.venue;
-                break;
-            }
-        }
+        live.keepVenueLayer (eq);
         commitLiveSpaceControls();
     }
 

@@ -270,12 +270,5 @@ void ExternalMixerSetupWindow::refreshVenueCurve()
         return;
 
     // The layer is kept for tonight's audience; another audience makes a new one.
-    for (auto& venue : live.venues)
-        if (venue.name == live.activeCustomName)
-        {
-            venue.programmeEqValid = true;
-            venue.programmeEqAudienceLoadId = live.audienceLoadId;
-            venue.programmeEq = eq.venue;
-            break;
-        }
+    live.keepVenueLayer (eq);
 }

@@ -49,6 +49,10 @@ struct DazodLiveSpaceSettings
     // Rewrites the venue layer and venue fields of a Performance EQ from tonight's venue:
     // filled in mode 3, cleared otherwise.
     void applyVenueCurve (DazodPerformanceEqState& state) const;
+
+    // The active measured venue (the first of its name) keeps a design's venue layer for
+    // tonight's audience, so the next song need not work it out again. Nothing without one.
+    void keepVenueLayer (const DazodPerformanceEqState& state);
 };
 
 constexpr const char* liveSpaceSettingsKey = "externalMixerLiveSpaceSettingsXml";

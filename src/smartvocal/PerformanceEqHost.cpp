@@ -228,14 +228,5 @@ void PerformanceEqHost::shutdown()
 {
     stopping->store (true);
 
-    for (auto& [id, thread] : jobs)
-        thread->signalStop();
-
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) shutdownBoundMs;
-    for (auto& [id, thread] : jobs)
-    {
-        const auto now = juce::Time::getMillisecondCounter();
-        thread->stopAndJoin (now < deadline ? (int) (deadline - now) : 0);
-    }
-    jobs.clear();
+    stopAndJoinAll (jobs, shutdownBoundMs);
 }

@@ -235,14 +235,5 @@ void SmartVocalHost::shutdown()
 {
     stopping->store (true);
 
-    for (auto& [id, thread] : jobs)
-        thread->signalStop();
-
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) shutdownBoundMs;
-    for (auto& [id, thread] : jobs)
-    {
-        const auto now = juce::Time::getMillisecondCounter();
-        thread->stopAndJoin (now < deadline ? (int) (deadline - now) : 0);
-    }
-    jobs.clear();
+    stopAndJoinAll (jobs, shutdownBoundMs);
 }

@@ -13,6 +13,22 @@ juce::String describePerformanceEqLayers (const DazodPerformanceEqState& state)
     return summary;
 }
 
+void DazodLiveSpaceSettings::keepVenueLayer (const DazodPerformanceEqState& state)
+{
+    if (activeCustomName.isEmpty())
+        return;
+    for (auto& venue : venues)
+    {
+        if (venue.name == activeCustomName)
+        {
+            venue.programmeEqValid = true;
+            venue.programmeEqAudienceLoadId = audienceLoadId;
+            venue.programmeEq = state.venue;
+            return;
+        }
+    }
+}
+
 void DazodLiveSpaceSettings::applyVenueCurve (DazodPerformanceEqState& state) const
 {
     state.venue = {};
