@@ -102,15 +102,16 @@ TEST (MixerWindowSingers, AutoVocalGainRunsItsPassOnTheWindowClockAndStoresTheLe
     ASSERT_TRUE (mixer.start());
     SingersRig rig;
     rig.useMixer (mixer);
+    mixer.setMode (FakeXrMixer::Mode::silent);   // no meter reaches the window before the first press
     auto window = rig.make (DazodExternalMixerKind::xair);
     auto& w = *window;
     auto& button = control<juce::Button> (w, MixerControl::autoVocalGainButton);
 
-    // Before any meter: the start waits for one.
+    // Before any meter (the mixer says nothing yet): the start waits for one.
     w.buttonClicked (&button);
     EXPECT_FALSE (w.getState().autoGainActive);
-    if (! w.getController().hasChannelMeter (1))
-        EXPECT_EQ (levelStatus (w), "Waiting for live vocal meter telemetry - CONNECT / TEST, then try again.");
+    EXPECT_EQ (levelStatus (w), "Waiting for live vocal meter telemetry - CONNECT / TEST, then try again.");
+    mixer.setMode (FakeXrMixer::Mode::normal);
 
     ASSERT_TRUE (connect (w));
     control<juce::Button> (w, MixerControl::tabSingerSetup).triggerClick();
