@@ -8,52 +8,11 @@
 #include "support/ManualClock.h"
 #include "support/MessagePump.h"
 #include "support/TestJackServer.h"
+#include "smartvocal/SmartVocalTestRigs.h"
 
 #include <atomic>
 #include <optional>
 
-namespace
-{
-struct NoMixer final : SmartVocalMixer
-{
-    DazodExternalMixerGlobalSettings getGlobalSettings() const override { return {}; }
-    void setGlobalSettings (const DazodExternalMixerGlobalSettings&) override {}
-    juce::Result recallSongNow (const PlaylistItem&) override { return juce::Result::ok(); }
-};
-
-// The show's audio path on the device's thread, with every block of the playing song watched.
-struct ShowOnDevice : juce::AudioIODeviceCallback
-{
-    ShowOnDevice (ShowAudioEngine& e, ShowPlayer& p) : engine (e), player (p) {}
-
-    void audioDeviceAboutToStart (juce::AudioIODevice* device) override
-    {
-        engine.prepareToPlay (device->getCurrentBufferSizeSamples(), device->getCurrentSampleRate());
-        juce::BigInteger both;
-        both.setRange (0, 2, true);
-        engine.publishOutputs (2, both);
-        detector = std::make_unique<ClickDetector> (device->getCurrentSampleRate(), 1200.0);
-    }
-
-    void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs, int n,
-                                           const juce::AudioIODeviceCallbackContext&) override
-    {
-        juce::AudioBuffer<float> buffer (outputs, numOutputs, n);
-        engine.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, n));
-        ++blocks;
-        if (watching.load() && numOutputs > 0)
-            detector->feed (buffer, n);
-    }
-
-    void audioDeviceStopped() override { engine.releaseResources(); }
-
-    ShowAudioEngine& engine;
-    ShowPlayer& player;
-    std::unique_ptr<ClickDetector> detector;
-    std::atomic<bool> watching { false };
-    std::atomic<int> blocks { 0 };
-};
-} // namespace
 
 // The playlist Performance EQ run works through a setlist while a song plays on a real-time
 // device (the JACK dummy driver): the song plays on without a gap or a click.
@@ -107,7 +66,7 @@ TEST (PerformanceEqHostRealtime, APlayingSongHasNoDropoutWhileThePlaylistRunWork
     ASSERT_TRUE (pumpMessagesUntil ([&] { return engine.getOutputPeakLeft() > 0.1f && show.blocks.load() > 50; }, 30000));
     show.watching = true;
 
-    NoMixer mixer;
+    NoSmartVocalMixer mixer;
     PerformanceEqHost host (setlist, mixer, makeBasicAudioReaderFactory());
     std::optional<PlaylistEqOutcome> outcome;
     host.optimisePlaylistPerformanceEq (DazodPerformanceEqState(), false, [&outcome] (const PlaylistEqOutcome& o) { outcome = o; });

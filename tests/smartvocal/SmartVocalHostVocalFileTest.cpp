@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "smartvocal/SmartVocalHost.h"
+#include "smartvocal/SmartVocalTestRigs.h"
 #include "support/MediaFixtures.h"
 #include "support/MessagePump.h"
 
@@ -9,13 +10,6 @@
 
 namespace
 {
-struct VocalFileNoMixer final : SmartVocalMixer
-{
-    DazodExternalMixerGlobalSettings getGlobalSettings() const override { return {}; }
-    void setGlobalSettings (const DazodExternalMixerGlobalSettings&) override {}
-    juce::Result recallSongNow (const PlaylistItem&) override { return juce::Result::ok(); }
-};
-
 struct VocalFileOutcome
 {
     int calls = 0;
@@ -28,7 +22,7 @@ TEST (SmartVocalHostVocalFile, EachRecordingGetsItsOutcome)
 {
     ScopedTempFolder folder;
     SetlistModel setlist;
-    VocalFileNoMixer mixer;
+    NoSmartVocalMixer mixer;
     SmartVocalHost host (setlist, mixer, makeBasicAudioReaderFactory());
 
     const auto voice = folder.getFile ("Lead Take.wav");
@@ -82,7 +76,7 @@ TEST (SmartVocalHostVocalFile, AShutDownHostJoinsTheJobAndDropsItsResult)
 {
     ScopedTempFolder folder;
     SetlistModel setlist;
-    VocalFileNoMixer mixer;
+    NoSmartVocalMixer mixer;
     SmartVocalHost host (setlist, mixer, makeBasicAudioReaderFactory());
     const auto voice = folder.getFile ("Long Take.wav");
     ASSERT_TRUE (makeSineWav (voice, 30.0, 300.0, 44100.0, 2));
