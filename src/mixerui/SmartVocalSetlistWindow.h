@@ -41,6 +41,7 @@ public:
     juce::String getSingerSummaryText() const { return singerSummaryLabel.getText(); }
     int getMixerBoxId() const { return mixerBox.getSelectedId(); }
     juce::Button& getRunButton() noexcept { return runButton; }
+    juce::Button& getViewButton() noexcept { return viewButton; }
     juce::Button& getStopButton() noexcept { return stopButton; }
     juce::Button& getCloseButton() noexcept { return closeButton; }
     juce::Button& getProcessNewToggle() noexcept { return processNewToggle; }

@@ -133,3 +133,20 @@ TEST (SmartFxBatchWindow, EverySongIsDesignedInAHiddenWindowStoredIntoItselfAndN
         writes += m.typeTags.length() > 1 ? 1 : 0;
     EXPECT_EQ (writes, 0);
 }
+
+TEST (SmartFxBatchWindow, ViewResultsOpensTheSummaryOnlyWhenTheHostOffersIt)
+{
+    BatchRig rig;
+    rig.addSong ("One", DazodExternalMixerKind::xair);
+
+    auto without = rig.host.makeSmartVocalSetlistWindow();
+    EXPECT_FALSE (without->getViewButton().isEnabled());
+    EXPECT_EQ (without->getViewButton().getTooltip(), "Not available yet");
+
+    int opened = 0;
+    rig.host.onViewResults = [&opened] { ++opened; };
+    auto with = rig.host.makeSmartVocalSetlistWindow();
+    ASSERT_TRUE (with->getViewButton().isEnabled());
+    with->getViewButton().triggerClick();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return opened == 1; }));
+}
