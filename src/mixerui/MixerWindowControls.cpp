@@ -247,6 +247,8 @@ void ExternalMixerSetupWindow::disablePendingControls()
         // Rack slot choices (staged for APPLY) and the Global FX section's live send
         MixerControl::slotChoice1, MixerControl::slotChoice2, MixerControl::slotChoice3, MixerControl::slotChoice4,
         MixerControl::selectedSlotSendSlider,
+        // The singer's Global FX Rack participation (stored, its sends delivered)
+        MixerControl::singerUseGlobalRackToggle,
         // Singer level: the one-pass auto vocal gain
         MixerControl::autoVocalGainButton,
         // The FX summary and the Advanced FX Tweaks editor

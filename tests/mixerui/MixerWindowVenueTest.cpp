@@ -380,9 +380,17 @@ TEST (MixerWindowVenue, TheCalibrationReadsTheAudioThreadsLevelsWhileItRuns)
     rig.replay.devices.addAudioCallback (&show);
 
     std::atomic<bool> finished { false };
+    // The device plays in steps of a few blocks with a breath between, as a real one keeps
+    // time, so the message thread gets to read while it plays, also on a loaded machine.
     std::thread audio ([device, &finished]
     {
-        device->pumpUntil ((juce::int64) (4.0 * ReplayStudio::sampleRate));
+        const auto end = (juce::int64) (4.0 * ReplayStudio::sampleRate);
+        for (juce::int64 to = 8 * ReplayStudio::blockSize; to < end; to += 8 * ReplayStudio::blockSize)
+        {
+            device->pumpUntil (to);
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+        device->pumpUntil (end);
         finished = true;
     });
     // The clock follows what the device has played, one tick per 67 ms of it.
