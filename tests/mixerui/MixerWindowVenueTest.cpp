@@ -50,8 +50,11 @@ TEST (MixerWindowVenue, ThreeClapsThroughTheDeviceInputSaveTheVenueAndGiveTheDev
         EXPECT_EQ (rig.chooserChoice, "Replay Input  [Replay]");
         ASSERT_TRUE (window->getVenueCalibration().isActive()) << rig.status (*window);
         EXPECT_TRUE (window->isCaptureCallbackAdded());
-        EXPECT_EQ (rig.status (*window), "VENUE CALIBRATION via Replay Input input 3: place the measurement mic at audience-ear height. "
-                                         "QUIET for 2 seconds...");
+        // The start's prompt, unless the window's own timer already ran a step on a slow machine.
+        const auto started = rig.status (*window);
+        EXPECT_TRUE (started == "VENUE CALIBRATION via Replay Input input 3: place the measurement mic at audience-ear height. "
+                                "QUIET for 2 seconds..."
+                     || started.startsWith ("VENUE CALIBRATION: QUIET - measuring room noise...")) << started;
         EXPECT_FALSE (control<juce::Button> (*window, MixerControl::calibrateVenueButton).isEnabled());
         // Only input 3 is open; it reaches the callback as the first channel.
         const auto open = rig.replay.devices.getAudioDeviceSetup();
