@@ -67,7 +67,9 @@ struct CaptureRig
         for (juce::uint32 t = 0; t <= 12200; t += 100)
         {
             atTime (t);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (25);
+            // A fresh analyser frame for every tick, however loaded the machine is.
+            const auto seen = window.getController().getRtaRevision();
+            pumpMessagesUntil ([&] { return window.getController().getRtaRevision() != seen; }, 2000);
             clock.advance (100);
             window.runTimerTick();
         }
@@ -108,12 +110,18 @@ TEST (MixerWindowVoiceCapture, TwelveSecondsOfAnalyserFramesBecomeTheSingersFing
     ASSERT_EQ (status (*window), "CALIBRATING: sing a comfortable LOW note / phrase...");
     EXPECT_TRUE (window->getState().voiceCaptureRunning);
 
+    // The singer breathes across each change of register (the meter below the gate), so a frame
+    // still on its way from the mixer when the register changes is not counted in the next one.
     rig.runCapture (*window, [&rig] (juce::uint32 t)
     {
+        if (t == 3600 || t == 7600)
+            rig.mixer.setMeter (1, (juce::int16) (-60 * 256));
         if (t == 4000)
-            rig.sing ({ -10.0f, -10.0f, -120.0f, -120.0f, -120.0f }, -20.0f);
+            rig.sing ({ -10.0f, -10.0f, -120.0f, -120.0f, -120.0f }, -60.0f);
         if (t == 8000)
-            rig.sing ({ -10.0f, -10.0f, -10.0f, -10.0f, -10.0f }, -20.0f);
+            rig.sing ({ -10.0f, -10.0f, -10.0f, -10.0f, -10.0f }, -60.0f);
+        if (t == 4400 || t == 8400)
+            rig.mixer.setMeter (1, (juce::int16) (-20 * 256));
     });
 
     EXPECT_FALSE (window->getState().voiceCaptureRunning);
