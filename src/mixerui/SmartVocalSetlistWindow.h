@@ -40,6 +40,7 @@ public:
     juce::String getVenueSummary() const { return venueSummary.getText(); }
     juce::String getSingerSummaryText() const { return singerSummaryLabel.getText(); }
     int getMixerBoxId() const { return mixerBox.getSelectedId(); }
+    juce::ComboBox& getMixerBox() noexcept { return mixerBox; }
     juce::Button& getRunButton() noexcept { return runButton; }
     juce::Button& getViewButton() noexcept { return viewButton; }
     juce::Button& getStopButton() noexcept { return stopButton; }

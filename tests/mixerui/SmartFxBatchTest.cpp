@@ -222,15 +222,14 @@ TEST (SmartFxBatch, SingerSummaries)
 
 TEST (SmartFxBatch, VenueSummariesShowWhatIsDelivered)
 {
+    // A built-in prior with a trim: the delay send moves by 0.72 of the trim, the reverb by all of it.
     DazodLiveSpaceSettings builtIn;
     builtIn.activeBuiltInId = 3;
-    builtIn.manualTrimDb = 2.0f;
-    const auto line = describeBatchVenue (builtIn);
-    EXPECT_TRUE (line.startsWith ("Tessary prior: ")) << line;
-    EXPECT_FALSE (line.contains ("confidence"));
-    EXPECT_TRUE (line.contains (" | audience "));
-    EXPECT_TRUE (line.contains (" | Delay " + juce::String (liveSpaceSendCompensationDb (builtIn, true), 1) + " dB")) << line;
-    EXPECT_TRUE (line.contains (" | Reverb " + juce::String (liveSpaceSendCompensationDb (builtIn, false), 1) + " dB")) << line;
+    builtIn.audienceLoadId = 2;
+    builtIn.furnishingId = 4;
+    builtIn.manualTrimDb = 2.5f;
+    EXPECT_EQ (describeBatchVenue (builtIn), "Tessary prior: Hotel Function Room | natural decay ~0.55 s | audience Small audience | Very soft / absorbent"
+                                              " | Reverb 7.3 dB | Delay 7.3 dB");
 
     DazodLiveSpaceSettings measured;
     DazodLiveSpaceVenue hall;
@@ -238,10 +237,19 @@ TEST (SmartFxBatch, VenueSummariesShowWhatIsDelivered)
     hall.measured = true;
     hall.confidence = 0.873f;
     hall.estimatedRt60Seconds = 1.5f;
+    hall.reverbCompDb = -3.0f;
+    hall.delayCompDb = -1.5f;
     measured.venues.add (hall);
     measured.activeCustomName = "Hall";
-    const auto m = describeBatchVenue (measured);
-    EXPECT_TRUE (m.startsWith ("Saved measured venue: Hall | natural decay ~")) << m;
-    EXPECT_TRUE (m.contains (" | confidence 87.3%")) << m;
-    EXPECT_FALSE (m.contains (furnishingName (measured.furnishingId)));
+    measured.audienceLoadId = 4;
+    measured.manualTrimDb = -2.0f;
+    // The delay figure is the estimate's compensation plus 0.72 x -2 dB, as the sends get it.
+    const auto estimate = estimateActiveVenue (measured);
+    ASSERT_NEAR (estimate.delayCompDb - 1.44f, 3.3f, 0.05f);
+    EXPECT_EQ (describeBatchVenue (measured), "Saved measured venue: Hall | natural decay ~1.17 s | confidence 87.3% | audience Full audience"
+                                               " | Reverb 0.7 dB | Delay 3.3 dB");
+
+    // Live Space off: nothing is moved on the way to the mixer.
+    measured.enabled = false;
+    EXPECT_TRUE (describeBatchVenue (measured).endsWith (" | Reverb 0.0 dB | Delay 0.0 dB")) << describeBatchVenue (measured);
 }

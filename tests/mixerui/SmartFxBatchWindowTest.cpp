@@ -1,53 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "mixerlink/FakeXrMixer.h"
-#include "mixerui/MixerWindowHost.h"
-#include "smartvocal/SmartVocalDesignFixtures.h"
-#include "support/MediaFixtures.h"
+#include "mixerui/SmartFxBatchTestRig.h"
 #include "support/MessagePump.h"
 #include "support/ModalDialogs.h"
+#include "venue/VenueEstimate.h"
+
+#include <map>
 
 // The Smart FX batch window over a real setlist: every queued song is analysed and designed in a
 // hidden window, stored into itself, and nothing reaches the mixer.
 
-namespace
-{
-struct BatchRig
-{
-    BatchRig()
-    {
-        juce::PropertiesFile::Options options;
-        options.applicationName = "DazodBatchTest";
-        options.filenameSuffix = ".settings";
-        options.folderName = folder.getFile ("settings").getFullPathName();
-        properties.setStorageParameters (options);
-        host.showWarning = [this] (const juce::String& title, const juce::String&) { warnings.add (title); };
-    }
-
-    ~BatchRig() { smartVocal.shutdown(); }
-
-    void addSong (const juce::String& name, DazodExternalMixerKind kind)
-    {
-        const auto file = folder.getFile (name + ".wav");
-        ASSERT_TRUE (makeSineWav (file, 3.0, 220.0, 44100.0, 2));
-        PlaylistItem song;
-        song.path = file;
-        song.mixerKind = kind;
-        song.loudnessMeasured = true;
-        song.measuredLufs = -16.0f;
-        setlist.addSong (song);
-    }
-
-    ScopedTempFolder folder;
-    juce::ApplicationProperties properties;
-    SetlistModel setlist;
-    DazodExternalMixerController mixer;
-    SmartVocalHost smartVocal { setlist, mixer, makeBasicAudioReaderFactory() };
-    juce::AudioDeviceManager devices;
-    MixerWindowHost host { setlist, smartVocal, mixer, properties, devices, {} };
-    juce::StringArray warnings;
-};
-} // namespace
+using batchtest::BatchRig;
 
 TEST (SmartFxBatchWindow, ANotReadySingerRefusesTheRunAndTheCountsFollowTheToggle)
 {
@@ -73,65 +36,192 @@ TEST (SmartFxBatchWindow, ANotReadySingerRefusesTheRunAndTheCountsFollowTheToggl
     EXPECT_FALSE (window->getBatch().isRunning());
 }
 
-TEST (SmartFxBatchWindow, EverySongIsDesignedInAHiddenWindowStoredIntoItselfAndNothingIsSent)
+namespace
+{
+// Each song's smart vocal saves, by identity, with whether the song had stem entries then.
+struct SaveRecorder final : SetlistModel::Listener
+{
+    explicit SaveRecorder (SetlistModel& s) : setlist (s) { setlist.addListener (this); }
+    ~SaveRecorder() override { setlist.removeListener (this); }
+
+    void setlistChanged (const SetlistChange& change) override
+    {
+        if (change.kind != SetlistChange::Kind::song || change.field != SongField::smartVocal)
+            return;
+        ++saves[change.song];
+        if (juce::isPositiveAndBelow (change.row, setlist.size()))
+            stemsWhenSaved[change.song] = setlist.getItems().getReference (change.row).stems.size();
+    }
+
+    SetlistModel& setlist;
+    std::map<juce::uint64, int> saves, stemsWhenSaved;
+};
+
+bool runUntilFinished (DazodSmartVocalSetlistWindow& window)
+{
+    const bool finished = pumpMessagesUntil ([&] { return ! window.getBatch().isRunning(); }, 120000);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    return finished;
+}
+
+bool startRun (DazodSmartVocalSetlistWindow& window)
+{
+    window.getRunButton().triggerClick();
+    return pumpMessagesUntil ([&] { return window.getBatch().isRunning() || openDialog() != nullptr; }) && window.getBatch().isRunning();
+}
+} // namespace
+
+TEST (SmartFxBatchWindow, ASixSongSetlistIsDesignedSongBySongIntoItsOwnSongsWhileTheSetlistChanges)
 {
     FakeXrMixer peer ("XR18");
     ASSERT_TRUE (peer.start());
-
     BatchRig rig;
-    auto global = rig.mixer.getGlobalSettings();
-    global.xairHost = "127.0.0.1";
-    global.xairPort = peer.getPort();
-    global.defaultSingerConfigured = true;
-    global.defaultSingerChannel = 1;
-    global.singers[0] = SmartVocalDesignFixtures::singerProfile ("Anna", 1, 0.0f);
-    global.singers[0].mixerSetupConfigured = true;
-    auto& setup = global.singers[0].mixerSetups[0];
-    setup.configured = true;
-    setup.useGlobalFxRack = true;
-    setup.fxUse = { true, true, false, false };
-    rig.mixer.setGlobalSettings (global);
+    rig.makeSingerReady (peer);
 
-    for (auto name : { "First", "Second", "Third" })
-        rig.addSong (name, DazodExternalMixerKind::none);
-    const auto identityOfThird = rig.setlist.getItems().getReference (2).identity.get();
+    // A single file; a multitrack song of two stem files only; one medium standing twice; a song
+    // removed and one moved while the batch runs.
+    rig.addSong ("Opener", DazodExternalMixerKind::none);
+    {
+        PlaylistItem stems;
+        stems.displayName = "Stems";
+        stems.stemFiles = { rig.makeWav ("Drums", 3.0, 110.0), rig.makeWav ("Keys", 3.0, 660.0) };
+        stems.path = stems.stemFiles[0];
+        rig.setlist.addSong (stems);
+    }
+    const auto shared = rig.makeWav ("Shared", 3.0, 330.0);
+    rig.addSong ("Twice A", DazodExternalMixerKind::none, shared);
+    rig.addSong ("Dropped", DazodExternalMixerKind::none);
+    rig.addSong ("Twice B", DazodExternalMixerKind::flow8, shared);
+    rig.addSong ("Moved", DazodExternalMixerKind::none);
+    const auto identityOf = [&] (const char* name) { return rig.songNamed (name)->identity.get(); };
+    const auto dropped = identityOf ("Dropped");
+    SaveRecorder saves (rig.setlist);
 
     auto window = rig.host.makeSmartVocalSetlistWindow();
-    ASSERT_TRUE (window->getSingerSummaryText().endsWith ("  - READY")) << window->getSingerSummaryText();
+    ASSERT_EQ (window->getMixerBoxId(), 2) << "XR/MR with a default singer";
+    EXPECT_EQ (window->getCountsText(), "6 songs | 0 already designed | 6 to process");
     peer.clearLog();
+    rig.midi.clearSent();
 
-    window->getRunButton().triggerClick();
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return window->getBatch().isRunning() || openDialog() != nullptr; }));
-    ASSERT_TRUE (window->getBatch().isRunning()) << window->getBatch().getStatus() << " / " << window->getBatch().getLog() << " / " << (openDialog() != nullptr ? openDialog()->getName() : juce::String());
-    EXPECT_FALSE (window->getRunButton().isEnabled());
-    EXPECT_TRUE (window->getStopButton().isEnabled());
-
-    // The third song moves to the top while the first is designed: it is still designed as itself.
-    rig.setlist.moveRow (2, 0);
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! window->getBatch().isRunning(); }, 120000));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_TRUE (startRun (*window)) << window->getBatch().getStatus();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return rig.host.getHiddenBatchWindowCount() == 1; }));
+    // While the opener is designed, one song goes and the last comes to the top.
+    ASSERT_TRUE (rig.setlist.removeRow (rig.rowNamed ("Dropped")));
+    ASSERT_TRUE (rig.setlist.moveRow (rig.rowNamed ("Moved"), 0));
+    ASSERT_TRUE (runUntilFinished (*window));
 
     const auto& batch = window->getBatch();
-    EXPECT_EQ (batch.getSucceeded(), 3) << batch.getLog();
-    EXPECT_TRUE (batch.getStatus().startsWith ("Smart FX batch complete.")) << batch.getStatus();
-    EXPECT_EQ (rig.host.getHiddenBatchWindowCount(), 0) << "every hidden window is released";
-    EXPECT_TRUE (window->getLog().getText().contains ("[1/3] First ..."));
+    EXPECT_EQ (batch.getSucceeded(), 5) << batch.getLog();
+    EXPECT_EQ (batch.getNeedsAttention(), 1) << batch.getLog();
+    EXPECT_EQ (batch.getStatus(), "Smart FX batch complete.  5 succeeded | 1 needs attention");
+    EXPECT_TRUE (batch.getLog().contains ("Dropped ...\n    NEEDS ATTENTION - The song is no longer available.\n")) << batch.getLog();
+    EXPECT_EQ (rig.host.getHiddenBatchWindowCount(), 0);
 
-    // Each stored design is the batch's kind, in its own song.
+    // Every song left was designed once, as XR/MR, and stored into itself.
+    ASSERT_EQ (rig.setlist.size(), 5);
     for (int row = 0; row < rig.setlist.size(); ++row)
     {
         const auto& song = rig.setlist.getItems().getReference (row);
-        EXPECT_EQ (song.mixerKind, DazodExternalMixerKind::xair) << row;
-        EXPECT_TRUE (rig.smartVocal.playlistRowHasSmartFxDesign (row)) << row;
+        SCOPED_TRACE (song.displayName.toStdString());
+        EXPECT_EQ (song.mixerKind, DazodExternalMixerKind::xair);
+        EXPECT_TRUE (rig.smartVocal.playlistRowHasSmartFxDesign (row));
+        EXPECT_EQ (saves.saves[song.identity.get()], 1);
     }
-    EXPECT_EQ (rig.setlist.getItems().getReference (0).identity.get(), identityOfThird);
-    EXPECT_EQ (window->getCountsText(), "3 songs | 3 already designed | 0 to process");
+    EXPECT_EQ (saves.saves.count (dropped), 0u);
+    EXPECT_EQ (rig.setlist.getItems().getReference (0).displayName, "Moved");
 
-    // Designs are stored, never sent.
-    int writes = 0;
-    for (const auto& m : peer.getLog())
-        writes += m.typeTags.length() > 1 ? 1 : 0;
-    EXPECT_EQ (writes, 0);
+    // The stem files got stem entries, there when the design was saved, so they are saved with it.
+    const auto* stems = rig.songNamed ("Stems");
+    ASSERT_EQ (stems->stems.size(), 2);
+    EXPECT_EQ (stems->stems.getReference (1).path, stems->stemFiles[1]);
+    EXPECT_EQ (stems->stems.getReference (1).outputChannel, 1);
+    EXPECT_EQ (saves.stemsWhenSaved[stems->identity.get()], 2);
+
+    EXPECT_EQ (window->getCountsText(), "6 songs | 5 already designed | 1 to process")
+        << "the count of songs is the one the window opened with";
+    EXPECT_EQ (BatchRig::valueWrites (peer), 0) << "designs are stored, never sent";
+    EXPECT_TRUE (rig.midi.sentMessages().empty());
+}
+
+TEST (SmartFxBatchWindow, FlowEightInTheMixerBoxDesignsEverySongForTheFlowEight)
+{
+    FakeXrMixer peer ("XR18");
+    ASSERT_TRUE (peer.start());
+    BatchRig rig;
+    rig.makeSingerReady (peer);
+    rig.addSong ("One", DazodExternalMixerKind::xair);
+    rig.addSong ("Two", DazodExternalMixerKind::none);
+
+    auto window = rig.host.makeSmartVocalSetlistWindow();
+    window->getMixerBox().setSelectedId (3, juce::sendNotificationSync);
+    peer.clearLog();
+    rig.midi.clearSent();
+    ASSERT_TRUE (startRun (*window));
+    ASSERT_TRUE (runUntilFinished (*window));
+
+    EXPECT_EQ (window->getBatch().getSucceeded(), 2) << window->getBatch().getLog();
+    for (const auto& song : rig.setlist.getItems())
+        EXPECT_EQ (song.mixerKind, DazodExternalMixerKind::flow8) << song.displayName;
+    EXPECT_TRUE (rig.smartVocal.playlistRowHasSmartFxDesign (0));
+    EXPECT_TRUE (rig.smartVocal.playlistRowHasSmartFxDesign (1));
+    EXPECT_TRUE (rig.midi.sentMessages().empty()) << "nothing reaches the FLOW 8";
+    EXPECT_EQ (BatchRig::valueWrites (peer), 0);
+
+    // Everything designed: only-new off asks before it replaces the designs; Cancel keeps them.
+    window->getProcessNewToggle().setToggleState (false, juce::sendNotificationSync);
+    window->getRunButton().triggerClick();
+    ASSERT_TRUE (pumpMessagesUntil ([] { return openDialog() != nullptr; }));
+    EXPECT_EQ (openDialog()->getName(), "Reprocess All Smart FX");
+    answer (*openDialog(), 0);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    EXPECT_FALSE (window->getBatch().isRunning());
+    EXPECT_EQ (rig.host.getHiddenBatchWindowCount(), 0);
+}
+
+TEST (SmartFxBatchWindow, ClosingTheWindowDuringASongStillStoresThatSongAndStartsNoOther)
+{
+    FakeXrMixer peer ("XR18");
+    ASSERT_TRUE (peer.start());
+    BatchRig rig;
+    rig.makeSingerReady (peer);
+    for (auto name : { "First", "Second", "Third" })
+        rig.addSong (name, DazodExternalMixerKind::none);
+
+    auto window = rig.host.makeSmartVocalSetlistWindow();
+    ASSERT_TRUE (startRun (*window));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return rig.host.getHiddenBatchWindowCount() == 1; }));
+    // The dialog's title-bar close deletes the window with the batch in it.
+    window.reset();
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return rig.host.getHiddenBatchWindowCount() == 0; }, 60000));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_TRUE (rig.smartVocal.playlistRowHasSmartFxDesign (0)) << "the song in progress is still stored";
+    EXPECT_FALSE (rig.smartVocal.playlistRowHasSmartFxDesign (1));
+    EXPECT_FALSE (rig.smartVocal.playlistRowHasSmartFxDesign (2));
+    EXPECT_EQ (rig.host.getHiddenBatchWindowCount(), 0) << "no other song started";
+    EXPECT_EQ (rig.smartVocal.getRunningJobCount(), 0);
+}
+
+TEST (SmartFxBatchWindow, AVenueChangeInTheMixerWindowShowsAtTheNextHalfSecondTick)
+{
+    BatchRig rig;
+    rig.addSong ("One", DazodExternalMixerKind::xair);
+    rig.setlist.selectRow (0);
+    auto batchWindow = rig.host.makeSmartVocalSetlistWindow();
+    const auto before = batchWindow->getVenueSummary();
+    EXPECT_TRUE (before.contains (" | audience " + audienceLoadName (1))) << before;
+
+    auto mixerWindow = rig.host.makeWindowForSelectedSong();
+    ASSERT_NE (mixerWindow, nullptr);
+    auto* audience = dynamic_cast<juce::ComboBox*> (mixerWindow->getControl (MixerControl::audienceBox));
+    ASSERT_NE (audience, nullptr);
+    audience->setSelectedId (3, juce::sendNotificationSync);
+    ASSERT_EQ (loadLiveSpaceSettings (rig.properties).audienceLoadId, 3);
+
+    EXPECT_EQ (batchWindow->getVenueSummary(), before) << "read at the timer's tick";
+    batchWindow->runTimerTick();
+    EXPECT_EQ (batchWindow->getVenueSummary(), describeBatchVenue (loadLiveSpaceSettings (rig.properties)));
+    EXPECT_TRUE (batchWindow->getVenueSummary().contains (" | audience " + audienceLoadName (3)));
 }
 
 TEST (SmartFxBatchWindow, ViewResultsOpensTheSummaryOnlyWhenTheHostOffersIt)

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "mixerlink/FakeXrMixer.h"
+#include "mixerui/MixerWindowHost.h"
+#include "smartvocal/SmartVocalDesignFixtures.h"
+#include "support/MediaFixtures.h"
+#include "support/RecordingMidiBackend.h"
+
+// The batch window's world without the main screen: a setlist of generated songs, the smart vocal
+// host with its real analysis, the mixer controller and the host that makes the hidden windows.
+// Every controller (the root's and each hidden window's) talks to the fake XR/MR peer and to a
+// recording FLOW 8 output, so anything sent to a mixer shows up in one of the two logs.
+namespace batchtest
+{
+struct BatchRig
+{
+    BatchRig()
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = "DazodBatchTest";
+        options.filenameSuffix = ".settings";
+        options.folderName = folder.getFile ("settings").getFullPathName();
+        properties.setStorageParameters (options);
+        host.showWarning = [this] (const juce::String& title, const juce::String&) { warnings.add (title); };
+        midi.outputs.add ({ "FLOW 8 MIDI 1", "id-flow" });
+    }
+
+    ~BatchRig() { smartVocal.shutdown(); }
+
+    juce::File makeWav (const juce::String& name, double seconds = 3.0, double hz = 220.0)
+    {
+        const auto file = folder.getFile (name + ".wav");
+        if (! file.existsAsFile())
+            EXPECT_TRUE (makeSineWav (file, seconds, hz, 44100.0, 2));
+        return file;
+    }
+
+    void addSong (const juce::String& name, DazodExternalMixerKind kind, juce::File file = {})
+    {
+        PlaylistItem song;
+        song.path = file == juce::File() ? makeWav (name) : file;
+        song.displayName = name;
+        song.mixerKind = kind;
+        song.loudnessMeasured = true;
+        song.measuredLufs = -16.0f;
+        setlist.addSong (song);
+    }
+
+    // A default singer on channel 1 with a configured set-up on the global rack, and both mixers
+    // reachable: the XR/MR peer's address and the FLOW 8 output.
+    void makeSingerReady (const FakeXrMixer& peer)
+    {
+        auto global = mixer.getGlobalSettings();
+        global.xairHost = "127.0.0.1";
+        global.xairPort = peer.getPort();
+        global.flow8MidiName = "FLOW 8 MIDI 1";
+        global.defaultSingerConfigured = true;
+        global.defaultSingerChannel = 1;
+        global.singers[0] = SmartVocalDesignFixtures::singerProfile ("Anna", 1, 0.0f);
+        global.singers[0].mixerSetupConfigured = true;
+        auto& setup = global.singers[0].mixerSetups[0];
+        setup.configured = true;
+        setup.useGlobalFxRack = true;
+        setup.fxUse = { true, true, false, false };
+        mixer.setGlobalSettings (global);
+    }
+
+    // Value writes the peer received (its monitor's queries carry no arguments).
+    static int valueWrites (const FakeXrMixer& peer)
+    {
+        int writes = 0;
+        for (const auto& m : peer.getLog())
+            writes += m.typeTags.length() > 1 ? 1 : 0;
+        return writes;
+    }
+
+    const PlaylistItem* songNamed (const juce::String& name) const
+    {
+        for (const auto& song : setlist.getItems())
+            if (song.displayName == name)
+                return &song;
+        return nullptr;
+    }
+
+    int rowNamed (const juce::String& name) const
+    {
+        for (int row = 0; row < setlist.size(); ++row)
+            if (setlist.getItems().getReference (row).displayName == name)
+                return row;
+        return -1;
+    }
+
+    ScopedTempFolder folder;
+    juce::ApplicationProperties properties;
+    SetlistModel setlist;
+    RecordingMidiBackend midi;
+    DazodExternalMixerController mixer { MixerUdpSocketFactory(), nullptr, &midi };
+    SmartVocalHost smartVocal { setlist, mixer, makeBasicAudioReaderFactory() };
+    juce::AudioDeviceManager devices;
+    MixerWindowHost host { setlist, smartVocal, mixer, properties, devices, MixerWindowServices { &midi, {}, nullptr } };
+    juce::StringArray warnings;
+};
+} // namespace batchtest
