@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
-#include "mixerui/SmartFxBatch.h"
+#include "smartvocal/SmartFxBatch.h"
 #include "settings/LiveSpaceSettings.h"
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include "mixerui/SmartFxBatch.h"
+#include "smartvocal/SmartFxBatch.h"
 
 #include "smartvocal/LiveSpaceTranslation.h"
 #include "venue/VenueEstimate.h"

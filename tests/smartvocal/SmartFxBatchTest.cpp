@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "mixerui/SmartFxBatch.h"
+#include "smartvocal/SmartFxBatch.h"
 #include "smartvocal/LiveSpaceTranslation.h"
 #include "venue/VenueEstimate.h"
 
