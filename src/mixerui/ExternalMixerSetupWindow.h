@@ -553,6 +553,9 @@ private:
     std::unique_ptr<VenueLevelSource> venueLevelSource;
     // The host's answer to the last Live Space store.
     bool liveSpaceSaved = true;
+    // The mixer's channel names the channel boxes were last built with (a new monitor starts
+    // without them, so a second connection test rebuilds the boxes before the names are read).
+    juce::String channelNamesShown;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ExternalMixerSetupWindow)
     JUCE_DECLARE_NON_COPYABLE (ExternalMixerSetupWindow)

@@ -346,9 +346,18 @@ void ExternalMixerSetupWindow::updateDynamicsEnablement()
 
 void ExternalMixerSetupWindow::adoptMixerChannelNames()
 {
-    const bool changed = ::adoptMixerChannelNames (state.working, currentKind(), controller->isMonitorRunning(),
-                                                   [this] (int channel, juce::String& name) { return controller->getChannelName (channel, name); });
-    if (changed)
+    const auto channelName = [this] (int channel, juce::String& name) { return controller->getChannelName (channel, name); };
+    const bool changed = ::adoptMixerChannelNames (state.working, currentKind(), controller->isMonitorRunning(), channelName);
+
+    juce::String reported;
+    if (currentKind() == DazodExternalMixerKind::xair)
+        for (int n = 1; n <= 16; ++n)
+            if (juce::String name; channelName (n, name))
+                reported << n << '=' << name.trim() << '\n';
+    const bool namesMoved = reported != channelNamesShown;
+    channelNamesShown = reported;
+
+    if (changed || namesMoved)
     {
         updateGlobalSingerSetupHeader();
         updateVocalProfileStatus();

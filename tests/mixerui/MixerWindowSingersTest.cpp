@@ -318,6 +318,33 @@ TEST (MixerWindowSingers, SwitchingXrToFlow8LeavesRackBoxes3And4OffOnlyAndBackRe
     }
 }
 
+TEST (MixerWindowSingers, ASecondConnectionTestShowsTheMixersChannelNamesAgainOnceRead)
+{
+    FakeXrMixer mixer ("XR18");
+    mixer.setName (2, "Lead Vox");
+    ASSERT_TRUE (mixer.start());
+    SingersRig rig;
+    rig.useMixer (mixer);
+    auto window = rig.make (DazodExternalMixerKind::xair);
+    auto& w = *window;
+    auto& micBox = control<juce::ComboBox> (w, MixerControl::micInputBox);
+    const auto namedOnce = [&]
+    {
+        return pumpMessagesUntil ([&] { rig.clock.advance (100); return micBox.getItemText (1) == "Lead Vox - Ch 2"; }, 30000);
+    };
+
+    ASSERT_TRUE (connect (w));
+    ASSERT_TRUE (namedOnce()) << itemsOf (micBox).joinIntoString ("|");
+
+    // The second test starts a new monitor that has read no name yet: the boxes are rebuilt
+    // without them, and get them back once the new monitor reads them.
+    auto& connectButton = control<juce::Button> (w, MixerControl::connectButton);
+    connectButton.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return connectButton.isEnabled(); }, 30000));
+    EXPECT_TRUE (namedOnce()) << itemsOf (micBox).joinIntoString ("|");
+}
+
 TEST (MixerWindowSingers, SaveSingerProfileStoresTheSetupForTheConnectedModelAndCommitsIt)
 {
     FakeXrMixer mixer ("XR18");
