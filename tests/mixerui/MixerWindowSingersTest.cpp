@@ -318,23 +318,41 @@ TEST (MixerWindowSingers, SwitchingXrToFlow8LeavesRackBoxes3And4OffOnlyAndBackRe
     }
 }
 
+namespace
+{
+// An XR18 whose channel 2 is named "Lead Vox", and an XR/MR window on it.
+struct LeadVoxRig
+{
+    LeadVoxRig()
+    {
+        mixer.setName (2, "Lead Vox");
+        started = mixer.start();
+        rig.useMixer (mixer);
+        window = rig.make (DazodExternalMixerKind::xair);
+    }
+
+    // Moves the window's clock on until the box's item for channel 2 reads the text.
+    bool channelTwoReads (MixerControl c, const juce::String& text)
+    {
+        auto& box = control<juce::ComboBox> (*window, c);
+        return pumpMessagesUntil ([&] { rig.clock.advance (100); return box.getItemText (1) == text; }, 30000);
+    }
+
+    FakeXrMixer mixer { "XR18" };
+    bool started = false;
+    SingersRig rig;
+    std::unique_ptr<ExternalMixerSetupWindow> window;
+};
+} // namespace
+
 TEST (MixerWindowSingers, ASecondConnectionTestShowsTheMixersChannelNamesAgainOnceRead)
 {
-    FakeXrMixer mixer ("XR18");
-    mixer.setName (2, "Lead Vox");
-    ASSERT_TRUE (mixer.start());
-    SingersRig rig;
-    rig.useMixer (mixer);
-    auto window = rig.make (DazodExternalMixerKind::xair);
-    auto& w = *window;
-    auto& micBox = control<juce::ComboBox> (w, MixerControl::micInputBox);
-    const auto namedOnce = [&]
-    {
-        return pumpMessagesUntil ([&] { rig.clock.advance (100); return micBox.getItemText (1) == "Lead Vox - Ch 2"; }, 30000);
-    };
-
+    LeadVoxRig named;
+    ASSERT_TRUE (named.started);
+    auto& w = *named.window;
+    const auto items = [&] { return itemsOf (control<juce::ComboBox> (w, MixerControl::micInputBox)).joinIntoString ("|"); };
     ASSERT_TRUE (connect (w));
-    ASSERT_TRUE (namedOnce()) << itemsOf (micBox).joinIntoString ("|");
+    ASSERT_TRUE (named.channelTwoReads (MixerControl::micInputBox, "Lead Vox - Ch 2")) << items();
 
     // The second test starts a new monitor that has read no name yet: the boxes are rebuilt
     // without them, and get them back once the new monitor reads them.
@@ -342,23 +360,20 @@ TEST (MixerWindowSingers, ASecondConnectionTestShowsTheMixersChannelNamesAgainOn
     connectButton.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     ASSERT_TRUE (pumpMessagesUntil ([&] { return connectButton.isEnabled(); }, 30000));
-    EXPECT_TRUE (namedOnce()) << itemsOf (micBox).joinIntoString ("|");
+    EXPECT_TRUE (named.channelTwoReads (MixerControl::micInputBox, "Lead Vox - Ch 2")) << items();
 }
 
 TEST (MixerWindowSingers, SaveSingerProfileStoresTheSetupForTheConnectedModelAndCommitsIt)
 {
-    FakeXrMixer mixer ("XR18");
-    mixer.setName (2, "Lead Vox");
-    ASSERT_TRUE (mixer.start());
-    SingersRig rig;
-    rig.useMixer (mixer);
-    auto window = rig.make (DazodExternalMixerKind::xair);
-    auto& w = *window;
+    LeadVoxRig named;
+    ASSERT_TRUE (named.started);
+    auto& rig = named.rig;
+    auto& w = *named.window;
     ASSERT_TRUE (connect (w));
     control<juce::Button> (w, MixerControl::tabSingerSetup).triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
     // The unnamed profile takes the mixer's channel name once the monitor has read it.
-    ASSERT_TRUE (pumpMessagesUntil ([&] { rig.clock.advance (100); return control<juce::ComboBox> (w, MixerControl::singerProfileBox).getItemText (1) == "Lead Vox - Profile 2"; }, 30000))
+    ASSERT_TRUE (named.channelTwoReads (MixerControl::singerProfileBox, "Lead Vox - Profile 2"))
         << itemsOf (control<juce::ComboBox> (w, MixerControl::singerProfileBox)).joinIntoString ("|");
 
     auto& singerBox = control<juce::ComboBox> (w, MixerControl::singerProfileBox);

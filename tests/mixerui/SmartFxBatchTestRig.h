@@ -47,9 +47,11 @@ struct BatchRig
     }
 
     // A default singer on channel 1 with a configured set-up on the global rack, and both mixers
-    // reachable: the XR/MR peer's address and the FLOW 8 output.
-    void makeSingerReady (const FakeXrMixer& peer)
+    // reachable: the XR/MR peer (started here) and the FLOW 8 output.
+    bool makeSingerReady()
     {
+        if (! peer.start())
+            return false;
         auto global = mixer.getGlobalSettings();
         global.xairHost = "127.0.0.1";
         global.xairPort = peer.getPort();
@@ -63,10 +65,11 @@ struct BatchRig
         setup.useGlobalFxRack = true;
         setup.fxUse = { true, true, false, false };
         mixer.setGlobalSettings (global);
+        return true;
     }
 
     // Value writes the peer received (its monitor's queries carry no arguments).
-    static int valueWrites (const FakeXrMixer& peer)
+    int valueWrites() const
     {
         int writes = 0;
         for (const auto& m : peer.getLog())
@@ -90,6 +93,7 @@ struct BatchRig
         return -1;
     }
 
+    FakeXrMixer peer { "XR18" };
     ScopedTempFolder folder;
     juce::ApplicationProperties properties;
     SetlistModel setlist;

@@ -73,10 +73,8 @@ bool startRun (DazodSmartVocalSetlistWindow& window)
 
 TEST (SmartFxBatchWindow, ASixSongSetlistIsDesignedSongBySongIntoItsOwnSongsWhileTheSetlistChanges)
 {
-    FakeXrMixer peer ("XR18");
-    ASSERT_TRUE (peer.start());
     BatchRig rig;
-    rig.makeSingerReady (peer);
+    ASSERT_TRUE (rig.makeSingerReady());
 
     // A single file; a multitrack song of two stem files only; one medium standing twice; a song
     // removed and one moved while the batch runs.
@@ -100,7 +98,7 @@ TEST (SmartFxBatchWindow, ASixSongSetlistIsDesignedSongBySongIntoItsOwnSongsWhil
     auto window = rig.host.makeSmartVocalSetlistWindow();
     ASSERT_EQ (window->getMixerBoxId(), 2) << "XR/MR with a default singer";
     EXPECT_EQ (window->getCountsText(), "6 songs | 0 already designed | 6 to process");
-    peer.clearLog();
+    rig.peer.clearLog();
     rig.midi.clearSent();
 
     ASSERT_TRUE (startRun (*window)) << window->getBatch().getStatus();
@@ -139,22 +137,20 @@ TEST (SmartFxBatchWindow, ASixSongSetlistIsDesignedSongBySongIntoItsOwnSongsWhil
 
     EXPECT_EQ (window->getCountsText(), "6 songs | 5 already designed | 1 to process")
         << "the count of songs is the one the window opened with";
-    EXPECT_EQ (BatchRig::valueWrites (peer), 0) << "designs are stored, never sent";
+    EXPECT_EQ (rig.valueWrites(), 0) << "designs are stored, never sent";
     EXPECT_TRUE (rig.midi.sentMessages().empty());
 }
 
 TEST (SmartFxBatchWindow, FlowEightInTheMixerBoxDesignsEverySongForTheFlowEight)
 {
-    FakeXrMixer peer ("XR18");
-    ASSERT_TRUE (peer.start());
     BatchRig rig;
-    rig.makeSingerReady (peer);
+    ASSERT_TRUE (rig.makeSingerReady());
     rig.addSong ("One", DazodExternalMixerKind::xair);
     rig.addSong ("Two", DazodExternalMixerKind::none);
 
     auto window = rig.host.makeSmartVocalSetlistWindow();
     window->getMixerBox().setSelectedId (3, juce::sendNotificationSync);
-    peer.clearLog();
+    rig.peer.clearLog();
     rig.midi.clearSent();
     ASSERT_TRUE (startRun (*window));
     ASSERT_TRUE (runUntilFinished (*window));
@@ -165,7 +161,7 @@ TEST (SmartFxBatchWindow, FlowEightInTheMixerBoxDesignsEverySongForTheFlowEight)
     EXPECT_TRUE (rig.smartVocal.playlistRowHasSmartFxDesign (0));
     EXPECT_TRUE (rig.smartVocal.playlistRowHasSmartFxDesign (1));
     EXPECT_TRUE (rig.midi.sentMessages().empty()) << "nothing reaches the FLOW 8";
-    EXPECT_EQ (BatchRig::valueWrites (peer), 0);
+    EXPECT_EQ (rig.valueWrites(), 0);
 
     // Everything designed: only-new off asks before it replaces the designs; Cancel keeps them.
     window->getProcessNewToggle().setToggleState (false, juce::sendNotificationSync);
@@ -180,10 +176,8 @@ TEST (SmartFxBatchWindow, FlowEightInTheMixerBoxDesignsEverySongForTheFlowEight)
 
 TEST (SmartFxBatchWindow, ClosingTheWindowDuringASongStillStoresThatSongAndStartsNoOther)
 {
-    FakeXrMixer peer ("XR18");
-    ASSERT_TRUE (peer.start());
     BatchRig rig;
-    rig.makeSingerReady (peer);
+    ASSERT_TRUE (rig.makeSingerReady());
     for (auto name : { "First", "Second", "Third" })
         rig.addSong (name, DazodExternalMixerKind::none);
 
