@@ -1,16 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "analysis/AnalysisTestSignals.h"
-#include "common/DazodFolders.h"
-#include "intermission/IntermissionRig.h"
-#include "show/ShowPlayer.h"
 #include "smartvocal/SmartVocalHost.h"
-#include "support/ManualClock.h"
-#include "support/MessagePump.h"
 #include "support/TestJackServer.h"
 #include "smartvocal/SmartVocalTestRigs.h"
 
-#include <atomic>
 
 
 // Two whole-song analyses run while a song plays on a real-time device (the JACK dummy driver):
@@ -21,8 +15,6 @@ TEST (SmartVocalHostRealtime, APlayingSongHasNoDropoutWhileTwoAnalysesRun)
     using namespace analysistest;
 
     ScratchFolder dir;
-    const auto played = dir.file ("played.wav");
-    ASSERT_TRUE (writeWav (played, makeSignal (2, 48000.0, 40.0, [] (int, int i) { return sine (300.0, 48000.0, i, 0.4f); }), 48000.0));
     PlaylistItem analysed;
     for (int s = 0; s < 2; ++s)
     {
@@ -33,30 +25,8 @@ TEST (SmartVocalHostRealtime, APlayingSongHasNoDropoutWhileTwoAnalysesRun)
     PlaylistItem single;
     single.path = analysed.stemFiles[1];
 
-    juce::AudioDeviceManager devices;
-    IntermissionPlayer intermission;
-    ShowAudioEngine engine { devices, intermission };
-    engine.setShifterOnWorker (true);
-    ShowPlayer player { engine, devices, std::make_shared<ManualClock> (1000) };
-    ShowOnDevice show (engine, player);
-
-    devices.setCurrentAudioDeviceType ("JACK", true);
-    ASSERT_EQ (devices.initialise (0, 2, nullptr, false), juce::String());
-    ASSERT_NE (devices.getCurrentAudioDevice(), nullptr) << "the JACK dummy device did not open";
-    devices.addAudioCallback (&show);
-
-    PlaylistItem song;
-    song.path = played;
-    const auto plan = player.planStart (song);
-    ASSERT_TRUE (plan.has_value());
-    player.loadSongSettings (song, *plan);
-    player.beginLoading();
-    ASSERT_TRUE (player.startEngines (song, *plan));
-    player.endLoading();
-
-    // Past the read-ahead's first fill and the key and tempo stage's delay.
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return engine.getOutputPeakLeft() > 0.1f && show.blocks.load() > 50; }, 30000));
-    show.watching = true;
+    SongPlayingOnJack playing;
+    ASSERT_EQ (playing.start (dir.file ("played.wav")), juce::String());
 
     SetlistModel setlist;
     NoSmartVocalMixer mixer;
@@ -65,22 +35,11 @@ TEST (SmartVocalHostRealtime, APlayingSongHasNoDropoutWhileTwoAnalysesRun)
     const auto count = [&delivered] (DazodExternalMixerAnalysis) { ++delivered; };
     host.startSmartVocalSongAnalysis (analysed, SmartVocalHost::makeSeedAnalysis (analysed), count);
     host.startSmartVocalSongAnalysis (single, SmartVocalHost::makeSeedAnalysis (single), count);
-    const int blocksBefore = show.blocks.load();
-    const bool finished = pumpMessagesUntil ([&] { return delivered == 2; }, 120000);
-    show.watching = false;
-    const int blocksDuring = show.blocks.load() - blocksBefore;
-    const bool stillPlaying = player.isPlaying();
+    const auto watched = playing.watchUntil ([&] { return delivered == 2; }, 120000);
 
-    devices.removeAudioCallback (&show);
-    player.beginLoading();
-    player.stopEngines();
-    player.endLoading();
-    player.waitForRetiredEngines();
-    devices.closeAudioDevice();
-
-    ASSERT_TRUE (finished);
-    EXPECT_TRUE (stillPlaying) << "the 40 s song outlasted the analyses";
-    EXPECT_GT (blocksDuring, 10);
-    EXPECT_EQ (show.detector->gaps, 0);
-    EXPECT_EQ (show.detector->clicks, 0);
+    ASSERT_TRUE (watched.finished);
+    EXPECT_TRUE (watched.stillPlaying) << "the 40 s song outlasted the analyses";
+    EXPECT_GT (watched.blocks, 10);
+    EXPECT_EQ (watched.gaps, 0);
+    EXPECT_EQ (watched.clicks, 0);
 }

@@ -6,8 +6,11 @@
 #include "intermission/IntermissionRig.h"
 #include "show/ShowPlayer.h"
 #include "smartvocal/SmartVocalMixer.h"
+#include "support/ManualClock.h"
+#include "support/MessagePump.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 struct NoSmartVocalMixer final : SmartVocalMixer
@@ -48,4 +51,93 @@ struct ShowOnDevice : juce::AudioIODeviceCallback
     std::unique_ptr<ClickDetector> detector;
     std::atomic<bool> watching { false };
     std::atomic<int> blocks { 0 };
+};
+
+// A 40 s tone playing on the JACK dummy device through the show's audio path, every block
+// watched for gaps and clicks while the test's work runs on the message thread.
+struct SongPlayingOnJack
+{
+    SongPlayingOnJack() { engine.setShifterOnWorker (true); }
+    ~SongPlayingOnJack() { stop(); }
+
+    // Writes the tone into the file, starts it and waits until it is heard; empty when it
+    // plays, else what failed.
+    juce::String start (const juce::File& playedFile)
+    {
+        using namespace analysistest;
+        song.path = playedFile;
+        if (! writeWav (song.path, makeSignal (2, 48000.0, 40.0, [] (int, int i) { return sine (300.0, 48000.0, i, 0.4f); }), 48000.0))
+            return "the played song could not be written";
+
+        devices.setCurrentAudioDeviceType ("JACK", true);
+        if (auto error = devices.initialise (0, 2, nullptr, false); error.isNotEmpty())
+            return error;
+        if (devices.getCurrentAudioDevice() == nullptr)
+            return "the JACK dummy device did not open";
+        devices.addAudioCallback (&show);
+        callbackAdded = true;
+
+        const auto plan = player.planStart (song);
+        if (! plan.has_value())
+            return "the song has no start plan";
+        player.loadSongSettings (song, *plan);
+        player.beginLoading();
+        started = player.startEngines (song, *plan);
+        player.endLoading();
+        if (! started)
+            return "the song did not start";
+
+        // Past the read-ahead's first fill and the key and tempo stage's delay.
+        if (! pumpMessagesUntil ([this] { return engine.getOutputPeakLeft() > 0.1f && show.blocks.load() > 50; }, 30000))
+            return "the song was not heard";
+        return {};
+    }
+
+    struct Watched
+    {
+        bool finished = false, stillPlaying = false;
+        int blocks = 0, gaps = 0, clicks = 0;
+    };
+
+    // Runs the message loop until the work is done (or the timeout) with every block watched,
+    // then stops the song.
+    Watched watchUntil (const std::function<bool()>& done, int timeoutMs)
+    {
+        Watched w;
+        show.watching = true;
+        const int before = show.blocks.load();
+        w.finished = pumpMessagesUntil (done, timeoutMs);
+        show.watching = false;
+        w.blocks = show.blocks.load() - before;
+        w.stillPlaying = player.isPlaying();
+        stop();
+        w.gaps = show.detector->gaps;
+        w.clicks = show.detector->clicks;
+        return w;
+    }
+
+private:
+    void stop()
+    {
+        if (callbackAdded)
+            devices.removeAudioCallback (&show);
+        callbackAdded = false;
+        if (started)
+        {
+            player.beginLoading();
+            player.stopEngines();
+            player.endLoading();
+            player.waitForRetiredEngines();
+        }
+        started = false;
+        devices.closeAudioDevice();
+    }
+
+    PlaylistItem song;
+    juce::AudioDeviceManager devices;
+    IntermissionPlayer intermission;
+    ShowAudioEngine engine { devices, intermission };
+    ShowPlayer player { engine, devices, std::make_shared<ManualClock> (1000) };
+    ShowOnDevice show { engine, player };
+    bool callbackAdded = false, started = false;
 };
