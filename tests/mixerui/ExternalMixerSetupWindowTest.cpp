@@ -2,10 +2,7 @@
 
 #include "mixerlink/FakeXrMixer.h"
 #include "mixerlink/MixerTestWaits.h"
-#include "mixerui/ExternalMixerSetupWindow.h"
-#include "song/PlaylistItem.h"
-#include "song/SongStateTransfer.h"
-#include "support/ManualClock.h"
+#include "mixerui/MixerWindowTestRig.h"
 #include "support/MessagePump.h"
 
 // The mixer setup window on its own: what construction leaves, the analysis status line, the
@@ -75,7 +72,7 @@ namespace
 //==============================================================================
 // A window built as the host builds it, with a clock and sockets of the test.
 
-struct WindowRig
+struct WindowRig : MixerWindowTestRig
 {
     struct Options
     {
@@ -87,44 +84,21 @@ struct WindowRig
         int port = 10024;
     };
 
-    explicit WindowRig (Options o) : options (std::move (o)) {}
-
-    std::unique_ptr<ExternalMixerSetupWindow> make()
+    explicit WindowRig (Options o) : MixerWindowTestRig (5000), options (std::move (o))
     {
-        PlaylistItem item;
-        auto song = buildExternalMixerSongState (item);
-        song.kind = options.kind;
-
-        DazodExternalMixerGlobalSettings global;
+        offers.liveSpaceStore = true;
+        offers.analysis = options.withAnalysisCallback;
         global.xairHost = options.host;
         global.xairPort = options.port;
-
-        DazodExternalMixerAnalysis seed;
-        seed.multitrack = options.multitrack;
-
-        decltype (MixerWindowCallbacks::requestSongAnalysis) request;
-        if (options.withAnalysisCallback)
-            request = [this] (MixerWindowCallbacks::AnalysisReceiver receiver)
-            {
-                ++requests;
-                pendingReceivers.push_back (std::move (receiver));
-            };
-
-        MixerWindowServices services;
-        services.clock = &clock;
-
-        return std::make_unique<ExternalMixerSetupWindow> (
-            song, global, seed, juce::StringArray { options.multitrack ? "Drums" : "Backing Track" }, options.multitrack,
-            nullptr, DazodLiveSpaceSettings(),
-            [this] (const DazodLiveSpaceSettings&) { ++liveSpaceChanges; },
-            [this] (const DazodExternalMixerSongState&, const DazodExternalMixerGlobalSettings&, bool) { ++commits; return juce::Result::ok(); },
-            std::move (request), nullptr, nullptr, nullptr, options.batchMode, services);
+        analysis.multitrack = multitrack = options.multitrack;
+        sources = { options.multitrack ? "Drums" : "Backing Track" };
+        batchMode = options.batchMode;
     }
 
+    std::unique_ptr<ExternalMixerSetupWindow> make() { return MixerWindowTestRig::make (options.kind); }
+    int requests() const { return (int) analysisRequests.size(); }
+
     Options options;
-    ManualClock clock { 5000 };
-    int requests = 0, commits = 0, liveSpaceChanges = 0;
-    std::vector<MixerWindowCallbacks::AnalysisReceiver> pendingReceivers;
 };
 
 juce::String statusOf (const ExternalMixerSetupWindow& w)
@@ -186,7 +160,7 @@ TEST (ExternalMixerSetupWindow, TheFirstTickOfASingleTrackSongAsksForTheAnalysis
     auto window = rig.make();
 
     window->runTimerTick();
-    EXPECT_EQ (rig.requests, 1);
+    EXPECT_EQ (rig.requests(), 1);
     EXPECT_TRUE (window->getState().wholeSongAnalysisRequested);
     EXPECT_TRUE (window->getState().wholeSongAnalysisRunning);
     EXPECT_EQ (statusOf (*window), analysingWholeSongText);
@@ -197,19 +171,19 @@ TEST (ExternalMixerSetupWindow, TheFirstTickOfASingleTrackSongAsksForTheAnalysis
     buttonOf (*window, MixerControl::analyseAudioButton).triggerClick();
     pumpMessagesUntil ([] { return false; }, 20);
     window->runTimerTick();
-    EXPECT_EQ (rig.requests, 1);
+    EXPECT_EQ (rig.requests(), 1);
 
-    ASSERT_EQ (rig.pendingReceivers.size(), 1u);
-    rig.pendingReceivers.front() (measuredSong());
+    ASSERT_EQ (rig.analysisRequests.size(), 1u);
+    rig.analysisRequests.front() (measuredSong());
     EXPECT_FALSE (window->getState().wholeSongAnalysisRunning);
     EXPECT_TRUE (buttonOf (*window, MixerControl::analyseAudioButton).isEnabled());
     EXPECT_TRUE (statusOf (*window).startsWith ("Audio intelligence: -12.3 LUFS - target -14.0"));
 
     // Asked once by the timer for the window's life; the button can ask again.
     window->runTimerTick();
-    EXPECT_EQ (rig.requests, 1);
+    EXPECT_EQ (rig.requests(), 1);
     window->requestWholeSongAnalysis();
-    EXPECT_EQ (rig.requests, 2);
+    EXPECT_EQ (rig.requests(), 2);
 }
 
 TEST (ExternalMixerSetupWindow, AMultitrackSongIsNeverAnalysedByTheTimerAndAWindowWithoutTheCallbackMarksNothing)
@@ -221,7 +195,7 @@ TEST (ExternalMixerSetupWindow, AMultitrackSongIsNeverAnalysedByTheTimerAndAWind
         auto window = rig.make();
         for (int i = 0; i < 5; ++i)
             window->runTimerTick();
-        EXPECT_EQ (rig.requests, 0);
+        EXPECT_EQ (rig.requests(), 0);
         EXPECT_FALSE (window->getState().wholeSongAnalysisRequested);
         EXPECT_TRUE (statusOf (*window).endsWith (" - full multitrack Smart Vocal analysis not ready"));
     }
@@ -243,9 +217,9 @@ TEST (ExternalMixerSetupWindow, AResultArrivingAfterTheWindowClosedIsDropped)
     WindowRig rig ({});
     auto window = rig.make();
     window->runTimerTick();
-    ASSERT_EQ (rig.pendingReceivers.size(), 1u);
+    ASSERT_EQ (rig.analysisRequests.size(), 1u);
     window.reset();
-    rig.pendingReceivers.front() (measuredSong());   // must not touch the deleted window
+    rig.analysisRequests.front() (measuredSong());   // must not touch the deleted window
     SUCCEED();
 }
 
@@ -264,7 +238,7 @@ TEST (ExternalMixerSetupWindow, ABatchWindowRunsNoTimerStartsNoMonitorAndGoesByA
 
     EXPECT_FALSE (window->isTimerRunning());
     EXPECT_FALSE (window->getController().isMonitorRunning());
-    EXPECT_EQ (rig.requests, 0);
+    EXPECT_EQ (rig.requests(), 0);
 
     juce::Component::SafePointer<ExternalMixerSetupWindow> alive (window);
     juce::MessageManager::callAsync ([window] { delete window; });

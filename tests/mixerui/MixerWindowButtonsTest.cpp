@@ -2,48 +2,26 @@
 
 #include "mixerlink/FakeXrMixer.h"
 #include "mixerlink/MixerTestWaits.h"
-#include "mixerui/ExternalMixerSetupWindow.h"
-#include "song/PlaylistItem.h"
-#include "song/SongStateTransfer.h"
-#include "support/ManualClock.h"
+#include "mixerui/MixerWindowTestRig.h"
 #include "support/MessagePump.h"
-#include "support/RecordingMidiBackend.h"
 
 // The mixer window's buttons and what a commit hands the host: nothing lost on a plain
 // SAVE & CLOSE, failures shown, the connection test for both mixer families.
 
 namespace
 {
-struct ButtonsRig
+// The buttons' window: it offers TEST PLAY.
+struct ButtonsRig : MixerWindowTestRig
 {
-    std::unique_ptr<ExternalMixerSetupWindow> make (const DazodExternalMixerSongState& song, const juce::StringArray& sources = { "Backing Track" },
-                                                    bool multitrack = false)
-    {
-        MixerWindowServices services;
-        services.clock = &clock;
-        services.midiBackend = &midi;
-        return std::make_unique<ExternalMixerSetupWindow> (
-            song, global, DazodExternalMixerAnalysis(), sources, multitrack, nullptr, DazodLiveSpaceSettings(), nullptr,
-            [this] (const DazodExternalMixerSongState& s, const DazodExternalMixerGlobalSettings& g, bool send)
-            {
-                ++commits;
-                committed = s;
-                committedSettings = g;
-                sentToMixer = send;
-                return commitResult;
-            },
-            nullptr, nullptr, [this] (bool play) { plays.push_back (play); }, nullptr, false, services);
-    }
+    ButtonsRig() : MixerWindowTestRig (10000) { offers.testPlay = true; }
 
-    DazodExternalMixerGlobalSettings global;
-    ManualClock clock { 10000 };
-    RecordingMidiBackend midi;
-    juce::Result commitResult = juce::Result::ok();
-    int commits = 0;
-    bool sentToMixer = false;
-    DazodExternalMixerSongState committed;
-    DazodExternalMixerGlobalSettings committedSettings;
-    std::vector<bool> plays;
+    std::unique_ptr<ExternalMixerSetupWindow> make (const DazodExternalMixerSongState& song, const juce::StringArray& sourceNames = { "Backing Track" },
+                                                    bool isMultitrack = false)
+    {
+        sources = sourceNames;
+        multitrack = isMultitrack;
+        return MixerWindowTestRig::make (song);
+    }
 };
 
 void click (ExternalMixerSetupWindow& w, MixerControl c)

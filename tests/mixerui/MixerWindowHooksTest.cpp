@@ -3,14 +3,10 @@
 #include "mixerlink/FakeXrMixer.h"
 #include "mixerlink/MixerTestWaits.h"
 #include "mixerui/EditThrottle.h"
-#include "mixerui/ExternalMixerSetupWindow.h"
+#include "mixerui/MixerWindowTestRig.h"
 #include "smartvocal/LiveSpaceTranslation.h"
-#include "song/PlaylistItem.h"
 #include "song/XAirFxCatalogue.h"
-#include "song/SongStateTransfer.h"
-#include "support/ManualClock.h"
 #include "support/MessagePump.h"
-#include "support/RecordingMidiBackend.h"
 
 // What the window's controls do when the performer changes them: EQ edits committed when a
 // drag ends, venue changes stored and delivered (a trim drag at a bounded pace), singer edits
@@ -18,44 +14,12 @@
 
 namespace
 {
-struct HooksRig
+// The hooks' window: it stores Live Space settings and runs the playlist Performance EQ.
+struct HooksRig : MixerWindowTestRig
 {
-    std::unique_ptr<ExternalMixerSetupWindow> make (const DazodExternalMixerSongState& song)
-    {
-        MixerWindowServices services;
-        services.clock = &clock;
-        services.midiBackend = &midi;
-        return std::make_unique<ExternalMixerSetupWindow> (
-            song, global, DazodExternalMixerAnalysis(), juce::StringArray { "Backing Track" }, false, nullptr, liveSpace,
-            [this] (const DazodLiveSpaceSettings& s)
-            {
-                ++liveSpaceWrites;
-                storedLiveSpace = s;
-            },
-            [this] (const DazodExternalMixerSongState& s, const DazodExternalMixerGlobalSettings& g, bool)
-            {
-                ++commits;
-                committed = s;
-                committedSettings = g;
-                return juce::Result::ok();
-            },
-            nullptr, nullptr, nullptr,
-            [this] (const DazodPerformanceEqState&, bool onlyNew, MixerWindowCallbacks::PlaylistEqReceiver)
-            {
-                playlistRuns.push_back (onlyNew);
-            },
-            false, services);
-    }
-
-    DazodExternalMixerGlobalSettings global;
-    DazodLiveSpaceSettings liveSpace;
-    ManualClock clock { 50000 };
-    RecordingMidiBackend midi;
-    int commits = 0, liveSpaceWrites = 0;
-    DazodExternalMixerSongState committed;
-    DazodExternalMixerGlobalSettings committedSettings;
-    DazodLiveSpaceSettings storedLiveSpace;
-    std::vector<bool> playlistRuns;
+    HooksRig() { offers.liveSpaceStore = offers.playlistEq = true; }
+    int liveSpaceWrites() const { return (int) storedLiveSpace.size(); }
+    const DazodLiveSpaceSettings& lastStoredLiveSpace() const { return storedLiveSpace.back(); }
 };
 
 template <typename T>
@@ -216,16 +180,16 @@ TEST (MixerWindowHooks, AStoredLiveSpaceOutOfRangeOpensOnTheNearestItemsAndWrite
     EXPECT_EQ (control<juce::ComboBox> (*window, MixerControl::audienceBox).getSelectedId(), 4);
     EXPECT_EQ (control<juce::ComboBox> (*window, MixerControl::furnishingBox).getSelectedId(), 1);
     EXPECT_DOUBLE_EQ (control<juce::Slider> (*window, MixerControl::liveSpaceTrimSlider).getValue(), 12.0);
-    EXPECT_EQ (rig.liveSpaceWrites, 0);
+    EXPECT_EQ (rig.liveSpaceWrites(), 0);
     EXPECT_EQ (window->getState().liveSpace.measurementInputChannel, 40) << "kept until a control changes";
 
     // A change stores every control as shown.
     choose (*window, MixerControl::wirelessBox, 2);
-    EXPECT_EQ (rig.liveSpaceWrites, 1);
-    EXPECT_EQ (rig.storedLiveSpace.wirelessProfileId, 2);
-    EXPECT_EQ (rig.storedLiveSpace.measurementInputChannel, 16);
-    EXPECT_EQ (rig.storedLiveSpace.audienceLoadId, 4);
-    EXPECT_EQ (rig.storedLiveSpace.furnishingId, 1);
+    EXPECT_EQ (rig.liveSpaceWrites(), 1);
+    EXPECT_EQ (rig.lastStoredLiveSpace().wirelessProfileId, 2);
+    EXPECT_EQ (rig.lastStoredLiveSpace().measurementInputChannel, 16);
+    EXPECT_EQ (rig.lastStoredLiveSpace().audienceLoadId, 4);
+    EXPECT_EQ (rig.lastStoredLiveSpace().furnishingId, 1);
 }
 
 TEST (MixerWindowHooks, VenueControlsStoreAtOnceAndAnEmptyVenueNameIsMyVenue)
@@ -235,25 +199,25 @@ TEST (MixerWindowHooks, VenueControlsStoreAtOnceAndAnEmptyVenueNameIsMyVenue)
     auto window = rig.make (songOf (DazodExternalMixerKind::none));
 
     control<juce::Button> (*window, MixerControl::useLiveSpaceToggle).setToggleState (false, juce::sendNotificationSync);
-    EXPECT_EQ (rig.liveSpaceWrites, 1);
-    EXPECT_FALSE (rig.storedLiveSpace.enabled);
+    EXPECT_EQ (rig.liveSpaceWrites(), 1);
+    EXPECT_FALSE (rig.lastStoredLiveSpace().enabled);
 
     choose (*window, MixerControl::measurementInputBox, 5);
     choose (*window, MixerControl::micProfileBox, 9);
-    EXPECT_EQ (rig.liveSpaceWrites, 3);
-    EXPECT_EQ (rig.storedLiveSpace.measurementInputChannel, 5);
-    EXPECT_EQ (rig.storedLiveSpace.micProfileId, 9);
-    EXPECT_EQ (rig.storedLiveSpace.venueName, "Old Barn");
+    EXPECT_EQ (rig.liveSpaceWrites(), 3);
+    EXPECT_EQ (rig.lastStoredLiveSpace().measurementInputChannel, 5);
+    EXPECT_EQ (rig.lastStoredLiveSpace().micProfileId, 9);
+    EXPECT_EQ (rig.lastStoredLiveSpace().venueName, "Old Barn");
 
     auto& name = control<juce::TextEditor> (*window, MixerControl::venueNameEditor);
     name.setText ("  The Cellar ", false);
     ASSERT_NE (name.onFocusLost, nullptr);
     name.onFocusLost();
-    EXPECT_EQ (rig.storedLiveSpace.venueName, "The Cellar");
+    EXPECT_EQ (rig.lastStoredLiveSpace().venueName, "The Cellar");
     name.setText ("   ", false);
     name.onFocusLost();
-    EXPECT_EQ (rig.storedLiveSpace.venueName, "My Venue");
-    EXPECT_EQ (rig.liveSpaceWrites, 5);
+    EXPECT_EQ (rig.lastStoredLiveSpace().venueName, "My Venue");
+    EXPECT_EQ (rig.liveSpaceWrites(), 5);
     EXPECT_EQ (rig.commits, 0) << "venue edits store the Live Space, not the song";
 }
 
@@ -274,7 +238,7 @@ TEST (MixerWindowHooks, TheWetReverbEqFollowsOnlyAnXrMixer)
     choose (*window, MixerControl::mixerKindBox, 2);
     box.setSelectedId (4, juce::sendNotificationSync);
     EXPECT_EQ (reverbWetEqPreset.load(), 4);
-    EXPECT_EQ (rig.liveSpaceWrites, 0) << "the choice is never saved";
+    EXPECT_EQ (rig.liveSpaceWrites(), 0) << "the choice is never saved";
 
     // Leaving XR/MR puts it back to neutral.
     choose (*window, MixerControl::mixerKindBox, 3);
@@ -331,26 +295,26 @@ TEST (MixerWindowHooks, ALiveSpaceTrimDragStoresAndResendsAtABoundedPaceAndOnceA
         if (i == 35)
         {
             // A held value goes out with the next tick that is due.
-            const int before = rig.liveSpaceWrites;
+            const int before = rig.liveSpaceWrites();
             window->runTimerTick();
-            EXPECT_EQ (rig.liveSpaceWrites, before);
+            EXPECT_EQ (rig.liveSpaceWrites(), before);
             rig.clock.advance (150);
             window->runTimerTick();
-            EXPECT_EQ (rig.liveSpaceWrites, before + 1);
+            EXPECT_EQ (rig.liveSpaceWrites(), before + 1);
         }
     }
-    const int duringDrag = rig.liveSpaceWrites;
+    const int duringDrag = rig.liveSpaceWrites();
     trim.onDragEnd();
 
     // 750 ms of drag: at most one store per 150 ms (the first value at once), then the end.
     EXPECT_GE (duringDrag, 4);
     EXPECT_LE (duringDrag, 750 / 150 + 1);
-    EXPECT_EQ (rig.liveSpaceWrites, duringDrag + 1);
-    EXPECT_NEAR (rig.storedLiveSpace.manualTrimDb, last, 1.0e-4);
+    EXPECT_EQ (rig.liveSpaceWrites(), duringDrag + 1);
+    EXPECT_NEAR (rig.lastStoredLiveSpace().manualTrimDb, last, 1.0e-4);
     EXPECT_NEAR (window->getState().liveSpace.manualTrimDb, last, 1.0e-4);
 
     // Every store resent the effect's parameters and the singer's send, and nothing more.
-    const int stores = rig.liveSpaceWrites;
+    const int stores = rig.liveSpaceWrites();
     EXPECT_TRUE (eventually ([&] { return writes ("/fx/1/par/01") >= stores && writes ("/ch/02/mix/07/level") >= stores; }, 10000));
     juce::Thread::sleep (100);
     EXPECT_EQ (writes ("/fx/1/par/01"), stores);

@@ -4,15 +4,11 @@
 #include "mixerlink/MixerTestWaits.h"
 #include "mixerlink/XAirModelTables.h"
 #include "mixerlink/XAirMonitor.h"
-#include "mixerui/ExternalMixerSetupWindow.h"
+#include "mixerui/MixerWindowTestRig.h"
 #include "osc/OscMessage.h"
 #include "smartvocal/LiveSpaceTranslation.h"
-#include "song/PlaylistItem.h"
-#include "song/SongStateTransfer.h"
 #include "song/XAirFxCatalogue.h"
-#include "support/ManualClock.h"
 #include "support/MessagePump.h"
-#include "support/RecordingMidiBackend.h"
 
 // The mixer window's live delivery lines and its two-way effect sync against an XR/MR mixer on
 // loopback: what the mixer reports reaches the song only where the rules let it, and hostile
@@ -23,36 +19,20 @@ namespace
 constexpr int vintageReverb = 6;   // PRE DELAY 0..120 ms, DECAY 0.4..4.5 s (linear), VINTAGE off/on, ...
 constexpr int roomReverb = 3;
 
-struct LiveSyncRig
+// A window on the fake XR18 whose slot 1 runs the vintage reverb, in a hotel function room.
+struct LiveSyncRig : MixerWindowTestRig
 {
     LiveSyncRig()
     {
+        offers.liveSpaceStore = true;
         mixer.setFxType (1, vintageReverb);
         started = mixer.start();
-        global.xairHost = "127.0.0.1";
-        global.xairPort = mixer.getPort();
+        useMixer (mixer);
         liveSpace.activeBuiltInId = 3;   // Hotel Function Room
-    }
-
-    std::unique_ptr<ExternalMixerSetupWindow> make (const DazodExternalMixerSongState& song)
-    {
-        MixerWindowServices services;
-        services.clock = &clock;
-        services.midiBackend = &midi;
-        return std::make_unique<ExternalMixerSetupWindow> (
-            song, global, DazodExternalMixerAnalysis(), juce::StringArray { "Backing Track" }, false, nullptr, liveSpace,
-            [this] (const DazodLiveSpaceSettings& s) { storedLiveSpace = s; },
-            [] (const DazodExternalMixerSongState&, const DazodExternalMixerGlobalSettings&, bool) { return juce::Result::ok(); },
-            nullptr, nullptr, nullptr, nullptr, false, services);
     }
 
     FakeXrMixer mixer;
     bool started = false;
-    DazodExternalMixerGlobalSettings global;
-    DazodLiveSpaceSettings liveSpace;
-    DazodLiveSpaceSettings storedLiveSpace;
-    ManualClock clock { 50000 };
-    RecordingMidiBackend midi;
 };
 
 // Rack slot 1 runs a vintage reverb that singer 1 (channel 1) feeds at -10 dB.

@@ -1,13 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "mixerui/ExternalMixerSetupWindow.h"
+#include "mixerui/MixerWindowTestRig.h"
 #include "mixerui/PerformanceEqPanel.h"
 #include "dsp/PerformanceEq.h"
-#include "song/PlaylistItem.h"
-#include "song/SongStateTransfer.h"
-#include "support/ManualClock.h"
 #include "support/MessagePump.h"
-#include "support/RecordingMidiBackend.h"
 
 // The SMART BACKING EQ page of the window: PROCESS SELECTED SONG, the touch trim of the graph,
 // the song's EQ vocal participants and what the page says after a playlist run.
@@ -36,51 +32,26 @@ DazodExternalMixerAnalysis analysedSong (const juce::String& signature = "sig-so
     return a;
 }
 
-struct EqRig
+// The EQ page's window: it stores Live Space settings, asks for the song's analysis when it
+// may, and runs the playlist Performance EQ.
+struct EqRig : MixerWindowTestRig
 {
-    std::unique_ptr<ExternalMixerSetupWindow> make (const DazodExternalMixerSongState& song,
-                                                    const DazodExternalMixerAnalysis& analysis,
-                                                    bool withAnalysisCallback = true)
+    EqRig()
     {
-        MixerWindowServices services;
-        services.clock = &clock;
-        services.midiBackend = &midi;
-        decltype (MixerWindowCallbacks::requestSongAnalysis) request;
-        if (withAnalysisCallback)
-            request = [this] (MixerWindowCallbacks::AnalysisReceiver r) { analysisRequests.push_back (std::move (r)); };
-        auto window = std::make_unique<ExternalMixerSetupWindow> (
-            song, global, analysis, juce::StringArray { "Backing Track" }, false, nullptr, liveSpace,
-            [this] (const DazodLiveSpaceSettings& l) { storedLiveSpace.push_back (l); },
-            [this] (const DazodExternalMixerSongState& s, const DazodExternalMixerGlobalSettings&, bool)
-            {
-                ++commits;
-                committed = s;
-                return commitResult;
-            },
-            request, nullptr, nullptr,
-            [this] (const DazodPerformanceEqState& eqTemplate, bool onlyNew, MixerWindowCallbacks::PlaylistEqReceiver r)
-            {
-                runTemplate = eqTemplate;
-                runOnlyNew = onlyNew;
-                playlistReceiver = std::move (r);
-            },
-            false, services);
-        window->setSize (1280, 760);
-        return window;
+        size = { 1280, 760 };
+        offers.liveSpaceStore = offers.playlistEq = true;
     }
 
-    DazodExternalMixerGlobalSettings global;
-    DazodLiveSpaceSettings liveSpace;
-    std::vector<DazodLiveSpaceSettings> storedLiveSpace;
-    ManualClock clock { 50000 };
-    RecordingMidiBackend midi;
-    int commits = 0;
-    juce::Result commitResult = juce::Result::ok();
-    DazodExternalMixerSongState committed;
-    std::vector<MixerWindowCallbacks::AnalysisReceiver> analysisRequests;
-    DazodPerformanceEqState runTemplate;
-    bool runOnlyNew = false;
-    MixerWindowCallbacks::PlaylistEqReceiver playlistReceiver;
+    std::unique_ptr<ExternalMixerSetupWindow> make (const DazodExternalMixerSongState& song,
+                                                    const DazodExternalMixerAnalysis& seed,
+                                                    bool withAnalysisCallback = true)
+    {
+        analysis = seed;
+        offers.analysis = withAnalysisCallback;
+        return MixerWindowTestRig::make (song);
+    }
+
+    bool runOnlyNew() const { return ! playlistRuns.empty() && playlistRuns.back(); }
 };
 
 template <typename T>
@@ -404,7 +375,7 @@ TEST (MixerWindowPerformanceEq, ThePlaylistRunsOutcomeStaysVisibleAfterThePanelR
         press (*window, MixerControl::processPlaylistButton);
         ASSERT_TRUE (chooseFromOpenMenu (c.choice));
         ASSERT_TRUE (pumpMessagesUntil ([&rig] { return rig.playlistReceiver != nullptr; }));
-        EXPECT_EQ (rig.runOnlyNew, c.choice == 1);
+        EXPECT_EQ (rig.runOnlyNew(), c.choice == 1);
         EXPECT_TRUE (window->getState().playlistEqProcessing);
         EXPECT_EQ (textOf (*window, MixerControl::performanceEqStatusLabel), "Optimising playlist...");
         EXPECT_FALSE (control<juce::Button> (*window, MixerControl::processSelectedSongButton).isEnabled());

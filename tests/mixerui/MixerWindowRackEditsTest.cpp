@@ -4,16 +4,13 @@
 #include "mixerlink/Flow8Commands.h"
 #include "mixerlink/MixerTestWaits.h"
 #include "mixerlink/XAirModelTables.h"
-#include "mixerui/ExternalMixerSetupWindow.h"
+#include "mixerui/MixerWindowTestRig.h"
 #include "mixerui/RackEdits.h"
 #include "osc/OscMessage.h"
 #include "smartvocal/LiveSpaceTranslation.h"
 #include "smartvocal/Flow8FxCatalogue.h"
-#include "song/PlaylistItem.h"
-#include "song/SongStateTransfer.h"
 #include "song/XAirFxCatalogue.h"
 #include "support/MessagePump.h"
-#include "support/RecordingMidiBackend.h"
 
 // The SMART FX page's rack: rows and send rows shown from the song, effect choices staged for
 // APPLY, and live edits that reach the mixer (the fake XR18 on loopback, or a FLOW 8 through a
@@ -21,10 +18,12 @@
 
 namespace
 {
-struct RackRig
+// The system clock: the pause after an effect type change ends. Live Space off, a FLOW 8 output.
+struct RackRig : MixerWindowTestRig
 {
     RackRig()
     {
+        systemClock = true;
         liveSpace.enabled = false;
         midi.outputs.add (juce::MidiDeviceInfo ("FLOW 8", "flow8-port"));
     }
@@ -33,33 +32,11 @@ struct RackRig
     {
         if (! mixer.start())
             return false;
-        global.xairHost = "127.0.0.1";
-        global.xairPort = mixer.getPort();
+        useMixer (mixer);
         return true;
     }
 
-    std::unique_ptr<ExternalMixerSetupWindow> make (const DazodExternalMixerSongState& song)
-    {
-        MixerWindowServices services;   // the system clock: the pause after a type change ends
-        services.midiBackend = &midi;
-        return std::make_unique<ExternalMixerSetupWindow> (
-            song, global, analysis, juce::StringArray { "Backing Track" }, false, nullptr, liveSpace, nullptr,
-            [this] (const DazodExternalMixerSongState& s, const DazodExternalMixerGlobalSettings&, bool)
-            {
-                ++commits;
-                committed = s;
-                return juce::Result::ok();
-            },
-            nullptr, nullptr, nullptr, nullptr, false, services);
-    }
-
     FakeXrMixer mixer { "XR18" };
-    DazodExternalMixerGlobalSettings global;
-    DazodExternalMixerAnalysis analysis;
-    DazodLiveSpaceSettings liveSpace;
-    RecordingMidiBackend midi;
-    int commits = 0;
-    DazodExternalMixerSongState committed;
 };
 
 template <typename T>

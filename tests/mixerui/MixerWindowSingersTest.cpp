@@ -2,13 +2,9 @@
 
 #include "mixerlink/FakeXrMixer.h"
 #include "mixerlink/MixerTestWaits.h"
-#include "mixerui/ExternalMixerSetupWindow.h"
 #include "mixerui/MixerWindowLook.h"
-#include "song/PlaylistItem.h"
-#include "song/SongStateTransfer.h"
-#include "support/ManualClock.h"
+#include "mixerui/MixerWindowTestRig.h"
 #include "support/MessagePump.h"
-#include "support/RecordingMidiBackend.h"
 
 #include <cmath>
 
@@ -18,48 +14,7 @@
 
 namespace
 {
-struct SingersRig
-{
-    std::unique_ptr<ExternalMixerSetupWindow> make (DazodExternalMixerKind kind)
-    {
-        auto song = buildExternalMixerSongState (PlaylistItem());
-        song.kind = kind;
-        return make (song);
-    }
-
-    std::unique_ptr<ExternalMixerSetupWindow> make (const DazodExternalMixerSongState& song)
-    {
-        MixerWindowServices services;
-        services.clock = &clock;
-        services.midiBackend = &midi;
-        return std::make_unique<ExternalMixerSetupWindow> (
-            song, global, DazodExternalMixerAnalysis(), juce::StringArray ("Backing Track"), false, nullptr, DazodLiveSpaceSettings(), nullptr,
-            [this] (const DazodExternalMixerSongState& s, const DazodExternalMixerGlobalSettings& g, bool send)
-            {
-                ++commits;
-                committed = s;
-                committedSettings = g;
-                sentToMixer = send;
-                return juce::Result::ok();
-            },
-            nullptr, nullptr, nullptr, nullptr, false, services);
-    }
-
-    // Points the settings at the fake mixer.
-    void useMixer (const FakeXrMixer& mixer)
-    {
-        global.xairHost = "127.0.0.1";
-        global.xairPort = mixer.getPort();
-    }
-
-    DazodExternalMixerGlobalSettings global;
-    ManualClock clock { 50000 };
-    RecordingMidiBackend midi;
-    int commits = 0;
-    bool sentToMixer = false;
-    DazodExternalMixerSongState committed;
-    DazodExternalMixerGlobalSettings committedSettings;
-};
+using SingersRig = MixerWindowTestRig;
 
 template <typename Control>
 Control& control (ExternalMixerSetupWindow& w, MixerControl c) { return *static_cast<Control*> (w.getControl (c)); }

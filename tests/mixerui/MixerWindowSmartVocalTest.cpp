@@ -2,18 +2,14 @@
 
 #include "mixerlink/FakeXrMixer.h"
 #include "mixerlink/MixerTestWaits.h"
-#include "mixerui/ExternalMixerSetupWindow.h"
+#include "mixerui/MixerWindowTestRig.h"
 #include "mixerlink/XAirMonitor.h"
 #include "smartvocal/Flow8FxDesign.h"
 #include "smartvocal/LiveSpaceTranslation.h"
 #include "smartvocal/SmartVocalFxRecipe.h"
 #include "smartvocal/SmartVocalDesignFixtures.h"
 #include "smartvocal/SongFxRackDesign.h"
-#include "song/PlaylistItem.h"
-#include "song/SongStateTransfer.h"
-#include "support/ManualClock.h"
 #include "support/MessagePump.h"
-#include "support/RecordingMidiBackend.h"
 
 // The smart vocal designs run from the mixer window: the one-click run against a fake XR/MR
 // mixer and a recording FLOW 8, the singer's sends, the dynamics, the analysis hand-off and
@@ -23,57 +19,25 @@ using namespace SmartVocalDesignFixtures;
 
 namespace
 {
-struct SmartVocalRig
+// The system clock: the controller's pauses after an effect type change wait on it. A complete
+// analysis and a live venue; the window asks for the song's analysis.
+struct SmartVocalRig : MixerWindowTestRig
 {
+    SmartVocalRig()
+    {
+        systemClock = true;
+        offers.analysis = true;
+        analysis = completeAnalysis();
+        liveSpace = liveVenue();
+    }
+
     std::unique_ptr<ExternalMixerSetupWindow> make (const DazodExternalMixerSongState& song, bool batch = false)
     {
-        // The system clock: the controller's pauses after an effect type change wait on it.
-        MixerWindowServices services;
-        services.midiBackend = &midi;
-        auto window = std::make_unique<ExternalMixerSetupWindow> (
-            song, global, analysis, juce::StringArray { "Backing Track" }, false, nullptr, liveSpace, nullptr,
-            [this] (const DazodExternalMixerSongState& s, const DazodExternalMixerGlobalSettings& g, bool send)
-            {
-                ++commits;
-                committed = s;
-                committedSettings = g;
-                sentToMixer = sentToMixer || send;
-                return commitResult;
-            },
-            [this] (MixerWindowCallbacks::AnalysisReceiver receiver)
-            {
-                ++requests;
-                receivers.push_back (std::move (receiver));
-            },
-            nullptr, nullptr, nullptr, batch, services);
-        if (batch)
-            window->batchCompletion() = [this] (juce::Result r, DazodExternalMixerSongState s, DazodExternalMixerGlobalSettings)
-            {
-                ++batchReports;
-                batchResult = r;
-                batchSong = s;
-            };
-        return window;
+        batchMode = batch;
+        return MixerWindowTestRig::make (song);
     }
 
-    void useMixer (const FakeXrMixer& mixer)
-    {
-        global.xairHost = "127.0.0.1";
-        global.xairPort = mixer.getPort();
-    }
-
-    DazodExternalMixerGlobalSettings global;
-    DazodExternalMixerAnalysis analysis = completeAnalysis();
-    DazodLiveSpaceSettings liveSpace = liveVenue();
-    RecordingMidiBackend midi;
-    juce::Result commitResult = juce::Result::ok();
-    int commits = 0, requests = 0, batchReports = 0;
-    bool sentToMixer = false;
-    DazodExternalMixerSongState committed;
-    DazodExternalMixerGlobalSettings committedSettings;
-    std::vector<MixerWindowCallbacks::AnalysisReceiver> receivers;
-    juce::Result batchResult = juce::Result::ok();
-    DazodExternalMixerSongState batchSong;
+    int requests() const { return (int) analysisRequests.size(); }
 };
 
 // A default singer on channel 1 whose generic set-up uses FX1 and FX2.
@@ -211,7 +175,7 @@ TEST (MixerWindowSmartVocal, ReprocessSendsTheRackThenTheSendsTranslatedForTheVe
     for (int n = 4; n < smartVocalNumFxSlots; ++n)
         EXPECT_EQ (song.fxSlots[(size_t) n], opened.fxSlots[(size_t) n]) << n;
     EXPECT_EQ (rig.commits, 1);
-    EXPECT_FALSE (rig.sentToMixer);
+    EXPECT_FALSE (rig.anySentToMixer);
     EXPECT_EQ (rig.committed.fxSlots[0], song.fxSlots[0]);
 
     // What a controller sends for the translated design, in the same order, is what arrived.
@@ -416,8 +380,8 @@ TEST (MixerWindowSmartVocal, Flow8CompressorAmountFromTheSongAndTheInputGuard)
         if (! c.measured)
         {
             EXPECT_EQ (text (*window, MixerControl::dynamicsStatusLabel), "Analysing the whole song - Vocal Dynamics will apply automatically when ready.");
-            ASSERT_EQ (rig.receivers.size(), 1u);
-            rig.receivers[0] (delivered);
+            ASSERT_EQ (rig.analysisRequests.size(), 1u);
+            rig.analysisRequests[0] (delivered);
         }
 
         EXPECT_EQ (text (*window, MixerControl::dynamicsStatusLabel),
@@ -520,7 +484,7 @@ TEST (MixerWindowSmartVocal, XrSendsAreStoredSoClosingTheWindowKeepsThem)
     auto window = rig.make (rackSong (DazodExternalMixerKind::xair));
     press (*window, MixerControl::autoSetFxSendsButton);
     ASSERT_EQ (rig.commits, 1);
-    EXPECT_FALSE (rig.sentToMixer);
+    EXPECT_FALSE (rig.anySentToMixer);
     const auto& singer = window->getState().working.song.singers[0];
     EXPECT_NEAR (rig.committed.singers[0].fxSend[0], singer.fxSend[0], 0.05f);
     EXPECT_NEAR (rig.committed.singers[0].fxSend[1], singer.fxSend[1], 0.05f);
@@ -546,17 +510,17 @@ TEST (MixerWindowSmartVocal, AMissingAnalysisIsAskedForOnceAndItsDeliveryRunsThe
     EXPECT_EQ (text (*window, MixerControl::smartVocalStatusLabel),
                "Analysing the whole song - per-song vocal dynamics and FX rack will apply automatically when ready.");
     EXPECT_EQ (colourOf (*window, MixerControl::smartVocalStatusLabel), amber);
-    EXPECT_EQ (rig.requests, 1);
+    EXPECT_EQ (rig.requests(), 1);
     press (*window, MixerControl::designRackButton);
-    EXPECT_EQ (rig.requests, 1);
+    EXPECT_EQ (rig.requests(), 1);
     press (*window, MixerControl::autoSetFxSendsButton);
     EXPECT_EQ (text (*window, MixerControl::smartVocalStatusLabel), "Waiting for whole-song analysis - this vocal's FX sends will apply automatically.");
-    EXPECT_EQ (rig.requests, 1);
+    EXPECT_EQ (rig.requests(), 1);
     EXPECT_FALSE (window->getState().working.song.fxSlots[0].designedForTrack);
 
     mixer.clearLog();
-    ASSERT_EQ (rig.receivers.size(), 1u);
-    rig.receivers[0] (completeAnalysis());
+    ASSERT_EQ (rig.analysisRequests.size(), 1u);
+    rig.analysisRequests[0] (completeAnalysis());
     EXPECT_TRUE (window->getState().working.song.fxSlots[0].designedForTrack);
     EXPECT_TRUE (button (*window, MixerControl::analyseAudioButton).isEnabled());
     EXPECT_TRUE (text (*window, MixerControl::smartVocalStatusLabel).startsWith ("THIS VOCAL'S FX SENDS APPLIED - "));
@@ -585,9 +549,9 @@ TEST (MixerWindowSmartVocal, AnAnalysisArrivingAfterTheWindowClosedIsDropped)
     rig.analysis = {};
     auto window = rig.make (rackSong (DazodExternalMixerKind::xair));
     press (*window, MixerControl::designRackButton);
-    ASSERT_EQ (rig.receivers.size(), 1u);
+    ASSERT_EQ (rig.analysisRequests.size(), 1u);
     window.reset();
-    rig.receivers[0] (completeAnalysis());
+    rig.analysisRequests[0] (completeAnalysis());
     EXPECT_EQ (rig.commits, 0);
 }
 
@@ -631,11 +595,11 @@ TEST (MixerWindowSmartVocal, BatchWindowsReportOnceAndSendNothing)
         rig.analysis = {};
         auto window = rig.make (rackSong (DazodExternalMixerKind::xair), true);
         window->runSmartVocalForSong (true);
-        EXPECT_EQ (rig.requests, 1);
+        EXPECT_EQ (rig.requests(), 1);
         EXPECT_EQ (rig.batchReports, 0);
         auto incomplete = completeAnalysis();
         incomplete.bedValid = false;
-        rig.receivers[0] (incomplete);
+        rig.analysisRequests[0] (incomplete);
         ASSERT_EQ (rig.batchReports, 1);
         EXPECT_EQ (rig.batchResult.getErrorMessage(), "Dazod could not obtain the complete whole-song Smart Vocal analysis for this file.");
         window->runSmartVocalForSong (true);

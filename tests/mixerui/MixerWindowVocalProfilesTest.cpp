@@ -1,22 +1,20 @@
 #include <gtest/gtest.h>
 
-#include "mixerui/ExternalMixerSetupWindow.h"
-#include "song/PlaylistItem.h"
-#include "song/SongStateTransfer.h"
-#include "support/ManualClock.h"
+#include "mixerui/MixerWindowTestRig.h"
 #include "support/MessagePump.h"
 #include "support/ModalDialogs.h"
-#include "support/RecordingMidiBackend.h"
 
 // The vocal profile library view of the mixer window without a mixer: its rows, the selection,
 // renaming and deleting a profile, each stored through the host at once.
 
 namespace
 {
-struct LibraryRig
+// Five profiles in the library, two of them used by the song's singers.
+struct LibraryRig : MixerWindowTestRig
 {
-    LibraryRig()
+    LibraryRig() : MixerWindowTestRig (1000)
     {
+        size = { 1280, 760 };
         for (int n : { 2, 17, 18, 19, 30 })
         {
             auto& p = global.singers[(size_t) n - 1];
@@ -33,34 +31,9 @@ struct LibraryRig
         song.singers[1].profileSourceChannel = 17;
     }
 
-    std::unique_ptr<ExternalMixerSetupWindow> make()
-    {
-        MixerWindowServices services;
-        services.clock = &clock;
-        services.midiBackend = &midi;
-        auto w = std::make_unique<ExternalMixerSetupWindow> (
-            song, global, DazodExternalMixerAnalysis(), juce::StringArray { "Backing Track" }, false, nullptr, DazodLiveSpaceSettings(),
-            nullptr,
-            [this] (const DazodExternalMixerSongState& s, const DazodExternalMixerGlobalSettings& g, bool)
-            {
-                ++commits;
-                committed = s;
-                committedSettings = g;
-                return commitResult;
-            },
-            nullptr, nullptr, nullptr, nullptr, false, services);
-        w->setSize (1280, 760);
-        return w;
-    }
+    std::unique_ptr<ExternalMixerSetupWindow> make() { return MixerWindowTestRig::make (song); }
 
-    DazodExternalMixerGlobalSettings global;
     DazodExternalMixerSongState song;
-    ManualClock clock { 1000 };
-    RecordingMidiBackend midi;
-    juce::Result commitResult = juce::Result::ok();
-    int commits = 0;
-    DazodExternalMixerSongState committed;
-    DazodExternalMixerGlobalSettings committedSettings;
 };
 
 void press (ExternalMixerSetupWindow& w, MixerControl c)

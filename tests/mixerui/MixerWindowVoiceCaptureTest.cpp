@@ -2,25 +2,22 @@
 
 #include "mixerlink/FakeXrMixer.h"
 #include "mixerlink/MixerTestWaits.h"
-#include "mixerui/ExternalMixerSetupWindow.h"
-#include "song/PlaylistItem.h"
-#include "song/SongStateTransfer.h"
-#include "support/ManualClock.h"
+#include "mixerui/MixerWindowTestRig.h"
 #include "support/MessagePump.h"
-#include "support/RecordingMidiBackend.h"
 
 // CREATE PROFILE on an XR/MR mixer: 12 s of the singer through the mixer's analyser, against the
 // fake mixer streaming the mic's meter and analyser frames, on the window's clock.
 
 namespace
 {
-struct CaptureRig
+// An XR18 with Mara on channel 1 and an XR/MR song whose Performance EQ is designed with her.
+struct CaptureRig : MixerWindowTestRig
 {
-    CaptureRig()
+    CaptureRig() : MixerWindowTestRig (5000)
     {
+        size = { 1280, 760 };
         EXPECT_TRUE (mixer.start());
-        global.xairHost = "127.0.0.1";
-        global.xairPort = mixer.getPort();
+        useMixer (mixer);
         auto& singer = global.singers[0];
         singer.configured = true;
         singer.name = "Mara";
@@ -33,25 +30,7 @@ struct CaptureRig
         song.performanceEq.designed = true;
     }
 
-    std::unique_ptr<ExternalMixerSetupWindow> make()
-    {
-        MixerWindowServices services;
-        services.clock = &clock;
-        services.midiBackend = &midi;
-        auto w = std::make_unique<ExternalMixerSetupWindow> (
-            song, global, DazodExternalMixerAnalysis(), juce::StringArray { "Backing Track" }, false, nullptr, DazodLiveSpaceSettings(),
-            nullptr,
-            [this] (const DazodExternalMixerSongState& s, const DazodExternalMixerGlobalSettings& g, bool)
-            {
-                ++commits;
-                committed = s;
-                committedSettings = g;
-                return juce::Result::ok();
-            },
-            nullptr, nullptr, nullptr, nullptr, false, services);
-        w->setSize (1280, 760);
-        return w;
-    }
+    std::unique_ptr<ExternalMixerSetupWindow> make() { return MixerWindowTestRig::make (song); }
 
     // Every analyser band of one fifth at a level, the others at -120 dB.
     void sing (std::array<float, 5> fifthsDb, float meterDb)
@@ -76,13 +55,7 @@ struct CaptureRig
     }
 
     FakeXrMixer mixer { "XR18" };
-    DazodExternalMixerGlobalSettings global;
     DazodExternalMixerSongState song;
-    ManualClock clock { 5000 };
-    RecordingMidiBackend midi;
-    int commits = 0;
-    DazodExternalMixerSongState committed;
-    DazodExternalMixerGlobalSettings committedSettings;
 };
 
 void press (ExternalMixerSetupWindow& w, MixerControl c)

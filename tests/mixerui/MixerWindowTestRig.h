@@ -1,0 +1,116 @@
+#pragma once
+
+#include "mixerlink/FakeXrMixer.h"
+#include "mixerui/ExternalMixerSetupWindow.h"
+#include "song/PlaylistItem.h"
+#include "song/SongStateTransfer.h"
+#include "support/ManualClock.h"
+#include "support/RecordingMidiBackend.h"
+
+#include <memory>
+#include <vector>
+
+// A mixer window on its own clock and FLOW 8 outputs, whose callbacks record what it hands back.
+// A callback the window is not offered stays empty, as a host that has none would leave it:
+// the window then keeps what depends on it off.
+struct MixerWindowTestRig
+{
+    struct Offers
+    {
+        bool liveSpaceStore = false, analysis = false, testPlay = false, playlistEq = false;
+    };
+
+    explicit MixerWindowTestRig (juce::uint32 clockStartMs = 50000) : clock (clockStartMs) {}
+
+    std::unique_ptr<ExternalMixerSetupWindow> make (const DazodExternalMixerSongState& song)
+    {
+        MixerWindowServices services;
+        services.clock = systemClock ? nullptr : &clock;
+        services.midiBackend = &midi;
+
+        LiveSpaceStore store;
+        if (offers.liveSpaceStore)
+            store = [this] (const DazodLiveSpaceSettings& s) { storedLiveSpace.push_back (s); };
+        decltype (MixerWindowCallbacks::requestSongAnalysis) request;
+        if (offers.analysis)
+            request = [this] (MixerWindowCallbacks::AnalysisReceiver r) { analysisRequests.push_back (std::move (r)); };
+        decltype (MixerWindowCallbacks::testPlaySong) testPlay;
+        if (offers.testPlay)
+            testPlay = [this] (bool play) { plays.push_back (play); };
+        decltype (MixerWindowCallbacks::optimisePlaylistEq) playlistEq;
+        if (offers.playlistEq)
+            playlistEq = [this] (const DazodPerformanceEqState& eqTemplate, bool onlyNew, MixerWindowCallbacks::PlaylistEqReceiver r)
+            {
+                runTemplate = eqTemplate;
+                playlistRuns.push_back (onlyNew);
+                playlistReceiver = std::move (r);
+            };
+
+        auto window = std::make_unique<ExternalMixerSetupWindow> (
+            song, global, analysis, sources, multitrack, nullptr, liveSpace, std::move (store),
+            [this] (const DazodExternalMixerSongState& s, const DazodExternalMixerGlobalSettings& g, bool send)
+            {
+                ++commits;
+                committed = s;
+                committedSettings = g;
+                sentToMixer = send;
+                anySentToMixer = anySentToMixer || send;
+                return commitResult;
+            },
+            std::move (request), nullptr, std::move (testPlay), std::move (playlistEq), batchMode, services);
+        if (batchMode)
+            window->batchCompletion() = [this] (juce::Result r, DazodExternalMixerSongState s, DazodExternalMixerGlobalSettings)
+            {
+                ++batchReports;
+                batchResult = r;
+                batchSong = s;
+            };
+        if (size.x > 0 && size.y > 0)
+            window->setSize (size.x, size.y);
+        return window;
+    }
+
+    std::unique_ptr<ExternalMixerSetupWindow> make (DazodExternalMixerKind kind)
+    {
+        auto song = buildExternalMixerSongState (PlaylistItem());
+        song.kind = kind;
+        return make (song);
+    }
+
+    // Points the settings at the fake mixer.
+    void useMixer (const FakeXrMixer& mixer)
+    {
+        global.xairHost = "127.0.0.1";
+        global.xairPort = mixer.getPort();
+    }
+
+    // What the window is made with.
+    Offers offers;
+    DazodExternalMixerGlobalSettings global;
+    DazodExternalMixerAnalysis analysis;
+    DazodLiveSpaceSettings liveSpace;
+    juce::StringArray sources { "Backing Track" };
+    bool multitrack = false;
+    bool batchMode = false;
+    // The system clock, for tests that wait out the controller's real pauses.
+    bool systemClock = false;
+    juce::Point<int> size;
+    ManualClock clock;
+    RecordingMidiBackend midi;
+    juce::Result commitResult = juce::Result::ok();
+
+    // What the window handed back.
+    int commits = 0;
+    bool sentToMixer = false, anySentToMixer = false;
+    DazodExternalMixerSongState committed;
+    DazodExternalMixerGlobalSettings committedSettings;
+    std::vector<DazodLiveSpaceSettings> storedLiveSpace;
+    std::vector<MixerWindowCallbacks::AnalysisReceiver> analysisRequests;
+    std::vector<bool> plays;
+    DazodPerformanceEqState runTemplate;
+    std::vector<bool> playlistRuns;
+    MixerWindowCallbacks::PlaylistEqReceiver playlistReceiver;
+    int batchReports = 0;
+    juce::Result batchResult = juce::Result::ok();
+    DazodExternalMixerSongState batchSong;
+};
