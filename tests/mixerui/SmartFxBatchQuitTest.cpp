@@ -100,7 +100,7 @@ TEST (SmartFxBatchFromMainScreen, QuittingDuringARunJoinsTheJobsAndDeletesTheHid
         for (auto name : { "Long One", "Long Two" })
         {
             const auto file = folder.getFile (juce::String (name) + ".wav");
-            ASSERT_TRUE (makeSineWav (file, 240.0, 220.0, 44100.0, 2));
+            ASSERT_TRUE (makeSineWav (file, 30.0, 220.0, 44100.0, 2));
             PlaylistItem song;
             song.path = file;
             main->getServices().setlistModel.addSong (song);
