@@ -74,6 +74,9 @@ DazodSmartVocalSetlistWindow::DazodSmartVocalSetlistWindow (int count, juce::Str
     viewButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff1f4660));
     viewButton.setTooltip ("Open a read-only overview of every song's Smart FX design, parameters and current venue delivery.");
     progressBar.setPercentageDisplay (true);
+    // The default fill is hardly lighter than the track on this dark panel (a full bar looked
+    // empty); the RUN green stays dark enough for the percentage drawn over it.
+    progressBar.setColour (juce::ProgressBar::foregroundColourId, juce::Colour (0xff17653f));
     style (statusLabel, {}, 13.0f, true, headingColour);
     log.setMultiLine (true, true);
     log.setReadOnly (true);
