@@ -75,16 +75,7 @@ int main()
     MixerWindowBenchRig rig;
 
     // A ready default singer: the batch designs for its XR/MR set-up, with no mixer connected.
-    auto global = rig.mixer.getGlobalSettings();
-    global.defaultSingerConfigured = true;
-    global.defaultSingerChannel = 1;
-    global.singers[0] = SmartVocalDesignFixtures::singerProfile ("Bench Singer", 1, 0.0f);
-    global.singers[0].mixerSetupConfigured = true;
-    auto& setup = global.singers[0].mixerSetups[0];
-    setup.configured = true;
-    setup.useGlobalFxRack = true;
-    setup.fxUse = { true, true, false, false };
-    rig.mixer.setGlobalSettings (global);
+    rig.mixer.setGlobalSettings (SmartVocalDesignFixtures::withReadyDefaultSinger (rig.mixer.getGlobalSettings(), "Bench Singer"));
 
     juce::Array<juce::File> files;
     for (int i = 0; i < songCount; ++i)

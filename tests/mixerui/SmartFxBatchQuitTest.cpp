@@ -19,15 +19,9 @@ namespace
 void makeDefaultSingerReady (MainComponent& main, const FakeXrMixer& peer)
 {
     auto& mixer = main.getServices().mixerController;
-    auto global = mixer.getGlobalSettings();
+    auto global = SmartVocalDesignFixtures::withReadyDefaultSinger (mixer.getGlobalSettings(), "Anna");
     global.xairHost = "127.0.0.1";
     global.xairPort = peer.getPort();
-    global.defaultSingerConfigured = true;
-    global.defaultSingerChannel = 1;
-    global.singers[0] = SmartVocalDesignFixtures::singerProfile ("Anna", 1, 0.0f);
-    global.singers[0].mixerSetupConfigured = true;
-    global.singers[0].mixerSetups[0].configured = true;
-    global.singers[0].mixerSetups[0].useGlobalFxRack = true;
     mixer.setGlobalSettings (global);
 }
 

@@ -24,16 +24,8 @@ TEST (MixerWindowScreenshot, SmartFxBatchIdleRunningFinished)
     main.setSize (1100, 750);
 
     // A default singer with a mixer set-up: the batch runs on it without a mixer connected.
-    auto global = main.getServices().mixerController.getGlobalSettings();
-    global.defaultSingerConfigured = true;
-    global.defaultSingerChannel = 1;
-    global.singers[0] = SmartVocalDesignFixtures::singerProfile ("Anna", 1, 0.0f);
-    global.singers[0].mixerSetupConfigured = true;
-    auto& setup = global.singers[0].mixerSetups[0];
-    setup.configured = true;
-    setup.useGlobalFxRack = true;
-    setup.fxUse = { true, true, false, false };
-    main.getServices().mixerController.setGlobalSettings (global);
+    auto& mixer = main.getServices().mixerController;
+    mixer.setGlobalSettings (SmartVocalDesignFixtures::withReadyDefaultSinger (mixer.getGlobalSettings(), "Anna"));
 
     struct Song { const char* name; double seconds; double hz; };
     const Song songs[] { { "Opening Number", 3.0, 220.0 }, { "Slow Ballad", 4.0, 330.0 },

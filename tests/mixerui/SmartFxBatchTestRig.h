@@ -52,18 +52,10 @@ struct BatchRig
     {
         if (! peer.start())
             return false;
-        auto global = mixer.getGlobalSettings();
+        auto global = SmartVocalDesignFixtures::withReadyDefaultSinger (mixer.getGlobalSettings(), "Anna");
         global.xairHost = "127.0.0.1";
         global.xairPort = peer.getPort();
         global.flow8MidiName = "FLOW 8 MIDI 1";
-        global.defaultSingerConfigured = true;
-        global.defaultSingerChannel = 1;
-        global.singers[0] = SmartVocalDesignFixtures::singerProfile ("Anna", 1, 0.0f);
-        global.singers[0].mixerSetupConfigured = true;
-        auto& setup = global.singers[0].mixerSetups[0];
-        setup.configured = true;
-        setup.useGlobalFxRack = true;
-        setup.fxUse = { true, true, false, false };
         mixer.setGlobalSettings (global);
         return true;
     }

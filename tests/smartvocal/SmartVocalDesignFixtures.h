@@ -55,6 +55,20 @@ inline DazodSingerProfile singerProfile (const juce::String& name, int channel, 
     return p;
 }
 
+// The settings with a ready default singer: the profile on channel 1, its XR/MR set-up on the
+// global rack with the first two effects in use (what the Smart FX batch runs on).
+inline DazodExternalMixerGlobalSettings withReadyDefaultSinger (DazodExternalMixerGlobalSettings global, const juce::String& name)
+{
+    global.defaultSingerConfigured = true;
+    global.defaultSingerChannel = 1;
+    global.singers[0] = singerProfile (name, 1, 0.0f);
+    auto& setup = global.singers[0].mixerSetups[0];
+    setup.configured = true;
+    setup.useGlobalFxRack = true;
+    setup.fxUse = { true, true, false, false };
+    return global;
+}
+
 // A live venue with a trim, so reverb and delay sends are both compensated (and differently).
 inline DazodLiveSpaceSettings liveVenue()
 {
