@@ -146,6 +146,16 @@ public:
 
     // The batch's report: set by the batch before it runs the design, called exactly once.
     MixerBatchCompletion& batchCompletion() noexcept { return state.batchCompletion; }
+
+    // One song of a Smart FX batch, designed in a window that is never shown and stores nothing
+    // itself: it asks for the analysis, designs, calls the completion once with its result and
+    // then posts release (its owner deletes it there). Nothing without a completion.
+    static std::unique_ptr<ExternalMixerSetupWindow> startBatchSongDesign (
+        DazodExternalMixerSongState songState, DazodExternalMixerGlobalSettings globalSettings,
+        const DazodExternalMixerAnalysis& seed, const juce::StringArray& sourceNames, bool multitrack,
+        juce::AudioDeviceManager* deviceManager, DazodLiveSpaceSettings liveSpace,
+        decltype (MixerWindowCallbacks::requestSongAnalysis) requestSongAnalysis, MixerBatchCompletion completion,
+        std::function<void (ExternalMixerSetupWindow*)> release, MixerWindowServices services = {});
     void runSmartVocalForSong (bool forBatch = false);
 
     //==================================================================================

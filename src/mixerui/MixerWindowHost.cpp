@@ -263,27 +263,22 @@ void MixerWindowHost::smartFxBatchSong (int row, DazodExternalMixerKind kind, st
         if (auto* h = host.get())
             h->startSmartVocalSongAnalysis (copy, seed, std::move (onResult));
     };
-    // The hidden window stores nothing itself: the batch's save does, once, when it reports.
-    auto commitNothing = [] (const DazodExternalMixerSongState&, const DazodExternalMixerGlobalSettings&, bool) { return juce::Result::ok(); };
-
-    auto* window = batchWindows.add (std::make_unique<ExternalMixerSetupWindow> (
-        state, mixer.getGlobalSettings(), seed, sourceNamesOf (item), item.isMultitrack(), &devices, loadLiveSpaceSettings (settings),
-        nullptr, commitNothing, std::move (requestAnalysis), nullptr, nullptr, nullptr, true, windowServices).release());
-
-    const juce::WeakReference<MixerWindowHost> self (this);
-    window->batchCompletion() = [self, host, window, songRef, completion] (juce::Result result, DazodExternalMixerSongState designed,
-                                                                          DazodExternalMixerGlobalSettings global)
+    auto save = [host, songRef, completion] (juce::Result result, DazodExternalMixerSongState designed, DazodExternalMixerGlobalSettings global)
     {
         if (auto* h = host.get())
             h->saveSmartVocalDesignForRow (songRef, result, designed, global, [completion] (const juce::Result& r) { completion (r); });
-        // The window is still on the call stack: it goes once this has unwound.
-        juce::MessageManager::callAsync ([self, window]
-        {
-            if (auto* s = self.get())
-                s->batchWindows.removeObject (window);
-        });
     };
-    window->runSmartVocalForSong (true);
+    const juce::WeakReference<MixerWindowHost> self (this);
+    auto release = [self] (ExternalMixerSetupWindow* window)
+    {
+        if (auto* s = self.get())
+            s->batchWindows.removeObject (window);
+    };
+
+    if (auto window = ExternalMixerSetupWindow::startBatchSongDesign (state, mixer.getGlobalSettings(), seed, sourceNamesOf (item), item.isMultitrack(),
+                                                                      &devices, loadLiveSpaceSettings (settings), std::move (requestAnalysis),
+                                                                      std::move (save), std::move (release), windowServices))
+        batchWindows.add (window.release());
 }
 
 std::unique_ptr<DazodSmartVocalFxSummaryWindow> MixerWindowHost::makeFxSummaryForSetlist (std::function<void()> openMixerWindow)

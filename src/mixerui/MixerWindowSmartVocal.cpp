@@ -228,6 +228,34 @@ void ExternalMixerSetupWindow::runSmartVocalForSong (bool)
         requestWholeSongAnalysis();
 }
 
+std::unique_ptr<ExternalMixerSetupWindow> ExternalMixerSetupWindow::startBatchSongDesign (
+    DazodExternalMixerSongState songState, DazodExternalMixerGlobalSettings globalSettings, const DazodExternalMixerAnalysis& seed,
+    const juce::StringArray& sourceNames, bool multitrack, juce::AudioDeviceManager* deviceManager, DazodLiveSpaceSettings liveSpace,
+    decltype (MixerWindowCallbacks::requestSongAnalysis) requestSongAnalysis, MixerBatchCompletion completion,
+    std::function<void (ExternalMixerSetupWindow*)> release, MixerWindowServices services)
+{
+    if (completion == nullptr)
+        return {};
+
+    // The batch's save stores the design, once, when the window reports.
+    auto commitNothing = [] (const DazodExternalMixerSongState&, const DazodExternalMixerGlobalSettings&, bool) { return juce::Result::ok(); };
+    auto window = std::make_unique<ExternalMixerSetupWindow> (
+        std::move (songState), std::move (globalSettings), seed, sourceNames, multitrack, deviceManager, std::move (liveSpace),
+        nullptr, commitNothing, std::move (requestSongAnalysis), nullptr, nullptr, nullptr, true, std::move (services));
+
+    auto* hidden = window.get();
+    window->batchCompletion() = [hidden, completion = std::move (completion), release = std::move (release)]
+                                (juce::Result result, DazodExternalMixerSongState designed, DazodExternalMixerGlobalSettings global)
+    {
+        completion (result, std::move (designed), std::move (global));
+        // The window is still on the call stack: it goes once this has unwound.
+        if (release != nullptr)
+            juce::MessageManager::callAsync ([hidden, release] { release (hidden); });
+    };
+    window->runSmartVocalForSong (true);
+    return window;
+}
+
 void ExternalMixerSetupWindow::finishBatchRun (const juce::Result& result)
 {
     if (! state.batchMode || batchFinished)
