@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mixerlink/FakeXrMixer.h"
+#include "analysis/TrackTempoAnalysis.h"
 #include "mixerui/MixerWindowHost.h"
 #include "smartvocal/SmartVocalDesignFixtures.h"
 #include "support/MediaFixtures.h"
@@ -25,7 +26,24 @@ struct BatchRig
         midi.outputs.add ({ "FLOW 8 MIDI 1", "id-flow" });
     }
 
-    ~BatchRig() { smartVocal.shutdown(); }
+    ~BatchRig()
+    {
+        releaseAnalysis();
+        smartVocal.shutdown();
+    }
+
+    // The analysis of the named media file waits (on its job's thread) until releaseAnalysis,
+    // so the batch stands still on that song however long the test pumps messages.
+    void holdAnalysisOf (const juce::String& fileName)
+    {
+        smartVocal.setTempoEstimator ([held = analysisHeld, fileName] (const juce::File& file, const TempoCancel& cancel)
+        {
+            if (file.getFileName() == fileName)
+                while (! held->wait (20) && ! cancel()) {}
+            return analyseTrackBpm (file, cancel);
+        });
+    }
+    void releaseAnalysis() { analysisHeld->signal(); }
 
     juce::File makeWav (const juce::String& name, double seconds = 3.0, double hz = 220.0)
     {
@@ -95,5 +113,6 @@ struct BatchRig
     juce::AudioDeviceManager devices;
     MixerWindowHost host { setlist, smartVocal, mixer, properties, devices, MixerWindowServices { &midi, {}, nullptr } };
     juce::StringArray warnings;
+    std::shared_ptr<juce::WaitableEvent> analysisHeld = std::make_shared<juce::WaitableEvent> (true);
 };
 } // namespace batchtest

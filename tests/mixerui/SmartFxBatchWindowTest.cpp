@@ -94,6 +94,7 @@ TEST (SmartFxBatchWindow, ASixSongSetlistIsDesignedSongBySongIntoItsOwnSongsWhil
     const auto identityOf = [&] (const char* name) { return rig.songNamed (name)->identity.get(); };
     const auto dropped = identityOf ("Dropped");
     SaveRecorder saves (rig.setlist);
+    rig.holdAnalysisOf ("Opener.wav");
 
     auto window = rig.host.makeSmartVocalSetlistWindow();
     ASSERT_EQ (window->getMixerBoxId(), 2) << "XR/MR with a default singer";
@@ -106,6 +107,7 @@ TEST (SmartFxBatchWindow, ASixSongSetlistIsDesignedSongBySongIntoItsOwnSongsWhil
     // While the opener is designed, one song goes and the last comes to the top.
     ASSERT_TRUE (rig.setlist.removeRow (rig.rowNamed ("Dropped")));
     ASSERT_TRUE (rig.setlist.moveRow (rig.rowNamed ("Moved"), 0));
+    rig.releaseAnalysis();
     ASSERT_TRUE (runUntilFinished (*window));
 
     const auto& batch = window->getBatch();
@@ -180,12 +182,22 @@ TEST (SmartFxBatchWindow, ClosingTheWindowDuringASongStillStoresThatSongAndStart
     ASSERT_TRUE (rig.makeSingerReady());
     for (auto name : { "First", "Second", "Third" })
         rig.addSong (name, DazodExternalMixerKind::none);
+    rig.holdAnalysisOf ("First.wav");
 
     auto window = rig.host.makeSmartVocalSetlistWindow();
     ASSERT_TRUE (startRun (*window));
     ASSERT_TRUE (pumpMessagesUntil ([&] { return rig.host.getHiddenBatchWindowCount() == 1; }));
+
+    // CLOSE is refused while the batch runs.
+    window->getCloseButton().triggerClick();
+    ASSERT_TRUE (pumpMessagesUntil ([] { return openDialog() != nullptr; }));
+    EXPECT_EQ (openDialog()->getName(), "Setlist Processing Is Running");
+    answer (*openDialog(), 0);
+    EXPECT_TRUE (window->getBatch().isRunning());
+
     // The dialog's title-bar close deletes the window with the batch in it.
     window.reset();
+    rig.releaseAnalysis();
 
     ASSERT_TRUE (pumpMessagesUntil ([&] { return rig.host.getHiddenBatchWindowCount() == 0; }, 60000));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
@@ -216,6 +228,20 @@ TEST (SmartFxBatchWindow, AVenueChangeInTheMixerWindowShowsAtTheNextHalfSecondTi
     batchWindow->runTimerTick();
     EXPECT_EQ (batchWindow->getVenueSummary(), describeBatchVenue (loadLiveSpaceSettings (rig.properties)));
     EXPECT_TRUE (batchWindow->getVenueSummary().contains (" | audience " + audienceLoadName (3)));
+}
+
+TEST (SmartFxBatchWindow, AnEmptySetlistHasNothingToProcess)
+{
+    BatchRig rig;
+    ASSERT_TRUE (rig.makeSingerReady());
+    auto window = rig.host.makeSmartVocalSetlistWindow();
+    EXPECT_EQ (window->getCountsText(), "0 songs | 0 already designed | 0 to process");
+    window->getRunButton().triggerClick();
+    ASSERT_TRUE (pumpMessagesUntil ([] { return openDialog() != nullptr; }));
+    EXPECT_EQ (openDialog()->getName(), "Nothing To Process");
+    answer (*openDialog(), 0);
+    EXPECT_FALSE (window->getBatch().isRunning());
+    EXPECT_EQ (rig.host.getHiddenBatchWindowCount(), 0);
 }
 
 TEST (SmartFxBatchWindow, ViewResultsOpensTheSummaryOnlyWhenTheHostOffersIt)
