@@ -4,6 +4,7 @@
 #include "BestTime.h"
 #include "mixerui/LiveFxDelivery.h"
 #include "smartvocal/LiveSpaceTranslation.h"
+#include "smartvocal/SmartVocalDesignFixtures.h"
 
 #include <chrono>
 #include <cstdio>
@@ -19,16 +20,7 @@ DazodLiveSpaceSettings measuredVenue (bool enabled)
 {
     DazodLiveSpaceSettings s;
     s.enabled = enabled;
-    for (int i = 0; i < 12; ++i)
-    {
-        DazodLiveSpaceVenue v;
-        v.name = "Venue " + juce::String (i);
-        v.measured = true;
-        v.estimatedRt60Seconds = 0.6f + 0.1f * (float) i;
-        v.clapCount = 3;
-        v.confidence = 0.8f;
-        s.venues.add (v);
-    }
+    SmartVocalDesignFixtures::addMeasuredVenues (s, 12);
     s.activeCustomName = "Venue 9";
     s.audienceLoadId = 3;
     s.manualTrimDb = 1.5f;

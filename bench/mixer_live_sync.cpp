@@ -10,6 +10,7 @@
 #include "song/PlaylistItem.h"
 #include "song/SongStateTransfer.h"
 #include "song/XAirFxCatalogue.h"
+#include "smartvocal/SmartVocalDesignFixtures.h"
 #include "BestTime.h"
 #include "PrivateHome.h"
 
@@ -59,16 +60,9 @@ int main()
 
     auto state = buildExternalMixerSongState (PlaylistItem());
     state.kind = DazodExternalMixerKind::xair;
+    SmartVocalDesignFixtures::useChosenEffects (state, { types[0], types[1], types[2], types[3] });
     for (int n = 1; n <= 4; ++n)
-    {
-        auto& slot = state.fxSlots[(size_t) n - 1];
-        slot.configured = slot.enabled = true;
-        slot.fxSlot = n;
-        slot.autoChooseEffect = false;
-        slot.algorithm = types[n - 1];
-        slot.effectParam = xairFxDefaultParameters (slot.algorithm);
         state.singers[0].fxSend[(size_t) n - 1] = -12.0f - (float) n;
-    }
     state.singers[0].configured = true;
     state.space.fxSlot = 1;
     state.space.autoChooseEffect = false;
@@ -83,16 +77,7 @@ int main()
     // A measured venue among a dozen saved ones, Live Space off until the toggle delivers it.
     DazodLiveSpaceSettings live;
     live.enabled = false;
-    for (int i = 0; i < 12; ++i)
-    {
-        DazodLiveSpaceVenue v;
-        v.name = "Venue " + juce::String (i);
-        v.measured = true;
-        v.estimatedRt60Seconds = 0.6f + 0.1f * (float) i;
-        v.clapCount = 3;
-        v.confidence = 0.8f;
-        live.venues.add (v);
-    }
+    SmartVocalDesignFixtures::addMeasuredVenues (live, 12);
     live.activeCustomName = "Venue 7";
 
     const SystemMillisecondClock clock;

@@ -5,7 +5,7 @@
 #include "mixerui/ExternalMixerSetupWindow.h"
 #include "song/PlaylistItem.h"
 #include "song/SongStateTransfer.h"
-#include "song/XAirFxCatalogue.h"
+#include "smartvocal/SmartVocalDesignFixtures.h"
 #include "support/BareXServer.h"
 #include "support/ManualClock.h"
 #include "support/MessagePump.h"
@@ -35,15 +35,7 @@ TEST (MixerWindowScreenshot, LiveDeliveryLinesOnTheSmartVocalRack)
         SCOPED_TRACE (k.name);
         auto song = buildExternalMixerSongState (PlaylistItem());
         song.kind = k.kind;
-        for (int n = 1; n <= 3; ++n)
-        {
-            auto& slot = song.fxSlots[(size_t) n - 1];
-            slot.configured = slot.enabled = true;
-            slot.fxSlot = n;
-            slot.autoChooseEffect = false;
-            slot.algorithm = types[n - 1];
-            slot.effectParam = xairFxDefaultParameters (slot.algorithm);
-        }
+        SmartVocalDesignFixtures::useChosenEffects (song, { types[0], types[1], types[2] });
         song.singers[0].configured = true;
         song.singers[0].fxSend = { -20.0f, -2.0f, -60.0f, -60.0f };
 

@@ -7,6 +7,7 @@
 #include "mixerui/MixerWindowTestRig.h"
 #include "osc/OscMessage.h"
 #include "smartvocal/LiveSpaceTranslation.h"
+#include "smartvocal/SmartVocalDesignFixtures.h"
 #include "song/XAirFxCatalogue.h"
 #include "support/MessagePump.h"
 
@@ -429,16 +430,7 @@ DazodExternalMixerSongState deliverySong (DazodExternalMixerKind kind)
 {
     auto song = buildExternalMixerSongState (PlaylistItem());
     song.kind = kind;
-    const int types[] = { 10, 0, 5 };
-    for (int n = 1; n <= 3; ++n)
-    {
-        auto& slot = song.fxSlots[(size_t) n - 1];
-        slot.configured = slot.enabled = true;
-        slot.fxSlot = n;
-        slot.autoChooseEffect = false;
-        slot.algorithm = types[n - 1];
-        slot.effectParam = xairFxDefaultParameters (slot.algorithm);
-    }
+    SmartVocalDesignFixtures::useChosenEffects (song, { 10, 0, 5 });
     auto& singer = song.singers[0];
     singer.configured = true;
     singer.fxSend = { -20.0f, -2.0f, -60.0f, -60.0f };

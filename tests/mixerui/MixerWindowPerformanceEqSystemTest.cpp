@@ -5,9 +5,8 @@
 #include "app/SettingsTestSupport.h"
 #include "dsp/PerformanceEq.h"
 #include "mixerui/MixerWindowHost.h"
-#include "support/ManualClock.h"
+#include "mixerui/MixerWindowTestRig.h"
 #include "support/MessagePump.h"
-#include "support/RecordingMidiBackend.h"
 
 using namespace analysistest;
 
@@ -88,27 +87,6 @@ struct SystemRig
 template <typename T>
 T& control (ExternalMixerSetupWindow& w, MixerControl c) { return *static_cast<T*> (w.getControl (c)); }
 
-bool chooseFromOpenMenu (int id)
-{
-    // The menu opens asynchronously: wait for it (the window on the desktop is not it).
-    juce::Component* menu = nullptr;
-    pumpMessagesUntil ([&menu]
-    {
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = desktop.getNumComponents(); --i >= 0;)
-            if (auto* c = desktop.getComponent (i); c != nullptr && c->isShowing() && dynamic_cast<juce::ResizableWindow*> (c) == nullptr
-                                                    && dynamic_cast<ExternalMixerSetupWindow*> (c) == nullptr)
-                menu = c;
-        return menu != nullptr;
-    }, 10000);
-    if (menu == nullptr)
-        return false;
-    for (int k = 0; k < id; ++k)
-        menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
-    menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
-    return true;
-}
 } // namespace
 
 TEST (MixerWindowPerformanceEqSystem, TheDesignsOfTheSelectedSongAndOfThePlaylistRunReachThePlayingSongsFilter)

@@ -90,28 +90,6 @@ juce::MouseEvent mouseAt (ExternalMixerSetupWindow& w, juce::Point<float> p)
                              &w, &w, juce::Time::getCurrentTime(), p, juce::Time::getCurrentTime(), 1, false);
 }
 
-// Chooses item `id` of the PROCESS PLAYLIST menu, as the performer's keys would.
-bool chooseFromOpenMenu (int id)
-{
-    // The menu opens asynchronously: wait for it (the window on the desktop is not it).
-    juce::Component* menu = nullptr;
-    pumpMessagesUntil ([&menu]
-    {
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = desktop.getNumComponents(); --i >= 0;)
-            if (auto* c = desktop.getComponent (i); c != nullptr && c->isShowing() && dynamic_cast<juce::ResizableWindow*> (c) == nullptr
-                                                    && dynamic_cast<ExternalMixerSetupWindow*> (c) == nullptr)
-                menu = c;
-        return menu != nullptr;
-    }, 10000);
-    if (menu == nullptr)
-        return false;
-    for (int k = 0; k < id; ++k)
-        menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
-    menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
-    return true;
-}
 } // namespace
 
 //==============================================================================

@@ -5,6 +5,7 @@
 #include "song/PlaylistItem.h"
 #include "song/SongStateTransfer.h"
 #include "support/ManualClock.h"
+#include "support/MessagePump.h"
 #include "support/RecordingMidiBackend.h"
 
 #include <memory>
@@ -114,3 +115,26 @@ struct MixerWindowTestRig
     juce::Result batchResult = juce::Result::ok();
     DazodExternalMixerSongState batchSong;
 };
+
+// Chooses item `id` of a window's pop-up menu (PROCESS PLAYLIST's, say) as the performer's keys
+// would. The menu opens asynchronously: this waits for it (the window on the desktop is not it).
+inline bool chooseFromOpenMenu (int id)
+{
+    juce::Component* menu = nullptr;
+    pumpMessagesUntil ([&menu]
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (auto* c = desktop.getComponent (i); c != nullptr && c->isShowing() && dynamic_cast<juce::ResizableWindow*> (c) == nullptr
+                                                    && dynamic_cast<ExternalMixerSetupWindow*> (c) == nullptr)
+                menu = c;
+        return menu != nullptr;
+    }, 10000);
+    if (menu == nullptr)
+        return false;
+    for (int k = 0; k < id; ++k)
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    return true;
+}

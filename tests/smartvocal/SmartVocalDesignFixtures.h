@@ -3,6 +3,10 @@
 #include "settings/GlobalMixerSettings.h"
 #include "settings/LiveSpaceSettings.h"
 #include "smartvocal/DazodExternalMixerAnalysis.h"
+#include "song/SmartVocalSongState.h"
+#include "song/XAirFxCatalogue.h"
+
+#include <initializer_list>
 
 // A fixed whole-song analysis and singers for the smart vocal design tests.
 namespace SmartVocalDesignFixtures
@@ -67,6 +71,36 @@ inline DazodExternalMixerGlobalSettings withReadyDefaultSinger (DazodExternalMix
     setup.useGlobalFxRack = true;
     setup.fxUse = { true, true, false, false };
     return global;
+}
+
+// The first rack slots in use, one per type, each with its chosen XR/MR effect at its defaults.
+inline void useChosenEffects (DazodExternalMixerSongState& song, std::initializer_list<int> types)
+{
+    int n = 1;
+    for (const int type : types)
+    {
+        auto& slot = song.fxSlots[(size_t) n - 1];
+        slot.configured = slot.enabled = true;
+        slot.fxSlot = n++;
+        slot.autoChooseEffect = false;
+        slot.algorithm = type;
+        slot.effectParam = xairFxDefaultParameters (type);
+    }
+}
+
+// Measured venues "Venue 0" ... of rising decay, each from three claps.
+inline void addMeasuredVenues (DazodLiveSpaceSettings& settings, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        DazodLiveSpaceVenue v;
+        v.name = "Venue " + juce::String (i);
+        v.measured = true;
+        v.estimatedRt60Seconds = 0.6f + 0.1f * (float) i;
+        v.clapCount = 3;
+        v.confidence = 0.8f;
+        settings.venues.add (v);
+    }
 }
 
 // A live venue with a trim, so reverb and delay sends are both compensated (and differently).
