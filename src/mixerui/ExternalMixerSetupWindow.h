@@ -303,6 +303,8 @@ private:
     void applyLiveSongFxEdit (int slot, int parameter, float value);
     void sendGlobalFxParameterLive (int knob);
     void sendGlobalFxSendLive();
+    // With an effect choice staged for APPLY, the edit goes into the design only (true): nothing is sent.
+    bool keepGlobalFxEditStaged();
     void sendSingerFxSendLive (bool sendNow);
     void singerFxUseToggled (int row);
     void useGlobalRackToggled();

@@ -52,20 +52,25 @@ void ExternalMixerSetupWindow::applyAdvancedFxEditorChoice (int row, int choiceI
 //==============================================================================
 // The Global FX section (XR/MR)
 
+bool ExternalMixerSetupWindow::keepGlobalFxEditStaged()
+{
+    if (! state.fxEditStaged)
+        return false;
+    state.working.song.space = collectVocalSpaceState();
+    showVocalStatus (RackEditText::designEdited, MixerWindowLook::accent);
+    return true;
+}
+
 void ExternalMixerSetupWindow::sendGlobalFxParameterLive (int knob)
 {
     if (state.refreshingControls || getMixerKindIndex() != 1 || ! useGlobalRackToggle.getToggleState()
         || knob < 0 || knob >= fxParameterCount)
         return;
 
-    auto& w = state.working;
-    if (state.fxEditStaged)
-    {
-        w.song.space = collectVocalSpaceState();
-        showVocalStatus (RackEditText::designEdited, MixerWindowLook::accent);
+    if (keepGlobalFxEditStaged())
         return;
-    }
 
+    auto& w = state.working;
     const auto space = collectVocalSpaceState();
     const auto definitions = buildXAirFxParameterCatalogue (space.algorithm);
     if (knob >= definitions.size())
@@ -94,14 +99,10 @@ void ExternalMixerSetupWindow::sendGlobalFxSendLive()
     if (state.refreshingControls || getMixerKindIndex() != 1 || ! useGlobalRackToggle.getToggleState())
         return;
 
-    auto& w = state.working;
-    if (state.fxEditStaged)
-    {
-        w.song.space = collectVocalSpaceState();
-        showVocalStatus (RackEditText::designEdited, MixerWindowLook::accent);
+    if (keepGlobalFxEditStaged())
         return;
-    }
 
+    auto& w = state.working;
     pushGlobalSettingsToController (false);
     const int m = juce::jlimit (1, 4, fxRackSlotBox.getSelectedId());
     const bool parallel = routingBox.getSelectedId() == 2;

@@ -32,16 +32,6 @@ void choose (ExternalMixerSetupWindow& w, MixerControl c, int id)
 
 // Pressing a button as the performer does; buttons of features still to come are off, so
 // their dispatch is reached directly.
-void press (ExternalMixerSetupWindow& w, MixerControl c)
-{
-    auto& button = control<juce::Button> (w, c);
-    if (button.isEnabled())
-        button.triggerClick();
-    else
-        w.buttonClicked (&button);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-}
-
 DazodExternalMixerSongState songOf (DazodExternalMixerKind kind)
 {
     auto song = buildExternalMixerSongState (PlaylistItem());
@@ -124,7 +114,7 @@ TEST (MixerWindowHooks, EqAmountAndTrimDragsChangeTheGraphAtOnceAndCommitOnceAtT
     trim.setValue (2.0, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (eq.trim[2], 2.0f);
     EXPECT_EQ (rig.commits, before);
-    press (*window, MixerControl::saveCloseButton);
+    pressButton (*window, MixerControl::saveCloseButton);
     EXPECT_EQ (rig.commits, before + 1);
     EXPECT_FLOAT_EQ (rig.committed.performanceEq.trim[2], 2.0f);
 }
@@ -147,13 +137,13 @@ TEST (MixerWindowHooks, ResetAndModeChangeAndTheDismissedPlaylistMenu)
     EXPECT_EQ (eq.designSummary, "REPROCESS: optimisation level changed.");
     EXPECT_EQ (rig.commits, 0);
 
-    press (*window, MixerControl::resetEqButton);
+    pressButton (*window, MixerControl::resetEqButton);
     EXPECT_EQ (eq, DazodPerformanceEqState());
     EXPECT_EQ (rig.commits, 1);
     EXPECT_EQ (rig.committed.performanceEq, DazodPerformanceEqState());
 
     // PROCESS PLAYLIST's menu closed without a choice starts nothing.
-    press (*window, MixerControl::processPlaylistButton);
+    pressButton (*window, MixerControl::processPlaylistButton);
     juce::PopupMenu::dismissAllActiveMenus();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_FALSE (window->getState().playlistEqProcessing);
@@ -268,7 +258,7 @@ TEST (MixerWindowHooks, ALiveSpaceTrimDragStoresAndResendsAtABoundedPaceAndOnceA
     auto window = rig.make (song);
 
     // Connected, the window's monitor knows which effect the mixer runs, so only parameters go out.
-    press (*window, MixerControl::connectButton);
+    pressButton (*window, MixerControl::connectButton);
     int runningType = -1;
     ASSERT_TRUE (pumpMessagesUntil ([&] { return window->getController().getFxType (1, runningType); }));
     ASSERT_EQ (runningType, 0);
@@ -338,12 +328,12 @@ TEST (MixerWindowHooks, SingerSetupEditsAreStoredAndAFlow8ProfileChoiceOnlyOnAFl
         chosen.global.singers[4].voice.valid = plain.global.singers[4].voice.valid = true;
         const auto song = songOf (DazodExternalMixerKind::xair);
         auto untouched = plain.make (song);
-        press (*untouched, MixerControl::saveCloseButton);
+        pressButton (*untouched, MixerControl::saveCloseButton);
         auto window = chosen.make (song);
         auto& box = control<juce::ComboBox> (*window, MixerControl::vocalProfileBox);
         box.addItem ("Mara", 1005);   // as a FLOW 8 list would hold it
         box.setSelectedId (1005, juce::sendNotificationSync);
-        press (*window, MixerControl::saveCloseButton);
+        pressButton (*window, MixerControl::saveCloseButton);
         ASSERT_EQ (chosen.commits, 1);
         EXPECT_EQ (chosen.committed.singers, plain.committed.singers);
     }
@@ -371,7 +361,7 @@ TEST (MixerWindowHooks, ParallelRoutingShowsTheFeedChannelAtOnceAndDynamicsToggl
     HooksRig rig;
     auto window = rig.make (songOf (DazodExternalMixerKind::xair));
     window->setSize (1280, 760);
-    press (*window, MixerControl::tabSingerSetup);
+    pressButton (*window, MixerControl::tabSingerSetup);
 
     auto* feed = window->getControl (MixerControl::fxFeedBox);
     EXPECT_FALSE (feed->isVisible());
@@ -396,7 +386,7 @@ TEST (MixerWindowHooks, ParallelRoutingShowsTheFeedChannelAtOnceAndDynamicsToggl
     EXPECT_TRUE (anyParallel);
 
     // Off the singer page the same toggle stores nothing.
-    press (*window, MixerControl::tabMixer);
+    pressButton (*window, MixerControl::tabMixer);
     const int after = rig.commits;
     control<juce::Button> (*window, MixerControl::includeGateToggle).setToggleState (false, juce::sendNotificationSync);
     EXPECT_EQ (rig.commits, after);
@@ -408,7 +398,7 @@ TEST (MixerWindowHooks, TheVocalLeadReachesTheSettingsWithTheNextCommit)
     auto window = rig.make (songOf (DazodExternalMixerKind::xair));
     control<juce::Slider> (*window, MixerControl::vocalLeadSlider).setValue (7.5, juce::sendNotificationSync);
     EXPECT_EQ (rig.commits, 0);
-    press (*window, MixerControl::saveCloseButton);
+    pressButton (*window, MixerControl::saveCloseButton);
     EXPECT_FLOAT_EQ (rig.committedSettings.preferredVocalLeadDb, 7.5f);
 }
 
@@ -432,24 +422,24 @@ TEST (MixerWindowHooks, LibraryViewOpensOnlyWithoutAMixerAndBackReturns)
 {
     HooksRig rig;
     auto window = rig.make (songOf (DazodExternalMixerKind::none));
-    press (*window, MixerControl::tabSingerSetup);
-    press (*window, MixerControl::openLibraryButton);
+    pressButton (*window, MixerControl::tabSingerSetup);
+    pressButton (*window, MixerControl::openLibraryButton);
     EXPECT_TRUE (window->getState().vocalProfileLibraryOpen);
     EXPECT_TRUE (window->getControl (MixerControl::backToSingerButton)->isVisible());
     EXPECT_FALSE (window->getControl (MixerControl::useLiveSpaceToggle)->isVisible());
-    press (*window, MixerControl::backToSingerButton);
+    pressButton (*window, MixerControl::backToSingerButton);
     EXPECT_FALSE (window->getState().vocalProfileLibraryOpen);
     EXPECT_TRUE (window->getControl (MixerControl::useLiveSpaceToggle)->isVisible());
 
-    press (*window, MixerControl::newProfileButton);
+    pressButton (*window, MixerControl::newProfileButton);
     EXPECT_EQ (window->getState().selectedLibraryProfile, 0);
     EXPECT_EQ (control<juce::Label> (*window, MixerControl::smartVocalStatusLabel).getText(),
                "NEW VOCAL PROFILE selected - Capture or Import will create a new reusable profile.");
 
     HooksRig xr;
     auto mixerWindow = xr.make (songOf (DazodExternalMixerKind::xair));
-    press (*mixerWindow, MixerControl::tabSingerSetup);
-    press (*mixerWindow, MixerControl::openLibraryButton);
+    pressButton (*mixerWindow, MixerControl::tabSingerSetup);
+    pressButton (*mixerWindow, MixerControl::openLibraryButton);
     EXPECT_FALSE (mixerWindow->getState().vocalProfileLibraryOpen);
 }
 

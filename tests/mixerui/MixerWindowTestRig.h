@@ -138,3 +138,15 @@ inline bool chooseFromOpenMenu (int id)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
     return true;
 }
+
+// Presses a window button as the user would when it is enabled; a button whose feature is
+// shown off (or hidden) is pressed through the window's handler.
+inline void pressButton (ExternalMixerSetupWindow& w, MixerControl c)
+{
+    auto& button = *static_cast<juce::Button*> (w.getControl (c));
+    if (button.isEnabled())
+        button.triggerClick();
+    else
+        w.buttonClicked (&button);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+}

@@ -36,16 +36,6 @@ struct LibraryRig : MixerWindowTestRig
     DazodExternalMixerSongState song;
 };
 
-void press (ExternalMixerSetupWindow& w, MixerControl c)
-{
-    auto& button = *static_cast<juce::Button*> (w.getControl (c));
-    if (button.isEnabled())
-        button.triggerClick();
-    else
-        w.buttonClicked (&button);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-}
-
 juce::String text (ExternalMixerSetupWindow& w, MixerControl c) { return static_cast<juce::Label*> (w.getControl (c))->getText(); }
 
 juce::TextButton* rowButton (ExternalMixerSetupWindow& w, int slot)
@@ -61,8 +51,8 @@ juce::TextButton* rowButton (ExternalMixerSetupWindow& w, int slot)
 
 void openLibrary (ExternalMixerSetupWindow& w)
 {
-    press (w, MixerControl::tabSingerSetup);
-    press (w, MixerControl::openLibraryButton);
+    pressButton (w, MixerControl::tabSingerSetup);
+    pressButton (w, MixerControl::openLibraryButton);
     ASSERT_TRUE (w.getState().vocalProfileLibraryOpen);
 }
 } // namespace
@@ -94,7 +84,7 @@ TEST (MixerWindowVocalProfiles, TheLibraryListsTheSavedProfilesAndSelectsTheFirs
     EXPECT_EQ (rig.commits, 0);
 
     // NEW VOCAL PROFILE: nothing selected, back to the singer and venue view.
-    press (*window, MixerControl::newProfileButton);
+    pressButton (*window, MixerControl::newProfileButton);
     EXPECT_EQ (window->getState().selectedLibraryProfile, 0);
     EXPECT_FALSE (window->getState().vocalProfileLibraryOpen);
 }
@@ -107,7 +97,7 @@ TEST (MixerWindowVocalProfiles, RenameIsTrimmedCarriesTheLegacyNameAndIsStored)
     rowButton (*window, 18)->triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 
-    press (*window, MixerControl::renameProfileButton);
+    pressButton (*window, MixerControl::renameProfileButton);
     auto* dialog = openDialog();
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->getName(), "Rename Vocal Profile");
@@ -120,9 +110,9 @@ TEST (MixerWindowVocalProfiles, RenameIsTrimmedCarriesTheLegacyNameAndIsStored)
     EXPECT_EQ (rowButton (*window, 18), nullptr) << "the row shows the new name";
 
     // Cancel and a blank name change nothing.
-    press (*window, MixerControl::renameProfileButton);
+    pressButton (*window, MixerControl::renameProfileButton);
     answer (*openDialog(), 0);
-    press (*window, MixerControl::renameProfileButton);
+    pressButton (*window, MixerControl::renameProfileButton);
     openDialog()->getTextEditor ("profileName")->setText ("   ");
     answer (*openDialog(), 1);
     EXPECT_EQ (rig.commits, 1);
@@ -136,7 +126,7 @@ TEST (MixerWindowVocalProfiles, DeleteAsksFirstAndResetsTheSingersThatUsedIt)
     rowButton (*window, 2)->triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 
-    press (*window, MixerControl::deleteProfileButton);
+    pressButton (*window, MixerControl::deleteProfileButton);
     auto* dialog = openDialog();
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->getName(), "Delete Vocal Profile");
@@ -147,7 +137,7 @@ TEST (MixerWindowVocalProfiles, DeleteAsksFirstAndResetsTheSingersThatUsedIt)
     // A channel profile's question says it is also the XR/MR channel singer; a library one does not.
     rowButton (*window, 17)->triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    press (*window, MixerControl::deleteProfileButton);
+    pressButton (*window, MixerControl::deleteProfileButton);
     dialog = openDialog();
     ASSERT_NE (dialog, nullptr);
     rig.commitResult = juce::Result::fail ("disk full");
@@ -171,7 +161,7 @@ TEST (MixerWindowVocalProfiles, TheStatusLineFollowsTheSinger)
     first.voice.valid = true;
     first.voice.bands = { 0.125f, 0.375f, 0.2f, 0.2f, 0.1f };
     auto window = rig.make();
-    press (*window, MixerControl::tabSingerSetup);
+    pressButton (*window, MixerControl::tabSingerSetup);
     EXPECT_EQ (text (*window, MixerControl::vocalProfileStatusLabel),
                "Voice 1 - Voice profile captured / analysed - Warmth 12% | Body 38% | Mid 20% | Presence 20% | Air 10% | LEVEL not calibrated");
 }

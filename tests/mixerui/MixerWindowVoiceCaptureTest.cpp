@@ -58,16 +58,6 @@ struct CaptureRig : MixerWindowTestRig
     DazodExternalMixerSongState song;
 };
 
-void press (ExternalMixerSetupWindow& w, MixerControl c)
-{
-    auto& button = *static_cast<juce::Button*> (w.getControl (c));
-    if (button.isEnabled())
-        button.triggerClick();
-    else
-        w.buttonClicked (&button);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-}
-
 juce::String status (ExternalMixerSetupWindow& w) { return static_cast<juce::Label*> (w.getControl (MixerControl::smartVocalStatusLabel))->getText(); }
 } // namespace
 
@@ -75,11 +65,11 @@ TEST (MixerWindowVoiceCapture, TwelveSecondsOfAnalyserFramesBecomeTheSingersFing
 {
     CaptureRig rig;
     auto window = rig.make();
-    press (*window, MixerControl::tabSingerSetup);
+    pressButton (*window, MixerControl::tabSingerSetup);
     static_cast<juce::ComboBox*> (window->getControl (MixerControl::micInputBox))->setSelectedId (1, juce::sendNotificationSync);
     rig.sing ({ -10.0f, -120.0f, -120.0f, -120.0f, -120.0f }, -20.0f);
 
-    press (*window, MixerControl::createProfileButton);
+    pressButton (*window, MixerControl::createProfileButton);
     ASSERT_EQ (status (*window), "CALIBRATING: sing a comfortable LOW note / phrase...");
     EXPECT_TRUE (window->getState().voiceCaptureRunning);
 
@@ -116,11 +106,11 @@ TEST (MixerWindowVoiceCapture, ASilentMidPhaseFailsAndTheSingerKeepsItsSavedVoic
     CaptureRig rig;
     const auto saved = rig.global.singers[0].voice;
     auto window = rig.make();
-    press (*window, MixerControl::tabSingerSetup);
+    pressButton (*window, MixerControl::tabSingerSetup);
     static_cast<juce::ComboBox*> (window->getControl (MixerControl::micInputBox))->setSelectedId (1, juce::sendNotificationSync);
     rig.sing ({ -10.0f, -10.0f, -10.0f, -10.0f, -10.0f }, -20.0f);
 
-    press (*window, MixerControl::createProfileButton);
+    pressButton (*window, MixerControl::createProfileButton);
     rig.runCapture (*window, [&rig] (juce::uint32 t)
     {
         // Quiet from a little before MID to a little after it, so no late meter lets a frame in.
@@ -133,7 +123,7 @@ TEST (MixerWindowVoiceCapture, ASilentMidPhaseFailsAndTheSingerKeepsItsSavedVoic
     EXPECT_EQ (status (*window), "Calibration needs usable LOW, MID and HIGH RTA frames. Check the selected vocal source and try again.");
     EXPECT_TRUE (window->getControl (MixerControl::createProfileButton)->isEnabled()) << "usable again at once";
 
-    press (*window, MixerControl::saveCloseButton);
+    pressButton (*window, MixerControl::saveCloseButton);
     ASSERT_GE (rig.commits, 1);
     EXPECT_EQ (rig.committedSettings.singers[0].voice, saved);
 }
@@ -143,11 +133,11 @@ TEST (MixerWindowVoiceCapture, AnalyserFramesAndMetersFromAnotherSenderChangeNot
     CaptureRig rig;
     const auto saved = rig.global.singers[0].voice;
     auto window = rig.make();
-    press (*window, MixerControl::tabSingerSetup);
+    pressButton (*window, MixerControl::tabSingerSetup);
     static_cast<juce::ComboBox*> (window->getControl (MixerControl::micInputBox))->setSelectedId (1, juce::sendNotificationSync);
     rig.sing ({ -10.0f, -10.0f, -10.0f, -10.0f, -10.0f }, -70.0f);   // the mixer hears nobody
 
-    press (*window, MixerControl::createProfileButton);
+    pressButton (*window, MixerControl::createProfileButton);
     ASSERT_TRUE (eventually ([&] { return rig.mixer.hasSubscriber(); }, 10000));
     // Loud frames and a loud mic meter from another address and another port of this one.
     std::array<juce::int16, 100> loud {};
@@ -166,6 +156,6 @@ TEST (MixerWindowVoiceCapture, AnalyserFramesAndMetersFromAnotherSenderChangeNot
 
     EXPECT_GT (sentForeign, 0);
     EXPECT_EQ (status (*window), "Calibration needs usable LOW, MID and HIGH RTA frames. Check the selected vocal source and try again.");
-    press (*window, MixerControl::saveCloseButton);
+    pressButton (*window, MixerControl::saveCloseButton);
     EXPECT_EQ (rig.committedSettings.singers[0].voice, saved);
 }
