@@ -217,6 +217,14 @@ void ExternalMixerSetupWindow::applyLiveSpaceToMixer()
         if (delivery.slotsApplied[k])
             state.fxSlotAppliedLive[k] = true;
 
+    // Until the mixer reports the send just delivered, its older reading must not flow back
+    // into the song as if the singer's send had been moved at the desk.
+    const int m = juce::jlimit (1, 4, fxRackSlotBox.getSelectedId());
+    const auto& singer = state.working.song.singers[(size_t) juce::jlimit (1, smartVocalNumSingers, state.working.selectedSingerSlot) - 1];
+    if (kind == 1 && delivery.slotsApplied[(size_t) m - 1] && delivery.result.wasOk() && singer.configured)
+        liveFxSync.rememberLiveSendEdit (liveSpaceAdjustedXAirSendDb (state.liveSpace, state.working.song.fxSlots[(size_t) m - 1].algorithm,
+                                                                      singer.fxSend[(size_t) m - 1]));
+
     // The settings are stored either way; an XR/MR that is not listened to is not reported. A
     // FLOW 8 has nothing to listen to: its failed send is always shown.
     if (delivery.result.failed() && ((kind == 1 && controller->isMonitorRunning()) || kind == 2))

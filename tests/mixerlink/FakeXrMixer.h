@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+#include <sys/socket.h>
+
 // An XR/MR mixer on loopback for tests and benchmarks: a thread of its own with a UDP socket
 // bound to 127.0.0.1. It answers "/xinfo" and the monitor's queries from its state, takes
 // "/meters" subscriptions and streams "/meters/1" and "/meters/4" blobs to the subscriber,
@@ -55,6 +57,11 @@ public:
         socket = std::make_unique<juce::DatagramSocket> (false);
         if (! socket->bindToPort (portToUse, "127.0.0.1"))
             return false;
+        // The monitor's first burst is a few hundred queries; on a loaded test machine this
+        // thread may wait its turn longer than the default queue lasts, and a lost query is
+        // only asked again on the monitor's clock, which a test's manual clock never moves.
+        const int queueBytes = 4 << 20;
+        setsockopt (socket->getRawSocketHandle(), SOL_SOCKET, SO_RCVBUF, &queueBytes, sizeof (queueBytes));
         port = socket->getBoundPort();
         foreignPortSocket = std::make_unique<juce::DatagramSocket> (false);
         foreignPortSocket->bindToPort (0, "127.0.0.1");

@@ -131,12 +131,25 @@ bool sendLevelReaches (ExternalMixerSetupWindow& w, float db)
     });
 }
 
+// Singer 1's sends to slot 1 that the mixer has taken (the monitor's queries of it carry no value).
+int sendWritesTaken (const FakeXrMixer& mixer)
+{
+    int n = 0;
+    for (const auto& m : mixer.getLog())
+        n += m.address == "/ch/01/mix/07/level" && m.typeTags.contains ("f") ? 1 : 0;
+    return n;
+}
+
 // The Live Space toggle delivers the venue's translation of the rack and the sends at once.
-void clickLiveSpace (ExternalMixerSetupWindow& w)
+// Waits until the mixer has taken all of it: singer 1's send to slot 1 is the last write, and
+// a knob the test turns at the mixer before that would be overwritten by the delivery.
+void clickLiveSpace (LiveSyncRig& rig, ExternalMixerSetupWindow& w)
 {
     const bool wasOn = w.getState().liveSpace.enabled;
+    const int writes = sendWritesTaken (rig.mixer);
     control<juce::Button> (w, MixerControl::useLiveSpaceToggle).triggerClick();
     pumpMessagesUntil ([&] { return w.getState().liveSpace.enabled != wasOn; });
+    EXPECT_TRUE (eventually ([&] { return sendWritesTaken (rig.mixer) > writes; })) << "the mixer never took the delivery";
 }
 
 float position (int type, int parameter, float value) { return definitionOf (type, parameter).positionFromValue (value); }
@@ -152,7 +165,7 @@ TEST (MixerWindowLiveSync, WithLiveSpaceOnAKnobTurnedAtTheMixerLeavesTheSongWhil
     ASSERT_TRUE (window->getController().isMonitorRunning());
     ASSERT_TRUE (monitorKnowsSlot1 (*window, vintageReverb));
 
-    clickLiveSpace (*window);   // on: the translated rack and sends go out
+    clickLiveSpace (rig, *window);   // on: the translated rack and sends go out
     ASSERT_TRUE (window->getState().liveSpace.enabled);
     ASSERT_TRUE (window->getState().fxSlotAppliedLive[0]);
     const float compensation = liveSpaceSendCompensationDb (window->getState().liveSpace, false);
@@ -195,7 +208,7 @@ TEST (MixerWindowLiveSync, WithLiveSpaceOffTheSongAndTheKnobTakeTheMixersValue)
     auto window = rig.make (xairSong());
     ASSERT_TRUE (monitorKnowsSlot1 (*window, vintageReverb));
 
-    clickLiveSpace (*window);   // off: the rack goes out as designed
+    clickLiveSpace (rig, *window);   // off: the rack goes out as designed
     ASSERT_FALSE (window->getState().liveSpace.enabled);
     ASSERT_TRUE (window->getState().fxSlotAppliedLive[0]);
 
@@ -206,12 +219,41 @@ TEST (MixerWindowLiveSync, WithLiveSpaceOffTheSongAndTheKnobTakeTheMixersValue)
     EXPECT_NEAR (parameterKnob (*window, 2).getValue(), 3.7, 0.001);
     EXPECT_EQ (text (*window, MixerControl::smartVocalStatusLabel), "LIVE FX1 - Vintage Reverb | two-way controls synced");
 
-    // The send needs no compensation with Live Space off.
+    // The send needs no compensation with Live Space off. The delivered send is confirmed first.
+    ASSERT_TRUE (sendLevelReaches (*window, -10.0f));
+    window->runTimerTick();
     rig.mixer.setSend (1, 1, dbToXAirFader (-22.0f));
     rig.mixer.announce ("/ch/01/mix/07/level");
     ASSERT_TRUE (sendLevelReaches (*window, -22.0f));
     window->runTimerTick();
     EXPECT_NEAR (song (*window).singers[0].fxSend[0], -22.0f, 0.05f);
+}
+
+// A venue delivery goes out before the mixer has reported it: its older reading is not taken
+// as a send moved at the desk until the delivery's hold runs out.
+TEST (MixerWindowLiveSync, TheMixersOlderSendReadingDoesNotFlowBackIntoTheSongAfterAVenueDelivery)
+{
+    LiveSyncRig rig;
+    ASSERT_TRUE (rig.started);
+    rig.liveSpace.enabled = false;
+    rig.mixer.setSend (1, 1, dbToXAirFader (-30.0f));
+    auto window = rig.make (xairSong());
+    ASSERT_TRUE (monitorKnowsSlot1 (*window, vintageReverb));
+    ASSERT_TRUE (sendLevelReaches (*window, -30.0f));
+
+    rig.mixer.setMode (FakeXrMixer::Mode::silent);   // the mixer takes the delivery but its report is late
+    clickLiveSpace (rig, *window);
+    ASSERT_TRUE (window->getState().fxSlotAppliedLive[0]);
+    const float compensation = liveSpaceSendCompensationDb (window->getState().liveSpace, false);
+    ASSERT_TRUE (eventually ([&] { return std::abs (xairFaderToDb (rig.mixer.getSend (1, 1)) - (-10.0f + compensation)) < 0.1f; }));
+    window->runTimerTick();
+    EXPECT_FLOAT_EQ (song (*window).singers[0].fxSend[0], -10.0f);
+    EXPECT_TRUE (text (*window, MixerControl::liveDeliveryLabel).contains ("FX1 Reverb: -10.0 -> "));
+
+    // The report never comes: once the hold has run out, the mixer's level is the desk's word.
+    rig.clock.advance (2000);
+    window->runTimerTick();
+    EXPECT_NEAR (song (*window).singers[0].fxSend[0], -30.0f - compensation, 0.05f);
 }
 
 TEST (MixerWindowLiveSync, ChoosingAnotherRackSlotForgetsTheLastReadingSoTheSlotIsReadAfreshOnReturn)
@@ -220,7 +262,7 @@ TEST (MixerWindowLiveSync, ChoosingAnotherRackSlotForgetsTheLastReadingSoTheSlot
     ASSERT_TRUE (rig.started);
     auto window = rig.make (xairSong());
     ASSERT_TRUE (monitorKnowsSlot1 (*window, vintageReverb));
-    clickLiveSpace (*window);
+    clickLiveSpace (rig, *window);
     ASSERT_TRUE (window->getState().fxSlotAppliedLive[0]);
     ASSERT_FALSE (window->getState().fxSlotAppliedLive[1]);
     window->runTimerTick();
@@ -268,7 +310,7 @@ TEST (MixerWindowLiveSync, AnAppliesHoldsEndWhenTheMixerConfirmsOrWhenTheyExpire
     ASSERT_TRUE (rig.started);
     auto window = rig.make (xairSong());
     ASSERT_TRUE (monitorKnowsSlot1 (*window, vintageReverb));
-    clickLiveSpace (*window);   // Live Space off: what is sent is what the song holds
+    clickLiveSpace (rig, *window);   // Live Space off: what is sent is what the song holds
     ASSERT_TRUE (window->getState().fxSlotAppliedLive[0]);
     window->runTimerTick();     // the mixer's picture as it stands
 
@@ -318,7 +360,7 @@ TEST (MixerWindowLiveSync, HostileReportsChangeNoSongValueButAClampedOneFromTheM
     ASSERT_TRUE (rig.mixer.canSendFromForeignAddress());
     auto window = rig.make (xairSong());
     ASSERT_TRUE (monitorKnowsSlot1 (*window, vintageReverb));
-    clickLiveSpace (*window);   // Live Space off: the song follows the mixer's values
+    clickLiveSpace (rig, *window);   // Live Space off: the song follows the mixer's values
     ASSERT_TRUE (window->getState().fxSlotAppliedLive[0]);
     ASSERT_TRUE (sendLevelReaches (*window, -10.0f));
     window->runTimerTick();
@@ -521,7 +563,7 @@ TEST (MixerWindowLiveSync, AStagedRackChoiceStopsTheSync)
     ASSERT_TRUE (rig.started);
     auto window = rig.make (xairSong());
     ASSERT_TRUE (monitorKnowsSlot1 (*window, vintageReverb));
-    clickLiveSpace (*window);   // off: the rack goes out as designed and is synced
+    clickLiveSpace (rig, *window);   // off: the rack goes out as designed and is synced
     ASSERT_TRUE (window->getState().fxSlotAppliedLive[0]);
     const float before = song (*window).fxSlots[0].effectParam[1];
 
