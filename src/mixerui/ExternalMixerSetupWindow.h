@@ -358,7 +358,7 @@ private:
     void startVenueCalibrationFromInput();
     void finishVenueCalibration (bool success);
     DazodLiveSpaceVenue measureVenueDecay();
-    void optimiseSelectedSongEq();
+    bool optimiseSelectedSongEq();
     void handlePlaylistEqResult (const PlaylistEqOutcome& outcome, bool onlyNewOrUnoptimised);
     juce::String describeEqVocals() const;
 

@@ -88,6 +88,7 @@ void ExternalMixerSetupWindow::handlePlaylistEqMenuResult (int result, const Daz
         return;
 
     state.playlistEqProcessing = true;
+    state.playlistEqStatusAfterDesign.reset();
     updatePerformanceEqPanel();
 
     juce::Component::SafePointer<ExternalMixerSetupWindow> window (this);

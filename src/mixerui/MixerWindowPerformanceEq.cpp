@@ -15,14 +15,15 @@ const juce::Colour layerOff { 0xff25303a };
 } // namespace
 
 //==============================================================================
-void ExternalMixerSetupWindow::optimiseSelectedSongEq()
+// True when the song was designed and stored; false when it failed or waits for the analysis.
+bool ExternalMixerSetupWindow::optimiseSelectedSongEq()
 {
     // The design needs the analysis: it runs when the one on its way arrives.
     if (state.wholeSongAnalysisRunning)
     {
         state.pendingEqOptimise = true;
         updatePerformanceEqPanel();
-        return;
+        return false;
     }
 
     if (! state.analysis.tonalMapValid)
@@ -37,7 +38,7 @@ void ExternalMixerSetupWindow::optimiseSelectedSongEq()
         {
             performanceEqStatusLabel.setText ("Backing analysis is unavailable for this song.", juce::dontSendNotification);
         }
-        return;
+        return false;
     }
 
     auto design = state.working.song.performanceEq;
@@ -55,7 +56,7 @@ void ExternalMixerSetupWindow::optimiseSelectedSongEq()
         // The previous design stays.
         performanceEqStatusLabel.setColour (juce::Label::textColourId, MixerWindowLook::failure);
         performanceEqStatusLabel.setText (result.getErrorMessage(), juce::dontSendNotification);
-        return;
+        return false;
     }
 
     performanceEqStatusLabel.setColour (juce::Label::textColourId, statusWhite);
@@ -80,10 +81,11 @@ void ExternalMixerSetupWindow::optimiseSelectedSongEq()
         if (committed.failed())
         {
             performanceEqStatusLabel.setText (committed.getErrorMessage(), juce::dontSendNotification);
-            return;
+            return false;
         }
     }
     updatePerformanceEqPanel();
+    return true;
 }
 
 //==============================================================================
@@ -266,4 +268,6 @@ void ExternalMixerSetupWindow::handlePlaylistEqResult (const PlaylistEqOutcome& 
     // After the refresh, whose own status line would replace it at once.
     performanceEqStatusLabel.setColour (juce::Label::textColourId, colour);
     performanceEqStatusLabel.setText (text, juce::dontSendNotification);
+    if (state.pendingEqOptimise)
+        state.playlistEqStatusAfterDesign = MixerWindowState::HeldStatus { text, colour };
 }

@@ -8,6 +8,8 @@
 #include "mixerlink/XAirMonitor.h"
 #include "smartvocal/VocalDynamicsDesign.h"
 
+#include <utility>
+
 namespace
 {
 const juce::Colour amber { 0xffffcc4d }, red { 0xffff4d5a }, green { 0xff37d67a }, blue { 0xff49b6ff };
@@ -116,7 +118,12 @@ void ExternalMixerSetupWindow::runPendingDesignSteps()
     if (state.pendingEqOptimise)
     {
         state.pendingEqOptimise = false;
-        optimiseSelectedSongEq();
+        const auto held = std::exchange (state.playlistEqStatusAfterDesign, std::nullopt);
+        if (optimiseSelectedSongEq() && held.has_value())
+        {
+            performanceEqStatusLabel.setColour (juce::Label::textColourId, held->colour);
+            performanceEqStatusLabel.setText (held->text, juce::dontSendNotification);
+        }
     }
     else
     {

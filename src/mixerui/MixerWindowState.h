@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <type_traits>
 
 // The host's store of the Live Space settings: true when they were written. A store that
@@ -102,6 +103,10 @@ struct MixerWindowState : AutoVocalGainRun
     bool wholeSongAnalysisRunning = false;
     // PROCESS SELECTED SONG waits for the analysis on its way.
     bool pendingEqOptimise = false;
+    // A playlist run's outcome, shown again once the selected song's waiting design is done, so
+    // that design's refresh does not hide it.
+    struct HeldStatus { juce::String text; juce::Colour colour; };
+    std::optional<HeldStatus> playlistEqStatusAfterDesign;
 
     // Starts a request when one can be made (a host to ask, none running): marks it and returns
     // true; the caller then shows the running state and asks the host.

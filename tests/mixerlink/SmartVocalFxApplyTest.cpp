@@ -320,9 +320,10 @@ TEST (SmartVocalFxApply, ParallelRoutingSendsFromTheParallelChannel)
                          "/rtn/3/mix/on", "/rtn/3/mix/lr", "/rtn/3/mix/fader", "/ch/06/mix/09/level" });
     EXPECT_EQ (writtenAddresses (rig.mixer), expected);
     EXPECT_FLOAT_EQ (rig.mixer.getSend (6, 3), dbToXAirFader (-12.0f));
+    // The monitor may have read the level before the write; the report of the write follows it.
     float db = 0;
-    ASSERT_TRUE (eventually ([&] { return rig.controller.getChannelSendLevel (6, 3, db); }));
-    EXPECT_NEAR (db, -12.0f, 1e-4);
+    EXPECT_TRUE (eventually ([&] { return rig.controller.getChannelSendLevel (6, 3, db) && std::abs (db - -12.0f) <= 1e-4f; }))
+        << "the monitor's last reading: " << db << " dB";
 }
 
 //==============================================================================

@@ -103,9 +103,10 @@ TEST (MixerWindowPerformanceEqSystem, TheDesignsOfTheSelectedSongAndOfThePlaylis
     window->addToDesktop (0);
     window->setVisible (true);
 
-    DazodExternalMixerAnalysis analysis;
-    ASSERT_TRUE (analysePerformanceEqProgramme (rig.at (0), rig.services.songAnalysis.getAnalysisReaders(), analysis));
-    window->handleWholeSongAnalysis (analysis);
+    // The window asks the host for its song's analysis; one handed in besides it would race the
+    // host's, whose arrival refreshes the page.
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return window->getState().wholeSongAnalysisRequested && ! window->getState().wholeSongAnalysisRunning; }, 60000));
+    ASSERT_TRUE (window->getState().analysis.tonalMapValid);
 
     // PROCESS SELECTED SONG: designed, stored in the song, and the playing song's filter follows.
     window->buttonClicked (&control<juce::Button> (*window, MixerControl::tabBackingEq));

@@ -371,3 +371,37 @@ TEST (MixerWindowPerformanceEq, ThePlaylistRunsOutcomeStaysVisibleAfterThePanelR
         window->removeFromDesktop();
     }
 }
+
+// The playlist run ends while the window's own song waits for its analysis: the selected song is
+// designed when the analysis arrives, and the run's outcome is still what the page says.
+TEST (MixerWindowPerformanceEq, ThePlaylistRunsOutcomeOutlastsTheSelectedSongsDesignThatWaitedForItsAnalysis)
+{
+    EqRig rig;
+    auto window = rig.make (songOf (DazodExternalMixerKind::none), DazodExternalMixerAnalysis());
+    window->addToDesktop (0);
+    window->setVisible (true);
+    openEqPage (*window, false);
+    chooseMode (*window, 1);
+
+    press (*window, MixerControl::processPlaylistButton);
+    ASSERT_TRUE (chooseFromOpenMenu (2));
+    ASSERT_TRUE (pumpMessagesUntil ([&rig] { return rig.playlistReceiver != nullptr; }));
+
+    PlaylistEqOutcome outcome;
+    outcome.processed = outcome.total = 2;
+    rig.playlistReceiver (outcome);
+    ASSERT_TRUE (window->getState().pendingEqOptimise);
+    ASSERT_EQ (rig.analysisRequests.size(), 1u);
+    const auto& status = control<juce::Label> (*window, MixerControl::performanceEqStatusLabel);
+    EXPECT_EQ (status.getText(), "Playlist reprocessed: 2 / 2 songs");
+
+    rig.analysisRequests.front() (analysedSong());
+    EXPECT_TRUE (window->getState().working.song.performanceEq.designed);
+    EXPECT_FALSE (window->getState().pendingEqOptimise);
+    EXPECT_EQ (status.getText(), "Playlist reprocessed: 2 / 2 songs");
+
+    // The held outcome is shown once: the next design says what it did.
+    press (*window, MixerControl::processSelectedSongButton);
+    EXPECT_TRUE (status.getText().startsWith ("ACTIVE - ")) << status.getText();
+    window->removeFromDesktop();
+}

@@ -46,7 +46,9 @@ protected:
     // timer idles (bounded).
     void settleToIdle()
     {
-        for (int i = 0; i < 500 && main().getTimerInterval() == 1; ++i)
+        // Bounded by time, not ticks: on a loaded machine the write takes longer.
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+        while (main().getTimerInterval() == 1 && juce::Time::getMillisecondCounter() < deadline)
         {
             clock->advance (40);
             main().timerCallback();
