@@ -3,6 +3,7 @@
 #include "support/Screenshots.h"
 #include "support/ShowSongs.h"
 #include "support/TestJackServer.h"
+#include "support/MediaFixtures.h"
 
 // Builds the main screen with a five-song setlist, plays one song on the JACK dummy device and
 // renders the screen while it plays. With DAZOD_SCREENSHOT_DIR set the pictures are saved there
@@ -21,9 +22,9 @@ juce::Array<juce::File> makeFiveSongs (const juce::File& folder)
 class MainScreenScreenshot : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE (folder.getFile().createDirectory()); }
+    void SetUp() override { ASSERT_TRUE (folder.getFolder().createDirectory()); }
 
-    juce::TemporaryFile folder;
+    ScopedTempFolder folder;
 };
 
 // Visible children with a size, and inside the panels their visible children; the drop
@@ -67,7 +68,7 @@ void expectNoOverlapsAndNothingOutside (MainComponent& main, MainScreenTestAcces
 TEST_F (MainScreenScreenshot, FiveSongSetlistOnePlaying)
 {
     DAZOD_USE_TEST_JACK_SERVER(); // the pictures play on the test script's JACK dummy server
-    const auto songs = makeFiveSongs (folder.getFile());
+    const auto songs = makeFiveSongs (folder.getFolder());
     for (auto& song : songs)
         ASSERT_TRUE (song.existsAsFile()) << song.getFullPathName();
 

@@ -4,6 +4,7 @@
 #include "support/LocalHttpServer.h"
 #include "support/ManualClock.h"
 #include "support/MessagePump.h"
+#include "support/MediaFixtures.h"
 
 #include <vector>
 
@@ -74,12 +75,12 @@ struct UpdateSettings
         options.applicationName = "Dazod";
         options.filenameSuffix = "settings";
         options.storageFormat = juce::PropertiesFile::storeAsXML;
-        file = std::make_unique<juce::PropertiesFile> (folder.getFile().getChildFile ("Dazod.settings"), options);
+        file = std::make_unique<juce::PropertiesFile> (folder.getFolder().getChildFile ("Dazod.settings"), options);
         if (endpoint.isNotEmpty())
             file->setValue (UpdateChecker::endpointKey, endpoint);
     }
 
-    juce::TemporaryFile folder;
+    ScopedTempFolder folder;
     std::unique_ptr<juce::PropertiesFile> file;
 };
 
@@ -300,12 +301,12 @@ TEST (UpdateCheckAgainstServer, AnAutomaticOfferWaitsWhileTheShowRunsButStoresTh
 // from the server is never run. Anything but an https address is refused.
 TEST (UpdateDownload, TheAddressReachesTheBrowserAsTextAndIsNeverRun)
 {
-    juce::TemporaryFile folder;
-    ASSERT_TRUE (folder.getFile().createDirectory());
-    const auto bin = folder.getFile().getChildFile ("bin");
+    ScopedTempFolder folder;
+    ASSERT_TRUE (folder.getFolder().createDirectory());
+    const auto bin = folder.getFolder().getChildFile ("bin");
     ASSERT_TRUE (bin.createDirectory());
-    const auto received = folder.getFile().getChildFile ("received.txt");
-    const auto marker = folder.getFile().getChildFile ("ran");
+    const auto received = folder.getFolder().getChildFile ("received.txt");
+    const auto marker = folder.getFolder().getChildFile ("ran");
     const auto fakeBrowser = bin.getChildFile ("xdg-open");
     ASSERT_TRUE (fakeBrowser.replaceWithText ("#!/bin/sh\nprintf '%s' \"$1\" > '" + received.getFullPathName() + "'\n",
                                                false, false, "\n"));

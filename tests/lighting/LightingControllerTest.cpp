@@ -8,6 +8,7 @@
 #include "support/RecordingMidiBackend.h"
 #include "support/RecordingUdpSender.h"
 #include "setlist/SetlistModel.h"
+#include "support/MediaFixtures.h"
 
 TEST (LightingController, SettingsComeBackAsTheyWereApplied)
 {
@@ -111,9 +112,8 @@ bool hasEvents (const MidiRouteEvents& group)
 // group), writes its lighting file again and hands the row back to be saved; nothing else.
 TEST (LightingController, ClearLightingEmptiesTheSelectedSongsLightingRouteAndItsFile)
 {
-    juce::TemporaryFile folderFile;
-    const auto folder = folderFile.getFile();
-    ASSERT_TRUE (folder.createDirectory());
+    ScopedTempFolder scratch;   // a name of its own: tests run side by side
+    const auto folder = scratch.getFolder();
     const auto media = folder.getChildFile ("Song.mp3");
     ASSERT_TRUE (media.replaceWithText ("not really audio"));
 
@@ -178,9 +178,8 @@ TEST (LightingController, ClearLightingEmptiesTheSelectedSongsLightingRouteAndIt
 // does not change when it is selected again.
 TEST (LightingController, ClearLightingThatCannotRewriteTheFileSaysSoAndKeepsTheEvents)
 {
-    juce::TemporaryFile folderFile;
-    const auto folder = folderFile.getFile();
-    ASSERT_TRUE (folder.createDirectory());
+    ScopedTempFolder scratch;   // a name of its own: tests run side by side
+    const auto folder = scratch.getFolder();
     const auto media = folder.getChildFile ("Song.mp3");
     ASSERT_TRUE (media.replaceWithText ("not really audio"));
     const auto sidecar = folder.getChildFile ("Song.lighting.txt");

@@ -601,7 +601,9 @@ TEST (MixerWindowVenue, XrSendsAreCompensatedOnTheMixer)
     stop = true;
     clockRuns.join();
 
-    ASSERT_TRUE (eventually ([&mixer] { return mixer.countReceived ("/ch/02/mix/07/level") > 0; }, 10000))
+    // The monitor's queries of these addresses carry no value: wait for the written levels.
+    ASSERT_TRUE (eventually ([&mixer] { return mixer.lastFloatReceived ("/ch/01/mix/07/level") >= 0.0f
+                                            && mixer.lastFloatReceived ("/ch/02/mix/07/level") >= 0.0f; }, 10000))
         << rig.status (*window, MixerControl::connectionStatusLabel);
     EXPECT_NEAR (mixer.lastFloatReceived ("/ch/01/mix/07/level"), dbToXAirFader (-60.0f), 1.0e-4f) << "an off send is not compensated";
     EXPECT_NEAR (mixer.lastFloatReceived ("/ch/02/mix/07/level"), dbToXAirFader (0.0f), 1.0e-4f) << "-2 dB + 4 dB, at most 0 dB";

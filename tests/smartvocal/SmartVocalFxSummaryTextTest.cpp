@@ -6,6 +6,7 @@
 #include "smartvocal/LiveSpaceTranslation.h"
 #include "song/XAirFxCatalogue.h"
 #include "venue/VenueEstimate.h"
+#include "support/MediaFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -268,18 +269,18 @@ TEST (SetlistAudit, TheFileNameCarriesTheLocalTimeOfTheRequest)
 class AuditFile : public ::testing::Test
 {
 protected:
-    juce::TemporaryFile folder;
-    void SetUp() override { ASSERT_TRUE (folder.getFile().createDirectory().wasOk()); }
+    ScopedTempFolder folder;
+    void SetUp() override { ASSERT_TRUE (folder.getFolder().createDirectory().wasOk()); }
     void TearDown() override
     {
-        ::chmod (folder.getFile().getFullPathName().toRawUTF8(), 0700);
-        folder.getFile().deleteRecursively();
+        ::chmod (folder.getFolder().getFullPathName().toRawUTF8(), 0700);
+        folder.getFolder().deleteRecursively();
     }
 };
 
 TEST_F (AuditFile, EveryLineEndsWithCrLfWithoutAByteOrderMark)
 {
-    const auto file = folder.getFile().getChildFile ("audit.txt");
+    const auto file = folder.getFolder().getChildFile ("audit.txt");
     ASSERT_TRUE (writeFullSetlistAuditText (file, "A\n\nB\n").wasOk());
     juce::MemoryBlock bytes;
     ASSERT_TRUE (file.loadFileAsData (bytes));
@@ -288,7 +289,7 @@ TEST_F (AuditFile, EveryLineEndsWithCrLfWithoutAByteOrderMark)
 
 TEST_F (AuditFile, AReadOnlyFileOrAnUnwritableFolderIsRefusedAndTheOldFileStays)
 {
-    const auto file = folder.getFile().getChildFile ("audit.txt");
+    const auto file = folder.getFolder().getChildFile ("audit.txt");
     ASSERT_TRUE (file.replaceWithText ("old"));
     ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0444), 0);
     EXPECT_TRUE (writeFullSetlistAuditText (file, "new\n").failed());
@@ -299,8 +300,8 @@ TEST_F (AuditFile, AReadOnlyFileOrAnUnwritableFolderIsRefusedAndTheOldFileStays)
     EXPECT_TRUE (writeFullSetlistAuditText (file.getChildFile ("audit.txt"), "new\n").failed());
     EXPECT_EQ (file.loadFileAsString(), "old");
 
-    ASSERT_EQ (::chmod (folder.getFile().getFullPathName().toRawUTF8(), 0500), 0);
-    if (::access (folder.getFile().getFullPathName().toRawUTF8(), W_OK) != 0)   // not when rights ignore it
+    ASSERT_EQ (::chmod (folder.getFolder().getFullPathName().toRawUTF8(), 0500), 0);
+    if (::access (folder.getFolder().getFullPathName().toRawUTF8(), W_OK) != 0)   // not when rights ignore it
     {
         EXPECT_TRUE (writeFullSetlistAuditText (file, "new\n").failed());
         EXPECT_EQ (file.loadFileAsString(), "old");
