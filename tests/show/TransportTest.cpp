@@ -42,17 +42,17 @@ protected:
     PositionStrip& strip() { return main().getPositionStrip(); }
     juce::MouseEvent onStrip (int x, int y, bool dragged) { return mouseAt (main(), x, y, dragged).getEventRelativeTo (&strip()); }
 
-    // Ticks a poll apart until what the construction queued (an autosave) is written and the
-    // timer idles (bounded).
+    // Ticks a poll apart until what the construction queued (an autosave, a length scan) is done
+    // and the timer idles (bounded by time: a loaded machine takes longer). Messages run between
+    // the ticks, since a scan posts its end.
     void settleToIdle()
     {
-        // Bounded by time, not ticks: on a loaded machine the write takes longer.
         const auto deadline = juce::Time::getMillisecondCounter() + 30000;
         while (main().getTimerInterval() == 1 && juce::Time::getMillisecondCounter() < deadline)
         {
             clock->advance (40);
             main().timerCallback();
-            juce::Thread::sleep (1);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
         }
     }
 
