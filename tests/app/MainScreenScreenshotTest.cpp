@@ -22,8 +22,6 @@ juce::Array<juce::File> makeFiveSongs (const juce::File& folder)
 class MainScreenScreenshot : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE (folder.getFolder().createDirectory()); }
-
     ScopedTempFolder folder;
 };
 

@@ -302,7 +302,6 @@ TEST (UpdateCheckAgainstServer, AnAutomaticOfferWaitsWhileTheShowRunsButStoresTh
 TEST (UpdateDownload, TheAddressReachesTheBrowserAsTextAndIsNeverRun)
 {
     ScopedTempFolder folder;
-    ASSERT_TRUE (folder.getFolder().createDirectory());
     const auto bin = folder.getFolder().getChildFile ("bin");
     ASSERT_TRUE (bin.createDirectory());
     const auto received = folder.getFolder().getChildFile ("received.txt");

@@ -270,12 +270,8 @@ class AuditFile : public ::testing::Test
 {
 protected:
     ScopedTempFolder folder;
-    void SetUp() override { ASSERT_TRUE (folder.getFolder().createDirectory().wasOk()); }
-    void TearDown() override
-    {
-        ::chmod (folder.getFolder().getFullPathName().toRawUTF8(), 0700);
-        folder.getFolder().deleteRecursively();
-    }
+    // A test may leave the folder read-only; the folder's removal needs it writable again.
+    void TearDown() override { ::chmod (folder.getFolder().getFullPathName().toRawUTF8(), 0700); }
 };
 
 TEST_F (AuditFile, EveryLineEndsWithCrLfWithoutAByteOrderMark)
