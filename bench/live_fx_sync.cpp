@@ -2,7 +2,7 @@
 // the three delivery lines (after every change of sends, rack or venue), with four rack slots in
 // use and a measured venue among a dozen saved ones.
 #include "BestTime.h"
-#include "mixerui/LiveFxDelivery.h"
+#include "mixersession/LiveFxDelivery.h"
 #include "smartvocal/LiveSpaceTranslation.h"
 #include "smartvocal/SmartVocalDesignFixtures.h"
 

@@ -1,7 +1,7 @@
 // Prints the cost of the mixer window's measurement callback per 512-sample block at 48 kHz with
 // the measurement and the voice path both running (a stereo voice pair, so both are at their
 // dearest), as a share of the block's real-time budget, and the heap allocations it makes.
-#include "mixerui/MeasurementCapture.h"
+#include "dsp/MeasurementCapture.h"
 
 #include <chrono>
 #include <cmath>

@@ -2,7 +2,7 @@
 // selected singer's controls stored first, eight stem strips) plus the global settings (64
 // singer profiles, the selected one given the current voice), as the window does on every
 // edit, for an XR18 and for a FLOW 8. Prints the best of five runs per collection.
-#include "mixerui/MixerWorkingState.h"
+#include "mixersession/MixerWorkingState.h"
 
 #include <algorithm>
 #include <chrono>

@@ -4,7 +4,7 @@
 // follow-ups; a gain check runs on every strip. The strip Components' repaint is not included.
 #include "mixerlink/DazodExternalMixerController.h"
 #include "mixerlink/FakeXrMixer.h"
-#include "mixerui/SourceStripLive.h"
+#include "mixersession/SourceStripLive.h"
 
 #include <algorithm>
 #include <cstdio>

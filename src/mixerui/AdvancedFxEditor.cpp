@@ -1,7 +1,7 @@
 // The Advanced FX Tweaks editor: rows, choice lists, knobs, the 6 Hz refresh, layout and paint.
 #include "mixerui/AdvancedFxEditor.h"
 
-#include "mixerui/MixerValueText.h"
+#include "mixersession/MixerValueText.h"
 #include "smartvocal/Flow8FxCatalogue.h"
 #include "song/XAirFxCatalogue.h"
 

@@ -1,6 +1,6 @@
 // What each of the window's action buttons does.
 #include "mixerui/ExternalMixerSetupWindow.h"
-#include "mixerui/AutoVocalGain.h"
+#include "mixersession/AutoVocalGain.h"
 #include "mixerui/MixerWindowLook.h"
 #include "mixerui/SourceStrip.h"
 

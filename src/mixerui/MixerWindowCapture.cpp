@@ -1,6 +1,6 @@
 // The window's own listening: its audio callback (which only writes the capture's atomics), the
 // microphone chooser, and opening and closing a capture input on the shared device manager.
-#include "mixerui/CaptureInputChoice.h"
+#include "platform/CaptureInputChoice.h"
 #include "mixerui/ExternalMixerSetupWindow.h"
 #include "mixerui/MixerWindowLook.h"
 

@@ -1,7 +1,7 @@
 // The MIXER page's live control: the mixer kind and its connection row, the FLOW 8 outputs,
 // the settings handed to the window's own controller, and the source strips.
 #include "mixerui/ExternalMixerSetupWindow.h"
-#include "mixerui/MixerKindEnablement.h"
+#include "mixersession/MixerKindEnablement.h"
 #include "mixerui/MixerWindowLook.h"
 #include "mixerui/SourceStrip.h"
 #include "platform/MidiBackend.h"

@@ -2,7 +2,7 @@
 // and the sync rules are plain code (LiveFxDelivery); here values only move between them and
 // the controls.
 #include "mixerui/ExternalMixerSetupWindow.h"
-#include "mixerui/LiveFxDelivery.h"
+#include "mixersession/LiveFxDelivery.h"
 
 namespace
 {

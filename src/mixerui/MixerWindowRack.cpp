@@ -2,10 +2,10 @@
 // brought back in line with the working state whenever it changes.
 #include "mixerui/ExternalMixerSetupWindow.h"
 #include "mixerui/MixerWindowLook.h"
-#include "mixerui/LiveFxDelivery.h"
-#include "mixerui/RackEdits.h"
-#include "mixerui/SingerSetupStore.h"
-#include "mixerui/SourceStripLogic.h"
+#include "mixersession/LiveFxDelivery.h"
+#include "mixersession/RackEdits.h"
+#include "mixersession/SingerSetupStore.h"
+#include "mixersession/SourceStripLogic.h"
 #include "smartvocal/Flow8FxCatalogue.h"
 #include "song/XAirFxCatalogue.h"
 

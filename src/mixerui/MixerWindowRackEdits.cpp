@@ -3,7 +3,7 @@
 // once, translated for tonight's venue, the song keeping its own values.
 #include "mixerui/ExternalMixerSetupWindow.h"
 #include "mixerui/MixerWindowLook.h"
-#include "mixerui/RackEdits.h"
+#include "mixersession/RackEdits.h"
 #include "smartvocal/LiveSpaceTranslation.h"
 #include "song/XAirFxCatalogue.h"
 

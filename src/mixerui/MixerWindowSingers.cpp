@@ -1,7 +1,7 @@
 // The singer's level on the singer page: the AUTO VOCAL GAIN pass as the window timer runs it,
 // its end, and the singer level status line.
 #include "mixerui/ExternalMixerSetupWindow.h"
-#include "mixerui/AutoVocalGain.h"
+#include "mixersession/AutoVocalGain.h"
 #include "mixerui/MixerWindowLook.h"
 #include "mixerlink/XAirModelTables.h"
 #include "smartvocal/VocalDynamicsDesign.h"

@@ -4,8 +4,8 @@
 #include "settings/GlobalMixerSettings.h"
 #include "settings/LiveSpaceSettings.h"
 #include "song/SmartVocalSongState.h"
-#include "mixerui/AutoVocalGain.h"
-#include "mixerui/MixerWorkingState.h"
+#include "mixersession/AutoVocalGain.h"
+#include "mixersession/MixerWorkingState.h"
 #include "smartvocal/DazodExternalMixerAnalysis.h"
 #include "smartvocal/PlaylistEqOutcome.h"
 

@@ -2,7 +2,7 @@
 // rename, delete, who sings in the song, the status line, and importing an a cappella file.
 #include "mixerui/ExternalMixerSetupWindow.h"
 #include "mixerui/MixerWindowLook.h"
-#include "mixerui/VocalProfileLibrary.h"
+#include "mixersession/VocalProfileLibrary.h"
 
 namespace
 {

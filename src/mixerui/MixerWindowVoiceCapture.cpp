@@ -3,7 +3,7 @@
 // device (named and stored in the vocal profile library).
 #include "mixerui/ExternalMixerSetupWindow.h"
 #include "mixerui/MixerWindowLook.h"
-#include "mixerui/VocalProfileLibrary.h"
+#include "mixersession/VocalProfileLibrary.h"
 
 // The device path runs for FLOW 8, and without a mixer only on the singer and venue page; one
 // capture or import at a time.

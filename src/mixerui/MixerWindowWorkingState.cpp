@@ -1,7 +1,7 @@
 // The window's side of its working state: what the controls hold goes in, the selected singer
 // and rack slot come back out into the controls.
 #include "mixerui/ExternalMixerSetupWindow.h"
-#include "mixerui/MixerValueText.h"
+#include "mixersession/MixerValueText.h"
 #include "mixerui/SourceStrip.h"
 #include "mixerlink/XAirModelTables.h"
 #include "song/XAirFxCatalogue.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "mixerui/ExternalMixerSetupWindow.h"
-#include "mixerui/SourceStripLive.h"
+#include "mixersession/SourceStripLive.h"
 
 // A pre-fader level meter: 22 segments over -60..0 dB and a hold line.
 class ExternalMixerSetupWindow::MeterComponent final : public juce::Component

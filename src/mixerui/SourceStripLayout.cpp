@@ -1,6 +1,6 @@
 #include "mixerui/SourceStripLayout.h"
 
-#include "mixerui/SourceStripLogic.h"
+#include "mixersession/SourceStripLogic.h"
 
 namespace
 {

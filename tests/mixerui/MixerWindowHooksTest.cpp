@@ -2,7 +2,7 @@
 
 #include "mixerlink/FakeXrMixer.h"
 #include "mixerlink/MixerTestWaits.h"
-#include "mixerui/EditThrottle.h"
+#include "mixersession/EditThrottle.h"
 #include "mixerui/MixerWindowTestRig.h"
 #include "smartvocal/LiveSpaceTranslation.h"
 #include "song/XAirFxCatalogue.h"

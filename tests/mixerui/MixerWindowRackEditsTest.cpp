@@ -5,7 +5,7 @@
 #include "mixerlink/MixerTestWaits.h"
 #include "mixerlink/XAirModelTables.h"
 #include "mixerui/MixerWindowTestRig.h"
-#include "mixerui/RackEdits.h"
+#include "mixersession/RackEdits.h"
 #include "osc/OscMessage.h"
 #include "smartvocal/LiveSpaceTranslation.h"
 #include "smartvocal/Flow8FxCatalogue.h"
