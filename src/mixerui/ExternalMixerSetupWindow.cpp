@@ -112,8 +112,11 @@ ExternalMixerSetupWindow::~ExternalMixerSetupWindow()
     if (advancedFxWindow != nullptr && advancedFxWindow->isCurrentlyModal())
         advancedFxWindow->exitModalState (0);
     advancedFxWindow.reset();
+    captureRestoreError.clear();
     closeVoiceCaptureInput();
     stopMeasurementCapture();
+    if (captureRestoreError.isNotEmpty() && closingCaptureFailure != nullptr)
+        closingCaptureFailure (captureRestoreError);
     stopTimer();
     if (connectionTest != nullptr)
         connectionTest->stopAndJoin();
@@ -236,5 +239,10 @@ void ExternalMixerSetupWindow::resized()
 void ExternalMixerSetupWindow::paint (juce::Graphics& g)
 {
     g.fillAll (MixerWindowLook::background);
+    MixerWindowLook::paintFramePanels (g, getLocalBounds(), ! (state.backingEqPageOpen && state.advancedEqOpen));
     paintPerformanceEq (g);
+    if (MixerWindowLook::pageShowsSectionPanels (state.working.singerVenuePageOpen, state.smartFxPageOpen, state.backingEqPageOpen,
+                                                 currentKind() != DazodExternalMixerKind::none))
+        for (const auto& section : { layout.rackPanel, layout.singerPanel, layout.singerFxPanel, layout.secondPanel })
+            MixerWindowLook::drawSetupPanelBackground (g, section);
 }

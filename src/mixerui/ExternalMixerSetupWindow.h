@@ -204,6 +204,9 @@ public:
     // Venue measurement: the check the host hands in, and what tests read.
     // Whether a show song or intermission music plays now: no capture input opens under it.
     void setProgrammePlayingCheck (std::function<bool()> check) { programmePlaying = std::move (check); }
+    // Where a device setup that could not be put back as the window closes is told: the window
+    // itself is gone by then.
+    void setClosingCaptureFailureReport (std::function<void (const juce::String&)> report) { closingCaptureFailure = std::move (report); }
     static inline const juce::String programmePlayingText { "A show song or intermission music is playing. Stop it before the audio "
                                                             "input is opened for a measurement." };
     const MeasurementCapture& getMeasurementCapture() const noexcept { return capture; }
@@ -318,7 +321,8 @@ private:
     void finishBatchRun (const juce::Result& result);
 
     // Singers and vocal profiles
-    void storeSingerSetup (bool commit);
+    // The commit's result (ok without a commit); a failure is on the connection line.
+    juce::Result storeSingerSetup (bool commit);
     void fillFlowVocalProfileBox();
     void startVoiceCalibration();
     void startVoiceCaptureFromInput();
@@ -561,6 +565,7 @@ private:
     // The device manager's error when the last close could not put the previous setup back.
     juce::String captureRestoreError;
     std::function<bool()> programmePlaying;
+    std::function<void (const juce::String&)> closingCaptureFailure;
     VenueCalibration venueCalibration { windowClock() };
     std::unique_ptr<VenueLevelSource> venueLevelSource;
     // The host's answer to the last Live Space store.

@@ -357,8 +357,14 @@ void ExternalMixerSetupWindow::saveSingerProfile()
     if (mixerKindBox.getSelectedId() != 2)
         return;
 
-    storeSingerSetup (true);
+    const auto stored = storeSingerSetup (true);
     loadSingerMixerSetupControls();
+    if (stored.failed())
+    {
+        // The commit's failure stays on the line: nothing was saved.
+        updateSingerSetupSummary();
+        return;
+    }
     const int n = state.working.settings.defaultSingerChannel > 0 ? juce::jmin (state.working.settings.defaultSingerChannel, state.working.singerSlotCount) : 1;
     auto name = state.working.settings.singers[(size_t) juce::jlimit (1, numSingerProfiles, n) - 1].name.trim();
     if (name.isEmpty())

@@ -71,6 +71,7 @@ void ExternalMixerSetupWindow::updateMixerKindEnablement()
     in.singerSetupPageOnItsOwn = state.working.singerVenuePageOpen && ! state.smartFxPageOpen;
     in.voiceCaptureRunning = state.voiceCaptureRunning;
     in.acappellaImportRunning = state.acappellaAnalysisRunning;
+    in.captureInputOpen = isCaptureCallbackAdded();
     const auto e = mixerKindEnablement (in);
 
     setUsable (useGlobalRackToggle, e.useGlobalRackToggle);

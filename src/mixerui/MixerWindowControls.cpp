@@ -86,7 +86,7 @@ void ExternalMixerSetupWindow::createControls()
     singerUseGlobalRackToggle.setButtonText ("Use Global FX Rack for this singer");
     setText (vocalProfileLabel, "VOCAL PROFILE");
     setText (routingLabel, "ROUTING");
-    setText (fxFeedLabel, "FX FEED CH");
+    setText (fxFeedLabel, "PARALLEL FX FEED CHANNEL");
     setText (fxRackSlotLabel, "FX RACK SLOT");
     setText (smartEffectLabel, "SMART EFFECT");
     setText (singerFxHeading, "THIS SINGER -> GLOBAL FX SLOTS  |  SEND AMOUNTS = THIS SONG");

@@ -23,6 +23,20 @@ MixerWindowHost::~MixerWindowHost()
     batchWindows.clear();
 }
 
+bool MixerWindowHost::storeLiveSpaceSettings (const DazodLiveSpaceSettings& liveSpace)
+{
+    if (saveLiveSpaceSettings (settings, liveSpace))
+    {
+        liveSpaceSaveFailing = false;
+        return true;
+    }
+    // A trim drag stores several times a second: one message while the file keeps refusing,
+    // the windows' status lines say the rest.
+    if (! std::exchange (liveSpaceSaveFailing, true) && showWarning != nullptr)
+        showWarning (liveSpaceTitle, liveSpaceNotSavedText);
+    return false;
+}
+
 void MixerWindowHost::watchProgramme (const ShowPlayer& player, const IntermissionController& intermission)
 {
     watchedPlayer = &player;
@@ -128,6 +142,15 @@ std::unique_ptr<ExternalMixerSetupWindow> MixerWindowHost::makeWindowForSelected
         auto* s = self.get();
         return s != nullptr && s->isProgrammePlaying();
     });
+    window->setClosingCaptureFailureReport ([self] (const juce::String& error)
+    {
+        // The window is being taken apart: the message box comes once it is gone.
+        juce::MessageManager::callAsync ([self, error]
+        {
+            if (auto* s = self.get(); s != nullptr && s->showWarning != nullptr)
+                s->showWarning (captureNotRestoredTitle, error + " " + captureNotRestoredAdvice);
+        });
+    });
 
     if (openOnSmartFxPage)
     {
@@ -171,13 +194,7 @@ MixerWindowCallbacks MixerWindowHost::makeCallbacks (const SmartVocalHost::SongR
     callbacks.onLiveSpaceChanged = [self] (const DazodLiveSpaceSettings& liveSpace)
     {
         auto* s = self.get();
-        if (s == nullptr)
-            return false;
-        if (saveLiveSpaceSettings (s->settings, liveSpace))
-            return true;
-        if (s->showWarning != nullptr)
-            s->showWarning (liveSpaceTitle, liveSpaceNotSavedText);
-        return false;
+        return s != nullptr && s->storeLiveSpaceSettings (liveSpace);
     };
 
     callbacks.analyseVocalFile = [host] (const juce::File& file, MixerWindowCallbacks::VocalFileReceiver onResult)
@@ -226,8 +243,7 @@ std::unique_ptr<DazodSmartVocalSetlistWindow> MixerWindowHost::makeSmartVocalSet
     c.storeLiveSpaceSettings = [self] (const DazodLiveSpaceSettings& live)
     {
         if (auto* h = self.get())
-            if (! saveLiveSpaceSettings (h->settings, live) && h->showWarning != nullptr)
-                h->showWarning (liveSpaceTitle, liveSpaceNotSavedText);
+            h->storeLiveSpaceSettings (live);
     };
     if (onEditVenue != nullptr)
         c.editVenue = [self] { if (auto* h = self.get(); h != nullptr && h->onEditVenue != nullptr) h->onEditVenue(); };

@@ -65,6 +65,10 @@ public:
     void watchProgramme (const ShowPlayer& player, const IntermissionController& intermission);
     bool isProgrammePlaying() const;
 
+    // Writes the Live Space settings to the settings file; true when it took them. The first
+    // failure after a success is shown once, later ones only in the windows' status lines.
+    bool storeLiveSpaceSettings (const DazodLiveSpaceSettings& liveSpace);
+
     // The venue request of the Smart FX batch window: with songs, the first row is selected when
     // none valid is, and openWindow opens the window on its SMART FX page; without, a warning.
     void openWindowForVenue (const std::function<void()>& openWindow);
@@ -83,6 +87,8 @@ public:
     static constexpr const char* noTrackTitle = "No Track Selected";
     static constexpr const char* noTrackText = "Select a song first, then open External Mixer.";
     static constexpr const char* singleSourceFallback = "Backing Track";
+    static constexpr const char* captureNotRestoredTitle = "Audio Device";
+    static constexpr const char* captureNotRestoredAdvice = "Check the Audio page of Settings before the show.";
     static constexpr const char* liveSpaceTitle = "Live Space";
     static constexpr const char* liveSpaceNotSavedText = "The Live Space settings could not be saved to the settings file. "
                                                          "They stay in use until Dazod closes.";
@@ -99,6 +105,7 @@ private:
     juce::ApplicationProperties& settings;
     juce::AudioDeviceManager& devices;
     bool openOnSmartFxPage = false;
+    bool liveSpaceSaveFailing = false;
     // The hidden windows of batch songs in progress: each is deleted once it reported, and those
     // still running when the host goes (the analyses are cancelled first) go with it.
     juce::OwnedArray<ExternalMixerSetupWindow> batchWindows;

@@ -46,4 +46,27 @@ void drawSetupPanelBackground (juce::Graphics& g, juce::Rectangle<int> area)
     g.setColour (accent.withAlpha (0.48f));
     g.drawRoundedRectangle (r, 12.0f, 1.25f);
 }
+void paintFramePanels (juce::Graphics& g, juce::Rectangle<int> windowBounds, bool withHeader)
+{
+    const auto area = windowBounds.reduced (12);
+    const juce::Colour frameFill { 0xff141b23 }, headerOutline { 0xff2a3440 };
+    if (withHeader)
+    {
+        const auto header = area.withHeight (juce::jmin (area.getHeight(), 190)).toFloat();
+        g.setColour (frameFill);
+        g.fillRoundedRectangle (header, 12.0f);
+        g.setColour (headerOutline);
+        g.drawRoundedRectangle (header, 12.0f, 1.0f);
+    }
+    const auto footer = area.withTrimmedTop (area.getHeight() - juce::jmin (area.getHeight(), 55)).toFloat();
+    g.setColour (frameFill);
+    g.fillRoundedRectangle (footer, 10.0f);
+}
+
+bool pageShowsSectionPanels (bool singerVenuePageOpen, bool smartFxPageOpen, bool backingEqPageOpen, bool withMixer)
+{
+    if (backingEqPageOpen)
+        return false;
+    return (singerVenuePageOpen && ! smartFxPageOpen) || (smartFxPageOpen && withMixer);
+}
 } // namespace MixerWindowLook

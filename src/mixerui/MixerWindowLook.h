@@ -32,4 +32,10 @@ void styleScrollBars (juce::Viewport& viewport);
 // The window's section panels: ff101922, corner 12, accent outline at alpha 0.48; nothing for an
 // empty area.
 void drawSetupPanelBackground (juce::Graphics& g, juce::Rectangle<int> area);
+// The window's header panel (top 190 of its bounds inset 12; left out while the advanced EQ
+// view fills the window) and footer panel (bottom 55 of the same area).
+void paintFramePanels (juce::Graphics& g, juce::Rectangle<int> windowBounds, bool withHeader);
+// Whether a page draws the panel backgrounds of its sections: the singer page on its own, or
+// the SMART FX page with a mixer.
+bool pageShowsSectionPanels (bool singerVenuePageOpen, bool smartFxPageOpen, bool backingEqPageOpen, bool withMixer);
 } // namespace MixerWindowLook

@@ -275,10 +275,10 @@ void ExternalMixerSetupWindow::fillFlowVocalProfileBox()
 //==============================================================================
 // Storing the singer page (XR/MR): the selected singer's set-up for this mixer model, its
 // defaults, the default singer and the song's singer state.
-void ExternalMixerSetupWindow::storeSingerSetup (bool commit)
+juce::Result ExternalMixerSetupWindow::storeSingerSetup (bool commit)
 {
     if (getMixerKindIndex() != 1)
-        return;
+        return juce::Result::ok();
 
     auto& w = state.working;
     auto stored = ::storeSingerSetup (w, readControlValues());
@@ -299,5 +299,7 @@ void ExternalMixerSetupWindow::storeSingerSetup (bool commit)
         const auto result = state.callbacks.commitSongState (song, global, false);
         if (result.failed())
             setConnectionStatus (result.getErrorMessage(), MixerWindowLook::failure);
+        return result;
     }
+    return juce::Result::ok();
 }

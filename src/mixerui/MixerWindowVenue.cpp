@@ -104,6 +104,7 @@ void ExternalMixerSetupWindow::startVenueCalibrationFromInput()
     capture.beginMeasurement();
     deviceManager->addAudioCallback (this);
     measurementCallbackAdded = true;
+    updateMixerKindEnablement();   // the voice captures cannot take the input now
     venueLevelSource = std::make_unique<DeviceVenueLevelSource> (capture);
     venueCalibration.start (0);
     calibrateVenueButton.setEnabled (false);
@@ -139,6 +140,7 @@ void ExternalMixerSetupWindow::finishVenueCalibration (bool success)
     venueLevelSource.reset();
     if (capture.isMeasuring() || measurementCallbackAdded || measurementSetupSaved)
         stopMeasurementCapture();
+    updateMixerKindEnablement();   // the input is free for the voice captures again
     calibrateVenueButton.setEnabled (true);
 
     const auto restoreNote = [this] (juce::String text)

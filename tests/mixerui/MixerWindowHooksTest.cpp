@@ -368,7 +368,10 @@ TEST (MixerWindowHooks, ParallelRoutingShowsTheFeedChannelAtOnceAndDynamicsToggl
     choose (*window, MixerControl::routingBox, 2);
     EXPECT_TRUE (feed->isVisible());
     EXPECT_FALSE (feed->getBounds().isEmpty());
-    EXPECT_EQ (control<juce::Label> (*window, MixerControl::fxFeedLabel).getText(), "FX FEED CH");
+    const auto& feedCaption = control<juce::Label> (*window, MixerControl::fxFeedLabel);
+    EXPECT_EQ (feedCaption.getText(), "PARALLEL FX FEED CHANNEL");
+    EXPECT_TRUE (feedCaption.isVisible());
+    EXPECT_FALSE (feedCaption.getBounds().isEmpty());
 
     // The routing and the gate reach the singer's stored set-up with a commit.
     const int before = rig.commits;

@@ -372,3 +372,21 @@ TEST (MixerWindowSingers, SaveSingerProfileStoresTheSetupForTheConnectedModelAnd
     EXPECT_EQ (rig.commits, flowCommits);
     EXPECT_EQ (text (*flow, MixerControl::connectionStatusLabel), before);
 }
+
+TEST (MixerWindowSingers, ASaveSingerProfileWhoseCommitFailsSaysSoAndNotSaved)
+{
+    LeadVoxRig named;
+    ASSERT_TRUE (named.started);
+    auto& rig = named.rig;
+    auto& w = *named.window;
+    ASSERT_TRUE (connect (w));
+    control<juce::Button> (w, MixerControl::tabSingerSetup).triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+
+    rig.commitResult = juce::Result::fail ("The song is no longer available.");
+    const int commits = rig.commits;
+    w.buttonClicked (&control<juce::Button> (w, MixerControl::saveSingerProfileButton));
+    EXPECT_EQ (rig.commits, commits + 1);
+    EXPECT_EQ (text (w, MixerControl::connectionStatusLabel), "The song is no longer available.");
+    EXPECT_EQ (colour (w, MixerControl::connectionStatusLabel), MixerWindowLook::failure);
+}
