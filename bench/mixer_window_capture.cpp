@@ -60,7 +60,7 @@ int main()
     // The window's callback is registered with the device; it is driven directly below so that
     // only its own work is timed.
     auto& capture = const_cast<MeasurementCapture&> (window.getMeasurementCapture());
-    juce::AudioIODeviceCallback& callback = window;
+    juce::AudioIODeviceCallback& callback = window.getCaptureInputDevice();
 
     constexpr double fs = ReplayStudio::sampleRate;
     constexpr int blockSize = 512;

@@ -176,16 +176,12 @@ public:
     void openSmartVocalFxSummary();
     // The Smart FX batch window's venue request: the mixer window on its SMART FX page
     void openMixerWindowForVenue();
-    // Smart vocal host (SmartVocalHost): what the mixer setup window and the Smart FX batch call
+    // Smart vocal host (SmartVocalHost), for the wiring tests
     void startSmartVocalSongAnalysis (const PlaylistItem& item, const DazodExternalMixerAnalysis& seedAnalysis, SmartVocalHost::AnalysisCallback onResult);
     juce::Result commitSongStateForRow (const SmartVocalHost::SongRef& song, const DazodExternalMixerSongState& state, const DazodExternalMixerGlobalSettings& settings, const DazodExternalMixerGlobalSettings& settingsWhenOpened, bool sendToMixer);
-    void saveSmartVocalDesignForRow (const SmartVocalHost::SongRef& song, const juce::Result& result, const DazodExternalMixerSongState& state, const DazodExternalMixerGlobalSettings& settings, const std::function<void (const juce::Result&)>& completion);
-    void testPlaySongForRow (const SmartVocalHost::SongRef& song, bool start);
     bool playlistRowHasSmartFxDesign (int row) const;
     // The playlist Performance EQ run (PerformanceEqHost), installed as the mixer window's PROCESS PLAYLIST
     void optimisePlaylistPerformanceEq (const DazodPerformanceEqState& eqTemplate, bool onlyNewOrUnoptimised, PerformanceEqHost::Completion completion);
-    void applyPlaylistEqResults (PerformanceEqHost::RunResult result);
-    juce::Result recallExternalMixerForSong (const PlaylistItem& item);
     // Intermission music as the main screen runs it (src/intermission/MainComponentIntermission.cpp)
     void sendIntermissionMidiCue (const IntermissionCue& cue);
     void sendIntermissionMidiEvent (const IntermissionMidiEvent& event);

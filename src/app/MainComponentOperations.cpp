@@ -90,14 +90,10 @@ void MainComponent::setLightingCueFromField()
 
 //==================================================================================
 // External mixer, smart vocal and the playlist Performance EQ (DazodExternalMixerController, SmartVocalHost, PerformanceEqHost)
-juce::Result MainComponent::recallExternalMixerForSong (const PlaylistItem& item) { return services.mixerController.recallSongNow (item); }
 void MainComponent::startSmartVocalSongAnalysis (const PlaylistItem& item, const DazodExternalMixerAnalysis& seedAnalysis, SmartVocalHost::AnalysisCallback onResult) { services.smartVocal.startSmartVocalSongAnalysis (item, seedAnalysis, std::move (onResult)); }
 juce::Result MainComponent::commitSongStateForRow (const SmartVocalHost::SongRef& song, const DazodExternalMixerSongState& state, const DazodExternalMixerGlobalSettings& settings, const DazodExternalMixerGlobalSettings& settingsWhenOpened, bool sendToMixer) { return services.smartVocal.commitSongStateForRow (song, state, settings, settingsWhenOpened, sendToMixer); }
-void MainComponent::saveSmartVocalDesignForRow (const SmartVocalHost::SongRef& song, const juce::Result& result, const DazodExternalMixerSongState& state, const DazodExternalMixerGlobalSettings& settings, const std::function<void (const juce::Result&)>& completion) { services.smartVocal.saveSmartVocalDesignForRow (song, result, state, settings, completion); }
-void MainComponent::testPlaySongForRow (const SmartVocalHost::SongRef& song, bool start) { services.smartVocal.testPlaySongForRow (song, start); }
 bool MainComponent::playlistRowHasSmartFxDesign (int row) const { return services.smartVocal.playlistRowHasSmartFxDesign (row); }
 void MainComponent::optimisePlaylistPerformanceEq (const DazodPerformanceEqState& eqTemplate, bool onlyNewOrUnoptimised, PerformanceEqHost::Completion completion) { services.performanceEq.optimisePlaylistPerformanceEq (eqTemplate, onlyNewOrUnoptimised, std::move (completion)); }
-void MainComponent::applyPlaylistEqResults (PerformanceEqHost::RunResult result) { services.performanceEq.applyPlaylistEqResults (std::move (result)); }
 
 //==================================================================================
 // Settings (SettingsStore)

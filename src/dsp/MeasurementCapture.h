@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
+#include "platform/CaptureInputDevice.h"
 
 #include <array>
 #include <atomic>
@@ -57,7 +58,7 @@ int packedInputIndex (const juce::BigInteger& enabledInputChannels, int deviceCh
 // The per-block call allocates nothing, takes no lock and does no I/O. The message thread
 // resets a path only while its flag is clear (before the callback is added), which is what
 // the begin calls do; the device manager's callback lock orders that with the audio thread.
-class MeasurementCapture
+class MeasurementCapture final : public CaptureBlockSink
 {
 public:
     static constexpr double voiceCaptureSeconds = 12.0;
@@ -79,12 +80,12 @@ public:
     // of this callback runs).
 
     // Sets both paths' sample rate and filter coefficients; 0 (no device) leaves them idle.
-    void deviceAboutToStart (double sampleRate) noexcept;
-    void deviceStopped() noexcept;
+    void deviceAboutToStart (double sampleRate) noexcept override;
+    void deviceStopped() noexcept override;
 
     // Audio thread: one block. Clears every non-null output; measures the first non-null input.
     void processBlock (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
-                       int numSamples) noexcept;
+                       int numSamples) noexcept override;
 
     //==========================================================================
     // Message thread: the measurement path.

@@ -12,6 +12,7 @@
 #include "dsp/VoiceProfileCapture.h"
 #include "mixerui/PerformanceEqPanel.h"
 #include "venue/VenueCalibration.h"
+#include "platform/CaptureInputDevice.h"
 #include "platform/MixerUdpSocket.h"
 #include "smartvocal/SongFxRackDesign.h"
 
@@ -114,8 +115,7 @@ struct MixerWindowServices
 // exists from the start; a page change only changes what is shown and where.
 class ExternalMixerSetupWindow final : public juce::Component,
                                       public juce::Button::Listener,
-                                      private juce::Timer,
-                                      public juce::AudioIODeviceCallback
+                                      private juce::Timer
 {
 public:
     class SourceStrip;
@@ -167,11 +167,6 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void buttonClicked (juce::Button*) override;
     void timerCallback() override;
-    void audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
-                                           float* const* outputChannelData, int numOutputChannels,
-                                           int numSamples, const juce::AudioIODeviceCallbackContext& context) override;
-    void audioDeviceAboutToStart (juce::AudioIODevice*) override;
-    void audioDeviceStopped() override;
 
     //==================================================================================
     // For tests and the host: what the window holds and shows.
@@ -211,7 +206,9 @@ public:
                                                             "input is opened for a measurement." };
     const MeasurementCapture& getMeasurementCapture() const noexcept { return capture; }
     const VenueCalibration& getVenueCalibration() const noexcept { return venueCalibration; }
-    bool isCaptureCallbackAdded() const noexcept { return measurementCallbackAdded || voiceCallbackAdded; }
+    bool isCaptureCallbackAdded() const noexcept { return captureInput.isListening(); }
+    // The callback the device manager gets while a capture input is open.
+    CaptureInputDevice& getCaptureInputDevice() noexcept { return captureInput; }
 
 private:
     //==================================================================================
@@ -227,7 +224,7 @@ private:
     MixerLayoutInput makeLayoutInput() const;
 
     //==================================================================================
-    // Operations of the window's other features (filled by the issues that build them)
+    // The refreshes and steps of the window's features
     void prepareSingersAndRack();
     void refreshVenueCurve();
     void fillVenueSourceCombo();
@@ -537,13 +534,10 @@ private:
 
     //==================================================================================
     // Venue measurement: the capture on the audio thread, the capture inputs, the calibration
-    enum class CaptureInput { measurement, voice };
+    using CaptureInput = CaptureInputDevice::Input;
     // Opens the chosen input device with only the given 0-based input channels, after saving the
     // setup in force; the error text when that failed or was refused (the caller then closes it).
     juce::String openCaptureInput (CaptureInput which, const std::vector<int>& inputChannels);
-    // Puts a saved device type and setup back; the device manager's error text when that failed.
-    juce::String restoreCaptureSetup (bool& setupSaved, juce::String& savedType,
-                                      const juce::AudioDeviceManager::AudioDeviceSetup& savedSetup);
     bool isProgrammePlaying() const { return programmePlaying != nullptr && programmePlaying(); }
     void setLiveSpaceStatus (const juce::String& text, juce::Colour colour);
     // The song commit of a venue change; a failure is shown on the connection line.
@@ -552,16 +546,10 @@ private:
     void runVenueChangeChain();
 
     MeasurementCapture capture;
-    juce::AudioDeviceManager::AudioDeviceSetup voiceSavedSetup;
-    juce::String voiceSavedDeviceType;
+    // Listens on the root's device for the capture; declared after it, so it stops first.
+    CaptureInputDevice captureInput { deviceManager, capture };
     juce::String captureInputDeviceType;
     juce::String captureInputDeviceName;
-    bool voiceSetupSaved = false;
-    bool voiceCallbackAdded = false;
-    bool measurementCallbackAdded = false;
-    bool measurementSetupSaved = false;
-    juce::AudioDeviceManager::AudioDeviceSetup measurementSavedSetup;
-    juce::String measurementSavedDeviceType;
     // The device manager's error when the last close could not put the previous setup back.
     juce::String captureRestoreError;
     std::function<bool()> programmePlaying;

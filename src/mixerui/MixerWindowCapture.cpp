@@ -1,5 +1,5 @@
-// The window's own listening: its audio callback (which only writes the capture's atomics), the
-// microphone chooser, and opening and closing a capture input on the shared device manager.
+// The window's own listening: the microphone chooser, and opening and closing a capture input on
+// the shared device manager (through its CaptureInputDevice, whose callback feeds the capture).
 #include "platform/CaptureInputChoice.h"
 #include "mixerui/ExternalMixerSetupWindow.h"
 #include "mixerui/MixerWindowLook.h"
@@ -8,26 +8,6 @@ namespace
 {
 const juce::String restoreFailedText { "The audio device setup in use before the measurement could not be put back: " };
 } // namespace
-
-//==============================================================================
-// Audio device callback. The device manager calls the first two on the thread that adds,
-// removes or restarts the device, the block call on the audio thread.
-void ExternalMixerSetupWindow::audioDeviceAboutToStart (juce::AudioIODevice* device)
-{
-    capture.deviceAboutToStart (device != nullptr ? device->getCurrentSampleRate() : 0.0);
-}
-
-void ExternalMixerSetupWindow::audioDeviceStopped()
-{
-    capture.deviceStopped();
-}
-
-void ExternalMixerSetupWindow::audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
-                                                                 float* const* outputChannelData, int numOutputChannels,
-                                                                 int numSamples, const juce::AudioIODeviceCallbackContext&)
-{
-    capture.processBlock (inputChannelData, numInputChannels, outputChannelData, numOutputChannels, numSamples);
-}
 
 //==============================================================================
 bool ExternalMixerSetupWindow::chooseVoiceCaptureInput()
@@ -90,53 +70,14 @@ juce::String ExternalMixerSetupWindow::openCaptureInput (CaptureInput which, con
     // restarts; nothing is saved, so the caller's close changes nothing.
     if (isProgrammePlaying())
         return programmePlayingText;
-
-    const bool voice = which == CaptureInput::voice;
-    auto& savedSetup = voice ? voiceSavedSetup : measurementSavedSetup;
-    auto& savedType = voice ? voiceSavedDeviceType : measurementSavedDeviceType;
-    auto& saved = voice ? voiceSetupSaved : measurementSetupSaved;
-
-    savedSetup = deviceManager->getAudioDeviceSetup();
-    savedType = deviceManager->getCurrentAudioDeviceType();
-    saved = true;
-
-    if (captureInputDeviceType.isNotEmpty() && captureInputDeviceType != deviceManager->getCurrentAudioDeviceType())
-        deviceManager->setCurrentAudioDeviceType (captureInputDeviceType, false);
-
-    const auto setup = makeCaptureInputSetup (deviceManager->getAudioDeviceSetup(), captureInputDeviceName, inputChannels);
-    auto error = deviceManager->setAudioDeviceSetup (setup, false);
-    if (error.isEmpty() && deviceManager->getCurrentAudioDevice() == nullptr)
-        error = "The audio device did not open.";
-    return error;
-}
-
-juce::String ExternalMixerSetupWindow::restoreCaptureSetup (bool& setupSaved, juce::String& savedType,
-                                                            const juce::AudioDeviceManager::AudioDeviceSetup& savedSetup)
-{
-    if (! setupSaved || deviceManager == nullptr)
-        return {};
-
-    if (savedType.isNotEmpty() && savedType != deviceManager->getCurrentAudioDeviceType())
-        deviceManager->setCurrentAudioDeviceType (savedType, false);
-    auto error = deviceManager->setAudioDeviceSetup (savedSetup, false);
-    if (error.isEmpty() && savedType.isNotEmpty() && savedType != deviceManager->getCurrentAudioDeviceType())
-        error = "the device type " + savedType + " is gone";
-    setupSaved = false;
-    savedType.clear();
-    return error;
+    return captureInput.open (which, captureInputDeviceType, captureInputDeviceName, inputChannels);
 }
 
 void ExternalMixerSetupWindow::stopMeasurementCapture()
 {
-    // The two inputs share the window's one registration.
-    if (measurementCallbackAdded && ! voiceCallbackAdded && deviceManager != nullptr)
-        deviceManager->removeAudioCallback (this);
-    measurementCallbackAdded = false;
-
-    if (const auto error = restoreCaptureSetup (measurementSetupSaved, measurementSavedDeviceType, measurementSavedSetup);
-        error.isNotEmpty())
+    if (const auto error = captureInput.close (CaptureInput::measurement); error.isNotEmpty())
     {
-        // The flags are clear either way, so a second close does nothing; the performer is told.
+        // The input is closed either way, so a second close does nothing; the performer is told.
         captureRestoreError = restoreFailedText + error;
         setLiveSpaceStatus (captureRestoreError, MixerWindowLook::failure);
     }
@@ -146,11 +87,7 @@ void ExternalMixerSetupWindow::stopMeasurementCapture()
 void ExternalMixerSetupWindow::closeVoiceCaptureInput()
 {
     capture.stopVoiceCapture();
-    if (voiceCallbackAdded && ! measurementCallbackAdded && deviceManager != nullptr)
-        deviceManager->removeAudioCallback (this);
-    voiceCallbackAdded = false;
-
-    if (const auto error = restoreCaptureSetup (voiceSetupSaved, voiceSavedDeviceType, voiceSavedSetup); error.isNotEmpty())
+    if (const auto error = captureInput.close (CaptureInput::voice); error.isNotEmpty())
     {
         captureRestoreError = restoreFailedText + error;
         smartVocalStatusLabel.setText (captureRestoreError, juce::dontSendNotification);

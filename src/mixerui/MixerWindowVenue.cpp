@@ -29,7 +29,7 @@ void ExternalMixerSetupWindow::startVenueCalibration()
         return;
     }
 
-    if (state.voiceCaptureRunning || voiceCallbackAdded || capture.isVoiceCaptureActive() || state.autoGainActive)
+    if (state.voiceCaptureRunning || captureInput.isListening (CaptureInput::voice) || capture.isVoiceCaptureActive() || state.autoGainActive)
     {
         setLiveSpaceStatus (venuecalibration::busyWithSingerText, MixerWindowLook::waiting);
         return;
@@ -59,7 +59,7 @@ void ExternalMixerSetupWindow::startVenueCalibration()
 
 void ExternalMixerSetupWindow::startVenueCalibrationFromInput()
 {
-    if (venueCalibration.isActive() || state.voiceCaptureRunning || voiceCallbackAdded || capture.isVoiceCaptureActive() || state.autoGainActive)
+    if (venueCalibration.isActive() || state.voiceCaptureRunning || captureInput.isListening (CaptureInput::voice) || capture.isVoiceCaptureActive() || state.autoGainActive)
     {
         setLiveSpaceStatus (venuecalibration::busyWithAnalysisText, MixerWindowLook::waiting);
         return;
@@ -102,8 +102,7 @@ void ExternalMixerSetupWindow::startVenueCalibrationFromInput()
     }
 
     capture.beginMeasurement();
-    deviceManager->addAudioCallback (this);
-    measurementCallbackAdded = true;
+    captureInput.listen (CaptureInput::measurement);
     updateMixerKindEnablement();   // the voice captures cannot take the input now
     venueLevelSource = std::make_unique<DeviceVenueLevelSource> (capture);
     venueCalibration.start (0);
@@ -138,7 +137,7 @@ void ExternalMixerSetupWindow::finishVenueCalibration (bool success)
 {
     venueCalibration.cancel();
     venueLevelSource.reset();
-    if (capture.isMeasuring() || measurementCallbackAdded || measurementSetupSaved)
+    if (capture.isMeasuring() || captureInput.isListening (CaptureInput::measurement) || captureInput.holdsSavedSetup (CaptureInput::measurement))
         stopMeasurementCapture();
     updateMixerKindEnablement();   // the input is free for the voice captures again
     calibrateVenueButton.setEnabled (true);

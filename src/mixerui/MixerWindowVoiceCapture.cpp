@@ -98,9 +98,7 @@ void ExternalMixerSetupWindow::startVoiceCaptureFromInput()
     capture.beginVoiceCapture (primary, secondary);
     state.voiceCaptureRunning = true;
     voiceInputStartMs = windowClock().now();
-    if (! voiceCallbackAdded && ! measurementCallbackAdded)
-        deviceManager->addAudioCallback (this);
-    voiceCallbackAdded = true;
+    captureInput.listen (CaptureInput::voice);
     setUsable (createProfileButton, false);
     setUsable (importAcappellaButton, false);
     showVocalStatus ((kind == 2 ? "FLOW PROFILE via " : "VOICE PROFILE via ") + captureInputDeviceName

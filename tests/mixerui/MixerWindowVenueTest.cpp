@@ -341,24 +341,25 @@ TEST (MixerWindowVenue, TheCaptureCallbackRunsOnWithTheMessageThreadBusyAndTheDe
 {
     VenueRig rig;
     auto window = rig.make();
-    window->audioDeviceAboutToStart (rig.replay.device());
+    auto& callback = window->getCaptureInputDevice();
+    callback.audioDeviceAboutToStart (rig.replay.device());
 
     std::atomic<bool> done { false };
     {
         // The message thread is busy here and the device manager's callback lock is held.
         const juce::ScopedLock held (rig.replay.devices.getAudioCallbackLock());
-        std::thread audio ([&window, &done]
+        std::thread audio ([&callback, &done]
         {
             std::vector<float> in (512, 0.25f), out (512, 1.0f);
             const float* inputs[] = { in.data() };
             float* outputs[] = { out.data() };
             for (int i = 0; i < 2000; ++i)
-                window->audioDeviceIOCallbackWithContext (inputs, 1, outputs, 1, 512, {});
+                callback.audioDeviceIOCallbackWithContext (inputs, 1, outputs, 1, 512, {});
             done = out[0] == 0.0f;
         });
         audio.join();
     }
-    EXPECT_TRUE (done) << "the window clears its outputs and returns without waiting";
+    EXPECT_TRUE (done) << "the capture clears its outputs and returns without waiting";
 }
 
 // The device thread plays the room into the window, beside a playing song, while the message
