@@ -80,21 +80,24 @@ PerformanceEq::Section PerformanceEq::peakingSection (double frequency, double q
     return s;
 }
 
-void PerformanceEq::publish (bool clearStates)
+void PerformanceEq::publish (bool clearStates, int glideSamples)
 {
     if (clearStates)
         ++clearGeneration;
+    ++designGeneration;
 
     auto& slot = slots[(size_t) writerSlot];
     slot.numChannels = numChannels;
     slot.active = active;
     slot.sections = coefficients;
     slot.clearGeneration = clearGeneration;
+    slot.designGeneration = designGeneration;
+    slot.glideSamples = glideSamples;
 
     writerSlot = middleSlot.exchange (writerSlot | freshFlag) & ~freshFlag;
 }
 
-void PerformanceEq::updateCoefficients()
+void PerformanceEq::computeCoefficients()
 {
     for (int i = 0; i < performance_eq::numPoints; ++i)
     {
@@ -102,16 +105,20 @@ void PerformanceEq::updateCoefficients()
         coefficients[(size_t) i] = peakingSection (performance_eq::pointFrequencies[(size_t) i],
                                                    performance_eq::pointQ[(size_t) i], g, sampleRate);
     }
+}
 
-    publish (false);
+void PerformanceEq::updateCoefficients()
+{
+    computeCoefficients();
+    publish (false, 0);
 }
 
 void PerformanceEq::prepare (double deviceSampleRate, int channelCount)
 {
     sampleRate = juce::jmax (deviceSampleRate, 8000.0);
     numChannels = juce::jlimit (1, maxChannels, channelCount);
-    ++clearGeneration;
-    updateCoefficients();
+    computeCoefficients();
+    publish (true, 0);
 }
 
 void PerformanceEq::releaseResources()
@@ -123,23 +130,29 @@ void PerformanceEq::releaseResources()
 
 void PerformanceEq::reset()
 {
-    active = false;
-    gains.fill (0.0f);
-    ++clearGeneration;
-    updateCoefficients();
+    reset (Change::restart);
 }
 
-void PerformanceEq::setGains (bool shouldBeActive, const PerformanceEqGains& newGains)
+void PerformanceEq::reset (Change change)
+{
+    setGains (false, PerformanceEqGains {}, change);
+}
+
+void PerformanceEq::setGains (bool shouldBeActive, const PerformanceEqGains& newGains, Change change)
 {
     active = shouldBeActive;
     gains = newGains;
-    ++clearGeneration;
-    updateCoefficients();
+    computeCoefficients();
+
+    if (change == Change::glide)
+        publish (false, juce::jmax (glideStepSamples, juce::roundToInt (glideSeconds * sampleRate)));
+    else
+        publish (true, 0);
 }
 
-void PerformanceEq::setState (const DazodPerformanceEqState& state)
+void PerformanceEq::setState (const DazodPerformanceEqState& state, Change change)
 {
-    setGains (state.enabled && state.designed, computePerformanceEqGains (state));
+    setGains (state.enabled && state.designed, computePerformanceEqGains (state), change);
 }
 
 void PerformanceEq::process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
@@ -153,19 +166,64 @@ void PerformanceEq::process (juce::AudioBuffer<float>& buffer, int startSample, 
     {
         std::fill (&states[0][0][0], &states[0][0][0] + sizeof (states) / sizeof (double), 0.0);
         appliedClearGeneration = settings.clearGeneration;
+        appliedDesignGeneration = settings.designGeneration;
+        inUse = settings.sections;
+        glideDone = glideLength = 0;
+    }
+    else if (settings.designGeneration != appliedDesignGeneration)
+    {
+        appliedDesignGeneration = settings.designGeneration;
+        // From wherever the filter is now, even part-way through an earlier glide.
+        glideFrom = inUse;
+        glideDone = 0;
+        glideLength = settings.glideSamples;
+        if (glideLength <= 0)
+            inUse = settings.sections;
     }
 
-    if (! settings.active || numSamples <= 0 || startSample < 0)
+    if (numSamples <= 0 || startSample < 0)
         return;
 
     const int end = juce::jmin (startSample + numSamples, buffer.getNumSamples());
+    const bool gliding = glideDone < glideLength;
 
-    if (startSample >= end)
+    if (startSample >= end || ! (settings.active || gliding))
         return;
 
     const int channels = juce::jmin (settings.numChannels, buffer.getNumChannels());
-    const auto& sections = settings.sections;
+    int position = startSample;
 
+    while (position < end && glideDone < glideLength)
+    {
+        const int n = juce::jmin (end - position, glideStepSamples, glideLength - glideDone);
+        glideDone += n;
+        const double t = (double) glideDone / (double) glideLength;
+
+        for (size_t k = 0; k < inUse.size(); ++k)
+        {
+            const auto& from = glideFrom[k];
+            const auto& to = settings.sections[k];
+            auto& c = inUse[k];
+            c.b0 = from.b0 + t * (to.b0 - from.b0);
+            c.b1 = from.b1 + t * (to.b1 - from.b1);
+            c.b2 = from.b2 + t * (to.b2 - from.b2);
+            c.a1 = from.a1 + t * (to.a1 - from.a1);
+            c.a2 = from.a2 + t * (to.a2 - from.a2);
+        }
+
+        filterRun (buffer, channels, position, position + n, inUse);
+        position += n;
+    }
+
+    if (gliding && glideDone >= glideLength)
+        inUse = settings.sections;
+
+    if (position < end && settings.active)
+        filterRun (buffer, channels, position, end, settings.sections);
+}
+
+void PerformanceEq::filterRun (juce::AudioBuffer<float>& buffer, int channels, int start, int end, const Sections& sections) noexcept
+{
     for (int ch = 0; ch < channels; ++ch)
     {
         auto& channelStates = states[ch];
@@ -179,14 +237,14 @@ void PerformanceEq::process (juce::AudioBuffer<float>& buffer, int startSample, 
             if (buffer.hasBeenCleared())
                 continue;
 
-            const auto range = juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (ch, startSample), end - startSample);
+            const auto range = juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (ch, start), end - start);
             if (juce::jmax (std::abs (range.getStart()), std::abs (range.getEnd())) < silentInput)
                 continue;
         }
 
         float* samples = buffer.getWritePointer (ch);
 
-        for (int i = startSample; i < end; ++i)
+        for (int i = start; i < end; ++i)
         {
             double x = samples[i];
 

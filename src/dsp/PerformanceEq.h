@@ -28,6 +28,14 @@ class PerformanceEq
 {
 public:
     static constexpr int maxChannels = 32;
+    // A glide moves the coefficients this long, in steps of glideStepSamples.
+    static constexpr double glideSeconds = 0.05;
+    static constexpr int glideStepSamples = 16;
+
+    // restart: a new song; the filter's memory is cleared and the design applies at once.
+    // glide: the playing song's design changes; the memory is kept and the coefficients move
+    // to the new design over glideSeconds, so the change neither clicks nor drops a block.
+    enum class Change { restart, glide };
 
     struct Section
     {
@@ -45,10 +53,12 @@ public:
 
     void updateCoefficients();
     void reset();
-    void setGains (bool shouldBeActive, const PerformanceEqGains& newGains);
+    void setGains (bool shouldBeActive, const PerformanceEqGains& newGains, Change change = Change::restart);
 
     // Active only when the state is enabled and designed.
-    void setState (const DazodPerformanceEqState& state);
+    void setState (const DazodPerformanceEqState& state, Change change = Change::restart);
+    // To flat, inactive.
+    void reset (Change change);
 
     // Audio thread.
     void process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
@@ -68,9 +78,13 @@ private:
         bool active = false;
         Sections sections {};
         juce::uint32 clearGeneration = 0;
+        juce::uint32 designGeneration = 0;
+        int glideSamples = 0;
     };
 
-    void publish (bool clearStates);
+    void computeCoefficients();
+    void publish (bool clearStates, int glideSamples);
+    void filterRun (juce::AudioBuffer<float>& buffer, int channels, int start, int end, const Sections& sections) noexcept;
 
     // Message-thread view.
     double sampleRate = 44100.0;
@@ -79,6 +93,7 @@ private:
     PerformanceEqGains gains {};
     Sections coefficients {};
     juce::uint32 clearGeneration = 0;
+    juce::uint32 designGeneration = 0;
 
     // Hand-over: the writer owns one slot, the reader another, the third is in between.
     static constexpr int freshFlag = 4;
@@ -87,7 +102,14 @@ private:
     int writerSlot = 1;
     int readerSlot = 0;
 
-    // Audio thread: transposed direct form II state per channel and section.
+    // Audio thread: transposed direct form II state per channel and section, and the glide from
+    // the coefficients in use towards the latest design. Moving each section's coefficients in a
+    // straight line keeps it stable: the stable (a1, a2) pairs form a triangle.
     juce::uint32 appliedClearGeneration = 0;
+    juce::uint32 appliedDesignGeneration = 0;
+    bool glideWasActive = false;
+    Sections inUse {};
+    Sections glideFrom {};
+    int glideDone = 0, glideLength = 0;
     double states[maxChannels][performance_eq::numPoints][2] {};
 };
