@@ -179,7 +179,7 @@ public:
     // Smart vocal host (SmartVocalHost): what the mixer setup window and the Smart FX batch call
     void startSmartVocalSongAnalysis (const PlaylistItem& item, const DazodExternalMixerAnalysis& seedAnalysis, SmartVocalHost::AnalysisCallback onResult);
     juce::Result commitSongStateForRow (const SmartVocalHost::SongRef& song, const DazodExternalMixerSongState& state, const DazodExternalMixerGlobalSettings& settings, const DazodExternalMixerGlobalSettings& settingsWhenOpened, bool sendToMixer);
-    void saveSmartVocalDesignForRow (const SmartVocalHost::SongRef& song, const juce::Result& result, const DazodExternalMixerSongState& state, const DazodExternalMixerGlobalSettings& settings, const std::function<void (const juce::Result&)>& completion);
+    void saveSmartVocalDesignForRow (const SmartVocalHost::SongRef& song, const juce::Result& result, const DazodExternalMixerSongState& state, const DazodExternalMixerGlobalSettings& settings, const DazodExternalMixerGlobalSettings& settingsWhenStarted, const std::function<void (const juce::Result&)>& completion);
     void testPlaySongForRow (const SmartVocalHost::SongRef& song, bool start);
     bool playlistRowHasSmartFxDesign (int row) const;
     // The playlist Performance EQ run (PerformanceEqHost), installed as the mixer window's PROCESS PLAYLIST
