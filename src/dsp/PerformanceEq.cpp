@@ -145,7 +145,7 @@ void PerformanceEq::setGains (bool shouldBeActive, const PerformanceEqGains& new
     computeCoefficients();
 
     if (change == Change::glide)
-        publish (false, juce::jmax (glideStepSamples, juce::roundToInt (glideSeconds * sampleRate)));
+        publish (false, juce::jmax (1, juce::roundToInt (glideSeconds * sampleRate)));
     else
         publish (true, 0);
 }
@@ -168,58 +168,98 @@ void PerformanceEq::process (juce::AudioBuffer<float>& buffer, int startSample, 
         appliedClearGeneration = settings.clearGeneration;
         appliedDesignGeneration = settings.designGeneration;
         inUse = settings.sections;
+        inUseActive = settings.active;
         glideDone = glideLength = 0;
     }
-    else if (settings.designGeneration != appliedDesignGeneration)
+    else if (glideDone >= glideLength && settings.designGeneration != appliedDesignGeneration)
     {
+        // A design that comes during a glide waits for its end, then glides on from there.
         appliedDesignGeneration = settings.designGeneration;
-        // From wherever the filter is now, even part-way through an earlier glide.
-        glideFrom = inUse;
-        glideDone = 0;
-        glideLength = settings.glideSamples;
-        if (glideLength <= 0)
+        if (settings.glideSamples > 0)
+        {
+            glideTo = settings.sections;
+            glideToActive = settings.active;
+            std::fill (&glideStates[0][0][0], &glideStates[0][0][0] + sizeof (glideStates) / sizeof (double), 0.0);
+            glideDone = 0;
+            glideLength = settings.glideSamples;
+        }
+        else
+        {
             inUse = settings.sections;
+            inUseActive = settings.active;
+        }
     }
 
     if (numSamples <= 0 || startSample < 0)
         return;
 
     const int end = juce::jmin (startSample + numSamples, buffer.getNumSamples());
-    const bool gliding = glideDone < glideLength;
-
-    if (startSample >= end || ! (settings.active || gliding))
+    if (startSample >= end)
         return;
 
     const int channels = juce::jmin (settings.numChannels, buffer.getNumChannels());
     int position = startSample;
 
-    while (position < end && glideDone < glideLength)
+    if (glideDone < glideLength)
     {
-        const int n = juce::jmin (end - position, glideStepSamples, glideLength - glideDone);
+        const int n = juce::jmin (end - position, glideLength - glideDone);
+        glideRun (buffer, channels, position, position + n);
         glideDone += n;
-        const double t = (double) glideDone / (double) glideLength;
-
-        for (size_t k = 0; k < inUse.size(); ++k)
-        {
-            const auto& from = glideFrom[k];
-            const auto& to = settings.sections[k];
-            auto& c = inUse[k];
-            c.b0 = from.b0 + t * (to.b0 - from.b0);
-            c.b1 = from.b1 + t * (to.b1 - from.b1);
-            c.b2 = from.b2 + t * (to.b2 - from.b2);
-            c.a1 = from.a1 + t * (to.a1 - from.a1);
-            c.a2 = from.a2 + t * (to.a2 - from.a2);
-        }
-
-        filterRun (buffer, channels, position, position + n, inUse);
         position += n;
+
+        if (glideDone >= glideLength)
+        {
+            inUse = glideTo;
+            inUseActive = glideToActive;
+            std::copy (&glideStates[0][0][0], &glideStates[0][0][0] + sizeof (glideStates) / sizeof (double), &states[0][0][0]);
+        }
     }
 
-    if (gliding && glideDone >= glideLength)
-        inUse = settings.sections;
+    if (position < end && inUseActive)
+        filterRun (buffer, channels, position, end, inUse);
+}
 
-    if (position < end && settings.active)
-        filterRun (buffer, channels, position, end, settings.sections);
+void PerformanceEq::glideRun (juce::AudioBuffer<float>& buffer, int channels, int start, int end) noexcept
+{
+    // The design in use and the new one both run, each with its own memory (the new one's from
+    // silence), and the output crossfades from the first to the second.
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        float* samples = buffer.getWritePointer (ch);
+        auto& fromStates = states[ch];
+        auto& toStates = glideStates[ch];
+
+        for (int i = start; i < end; ++i)
+        {
+            const double x = samples[i];
+            double from = x, to = x;
+
+            if (inUseActive)
+                for (int k = 0; k < performance_eq::numPoints; ++k)
+                {
+                    const auto& c = inUse[(size_t) k];
+                    auto& st = fromStates[k];
+                    const double y = c.b0 * from + st[0];
+                    st[0] = c.b1 * from - c.a1 * y + st[1];
+                    st[1] = c.b2 * from - c.a2 * y;
+                    from = y;
+                }
+
+            if (glideToActive)
+                for (int k = 0; k < performance_eq::numPoints; ++k)
+                {
+                    const auto& c = glideTo[(size_t) k];
+                    auto& st = toStates[k];
+                    const double y = c.b0 * to + st[0];
+                    st[0] = c.b1 * to - c.a1 * y + st[1];
+                    st[1] = c.b2 * to - c.a2 * y;
+                    to = y;
+                }
+
+            const double t = (double) (glideDone + (i - start) + 1) / (double) glideLength;
+            samples[i] = (float) (from + t * (to - from));
+        }
+    }
 }
 
 void PerformanceEq::filterRun (juce::AudioBuffer<float>& buffer, int channels, int start, int end, const Sections& sections) noexcept

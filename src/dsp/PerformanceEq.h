@@ -28,13 +28,14 @@ class PerformanceEq
 {
 public:
     static constexpr int maxChannels = 32;
-    // A glide moves the coefficients this long, in steps of glideStepSamples.
+    // A glide crossfades from the design in use to the new one over this long.
     static constexpr double glideSeconds = 0.05;
-    static constexpr int glideStepSamples = 16;
 
     // restart: a new song; the filter's memory is cleared and the design applies at once.
-    // glide: the playing song's design changes; the memory is kept and the coefficients move
-    // to the new design over glideSeconds, so the change neither clicks nor drops a block.
+    // glide: the playing song's design changes; the design in use keeps running while the new
+    // one starts beside it, and the output crossfades to it over glideSeconds, so the change
+    // neither clicks nor drops a block. (Moving a running section's coefficients instead rings:
+    // a flat point is a pass-through, not a 0 dB peak.)
     enum class Change { restart, glide };
 
     struct Section
@@ -85,6 +86,7 @@ private:
     void computeCoefficients();
     void publish (bool clearStates, int glideSamples);
     void filterRun (juce::AudioBuffer<float>& buffer, int channels, int start, int end, const Sections& sections) noexcept;
+    void glideRun (juce::AudioBuffer<float>& buffer, int channels, int start, int end) noexcept;
 
     // Message-thread view.
     double sampleRate = 44100.0;
@@ -102,14 +104,13 @@ private:
     int writerSlot = 1;
     int readerSlot = 0;
 
-    // Audio thread: transposed direct form II state per channel and section, and the glide from
-    // the coefficients in use towards the latest design. Moving each section's coefficients in a
-    // straight line keeps it stable: the stable (a1, a2) pairs form a triangle.
+    // Audio thread: the design in use with its transposed direct form II state per channel and
+    // section, and during a glide the design it goes to with a state of its own.
     juce::uint32 appliedClearGeneration = 0;
     juce::uint32 appliedDesignGeneration = 0;
-    bool glideWasActive = false;
-    Sections inUse {};
-    Sections glideFrom {};
+    Sections inUse {}, glideTo {};
+    bool inUseActive = false, glideToActive = false;
     int glideDone = 0, glideLength = 0;
+    double glideStates[maxChannels][performance_eq::numPoints][2] {};
     double states[maxChannels][performance_eq::numPoints][2] {};
 };
