@@ -77,9 +77,11 @@ std::vector<HelpTopic> builtInHelpTopics()
         { "Smart Mixer - Venue and Live Space",
           "The venue part of SMART SINGER + VENUE SETUP adapts the designed effect sends and the backing EQ to tonight's room. "
           "Tick \"Use Live Space venue compensation\", then choose a VENUE SOURCE: a built-in estimate of a venue type, or a venue you measured and saved.\n\n"
-          "To measure: choose the MEASUREMENT INPUT (the XR / MR, the FLOW 8 USB input or any audio interface), the MIC PROFILE and the MIC / WIRELESS CHAIN, "
-          "type a NEW MEASURED VENUE NAME and press CALIBRATE VENUE - 3 CLAPS; clap three times when asked. DELETE SAVED VENUE removes the chosen measured venue.\n\n"
-          "AUDIENCE AT PERFORMANCE and ROOM FURNISHING correct for a full room, LIVE SPACE TRIM fine-tunes the result, and with an XR / MR "
+          "To measure: choose the input that carries the measurement microphone (MEASUREMENT MIXER CH on an XR / MR, DEVICE INPUT CHANNEL of the FLOW 8's USB audio "
+          "or any audio interface otherwise), the MIC PROFILE and the MIC / WIRELESS CHAIN, type a NEW MEASURED VENUE NAME and press "
+          "MEASURE + SAVE VENUE - XR/MR RTA (3 CLAPS) or SELECT INPUT + MEASURE + SAVE VENUE (3 CLAPS); clap three times when asked. "
+          "DELETE SAVED VENUE removes the chosen measured venue.\n\n"
+          "AUDIENCE AT PERFORMANCE and the room furnishing correct for a full room, LIVE SPACE TRIM fine-tunes the result, and with an XR / MR "
           "REVERB EQ - WET ONLY shapes only the reverb's return. Changes are saved at once and reach every song's design without a new analysis." },
         { "Smart Mixer - Smart FX",
           "SMART FX designs each song's vocal effects from its tempo and character. The page shows the mixer's effect slots: FX1-FX4 on an XR / MR, "
@@ -95,9 +97,10 @@ std::vector<HelpTopic> builtInHelpTopics()
           "Choose the PROCESSING MODE: \"1 - Backing only\", \"2 - Backing + Singer\" (uses the singer's profile) or \"3 - Backing + Singer + Venue\" "
           "(also the Live Space). Press PROCESS SELECTED SONG, or PROCESS PLAYLIST to design every song of the set. "
           "A song that is playing takes its new EQ at once, without a break in the sound.\n\n"
-          "Tick \"Use Performance EQ for this song\" to hear it; A/B: OPTIMISED compares with and without, RESET clears the design. "
-          "The graph shows the layers: ALL, BACKING, SINGER, VENUE and FINAL. ADVANCED TWEAKS opens AUTO EQ STRENGTH, VOICE SPACE AMOUNT, "
-          "VENUE AMOUNT, the five broad trims (Bass, Low Mid, Mid, Presence, Air) and the fine trim you drag on the graph's points." },
+          "Tick \"Use Performance EQ for this song\" to hear it; the A/B button compares, reading A/B: OPTIMISED while the EQ is heard and A/B: ORIGINAL while it is not. "
+          "RESET clears the design. The graph shows the layers: ALL, BACKING, SINGER, VENUE and FINAL. EDIT SELECTED SONG EQ opens AUTO EQ STRENGTH, "
+          "VOICE SPACE AMOUNT, VENUE AMOUNT, the five broad trims (Bass, Low Mid, Mid, Presence, Air) and the fine trim you drag on the graph's points; "
+          "CLOSE EQ EDIT closes them." },
         { "Smart Mixer - Gain, Gate and Compressor",
           "With an XR / MR, AUTO VOCAL GAIN - 10s on the singer's part sets the microphone's gain: stay quiet when asked, then sing for the rest of the ten seconds. "
           "On the SMART MIXER page each strip's CHECK & SET GAIN - 8s sets a source's gain from its meter while the song plays.\n\n"
