@@ -760,6 +760,7 @@ void classifyStereoLayout (const WholeSongMeter& meter, double sideShare, AudioI
         details.sourceLayout = AudioSourceLayout::mono;
         details.channelAsymmetry = 0.0f;
         details.channelCorrelation = 0.0f;
+        details.channelBalance = 0.0f;
         return;
     }
 
@@ -786,6 +787,9 @@ void classifyStereoLayout (const WholeSongMeter& meter, double sideShare, AudioI
     details.sourceLayout = layout;
     details.channelAsymmetry = (float) asymmetry;
     details.channelCorrelation = (float) correlation;
+
+    const double both = meter.fileL2 + meter.fileR2;
+    details.channelBalance = both <= 1e-12 ? 0.0f : (float) std::clamp ((meter.fileR2 - meter.fileL2) / both, -1.0, 1.0);
 }
 
 template <size_t N>

@@ -46,6 +46,8 @@ struct AudioIntelligenceDetails
     float stereoWidth = 0.45f;
     float channelAsymmetry = 0.0f;
     float channelCorrelation = 0.0f;
+    /// -1 (all left) .. +1 (all right): (right energy - left energy) / both; 0 for silence or mono.
+    float channelBalance = 0.0f;
     std::vector<float> blockLevels; ///< every 20 ms block in dB, -60..0, in time order
 };
 

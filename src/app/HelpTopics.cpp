@@ -4,10 +4,6 @@
 // the feature its title names.
 std::vector<HelpTopic> builtInHelpTopics()
 {
-    // The Smart Mixer topics tell what is to come, after saying that it is not here yet.
-    const juce::String smartMixerNotYet = "Not available yet: the Smart Mixer is still being built. The Smart Mixer button "
-                                          "on the Track panel opens its window for the selected song, where the parts still "
-                                          "to come are off and say so.\n\n";
     return {
         { "Quick Start",
           "1. Open Audio / MIDI Settings and choose your audio device on the Audio tab. Press Test to hear a tone on the ticked outputs.\n"
@@ -48,24 +44,75 @@ std::vector<HelpTopic> builtInHelpTopics()
           "Half screen docks the view on the right half of the display in landscape and on the lower half in portrait, so the main controls stay visible.\n\n"
           "Press Refresh Displays after connecting or removing a screen." },
         { "Smart Mixer - Start Here",
-          smartMixerNotYet + "When it comes, the Smart Mixer will connect Dazod to a small digital mixer (Behringer XR12/XR16/XR18 and "
-          "Midas MR12/MR18 over the network, Behringer FLOW 8 over USB MIDI), recall per-song mixer settings when a song starts, "
-          "and design vocal effects, sends and dynamics from the song's analysis." },
+          "The Smart Mixer lets Dazod run a small digital mixer: Midas MR / Behringer XR mixers over the network, or a Behringer FLOW 8 over USB MIDI. "
+          "It stores mixer settings with each song, recalls them when the song starts, and designs the vocal effects, sends, dynamics and a backing-track EQ "
+          "from the song's analysis. Dazod's own track levels and LUFS stay independent of it.\n\n"
+          "Press the Smart Mixer button on the Track panel: OPEN SMART MIXER / EDIT SELECTED SONG... opens the window for the selected song; "
+          "BATCH PROCESS SMART FX... designs the effects of a whole setlist.\n\n"
+          "The window has four pages, chosen with the buttons along its top: SMART MIXER (mixer, connection and channel strips), SMART BACKING EQ, "
+          "SMART FX (once a mixer is chosen) and SMART SINGER + VENUE SETUP. At the bottom, SAVE & CLOSE stores the song's settings, "
+          "SEND SONG TO MIXER NOW sends them to the mixer at once, and CANCEL closes without storing.\n\n"
+          "First time: choose the mixer and press CONNECT / TEST, set up the singer and the venue once on SMART SINGER + VENUE SETUP, "
+          "then design each song's effects on SMART FX." },
         { "Smart Mixer - Connection and Mixer Page",
-          smartMixerNotYet + "Its connection page will take the mixer's network address (port 10024 for XR and MR mixers) or, for a FLOW 8, "
-          "its USB MIDI port, and show the mixer's meters once it answers." },
+          "On the SMART MIXER page choose the mixer: \"Off - use Dazod mixer only\", \"Midas MR / Behringer XR - network OSC\" or \"Behringer FLOW 8 - USB MIDI\".\n\n"
+          "XR / MR: type the mixer's address in Mixer IP and press CONNECT / TEST; the status line says whether the mixer answered and which model it is. "
+          "FLOW 8: choose its port under FLOW 8 MIDI.\n\n"
+          "Each source of the song (the track, or each stem of a multitrack song) has a strip: tick External control, pick its MIXER CHANNEL, "
+          "choose what INPUT GAIN / TRIM controls, and set the gain, the MIX FADER and MUTE. Turning the gain knob sends it live and LIVE GAIN sends it again at once; "
+          "with an XR / MR, CHECK & SET GAIN - 8s watches the channel's meter for 8 seconds while the song plays and sets the gain to suit the song. "
+          "Recall fader, Recall mute and Recall gain choose what the song sends when it starts.\n\n"
+          "Tick \"Recall mapped mixer settings when song starts\" to have the song's settings sent at every start. ANALYSE AUDIO measures the whole song; "
+          "TEST PLAY - KEEPS SONG plays it without removing it from the set, and STOP ends the test." },
         { "Smart Mixer - Smart Singer and Vocal Profiles",
-          smartMixerNotYet + "Each singer will get a profile: their channel, a measurement of their voice and their preferred vocal level, used for every song." },
+          "Open SMART SINGER + VENUE SETUP. A singer's profile is a measurement of their voice (low, mid and high) and their level, "
+          "used for every song; it does not change the vocal gain.\n\n"
+          "Make a profile by singing: the capture button reads CALIBRATE VOICE - 12s with an XR / MR mixer, CHOOSE INPUT + SING 12s with a FLOW 8, "
+          "and CAPTURE VOICE - CHOOSE INPUT + SING 12s without a mixer (choose the audio input that carries the microphone first). "
+          "IMPORT A CAPPELLA... makes a profile from a recording of the voice alone.\n\n"
+          "XR / MR: choose the SINGER / PROFILE, the MIC / AUTO GAIN INPUT, the LIVE VOCAL / GATE + COMP CH and the ROUTING "
+          "(direct, or a parallel FX channel with its FX FEED CH), then press SAVE SINGER PROFILE. FLOW 8: choose the VOCAL PROFILE. "
+          "Without a mixer, VOCAL PROFILE LIBRARY lists the profiles: tick everyone singing the song, and use NEW VOCAL PROFILE, RENAME SELECTED "
+          "and DELETE SELECTED; BACK TO SINGER + VENUE returns." },
         { "Smart Mixer - Venue and Live Space",
-          smartMixerNotYet + "The venue will be measured from room noise and a few hand claps, or chosen from built-in venue types, so the effect sends suit a small bar or a large hall." },
+          "The venue part of SMART SINGER + VENUE SETUP adapts the designed effect sends and the backing EQ to tonight's room. "
+          "Tick \"Use Live Space venue compensation\", then choose a VENUE SOURCE: a built-in estimate of a venue type, or a venue you measured and saved.\n\n"
+          "To measure: choose the input that carries the measurement microphone (MEASUREMENT MIXER CH on an XR / MR, DEVICE INPUT CHANNEL of the FLOW 8's USB audio "
+          "or any audio interface otherwise), the MIC PROFILE and the MIC / WIRELESS CHAIN, type a NEW MEASURED VENUE NAME and press "
+          "MEASURE + SAVE VENUE - XR/MR RTA (3 CLAPS) or SELECT INPUT + MEASURE + SAVE VENUE (3 CLAPS); clap three times when asked. "
+          "DELETE SAVED VENUE removes the chosen measured venue.\n\n"
+          "AUDIENCE AT PERFORMANCE and the room furnishing correct for a full room, LIVE SPACE TRIM fine-tunes the result, and with an XR / MR "
+          "REVERB EQ - WET ONLY shapes only the reverb's return. Changes are saved at once and reach every song's design without a new analysis." },
         { "Smart Mixer - Smart FX",
-          smartMixerNotYet + "Smart FX will design each song's vocal effects from its tempo and character: the effect type and parameters per effect slot, or a FLOW 8 preset." },
+          "SMART FX designs each song's vocal effects from its tempo and character. The page shows the mixer's effect slots: FX1-FX4 on an XR / MR, "
+          "FX1 and FX2 on a FLOW 8. Each slot is \"Off / unused\", \"Auto - reverb\", \"Auto - reverb + delay\" or \"Auto - delays only\".\n\n"
+          "Press REPROCESS SELECTED SONG SMART FX: the whole song is analysed, then its effect rack and the vocal dynamics are designed and sent to the mixer. "
+          "\"Use Global FX Rack for this song\" shares one rack among songs; \"Recall Global FX Rack with song\" sends it at the song's start. "
+          "EDIT SELECTED SONG FX... opens the effect parameters for fine changes; VIEW FX SUMMARY... lists the designs of the setlist.\n\n"
+          "Below, the singer's part sets the send of each slot (Use and its amount) for this song.\n\n"
+          "For a whole setlist use BATCH PROCESS SMART FX... in the Smart Mixer menu: choose the mixer and the venue, tick "
+          "\"Process new / unprocessed songs only (recommended)\" if you wish, and press RUN SMART FX BATCH; STOP AFTER CURRENT SONG ends it." },
         { "Smart Mixer - Smart Backing EQ",
-          smartMixerNotYet + "The Smart Backing EQ will design a per-song Performance EQ from the song's analysis, so the backing track leaves room for the voice." },
+          "SMART BACKING EQ designs a Performance EQ for the song inside Dazod, so the backing track leaves room for the voice. It is not sent to the mixer.\n\n"
+          "Choose the PROCESSING MODE: \"1 - Backing only\", \"2 - Backing + Singer\" (uses the singer's profile) or \"3 - Backing + Singer + Venue\" "
+          "(also the Live Space). Press PROCESS SELECTED SONG, or PROCESS PLAYLIST to design every song of the set. "
+          "A song that is playing takes its new EQ at once, without a break in the sound.\n\n"
+          "Tick \"Use Performance EQ for this song\" to hear it; the A/B button compares, reading A/B: OPTIMISED while the EQ is heard and A/B: ORIGINAL while it is not. "
+          "RESET clears the design. The graph shows the layers: ALL, BACKING, SINGER, VENUE and FINAL. EDIT SELECTED SONG EQ opens AUTO EQ STRENGTH, "
+          "VOICE SPACE AMOUNT, VENUE AMOUNT, the five broad trims (Bass, Low Mid, Mid, Presence, Air) and the fine trim you drag on the graph's points; "
+          "CLOSE EQ EDIT closes them." },
         { "Smart Mixer - Gain, Gate and Compressor",
-          smartMixerNotYet + "From the singer's profile it will set the channel gain, the noise gate and the compressor for each song. Always confirm the gain with a real sound check." },
+          "With an XR / MR, AUTO VOCAL GAIN - 10s on the singer's part sets the microphone's gain: stay quiet when asked, then sing for the rest of the ten seconds. "
+          "On the SMART MIXER page each strip's CHECK & SET GAIN - 8s sets a source's gain from its meter while the song plays.\n\n"
+          "The vocal dynamics (Smart Gate and Smart Compressor) are designed with the song's Smart FX. Tick Include Smart Gate (XR / MR) and "
+          "Include Smart Compressor to choose what is designed, and Recall dynamics with song to send them when the song starts.\n\n"
+          "Always confirm the gain with a real sound check before the show." },
         { "Smart Mixer - Save, Recall and Send",
-          smartMixerNotYet + "Save will store the mixer settings with the song, Recall will send them when the song starts, and Send will apply the current design at once for testing." },
+          "SAVE & CLOSE stores the song's mixer settings, effects, sends, dynamics and Performance EQ with the song and closes the window; CANCEL closes without storing.\n\n"
+          "With \"Recall mapped mixer settings when song starts\" ticked, the song's settings go to the mixer every time it starts, in the background, "
+          "so the song never waits for the mixer; a recall that fails is shown under the header.\n\n"
+          "SEND SONG TO MIXER NOW sends the song's channel settings, effect rack, singer sends and dynamics, with the current Live Space, at once: use it to test. "
+          "The Smart Backing EQ lives inside Dazod and is not sent." },
         { "Pre-Show Check",
           "The Pre-Show Check runs the complete performance system before the audience arrives: songs play with their MIDI, lighting, lyrics and video exactly as in the show, "
           "but played songs stay in the setlist: they are not removed, greyed out or ticked. An amber banner under the header shows that the check is on.\n\n"
@@ -178,8 +225,9 @@ std::vector<HelpTopic> builtInHelpTopics()
           "Legal tab: the licence agreement, privacy policy, diagnostics notice and third-party notices, each with Copy Text." },
         { "Current Dazod Feature Guide",
           "This version plays setlists of audio, karaoke, video and multitrack songs with key, tempo and loudness control, saves and loads setlists and Portable Shows, "
-          "shows lyrics and video on chosen displays, works with MIDI and lighting routes and plays intermission music. The Smart Mixer is not available yet, "
-          "and some other controls still show \"Not available yet\": their features are coming." },
+          "shows lyrics and video on chosen displays, works with MIDI and lighting routes and plays intermission music.\n\n"
+          "The Smart Mixer (the Smart Mixer button on the Track panel) runs a Midas MR / Behringer XR or a Behringer FLOW 8 mixer: per-song recall, "
+          "Smart FX, singer profiles, venue compensation, vocal gain and dynamics, and the Smart Backing EQ inside Dazod. See the Smart Mixer chapters." },
         { "Beta Testing and Bug Reports",
           "Found a problem? Write down what you did, what you expected and what happened, and keep your setlist file with it.\n\n"
           "No bug-report or support address is configured for this build (the Legal tab says so), so hand the notes to whoever gave you this copy. "

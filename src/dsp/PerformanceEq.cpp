@@ -80,21 +80,24 @@ PerformanceEq::Section PerformanceEq::peakingSection (double frequency, double q
     return s;
 }
 
-void PerformanceEq::publish (bool clearStates)
+void PerformanceEq::publish (bool clearStates, int glideSamples)
 {
     if (clearStates)
         ++clearGeneration;
+    ++designGeneration;
 
     auto& slot = slots[(size_t) writerSlot];
     slot.numChannels = numChannels;
     slot.active = active;
     slot.sections = coefficients;
     slot.clearGeneration = clearGeneration;
+    slot.designGeneration = designGeneration;
+    slot.glideSamples = glideSamples;
 
     writerSlot = middleSlot.exchange (writerSlot | freshFlag) & ~freshFlag;
 }
 
-void PerformanceEq::updateCoefficients()
+void PerformanceEq::computeCoefficients()
 {
     for (int i = 0; i < performance_eq::numPoints; ++i)
     {
@@ -102,16 +105,20 @@ void PerformanceEq::updateCoefficients()
         coefficients[(size_t) i] = peakingSection (performance_eq::pointFrequencies[(size_t) i],
                                                    performance_eq::pointQ[(size_t) i], g, sampleRate);
     }
+}
 
-    publish (false);
+void PerformanceEq::updateCoefficients()
+{
+    computeCoefficients();
+    publish (false, 0);
 }
 
 void PerformanceEq::prepare (double deviceSampleRate, int channelCount)
 {
     sampleRate = juce::jmax (deviceSampleRate, 8000.0);
     numChannels = juce::jlimit (1, maxChannels, channelCount);
-    ++clearGeneration;
-    updateCoefficients();
+    computeCoefficients();
+    publish (true, 0);
 }
 
 void PerformanceEq::releaseResources()
@@ -123,23 +130,29 @@ void PerformanceEq::releaseResources()
 
 void PerformanceEq::reset()
 {
-    active = false;
-    gains.fill (0.0f);
-    ++clearGeneration;
-    updateCoefficients();
+    reset (Change::restart);
 }
 
-void PerformanceEq::setGains (bool shouldBeActive, const PerformanceEqGains& newGains)
+void PerformanceEq::reset (Change change)
+{
+    setGains (false, PerformanceEqGains {}, change);
+}
+
+void PerformanceEq::setGains (bool shouldBeActive, const PerformanceEqGains& newGains, Change change)
 {
     active = shouldBeActive;
     gains = newGains;
-    ++clearGeneration;
-    updateCoefficients();
+    computeCoefficients();
+
+    if (change == Change::glide)
+        publish (false, juce::jmax (1, juce::roundToInt (glideSeconds * sampleRate)));
+    else
+        publish (true, 0);
 }
 
-void PerformanceEq::setState (const DazodPerformanceEqState& state)
+void PerformanceEq::setState (const DazodPerformanceEqState& state, Change change)
 {
-    setGains (state.enabled && state.designed, computePerformanceEqGains (state));
+    setGains (state.enabled && state.designed, computePerformanceEqGains (state), change);
 }
 
 void PerformanceEq::process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
@@ -153,19 +166,104 @@ void PerformanceEq::process (juce::AudioBuffer<float>& buffer, int startSample, 
     {
         std::fill (&states[0][0][0], &states[0][0][0] + sizeof (states) / sizeof (double), 0.0);
         appliedClearGeneration = settings.clearGeneration;
+        appliedDesignGeneration = settings.designGeneration;
+        inUse = settings.sections;
+        inUseActive = settings.active;
+        glideDone = glideLength = 0;
+    }
+    else if (glideDone >= glideLength && settings.designGeneration != appliedDesignGeneration)
+    {
+        // A design that comes during a glide waits for its end, then glides on from there.
+        appliedDesignGeneration = settings.designGeneration;
+        if (settings.glideSamples > 0)
+        {
+            glideTo = settings.sections;
+            glideToActive = settings.active;
+            std::fill (&glideStates[0][0][0], &glideStates[0][0][0] + sizeof (glideStates) / sizeof (double), 0.0);
+            glideDone = 0;
+            glideLength = settings.glideSamples;
+        }
+        else
+        {
+            inUse = settings.sections;
+            inUseActive = settings.active;
+        }
     }
 
-    if (! settings.active || numSamples <= 0 || startSample < 0)
+    if (numSamples <= 0 || startSample < 0)
         return;
 
     const int end = juce::jmin (startSample + numSamples, buffer.getNumSamples());
-
     if (startSample >= end)
         return;
 
     const int channels = juce::jmin (settings.numChannels, buffer.getNumChannels());
-    const auto& sections = settings.sections;
+    int position = startSample;
 
+    if (glideDone < glideLength)
+    {
+        const int n = juce::jmin (end - position, glideLength - glideDone);
+        glideRun (buffer, channels, position, position + n);
+        glideDone += n;
+        position += n;
+
+        if (glideDone >= glideLength)
+        {
+            inUse = glideTo;
+            inUseActive = glideToActive;
+            std::copy (&glideStates[0][0][0], &glideStates[0][0][0] + sizeof (glideStates) / sizeof (double), &states[0][0][0]);
+        }
+    }
+
+    if (position < end && inUseActive)
+        filterRun (buffer, channels, position, end, inUse);
+}
+
+void PerformanceEq::glideRun (juce::AudioBuffer<float>& buffer, int channels, int start, int end) noexcept
+{
+    // The design in use and the new one both run, each with its own memory (the new one's from
+    // silence), and the output crossfades from the first to the second.
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        float* samples = buffer.getWritePointer (ch);
+        auto& fromStates = states[ch];
+        auto& toStates = glideStates[ch];
+
+        for (int i = start; i < end; ++i)
+        {
+            const double x = samples[i];
+            double from = x, to = x;
+
+            if (inUseActive)
+                for (int k = 0; k < performance_eq::numPoints; ++k)
+                {
+                    const auto& c = inUse[(size_t) k];
+                    auto& st = fromStates[k];
+                    const double y = c.b0 * from + st[0];
+                    st[0] = c.b1 * from - c.a1 * y + st[1];
+                    st[1] = c.b2 * from - c.a2 * y;
+                    from = y;
+                }
+
+            if (glideToActive)
+                for (int k = 0; k < performance_eq::numPoints; ++k)
+                {
+                    const auto& c = glideTo[(size_t) k];
+                    auto& st = toStates[k];
+                    const double y = c.b0 * to + st[0];
+                    st[0] = c.b1 * to - c.a1 * y + st[1];
+                    st[1] = c.b2 * to - c.a2 * y;
+                    to = y;
+                }
+
+            const double t = (double) (glideDone + (i - start) + 1) / (double) glideLength;
+            samples[i] = (float) (from + t * (to - from));
+        }
+    }
+}
+
+void PerformanceEq::filterRun (juce::AudioBuffer<float>& buffer, int channels, int start, int end, const Sections& sections) noexcept
+{
     for (int ch = 0; ch < channels; ++ch)
     {
         auto& channelStates = states[ch];
@@ -179,14 +277,14 @@ void PerformanceEq::process (juce::AudioBuffer<float>& buffer, int startSample, 
             if (buffer.hasBeenCleared())
                 continue;
 
-            const auto range = juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (ch, startSample), end - startSample);
+            const auto range = juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (ch, start), end - start);
             if (juce::jmax (std::abs (range.getStart()), std::abs (range.getEnd())) < silentInput)
                 continue;
         }
 
         float* samples = buffer.getWritePointer (ch);
 
-        for (int i = startSample; i < end; ++i)
+        for (int i = start; i < end; ++i)
         {
             double x = samples[i];
 

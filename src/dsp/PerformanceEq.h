@@ -28,6 +28,15 @@ class PerformanceEq
 {
 public:
     static constexpr int maxChannels = 32;
+    // A glide crossfades from the design in use to the new one over this long.
+    static constexpr double glideSeconds = 0.05;
+
+    // restart: a new song; the filter's memory is cleared and the design applies at once.
+    // glide: the playing song's design changes; the design in use keeps running while the new
+    // one starts beside it, and the output crossfades to it over glideSeconds, so the change
+    // neither clicks nor drops a block. (Moving a running section's coefficients instead rings:
+    // a flat point is a pass-through, not a 0 dB peak.)
+    enum class Change { restart, glide };
 
     struct Section
     {
@@ -45,10 +54,12 @@ public:
 
     void updateCoefficients();
     void reset();
-    void setGains (bool shouldBeActive, const PerformanceEqGains& newGains);
+    void setGains (bool shouldBeActive, const PerformanceEqGains& newGains, Change change = Change::restart);
 
     // Active only when the state is enabled and designed.
-    void setState (const DazodPerformanceEqState& state);
+    void setState (const DazodPerformanceEqState& state, Change change = Change::restart);
+    // To flat, inactive.
+    void reset (Change change);
 
     // Audio thread.
     void process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
@@ -68,9 +79,14 @@ private:
         bool active = false;
         Sections sections {};
         juce::uint32 clearGeneration = 0;
+        juce::uint32 designGeneration = 0;
+        int glideSamples = 0;
     };
 
-    void publish (bool clearStates);
+    void computeCoefficients();
+    void publish (bool clearStates, int glideSamples);
+    void filterRun (juce::AudioBuffer<float>& buffer, int channels, int start, int end, const Sections& sections) noexcept;
+    void glideRun (juce::AudioBuffer<float>& buffer, int channels, int start, int end) noexcept;
 
     // Message-thread view.
     double sampleRate = 44100.0;
@@ -79,6 +95,7 @@ private:
     PerformanceEqGains gains {};
     Sections coefficients {};
     juce::uint32 clearGeneration = 0;
+    juce::uint32 designGeneration = 0;
 
     // Hand-over: the writer owns one slot, the reader another, the third is in between.
     static constexpr int freshFlag = 4;
@@ -87,7 +104,13 @@ private:
     int writerSlot = 1;
     int readerSlot = 0;
 
-    // Audio thread: transposed direct form II state per channel and section.
+    // Audio thread: the design in use with its transposed direct form II state per channel and
+    // section, and during a glide the design it goes to with a state of its own.
     juce::uint32 appliedClearGeneration = 0;
+    juce::uint32 appliedDesignGeneration = 0;
+    Sections inUse {}, glideTo {};
+    bool inUseActive = false, glideToActive = false;
+    int glideDone = 0, glideLength = 0;
+    double glideStates[maxChannels][performance_eq::numPoints][2] {};
     double states[maxChannels][performance_eq::numPoints][2] {};
 };

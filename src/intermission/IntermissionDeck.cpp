@@ -69,7 +69,11 @@ bool IntermissionDeck::load (const IntermissionQueueEntry& entry, double ratio, 
         playLengthSeconds = L;
     }
 
-    setPosition (startOffsetSeconds);
+    // Asked for even at sample 0: a new read-ahead has read nothing yet, and only a position
+    // asked for holds the deck (silent, at its start) until the audio is there. Left alone, a
+    // deck started before the first read came back would run on in silence and then cut in
+    // part-way through the waveform.
+    readAhead->setNextReadPosition ((juce::int64) std::llround (startOffsetSeconds * sourceSamplesPerTransportSecond()));
     shifter.setKeySemitones (0);
     shifter.setTempoRatio ((float) juce::jlimit (0.8, 1.2, ratio));
     shifter.reset();

@@ -279,10 +279,10 @@ void MixerWindowHost::smartFxBatchSong (int row, DazodExternalMixerKind kind, st
         if (auto* h = host.get())
             h->startSmartVocalSongAnalysis (copy, seed, std::move (onResult));
     };
-    auto save = [host, songRef, completion] (juce::Result result, DazodExternalMixerSongState designed, DazodExternalMixerGlobalSettings global)
+    auto save = [host, songRef, completion, started = mixer.getGlobalSettings()] (juce::Result result, DazodExternalMixerSongState designed, DazodExternalMixerGlobalSettings global)
     {
         if (auto* h = host.get())
-            h->saveSmartVocalDesignForRow (songRef, result, designed, global, [completion] (const juce::Result& r) { completion (r); });
+            h->saveSmartVocalDesignForRow (songRef, result, designed, global, started, [completion] (const juce::Result& r) { completion (r); });
     };
     const juce::WeakReference<MixerWindowHost> self (this);
     auto release = [self] (ExternalMixerSetupWindow* window)

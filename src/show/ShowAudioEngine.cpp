@@ -57,7 +57,7 @@ void ShowAudioEngine::applyPeakSafeLimiter (juce::AudioBuffer<float>& buffer, in
     limiter.process (buffer, startSample, numSamples);
 }
 
-void ShowAudioEngine::restorePerformanceEqForSong (const PlaylistItem& item)
+void ShowAudioEngine::restorePerformanceEqForSong (const PlaylistItem& item, PerformanceEq::Change change)
 {
     const auto& eq = item.performanceEq.get();
     if (eq.enabled && eq.designed && eq.designSourceSignature == songMediaSignature (item))
@@ -67,10 +67,10 @@ void ShowAudioEngine::restorePerformanceEqForSong (const PlaylistItem& item)
         auto layered = eq;
         if (loadLiveSpaceSettings != nullptr)
             loadLiveSpaceSettings().applyVenueCurve (layered);
-        performanceEqFilter.setState (layered);
+        performanceEqFilter.setState (layered, change);
     }
     else
-        performanceEqFilter.reset();
+        performanceEqFilter.reset (change);
 }
 
 void ShowAudioEngine::getNextAudioBlock (const juce::AudioSourceChannelInfo& bufferToFill)

@@ -99,7 +99,8 @@ public:
     void storeSettings (AppSettings& settings) const;
 
     // A stored design applies only to the media it was made from; otherwise the EQ is flat.
-    void restorePerformanceEqForSong (const PlaylistItem& item);
+    // restart at a song's start; glide hands a new design to the playing song while it plays on.
+    void restorePerformanceEqForSong (const PlaylistItem& item, PerformanceEq::Change change = PerformanceEq::Change::restart);
     bool isPerformanceEqActive() const noexcept { return performanceEqFilter.isActive(); }
     const PerformanceEqGains& getPerformanceEqGains() const noexcept { return performanceEqFilter.getGains(); }
 

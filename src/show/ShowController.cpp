@@ -207,10 +207,9 @@ void ShowController::reloadPerformanceEqIfPlaying (int row)
     if (row != playingIndex || ! juce::isPositiveAndBelow (row, playlist.size()) || ! (player.isPlaying() || player.isPaused()))
         return;
 
-    // The audio callback is silent while the filter is loaded.
-    player.beginLoading();
-    engine.restorePerformanceEqForSong (playlist.getReference (row));
-    player.endLoading();
+    // The filter takes the new design whole at a block's start and glides to it, so the song
+    // plays on through the change.
+    engine.restorePerformanceEqForSong (playlist.getReference (row), PerformanceEq::Change::glide);
 }
 
 void ShowController::togglePauseResume()

@@ -100,7 +100,7 @@ public:
     void stopTestPlay();
     bool isTestPlayActive() const noexcept { return testPlayOverride; }
     // A song at this row that plays or is paused has its Performance EQ loaded again from the
-    // song, under the loading flag, as at its start.
+    // song; the filter glides to it while the song plays on.
     void reloadPerformanceEqIfPlaying (int row);
     void handleSongEnd();
     void seekCurrentSong (double mediaSeconds, bool chase);

@@ -26,7 +26,7 @@ void mergeSourceMeasures (const AudioIntelligenceDetails& details, DazodExternal
     a.sourceMovement = details.dynamicMovement;
     a.vocalBandMasking = details.vocalBandMasking;
     a.sideAsymmetry = details.channelAsymmetry;
-    a.balance = details.channelCorrelation;   // the only -1..+1 measure the analysis reports
+    a.balance = details.channelBalance;
 }
 
 AnalysisFileMeasure measureAnalysisFile (const AudioReaderFactory& readers, const juce::File& file,

@@ -34,6 +34,57 @@ bool sameProfile (const DazodSingerProfile& a, const DazodSingerProfile& b)
            && a.performancePeakDb == b.performancePeakDb && a.performanceRmsDb == b.performanceRmsDb
            && a.noiseFloorDb == b.noiseFloorDb && a.preferredVocalLeadDb == b.preferredVocalLeadDb;
 }
+
+// Profiles `changed` left as they were in `started` become the mixer's current ones (another
+// window or the batch may have changed them meanwhile); removed marks the profiles it removed.
+bool takeOnlyChangedProfiles (DazodExternalMixerGlobalSettings& changed, const DazodExternalMixerGlobalSettings& started,
+                              const DazodExternalMixerGlobalSettings& current, std::array<bool, numSingerProfiles>& removed)
+{
+    bool anyRemoved = false;
+    for (size_t s = 0; s < (size_t) numSingerProfiles; ++s)
+    {
+        if (sameProfile (changed.singers[s], started.singers[s]))
+        {
+            changed.singers[s] = current.singers[s];
+            continue;
+        }
+        removed[s] = started.singers[s].configured && ! changed.singers[s].configured;
+        anyRemoved = anyRemoved || removed[s];
+    }
+    return anyRemoved;
+}
+
+template <typename Field>
+void takeIfChanged (Field& changed, const Field& started, const Field& current)
+{
+    if (changed == started)
+        changed = current;
+}
+
+// The same for the settings outside the profiles, field by field.
+void takeOnlyChangedFields (DazodExternalMixerGlobalSettings& changed, const DazodExternalMixerGlobalSettings& started,
+                            const DazodExternalMixerGlobalSettings& current)
+{
+    takeIfChanged (changed.xairHost, started.xairHost, current.xairHost);
+    takeIfChanged (changed.xairPort, started.xairPort, current.xairPort);
+    takeIfChanged (changed.lastXAirModel, started.lastXAirModel, current.lastXAirModel);
+    takeIfChanged (changed.defaultSingerConfigured, started.defaultSingerConfigured, current.defaultSingerConfigured);
+    takeIfChanged (changed.defaultSingerChannel, started.defaultSingerChannel, current.defaultSingerChannel);
+    takeIfChanged (changed.flow8MidiIdentifier, started.flow8MidiIdentifier, current.flow8MidiIdentifier);
+    takeIfChanged (changed.flow8MidiName, started.flow8MidiName, current.flow8MidiName);
+    takeIfChanged (changed.voiceProfileName, started.voiceProfileName, current.voiceProfileName);
+    takeIfChanged (changed.voiceLow, started.voiceLow, current.voiceLow);
+    takeIfChanged (changed.voiceMid, started.voiceMid, current.voiceMid);
+    takeIfChanged (changed.voiceHigh, started.voiceHigh, current.voiceHigh);
+    takeIfChanged (changed.voice, started.voice, current.voice);
+    takeIfChanged (changed.levelProfileValid, started.levelProfileValid, current.levelProfileValid);
+    takeIfChanged (changed.levelChannel, started.levelChannel, current.levelChannel);
+    takeIfChanged (changed.calibratedGainDb, started.calibratedGainDb, current.calibratedGainDb);
+    takeIfChanged (changed.performancePeakDb, started.performancePeakDb, current.performancePeakDb);
+    takeIfChanged (changed.performanceRmsDb, started.performanceRmsDb, current.performanceRmsDb);
+    takeIfChanged (changed.noiseFloorDb, started.noiseFloorDb, current.noiseFloorDb);
+    takeIfChanged (changed.preferredVocalLeadDb, started.preferredVocalLeadDb, current.preferredVocalLeadDb);
+}
 } // namespace
 
 SmartVocalHost::SmartVocalHost (SetlistModel& setlistToUse, SmartVocalMixer& mixerToUse, AudioReaderFactory analysisReaders)
@@ -77,20 +128,9 @@ juce::Result SmartVocalHost::commitSongStateForRow (const SongRef& song, const D
 
     // Only what this window changed replaces the mixer's profiles: a profile added or edited
     // elsewhere since the window opened stays, and only the window's own removals count.
-    const auto current = mixer.getGlobalSettings();
     auto merged = settings;
     std::array<bool, numSingerProfiles> removed {};
-    bool anyRemoved = false;
-    for (size_t s = 0; s < (size_t) numSingerProfiles; ++s)
-    {
-        if (sameProfile (settings.singers[s], settingsWhenOpened.singers[s]))
-        {
-            merged.singers[s] = current.singers[s];
-            continue;
-        }
-        removed[s] = settingsWhenOpened.singers[s].configured && ! settings.singers[s].configured;
-        anyRemoved = anyRemoved || removed[s];
-    }
+    const bool anyRemoved = takeOnlyChangedProfiles (merged, settingsWhenOpened, mixer.getGlobalSettings(), removed);
 
     mixer.setGlobalSettings (merged);
     setlist.editSong (song.identity, SongField::smartVocal,
@@ -158,6 +198,7 @@ void SmartVocalHost::removeSingersOfProfiles (const std::array<bool, numSingerPr
 
 void SmartVocalHost::saveSmartVocalDesignForRow (const SongRef& song, const juce::Result& result, const DazodExternalMixerSongState& state,
                                                  const DazodExternalMixerGlobalSettings& settings,
+                                                 const DazodExternalMixerGlobalSettings& settingsWhenStarted,
                                                  const std::function<void (const juce::Result&)>& completion)
 {
     const auto complete = [&completion] (const juce::Result& r) { callIfSet (completion, r); };
@@ -174,9 +215,19 @@ void SmartVocalHost::saveSmartVocalDesignForRow (const SongRef& song, const juce
         return;
     }
 
-    mixer.setGlobalSettings (settings);
+    // A batch runs for minutes: only what this song's design changed replaces the mixer's
+    // settings, so a profile edited in a window meanwhile is kept.
+    const auto current = mixer.getGlobalSettings();
+    auto merged = settings;
+    std::array<bool, numSingerProfiles> removed {};
+    const bool anyRemoved = takeOnlyChangedProfiles (merged, settingsWhenStarted, current, removed);
+    takeOnlyChangedFields (merged, settingsWhenStarted, current);
+
+    mixer.setGlobalSettings (merged);
     setlist.editSong (song.identity, SongField::smartVocal,
                       [&state] (PlaylistItem& item) { copySongStateIntoPlaylistItem (item, state); });
+    if (anyRemoved)
+        removeSingersOfProfiles (removed);
     callIfSet (hooks.saveSettings);
     complete (juce::Result::ok());
 }

@@ -102,9 +102,12 @@ public:
                                         const DazodExternalMixerGlobalSettings& settingsWhenOpened, bool sendToMixer);
 
     // The save step of one batch song: a failed design is passed on unchanged; otherwise the
-    // settings and the song state are stored. completion is called exactly once.
+    // song state is stored, and of the settings only what the design changed from
+    // settingsWhenStarted (the copy it began with), field by field and profile by profile; the
+    // rest stays as the mixer has it now. completion is called exactly once.
     void saveSmartVocalDesignForRow (const SongRef& song, const juce::Result& result, const DazodExternalMixerSongState& state,
                                      const DazodExternalMixerGlobalSettings& settings,
+                                     const DazodExternalMixerGlobalSettings& settingsWhenStarted,
                                      const std::function<void (const juce::Result&)>& completion);
 
     // TEST PLAY (start) and STOP of a window.

@@ -3,6 +3,7 @@
 #include "app/HelpContent.h"
 #include "app/LegalDocuments.h"
 #include "app/WindowManager.h"
+#include "mixerui/MixerWindowTestRig.h"
 #include "setlist/PortableShow.h"
 #include "support/BareXServer.h"
 #include "support/MessagePump.h"
@@ -79,16 +80,98 @@ TEST (HelpTopics, TheInstructionsMatchWhatTheProgramDoes)
             EXPECT_FALSE (text[c.title].contains (s)) << c.title << " should not say: " << s;
     }
 
-    // The Smart Mixer is still to come: every topic about it says so first.
+    for (const auto& [title, body] : text)
+        EXPECT_FALSE (body.contains ("Not available yet") || body.contains ("not available yet")) << title;
+}
+
+namespace
+{
+// Every text a mixer window of this kind shows anywhere on its pages: buttons, labels and the
+// items of its boxes, its source strips' too.
+void collectWindowTexts (juce::Component& c, juce::StringArray& texts)
+{
+    if (auto* b = dynamic_cast<juce::Button*> (&c))
+        texts.add (b->getButtonText());
+    if (auto* l = dynamic_cast<juce::Label*> (&c))
+        texts.add (l->getText());
+    if (auto* box = dynamic_cast<juce::ComboBox*> (&c))
+        for (int i = 0; i < box->getNumItems(); ++i)
+            texts.add (box->getItemText (i));
+    for (auto* child : c.getChildren())
+        collectWindowTexts (*child, texts);
+}
+} // namespace
+
+// Each Smart Mixer chapter names the controls of its page as the window shows them, so a renamed
+// button shows up here; the guide no longer says the mixer is to come.
+TEST_F (Viewers, TheSmartMixerChaptersNameTheWindowsRealControls)
+{
+    juce::StringArray shown;
+    for (auto kind : { DazodExternalMixerKind::none, DazodExternalMixerKind::xair, DazodExternalMixerKind::flow8 })
+    {
+        MixerWindowTestRig rig;
+        auto window = rig.make (kind);
+        collectWindowTexts (*window, shown);
+    }
+    // Outside the window: the Track panel's menu and the batch window.
+    const juce::StringArray elsewhere { "OPEN SMART MIXER / EDIT SELECTED SONG...", "BATCH PROCESS SMART FX...", "RUN SMART FX BATCH",
+                                        "STOP AFTER CURRENT SONG", "Process new / unprocessed songs only (recommended)" };
+
+    std::map<juce::String, juce::String> text;
+    for (const auto& t : builtInHelpTopics())
+        text[t.title] = t.text;
+
+    struct Case { const char* title; std::vector<const char*> controls; };
+    const Case cases[] {
+        { "Smart Mixer - Start Here", { "SMART MIXER", "SMART BACKING EQ", "SMART FX", "SMART SINGER + VENUE SETUP", "SAVE & CLOSE",
+                                        "SEND SONG TO MIXER NOW", "CANCEL", "CONNECT / TEST", "OPEN SMART MIXER / EDIT SELECTED SONG...",
+                                        "BATCH PROCESS SMART FX..." } },
+        { "Smart Mixer - Connection and Mixer Page", { "Off - use Dazod mixer only", "Midas MR / Behringer XR - network OSC", "Behringer FLOW 8 - USB MIDI",
+                                                       "Mixer IP", "CONNECT / TEST", "FLOW 8 MIDI", "External control", "MIXER CHANNEL",
+                                                       "INPUT GAIN / TRIM", "MIX FADER", "MUTE", "LIVE GAIN", "CHECK & SET GAIN - 8s", "Recall fader",
+                                                       "Recall mute", "Recall gain", "Recall mapped mixer settings when song starts", "ANALYSE AUDIO",
+                                                       "TEST PLAY - KEEPS SONG", "STOP" } },
+        { "Smart Mixer - Smart Singer and Vocal Profiles", { "SMART SINGER + VENUE SETUP", "CALIBRATE VOICE - 12s", "CHOOSE INPUT + SING 12s",
+                                                             "CAPTURE VOICE - CHOOSE INPUT + SING 12s", "IMPORT A CAPPELLA...", "SINGER / PROFILE",
+                                                             "MIC / AUTO GAIN INPUT", "LIVE VOCAL / GATE + COMP CH", "ROUTING", "FX FEED CH",
+                                                             "SAVE SINGER PROFILE", "VOCAL PROFILE", "VOCAL PROFILE LIBRARY", "NEW VOCAL PROFILE",
+                                                             "RENAME SELECTED", "DELETE SELECTED", "BACK TO SINGER + VENUE" } },
+        { "Smart Mixer - Venue and Live Space", { "Use Live Space venue compensation", "VENUE SOURCE", "MEASUREMENT MIXER CH", "DEVICE INPUT CHANNEL", "MIC PROFILE",
+                                                  "MIC / WIRELESS CHAIN", "NEW MEASURED VENUE NAME", "MEASURE + SAVE VENUE - XR/MR RTA (3 CLAPS)",
+                                                  "SELECT INPUT + MEASURE + SAVE VENUE (3 CLAPS)", "DELETE SAVED VENUE", "AUDIENCE AT PERFORMANCE",
+                                                  "LIVE SPACE TRIM", "REVERB EQ - WET ONLY" } },
+        { "Smart Mixer - Smart FX", { "Off / unused", "Auto - reverb", "Auto - reverb + delay", "Auto - delays only", "REPROCESS SELECTED SONG SMART FX",
+                                      "Use Global FX Rack for this song", "Recall Global FX Rack with song", "EDIT SELECTED SONG FX...",
+                                      "VIEW FX SUMMARY...", "Use", "BATCH PROCESS SMART FX...", "RUN SMART FX BATCH", "STOP AFTER CURRENT SONG",
+                                      "Process new / unprocessed songs only (recommended)" } },
+        { "Smart Mixer - Smart Backing EQ", { "PROCESSING MODE", "1 - Backing only", "2 - Backing + Singer", "3 - Backing + Singer + Venue",
+                                              "PROCESS SELECTED SONG", "PROCESS PLAYLIST", "Use Performance EQ for this song", "A/B: ORIGINAL", "RESET",
+                                              "ALL", "BACKING", "SINGER", "VENUE", "FINAL", "EDIT SELECTED SONG EQ", "AUTO EQ STRENGTH", "VOICE SPACE AMOUNT",
+                                              "VENUE AMOUNT" } },
+        { "Smart Mixer - Gain, Gate and Compressor", { "AUTO VOCAL GAIN - 10s", "CHECK & SET GAIN - 8s", "Include Smart Gate", "Include Smart Compressor",
+                                                       "Recall dynamics with song" } },
+        { "Smart Mixer - Save, Recall and Send", { "SAVE & CLOSE", "CANCEL", "Recall mapped mixer settings when song starts", "SEND SONG TO MIXER NOW" } },
+    };
+
+    int chapters = 0;
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ (text.count (c.title), 1u) << c.title;
+        ++chapters;
+        for (const char* control : c.controls)
+        {
+            EXPECT_TRUE (text[c.title].contains (control)) << c.title << " should name: " << control;
+            EXPECT_TRUE (shown.contains (control) || elsewhere.contains (control)) << control << " is not a text of the Smart Mixer";
+        }
+    }
     int smartMixerTopics = 0;
     for (const auto& [title, body] : text)
-        if (title.startsWith ("Smart Mixer - "))
-        {
-            ++smartMixerTopics;
-            EXPECT_TRUE (body.startsWith ("Not available yet:")) << title;
-        }
-    EXPECT_EQ (smartMixerTopics, 8);
-    EXPECT_TRUE (text["Current Dazod Feature Guide"].contains ("The Smart Mixer is not available yet"));
+        smartMixerTopics += title.startsWith ("Smart Mixer - ") ? 1 : 0;
+    EXPECT_EQ (smartMixerTopics, chapters);
+
+    const auto& guide = text["Current Dazod Feature Guide"];
+    EXPECT_TRUE (guide.contains ("Smart Mixer button on the Track panel"));
+    EXPECT_TRUE (guide.contains ("Smart Backing EQ"));
 }
 
 TEST_F (Viewers, EveryHelpTopicOpensAndTheSearchNarrowsTheChooser)

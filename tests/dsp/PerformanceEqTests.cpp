@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -263,4 +264,96 @@ TEST (PerformanceEqTest, LowRatesPutTheTopPointsAtTheHighestCentreKept)
         EXPECT_EQ (actual.b2, expected.b2) << point;
         EXPECT_EQ (actual.a2, expected.a2) << point;
     }
+}
+
+namespace
+{
+// Largest sample-to-sample step of channel 0 over [from, to).
+float largestStep (const juce::AudioBuffer<float>& b, int from, int to)
+{
+    float largest = 0.0f;
+    for (int i = juce::jmax (1, from); i < to; ++i)
+        largest = juce::jmax (largest, std::abs (b.getSample (0, i) - b.getSample (0, i - 1)));
+    return largest;
+}
+
+// A steady 300 Hz sine run through the filter in blocks of 512, with `change` made before
+// block `changeAt`.
+juce::AudioBuffer<float> runWithChange (PerformanceEq& eq, int blocks, int changeAt, const std::function<void()>& change)
+{
+    auto signal = sineBlock (300.0, 48000.0, blocks * 512);
+    for (int b = 0; b < blocks; ++b)
+    {
+        if (b == changeAt)
+            change();
+        eq.process (signal, b * 512, 512);
+    }
+    return signal;
+}
+} // namespace
+
+// A new design for the playing song keeps the filter's memory and moves to the new response
+// without a step in the waveform, then sounds exactly like the new design.
+TEST (PerformanceEqTest, AGlideChangesTheDesignWithoutAStep)
+{
+    PerformanceEqGains boost {}, cut {};
+    boost.fill (6.0f);
+    cut.fill (-6.0f);
+
+    struct Case { const char* name; bool fromActive; PerformanceEqGains from; bool toActive; PerformanceEqGains to; };
+    const Case cases[] {
+        { "boost to cut", true, boost, true, cut },
+        { "cut to boost", true, cut, true, boost },
+        { "flat to boost", false, {}, true, boost },
+        { "boost to flat", true, boost, false, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        PerformanceEq eq;
+        design (eq, 48000.0, 1, c.from);
+        eq.setGains (c.fromActive, c.from);
+        const int changeAt = 40, blocks = 80;
+        const auto out = runWithChange (eq, blocks, changeAt, [&] { eq.setGains (c.toActive, c.to, PerformanceEq::Change::glide); });
+
+        // The steady sine's own steps before and after set the limit.
+        const float before = largestStep (out, 20 * 512, changeAt * 512);
+        const float after = largestStep (out, 60 * 512, blocks * 512);
+        EXPECT_LE (largestStep (out, changeAt * 512 - 1, 60 * 512), 1.02f * juce::jmax (before, after)) << c.name;
+
+        // Once the glide is over the output is the new design's own, from a filter settled on it.
+        PerformanceEq reference;
+        design (reference, 48000.0, 1, c.to);
+        reference.setGains (c.toActive, c.to);
+        const auto expected = runWithChange (reference, blocks, -1, [] {});
+        float difference = 0.0f;
+        for (int i = 70 * 512; i < blocks * 512; ++i)
+            difference = juce::jmax (difference, std::abs (out.getSample (0, i) - expected.getSample (0, i)));
+        EXPECT_LT (difference, 1.0e-4f) << c.name;
+        EXPECT_EQ (eq.isActive(), c.toActive) << c.name;
+    }
+}
+
+// A song's start still clears the memory: the new song does not ring with the old one's tail.
+TEST (PerformanceEqTest, ARestartClearsTheFilterAndAppliesAtOnce)
+{
+    PerformanceEqGains boost {};
+    boost[0] = 6.0f;
+    PerformanceEq eq;
+    design (eq, 48000.0, 1, boost);
+    auto loud = noiseBlock (512, 1);
+    eq.process (loud, 0, 512);
+
+    eq.setGains (true, boost);   // restart
+    juce::AudioBuffer<float> silence (1, 512);
+    silence.clear();
+    eq.process (silence, 0, 512);
+    EXPECT_TRUE (silence.hasBeenCleared());
+
+    // A glide of the same design would have kept the tail ringing.
+    eq.process (loud, 0, 512);
+    eq.setGains (true, boost, PerformanceEq::Change::glide);
+    silence.clear();
+    eq.process (silence, 0, 512);
+    EXPECT_GT (silence.getMagnitude (0, 0, 512), 0.0f);
 }

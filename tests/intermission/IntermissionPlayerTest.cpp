@@ -384,3 +384,43 @@ TEST (IntermissionPlayer, GoesWhileATracksReadNeverReturns)
 
     EXPECT_TRUE (stuck->releaseAndWaitForReturn());
 }
+
+// The music starts where its track starts even when the device asks for blocks before the
+// read-ahead has read anything (a busy disk, a loaded machine): the deck holds, silent and at
+// its start, until the audio is there, rather than running on in silence and cutting in part-way
+// through the waveform with a click.
+TEST (IntermissionPlayer, MusicWhoseFirstReadIsLateStartsAtItsStartWithoutAClick)
+{
+    auto late = std::make_shared<NeverReturningRead>();
+    auto basic = makeBasicAudioReaderFactory();
+    IntermissionRig rig (512, 48000.0, [basic, late] (const juce::File& file) -> std::unique_ptr<juce::AudioFormatReader>
+                         {
+                             auto inner = basic (file);
+                             return inner == nullptr ? nullptr : std::make_unique<NeverReturningReader> (std::move (inner), late);
+                         });
+    // 275 Hz: the blocks below do not end on a zero crossing of the tone.
+    const auto track = rig.makeTrack ("late", 4.0, 275.0);
+    ASSERT_TRUE (rig.player.start ({ IntermissionRig::entry (track) }, 0, IntermissionRig::options (0.0, false)));
+    ASSERT_TRUE (late->entered.wait (10000));
+
+    ClickDetector detector (rig.rate, 1200.0);
+    for (int i = 0; i < 20; ++i)
+    {
+        rig.player.renderNextBlock (rig.block, 0, rig.blockSize);
+        detector.feed (rig.block, rig.blockSize);
+    }
+    EXPECT_EQ (rig.player.getCurrentTrackPosition(), 0.0) << "the deck held at the track's start";
+
+    ASSERT_TRUE (late->releaseAndWaitForReturn());
+    for (int i = 0; i < 40; ++i)
+    {
+        rig.renderBlock();
+        detector.feed (rig.block, rig.blockSize);
+        if (i == 0)
+            EXPECT_NEAR (rig.block.getSample (0, 1), 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 275.0 / rig.rate), 1.0e-4f)
+                << "the first block heard is the track's first";
+    }
+    EXPECT_EQ (detector.clicks, 0) << "a step in the waveform";
+    EXPECT_EQ (detector.gaps, 0);
+    EXPECT_NEAR (rig.player.getCurrentTrackPosition(), 40 * rig.blockSeconds(), 1.0e-6);
+}

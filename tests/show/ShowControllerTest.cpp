@@ -506,3 +506,62 @@ TEST (ShowController, ASeekStillWaitingForTheAudioThreadIsKeptByPauseAndDroppedB
     rig.renderUntilSound();
     EXPECT_LT (rig.player.getSongPositionSeconds(), 0.5) << "the first song's seek moved the second";
 }
+
+// A stored Performance EQ design for the playing song (a playlist EQ run storing its results)
+// reaches the playing filter while the song plays on: no silent block, no step in the wave.
+TEST (ShowController, ANewEqDesignForThePlayingSongPlaysOnWithoutAGapOrAClick)
+{
+    ControllerRig rig;
+    const int row = rig.addSong ("song", 20.0);
+    const auto designWith = [&rig, row] (float db)
+    {
+        giveSong (rig.setlist, row, [db] (PlaylistItem& item)
+        {
+            auto& eq = item.performanceEq.edit();
+            eq.enabled = eq.designed = true;
+            eq.track.fill (db);
+            eq.designSourceSignature = songMediaSignature (item);
+        });
+    };
+    designWith (2.0f);
+    rig.play (row);
+    ASSERT_TRUE (rig.player.isPlaying());
+    rig.renderUntilSound();
+
+    // Blocks that find the read-ahead empty (the test renders faster than real time) do not
+    // move the song and are rendered again.
+    juce::AudioBuffer<float> out (1, 120 * rig.block);
+    const int changeAt = 60;
+    for (int b = 0; b < 120; ++b)
+    {
+        if (b == changeAt)
+        {
+            designWith (-2.0f);
+            rig.show.reloadPerformanceEqIfPlaying (row);
+        }
+        for (int attempt = 0; attempt < 200; ++attempt)
+        {
+            const double before = rig.player.getSongPositionSeconds();
+            auto block = rig.renderBlock();
+            if (rig.player.getSongPositionSeconds() != before)
+            {
+                out.copyFrom (0, b * rig.block, block, 0, 0, rig.block);
+                break;
+            }
+            juce::Thread::sleep (1);
+        }
+        EXPECT_GT (out.getMagnitude (0, b * rig.block, rig.block), 0.01f) << "block " << b;
+    }
+
+    float before = 0.0f, during = 0.0f, after = 0.0f;
+    for (int i = 1; i < out.getNumSamples(); ++i)
+    {
+        const float step = std::abs (out.getSample (0, i) - out.getSample (0, i - 1));
+        auto& range = i < changeAt * rig.block - 1 ? before : i < (changeAt + 20) * rig.block ? during : after;
+        range = juce::jmax (range, step);
+    }
+    EXPECT_LE (during, 1.02f * juce::jmax (before, after));
+    EXPECT_LT (after, 0.5f * before) << "the cut design sounds";
+    EXPECT_TRUE (rig.engine.isPerformanceEqActive());
+    EXPECT_FLOAT_EQ (rig.engine.getPerformanceEqGains()[3], -2.0f);
+}

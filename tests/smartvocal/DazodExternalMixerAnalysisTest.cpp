@@ -1,5 +1,7 @@
 #include "smartvocal/DazodExternalMixerAnalysis.h"
 #include "analysis/AudioIntelligence.h"
+#include "analysis/AnalysisTestSignals.h"
+#include "smartvocal/AnalysisMeasures.h"
 
 #include <gtest/gtest.h>
 
@@ -139,4 +141,57 @@ TEST (DazodExternalMixerAnalysis, StereoLayoutNames)
         EXPECT_EQ (stereoLayoutName (i), names[i]);
     EXPECT_EQ (stereoLayoutName (7), "unknown");
     EXPECT_EQ (stereoLayoutName (-1), "unknown");
+}
+
+// The record's balance is the left/right balance of the song's energy: -1 all left, 0 centred,
+// +1 all right; silence has no source measures and keeps 0.
+TEST (AnalysisMeasures, BalanceIsTheLeftRightBalanceOfTheSongsEnergy)
+{
+    using namespace analysistest;
+    constexpr double rate = 44100.0;
+    ScratchFolder scratch;
+
+    struct Case
+    {
+        const char* name;
+        std::function<float (int channel, int i)> sample;
+        bool measured;
+    };
+
+    // Different notes on the two sides, so no case reads as one channel copied.
+    const auto tone = [] (int channel, int i, float amplitude)
+    {
+        return sine (channel == 0 ? 220.0 : 330.0, rate, i, amplitude);
+    };
+    const Case cases[] {
+        { "centred", [&] (int c, int i) { return tone (c, i, 0.5f); }, true },
+        { "hard left", [&] (int c, int i) { return c == 0 ? tone (c, i, 0.5f) : 0.0f; }, true },
+        { "hard right", [&] (int c, int i) { return c == 1 ? tone (c, i, 0.5f) : 0.0f; }, true },
+        { "partly left", [&] (int c, int i) { return tone (c, i, c == 0 ? 0.6f : 0.2f); }, true },
+        { "partly right", [&] (int c, int i) { return tone (c, i, c == 0 ? 0.25f : 0.5f); }, true },
+        { "left clipped", [&] (int c, int i) { return c == 0 ? juce::jlimit (-1.0f, 1.0f, tone (c, i, 1.8f)) : tone (c, i, 0.3f); }, true },
+        { "silence", [] (int, int) { return 0.0f; }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto audio = makeSignal (2, rate, 4.0, c.sample);
+        double left = 0.0, right = 0.0;
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+        {
+            left += audio.getSample (0, i) * (double) audio.getSample (0, i);
+            right += audio.getSample (1, i) * (double) audio.getSample (1, i);
+        }
+        const double expected = left + right > 0.0 ? (right - left) / (right + left) : 0.0;
+
+        const auto file = scratch.file (juce::String (c.name).replaceCharacter (' ', '_') + ".wav");
+        ASSERT_TRUE (writeWav (file, audio, rate));
+        DazodExternalMixerAnalysis a;
+        const auto measure = measureAnalysisFile (makeBasicAudioReaderFactory(), file, a, true);
+
+        EXPECT_EQ (measure.ok, c.measured);
+        EXPECT_EQ (a.sourceValid, c.measured);
+        EXPECT_NEAR (a.balance, expected, 0.002);
+    }
 }

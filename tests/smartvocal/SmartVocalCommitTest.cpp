@@ -358,13 +358,14 @@ TEST (SmartVocalCommit, TheBatchSavePassesFailuresOnAndStoresOnlyForASongStillTh
         const auto ref = rig.services.smartVocal.songAtRow (0);
         auto state = buildExternalMixerSongState (rig.at (0));
         state.fxSlots[1].configured = state.fxSlots[1].enabled = true;
-        auto settings = rig.services.mixerController.getGlobalSettings();
+        const auto started = rig.services.mixerController.getGlobalSettings();
+        auto settings = started;
         settings.flow8MidiName = "FLOW 8";
         if (c.removeFirst)
             rig.services.setlistModel.removeRow (0);
 
         std::vector<juce::Result> completions;
-        rig.services.smartVocal.saveSmartVocalDesignForRow (ref, c.result, state, settings,
+        rig.services.smartVocal.saveSmartVocalDesignForRow (ref, c.result, state, settings, started,
                                                             [&completions] (const juce::Result& r) { completions.push_back (r); });
 
         ASSERT_EQ (completions.size(), 1u);
@@ -375,6 +376,58 @@ TEST (SmartVocalCommit, TheBatchSavePassesFailuresOnAndStoresOnlyForASongStillTh
         if (c.stored)
             EXPECT_EQ (buildExternalMixerSongState (rig.at (0)), state);
     }
+}
+
+// A batch song's save takes only what its design changed: a profile edited, added or removed in
+// a mixer window while the song was designed, and a setting changed there, stay as the window
+// left them.
+TEST (SmartVocalCommit, TheBatchSaveKeepsWhatAWindowChangedWhileTheSongWasDesigned)
+{
+    SystemRig rig;
+    auto start = rig.services.mixerController.getGlobalSettings();
+    start.singers[4] = SystemRig::profile (5, "Lead");
+    start.singers[5] = SystemRig::profile (6, "Alto");
+    start.singers[6] = SystemRig::profile (7, "Harmony");
+    start.xairHost = "192.168.1.20";
+    rig.services.mixerController.setGlobalSettings (start);
+    rig.add (rig.song ("batch"));
+    const auto ref = rig.services.smartVocal.songAtRow (0);
+
+    // The batch takes its copy when the song starts.
+    const auto started = rig.services.mixerController.getGlobalSettings();
+
+    // Meanwhile a window edits profile 5, adds 9, removes 7 and changes the mixer's address.
+    auto edited = rig.services.mixerController.getGlobalSettings();
+    edited.singers[4].name = "Lead Vocal";
+    edited.singers[4].calibratedGainDb = 12.0f;
+    edited.singers[8] = SystemRig::profile (9, "Guest");
+    edited.singers[6] = {};
+    edited.xairHost = "10.0.0.7";
+    rig.services.mixerController.setGlobalSettings (edited);
+
+    // The song's design changed profile 6 and the FLOW 8 name only.
+    auto designed = started;
+    designed.singers[5].preferredVocalLeadDb = 6.5f;
+    designed.flow8MidiName = "FLOW 8";
+    auto state = buildExternalMixerSongState (rig.at (0));
+    state.fxSlots[1].configured = state.fxSlots[1].enabled = true;
+    std::vector<juce::Result> completions;
+    rig.services.smartVocal.saveSmartVocalDesignForRow (ref, juce::Result::ok(), state, designed, started,
+                                                        [&completions] (const juce::Result& r) { completions.push_back (r); });
+
+    ASSERT_EQ (completions.size(), 1u);
+    EXPECT_TRUE (completions[0].wasOk());
+    const auto now = rig.services.mixerController.getGlobalSettings();
+    EXPECT_EQ (now.singers[4].name, "Lead Vocal");
+    EXPECT_EQ (now.singers[4].calibratedGainDb, 12.0f);
+    EXPECT_EQ (now.singers[8].name, "Guest");
+    EXPECT_FALSE (now.singers[6].configured) << "the window's removal stays";
+    EXPECT_EQ (now.xairHost, "10.0.0.7");
+    EXPECT_EQ (now.singers[5].name, "Alto");
+    EXPECT_EQ (now.singers[5].preferredVocalLeadDb, 6.5f) << "the design's own change";
+    EXPECT_EQ (now.flow8MidiName, "FLOW 8");
+    EXPECT_EQ (buildExternalMixerSongState (rig.at (0)), state);
+    EXPECT_EQ (rig.settingsSaves, 1);
 }
 
 TEST (SmartVocalTestPlay, TwoTestPlaysThenStopBringBackThePlayedSongHandlingOfBefore)

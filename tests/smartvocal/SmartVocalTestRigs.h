@@ -62,12 +62,15 @@ struct SongPlayingOnJack
 
     // Writes the tone into the file, starts it and waits until it is heard; empty when it
     // plays, else what failed.
-    juce::String start (const juce::File& playedFile)
+    juce::String start (const juce::File& playedFile, const DazodPerformanceEqState& eq = {})
     {
         using namespace analysistest;
         song.path = playedFile;
         if (! writeWav (song.path, makeSignal (2, 48000.0, 40.0, [] (int, int i) { return sine (300.0, 48000.0, i, 0.4f); }), 48000.0))
             return "the played song could not be written";
+        // The song's own design: signed with the media as written.
+        song.performanceEq = eq;
+        song.performanceEq.edit().designSourceSignature = songMediaSignature (song);
 
         devices.setCurrentAudioDeviceType ("JACK", true);
         if (auto error = devices.initialise (0, 2, nullptr, false); error.isNotEmpty())
@@ -92,6 +95,15 @@ struct SongPlayingOnJack
             return "the song was not heard";
         return {};
     }
+
+    // A new Performance EQ design (this song's own) handed to the playing filter, as the show
+    // does when a stored design belongs to the playing song.
+    void handOverEq (const PlaylistItem& designedSong)
+    {
+        engine.restorePerformanceEqForSong (designedSong, PerformanceEq::Change::glide);
+    }
+
+    bool isEqActive() const { return engine.isPerformanceEqActive(); }
 
     struct Watched
     {
