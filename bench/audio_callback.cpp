@@ -8,6 +8,9 @@
 // worker has half the time it has on stage), so the read-ahead keeps up as it does on stage.
 // A second run keeps two other cores busy. The callback is the show's audio engine, which the
 // main window hands every device block to.
+// Each block's phases are timed, with the page faults and involuntary switches the callback's
+// thread took and the cores both threads ran on; the slowest blocks' breakdowns are printed.
+#include "common/CallbackPhases.h"
 #include "common/DazodFolders.h"
 #include "BenchMedia.h"
 #include "support/ShowPlayerRig.h"
@@ -19,6 +22,7 @@
 #include <cmath>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -30,8 +34,21 @@ constexpr int blocks = 10000;
 constexpr double plainPace = 4.0;   // times real time
 constexpr double shiftedPace = 2.0;
 
+constexpr int slowestKept = 3;
+
+// One block's breakdown: microseconds per phase, and what the thread went through meanwhile.
+struct BlockBreakdown
+{
+    double total = 0.0;
+    double phaseUs[CallbackPhases::numPhases] {};
+    long minorFaults = 0, majorFaults = 0, involuntarySwitches = 0, voluntarySwitches = 0;
+    int callbackCore = -1, workerCore = -1;
+    int index = 0;
+};
+
 struct Figures
 {
+    std::vector<BlockBreakdown> slowest;
     bool played = false;
     double mean = 0.0, p99 = 0.0, worst = 0.0;
     int late = 0;
@@ -109,17 +126,53 @@ Figures measure (const juce::File& file, int key, int tempoPercent, bool busy)
     percents.reserve (blocks);
     auto due = std::chrono::steady_clock::now();
     double peak = 0.0;
+    CallbackPhases stamps;
+    CallbackPhases::installed.store (&stamps);
 
     for (int i = 0; i < blocks; ++i)
     {
         std::this_thread::sleep_until (due);
         due += interval;
+        for (auto& t : stamps.stampNs)
+            t = 0;
+        rusage before {}, after {};
+        getrusage (RUSAGE_THREAD, &before);
         const auto t0 = juce::Time::getHighResolutionTicks();
         engine.getNextAudioBlock (info);
         const auto t1 = juce::Time::getHighResolutionTicks();
-        percents.push_back (100.0 * juce::Time::highResolutionTicksToSeconds (t1 - t0) / budget);
+        getrusage (RUSAGE_THREAD, &after);
+        const double percent = 100.0 * juce::Time::highResolutionTicksToSeconds (t1 - t0) / budget;
+        percents.push_back (percent);
         peak = std::max (peak, (double) out.getMagnitude (0, 0, block));
+
+        if ((int) f.slowest.size() < slowestKept || percent > f.slowest.back().total)
+        {
+            BlockBreakdown b;
+            b.total = percent;
+            b.index = i;
+            // A phase not reached this block took no time: it ends where the one before it ended.
+            std::int64_t last = stamps.stampNs[CallbackPhases::begin];
+            for (int p = 1; p < CallbackPhases::numPhases; ++p)
+            {
+                const auto at = stamps.stampNs[p] != 0 ? stamps.stampNs[p] : last;
+                b.phaseUs[p] = (double) (at - last) / 1000.0;
+                last = at;
+            }
+            b.minorFaults = after.ru_minflt - before.ru_minflt;
+            b.majorFaults = after.ru_majflt - before.ru_majflt;
+            b.involuntarySwitches = after.ru_nivcsw - before.ru_nivcsw;
+            b.voluntarySwitches = after.ru_nvcsw - before.ru_nvcsw;
+            b.callbackCore = sched_getcpu();
+            b.workerCore = engine.getShifter().getWorkerCore();
+            if ((int) f.slowest.size() == slowestKept)
+                f.slowest.pop_back();
+            f.slowest.insert (std::upper_bound (f.slowest.begin(), f.slowest.end(), b,
+                                                [] (const BlockBreakdown& x, const BlockBreakdown& y) { return x.total > y.total; }),
+                              b);
+        }
     }
+
+    CallbackPhases::installed.store (nullptr);
 
     f.played = peak > 0.1;
     f.late = engine.getShifter().getWorkerLateCount() - lateBefore;
@@ -181,6 +234,14 @@ int main()
             else
                 std::printf (", worker %s%s, %d samples ahead, late %d times\n", f.onWorker ? "on" : "off",
                              f.realtime ? " (real-time priority)" : " (normal priority)", f.lookahead, f.late);
+            for (const auto& b : f.slowest)
+            {
+                std::printf ("    slow block %5d: %6.2f %% =", b.index, b.total);
+                for (int p = 1; p < CallbackPhases::numPhases; ++p)
+                    std::printf (" %s %.0f us%s", CallbackPhases::names[p], b.phaseUs[p], p + 1 < CallbackPhases::numPhases ? "," : ";");
+                std::printf (" faults %ld+%ld, switches %ld involuntary %ld voluntary, cores %d (callback) %d (worker)\n",
+                             b.minorFaults, b.majorFaults, b.involuntarySwitches, b.voluntarySwitches, b.callbackCore, b.workerCore);
+            }
         }
     }
 

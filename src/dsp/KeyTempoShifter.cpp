@@ -1,5 +1,6 @@
 #include "dsp/KeyTempoShifter.h"
 
+#include "common/CallbackPhases.h"
 #include "dsp/StretchStage.h"
 #include "dsp/StretchWorker.h"
 
@@ -135,6 +136,11 @@ bool KeyTempoShifter::isWorkerRealtime() const noexcept
     return worker != nullptr && worker->isRealtime();
 }
 
+int KeyTempoShifter::getWorkerCore() const noexcept
+{
+    return worker != nullptr ? worker->getLastCore() : -1;
+}
+
 void KeyTempoShifter::holdWorker (bool shouldHold) noexcept
 {
     if (worker != nullptr)
@@ -258,6 +264,7 @@ bool KeyTempoShifter::takeShifted (int numSamples, double semitones)
     if (! lateFading)
     {
         const bool handed = worker->pushBlock (input, numSamples, semitones, position);
+        CallbackPhases::mark (CallbackPhases::shifterHandOver);
 
         if (! handed || ! isReady (position + numSamples + lateGuard()))
         {
@@ -367,6 +374,7 @@ struct WakeWorkerAtEnd
     {
         if (worker != nullptr)
             worker->wakeForHandedOver();
+        CallbackPhases::mark (CallbackPhases::shifterWake);
     }
 };
 } // namespace
@@ -469,6 +477,7 @@ void KeyTempoShifter::process (juce::AudioBuffer<float>& buffer, int startSample
     }
 
     ringWritePosition = writePosition;
+    CallbackPhases::mark (CallbackPhases::shifterIn);
 
     if (worker == nullptr)
     {
@@ -483,6 +492,7 @@ void KeyTempoShifter::process (juce::AudioBuffer<float>& buffer, int startSample
         return;
     }
 
+    CallbackPhases::mark (CallbackPhases::shifterTake);
     samplesSinceBringIn = juce::jmin (samplesSinceBringIn + numSamples, latency + blockSize);
     streamPosition += numSamples;
 
@@ -524,6 +534,8 @@ void KeyTempoShifter::process (juce::AudioBuffer<float>& buffer, int startSample
                 out[s] = (1.0f - gains[s]) * d[s] + gains[s] * shifted[s];
         }
     }
+
+    CallbackPhases::mark (CallbackPhases::shifterMix);
 
     if (lateFading && lateFadeLeft == 0)
     {

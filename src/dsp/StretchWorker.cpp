@@ -281,6 +281,7 @@ void StretchWorker::run()
         {
             const Job job = jobs[(size_t) (done % jobCapacity)];
             perform (job);
+            lastCore.store (sched_getcpu(), std::memory_order_relaxed);
             inputReleased.store (job.inputEnd, std::memory_order_release);
             jobsDone.store (done + 1, std::memory_order_release);
             continue;

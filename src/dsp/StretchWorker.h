@@ -31,6 +31,8 @@ public:
     // thread is not real-time. Only reads the calling thread's settings; never waits.
     void followAudioThread() noexcept;
     bool isRealtime() const noexcept { return realtime.load(); }
+    // The core the thread ran its last job on (-1 before any).
+    int getLastCore() const noexcept { return lastCore.load (std::memory_order_relaxed); }
 
     // Audio thread, the only producer. False when the queue is full: nothing was handed over.
     bool pushRestart (double semitones, std::int64_t position) noexcept;
@@ -94,6 +96,7 @@ private:
     const int lookahead;
     const int holdBack;
     std::atomic<bool> realtime { false };
+    std::atomic<int> lastCore { -1 };
     std::atomic<int> audioPolicy { 0 }, audioPriority { 0 };
     std::atomic<bool> followPending { false };
     void applyFollowedPriority() noexcept;
