@@ -199,8 +199,14 @@ bool makeThisThreadRealtime()
     return pthread_setschedparam (pthread_self(), SCHED_FIFO, &param) == 0;
 }
 
-int main()
+// --normal-priority runs the callback at normal priority, as a device thread without real-time
+// rights runs it (the worker then follows it at normal priority too).
+int main (int argc, char** argv)
 {
+    bool normalPriority = false;
+    for (int i = 1; i < argc; ++i)
+        normalPriority = normalPriority || juce::String (argv[i]) == "--normal-priority";
+
     const PrivateHome home;
     juce::ScopedJuceInitialiser_GUI juceInit;
 
@@ -212,10 +218,10 @@ int main()
     struct Case { const char* name; int key; int tempo; };
     const Case cases[] = { { "key 0 (plain delay)", 0, 100 }, { "key +2", 2, 100 }, { "key -3", -3, 100 }, { "tempo 85 %", 0, 85 } };
 
-    const bool realtimeCallback = makeThisThreadRealtime();
+    const bool realtimeCallback = ! normalPriority && makeThisThreadRealtime();
     std::printf ("audio callback, WAV song with gain and limiter, 512 samples at 48 kHz, %d blocks (key 0 at %.0fx real time, shifted at %.0fx); %% of the block's budget:\n",
                  blocks, plainPace, shiftedPace);
-    std::printf ("the callback's thread: %s\n", realtimeCallback ? "real-time (FIFO 70)" : "normal priority (real-time not allowed)");
+    std::printf ("the callback's thread: %s\n", realtimeCallback ? "real-time (FIFO 70)" : normalPriority ? "normal priority (asked for)" : "normal priority (real-time not allowed)");
 
     for (const bool busy : { false, true })
     {
