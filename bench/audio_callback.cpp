@@ -8,6 +8,9 @@
 // worker has half the time it has on stage), so the read-ahead keeps up as it does on stage.
 // A second run keeps two other cores busy. The callback is the show's audio engine, which the
 // main window hands every device block to.
+// Each block's phases are timed, with the page faults and involuntary switches the callback's
+// thread took and the cores both threads ran on; the slowest blocks' breakdowns are printed.
+#include "common/CallbackPhases.h"
 #include "common/DazodFolders.h"
 #include "BenchMedia.h"
 #include "support/ShowPlayerRig.h"
@@ -19,6 +22,7 @@
 #include <cmath>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -30,8 +34,21 @@ constexpr int blocks = 10000;
 constexpr double plainPace = 4.0;   // times real time
 constexpr double shiftedPace = 2.0;
 
+constexpr int slowestKept = 3;
+
+// One block's breakdown: microseconds per phase, and what the thread went through meanwhile.
+struct BlockBreakdown
+{
+    double total = 0.0;
+    double phaseUs[CallbackPhases::numPhases] {};
+    long minorFaults = 0, majorFaults = 0, involuntarySwitches = 0, voluntarySwitches = 0;
+    int callbackCore = -1, workerCore = -1;
+    int index = 0;
+};
+
 struct Figures
 {
+    std::vector<BlockBreakdown> slowest;
     bool played = false;
     double mean = 0.0, p99 = 0.0, worst = 0.0;
     int late = 0;
@@ -109,17 +126,53 @@ Figures measure (const juce::File& file, int key, int tempoPercent, bool busy)
     percents.reserve (blocks);
     auto due = std::chrono::steady_clock::now();
     double peak = 0.0;
+    CallbackPhases stamps;
+    CallbackPhases::installed.store (&stamps);
 
     for (int i = 0; i < blocks; ++i)
     {
         std::this_thread::sleep_until (due);
         due += interval;
+        for (auto& t : stamps.stampNs)
+            t = 0;
+        rusage before {}, after {};
+        getrusage (RUSAGE_THREAD, &before);
         const auto t0 = juce::Time::getHighResolutionTicks();
         engine.getNextAudioBlock (info);
         const auto t1 = juce::Time::getHighResolutionTicks();
-        percents.push_back (100.0 * juce::Time::highResolutionTicksToSeconds (t1 - t0) / budget);
+        getrusage (RUSAGE_THREAD, &after);
+        const double percent = 100.0 * juce::Time::highResolutionTicksToSeconds (t1 - t0) / budget;
+        percents.push_back (percent);
         peak = std::max (peak, (double) out.getMagnitude (0, 0, block));
+
+        if ((int) f.slowest.size() < slowestKept || percent > f.slowest.back().total)
+        {
+            BlockBreakdown b;
+            b.total = percent;
+            b.index = i;
+            // A phase not reached this block took no time: it ends where the one before it ended.
+            std::int64_t last = stamps.stampNs[CallbackPhases::begin];
+            for (int p = 1; p < CallbackPhases::numPhases; ++p)
+            {
+                const auto at = stamps.stampNs[p] != 0 ? stamps.stampNs[p] : last;
+                b.phaseUs[p] = (double) (at - last) / 1000.0;
+                last = at;
+            }
+            b.minorFaults = after.ru_minflt - before.ru_minflt;
+            b.majorFaults = after.ru_majflt - before.ru_majflt;
+            b.involuntarySwitches = after.ru_nivcsw - before.ru_nivcsw;
+            b.voluntarySwitches = after.ru_nvcsw - before.ru_nvcsw;
+            b.callbackCore = sched_getcpu();
+            b.workerCore = engine.getShifter().getWorkerCore();
+            if ((int) f.slowest.size() == slowestKept)
+                f.slowest.pop_back();
+            f.slowest.insert (std::upper_bound (f.slowest.begin(), f.slowest.end(), b,
+                                                [] (const BlockBreakdown& x, const BlockBreakdown& y) { return x.total > y.total; }),
+                              b);
+        }
     }
+
+    CallbackPhases::installed.store (nullptr);
 
     f.played = peak > 0.1;
     f.late = engine.getShifter().getWorkerLateCount() - lateBefore;
@@ -146,8 +199,14 @@ bool makeThisThreadRealtime()
     return pthread_setschedparam (pthread_self(), SCHED_FIFO, &param) == 0;
 }
 
-int main()
+// --normal-priority runs the callback at normal priority, as a device thread without real-time
+// rights runs it (the worker then follows it at normal priority too).
+int main (int argc, char** argv)
 {
+    bool normalPriority = false;
+    for (int i = 1; i < argc; ++i)
+        normalPriority = normalPriority || juce::String (argv[i]) == "--normal-priority";
+
     const PrivateHome home;
     juce::ScopedJuceInitialiser_GUI juceInit;
 
@@ -159,10 +218,10 @@ int main()
     struct Case { const char* name; int key; int tempo; };
     const Case cases[] = { { "key 0 (plain delay)", 0, 100 }, { "key +2", 2, 100 }, { "key -3", -3, 100 }, { "tempo 85 %", 0, 85 } };
 
-    const bool realtimeCallback = makeThisThreadRealtime();
+    const bool realtimeCallback = ! normalPriority && makeThisThreadRealtime();
     std::printf ("audio callback, WAV song with gain and limiter, 512 samples at 48 kHz, %d blocks (key 0 at %.0fx real time, shifted at %.0fx); %% of the block's budget:\n",
                  blocks, plainPace, shiftedPace);
-    std::printf ("the callback's thread: %s\n", realtimeCallback ? "real-time (FIFO 70)" : "normal priority (real-time not allowed)");
+    std::printf ("the callback's thread: %s\n", realtimeCallback ? "real-time (FIFO 70)" : normalPriority ? "normal priority (asked for)" : "normal priority (real-time not allowed)");
 
     for (const bool busy : { false, true })
     {
@@ -181,6 +240,14 @@ int main()
             else
                 std::printf (", worker %s%s, %d samples ahead, late %d times\n", f.onWorker ? "on" : "off",
                              f.realtime ? " (real-time priority)" : " (normal priority)", f.lookahead, f.late);
+            for (const auto& b : f.slowest)
+            {
+                std::printf ("    slow block %5d: %6.2f %% =", b.index, b.total);
+                for (int p = 1; p < CallbackPhases::numPhases; ++p)
+                    std::printf (" %s %.0f us%s", CallbackPhases::names[p], b.phaseUs[p], p + 1 < CallbackPhases::numPhases ? "," : ";");
+                std::printf (" faults %ld+%ld, switches %ld involuntary %ld voluntary, cores %d (callback) %d (worker)\n",
+                             b.minorFaults, b.majorFaults, b.involuntarySwitches, b.voluntarySwitches, b.callbackCore, b.workerCore);
+            }
         }
     }
 

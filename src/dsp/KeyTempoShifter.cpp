@@ -1,5 +1,7 @@
 #include "dsp/KeyTempoShifter.h"
 
+#include "common/CallbackPhases.h"
+#include "common/ResidentPages.h"
 #include "dsp/StretchStage.h"
 #include "dsp/StretchWorker.h"
 
@@ -12,6 +14,15 @@ namespace
 constexpr int minimumLatencySamples = 2048;
 
 constexpr double tempoTolerance = 0.0001;
+
+// Before the audio thread's buffers are reallocated or freed.
+void letGoBuffers (juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& wet, juce::AudioBuffer<float>& dry,
+                   juce::AudioBuffer<float>& delayRing, std::vector<float>& wetGains) noexcept
+{
+    for (auto* buffer : { &input, &wet, &dry, &delayRing })
+        ResidentPages::letGo (*buffer);
+    ResidentPages::letGo (wetGains);
+}
 
 double semitonesFor (double key, double tempo) noexcept
 {
@@ -29,6 +40,7 @@ KeyTempoShifter::KeyTempoShifter() = default;
 KeyTempoShifter::~KeyTempoShifter()
 {
     destroyStretch();
+    letGoBuffers (input, wet, dry, delayRing, wetGains);
 }
 
 bool KeyTempoShifter::wantsWet (int key, float tempo) noexcept
@@ -59,6 +71,7 @@ void KeyTempoShifter::prepare (double sampleRate, int maximumBlockSize, int numC
     auto fresh = std::make_unique<StretchStage>();
     fresh->prepare (rate, newChannels, newBlockSize, latency, false);
     destroyStretch();
+    letGoBuffers (input, wet, dry, delayRing, wetGains);
 
     currentSampleRate = rate;
     blockSize = newBlockSize;
@@ -72,6 +85,11 @@ void KeyTempoShifter::prepare (double sampleRate, int maximumBlockSize, int numC
 
     inputPointers.assign ((size_t) channels, nullptr);
     wetGains.assign ((size_t) blockSize, 0.0f);
+
+    // The audio thread's own buffers: no first touch on its watch.
+    for (auto* buffer : { &input, &wet, &dry, &delayRing })
+        ResidentPages::keep (*buffer);
+    ResidentPages::keep (wetGains);
 
     keyRamp.reset ((int) std::floor (rate * 0.08));
     tempoRamp.reset ((int) std::floor (rate * 0.05));
@@ -98,8 +116,10 @@ void KeyTempoShifter::prepare (double sampleRate, int maximumBlockSize, int numC
         const int ahead = juce::jmax (0, probe.getSpareSamples() - spareMargin (rate));
         if (ahead >= 2 * lateGuard() + blockSize)
         {
+            // The worker looks for work several times within what the lookahead leaves it.
+            const double napSeconds = (double) (ahead - lateGuard() - blockSize) / rate / 8.0;
             auto candidate = std::make_unique<StretchWorker> (std::move (fresh), channels, blockSize, delayRing.getNumSamples(),
-                                                              ahead, latency - ahead);
+                                                              ahead, latency - ahead, napSeconds);
             if (candidate->start())
             {
                 worker = std::move (candidate);
@@ -133,6 +153,11 @@ bool KeyTempoShifter::waitForWorker (int timeoutMs) const
 bool KeyTempoShifter::isWorkerRealtime() const noexcept
 {
     return worker != nullptr && worker->isRealtime();
+}
+
+int KeyTempoShifter::getWorkerCore() const noexcept
+{
+    return worker != nullptr ? worker->getLastCore() : -1;
 }
 
 void KeyTempoShifter::holdWorker (bool shouldHold) noexcept
@@ -258,6 +283,7 @@ bool KeyTempoShifter::takeShifted (int numSamples, double semitones)
     if (! lateFading)
     {
         const bool handed = worker->pushBlock (input, numSamples, semitones, position);
+        CallbackPhases::mark (CallbackPhases::shifterHandOver);
 
         if (! handed || ! isReady (position + numSamples + lateGuard()))
         {
@@ -367,6 +393,7 @@ struct WakeWorkerAtEnd
     {
         if (worker != nullptr)
             worker->wakeForHandedOver();
+        CallbackPhases::mark (CallbackPhases::shifterWake);
     }
 };
 } // namespace
@@ -469,6 +496,7 @@ void KeyTempoShifter::process (juce::AudioBuffer<float>& buffer, int startSample
     }
 
     ringWritePosition = writePosition;
+    CallbackPhases::mark (CallbackPhases::shifterIn);
 
     if (worker == nullptr)
     {
@@ -483,6 +511,7 @@ void KeyTempoShifter::process (juce::AudioBuffer<float>& buffer, int startSample
         return;
     }
 
+    CallbackPhases::mark (CallbackPhases::shifterTake);
     samplesSinceBringIn = juce::jmin (samplesSinceBringIn + numSamples, latency + blockSize);
     streamPosition += numSamples;
 
@@ -525,6 +554,8 @@ void KeyTempoShifter::process (juce::AudioBuffer<float>& buffer, int startSample
         }
     }
 
+    CallbackPhases::mark (CallbackPhases::shifterMix);
+
     if (lateFading && lateFadeLeft == 0)
     {
         sleepAfterLateWorker();
@@ -543,6 +574,7 @@ void KeyTempoShifter::releaseResources()
     prepared = false;
     resetPending = false;
     destroyStretch();
+    letGoBuffers (input, wet, dry, delayRing, wetGains);
 
     input.setSize (0, 0);
     wet.setSize (0, 0);

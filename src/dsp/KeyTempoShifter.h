@@ -58,6 +58,8 @@ public:
     // How far ahead of the audio thread the worker makes the shifted sound (0 on the audio thread).
     int getWorkerLookaheadSamples() const noexcept { return onWorker.load() ? lookahead : 0; }
     bool isWorkerRealtime() const noexcept;
+    // The core the worker ran its last job on (-1 without a worker or before its first job).
+    int getWorkerCore() const noexcept;
     // Times the worker was found late and the shifted sound faded out to the dry sound.
     int getWorkerLateCount() const noexcept { return workerLateCount.load(); }
     // Not the audio thread (tests and offline checks): waits, at most timeoutMs, until the worker

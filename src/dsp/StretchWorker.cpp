@@ -1,5 +1,6 @@
 #include "dsp/StretchWorker.h"
 
+#include "common/ResidentPages.h"
 #include "common/WorkerThread.h"
 
 #include <cerrno>
@@ -12,17 +13,34 @@ namespace
 constexpr int jobCapacity = 256;
 constexpr int joinBoundMs = 2000;
 constexpr int idleWakeMs = 20; // the thread looks for its stop request at least this often
+// With no work for this long the thread waits to be woken rather than napping.
+constexpr std::int64_t parkAfterNs = 250000000;
+
+std::int64_t monotonicNs() noexcept
+{
+    timespec t {};
+    clock_gettime (CLOCK_MONOTONIC, &t);
+    return (std::int64_t) t.tv_sec * 1000000000 + t.tv_nsec;
+}
+
+// A batch thread is never switched to by a wake-up: it waits for a normal thread's turn to end.
+void becomeBatchThread() noexcept
+{
+    sched_param param {};
+    pthread_setschedparam (pthread_self(), SCHED_BATCH, &param);
+}
 } // namespace
 
 StretchWorker::StretchWorker (std::unique_ptr<StretchStage> preparedStage, int numChannels, int maximumBlockSize,
-                              int historyRingLength, int lookaheadSamples, int holdBackSamples)
+                              int historyRingLength, int lookaheadSamples, int holdBackSamples, double napSeconds)
     : juce::Thread ("Key and tempo"),
       stage (std::move (preparedStage)),
       channels (juce::jmax (numChannels, 1)),
       blockSize (juce::jmax (maximumBlockSize, 1)),
       historyLength (juce::jmax (historyRingLength, 1)),
       lookahead (juce::jmax (lookaheadSamples, 0)),
-      holdBack (juce::jmax (holdBackSamples, 0))
+      holdBack (juce::jmax (holdBackSamples, 0)),
+      napNs ((long) juce::jlimit (100.0e3, 5.0e6, napSeconds * 1.0e9))
 {
     jobs.resize ((size_t) jobCapacity);
     // A bring-in's history and the blocks of two lookaheads fit, with room to spare for a
@@ -36,6 +54,10 @@ StretchWorker::StretchWorker (std::unique_ptr<StretchStage> preparedStage, int n
     outputWrite = outputRing.getArrayOfWritePointers();
     shifted.setSize (channels, blockSize);
     pointers.assign ((size_t) channels, nullptr);
+    // The audio thread writes and reads these; never a first touch on its watch.
+    ResidentPages::keep (inputRing);
+    ResidentPages::keep (outputRing);
+    ResidentPages::keep (jobs);
     sem_init (&wakeUp, 0, 0);
 }
 
@@ -45,6 +67,9 @@ StretchWorker::~StretchWorker()
     wake();
     joinWithoutKill (*this, joinBoundMs);
     sem_destroy (&wakeUp);
+    ResidentPages::letGo (inputRing);
+    ResidentPages::letGo (outputRing);
+    ResidentPages::letGo (jobs);
 }
 
 bool StretchWorker::start()
@@ -63,26 +88,30 @@ void StretchWorker::followAudioThread() noexcept
 
     audioPolicy.store (policy);
     audioPriority.store (param.sched_priority);
+    // The block handed over next brings the thread round to it.
     followPending.store (true);
-    wake();
 }
 
 // On the worker thread.
 void StretchWorker::applyFollowedPriority() noexcept
 {
     const int policy = audioPolicy.load();
+    const int below = audioPriority.load() - 1;
 
-    if (policy == SCHED_FIFO || policy == SCHED_RR)
+    // Strictly below the audio thread: at its own step a wake-up could still take its core.
+    if ((policy == SCHED_FIFO || policy == SCHED_RR) && below >= sched_get_priority_min (SCHED_RR))
     {
         sched_param param {};
-        param.sched_priority = juce::jmax (sched_get_priority_min (SCHED_RR), audioPriority.load() - 1);
-        realtime.store (pthread_setschedparam (pthread_self(), SCHED_RR, &param) == 0);
-        return;
+        param.sched_priority = below;
+        if (pthread_setschedparam (pthread_self(), SCHED_RR, &param) == 0)
+        {
+            realtime.store (true);
+            return;
+        }
     }
 
     // Real-time here would take the core from an audio thread that is not.
-    sched_param param {};
-    pthread_setschedparam (pthread_self(), SCHED_OTHER, &param);
+    becomeBatchThread();
     realtime.store (false);
 }
 
@@ -270,6 +299,9 @@ void StretchWorker::perform (const Job& job)
 
 void StretchWorker::run()
 {
+    becomeBatchThread();
+    std::int64_t lastWorkNs = monotonicNs();
+
     while (! threadShouldExit())
     {
         if (followPending.exchange (false))
@@ -281,11 +313,38 @@ void StretchWorker::run()
         {
             const Job job = jobs[(size_t) (done % jobCapacity)];
             perform (job);
+            lastCore.store (sched_getcpu(), std::memory_order_relaxed);
             inputReleased.store (job.inputEnd, std::memory_order_release);
             jobsDone.store (done + 1, std::memory_order_release);
+            lastWorkNs = monotonicNs();
             continue;
         }
 
+        if (monotonicNs() - lastWorkNs < parkAfterNs && ! held.load())
+        {
+            // Busy spell: the next block is found within a nap, and the audio thread makes no
+            // system call to hand it over.
+            const timespec nap { 0, napNs };
+            clock_nanosleep (CLOCK_MONOTONIC, 0, &nap, nullptr);
+            continue;
+        }
+
+        waitForWork();
+    }
+}
+
+void StretchWorker::waitForWork() noexcept
+{
+    parked.store (true, std::memory_order_relaxed);
+    // Pairs with the audio thread's fence between handing over and looking at `parked`: either it
+    // sees the thread waiting and wakes it, or the thread sees its work here.
+    std::atomic_thread_fence (std::memory_order_seq_cst);
+
+    const bool nothingToDo = jobsDone.load (std::memory_order_relaxed) == jobsQueued.load (std::memory_order_relaxed)
+                          || held.load();
+
+    if (nothingToDo && ! followPending.load() && ! threadShouldExit())
+    {
         timespec until {};
         clock_gettime (CLOCK_REALTIME, &until);
         until.tv_nsec += idleWakeMs * 1000000L;
@@ -299,6 +358,8 @@ void StretchWorker::run()
         {
         }
     }
+
+    parked.store (false, std::memory_order_relaxed);
 }
 
 bool StretchWorker::waitUntilIdle (int timeoutMs) const

@@ -1,5 +1,6 @@
 #include "show/ShowAudioEngine.h"
 
+#include "common/CallbackPhases.h"
 #include "settings/AppSettings.h"
 
 ShowAudioEngine::ShowAudioEngine (juce::AudioDeviceManager& devices, ProgrammeSource& intermission)
@@ -75,6 +76,7 @@ void ShowAudioEngine::restorePerformanceEqForSong (const PlaylistItem& item, Per
 
 void ShowAudioEngine::getNextAudioBlock (const juce::AudioSourceChannelInfo& bufferToFill)
 {
+    CallbackPhases::mark (CallbackPhases::begin);
     bufferToFill.clearActiveBufferRegion();
     auto& buffer = *bufferToFill.buffer;
     const int start = bufferToFill.startSample;
@@ -141,19 +143,23 @@ void ShowAudioEngine::getNextAudioBlock (const juce::AudioSourceChannelInfo& buf
     }
 
     renderShowSong (bufferToFill, outputs);
+    CallbackPhases::mark (CallbackPhases::song);
 
     const bool playing = song != nullptr && song->isSongPlaying();
     if (playing)
     {
         keyTempoShifter.process (buffer, start, n);
         performanceEqFilter.process (buffer, start, n);
+        CallbackPhases::mark (CallbackPhases::eq);
         const float gain = songGainLinear.load();
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
             buffer.applyGain (ch, start, n, gain);
         applyPeakSafeLimiter (buffer, start, n);
+        CallbackPhases::mark (CallbackPhases::gainAndLimiter);
     }
 
     updateMeters (bufferToFill, playing);
+    CallbackPhases::mark (CallbackPhases::meters);
 
     if (playing)
         if (auto* events = songEvents.load())

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <pthread.h>
+#include <sched.h>
 #include <thread>
 
 namespace
@@ -803,5 +805,86 @@ TEST (KeyTempoWorker, DestroyPrepareAgainAndReleaseWhileTheWorkerRuns)
     }
 
     EXPECT_EQ (WorkerThread::getOverrunCount(), overrunsBefore);
+}
+
+// The scheduling of this process's one key and tempo worker, found by its thread's name.
+bool workerScheduling (int& policy, int& priority)
+{
+    for (const auto& entry : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        if (entry.getChildFile ("comm").loadFileAsString().trim() != "Key and tempo")
+            continue;
+        const auto tid = entry.getFileName().getIntValue();
+        sched_param param {};
+        policy = sched_getscheduler (tid);
+        if (policy < 0 || sched_getparam (tid, &param) != 0)
+            return false;
+        priority = param.sched_priority;
+        return true;
+    }
+    return false;
+}
+
+// The worker never takes the audio thread's core from it: one real-time step below a real-time
+// audio thread, and beside a normal one (or one at the lowest real-time step) a batch thread,
+// which a wake-up never switches to. Real-time cases are left out where this process may not
+// run real-time.
+TEST (KeyTempoWorker, RunsBelowTheAudioThreadWhateverItsScheduling)
+{
+    struct Case
+    {
+        int policy, priority, workerPolicy, workerPriority;
+    };
+    const Case cases[] = { { SCHED_OTHER, 0, SCHED_BATCH, 0 },
+                           { SCHED_FIFO, 70, SCHED_RR, 69 },
+                           { SCHED_RR, 30, SCHED_RR, 29 },
+                           { SCHED_FIFO, 1, SCHED_BATCH, 0 } };
+    const auto tone = signalprobe::sine (440.0, 48000.0, block, 0.5f);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "audio thread policy " << c.policy << " at " << c.priority);
+        KeyTempoShifter shifter;
+        shifter.setKeySemitones (2);
+        shifter.prepare (48000.0, block, 2, Processing::onWorkerThread);
+        ASSERT_TRUE (shifter.isProcessingOnWorker());
+
+        bool scheduled = false;
+        std::thread audio ([&]
+        {
+            sched_param param {};
+            param.sched_priority = c.priority;
+            scheduled = pthread_setschedparam (pthread_self(), c.policy, &param) == 0;
+            if (! scheduled)
+                return;
+
+            juce::AudioBuffer<float> buffer (2, block);
+            for (int b = 0; b < 8; ++b)
+            {
+                buffer.copyFrom (0, 0, tone.data(), block);
+                buffer.copyFrom (1, 0, tone.data(), block);
+                shifter.process (buffer, 0, block);
+            }
+        });
+        audio.join();
+
+        if (! scheduled)
+        {
+            std::printf ("  real-time not allowed here: policy %d at %d left out\n", c.policy, c.priority);
+            continue;
+        }
+
+        // It follows the audio thread on its own, soon after the first block handed over.
+        int policy = -1, priority = 0;
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+        while (! (workerScheduling (policy, priority) && policy == c.workerPolicy && priority == c.workerPriority)
+               && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (2);
+
+        EXPECT_EQ (policy, c.workerPolicy);
+        EXPECT_EQ (priority, c.workerPriority);
+        EXPECT_EQ (shifter.isWorkerRealtime(), c.workerPolicy == SCHED_RR);
+        EXPECT_TRUE (shifter.waitForWorker (waitMs));
+    }
 }
 } // namespace keytempoworker
