@@ -1,7 +1,7 @@
 // What the Smart FX batch costs per song: 20 songs of 20 s (a chord with a beat and a noise tick
 // each, in different keys and tempi) are first analysed one at a time on the host's analysis
-// jobs alone, then designed by the batch window's RUN from start to finish, each song in its
-// hidden mixer window and stored into itself; three rounds, each on a fresh setlist of the same
+// jobs alone, then designed by the batch window's RUN from start to finish, each song over a
+// mixer session of its own (no window, no mixer controller) and stored into itself; three rounds, each on a fresh setlist of the same
 // files. Prints the seconds per song for the analysis, the whole batch step and the design
 // (whole minus analysis), as means and bests over the songs, and the totals. No display or
 // device is needed.
@@ -151,7 +151,7 @@ int main()
             return 1;
         }
         endStatus = batch.getStatus();
-        messages->runDispatchLoopUntil (20);   // the last hidden window is released
+        messages->runDispatchLoopUntil (20);   // whatever the last song posted is handled
     }
 
     std::vector<double> design;

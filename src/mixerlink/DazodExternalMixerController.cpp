@@ -9,7 +9,18 @@
 #include "mixerlink/XAirMonitor.h"
 #include "osc/OscMessage.h"
 
+#include <atomic>
 #include <cstring>
+
+namespace
+{
+std::atomic<int> liveControllers { 0 };
+}
+
+int DazodExternalMixerController::getLiveControllerCount() noexcept
+{
+    return liveControllers.load();
+}
 #include <thread>
 
 namespace
@@ -42,6 +53,7 @@ DazodExternalMixerController::DazodExternalMixerController (MixerUdpSocketFactor
 {
     sendThread = std::make_unique<MixerSendQueue> (clock);
     sendQueue = sendThread->getLine();
+    ++liveControllers;
 }
 
 DazodExternalMixerController::DazodExternalMixerController (std::shared_ptr<Shared> block)
@@ -74,6 +86,7 @@ DazodExternalMixerController::~DazodExternalMixerController()
     if (sendThread == nullptr)
         return;   // a send job's handle: the owner ends the link
 
+    --liveControllers;
     alive->store (false);
     // A recall under way ends at its next pause or command. One stuck past the bound is let go
     // holding its share of the block.

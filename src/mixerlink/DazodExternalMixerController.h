@@ -41,6 +41,10 @@ public:
                                            MidiBackend* midiBackend = nullptr);
     ~DazodExternalMixerController() override;
 
+    // How many controllers with a send thread of their own are alive in the process now (the
+    // handles send jobs hold are not counted): the application has one.
+    static int getLiveControllerCount() noexcept;
+
     // Replaces the global settings, the 64 singer profiles included; the port is kept
     // within 1..65535. A new host or port forgets the model, and a running monitor follows
     // the new address (none is started when none ran).

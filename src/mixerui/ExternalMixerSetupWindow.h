@@ -522,6 +522,7 @@ private:
     bool pendingVocalFxSends = false;
     bool batchFinished = false;
     bool smartVocalRunActive = false;   // the one-click run commits once for its designs
+    bool smartVocalRunAfterAnalysis = false;   // the run goes on with the analysis it waited for
 
     //==================================================================================
     // Performance EQ page: its painting and the touch trim's drag, kept between press and release

@@ -3,6 +3,8 @@
 #include "settings/LiveSpaceSettings.h"
 #include "song/SongStateTransfer.h"
 
+#include <algorithm>
+
 MixerWindowHost::MixerWindowHost (SetlistModel& setlistToUse, SmartVocalHost& smartVocalToUse, DazodExternalMixerController& mixerToUse,
                                   juce::ApplicationProperties& settingsToUse, juce::AudioDeviceManager& devicesToUse,
                                   MixerWindowServices services)
@@ -15,12 +17,44 @@ MixerWindowHost::MixerWindowHost (SetlistModel& setlistToUse, SmartVocalHost& sm
     };
 }
 
+// A batch song's session and run. Its commits store nothing: the design is stored once, by
+// identity, when the run ends.
+struct MixerWindowHost::BatchSong final : MixerSession::Host
+{
+    BatchSong (juce::uint32 idToUse, MixerSession::Opening opening, SmartVocalHost& host, PlaylistItem songCopy,
+               SmartVocalHost::SongRef ref, std::function<void (juce::Result)> onDone)
+        : id (idToUse), smartVocal (&host), item (std::move (songCopy)), seed (opening.analysis), song (ref),
+          completion (std::move (onDone)), settingsWhenStarted (opening.settings), session (std::move (opening), this), run (session)
+    {
+    }
+
+    juce::Result commitSongState (const DazodExternalMixerSongState&, const DazodExternalMixerGlobalSettings&, bool) override
+    {
+        return juce::Result::ok();
+    }
+
+    void requestSongAnalysis (AnalysisReceiver onResult) override
+    {
+        if (auto* h = smartVocal.get())
+            h->startSmartVocalSongAnalysis (item, seed, std::move (onResult));
+    }
+
+    const juce::uint32 id;
+    juce::WeakReference<SmartVocalHost> smartVocal;
+    const PlaylistItem item;
+    const DazodExternalMixerAnalysis seed;
+    const SmartVocalHost::SongRef song;
+    std::function<void (juce::Result)> completion;
+    // The save keeps what was edited elsewhere while the song was designed.
+    const DazodExternalMixerGlobalSettings settingsWhenStarted;
+    MixerSession session;
+    SmartVocalRun run;
+};
+
 MixerWindowHost::~MixerWindowHost()
 {
-    // A batch window still waiting reports nothing now: its completion would reach a gone host.
-    for (auto* w : batchWindows)
-        w->batchCompletion() = nullptr;
-    batchWindows.clear();
+    // A batch song still waiting reports nothing now: its analysis finds no host.
+    batchSongs.clear();
 }
 
 bool MixerWindowHost::storeLiveSpaceSettings (const DazodLiveSpaceSettings& liveSpace)
@@ -273,28 +307,59 @@ void MixerWindowHost::smartFxBatchSong (int row, DazodExternalMixerKind kind, st
     auto state = buildExternalMixerSongState (item);
     state.kind = kind;
 
-    const juce::WeakReference<SmartVocalHost> host (&smartVocal);
-    auto requestAnalysis = [host, copy = item, seed] (MixerWindowCallbacks::AnalysisReceiver onResult)
-    {
-        if (auto* h = host.get())
-            h->startSmartVocalSongAnalysis (copy, seed, std::move (onResult));
-    };
-    auto save = [host, songRef, completion, started = mixer.getGlobalSettings()] (juce::Result result, DazodExternalMixerSongState designed, DazodExternalMixerGlobalSettings global)
-    {
-        if (auto* h = host.get())
-            h->saveSmartVocalDesignForRow (songRef, result, designed, global, started, [completion] (const juce::Result& r) { completion (r); });
-    };
-    const juce::WeakReference<MixerWindowHost> self (this);
-    auto release = [self] (ExternalMixerSetupWindow* window)
-    {
-        if (auto* s = self.get())
-            s->batchWindows.removeObject (window);
-    };
+    MixerSession::Opening opening;
+    opening.song = std::move (state);
+    opening.settings = mixer.getGlobalSettings();
+    opening.analysis = seed;
+    opening.sourceNames = sourceNamesOf (item);
+    opening.multitrack = item.isMultitrack();
+    opening.liveSpace = loadLiveSpaceSettings (settings);
+    opening.flow8Outputs = windowServices.midiBackend != nullptr ? windowServices.midiBackend->getAvailableOutputs()
+                                                                 : juce::MidiOutput::getAvailableDevices();
 
-    if (auto window = ExternalMixerSetupWindow::startBatchSongDesign (state, mixer.getGlobalSettings(), seed, sourceNamesOf (item), item.isMultitrack(),
-                                                                      &devices, loadLiveSpaceSettings (settings), std::move (requestAnalysis),
-                                                                      std::move (save), std::move (release), windowServices))
-        batchWindows.add (window.release());
+    const auto id = ++lastBatchSongId;
+    auto& song = *batchSongs.emplace_back (std::make_unique<BatchSong> (id, std::move (opening), smartVocal, item, songRef, std::move (completion)));
+    continueBatchSong (id, song.run.start());
+}
+
+void MixerWindowHost::continueBatchSong (juce::uint32 id, const SmartVocalRun::Result& result)
+{
+    const auto it = std::find_if (batchSongs.begin(), batchSongs.end(), [id] (const auto& s) { return s->id == id; });
+    if (it == batchSongs.end())
+        return;
+    auto& song = **it;
+
+    if (result.finished)
+    {
+        // The song leaves the list before its save reports: the report may start the next song.
+        const auto designed = song.session.collectSongState();
+        const auto global = song.session.collectGlobalSettings();
+        const auto ref = song.song;
+        const auto started = song.settingsWhenStarted;
+        auto completion = std::move (song.completion);
+        batchSongs.erase (it);
+        smartVocal.saveSmartVocalDesignForRow (ref, result.outcome, designed, global, started,
+                                               [completion] (const juce::Result& r) { if (completion != nullptr) completion (r); });
+        return;
+    }
+
+    if (! result.askForAnalysis || ! song.session.beginAnalysis())
+        return;
+
+    const juce::WeakReference<MixerWindowHost> self (this);
+    song.requestSongAnalysis ([self, id] (DazodExternalMixerAnalysis analysis)
+    {
+        auto* host = self.get();
+        if (host == nullptr)
+            return;
+        for (auto& s : host->batchSongs)
+            if (s->id == id)
+            {
+                s->session.deliverAnalysis (std::move (analysis));
+                host->continueBatchSong (id, s->run.analysisDelivered());
+                return;
+            }
+    });
 }
 
 std::unique_ptr<DazodSmartVocalFxSummaryWindow> MixerWindowHost::makeFxSummaryForSetlist (std::function<void()> openMixerWindow)

@@ -4,6 +4,7 @@
 #include "mixerlink/DazodExternalMixerController.h"
 #include "intermission/IntermissionController.h"
 #include "mixerui/ExternalMixerSetupWindow.h"
+#include "mixersession/SmartVocalRun.h"
 #include "mixerui/SmartVocalSetlistWindow.h"
 #include "mixerui/SmartVocalFxSummaryWindow.h"
 #include "setlist/SetlistModel.h"
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // Builds the mixer setup window for the selected song: the copies it works on, the names of the
 // song's sources, the analysis seed and the callbacks through which its results come back. The
@@ -46,11 +48,14 @@ public:
     // Opens the FX summary of the setlist (set by the root, from the batch window).
     std::function<void()> onViewResults;
 
-    // One song of a batch: designs it in a hidden window of the batch's kind and stores the design
-    // in the song, found by identity; completion is called exactly once (not at all after the
-    // host is gone). Nothing is sent to the mixer.
+    // One song of a batch: a session opened from the song with the batch's kind, its whole-song
+    // analysis from the smart vocal host, the one-click run over it (no window, no mixer
+    // controller of its own), then the design stored into the song, found by identity;
+    // completion is called exactly once (not at all after the host is gone). Nothing is sent
+    // to the mixer.
     void smartFxBatchSong (int row, DazodExternalMixerKind kind, std::function<void (juce::Result)> completion);
-    int getHiddenBatchWindowCount() const noexcept { return batchWindows.size(); }
+    // The batch songs being designed now (waiting for their analysis).
+    int getBatchSongsInFlight() const noexcept { return (int) batchSongs.size(); }
 
     // The FX summary over the whole setlist, on the selected song (else the first); nothing
     // (after the refusal) when the setlist is empty. Its names are fixed now; song states and
@@ -106,9 +111,12 @@ private:
     juce::AudioDeviceManager& devices;
     bool openOnSmartFxPage = false;
     bool liveSpaceSaveFailing = false;
-    // The hidden windows of batch songs in progress: each is deleted once it reported, and those
-    // still running when the host goes (the analyses are cancelled first) go with it.
-    juce::OwnedArray<ExternalMixerSetupWindow> batchWindows;
+    // The batch songs in progress: each goes once it reported; those still waiting for their
+    // analysis when the host goes go with it (their analysis finds no host).
+    struct BatchSong;
+    std::vector<std::unique_ptr<BatchSong>> batchSongs;
+    juce::uint32 lastBatchSongId = 0;
+    void continueBatchSong (juce::uint32 id, const SmartVocalRun::Result& result);
     const ShowPlayer* watchedPlayer = nullptr;
     const IntermissionController* watchedIntermission = nullptr;
 

@@ -4,6 +4,7 @@
 // mixer commands on its own controller and writes the status lines.
 #include "mixerui/ExternalMixerSetupWindow.h"
 #include "mixerui/MixerWindowLook.h"
+#include "mixersession/MixerSession.h"
 #include "mixerlink/XAirModelTables.h"
 #include "mixerlink/XAirMonitor.h"
 #include "smartvocal/VocalDynamicsDesign.h"
@@ -93,6 +94,7 @@ void ExternalMixerSetupWindow::runPendingDesignSteps()
     if (pendingSmartVocalRun)
     {
         pendingSmartVocalRun = pendingFxRackDesign = pendingDynamicsDesign = false;
+        const juce::ScopedValueSetter<bool> afterAnalysis (smartVocalRunAfterAnalysis, true);
         runSmartVocalForSong();
     }
     else
@@ -185,8 +187,12 @@ void ExternalMixerSetupWindow::runSmartVocalForSong (bool)
     const bool complete = isAnalysisComplete (state.analysis);
     const bool inFlight = state.wholeSongAnalysisRunning;
 
-    if (state.batchMode && ! inFlight && state.wholeSongAnalysisRequested && ! complete)
+    // An analysis that came back incomplete ends the run, saying why; the next press asks again.
+    if ((state.batchMode || smartVocalRunAfterAnalysis) && ! inFlight && state.wholeSongAnalysisRequested && ! complete)
     {
+        if (! state.batchMode)
+            showStatus (smartVocalStatusLabel, "WHOLE-SONG ANALYSIS FAILED - " + describeIncompleteAnalysis (state.analysis)
+                                                   + " | press again to retry", red);
         finishBatchRun (juce::Result::fail ("Dazod could not obtain the complete whole-song Smart Vocal analysis for this file."));
         return;
     }

@@ -63,6 +63,10 @@ struct DazodExternalMixerAnalysis
 
     juce::String mediaSignature;
 
+    // Why the whole-song analysis could not measure the song (a missing or unreadable file);
+    // empty when it measured it.
+    juce::String failure;
+
     /** A tempo estimate as the track tempo analysis reports it. */
     struct TempoEstimate
     {

@@ -38,10 +38,17 @@ struct SingleFileJob
     void run (const AudioReaderFactory& readers, const SmartVocalHost::TempoEstimator& tempo, const TempoCancel& cancel)
     {
         analysis.multitrack = false;
+        analysis.failure.clear();
         if (! mediaFile.existsAsFile())
+        {
+            analysis.failure = "the song's file is missing: " + mediaFile.getFullPathName();
             return;
+        }
 
-        auto levels = measureAnalysisFile (readers, mediaFile, analysis, true).blockLevels;
+        auto measure = measureAnalysisFile (readers, mediaFile, analysis, true);
+        if (! measure.ok)
+            analysis.failure = "the song's file could not be read: " + mediaFile.getFullPathName();
+        auto levels = std::move (measure.blockLevels);
         if (cancel())
             return;
         mergeTempo (analysis, tempo (mediaFile, cancel), std::move (levels));
@@ -58,14 +65,21 @@ struct ProgrammeJob
     void run (const AudioReaderFactory& readers, const SmartVocalHost::TempoEstimator& tempo, const TempoCancel& cancel)
     {
         analysis.multitrack = true;
+        analysis.failure.clear();
 
         // A private folder and an exclusive name: jobs side by side never share a file, and
         // nothing planted in the temporary folder is followed. Removed when the job leaves.
         const auto programme = TemporaryProgrammeFile::create ("Dazod_SmartVocal_Programme");
         if (programme == nullptr || ! renderProgrammeWav (stems, readers, programme->getFile()))
+        {
+            analysis.failure = "the song's stems could not be read and mixed";
             return;
+        }
 
-        const auto levels = measureAnalysisFile (readers, programme->getFile(), analysis, false).blockLevels;
+        const auto measure = measureAnalysisFile (readers, programme->getFile(), analysis, false);
+        if (! measure.ok)
+            analysis.failure = "the song's mixed stems could not be measured";
+        const auto& levels = measure.blockLevels;
         analysis.stereoLayout = (int) AudioSourceLayout::multitrack;
         analysis.activeStems = stemCount;
         if (cancel())

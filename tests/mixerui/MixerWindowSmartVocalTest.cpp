@@ -680,3 +680,33 @@ TEST (MixerWindowSmartVocal, TheRackTogglesAndAUseToggleStoreIntoTheSong)
         EXPECT_FALSE (s.fxSlots[(size_t) n].enabled) << n;
     EXPECT_TRUE (s.fxSlots[0].configured);
 }
+
+TEST (MixerWindowSmartVocal, AnIncompleteAnalysisEndsTheRunWithWhyAndOnlyTheNextPressAsksAgain)
+{
+    SmartVocalRig rig;
+    configureDefaultSinger (rig.global);
+    rig.analysis = {};
+    auto window = rig.make (rackSong (DazodExternalMixerKind::xair));
+    press (*window, MixerControl::designRackButton);
+    ASSERT_EQ (rig.requests(), 1);
+    EXPECT_TRUE (text (*window, MixerControl::smartVocalStatusLabel).startsWith ("Analysing the whole song"));
+
+    // The file went: the analysis comes back with the seed only and says why.
+    auto incomplete = rig.analysis;
+    incomplete.failure = "the song's file is missing: /shows/Gone.wav";
+    rig.analysisRequests[0] (incomplete);
+    EXPECT_EQ (rig.requests(), 1) << "no new analysis until the next press";
+    EXPECT_EQ (text (*window, MixerControl::smartVocalStatusLabel),
+               "WHOLE-SONG ANALYSIS FAILED - the song's file is missing: /shows/Gone.wav | press again to retry");
+    EXPECT_EQ (colourOf (*window, MixerControl::smartVocalStatusLabel), juce::Colour (0xffff4d5a));
+    EXPECT_FALSE (window->getState().working.song.fxSlots[0].designedForTrack);
+    EXPECT_EQ (rig.commits, 0);
+
+    // The next press asks again, and a complete analysis designs the song.
+    press (*window, MixerControl::designRackButton);
+    ASSERT_EQ (rig.requests(), 2);
+    rig.analysisRequests[1] (completeAnalysis());
+    EXPECT_EQ (rig.requests(), 2);
+    EXPECT_TRUE (window->getState().working.song.fxSlots[0].designedForTrack);
+    EXPECT_EQ (rig.commits, 1);
+}

@@ -13,7 +13,7 @@
 #undef KeyPress
 
 // The batch from the main screen's Smart Mixer menu, and quitting while it designs a song: the
-// analysis jobs are joined, the hidden window goes with the host and nothing reports afterwards.
+// analysis jobs are joined, the song in progress goes with the host and nothing reports afterwards.
 namespace
 {
 void makeDefaultSingerReady (MainComponent& main, const FakeXrMixer& peer)
@@ -78,7 +78,7 @@ TEST (SmartFxBatchFromMainScreen, DesignsTheSetlistAndTheAutosaveKeepsTheDesigns
     EXPECT_TRUE (pumpMessagesUntil ([&] { return main.getWindows().getBatchWindow() == nullptr; }));
 }
 
-TEST (SmartFxBatchFromMainScreen, QuittingDuringARunJoinsTheJobsAndDeletesTheHiddenWindow)
+TEST (SmartFxBatchFromMainScreen, QuittingDuringARunJoinsTheJobsAndDropsTheSongInProgress)
 {
     if (! prepareBareXServer())
         GTEST_SKIP() << "needs a display for the window";
@@ -87,7 +87,7 @@ TEST (SmartFxBatchFromMainScreen, QuittingDuringARunJoinsTheJobsAndDeletesTheHid
     ScopedTempFolder folder;
 
     juce::Component::SafePointer<juce::DialogWindow> dialog;
-    int hiddenWhenQuitting = 0, jobsWhenQuitting = 0;
+    int inFlightWhenQuitting = 0, jobsWhenQuitting = 0;
     {
         auto main = std::make_unique<MainComponent>();
         // Songs long enough that the first one's analysis is still running at the quit.
@@ -107,14 +107,14 @@ TEST (SmartFxBatchFromMainScreen, QuittingDuringARunJoinsTheJobsAndDeletesTheHid
         window->getRunButton().triggerClick();
         auto& host = main->getMixerWindowHost();
         auto& smartVocal = main->getServices().smartVocal;
-        ASSERT_TRUE (pumpMessagesUntil ([&] { return host.getHiddenBatchWindowCount() == 1 && smartVocal.getRunningJobCount() == 1; }));
-        hiddenWhenQuitting = host.getHiddenBatchWindowCount();
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return host.getBatchSongsInFlight() == 1 && smartVocal.getRunningJobCount() == 1; }));
+        inFlightWhenQuitting = host.getBatchSongsInFlight();
         jobsWhenQuitting = smartVocal.getRunningJobCount();
         main.reset();
     }
-    EXPECT_EQ (hiddenWhenQuitting, 1);
+    EXPECT_EQ (inFlightWhenQuitting, 1);
     EXPECT_EQ (jobsWhenQuitting, 1);
     EXPECT_EQ (dialog.getComponent(), nullptr);
-    // Whatever the jobs posted before they were joined finds no window and no host.
+    // Whatever the jobs posted before they were joined finds no host.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
 }

@@ -7,8 +7,8 @@
 
 #include <map>
 
-// The Smart FX batch window over a real setlist: every queued song is analysed and designed in a
-// hidden window, stored into itself, and nothing reaches the mixer.
+// The Smart FX batch window over a real setlist: every queued song is analysed and designed with
+// no window and no mixer controller of its own, stored into itself, and nothing reaches the mixer.
 
 using batchtest::BatchRig;
 
@@ -103,19 +103,30 @@ TEST (SmartFxBatchWindow, ASixSongSetlistIsDesignedSongBySongIntoItsOwnSongsWhil
     rig.midi.clearSent();
 
     ASSERT_TRUE (startRun (*window)) << window->getBatch().getStatus();
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return rig.host.getHiddenBatchWindowCount() == 1; }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return rig.host.getBatchSongsInFlight() == 1; }));
+    // No mixer controller but the rig's (a hidden window would bring its own): the song is
+    // designed over a session.
+    EXPECT_EQ (DazodExternalMixerController::getLiveControllerCount(), 1);
     // While the opener is designed, one song goes and the last comes to the top.
     ASSERT_TRUE (rig.setlist.removeRow (rig.rowNamed ("Dropped")));
     ASSERT_TRUE (rig.setlist.moveRow (rig.rowNamed ("Moved"), 0));
     rig.releaseAnalysis();
-    ASSERT_TRUE (runUntilFinished (*window));
+    int mostControllers = 0;
+    const bool finished = pumpMessagesUntil ([&]
+    {
+        mostControllers = juce::jmax (mostControllers, DazodExternalMixerController::getLiveControllerCount());
+        return ! window->getBatch().isRunning();
+    }, 120000);
+    ASSERT_TRUE (finished);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (mostControllers, 1) << "a song designed with a mixer controller of its own";
 
     const auto& batch = window->getBatch();
     EXPECT_EQ (batch.getSucceeded(), 5) << batch.getLog();
     EXPECT_EQ (batch.getNeedsAttention(), 1) << batch.getLog();
     EXPECT_EQ (batch.getStatus(), "Smart FX batch complete.  5 succeeded | 1 needs attention");
     EXPECT_TRUE (batch.getLog().contains ("Dropped ...\n    NEEDS ATTENTION - The song is no longer available.\n")) << batch.getLog();
-    EXPECT_EQ (rig.host.getHiddenBatchWindowCount(), 0);
+    EXPECT_EQ (rig.host.getBatchSongsInFlight(), 0);
 
     // Every song left was designed once, as XR/MR, and stored into itself.
     ASSERT_EQ (rig.setlist.size(), 5);
@@ -173,7 +184,7 @@ TEST (SmartFxBatchWindow, FlowEightInTheMixerBoxDesignsEverySongForTheFlowEight)
     answer (*openDialog(), 0);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
     EXPECT_FALSE (window->getBatch().isRunning());
-    EXPECT_EQ (rig.host.getHiddenBatchWindowCount(), 0);
+    EXPECT_EQ (rig.host.getBatchSongsInFlight(), 0);
 }
 
 TEST (SmartFxBatchWindow, ClosingTheWindowDuringASongStillStoresThatSongAndStartsNoOther)
@@ -186,7 +197,7 @@ TEST (SmartFxBatchWindow, ClosingTheWindowDuringASongStillStoresThatSongAndStart
 
     auto window = rig.host.makeSmartVocalSetlistWindow();
     ASSERT_TRUE (startRun (*window));
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return rig.host.getHiddenBatchWindowCount() == 1; }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return rig.host.getBatchSongsInFlight() == 1; }));
 
     // CLOSE is refused while the batch runs.
     window->getCloseButton().triggerClick();
@@ -199,12 +210,12 @@ TEST (SmartFxBatchWindow, ClosingTheWindowDuringASongStillStoresThatSongAndStart
     window.reset();
     rig.releaseAnalysis();
 
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return rig.host.getHiddenBatchWindowCount() == 0; }, 60000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return rig.host.getBatchSongsInFlight() == 0; }, 60000));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
     EXPECT_TRUE (rig.smartVocal.playlistRowHasSmartFxDesign (0)) << "the song in progress is still stored";
     EXPECT_FALSE (rig.smartVocal.playlistRowHasSmartFxDesign (1));
     EXPECT_FALSE (rig.smartVocal.playlistRowHasSmartFxDesign (2));
-    EXPECT_EQ (rig.host.getHiddenBatchWindowCount(), 0) << "no other song started";
+    EXPECT_EQ (rig.host.getBatchSongsInFlight(), 0) << "no other song started";
     EXPECT_EQ (rig.smartVocal.getRunningJobCount(), 0);
 }
 
@@ -241,7 +252,7 @@ TEST (SmartFxBatchWindow, AnEmptySetlistHasNothingToProcess)
     EXPECT_EQ (openDialog()->getName(), "Nothing To Process");
     answer (*openDialog(), 0);
     EXPECT_FALSE (window->getBatch().isRunning());
-    EXPECT_EQ (rig.host.getHiddenBatchWindowCount(), 0);
+    EXPECT_EQ (rig.host.getBatchSongsInFlight(), 0);
 }
 
 TEST (SmartFxBatchWindow, ViewResultsOpensTheSummaryOnlyWhenTheHostOffersIt)

@@ -189,6 +189,7 @@ TEST (SmartVocalHostAnalysis, AFileDeletedAfterTheRequestWasMadeDeliversTheSeed)
     for (const bool flag : { a.peakValid, a.programmeScoresValid, a.bedValid, a.sourceValid, a.tonalMapValid,
                              a.tempoValid, a.gridValid, a.programmeBands.valid })
         EXPECT_FALSE (flag);
+    EXPECT_EQ (a.failure, "the song's file is missing: " + file.getFullPathName()) << "the run shows why";
 }
 
 TEST (SmartVocalHostAnalysis, AMultitrackSongWithStemFilesOnlyIsMeasuredFromItsRenderedProgramme)
