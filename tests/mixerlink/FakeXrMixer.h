@@ -12,7 +12,10 @@
 #include <optional>
 #include <vector>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 
 // An XR/MR mixer on loopback for tests and benchmarks: a thread of its own with a UDP socket
 // bound to 127.0.0.1. It answers "/xinfo" and the monitor's queries from its state, takes
@@ -62,6 +65,10 @@ public:
         // only asked again on the monitor's clock, which a test's manual clock never moves.
         const int queueBytes = 4 << 20;
         setsockopt (socket->getRawSocketHandle(), SOL_SOCKET, SO_RCVBUF, &queueBytes, sizeof (queueBytes));
+        // The kernel stamps each datagram as it arrives, so gaps between messages are measured
+        // without this thread's own scheduling delays.
+        const int stamp = 1;
+        setsockopt (socket->getRawSocketHandle(), SOL_SOCKET, SO_TIMESTAMP, &stamp, sizeof (stamp));
         port = socket->getBoundPort();
         foreignPortSocket = std::make_unique<juce::DatagramSocket> (false);
         foreignPortSocket->bindToPort (0, "127.0.0.1");
@@ -135,12 +142,14 @@ public:
                 n += count;
         return n;
     }
-    // Every message received, in arrival order.
+    // Every message received, in arrival order, with the kernel's arrival time in milliseconds
+    // (wall clock, microsecond resolution; negative when the kernel gave none).
     struct Logged
     {
         juce::String address, typeTags;
         int intValue = 0;
         float floatValue = 0.0f;
+        double arrivalMs = -1.0;
     };
     std::vector<Logged> getLog() const
     {
@@ -216,6 +225,9 @@ private:
                 const int n = socket->read (buffer, (int) sizeof (buffer), false, from.address, from.port);
                 if (n > 0)
                 {
+                    timeval tv {};
+                    arrivalMs = ioctl (socket->getRawSocketHandle(), SIOCGSTAMP, &tv) == 0
+                                  ? (double) tv.tv_sec * 1000.0 + (double) tv.tv_usec / 1000.0 : -1.0;
                     const bool lose = mode.load() == Mode::lossy && random.nextFloat() < lossShare.load();
                     handle (buffer, (size_t) n, from, lose, random);
                 }
@@ -241,7 +253,7 @@ private:
             ++received[address];
             if (const auto f = message->getFloat())
                 lastFloats[address] = *f;
-            log.push_back ({ address, message->typeTags, message->getInt().value_or (0), message->getFloat().value_or (0.0f) });
+            log.push_back ({ address, message->typeTags, message->getInt().value_or (0), message->getFloat().value_or (0.0f), arrivalMs });
         }
         if (lose)
             return;
@@ -439,6 +451,7 @@ private:
     std::map<juce::String, float> lastFloats;
     std::vector<Logged> log;
     int malformedKind = 0;
+    double arrivalMs = -1.0;   // of the datagram being handled (this thread only)
     std::atomic<juce::int64> sent { 0 }, meterFrames { 0 };
 
     //==============================================================================
