@@ -12,10 +12,11 @@
 #include <optional>
 #include <vector>
 
-#include <linux/sockios.h>
-#include <sys/ioctl.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <cstring>
 
 // An XR/MR mixer on loopback for tests and benchmarks: a thread of its own with a UDP socket
 // bound to 127.0.0.1. It answers "/xinfo" and the monitor's queries from its state, takes
@@ -222,12 +223,9 @@ private:
             if (socket->waitUntilReady (true, 5) == 1)
             {
                 Peer from;
-                const int n = socket->read (buffer, (int) sizeof (buffer), false, from.address, from.port);
+                const int n = readStamped (buffer, sizeof (buffer), from);
                 if (n > 0)
                 {
-                    timeval tv {};
-                    arrivalMs = ioctl (socket->getRawSocketHandle(), SIOCGSTAMP, &tv) == 0
-                                  ? (double) tv.tv_sec * 1000.0 + (double) tv.tv_usec / 1000.0 : -1.0;
                     const bool lose = mode.load() == Mode::lossy && random.nextFloat() < lossShare.load();
                     handle (buffer, (size_t) n, from, lose, random);
                 }
@@ -240,6 +238,37 @@ private:
                 sendMeters (random);
             }
         }
+    }
+
+    // One datagram with its sender and the kernel's arrival stamp (into arrivalMs).
+    int readStamped (char* data, size_t capacity, Peer& from)
+    {
+        sockaddr_in sender {};
+        iovec part { data, capacity };
+        alignas (cmsghdr) char control[CMSG_SPACE (sizeof (timeval))];
+        msghdr header {};
+        header.msg_name = &sender;
+        header.msg_namelen = sizeof (sender);
+        header.msg_iov = &part;
+        header.msg_iovlen = 1;
+        header.msg_control = control;
+        header.msg_controllen = sizeof (control);
+        const auto n = recvmsg (socket->getRawSocketHandle(), &header, MSG_DONTWAIT);
+        if (n <= 0)
+            return -1;
+        arrivalMs = -1.0;
+        for (auto* c = CMSG_FIRSTHDR (&header); c != nullptr; c = CMSG_NXTHDR (&header, c))
+            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SO_TIMESTAMP)
+            {
+                timeval tv {};
+                std::memcpy (&tv, CMSG_DATA (c), sizeof (tv));
+                arrivalMs = (double) tv.tv_sec * 1000.0 + (double) tv.tv_usec / 1000.0;
+            }
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop (AF_INET, &sender.sin_addr, text, sizeof (text));
+        from.address = text;
+        from.port = ntohs (sender.sin_port);
+        return (int) n;
     }
 
     void handle (const char* data, size_t n, const Peer& from, bool lose, juce::Random& random)

@@ -15,6 +15,8 @@
 #include "support/RecordingMidiBackend.h"
 #include "settings/LiveSpaceSettings.h"
 
+#include <thread>
+
 // The song's mixer recall at its start: queued on the controller's send thread, checked from
 // what the fake XR18 and the recording MIDI outputs received.
 
@@ -323,7 +325,10 @@ TEST (SongMixerRecall, TheSameSongRecalledTwiceSendsTheSameCommands)
     {
         SCOPED_TRACE ("play " + std::to_string (play));
         mixer.clearLog();
-        const auto result = controller.recallSong (song, DazodLiveSpaceSettings());
+        // On a worker, which may wait for the model (the message thread never does).
+        juce::Result result = juce::Result::ok();
+        std::thread recall ([&] { result = controller.recallSong (song, DazodLiveSpaceSettings()); });
+        recall.join();
         EXPECT_EQ (result.getErrorMessage(), "XR12 does not expose per-channel USB return trim.");
         ASSERT_TRUE (eventually ([&] { return commandsReceived (mixer).size() >= expected.size(); }));
         EXPECT_EQ (commandsReceived (mixer), expected);

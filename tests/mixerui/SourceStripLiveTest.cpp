@@ -394,15 +394,21 @@ TEST (SourceStripLive, AGainEditAgainstASilentMixerNeverWaitsAndBacksOff)
     EXPECT_TRUE (strip.isGainPending());
     EXPECT_EQ (strip.readback, "The XR/MR mixer does not answer, so no gain was sent. Check its IP address and CONNECT / TEST.");
     EXPECT_EQ (strip.status, StripStatus::mixerNotAnswering());
-    EXPECT_EQ (rig.mixer.countReceivedStartingWith ("/headamp/"), 0);
+    const auto address = headampAddress ("XR18", 3);
+    EXPECT_TRUE (rig.setsTo (address).empty());
 
-    // The mixer comes back: its monitor learns the model, and a later try sends the gain.
+    // The mixer comes back: its monitor learns the model, and a later try sends the gain (the
+    // knob still held, so the strip does not follow the mixer's older value meanwhile).
     rig.mixer.setMode (FakeXrMixer::Mode::normal);
     ASSERT_TRUE (eventually ([&] { return rig.controller.isMixerAnswering(); }));
-    ASSERT_TRUE (eventually ([&] { rig.tick(); return ! strip.isGainPending(); }));
+    ASSERT_TRUE (eventually ([&]
+    {
+        rig.clock.advance (tickMs);
+        strip.tick (xair, false, true, true, rig.analysis);
+        return ! strip.isGainPending();
+    }));
     EXPECT_EQ (strip.readback, "LIVE - mixer gain 26.0 dB");
     EXPECT_FALSE (strip.status == StripStatus::mixerNotAnswering());
-    const auto address = headampAddress ("XR18", 3);
     ASSERT_TRUE (eventually ([&] { return ! rig.setsTo (address).empty(); }));
     EXPECT_NEAR (rig.setsTo (address).back().floatValue, xairHeadampGainToValue (26.0f, 60.0f), 1.0e-5f);
 }
