@@ -221,9 +221,10 @@ TEST (SongMixerRecall, AFailedRecallAgainstASilentMixerIsReportedWithoutHoldingU
     // The gain alone is left out: the model was asked for again within the recall's bound, and
     // everything that does not depend on it went out.
     EXPECT_GT (mixer.countReceived ("/xinfo"), 1);
-    EXPECT_EQ (mixer.countReceivedStartingWith ("/headamp/"), 0);
+    // Sent before the result came back; the mixer's thread may not have read them yet.
     for (const char* address : { "/ch/01/mix/fader", "/ch/02/mix/on", "/fx/1/type", "/ch/03/mix/07/level", "/ch/03/dyn/on" })
-        EXPECT_EQ (mixer.countReceived (address), 1) << address;
+        EXPECT_TRUE (eventually ([&] { return mixer.countReceived (address) == 1; })) << address << ": " << mixer.countReceived (address);
+    EXPECT_EQ (mixer.countReceivedStartingWith ("/headamp/"), 0);
 
     // The next successful recall clears the status.
     mixer.setMode (FakeXrMixer::Mode::normal);
