@@ -114,7 +114,10 @@ void DazodExternalMixerController::setGlobalSettings (const DazodExternalMixerGl
 
         addressChanged = settings.xairHost != previousHost || settings.xairPort != previousPort;
         if (addressChanged)
+        {
             detectedModel.clear();
+            shared->modelQuestionFailed = false;   // another mixer is asked at once
+        }
         host = settings.xairHost.trim();
         port = settings.xairPort;
     }
@@ -440,7 +443,57 @@ bool DazodExternalMixerController::xairModelHasUsbReturnTrim() const
 }
 
 //==================================================================================
+bool DazodExternalMixerController::onMessageThread()
+{
+    return juce::MessageManager::existsAndIsCurrentThread();
+}
+
+void DazodExternalMixerController::postInOrder (std::function<juce::Result (DazodExternalMixerController&)> work)
+{
+    ++shared->orderedJobs;
+    sendQueue->post ([block = shared, work = std::move (work)]
+    {
+        // On the job's own handle: the owner may be gone by the time it runs.
+        DazodExternalMixerController link (block);
+        if (const auto r = work (link); r.failed())
+        {
+            const juce::ScopedLock sl (block->statusLock);
+            if (block->orderedSendFailure.isEmpty())
+                block->orderedSendFailure = r.getErrorMessage();
+        }
+        --block->orderedJobs;
+    });
+}
+
+juce::Result DazodExternalMixerController::takeOrderedSendFailure()
+{
+    juce::String failure;
+    {
+        const juce::ScopedLock sl (statusLock);
+        std::swap (failure, shared->orderedSendFailure);
+    }
+    return failure.isEmpty() ? juce::Result::ok() : juce::Result::fail (failure);
+}
+
 juce::Result DazodExternalMixerController::sendXAirCommand (const juce::MemoryBlock& message)
+{
+    if (! onMessageThread())
+        return sendXAirCommandNow (message);
+
+    // A send from the message thread never overtakes what it queued on the send thread before.
+    const auto earlier = takeOrderedSendFailure();
+    if (shared->orderedJobs.load() > 0)
+    {
+        if (getGlobalSettings().xairHost.trim().isEmpty())
+            return juce::Result::fail ("XR/MR IP address is not configured.");
+        postInOrder ([message] (DazodExternalMixerController& link) { return link.sendXAirCommandNow (message); });
+        return earlier;
+    }
+    const auto sent = sendXAirCommandNow (message);
+    return sent.failed() ? sent : earlier;
+}
+
+juce::Result DazodExternalMixerController::sendXAirCommandNow (const juce::MemoryBlock& message)
 {
     const auto current = getGlobalSettings();
     const auto host = current.xairHost.trim();
@@ -470,9 +523,10 @@ juce::Result DazodExternalMixerController::applyXAirHeadampGain (int channel, fl
 
     // An XR12's channel 5 is preamp 17 with a +20 dB range; sent as a generic mixer's channel 5
     // the gain would land on the wrong preamp with the wrong range.
-    const auto model = learnModel (connectionReplyWaitMs);
+    auto failure = juce::Result::ok();
+    const auto model = modelForCommand (1, connectionReplyWaitMs, failure);
     if (model.isEmpty())
-        return juce::Result::fail (modelNotLearned (1));
+        return failure;
 
     const int headamp = ::xairHeadampIndexForChannel (model, channel);
     if (headamp < 1)
@@ -484,8 +538,9 @@ juce::Result DazodExternalMixerController::applyXAirHeadampGain (int channel, fl
     return sendXAirCommand (buildOscFloatMessage (address, xairHeadampGainToValue (gainDb, maximum)));
 }
 
-juce::String DazodExternalMixerController::learnModel (int boundMs)
+juce::String DazodExternalMixerController::learnModel (int boundMs, bool& heardNothing)
 {
+    heardNothing = false;
     auto model = currentModel();
     if (model.isNotEmpty())
         return model;
@@ -503,7 +558,10 @@ juce::String DazodExternalMixerController::learnModel (int boundMs)
     {
         const int left = boundMs - (int) (juce::Time::getMillisecondCounter() - start);
         if (left <= 0 || juce::Thread::currentThreadShouldExit())
+        {
+            heardNothing = true;
             return {};
+        }
         bool replyMissing = false;
         const auto asked = askMixerForModel (host, current.xairPort, model, juce::jmin (left, (int) connectionReplyWaitMs), replyMissing);
         if (asked.wasOk())
@@ -519,6 +577,66 @@ juce::String DazodExternalMixerController::learnModel (int boundMs)
             detectedModel = model;
     }
     return model;
+}
+
+juce::String DazodExternalMixerController::modelForCommand (int gainMode, int boundMs, juce::Result& failure)
+{
+    auto model = currentModel();
+    if (model.isNotEmpty())
+        return model;
+
+    if (! onMessageThread())
+    {
+        model = learnModel (boundMs);
+        if (model.isEmpty())
+            failure = juce::Result::fail (modelNotLearned (gainMode));
+        return model;
+    }
+
+    const auto current = getGlobalSettings();
+    {
+        const juce::ScopedLock sl (settingsLock);
+        if (shared->modelQuestionRunning)
+        {
+            failure = juce::Result::fail (modelQuestionPending (gainMode));
+            return {};
+        }
+        // A mixer that stayed silent is not asked again at every tick of the window.
+        if (shared->modelQuestionFailed && ! deadlineHasPassed (clock.now(), shared->modelQuestionRetryAt))
+        {
+            failure = juce::Result::fail (shared->modelQuestionUnanswered ? mixerNotAnswering (gainMode) : modelNotLearned (gainMode));
+            return {};
+        }
+        shared->modelQuestionRunning = true;
+    }
+
+    sendQueue->post ([block = shared, host = current.xairHost.trim(), port = current.xairPort]
+    {
+        DazodExternalMixerController link (block);
+        bool heardNothing = false;
+        const auto learned = link.learnModel (connectionReplyWaitMs, heardNothing);
+        const juce::ScopedLock sl (block->settingsLock);
+        block->modelQuestionRunning = false;
+        if (block->settings.xairHost.trim() != host || block->settings.xairPort != port)
+            return;   // another mixer was chosen meanwhile: it is asked afresh
+        block->modelQuestionFailed = learned.isEmpty();
+        block->modelQuestionUnanswered = heardNothing;
+        block->modelQuestionRetryAt = block->clock->now() + (juce::uint32) modelQuestionBackoffMs;
+    });
+    failure = juce::Result::fail (modelQuestionPending (gainMode));
+    return {};
+}
+
+juce::String DazodExternalMixerController::modelQuestionPending (int gainMode)
+{
+    return gainMode == 2 ? "Dazod is asking the XR/MR mixer for its model, so no USB return trim was sent yet."
+                         : "Dazod is asking the XR/MR mixer for its model, so no gain was sent yet.";
+}
+
+juce::String DazodExternalMixerController::mixerNotAnswering (int gainMode)
+{
+    return gainMode == 2 ? "The XR/MR mixer does not answer, so no USB return trim was sent. Check its IP address and CONNECT / TEST."
+                         : "The XR/MR mixer does not answer, so no gain was sent. Check its IP address and CONNECT / TEST.";
 }
 
 juce::String DazodExternalMixerController::modelNotLearned (int gainMode)

@@ -27,7 +27,10 @@ class MidiOutputPort;
 // the song's recall. Settings, the monitor and the model are used on the message thread;
 // commands may come from any thread. The song recall and the second tap of a tap tempo run
 // on the controller's send thread, which is asked to stop and waited for within a bound,
-// never killed.
+// never killed. The message thread never waits for the mixer: a model question asked for it
+// runs on the send thread (and is not asked again for a while after the mixer stayed silent),
+// and an effect type change it sends goes out from the send thread with its pause and its
+// parameters; what it sends meanwhile follows them there, in order.
 class DazodExternalMixerController : public SmartVocalMixer
 {
 public:
@@ -103,7 +106,8 @@ public:
 
     // Sends a channel's analogue gain to its preamp. Which preamp and which range depend on the
     // model, so an unknown model is learned first (from the monitor, else by asking the mixer);
-    // when it cannot be learned nothing is sent.
+    // when it cannot be learned nothing is sent. On the message thread the mixer is asked on the
+    // send thread and the call fails at once until the model is known (see modelForCommand).
     juce::Result applyXAirHeadampGain (int channel, float gainDb);
 
     //==============================================================================
@@ -138,7 +142,9 @@ public:
     LiveSpaceDelivery applyLiveSpaceDelivery (DazodExternalMixerKind kind, const SmartVocalFxSlots& slots,
                                               const SmartVocalSingers& singers, int vocalChannelCount,
                                               const DazodLiveSpaceSettings& liveSpace);
-    // The wait after a type change before its parameters go out, on the controller's clock.
+    // The wait after a type change before its parameters go out, on the controller's clock and
+    // never shorter. Called on the message thread, the type, the wait and the parameters go out
+    // from the send thread and the call returns at once.
     static constexpr int fxTypeChangePauseMs = 35;
 
     // By mixer kind: 1 XR/MR, 2 FLOW 8.
@@ -178,7 +184,9 @@ public:
     // Whether a song's start recalls its mixer state.
     static bool songWantsRecallOnPlay (const DazodExternalMixerSongState& song);
     // The song's recall now, on the calling thread, as its start would send it, with the Live
-    // Space settings read afresh (the mixer window's send to the mixer needs its result).
+    // Space settings read afresh (the mixer window's send to the mixer needs its result). On the
+    // message thread a recall that would first have to learn the model goes to the send thread
+    // whole instead and reports as a song start's recall does (getSongRecallStatus).
     juce::Result recallSongNow (const PlaylistItem& item) override;
 
     // Song start (message thread): queues the recall on the send thread and returns at once, so
@@ -201,6 +209,9 @@ public:
     static constexpr int connectionReplyWaitMs = 900;
     // A song recall asks for an unknown model again until this has passed.
     static constexpr int recallModelQuestionBoundMs = 3000;
+    // After a model question asked for the message thread went unanswered, commands that need
+    // the model fail at once for this long before the mixer is asked again.
+    static constexpr int modelQuestionBackoffMs = 5000;
     static constexpr int connectionReplyBufferBytes = 2048;
 
 private:
@@ -210,9 +221,31 @@ private:
     juce::Result askMixerForModel (const juce::String& host, int port, juce::String& model, int waitMs, bool& replyMissing) const;
     // The model for a command that depends on it: the known one, else the one the mixer names
     // when asked (again after a lost reply, until boundMs has passed), which is then kept.
-    // Empty when it could not be learned. Blocks for up to boundMs.
-    juce::String learnModel (int boundMs);
+    // Empty when it could not be learned; heardNothing then says the mixer stayed silent.
+    // Blocks for up to boundMs.
+    juce::String learnModel (int boundMs, bool& heardNothing);
+    juce::String learnModel (int boundMs) { bool silent = false; return learnModel (boundMs, silent); }
+    // The model for a gain or trim about to be sent. Off the message thread it is learned in
+    // place; on it the known one is returned, else the question is handed to the send thread
+    // (unless one runs or the last went unanswered within modelQuestionBackoffMs) and empty is
+    // returned with the reason in `failure`.
+    juce::String modelForCommand (int gainMode, int boundMs, juce::Result& failure);
     static juce::String modelNotLearned (int gainMode);
+    static juce::String modelQuestionPending (int gainMode);
+    static juce::String mixerNotAnswering (int gainMode);
+    static bool onMessageThread();
+    // Message thread: runs work on the send thread behind everything queued there before, and
+    // makes the message thread's sends queue behind it until it is done. A failure it returns
+    // is kept and reported by the next send from the message thread.
+    void postInOrder (std::function<juce::Result (DazodExternalMixerController&)> work);
+    juce::Result takeOrderedSendFailure();
+    juce::Result sendXAirCommandNow (const juce::MemoryBlock& message);
+    // Whether the song's recall would first have to learn the model.
+    bool recallWaitsForModel (const DazodExternalMixerSongState& song) const;
+    // Queues the song's recall on the send thread; it reports through songRecallStatus and
+    // onSongRecallFinished unless a later recall has started (generation).
+    void postSongRecall (DazodExternalMixerSongState song, const DazodLiveSpaceSettings& liveSpace,
+                         const juce::String& songName, juce::uint64 generation);
     // The song recall's sources on an XR/MR mixer: gains, faders and mutes. A gain or trim that
     // the model does not take (or that waits on a model that could not be learned) is left out
     // and its reason added to `skipped`; everything else is sent. A failed send ends it.
@@ -260,6 +293,11 @@ private:
         juce::CriticalSection monitorLock;   // guards the pointer; the monitor is made and ended on the message thread
         std::unique_ptr<XAirMonitor> monitor;
         juce::String detectedModel;
+        // Model questions asked for the message thread (under settingsLock).
+        bool modelQuestionRunning = false;
+        bool modelQuestionFailed = false;       // the last one learned nothing
+        bool modelQuestionUnanswered = false;   // ... because the mixer stayed silent
+        juce::uint32 modelQuestionRetryAt = 0;
 
         juce::CriticalSection socketLock;
         std::unique_ptr<MixerUdpSocket> commandSocket;
@@ -269,10 +307,13 @@ private:
         juce::String flow8OutputIdentifier;
         bool flow8OutputFound = false;   // at the last look the device was listed, whether or not it opened
         std::atomic<int> flow8TapGeneration { 0 };
+        // The message thread's work queued in order on the send thread and not yet done.
+        std::atomic<int> orderedJobs { 0 };
 
         juce::CriticalSection statusLock;
         juce::String songRecallStatus;
         juce::uint64 songRecallGeneration = 0;   // under statusLock: counts song starts; only the latest recall reports
+        juce::String orderedSendFailure;         // under statusLock: the first failure of queued work, until reported
         std::shared_ptr<std::atomic<bool>> alive;   // cleared first in the owner's destructor: late results are dropped
         std::shared_ptr<MixerSendQueue::Line> sendQueue;
     };

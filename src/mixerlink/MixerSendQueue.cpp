@@ -56,13 +56,18 @@ bool MixerSendQueue::Line::isSendThread() const noexcept
 
 bool MixerSendQueue::Line::pause (int milliseconds)
 {
+    // Counted with the clock's fraction of a millisecond: whole readings end a wait up to a
+    // millisecond early, and a mixer given less than its pause may drop what follows.
+    const auto wanted = (double) juce::jmax (0, milliseconds);
     if (! isSendThread())
     {
-        juce::Thread::sleep (milliseconds);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        while (juce::Time::getMillisecondCounterHiRes() - start < wanted)
+            juce::Thread::sleep (1);
         return true;
     }
-    const auto deadline = clock.now() + (juce::uint32) juce::jmax (0, milliseconds);
-    while (! deadlineHasPassed (clock.now(), deadline))
+    const auto start = clock.nowPrecise();
+    while (preciseMillisecondsSince (clock.nowPrecise(), start) < wanted)
     {
         if (juce::Thread::currentThreadShouldExit())
             return false;

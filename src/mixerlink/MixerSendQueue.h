@@ -33,8 +33,8 @@ public:
         // True on the send thread.
         bool isSendThread() const noexcept;
 
-        // On the send thread: waits until the clock has moved on by ms; false when asked to stop.
-        // Elsewhere: sleeps.
+        // On the send thread: waits until the clock has moved on by at least ms, fractions of a
+        // millisecond counted; false when asked to stop. Elsewhere: sleeps at least ms.
         bool pause (int milliseconds);
 
     private:

@@ -50,9 +50,10 @@ juce::Result DazodExternalMixerController::applyXAirGainTrim (const DazodExterna
     {
         if (getGlobalSettings().xairHost.trim().isEmpty())
             return juce::Result::fail (noHost);
-        model = learnModel (connectionReplyWaitMs);
+        auto failure = juce::Result::ok();
+        model = modelForCommand (recall.gainMode, connectionReplyWaitMs, failure);
         if (model.isEmpty())
-            return juce::Result::fail (modelNotLearned (recall.gainMode));
+            return failure;
     }
 
     const auto list = buildXAirGainTrim (model, recall, gainDb);
@@ -100,6 +101,7 @@ juce::Result DazodExternalMixerController::recallXAirChannels (const ChannelReca
     // Learned at most once per recall, at the first gain that needs it, so every gain of the
     // song is decided from the same model whether or not it was known before the song.
     std::optional<juce::String> model;
+    auto notLearned = juce::Result::ok();
     for (const auto& recall : recalls)
     {
         if (! recall.enabled)
@@ -107,11 +109,12 @@ juce::Result DazodExternalMixerController::recallXAirChannels (const ChannelReca
         if (recall.recallGain && recall.gainMode != 0)
         {
             if (! model.has_value() && gainDependsOnModel (recall))
-                model = learnModel (recallModelQuestionBoundMs);
+                model = modelForCommand (recall.gainMode, recallModelQuestionBoundMs, notLearned);
 
             if (gainDependsOnModel (recall) && model->isEmpty())
             {
-                skipped.addIfNotAlreadyThere (modelNotLearned (recall.gainMode));
+                // On the message thread the reason is the question's (asked on the send thread).
+                skipped.addIfNotAlreadyThere (onMessageThread() ? notLearned.getErrorMessage() : modelNotLearned (recall.gainMode));
             }
             else
             {
@@ -173,9 +176,11 @@ bool DazodExternalMixerController::pauseOnClock (int milliseconds)
     if (sendQueue->isSendThread())
         return sendQueue->pause (milliseconds);   // ends early when the send thread is asked to stop
 
-    // Any other caller (the message thread, a window's apply) waits on the same clock.
-    const auto deadline = clock.now() + (juce::uint32) juce::jmax (0, milliseconds);
-    while (! deadlineHasPassed (clock.now(), deadline))
+    // Another worker (a window's apply job) waits on the same clock, fractions of a millisecond
+    // counted. The message thread never comes here: its type changes go to the send thread.
+    jassert (! onMessageThread());
+    const auto start = clock.nowPrecise();
+    while (preciseMillisecondsSince (clock.nowPrecise(), start) < (double) juce::jmax (0, milliseconds))
     {
         if (juce::Thread::currentThreadShouldExit())
             return false;
@@ -197,10 +202,42 @@ juce::Result DazodExternalMixerController::applyXAirFxTypeAndParameters (int fxS
         const juce::ScopedLock sl (monitorLock);
         typeKnown = monitor != nullptr && monitor->getReadings().getFxType (fxSlot, runningType);
     }
+    // A type change the message thread queued may not have reached the mixer yet: what the
+    // monitor reports is then no guide.
+    if (onMessageThread() && shared->orderedJobs.load() > 0)
+        typeKnown = false;
+    const auto typeMessage = buildOscIntMessage ("/fx/" + juce::String (fxSlot) + "/type", type);
+    if ((! typeKnown || runningType != type) && onMessageThread())
+    {
+        // The message thread does not wait out the mixer's loading: the type, the pause and the
+        // parameters go from the send thread, and what it sends next follows them there.
+        std::vector<juce::MemoryBlock> parameters;
+        auto built = juce::Result::ok();
+        for (int p = 0; p < juce::jmin (catalogue.size(), smartVocalNumFxParams) && built.wasOk(); ++p)
+        {
+            auto list = buildXAirFxParameter (fxSlot, p + 1, catalogue.getReference (p), params[(size_t) p]);
+            for (auto& m : list.messages)
+                parameters.push_back (std::move (m));
+            built = list.result;
+        }
+        const auto earlier = takeOrderedSendFailure();
+        postInOrder ([typeMessage, parameters] (DazodExternalMixerController& link)
+        {
+            if (const auto r = link.sendXAirCommandNow (typeMessage); r.failed())
+                return r;
+            if (! link.pauseOnClock (fxTypeChangePauseMs))
+                return juce::Result::fail ("The recall was stopped.");
+            for (const auto& m : parameters)
+                if (const auto r = link.sendXAirCommandNow (m); r.failed())
+                    return r;
+            return juce::Result::ok();
+        });
+        return built.failed() ? built : earlier;
+    }
+
     if (! typeKnown || runningType != type)
     {
-        const auto address = "/fx/" + juce::String (fxSlot) + "/type";
-        if (const auto r = sendXAirCommand (buildOscIntMessage (address, type)); r.failed())
+        if (const auto r = sendXAirCommand (typeMessage); r.failed())
             return r;
         if (! pauseOnClock (fxTypeChangePauseMs))   // the mixer loads the new effect before it takes parameters
             return juce::Result::fail ("The recall was stopped.");

@@ -3,10 +3,13 @@
 #include "mixerlink/DazodExternalMixerController.h"
 
 #include "mixerlink/MixerSendQueue.h"
+#include "mixerlink/XAirCommands.h"
 #include "mixerlink/XAirModelTables.h"
 #include "song/PlaylistItem.h"
 #include "smartvocal/LiveSpaceTranslation.h"
 #include "song/SongStateTransfer.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -245,16 +248,21 @@ void DazodExternalMixerController::startSongRecall (const PlaylistItem& item)
         openFlow8Output();
 
     // The song starts now; the mixer follows on the send thread.
+    postSongRecall (std::move (song), liveSpace, songName, generation);
+}
+
+void DazodExternalMixerController::postSongRecall (DazodExternalMixerSongState song, const DazodLiveSpaceSettings& liveSpace,
+                                                   const juce::String& songName, juce::uint64 generation)
+{
     std::weak_ptr<std::atomic<bool>> token = alive;
-    sendQueue->post ([owner = this, block = shared, token, song = std::move (song), liveSpace, songName, generation]
+    postInOrder ([owner = this, token, song = std::move (song), liveSpace, songName, generation] (DazodExternalMixerController& link)
     {
         // On the job's own handle: the owner may be destroyed while the recall is stuck.
-        DazodExternalMixerController link (block);
         const auto result = link.recallSong (song, liveSpace);
         {
             const juce::ScopedLock sl (link.statusLock);
             if (generation != link.songRecallGeneration)
-                return;   // a later song has started: this one's result no longer shows
+                return juce::Result::ok();   // a later song has started: this one's result no longer shows
             link.songRecallStatus = result.wasOk() ? juce::String()
                                                    : "Mixer recall for \"" + songName + "\" failed: " + result.getErrorMessage();
         }
@@ -269,7 +277,21 @@ void DazodExternalMixerController::startSongRecall (const PlaylistItem& item)
             }
             owner->onSongRecallFinished (result);
         });
+        return juce::Result::ok();   // reported above, not by the next send
     });
+}
+
+bool DazodExternalMixerController::recallWaitsForModel (const DazodExternalMixerSongState& song) const
+{
+    if (song.kind != DazodExternalMixerKind::xair || ! song.recallOnPlay || currentModel().isNotEmpty())
+        return false;
+    const auto needsModel = [] (const DazodExternalMixerChannelRecall& r)
+    {
+        return r.enabled && r.recallGain && (r.gainMode == 1 || r.gainMode == 2) && ! xairRecallChannels (r).isEmpty();
+    };
+    if (song.stems.isEmpty())
+        return needsModel (song.track);
+    return std::any_of (song.stems.begin(), song.stems.end(), needsModel);
 }
 
 juce::Result DazodExternalMixerController::recallSongNow (const PlaylistItem& item)
@@ -279,7 +301,23 @@ juce::Result DazodExternalMixerController::recallSongNow (const PlaylistItem& it
         song.track.enabled = false;   // a multitrack song recalls its stems only
     if (song.kind == DazodExternalMixerKind::flow8)
         openFlow8Output();
-    return recallSong (song, loadLiveSpaceSettings != nullptr ? loadLiveSpaceSettings() : DazodLiveSpaceSettings());
+    const auto liveSpace = loadLiveSpaceSettings != nullptr ? loadLiveSpaceSettings() : DazodLiveSpaceSettings();
+
+    // Learning the model may take seconds with a silent mixer, which the message thread never
+    // waits for: the whole recall goes to the send thread in order, and its outcome shows where
+    // a song start's does.
+    if (onMessageThread() && recallWaitsForModel (song))
+    {
+        juce::uint64 generation = 0;
+        {
+            const juce::ScopedLock sl (statusLock);
+            generation = ++songRecallGeneration;
+            songRecallStatus = {};
+        }
+        postSongRecall (std::move (song), liveSpace, item.getDisplayName(), generation);
+        return juce::Result::ok();
+    }
+    return recallSong (song, liveSpace);
 }
 
 juce::String DazodExternalMixerController::getSongRecallStatus() const

@@ -77,6 +77,7 @@ juce::Result SourceStripLive::sendGain (DazodExternalMixerKind kind, bool force)
     const auto result = controller.setInputGain (kind, r, controls.gainDb);
     if (result.failed())
     {
+        gainPacer.failed();   // tried again later, not at every tick
         readback = result.getErrorMessage();
         return result;
     }
@@ -144,6 +145,10 @@ juce::Result SourceStripLive::tick (DazodExternalMixerKind kind, bool faderHeld,
     meterText = t.meterText;
     if (t.status.has_value())
         status = *t.status;
+    // A gain held back because the mixer stays silent says so rather than waiting for a meter.
+    if (kind == DazodExternalMixerKind::xair && gainPacer.isPending() && gainPacer.isBackingOff()
+        && controller.isMonitorRunning() && ! controller.isMixerAnswering())
+        status = StripStatus::mixerNotAnswering();
 
     if (check.isRunning())
     {

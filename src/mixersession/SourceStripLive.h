@@ -35,8 +35,9 @@ public:
     // CHECK & SET GAIN clicked.
     void checkClicked (DazodExternalMixerKind kind);
 
-    // One window timer tick: pending sends, then the meter, the status, the gain check (finished
-    // after its 8 s) and the controls following the mixer. Returns the first failure.
+    // One window timer tick: pending sends (a gain whose send failed only once its wait is over),
+    // then the meter, the status (a gain held back by a silent mixer says so), the gain check
+    // (finished after its 8 s) and the controls following the mixer. Returns the first failure.
     juce::Result tick (DazodExternalMixerKind kind, bool faderHeld, bool knobHeld,
                        bool multitrack, const DazodExternalMixerAnalysis& analysis);
 

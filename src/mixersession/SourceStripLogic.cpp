@@ -277,6 +277,7 @@ StripStatus StripStatus::mapAChannel()     { return { "MAP A CHANNEL", juce::Col
 StripStatus StripStatus::gainGood()        { return { "GAIN GOOD", juce::Colour (0xff37d67a) }; }
 StripStatus StripStatus::gainSetOk()       { return { "GAIN SET OK", juce::Colour (0xff37d67a) }; }
 StripStatus StripStatus::flowUseEzGain()   { return { "FLOW: USE MIXER EZ-GAIN", juce::Colour (0xff6b7280) }; }
+StripStatus StripStatus::mixerNotAnswering() { return { "MIXER NOT ANSWERING", juce::Colour (0xffff4d5a) }; }
 
 StripStatus stripStatusForLevel (float db)
 {
@@ -465,7 +466,11 @@ juce::String liveGainSentText (float gainDb)
 //==============================================================================
 bool LiveSendPacer::maySend (bool force) const
 {
-    return force || ! everSent || millisecondsSince (clock.now(), lastSentMs) >= interval;
+    if (force)
+        return true;
+    if (failures > 0 && ! deadlineHasPassed (clock.now(), retryAtMs))
+        return false;
+    return ! everSent || millisecondsSince (clock.now(), lastSentMs) >= interval;
 }
 
 void LiveSendPacer::sent()
@@ -473,6 +478,14 @@ void LiveSendPacer::sent()
     everSent = true;
     lastSentMs = clock.now();
     pending = false;
+    failures = 0;
+}
+
+void LiveSendPacer::failed()
+{
+    const auto wait = juce::jmin (stripSendRetryLongestMs, stripSendRetryFirstMs << juce::jmin (failures, 8));
+    failures = juce::jmin (failures + 1, 16);
+    retryAtMs = clock.now() + wait;
 }
 
 //==============================================================================

@@ -149,6 +149,7 @@ struct StripStatus
     static StripStatus gainGood();
     static StripStatus gainSetOk();
     static StripStatus flowUseEzGain();
+    static StripStatus mixerNotAnswering();
 };
 StripStatus stripStatusForLevel (float db);
 
@@ -248,9 +249,13 @@ juce::String liveGainSentText (float gainDb);
 //==============================================================================
 // Live sends of the fader and the gain knob are paced: at most one per interval, a movement in
 // between stays pending and goes out from a later timer tick; a forced send (drag end, LIVE
-// GAIN) goes at once.
+// GAIN) goes at once. After a failed send the pending movement is tried again later and later
+// (from the first wait, doubling up to the longest), not at every tick; a forced send still
+// goes at once.
 constexpr juce::uint32 stripFaderSendIntervalMs = 35;
 constexpr juce::uint32 stripGainSendIntervalMs = 45;
+constexpr juce::uint32 stripSendRetryFirstMs = 500;
+constexpr juce::uint32 stripSendRetryLongestMs = 8000;
 
 class LiveSendPacer
 {
@@ -263,6 +268,10 @@ public:
     bool maySend (bool force) const;
     // A successful send: the pending movement is out.
     void sent();
+    // A failed send: the movement stays pending and waits before it is tried again.
+    void failed();
+    // The last send failed and none has worked since.
+    bool isBackingOff() const noexcept { return failures > 0; }
 
 private:
     const MillisecondClock& clock;
@@ -270,6 +279,8 @@ private:
     bool pending = false;
     bool everSent = false;
     juce::uint32 lastSentMs = 0;
+    int failures = 0;
+    juce::uint32 retryAtMs = 0;
 };
 
 //==============================================================================

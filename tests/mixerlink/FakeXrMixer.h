@@ -12,7 +12,11 @@
 #include <optional>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
+#include <cstring>
 
 // An XR/MR mixer on loopback for tests and benchmarks: a thread of its own with a UDP socket
 // bound to 127.0.0.1. It answers "/xinfo" and the monitor's queries from its state, takes
@@ -62,6 +66,10 @@ public:
         // only asked again on the monitor's clock, which a test's manual clock never moves.
         const int queueBytes = 4 << 20;
         setsockopt (socket->getRawSocketHandle(), SOL_SOCKET, SO_RCVBUF, &queueBytes, sizeof (queueBytes));
+        // The kernel stamps each datagram as it arrives, so gaps between messages are measured
+        // without this thread's own scheduling delays.
+        const int stamp = 1;
+        setsockopt (socket->getRawSocketHandle(), SOL_SOCKET, SO_TIMESTAMP, &stamp, sizeof (stamp));
         port = socket->getBoundPort();
         foreignPortSocket = std::make_unique<juce::DatagramSocket> (false);
         foreignPortSocket->bindToPort (0, "127.0.0.1");
@@ -135,12 +143,14 @@ public:
                 n += count;
         return n;
     }
-    // Every message received, in arrival order.
+    // Every message received, in arrival order, with the kernel's arrival time in milliseconds
+    // (wall clock, microsecond resolution; negative when the kernel gave none).
     struct Logged
     {
         juce::String address, typeTags;
         int intValue = 0;
         float floatValue = 0.0f;
+        double arrivalMs = -1.0;
     };
     std::vector<Logged> getLog() const
     {
@@ -213,7 +223,7 @@ private:
             if (socket->waitUntilReady (true, 5) == 1)
             {
                 Peer from;
-                const int n = socket->read (buffer, (int) sizeof (buffer), false, from.address, from.port);
+                const int n = readStamped (buffer, sizeof (buffer), from);
                 if (n > 0)
                 {
                     const bool lose = mode.load() == Mode::lossy && random.nextFloat() < lossShare.load();
@@ -230,6 +240,37 @@ private:
         }
     }
 
+    // One datagram with its sender and the kernel's arrival stamp (into arrivalMs).
+    int readStamped (char* data, size_t capacity, Peer& from)
+    {
+        sockaddr_in sender {};
+        iovec part { data, capacity };
+        alignas (cmsghdr) char control[CMSG_SPACE (sizeof (timeval))];
+        msghdr header {};
+        header.msg_name = &sender;
+        header.msg_namelen = sizeof (sender);
+        header.msg_iov = &part;
+        header.msg_iovlen = 1;
+        header.msg_control = control;
+        header.msg_controllen = sizeof (control);
+        const auto n = recvmsg (socket->getRawSocketHandle(), &header, MSG_DONTWAIT);
+        if (n <= 0)
+            return -1;
+        arrivalMs = -1.0;
+        for (auto* c = CMSG_FIRSTHDR (&header); c != nullptr; c = CMSG_NXTHDR (&header, c))
+            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SO_TIMESTAMP)
+            {
+                timeval tv {};
+                std::memcpy (&tv, CMSG_DATA (c), sizeof (tv));
+                arrivalMs = (double) tv.tv_sec * 1000.0 + (double) tv.tv_usec / 1000.0;
+            }
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop (AF_INET, &sender.sin_addr, text, sizeof (text));
+        from.address = text;
+        from.port = ntohs (sender.sin_port);
+        return (int) n;
+    }
+
     void handle (const char* data, size_t n, const Peer& from, bool lose, juce::Random& random)
     {
         const auto message = readOscMessage (data, n);
@@ -241,7 +282,7 @@ private:
             ++received[address];
             if (const auto f = message->getFloat())
                 lastFloats[address] = *f;
-            log.push_back ({ address, message->typeTags, message->getInt().value_or (0), message->getFloat().value_or (0.0f) });
+            log.push_back ({ address, message->typeTags, message->getInt().value_or (0), message->getFloat().value_or (0.0f), arrivalMs });
         }
         if (lose)
             return;
@@ -439,6 +480,7 @@ private:
     std::map<juce::String, float> lastFloats;
     std::vector<Logged> log;
     int malformedKind = 0;
+    double arrivalMs = -1.0;   // of the datagram being handled (this thread only)
     std::atomic<juce::int64> sent { 0 }, meterFrames { 0 };
 
     //==============================================================================

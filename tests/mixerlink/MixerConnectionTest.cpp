@@ -5,7 +5,10 @@
 #include "mixerlink/MixerTestWaits.h"
 #include "mixerlink/XAirModelTables.h"
 #include "osc/OscMessage.h"
+#include "support/ManualClock.h"
 #include "support/RecordingMidiBackend.h"
+
+#include <thread>
 
 // The connection test and the commands against a fake mixer on loopback.
 
@@ -185,9 +188,13 @@ TEST (MixerConnection, LearnsTheModelBeforeItSendsAHeadampGain)
     pointAt (controller, "127.0.0.1", mixer.getPort());
     ASSERT_EQ (controller.getDetectedModel(), "");
 
+    // The test runs on the message thread, which never waits for the answer: the mixer is asked
+    // on the send thread, and the gain goes once the model is known.
+    EXPECT_EQ (controller.applyXAirHeadampGain (5, 10.0f).getErrorMessage(),
+               "Dazod is asking the XR/MR mixer for its model, so no gain was sent yet.");
+    ASSERT_TRUE (eventually ([&] { return controller.getDetectedModel() == "XR12"; }));
     const auto result = controller.applyXAirHeadampGain (5, 10.0f);
     ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
-    EXPECT_EQ (controller.getDetectedModel(), "XR12");
 
     ASSERT_TRUE (eventually ([&] { return mixer.countReceived ("/headamp/17/gain") == 1; }));
     EXPECT_NEAR (mixer.lastFloatReceived ("/headamp/17/gain"), (10.0f + 12.0f) / 32.0f, 1.0e-6f);
@@ -209,10 +216,71 @@ TEST (MixerConnection, SendsNoHeadampGainWhileTheModelIsUnknown)
     DazodExternalMixerController controller;
     pointAt (controller, "127.0.0.1", mixer.getPort());
 
-    EXPECT_EQ (controller.applyXAirHeadampGain (5, 10.0f).getErrorMessage(),
-               "Dazod could not learn the XR/MR mixer model, so no gain was sent.");
+    // Off the message thread the caller itself waits for the answer.
+    juce::Result fromWorker = juce::Result::ok();
+    std::thread worker ([&] { fromWorker = controller.applyXAirHeadampGain (5, 10.0f); });
+    worker.join();
+    EXPECT_EQ (fromWorker.getErrorMessage(), "Dazod could not learn the XR/MR mixer model, so no gain was sent.");
     ASSERT_TRUE (eventually ([&] { return mixer.countReceived ("/xinfo") == 1; }));
     EXPECT_EQ (mixer.countReceivedStartingWith ("/headamp/"), 0);
+}
+
+// The message thread never waits for a silent mixer: the question runs on the send thread, and
+// after it went unanswered the mixer is not asked again for a while; each call meanwhile says so
+// at once. Another mixer is asked at once.
+TEST (MixerConnection, OnTheMessageThreadASilentMixerIsAskedOnTheSendThreadAndBackedOff)
+{
+    FakeXrMixer mixer ("XR12");
+    ASSERT_TRUE (mixer.start());
+    mixer.setMode (FakeXrMixer::Mode::silent);
+    ManualClock clock { 1000 };
+    DazodExternalMixerController controller { {}, &clock };
+    pointAt (controller, "127.0.0.1", mixer.getPort());
+
+    EXPECT_EQ (controller.applyXAirHeadampGain (5, 10.0f).getErrorMessage(),
+               "Dazod is asking the XR/MR mixer for its model, so no gain was sent yet.");
+    EXPECT_FALSE (controller.isSendQueueIdle());   // returned while the question is still out
+    DazodExternalMixerChannelRecall trim;
+    trim.enabled = true;
+    trim.channelA = 2;
+    trim.gainMode = 2;
+    EXPECT_EQ (controller.setInputGain (DazodExternalMixerKind::xair, trim, 3.0f).getErrorMessage(),
+               "Dazod is asking the XR/MR mixer for its model, so no USB return trim was sent yet.");
+    ASSERT_TRUE (eventually ([&] { return controller.isSendQueueIdle(); }));
+    EXPECT_EQ (mixer.countReceived ("/xinfo"), 1);   // one question, though two calls waited on it
+
+    const auto silent = juce::String ("The XR/MR mixer does not answer, so no gain was sent. Check its IP address and CONNECT / TEST.");
+    for (int call = 0; call < 20; ++call)
+    {
+        clock.advance (DazodExternalMixerController::modelQuestionBackoffMs / 25);
+        EXPECT_EQ (controller.applyXAirHeadampGain (5, 10.0f).getErrorMessage(), silent);
+    }
+    EXPECT_EQ (controller.setInputGain (DazodExternalMixerKind::xair, trim, 3.0f).getErrorMessage(),
+               "The XR/MR mixer does not answer, so no USB return trim was sent. Check its IP address and CONNECT / TEST.");
+    ASSERT_TRUE (controller.isSendQueueIdle());
+    EXPECT_EQ (mixer.countReceived ("/xinfo"), 1);
+
+    // Once the wait is over it is asked again; now it answers and the gain goes.
+    mixer.setMode (FakeXrMixer::Mode::normal);
+    clock.advance (DazodExternalMixerController::modelQuestionBackoffMs);
+    EXPECT_EQ (controller.applyXAirHeadampGain (5, 10.0f).getErrorMessage(),
+               "Dazod is asking the XR/MR mixer for its model, so no gain was sent yet.");
+    ASSERT_TRUE (eventually ([&] { return controller.getDetectedModel() == "XR12"; }));
+    EXPECT_TRUE (controller.applyXAirHeadampGain (5, 10.0f).wasOk());
+    ASSERT_TRUE (eventually ([&] { return mixer.countReceived ("/headamp/17/gain") == 1; }));
+
+    // A silent mixer at another address is asked at once, not after the last one's wait.
+    FakeXrMixer other ("XR18");
+    ASSERT_TRUE (other.start());
+    other.setMode (FakeXrMixer::Mode::silent);
+    pointAt (controller, "127.0.0.1", other.getPort());
+    EXPECT_EQ (controller.applyXAirHeadampGain (5, 10.0f).getErrorMessage(),
+               "Dazod is asking the XR/MR mixer for its model, so no gain was sent yet.");
+    ASSERT_TRUE (eventually ([&] { return controller.isSendQueueIdle(); }));
+    EXPECT_EQ (controller.applyXAirHeadampGain (5, 10.0f).getErrorMessage(), silent);
+    pointAt (controller, "127.0.0.1", mixer.getPort());
+    EXPECT_EQ (controller.applyXAirHeadampGain (5, 10.0f).getErrorMessage(),
+               "Dazod is asking the XR/MR mixer for its model, so no gain was sent yet.");
 }
 
 TEST (MixerConnection, ACommandWithoutHostOpensNoSocket)

@@ -428,3 +428,110 @@ TEST (SmartVocalFxApply, HostileEffectReportsMoveNothingButAClampedValueFromTheM
     expected.set (p2, "fx1 p2 1.000000 f");
     EXPECT_EQ (effectPicture (c), expected);
 }
+
+//==============================================================================
+// The message thread never waits out the pause after a type change.
+
+namespace
+{
+// Only for the old behaviour, where the message thread itself waited on the clock that stands:
+// moves the clock on after a while so that the test fails instead of hanging.
+struct ClockRescue
+{
+    explicit ClockRescue (ManualClock& clockToMove)
+        : thread ([this, &clockToMove]
+          {
+              for (int i = 0; i < 100 && ! returned.load(); ++i)
+                  juce::Thread::sleep (50);
+              while (! returned.load())
+              {
+                  clockToMove.advance (1000);
+                  juce::Thread::sleep (10);
+              }
+          })
+    {
+    }
+    ~ClockRescue()
+    {
+        returned.store (true);
+        thread.join();
+    }
+
+    std::atomic<bool> returned { false };
+    std::thread thread;
+};
+} // namespace
+
+// On the message thread the apply returns at once; the send thread sends the type, waits 35 ms
+// of the clock and sends the parameters, and the space's sends, handed over afterwards on the
+// message thread, follow them rather than overtaking them.
+TEST (SmartVocalFxApply, OnTheMessageThreadTheTypeChangeWaitsOnTheSendThreadAndWhatFollowsKeepsItsPlace)
+{
+    ASSERT_TRUE (juce::MessageManager::existsAndIsCurrentThread());
+    MonitoredRig rig;
+    ASSERT_TRUE (rig.start());
+    rig.mixer.clearLog();
+
+    auto parametersOrSendsArrived = [&]
+    {
+        const auto sofar = writtenAddresses (rig.mixer);
+        return std::any_of (sofar.begin(), sofar.end(), [] (const auto& a) { return a != "/fx/1/type"; });
+    };
+    {
+        ClockRescue rescue (rig.clock);
+        const auto result = rig.controller.applySmartVocalSpace (space (1, 10));
+        rescue.returned.store (true);
+        EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+        EXPECT_FALSE (rig.controller.isSendQueueIdle());   // the pause is the send thread's
+    }
+    ASSERT_TRUE (eventually ([&] { return writtenAddresses (rig.mixer).contains ("/fx/1/type"); }));
+    juce::Thread::sleep (50);
+    EXPECT_FALSE (parametersOrSendsArrived());
+
+    rig.clock.advance (DazodExternalMixerController::fxTypeChangePauseMs - 1);
+    juce::Thread::sleep (50);
+    EXPECT_FALSE (parametersOrSendsArrived());
+
+    rig.clock.advance (1);
+    ASSERT_TRUE (flush (rig.controller, rig.mixer));
+    const auto written = writtenAddresses (rig.mixer);
+    auto expected = parameterAddresses (1, 12);
+    expected.insert (0, "/fx/1/type");
+    ASSERT_GT (written.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ (written[i], expected[i]) << i;
+    for (int i = expected.size(); i < written.size(); ++i)
+        EXPECT_FALSE (written[i].startsWith ("/fx/1/")) << written[i];
+    EXPECT_TRUE (written.contains ("/ch/03/mix/07/level"));
+    EXPECT_TRUE (rig.controller.isSendQueueIdle());
+}
+
+// The parameters go out no sooner than 35 ms after their type, measured by the kernel's arrival
+// stamps at the mixer: a wait counted in whole milliseconds ends up to one early.
+TEST (SmartVocalFxApply, ThePauseAfterATypeChangeIsNeverShorterThan35Milliseconds)
+{
+    FakeXrMixer mixer;
+    ASSERT_TRUE (mixer.start());
+    DazodExternalMixerController controller;   // the process's clock; no monitor: each type goes
+    pointAt (controller, mixer.getPort());
+
+    constexpr int changes = 30;
+    for (int i = 0; i < changes; ++i)
+        ASSERT_TRUE (controller.applySmartVocalFx (rackSlot (1 + i % 4, i % 2 == 0 ? 10 : 0)).wasOk());
+    ASSERT_TRUE (flush (controller, mixer));
+
+    const auto log = writes (mixer);
+    int types = 0;
+    for (size_t k = 0; k + 1 < log.size(); ++k)
+    {
+        if (! log[k].address.endsWith ("/type"))
+            continue;
+        ++types;
+        const auto slot = log[k].address.upToLastOccurrenceOf ("/", false, false);
+        ASSERT_EQ (log[k + 1].address, slot + "/par/01");
+        ASSERT_GE (log[k].arrivalMs, 0.0);
+        EXPECT_GE (log[k + 1].arrivalMs - log[k].arrivalMs, (double) DazodExternalMixerController::fxTypeChangePauseMs)
+            << "change " << types;
+    }
+    EXPECT_EQ (types, changes);
+}

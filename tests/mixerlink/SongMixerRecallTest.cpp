@@ -10,9 +10,12 @@
 #include "song/XAirFxCatalogue.h"
 #include "support/ManualClock.h"
 #include "support/MessagePump.h"
+#include "osc/OscMessage.h"
 #include "support/NeverReturningRead.h"
 #include "support/RecordingMidiBackend.h"
 #include "settings/LiveSpaceSettings.h"
+
+#include <thread>
 
 // The song's mixer recall at its start: queued on the controller's send thread, checked from
 // what the fake XR18 and the recording MIDI outputs received.
@@ -218,9 +221,10 @@ TEST (SongMixerRecall, AFailedRecallAgainstASilentMixerIsReportedWithoutHoldingU
     // The gain alone is left out: the model was asked for again within the recall's bound, and
     // everything that does not depend on it went out.
     EXPECT_GT (mixer.countReceived ("/xinfo"), 1);
-    EXPECT_EQ (mixer.countReceivedStartingWith ("/headamp/"), 0);
+    // Sent before the result came back; the mixer's thread may not have read them yet.
     for (const char* address : { "/ch/01/mix/fader", "/ch/02/mix/on", "/fx/1/type", "/ch/03/mix/07/level", "/ch/03/dyn/on" })
-        EXPECT_EQ (mixer.countReceived (address), 1) << address;
+        EXPECT_TRUE (eventually ([&] { return mixer.countReceived (address) == 1; })) << address << ": " << mixer.countReceived (address);
+    EXPECT_EQ (mixer.countReceivedStartingWith ("/headamp/"), 0);
 
     // The next successful recall clears the status.
     mixer.setMode (FakeXrMixer::Mode::normal);
@@ -322,7 +326,10 @@ TEST (SongMixerRecall, TheSameSongRecalledTwiceSendsTheSameCommands)
     {
         SCOPED_TRACE ("play " + std::to_string (play));
         mixer.clearLog();
-        const auto result = controller.recallSong (song, DazodLiveSpaceSettings());
+        // On a worker, which may wait for the model (the message thread never does).
+        juce::Result result = juce::Result::ok();
+        std::thread recall ([&] { result = controller.recallSong (song, DazodLiveSpaceSettings()); });
+        recall.join();
         EXPECT_EQ (result.getErrorMessage(), "XR12 does not expose per-channel USB return trim.");
         ASSERT_TRUE (eventually ([&] { return commandsReceived (mixer).size() >= expected.size(); }));
         EXPECT_EQ (commandsReceived (mixer), expected);
@@ -638,4 +645,38 @@ TEST (MixerControllerShutDown, EndsWithinItsBoundsWhileASendOrTheMonitorIsStuckI
         ASSERT_TRUE (stuck->releaseAndWaitForReturn());
         EXPECT_TRUE (eventually ([&] { return sockets->load() == 0 && WorkerThread::getLetGoRunningCount() <= letGo; }));
     }
+}
+
+// SEND SONG TO MIXER NOW on the message thread, with a gain whose model a silent mixer never
+// names: the call returns at once, the recall runs on the send thread (the question within the
+// recall's bound), reports as a song start's does, and what the message thread sends afterwards
+// follows the recall instead of overtaking it.
+TEST (SongMixerRecall, SendingTheSongNowToASilentMixerNeverHoldsTheMessageThread)
+{
+    ASSERT_TRUE (juce::MessageManager::existsAndIsCurrentThread());
+    FakeXrMixer mixer ("XR18");
+    ASSERT_TRUE (mixer.start());
+    mixer.setMode (FakeXrMixer::Mode::silent);
+    DazodExternalMixerController controller;
+    pointAt (controller, mixer.getPort());
+    RecallResults finished;
+    finished.attach (controller);
+
+    auto item = xrSong();
+    item.trackRecall.edit().gainMode = 1;   // an analogue gain: its preamp depends on the model
+    const auto result = controller.recallSongNow (throughElement (item));
+    EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_FALSE (controller.isSendQueueIdle());   // the question is still out
+    ASSERT_TRUE (controller.sendXAirCommand (buildOscIntMessage ("/marker", 1)).wasOk());
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return finished.results.size() == 1; }, 30000));
+    EXPECT_EQ (finished.results[0].getErrorMessage(), "Dazod could not learn the XR/MR mixer model, so no gain was sent.");
+    EXPECT_EQ (controller.getSongRecallStatus(),
+               "Mixer recall for \"Song A\" failed: Dazod could not learn the XR/MR mixer model, so no gain was sent.");
+    ASSERT_TRUE (eventually ([&] { return mixer.countReceived ("/marker") == 1; }));
+    const auto received = commandsReceived (mixer);
+    EXPECT_EQ (received[received.size() - 1], "/marker");
+    for (const char* address : { "/ch/01/mix/fader", "/ch/02/mix/on", "/fx/1/type", "/ch/03/mix/07/level", "/ch/03/dyn/on" })
+        EXPECT_EQ (mixer.countReceived (address), 1) << address;
+    EXPECT_EQ (mixer.countReceivedStartingWith ("/headamp/"), 0);
 }

@@ -69,7 +69,8 @@ struct LiveRig
 
     FakeXrMixer mixer;
     ManualClock clock { 1000 };
-    DazodExternalMixerController controller { {}, &clock };
+    std::atomic<int> socketsMade { 0 };   // the monitor's, the command socket, one per model question
+    DazodExternalMixerController controller { [this] { ++socketsMade; return makeDatagramMixerSocket(); }, &clock };
     DazodExternalMixerGlobalSettings working;
     DazodExternalMixerAnalysis analysis;
     int pushes = 0;
@@ -360,4 +361,54 @@ TEST (SourceStripLive, PushingSettingsKeepsThePortAndMindsTheMonitor)
     pushSettingsToController (controller, working, "127.0.0.1", {}, flow8, false);
     EXPECT_FALSE (controller.isMonitorRunning());
     EXPECT_EQ (controller.getGlobalSettings().xairPort, mixer.getPort());
+}
+
+// A gain edit against a mixer that does not answer: the knob's send returns at once while the
+// model is asked for on the send thread; the pending gain is then tried again later and later,
+// not at every 15 Hz tick, the mixer is not asked again at each try, and the strip says it does
+// not answer. Once it answers, the pending gain goes.
+TEST (SourceStripLive, AGainEditAgainstASilentMixerNeverWaitsAndBacksOff)
+{
+    ASSERT_TRUE (juce::MessageManager::existsAndIsCurrentThread());
+    LiveRig rig ("XR18", FakeXrMixer::Mode::silent);
+    ASSERT_TRUE (rig.start());
+    auto& strip = rig.strip;
+    strip.load (xair, mapped (3, 1, 20.0f));
+    ASSERT_TRUE (strip.getGainSection().knobEnabled);
+
+    const auto asked = strip.gainMoved (xair, 26.0f, true);
+    EXPECT_EQ (asked.getErrorMessage(), "Dazod is asking the XR/MR mixer for its model, so no gain was sent yet.");
+    EXPECT_FALSE (rig.controller.isSendQueueIdle());   // returned with the question still out
+    EXPECT_EQ (strip.readback, asked.getErrorMessage());
+    EXPECT_TRUE (strip.isGainPending());
+    ASSERT_TRUE (eventually ([&] { return rig.controller.isSendQueueIdle(); }));
+
+    // One second of ticks: one more try, answered at once from the controller's wait.
+    const int socketsBefore = rig.socketsMade.load();
+    const int pushesBefore = rig.pushes;
+    for (int t = 0; t < 15; ++t)
+        rig.tick();
+    EXPECT_EQ (rig.pushes - pushesBefore, 1);
+    EXPECT_EQ (rig.socketsMade.load(), socketsBefore);
+    EXPECT_TRUE (rig.controller.isSendQueueIdle());
+    EXPECT_TRUE (strip.isGainPending());
+    EXPECT_EQ (strip.readback, "The XR/MR mixer does not answer, so no gain was sent. Check its IP address and CONNECT / TEST.");
+    EXPECT_EQ (strip.status, StripStatus::mixerNotAnswering());
+    const auto address = headampAddress ("XR18", 3);
+    EXPECT_TRUE (rig.setsTo (address).empty());
+
+    // The mixer comes back: its monitor learns the model, and a later try sends the gain (the
+    // knob still held, so the strip does not follow the mixer's older value meanwhile).
+    rig.mixer.setMode (FakeXrMixer::Mode::normal);
+    ASSERT_TRUE (eventually ([&] { return rig.controller.isMixerAnswering(); }));
+    ASSERT_TRUE (eventually ([&]
+    {
+        rig.clock.advance (tickMs);
+        strip.tick (xair, false, true, true, rig.analysis);
+        return ! strip.isGainPending();
+    }));
+    EXPECT_EQ (strip.readback, "LIVE - mixer gain 26.0 dB");
+    EXPECT_FALSE (strip.status == StripStatus::mixerNotAnswering());
+    ASSERT_TRUE (eventually ([&] { return ! rig.setsTo (address).empty(); }));
+    EXPECT_NEAR (rig.setsTo (address).back().floatValue, xairHeadampGainToValue (26.0f, 60.0f), 1.0e-5f);
 }

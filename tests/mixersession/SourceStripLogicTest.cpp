@@ -483,6 +483,44 @@ TEST (SourceStripLiveSends, FaderAndGainArePaced)
     EXPECT_TRUE (p.maySend (false));
 }
 
+// A failed send is tried again later and later, not at every tick: from the first wait,
+// doubled after each failure up to the longest; a forced send goes at once and a send that
+// works ends the waiting.
+TEST (LiveSendPacer, AFailedSendBacksOffUntilOneWorks)
+{
+    ManualClock clock (0xffffffffu - 1000u);   // the waits cross the wrap of the counter
+    LiveSendPacer gain (clock, stripGainSendIntervalMs);
+    gain.markPending();
+    ASSERT_TRUE (gain.maySend (false));
+    EXPECT_FALSE (gain.isBackingOff());
+
+    juce::uint32 expectedWait = stripSendRetryFirstMs;
+    for (int failure = 1; failure <= 7; ++failure)
+    {
+        SCOPED_TRACE (failure);
+        gain.failed();
+        EXPECT_TRUE (gain.isPending());
+        EXPECT_TRUE (gain.isBackingOff());
+        EXPECT_TRUE (gain.maySend (true));
+        clock.advance (expectedWait - 1);
+        EXPECT_FALSE (gain.maySend (false));
+        clock.advance (1);
+        EXPECT_TRUE (gain.maySend (false));
+        expectedWait = juce::jmin (expectedWait * 2, stripSendRetryLongestMs);
+    }
+    EXPECT_EQ (expectedWait, stripSendRetryLongestMs);
+
+    gain.sent();
+    EXPECT_FALSE (gain.isBackingOff());
+    EXPECT_FALSE (gain.isPending());
+    gain.markPending();
+    clock.advance (stripGainSendIntervalMs);
+    EXPECT_TRUE (gain.maySend (false));   // the interval alone again
+    gain.failed();
+    clock.advance (stripSendRetryFirstMs - 1);
+    EXPECT_FALSE (gain.maySend (false));  // and the first wait after a new failure
+}
+
 //==============================================================================
 TEST (MixerKindChoice, KindBoxModelAndDescriptions)
 {
