@@ -16,6 +16,8 @@ struct LiveSpaceHostRig
 
     void useFolder (const juce::File& where)
     {
+        // The next store opens the file at the new place.
+        properties.closeFiles();
         auto options = makeSettingsStoreOptions();
         options.folderName = where.getFullPathName();
         properties.setStorageParameters (options);
