@@ -175,13 +175,24 @@ VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std:
         return fit;
     }
 
-    double t0 = -1.0, tMid = -1.0, tEnd = -1.0;
+    // The span starts at the first reading 5 dB down (not an interpolated -5 dB: the stretch
+    // from the peak reading holds the clap's onset and is no part of the decay) and runs span
+    // dB further, interpolated between readings.
+    size_t first5 = p;
+    while (first5 <= end && curveDb[first5] > -5.0)
+        ++first5;
+    if (first5 > end)
+    {
+        fit.problem = VenueDecayProblem::tooLittleRange;
+        return fit;
+    }
+    const double top = curveDb[first5], t0 = t[first5];
+    double tMid = -1.0, tEnd = -1.0;
     for (; span >= 10; span -= 10)
     {
-        t0 = crossingTime (t, curveDb, p, end, -5.0);
-        tMid = crossingTime (t, curveDb, p, end, -5.0 - span / 2.0);
-        tEnd = crossingTime (t, curveDb, p, end, -5.0 - span);
-        if (t0 >= 0.0 && tMid > t0 && tEnd > tMid)
+        tMid = crossingTime (t, curveDb, first5, end, top - span / 2.0);
+        tEnd = crossingTime (t, curveDb, first5, end, top - span);
+        if (tMid > t0 && tEnd > tMid)
             break;
     }
     if (span < 10)
@@ -191,11 +202,11 @@ VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std:
     }
     fit.spanDb = span;
 
-    // The slope over the span: a line through the curve's readings, or the two crossings when
-    // the span holds too few readings.
+    // The slope over the span: a line through the curve's readings, or the crossings when the
+    // span holds too few readings.
     LineFit line;
-    for (size_t i = p; i <= end; ++i)
-        if (curveDb[i] <= -5.0 && curveDb[i] >= -5.0 - span)
+    for (size_t i = first5; i <= end; ++i)
+        if (curveDb[i] >= top - span)
             line.add (t[i], curveDb[i]);
     double slope = -(double) span / (tEnd - t0);   // dB per ms
     if (line.n >= 4 && line.valid())
