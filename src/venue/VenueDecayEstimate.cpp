@@ -71,7 +71,7 @@ float VenueDecayFit::score() const noexcept
 VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std::vector<float>& levelsDb, double noisePower)
 {
     VenueDecayFit fit;
-    const size_t n = std::min (timesMs.size(), levelsDb.size());
+    size_t n = std::min (timesMs.size(), levelsDb.size());
     if (n < 5)
         return fit;
 
@@ -86,6 +86,23 @@ VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std:
         if (e[i] > e[p])
             p = i;
     const double peakDb = toDb (e[p]);
+
+    // A second sound during the decay (the next clap, a door) ends it where it starts: a
+    // reading 15 dB above the quietest one since the peak.
+    double quietest = e[p];
+    for (size_t i = p + 1; i < n; ++i)
+    {
+        if (i > p + 2 && e[i] > quietest * toPower (15.0))
+        {
+            n = i;
+            t.resize (n);
+            e.resize (n);
+            break;
+        }
+        quietest = std::max (std::min (quietest, e[i]), tinyPower);
+    }
+    if (n < 5)
+        return fit;
 
     // The end of the decay: the last 450 ms (from 1.5 s on), and the 450 ms before it.
     const double tLast = t[n - 1];
