@@ -11,7 +11,7 @@ using namespace generatedroom;
 
 namespace
 {
-    const double roomRts[] = { 0.3, 0.5, 0.9, 1.6, 2.8 };
+    const double generatedRoomRts[] = { 0.3, 0.5, 0.9, 1.6, 2.8 };
     const double tickPhasesMs[] = { 0.0, 23.0, 47.0 };
 
     double relativeError (const Result& r, double rt)
@@ -23,7 +23,7 @@ namespace
 TEST (VenueRoomMeasurement, RoomsWellAboveTheNoiseAreMeasuredWithinFivePercentAtEveryTickPhase)
 {
     for (const bool mixerPath : { false, true })
-        for (const double rt : roomRts)
+        for (const double rt : generatedRoomRts)
         {
             double lo = 1.0e9, hi = -1.0e9;
             for (const double phase : tickPhasesMs)
@@ -53,7 +53,7 @@ TEST (VenueRoomMeasurement, RoomsWellAboveTheNoiseAreMeasuredWithinFivePercentAt
 
 TEST (VenueRoomMeasurement, RoomsNearTheNoiseAreWithinTenPercentOrRefusedAndNeverHighWhenWrong)
 {
-    for (const double rt : roomRts)
+    for (const double rt : generatedRoomRts)
         for (const double phase : tickPhasesMs)
         {
             Room room;
