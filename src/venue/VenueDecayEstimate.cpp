@@ -87,12 +87,13 @@ VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std:
             p = i;
     const double peakDb = toDb (e[p]);
 
-    // A second sound during the decay (the next clap, a door) ends it where it starts: a
-    // reading 15 dB above the quietest one since the peak.
+    // A second sound late in the decay (the next clap, a door) ends it where it starts: a
+    // reading 15 dB above the quietest one since the peak, a second or more after it. Earlier
+    // than that there is too little decay left to read, and the whole is judged as it is.
     double quietest = e[p];
     for (size_t i = p + 1; i < n; ++i)
     {
-        if (i > p + 2 && e[i] > quietest * toPower (15.0))
+        if (i > p + 2 && e[i] > quietest * toPower (15.0) && t[i] - t[p] >= 1000.0)
         {
             n = i;
             t.resize (n);
@@ -229,8 +230,9 @@ VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std:
     if (line.n >= 4 && line.valid())
         slope = line.slope();
 
+    // Faster than any room: a sound that stopped dead.
     const double rt = -60.0 / slope / 1000.0;
-    if (! std::isfinite (rt) || rt < 0.1)
+    if (! std::isfinite (rt) || rt < 0.15)
     {
         fit.problem = VenueDecayProblem::noTail;
         return fit;
