@@ -36,6 +36,8 @@ int main()
     for (int run = 0; run < runs; ++run)
     {
         capture.beginVoiceCapture (0, 1);
+        // The window drains the block queue at every tick; each run starts with it empty.
+        capture.drainMeasuredBlocks ([] (const MeasurementCapture::MeasuredBlock&) {});
         float* outputs[] = { out.data(), out.data() };
         const auto start = std::chrono::steady_clock::now();
         {

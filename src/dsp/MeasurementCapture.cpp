@@ -80,6 +80,11 @@ void MeasurementCapture::beginMeasurement() noexcept
     for (auto& band : measurementBandDb)
         band.store (-120.0f);
     measurementFrameCount.store (0);
+    // The callback is not added yet, so the queue has no writer now.
+    blocksWritten.store (0);
+    blocksRead.store (0);
+    droppedBlocks.store (0);
+    measuredSamples = 0;
     measurementActive.store (true);
 }
 
@@ -139,18 +144,41 @@ void MeasurementCapture::measureBlock (const float* x, int numSamples) noexcept
     double overall = 0.0;
     double sums[numMeasurementBands] = {};
     double bands[numMeasurementBands];
+    float peak = 0.0f;
     for (int i = 0; i < numSamples; ++i)
     {
         const auto sample = (double) x[i];
         measurementFilters.process (sample, bands);
         overall += sample * sample;
+        peak = std::max (peak, std::abs (x[i]));
         for (int k = 0; k < numMeasurementBands; ++k)
             sums[k] += bands[k] * bands[k];
     }
 
-    measurementLevelDb.store (meanSquareDb (overall, numSamples));
+    MeasuredBlock block;
+    block.startSample = measuredSamples;
+    block.numSamples = numSamples;
+    block.sampleRate = measurementSampleRate.load();
+    block.levelDb = meanSquareDb (overall, numSamples);
+    block.peak = peak;
     for (size_t k = 0; k < (size_t) numMeasurementBands; ++k)
-        measurementBandDb[k].store (meanSquareDb (sums[k], numSamples));
+        block.bandDb[k] = meanSquareDb (sums[k], numSamples);
+    measuredSamples += numSamples;
+
+    const auto written = blocksWritten.load (std::memory_order_relaxed);
+    if (written - blocksRead.load (std::memory_order_acquire) < (juce::uint64) blockQueueSize)
+    {
+        blockQueue[(size_t) (written % (juce::uint64) blockQueueSize)] = block;
+        blocksWritten.store (written + 1, std::memory_order_release);
+    }
+    else
+    {
+        droppedBlocks.fetch_add (1);
+    }
+
+    measurementLevelDb.store (block.levelDb);
+    for (size_t k = 0; k < (size_t) numMeasurementBands; ++k)
+        measurementBandDb[k].store (block.bandDb[k]);
     // Last, so a reader that sees the count move sees these values or newer ones.
     measurementFrameCount.fetch_add (1);
 }

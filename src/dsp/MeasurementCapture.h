@@ -61,6 +61,23 @@ int packedInputIndex (const juce::BigInteger& enabledInputChannels, int deviceCh
 class MeasurementCapture final : public CaptureBlockSink
 {
 public:
+    // One measured block as the queue hands it over: where it starts in the input's own
+    // sample count, its mean-square levels and its largest sample.
+    struct MeasuredBlock
+    {
+        juce::int64 startSample = 0;
+        int numSamples = 0;
+        double sampleRate = 0.0;
+        float levelDb = -150.0f;
+        float peak = 0.0f;
+        std::array<float, numMeasurementBands> bandDb {};
+
+        double startMs() const noexcept { return sampleRate > 0.0 ? (double) startSample * 1000.0 / sampleRate : 0.0; }
+    };
+
+    // Room for about 5 s of 512-sample blocks at 96 kHz; the window drains it 15 times a second.
+    static constexpr int blockQueueSize = 1024;
+
     static constexpr double voiceCaptureSeconds = 12.0;
     static constexpr double voiceSegmentSeconds = 4.0;
     static constexpr int numVoiceSegments = 3;
@@ -102,6 +119,23 @@ public:
     float getMeasurementBandDb (int band) const noexcept;
     juce::int64 getMeasurementFrameCount() const noexcept { return measurementFrameCount.load(); }
 
+    // Moves every block measured since the last call, oldest first, into the sink; returns how
+    // many. The queue has one reader: the message thread. A full queue drops the newest blocks
+    // and counts them (getDroppedBlockCount) rather than make the audio thread wait.
+    template <typename Sink>
+    int drainMeasuredBlocks (Sink&& sink)
+    {
+        const auto written = blocksWritten.load (std::memory_order_acquire);
+        auto read = blocksRead.load (std::memory_order_relaxed);
+        int count = 0;
+        for (; read < written; ++read, ++count)
+            sink (blockQueue[(size_t) (read % (juce::uint64) blockQueueSize)]);
+        blocksRead.store (read, std::memory_order_release);
+        return count;
+    }
+
+    juce::int64 getDroppedBlockCount() const noexcept { return droppedBlocks.load(); }
+
     //==========================================================================
     // Message thread: the voice path. Channels are indices into the callback's (packed) input
     // array; secondary -1 records mono.
@@ -142,6 +176,15 @@ private:
     std::array<std::atomic<float>, numMeasurementBands> measurementBandDb;
     std::atomic<juce::int64> measurementFrameCount { 0 };
     MeasurementBandSplitter measurementFilters;
+
+    // Wait-free single-producer single-consumer queue of every measured block: the audio thread
+    // writes a slot and then moves blocksWritten; the reader copies slots and then moves
+    // blocksRead, so neither side touches a slot the other owns.
+    std::array<MeasuredBlock, (size_t) blockQueueSize> blockQueue {};
+    std::atomic<juce::uint64> blocksWritten { 0 };
+    std::atomic<juce::uint64> blocksRead { 0 };
+    std::atomic<juce::int64> droppedBlocks { 0 };
+    juce::int64 measuredSamples = 0;   // audio thread, reset before the callback is added
 
     JUCE_DECLARE_NON_COPYABLE (MeasurementCapture)
 };

@@ -393,6 +393,11 @@ juce::int64 DazodExternalMixerController::getRtaRevision() const
     return monitor != nullptr ? monitor->getReadings().getRtaRevision() : 0;
 }
 
+bool DazodExternalMixerController::getRtaFrame (juce::int64 revision, std::array<float, 100>& bands, double& receivedMs) const
+{
+    return monitor != nullptr && monitor->getReadings().getRtaFrame (revision, bands, receivedMs);
+}
+
 bool DazodExternalMixerController::getRtaBands (std::array<float, 100>& bands) const
 {
     return monitor != nullptr && monitor->getReadings().getRtaBands (bands);

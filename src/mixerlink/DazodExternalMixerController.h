@@ -90,6 +90,8 @@ public:
     bool getInputGainDb (int channel, int gainMode, float& db) const;
     juce::int64 getRtaRevision() const;
     bool getRtaBands (std::array<float, 100>& bands) const;
+    // An analyser frame the monitor kept, by its revision, with the time it arrived.
+    bool getRtaFrame (juce::int64 revision, std::array<float, 100>& bands, double& receivedMs) const;
     bool getChannelName (int channel, juce::String& name) const;
 
     //==============================================================================

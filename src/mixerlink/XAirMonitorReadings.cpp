@@ -114,6 +114,11 @@ XAirMonitorReadings::XAirMonitorReadings()
 
 void XAirMonitorReadings::handleOscPacket (const void* data, size_t length)
 {
+    handleOscPacket (data, length, juce::Time::getMillisecondCounterHiRes());
+}
+
+void XAirMonitorReadings::handleOscPacket (const void* data, size_t length, double receivedMs)
+{
     const auto message = readOscMessage (data, length);
     if (! message.has_value())
         return;
@@ -135,7 +140,14 @@ void XAirMonitorReadings::handleOscPacket (const void* data, size_t length)
         {
             storeLevels (blob->data, count, rtaBandDb.data(), nullptr);
             rtaValid.store (true);
-            ++rtaRevision;
+            const auto revision = rtaRevision.load() + 1;
+            auto& slot = rtaHistory[(size_t) (revision % rtaHistorySize)];
+            slot.stamp.store (0);
+            for (size_t i = 0; i < slot.bandDb.size(); ++i)
+                slot.bandDb[i].store (rtaBandDb[i].load());
+            slot.receivedMs.store (receivedMs);
+            slot.stamp.store (revision);
+            rtaRevision.store (revision);
         }
         return;
     }
@@ -375,6 +387,19 @@ bool XAirMonitorReadings::getRtaBands (std::array<float, numRtaBands>& bands) co
     for (size_t i = 0; i < bands.size(); ++i)
         bands[i] = rtaBandDb[i].load();
     return true;
+}
+
+bool XAirMonitorReadings::getRtaFrame (juce::int64 revision, std::array<float, numRtaBands>& bands, double& receivedMs) const
+{
+    if (revision <= 0)
+        return false;
+    const auto& slot = rtaHistory[(size_t) (revision % rtaHistorySize)];
+    if (slot.stamp.load() != revision)
+        return false;
+    for (size_t i = 0; i < bands.size(); ++i)
+        bands[i] = slot.bandDb[i].load();
+    receivedMs = slot.receivedMs.load();
+    return slot.stamp.load() == revision;
 }
 
 bool XAirMonitorReadings::getChannelName (int channel, juce::String& name) const

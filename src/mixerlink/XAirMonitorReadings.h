@@ -26,7 +26,9 @@ public:
 
     // Decodes one datagram from the mixer into the readings. Anything malformed, out of
     // range or unknown is ignored; nothing is read outside [data, data + length).
+    // receivedMs stamps an analyser frame (the millisecond counter by default).
     void handleOscPacket (const void* data, size_t length);
+    void handleOscPacket (const void* data, size_t length, double receivedMs);
 
     // Readings: channel 1-16, headamp 1-24, FX slot 1-4, parameter 1-16, send 1-4; outside them
     // the no-value result.
@@ -42,6 +44,10 @@ public:
     juce::int64 getFxRevision (int slot) const;
     juce::int64 getRtaRevision() const;
     bool getRtaBands (std::array<float, numRtaBands>& bands) const;
+    // An earlier analyser frame by its revision (1 = the first), with the time it arrived; the
+    // last rtaHistorySize frames are kept. False when it is gone or never came.
+    static constexpr int rtaHistorySize = 64;
+    bool getRtaFrame (juce::int64 revision, std::array<float, numRtaBands>& bands, double& receivedMs) const;
     bool getChannelName (int channel, juce::String& name) const;
 
     // The model named in the mixer's "/xinfo" reply ("XR18", ...), or empty.
@@ -63,6 +69,15 @@ private:
     std::array<std::atomic<float>, numRtaBands> rtaBandDb;
     std::atomic<bool> rtaValid { false };
     std::atomic<juce::int64> rtaRevision { 0 };
+    // Each slot is stamped with its revision after it is filled and unstamped before, so a
+    // reader that sees the same stamp before and after copying has a whole frame.
+    struct RtaHistorySlot
+    {
+        std::array<std::atomic<float>, numRtaBands> bandDb;
+        std::atomic<double> receivedMs { 0.0 };
+        std::atomic<juce::int64> stamp { 0 };
+    };
+    std::array<RtaHistorySlot, (size_t) rtaHistorySize> rtaHistory;
     std::array<std::atomic<int>, numFxSlots> fxType;
     std::array<std::atomic<bool>, numFxSlots> fxTypeValid;
     std::array<std::array<std::atomic<float>, numFxParameters>, numFxSlots> fxParameter;

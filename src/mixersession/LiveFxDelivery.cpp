@@ -97,8 +97,10 @@ juce::String buildFxDeliveryLine (DazodExternalMixerKind kind, const SmartVocalF
                                   const DazodLiveSpaceSettings& liveSpace)
 {
     const juce::String heading = "LIVE FX PARAM DELIVERY - ";
+    // With Live Space off nothing is translated, on FLOW 8 too.
     if (kind == DazodExternalMixerKind::flow8)
-        return heading + "FLOW: send translation active; native preset rhythm/character stays song-owned";
+        return heading + (liveSpace.enabled ? "FLOW: send translation active; native preset rhythm/character stays song-owned"
+                                            : "off - song parameters unchanged");
 
     juce::StringArray entries;
     if (kind == DazodExternalMixerKind::xair && (liveSpace.enabled || reverbWetEqPreset.load() != 1))

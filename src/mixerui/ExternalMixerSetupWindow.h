@@ -358,7 +358,7 @@ private:
     void startVenueCalibration();
     void startVenueCalibrationFromInput();
     void finishVenueCalibration (bool success);
-    DazodLiveSpaceVenue measureVenueDecay();
+    VenueMeasurement measureVenueDecay();
     bool optimiseSelectedSongEq();
     void handlePlaylistEqResult (const PlaylistEqOutcome& outcome, bool onlyNewOrUnoptimised);
     juce::String describeEqVocals() const;

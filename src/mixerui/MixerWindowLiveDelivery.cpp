@@ -27,8 +27,9 @@ void ExternalMixerSetupWindow::forgetLiveFxSyncReading()
 
 bool ExternalMixerSetupWindow::isVenueCalibrationBlocked() const
 {
-    // A measurement owns the input while it runs.
-    return state.autoGainActive;
+    // A measurement owns the input (or the mixer's analyser) while it runs.
+    return venueCalibration.isActive() || state.voiceCaptureRunning || captureInput.isListening (CaptureInput::voice)
+        || capture.isVoiceCaptureActive() || state.autoGainActive;
 }
 
 void ExternalMixerSetupWindow::updateLiveDeliveryText()

@@ -22,6 +22,10 @@ void ExternalMixerSetupWindow::setLiveSpaceStatus (const juce::String& text, juc
 // The calibration
 void ExternalMixerSetupWindow::startVenueCalibration()
 {
+    // A second press never restarts a running measurement.
+    if (venueCalibration.isActive())
+        return;
+
     if (getMixerKindIndex() != 1)
     {
         if (chooseVoiceCaptureInput())
@@ -50,8 +54,9 @@ void ExternalMixerSetupWindow::startVenueCalibration()
 
     capture.endMeasurement();
     captureRestoreError.clear();
-    venueLevelSource = std::make_unique<MixerVenueLevelSource<DazodExternalMixerController>> (*controller, live.measurementInputChannel);
-    venueCalibration.start (controller->getRtaRevision());
+    venueLevelSource = std::make_unique<MixerVenueLevelSource<DazodExternalMixerController>> (*controller, live.measurementInputChannel,
+                                                                                          windowClock());
+    venueCalibration.start();
     calibrateVenueButton.setEnabled (false);
     deleteVenueButton.setEnabled (false);
     setLiveSpaceStatus (venuecalibration::mixerStartText, MixerWindowLook::waiting);
@@ -105,7 +110,7 @@ void ExternalMixerSetupWindow::startVenueCalibrationFromInput()
     captureInput.listen (CaptureInput::measurement);
     updateMixerKindEnablement();   // the voice captures cannot take the input now
     venueLevelSource = std::make_unique<DeviceVenueLevelSource> (capture);
-    venueCalibration.start (0);
+    venueCalibration.start();
     calibrateVenueButton.setEnabled (false);
     deleteVenueButton.setEnabled (false);
     setLiveSpaceStatus (venuecalibration::deviceStartText (captureInputDeviceName, live.measurementInputChannel),
@@ -128,7 +133,7 @@ void ExternalMixerSetupWindow::runVenueCalibrationStep()
     finishVenueCalibration (outcome == VenueCalibration::Outcome::succeeded);
 }
 
-DazodLiveSpaceVenue ExternalMixerSetupWindow::measureVenueDecay()
+VenueMeasurement ExternalMixerSetupWindow::measureVenueDecay()
 {
     return venueCalibration.measureVenue (state.liveSpace, juce::Time::currentTimeMillis());
 }
@@ -152,11 +157,21 @@ void ExternalMixerSetupWindow::finishVenueCalibration (bool success)
     if (! success || venueCalibration.getClapCount() < VenueCalibration::minimumClapsForVenue)
     {
         updateLiveDeliveryText();
-        setLiveSpaceStatus (restoreNote (venuecalibration::failureText), MixerWindowLook::failure);
+        // The calibration says why: no clean claps, or no quiet room to measure the noise in.
+        const auto& why = venueCalibration.getStatusText();
+        setLiveSpaceStatus (restoreNote (why.isNotEmpty() ? why : venuecalibration::failureText), MixerWindowLook::failure);
         return;
     }
 
-    const auto venue = measureVenueDecay();
+    const auto measurement = measureVenueDecay();
+    if (measurement.refused)
+    {
+        // A decay that could not be measured is not stored as a venue.
+        updateLiveDeliveryText();
+        setLiveSpaceStatus (restoreNote (measurement.message), MixerWindowLook::failure);
+        return;
+    }
+    const auto& venue = measurement.venue;
     venuecalibration::storeMeasuredVenue (state.liveSpace, venue);
     // The venue is switched on as it is stored; the toggle shows it, as the commit reads it.
     useLiveSpaceToggle.setToggleState (true, juce::dontSendNotification);

@@ -3,15 +3,30 @@
 #include <algorithm>
 #include <cmath>
 
-bool DeviceVenueLevelSource::readFrame (DazodVenueDecayFrame& frame) const
+void DeviceVenueLevelSource::drain (std::vector<VenueReading>& readings)
 {
-    const auto level = capture.getMeasurementLevelDb();
-    if (! std::isfinite (level) || level <= -120.0f)
-        return false;
-    frame.levelDb = level;
-    for (int k = 0; k < numMeasurementBands; ++k)
-        frame.bandDb[(size_t) k] = capture.getMeasurementBandDb (k);
-    return true;
+    capture.drainMeasuredBlocks ([&readings] (const MeasurementCapture::MeasuredBlock& block)
+    {
+        VenueReading reading;
+        reading.timeMs = block.startMs();
+        reading.levelDb = block.levelDb;
+        reading.bandDb = block.bandDb;
+        reading.clipped = block.peak >= 0.999f;
+        readings.push_back (reading);
+    });
+}
+
+void foldRtaFrame (const std::array<float, 100>& rta, VenueReading& reading)
+{
+    std::array<double, numMeasurementBands> p {};
+    rtaToFiveBands (rta, p);
+    double total = 0.0;
+    for (size_t k = 0; k < p.size(); ++k)
+    {
+        reading.bandDb[k] = (float) (10.0 * std::log10 (std::max (p[k], 1.0e-15)));
+        total += std::max (p[k], 1.0e-15);
+    }
+    reading.levelDb = (float) (10.0 * std::log10 (std::max (total, 1.0e-15)));
 }
 
 //==============================================================================
@@ -33,6 +48,13 @@ namespace venuecalibration
     {
         const auto left = std::max (2 - (int) (elapsedMs / 1000), 0);
         return "VENUE CALIBRATION: QUIET - measuring room noise... " + juce::String (left) + "s";
+    }
+
+    juce::String quietAgainText (juce::uint32 elapsedMs)
+    {
+        const auto left = std::max (2 - (int) (elapsedMs / 1000), 0);
+        return "VENUE CALIBRATION: a clap was heard while the room noise was measured - stay QUIET until CLAP 1 is asked for. "
+               "Measuring room noise again... " + juce::String (left) + "s";
     }
 
     juce::String clapPromptText (int clapCount)
@@ -92,22 +114,35 @@ namespace venuecalibration
 }
 
 //==============================================================================
-void VenueCalibration::start (juce::int64 firstDataRevision)
+void VenueCalibration::start()
 {
     active = true;
     listeningToDecay = false;
-    startMs = clock.now();
-    clapStartMs = 0;
-    lastClapMs = startMs - 10000u;   // long enough ago that the first clap always counts
-    lastDataRevision = firstDataRevision;
-    noiseFloorDb = -100.0f;
-    noisePowerSum = 0.0;
-    noiseCount = 0;
+    quietRestarts = 0;
     clapCount = 0;
     currentDecay.clear();
     for (auto& decay : clapDecays)
         decay.clear();
+    clapClipped = {};
+    anyClap = false;
+    restartQuiet (clock.now());
     statusText = venuecalibration::quietText (0);
+}
+
+void VenueCalibration::restartQuiet (juce::uint32 now)
+{
+    startMs = now;
+    clapStartMs = 0;
+    lastClapMs = startMs - 10000u;   // long enough ago that the first clap always counts
+    noiseFloorDb = -100.0f;
+    noisePowerSum = 0.0;
+    noiseCount = 0;
+    quietLevels.clear();
+    quietChecked = false;
+    readingNoise = {};
+    readingNoiseSums = {};
+    readingNoiseSum = 0.0;
+    readingNoiseCount = 0;
 }
 
 void VenueCalibration::cancel()
@@ -139,66 +174,177 @@ VenueCalibration::Outcome VenueCalibration::finish (bool success)
     return Outcome::succeeded;
 }
 
-VenueCalibration::Outcome VenueCalibration::step (const VenueLevelSource& source)
+// A reading as loud as a clap among the quiet ones: 16 dB above their median (and not below
+// -34 dB), the same margin that detects a clap afterwards.
+bool VenueCalibration::quietWasNoisy() const
+{
+    if (quietLevels.size() < 2)
+        return false;
+    auto sorted = quietLevels;
+    std::sort (sorted.begin(), sorted.end());
+    const auto median = sorted[sorted.size() / 2];
+    return sorted.back() >= venuecalibration::clapThresholdDb (median);
+}
+
+void VenueCalibration::addToDecay (const VenueReading& reading)
+{
+    DazodVenueDecayFrame frame;
+    frame.timeMs = reading.timeMs - clapReadingMs;
+    frame.levelDb = reading.levelDb;
+    frame.bandDb = reading.bandDb;
+    if (frame.timeMs < 0.0 || ! std::isfinite (frame.levelDb) || frame.levelDb <= -120.0f)
+        return;
+    if (frame.timeMs <= decayMs)
+        currentDecay.push_back (frame);
+    if (reading.clipped && frame.timeMs <= 420.0)
+        currentClipped = true;
+}
+
+void VenueCalibration::endDecay()
+{
+    listeningToDecay = false;
+    if ((int) currentDecay.size() >= minimumDecayFrames && clapCount < clapsWanted)
+    {
+        clapClipped[(size_t) clapCount] = currentClipped;
+        clapDecays[(size_t) clapCount++] = currentDecay;
+    }
+    currentDecay.clear();
+    currentClipped = false;
+}
+
+VenueCalibration::Outcome VenueCalibration::step (VenueLevelSource& source)
 {
     if (! active)
         return Outcome::running;
 
     const auto now = clock.now();
     const auto elapsed = millisecondsSince (now, startMs);
-    const auto level = source.currentLevelDb();
+    readings.clear();
+    source.drain (readings);
+    const bool perReading = source.readingsCarryLevel();
+    const auto tickLevel = source.currentLevelDb();
 
     if (elapsed < quietMs)
     {
-        if (std::isfinite (level) && level > -100.0f)
+        const auto addNoise = [this] (float level)
         {
+            if (! (std::isfinite (level) && level > -100.0f))
+                return;
             noisePowerSum += std::pow (10.0, level / 10.0);
             noiseCount += 1;
             noiseFloorDb = (float) (10.0 * std::log10 (std::max (noisePowerSum / noiseCount, 1.0e-12)));
+            quietLevels.push_back (level);
+        };
+        if (perReading)
+            for (const auto& r : readings)
+                addNoise (r.levelDb);
+        else
+            addNoise (tickLevel);
+
+        // The decays' own floor, from the same kind of readings as the decays.
+        for (const auto& r : readings)
+        {
+            if (! std::isfinite (r.levelDb))
+                continue;
+            readingNoiseSum += std::pow (10.0, r.levelDb / 10.0);
+            for (size_t k = 0; k < (size_t) numMeasurementBands; ++k)
+                readingNoiseSums[k] += std::pow (10.0, r.bandDb[k] / 10.0);
+            ++readingNoiseCount;
         }
-        statusText = venuecalibration::quietText (elapsed);
+        if (readingNoiseCount > 0)
+        {
+            readingNoise.levelPower = readingNoiseSum / readingNoiseCount;
+            for (size_t k = 0; k < (size_t) numMeasurementBands; ++k)
+                readingNoise.bandPower[k] = readingNoiseSums[k] / readingNoiseCount;
+        }
+        statusText = quietRestarts > 0 ? venuecalibration::quietAgainText (elapsed) : venuecalibration::quietText (elapsed);
         return Outcome::running;
+    }
+
+    if (! quietChecked)
+    {
+        quietChecked = true;
+        if (quietWasNoisy())
+        {
+            // The performer clapped too early: the floor would be wrong, so measure it again.
+            if (++quietRestarts > quietRetries)
+            {
+                active = false;
+                statusText = venuecalibration::noisyQuietText;
+                return Outcome::failed;
+            }
+            restartQuiet (now);
+            statusText = venuecalibration::quietAgainText (0);
+            return Outcome::running;
+        }
+    }
+
+    const auto threshold = venuecalibration::clapThresholdDb (noiseFloorDb);
+    if (! listeningToDecay)
+        statusText = venuecalibration::clapPromptText (clapCount);
+
+    const auto startClap = [&] (double readingMs)
+    {
+        listeningToDecay = true;
+        anyClap = true;
+        clapStartMs = lastClapMs = now;
+        clapReadingMs = lastClapReadingMs = readingMs;
+        currentDecay.clear();
+        currentClipped = false;
+        statusText = venuecalibration::clapCapturedText;
+    };
+
+    if (perReading)
+    {
+        // Every block: the clap starts at the first block that passes the threshold.
+        for (const auto& r : readings)
+        {
+            if (listeningToDecay)
+            {
+                addToDecay (r);
+                if (r.timeMs - clapReadingMs >= decayMs)
+                {
+                    endDecay();
+                    if (clapCount == clapsWanted)
+                        return finish (true);
+                    statusText = venuecalibration::clapPromptText (clapCount);
+                }
+                continue;
+            }
+            const bool gapOk = ! anyClap || r.timeMs - lastClapReadingMs > clapGapMs;
+            // NaN never passes the threshold.
+            if (r.levelDb >= threshold && gapOk)
+            {
+                startClap (r.timeMs);
+                addToDecay (r);
+            }
+        }
+    }
+    else
+    {
+        // The meter at the tick finds the clap; the analyser frames since the last tick hold
+        // its start.
+        if (! listeningToDecay && tickLevel >= threshold && millisecondsSince (now, lastClapMs) > clapGapMs)
+            startClap (readings.empty() ? 0.0 : readings.front().timeMs);
+        if (listeningToDecay)
+            for (const auto& r : readings)
+                addToDecay (r);
     }
 
     if (! listeningToDecay)
     {
-        statusText = venuecalibration::clapPromptText (clapCount);
-        // NaN never passes the threshold.
-        if (level >= venuecalibration::clapThresholdDb (noiseFloorDb) && millisecondsSince (now, lastClapMs) > clapGapMs)
-        {
-            listeningToDecay = true;
-            clapStartMs = lastClapMs = now;
-            currentDecay.clear();
-            statusText = venuecalibration::clapCapturedText;
-        }
-        else if (elapsed > giveUpMs)
-        {
+        if (elapsed > giveUpMs)
             return finish (clapCount >= minimumClapsForVenue);
-        }
+        return Outcome::running;
     }
 
-    const auto revision = source.dataRevision();
-    if (revision != lastDataRevision)
+    // The readings' own clock ends a decay; the tick clock only when the readings stall (the
+    // device path) or as the meter path's end.
+    const bool readingsDone = ! currentDecay.empty() && currentDecay.back().timeMs >= decayMs;
+    const auto tickLimit = perReading ? decayMs + 500u : decayMs;
+    if (readingsDone || millisecondsSince (now, clapStartMs) >= tickLimit)
     {
-        lastDataRevision = revision;
-        if (! listeningToDecay)
-            return Outcome::running;
-
-        DazodVenueDecayFrame frame;
-        frame.timeMs = (double) millisecondsSince (now, clapStartMs);
-        frame.levelDb = -120.0f;
-        frame.bandDb.fill (-120.0f);
-        if (source.readFrame (frame))
-            currentDecay.push_back (frame);
-    }
-
-    if (listeningToDecay && millisecondsSince (now, clapStartMs) >= decayMs)
-    {
-        listeningToDecay = false;
-        if ((int) currentDecay.size() >= minimumDecayFrames && clapCount < clapsWanted)
-            clapDecays[(size_t) clapCount++] = currentDecay;
-        currentDecay.clear();
-
+        endDecay();
         if (clapCount == clapsWanted)
             return finish (true);
         statusText = venuecalibration::clapPromptText (clapCount);
@@ -206,8 +352,9 @@ VenueCalibration::Outcome VenueCalibration::step (const VenueLevelSource& source
     return Outcome::running;
 }
 
-DazodLiveSpaceVenue VenueCalibration::measureVenue (const DazodLiveSpaceSettings& settings, juce::int64 nowMs) const
+VenueMeasurement VenueCalibration::measureVenue (const DazodLiveSpaceSettings& settings, juce::int64 nowMs) const
 {
     const std::vector<std::vector<DazodVenueDecayFrame>> decays (clapDecays.begin(), clapDecays.end());
-    return measureVenueDecay (decays, clapCount, settings, nowMs);
+    const std::vector<bool> clipped (clapClipped.begin(), clapClipped.end());
+    return measureVenueFromClaps (decays, clipped, clapCount, readingNoise, settings, nowMs);
 }

@@ -10,70 +10,92 @@
 #include <cmath>
 #include <vector>
 
+// One reading of the room: a measured block (device path) or an analyser frame (XR/MR path),
+// stamped with its own time on the source's clock.
+struct VenueReading
+{
+    double timeMs = 0.0;
+    float levelDb = -150.0f;
+    std::array<float, numMeasurementBands> bandDb {};
+    bool clipped = false;   // the block reached full scale
+};
+
 // Where a venue calibration takes its readings from: the window's own device input or the
-// mixer's meters and analyser. Message thread; every call reads the newest values.
+// mixer's meters and analyser. Message thread.
 class VenueLevelSource
 {
 public:
     virtual ~VenueLevelSource() = default;
-    // The overall level now, dB.
+    // The newest overall level, dB (the XR/MR path's meter).
     virtual float currentLevelDb() const = 0;
-    // A counter that moves whenever new data has arrived.
-    virtual juce::int64 dataRevision() const = 0;
-    // Fills the level and bands of a decay frame from the newest data; false when there is
-    // nothing to append.
-    virtual bool readFrame (DazodVenueDecayFrame& frame) const = 0;
+    // True when every reading carries the level that claps and room noise are judged by (the
+    // device path); false when that is the meter read once per tick (XR/MR).
+    virtual bool readingsCarryLevel() const = 0;
+    // Appends every reading that arrived since the last call, oldest first.
+    virtual void drain (std::vector<VenueReading>& readings) = 0;
 };
 
-// The device path: the block levels of the window's own audio callback.
+// The device path: every block the window's own audio callback measured.
 class DeviceVenueLevelSource final : public VenueLevelSource
 {
 public:
-    explicit DeviceVenueLevelSource (const MeasurementCapture& capture) : capture (capture) {}
+    explicit DeviceVenueLevelSource (MeasurementCapture& capture) : capture (capture) {}
     float currentLevelDb() const override { return capture.getMeasurementLevelDb(); }
-    juce::int64 dataRevision() const override { return capture.getMeasurementFrameCount(); }
-    bool readFrame (DazodVenueDecayFrame& frame) const override;
+    bool readingsCarryLevel() const override { return true; }
+    void drain (std::vector<VenueReading>& readings) override;
 
 private:
-    const MeasurementCapture& capture;
+    MeasurementCapture& capture;
 };
 
-// The XR/MR path: the pre-fader meter of the measurement channel for the level, the mixer's
-// 100-band analyser (pointed at that channel) for the bands. Mixer is anything with the
-// controller's readers: hasChannelMeter, getChannelMeterDb, getRtaRevision, getRtaBands.
+// Folds one 100-band analyser frame into a reading's five bands and overall level.
+void foldRtaFrame (const std::array<float, 100>& rta, VenueReading& reading);
+
+// The XR/MR path: the pre-fader meter of the measurement channel for the claps and the room
+// noise, every analyser frame (pointed at that channel) the monitor received for the decays,
+// each timed by its arrival: its age on the high-resolution counter taken back from the
+// window clock's now. Mixer is anything with the controller's readers: hasChannelMeter,
+// getChannelMeterDb, getRtaRevision, getRtaFrame.
 template <typename Mixer>
 class MixerVenueLevelSource final : public VenueLevelSource
 {
 public:
-    MixerVenueLevelSource (const Mixer& mixer, int channel) : mixer (mixer), channel (channel) {}
+    MixerVenueLevelSource (const Mixer& mixer, int channel, const MillisecondClock& clock)
+        : mixer (mixer), channel (channel), clock (clock), startMs (clock.now()), lastRevision (mixer.getRtaRevision()) {}
 
     float currentLevelDb() const override
     {
         return mixer.hasChannelMeter (channel) ? mixer.getChannelMeterDb (channel) : -100.0f;
     }
 
-    juce::int64 dataRevision() const override { return mixer.getRtaRevision(); }
+    bool readingsCarryLevel() const override { return false; }
 
-    bool readFrame (DazodVenueDecayFrame& frame) const override
+    void drain (std::vector<VenueReading>& readings) override
     {
+        const auto newest = mixer.getRtaRevision();
+        const double nowMs = (double) millisecondsSince (clock.now(), startMs);
+        const double counterMs = juce::Time::getMillisecondCounterHiRes();
         std::array<float, 100> rta {};
-        if (! mixer.getRtaBands (rta))
-            return false;
-        std::array<double, numMeasurementBands> p {};
-        rtaToFiveBands (rta, p);
-        double total = 0.0;
-        for (size_t k = 0; k < p.size(); ++k)
+        for (auto r = std::max (lastRevision + 1, newest - 63); r <= newest; ++r)
         {
-            frame.bandDb[k] = (float) (10.0 * std::log10 (std::max (p[k], 1.0e-15)));
-            total += std::max (p[k], 1.0e-15);
+            VenueReading reading;
+            double receivedMs = 0.0;
+            if (mixer.getRtaFrame (r, rta, receivedMs))
+            {
+                reading.timeMs = nowMs - juce::jlimit (0.0, 5000.0, counterMs - receivedMs);
+                foldRtaFrame (rta, reading);
+                readings.push_back (reading);
+            }
         }
-        frame.levelDb = (float) (10.0 * std::log10 (std::max (total, 1.0e-15)));
-        return true;
+        lastRevision = std::max (lastRevision, newest);
     }
 
 private:
     const Mixer& mixer;
     const int channel;
+    const MillisecondClock& clock;
+    const juce::uint32 startMs;
+    juce::int64 lastRevision;
 };
 
 //==============================================================================
@@ -90,12 +112,17 @@ namespace venuecalibration
     inline const juce::String inputUnavailableText { "Selected measurement input is unavailable. Choose another microphone or audio interface." };
     inline const juce::String mixerStartText { "VENUE CALIBRATION: place the mic at audience-ear height. QUIET for 2 seconds..." };
     inline const juce::String clapCapturedText { "VENUE CALIBRATION: clap captured - listening to the decay..." };
+    inline const juce::String noisyQuietText { "Venue calibration stopped: a clap or loud sound was heard each time the room "
+                                               "noise was measured. Stay quiet for the first 2 seconds, clap only when "
+                                               "CLAP 1 is asked for, and try again." };
 
     // "VENUE CALIBRATION via <device> input <n>: ..." for the device path.
     juce::String deviceStartText (const juce::String& deviceName, int measurementInputChannel);
     // The unavailable text, with the device manager's error after two spaces when there is one.
     juce::String openFailedText (const juce::String& deviceError);
     juce::String quietText (juce::uint32 elapsedMs);
+    // The quiet prompt after a clap was heard while the room noise was measured.
+    juce::String quietAgainText (juce::uint32 elapsedMs);
     juce::String clapPromptText (int clapCount);
 
     // A clap is a reading 16 dB above the room noise, and never below -34 dB.
@@ -120,9 +147,11 @@ namespace venuecalibration
 //==============================================================================
 // The three-clap venue calibration as a state machine, advanced by one step per window timer
 // tick and timed on the injected clock from its own start: 2 s of room noise (QUIET), then up
-// to three claps, each followed by 2.2 s of decay readings (at most one frame per tick, and
-// only when the source has new data). It gives up 22 s after the start when it is waiting for
-// a clap; two or more stored decays make a venue. Message thread only.
+// to three claps, each followed by 2.2 s of decay readings. Every reading the source took
+// counts, timed by the source's own clock (blocks by their sample position, analyser frames by
+// their arrival), so where the ticks fall does not matter. A clap heard during QUIET measures
+// the noise again (twice at most). It gives up 22 s after the start when it is waiting for a
+// clap; two or more stored decays make a venue. Message thread only.
 class VenueCalibration
 {
 public:
@@ -130,18 +159,18 @@ public:
     enum class Outcome { running, succeeded, failed };
 
     static constexpr juce::uint32 quietMs = 2000, decayMs = 2200, clapGapMs = 2300, giveUpMs = 22000;
-    static constexpr int clapsWanted = 3, minimumDecayFrames = 5, minimumClapsForVenue = 2;
+    static constexpr int clapsWanted = 3, minimumDecayFrames = 5, minimumClapsForVenue = 2, quietRetries = 2;
 
     explicit VenueCalibration (const MillisecondClock& clock) : clock (clock) {}
 
-    // Starts afresh; firstDataRevision is the source's counter now (0 for a fresh device input).
-    void start (juce::int64 firstDataRevision);
+    // Starts afresh; the source in use reads from now on.
+    void start();
     // Stops without a result (the window closed, the input went away).
     void cancel();
 
     // One tick. Returns running while it goes on; succeeded or failed once, when it ends.
     // While running the status text says what the user should do.
-    Outcome step (const VenueLevelSource& source);
+    Outcome step (VenueLevelSource& source);
 
     bool isActive() const noexcept { return active; }
     bool isListeningToDecay() const noexcept { return listeningToDecay; }
@@ -149,15 +178,23 @@ public:
     int getClapCount() const noexcept { return clapCount; }
     float getNoiseFloorDb() const noexcept { return noiseFloorDb; }
     const std::array<std::vector<DazodVenueDecayFrame>, clapsWanted>& getClapDecays() const noexcept { return clapDecays; }
+    // The room noise of the readings themselves (levels and bands), as the decay fits take it out.
+    const VenueNoiseFloor& getReadingNoise() const noexcept { return readingNoise; }
+    bool wasClapClipped (int clap) const noexcept { return clap >= 0 && clap < clapsWanted && clapClipped[(size_t) clap]; }
     // The amber prompt while running; the failure text once it failed.
     const juce::String& getStatusText() const noexcept { return statusText; }
 
-    // The measured venue from the stored decays, named and set up from the settings (see
-    // measureVenueDecay); nowMs is the measurement time in milliseconds since 1970.
-    DazodLiveSpaceVenue measureVenue (const DazodLiveSpaceSettings& settings, juce::int64 nowMs) const;
+    // The measured venue from the stored decays and the room noise, named and set up from the
+    // settings, or a refusal with its reason (see measureVenueFromClaps); nowMs is the
+    // measurement time in milliseconds since 1970.
+    VenueMeasurement measureVenue (const DazodLiveSpaceSettings& settings, juce::int64 nowMs) const;
 
 private:
     Outcome finish (bool success);
+    void restartQuiet (juce::uint32 now);
+    bool quietWasNoisy() const;
+    void addToDecay (const VenueReading& reading);
+    void endDecay();
 
     const MillisecondClock& clock;
     bool active = false;
@@ -165,12 +202,24 @@ private:
     juce::uint32 startMs = 0;
     juce::uint32 clapStartMs = 0;
     juce::uint32 lastClapMs = 0;
-    juce::int64 lastDataRevision = 0;
+    double clapReadingMs = 0.0;       // the clap's time on the source's clock
+    double lastClapReadingMs = 0.0;
+    bool anyClap = false;
     float noiseFloorDb = -100.0f;
     double noisePowerSum = 0.0;
     int noiseCount = 0;
+    std::vector<float> quietLevels;
+    bool quietChecked = false;
+    int quietRestarts = 0;
+    VenueNoiseFloor readingNoise;
+    std::array<double, numMeasurementBands> readingNoiseSums {};
+    double readingNoiseSum = 0.0;
+    int readingNoiseCount = 0;
     int clapCount = 0;
+    bool currentClipped = false;
     std::vector<DazodVenueDecayFrame> currentDecay;
     std::array<std::vector<DazodVenueDecayFrame>, clapsWanted> clapDecays;
+    std::array<bool, clapsWanted> clapClipped {};
+    std::vector<VenueReading> readings;
     juce::String statusText;
 };

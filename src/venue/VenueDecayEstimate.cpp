@@ -7,12 +7,13 @@
 
 namespace
 {
-    float medianOfThree (float a, float b, float c)
-    {
-        return std::max (std::min (a, b), std::min (std::max (a, b), c));
-    }
+    constexpr double tinyPower = 1.0e-15;
+    // ln(10^6): an energy that falls 60 dB in RT seconds has the time constant RT / 13.8155.
+    constexpr double ln1e6 = 13.815510557964274;
 
-    // Middle value of a sorted copy; the mean of the two middle values for an even count.
+    double toPower (double db) { return std::pow (10.0, db / 10.0); }
+    double toDb (double power) { return 10.0 * std::log10 (std::max (power, tinyPower)); }
+
     float medianOf (std::vector<float> values)
     {
         std::sort (values.begin(), values.end());
@@ -22,195 +23,322 @@ namespace
         return n % 2 == 1 ? values[n / 2] : 0.5f * (values[n / 2 - 1] + values[n / 2]);
     }
 
-    struct DecayLineFit
+    struct LineFit
     {
         double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
         void add (double x, double y) { n += 1; sx += x; sy += y; sxx += x * x; sxy += x * y; }
-        double denominator() const { return n * sxx - sx * sx; }
-        double slope() const { return (n * sxy - sx * sy) / denominator(); }
+        bool valid() const { return n >= 2 && std::abs (n * sxx - sx * sx) > 1e-12; }
+        double slope() const { return (n * sxy - sx * sy) / (n * sxx - sx * sx); }
+        double intercept() const { return (sy - slope() * sx) / n; }
     };
 
-    // The first clap of a level: peak level and time within the first 420 ms.
-    struct ClapPeak { float level = -120.0f; double timeMs = 0.0; };
-
-    ClapPeak simplePeak (const std::vector<DazodVenueDecayFrame>& frames)
+    // Mean power of the frames whose time lies in [from, to); 0 and count 0 when none.
+    double meanPower (const std::vector<double>& t, const std::vector<double>& e, double from, double to, int& count)
     {
-        ClapPeak peak;
-        for (const auto& f : frames)
-        {
-            if (f.timeMs > 420.0)
-                break;
-            if (f.levelDb > peak.level)
-                peak = { f.levelDb, f.timeMs };
-        }
-        return peak;
-    }
-
-    // T20, then T10, then a line fit; 0.9 s when none gives a usable time.
-    float simpleRt60 (const std::vector<DazodVenueDecayFrame>& frames)
-    {
-        const auto peak = simplePeak (frames);
-
-        double floorSum = 0.0;
-        int floorCount = 0;
-        for (const auto& f : frames)
-            if (f.timeMs >= 1700.0)
+        double sum = 0.0;
+        count = 0;
+        for (size_t i = 0; i < t.size(); ++i)
+            if (t[i] >= from && t[i] < to)
             {
-                floorSum += f.levelDb;
-                ++floorCount;
+                sum += e[i];
+                ++count;
             }
-        const float floor = floorCount > 0 ? (float) (floorSum / floorCount) : -100.0f;
-
-        const auto crossing = [&] (float dropDb, double multiplier) -> double
-        {
-            for (const auto& f : frames)
-                if (f.timeMs > peak.timeMs + 70.0 && f.levelDb <= peak.level - dropDb && f.levelDb >= floor + 2.0f)
-                    return (f.timeMs - peak.timeMs) / 1000.0 * multiplier;
-            return 0.0;
-        };
-
-        double rt = crossing (20.0f, 3.0);
-        if (! (rt > 0.0))
-            rt = crossing (10.0f, 6.0);
-        if (! (rt > 0.0))
-        {
-            DecayLineFit fit;
-            for (const auto& f : frames)
-                if (f.timeMs >= peak.timeMs + 120.0 && f.timeMs <= 1500.0 && f.levelDb > floor + 3.0f)
-                    fit.add ((f.timeMs - peak.timeMs) / 1000.0, f.levelDb);
-            rt = 0.0;
-            if (fit.n >= 4 && std::abs (fit.denominator()) > 1e-9)
-                if (const auto slope = fit.slope(); slope < -2.0)
-                    rt = -60.0 / slope;
-        }
-
-        if (! std::isfinite (rt) || rt <= 0.0)
-            return 0.9f;
-        return juce::jlimit (0.15f, 4.5f, (float) rt);
+        return count > 0 ? sum / count : 0.0;
     }
 
-    // Mean of a level over the frames in a time window; -120 when none falls in it.
-    template <typename Level>
-    float decayWindowMean (const std::vector<DazodVenueDecayFrame>& frames, double fromMs, double toMs, Level level)
+    // First time the curve falls to level (dB), interpolated between readings; < 0 when never.
+    double crossingTime (const std::vector<double>& t, const std::vector<double>& curveDb, size_t from, size_t to, double level)
+    {
+        for (size_t i = from + 1; i <= to && i < curveDb.size(); ++i)
+            if (curveDb[i] <= level)
+            {
+                const double a = curveDb[i - 1], b = curveDb[i];
+                const double f = a > b ? juce::jlimit (0.0, 1.0, (a - level) / (a - b)) : 1.0;
+                return t[i - 1] + f * (t[i] - t[i - 1]);
+            }
+        return -1.0;
+    }
+}
+
+float VenueDecayFit::score() const noexcept
+{
+    if (! usable())
+        return 0.0f;
+    const float range = spanDb >= 20 ? (rangeDb >= 35.0f ? 1.0f : 0.85f) : 0.55f;
+    return range * straightness;
+}
+
+VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std::vector<float>& levelsDb, double noisePower)
+{
+    VenueDecayFit fit;
+    size_t n = std::min (timesMs.size(), levelsDb.size());
+    if (n < 5)
+        return fit;
+
+    std::vector<double> t (timesMs.begin(), timesMs.begin() + (std::ptrdiff_t) n);
+    std::vector<double> e (n);
+    for (size_t i = 0; i < n; ++i)
+        e[i] = std::isfinite (levelsDb[i]) ? toPower (levelsDb[i]) : 0.0;
+
+    // The clap: the first loudest reading in the first 420 ms.
+    size_t p = 0;
+    for (size_t i = 0; i < n && t[i] <= 420.0; ++i)
+        if (e[i] > e[p])
+            p = i;
+    const double peakDb = toDb (e[p]);
+
+    // A second sound late in the decay (the next clap, a door) ends it where it starts: a
+    // reading 15 dB above the quietest one since the peak, a second or more after it. Earlier
+    // than that there is too little decay left to read, and the whole is judged as it is.
+    double quietest = e[p];
+    for (size_t i = p + 1; i < n; ++i)
+    {
+        if (i > p + 2 && e[i] > quietest * toPower (15.0) && t[i] - t[p] >= 1000.0)
+        {
+            n = i;
+            t.resize (n);
+            e.resize (n);
+            break;
+        }
+        quietest = std::max (std::min (quietest, e[i]), tinyPower);
+    }
+    if (n < 5)
+        return fit;
+
+    // The end of the decay: the last 450 ms (from 1.5 s on), and the 450 ms before it.
+    const double tLast = t[n - 1];
+    const double tailFrom = std::max (tLast - 450.0, std::min (1500.0, tLast - 1.0));
+    int tailCount = 0, beforeCount = 0;
+    const double tailPower = meanPower (t, e, tailFrom, tLast + 1.0, tailCount);
+    const double beforePower = meanPower (t, e, tailFrom - 450.0, tailFrom, beforeCount);
+    const bool tailFlat = tailCount > 0 && beforeCount > 0 && std::abs (toDb (tailPower) - toDb (beforePower)) < 1.5;
+
+    if (tailCount == 0 || toDb (tailPower) > peakDb - 10.0)
+    {
+        fit.problem = noisePower > 0.0 && toDb (tailPower) > toDb (noisePower) + 10.0 ? VenueDecayProblem::levelStays
+                                                                                        : VenueDecayProblem::neverFalls;
+        return fit;
+    }
+
+    // The floor: the quiet room's noise, or the end of the decay when it sits flat above it
+    // (the noise rose during the measurement, or no quiet measurement was made).
+    double noise = std::max (noisePower, 0.0);
+    if (tailFlat && tailPower > 2.0 * noise)
+    {
+        fit.floorRose = noise > 0.0 && tailPower > 4.0 * noise;
+        noise = tailPower;
+    }
+    fit.noiseDb = (float) toDb (noise);
+    fit.rangeDb = (float) (peakDb - toDb (noise));
+
+    // A first line through the decay in dB, from 5 dB below the peak down to 10 dB above the
+    // floor, says where the decay meets the floor and how it would go on beneath it.
+    const double fitBottom = noise > 0.0 ? toDb (noise) + 10.0 : peakDb - 60.0;
+    LineFit first;
+    for (size_t i = p + 1; i < n; ++i)
+    {
+        const double db = toDb (e[i]);
+        if (db <= peakDb - 5.0 && db >= fitBottom)
+            first.add (t[i], db);
+        if (db < fitBottom - 6.0)
+            break;
+    }
+
+    // Integrate down to where the decay meets the floor plus 5 dB, Lundeby-style.
+    size_t end = n - 1;
+    if (noise > 0.0)
+        for (size_t i = p + 1; i + 1 < n; ++i)
+        {
+            const double smoothed = (e[i - 1] + e[i] + e[i + 1]) / 3.0;
+            if (smoothed <= noise * toPower (5.0))
+            {
+                end = i;
+                break;
+            }
+        }
+
+    std::vector<double> dt (n, 0.0);
+    for (size_t i = 0; i + 1 < n; ++i)
+        dt[i] = std::max (t[i + 1] - t[i], 0.0);
+    dt[n - 1] = n >= 2 ? dt[n - 2] : 0.0;
+
+    double correction = 0.0;
+    if (first.n >= 3 && first.valid() && first.slope() < -1.0e-3)
+    {
+        const double tau = 10.0 / (first.slope() * -std::log (10.0));   // ms: e(t) ~ exp(-t / tau)
+        const double tEnd = t[end] + dt[end];
+        correction = toPower (first.intercept() + first.slope() * tEnd) * tau;
+    }
+
+    std::vector<double> curve (n, 0.0);
+    double sum = correction;
+    for (size_t i = end + 1; i-- > p;)
+    {
+        sum += (e[i] - noise) * dt[i];
+        curve[i] = sum;
+    }
+    if (! (curve[p] > 0.0))
+    {
+        fit.problem = VenueDecayProblem::noTail;
+        return fit;
+    }
+    std::vector<double> curveDb (n, -150.0);
+    for (size_t i = p; i <= end; ++i)
+        curveDb[i] = curve[i] > 0.0 ? 10.0 * std::log10 (curve[i] / curve[p]) : -150.0;
+
+    int span = fit.rangeDb >= 30.0f ? 20 : (fit.rangeDb >= 20.0f ? 10 : 0);
+    if (span == 0)
+    {
+        fit.problem = VenueDecayProblem::tooLittleRange;
+        return fit;
+    }
+
+    // The span starts at the first reading 5 dB down (not an interpolated -5 dB: the stretch
+    // from the peak reading holds the clap's onset and is no part of the decay) and runs span
+    // dB further, interpolated between readings.
+    size_t first5 = p;
+    while (first5 <= end && curveDb[first5] > -5.0)
+        ++first5;
+    if (first5 > end)
+    {
+        fit.problem = VenueDecayProblem::tooLittleRange;
+        return fit;
+    }
+    const double top = curveDb[first5], t0 = t[first5];
+    double tMid = -1.0, tEnd = -1.0;
+    for (; span >= 10; span -= 10)
+    {
+        tMid = crossingTime (t, curveDb, first5, end, top - span / 2.0);
+        tEnd = crossingTime (t, curveDb, first5, end, top - span);
+        if (tMid > t0 && tEnd > tMid)
+            break;
+    }
+    if (span < 10)
+    {
+        fit.problem = VenueDecayProblem::tooLittleRange;
+        return fit;
+    }
+    fit.spanDb = span;
+
+    // The slope over the span: a line through the curve's readings, or the crossings when the
+    // span holds too few readings.
+    LineFit line;
+    for (size_t i = first5; i <= end; ++i)
+        if (curveDb[i] >= top - span)
+            line.add (t[i], curveDb[i]);
+    double slope = -(double) span / (tEnd - t0);   // dB per ms
+    if (line.n >= 4 && line.valid())
+        slope = line.slope();
+
+    // Faster than any room: a sound that stopped dead.
+    const double rt = -60.0 / slope / 1000.0;
+    if (! std::isfinite (rt) || rt < 0.15)
+    {
+        fit.problem = VenueDecayProblem::noTail;
+        return fit;
+    }
+    if (rt > 6.0)
+    {
+        fit.problem = VenueDecayProblem::neverFalls;
+        return fit;
+    }
+
+    // A room's decay falls as fast in both halves; a burst that stops dead falls ever faster.
+    const double firstHalf = tMid - t0, secondHalf = tEnd - tMid;
+    const double bend = std::abs (firstHalf / std::max (secondHalf, 1.0e-9) - 1.0);
+    if (bend > 0.6)
+    {
+        fit.problem = VenueDecayProblem::noTail;
+        return fit;
+    }
+    fit.straightness = (float) juce::jlimit (0.0, 1.0, 1.0 - std::max (bend - 0.05, 0.0) / 0.3);
+    fit.rt60Seconds = (float) rt;
+    fit.problem = VenueDecayProblem::none;
+    juce::ignoreUnused (ln1e6);
+    return fit;
+}
+
+juce::String venueDecayProblemText (VenueDecayProblem problem)
+{
+    switch (problem)
+    {
+        case VenueDecayProblem::clipped:
+            return "The claps overloaded the measurement input, so their decay cannot be read. Turn the input gain down "
+                   "or clap further from the mic, and try again.";
+        case VenueDecayProblem::levelStays:
+            return "The level rose and stayed up after the clap instead of dying away (a fan, air conditioning or music "
+                   "may have started). Stop the steady noise and try again.";
+        case VenueDecayProblem::neverFalls:
+            return "The sound did not die away after the claps, so no decay could be measured. Make one short, sharp clap "
+                   "at a time in a quiet room, and try again.";
+        case VenueDecayProblem::noTail:
+            return "The sounds stopped dead with no room decay after them, so no reverberation time could be measured. "
+                   "Use sharp hand claps with the mic at audience-ear height, and try again.";
+        case VenueDecayProblem::tooLittleRange:
+            return "The claps did not stand far enough above the room noise to measure their decay. Clap louder or "
+                   "closer to the mic, or make the room quieter, and try again.";
+        case VenueDecayProblem::none:
+        case VenueDecayProblem::noReadings:
+            break;
+    }
+    return "Venue calibration needs at least two clean clap decays. Keep the mic at audience-ear height, "
+           "make one sharp clap at a time, and try again.";
+}
+
+namespace
+{
+    // Mean time of the frames in a window; < 0 when none falls in it.
+    double windowMeanTime (const std::vector<DazodVenueDecayFrame>& frames, double fromMs, double toMs)
     {
         double sum = 0.0;
         int count = 0;
         for (const auto& f : frames)
             if (f.timeMs >= fromMs && f.timeMs <= toMs)
             {
-                sum += level (f);
+                sum += f.timeMs;
                 ++count;
             }
-        return count > 0 ? (float) (sum / count) : -120.0f;
+        return count > 0 ? sum / count : -1.0;
     }
 
-    struct DecayFitCandidate { float weight, rt; };
+    template <typename Level>
+    VenueDecayFit fitFrames (const std::vector<DazodVenueDecayFrame>& frames, double noisePower, Level level)
+    {
+        std::vector<double> times;
+        std::vector<float> levels;
+        times.reserve (frames.size());
+        levels.reserve (frames.size());
+        for (const auto& f : frames)
+        {
+            times.push_back (f.timeMs);
+            levels.push_back (level (f));
+        }
+        return fitNoiseAwareDecay (times, levels, noisePower);
+    }
+
+    // The order in which a refusal names its reason: what the user can most easily change.
+    int problemRank (VenueDecayProblem p)
+    {
+        switch (p)
+        {
+            case VenueDecayProblem::clipped:        return 6;
+            case VenueDecayProblem::levelStays:     return 5;
+            case VenueDecayProblem::neverFalls:     return 4;
+            case VenueDecayProblem::noTail:         return 3;
+            case VenueDecayProblem::tooLittleRange: return 2;
+            case VenueDecayProblem::noReadings:     return 1;
+            case VenueDecayProblem::none:           break;
+        }
+        return 0;
+    }
 }
 
-DazodClapDecayEstimate estimateClapDecayRt60 (const std::vector<DazodVenueDecayFrame>& frames)
+VenueMeasurement measureVenueFromClaps (const std::vector<std::vector<DazodVenueDecayFrame>>& clapDecays,
+                                        const std::vector<bool>& clipped, int clapCount, const VenueNoiseFloor& noise,
+                                        const DazodLiveSpaceSettings& settings, juce::int64 nowMs)
 {
-    const DazodClapDecayEstimate none;
-    if (frames.empty())
-        return none;
-
-    // The first frame with the highest level in the first 420 ms.
-    int peakIndex = -1;
-    for (int i = 0; i < (int) frames.size() && frames[(size_t) i].timeMs <= 420.0; ++i)
-        if (peakIndex < 0 || frames[(size_t) i].levelDb > frames[(size_t) peakIndex].levelDb)
-            peakIndex = i;
-    if (peakIndex < 0)
-        return none;
-    const float peak = frames[(size_t) peakIndex].levelDb;
-    const double tPeak = frames[(size_t) peakIndex].timeMs;
-
-    // Two passes of a three-point median take out single-frame bumps and drops.
-    std::vector<float> s;
-    s.reserve (frames.size());
-    for (const auto& f : frames)
-        s.push_back (f.levelDb);
-    for (int pass = 0; pass < 2 && s.size() >= 3; ++pass)
-    {
-        auto previous = s;
-        for (size_t i = 1; i + 1 < s.size(); ++i)
-            s[i] = medianOfThree (previous[i - 1], previous[i], previous[i + 1]);
-    }
-
-    const double tLast = frames.back().timeMs;
-    std::vector<float> tail;
-    for (size_t i = 0; i < frames.size(); ++i)
-        if (frames[i].timeMs >= std::max (tLast - 450.0, 1500.0))
-            tail.push_back (s[i]);
-    const float floor = tail.empty() ? *std::min_element (s.begin(), s.end()) : medianOf (tail);
-
-    std::vector<DecayFitCandidate> candidates;
-    for (const float range : { 12.0f, 15.0f, 20.0f, 25.0f, 30.0f })
-    {
-        DecayLineFit fit;
-        std::vector<std::pair<double, double>> points;
-        for (size_t i = 0; i < frames.size(); ++i)
-        {
-            const double x = (frames[i].timeMs - tPeak) / 1000.0;
-            const float y = s[i];
-            if (x >= 0.06 && x <= 1.95 && y >= peak - range && y <= peak - 3.0f && y >= floor + 4.0f)
-            {
-                fit.add (x, y);
-                points.emplace_back (x, y);
-            }
-        }
-        if (fit.n < 4 || std::abs (fit.denominator()) <= 1e-9)
-            continue;
-        const double slope = fit.slope();
-        if (! (slope < -2.0))
-            continue;
-        const double intercept = (fit.sy - slope * fit.sx) / fit.n;
-        const float rt = (float) (-60.0 / slope);
-        if (! (rt >= 0.12f && rt <= 6.0f))
-            continue;
-
-        const double meanY = fit.sy / fit.n;
-        double ssRes = 0.0, ssTot = 0.0;
-        double yMin = points.front().second, yMax = yMin;
-        for (const auto& [x, y] : points)
-        {
-            const double residual = y - (intercept + slope * x);
-            ssRes += residual * residual;
-            ssTot += (y - meanY) * (y - meanY);
-            yMin = std::min (yMin, y);
-            yMax = std::max (yMax, y);
-        }
-        const double r2 = 1.0 - ssRes / std::max (ssTot, 1e-9);
-        const double weight = juce::jlimit (0.0, 1.0, (fit.n - 3.0) * 0.125)
-                            * juce::jlimit (0.0, 1.0, (yMax - yMin) / 15.0)
-                            * juce::jlimit (0.0, 1.0, (r2 - 0.65) / 0.3);
-        candidates.push_back ({ (float) weight, rt });
-    }
-
-    if (candidates.empty())
-        return none;
-
-    std::stable_sort (candidates.begin(), candidates.end(), [] (const DecayFitCandidate& a, const DecayFitCandidate& b)
-    {
-        return a.weight != b.weight ? a.weight > b.weight : a.rt > b.rt;
-    });
-
-    double weightSum = 0.0, weighted = 0.0;
-    int used = 0;
-    for (const auto& c : candidates)
-        if (c.weight > 0.0f && used < 3)
-        {
-            weightSum += c.weight;
-            weighted += (double) c.weight * c.rt;
-            ++used;
-        }
-    if (used == 0)
-        return { candidates.front().rt, 0.0f };
-    return { juce::jlimit (0.15f, 4.5f, (float) (weighted / weightSum)), std::min (candidates.front().weight, 1.0f) };
-}
-
-DazodLiveSpaceVenue measureVenueDecay (const std::vector<std::vector<DazodVenueDecayFrame>>& clapDecays,
-                                       int clapCount, const DazodLiveSpaceSettings& settings, juce::int64 nowMs)
-{
-    DazodLiveSpaceVenue venue;
+    VenueMeasurement result;
+    auto& venue = result.venue;
     venue.name = settings.venueName.trim();
     if (venue.name.isEmpty())
         venue.name = "Measured Venue";
@@ -220,9 +348,12 @@ DazodLiveSpaceVenue measureVenueDecay (const std::vector<std::vector<DazodVenueD
     venue.wirelessProfileId = settings.wirelessProfileId;
     venue.clapCount = clapCount;
     venue.measuredAt = juce::String (nowMs);
+    venue.confidence = 0.0f;
 
-    std::vector<float> clapRts;
-    int totalFrames = 0;
+    std::vector<float> rts;
+    float scoreSum = 0.0f;
+    bool doubtful = false;
+    VenueDecayProblem worst = VenueDecayProblem::noReadings;
     double dropSum = 0.0;
     int dropCount = 0;
     std::array<double, 5> bandSum {};
@@ -232,43 +363,80 @@ DazodLiveSpaceVenue measureVenueDecay (const std::vector<std::vector<DazodVenueD
     for (int i = 0; i < claps; ++i)
     {
         const auto& frames = clapDecays[(size_t) i];
-        if (frames.size() < 5)
-            continue;
-        totalFrames += (int) frames.size();
-
-        const auto overall = [] (const DazodVenueDecayFrame& f) { return f.levelDb; };
-        const float early = decayWindowMean (frames, 100.0, 320.0, overall);
-        const float late = decayWindowMean (frames, 750.0, 1200.0, overall);
-        if (early > -119.0f && late > -119.0f)
+        auto fit = fitFrames (frames, noise.levelPower, [] (const DazodVenueDecayFrame& f) { return f.levelDb; });
+        if ((size_t) i < clipped.size() && clipped[(size_t) i])
+            fit.problem = VenueDecayProblem::clipped;
+        result.claps.push_back (fit);
+        if (! fit.usable())
         {
-            dropSum += late - early;
-            ++dropCount;
+            doubtful = true;
+            if (problemRank (fit.problem) > problemRank (worst))
+                worst = fit.problem;
+            continue;
         }
+        doubtful = doubtful || fit.floorRose;
+        rts.push_back (fit.rt60Seconds);
+        scoreSum += fit.score();
+
+        // What each fitted decay falls between the early and the late readings.
+        const double early = windowMeanTime (frames, 100.0, 320.0);
+        const double late = windowMeanTime (frames, 750.0, 1200.0);
+        if (early < 0.0 || late < 0.0)
+            continue;
+        const double seconds = (late - early) / 1000.0;
+        dropSum += -60.0 / fit.rt60Seconds * seconds;
+        ++dropCount;
         for (size_t k = 0; k < 5; ++k)
         {
-            const auto band = [k] (const DazodVenueDecayFrame& f) { return f.bandDb[k]; };
-            const float bandEarly = decayWindowMean (frames, 100.0, 320.0, band);
-            const float bandLate = decayWindowMean (frames, 750.0, 1200.0, band);
-            if (bandEarly > -119.0f && bandLate > -119.0f)
+            const auto band = fitFrames (frames, noise.bandPower[k], [k] (const DazodVenueDecayFrame& f) { return f.bandDb[k]; });
+            if (band.usable())
             {
-                bandSum[k] += bandLate - bandEarly;
+                bandSum[k] += -60.0 / band.rt60Seconds * seconds;
                 ++bandCount[k];
             }
         }
-
-        const float simple = simpleRt60 (frames);
-        const auto robust = estimateClapDecayRt60 (frames);
-        const float w = juce::jlimit (0.0f, 1.0f, robust.weight);
-        clapRts.push_back (juce::jlimit (0.15f, 4.5f, (1.0f - w) * simple + w * robust.rt60Seconds));
     }
 
-    venue.estimatedRt60Seconds = clapRts.empty() ? 0.9f : medianOf (clapRts);
+    // Two usable claps at least, once two were stored (a single clap stands for itself).
+    if (rts.empty() || (claps >= 2 && rts.size() < 2))
+    {
+        result.refused = true;
+        result.message = venueDecayProblemText (worst);
+        venue.estimatedRt60Seconds = 0.9f;
+        venue.reverbCompDb = reverbCompensationDbForRt60 (venue.estimatedRt60Seconds);
+        venue.delayCompDb = delayCompensationDbForRt60 (venue.estimatedRt60Seconds);
+        return result;
+    }
+
+    const float room = medianOf (rts);
+    venue.estimatedRt60Seconds = juce::jlimit (0.15f, 4.5f, room);
     venue.tailDropDb = dropCount > 0 ? (float) (dropSum / dropCount) : -18.0f;
     for (size_t k = 0; k < 5; ++k)
         venue.bandDecay[k] = bandCount[k] > 0 ? (float) (bandSum[k] / bandCount[k]) : venue.tailDropDb;
-    venue.confidence = juce::jlimit (0.0f, 0.95f, 0.2f + 0.48f * juce::jlimit (0.0f, 1.0f, clapCount / 3.0f)
-                                                      + 0.27f * juce::jlimit (0.0f, 1.0f, totalFrames / 45.0f));
+
+    // Claps that agree within 5 % count fully; a spread of 35 % or more counts for nothing.
+    const auto [lo, hi] = std::minmax_element (rts.begin(), rts.end());
+    const float spread = (*hi - *lo) / std::max (room, 1.0e-3f);
+    const float agreement = juce::jlimit (0.0f, 1.0f, 1.0f - (spread - 0.05f) / 0.3f);
+    float confidence = 0.2f + 0.75f * (scoreSum / (float) rts.size()) * agreement;
+    if (doubtful || rts.size() < 3)
+        confidence = std::min (confidence, 0.8f);
+    venue.confidence = juce::jlimit (0.0f, 0.95f, confidence);
     venue.reverbCompDb = reverbCompensationDbForRt60 (venue.estimatedRt60Seconds);
     venue.delayCompDb = delayCompensationDbForRt60 (venue.estimatedRt60Seconds);
-    return venue;
+    return result;
+}
+
+DazodClapDecayEstimate estimateClapDecayRt60 (const std::vector<DazodVenueDecayFrame>& frames)
+{
+    const auto fit = fitFrames (frames, 0.0, [] (const DazodVenueDecayFrame& f) { return f.levelDb; });
+    if (! fit.usable())
+        return {};
+    return { fit.rt60Seconds, std::max (fit.score(), 0.01f) };
+}
+
+DazodLiveSpaceVenue measureVenueDecay (const std::vector<std::vector<DazodVenueDecayFrame>>& clapDecays,
+                                       int clapCount, const DazodLiveSpaceSettings& settings, juce::int64 nowMs)
+{
+    return measureVenueFromClaps (clapDecays, {}, clapCount, {}, settings, nowMs).venue;
 }

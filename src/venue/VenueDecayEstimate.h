@@ -13,20 +13,84 @@ struct DazodVenueDecayFrame
     std::array<float, 5> bandDb {};      // the five measurement bands, low to air
 };
 
-// The reverberation time of one clap from a robust line fit; weight 0 means no usable fit.
+// The reverberation time of one clap; weight 0 means no usable fit, otherwise how far the fit
+// can be trusted (0..1).
 struct DazodClapDecayEstimate
 {
     float rt60Seconds = 0.9f;
     float weight = 0.0f;
 };
 
-// Fits lines to the median-smoothed decay over five level ranges below the peak and blends
-// the best three fits by their weight. Frames in time order. Pure; any thread.
+// Why a decay could not be measured.
+enum class VenueDecayProblem
+{
+    none,
+    noReadings,       // too few readings
+    clipped,          // the clap overloaded the input
+    neverFalls,       // the level did not die away
+    levelStays,       // the level rose above the room noise and stayed there
+    noTail,           // the sound stopped abruptly: no room decay after it
+    tooLittleRange    // the decay does not rise far enough above the room noise
+};
+
+// One decay read the noise-aware way: the energy of the room noise taken out, integrated
+// backwards from where the decay meets the noise (plus what the fitted decay would have added
+// beyond that point), and the reverberation time from the slope of that curve between -5 and
+// -25 dB (T20) when the decay stands 30 dB above the noise, else between -5 and -15 dB (T10)
+// when it stands 20 dB above, else refused.
+struct VenueDecayFit
+{
+    VenueDecayProblem problem = VenueDecayProblem::noReadings;
+    float rt60Seconds = 0.0f;
+    float rangeDb = 0.0f;        // peak above the noise floor used
+    int spanDb = 0;              // 20 or 10
+    float straightness = 0.0f;   // 1 when both halves of the fitted span fall at the same rate
+    float noiseDb = -150.0f;     // the floor that was taken out
+    bool floorRose = false;      // the level after the decay stayed above the quiet room noise
+
+    bool usable() const noexcept { return problem == VenueDecayProblem::none; }
+    // 0..1: range of the fit times straightness.
+    float score() const noexcept;
+};
+
+// timesMs ascending (since the clap), levelsDb mean-square levels. noisePower is the room
+// noise as a linear mean square measured apart (the quiet phase); 0 or less when unknown, then
+// a level that stays flat at the end of the decay is taken as the floor. Pure; any thread.
+VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std::vector<float>& levelsDb, double noisePower);
+
+// The problem as a full sentence for the user.
+juce::String venueDecayProblemText (VenueDecayProblem problem);
+
+// The room noise measured before the claps, as linear mean squares; 0 = not measured.
+struct VenueNoiseFloor
+{
+    double levelPower = 0.0;
+    std::array<double, 5> bandPower {};
+};
+
+// A venue from the stored claps, or a refusal with the reason.
+struct VenueMeasurement
+{
+    DazodLiveSpaceVenue venue;
+    bool refused = false;
+    juce::String message;               // why it was refused
+    std::vector<VenueDecayFit> claps;   // one per stored clap
+};
+
+// The measured venue from the first clapCount stored decays (clipped: the claps that overloaded
+// the input; may be shorter). The room is the median of the usable claps' times; fewer than two
+// usable claps refuse it. The tail drops overall and per band are what each fitted decay falls
+// between the early (100-320 ms) and late (750-1200 ms) readings. The confidence comes from the
+// range each fit had, how straight the decays were and how well the claps agree; a clipped or
+// refused clap, a floor that rose or fewer than three claps keep it below High. Pure.
+VenueMeasurement measureVenueFromClaps (const std::vector<std::vector<DazodVenueDecayFrame>>& clapDecays,
+                                        const std::vector<bool>& clipped, int clapCount, const VenueNoiseFloor& noise,
+                                        const DazodLiveSpaceSettings& settings, juce::int64 nowMs);
+
+// One clap's decay with the floor taken from its own tail. Frames in time order.
 DazodClapDecayEstimate estimateClapDecayRt60 (const std::vector<DazodVenueDecayFrame>& frames);
 
-// One measured venue from the stored clap decays (the first clapCount of them): the median of
-// the claps' reverberation times, the tail drop overall and per band, the confidence and the
-// send compensation. The name and the measurement set-up come from the Live Space settings;
-// nowMs (milliseconds since 1970) becomes the measurement time. Pure; any thread.
+// measureVenueFromClaps with no separate noise measurement and nothing clipped; a refused
+// measurement gives the default room (0.9 s) with no confidence.
 DazodLiveSpaceVenue measureVenueDecay (const std::vector<std::vector<DazodVenueDecayFrame>>& clapDecays,
                                        int clapCount, const DazodLiveSpaceSettings& settings, juce::int64 nowMs);

@@ -138,6 +138,8 @@ TEST (LiveFxDelivery, TheEffectLineListsAtMostFiveChangedParametersFeedbackInclu
         { "Live Space off", xair, delayAndHall, liveSpaceOff(), "LIVE FX PARAM DELIVERY - off - song parameters unchanged" },
         { "FLOW 8", DazodExternalMixerKind::flow8, delayAndHall, hotelRoom(),
           "LIVE FX PARAM DELIVERY - FLOW: send translation active; native preset rhythm/character stays song-owned" },
+        { "FLOW 8 with Live Space off", DazodExternalMixerKind::flow8, delayAndHall, liveSpaceOff(),
+          "LIVE FX PARAM DELIVERY - off - song parameters unchanged" },
     };
     for (const auto& c : cases)
     {

@@ -77,8 +77,8 @@ TEST (MixerWindowVenue, ThreeClapsThroughTheDeviceInputSaveTheVenueAndGiveTheDev
         const auto& venue = fromFile.venues.getReference (0);
         EXPECT_EQ (venue.name, "Hall");
         EXPECT_TRUE (venue.measured);
-        EXPECT_NEAR (venue.estimatedRt60Seconds, rt, 0.15 * rt);
-        EXPECT_FLOAT_EQ (venue.confidence, 0.95f);
+        EXPECT_NEAR (venue.estimatedRt60Seconds, rt, 0.05 * rt);
+        EXPECT_GE (venue.confidence, 0.82f);
         EXPECT_EQ (venue.clapCount, 3);
         EXPECT_EQ (venue.micInputChannel, 3);
         EXPECT_EQ (fromFile.activeCustomName, "Hall");

@@ -46,7 +46,7 @@ namespace
         {
             capture.deviceAboutToStart (fs);
             capture.beginMeasurement();
-            calibration.start (0);
+            calibration.start();
         }
 
         // Runs until the calibration ends or the time is up; returns its outcome.
@@ -82,28 +82,35 @@ namespace
         VenueCalibration calibration { clock };
     };
 
-    // Levels set by the test, one reading per tick, new data at every tick.
+    // Levels set by the test as a meter read at the tick, and one reading, timed by the tick,
+    // whenever the revision moved.
     struct ScriptedSource final : VenueLevelSource
     {
+        explicit ScriptedSource (const ManualClock& clock) : clock (clock) {}
+        const ManualClock& clock;
         float level = -100.0f;
-        juce::int64 revision = 0;
+        juce::int64 revision = 0, drained = 0;
         bool hasFrame = true;
         float currentLevelDb() const override { return level; }
-        juce::int64 dataRevision() const override { return revision; }
-        bool readFrame (DazodVenueDecayFrame& frame) const override
+        bool readingsCarryLevel() const override { return false; }
+        void drain (std::vector<VenueReading>& readings) override
         {
-            if (! hasFrame)
-                return false;
-            frame.levelDb = level;
-            frame.bandDb.fill (level - 6.0f);
-            return true;
+            if (revision != drained && hasFrame)
+            {
+                VenueReading r;
+                r.timeMs = clock.now();
+                r.levelDb = level;
+                r.bandDb.fill (level - 6.0f);
+                readings.push_back (r);
+            }
+            drained = revision;
         }
     };
 
     struct ScriptedRig
     {
         ManualClock clock { 1000 };
-        ScriptedSource source;
+        ScriptedSource source { clock };
         VenueCalibration calibration { clock };
 
         // One tick at ms after the start with the given level.
@@ -154,9 +161,11 @@ TEST (VenueCalibration, ThreeClapsThroughTheDeviceInputGiveTheRoom)
 
         DazodLiveSpaceSettings settings;
         venuecalibration::readControls (settings, 3, 4, 2, "  Hall ");
-        const auto venue = rig.calibration.measureVenue (settings, 1234);
-        EXPECT_NEAR (venue.estimatedRt60Seconds, rt, 0.15 * rt) << rt;
-        EXPECT_FLOAT_EQ (venue.confidence, 0.95f);
+        const auto measurement = rig.calibration.measureVenue (settings, 1234);
+        ASSERT_FALSE (measurement.refused) << measurement.message;
+        const auto& venue = measurement.venue;
+        EXPECT_NEAR (venue.estimatedRt60Seconds, rt, 0.05 * rt) << rt;
+        EXPECT_GE (venue.confidence, 0.82f);
         EXPECT_EQ (venue.clapCount, 3);
         EXPECT_TRUE (venue.measured);
         EXPECT_EQ (venue.name, "Hall");
@@ -178,13 +187,14 @@ TEST (VenueCalibration, TwoClapsAndTheTimeLimitStillMakeAVenue)
     EXPECT_GT (rig.clock.now() - rig.startMs, 22000u);
     EXPECT_LT (rig.clock.now() - rig.startMs, 22100u);
 
-    int frames = 0;
-    for (const auto& decay : rig.calibration.getClapDecays())
-        frames += (int) decay.size();
-    const auto venue = rig.calibration.measureVenue (DazodLiveSpaceSettings(), 0);
+    // Every block of the 2.2 s decay is a frame.
+    EXPECT_GT (rig.calibration.getClapDecays()[0].size(), 200u);
+    const auto venue = rig.calibration.measureVenue (DazodLiveSpaceSettings(), 0).venue;
     EXPECT_EQ (venue.clapCount, 2);
-    EXPECT_NEAR (venue.confidence, 0.2f + 0.32f + 0.27f * std::min (frames / 45.0f, 1.0f), 1.0e-5f);
-    EXPECT_NEAR (venue.estimatedRt60Seconds, 1.5f, 0.15f * 1.5f);
+    // Two claps that agree: Good, not High.
+    EXPECT_GE (venue.confidence, 0.58f);
+    EXPECT_LT (venue.confidence, 0.82f);
+    EXPECT_NEAR (venue.estimatedRt60Seconds, 1.5f, 0.05f * 1.5f);
 }
 
 TEST (VenueCalibration, SilenceFailsAfterTwentyTwoSecondsWithTheText)
@@ -210,7 +220,7 @@ TEST (VenueCalibration, QuietPhaseMeasuresTheNoiseAndSetsTheClapThreshold)
     EXPECT_FLOAT_EQ (venuecalibration::clapThresholdDb (-100.0f), -34.0f);
 
     ScriptedRig rig;
-    rig.calibration.start (0);
+    rig.calibration.start();
     EXPECT_EQ (rig.calibration.getPhase(), VenueCalibration::Phase::quiet);
     EXPECT_EQ (rig.tickAt (100, -40.0f), VenueCalibration::Outcome::running);
     EXPECT_EQ (rig.calibration.getStatusText(), "VENUE CALIBRATION: QUIET - measuring room noise... 2s");
@@ -233,7 +243,7 @@ TEST (VenueCalibration, QuietPhaseMeasuresTheNoiseAndSetsTheClapThreshold)
 TEST (VenueCalibration, ClapsNeedTheGapAndAFullDecay)
 {
     ScriptedRig rig;
-    rig.calibration.start (0);
+    rig.calibration.start();
     // A clap at 3000 ms; loud readings at 5200 (the decay's last tick), 5250 (2250 ms after
     // the clap: too soon) and 5301 (a new clap).
     for (juce::uint32 ms = 0; ms < 3000; ms += 100)
@@ -259,7 +269,7 @@ TEST (VenueCalibration, ClapsNeedTheGapAndAFullDecay)
 TEST (VenueCalibration, AShortDecayIsDroppedAndTheClapAskedAgain)
 {
     ScriptedRig rig;
-    rig.calibration.start (0);
+    rig.calibration.start();
     rig.tickAt (0, -70.0f);
     rig.tickAt (2100, -10.0f);   // clap
     // Only three new readings arrive during the decay.
@@ -285,7 +295,7 @@ TEST (VenueCalibration, AShortDecayIsDroppedAndTheClapAskedAgain)
 TEST (VenueCalibration, TheTimeLimitWaitsForARunningDecay)
 {
     ScriptedRig rig;
-    rig.calibration.start (0);
+    rig.calibration.start();
     rig.tickAt (0, -70.0f);
     auto clapAt = [&] (juce::uint32 clapMs)
     {
@@ -304,7 +314,7 @@ TEST (VenueCalibration, TheTimeLimitWaitsForARunningDecay)
 TEST (VenueCalibration, OneClapFailsAndCancelStops)
 {
     ScriptedRig rig;
-    rig.calibration.start (0);
+    rig.calibration.start();
     rig.tickAt (0, -70.0f);
     rig.run (2000, 4400, [] (juce::uint32 ms) { return decayingFrom (ms, 2010); });
     EXPECT_EQ (rig.calibration.getClapCount(), 1);
@@ -313,7 +323,7 @@ TEST (VenueCalibration, OneClapFailsAndCancelStops)
     EXPECT_EQ (rig.calibration.getStatusText(), venuecalibration::failureText);
     EXPECT_EQ (rig.calibration.getPhase(), VenueCalibration::Phase::idle);
 
-    rig.calibration.start (rig.source.revision);
+    rig.calibration.start();
     rig.tickAt (100, -70.0f);
     rig.calibration.cancel();
     EXPECT_FALSE (rig.calibration.isActive());
@@ -334,27 +344,46 @@ TEST (VenueCalibration, TheMixerPathReadsTheMeterAndTheAnalyser)
         bool hasChannelMeter (int channel) const { return meter && channel == 4; }
         float getChannelMeterDb (int) const { return meterDb; }
         juce::int64 getRtaRevision() const { return revision; }
-        bool getRtaBands (std::array<float, 100>& out) const { if (rta) out = bands; return rta; }
+        bool getRtaFrame (juce::int64 r, std::array<float, 100>& out, double& receivedMs) const
+        {
+            if (! rta || r < 1 || r > revision)
+                return false;
+            out = bands;
+            receivedMs = juce::Time::getMillisecondCounterHiRes() - 10.0 * (double) (revision - r);
+            return true;
+        }
     };
 
     FakeMixer mixer;
-    MixerVenueLevelSource<FakeMixer> source (mixer, 4);
+    ManualClock clock (5000);
+    MixerVenueLevelSource<FakeMixer> source (mixer, 4, clock);
     EXPECT_FLOAT_EQ (source.currentLevelDb(), -100.0f);   // no meter yet
     mixer.meter = true;
     EXPECT_FLOAT_EQ (source.currentLevelDb(), -30.0f);
-    MixerVenueLevelSource<FakeMixer> otherChannel (mixer, 5);
+    MixerVenueLevelSource<FakeMixer> otherChannel (mixer, 5, clock);
     EXPECT_FLOAT_EQ (otherChannel.currentLevelDb(), -100.0f);
 
-    DazodVenueDecayFrame frame;
-    EXPECT_FALSE (source.readFrame (frame));
+    std::vector<VenueReading> readings;
+    mixer.revision = 1;
+    source.drain (readings);
+    EXPECT_TRUE (readings.empty()) << "no analyser frame yet";
     mixer.rta = true;
     mixer.bands.fill (-120.0f);
     for (size_t i = 20; i < 40; ++i)
         mixer.bands[i] = -13.0103f;   // 20 bands of 0.05 make 1.0
-    ASSERT_TRUE (source.readFrame (frame));
-    EXPECT_NEAR (frame.bandDb[1], 0.0f, 1.0e-4f);
-    EXPECT_NEAR (frame.bandDb[0], -120.0f + 13.0103f, 1.0e-3f);
-    EXPECT_NEAR (frame.levelDb, 0.0f, 1.0e-3f);
+    mixer.revision = 4;   // three frames since, 10 ms apart
+    clock.set (6000);
+    source.drain (readings);
+    ASSERT_EQ (readings.size(), 3u);
+    EXPECT_NEAR (readings[1].bandDb[1], 0.0f, 1.0e-4f);
+    EXPECT_NEAR (readings[1].bandDb[0], -120.0f + 13.0103f, 1.0e-3f);
+    EXPECT_NEAR (readings[1].levelDb, 0.0f, 1.0e-3f);
+    // Each frame timed by its arrival, on the window clock.
+    EXPECT_NEAR (readings[0].timeMs, 980.0, 2.0);
+    EXPECT_NEAR (readings[2].timeMs, 1000.0, 2.0);
+    readings.clear();
+    source.drain (readings);
+    EXPECT_TRUE (readings.empty()) << "every frame once";
 }
 
 // The XR/MR path on the readings the monitor decodes from the mixer's own datagrams: the
@@ -377,10 +406,10 @@ TEST (VenueCalibration, TheMixerPathMeasuresTheRoomFromMeterAndAnalyserDatagrams
         auto raw = [] (double db) { return (juce::int16) juce::jlimit (-32768.0, 32767.0, std::round (db * 256.0)); };
 
         XAirMonitorReadings readings;
-        MixerVenueLevelSource<XAirMonitorReadings> source (readings, channel);
         ManualClock clock (40000);
+        MixerVenueLevelSource<XAirMonitorReadings> source (readings, channel, clock);
         VenueCalibration calibration (clock);
-        calibration.start (readings.getRtaRevision());
+        calibration.start();
 
         auto outcome = VenueCalibration::Outcome::running;
         for (int tick = 1; tick <= 15 * 30 && outcome == VenueCalibration::Outcome::running; ++tick)
@@ -410,8 +439,8 @@ TEST (VenueCalibration, TheMixerPathMeasuresTheRoomFromMeterAndAnalyserDatagrams
         }
         ASSERT_EQ (outcome, VenueCalibration::Outcome::succeeded) << c.rt;
         EXPECT_NEAR (calibration.getNoiseFloorDb(), -70.0f, 0.1f);
-        const auto venue = calibration.measureVenue (DazodLiveSpaceSettings(), 0);
-        EXPECT_NEAR (venue.estimatedRt60Seconds, c.rt, 0.15 * c.rt);
+        const auto venue = calibration.measureVenue (DazodLiveSpaceSettings(), 0).venue;
+        EXPECT_NEAR (venue.estimatedRt60Seconds, c.rt, 0.05 * c.rt);
         EXPECT_EQ (venue.clapCount, 3);
         // Each of the five bands holds a fifth of the level.
         const auto& first = calibration.getClapDecays()[0].front();

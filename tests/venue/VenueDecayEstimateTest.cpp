@@ -72,23 +72,31 @@ TEST (VenueDecayEstimate, NoisyClapsGiveTheRoomWithinFifteenPercentFromMidSizedR
     }
 }
 
-TEST (VenueDecayEstimate, ConfidenceFollowsClapsAndReadings)
+TEST (VenueDecayEstimate, ConfidenceFollowsRangeStraightnessAndAgreement)
 {
-    struct Case { std::vector<int> frameCounts; double confidence; };
+    const auto shallow = [] (double rt)
+    {
+        // Only 24 dB between the clap and its floor: a T10, never High.
+        auto d = syntheticDecay (rt);
+        for (auto& f : d)
+            f.levelDb = std::max (f.levelDb, -34.0f);
+        return d;
+    };
+    struct Case { const char* what; std::vector<ClapDecay> decays; float atLeast, below; };
     const Case cases[] = {
-        { { 15, 15, 15 }, 0.95 },   // 0.2 + 0.48 + 0.27
-        { { 30, 30, 30 }, 0.95 },
-        { { 15, 15 }, 0.70 },       // 0.2 + 0.32 + 0.18
-        { { 7, 7, 6 }, 0.80 },      // 0.2 + 0.48 + 0.12
-        { { 45 }, 0.63 },           // 0.2 + 0.16 + 0.27
-        { { 20, 4 }, 0.64 },        // a decay of 4 readings is not counted: 0.2 + 0.32 + 0.12
+        { "three clean claps that agree", { syntheticDecay (1.0), syntheticDecay (1.0), syntheticDecay (1.0) }, 0.82f, 0.96f },
+        { "two clean claps", { syntheticDecay (1.0), syntheticDecay (1.0) }, 0.58f, 0.82f },
+        { "three claps that disagree", { syntheticDecay (0.6), syntheticDecay (1.0), syntheticDecay (1.6) }, 0.0f, 0.58f },
+        { "three claps little above their floor", { shallow (1.0), shallow (1.0), shallow (1.0) }, 0.35f, 0.82f },
+        { "a decay of four readings is not counted", { syntheticDecay (1.0), syntheticDecay (1.0), syntheticDecay (1.0, 4) }, 0.58f, 0.82f },
     };
     for (const auto& c : cases)
     {
-        std::vector<ClapDecay> decays;
-        for (const int n : c.frameCounts)
-            decays.push_back (syntheticDecay (1.0, n));
-        EXPECT_NEAR (measureClaps (decays).confidence, c.confidence, 1e-5) << c.frameCounts.size() << " claps";
+        SCOPED_TRACE (c.what);
+        const auto v = measureClaps (c.decays);
+        EXPECT_GE (v.confidence, c.atLeast);
+        EXPECT_LT (v.confidence, c.below);
+        std::printf ("%s: confidence %.2f\n", c.what, v.confidence);
     }
 }
 
@@ -111,19 +119,38 @@ TEST (VenueDecayEstimate, TheRoomIsTheMedianOfItsClaps)
     EXPECT_FLOAT_EQ (measureClaps ({ fine (0.6), fine (3.0) }, 1).estimatedRt60Seconds, a);
     const auto empty = measureClaps ({});
     EXPECT_FLOAT_EQ (empty.estimatedRt60Seconds, 0.9f);
-    EXPECT_FLOAT_EQ (empty.confidence, 0.2f);
+    EXPECT_FLOAT_EQ (empty.confidence, 0.0f);
 }
 
 TEST (VenueDecayEstimate, TailDropOverallAndPerBand)
 {
     // 2 s room: the early window 100-320 ms holds the readings at 133.4, 200.1 and 266.8 ms
     // (mean 200.1 ms), the late window 750-1200 ms those at 800.4 .. 1133.9 ms (mean 967.15 ms);
-    // every band falls 30 dB/s as well.
+    // every band falls 30 dB/s as well. The drop is the fitted decay's between the two.
     const auto v = measureClaps ({ syntheticDecay (2.0), syntheticDecay (2.0) });
     const double drop = -30.0 * (967.15 - 200.1) / 1000.0;
-    EXPECT_NEAR (v.tailDropDb, drop, 1e-3);
+    EXPECT_NEAR (v.tailDropDb, drop, 0.05);
     for (size_t k = 0; k < 5; ++k)
-        EXPECT_NEAR (v.bandDecay[k], drop, 1e-3) << k;
+        EXPECT_NEAR (v.bandDecay[k], drop, 0.15) << k;   // the quieter bands reach their floor sooner
+
+    // Noise near the late readings no longer flattens the drop: the same room over a -40 dB
+    // floor with that floor measured apart.
+    auto noisy = syntheticDecay (2.0);
+    for (auto& f : noisy)
+    {
+        f.levelDb = (float) (10.0 * std::log10 (std::pow (10.0, f.levelDb / 10.0) + 1.0e-4));
+        for (auto& b : f.bandDb)
+            b = (float) (10.0 * std::log10 (std::pow (10.0, b / 10.0) + 1.0e-5));
+    }
+    VenueNoiseFloor floor;
+    floor.levelPower = 1.0e-4;
+    floor.bandPower.fill (1.0e-5);
+    const auto n = measureVenueFromClaps ({ noisy, noisy, noisy }, {}, 3, floor, DazodLiveSpaceSettings(), 0);
+    ASSERT_FALSE (n.refused) << n.message;
+    EXPECT_NEAR (n.venue.estimatedRt60Seconds, 2.0f, 0.1f);
+    EXPECT_NEAR (n.venue.tailDropDb, drop, 1.2);
+    for (size_t k = 0; k < 5; ++k)
+        EXPECT_NEAR (n.venue.bandDecay[k], drop, 1.2) << k;
 
     // No reading between 100 and 320 ms in any decay: -18 everywhere.
     ClapDecay gappy;
@@ -141,7 +168,7 @@ TEST (VenueDecayEstimate, TailDropOverallAndPerBand)
         EXPECT_FLOAT_EQ (band, -18.0f);
 }
 
-TEST (VenueDecayEstimate, ADecayThatNeverFallsLeavesTheSimpleEstimateAlone)
+TEST (VenueDecayEstimate, ADecayThatNeverFallsIsRefusedNotStored)
 {
     // Flat at -10 dB with a -2 dB wobble: never 3 dB below the peak.
     ClapDecay flat = syntheticDecay (1.0);
@@ -151,21 +178,55 @@ TEST (VenueDecayEstimate, ADecayThatNeverFallsLeavesTheSimpleEstimateAlone)
     EXPECT_FLOAT_EQ (fit.rt60Seconds, 0.9f);
     EXPECT_FLOAT_EQ (fit.weight, 0.0f);
     EXPECT_FLOAT_EQ (measureClaps ({ flat }).estimatedRt60Seconds, 0.9f);
+    const auto refused = measureVenueFromClaps ({ flat, flat, flat }, {}, 3, {}, DazodLiveSpaceSettings(), 0);
+    EXPECT_TRUE (refused.refused);
+    EXPECT_EQ (refused.message, venueDecayProblemText (VenueDecayProblem::neverFalls));
+    EXPECT_FLOAT_EQ (refused.venue.confidence, 0.0f);
 
-    // Held at -10 dB but for a falling drop-out every third reading: the smoothing removes the
-    // drop-outs, so the line fit finds nothing, while the simple estimate sees them. The late
-    // readings (1700 ms on: 13, five of them drop-outs at -70) average -10 - 5 x 60 / 13 dB;
-    // none of the drop-outs is both 20 dB down and 2 dB above that floor; the first 10 dB down is
-    // the one at 333.5 ms
-    // (-26.7 dB at 50 dB/s): T10 gives 0.3335 x 6 = 2.001 s.
+    // Held at -10 dB but for a falling drop-out every third reading: still no decay.
     ClapDecay dropOuts = syntheticDecay (1.0);
     for (size_t i = 0; i < dropOuts.size(); ++i)
         dropOuts[i].levelDb = i % 3 == 2 ? (float) std::max (-10.0 - 50.0 * dropOuts[i].timeMs / 1000.0, -70.0) : -10.0f;
     EXPECT_FLOAT_EQ (estimateClapDecayRt60 (dropOuts).weight, 0.0f);
-    EXPECT_NEAR (measureClaps ({ dropOuts }).estimatedRt60Seconds, 2.001f, 1e-4);
+    EXPECT_TRUE (measureVenueFromClaps ({ dropOuts, dropOuts }, {}, 2, {}, DazodLiveSpaceSettings(), 0).refused);
+
+    // Above a quiet floor measured apart, a level that stays up is a level that rose.
+    VenueNoiseFloor quiet;
+    quiet.levelPower = 1.0e-7;
+    const auto rose = measureVenueFromClaps ({ flat, flat }, {}, 2, quiet, DazodLiveSpaceSettings(), 0);
+    EXPECT_EQ (rose.message, venueDecayProblemText (VenueDecayProblem::levelStays));
+
+    // Clipped claps are refused by name.
+    const auto clipped = measureVenueFromClaps ({ syntheticDecay (1.0), syntheticDecay (1.0) }, { true, true }, 2, {},
+                                                DazodLiveSpaceSettings(), 0);
+    EXPECT_EQ (clipped.message, venueDecayProblemText (VenueDecayProblem::clipped));
 
     EXPECT_FLOAT_EQ (estimateClapDecayRt60 ({}).rt60Seconds, 0.9f);
     EXPECT_FLOAT_EQ (estimateClapDecayRt60 ({}).weight, 0.0f);
+}
+
+TEST (VenueDecayEstimate, TheNoiseIsTakenOutOfTheDecay)
+{
+    // The same rooms, 66.7 ms and 10 ms readings, with a floor only 30 dB under the clap: the
+    // rule-of-thumb fits read these rooms long; with the measured floor taken out they agree.
+    for (const double rt : roomRts)
+        for (const double step : { frameMs, 10.0 })
+        {
+            auto d = syntheticDecay (rt, (int) (2600.0 / step), 0, 0.0f, step);
+            for (auto& f : d)
+                f.levelDb = (float) (10.0 * std::log10 (std::pow (10.0, (-10.0 - 60.0 * f.timeMs / 1000.0 / rt) / 10.0) + 1.0e-4));
+            VenueNoiseFloor floor;
+            floor.levelPower = 1.0e-4;
+            const auto m = measureVenueFromClaps ({ d, d, d }, {}, 3, floor, DazodLiveSpaceSettings(), 0);
+            SCOPED_TRACE (testing::Message() << "RT " << rt << " every " << step << " ms");
+            if (m.refused)
+            {
+                // Too few readings in so short a decay.
+                EXPECT_LT (rt * 1000.0 / step, 8.0) << m.message;
+                continue;
+            }
+            EXPECT_NEAR (m.venue.estimatedRt60Seconds, rt, 0.05 * rt);
+        }
 }
 
 TEST (VenueDecayEstimate, TheMeasuredVenueCarriesItsSetUp)

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include "venue/GeneratedRoom.h"
+
+#include <cstdio>
+
+// Generated rooms of known reverberation time through the program's own capture and the
+// calibration, as the window runs them: every block counts, the room noise is taken out, and
+// the confidence follows what was measured.
+using namespace generatedroom;
+
+namespace
+{
+    const double generatedRoomRts[] = { 0.3, 0.5, 0.9, 1.6, 2.8 };
+    const double tickPhasesMs[] = { 0.0, 23.0, 47.0 };
+
+    double relativeError (const Result& r, double rt)
+    {
+        return (r.measurement.venue.estimatedRt60Seconds - rt) / rt;
+    }
+}
+
+TEST (VenueRoomMeasurement, RoomsWellAboveTheNoiseAreMeasuredWithinFivePercentAtEveryTickPhase)
+{
+    for (const bool mixerPath : { false, true })
+        for (const double rt : generatedRoomRts)
+        {
+            double lo = 1.0e9, hi = -1.0e9;
+            for (const double phase : tickPhasesMs)
+            {
+                Room room;
+                room.rtSeconds = rt;
+                room.noiseBelowDb = 45.0;
+                room.seed = (unsigned) (rt * 100.0);   // the same room at every phase
+                const auto r = mixerPath ? runMixerPath (room, phase) : runDevicePath (room, phase);
+                SCOPED_TRACE (testing::Message() << (mixerPath ? "XR/MR" : "device") << " RT " << rt << " phase " << phase);
+                ASSERT_EQ (r.outcome, VenueCalibration::Outcome::succeeded) << r.status;
+                ASSERT_FALSE (r.measurement.refused) << r.measurement.message;
+                const auto error = relativeError (r, rt);
+                // The analyser's 50 ms frames cannot follow the shortest room as closely.
+                EXPECT_LT (std::abs (error), mixerPath && rt < 0.4 ? 0.1 : 0.05);
+                if (! mixerPath)
+                    EXPECT_GE (r.measurement.venue.confidence, 0.82f) << "High";
+                lo = std::min (lo, error);
+                hi = std::max (hi, error);
+                std::printf ("%s RT %.2f s phase %2.0f ms: %.3f s (%+.1f %%), confidence %.2f\n", mixerPath ? "XR/MR " : "device",
+                             rt, phase, r.measurement.venue.estimatedRt60Seconds, 100.0 * error, r.measurement.venue.confidence);
+            }
+            if (! mixerPath)
+                EXPECT_LT (hi - lo, 0.02) << "spread over the tick phases, RT " << rt;
+        }
+}
+
+TEST (VenueRoomMeasurement, RoomsNearTheNoiseAreWithinTenPercentOrRefusedAndNeverHighWhenWrong)
+{
+    for (const double rt : generatedRoomRts)
+        for (const double phase : tickPhasesMs)
+        {
+            Room room;
+            room.rtSeconds = rt;
+            room.noiseBelowDb = 19.0;
+            room.seed = (unsigned) (rt * 100.0 + phase) + 7u;
+            const auto r = runDevicePath (room, phase);
+            SCOPED_TRACE (testing::Message() << "RT " << rt << " phase " << phase);
+            ASSERT_EQ (r.outcome, VenueCalibration::Outcome::succeeded) << r.status;
+            if (r.measurement.refused)
+            {
+                EXPECT_EQ (r.measurement.message, venueDecayProblemText (VenueDecayProblem::tooLittleRange));
+                continue;
+            }
+            EXPECT_LT (std::abs (relativeError (r, rt)), 0.10);
+            EXPECT_LT (r.measurement.venue.confidence, 0.82f) << "a decay of 19 dB is not High";
+        }
+}
+
+TEST (VenueRoomMeasurement, OddInputsAreRefusedWithTheirReason)
+{
+    // A level that stays up reads as either of the two "did not die away" reasons.
+    struct Case { const char* what; Room room; VenueDecayProblem problem, or_ = VenueDecayProblem::none; };
+    Room clipped;
+    clipped.rtSeconds = 0.9;
+    clipped.gain = 20.0;   // the clap's samples reach full scale
+    Room step;
+    step.clapsAt.clear();
+    step.stepAt = 2.7;     // a fan switched on
+    Room bursts;
+    bursts.burstMs = 150.0;
+    Room flat;
+    flat.rtSeconds = 60.0;   // a sound that does not die away
+    flat.noiseBelowDb = 35.0;
+    const Case cases[] = {
+        { "a clipped clap", clipped, VenueDecayProblem::clipped },
+        { "a level that steps up and stays", step, VenueDecayProblem::levelStays, VenueDecayProblem::neverFalls },
+        { "square bursts with no tail", bursts, VenueDecayProblem::noTail },
+        { "a decay that never falls", flat, VenueDecayProblem::neverFalls, VenueDecayProblem::levelStays },
+    };
+    for (const auto& c : cases)
+        for (const bool mixerPath : { false, true })
+        {
+            if (mixerPath && c.problem == VenueDecayProblem::clipped)
+                continue;   // the analyser reports no sample peaks
+            SCOPED_TRACE (testing::Message() << c.what << (mixerPath ? " (XR/MR)" : " (device)"));
+            const auto r = mixerPath ? runMixerPath (c.room, 11.0) : runDevicePath (c.room, 11.0);
+            if (r.outcome == VenueCalibration::Outcome::failed)
+            {
+                // Not even two readable claps were heard: nothing stored either.
+                EXPECT_EQ (r.status, venuecalibration::failureText);
+                continue;
+            }
+            ASSERT_EQ (r.outcome, VenueCalibration::Outcome::succeeded);
+            EXPECT_TRUE (r.measurement.refused) << r.measurement.venue.estimatedRt60Seconds << " s stored";
+            const bool named = r.measurement.message == venueDecayProblemText (c.problem)
+                            || (c.or_ != VenueDecayProblem::none && r.measurement.message == venueDecayProblemText (c.or_));
+            EXPECT_TRUE (named) << r.measurement.message;
+            EXPECT_TRUE (r.measurement.message.endsWith (".")) << "a full sentence";
+        }
+}
+
+TEST (VenueRoomMeasurement, OneClippedClapOfThreeKeepsTheRoomButNotHighConfidence)
+{
+    // The first clap's first 50 ms overload the input; the other two are clean.
+    Room room;
+    room.rtSeconds = 0.9;
+    constexpr double fs = 48000.0;
+    auto audio = room.render (25.0, fs);
+    for (size_t i = (size_t) (2.7 * fs); i < (size_t) (2.75 * fs); ++i)
+        audio[i] = juce::jlimit (-1.0f, 1.0f, audio[i] * 40.0f);
+
+    MeasurementCapture capture;
+    capture.deviceAboutToStart (fs);
+    capture.beginMeasurement();
+    DeviceVenueLevelSource source (capture);
+    ManualClock clock (1000);
+    VenueCalibration calibration (clock);
+    calibration.start();
+    size_t rendered = 0;
+    auto outcome = VenueCalibration::Outcome::running;
+    for (int tick = 1; tick <= 24 * 15 && outcome == VenueCalibration::Outcome::running; ++tick)
+    {
+        const double ms = tick * 1000.0 / 15.0;
+        while ((double) (rendered + 512) / fs * 1000.0 <= ms)
+        {
+            const float* inputs[] = { audio.data() + rendered };
+            capture.processBlock (inputs, 1, nullptr, 0, 512);
+            rendered += 512;
+        }
+        clock.set (1000 + (juce::uint32) std::llround (ms));
+        outcome = calibration.step (source);
+    }
+    ASSERT_EQ (outcome, VenueCalibration::Outcome::succeeded);
+    EXPECT_TRUE (calibration.wasClapClipped (0));
+    EXPECT_FALSE (calibration.wasClapClipped (1));
+    EXPECT_FALSE (calibration.wasClapClipped (2));
+    const auto m = calibration.measureVenue (DazodLiveSpaceSettings(), 0);
+    ASSERT_FALSE (m.refused) << m.message;
+    EXPECT_NEAR (m.venue.estimatedRt60Seconds, 0.9f, 0.045f);
+    EXPECT_LT (m.venue.confidence, 0.82f) << "not High with a clipped clap";
+    EXPECT_GE (m.venue.confidence, 0.58f) << "two clean claps are still Good";
+}
+
+TEST (VenueRoomMeasurement, AClapDuringQuietIsNoticedAndTheNoiseMeasuredAgain)
+{
+    Room room;
+    room.rtSeconds = 0.9;
+    room.clapsAt = { 0.8, 5.0, 8.2, 11.4 };   // the first one as the button is pressed
+    for (const bool mixerPath : { false, true })
+    {
+        SCOPED_TRACE (mixerPath ? "XR/MR" : "device");
+        const auto r = mixerPath ? runMixerPath (room, 0.0) : runDevicePath (room, 0.0);
+        ASSERT_EQ (r.outcome, VenueCalibration::Outcome::succeeded) << r.status;
+        EXPECT_NE (std::find (r.statuses.begin(), r.statuses.end(), venuecalibration::quietAgainText (0)), r.statuses.end());
+        ASSERT_FALSE (r.measurement.refused) << r.measurement.message;
+        EXPECT_NEAR (r.measurement.venue.estimatedRt60Seconds, 0.9f, 0.09f);
+    }
+
+    // Clapping on through every quiet phase stops with the reason, not the generic failure.
+    Room restless;
+    restless.clapsAt = { 0.8, 3.3, 5.8, 8.3, 10.8 };
+    const auto r = runDevicePath (restless, 0.0);
+    EXPECT_EQ (r.outcome, VenueCalibration::Outcome::failed);
+    EXPECT_EQ (r.status, venuecalibration::noisyQuietText);
+}
+
+TEST (VenueRoomMeasurement, TheCaptureHandsOverEveryBlockInOrder)
+{
+    MeasurementCapture capture;
+    capture.deviceAboutToStart (48000.0);
+    capture.beginMeasurement();
+    std::vector<float> block (256, 0.5f);
+    const float* inputs[] = { block.data() };
+    for (int i = 0; i < 10; ++i)
+        capture.processBlock (inputs, 1, nullptr, 0, i == 9 ? 100 : 256);
+    std::vector<MeasurementCapture::MeasuredBlock> got;
+    EXPECT_EQ (capture.drainMeasuredBlocks ([&] (const MeasurementCapture::MeasuredBlock& b) { got.push_back (b); }), 10);
+    ASSERT_EQ (got.size(), 10u);
+    for (size_t i = 0; i < got.size(); ++i)
+    {
+        EXPECT_EQ (got[i].startSample, (juce::int64) i * 256);
+        EXPECT_NEAR (got[i].levelDb, 10.0f * std::log10 (0.25f), 1.0e-3f);
+        EXPECT_FLOAT_EQ (got[i].peak, 0.5f);
+    }
+    EXPECT_EQ (got[9].numSamples, 100);
+    EXPECT_DOUBLE_EQ (got[1].startMs(), 256.0 / 48.0);
+    EXPECT_EQ (capture.drainMeasuredBlocks ([] (const MeasurementCapture::MeasuredBlock&) {}), 0);
+
+    // Undrained, the queue keeps the oldest blocks and counts what it could not take.
+    for (int i = 0; i < MeasurementCapture::blockQueueSize + 5; ++i)
+        capture.processBlock (inputs, 1, nullptr, 0, 256);
+    EXPECT_EQ (capture.getDroppedBlockCount(), 5);
+    got.clear();
+    capture.drainMeasuredBlocks ([&] (const MeasurementCapture::MeasuredBlock& b) { got.push_back (b); });
+    ASSERT_EQ ((int) got.size(), MeasurementCapture::blockQueueSize);
+    EXPECT_EQ (got.front().startSample, 9 * 256 + 100);
+    // A new measurement starts an empty queue.
+    capture.beginMeasurement();
+    EXPECT_EQ (capture.drainMeasuredBlocks ([] (const MeasurementCapture::MeasuredBlock&) {}), 0);
+    EXPECT_EQ (capture.getDroppedBlockCount(), 0);
+}
