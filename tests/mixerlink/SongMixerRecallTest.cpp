@@ -14,6 +14,8 @@
 #include "support/RecordingMidiBackend.h"
 #include "settings/LiveSpaceSettings.h"
 
+#include <algorithm>
+
 // The song's mixer recall at its start: queued on the controller's send thread, checked from
 // what the fake XR18 and the recording MIDI outputs received.
 
@@ -216,10 +218,13 @@ TEST (SongMixerRecall, AFailedRecallAgainstASilentMixerIsReportedWithoutHoldingU
     EXPECT_EQ (controller.getSongRecallStatus(),
                "Mixer recall for \"Song A\" failed: Dazod could not learn the XR/MR mixer model, so no gain was sent.");
     // The gain alone is left out: the model was asked for again within the recall's bound, and
-    // everything that does not depend on it went out.
+    // everything that does not depend on it went out. The result can come back before the
+    // mixer's thread has read the last datagrams, so wait for what it must receive.
+    const char* const sent[] = { "/ch/01/mix/fader", "/ch/02/mix/on", "/fx/1/type", "/ch/03/mix/07/level", "/ch/03/dyn/on" };
+    EXPECT_TRUE (eventually ([&] { return std::all_of (std::begin (sent), std::end (sent), [&] (const char* a) { return mixer.countReceived (a) > 0; }); }));
     EXPECT_GT (mixer.countReceived ("/xinfo"), 1);
     EXPECT_EQ (mixer.countReceivedStartingWith ("/headamp/"), 0);
-    for (const char* address : { "/ch/01/mix/fader", "/ch/02/mix/on", "/fx/1/type", "/ch/03/mix/07/level", "/ch/03/dyn/on" })
+    for (const char* address : sent)
         EXPECT_EQ (mixer.countReceived (address), 1) << address;
 
     // The next successful recall clears the status.
