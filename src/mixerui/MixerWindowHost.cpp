@@ -173,7 +173,11 @@ MixerWindowCallbacks MixerWindowHost::makeCallbacks (const SmartVocalHost::SongR
         auto* s = self.get();
         if (s == nullptr)
             return false;
-        if (saveLiveSpaceSettings (s->settings, liveSpace))
+        juce::String notice;
+        const bool saved = saveLiveSpaceSettings (s->settings, liveSpace, &notice);
+        if (notice.isNotEmpty() && s->showWarning != nullptr)
+            s->showWarning (liveSpaceTitle, notice);
+        if (saved)
             return true;
         if (s->showWarning != nullptr)
             s->showWarning (liveSpaceTitle, liveSpaceNotSavedText);
@@ -226,8 +230,14 @@ std::unique_ptr<DazodSmartVocalSetlistWindow> MixerWindowHost::makeSmartVocalSet
     c.storeLiveSpaceSettings = [self] (const DazodLiveSpaceSettings& live)
     {
         if (auto* h = self.get())
-            if (! saveLiveSpaceSettings (h->settings, live) && h->showWarning != nullptr)
+        {
+            juce::String notice;
+            const bool saved = saveLiveSpaceSettings (h->settings, live, &notice);
+            if (notice.isNotEmpty() && h->showWarning != nullptr)
+                h->showWarning (liveSpaceTitle, notice);
+            if (! saved && h->showWarning != nullptr)
                 h->showWarning (liveSpaceTitle, liveSpaceNotSavedText);
+        }
     };
     if (onEditVenue != nullptr)
         c.editVenue = [self] { if (auto* h = self.get(); h != nullptr && h->onEditVenue != nullptr) h->onEditVenue(); };

@@ -146,7 +146,9 @@ SingerProfilesReadResult readSingerProfilesXml (const juce::String& text, DazodE
 {
     SingerProfilesReadResult result;
 
-    auto root = parseSettingsDocument (text, "SMART_VOCAL_SINGER_PROFILES");
+    auto document = readSettingsDocument (text, "SMART_VOCAL_SINGER_PROFILES", numSingerProfiles);
+    result.readWhole = document.readWhole;
+    auto& root = document.root;
     if (root == nullptr)
         return result;
 
