@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 #include <utility>
 
 juce::PropertiesFile::Options makeSettingsStoreOptions()
@@ -326,7 +327,7 @@ juce::File keepUnreadableSettingsFile (const juce::PropertiesFile& file)
 
 namespace
 {
-bool startsWith (const char* p, const char* end, const char* what)
+bool bytesStartWith (const char* p, const char* end, const char* what)
 {
     const auto n = std::strlen (what);
     return (size_t) (end - p) >= n && std::memcmp (p, what, n) == 0;
@@ -349,7 +350,7 @@ juce::String decodeAttributeValue (const char* p, const char* end)
 
         bool done = false;
         for (auto& [name, c] : named)
-            if (juce::String (juce::CharPointer_UTF8 (p), juce::CharPointer_UTF8 (juce::jmin (end, p + std::strlen (name)))).equalsIgnoreCase (name))
+            if ((size_t) (end - p) >= std::strlen (name) && ::strncasecmp (p, name, std::strlen (name)) == 0)
             {
                 out.writeByte (c);
                 p += std::strlen (name);
@@ -385,7 +386,7 @@ juce::String withCostlyValuesAsElements (const juce::String& text)
 
     while ((p = static_cast<const char*> (std::memchr (p, '<', (size_t) (end - p)))) != nullptr)
     {
-        if (! startsWith (p, end, "<VALUE") || p + 6 >= end || ! juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) p[6]))
+        if (! bytesStartWith (p, end, "<VALUE") || p + 6 >= end || ! juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) p[6]))
         {
             ++p;
             continue;
@@ -412,7 +413,7 @@ juce::String withCostlyValuesAsElements (const juce::String& text)
             const char* name = p - 1;
             while (name > tagStart && juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) *name))
                 --name;
-            if (*name == '=' && name - 3 >= tagStart && startsWith (name - 3, end, "val") && juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) name[-4]))
+            if (*name == '=' && name - 3 >= tagStart && bytesStartWith (name - 3, end, "val") && juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) name[-4]))
             {
                 valAttribute = name - 3;
                 valStart = start;

@@ -244,7 +244,7 @@ juce::String venueElements (int count, int first = 1)
     return text.fromFirstOccurrenceOf ("<VENUE", true, false).upToLastOccurrenceOf ("</DAZOD_LIVE_SPACE>", false, false);
 }
 
-juce::String nested (int depth)
+juce::String nestedVenues (int depth)
 {
     return juce::String::repeatedString ("<VENUE name=\"Deep\">", depth) + juce::String::repeatedString ("</VENUE>", depth);
 }
@@ -267,7 +267,7 @@ TEST (LiveSpaceDocument, ADamagedDocumentKeepsItsSettingsAndTheCompleteVenuesBef
     };
     const Case cases[] = {
         { "whole", liveSpaceDocument (rootAttributes, three), 3, true },
-        { "a venue nested 70 deep after three good ones", liveSpaceDocument (rootAttributes, three + nested (70)), 3, false },
+        { "a venue nested 70 deep after three good ones", liveSpaceDocument (rootAttributes, three + nestedVenues (70)), 3, false },
         { "cut inside the third venue", "<?xml version=\"1.0\"?>\n<DAZOD_LIVE_SPACE version=\"3\" " + rootAttributes + ">" + cutInThird, 2, false },
         { "a processing instruction after the second venue",
           liveSpaceDocument (rootAttributes, venueElements (2) + "<?x y?>" + venueElements (1, 3)), 2, false },
@@ -298,7 +298,7 @@ TEST (LiveSpaceDocument, AStoreOverADamagedDocumentKeepsACopyBesideTheSettingsFi
 {
     ScopedSettingsFolder temp;
     const auto settingsFile = temp.get().getChildFile ("Dazod.settings");
-    const auto damaged = liveSpaceDocument (rootAttributes, venueElements (3) + nested (70));
+    const auto damaged = liveSpaceDocument (rootAttributes, venueElements (3) + nestedVenues (70));
     {
         auto file = openSettingsFile (settingsFile);
         file->setValue (liveSpaceSettingsKey, damaged);
