@@ -313,6 +313,9 @@ TEST (LiveSpaceDocument, AStoreOverADamagedDocumentKeepsACopyBesideTheSettingsFi
     options.folderName = temp.get().getFullPathName();
     properties.setStorageParameters (options);
 
+    // The document as the settings file gives it back (in its own layout).
+    const auto stored = openSettingsFile (settingsFile)->getValue (liveSpaceSettingsKey);
+    ASSERT_TRUE (stored.contains ("\"Deep\""));
     auto live = loadLiveSpaceSettings (properties);
     ASSERT_EQ (live.venues.size(), 3);
     EXPECT_EQ (live.activeCustomName, "Venue 2");
@@ -323,14 +326,14 @@ TEST (LiveSpaceDocument, AStoreOverADamagedDocumentKeepsACopyBesideTheSettingsFi
     const auto copies = temp.get().findChildFiles (juce::File::findFiles, false, "*.damaged");
     ASSERT_EQ (copies.size(), 2);
     const auto copy = copies[0] == earlier ? copies[1] : copies[0];
-    EXPECT_EQ (copy.loadFileAsString(), damaged);
+    EXPECT_EQ (copy.loadFileAsString(), stored);
     EXPECT_EQ (earlier.loadFileAsString(), "an earlier copy");
     EXPECT_TRUE (notice.contains (copy.getFullPathName())) << notice;
 
-    const auto stored = readLiveSpaceDocument (openSettingsFile (settingsFile)->getValue (liveSpaceSettingsKey));
-    EXPECT_TRUE (stored.readWhole);
-    EXPECT_EQ (stored.settings.venues.size(), 3);
-    EXPECT_EQ (stored.settings.manualTrimDb, 2.0f);
+    const auto now = readLiveSpaceDocument (openSettingsFile (settingsFile)->getValue (liveSpaceSettingsKey));
+    EXPECT_TRUE (now.readWhole);
+    EXPECT_EQ (now.settings.venues.size(), 3);
+    EXPECT_EQ (now.settings.manualTrimDb, 2.0f);
 
     notice.clear();
     live.manualTrimDb = 3.0f;
