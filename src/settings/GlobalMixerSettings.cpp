@@ -152,7 +152,6 @@ SingerProfilesReadResult readSingerProfilesXml (const juce::String& text, DazodE
     if (root == nullptr)
         return result;
 
-    result.documentValid = true;
 
     for (auto* e : root->getChildWithTagNameIterator ("SINGER"))
     {
@@ -161,6 +160,8 @@ SingerProfilesReadResult readSingerProfilesXml (const juce::String& text, DazodE
         ++result.singersRead;
     }
 
+    // A damaged document that kept no singer counts as none, as an unreadable one does.
+    result.documentValid = document.readWhole || result.singersRead > 0;
     return result;
 }
 
