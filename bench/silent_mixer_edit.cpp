@@ -7,7 +7,7 @@
 // Goal: no block above 20 ms.
 #include "mixerlink/DazodExternalMixerController.h"
 #include "mixerlink/FakeXrMixer.h"
-#include "mixerui/SourceStripLive.h"
+#include "mixersession/SourceStripLive.h"
 #include "song/PlaylistItem.h"
 #include "song/XAirFxCatalogue.h"
 

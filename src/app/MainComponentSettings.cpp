@@ -5,6 +5,10 @@
 void MainComponent::wireSettingsStore()
 {
     services.settingsStore.listMidiDevices = [this] { return services.midi.getDeviceLists(); };
+    services.settingsStore.tell = [] (const juce::String& title, const juce::String& message)
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
+    };
 
     services.settingsStore.addOwner (services.mixerController, true);
     services.settingsStore.addOwner (services.midi);

@@ -1,5 +1,6 @@
 #include "app/SettingsStore.h"
 
+#include "common/SettingsXml.h"
 #include "platform/DisplayList.h"
 
 SettingsStore::SettingsStore()
@@ -15,7 +16,7 @@ void SettingsStore::addParticipant (Participant participant)
 
 void SettingsStore::configure (const juce::PropertiesFile::Options& options)
 {
-    setAsideUnsafeSettingsFile (options.getDefaultFile());
+    setAsideFile = setAsideUnsafeSettingsFile (options.getDefaultFile());
     properties.setStorageParameters (options);
     configured = true;
 }
@@ -30,13 +31,46 @@ void SettingsStore::load()
         const juce::ScopedValueSetter<bool> loading (loadInProgress, true);
 
         // The save at the end of the load replaces a damaged file; keep what was there.
-        keepUnreadableSettingsFile (*file);
+        const auto unreadableCopy = keepUnreadableSettingsFile (*file);
 
         settings.loadFrom (*file, countDisplays(), listMidiDevices());
+        keepDamagedSingerDocument (*file);
         applyToParticipants (false);
+
+        for (const auto& copy : { setAsideFile, unreadableCopy })
+            if (copy.existsAsFile())
+                notify ("The settings file could not be read, so Dazod started from its default settings. "
+                        "The old file was kept as \"" + copy.getFullPathName() + "\".");
+        setAsideFile = juce::File();
     }
 
     save();
+}
+
+void SettingsStore::keepDamagedSingerDocument (juce::PropertiesFile& file)
+{
+    if (settings.singerDocumentReadWhole)
+        return;
+
+    const auto copy = keepDamagedSettingsDocument (file.getFile(), singerProfilesSettingsKey, file.getValue (singerProfilesSettingsKey));
+    if (copy.existsAsFile())
+    {
+        settings.singerDocumentReadWhole = true;   // kept: the next save may write the document
+        notify ("The saved singer profiles could not be read whole, so Dazod kept the complete profiles before the damage. "
+                "A copy of the old document was kept as \"" + copy.getFullPathName() + "\".");
+    }
+    else
+    {
+        notify ("The saved singer profiles could not be read whole, and no copy of them could be written beside the "
+                "settings file. Dazod leaves the stored profiles as they are; changes to singer profiles are not saved "
+                "until Dazod is started again.");
+    }
+}
+
+void SettingsStore::notify (const juce::String& message)
+{
+    if (tell != nullptr)
+        tell ("Settings", message);
 }
 
 void SettingsStore::save()

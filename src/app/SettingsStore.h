@@ -41,7 +41,8 @@ public:
 
     // Reads the file, applies it to every participant, then saves at once: that completes
     // the move of older files to the current keys and creates a missing file. A file that
-    // could not be read is copied aside before that save replaces it.
+    // could not be read is copied aside before that save replaces it, and so is a singer
+    // document that did not read whole; the user is told where the copy is.
     void load();
 
     // Stores every participant's values and writes the file. Ignored while a load runs (the
@@ -61,9 +62,13 @@ public:
     // What the load needs from outside: the number of displays and the MIDI devices present.
     std::function<int()> countDisplays;
     std::function<MidiDeviceLists()> listMidiDevices;
+    // Tells the user of a settings file or document that could not be read whole, once, at load.
+    std::function<void (const juce::String& title, const juce::String& message)> tell;
 
 private:
     void applyToParticipants (bool afterSave);
+    void keepDamagedSingerDocument (juce::PropertiesFile& file);
+    void notify (const juce::String& message);
 
     juce::ApplicationProperties properties;
     AppSettings settings;   // every stored setting, also those no control shows yet
@@ -71,6 +76,7 @@ private:
     bool loadInProgress = false;
     bool saveHeld = false;
     bool configured = false;
+    juce::File setAsideFile;   // where configure moved a file the parser must not read
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsStore)
 };

@@ -1,5 +1,195 @@
 #include "common/SettingsXml.h"
 #include "common/DocumentXml.h"
+#include "common/TextFiles.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace
+{
+// Past the first occurrence of what from p; end when there is none.
+const char* skipPast (const char* p, const char* end, const char* what)
+{
+    const auto n = std::strlen (what);
+    for (; p + n <= end; ++p)
+        if (std::memcmp (p, what, n) == 0)
+            return p + n;
+    return end;
+}
+
+bool startsWith (const char* p, const char* end, const char* what)
+{
+    const auto n = std::strlen (what);
+    return (size_t) (end - p) >= n && std::memcmp (p, what, n) == 0;
+}
+
+// Past a tag's closing ">" from its "<", quoted values passed over whole; null when the text ends.
+const char* skipTag (const char* p, const char* end)
+{
+    for (++p; p < end; ++p)
+    {
+        if (*p == '>')
+            return p + 1;
+        if (*p == '"' || *p == '\'')
+        {
+            const char quote = *p;
+            while (++p < end && *p != quote) {}
+            if (p == end)
+                return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// Past one whole element from its "<"; null when it is cut off, nests deeper than maxDepth or
+// holds something our documents never do (a processing instruction or a declaration).
+const char* skipElement (const char* p, const char* end, int maxDepth)
+{
+    int depth = 0;
+    while (p < end)
+    {
+        if (*p != '<')
+        {
+            ++p;
+            continue;
+        }
+        if (startsWith (p, end, "<!--"))
+        {
+            p = skipPast (p + 4, end, "-->");
+            continue;
+        }
+        if (startsWith (p, end, "<![CDATA["))
+        {
+            p = skipPast (p + 9, end, "]]>");
+            continue;
+        }
+        if (startsWith (p, end, "<?") || startsWith (p, end, "<!"))
+            return nullptr;
+
+        const bool closing = startsWith (p, end, "</");
+        const auto* tagEnd = skipTag (p, end);
+        if (tagEnd == nullptr)
+            return nullptr;
+        const bool selfClosing = ! closing && tagEnd[-2] == '/';
+        p = tagEnd;
+
+        if (closing)
+            --depth;
+        else if (! selfClosing && ++depth > maxDepth)
+            return nullptr;
+
+        if (depth <= 0)
+            return depth == 0 ? p : nullptr;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<juce::XmlElement> parseSafeText (const juce::String& text)
+{
+    if (! isXmlSafeToParse (text, maxEmbeddedDocumentDepth) || xmlAttributeParseCost (text) > maxXmlAttributeParseCost)
+        return {};
+    return juce::XmlDocument (text).getDocumentElement();
+}
+
+// The root's attributes and the complete children before the first damage, from a text that
+// did not read whole.
+std::unique_ptr<juce::XmlElement> salvage (const juce::String& text, juce::StringRef rootTag, int maxChildren)
+{
+    const char* const begin = text.toRawUTF8();
+    const char* const end = begin + juce::jmin ((size_t) maxSettingsDocumentChars, text.getNumBytesAsUTF8());
+    const char* p = begin;
+
+    // A leading declaration, blanks and comments, then the root's start tag.
+    for (;;)
+    {
+        while (p < end && juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) (unsigned char) *p))
+            ++p;
+        if (startsWith (p, end, "<?xml"))
+            p = skipPast (p, end, "?>");
+        else if (startsWith (p, end, "<!--"))
+            p = skipPast (p, end, "-->");
+        else
+            break;
+    }
+
+    const auto tag = "<" + juce::String (rootTag);
+    if (! startsWith (p, end, tag.toRawUTF8()) || p + tag.getNumBytesAsUTF8() >= end)
+        return {};
+    const char* startTagEnd = skipTag (p, end);
+    if (startTagEnd == nullptr || startTagEnd[-2] == '/')
+        return {};
+
+    auto root = parseSafeText (juce::String::fromUTF8 (p, (int) (startTagEnd - p)) + "</" + rootTag + ">");
+    if (root == nullptr || ! root->hasTagName (rootTag))
+        return {};
+    root->deleteAllChildElements();
+
+    int kept = 0;
+    for (p = startTagEnd; p < end && kept < maxChildren;)
+    {
+        if (*p != '<')
+        {
+            ++p;
+            continue;
+        }
+        if (startsWith (p, end, "<!--"))
+        {
+            p = skipPast (p + 4, end, "-->");
+            continue;
+        }
+        if (startsWith (p, end, "</") || startsWith (p, end, "<?") || startsWith (p, end, "<!"))
+            break;
+
+        const char* childEnd = skipElement (p, end, maxEmbeddedDocumentDepth - 1);
+        if (childEnd == nullptr)
+            break;
+        auto child = parseSafeText (juce::String::fromUTF8 (p, (int) (childEnd - p)));
+        if (child == nullptr)
+            break;
+        root->addChildElement (child.release());
+        ++kept;
+        p = childEnd;
+    }
+    return root;
+}
+} // namespace
+
+double xmlAttributeParseCost (const juce::String& text)
+{
+    const char* p = text.toRawUTF8();
+    const char* const end = p + text.getNumBytesAsUTF8();
+    double cost = 0.0;
+    bool inTag = false;
+    while (p < end)
+    {
+        if (! inTag)
+        {
+            if (startsWith (p, end, "<!--"))
+                p = skipPast (p + 4, end, "-->");
+            else if (startsWith (p, end, "<![CDATA["))
+                p = skipPast (p + 9, end, "]]>");
+            else
+                inTag = *p++ == '<';
+            continue;
+        }
+        if (*p == '>')
+            inTag = false;
+        else if (*p == '"' || *p == '\'')
+        {
+            const char quote = *p;
+            const char* start = ++p;
+            double references = 0.0;
+            for (; p < end && *p != quote; ++p)
+                if (*p == '&')
+                    ++references;
+            cost += (references + 1.0) * (double) (p - start);
+        }
+        ++p;
+    }
+    return cost;
+}
 
 static std::unique_ptr<juce::XmlElement> parseWithoutDtd (const juce::String& text)
 {
@@ -7,7 +197,7 @@ static std::unique_ptr<juce::XmlElement> parseWithoutDtd (const juce::String& te
         return {};
 
     // Our documents never have a DTD (so nothing is expanded) and nest a few levels deep.
-    if (! isXmlSafeToParse (text, maxEmbeddedDocumentDepth))
+    if (! isXmlSafeToParse (text, maxEmbeddedDocumentDepth) || xmlAttributeParseCost (text) > maxXmlAttributeParseCost)
         return {};
 
     return juce::XmlDocument (text).getDocumentElement();
@@ -24,6 +214,28 @@ std::unique_ptr<juce::XmlElement> parseSettingsDocument (const juce::String& tex
     const auto trimmed = text.trimEnd();
     const bool closed = trimmed.endsWith ("</" + juce::String (expectedRootTag) + ">") || (trimmed.endsWith ("/>") && root->getNumChildElements() == 0);
     return closed ? std::move (root) : nullptr;
+}
+
+SettingsDocument readSettingsDocument (const juce::String& text, juce::StringRef expectedRootTag, int maxChildren)
+{
+    SettingsDocument read;
+    if (text.trim().isEmpty())
+        return read;
+
+    read.root = parseSettingsDocument (text, expectedRootTag);
+    if (read.root != nullptr && read.root->getNumChildElements() <= maxChildren)
+        return read;
+
+    read.readWhole = false;
+    if (read.root != nullptr)
+    {
+        while (read.root->getNumChildElements() > maxChildren)
+            read.root->removeChildElement (read.root->getChildElement (maxChildren), true);
+        return read;
+    }
+
+    read.root = salvage (text, expectedRootTag, maxChildren);
+    return read;
 }
 
 juce::String settingsDocumentText (const juce::XmlElement& root)
@@ -82,4 +294,26 @@ void setSettingsDocument (juce::PropertiesFile& file, juce::StringRef key, const
     }
 
     file.setValue (key, documentText);
+}
+
+juce::File keepDamagedSettingsDocument (const juce::File& settingsFile, juce::StringRef key, const juce::String& text)
+{
+    if (settingsFile == juce::File())
+        return {};
+
+    const auto temp = writeBytesBesideTarget (settingsFile, text.toStdString());
+    if (temp == nullptr)
+        return {};
+
+    // A hard link names the finished copy in one step and fails rather than replace a file.
+    const auto base = settingsFile.getFileName() + "." + juce::String (key);
+    for (int n = 1; n < 1000; ++n)
+    {
+        const auto copy = settingsFile.getSiblingFile (base + (n == 1 ? juce::String() : "-" + juce::String (n)) + ".damaged");
+        if (::link (temp->getFile().getFullPathName().toRawUTF8(), copy.getFullPathName().toRawUTF8()) == 0)
+            return copy;
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
 }

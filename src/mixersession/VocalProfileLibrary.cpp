@@ -56,7 +56,11 @@ juce::String describeBands (const DazodSpectralProfile& profile)
     static const char* names[] = { "Warmth", "Body", "Mid", "Presence", "Air" };
     juce::StringArray parts;
     for (size_t b = 0; b < profile.bands.size(); ++b)
-        parts.add (juce::String (names[b]) + " " + juce::String ((int) std::nearbyint (profile.bands[b] * 100.0f)) + "%");
+    {
+        // A share is 0..1; a hand-edited one is shown within that, never cast out of range.
+        const float share = std::isfinite (profile.bands[b]) ? juce::jlimit (0.0f, 1.0f, profile.bands[b]) : 0.0f;
+        parts.add (juce::String (names[b]) + " " + juce::String ((int) std::nearbyint (share * 100.0f)) + "%");
+    }
     return parts.joinIntoString (" | ");
 }
 

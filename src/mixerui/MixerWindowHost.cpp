@@ -59,7 +59,12 @@ MixerWindowHost::~MixerWindowHost()
 
 bool MixerWindowHost::storeLiveSpaceSettings (const DazodLiveSpaceSettings& liveSpace)
 {
-    if (saveLiveSpaceSettings (settings, liveSpace))
+    // A damaged document is copied before the first write over it; that is said once too.
+    juce::String notice;
+    const bool saved = saveLiveSpaceSettings (settings, liveSpace, &notice);
+    if (notice.isNotEmpty() && showWarning != nullptr)
+        showWarning (liveSpaceTitle, notice);
+    if (saved)
     {
         liveSpaceSaveFailing = false;
         return true;

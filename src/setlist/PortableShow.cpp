@@ -14,6 +14,8 @@
 #include <map>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace PortableShow
 {
@@ -330,6 +332,45 @@ struct StagingFolder
 
 namespace
 {
+// What the moves into the destination changed, undone unless the open completes: files moved in
+// are taken out, files they replaced come back from the staging folder, folders made go again.
+struct DestinationChanges
+{
+    ~DestinationChanges()
+    {
+        if (completed)
+            return;
+        for (auto it = moves.rbegin(); it != moves.rend(); ++it)
+        {
+            ::unlink (it->target.getFullPathName().toRawUTF8());
+            if (it->replaced != juce::File())
+                ::rename (it->replaced.getFullPathName().toRawUTF8(), it->target.getFullPathName().toRawUTF8());
+        }
+        for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+            ::rmdir (it->getFullPathName().toRawUTF8());
+    }
+
+    struct Move
+    {
+        juce::File target, replaced;
+    };
+    std::vector<Move> moves;
+    std::vector<juce::File> folders;   // made by the open, shallow ones first
+    bool completed = false;
+};
+
+// Whether every part of a path below the destination fits the file system's limits on a name and
+// a path; a longer one fails with ENAMETOOLONG, and not before some files would have moved in.
+bool fitsNameLimits (const juce::File& destination, const juce::String& relativePath)
+{
+    const auto nameMax = ::pathconf (destination.getFullPathName().toRawUTF8(), _PC_NAME_MAX);
+    const auto limit = nameMax > 0 ? (size_t) nameMax : (size_t) NAME_MAX;
+    for (const auto& part : juce::StringArray::fromTokens (relativePath, "/", ""))
+        if (part.getNumBytesAsUTF8() > limit)
+            return false;
+    return ZipEntryNames::below (destination, relativePath).getFullPathName().getNumBytesAsUTF8() < (size_t) PATH_MAX;
+}
+
 enum class PathKind { missing, folder, other };
 
 // What stands at a path, without following a symbolic link there.
@@ -379,6 +420,10 @@ Unpacked unpackPortableShow (const juce::File& package, const juce::File& destin
     for (const auto& entry : entries)
         if (entry.isSymbolicLink || entry.relativePath().isEmpty())
             return refusedEntry (entry);
+    for (const auto& entry : entries)
+        if (! fitsNameLimits (destination, entry.relativePath()))
+            return fail ("The Portable Show holds a file or folder whose name is longer than the destination's file system allows:\n\n"
+                         + ZipEntryNames::shortened (entry.name) + "\n\nDazod did not unpack it.");
 
     const auto declared = zip.getDeclaredTotal();
     if (declared > limits.maxTotalBytes)
@@ -448,14 +493,23 @@ Unpacked unpackPortableShow (const juce::File& package, const juce::File& destin
             return fail ("The destination folder holds a folder \"" + ZipEntryNames::shortened (entry.relativePath())
                          + "\" where the Portable Show needs a file of that name. Dazod did not unpack it there.");
 
+    // From here on a failure undoes every change before the staging folder goes.
+    DestinationChanges changes;
+
     // Folders are made part by part (never through a symbolic link), shallow ones first.
     for (const auto& folderPath : folderPaths)
+    {
+        const auto folder = ZipEntryNames::below (destination, folderPath);
+        const bool existed = portableShowPathKind (folder) == PathKind::folder;
         if (! ZipEntryNames::createFoldersInside (destination, folderPath))
             return fail ("Dazod could not create the folder " + ZipEntryNames::shortened (folderPath)
                          + " for the Portable Show.");
+        if (! existed)
+            changes.folders.push_back (folder);
+    }
 
-    // Then every file moves into place in one rename, which replaces a file (or a link) of that
-    // name and never follows it.
+    // Then every file moves into place in one rename, which never follows a link; a file (or a
+    // link) of that name is first moved into the staging folder, to come back on a failure.
     for (size_t i = 0; i < entries.size(); ++i)
     {
         const auto& entry = entries[i];
@@ -463,8 +517,20 @@ Unpacked unpackPortableShow (const juce::File& package, const juce::File& destin
             continue;
         const auto file = ZipEntryNames::below (destination, entry.relativePath());
         const auto staged = staging.folder.getChildFile (juce::String ((juce::int64) i));
+        DestinationChanges::Move move { file, {} };
+        if (portableShowPathKind (file) != PathKind::missing)
+        {
+            move.replaced = staging.folder.getChildFile ("replaced-" + juce::String ((juce::int64) i));
+            if (::rename (file.getFullPathName().toRawUTF8(), move.replaced.getFullPathName().toRawUTF8()) != 0)
+                return unwritable (entry);
+        }
         if (::rename (staged.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) != 0)
+        {
+            if (move.replaced != juce::File())
+                ::rename (move.replaced.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8());
             return unwritable (entry);
+        }
+        changes.moves.push_back (move);
     }
 
     const auto info = destination.getChildFile ("PortableShowInfo.txt"), playlist = destination.getChildFile ("playlist.txt");
@@ -504,7 +570,28 @@ Unpacked unpackPortableShow (const juce::File& package, const juce::File& destin
         return fail ("At least one Portable Show media reference could not be resolved.");
     }
 
+    // A playlist the folder held (another show, the user's own setlist) is kept beside it under
+    // a name of its own, never replaced without a word.
+    for (const auto& move : changes.moves)
+        if (move.replaced != juce::File() && move.target == playlist)
+        {
+            for (int n = 1; n < 1000 && out.keptPlaylist == juce::File(); ++n)
+            {
+                const auto kept = destination.getChildFile ("playlist.txt.before-import" + (n == 1 ? juce::String() : "-" + juce::String (n)));
+                if (::link (move.replaced.getFullPathName().toRawUTF8(), kept.getFullPathName().toRawUTF8()) == 0)
+                    out.keptPlaylist = kept;
+                else if (errno != EEXIST)
+                    break;
+            }
+            if (out.keptPlaylist == juce::File())
+            {
+                out.lines.clear();
+                return fail ("Dazod could not keep the playlist.txt the destination folder already held, so it did not unpack the Portable Show there.");
+            }
+        }
+
     applySongFolderNames (out.lines, destination.getChildFile ("Song Data"));
+    changes.completed = true;
     return out;
 }
 

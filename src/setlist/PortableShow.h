@@ -46,6 +46,7 @@ struct Unpacked
 {
     juce::Result result { juce::Result::ok() };
     juce::StringArray lines;   // the playlist lines, media paths resolved inside the destination
+    juce::File keptPlaylist;   // where a playlist.txt the destination held before was kept, if any
 };
 
 // Unpacks a package into destination (files of the same names are replaced) and reads its

@@ -117,6 +117,9 @@ void SetlistFiles::openPortableShow (const juce::File& package, bool import, con
 
             self->saveUpdatesTarget = import ? juce::File() : package;
             callIfSet (self->onCaptionChanged);
+            if (unpacked.keptPlaylist != juce::File())
+                callIfSet (self->onInformation, "Portable Show",
+                           "The folder already held a playlist.txt. Dazod kept it as \"" + unpacked.keptPlaylist.getFullPathName() + "\".");
             callIfSet (self->onOfferSongsToLibrary, import);
         });
     });

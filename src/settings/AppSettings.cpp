@@ -8,6 +8,10 @@
 #include "common/TextFiles.h"
 
 #include <cstdio>
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+#include <utility>
 
 juce::PropertiesFile::Options makeSettingsStoreOptions()
 {
@@ -153,8 +157,9 @@ void AppSettings::readFrom (const juce::PropertiesFile& file, int numDisplays)
     mixer = {};
     readMixerKeys (file, mixer);
 
-    const auto singers = readSingerProfilesXml (file.getValue ("externalMixerSingerProfilesXml"), mixer);
+    const auto singers = readSingerProfilesXml (file.getValue (singerProfilesSettingsKey), mixer);
     singerDocumentValid = singers.documentValid;
+    singerDocumentReadWhole = singers.readWhole;
 
     // Only settings from before the singer document hold the single voice alone. Once a
     // document was saved, a singer removed by the user must not come back from it.
@@ -267,7 +272,8 @@ void AppSettings::writeTo (juce::PropertiesFile& file)
     file.setValue ("lightingBlackoutValue", lightingBlackoutValue);
 
     writeMixerKeys (file, mixer);
-    setSettingsDocument (file, "externalMixerSingerProfilesXml", writeSingerProfilesXml (mixer));
+    if (singerDocumentReadWhole)
+        setSettingsDocument (file, singerProfilesSettingsKey, writeSingerProfilesXml (mixer));
 
     file.setValue ("peakSafeLimiterEnabled", peakSafeLimiterEnabled);
     file.setValue ("videoOutputDisplayIndex", videoOutputDisplayIndex);
@@ -319,6 +325,134 @@ juce::File keepUnreadableSettingsFile (const juce::PropertiesFile& file)
     return settingsFile.copyFileTo (copy) ? copy : juce::File();
 }
 
+namespace
+{
+bool bytesStartWith (const char* p, const char* end, const char* what)
+{
+    const auto n = std::strlen (what);
+    return (size_t) (end - p) >= n && std::memcmp (p, what, n) == 0;
+}
+
+// The text of an attribute value with its references read as the parser reads them.
+juce::String decodeAttributeValue (const char* p, const char* end)
+{
+    juce::MemoryOutputStream out;
+    static const std::pair<const char*, char> named[] = { {"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"quot;", '"'}, {"apos;", '\''} };
+    while (p < end)
+    {
+        const auto* amp = static_cast<const char*> (std::memchr (p, '&', (size_t) (end - p)));
+        if (amp == nullptr)
+            amp = end;
+        out.write (p, (size_t) (amp - p));
+        if (amp == end)
+            break;
+        p = amp + 1;
+
+        bool done = false;
+        for (auto& [name, c] : named)
+            if ((size_t) (end - p) >= std::strlen (name) && ::strncasecmp (p, name, std::strlen (name)) == 0)
+            {
+                out.writeByte (c);
+                p += std::strlen (name);
+                done = true;
+                break;
+            }
+        if (done)
+            continue;
+
+        // A character reference (the safety check let no other kind through).
+        const auto* semicolon = static_cast<const char*> (std::memchr (p, ';', (size_t) (end - p)));
+        if (*p != '#' || semicolon == nullptr)
+            return {};
+        const juce::String digits (juce::CharPointer_UTF8 (p + 1), juce::CharPointer_UTF8 (semicolon));
+        const auto code = digits.startsWithIgnoreCase ("x") ? digits.substring (1).getHexValue32() : digits.getIntValue();
+        out << juce::String::charToString ((juce::juce_wchar) code);
+        p = semicolon + 1;
+    }
+    return out.toUTF8();
+}
+
+// A hand-made file may hold a document as an escaped "val" attribute, which the parser reads in a
+// time that grows with the square of its length (a few megabytes take minutes). The settings
+// file itself writes a document as the value's child element, which it reads in linear time; the
+// text is given back with every costly value written that way. Empty when some costly value
+// cannot be (it is not a document, or its tag is not the usual empty VALUE tag).
+juce::String withCostlyValuesAsElements (const juce::String& text)
+{
+    const char* p = text.toRawUTF8();
+    const char* const end = p + text.getNumBytesAsUTF8();
+    juce::MemoryOutputStream out;
+    const char* copied = p;
+
+    while ((p = static_cast<const char*> (std::memchr (p, '<', (size_t) (end - p)))) != nullptr)
+    {
+        if (! bytesStartWith (p, end, "<VALUE") || p + 6 >= end || ! juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) p[6]))
+        {
+            ++p;
+            continue;
+        }
+
+        // The tag's attributes, quoted values passed over whole.
+        const char* tagStart = p;
+        const char* valAttribute = nullptr;
+        const char* valStart = nullptr;
+        const char* valEnd = nullptr;
+        for (p += 6; p < end && *p != '>';)
+        {
+            if (*p != '"' && *p != '\'')
+            {
+                ++p;
+                continue;
+            }
+            const char quote = *p;
+            const char* start = p + 1;
+            const auto* close = static_cast<const char*> (std::memchr (start, quote, (size_t) (end - start)));
+            if (close == nullptr)
+                return {};
+            // The attribute's name is what stands before "=" ahead of the quote.
+            const char* name = p - 1;
+            while (name > tagStart && juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) *name))
+                --name;
+            if (*name == '=' && name - 3 >= tagStart && bytesStartWith (name - 3, end, "val") && juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) name[-4]))
+            {
+                valAttribute = name - 3;
+                valStart = start;
+                valEnd = close;
+            }
+            p = close + 1;
+        }
+        if (p >= end)
+            return {};
+        const char* tagEnd = p + 1;
+
+        const auto references = valStart != nullptr ? std::count (valStart, valEnd, '&') : 0;
+        if (valStart == nullptr || (double) (references + 1) * (double) (valEnd - valStart) <= maxXmlAttributeParseCost / 16)
+        {
+            p = tagEnd;
+            continue;
+        }
+
+        if (p[-1] != '/')
+            return {};
+        auto document = decodeAttributeValue (valStart, valEnd).trim();
+        if (document.startsWith ("<?xml"))
+            document = document.fromFirstOccurrenceOf ("?>", false, false).trim();
+        if (! document.startsWithChar ('<') || ! isXmlSafeToParse (document, maxSettingsFileDepth - 2))
+            return {};
+
+        // The tag without its value, then the document as its child.
+        out.write (copied, (size_t) (tagStart - copied));
+        out.write (tagStart, (size_t) (valAttribute - tagStart));
+        const char* rest = valEnd + 1;
+        out.write (rest, (size_t) (p - 1 - rest));
+        out << ">" << document << "</VALUE>";
+        copied = p = tagEnd;
+    }
+    out.write (copied, (size_t) (end - copied));
+    return out.toUTF8();
+}
+} // namespace
+
 juce::File setAsideUnsafeSettingsFile (const juce::File& settingsFile)
 {
     if (settingsFile == juce::File() || ! settingsFile.exists())
@@ -332,6 +466,20 @@ juce::File setAsideUnsafeSettingsFile (const juce::File& settingsFile)
             return {};
         const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
         unsafe = ! isXmlSafeToParse (text, maxSettingsFileDepth);
+
+        // Costly values become child elements, in a file written whole beside the old one and
+        // renamed over it: the same settings, read in a fraction of a second.
+        if (! unsafe && xmlAttributeParseCost (text) > maxXmlAttributeParseCost)
+        {
+            const auto rewritten = withCostlyValuesAsElements (text);
+            unsafe = rewritten.isEmpty() || ! isXmlSafeToParse (rewritten, maxSettingsFileDepth)
+                  || xmlAttributeParseCost (rewritten) > maxXmlAttributeParseCost;
+            if (! unsafe)
+            {
+                const auto temp = writeBytesBesideTarget (settingsFile, rewritten.toStdString());
+                unsafe = temp == nullptr || ! renameTemporaryOverTarget (*temp);
+            }
+        }
     }
     if (! unsafe)
         return {};

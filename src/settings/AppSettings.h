@@ -67,6 +67,9 @@ struct AppSettings
     // What the last read found.
     bool routesDocumentValid = false;
     bool singerDocumentValid = false;
+    // False when the stored singer document did not read whole: it is then not written back
+    // until the store has kept a copy of it (and set this).
+    bool singerDocumentReadWhole = true;
     bool singleVoiceMigrated = false;
 
     // Reads every key, with defaults and clamps. The display indices fall back to their
@@ -98,12 +101,17 @@ struct AppSettings
     bool lyricsOutputOn() const noexcept { return lyricsPresentationMode != PresentationMode::disabled; }
 };
 
+constexpr const char* singerProfilesSettingsKey = "externalMixerSingerProfilesXml";
+
 // The settings store reads its file whole and would follow a document type's external
 // entities. Before it opens the file, a file that is not a regular file, is larger than
 // maxSettingsFileBytes or is not safe for the parser (isXmlSafeToParse with maxSettingsFileDepth:
 // a document type, an entity, a processing instruction inside it, deep nesting) is moved aside
-// (".unreadable") so that the program starts from the defaults. Returns where it went, or a
-// non-existent file.
+// (".unreadable") so that the program starts from the defaults. A file holding a document as an
+// escaped attribute value that would take the parser long (xmlAttributeParseCost) is rewritten,
+// whole and atomically, with that document as the value's child element, as the settings file
+// writes documents itself; one where that cannot be done is moved aside. Returns where it went,
+// or a non-existent file.
 constexpr juce::int64 maxSettingsFileBytes = (juce::int64) 16 << 20;
 // Far deeper than the store and the documents it holds ever nest.
 constexpr int maxSettingsFileDepth = 256;

@@ -146,11 +146,12 @@ SingerProfilesReadResult readSingerProfilesXml (const juce::String& text, DazodE
 {
     SingerProfilesReadResult result;
 
-    auto root = parseSettingsDocument (text, "SMART_VOCAL_SINGER_PROFILES");
+    auto document = readSettingsDocument (text, "SMART_VOCAL_SINGER_PROFILES", numSingerProfiles);
+    result.readWhole = document.readWhole;
+    auto& root = document.root;
     if (root == nullptr)
         return result;
 
-    result.documentValid = true;
 
     for (auto* e : root->getChildWithTagNameIterator ("SINGER"))
     {
@@ -159,6 +160,8 @@ SingerProfilesReadResult readSingerProfilesXml (const juce::String& text, DazodE
         ++result.singersRead;
     }
 
+    // A damaged document that kept no singer counts as none, as an unreadable one does.
+    result.documentValid = document.readWhole || result.singersRead > 0;
     return result;
 }
 

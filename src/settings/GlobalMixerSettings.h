@@ -79,12 +79,15 @@ juce::String writeSingerProfilesXml (const DazodExternalMixerGlobalSettings& set
 
 struct SingerProfilesReadResult
 {
-    bool documentValid = false; // the text parsed with the right root
+    bool documentValid = false; // the text parsed with the right root (whole or in part)
+    bool readWhole = true;      // false: damaged, cut or over a cap; writing it back would lose the rest
     int singersRead = 0;        // SINGER elements taken
 };
 
 // Fills the singer profiles named by the document; a later SINGER with the same channel
-// overwrites an earlier one. An unreadable document changes nothing.
+// overwrites an earlier one. An unreadable document changes nothing; a damaged one gives the
+// complete singers before the damage, and one with more SINGER elements than there are
+// profiles gives the first numSingerProfiles of them.
 SingerProfilesReadResult readSingerProfilesXml (const juce::String& text, DazodExternalMixerGlobalSettings& settings);
 
 // Settings written before singer profiles existed kept one voice in the global fields.

@@ -72,13 +72,16 @@ static DazodLiveSpaceVenue readVenue (const juce::XmlElement& e, const juce::Str
     return venue;
 }
 
-DazodLiveSpaceSettings readLiveSpaceXml (const juce::String& text)
+LiveSpaceRead readLiveSpaceDocument (const juce::String& text)
 {
-    DazodLiveSpaceSettings settings;
+    LiveSpaceRead read;
+    auto& settings = read.settings;
 
-    auto root = parseSettingsDocument (text.trim(), "DAZOD_LIVE_SPACE");
+    auto document = readSettingsDocument (text.trim(), "DAZOD_LIVE_SPACE", maxLiveSpaceVenues);
+    read.readWhole = document.readWhole;
+    auto& root = document.root;
     if (root == nullptr)
-        return settings;
+        return read;
 
     settings.enabled = root->getBoolAttribute ("enabled", true);
     settings.activeBuiltInId = readIntAttribute (*root, "activeBuiltInId", 1, 1, 7);
@@ -107,7 +110,12 @@ DazodLiveSpaceSettings readLiveSpaceXml (const juce::String& text)
             settings.activeCustomName.clear();
     }
 
-    return settings;
+    return read;
+}
+
+DazodLiveSpaceSettings readLiveSpaceXml (const juce::String& text)
+{
+    return readLiveSpaceDocument (text).settings;
 }
 
 DazodLiveSpaceSettings loadLiveSpaceSettings (juce::ApplicationProperties& properties)
@@ -118,11 +126,23 @@ DazodLiveSpaceSettings loadLiveSpaceSettings (juce::ApplicationProperties& prope
     return {};
 }
 
-bool saveLiveSpaceSettings (juce::ApplicationProperties& properties, const DazodLiveSpaceSettings& settings)
+bool saveLiveSpaceSettings (juce::ApplicationProperties& properties, const DazodLiveSpaceSettings& settings, juce::String* notice)
 {
     auto* file = properties.getUserSettings();
     if (file == nullptr)
         return false;
+
+    const auto stored = file->getValue (liveSpaceSettingsKey);
+    if (! readLiveSpaceDocument (stored).readWhole)
+    {
+        const auto copy = keepDamagedSettingsDocument (file->getFile(), liveSpaceSettingsKey, stored);
+        if (! copy.existsAsFile())
+            return false;
+        if (notice != nullptr)
+            *notice = "The saved Live Space venues could not be read whole (the document was damaged, or held more than "
+                      + juce::String (maxLiveSpaceVenues) + " venues); Dazod kept what it could read. "
+                      "A copy of the old document was kept as \"" + copy.getFullPathName() + "\".";
+    }
 
     setSettingsDocument (*file, liveSpaceSettingsKey, writeLiveSpaceXml (settings));
     return file->saveIfNeeded();

@@ -60,12 +60,27 @@ constexpr const char* liveSpaceSettingsKey = "externalMixerLiveSpaceSettingsXml"
 // The DAZOD_LIVE_SPACE document; equal settings give equal texts.
 juce::String writeLiveSpaceXml (const DazodLiveSpaceSettings& settings);
 
-// Never fails: anything unreadable falls back to the defaults, field by field or whole.
+// Far more saved venues than a performer keeps; a document holding more keeps the first ones.
+constexpr int maxLiveSpaceVenues = 500;
+
+struct LiveSpaceRead
+{
+    DazodLiveSpaceSettings settings;
+    bool readWhole = true;   // false: damaged, cut or over a cap; writing it back would lose the rest
+};
+
+// Never fails: anything unreadable falls back to the defaults, field by field or whole. A
+// damaged document keeps its settings and the complete venues before the damage.
+LiveSpaceRead readLiveSpaceDocument (const juce::String& text);
 DazodLiveSpaceSettings readLiveSpaceXml (const juce::String& text);
 
 // Read afresh from the user settings file; the defaults when there is none.
 DazodLiveSpaceSettings loadLiveSpaceSettings (juce::ApplicationProperties& properties);
 
 // Stores the document and saves the file at once; false when there is no settings file
-// or the file could not be written.
-bool saveLiveSpaceSettings (juce::ApplicationProperties& properties, const DazodLiveSpaceSettings& settings);
+// or the file could not be written. A stored document that did not read whole is first copied
+// beside the settings file (nothing is written when that fails); the notice then says where the
+// copy is, once, as the stored document is whole after the write.
+bool saveLiveSpaceSettings (juce::ApplicationProperties& properties, const DazodLiveSpaceSettings& settings,
+                            juce::String* notice = nullptr);
+

@@ -33,8 +33,18 @@ juce::String int0 (float v) { return juce::String ((long long) std::nearbyint ((
 juce::String dashLine() { return juce::String::repeatedString ("-", 60) + "\n"; }
 juce::String equalsLine() { return juce::String::repeatedString ("=", 76) + "\n"; }
 
-juce::String parameterText (const XAirFxParameterDefinition& def, float v)
+// A stored value is read as it stands (up to the float range); what is shown is first brought
+// into the parameter's range, so a wild value can never overflow the integer it is shown as.
+float shownParameterValue (const XAirFxParameterDefinition& def, float v)
 {
+    if (! std::isfinite (v))
+        v = def.defaultValue;
+    return juce::jlimit (juce::jmin (def.min, def.max), juce::jmax (def.min, def.max), v);
+}
+
+juce::String parameterText (const XAirFxParameterDefinition& def, float stored)
+{
+    const float v = shownParameterValue (def, stored);
     juce::String text;
     if (def.kind == XAirFxParameterDefinition::choice)
     {
@@ -107,7 +117,7 @@ void appendSlotDesign (juce::String& text, const SongView& song, int n)
     if (song.flow)
     {
         text << "  Parameter 1 - " << flow8FxParameter1Label (n, slot.flow8Preset) << ": "
-             << g0 (slot.flow8Parameter1Percent) << "%\n";
+             << g0 (juce::jlimit (0.0f, 100.0f, std::isfinite (slot.flow8Parameter1Percent) ? slot.flow8Parameter1Percent : 0.0f)) << "%\n";
         text << "  Parameter 2: "
              << (slot.flow8Parameter2B ? flow8FxSwitchOnLabel (n, slot.flow8Preset) : flow8FxSwitchOffLabel (n, slot.flow8Preset))
              << "\n";

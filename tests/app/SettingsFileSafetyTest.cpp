@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/SettingsTestSupport.h"
+#include "common/SettingsXml.h"
+#include "settings/LiveSpaceSettings.h"
 
 #include <string>
 #include <sys/stat.h>
@@ -106,4 +108,54 @@ TEST (SettingsFileSafety, AnOrdinaryOrMissingFileStaysWhereItIs)
     EXPECT_EQ (reopened->getIntValue ("dazodMidiChannel"), 5);
     EXPECT_EQ (reopened->getValue ("text"), "a & b <c> \"d\" 'e'\n\tf\x01");
     EXPECT_TRUE (temp.get().findChildFiles (juce::File::findFiles, false, "*.unreadable*").isEmpty());
+}
+
+// A hand-made file may hold a document as an escaped value, which the parser would take minutes
+// over. It is rewritten whole, with the document as the value's element (as the file writes
+// documents itself), so it reads at once with the same settings; a costly value that is no
+// document moves the file aside.
+TEST (SettingsFileSafety, ACostlyEscapedValueIsRewrittenAsItsDocumentOrTheFileMovedAside)
+{
+    ScopedSettingsFolder temp;
+    const auto settingsFile = temp.get().getChildFile ("Dazod.settings");
+
+    DazodLiveSpaceSettings live;
+    for (int i = 1; i <= maxLiveSpaceVenues + 100; ++i)
+    {
+        DazodLiveSpaceVenue venue;
+        venue.name = "Venue \"" + juce::String (i) + "\" & Co";
+        live.venues.add (venue);
+    }
+    const auto document = writeLiveSpaceXml (live);
+
+    const auto writeFile = [&] (const juce::String& liveSpaceValue)
+    {
+        juce::XmlElement properties ("PROPERTIES");
+        auto* blackout = properties.createNewChildElement ("VALUE");
+        blackout->setAttribute ("name", "lightingBlackoutValue");
+        blackout->setAttribute ("val", "9");
+        auto* value = properties.createNewChildElement ("VALUE");
+        value->setAttribute ("name", liveSpaceSettingsKey);
+        value->setAttribute ("val", liveSpaceValue);
+        return settingsFile.replaceWithText (properties.toString());
+    };
+
+    ASSERT_TRUE (writeFile (document));
+    ASSERT_GT (xmlAttributeParseCost (settingsFile.loadFileAsString()), maxXmlAttributeParseCost);
+    EXPECT_FALSE (setAsideUnsafeSettingsFile (settingsFile).exists());
+    ASSERT_TRUE (settingsFile.existsAsFile());
+    EXPECT_LE (xmlAttributeParseCost (settingsFile.loadFileAsString()), maxXmlAttributeParseCost);
+
+    auto file = openSettingsFile (settingsFile);
+    EXPECT_EQ (file->getIntValue ("lightingBlackoutValue"), 9);
+    const auto read = readLiveSpaceDocument (file->getValue (liveSpaceSettingsKey));
+    EXPECT_FALSE (read.readWhole);   // more venues than a document holds: the first ones
+    ASSERT_EQ (read.settings.venues.size(), maxLiveSpaceVenues);
+    EXPECT_EQ (read.settings.venues.getFirst().name, "Venue \"1\" & Co");
+    EXPECT_EQ (read.settings.venues.getLast().name, "Venue \"" + juce::String (maxLiveSpaceVenues) + "\" & Co");
+
+    ASSERT_TRUE (writeFile (juce::String::repeatedString ("&", 100000)));
+    const auto aside = setAsideUnsafeSettingsFile (settingsFile);
+    EXPECT_TRUE (aside.existsAsFile());
+    EXPECT_FALSE (settingsFile.exists());
 }

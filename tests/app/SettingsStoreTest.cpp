@@ -2,6 +2,7 @@
 
 #include "app/SettingsStore.h"
 #include "app/SettingsTestSupport.h"
+#include "settings/GlobalMixerSettings.h"
 
 namespace
 {
@@ -122,4 +123,91 @@ TEST_F (SettingsStoreTest, ASaveAskedForDuringTheLoadIsIgnored)
     EXPECT_EQ (storesDuringLoad, 0);
     EXPECT_EQ (storeCount, 1);   // the save that ends the load
     EXPECT_FALSE (guarded.isLoading());
+}
+
+namespace
+{
+// The singer document of profiles 1..count, each named after its channel.
+juce::String singerDocument (int count)
+{
+    DazodExternalMixerGlobalSettings mixer;
+    for (int n = 1; n <= count; ++n)
+    {
+        auto& singer = mixer.singers[(size_t) n - 1];
+        singer.configured = true;
+        singer.name = "Singer " + juce::String (n);
+        singer.voice.valid = true;
+        singer.voice.bands = { 0.2f, 0.2f, 0.2f, 0.2f, 0.2f };
+    }
+    return writeSingerProfilesXml (mixer);
+}
+
+int configuredSingers (const AppSettings& settings)
+{
+    int n = 0;
+    for (auto& singer : settings.mixer.singers)
+        n += singer.configured ? 1 : 0;
+    return n;
+}
+} // namespace
+
+// A damaged singer document keeps its complete profiles before the damage. The start-up save
+// writes them only after a copy of the old document is kept beside the settings file, and the
+// user is told once where it is.
+TEST_F (SettingsStoreTest, ADamagedSingerDocumentKeepsTheCompleteProfilesAndACopyOfTheOld)
+{
+    const auto all = singerDocument (numSingerProfiles);
+    const auto deep = juce::String::repeatedString ("<SINGER channel=\"1\">", 70) + juce::String::repeatedString ("</SINGER>", 70);
+    struct Case
+    {
+        const char* what;
+        juce::String document;
+        int kept;
+    };
+    const Case cases[] = {
+        { "64 singers and one nested 70 deep", all.replace ("</SMART_VOCAL_SINGER_PROFILES>", deep + "</SMART_VOCAL_SINGER_PROFILES>"), 64 },
+        { "cut inside the tenth singer", singerDocument (12).upToFirstOccurrenceOf ("name=\"Singer 10\"", false, false), 9 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        for (auto& f : temp.get().findChildFiles (juce::File::findFiles, false, "*"))
+            f.deleteFile();
+        // As a damaged or hand-edited file holds it: the document as the value's text.
+        juce::XmlElement properties ("PROPERTIES");
+        auto* value = properties.createNewChildElement ("VALUE");
+        value->setAttribute ("name", singerProfilesSettingsKey);
+        value->setAttribute ("val", c.document);
+        ASSERT_TRUE (settingsFile.replaceWithText (properties.toString()));
+
+        std::vector<juce::String> told;
+        SettingsStore first;
+        first.countDisplays = [] { return 1; };
+        first.tell = [&] (const juce::String&, const juce::String& message) { told.push_back (message); };
+        first.configure (options());
+        const auto stored = openSettingsFile (settingsFile)->getValue (singerProfilesSettingsKey);
+        EXPECT_TRUE (stored.contains ("Singer " + juce::String (c.kept)));
+        first.load();
+
+        EXPECT_EQ (configuredSingers (first.getSettings()), c.kept);
+        const auto copies = temp.get().findChildFiles (juce::File::findFiles, false, "*.damaged");
+        ASSERT_EQ (copies.size(), 1);
+        EXPECT_EQ (copies[0].getFileName(), "Dazod.settings." + juce::String (singerProfilesSettingsKey) + ".damaged");
+        EXPECT_EQ (copies[0].loadFileAsString(), stored);
+        ASSERT_EQ (told.size(), 1u);
+        EXPECT_TRUE (told[0].contains (copies[0].getFullPathName())) << told[0];
+
+        // What was kept is what the file holds now; the next start reads it whole and says nothing.
+        told.clear();
+        SettingsStore next;
+        next.countDisplays = [] { return 1; };
+        next.tell = [&] (const juce::String&, const juce::String& message) { told.push_back (message); };
+        next.configure (options());
+        next.load();
+        EXPECT_EQ (configuredSingers (next.getSettings()), c.kept);
+        EXPECT_EQ (next.getSettings().mixer.singers[(size_t) c.kept - 1].name, "Singer " + juce::String (c.kept));
+        EXPECT_TRUE (told.empty());
+        EXPECT_EQ (temp.get().findChildFiles (juce::File::findFiles, false, "*.damaged").size(), 1);
+    }
 }

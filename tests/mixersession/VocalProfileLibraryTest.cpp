@@ -3,6 +3,7 @@
 #include "mixersession/VocalProfileLibrary.h"
 #include "song/PlaylistItem.h"
 #include "song/SongStateTransfer.h"
+#include "settings/GlobalMixerSettings.h"
 
 // The vocal profile library's rules over the window's working copies.
 
@@ -191,4 +192,24 @@ TEST (VocalProfileLibrary, StatusLines)
                "FLOW VOCAL PROFILE: Generic / song only | Create one by singing through FLOW USB audio for 12s, or import an a cappella vocal file.");
     EXPECT_EQ (statusText (w, 2, false, &w.settings.singers[16]),
                "FLOW VOCAL PROFILE: Singer 17 - Warmth 20% | Body 20% | Mid 20% | Presence 20% | Air 20% | FX choice + send taste use this profile");
+}
+
+// A hand-edited singer document may hold any float as a band share; the reader keeps it and the
+// library shows it within 0..100%, never an overflowed cast ("Warmth -2147483648%").
+TEST (VocalProfileLibrary, BandSharesFarOutOfRangeAreShownWithinZeroToAHundredPercent)
+{
+    const juce::String document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SMART_VOCAL_SINGER_PROFILES version=\"3\">"
+                                  "<SINGER channel=\"2\" name=\"Wild\" voiceProfileValid=\"1\" voiceBand0=\"1e30\" voiceBand1=\"-1e30\""
+                                  " voiceBand2=\"3.4e38\" voiceBand3=\"0.5\" voiceBand4=\"-0.25\"/></SMART_VOCAL_SINGER_PROFILES>";
+    DazodExternalMixerGlobalSettings settings;
+    ASSERT_TRUE (readSingerProfilesXml (document, settings).documentValid);
+    const auto& singer = settings.singers[1];
+    EXPECT_EQ (singer.voice.bands[0], 1e30f);   // the stored value stays as read
+    EXPECT_EQ (describeBands (singer.voice), "Warmth 100% | Body 0% | Mid 100% | Presence 50% | Air 0%");
+
+    MixerWorkingState state;
+    state.settings.voice = singer.voice;
+    state.settings.voiceProfileName = "Wild";
+    EXPECT_EQ (statusText (state, 1, true, nullptr),
+               "Wild - Warmth 100% | Body 0% | Mid 100% | Presence 50% | Air 0% | spectral profile only - Auto Vocal Gain is separate");
 }

@@ -102,7 +102,9 @@ TEST_F (PortableShowFlow, ImportingUnpacksIntoTheChosenFolderAndLeavesOtherFiles
 
     files.openPortableShow (package, true, target);
     ASSERT_TRUE (idle());
-    EXPECT_EQ (said, juce::StringArray ("offer imported"));
+    const auto kept = target.getChildFile ("playlist.txt.before-import");
+    EXPECT_EQ (said, juce::StringArray ({ "info Portable Show", "offer imported" }));
+    EXPECT_EQ (kept.loadFileAsString(), "old");
     EXPECT_EQ (files.getCurrentSetCaption(), "Current Set: Gig (Imported)");
     EXPECT_FALSE (files.hasSaveUpdatesTarget());
     EXPECT_EQ (target.getChildFile ("mine.txt").loadFileAsString(), "kept");

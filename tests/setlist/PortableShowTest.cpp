@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/TextFiles.h"
+#include "setlist/CheckedZip.h"
 #include "setlist/CraftedZip.h"
 #include "setlist/MediaImport.h"
 #include "song/PlaylistText.h"
@@ -594,4 +595,87 @@ TEST_F (PortableShowPackage, SizesInTheZip64ExtraFieldAreRead)
         EXPECT_EQ (unpacked.result.getErrorMessage(), c.message);
         EXPECT_EQ (destination.getChildFile ("Media/a.mp3").loadFileAsString() == juce::String (song), c.message.isEmpty());
     }
+}
+
+// An open either completes or leaves the folder as it was: a name the file system cannot hold
+// is named as the cause before anything moves, a playlist already in the folder is never
+// replaced, and a package refused after its files moved in takes them out again and puts back
+// what they replaced.
+TEST_F (PortableShowPackage, AnOpenThatCannotCompleteLeavesTheFolderAsItWas)
+{
+    const auto destination = folder.get().getChildFile ("dest");
+    const auto tooLong = [] (const juce::String& name)
+    {
+        return "The Portable Show holds a file or folder whose name is longer than the destination's file system allows:\n\n"
+               + ZipEntryNames::shortened (name) + "\n\nDazod did not unpack it.";
+    };
+    const auto longName = "Media/" + juce::String::repeatedString ("n", 300) + ".mp3";
+    juce::String longPath = "Media";
+    while (longPath.length() < 5000)
+        longPath << "/" << juce::String::repeatedString ("p", 199);
+    longPath << "/x.mp3";
+
+    using Entry = CraftedZip::Entry;
+    struct Case
+    {
+        const char* name;
+        std::vector<Entry> entries;
+        bool playlistThere;
+        juce::String message;
+    };
+    auto withExtra = [] (Entry extra)
+    {
+        auto entries = oneSongShow ({ "Media/a.mp3", "song" });
+        entries.insert (entries.begin() + 2, extra);   // before the media, so that files move in first
+        return entries;
+    };
+    const Case cases[] = {
+        { "a name longer than the file system allows", withExtra ({ longName, "x" }), false, tooLong (longName) },
+        { "a path longer than the system allows", withExtra ({ longPath, "x" }), false, tooLong (longPath) },
+        { "a playlist already in the folder, and the manifest found wrong after the moves",
+          { { "PortableShowInfo.txt", "NOT A SHOW" }, { "playlist.txt", "__DAZOD_MEDIA__/Media/a.mp3||0|0|0" },
+            { "Media/a.mp3", "song" } },
+          true, "This archive does not contain a valid Dazod Portable Show manifest." },
+        { "a manifest found wrong after the moves",
+          { { "PortableShowInfo.txt", "NOT A SHOW" }, { "playlist.txt", "__DAZOD_MEDIA__/Media/a.mp3||0|0|0" },
+            { "Media/a.mp3", "song" }, { "Media/new/b.mp3", "b" } },
+          false, "This archive does not contain a valid Dazod Portable Show manifest." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        destination.deleteRecursively();
+        ASSERT_TRUE (destination.getChildFile ("Media").createDirectory().wasOk());
+        ASSERT_TRUE (destination.getChildFile ("Media/a.mp3").replaceWithText ("the copy from last night"));
+        ASSERT_TRUE (destination.getChildFile ("keep.txt").replaceWithText ("keep"));
+        if (c.playlistThere)
+            ASSERT_TRUE (destination.getChildFile ("playlist.txt").replaceWithText ("my own setlist"));
+        const auto before = contentsOf (destination);
+
+        const auto package = CraftedZip::write (folder.get().getChildFile ("show.korvushow"), c.entries);
+        const auto unpacked = PortableShow::unpackPortableShow (package, destination);
+        EXPECT_EQ (unpacked.result.getErrorMessage(), c.message);
+        EXPECT_TRUE (unpacked.lines.isEmpty());
+        EXPECT_EQ (contentsOf (destination), before) << "the folder is as it was, with nothing left behind";
+    }
+}
+
+// A playlist the folder held before an import that completes is kept beside it, under a name of
+// its own, never replaced without a word.
+TEST_F (PortableShowPackage, AnImportKeepsThePlaylistTheFolderHeld)
+{
+    const auto destination = folder.get().getChildFile ("dest");
+    ASSERT_TRUE (destination.createDirectory().wasOk());
+    ASSERT_TRUE (destination.getChildFile ("playlist.txt").replaceWithText ("my own setlist"));
+    ASSERT_TRUE (destination.getChildFile ("playlist.txt.before-import").replaceWithText ("kept last time"));
+
+    const auto package = CraftedZip::write (folder.get().getChildFile ("show.korvushow"), oneSongShow ({ "Media/a.mp3", "song" }));
+    const auto unpacked = PortableShow::unpackPortableShow (package, destination);
+    ASSERT_TRUE (unpacked.result.wasOk()) << unpacked.result.getErrorMessage();
+    EXPECT_EQ (unpacked.keptPlaylist, destination.getChildFile ("playlist.txt.before-import-2"));
+    EXPECT_EQ (unpacked.keptPlaylist.loadFileAsString(), "my own setlist");
+    EXPECT_EQ (destination.getChildFile ("playlist.txt.before-import").loadFileAsString(), "kept last time");
+    EXPECT_TRUE (destination.getChildFile ("playlist.txt").loadFileAsString().startsWith ("__DAZOD_MEDIA__"));
+    EXPECT_EQ (destination.getNumberOfChildFiles (juce::File::findFilesAndDirectories, ".*"), 0) << "no staging left";
 }

@@ -114,7 +114,7 @@ TEST (LiveSpaceDocument, UnreadableTextsGiveTheDefaults)
         "   ",
         "no xml here",
         "<DAZOD_LIVE_SPACE enabled=\"0\"",
-        "<DAZOD_LIVE_SPACE enabled=\"0\"><VENUE name=\"Hall\"/>",
+        "<DAZOD_LIVE_SPACE enabled=\"0\" venueName=\"Hall",
         "<LIVE_SPACE enabled=\"0\" activeBuiltInId=\"5\" venueName=\"Hall\"/>",
     };
 
@@ -231,4 +231,113 @@ TEST (LiveSpaceDocument, SettingsFileHoldsTheDocumentAndSavesAtOnce)
     ASSERT_EQ (read.venues.size(), 1);
     EXPECT_EQ (read.venues[0].estimatedRt60Seconds, 1.2f);
     EXPECT_EQ (loadLiveSpaceSettings (properties).venueName, "Barn");
+}
+
+namespace
+{
+juce::String venueElements (int count, int first = 1)
+{
+    DazodLiveSpaceSettings s;
+    for (int i = first; i < first + count; ++i)
+        s.venues.add (measuredVenue ("Venue " + juce::String (i), 1.0f));
+    const auto text = writeLiveSpaceXml (s);
+    return text.fromFirstOccurrenceOf ("<VENUE", true, false).upToLastOccurrenceOf ("</DAZOD_LIVE_SPACE>", false, false);
+}
+
+juce::String nestedVenues (int depth)
+{
+    return juce::String::repeatedString ("<VENUE name=\"Deep\">", depth) + juce::String::repeatedString ("</VENUE>", depth);
+}
+
+const juce::String rootAttributes = "enabled=\"0\" activeBuiltInId=\"4\" activeCustomName=\"Venue 2\" venueName=\"Barn\"";
+} // namespace
+
+// A damaged document keeps what can be read, the complete venues before the damage and the
+// settings of its root, and says it was not read whole; the rest reads as the defaults.
+TEST (LiveSpaceDocument, ADamagedDocumentKeepsItsSettingsAndTheCompleteVenuesBeforeTheDamage)
+{
+    const auto three = venueElements (3);
+    const auto cutInThird = venueElements (3).upToLastOccurrenceOf ("programmeEq2", false, false);
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        int venues;
+        bool whole;
+    };
+    const Case cases[] = {
+        { "whole", liveSpaceDocument (rootAttributes, three), 3, true },
+        { "a venue nested 70 deep after three good ones", liveSpaceDocument (rootAttributes, three + nestedVenues (70)), 3, false },
+        { "cut inside the third venue", "<?xml version=\"1.0\"?>\n<DAZOD_LIVE_SPACE version=\"3\" " + rootAttributes + ">" + cutInThird, 2, false },
+        { "a processing instruction after the second venue",
+          liveSpaceDocument (rootAttributes, venueElements (2) + "<?x y?>" + venueElements (1, 3)), 2, false },
+        { "a venue whose name takes the parser minutes",
+          liveSpaceDocument (rootAttributes, venueElements (2) + "<VENUE name=\"" + juce::String::repeatedString ("&amp;", 100000) + "\"/>"), 2, false },
+        { "more venues than a document holds", liveSpaceDocument (rootAttributes, venueElements (maxLiveSpaceVenues + 3)), maxLiveSpaceVenues, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto read = readLiveSpaceDocument (c.text);
+        EXPECT_EQ (read.readWhole, c.whole);
+        ASSERT_EQ (read.settings.venues.size(), c.venues);
+        for (int i = 0; i < c.venues; ++i)
+            EXPECT_EQ (read.settings.venues[i].name, "Venue " + juce::String (i + 1));
+        EXPECT_FALSE (read.settings.enabled);
+        EXPECT_EQ (read.settings.activeBuiltInId, 4);
+        EXPECT_EQ (read.settings.activeCustomName, "Venue 2");
+        EXPECT_EQ (read.settings.venueName, "Barn");
+        EXPECT_EQ (read.settings.furnishingId, 2);   // not in the document: its default
+    }
+}
+
+// The first store over a document that did not read whole keeps a copy of it beside the settings
+// file and says where, once; the venues read from it are stored.
+TEST (LiveSpaceDocument, AStoreOverADamagedDocumentKeepsACopyBesideTheSettingsFileOnce)
+{
+    ScopedSettingsFolder temp;
+    const auto settingsFile = temp.get().getChildFile ("Dazod.settings");
+    const auto damaged = liveSpaceDocument (rootAttributes, venueElements (3) + nestedVenues (70));
+    {
+        auto file = openSettingsFile (settingsFile);
+        file->setValue (liveSpaceSettingsKey, damaged);
+        ASSERT_TRUE (file->save());
+    }
+    // An earlier copy of that name is never written over.
+    const auto earlier = temp.get().getChildFile ("Dazod.settings." + juce::String (liveSpaceSettingsKey) + ".damaged");
+    ASSERT_TRUE (earlier.replaceWithText ("an earlier copy"));
+
+    juce::ApplicationProperties properties;
+    auto options = makeSettingsStoreOptions();
+    options.folderName = temp.get().getFullPathName();
+    properties.setStorageParameters (options);
+
+    // The document as the settings file gives it back (in its own layout).
+    const auto stored = openSettingsFile (settingsFile)->getValue (liveSpaceSettingsKey);
+    ASSERT_TRUE (stored.contains ("\"Deep\""));
+    auto live = loadLiveSpaceSettings (properties);
+    ASSERT_EQ (live.venues.size(), 3);
+    EXPECT_EQ (live.activeCustomName, "Venue 2");
+
+    live.manualTrimDb = 2.0f;
+    juce::String notice;
+    ASSERT_TRUE (saveLiveSpaceSettings (properties, live, &notice));
+    const auto copies = temp.get().findChildFiles (juce::File::findFiles, false, "*.damaged");
+    ASSERT_EQ (copies.size(), 2);
+    const auto copy = copies[0] == earlier ? copies[1] : copies[0];
+    EXPECT_EQ (copy.loadFileAsString(), stored);
+    EXPECT_EQ (earlier.loadFileAsString(), "an earlier copy");
+    EXPECT_TRUE (notice.contains (copy.getFullPathName())) << notice;
+
+    const auto now = readLiveSpaceDocument (openSettingsFile (settingsFile)->getValue (liveSpaceSettingsKey));
+    EXPECT_TRUE (now.readWhole);
+    EXPECT_EQ (now.settings.venues.size(), 3);
+    EXPECT_EQ (now.settings.manualTrimDb, 2.0f);
+
+    notice.clear();
+    live.manualTrimDb = 3.0f;
+    ASSERT_TRUE (saveLiveSpaceSettings (properties, live, &notice));
+    EXPECT_TRUE (notice.isEmpty()) << "told once";
+    EXPECT_EQ (temp.get().findChildFiles (juce::File::findFiles, false, "*.damaged").size(), 2);
 }

@@ -233,7 +233,7 @@ TEST (SingerProfilesDocument, AttributesTakeTheirDefaultsAndClamps)
 
 TEST (SingerProfilesDocument, UnreadableDocumentChangesNothing)
 {
-    const juce::String bad[] = {"", "<SMART_VOCAL_SINGER_PROFILES><SINGER", "<SMART_VOCAL_SINGER_PROFILES><SINGER channel=\"1\"/>", "<SINGERS><SINGER channel=\"2\"/></SINGERS>", "plain words"};
+    const juce::String bad[] = {"", "<SMART_VOCAL_SINGER_PROFILES><SINGER", "<SINGERS><SINGER channel=\"2\"/></SINGERS>", "plain words"};
 
     for (auto& text : bad)
     {
@@ -246,6 +246,18 @@ TEST (SingerProfilesDocument, UnreadableDocumentChangesNothing)
         EXPECT_TRUE (settings.singers[1].configured);
         EXPECT_FALSE (settings.singers[0].configured);
     }
+}
+
+// A document cut after a complete singer keeps that singer and says it was not read whole.
+TEST (SingerProfilesDocument, ACutDocumentKeepsTheCompleteSingersBeforeTheCut)
+{
+    DazodExternalMixerGlobalSettings settings;
+    const auto result = readSingerProfilesXml ("<SMART_VOCAL_SINGER_PROFILES><SINGER channel=\"1\"/><SINGER channel=\"2\"", settings);
+    EXPECT_TRUE (result.documentValid);
+    EXPECT_FALSE (result.readWhole);
+    EXPECT_EQ (result.singersRead, 1);
+    EXPECT_TRUE (settings.singers[0].configured);
+    EXPECT_FALSE (settings.singers[1].configured);
 }
 
 TEST (SingerProfilesDocument, SingleVoiceSeedsTheSingerAtTheLevelChannel)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <sys/stat.h>
 
 namespace
@@ -301,5 +302,33 @@ TEST_F (AuditFile, AReadOnlyFileOrAnUnwritableFolderIsRefusedAndTheOldFileStays)
     {
         EXPECT_TRUE (writeFullSetlistAuditText (file, "new\n").failed());
         EXPECT_EQ (file.loadFileAsString(), "old");
+    }
+}
+
+// The song reader keeps any float a hand-edited file holds; the report shows each parameter within
+// its range, never a cast that overflowed ("PRE DELAY: -9223372036854775808 ms").
+TEST (SongDesignText, ParametersAtTheFloatLimitsAreShownWithinTheirRanges)
+{
+    for (const float wild : { 3.4e38f, -3.4e38f, std::numeric_limits<float>::infinity(), std::nanf ("") })
+    {
+        auto song = xairTwoAutoSlots();
+        for (auto& slot : song.fxSlots)
+            for (auto& v : slot.effectParam)
+                v = wild;
+        DazodLiveSpaceSettings live;   // the translation path writes the parameters too
+        const auto text = buildSongDesignText ("x", song, live);
+        for (int n = 0; n < 2; ++n)
+        {
+            auto defs = buildXAirFxParameterCatalogue (song.fxSlots[(size_t) n].algorithm);
+            for (int j = 0; j < juce::jmin (defs.size(), smartVocalNumFxParams); ++j)
+            {
+                const auto& def = defs.getReference (j);
+                const float shown = ! std::isfinite (wild) ? def.defaultValue : (wild > 0 ? def.max : def.min);
+                EXPECT_TRUE (text.contains ("  " + def.name + ": " + reported (def, shown)))
+                    << wild << " " << def.name << "\n" << text;
+            }
+        }
+        EXPECT_FALSE (text.contains ("9223372036854775")) << text;
+        EXPECT_FALSE (text.contains ("214748364")) << text;
     }
 }
