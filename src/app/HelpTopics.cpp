@@ -71,7 +71,7 @@ std::vector<HelpTopic> builtInHelpTopics()
           "and CAPTURE VOICE - CHOOSE INPUT + SING 12s without a mixer (choose the audio input that carries the microphone first). "
           "IMPORT A CAPPELLA... makes a profile from a recording of the voice alone.\n\n"
           "XR / MR: choose the SINGER / PROFILE, the MIC / AUTO GAIN INPUT, the LIVE VOCAL / GATE + COMP CH and the ROUTING "
-          "(direct, or a parallel FX channel with its FX FEED CH), then press SAVE SINGER PROFILE. FLOW 8: choose the VOCAL PROFILE. "
+          "(direct, or a parallel FX channel with its PARALLEL FX FEED CHANNEL), then press SAVE SINGER PROFILE. FLOW 8: choose the VOCAL PROFILE. "
           "Without a mixer, VOCAL PROFILE LIBRARY lists the profiles: tick everyone singing the song, and use NEW VOCAL PROFILE, RENAME SELECTED "
           "and DELETE SELECTED; BACK TO SINGER + VENUE returns." },
         { "Smart Mixer - Venue and Live Space",

@@ -133,7 +133,7 @@ TEST_F (Viewers, TheSmartMixerChaptersNameTheWindowsRealControls)
                                                        "TEST PLAY - KEEPS SONG", "STOP" } },
         { "Smart Mixer - Smart Singer and Vocal Profiles", { "SMART SINGER + VENUE SETUP", "CALIBRATE VOICE - 12s", "CHOOSE INPUT + SING 12s",
                                                              "CAPTURE VOICE - CHOOSE INPUT + SING 12s", "IMPORT A CAPPELLA...", "SINGER / PROFILE",
-                                                             "MIC / AUTO GAIN INPUT", "LIVE VOCAL / GATE + COMP CH", "ROUTING", "FX FEED CH",
+                                                             "MIC / AUTO GAIN INPUT", "LIVE VOCAL / GATE + COMP CH", "ROUTING", "PARALLEL FX FEED CHANNEL",
                                                              "SAVE SINGER PROFILE", "VOCAL PROFILE", "VOCAL PROFILE LIBRARY", "NEW VOCAL PROFILE",
                                                              "RENAME SELECTED", "DELETE SELECTED", "BACK TO SINGER + VENUE" } },
         { "Smart Mixer - Venue and Live Space", { "Use Live Space venue compensation", "VENUE SOURCE", "MEASUREMENT MIXER CH", "DEVICE INPUT CHANNEL", "MIC PROFILE",

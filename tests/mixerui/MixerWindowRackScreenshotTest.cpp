@@ -80,7 +80,9 @@ TEST (MixerWindowScreenshot, RackViewOnXrMrAfterTheSongWasSent)
     chooseEffect (window, 2, 110);
     chooseEffect (window, 1, 102);   // Rich Plate Reverb, the slot then edited
     click (window, MixerControl::sendSongButton);
-    EXPECT_EQ (text (window, MixerControl::connectionStatusLabel).upToFirstOccurrenceOf (" -", false, false), "SONG MIXER SETTINGS SENT OK");
+    // The model is still to be learned, so the recall goes out from the send thread: sent, and
+    // said so only once the mixer has answered.
+    EXPECT_TRUE (text (window, MixerControl::connectionStatusLabel).startsWith ("SONG MIXER SETTINGS SENT"));
 
     ASSERT_TRUE (pumpMessagesUntil ([&]
     {

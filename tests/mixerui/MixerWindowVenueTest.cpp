@@ -588,7 +588,8 @@ TEST (MixerWindowVenue, XrSendsAreCompensatedOnTheMixer)
     auto window = rig.make (DazodExternalMixerKind::xair);
     ASSERT_TRUE (eventually ([&mixer] { return mixer.hasSubscriber(); }, 10000));
 
-    // The effect's type change waits on the window's clock: it runs on meanwhile.
+    // The effect's type change waits on the window's clock, on the send thread: the clock runs
+    // on until what follows it has gone out.
     std::atomic<bool> stop { false };
     std::thread clockRuns ([&rig, &stop]
     {
@@ -599,13 +600,13 @@ TEST (MixerWindowVenue, XrSendsAreCompensatedOnTheMixer)
         }
     });
     choose (*window, MixerControl::furnishingBox, 3);
-    stop = true;
-    clockRuns.join();
 
     // The monitor's queries of these addresses carry no value: wait for the written levels.
-    ASSERT_TRUE (eventually ([&mixer] { return mixer.lastFloatReceived ("/ch/01/mix/07/level") >= 0.0f
-                                            && mixer.lastFloatReceived ("/ch/02/mix/07/level") >= 0.0f; }, 10000))
-        << rig.status (*window, MixerControl::connectionStatusLabel);
+    const bool written = eventually ([&mixer] { return mixer.lastFloatReceived ("/ch/01/mix/07/level") >= 0.0f
+                                                    && mixer.lastFloatReceived ("/ch/02/mix/07/level") >= 0.0f; }, 10000);
+    stop = true;
+    clockRuns.join();
+    ASSERT_TRUE (written) << rig.status (*window, MixerControl::connectionStatusLabel);
     EXPECT_NEAR (mixer.lastFloatReceived ("/ch/01/mix/07/level"), dbToXAirFader (-60.0f), 1.0e-4f) << "an off send is not compensated";
     EXPECT_NEAR (mixer.lastFloatReceived ("/ch/02/mix/07/level"), dbToXAirFader (0.0f), 1.0e-4f) << "-2 dB + 4 dB, at most 0 dB";
 }
