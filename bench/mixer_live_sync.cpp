@@ -86,7 +86,7 @@ int main()
     auto window = std::make_unique<ExternalMixerSetupWindow> (
         state, global, DazodExternalMixerAnalysis(), juce::StringArray { "Backing Track" }, false, nullptr, live, nullptr,
         [] (const DazodExternalMixerSongState&, const DazodExternalMixerGlobalSettings&, bool) { return juce::Result::ok(); },
-        nullptr, nullptr, nullptr, nullptr, false, services);
+        nullptr, nullptr, nullptr, nullptr, services);
     auto& controller = window->getController();
 
     const auto knowsRack = [&]

@@ -43,7 +43,7 @@ int main()
     ExternalMixerSetupWindow window (song, {}, {}, { "Backing Track" }, false, &replay.devices, live,
                                      [] (const DazodLiveSpaceSettings&) { return true; },
                                      [] (const auto&, const auto&, bool) { return juce::Result::ok(); },
-                                     nullptr, nullptr, nullptr, nullptr, false);
+                                     nullptr, nullptr, nullptr, nullptr);
 
     // The input chooser is answered with its preselected input, the Replay device's.
     juce::MessageManager::callAsync ([]

@@ -88,7 +88,7 @@ int main()
     auto window = std::make_unique<ExternalMixerSetupWindow> (
         state, global, DazodExternalMixerAnalysis(), sources, true, nullptr, DazodLiveSpaceSettings(), nullptr,
         [] (const DazodExternalMixerSongState&, const DazodExternalMixerGlobalSettings&, bool) { return juce::Result::ok(); },
-        nullptr, nullptr, nullptr, nullptr, false, services);
+        nullptr, nullptr, nullptr, nullptr, services);
 
     // The window's own monitor subscribes; wait for the meters of all 16 channels.
     auto& controller = window->getController();

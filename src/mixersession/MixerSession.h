@@ -50,6 +50,8 @@ public:
 
     Host* getHost() const noexcept { return host; }
     DazodExternalMixerKind getKind() const noexcept { return kind; }
+    // The user chose another mixer kind (the song's kind follows in the caller's collect).
+    void setKind (DazodExternalMixerKind newKind) noexcept { kind = newKind; }
 
     MixerWorkingState working;
     MixerControlValues controls;

@@ -85,6 +85,8 @@ struct MixerControlValues
 
 // The kind box's selected id minus 1, within 0..2 (nothing selected is none).
 DazodExternalMixerKind mixerKindForBoxId (int selectedId) noexcept;
+// The kind box's id of a kind: 1 Off, 2 XR/MR, 3 FLOW 8.
+inline int mixerKindBoxId (DazodExternalMixerKind kind) noexcept { return (int) kind + 1; }
 // 7 strips on a FLOW 8, else the XR/MR model's channel count within 1-16.
 int singerSlotCountFor (DazodExternalMixerKind kind, int xairChannelCount) noexcept;
 // The highest singer slot the window selects: 7 on a FLOW 8, else singerSlotCount.

@@ -32,6 +32,27 @@ SmartVocalRun::Result SmartVocalRun::analysisDelivered()
     return run (true);
 }
 
+SmartVocalRun::Result SmartVocalRun::designDynamicsAlone()
+{
+    Result r;
+    failedEarly = false;
+    firstFailure = juce::Result::ok();
+    designDynamics (r);
+    r.finished = true;
+    return r;
+}
+
+bool SmartVocalRun::dynamicsUsable (Status& hint) const
+{
+    const bool flow8 = session.getKind() == DazodExternalMixerKind::flow8;
+    const auto& c = session.controls;
+    const int input = flow8 ? c.singerProfileId : c.vocalChannelId;
+    const bool usable = flow8 ? (input >= 1 && input <= 6 && c.includeCompressor) : (c.includeGate || c.includeCompressor);
+    if (! usable)
+        show (hint, flow8 ? "Choose FLOW Input 1-6 and tick Smart Compressor first." : "Tick Smart Gate and/or Smart Compressor first.", Tone::amber);
+    return usable;
+}
+
 void SmartVocalRun::fail (Result& r, const juce::String& text)
 {
     r.finished = true;
@@ -194,6 +215,7 @@ void SmartVocalRun::designRack (Result& r)
             return;
         }
 
+    r.rackDesigned = true;
     session.refreshRackChoices();
     if (! flow8)
         session.selectSingerAndFxSlot (w.selectedSingerSlot, w.selectedFxSlot);
@@ -212,15 +234,9 @@ void SmartVocalRun::designDynamics (Result& r)
 {
     auto& w = session.working;
     const bool flow8 = session.getKind() == DazodExternalMixerKind::flow8;
-    const auto& c = session.controls;
-    const int input = flow8 ? c.singerProfileId : c.vocalChannelId;
-
-    const bool usable = flow8 ? (input >= 1 && input <= 6 && c.includeCompressor) : (c.includeGate || c.includeCompressor);
-    if (! usable)
-    {
-        show (r.dynamics, flow8 ? "Choose FLOW Input 1-6 and tick Smart Compressor first." : "Tick Smart Gate and/or Smart Compressor first.", Tone::amber);
+    const int input = flow8 ? session.controls.singerProfileId : session.controls.vocalChannelId;
+    if (! dynamicsUsable (r.dynamics))
         return;
-    }
 
     if (flow8)
     {

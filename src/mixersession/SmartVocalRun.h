@@ -43,6 +43,7 @@ public:
         Status smartVocal, dynamics, connection;
         PageToOpen page = PageToOpen::none;
         std::array<bool, 4> slotDelivered {};       // rack slots whose design reached the sink
+        bool rackDesigned = false;                  // the song FX rack design completed
     };
 
     explicit SmartVocalRun (MixerSession& session, MixerSink sink = {});
@@ -53,6 +54,11 @@ public:
     // The session has taken the analysis the run waited for: designs with it, or ends the run
     // with why it could not be had (it does not ask again; the next press does).
     Result analysisDelivered();
+
+    // The vocal dynamics design on its own, with the analysis already there (a FLOW 8 stores it).
+    Result designDynamicsAlone();
+    // Whether the dynamics can be designed from the chosen input and ticks; the hint when not.
+    bool dynamicsUsable (Status& hint) const;
 
     static constexpr const char* analysisIncompleteText = "Dazod could not obtain the complete whole-song Smart Vocal analysis for this file.";
 

@@ -110,7 +110,7 @@ ExternalMixerSetupWindow::AdvancedFxEditor::~AdvancedFxEditor()
 
 bool ExternalMixerSetupWindow::AdvancedFxEditor::isFlowLayout() const
 {
-    return owner.mixerKindBox.getSelectedId() >= 3;
+    return owner.getMixerKindIndex() == 2;
 }
 
 // The lists follow the family: a FLOW 8 row must never list XR/MR types whose ids the rack
@@ -165,7 +165,7 @@ void ExternalMixerSetupWindow::AdvancedFxEditor::refreshFromSong()
     const int k = owner.getMixerKindIndex();
     fillChoices (k);
     const int shown = k == 2 ? 2 : 4;
-    const auto& song = owner.state.working.song;
+    const auto& song = owner.session.working.song;
 
     for (int r = 1; r <= numRows; ++r)
     {

@@ -6,6 +6,23 @@
 #include "mixerui/SmartVocalFxSummaryWindow.h"
 #include "mixerui/SourceStrip.h"
 
+namespace
+{
+MixerSession::Opening openingOf (DazodExternalMixerSongState song, DazodExternalMixerGlobalSettings settings,
+                                 const DazodExternalMixerAnalysis& analysis, const juce::StringArray& sourceNames,
+                                 bool multitrack, DazodLiveSpaceSettings liveSpace)
+{
+    MixerSession::Opening o;
+    o.song = std::move (song);
+    o.settings = std::move (settings);
+    o.analysis = analysis;
+    o.sourceNames = sourceNames;
+    o.multitrack = multitrack;
+    o.liveSpace = std::move (liveSpace);
+    return o;
+}
+} // namespace
+
 ExternalMixerSetupWindow::ExternalMixerSetupWindow (DazodExternalMixerSongState songState,
                                                     DazodExternalMixerGlobalSettings globalSettings,
                                                     const DazodExternalMixerAnalysis& analysis,
@@ -19,36 +36,28 @@ ExternalMixerSetupWindow::ExternalMixerSetupWindow (DazodExternalMixerSongState 
                                                     decltype (MixerWindowCallbacks::analyseVocalFile) analyseVocalFile,
                                                     decltype (MixerWindowCallbacks::testPlaySong) testPlaySong,
                                                     decltype (MixerWindowCallbacks::optimisePlaylistEq) optimisePlaylistEq,
-                                                    bool batchMode,
                                                     MixerWindowServices windowServices)
-    : deviceManager (devices), services (std::move (windowServices))
+    : session (openingOf (std::move (songState), std::move (globalSettings), analysis, sourceNames, multitrack, std::move (liveSpace)),
+               &sessionHost),
+      deviceManager (devices), services (std::move (windowServices))
 {
-    // 1. State and the window's own controller.
-    state.working.song = std::move (songState);
-    state.working.settings = std::move (globalSettings);
-    state.analysis = analysis;
-    state.sourceNames = sourceNames;
-    state.working.multitrack = multitrack;
+    // 1. The callbacks and the window's own controller. The session opened the song's singers,
+    // rack and selections as they open.
     state.callbacks.commitSongState = std::move (commitSongState);
     state.callbacks.requestSongAnalysis = std::move (requestSongAnalysis);
     state.callbacks.analyseVocalFile = std::move (analyseVocalFile);
     state.callbacks.testPlaySong = std::move (testPlaySong);
     state.callbacks.optimisePlaylistEq = std::move (optimisePlaylistEq);
     state.callbacks.onLiveSpaceChanged = std::move (onLiveSpaceChanged);
-    state.liveSpace = std::move (liveSpace);
-    state.lastAppliedMixerKind = (int) state.working.song.kind;
-    state.batchMode = batchMode;
     controller = std::make_unique<DazodExternalMixerController> (services.socketFactory, services.clock, services.midiBackend);
-    state.working.detectedModel = [c = controller.get()] { return c->getDetectedModel(); };
+    session.working.detectedModel = [c = controller.get()] { return c->getDetectedModel(); };
 
     // 2. Every control with its first text.
     buildControlTable();
     createControls();
 
-    // 3. Singers, rack and venue as the song opens.
-    prepareSingersAndRack();
+    // 3. The venue as the song opens.
     refreshVenueCurve();
-    state.working.singerVenuePageOpen = false;
 
     // 4. Looks, choices and values.
     styleFrameAndMixerPage();
@@ -72,7 +81,7 @@ ExternalMixerSetupWindow::ExternalMixerSetupWindow (DazodExternalMixerSongState 
 
     // 8. The controller's settings; its monitor only for an XR/MR mixer with a host.
     pushGlobalSettingsToController (false);
-    if (! state.batchMode && mixerKindBox.getSelectedId() == 2 && mixerIpEditor.getText().trim().isNotEmpty())
+    if (session.getKind() == DazodExternalMixerKind::xair && mixerIpEditor.getText().trim().isNotEmpty())
         controller->startXAirMonitor();
 
     // 9. What the controls show.
@@ -96,9 +105,8 @@ ExternalMixerSetupWindow::ExternalMixerSetupWindow (DazodExternalMixerSongState 
     refreshPerformanceEqControls();
     updatePerformanceEqPanel();
 
-    // 12. A batch window polls nothing.
-    if (! state.batchMode)
-        startTimerHz (timerHz);
+    // 12.
+    startTimerHz (timerHz);
 
     // 13.
     setSize (initialWidth, initialHeight);
@@ -128,14 +136,14 @@ ExternalMixerSetupWindow::~ExternalMixerSetupWindow()
 
 int ExternalMixerSetupWindow::getMixerKindIndex() const
 {
-    return juce::jlimit (0, 2, mixerKindBox.getSelectedId() - 1);
+    return (int) session.getKind();
 }
 
 void ExternalMixerSetupWindow::showSmartFxPage()
 {
     state.smartFxPageOpen = true;
     state.backingEqPageOpen = false;
-    state.working.singerVenuePageOpen = false;
+    session.working.singerVenuePageOpen = false;
     state.vocalProfileLibraryOpen = false;
     state.advancedEqOpen = false;
     updateVoiceSectionTexts();
@@ -144,7 +152,7 @@ void ExternalMixerSetupWindow::showSmartFxPage()
 //==============================================================================
 void ExternalMixerSetupWindow::timerCallback()
 {
-    if (! state.wholeSongAnalysisRequested && ! state.working.multitrack)
+    if (! session.analysisRequested && ! session.working.multitrack)
         requestWholeSongAnalysis();
 
     // A LIVE SPACE TRIM value held back during a drag goes out once it is due.
@@ -163,14 +171,14 @@ void ExternalMixerSetupWindow::timerCallback()
 //==============================================================================
 void ExternalMixerSetupWindow::requestWholeSongAnalysis()
 {
-    if (! state.beginWholeSongAnalysis())
+    if (state.callbacks.requestSongAnalysis == nullptr || ! session.beginAnalysis())
         return;
 
     analyseAudioButton.setEnabled (false);
     audioIntelligenceLabel.setText (analysingWholeSongText, juce::dontSendNotification);
 
     juce::Component::SafePointer<ExternalMixerSetupWindow> window (this);
-    state.callbacks.requestSongAnalysis ([window] (DazodExternalMixerAnalysis result)
+    sessionHost.requestSongAnalysis ([window] (DazodExternalMixerAnalysis result)
     {
         if (auto* w = window.getComponent())
             w->handleWholeSongAnalysis (std::move (result));
@@ -179,13 +187,13 @@ void ExternalMixerSetupWindow::requestWholeSongAnalysis()
 
 void ExternalMixerSetupWindow::refreshAudioIntelligenceStatus()
 {
-    audioIntelligenceLabel.setText (describeAudioIntelligence (state.analysis, state.wholeSongAnalysisRunning, state.working.multitrack),
+    audioIntelligenceLabel.setText (describeAudioIntelligence (session.analysis, session.analysisRunning, session.working.multitrack),
                                     juce::dontSendNotification);
 }
 
 void ExternalMixerSetupWindow::handleWholeSongAnalysis (DazodExternalMixerAnalysis result)
 {
-    state.finishWholeSongAnalysis (std::move (result));
+    session.deliverAnalysis (std::move (result));
     analyseAudioButton.setEnabled (true);
     refreshAudioIntelligenceStatus();
     runPendingDesignSteps();
@@ -199,14 +207,14 @@ MixerLayoutInput ExternalMixerSetupWindow::makeLayoutInput() const
     in.height = getHeight();
     in.smartFxPageOpen = state.smartFxPageOpen;
     in.backingEqPageOpen = state.backingEqPageOpen;
-    in.singerVenuePageOpen = state.working.singerVenuePageOpen;
+    in.singerVenuePageOpen = session.working.singerVenuePageOpen;
     in.vocalProfileLibraryOpen = state.vocalProfileLibraryOpen;
     in.advancedEqOpen = state.advancedEqOpen;
     in.mixerKind = getMixerKindIndex();
     in.parallelRouting = routingBox.getSelectedId() == 2;
     in.numStrips = sourceStrips.size();
     for (size_t i = 0; i < in.profileConfigured.size(); ++i)
-        in.profileConfigured[i] = state.working.settings.singers[i].configured;
+        in.profileConfigured[i] = session.working.settings.singers[i].configured;
     in.stripScrollBarThickness = stripViewport.getScrollBarThickness();
     return in;
 }
@@ -241,7 +249,7 @@ void ExternalMixerSetupWindow::paint (juce::Graphics& g)
     g.fillAll (MixerWindowLook::background);
     MixerWindowLook::paintFramePanels (g, getLocalBounds(), ! (state.backingEqPageOpen && state.advancedEqOpen));
     paintPerformanceEq (g);
-    if (MixerWindowLook::pageShowsSectionPanels (state.working.singerVenuePageOpen, state.smartFxPageOpen, state.backingEqPageOpen,
+    if (MixerWindowLook::pageShowsSectionPanels (session.working.singerVenuePageOpen, state.smartFxPageOpen, state.backingEqPageOpen,
                                                  currentKind() != DazodExternalMixerKind::none))
         for (const auto& section : { layout.rackPanel, layout.singerPanel, layout.singerFxPanel, layout.secondPanel })
             MixerWindowLook::drawSetupPanelBackground (g, section);

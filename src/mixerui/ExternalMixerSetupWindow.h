@@ -8,7 +8,9 @@
 #include "mixersession/LiveFxDelivery.h"
 #include "mixerui/MixerWindowLayout.h"
 #include "mixerui/MixerWindowState.h"
+#include "mixersession/MixerSession.h"
 #include "mixersession/MixerWorkingState.h"
+#include "mixersession/SmartVocalRun.h"
 #include "dsp/VoiceProfileCapture.h"
 #include "mixerui/PerformanceEqPanel.h"
 #include "venue/VenueCalibration.h"
@@ -134,7 +136,6 @@ public:
                               decltype (MixerWindowCallbacks::analyseVocalFile) analyseVocalFile,
                               decltype (MixerWindowCallbacks::testPlaySong) testPlaySong,
                               decltype (MixerWindowCallbacks::optimisePlaylistEq) optimisePlaylistEq,
-                              bool batchMode,
                               MixerWindowServices services = {});
     ~ExternalMixerSetupWindow() override;
 
@@ -144,19 +145,8 @@ public:
     // Opens on the SMART FX page (the venue measurement asked from the batch window).
     void showSmartFxPage();
 
-    // The batch's report: set by the batch before it runs the design, called exactly once.
-    MixerBatchCompletion& batchCompletion() noexcept { return state.batchCompletion; }
-
-    // One song of a Smart FX batch, designed in a window that is never shown and stores nothing
-    // itself: it asks for the analysis, designs, calls the completion once with its result and
-    // then posts release (its owner deletes it there). Nothing without a completion.
-    static std::unique_ptr<ExternalMixerSetupWindow> startBatchSongDesign (
-        DazodExternalMixerSongState songState, DazodExternalMixerGlobalSettings globalSettings,
-        const DazodExternalMixerAnalysis& seed, const juce::StringArray& sourceNames, bool multitrack,
-        juce::AudioDeviceManager* deviceManager, DazodLiveSpaceSettings liveSpace,
-        decltype (MixerWindowCallbacks::requestSongAnalysis) requestSongAnalysis, MixerBatchCompletion completion,
-        std::function<void (ExternalMixerSetupWindow*)> release, MixerWindowServices services = {});
-    void runSmartVocalForSong (bool forBatch = false);
+    // The one-click smart vocal design of this song (SMART VOCAL - DESIGN THIS SONG).
+    void runSmartVocalForSong();
 
     //==================================================================================
     // Component, listeners, timer, audio
@@ -171,6 +161,7 @@ public:
     //==================================================================================
     // For tests and the host: what the window holds and shows.
     const MixerWindowState& getState() const noexcept { return state; }
+    const MixerSession& getSession() const noexcept { return session; }
     DazodExternalMixerController& getController() noexcept { return *controller; }
     const MixerWindowLayout& getLayout() const noexcept { return layout; }
     juce::Component* getControl (MixerControl c) const noexcept { return controlTable[(size_t) c]; }
@@ -225,7 +216,6 @@ private:
 
     //==================================================================================
     // The refreshes and steps of the window's features
-    void prepareSingersAndRack();
     void refreshVenueCurve();
     void fillVenueSourceCombo();
     void updateLiveDeliveryText();
@@ -283,7 +273,7 @@ private:
     // Working state and buttons
     DazodExternalMixerGlobalSettings collectGlobalSettings();
     DazodExternalMixerSongState getSongState();
-    DazodExternalMixerSongState collectSongState (int kind);
+    DazodExternalMixerSongState collectSongState (DazodExternalMixerKind kind);
     void commitWorkingState();
     void usePerformanceEqToggled();
     DazodSmartVocalDynamicsState collectVocalDynamicsState() const;
@@ -315,7 +305,6 @@ private:
     void rebuildRackChoicesForKind();
     void applyLiveSpaceToMixer();
     void designAndApplyVocalDynamics();
-    void finishBatchRun (const juce::Result& result);
 
     // Singers and vocal profiles
     // The commit's result (ok without a commit); a failure is on the connection line.
@@ -368,7 +357,7 @@ private:
     void showFxSummaryWindow();
 
     // Moving values between the controls and the working state
-    DazodExternalMixerKind currentKind() const { return (DazodExternalMixerKind) getMixerKindIndex(); }
+    DazodExternalMixerKind currentKind() const noexcept { return session.getKind(); }
     MixerControlValues readControlValues() const;
     SourceStripControls readStripValues (const SourceStrip& strip) const;
     void showRackControlValues (const MixerControlValues& values);
@@ -409,6 +398,26 @@ private:
 
     //==================================================================================
     MixerWindowState state;
+
+    // The session's host: the callbacks the window was given.
+    struct SessionHost final : MixerSession::Host
+    {
+        explicit SessionHost (MixerWindowCallbacks& c) : callbacks (c) {}
+        juce::Result commitSongState (const DazodExternalMixerSongState& song,
+                                      const DazodExternalMixerGlobalSettings& settings, bool sendToMixer) override
+        {
+            return callbacks.commitSongState != nullptr ? callbacks.commitSongState (song, settings, sendToMixer) : juce::Result::ok();
+        }
+        void requestSongAnalysis (AnalysisReceiver onResult) override
+        {
+            if (callbacks.requestSongAnalysis != nullptr)
+                callbacks.requestSongAnalysis (std::move (onResult));
+        }
+        MixerWindowCallbacks& callbacks;
+    };
+    SessionHost sessionHost { state.callbacks };
+    // The song state, settings, analysis and selections the window edits.
+    MixerSession session;
     juce::AudioDeviceManager* deviceManager = nullptr;
     MixerWindowServices services;
     SystemMillisecondClock systemClock;
@@ -508,21 +517,23 @@ private:
     //==================================================================================
     // Smart vocal design: the analysis hand-off, the one-click run, the song FX rack, a
     // singer's sends and the vocal dynamics (their own file).
-    void designAndApplySongFxRack();
-    void applyLiveVocalDynamics();
     SmartVocalRackOptions makeRackOptions (int kind);
-    // The window's controller runs the design's mixer commands; null in a batch window.
+    // The window's controller runs the design's mixer commands.
     SmartVocalCommandSink makeMixerCommandSink();
     // XR/MR sends cannot fail when nothing is there: whether the configured mixer answers.
     bool xairMixerAnswers() const;
     // Stores a design without a mixer recall; a failure is shown red in the label.
     bool commitDesign (juce::Label& statusLabel);
     void showStatus (juce::Label& label, const juce::String& text, juce::Colour colour);
-    bool pendingSmartVocalRun = false, pendingFxRackDesign = false, pendingDynamicsDesign = false;
+    void showRunStatus (juce::Label& label, const SmartVocalRun::Status& status);
+    // The run over the session, with the window's controller as its mixer (made on first use).
+    SmartVocalRun& smartVocal();
+    // The controls' values into the session before a design, and the run's outcome shown after.
+    void takeControlsIntoSession();
+    void showRunResult (const SmartVocalRun::Result& result);
+    std::unique_ptr<SmartVocalRun> smartVocalRun;
+    bool pendingSmartVocalRun = false, pendingDynamicsDesign = false;
     bool pendingVocalFxSends = false;
-    bool batchFinished = false;
-    bool smartVocalRunActive = false;   // the one-click run commits once for its designs
-    bool smartVocalRunAfterAnalysis = false;   // the run goes on with the analysis it waited for
 
     //==================================================================================
     // Performance EQ page: its painting and the touch trim's drag, kept between press and release

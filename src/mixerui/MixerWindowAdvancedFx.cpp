@@ -9,13 +9,13 @@ ExternalMixerSetupWindow::AdvancedFxEditor* ExternalMixerSetupWindow::getAdvance
 void ExternalMixerSetupWindow::openAdvancedFxEditor()
 {
     const int kind = getMixerKindIndex();
-    if (kind == 0 || mixerKindBox.getSelectedId() <= 0)
+    if (kind == 0)
         return;
     if (kind == 2)
-        state.working.selectedFxSlot = juce::jlimit (1, 2, state.working.selectedFxSlot);
+        session.working.selectedFxSlot = juce::jlimit (1, 2, session.working.selectedFxSlot);
 
     storeSingerSendControls();
-    selectSingerAndFxSlot (state.working.selectedSingerSlot, state.working.selectedFxSlot);
+    selectSingerAndFxSlot (session.working.selectedSingerSlot, session.working.selectedFxSlot);
 
     if (advancedFxWindow == nullptr)
         advancedFxWindow = std::make_unique<AdvancedFxDocumentWindow> (*this);

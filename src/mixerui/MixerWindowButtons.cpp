@@ -9,7 +9,7 @@ using namespace MixerWindowLook;
 juce::Result ExternalMixerSetupWindow::commitWithSend (bool sendToMixer)
 {
     const auto global = collectGlobalSettings();
-    const auto song = collectSongState (getMixerKindIndex());
+    const auto song = collectSongState (currentKind());
     if (state.callbacks.commitSongState == nullptr)
         return juce::Result::ok();
     return state.callbacks.commitSongState (song, global, sendToMixer);
@@ -29,7 +29,7 @@ void ExternalMixerSetupWindow::endDialog (int result)
 
 void ExternalMixerSetupWindow::leaveSingerPage()
 {
-    if (state.working.singerVenuePageOpen && getMixerKindIndex() == 1)
+    if (session.working.singerVenuePageOpen && getMixerKindIndex() == 1)
         storeSingerSetup (true);
 }
 
@@ -69,7 +69,7 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
     {
         leaveSingerPage();
         s.smartFxPageOpen = button == &tabSmartFx;
-        s.backingEqPageOpen = s.working.singerVenuePageOpen = false;
+        s.backingEqPageOpen = session.working.singerVenuePageOpen = false;
         s.vocalProfileLibraryOpen = false;
         updateVoiceSectionTexts();
         updateSingerSetupSummary();
@@ -78,7 +78,7 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
     {
         leaveSingerPage();
         s.backingEqPageOpen = true;
-        s.smartFxPageOpen = s.working.singerVenuePageOpen = false;
+        s.smartFxPageOpen = session.working.singerVenuePageOpen = false;
         s.vocalProfileLibraryOpen = false;
         updatePerformanceEqPanel();
         updateVoiceSectionTexts();
@@ -86,7 +86,7 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
     else if (button == &tabSingerSetup)
     {
         s.smartFxPageOpen = s.backingEqPageOpen = s.advancedEqOpen = false;
-        s.working.singerVenuePageOpen = true;
+        session.working.singerVenuePageOpen = true;
         s.vocalProfileLibraryOpen = false;
         if (getMixerKindIndex() == 1)
             loadDefaultOrSelectedSinger();
@@ -108,7 +108,7 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
     }
     else if (button == &abOptimisedButton)
     {
-        s.working.song.performanceEq.enabled = abOptimisedButton.getToggleState();
+        session.working.song.performanceEq.enabled = abOptimisedButton.getToggleState();
         const auto result = commitWithSend (false);
         if (result.failed())
             setConnectionStatus (result.getErrorMessage(), failure);
@@ -121,7 +121,7 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
     else if (button == &voiceVenueSetupButton)
     {
         s.advancedEqOpen = s.smartFxPageOpen = s.backingEqPageOpen = false;
-        s.working.singerVenuePageOpen = true;
+        session.working.singerVenuePageOpen = true;
         refreshPerformanceEqControls();
         updateVoiceSectionTexts();
         updateMixerKindEnablement();
@@ -166,7 +166,7 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
         if (getMixerKindIndex() == 1 || getMixerKindIndex() == 2)
         {
             storeSingerSendControls();
-            selectSingerAndFxSlot (s.working.selectedSingerSlot, s.working.selectedFxSlot);
+            selectSingerAndFxSlot (session.working.selectedSingerSlot, session.working.selectedFxSlot);
             showFxSummaryWindow();
         }
     }
@@ -250,7 +250,7 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
                 const int slots = kind == 1 ? 4 : 2;
                 for (int slot = 1; slot <= slots; ++slot)
                 {
-                    const auto& fx = s.working.song.fxSlots[slot - 1];
+                    const auto& fx = session.working.song.fxSlots[slot - 1];
                     s.fxSlotAppliedLive[(size_t) slot - 1] = fx.configured && fx.enabled;
                 }
             }
@@ -316,17 +316,17 @@ void ExternalMixerSetupWindow::finishConnectionTest (int kind, const juce::Resul
         if (model.isNotEmpty())
         {
             message = "CONNECTED OK - " + model + " - live controls ready";
-            s.working.settings.lastXAirModel = model;
+            session.working.settings.lastXAirModel = model;
             pushGlobalSettingsToController (false);
         }
         controller->startXAirMonitor();
-        s.working.singerSlotCount = controller->xairChannelCount();
+        session.working.singerSlotCount = controller->xairChannelCount();
         adoptMixerChannelNames();
         updateFxSlotStatusLabels();
         updateGlobalSingerSetupHeader();
         loadDefaultOrSelectedSinger();
-        if (s.working.selectedSingerSlot > s.working.singerSlotCount)
-            selectSingerAndFxSlot (1, s.working.selectedFxSlot);
+        if (session.working.selectedSingerSlot > session.working.singerSlotCount)
+            selectSingerAndFxSlot (1, session.working.selectedFxSlot);
         for (auto* strip : sourceStrips)
             updateStripGainReadback (*strip);
         updateMixerKindEnablement();
@@ -334,10 +334,10 @@ void ExternalMixerSetupWindow::finishConnectionTest (int kind, const juce::Resul
     else if (result.wasOk() && kind == 2)
     {
         message = "CONNECTED OK - FLOW 8 - native gain / compressor / FX controls ready";
-        s.working.singerSlotCount = 7;
+        session.working.singerSlotCount = 7;
         updateGlobalSingerSetupHeader();
-        if (s.working.selectedSingerSlot > 7)
-            selectSingerAndFxSlot (1, juce::jmin (s.working.selectedFxSlot, 2));
+        if (session.working.selectedSingerSlot > 7)
+            selectSingerAndFxSlot (1, juce::jmin (session.working.selectedFxSlot, 2));
         for (auto* strip : sourceStrips)
             updateStripGainReadback (*strip);
         updateFxSlotEditButtons();
@@ -354,7 +354,7 @@ void ExternalMixerSetupWindow::finishConnectionTest (int kind, const juce::Resul
 
 void ExternalMixerSetupWindow::saveSingerProfile()
 {
-    if (mixerKindBox.getSelectedId() != 2)
+    if (currentKind() != DazodExternalMixerKind::xair)
         return;
 
     const auto stored = storeSingerSetup (true);
@@ -365,8 +365,8 @@ void ExternalMixerSetupWindow::saveSingerProfile()
         updateSingerSetupSummary();
         return;
     }
-    const int n = state.working.settings.defaultSingerChannel > 0 ? juce::jmin (state.working.settings.defaultSingerChannel, state.working.singerSlotCount) : 1;
-    auto name = state.working.settings.singers[(size_t) juce::jlimit (1, numSingerProfiles, n) - 1].name.trim();
+    const int n = session.working.settings.defaultSingerChannel > 0 ? juce::jmin (session.working.settings.defaultSingerChannel, session.working.singerSlotCount) : 1;
+    auto name = session.working.settings.singers[(size_t) juce::jlimit (1, numSingerProfiles, n) - 1].name.trim();
     if (name.isEmpty())
         name = "Singer " + juce::String (n);
     setConnectionStatus ("SINGER PROFILE SAVED - " + name + " - " + currentMixerModelName() + " - auto-loads for every song", success);
@@ -378,7 +378,7 @@ void ExternalMixerSetupWindow::showPlaylistEqMenu()
     if (state.callbacks.optimisePlaylistEq == nullptr || state.playlistEqProcessing)
         return;
 
-    auto eqTemplate = state.working.song.performanceEq;
+    auto eqTemplate = session.working.song.performanceEq;
     eqTemplate.mode = (PerformanceEqMode) juce::jlimit (1, 3, eqModeBox.getSelectedId());
     eqTemplate.strengthPercent = (float) eqStrengthSlider.getValue();
     eqTemplate.vocalSpacePercent = (float) eqVoiceSpaceSlider.getValue();
@@ -402,7 +402,7 @@ void ExternalMixerSetupWindow::showPlaylistEqMenu()
 
 void ExternalMixerSetupWindow::deleteSavedVenue()
 {
-    auto& live = state.liveSpace;
+    auto& live = session.liveSpace;
     if (live.activeCustomName.isEmpty())
         return;
 
@@ -431,7 +431,7 @@ void ExternalMixerSetupWindow::deleteSavedVenue()
 
 void ExternalMixerSetupWindow::startAutoVocalGain()
 {
-    if (mixerKindBox.getSelectedId() != 2)
+    if (currentKind() != DazodExternalMixerKind::xair)
         return;
 
     pushGlobalSettingsToController (false);

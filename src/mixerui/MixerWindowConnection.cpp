@@ -8,8 +8,8 @@
 
 void ExternalMixerSetupWindow::pushGlobalSettingsToController (bool startMonitor)
 {
-    pushSettingsToController (*controller, state.working.settings, mixerIpEditor.getText(),
-                              flow8OutputForId (state.working.flow8Outputs, flow8OutputBox.getSelectedId()),
+    pushSettingsToController (*controller, session.working.settings, mixerIpEditor.getText(),
+                              flow8OutputForId (session.working.flow8Outputs, flow8OutputBox.getSelectedId()),
                               currentKind(), startMonitor);
 }
 
@@ -17,8 +17,8 @@ void ExternalMixerSetupWindow::refreshFlow8MidiOutputs()
 {
     auto devices = services.midiBackend != nullptr ? services.midiBackend->getAvailableOutputs()
                                                    : juce::MidiOutput::getAvailableDevices();
-    state.working.flow8Outputs = devices;
-    const auto choice = chooseFlow8Output (devices, state.working.settings.flow8MidiIdentifier, state.working.settings.flow8MidiName);
+    session.working.flow8Outputs = devices;
+    const auto choice = chooseFlow8Output (devices, session.working.settings.flow8MidiIdentifier, session.working.settings.flow8MidiName);
 
     flow8OutputBox.clear (juce::dontSendNotification);
     for (const auto& item : choice.items)
@@ -28,13 +28,14 @@ void ExternalMixerSetupWindow::refreshFlow8MidiOutputs()
 
 void ExternalMixerSetupWindow::mixerKindChanged()
 {
-    auto& w = state.working;
-    if (! sourceStrips.isEmpty() && state.lastAppliedMixerKind != 0)
-        w.song = collectSongState (state.lastAppliedMixerKind);
+    // The one place the kind is read from its box: the session holds it from here on.
+    auto& w = session.working;
+    if (! sourceStrips.isEmpty() && session.getKind() != DazodExternalMixerKind::none)
+        w.song = collectSongState (session.getKind());
 
-    const int kind = getMixerKindIndex();
-    w.song.kind = (DazodExternalMixerKind) kind;
-    state.lastAppliedMixerKind = kind;
+    const auto kind = mixerKindForBoxId (mixerKindBox.getSelectedId());
+    session.setKind (kind);
+    w.song.kind = kind;
 
     updateMixerModeDescription();
     rebuildSourceStrips();
@@ -68,7 +69,7 @@ void ExternalMixerSetupWindow::updateMixerKindEnablement()
     in.useGlobalRackForSong = useGlobalRackToggle.getToggleState();
     in.routingId = routingBox.getSelectedId();
     in.singerProfileId = singerProfileBox.getSelectedId();
-    in.singerSetupPageOnItsOwn = state.working.singerVenuePageOpen && ! state.smartFxPageOpen;
+    in.singerSetupPageOnItsOwn = session.working.singerVenuePageOpen && ! state.smartFxPageOpen;
     in.voiceCaptureRunning = state.voiceCaptureRunning;
     in.acappellaImportRunning = state.acappellaAnalysisRunning;
     in.captureInputOpen = isCaptureCallbackAdded();
@@ -117,10 +118,10 @@ void ExternalMixerSetupWindow::rebuildSourceStrips()
     }
     else
     {
-        for (int i = 0; i < state.sourceNames.size(); ++i)
+        for (int i = 0; i < session.sourceNames.size(); ++i)
         {
-            const auto recall = sourceStripStartRecall (state.working.song, state.working.multitrack, i);
-            auto* strip = sourceStrips.add (new SourceStrip (state.sourceNames[i], *controller, windowClock(),
+            const auto recall = sourceStripStartRecall (session.working.song, session.working.multitrack, i);
+            auto* strip = sourceStrips.add (new SourceStrip (session.sourceNames[i], *controller, windowClock(),
                                                              [this] { pushGlobalSettingsToController (false); }));
             installStripCallbacks (*strip);
             stripContainer.addAndMakeVisible (strip);
@@ -226,7 +227,7 @@ void ExternalMixerSetupWindow::updatePreFaderMeterStatus (SourceStrip& strip)
 {
     strip.pullControls();
     const auto result = strip.live.tick (currentKind(), strip.fader.isMouseButtonDown(), strip.gainKnob.isMouseButtonDown(),
-                                         state.working.multitrack, state.analysis);
+                                         session.working.multitrack, session.analysis);
     showMixerResult (result);
     strip.showLive (currentKind());
 }

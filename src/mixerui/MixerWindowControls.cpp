@@ -162,14 +162,12 @@ void ExternalMixerSetupWindow::styleFrameAndMixerPage()
     mixerKindBox.addItem ("Off - use Dazod mixer only", 1);
     mixerKindBox.addItem ("Midas MR / Behringer XR - network OSC", 2);
     mixerKindBox.addItem ("Behringer FLOW 8 - USB MIDI", 3);
-    const int songKind = (int) state.working.song.kind;
-    mixerKindBox.setSelectedId (songKind + 1, juce::dontSendNotification);
-    state.lastAppliedMixerKind = songKind;
-    recallOnPlayToggle.setToggleState (state.working.song.recallOnPlay, juce::dontSendNotification);
+    mixerKindBox.setSelectedId (mixerKindBoxId (session.getKind()), juce::dontSendNotification);
+    recallOnPlayToggle.setToggleState (session.working.song.recallOnPlay, juce::dontSendNotification);
 
     styleSetupLabel (mixerIpLabel, accent, 12.0f, true);
     mixerIpEditor.setTextToShowWhenEmpty ("e.g. 192.168.1.50", juce::Colours::grey);
-    mixerIpEditor.setText (state.working.settings.xairHost, false);
+    mixerIpEditor.setText (session.working.settings.xairHost, false);
     styleSetupLabel (flow8MidiLabel, accent, 12.0f, true);
 
     connectButton.setColour (juce::TextButton::buttonColourId, secondaryButton);

@@ -26,7 +26,7 @@ void ExternalMixerSetupWindow::installEqHooks()
     usePerformanceEqToggle.onClick = [this] { usePerformanceEqToggled(); };
     eqModeBox.onChange = [this]
     {
-        auto& eq = state.working.song.performanceEq;
+        auto& eq = session.working.song.performanceEq;
         eq.mode = (PerformanceEqMode) juce::jlimit (1, 3, eqModeBox.getSelectedId());
         eq.designed = false;
         eq.designSummary = "REPROCESS: optimisation level changed.";
@@ -37,7 +37,7 @@ void ExternalMixerSetupWindow::installEqHooks()
     {
         slider.onValueChange = [this, &slider, field]
         {
-            state.working.song.performanceEq.*field = (float) slider.getValue();
+            session.working.song.performanceEq.*field = (float) slider.getValue();
             repaint (eqGraphBounds);
         };
         bindCommitOnDragEnd (slider);
@@ -52,7 +52,7 @@ void ExternalMixerSetupWindow::installEqHooks()
         auto& slider = *trims[i];
         slider.onValueChange = [this, &slider, i]
         {
-            state.working.song.performanceEq.trim[i] = (float) slider.getValue();
+            session.working.song.performanceEq.trim[i] = (float) slider.getValue();
             repaint (eqGraphBounds);
         };
         bindCommitOnDragEnd (slider);
@@ -73,7 +73,7 @@ void ExternalMixerSetupWindow::commitEqEditAfterDrag()
 
 void ExternalMixerSetupWindow::resetPerformanceEq()
 {
-    state.working.song.performanceEq = DazodPerformanceEqState();
+    session.working.song.performanceEq = DazodPerformanceEqState();
     if (state.callbacks.commitSongState != nullptr)
         commitWorkingState();
     updatePerformanceEqPanel();
@@ -104,7 +104,7 @@ void ExternalMixerSetupWindow::handlePlaylistEqMenuResult (int result, const Daz
 // VENUE / LIVE SPACE: every change is handed to the host at once, which stores it.
 void ExternalMixerSetupWindow::installVenueHooks()
 {
-    auto& live = state.liveSpace;
+    auto& live = session.liveSpace;
 
     useLiveSpaceToggle.onClick = [this, &live]
     {
@@ -141,7 +141,7 @@ void ExternalMixerSetupWindow::installVenueHooks()
     reverbWetEqBox.onChange = [this]
     {
         // The wet EQ acts on the XR/MR reverbs only; any other family keeps it neutral.
-        if (mixerKindBox.getSelectedId() != 2)
+        if (currentKind() != DazodExternalMixerKind::xair)
         {
             reverbWetEqPreset.store (1);
             reverbWetEqBox.setSelectedId (1, juce::dontSendNotification);
@@ -156,7 +156,7 @@ void ExternalMixerSetupWindow::installVenueHooks()
 
 void ExternalMixerSetupWindow::liveSpaceTrimChanged()
 {
-    state.liveSpace.manualTrimDb = (float) liveSpaceTrimSlider.getValue();
+    session.liveSpace.manualTrimDb = (float) liveSpaceTrimSlider.getValue();
     if (liveSpaceTrimThrottle.valueChanged (windowClock().now()))
         storeAndResendLiveSpaceTrim();
     else
@@ -172,7 +172,7 @@ void ExternalMixerSetupWindow::liveSpaceTrimDragEnded()
 void ExternalMixerSetupWindow::storeAndResendLiveSpaceTrim()
 {
     liveSpaceTrimThrottle.ran (windowClock().now());
-    state.liveSpace.manualTrimDb = (float) liveSpaceTrimSlider.getValue();
+    session.liveSpace.manualTrimDb = (float) liveSpaceTrimSlider.getValue();
     commitLiveSpaceControls();
     updateLiveDeliveryText();
     applyLiveSpaceToMixer();
@@ -180,7 +180,7 @@ void ExternalMixerSetupWindow::storeAndResendLiveSpaceTrim()
 
 void ExternalMixerSetupWindow::commitLiveSpaceControls()
 {
-    auto& live = state.liveSpace;
+    auto& live = session.liveSpace;
     const auto id = [] (const juce::ComboBox& box, int highest) { return juce::jlimit (1, highest, box.getSelectedId()); };
 
     live.enabled = useLiveSpaceToggle.getToggleState();
@@ -201,7 +201,7 @@ void ExternalMixerSetupWindow::commitLiveSpaceControls()
 void ExternalMixerSetupWindow::venueNameEdited()
 {
     const auto name = venueNameEditor.getText().trim();
-    state.liveSpace.venueName = name.isNotEmpty() ? name : juce::String ("My Venue");
+    session.liveSpace.venueName = name.isNotEmpty() ? name : juce::String ("My Venue");
     commitLiveSpaceControls();
 }
 
@@ -212,8 +212,8 @@ void ExternalMixerSetupWindow::applyLiveSpaceToMixer()
         return;
 
     pushGlobalSettingsToController (false);
-    const auto delivery = controller->applyLiveSpaceDelivery (currentKind(), state.working.song.fxSlots, state.working.song.singers,
-                                                              kind == 1 ? state.working.singerSlotCount : 7, state.liveSpace);
+    const auto delivery = controller->applyLiveSpaceDelivery (currentKind(), session.working.song.fxSlots, session.working.song.singers,
+                                                              kind == 1 ? session.working.singerSlotCount : 7, session.liveSpace);
     for (size_t k = 0; k < delivery.slotsApplied.size(); ++k)
         if (delivery.slotsApplied[k])
             state.fxSlotAppliedLive[k] = true;
@@ -221,9 +221,9 @@ void ExternalMixerSetupWindow::applyLiveSpaceToMixer()
     // Until the mixer reports the send just delivered, its older reading must not flow back
     // into the song as if the singer's send had been moved at the desk.
     const int m = juce::jlimit (1, 4, fxRackSlotBox.getSelectedId());
-    const auto& singer = state.working.song.singers[(size_t) juce::jlimit (1, smartVocalNumSingers, state.working.selectedSingerSlot) - 1];
+    const auto& singer = session.working.song.singers[(size_t) juce::jlimit (1, smartVocalNumSingers, session.working.selectedSingerSlot) - 1];
     if (kind == 1 && delivery.slotsApplied[(size_t) m - 1] && delivery.result.wasOk() && singer.configured)
-        liveFxSync.rememberLiveSendEdit (liveSpaceAdjustedXAirSendDb (state.liveSpace, state.working.song.fxSlots[(size_t) m - 1].algorithm,
+        liveFxSync.rememberLiveSendEdit (liveSpaceAdjustedXAirSendDb (session.liveSpace, session.working.song.fxSlots[(size_t) m - 1].algorithm,
                                                                       singer.fxSend[(size_t) m - 1]));
 
     // The settings are stored either way; an XR/MR that is not listened to is not reported. A
@@ -237,14 +237,14 @@ void ExternalMixerSetupWindow::applyLiveSpaceToMixer()
 
 DazodLiveSpaceSettings ExternalMixerSetupWindow::provideLiveSpaceSettings() const
 {
-    return state.liveSpace;
+    return session.liveSpace;
 }
 
 //==============================================================================
 // Singer set-up
 void ExternalMixerSetupWindow::storeSingerOnSingerPage()
 {
-    if (state.working.singerVenuePageOpen)
+    if (session.working.singerVenuePageOpen)
         storeSingerSetup (true);
 }
 
@@ -264,9 +264,9 @@ void ExternalMixerSetupWindow::installSingerHooks()
     {
         storeSingerSendControls();
         const int id = singerProfileBox.getSelectedId();
-        const int slot = id > 0 ? juce::jmin (id, state.working.singerSlotCount) : 1;
-        selectSingerAndFxSlot (slot, state.working.selectedFxSlot);
-        if (state.working.singerVenuePageOpen && mixerKindBox.getSelectedId() == 2)
+        const int slot = id > 0 ? juce::jmin (id, session.working.singerSlotCount) : 1;
+        selectSingerAndFxSlot (slot, session.working.selectedFxSlot);
+        if (session.working.singerVenuePageOpen && currentKind() == DazodExternalMixerKind::xair)
             loadSingerMixerSetupControls();
         forgetLiveFxSyncReading();
         syncLiveFxControls();
@@ -286,7 +286,7 @@ void ExternalMixerSetupWindow::installSingerHooks()
     });
     singerUseGlobalRackToggle.onClick = guarded ([this]
     {
-        if (state.working.singerVenuePageOpen)
+        if (session.working.singerVenuePageOpen)
         {
             storeSingerSetup (false);
             sendSingerFxSendLive (true);
@@ -297,11 +297,11 @@ void ExternalMixerSetupWindow::installSingerHooks()
     });
     vocalProfileBox.onChange = guarded ([this]
     {
-        if (mixerKindBox.getSelectedId() != 3)
+        if (currentKind() != DazodExternalMixerKind::flow8)
             return;
-        const int n = juce::jlimit (1, 7, state.working.selectedSingerSlot);
+        const int n = juce::jlimit (1, 7, session.working.selectedSingerSlot);
         const int id = vocalProfileBox.getSelectedId();
-        auto& singer = state.working.song.singers[(size_t) n - 1];
+        auto& singer = session.working.song.singers[(size_t) n - 1];
         singer.profileSourceChannel = id > 1000 ? juce::jlimit (1, 64, id - 1000) : 0;
         singer.configured = true;
         updateVocalProfileStatus();
@@ -327,7 +327,7 @@ void ExternalMixerSetupWindow::installSingerHooks()
     fxRackSlotBox.onChange = guarded ([this]
     {
         storeSingerSendControls();
-        selectSingerAndFxSlot (state.working.selectedSingerSlot, juce::jlimit (1, 4, fxRackSlotBox.getSelectedId()));
+        selectSingerAndFxSlot (session.working.selectedSingerSlot, juce::jlimit (1, 4, fxRackSlotBox.getSelectedId()));
         forgetLiveFxSyncReading();
         syncLiveFxControls();
         updateFxSlotEditButtons();
@@ -385,7 +385,7 @@ void ExternalMixerSetupWindow::installRackHooks()
     includeGateToggle.onClick = [dynamicsToggled] { dynamicsToggled (true); };
     includeCompressorToggle.onClick = [dynamicsToggled] { dynamicsToggled (true); };
     recallDynamicsToggle.onClick = [dynamicsToggled] { dynamicsToggled (false); };
-    vocalLeadSlider.onValueChange = [this] { state.working.settings.preferredVocalLeadDb = (float) vocalLeadSlider.getValue(); };
+    vocalLeadSlider.onValueChange = [this] { session.working.settings.preferredVocalLeadDb = (float) vocalLeadSlider.getValue(); };
 }
 
 //==============================================================================
@@ -398,8 +398,8 @@ ExternalMixerSetupWindow::FxSummaryProviders ExternalMixerSetupWindow::makeFxSum
         auto* w = window.getComponent();
         if (w == nullptr)
             return {};
-        const auto first = w->state.sourceNames.isEmpty() ? juce::String() : w->state.sourceNames[0].trim();
-        if (! w->state.analysis.multitrack && first.isNotEmpty())
+        const auto first = w->session.sourceNames.isEmpty() ? juce::String() : w->session.sourceNames[0].trim();
+        if (! w->session.analysis.multitrack && first.isNotEmpty())
             return first;
         return "Current selected song";
     };
@@ -409,7 +409,7 @@ ExternalMixerSetupWindow::FxSummaryProviders ExternalMixerSetupWindow::makeFxSum
         if (w == nullptr)
             return {};
         w->storeSingerSendControls();
-        return w->collectSongState (w->getMixerKindIndex());
+        return w->collectSongState (w->currentKind());
     };
     providers.liveSpace = [window]() -> DazodLiveSpaceSettings
     {

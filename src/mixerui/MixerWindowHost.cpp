@@ -172,7 +172,6 @@ std::unique_ptr<ExternalMixerSetupWindow> MixerWindowHost::makeWindowForSelected
                                                               std::move (callbacks.analyseVocalFile),
                                                               std::move (callbacks.testPlaySong),
                                                               std::move (callbacks.optimisePlaylistEq),
-                                                              false,
                                                               windowServices);
 
     const juce::WeakReference<MixerWindowHost> self (this);

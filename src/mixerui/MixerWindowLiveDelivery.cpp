@@ -17,7 +17,7 @@ bool isDragged (const juce::Slider& slider) { return slider.getThumbBeingDragged
 
 void ExternalMixerSetupWindow::rememberLiveFxDelivery (const DazodSmartVocalSpaceState& space)
 {
-    liveFxSync.rememberDelivery (space, state.liveSpace);
+    liveFxSync.rememberDelivery (space, session.liveSpace);
 }
 
 void ExternalMixerSetupWindow::forgetLiveFxSyncReading()
@@ -35,8 +35,8 @@ bool ExternalMixerSetupWindow::isVenueCalibrationBlocked() const
 void ExternalMixerSetupWindow::updateLiveDeliveryText()
 {
     RefreshingControls loading (state.refreshingControls);
-    const auto& live = state.liveSpace;
-    const auto& w = state.working;
+    const auto& live = session.liveSpace;
+    const auto& w = session.working;
 
     // 1. The Live Space controls as stored.
     useLiveSpaceToggle.setToggleState (live.enabled, juce::dontSendNotification);
@@ -89,7 +89,7 @@ LiveFxControls ExternalMixerSetupWindow::readLiveFxControls() const
     c.rackSlot = juce::jlimit (1, 4, fxRackSlotBox.getSelectedId());
     c.rackSlotAppliedLive = state.fxSlotAppliedLive[(size_t) c.rackSlot - 1];
     c.feedChannel = juce::jlimit (1, 16, routingBox.getSelectedId() == 2 ? fxFeedBox.getSelectedId() : singerProfileBox.getSelectedId());
-    c.singerIndex = juce::jlimit (1, smartVocalNumSingers, state.working.selectedSingerSlot) - 1;
+    c.singerIndex = juce::jlimit (1, smartVocalNumSingers, session.working.selectedSingerSlot) - 1;
     c.sendSliderDb = (float) selectedSlotSendSlider.getValue();
     c.sendSliderDragging = isDragged (selectedSlotSendSlider);
     c.effectBoxId = smartEffectBox.getSelectedId();
@@ -134,5 +134,5 @@ void ExternalMixerSetupWindow::syncLiveFxControls()
     if (getMixerKindIndex() != 1)
         return;
     const ControllerFxReadout mixer (*controller);
-    showLiveFxControlUpdates (liveFxSync.sync (mixer, readLiveFxControls(), state.liveSpace, state.working.song));
+    showLiveFxControlUpdates (liveFxSync.sync (mixer, readLiveFxControls(), session.liveSpace, session.working.song));
 }

@@ -46,8 +46,8 @@ void fillIds (juce::ComboBox& box, int first, int last, const std::function<juce
 
 void ExternalMixerSetupWindow::styleOtherPages()
 {
-    const auto& eq = state.working.song.performanceEq;
-    const auto& live = state.liveSpace;
+    const auto& eq = session.working.song.performanceEq;
+    const auto& live = session.liveSpace;
 
     // SMART BACKING EQ
     styleSetupLabel (eqHeading, accent, 18.0f, true);
@@ -196,8 +196,8 @@ void ExternalMixerSetupWindow::styleOtherPages()
 
     // Smart effects rack
     styleSetupLabel (rackHeading, accent, 15.0f, true);
-    useGlobalRackToggle.setToggleState (state.working.song.space.enabled, juce::dontSendNotification);
-    recallGlobalRackToggle.setToggleState (state.working.song.space.recallOnPlay, juce::dontSendNotification);
+    useGlobalRackToggle.setToggleState (session.working.song.space.enabled, juce::dontSendNotification);
+    recallGlobalRackToggle.setToggleState (session.working.song.space.recallOnPlay, juce::dontSendNotification);
     recallGlobalRackToggle.setButtonText ("Recall Global FX Rack with song");
     for (int i = 0; i < 4; ++i)
     {
@@ -240,11 +240,11 @@ void ExternalMixerSetupWindow::styleOtherPages()
     colourButton (autoVocalGainButton, positiveButton);
     colourButton (designDynamicsButton, secondaryButton);
     designDynamicsButton.setTooltip ("Optional per-song override: redesign and apply only this song's enabled Gate/Compressor settings. The global singer defaults are unchanged.");
-    includeGateToggle.setToggleState (state.working.song.dynamics.gateEnabled, juce::dontSendNotification);
-    includeCompressorToggle.setToggleState (state.working.song.dynamics.compressorEnabled, juce::dontSendNotification);
-    recallDynamicsToggle.setToggleState (state.working.song.dynamics.recallOnPlay, juce::dontSendNotification);
+    includeGateToggle.setToggleState (session.working.song.dynamics.gateEnabled, juce::dontSendNotification);
+    includeCompressorToggle.setToggleState (session.working.song.dynamics.compressorEnabled, juce::dontSendNotification);
+    recallDynamicsToggle.setToggleState (session.working.song.dynamics.recallOnPlay, juce::dontSendNotification);
     setupRotarySlider (vocalLeadSlider, 0.0, 10.0, 0.5, " dB LEAD");
-    vocalLeadSlider.setValue (state.working.settings.preferredVocalLeadDb, juce::dontSendNotification);
+    vocalLeadSlider.setValue (session.working.settings.preferredVocalLeadDb, juce::dontSendNotification);
     vocalLeadSlider.setTooltip ("Reserved for a future processed-vocal balance calibration; FIX7 does not move the track fader from an 8-second sample.");
     styleSetupLabel (dynamicsStatusLabel, juce::Colours::white.withAlpha (0.78f), 10.5f, false);
 }
@@ -259,7 +259,7 @@ void ExternalMixerSetupWindow::updateVoiceSectionTexts()
     in.mixerKind = getMixerKindIndex();
     in.smartFxPageOpen = state.smartFxPageOpen;
     in.backingEqPageOpen = state.backingEqPageOpen;
-    in.singerVenuePageOpen = state.working.singerVenuePageOpen;
+    in.singerVenuePageOpen = session.working.singerVenuePageOpen;
     in.advancedEqOpen = state.advancedEqOpen;
     in.vocalProfileLibraryOpen = state.vocalProfileLibraryOpen;
     in.parallelRouting = routingBox.getSelectedId() == 2;

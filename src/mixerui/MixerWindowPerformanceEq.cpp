@@ -19,14 +19,14 @@ const juce::Colour layerOff { 0xff25303a };
 bool ExternalMixerSetupWindow::optimiseSelectedSongEq()
 {
     // The design needs the analysis: it runs when the one on its way arrives.
-    if (state.wholeSongAnalysisRunning)
+    if (session.analysisRunning)
     {
         state.pendingEqOptimise = true;
         updatePerformanceEqPanel();
         return false;
     }
 
-    if (! state.analysis.tonalMapValid)
+    if (! session.analysis.tonalMapValid)
     {
         if (state.callbacks.requestSongAnalysis != nullptr)
         {
@@ -41,7 +41,7 @@ bool ExternalMixerSetupWindow::optimiseSelectedSongEq()
         return false;
     }
 
-    auto design = state.working.song.performanceEq;
+    auto design = session.working.song.performanceEq;
     design.mode = (PerformanceEqMode) juce::jlimit (1, 3, eqModeBox.getSelectedId());
     design.strengthPercent = (float) eqStrengthSlider.getValue();
     design.vocalSpacePercent = (float) eqVoiceSpaceSlider.getValue();
@@ -50,7 +50,7 @@ bool ExternalMixerSetupWindow::optimiseSelectedSongEq()
     for (size_t i = 0; i < std::size (trims); ++i)
         design.trim[i] = (float) trims[i]->getValue();
 
-    const auto result = designPerformanceEq (state.analysis, state.working.settings, state.working.song, state.liveSpace, design);
+    const auto result = designPerformanceEq (session.analysis, session.working.settings, session.working.song, session.liveSpace, design);
     if (result.failed())
     {
         // The previous design stays.
@@ -60,12 +60,12 @@ bool ExternalMixerSetupWindow::optimiseSelectedSongEq()
     }
 
     performanceEqStatusLabel.setColour (juce::Label::textColourId, statusWhite);
-    state.working.song.performanceEq = design;
+    session.working.song.performanceEq = design;
     refreshPerformanceEqControls();
 
     // A measured venue keeps the layer it gave, so tonight's other songs need not work it out again.
-    const auto& eq = state.working.song.performanceEq;
-    auto& live = state.liveSpace;
+    const auto& eq = session.working.song.performanceEq;
+    auto& live = session.liveSpace;
     if (eq.mode == PerformanceEqMode::withSingerAndVenue && eq.usedVenue && eq.usedMeasuredVenue
         && live.activeCustomName.isNotEmpty())
     {
@@ -75,7 +75,7 @@ bool ExternalMixerSetupWindow::optimiseSelectedSongEq()
 
     if (state.callbacks.commitSongState != nullptr)
     {
-        const auto song = collectSongState (juce::jlimit (0, 2, getMixerKindIndex()));
+        const auto song = collectSongState (currentKind());
         const auto global = collectGlobalSettings();
         const auto committed = state.callbacks.commitSongState (song, global, false);
         if (committed.failed())
@@ -92,7 +92,7 @@ bool ExternalMixerSetupWindow::optimiseSelectedSongEq()
 void ExternalMixerSetupWindow::refreshPerformanceEqControls()
 {
     const RefreshingControls loading (state.refreshingControls);
-    const auto& eq = state.working.song.performanceEq;
+    const auto& eq = session.working.song.performanceEq;
 
     usePerformanceEqToggle.setToggleState (eq.enabled, juce::dontSendNotification);
     eqModeBox.setSelectedId (juce::jlimit (1, 3, (int) eq.mode), juce::dontSendNotification);
@@ -119,11 +119,11 @@ void ExternalMixerSetupWindow::updatePerformanceEqPanel()
 
     eq_panel::PanelFlags flags;
     flags.mixerKind = getMixerKindIndex();
-    flags.analysisInFlight = state.wholeSongAnalysisRunning;
+    flags.analysisInFlight = session.analysisRunning;
     flags.playlistEqProcessing = state.playlistEqProcessing;
     flags.hasPlaylistEqCallback = state.callbacks.optimisePlaylistEq != nullptr;
-    const auto texts = eq_panel::describePerformanceEqPanel (state.working.song, state.working.settings, state.analysis,
-                                                             state.liveSpace, flags);
+    const auto texts = eq_panel::describePerformanceEqPanel (session.working.song, session.working.settings, session.analysis,
+                                                             session.liveSpace, flags);
 
     for (size_t i = 0; i < eqReadinessLabels.size(); ++i)
         eqReadinessLabels[i]->setText (texts.readiness[i], juce::dontSendNotification);
@@ -145,7 +145,7 @@ void ExternalMixerSetupWindow::updatePerformanceEqPanel()
 
 juce::String ExternalMixerSetupWindow::describeEqVocals() const
 {
-    return eq_panel::describeEqVocals (state.working.song, state.working.settings, getMixerKindIndex());
+    return eq_panel::describeEqVocals (session.working.song, session.working.settings, getMixerKindIndex());
 }
 
 //==============================================================================
@@ -160,7 +160,7 @@ void ExternalMixerSetupWindow::paintPerformanceEq (juce::Graphics& g)
     view.layer = state.eqGraphLayer;
     view.selectedPoint = state.eqGraphSelectedPoint;
     view.advancedEqOpen = state.advancedEqOpen;
-    eq_panel::paintPerformanceEqGraph (g, eqGraphBounds, state.working.song.performanceEq, view);
+    eq_panel::paintPerformanceEqGraph (g, eqGraphBounds, session.working.song.performanceEq, view);
 }
 
 eq_panel::TouchState ExternalMixerSetupWindow::eqTouchState() const
@@ -191,7 +191,7 @@ void ExternalMixerSetupWindow::mouseDown (const juce::MouseEvent& e)
         return;
 
     auto touch = eqTouchState();
-    const auto outcome = eq_panel::pressGraph (touch, eqGraphBounds, state.working.song.performanceEq, state.advancedEqOpen,
+    const auto outcome = eq_panel::pressGraph (touch, eqGraphBounds, session.working.song.performanceEq, state.advancedEqOpen,
                                                e.getEventRelativeTo (this).position);
     if (! outcome.handled)
         return;
@@ -205,7 +205,7 @@ void ExternalMixerSetupWindow::mouseDown (const juce::MouseEvent& e)
 void ExternalMixerSetupWindow::mouseDrag (const juce::MouseEvent& e)
 {
     auto touch = eqTouchState();
-    if (! eq_panel::dragGraph (touch, state.working.song.performanceEq, e.getEventRelativeTo (this).position.y))
+    if (! eq_panel::dragGraph (touch, session.working.song.performanceEq, e.getEventRelativeTo (this).position.y))
         return;
     keepEqTouchState (touch);
     repaint (eqGraphBounds);

@@ -26,14 +26,14 @@ int ExternalMixerSetupWindow::rackSlotCount() const
 void ExternalMixerSetupWindow::updateFxSlotEditButtons()
 {
     RefreshingControls loading (state.refreshingControls);
-    const auto& rack = state.working.song.fxSlots;
+    const auto& rack = session.working.song.fxSlots;
 
     bool anyUsed = false, allRecall = true;
     for (int n = 1; n <= rackSlotCount(); ++n)
     {
         const auto& slot = rack[(size_t) n - 1];
         auto& title = at<juce::Label> (controlTable, MixerControl::slotTitle1, n - 1);
-        title.setText ("FX" + juce::String (n) + (n == state.working.selectedFxSlot ? " - EDIT" : ""), juce::dontSendNotification);
+        title.setText ("FX" + juce::String (n) + (n == session.working.selectedFxSlot ? " - EDIT" : ""), juce::dontSendNotification);
 
         const bool used = isFxSlotInUse (slot);
         at<juce::ComboBox> (controlTable, MixerControl::slotChoice1, n - 1).setSelectedId (rackChoiceIdForSlot (slot, currentKind()), juce::dontSendNotification);
@@ -50,7 +50,7 @@ void ExternalMixerSetupWindow::updateFxSlotEditButtons()
 void ExternalMixerSetupWindow::updateFxSlotStatusLabels()
 {
     const int kind = getMixerKindIndex();
-    const auto& rack = state.working.song.fxSlots;
+    const auto& rack = session.working.song.fxSlots;
     for (int n = 1; n <= 4; ++n)
     {
         auto& label = at<juce::Label> (controlTable, MixerControl::slotStatus1, n - 1);
@@ -74,7 +74,7 @@ void ExternalMixerSetupWindow::updateFxSlotStatusLabels()
 void ExternalMixerSetupWindow::refreshFxSlotChoices()
 {
     const int kind = getMixerKindIndex();
-    auto& w = state.working;
+    auto& w = session.working;
     if (kind == 1 && w.singerVenuePageOpen)
     {
         loadSingerMixerSetupControls();
@@ -156,9 +156,9 @@ void ExternalMixerSetupWindow::rebuildRackChoicesForKind()
     }
 
     if (kind == 2)
-        state.working.singerSlotCount = 7;
+        session.working.singerSlotCount = 7;
     else if (kind == 1)
-        state.working.singerSlotCount = juce::jlimit (1, 16, controller->xairChannelCount());
+        session.working.singerSlotCount = juce::jlimit (1, 16, controller->xairChannelCount());
 
     updateFxSlotEditButtons();
     refreshFxSlotChoices();
@@ -172,7 +172,7 @@ void ExternalMixerSetupWindow::updateSingerSetupSummary()
 
 void ExternalMixerSetupWindow::updateGlobalSingerSetupHeader()
 {
-    auto& w = state.working;
+    auto& w = session.working;
     const bool flow8 = getMixerKindIndex() == 2;
     const int count = flow8 ? 7 : juce::jlimit (1, 16, w.singerSlotCount);
     const int h = juce::jlimit (1, count, w.selectedSingerSlot);
@@ -241,7 +241,7 @@ void ExternalMixerSetupWindow::fillFlowVocalProfileBox()
         return;
 
     RefreshingControls loading (state.refreshingControls);
-    auto& w = state.working;
+    auto& w = session.working;
     const int strip = juce::jlimit (1, 7, w.selectedSingerSlot);
     auto& singer = w.song.singers[(size_t) strip - 1];
     const int r = singer.profileSourceChannel;
@@ -280,7 +280,7 @@ juce::Result ExternalMixerSetupWindow::storeSingerSetup (bool commit)
     if (getMixerKindIndex() != 1)
         return juce::Result::ok();
 
-    auto& w = state.working;
+    auto& w = session.working;
     auto stored = ::storeSingerSetup (w, readControlValues());
     w.settings = std::move (stored.settings);
     w.song = std::move (stored.song);

@@ -20,10 +20,10 @@ void ExternalMixerSetupWindow::applyFxRackSlotChoice (int slotIndex)
 
     storeSingerSendControls();
     const int n = slotIndex + 1;
-    auto& w = state.working;
+    auto& w = session.working;
     std::optional<float> songTempo;
-    if (state.analysis.tempoValid)
-        songTempo = state.analysis.bpm;
+    if (session.analysis.tempoValid)
+        songTempo = session.analysis.bpm;
 
     if (applyRackChoice (w.song.fxSlots[(size_t) slotIndex], currentKind(), n, rackChoiceBox (n).getSelectedId(),
                          recallGlobalRackToggle.getToggleState(), songTempo))
@@ -56,7 +56,7 @@ bool ExternalMixerSetupWindow::keepGlobalFxEditStaged()
 {
     if (! state.fxEditStaged)
         return false;
-    state.working.song.space = collectVocalSpaceState();
+    session.working.song.space = collectVocalSpaceState();
     showVocalStatus (RackEditText::designEdited, MixerWindowLook::accent);
     return true;
 }
@@ -70,7 +70,7 @@ void ExternalMixerSetupWindow::sendGlobalFxParameterLive (int knob)
     if (keepGlobalFxEditStaged())
         return;
 
-    auto& w = state.working;
+    auto& w = session.working;
     const auto space = collectVocalSpaceState();
     const auto definitions = buildXAirFxParameterCatalogue (space.algorithm);
     if (knob >= definitions.size())
@@ -79,7 +79,7 @@ void ExternalMixerSetupWindow::sendGlobalFxParameterLive (int knob)
     pushGlobalSettingsToController (false);
     const int m = juce::jlimit (1, 4, space.fxSlot);
     const float saved = space.effectParam[(size_t) knob];
-    const float live = translateFxParametersForLiveSpace (state.liveSpace, space.algorithm, definitions, space.effectParam)[(size_t) knob];
+    const float live = translateFxParametersForLiveSpace (session.liveSpace, space.algorithm, definitions, space.effectParam)[(size_t) knob];
     const auto& definition = definitions.getReference (knob);
     const auto result = controller->setXAirFxParameter (m, knob + 1, definition, live);
     if (result.failed())
@@ -102,13 +102,13 @@ void ExternalMixerSetupWindow::sendGlobalFxSendLive()
     if (keepGlobalFxEditStaged())
         return;
 
-    auto& w = state.working;
+    auto& w = session.working;
     pushGlobalSettingsToController (false);
     const int m = juce::jlimit (1, 4, fxRackSlotBox.getSelectedId());
     const bool parallel = routingBox.getSelectedId() == 2;
     const int channel = juce::jlimit (1, 16, parallel ? fxFeedBox.getSelectedId() : singerProfileBox.getSelectedId());
     const float songDb = (float) selectedSlotSendSlider.getValue();
-    const float liveDb = liveSpaceAdjustedXAirSendDb (state.liveSpace, w.song.fxSlots[(size_t) m - 1].algorithm, songDb);
+    const float liveDb = liveSpaceAdjustedXAirSendDb (session.liveSpace, w.song.fxSlots[(size_t) m - 1].algorithm, songDb);
     const auto result = controller->applyXAirFxSends (channel, m, liveDb,
                                                       parallel ? DazodVocalRouting::parallel : DazodVocalRouting::direct);
     if (result.failed())
@@ -132,7 +132,7 @@ void ExternalMixerSetupWindow::applyLiveSongFxEdit (int slotIndex, int parameter
         return;
     if (parameterIndex < 0 || parameterIndex >= (kind == 1 ? smartVocalNumFxParams : 2))
         return;
-    if (! isFxSlotInUse (state.working.song.fxSlots[(size_t) slotIndex]))
+    if (! isFxSlotInUse (session.working.song.fxSlots[(size_t) slotIndex]))
         return;
 
     if (kind == 1)
@@ -143,7 +143,7 @@ void ExternalMixerSetupWindow::applyLiveSongFxEdit (int slotIndex, int parameter
 
 void ExternalMixerSetupWindow::applyLiveXAirSongFxEdit (int n, int i, float value)
 {
-    auto& w = state.working;
+    auto& w = session.working;
     auto& slot = w.song.fxSlots[(size_t) n - 1];
     const auto definitions = buildXAirFxParameterCatalogue (slot.algorithm);
     if (! storeLiveXAirParameter (slot, i, value).has_value())
@@ -151,7 +151,7 @@ void ExternalMixerSetupWindow::applyLiveXAirSongFxEdit (int n, int i, float valu
 
     rackChoiceBox (n).setSelectedId (slot.algorithm + RackChoiceId::xairTypeBase, juce::dontSendNotification);
     pushGlobalSettingsToController (false);
-    const auto translated = translateFxParametersForLiveSpace (state.liveSpace, slot.algorithm, definitions, slot.effectParam);
+    const auto translated = translateFxParametersForLiveSpace (session.liveSpace, slot.algorithm, definitions, slot.effectParam);
 
     // A slot this window has not delivered yet may run another effect on the mixer: all of it goes.
     juce::Result result = juce::Result::ok();
@@ -186,7 +186,7 @@ void ExternalMixerSetupWindow::applyLiveXAirSongFxEdit (int n, int i, float valu
 
 void ExternalMixerSetupWindow::applyLiveFlow8SongFxEdit (int n, int i, float value)
 {
-    auto& slot = state.working.song.fxSlots[(size_t) n - 1];
+    auto& slot = session.working.song.fxSlots[(size_t) n - 1];
     makeSlotHandSet (slot);
     pushGlobalSettingsToController (false);
 

@@ -24,7 +24,7 @@ void ExternalMixerSetupWindow::runAutoVocalGainStep()
 void ExternalMixerSetupWindow::finishAutoVocalGain (bool success)
 {
     ControllerVocalGainMixer mixer (*controller);
-    const auto outcome = AutoVocalGain (state, mixer, windowClock()).finish (success, micInputBox.getSelectedId(), state.working.settings);
+    const auto outcome = AutoVocalGain (state, mixer, windowClock()).finish (success, micInputBox.getSelectedId(), session.working.settings);
     updateDynamicsEnablement();
 
     using Kind = AutoVocalGain::Outcome::Kind;
@@ -34,7 +34,7 @@ void ExternalMixerSetupWindow::finishAutoVocalGain (bool success)
     if (outcome.kind != Kind::calibrated)
         return;
 
-    ensureSingerSlotConfigured (state.working.selectedSingerSlot);
+    ensureSingerSlotConfigured (session.working.selectedSingerSlot);
     pushGlobalSettingsToController (false);
     updateGlobalSingerSetupHeader();
     dynamicsStatusLabel.setColour (juce::Label::textColourId, MixerWindowLook::success);
@@ -47,7 +47,7 @@ void ExternalMixerSetupWindow::updateSingerLevelStatus()
         return;   // the run's own texts stay
 
     juce::String text;
-    if (mixerKindBox.getSelectedId() == 3)
+    if (currentKind() == DazodExternalMixerKind::flow8)
     {
         const int strip = juce::jlimit (1, 7, singerProfileBox.getSelectedId());
         if (strip == 7)
@@ -58,7 +58,7 @@ void ExternalMixerSetupWindow::updateSingerLevelStatus()
     }
     else
     {
-        const auto& settings = state.working.settings;
+        const auto& settings = session.working.settings;
         if (settings.levelProfileValid)
             text = "Singer level ready: peak " + formatVocalLevelDb (settings.performancePeakDb) + " | RMS " + formatVocalLevelDb (settings.performanceRmsDb)
                  + " | noise " + formatVocalLevelDb (settings.noiseFloorDb);
@@ -68,7 +68,7 @@ void ExternalMixerSetupWindow::updateSingerLevelStatus()
         const auto dynamics = collectVocalDynamicsState();
         if (dynamics.gateEnabled || dynamics.compressorEnabled)
         {
-            const auto targets = computeVocalDynamicsTargets (dynamics, state.analysis, settings);
+            const auto targets = computeVocalDynamicsTargets (dynamics, session.analysis, settings);
             if (targets.gateEnabled)
                 text << " | Gate " << juce::String (targets.gateThresholdDb, 1) << " dB";
             if (targets.compressorEnabled)

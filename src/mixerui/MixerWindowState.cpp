@@ -1,21 +1,5 @@
 #include "mixerui/MixerWindowState.h"
 
-bool MixerWindowState::beginWholeSongAnalysis()
-{
-    if (callbacks.requestSongAnalysis == nullptr || wholeSongAnalysisRunning)
-        return false;
-
-    wholeSongAnalysisRequested = true;
-    wholeSongAnalysisRunning = true;
-    return true;
-}
-
-void MixerWindowState::finishWholeSongAnalysis (DazodExternalMixerAnalysis result)
-{
-    analysis = std::move (result);
-    wholeSongAnalysisRunning = false;
-}
-
 namespace
 {
 juce::String oneDecimal (float value) { return juce::String (value, 1); }

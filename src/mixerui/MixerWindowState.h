@@ -60,22 +60,12 @@ struct MixerWindowCallbacks
     LiveSpaceStore onLiveSpaceChanged;
 };
 
-using MixerBatchCompletion = std::function<void (juce::Result, DazodExternalMixerSongState, DazodExternalMixerGlobalSettings)>;
-
-// The mixer setup window's state apart from its controls: the working copies it edits, the
-// callbacks, the page flags and selections. Plain data, message thread. The auto vocal gain
-// run's fields (autoGainActive, ...) come from its base: started by its button, advanced by the timer.
+// What the mixer setup window holds beside its session: the callbacks, the page flags and the
+// window's own selections. Plain data, message thread. The auto vocal gain run's fields
+// (autoGainActive, ...) come from its base: started by its button, advanced by the timer.
 struct MixerWindowState : AutoVocalGainRun
 {
-    // The song state and global settings being edited, the selections and the singer page flag.
-    MixerWorkingState working;
-    DazodExternalMixerAnalysis analysis;
-    juce::StringArray sourceNames;
     MixerWindowCallbacks callbacks;
-    DazodLiveSpaceSettings liveSpace;
-    int lastAppliedMixerKind = 0;
-    bool batchMode = false;
-    MixerBatchCompletion batchCompletion;
 
     // Pages
     bool smartFxPageOpen = false, backingEqPageOpen = false;
@@ -98,21 +88,12 @@ struct MixerWindowState : AutoVocalGainRun
     juce::File acappellaFile;
     bool voiceCaptureRunning = false;
 
-    // Whole-song analysis: asked for since the window opened / not back yet.
-    bool wholeSongAnalysisRequested = false;
-    bool wholeSongAnalysisRunning = false;
     // PROCESS SELECTED SONG waits for the analysis on its way.
     bool pendingEqOptimise = false;
     // A playlist run's outcome, shown again once the selected song's waiting design is done, so
     // that design's refresh does not hide it.
     struct HeldStatus { juce::String text; juce::Colour colour; };
     std::optional<HeldStatus> playlistEqStatusAfterDesign;
-
-    // Starts a request when one can be made (a host to ask, none running): marks it and returns
-    // true; the caller then shows the running state and asks the host.
-    bool beginWholeSongAnalysis();
-    // Takes a delivered analysis.
-    void finishWholeSongAnalysis (DazodExternalMixerAnalysis result);
 };
 
 // Raises the window's loading flag for a scope, so control callbacks can tell a load from an

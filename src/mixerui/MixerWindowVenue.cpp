@@ -39,7 +39,7 @@ void ExternalMixerSetupWindow::startVenueCalibration()
         return;
     }
 
-    auto& live = state.liveSpace;
+    auto& live = session.liveSpace;
     venuecalibration::readControls (live, measurementInputBox.getSelectedId(), micProfileBox.getSelectedId(),
                                     wirelessBox.getSelectedId(), venueNameEditor.getText());
     pushGlobalSettingsToController (false);
@@ -70,7 +70,7 @@ void ExternalMixerSetupWindow::startVenueCalibrationFromInput()
         return;
     }
 
-    auto& live = state.liveSpace;
+    auto& live = session.liveSpace;
     venuecalibration::readControls (live, measurementInputBox.getSelectedId(), micProfileBox.getSelectedId(),
                                     wirelessBox.getSelectedId(), venueNameEditor.getText());
 
@@ -135,7 +135,7 @@ void ExternalMixerSetupWindow::runVenueCalibrationStep()
 
 VenueMeasurement ExternalMixerSetupWindow::measureVenueDecay()
 {
-    return venueCalibration.measureVenue (state.liveSpace, juce::Time::currentTimeMillis());
+    return venueCalibration.measureVenue (session.liveSpace, juce::Time::currentTimeMillis());
 }
 
 void ExternalMixerSetupWindow::finishVenueCalibration (bool success)
@@ -172,7 +172,7 @@ void ExternalMixerSetupWindow::finishVenueCalibration (bool success)
         return;
     }
     const auto& venue = measurement.venue;
-    venuecalibration::storeMeasuredVenue (state.liveSpace, venue);
+    venuecalibration::storeMeasuredVenue (session.liveSpace, venue);
     // The venue is switched on as it is stored; the toggle shows it, as the commit reads it.
     useLiveSpaceToggle.setToggleState (true, juce::dontSendNotification);
 
@@ -201,7 +201,7 @@ void ExternalMixerSetupWindow::fillVenueSourceCombo()
     const bool wasRefreshing = state.refreshingControls;
     state.refreshingControls = true;
 
-    const auto& live = state.liveSpace;
+    const auto& live = session.liveSpace;
     venueSourceBox.clear (juce::dontSendNotification);
     for (int id = 1; id <= 7; ++id)
         venueSourceBox.addItem ("Built-in estimate: " + venueTypeName (id), id);
@@ -228,7 +228,7 @@ void ExternalMixerSetupWindow::fillVenueSourceCombo()
 
 void ExternalMixerSetupWindow::venueSourceChanged()
 {
-    auto& live = state.liveSpace;
+    auto& live = session.liveSpace;
     const int id = venueSourceBox.getSelectedId();
     if (id >= savedVenueIdBase)
     {
@@ -245,13 +245,13 @@ void ExternalMixerSetupWindow::venueSourceChanged()
 
 void ExternalMixerSetupWindow::audienceLoadChanged()
 {
-    state.liveSpace.audienceLoadId = juce::jlimit (1, 4, audienceBox.getSelectedId());
+    session.liveSpace.audienceLoadId = juce::jlimit (1, 4, audienceBox.getSelectedId());
     runVenueChangeChain();
 }
 
 void ExternalMixerSetupWindow::furnishingChanged()
 {
-    state.liveSpace.furnishingId = juce::jlimit (1, 4, furnishingBox.getSelectedId());
+    session.liveSpace.furnishingId = juce::jlimit (1, 4, furnishingBox.getSelectedId());
     runVenueChangeChain();
 }
 
@@ -276,11 +276,11 @@ void ExternalMixerSetupWindow::runVenueChangeChain()
 
 void ExternalMixerSetupWindow::refreshVenueCurve()
 {
-    auto& eq = state.working.song.performanceEq;
+    auto& eq = session.working.song.performanceEq;
     if (! eq.designed || eq.mode != PerformanceEqMode::withSingerAndVenue)
         return;
 
-    auto& live = state.liveSpace;
+    auto& live = session.liveSpace;
     live.applyVenueCurve (eq);
     if (! eq.usedMeasuredVenue || live.activeCustomName.isEmpty())
         return;

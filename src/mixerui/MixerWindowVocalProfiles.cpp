@@ -18,7 +18,7 @@ void ExternalMixerSetupWindow::showVocalStatus (const juce::String& text, juce::
 void ExternalMixerSetupWindow::refreshVocalProfileLibrary()
 {
     RefreshingControls loading (state.refreshingControls);
-    const auto& w = state.working;
+    const auto& w = session.working;
     const auto& singers = w.settings.singers;
 
     int saved = 0, participants = 0;
@@ -59,8 +59,8 @@ void ExternalMixerSetupWindow::refreshVocalProfileLibrary()
 
 int ExternalMixerSetupWindow::vocalProfileSlotForCapture() const
 {
-    return vocallibrary::slotForCapture (state.working, getMixerKindIndex(), state.selectedLibraryProfile,
-                                         state.working.singerVenuePageOpen && ! state.backingEqPageOpen);
+    return vocallibrary::slotForCapture (session.working, getMixerKindIndex(), state.selectedLibraryProfile,
+                                         session.working.singerVenuePageOpen && ! state.backingEqPageOpen);
 }
 
 void ExternalMixerSetupWindow::saveCapturedVocalProfile (const DazodVoiceBandProfile& low, const DazodVoiceBandProfile& mid,
@@ -80,7 +80,7 @@ void ExternalMixerSetupWindow::saveCapturedVocalProfile (const DazodVoiceBandPro
         return;
     }
 
-    auto defaultName = state.working.settings.singers[(size_t) slot - 1].name.trim();
+    auto defaultName = session.working.settings.singers[(size_t) slot - 1].name.trim();
     if (defaultName.isEmpty())
         defaultName = suggested.trim();
     if (defaultName.isEmpty())
@@ -112,7 +112,7 @@ void ExternalMixerSetupWindow::storeVocalProfileInLibrary (int slot, const Dazod
 {
     using namespace MixerWindowLook;
     const int kind = getMixerKindIndex();
-    state.selectedLibraryProfile = vocallibrary::storeProfile (state.working, kind, slot, { low, mid, high, whole }, name,
+    state.selectedLibraryProfile = vocallibrary::storeProfile (session.working, kind, slot, { low, mid, high, whole }, name,
                                                                state.selectedLibraryProfile);
     if (kind == 1)
         pushGlobalSettingsToController (false);
@@ -140,9 +140,9 @@ void ExternalMixerSetupWindow::storeVocalProfileInLibrary (int slot, const Dazod
 void ExternalMixerSetupWindow::renameSelectedVocalProfile()
 {
     const int n = state.selectedLibraryProfile;
-    if (n < 1 || n > numSingerProfiles || ! state.working.settings.singers[(size_t) n - 1].configured)
+    if (n < 1 || n > numSingerProfiles || ! session.working.settings.singers[(size_t) n - 1].configured)
         return;
-    const auto& profile = state.working.settings.singers[(size_t) n - 1];
+    const auto& profile = session.working.settings.singers[(size_t) n - 1];
     const auto previous = profile.name.trim();
 
     auto* dialog = new juce::AlertWindow ("Rename Vocal Profile", "Change the reusable singer/profile name.",
@@ -161,7 +161,7 @@ void ExternalMixerSetupWindow::renameSelectedVocalProfile()
 
 void ExternalMixerSetupWindow::renameVocalProfile (int profileNumber, const juce::String& previousName, const juce::String& typedText)
 {
-    if (! vocallibrary::renameProfile (state.working.settings, profileNumber, previousName, typedText))
+    if (! vocallibrary::renameProfile (session.working.settings, profileNumber, previousName, typedText))
         return;
     const auto result = commitLibraryChange();
     refreshVocalProfileLibrary();
@@ -172,9 +172,9 @@ void ExternalMixerSetupWindow::renameVocalProfile (int profileNumber, const juce
 void ExternalMixerSetupWindow::confirmDeleteSelectedVocalProfile()
 {
     const int n = state.selectedLibraryProfile;
-    if (n < 1 || n > numSingerProfiles || ! state.working.settings.singers[(size_t) n - 1].configured)
+    if (n < 1 || n > numSingerProfiles || ! session.working.settings.singers[(size_t) n - 1].configured)
         return;
-    const auto shown = vocallibrary::shownName (state.working.settings.singers[(size_t) n - 1], n);
+    const auto shown = vocallibrary::shownName (session.working.settings.singers[(size_t) n - 1], n);
 
     juce::String message = "Delete '" + shown + "' from the reusable Vocal Profile Library?\n\n"
                            "Any songs using this profile will no longer be able to use its voice fingerprint.";
@@ -195,7 +195,7 @@ void ExternalMixerSetupWindow::confirmDeleteSelectedVocalProfile()
 
 void ExternalMixerSetupWindow::removeVocalProfileFromLibrary (int slot, const juce::String& shownName)
 {
-    vocallibrary::removeProfile (state.working, getMixerKindIndex(), slot, shownName);
+    vocallibrary::removeProfile (session.working, getMixerKindIndex(), slot, shownName);
     state.selectedLibraryProfile = 0;
     const auto result = commitLibraryChange();
     refreshVocalProfileLibrary();
@@ -206,7 +206,7 @@ void ExternalMixerSetupWindow::removeVocalProfileFromLibrary (int slot, const ju
 
 void ExternalMixerSetupWindow::setEqVocalProfileSelection (int slot, bool ticked)
 {
-    const auto outcome = vocallibrary::setParticipant (state.working, getMixerKindIndex(), slot, ticked);
+    const auto outcome = vocallibrary::setParticipant (session.working, getMixerKindIndex(), slot, ticked);
     if (outcome == vocallibrary::Participation::unchanged)
         return;
     if (outcome == vocallibrary::Participation::full)
@@ -242,8 +242,8 @@ void ExternalMixerSetupWindow::showLibraryCommitFailure (const juce::Result& res
 void ExternalMixerSetupWindow::updateVocalProfileStatus()
 {
     const int kind = getMixerKindIndex();
-    const DazodSingerProfile* flowProfile = kind == 2 ? singerProfileForSlot (juce::jlimit (1, 7, state.working.selectedSingerSlot)) : nullptr;
-    vocalProfileStatusLabel.setText (vocallibrary::statusText (state.working, kind, state.backingEqPageOpen, flowProfile),
+    const DazodSingerProfile* flowProfile = kind == 2 ? singerProfileForSlot (juce::jlimit (1, 7, session.working.selectedSingerSlot)) : nullptr;
+    vocalProfileStatusLabel.setText (vocallibrary::statusText (session.working, kind, state.backingEqPageOpen, flowProfile),
                                      juce::dontSendNotification);
 }
 

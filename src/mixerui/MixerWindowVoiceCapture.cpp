@@ -10,7 +10,7 @@
 bool ExternalMixerSetupWindow::startVoiceCaptureAdmitted()
 {
     const int kind = getMixerKindIndex();
-    const bool singerPage = state.working.singerVenuePageOpen && ! state.smartFxPageOpen && ! state.backingEqPageOpen;
+    const bool singerPage = session.working.singerVenuePageOpen && ! state.smartFxPageOpen && ! state.backingEqPageOpen;
     if (! (kind == 2 || (kind == 0 && singerPage)))
         return false;
     if (state.voiceCaptureRunning || state.acappellaAnalysisRunning)
@@ -60,7 +60,7 @@ void ExternalMixerSetupWindow::startVoiceCalibration()
 
     if (! startVoiceCaptureAdmitted())
         return;
-    if (getMixerKindIndex() == 2 && juce::jlimit (1, 7, state.working.selectedSingerSlot) == 7)
+    if (getMixerKindIndex() == 2 && juce::jlimit (1, 7, session.working.selectedSingerSlot) == 7)
     {
         showVocalStatus ("FLOW USB/BT is a playback strip, not a FLOW recording input. Select Input 1-4, 5/6 or 7/8, or use IMPORT A CAPPELLA.", waiting);
         return;
@@ -73,7 +73,7 @@ void ExternalMixerSetupWindow::startVoiceCaptureFromInput()
 {
     using namespace MixerWindowLook;
     const int kind = getMixerKindIndex();
-    const int strip = juce::jlimit (1, 7, state.working.selectedSingerSlot);
+    const int strip = juce::jlimit (1, 7, session.working.selectedSingerSlot);
     if (! startVoiceCaptureAdmitted() || (kind == 2 && strip == 7))
         return;
 
@@ -136,7 +136,7 @@ void ExternalMixerSetupWindow::finishVoiceCaptureFromInput (bool success)
         return;
     }
 
-    const auto suggested = flow8 ? "FLOW Vocal " + juce::String (juce::jlimit (1, 6, state.working.selectedSingerSlot))
+    const auto suggested = flow8 ? "FLOW Vocal " + juce::String (juce::jlimit (1, 6, session.working.selectedSingerSlot))
                                  : juce::String ("Performance EQ Vocal Profile");
     saveCapturedVocalProfile (low, mid, high, wholeVoiceOf (low, mid, high), suggested,
                               flow8 ? "FLOW VOCAL PROFILE CAPTURED" : "VOCAL PROFILE CAPTURED");
@@ -193,7 +193,7 @@ void ExternalMixerSetupWindow::finishVoiceProfileCapture (const VoiceRtaCapture:
 {
     using namespace MixerWindowLook;
     state.voiceCaptureRunning = false;
-    auto& w = state.working;
+    auto& w = session.working;
     auto& settings = w.settings;
 
     if (! result.success)

@@ -40,7 +40,7 @@ SourceStripControls ExternalMixerSetupWindow::readStripValues (const SourceStrip
 MixerControlValues ExternalMixerSetupWindow::readControlValues() const
 {
     MixerControlValues v;
-    v.mixerKindId = mixerKindBox.getSelectedId();
+    v.mixerKindId = mixerKindBoxId (currentKind());
     v.recallOnPlay = recallOnPlayToggle.getToggleState();
     v.mixerIp = mixerIpEditor.getText();
     v.flow8OutputId = flow8OutputBox.getSelectedId();
@@ -83,19 +83,19 @@ MixerControlValues ExternalMixerSetupWindow::readControlValues() const
 
 DazodExternalMixerGlobalSettings ExternalMixerSetupWindow::collectGlobalSettings()
 {
-    if (getMixerKindIndex() == 1 && state.working.singerVenuePageOpen)
+    if (getMixerKindIndex() == 1 && session.working.singerVenuePageOpen)
         storeSingerSetup (false);
-    return ::collectGlobalSettings (state.working, readControlValues());
+    return ::collectGlobalSettings (session.working, readControlValues());
 }
 
 DazodExternalMixerSongState ExternalMixerSetupWindow::getSongState()
 {
-    return collectSongState (getMixerKindIndex());
+    return collectSongState (currentKind());
 }
 
-DazodExternalMixerSongState ExternalMixerSetupWindow::collectSongState (int kind)
+DazodExternalMixerSongState ExternalMixerSetupWindow::collectSongState (DazodExternalMixerKind kind)
 {
-    return ::collectSongState (state.working, readControlValues(), (DazodExternalMixerKind) juce::jlimit (0, 2, kind));
+    return ::collectSongState (session.working, readControlValues(), kind);
 }
 
 void ExternalMixerSetupWindow::commitWorkingState()
@@ -113,34 +113,34 @@ void ExternalMixerSetupWindow::commitWorkingState()
 
 void ExternalMixerSetupWindow::usePerformanceEqToggled()
 {
-    state.working.song.performanceEq.enabled = usePerformanceEqToggle.getToggleState();
+    session.working.song.performanceEq.enabled = usePerformanceEqToggle.getToggleState();
     commitWorkingState();
     updatePerformanceEqPanel();
 }
 
 DazodSmartVocalDynamicsState ExternalMixerSetupWindow::collectVocalDynamicsState() const
 {
-    return ::collectVocalDynamicsState (state.working, readControlValues());
+    return ::collectVocalDynamicsState (session.working, readControlValues());
 }
 
 DazodSmartVocalSpaceState ExternalMixerSetupWindow::collectVocalSpaceState() const
 {
-    return ::collectVocalSpaceState (state.working, readControlValues());
+    return ::collectVocalSpaceState (session.working, readControlValues());
 }
 
 void ExternalMixerSetupWindow::storeSingerSendControls()
 {
-    ::storeSingerSendControls (state.working, readControlValues());
+    ::storeSingerSendControls (session.working, readControlValues());
 }
 
 void ExternalMixerSetupWindow::ensureSingerSlotConfigured (int slot)
 {
-    ::ensureSingerSlotConfigured (state.working, slot);
+    ::ensureSingerSlotConfigured (session.working, slot);
 }
 
 DazodSingerProfile* ExternalMixerSetupWindow::singerProfileForSlot (int slot)
 {
-    return ::singerProfileForSlot (state.working, currentKind(), slot);
+    return ::singerProfileForSlot (session.working, currentKind(), slot);
 }
 
 //==============================================================================
@@ -148,7 +148,7 @@ DazodSingerProfile* ExternalMixerSetupWindow::singerProfileForSlot (int slot)
 
 int ExternalMixerSetupWindow::currentMixerModelIndex() const
 {
-    return ::currentMixerModelIndex (state.working);
+    return ::currentMixerModelIndex (session.working);
 }
 
 juce::String ExternalMixerSetupWindow::currentMixerModelName() const
@@ -161,14 +161,9 @@ DazodSingerMixerSetup& ExternalMixerSetupWindow::currentModelMixerSetup (DazodSi
     return ::currentModelMixerSetup (profile, currentMixerModelIndex());
 }
 
-void ExternalMixerSetupWindow::prepareSingersAndRack()
-{
-    ::prepareSingersAndRack (state.working, state.working.song.kind);
-}
-
 bool ExternalMixerSetupWindow::selectSingerSlot (int singerSlot, int fxSlot)
 {
-    return ::selectSingerSlot (state.working, singerSlot, fxSlot);
+    return ::selectSingerSlot (session.working, singerSlot, fxSlot);
 }
 
 void ExternalMixerSetupWindow::reloadSelectionControls()
@@ -176,7 +171,7 @@ void ExternalMixerSetupWindow::reloadSelectionControls()
     RefreshingControls loading (state.refreshingControls);
     refreshFxRackControls();
     loadDynamicsControls();
-    vocalLeadSlider.setValue (state.working.settings.preferredVocalLeadDb, juce::dontSendNotification);
+    vocalLeadSlider.setValue (session.working.settings.preferredVocalLeadDb, juce::dontSendNotification);
     updateMixerKindEnablement();
     updateDynamicsEnablement();
     updateVocalProfileStatus();
@@ -188,30 +183,30 @@ void ExternalMixerSetupWindow::reloadSelectionControls()
 
 void ExternalMixerSetupWindow::selectSingerAndFxSlot (int singerSlot, int fxSlot)
 {
-    ::selectSingerAndFxSlot (state.working, currentKind(), singerSlot, fxSlot);
+    ::selectSingerAndFxSlot (session.working, currentKind(), singerSlot, fxSlot);
     pushGlobalSettingsToController (false);
     reloadSelectionControls();
 }
 
 void ExternalMixerSetupWindow::loadSingerVoiceProfile (int slot)
 {
-    ::loadSingerVoiceProfile (state.working, slot);
+    ::loadSingerVoiceProfile (session.working, slot);
     pushGlobalSettingsToController (false);
 }
 
 void ExternalMixerSetupWindow::makeDefaultSingerMixerSetup (DazodSingerProfile& profile, int slot)
 {
-    ::makeDefaultSingerMixerSetup (profile, slot, state.working.song);
+    ::makeDefaultSingerMixerSetup (profile, slot, session.working.song);
 }
 
 int ExternalMixerSetupWindow::applySingerMixerSetup (int singerSlot)
 {
-    return (int) ::applySingerMixerSetup (state.working, currentKind(), singerSlot);
+    return (int) ::applySingerMixerSetup (session.working, currentKind(), singerSlot);
 }
 
 void ExternalMixerSetupWindow::selectDefaultSinger()
 {
-    if (! ::selectDefaultSinger (state.working, currentKind()))
+    if (! ::selectDefaultSinger (session.working, currentKind()))
         return;
 
     pushGlobalSettingsToController (false);
@@ -223,7 +218,7 @@ void ExternalMixerSetupWindow::selectDefaultSinger()
 
 void ExternalMixerSetupWindow::loadDefaultOrSelectedSinger()
 {
-    if (state.working.settings.defaultSingerConfigured)
+    if (session.working.settings.defaultSingerConfigured)
         selectDefaultSinger();
     else
         loadSingerMixerSetupControls();
@@ -261,8 +256,8 @@ void ExternalMixerSetupWindow::loadSingerMixerSetupControls()
 {
     auto v = readControlValues();
     if (v.singerProfileId <= 0)
-        v.singerProfileId = state.working.selectedSingerSlot;
-    ::loadSingerMixerSetupControls (state.working, currentKind(), v);
+        v.singerProfileId = session.working.selectedSingerSlot;
+    ::loadSingerMixerSetupControls (session.working, currentKind(), v);
     if (currentKind() == DazodExternalMixerKind::xair)
         showSingerSetupControlValues (v);
 }
@@ -270,13 +265,13 @@ void ExternalMixerSetupWindow::loadSingerMixerSetupControls()
 void ExternalMixerSetupWindow::loadDynamicsControls()
 {
     auto v = readControlValues();
-    ::loadDynamicsControls (state.working, currentKind(), v);
+    ::loadDynamicsControls (session.working, currentKind(), v);
     if (currentKind() == DazodExternalMixerKind::xair)
         vocalChannelBox.setSelectedId (v.vocalChannelId, juce::dontSendNotification);
     includeGateToggle.setToggleState (v.includeGate, juce::dontSendNotification);
     includeCompressorToggle.setToggleState (v.includeCompressor, juce::dontSendNotification);
     recallDynamicsToggle.setToggleState (v.recallDynamics, juce::dontSendNotification);
-    vocalLeadSlider.setValue (state.working.settings.preferredVocalLeadDb, juce::dontSendNotification);
+    vocalLeadSlider.setValue (session.working.settings.preferredVocalLeadDb, juce::dontSendNotification);
 }
 
 void ExternalMixerSetupWindow::showRackControlValues (const MixerControlValues& v)
@@ -293,7 +288,7 @@ void ExternalMixerSetupWindow::showRackControlValues (const MixerControlValues& 
 void ExternalMixerSetupWindow::refreshFxRackControls()
 {
     auto v = readControlValues();
-    ::loadFxRackControls (state.working, v);
+    ::loadFxRackControls (session.working, v);
     showRackControlValues (v);
     refreshFxParameterControls();
     selectedSlotSendSlider.setValue (v.sendDb, juce::dontSendNotification);
@@ -304,7 +299,7 @@ void ExternalMixerSetupWindow::refreshFxRackControls()
 void ExternalMixerSetupWindow::refreshFxParameterControls()
 {
     RefreshingControls loading (state.refreshingControls);
-    const int type = fxParameterType (state.working.song.space, smartEffectBox.getSelectedId());
+    const int type = fxParameterType (session.working.song.space, smartEffectBox.getSelectedId());
     const auto sliders = ::fxParameterSliders (type);
     const auto definitions = buildXAirFxParameterCatalogue (type);
     fxParameterCount = (int) sliders.size();
@@ -347,7 +342,7 @@ void ExternalMixerSetupWindow::updateDynamicsEnablement()
 void ExternalMixerSetupWindow::adoptMixerChannelNames()
 {
     const auto channelName = [this] (int channel, juce::String& name) { return controller->getChannelName (channel, name); };
-    const bool changed = ::adoptMixerChannelNames (state.working, currentKind(), controller->isMonitorRunning(), channelName);
+    const bool changed = ::adoptMixerChannelNames (session.working, currentKind(), controller->isMonitorRunning(), channelName);
 
     juce::String reported;
     if (currentKind() == DazodExternalMixerKind::xair)
@@ -366,5 +361,5 @@ void ExternalMixerSetupWindow::adoptMixerChannelNames()
 
 bool ExternalMixerSetupWindow::isVocalProfileUsedBySong (int slot) const
 {
-    return ::isVocalProfileUsedBySong (state.working, slot);
+    return ::isVocalProfileUsedBySong (session.working, slot);
 }

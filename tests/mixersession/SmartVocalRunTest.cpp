@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "mixersession/SmartVocalRun.h"
-#include "mixerui/MixerWindowTestRig.h"
 #include "smartvocal/SmartVocalDesignFixtures.h"
 #include "song/ExternalMixerXml.h"
 #include "song/SongStateTransfer.h"
@@ -199,66 +198,11 @@ Designed designWithTheRun (const Case& c, const juce::Array<juce::MidiDeviceInfo
     return d;
 }
 
-Designed designInTheBatchWindow (const Case& c)
-{
-    MixerWindowTestRig rig;
-    rig.midi.outputs.add ({ "FLOW 8 MIDI", "flow-id" });
-    rig.offers.analysis = true;
-    rig.batchMode = true;
-    rig.global = c.settings;
-    rig.analysis = c.seed;
-    rig.liveSpace = liveVenue();
-    rig.sources = c.sources;
-    rig.multitrack = c.multitrack;
-    auto window = rig.make (c.song);
-
-    Designed d;
-    window->batchCompletion() = [&d] (juce::Result r, DazodExternalMixerSongState s, DazodExternalMixerGlobalSettings g)
-    {
-        d.result = r;
-        d.song = s;
-        d.settings = g;
-    };
-    window->runSmartVocalForSong (true);
-    if (! rig.analysisRequests.empty() && c.delivered.has_value())
-    {
-        d.analysisRequests = (int) rig.analysisRequests.size();
-        rig.analysisRequests[0] (*c.delivered);
-    }
-    return d;
-}
-
 juce::String storedText (const DazodExternalMixerSongState& song)
 {
     PlaylistItem item;
     copySongStateIntoPlaylistItem (item, song);
     return buildExternalMixerXml (item);
-}
-
-void expectSameSettings (const DazodExternalMixerGlobalSettings& a, const DazodExternalMixerGlobalSettings& b)
-{
-    EXPECT_EQ (writeSingerProfilesXml (a), writeSingerProfilesXml (b));
-    EXPECT_EQ (a.xairHost, b.xairHost);
-    EXPECT_EQ (a.xairPort, b.xairPort);
-    EXPECT_EQ (a.lastXAirModel, b.lastXAirModel);
-    EXPECT_EQ (a.defaultSingerConfigured, b.defaultSingerConfigured);
-    EXPECT_EQ (a.defaultSingerChannel, b.defaultSingerChannel);
-    EXPECT_EQ (a.flow8MidiIdentifier, b.flow8MidiIdentifier);
-    EXPECT_EQ (a.flow8MidiName, b.flow8MidiName);
-    EXPECT_EQ (a.voiceProfileName, b.voiceProfileName);
-    EXPECT_EQ (a.levelProfileValid, b.levelProfileValid);
-    EXPECT_EQ (a.levelChannel, b.levelChannel);
-    EXPECT_FLOAT_EQ (a.calibratedGainDb, b.calibratedGainDb);
-    EXPECT_FLOAT_EQ (a.performancePeakDb, b.performancePeakDb);
-    EXPECT_FLOAT_EQ (a.performanceRmsDb, b.performanceRmsDb);
-    EXPECT_FLOAT_EQ (a.noiseFloorDb, b.noiseFloorDb);
-    EXPECT_FLOAT_EQ (a.preferredVocalLeadDb, b.preferredVocalLeadDb);
-    for (size_t i = 0; i < a.singers.size(); ++i)
-    {
-        EXPECT_EQ (a.singers[i].configured, b.singers[i].configured) << i;
-        EXPECT_EQ (a.singers[i].mixerSetupConfigured, b.singers[i].mixerSetupConfigured) << i;
-        EXPECT_EQ (a.singers[i].channel, b.singers[i].channel) << i;
-    }
 }
 
 // A design as text, every stored field of the song and the settings: what the golden files hold.
@@ -288,6 +232,8 @@ juce::File goldenFile (size_t index)
 }
 } // namespace
 
+// The golden files hold what the Smart FX batch stored for each song when it still designed in a
+// hidden mixer window (DAZOD_WRITE_SMART_FX_GOLDEN=1 rewrites them from the run).
 TEST (SmartVocalRun, DesignsEachSongAsTheBatchWindowDid)
 {
     juce::Array<juce::MidiDeviceInfo> outputs;
@@ -298,25 +244,13 @@ TEST (SmartVocalRun, DesignsEachSongAsTheBatchWindowDid)
     {
         const auto& c = all[i];
         SCOPED_TRACE (c.name);
-        const auto before = designInTheBatchWindow (c);
-        const auto after = designWithTheRun (c, outputs);
+        const auto designed = designWithTheRun (c, outputs);
         if (writeGolden)
         {
             goldenFile (i).getParentDirectory().createDirectory();
-            ASSERT_TRUE (goldenFile (i).replaceWithText (describe (before), false, false, "\n"));
+            ASSERT_TRUE (goldenFile (i).replaceWithText (describe (designed), false, false, "\n"));
         }
-        EXPECT_EQ (describe (after), goldenFile (i).loadFileAsString());
-
-        EXPECT_EQ (after.result.wasOk(), before.result.wasOk());
-        EXPECT_EQ (after.result.getErrorMessage(), before.result.getErrorMessage());
-        EXPECT_EQ (after.analysisRequests, before.analysisRequests);
-        // A failed song stores nothing: only what a success stores is compared.
-        if (before.result.wasOk())
-        {
-            EXPECT_TRUE (after.song == before.song);
-            EXPECT_EQ (storedText (after.song), storedText (before.song));
-            expectSameSettings (after.settings, before.settings);
-        }
+        EXPECT_EQ (describe (designed), goldenFile (i).loadFileAsString());
     }
 }
 

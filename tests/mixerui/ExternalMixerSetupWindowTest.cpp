@@ -79,7 +79,6 @@ struct WindowRig : MixerWindowTestRig
         DazodExternalMixerKind kind = DazodExternalMixerKind::none;
         bool multitrack = false;
         bool withAnalysisCallback = true;
-        bool batchMode = false;
         juce::String host;
         int port = 10024;
     };
@@ -92,7 +91,6 @@ struct WindowRig : MixerWindowTestRig
         global.xairPort = options.port;
         analysis.multitrack = multitrack = options.multitrack;
         sources = { options.multitrack ? "Drums" : "Backing Track" };
-        batchMode = options.batchMode;
     }
 
     std::unique_ptr<ExternalMixerSetupWindow> make() { return MixerWindowTestRig::make (options.kind); }
@@ -120,7 +118,7 @@ TEST (ExternalMixerSetupWindow, OpensAt1280By760OnTheMixerPageWithTheStatusLineA
     EXPECT_EQ (window->getWidth(), 1280);
     EXPECT_EQ (window->getHeight(), 760);
     const auto& s = window->getState();
-    EXPECT_FALSE (s.smartFxPageOpen || s.backingEqPageOpen || s.working.singerVenuePageOpen || s.advancedEqOpen || s.vocalProfileLibraryOpen);
+    EXPECT_FALSE (s.smartFxPageOpen || s.backingEqPageOpen || window->getSession().working.singerVenuePageOpen || s.advancedEqOpen || s.vocalProfileLibraryOpen);
     EXPECT_EQ (s.eqGraphLayer, 0);
     EXPECT_EQ (s.eqGraphSelectedPoint, -1);
     EXPECT_EQ (s.selectedLibraryProfile, -1);
@@ -150,7 +148,7 @@ TEST (ExternalMixerSetupWindow, TheKindBoxShowsTheSongsKind)
         WindowRig rig (o);
         auto window = rig.make();
         EXPECT_EQ (window->getMixerKindIndex(), (int) kind);
-        EXPECT_EQ (window->getState().lastAppliedMixerKind, (int) kind);
+        EXPECT_EQ (window->getSession().getKind(), kind);
     }
 }
 
@@ -161,8 +159,8 @@ TEST (ExternalMixerSetupWindow, TheFirstTickOfASingleTrackSongAsksForTheAnalysis
 
     window->runTimerTick();
     EXPECT_EQ (rig.requests(), 1);
-    EXPECT_TRUE (window->getState().wholeSongAnalysisRequested);
-    EXPECT_TRUE (window->getState().wholeSongAnalysisRunning);
+    EXPECT_TRUE (window->getSession().analysisRequested);
+    EXPECT_TRUE (window->getSession().analysisRunning);
     EXPECT_EQ (statusOf (*window), analysingWholeSongText);
     EXPECT_FALSE (buttonOf (*window, MixerControl::analyseAudioButton).isEnabled());
 
@@ -175,7 +173,7 @@ TEST (ExternalMixerSetupWindow, TheFirstTickOfASingleTrackSongAsksForTheAnalysis
 
     ASSERT_EQ (rig.analysisRequests.size(), 1u);
     rig.analysisRequests.front() (measuredSong());
-    EXPECT_FALSE (window->getState().wholeSongAnalysisRunning);
+    EXPECT_FALSE (window->getSession().analysisRunning);
     EXPECT_TRUE (buttonOf (*window, MixerControl::analyseAudioButton).isEnabled());
     EXPECT_TRUE (statusOf (*window).startsWith ("Audio intelligence: -12.3 LUFS - target -14.0"));
 
@@ -196,7 +194,7 @@ TEST (ExternalMixerSetupWindow, AMultitrackSongIsNeverAnalysedByTheTimerAndAWind
         for (int i = 0; i < 5; ++i)
             window->runTimerTick();
         EXPECT_EQ (rig.requests(), 0);
-        EXPECT_FALSE (window->getState().wholeSongAnalysisRequested);
+        EXPECT_FALSE (window->getSession().analysisRequested);
         EXPECT_TRUE (statusOf (*window).endsWith (" - full multitrack Smart Vocal analysis not ready"));
     }
     {
@@ -206,8 +204,8 @@ TEST (ExternalMixerSetupWindow, AMultitrackSongIsNeverAnalysedByTheTimerAndAWind
         auto window = rig.make();
         window->runTimerTick();
         window->requestWholeSongAnalysis();
-        EXPECT_FALSE (window->getState().wholeSongAnalysisRequested);
-        EXPECT_FALSE (window->getState().wholeSongAnalysisRunning);
+        EXPECT_FALSE (window->getSession().analysisRequested);
+        EXPECT_FALSE (window->getSession().analysisRunning);
         EXPECT_NE (statusOf (*window), analysingWholeSongText);
     }
 }
@@ -221,29 +219,6 @@ TEST (ExternalMixerSetupWindow, AResultArrivingAfterTheWindowClosedIsDropped)
     window.reset();
     rig.analysisRequests.front() (measuredSong());   // must not touch the deleted window
     SUCCEED();
-}
-
-TEST (ExternalMixerSetupWindow, ABatchWindowRunsNoTimerStartsNoMonitorAndGoesByAPostedMessage)
-{
-    FakeXrMixer mixer;
-    ASSERT_TRUE (mixer.start());
-
-    WindowRig::Options o;
-    o.batchMode = true;
-    o.kind = DazodExternalMixerKind::xair;
-    o.host = "127.0.0.1";
-    o.port = mixer.getPort();
-    WindowRig rig (o);
-    auto* window = rig.make().release();
-
-    EXPECT_FALSE (window->isTimerRunning());
-    EXPECT_FALSE (window->getController().isMonitorRunning());
-    EXPECT_EQ (rig.requests(), 0);
-
-    juce::Component::SafePointer<ExternalMixerSetupWindow> alive (window);
-    juce::MessageManager::callAsync ([window] { delete window; });
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return alive == nullptr; }));
-    EXPECT_EQ (mixer.countReceived ("/xremote"), 0);
 }
 
 TEST (ExternalMixerSetupWindow, ClosingStopsTheTimerAndTheMonitorSoTheMixerSeesNoRenewalAfterwards)
@@ -315,15 +290,15 @@ TEST (ExternalMixerSetupWindow, AHostilePeerNeitherHangsOpeningOrClosingNorChang
         WindowRig rig (o);
 
         auto window = rig.make();
-        const auto songBefore = window->getState().working.song;
+        const auto songBefore = window->getSession().working.song;
         for (int i = 0; i < 20; ++i)
         {
             rig.clock.advance (70);
             window->runTimerTick();
             juce::Thread::sleep (5);
         }
-        EXPECT_TRUE (window->getState().working.song == songBefore) << (int) mode;
-        EXPECT_EQ (window->getState().working.settings.xairPort, mixer.getPort()) << (int) mode;
+        EXPECT_TRUE (window->getSession().working.song == songBefore) << (int) mode;
+        EXPECT_EQ (window->getSession().working.settings.xairPort, mixer.getPort()) << (int) mode;
         window.reset();
         EXPECT_EQ (rig.commits, 0);
     }

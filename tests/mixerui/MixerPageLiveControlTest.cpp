@@ -32,7 +32,7 @@ struct MixerPageRig
         return std::make_unique<ExternalMixerSetupWindow> (
             song, global, DazodExternalMixerAnalysis(), sources, multitrack, nullptr, DazodLiveSpaceSettings(), nullptr,
             [this] (const DazodExternalMixerSongState& s, const DazodExternalMixerGlobalSettings&, bool) { committed = s; return juce::Result::ok(); },
-            nullptr, nullptr, nullptr, nullptr, false, services);
+            nullptr, nullptr, nullptr, nullptr, services);
     }
 
     juce::String host;
@@ -119,9 +119,9 @@ TEST (MixerPageLiveControl, ChangingTheKindKeepsTheOldKindsStripEditsAndRebuilds
 
     auto& kindBox = box (*window, MixerControl::mixerKindBox);
     kindBox.setSelectedId (3, juce::sendNotificationSync);   // FLOW 8
-    EXPECT_EQ (window->getState().working.song.stems[1].channelA, 5);
-    EXPECT_EQ (window->getState().working.song.stems[0].channelB, 13);
-    EXPECT_EQ (window->getState().lastAppliedMixerKind, 2);
+    EXPECT_EQ (window->getSession().working.song.stems[1].channelA, 5);
+    EXPECT_EQ (window->getSession().working.song.stems[0].channelB, 13);
+    EXPECT_EQ (window->getSession().getKind(), DazodExternalMixerKind::flow8);
 
     strips = stripsOf (*window);
     ASSERT_EQ (strips.size(), 2u);
@@ -199,7 +199,7 @@ TEST (MixerPageLiveControl, AStripsFaderAndMuteReachTheMixerOnItsStoredPortAndTh
         window->runTimerTick();
         return std::abs (strip.fader.getValue() - -10.0) > 0.2 && std::abs (strip.fader.getValue() - -20.0) > 0.2;
     }, 10000));
-    EXPECT_EQ (window->getState().working.settings.xairPort, mixer.getPort());
+    EXPECT_EQ (window->getSession().working.settings.xairPort, mixer.getPort());
 }
 
 TEST (MixerPageLiveControl, OffStripsAndCollectionGiveTheSongBackItsRecalls)
@@ -221,7 +221,7 @@ TEST (MixerPageLiveControl, OffStripsAndCollectionGiveTheSongBackItsRecalls)
 
     // Kind Off: the song keeps its stems in the working state while the window shows none.
     box (*window, MixerControl::mixerKindBox).setSelectedId (1, juce::sendNotificationSync);
-    const auto& kept = window->getState().working.song.stems;
+    const auto& kept = window->getSession().working.song.stems;
     ASSERT_EQ (kept.size(), 3);
     EXPECT_EQ (kept[1].channelB, 5);
     EXPECT_FALSE (kept[2].enabled);

@@ -69,7 +69,7 @@ TEST (MixerWindowScreenshot, AdvancedFxEditorOnEachFamily)
             designed (kind, 1), DazodExternalMixerGlobalSettings(), DazodExternalMixerAnalysis(), juce::StringArray { "Backing Track" },
             false, nullptr, DazodLiveSpaceSettings(), nullptr,
             [] (const DazodExternalMixerSongState&, const DazodExternalMixerGlobalSettings&, bool) { return juce::Result::ok(); },
-            nullptr, nullptr, nullptr, nullptr, false, services);
+            nullptr, nullptr, nullptr, nullptr, services);
         window->buttonClicked (static_cast<juce::Button*> (window->getControl (MixerControl::advancedFxButton)));
         auto* editor = window->getAdvancedFxEditor();
         ASSERT_NE (editor, nullptr);

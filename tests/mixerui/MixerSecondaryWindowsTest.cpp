@@ -27,7 +27,7 @@ struct Rig
             song, global, DazodExternalMixerAnalysis(), juce::StringArray { "Backing Track" }, false, nullptr,
             DazodLiveSpaceSettings(), nullptr,
             [] (const DazodExternalMixerSongState&, const DazodExternalMixerGlobalSettings&, bool) { return juce::Result::ok(); },
-            nullptr, nullptr, nullptr, nullptr, false, services);
+            nullptr, nullptr, nullptr, nullptr, services);
     }
     DazodExternalMixerGlobalSettings global;
     ManualClock clock { 10000 };
@@ -249,7 +249,7 @@ TEST (AdvancedFxEditor, FourRowsOnXrWithStatusTextsAndKnobs)
     EXPECT_EQ (knob.getValue(), 150.0);
     editor->setKnobHeld (1, 0, false);
     editor->refreshFromSong();
-    EXPECT_NEAR (knob.getValue(), window->getState().working.song.fxSlots[0].effectParam[0], 1.0e-4)
+    EXPECT_NEAR (knob.getValue(), window->getSession().working.song.fxSlots[0].effectParam[0], 1.0e-4)
         << "released, the next refresh shows the stored value";
     EXPECT_NE (knob.getValue(), 150.0);
 

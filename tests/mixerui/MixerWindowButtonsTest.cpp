@@ -166,15 +166,15 @@ TEST (MixerWindowButtons, TheTabsSwitchPagesAndLeavingTheSingerPageOnXrStoresThe
     auto window = rig.make (richSong (DazodExternalMixerKind::xair));
 
     click (*window, MixerControl::tabSingerSetup);
-    EXPECT_TRUE (window->getState().working.singerVenuePageOpen);
+    EXPECT_TRUE (window->getSession().working.singerVenuePageOpen);
     EXPECT_TRUE (window->getControl (MixerControl::venueHeading)->isVisible());
     EXPECT_FALSE (window->getControl (MixerControl::stripViewport)->isVisible());
 
     click (*window, MixerControl::tabBackingEq);
-    EXPECT_FALSE (window->getState().working.singerVenuePageOpen);
+    EXPECT_FALSE (window->getSession().working.singerVenuePageOpen);
     EXPECT_TRUE (window->getState().backingEqPageOpen);
     // The singer shown on the page was stored as a set-up singer and the default one.
-    const auto& settings = window->getState().working.settings;
+    const auto& settings = window->getSession().working.settings;
     EXPECT_TRUE (settings.defaultSingerConfigured);
     EXPECT_TRUE (settings.singers[(size_t) settings.defaultSingerChannel - 1].mixerSetupConfigured);
     EXPECT_GE (rig.commits, 1);
@@ -200,9 +200,9 @@ TEST (MixerWindowButtons, ConnectTestNamesTheXrModelAndAFlow8OutputOrTheControll
     // The reply is awaited off the message thread and applied on it.
     ASSERT_TRUE (pumpMessagesUntil ([&] { return window->getControl (MixerControl::connectButton)->isEnabled(); }));
     EXPECT_EQ (text (*window, MixerControl::connectionStatusLabel), "CONNECTED OK - XR12 - live controls ready");
-    EXPECT_EQ (window->getState().working.settings.lastXAirModel, "XR12");
-    EXPECT_EQ (window->getState().working.singerSlotCount, 12);
-    EXPECT_EQ (window->getState().working.selectedSingerSlot, 1);   // slot 16 is no XR12 channel
+    EXPECT_EQ (window->getSession().working.settings.lastXAirModel, "XR12");
+    EXPECT_EQ (window->getSession().working.singerSlotCount, 12);
+    EXPECT_EQ (window->getSession().working.selectedSingerSlot, 1);   // slot 16 is no XR12 channel
     EXPECT_TRUE (window->getController().isMonitorRunning());
 
     // A silent mixer: the controller's error, nothing connected.
@@ -216,7 +216,7 @@ TEST (MixerWindowButtons, ConnectTestNamesTheXrModelAndAFlow8OutputOrTheControll
     click (*quietWindow, MixerControl::connectButton);
     ASSERT_TRUE (pumpMessagesUntil ([&] { return quietWindow->getControl (MixerControl::connectButton)->isEnabled(); }));
     EXPECT_FALSE (text (*quietWindow, MixerControl::connectionStatusLabel).startsWith ("CONNECTED OK"));
-    EXPECT_TRUE (quietWindow->getState().working.settings.lastXAirModel.isEmpty());
+    EXPECT_TRUE (quietWindow->getSession().working.settings.lastXAirModel.isEmpty());
 
     // FLOW 8 over the recording MIDI backend.
     ButtonsRig flow;
@@ -224,7 +224,7 @@ TEST (MixerWindowButtons, ConnectTestNamesTheXrModelAndAFlow8OutputOrTheControll
     auto flowWindow = flow.make (richSong (DazodExternalMixerKind::flow8));
     click (*flowWindow, MixerControl::connectButton);
     EXPECT_EQ (text (*flowWindow, MixerControl::connectionStatusLabel), "CONNECTED OK - FLOW 8 - native gain / compressor / FX controls ready");
-    EXPECT_EQ (flowWindow->getState().working.singerSlotCount, 7);
+    EXPECT_EQ (flowWindow->getSession().working.singerSlotCount, 7);
 
     ButtonsRig noFlow;
     auto noFlowWindow = noFlow.make (richSong (DazodExternalMixerKind::flow8));
@@ -334,10 +334,10 @@ TEST (MixerWindowButtons, DeletingASavedVenueRemovesTheOneInUseAmongTwoOfOneName
     int commits = 0;
     ExternalMixerSetupWindow window (song, {}, {}, { "Backing Track" }, false, nullptr, live, nullptr,
                                      [&commits] (const auto&, const auto&, bool) { ++commits; return juce::Result::fail ("No song."); },
-                                     nullptr, nullptr, nullptr, nullptr, false);
+                                     nullptr, nullptr, nullptr, nullptr);
     window.buttonClicked (static_cast<juce::Button*> (window.getControl (MixerControl::deleteVenueButton)));
 
-    const auto& kept = window.getState().liveSpace;
+    const auto& kept = window.getSession().liveSpace;
     ASSERT_EQ (kept.venues.size(), 1);
     EXPECT_FLOAT_EQ (kept.venues[0].estimatedRt60Seconds, 2.2f);   // the first, the one in use, is gone
     EXPECT_TRUE (kept.activeCustomName.isEmpty());

@@ -71,8 +71,7 @@ TEST (MixerWindowScreenshot, PerformanceEqPageUndesignedInEachModeAndTheTouchTri
                                      [] (const DazodLiveSpaceSettings&) {},
                                      [] (const DazodExternalMixerSongState&, const DazodExternalMixerGlobalSettings&, bool) { return juce::Result::ok(); },
                                      nullptr, nullptr, nullptr,
-                                     [] (const DazodPerformanceEqState&, bool, MixerWindowCallbacks::PlaylistEqReceiver) {},
-                                     false, services);
+                                     [] (const DazodPerformanceEqState&, bool, MixerWindowCallbacks::PlaylistEqReceiver) {}, services);
     window.setSize (1280, 760);
     press (window, MixerControl::tabBackingEq);
 
@@ -85,13 +84,13 @@ TEST (MixerWindowScreenshot, PerformanceEqPageUndesignedInEachModeAndTheTouchTri
     };
 
     shoot ("not-designed");
-    EXPECT_FALSE (window.getState().working.song.performanceEq.designed);
+    EXPECT_FALSE (window.getSession().working.song.performanceEq.designed);
 
     for (int mode = 1; mode <= 3; ++mode)
     {
         control<juce::ComboBox> (window, MixerControl::eqModeBox).setSelectedId (mode, juce::sendNotificationSync);
         press (window, MixerControl::processSelectedSongButton);
-        const auto& eq = window.getState().working.song.performanceEq;
+        const auto& eq = window.getSession().working.song.performanceEq;
         ASSERT_TRUE (eq.designed) << mode;
         EXPECT_EQ ((int) eq.mode, mode);
         EXPECT_EQ (window.getState().eqGraphLayer, 0);
@@ -99,7 +98,7 @@ TEST (MixerWindowScreenshot, PerformanceEqPageUndesignedInEachModeAndTheTouchTri
     }
 
     press (window, MixerControl::advancedTweaksButton);
-    const auto& eq = window.getState().working.song.performanceEq;
+    const auto& eq = window.getSession().working.song.performanceEq;
     const auto geometry = eq_panel::graphGeometry (window.getLayout().eqGraph, eq_panel::displayScaleDb (eq_panel::computeLayerValues (eq)));
     const juce::Point<float> at (geometry.xForFrequency (2500.0), geometry.plot.getCentreY());
     window.mouseDown (mouseAt (window, at));

@@ -82,7 +82,7 @@ TEST (MixerWindowHooks, EqAmountAndTrimDragsChangeTheGraphAtOnceAndCommitOnceAtT
 {
     HooksRig rig;
     auto window = rig.make (songOf (DazodExternalMixerKind::none));
-    const auto& eq = window->getState().working.song.performanceEq;
+    const auto& eq = window->getSession().working.song.performanceEq;
 
     struct Case { MixerControl slider; double value; std::function<float()> stored; };
     const Case cases[] = {
@@ -129,7 +129,7 @@ TEST (MixerWindowHooks, ResetAndModeChangeAndTheDismissedPlaylistMenu)
     song.performanceEq.trim[1] = 1.5f;
     song.performanceEq.designSummary = "designed";
     auto window = rig.make (song);
-    const auto& eq = window->getState().working.song.performanceEq;
+    const auto& eq = window->getSession().working.song.performanceEq;
 
     choose (*window, MixerControl::eqModeBox, 2);
     EXPECT_EQ (eq.mode, PerformanceEqMode::withSinger);
@@ -171,7 +171,7 @@ TEST (MixerWindowHooks, AStoredLiveSpaceOutOfRangeOpensOnTheNearestItemsAndWrite
     EXPECT_EQ (control<juce::ComboBox> (*window, MixerControl::furnishingBox).getSelectedId(), 1);
     EXPECT_DOUBLE_EQ (control<juce::Slider> (*window, MixerControl::liveSpaceTrimSlider).getValue(), 12.0);
     EXPECT_EQ (rig.liveSpaceWrites(), 0);
-    EXPECT_EQ (window->getState().liveSpace.measurementInputChannel, 40) << "kept until a control changes";
+    EXPECT_EQ (window->getSession().liveSpace.measurementInputChannel, 40) << "kept until a control changes";
 
     // A change stores every control as shown.
     choose (*window, MixerControl::wirelessBox, 2);
@@ -301,7 +301,7 @@ TEST (MixerWindowHooks, ALiveSpaceTrimDragStoresAndResendsAtABoundedPaceAndOnceA
     EXPECT_LE (duringDrag, 750 / 150 + 1);
     EXPECT_EQ (rig.liveSpaceWrites(), duringDrag + 1);
     EXPECT_NEAR (rig.lastStoredLiveSpace().manualTrimDb, last, 1.0e-4);
-    EXPECT_NEAR (window->getState().liveSpace.manualTrimDb, last, 1.0e-4);
+    EXPECT_NEAR (window->getSession().liveSpace.manualTrimDb, last, 1.0e-4);
 
     // Every store resent the effect's parameters and the singer's send, and nothing more.
     const int stores = rig.liveSpaceWrites();
@@ -346,9 +346,9 @@ TEST (MixerWindowHooks, SingerSetupEditsAreStoredAndAFlow8ProfileChoiceOnlyOnAFl
         rig.global.singers[4].voice.valid = true;
         auto window = rig.make (songOf (DazodExternalMixerKind::flow8));
         auto& box = control<juce::ComboBox> (*window, MixerControl::vocalProfileBox);
-        const int strip = window->getState().working.selectedSingerSlot;
+        const int strip = window->getSession().working.selectedSingerSlot;
         box.setSelectedId (1005, juce::sendNotificationSync);
-        const auto& singer = window->getState().working.song.singers[(size_t) strip - 1];
+        const auto& singer = window->getSession().working.song.singers[(size_t) strip - 1];
         EXPECT_TRUE (singer.configured);
         EXPECT_EQ (singer.profileSourceChannel, 5);
         box.setSelectedId (1, juce::sendNotificationSync);
@@ -377,7 +377,7 @@ TEST (MixerWindowHooks, ParallelRoutingShowsTheFeedChannelAtOnceAndDynamicsToggl
     const int before = rig.commits;
     control<juce::Button> (*window, MixerControl::includeGateToggle).setToggleState (true, juce::sendNotificationSync);
     EXPECT_GT (rig.commits, before);
-    const int slot = window->getState().working.selectedSingerSlot;
+    const int slot = window->getSession().working.selectedSingerSlot;
     const auto& profile = rig.committedSettings.singers[(size_t) slot - 1];
     bool anyGate = false, anyParallel = false;
     for (const auto& setup : profile.mixerSetups)

@@ -104,10 +104,10 @@ TEST_F (MixerWindowOnScreen, TheMenuOpensTheWindowForTheSelectedSongInItsDialog)
 
     // The selected song's copies: its one source, its loudness in the seed, no batch.
     const auto& state = window->getState();
-    EXPECT_EQ (state.sourceNames, juce::StringArray ("Song B"));
-    EXPECT_FALSE (state.working.multitrack);
-    EXPECT_FALSE (state.batchMode);
-    EXPECT_EQ (state.analysis.mediaSignature, SmartVocalHost::makeSeedAnalysis (main.getPlaylist()[1]).mediaSignature);
+    const auto& session = window->getSession();
+    EXPECT_EQ (session.sourceNames, juce::StringArray ("Song B"));
+    EXPECT_FALSE (session.working.multitrack);
+    EXPECT_EQ (session.analysis.mediaSignature, SmartVocalHost::makeSeedAnalysis (main.getPlaylist()[1]).mediaSignature);
     EXPECT_FALSE (state.smartFxPageOpen);
     EXPECT_TRUE (window->isTimerRunning());
 
@@ -176,9 +176,9 @@ TEST_F (MixerWindowOnScreen, AnOlderMultitrackSongGetsOneStemPerFileInMemoryAndO
         EXPECT_FALSE (stem.soloed);
         EXPECT_EQ (stem.recall, DazodExternalMixerChannelRecall());
     }
-    EXPECT_EQ (window->getState().sourceNames, juce::StringArray ({ "Drums", "Bass", "Keys" }));
-    EXPECT_TRUE (window->getState().working.multitrack);
-    EXPECT_TRUE (window->getState().analysis.multitrack);
+    EXPECT_EQ (window->getSession().sourceNames, juce::StringArray ({ "Drums", "Bass", "Keys" }));
+    EXPECT_TRUE (window->getSession().working.multitrack);
+    EXPECT_TRUE (window->getSession().analysis.multitrack);
 
     // Looking at a song changes no file: nothing is owed to the autosave or the saved setlist.
     EXPECT_FALSE (main.getServices().setlistFiles.isPlaylistAutosavePending());
@@ -225,7 +225,7 @@ TEST_F (MixerWindowOnScreen, ASongWithoutAFileNameHasTheSourceBackingTrack)
     main.getPlaylistBox().selectRow (0);
     auto* window = openFromMenu();
     ASSERT_NE (window, nullptr);
-    EXPECT_EQ (window->getState().sourceNames, juce::StringArray ("Backing Track"));
+    EXPECT_EQ (window->getSession().sourceNames, juce::StringArray ("Backing Track"));
 }
 
 TEST_F (MixerWindowOnScreen, ClosingByTheCloseButtonOrEscapeCommitsNothing)
@@ -285,10 +285,10 @@ TEST_F (MixerWindowOnScreen, ResultsReachTheWindowsSongByIdentityAfterTheSetlist
     ASSERT_NE (songWithIdentity (songA), nullptr);
     const PlaylistItem aBefore = *songWithIdentity (songA);
 
-    auto state = window->getState().working.song;
+    auto state = window->getSession().working.song;
     state.recallOnPlay = true;
     state.kind = DazodExternalMixerKind::flow8;
-    const auto result = callbacks.commitSongState (state, window->getState().working.settings, false);
+    const auto result = callbacks.commitSongState (state, window->getSession().working.settings, false);
     EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
     ASSERT_NE (songWithIdentity (songB), nullptr);
     EXPECT_TRUE (songWithIdentity (songB)->mixerRecallOnPlay);
@@ -309,7 +309,7 @@ TEST_F (MixerWindowOnScreen, ResultsReachTheWindowsSongByIdentityAfterTheSetlist
     ASSERT_TRUE (setlist().removeRow (removedRow));
     main.getPlaylistBox().selectRow (0);
     const auto remaining = main.getPlaylist();
-    const auto refused = callbacks.commitSongState (state, window->getState().working.settings, true);
+    const auto refused = callbacks.commitSongState (state, window->getSession().working.settings, true);
     EXPECT_TRUE (refused.failed());
     EXPECT_EQ (refused.getErrorMessage(), "The song is no longer available.");
     callbacks.testPlaySong (true);

@@ -55,14 +55,14 @@ TEST (MixerWindowScreenshot, LiveDeliveryLinesOnTheSmartVocalRack)
         auto window = std::make_unique<ExternalMixerSetupWindow> (
             song, global, DazodExternalMixerAnalysis(), juce::StringArray { "Backing Track" }, false, nullptr, live, nullptr,
             [] (const DazodExternalMixerSongState&, const DazodExternalMixerGlobalSettings&, bool) { return juce::Result::ok(); },
-            nullptr, nullptr, nullptr, nullptr, false, services);
+            nullptr, nullptr, nullptr, nullptr, services);
         auto& controller = window->getController();
         if (k.kind == DazodExternalMixerKind::xair)
             ASSERT_TRUE (eventually ([&] { int t = -1; return controller.getFxType (3, t) && t == types[2]; }));
 
         // Live Space on: the venue's translation goes out.
         static_cast<juce::Button*> (window->getControl (MixerControl::useLiveSpaceToggle))->triggerClick();
-        ASSERT_TRUE (pumpMessagesUntil ([&] { return window->getState().liveSpace.enabled; }));
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return window->getSession().liveSpace.enabled; }));
         window->showSmartFxPage();
         window->runTimerTick();
         window->resized();

@@ -79,7 +79,7 @@ const XAirFxParameterDefinition& definitionOf (int type, int parameter)
     return catalogues[type].getReference (parameter - 1);
 }
 
-const DazodExternalMixerSongState& song (const ExternalMixerSetupWindow& w) { return w.getState().working.song; }
+const DazodExternalMixerSongState& song (const ExternalMixerSetupWindow& w) { return w.getSession().working.song; }
 
 // The monitor has heard the mixer's effect in slot 1 and all of its parameters.
 bool monitorKnowsSlot1 (ExternalMixerSetupWindow& w, int type)
@@ -145,10 +145,10 @@ int sendWritesTaken (const FakeXrMixer& mixer)
 // a knob the test turns at the mixer before that would be overwritten by the delivery.
 void clickLiveSpace (LiveSyncRig& rig, ExternalMixerSetupWindow& w)
 {
-    const bool wasOn = w.getState().liveSpace.enabled;
+    const bool wasOn = w.getSession().liveSpace.enabled;
     const int writes = sendWritesTaken (rig.mixer);
     control<juce::Button> (w, MixerControl::useLiveSpaceToggle).triggerClick();
-    pumpMessagesUntil ([&] { return w.getState().liveSpace.enabled != wasOn; });
+    pumpMessagesUntil ([&] { return w.getSession().liveSpace.enabled != wasOn; });
     EXPECT_TRUE (eventually ([&] { return sendWritesTaken (rig.mixer) > writes; })) << "the mixer never took the delivery";
 }
 
@@ -166,9 +166,9 @@ TEST (MixerWindowLiveSync, WithLiveSpaceOnAKnobTurnedAtTheMixerLeavesTheSongWhil
     ASSERT_TRUE (monitorKnowsSlot1 (*window, vintageReverb));
 
     clickLiveSpace (rig, *window);   // on: the translated rack and sends go out
-    ASSERT_TRUE (window->getState().liveSpace.enabled);
+    ASSERT_TRUE (window->getSession().liveSpace.enabled);
     ASSERT_TRUE (window->getState().fxSlotAppliedLive[0]);
-    const float compensation = liveSpaceSendCompensationDb (window->getState().liveSpace, false);
+    const float compensation = liveSpaceSendCompensationDb (window->getSession().liveSpace, false);
     ASSERT_GT (compensation, 1.0f);
     ASSERT_TRUE (sendLevelReaches (*window, juce::jlimit (-60.0f, 0.0f, -10.0f + compensation)));
     window->runTimerTick();
@@ -194,7 +194,7 @@ TEST (MixerWindowLiveSync, WithLiveSpaceOnAKnobTurnedAtTheMixerLeavesTheSongWhil
     rig.mixer.announce ("/ch/01/mix/07/level");
     ASSERT_TRUE (sendLevelReaches (*window, -6.0f));
     window->runTimerTick();
-    const float expected = -6.0f - liveSpaceSendCompensationDb (window->getState().liveSpace, false);
+    const float expected = -6.0f - liveSpaceSendCompensationDb (window->getSession().liveSpace, false);
     EXPECT_NEAR (song (*window).singers[0].fxSend[0], expected, 0.05f);
     EXPECT_NEAR (song (*window).space.sendDb, expected, 0.05f);
     EXPECT_NEAR (control<juce::Slider> (*window, MixerControl::selectedSlotSendSlider).getValue(), expected, 0.15);
@@ -209,7 +209,7 @@ TEST (MixerWindowLiveSync, WithLiveSpaceOffTheSongAndTheKnobTakeTheMixersValue)
     ASSERT_TRUE (monitorKnowsSlot1 (*window, vintageReverb));
 
     clickLiveSpace (rig, *window);   // off: the rack goes out as designed
-    ASSERT_FALSE (window->getState().liveSpace.enabled);
+    ASSERT_FALSE (window->getSession().liveSpace.enabled);
     ASSERT_TRUE (window->getState().fxSlotAppliedLive[0]);
 
     ASSERT_TRUE (turnOnMixer (rig, *window, 2, position (vintageReverb, 2, 3.7f)));
@@ -244,7 +244,7 @@ TEST (MixerWindowLiveSync, TheMixersOlderSendReadingDoesNotFlowBackIntoTheSongAf
     rig.mixer.setMode (FakeXrMixer::Mode::silent);   // the mixer takes the delivery but its report is late
     clickLiveSpace (rig, *window);
     ASSERT_TRUE (window->getState().fxSlotAppliedLive[0]);
-    const float compensation = liveSpaceSendCompensationDb (window->getState().liveSpace, false);
+    const float compensation = liveSpaceSendCompensationDb (window->getSession().liveSpace, false);
     ASSERT_TRUE (eventually ([&] { return std::abs (xairFaderToDb (rig.mixer.getSend (1, 1)) - (-10.0f + compensation)) < 0.1f; }));
     window->runTimerTick();
     EXPECT_FLOAT_EQ (song (*window).singers[0].fxSend[0], -10.0f);

@@ -162,7 +162,7 @@ void checkPage (const ExternalMixerSetupWindow& w, Page page, int kind, const ju
             break;
 
         case Page::singer:
-            EXPECT_TRUE (state.working.singerVenuePageOpen) << where;
+            EXPECT_TRUE (w.getSession().working.singerVenuePageOpen) << where;
             EXPECT_TRUE (tabActive (w, C::tabSingerSetup)) << where;
             EXPECT_FALSE (tabActive (w, C::tabMixer)) << where;
             expectSeen (w, { C::singerSetupHeading, C::createProfileButton, C::importAcappellaButton, C::venueHeading,

@@ -105,8 +105,8 @@ TEST (MixerWindowPerformanceEqSystem, TheDesignsOfTheSelectedSongAndOfThePlaylis
 
     // The window asks the host for its song's analysis; one handed in besides it would race the
     // host's, whose arrival refreshes the page.
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return window->getState().wholeSongAnalysisRequested && ! window->getState().wholeSongAnalysisRunning; }, 60000));
-    ASSERT_TRUE (window->getState().analysis.tonalMapValid);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return window->getSession().analysisRequested && ! window->getSession().analysisRunning; }, 60000));
+    ASSERT_TRUE (window->getSession().analysis.tonalMapValid);
 
     // PROCESS SELECTED SONG: designed, stored in the song, and the playing song's filter follows.
     window->buttonClicked (&control<juce::Button> (*window, MixerControl::tabBackingEq));
@@ -116,7 +116,7 @@ TEST (MixerWindowPerformanceEqSystem, TheDesignsOfTheSelectedSongAndOfThePlaylis
     const auto& stored = *rig.at (0).performanceEq;
     ASSERT_TRUE (stored.designed);
     EXPECT_FLOAT_EQ (stored.strengthPercent, 70.0f);
-    EXPECT_EQ (stored.track, window->getState().working.song.performanceEq.track);
+    EXPECT_EQ (stored.track, window->getSession().working.song.performanceEq.track);
     EXPECT_TRUE (rig.services.audioEngine.isPerformanceEqActive());
     EXPECT_EQ (rig.services.audioEngine.getPerformanceEqGains(), computePerformanceEqGains (stored));
 

@@ -105,7 +105,7 @@ TEST (MixerWindowPerformanceEq, ProcessSelectedSongDesignsWithThePagesSettingsAn
 
     press (*window, MixerControl::processSelectedSongButton);
 
-    const auto& eq = window->getState().working.song.performanceEq;
+    const auto& eq = window->getSession().working.song.performanceEq;
     ASSERT_TRUE (eq.designed);
     EXPECT_TRUE (eq.enabled);
     EXPECT_EQ (eq.mode, PerformanceEqMode::backingOnly);
@@ -128,7 +128,7 @@ TEST (MixerWindowPerformanceEq, ProcessSelectedSongDesignsWithThePagesSettingsAn
     rig.commitResult = juce::Result::fail ("The song is no longer available.");
     press (*window, MixerControl::processSelectedSongButton);
     EXPECT_EQ (textOf (*window, MixerControl::performanceEqStatusLabel), "The song is no longer available.");
-    EXPECT_TRUE (window->getState().working.song.performanceEq.designed);
+    EXPECT_TRUE (window->getSession().working.song.performanceEq.designed);
 }
 
 TEST (MixerWindowPerformanceEq, AModeThreeDesignForAMeasuredVenueKeepsItsLayerInTheVenueForTonightsOtherSongs)
@@ -150,7 +150,7 @@ TEST (MixerWindowPerformanceEq, AModeThreeDesignForAMeasuredVenueKeepsItsLayerIn
 
     press (*window, MixerControl::processSelectedSongButton);
 
-    const auto& eq = window->getState().working.song.performanceEq;
+    const auto& eq = window->getSession().working.song.performanceEq;
     ASSERT_TRUE (eq.designed);
     ASSERT_TRUE (eq.usedMeasuredVenue);
     EXPECT_TRUE (eq.designSummary.endsWith (" + Measured Live Space"));
@@ -167,7 +167,7 @@ TEST (MixerWindowPerformanceEq, AModeThreeDesignForAMeasuredVenueKeepsItsLayerIn
     openEqPage (*other, false);
     chooseMode (*other, 3);
     press (*other, MixerControl::processSelectedSongButton);
-    EXPECT_TRUE (other->getState().working.song.performanceEq.designSummary.endsWith (" + Venue Preset"));
+    EXPECT_TRUE (other->getSession().working.song.performanceEq.designSummary.endsWith (" + Venue Preset"));
     EXPECT_TRUE (preset.storedLiveSpace.empty());
 }
 
@@ -177,7 +177,7 @@ TEST (MixerWindowPerformanceEq, AFailedDesignIsShownInRedAndKeepsThePreviousDesi
     auto window = rig.make (songOf (DazodExternalMixerKind::none), analysedSong());
     openEqPage (*window, false);
     press (*window, MixerControl::processSelectedSongButton);
-    const auto before = window->getState().working.song.performanceEq;
+    const auto before = window->getSession().working.song.performanceEq;
     ASSERT_TRUE (before.designed);
     rig.commits = 0;
 
@@ -188,7 +188,7 @@ TEST (MixerWindowPerformanceEq, AFailedDesignIsShownInRedAndKeepsThePreviousDesi
     const auto& status = control<juce::Label> (*window, MixerControl::performanceEqStatusLabel);
     EXPECT_TRUE (status.getText().startsWith ("This mode needs a Vocal Profile.")) << status.getText();
     EXPECT_EQ (status.findColour (juce::Label::textColourId), juce::Colour (0xffff4d5a));
-    EXPECT_EQ (window->getState().working.song.performanceEq.track, before.track);
+    EXPECT_EQ (window->getSession().working.song.performanceEq.track, before.track);
     EXPECT_EQ (rig.commits, 0);
 }
 
@@ -209,7 +209,7 @@ TEST (MixerWindowPerformanceEq, WithoutATonalMapTheButtonWaitsForOneAnalysis)
     EXPECT_TRUE (window->getState().pendingEqOptimise);
     EXPECT_EQ (rig.analysisRequests.size(), 1u);
     EXPECT_EQ (rig.commits, 0);
-    EXPECT_FALSE (window->getState().working.song.performanceEq.designed);
+    EXPECT_FALSE (window->getSession().working.song.performanceEq.designed);
 
     // No host to ask: the page says so.
     EqRig bare;
@@ -231,7 +231,7 @@ TEST (MixerWindowPerformanceEq, APressOnTheGraphPicksTheNearestFinalPointAndADra
     ASSERT_EQ (window->getState().eqGraphLayer, 1);
     rig.commits = 0;
 
-    const auto& eq = window->getState().working.song.performanceEq;
+    const auto& eq = window->getSession().working.song.performanceEq;
     const auto graph = window->getLayout().eqGraph;
     ASSERT_FALSE (graph.isEmpty());
     const auto geometry = eq_panel::graphGeometry (graph, eq_panel::displayScaleDb (eq_panel::computeLayerValues (eq)));
@@ -295,7 +295,7 @@ TEST (MixerWindowPerformanceEq, AParticipantTickCommitsAndMarksModesTwoAndThreeF
         ASSERT_NE (tick->onClick, nullptr);
         tick->onClick();
 
-        const auto& eq = window->getState().working.song.performanceEq;
+        const auto& eq = window->getSession().working.song.performanceEq;
         EXPECT_EQ (rig.commits, 1);
         EXPECT_EQ (window->getState().selectedLibraryProfile, 3);
         EXPECT_EQ (eq.designed, c.staysDesigned);
@@ -367,7 +367,7 @@ TEST (MixerWindowPerformanceEq, ThePlaylistRunsOutcomeStaysVisibleAfterThePanelR
         EXPECT_EQ (status.findColour (juce::Label::textColourId), c.colour);
         EXPECT_TRUE (control<juce::Button> (*window, MixerControl::processPlaylistButton).isEnabled());
         // A run that stored songs designs the window's own song again.
-        EXPECT_EQ (window->getState().working.song.performanceEq.designed, c.outcome.result.wasOk());
+        EXPECT_EQ (window->getSession().working.song.performanceEq.designed, c.outcome.result.wasOk());
         window->removeFromDesktop();
     }
 }
@@ -396,7 +396,7 @@ TEST (MixerWindowPerformanceEq, ThePlaylistRunsOutcomeOutlastsTheSelectedSongsDe
     EXPECT_EQ (status.getText(), "Playlist reprocessed: 2 / 2 songs");
 
     rig.analysisRequests.front() (analysedSong());
-    EXPECT_TRUE (window->getState().working.song.performanceEq.designed);
+    EXPECT_TRUE (window->getSession().working.song.performanceEq.designed);
     EXPECT_FALSE (window->getState().pendingEqOptimise);
     EXPECT_EQ (status.getText(), "Playlist reprocessed: 2 / 2 songs");
 

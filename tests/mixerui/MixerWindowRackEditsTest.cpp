@@ -226,11 +226,11 @@ TEST (MixerWindowRackEdits, ARackChoiceIsStagedForItsOwnSlotAndSendsNothing)
 
     EXPECT_TRUE (rackBox (*window, 2).isEnabled());
     chooseEffect (*window, 2, RackChoiceId::off);
-    const auto& rack = window->getState().working.song.fxSlots;
+    const auto& rack = window->getSession().working.song.fxSlots;
     EXPECT_TRUE (rack[1].configured);
     EXPECT_FALSE (rack[1].enabled);
     EXPECT_TRUE (window->getState().fxEditStaged);
-    EXPECT_EQ (window->getState().working.selectedFxSlot, 2);
+    EXPECT_EQ (window->getSession().working.selectedFxSlot, 2);
     EXPECT_EQ (text (*window, MixerControl::slotTitle2), "FX2 - EDIT");
     EXPECT_EQ (status (*window), RackEditText::xairRackReady);
     EXPECT_FALSE (control<juce::Button> (*window, MixerControl::useGlobalRackToggle).getToggleState());
@@ -249,7 +249,7 @@ TEST (MixerWindowRackEdits, ARackChoiceIsStagedForItsOwnSlotAndSendsNothing)
     window->applyAdvancedFxEditorChoice (4, 110);
     EXPECT_EQ (rack[3].algorithm, 10);
     EXPECT_EQ (rackBox (*window, 4).getSelectedId(), 110);
-    EXPECT_EQ (window->getState().working.selectedFxSlot, 4);
+    EXPECT_EQ (window->getSession().working.selectedFxSlot, 4);
 
     ASSERT_TRUE (flush (*window, rig.mixer));
     EXPECT_TRUE (writtenAddresses (rig.mixer).isEmpty()) << writtenAddresses (rig.mixer).joinIntoString (" ");
@@ -265,7 +265,7 @@ TEST (MixerWindowRackEdits, AFlow8DelayPresetTapsTheSongsTempoIntoRange)
         rig.analysis.bpm = c.first;
         auto window = rig.make (songOf (DazodExternalMixerKind::flow8));
         chooseEffect (*window, 2, 503);
-        const auto& slot = window->getState().working.song.fxSlots[1];
+        const auto& slot = window->getSession().working.song.fxSlots[1];
         EXPECT_EQ (slot.flow8Preset, 3);
         EXPECT_FLOAT_EQ (slot.flow8TempoBpm, c.second);
         EXPECT_EQ (status (*window), RackEditText::flow8RackReady);
@@ -277,7 +277,7 @@ TEST (MixerWindowRackEdits, AFlow8DelayPresetTapsTheSongsTempoIntoRange)
     song.fxSlots[1].flow8TempoBpm = 97.0f;
     auto window = none.make (song);
     chooseEffect (*window, 2, 503);
-    EXPECT_EQ (window->getState().working.song.fxSlots[1].flow8TempoBpm, 97.0f);
+    EXPECT_EQ (window->getSession().working.song.fxSlots[1].flow8TempoBpm, 97.0f);
 }
 
 //==============================================================================
@@ -300,7 +300,7 @@ TEST (MixerWindowRackEdits, WithLiveSpaceOffAParameterGoesOutAsSavedAndTheSendHe
     EXPECT_TRUE (decay.isEnabled());
     decay.setValue (2.5, juce::sendNotificationSync);
     EXPECT_EQ (status (*window), "LIVE EDIT SENT - FX1 " + defs[1].name);
-    const auto& w = window->getState().working.song;
+    const auto& w = window->getSession().working.song;
     EXPECT_FLOAT_EQ (w.fxSlots[0].effectParam[1], 2.5f);
     EXPECT_FLOAT_EQ (w.space.effectParam[1], 2.5f);
 
@@ -334,7 +334,7 @@ TEST (MixerWindowRackEdits, WithLiveSpaceOnTheMixerGetsTheVenuesValuesAndTheSong
     const auto defs = buildXAirFxParameterCatalogue (0);
     auto& preDelay = parameterKnob (*window, 0);
     preDelay.setValue (40.0, juce::sendNotificationSync);
-    const auto& w = window->getState().working.song;
+    const auto& w = window->getSession().working.song;
     const float saved = (float) preDelay.getValue();
     EXPECT_FLOAT_EQ (w.fxSlots[0].effectParam[0], saved);
     const float live = translateFxParametersForLiveSpace (rig.liveSpace, 0, w.space.effectParam)[0];
@@ -371,10 +371,10 @@ TEST (MixerWindowRackEdits, AStagedChoiceTurnsLiveEditsIntoPendingValues)
 
     parameterKnob (*window, 1).setValue (3.0, juce::sendNotificationSync);
     EXPECT_EQ (status (*window), RackEditText::designEdited);
-    EXPECT_FLOAT_EQ (window->getState().working.song.space.effectParam[1], 3.0f);
+    EXPECT_FLOAT_EQ (window->getSession().working.song.space.effectParam[1], 3.0f);
     control<juce::Slider> (*window, MixerControl::selectedSlotSendSlider).setValue (-3.0, juce::sendNotificationSync);
     EXPECT_EQ (status (*window), RackEditText::designEdited);
-    EXPECT_FLOAT_EQ (window->getState().working.song.space.sendDb, -3.0f);
+    EXPECT_FLOAT_EQ (window->getSession().working.song.space.sendDb, -3.0f);
 
     ASSERT_TRUE (flush (*window, rig.mixer));
     EXPECT_TRUE (writtenAddresses (rig.mixer).isEmpty()) << writtenAddresses (rig.mixer).joinIntoString (" ");
@@ -390,7 +390,7 @@ TEST (MixerWindowRackEdits, ALiveEditWithoutAMixerAddressSaysSoAndStoresNothing)
     parameterKnob (*window, 1).setValue (2.9, juce::sendNotificationSync);
     EXPECT_EQ (status (*window), "XR/MR IP address is not configured.");
     EXPECT_EQ (control<juce::Label> (*window, MixerControl::smartVocalStatusLabel).findColour (juce::Label::textColourId), juce::Colour (0xffff4d5a));
-    EXPECT_EQ (window->getState().working.song.fxSlots[0].effectParam[1], xairFxDefaultParameters (0)[1]);
+    EXPECT_EQ (window->getSession().working.song.fxSlots[0].effectParam[1], xairFxDefaultParameters (0)[1]);
 
     control<juce::Slider> (*window, MixerControl::selectedSlotSendSlider).setValue (-3.0, juce::sendNotificationSync);
     EXPECT_EQ (status (*window), "XR/MR IP address is not configured.");
@@ -414,7 +414,7 @@ TEST (MixerWindowRackEdits, TheFirstLiveSongEditSendsTheWholeSlotLaterOnesOnePar
 
     const auto defs = buildXAirFxParameterCatalogue (0);
     window->applyAdvancedFxEditorKnob (1, 1, 1.0e6f);
-    const auto& slot = window->getState().working.song.fxSlots[1];
+    const auto& slot = window->getSession().working.song.fxSlots[1];
     EXPECT_EQ (slot.effectParam[1], defs[1].max);
     EXPECT_FALSE (slot.autoChooseEffect || slot.autoMayUseDelay || slot.designedForTrack);
     EXPECT_EQ (rackBox (*window, 2).getSelectedId(), 100);
@@ -477,7 +477,7 @@ TEST (MixerWindowRackEdits, Flow8ChoiceThenLiveEditSendsTheProgramChangeThePause
     EXPECT_EQ (bytes (sent[1].message), bytes (flow8ControlChange (Flow8Map::fxSlot1Channel, Flow8Map::fxParameter1Cc, 45)));
     EXPECT_EQ (bytes (sent[2].message), bytes (flow8ControlChange (Flow8Map::fxSlot1Channel, Flow8Map::fxParameter2Cc, 0)));
     EXPECT_EQ (bytes (sent[3].message), bytes (flow8ControlChange (Flow8Map::fxSlot1Channel, Flow8Map::fxParameter1Cc, 100)));
-    EXPECT_EQ (window->getState().working.song.fxSlots[0].flow8Parameter1Percent, 100.0f);
+    EXPECT_EQ (window->getSession().working.song.fxSlots[0].flow8Parameter1Percent, 100.0f);
     EXPECT_EQ (status (*window), "LIVE FLOW SONG EDIT - FX1 Parameter 1 | saved in this song's rack state");
 
     rig.midi.clearSent();
@@ -485,14 +485,14 @@ TEST (MixerWindowRackEdits, Flow8ChoiceThenLiveEditSendsTheProgramChangeThePause
     const auto second = rig.midi.sentMessages();
     ASSERT_EQ (second.size(), 1u);
     EXPECT_EQ (bytes (second[0].message), bytes (flow8ControlChange (Flow8Map::fxSlot1Channel, Flow8Map::fxParameter2Cc, 127)));
-    EXPECT_TRUE (window->getState().working.song.fxSlots[0].flow8Parameter2B);
+    EXPECT_TRUE (window->getSession().working.song.fxSlots[0].flow8Parameter2B);
 
     // An automatic slot becomes its preset; the live edits of the Global FX section are XR/MR only.
     rig.midi.clearSent();
     chooseEffect (*window, 2, RackChoiceId::autoReverb);
     window->applyAdvancedFxEditorKnob (1, 0, 10.0f);
-    EXPECT_FALSE (window->getState().working.song.fxSlots[1].autoChooseEffect);
-    EXPECT_EQ (rackBox (*window, 2).getSelectedId(), 500 + window->getState().working.song.fxSlots[1].flow8Preset);
+    EXPECT_FALSE (window->getSession().working.song.fxSlots[1].autoChooseEffect);
+    EXPECT_EQ (rackBox (*window, 2).getSelectedId(), 500 + window->getSession().working.song.fxSlots[1].flow8Preset);
     EXPECT_EQ (rig.midi.sentMessages().front().message.getChannel(), Flow8Map::fxSlot2Channel);
 }
 
@@ -505,7 +505,7 @@ TEST (MixerWindowRackEdits, AFlow8EditWithoutItsPortStoresNothing)
     song.fxSlots[0].flow8Parameter1Percent = 45.0f;
     auto window = rig.make (song);
     window->applyAdvancedFxEditorKnob (0, 0, 80.0f);
-    EXPECT_EQ (window->getState().working.song.fxSlots[0].flow8Parameter1Percent, 45.0f);
+    EXPECT_EQ (window->getSession().working.song.fxSlots[0].flow8Parameter1Percent, 45.0f);
     EXPECT_FALSE (window->getState().fxSlotAppliedLive[0]);
     EXPECT_EQ (status (*window), "FLOW 8 MIDI output is not available.");
 }

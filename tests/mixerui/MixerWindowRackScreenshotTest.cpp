@@ -58,7 +58,7 @@ struct SendingWindow
             {
                 return send ? window->getController().recallSong (s, liveSpace) : juce::Result::ok();
             },
-            nullptr, nullptr, nullptr, nullptr, false, services);
+            nullptr, nullptr, nullptr, nullptr, services);
         window->setSize (ExternalMixerSetupWindow::initialWidth, ExternalMixerSetupWindow::initialHeight);
         window->showSmartFxPage();
     }

@@ -30,7 +30,7 @@ std::unique_ptr<ExternalMixerSetupWindow> makeWindow (DazodExternalMixerKind kin
     return std::make_unique<ExternalMixerSetupWindow> (song, global, DazodExternalMixerAnalysis(), juce::StringArray ("Backing Track"), false,
                                                        nullptr, DazodLiveSpaceSettings(), nullptr,
                                                        [] (const auto&, const auto&, bool) { return juce::Result::ok(); },
-                                                       nullptr, nullptr, nullptr, nullptr, false, services);
+                                                       nullptr, nullptr, nullptr, nullptr, services);
 }
 
 void snapshot (ExternalMixerSetupWindow& w, const juce::String& name)

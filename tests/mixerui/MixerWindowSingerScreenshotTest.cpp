@@ -30,7 +30,7 @@ TEST (MixerWindowScreenshot, TheSingerSetupPageAfterConnectTestWithTheDefaultSin
 
     ExternalMixerSetupWindow window (song, global, {}, { "Backing Track" }, false, nullptr, {}, nullptr,
                                      [] (const auto&, const auto&, bool) { return juce::Result::ok(); },
-                                     nullptr, nullptr, nullptr, nullptr, false);
+                                     nullptr, nullptr, nullptr, nullptr);
     auto& connect = *static_cast<juce::Button*> (window.getControl (MixerControl::connectButton));
     connect.triggerClick();
     ASSERT_TRUE (pumpMessagesUntil ([&] {
@@ -40,8 +40,8 @@ TEST (MixerWindowScreenshot, TheSingerSetupPageAfterConnectTestWithTheDefaultSin
     auto& tab = *static_cast<juce::Button*> (window.getControl (MixerControl::tabSingerSetup));
     tab.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    EXPECT_TRUE (window.getState().working.singerVenuePageOpen);
-    EXPECT_EQ (window.getState().working.selectedSingerSlot, 2);
+    EXPECT_TRUE (window.getSession().working.singerVenuePageOpen);
+    EXPECT_EQ (window.getSession().working.selectedSingerSlot, 2);
     EXPECT_EQ (static_cast<juce::ComboBox*> (window.getControl (MixerControl::singerProfileBox))->getText(), "Anna - Profile 2");
     EXPECT_TRUE (static_cast<juce::Label*> (window.getControl (MixerControl::singerSetupHeading))->getText().startsWith ("GLOBAL SINGER SETUP - Anna - XR18"));
 

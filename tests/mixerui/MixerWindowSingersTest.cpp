@@ -114,7 +114,7 @@ TEST (MixerWindowSingers, AutoVocalGainRunsItsPassOnTheWindowClockAndStoresTheLe
     EXPECT_EQ (colour (w, MixerControl::dynamicsStatusLabel), MixerWindowLook::success);
     EXPECT_TRUE (button.isEnabled());
 
-    const auto& settings = w.getState().working.settings;
+    const auto& settings = w.getSession().working.settings;
     EXPECT_TRUE (settings.levelProfileValid);
     EXPECT_EQ (settings.levelChannel, 1);
     EXPECT_NEAR (settings.calibratedGainDb, 24.0f, 0.01f);
@@ -122,7 +122,7 @@ TEST (MixerWindowSingers, AutoVocalGainRunsItsPassOnTheWindowClockAndStoresTheLe
     EXPECT_NEAR (settings.performanceRmsDb, -10.0f, 0.01f);
     EXPECT_NEAR (settings.noiseFloorDb, -66.0f, 0.01f);
     // The selected singer's profile has it, and so has the window's controller.
-    const auto& singer = settings.singers[(size_t) w.getState().working.selectedSingerSlot - 1];
+    const auto& singer = settings.singers[(size_t) w.getSession().working.selectedSingerSlot - 1];
     EXPECT_TRUE (singer.configured);
     EXPECT_TRUE (singer.levelProfileValid);
     EXPECT_NEAR (singer.performancePeakDb, -10.0f, 0.01f);
@@ -225,15 +225,15 @@ TEST (MixerWindowSingers, AFlow8StripWhoseProfileWasDeletedShowsTheGenericOneAnd
     auto& w = *window;
     auto& profiles = control<juce::ComboBox> (w, MixerControl::vocalProfileBox);
 
-    ASSERT_EQ (w.getState().working.selectedSingerSlot, 1);
+    ASSERT_EQ (w.getSession().working.selectedSingerSlot, 1);
     EXPECT_EQ (itemsOf (profiles), juce::StringArray ("Generic / song only", "Mia"));
     EXPECT_EQ (profiles.getSelectedId(), 1);
-    EXPECT_EQ (w.getState().working.song.singers[0].profileSourceChannel, 0);
+    EXPECT_EQ (w.getSession().working.song.singers[0].profileSourceChannel, 0);
 
     control<juce::ComboBox> (w, MixerControl::singerProfileBox).setSelectedId (2, juce::sendNotificationSync);
     EXPECT_EQ (profiles.getSelectedId(), 1003);
     EXPECT_EQ (profiles.getText(), "Mia");
-    EXPECT_EQ (w.getState().working.song.singers[1].profileSourceChannel, 3);
+    EXPECT_EQ (w.getSession().working.song.singers[1].profileSourceChannel, 3);
     EXPECT_EQ (text (w, MixerControl::singerSetupHeading), "GLOBAL SINGER SETUP - FLOW 8 Input 2");
 }
 
@@ -254,7 +254,7 @@ TEST (MixerWindowSingers, SwitchingXrToFlow8LeavesRackBoxes3And4OffOnlyAndBackRe
 
     kindBox.setSelectedId (3, juce::sendNotificationSync);
     EXPECT_EQ (w.getState().rackChoiceKind, 2);
-    EXPECT_EQ (w.getState().working.singerSlotCount, 7);
+    EXPECT_EQ (w.getSession().working.singerSlotCount, 7);
     EXPECT_EQ (box (1).getNumItems(), 18);
     EXPECT_EQ (box (1).getItemText (1), "Auto - FLOW native reverb/modulation");
     EXPECT_EQ (box (2).getItemText (1), "Auto - FLOW native delay/echo/modulation");

@@ -77,7 +77,7 @@ TEST (MixerWindowScreenshot, SmartVocalDesignOnXrMrFlow8AndWaiting)
 
     {
         ExternalMixerSetupWindow window (designSong (DazodExternalMixerKind::xair), global, completeAnalysis(), { "Backing Track" }, false,
-                                         nullptr, liveVenue(), nullptr, commit, nullptr, nullptr, nullptr, nullptr, false);
+                                         nullptr, liveVenue(), nullptr, commit, nullptr, nullptr, nullptr, nullptr);
         ASSERT_TRUE (eventually ([&] { return window.getController().isMixerAnswering(); }));
         window.showSmartFxPage();
         window.resized();
@@ -93,7 +93,7 @@ TEST (MixerWindowScreenshot, SmartVocalDesignOnXrMrFlow8AndWaiting)
         MixerWindowServices services;
         services.midiBackend = &midi;
         ExternalMixerSetupWindow window (designSong (DazodExternalMixerKind::flow8), {}, completeAnalysis(), { "Backing Track" }, false,
-                                         nullptr, liveVenue(), nullptr, commit, nullptr, nullptr, nullptr, nullptr, false, services);
+                                         nullptr, liveVenue(), nullptr, commit, nullptr, nullptr, nullptr, nullptr, services);
         window.showSmartFxPage();
         window.resized();
         pressDesign (window);
@@ -102,7 +102,7 @@ TEST (MixerWindowScreenshot, SmartVocalDesignOnXrMrFlow8AndWaiting)
     }
     {
         ExternalMixerSetupWindow window (designSong (DazodExternalMixerKind::xair), global, {}, { "Backing Track" }, false,
-                                         nullptr, liveVenue(), nullptr, commit, [] (auto) {}, nullptr, nullptr, nullptr, false);
+                                         nullptr, liveVenue(), nullptr, commit, [] (auto) {}, nullptr, nullptr, nullptr);
         window.showSmartFxPage();
         window.resized();
         pressDesign (window);

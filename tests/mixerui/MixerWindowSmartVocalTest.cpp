@@ -12,8 +12,8 @@
 #include "support/MessagePump.h"
 
 // The smart vocal designs run from the mixer window: the one-click run against a fake XR/MR
-// mixer and a recording FLOW 8, the singer's sends, the dynamics, the analysis hand-off and
-// the batch window.
+// mixer and a recording FLOW 8, the singer's sends, the dynamics and the analysis hand-off.
+// The batch designs with no window (tests/mixersession).
 
 using namespace SmartVocalDesignFixtures;
 
@@ -31,9 +31,8 @@ struct SmartVocalRig : MixerWindowTestRig
         liveSpace = liveVenue();
     }
 
-    std::unique_ptr<ExternalMixerSetupWindow> make (const DazodExternalMixerSongState& song, bool batch = false)
+    std::unique_ptr<ExternalMixerSetupWindow> make (const DazodExternalMixerSongState& song)
     {
-        batchMode = batch;
         return MixerWindowTestRig::make (song);
     }
 
@@ -164,9 +163,9 @@ TEST (MixerWindowSmartVocal, ReprocessSendsTheRackThenTheSendsTranslatedForTheVe
     ASSERT_TRUE (button (*window, MixerControl::designRackButton).isEnabled());
 
     mixer.clearLog();
-    const auto opened = window->getState().working.song;
+    const auto opened = window->getSession().working.song;
     press (*window, MixerControl::designRackButton);
-    const auto& song = window->getState().working.song;
+    const auto& song = window->getSession().working.song;
 
     // Designed and stored: the slots in use, the singer's sends; slots 5-16 as they were.
     ASSERT_TRUE (song.fxSlots[0].designedForTrack);
@@ -285,7 +284,7 @@ TEST (MixerWindowSmartVocal, Flow8RunSendsEachEngineThenTheSendsThenUnmutesAndSt
         auto window = rig.make (flowSong());
         press (*window, MixerControl::designRackButton);
 
-        const auto& song = window->getState().working.song;
+        const auto& song = window->getSession().working.song;
         ASSERT_TRUE (song.fxSlots[0].designedForTrack);
         EXPECT_FLOAT_EQ (song.fxSlots[1].flow8TempoBpm, c.tap);
         EXPECT_EQ (colourOf (*window, MixerControl::smartVocalStatusLabel), green) << text (*window, MixerControl::smartVocalStatusLabel);
@@ -333,7 +332,7 @@ TEST (MixerWindowSmartVocal, Flow8AutoSendsRedesignAHandSetSlotAndUntickingDeliv
     ASSERT_TRUE (button (*window, MixerControl::autoSetFxSendsButton).isEnabled());
     press (*window, MixerControl::autoSetFxSendsButton);
 
-    const auto& s = window->getState().working;
+    const auto& s = window->getSession().working;
     const auto recipe = designSmartVocalFxRecipe (rig.analysis, makeSendDesignVoice ({}, nullptr, 1, false));
     EXPECT_FLOAT_EQ (s.song.singers[0].fxSend[0], designFlow8FxSendDb (s.song.fxSlots[0], 1, recipe));
     EXPECT_FLOAT_EQ (s.song.singers[0].fxSend[1], designFlow8FxSendDb (s.song.fxSlots[1], 2, recipe));
@@ -371,8 +370,8 @@ TEST (MixerWindowSmartVocal, Flow8CompressorAmountFromTheSongAndTheInputGuard)
         if (! c.measured)
             rig.analysis = {};   // asked for, and it comes back without a loudness
         auto window = rig.make (flowSong());
-        const auto rackBefore = window->getState().working.song.fxSlots;
-        const auto sendsBefore = window->getState().working.song.singers[0].fxSend;
+        const auto rackBefore = window->getSession().working.song.fxSlots;
+        const auto sendsBefore = window->getSession().working.song.singers[0].fxSend;
         combo (*window, MixerControl::singerProfileBox).setSelectedId (1, juce::dontSendNotification);
         toggle (*window, MixerControl::includeCompressorToggle).setToggleState (true, juce::dontSendNotification);
         rig.midi.clearSent();
@@ -386,9 +385,9 @@ TEST (MixerWindowSmartVocal, Flow8CompressorAmountFromTheSongAndTheInputGuard)
 
         EXPECT_EQ (text (*window, MixerControl::dynamicsStatusLabel),
                    "FLOW VOCAL COMPRESSOR APPLIED - Input 1 | " + juce::String (c.amount) + "% | FX unchanged");
-        EXPECT_FLOAT_EQ (window->getState().working.song.dynamics.compressorMixPercent, (float) c.amount);
-        EXPECT_EQ (window->getState().working.song.fxSlots, rackBefore);
-        EXPECT_EQ (window->getState().working.song.singers[0].fxSend, sendsBefore);
+        EXPECT_FLOAT_EQ (window->getSession().working.song.dynamics.compressorMixPercent, (float) c.amount);
+        EXPECT_EQ (window->getSession().working.song.fxSlots, rackBefore);
+        EXPECT_EQ (window->getSession().working.song.singers[0].fxSend, sendsBefore);
         Flow8Reference ref;
         ASSERT_TRUE (ref.controller.sendFlow8CompressorAmount (1, (float) c.amount).wasOk());
         EXPECT_EQ (midiSent (rig.midi), midiSent (ref.midi));
@@ -417,7 +416,7 @@ TEST (MixerWindowSmartVocal, XrCompressorOnlyDynamicsSendTheGateOffAndLeaveTheRa
     ASSERT_TRUE (eventually ([&] { return window->getController().isMixerAnswering(); }));
     toggle (*window, MixerControl::includeGateToggle).setToggleState (false, juce::dontSendNotification);
     toggle (*window, MixerControl::includeCompressorToggle).setToggleState (true, juce::dontSendNotification);
-    const auto before = window->getState().working.song;
+    const auto before = window->getSession().working.song;
     mixer.clearLog();
     press (*window, MixerControl::designDynamicsButton);
 
@@ -426,7 +425,7 @@ TEST (MixerWindowSmartVocal, XrCompressorOnlyDynamicsSendTheGateOffAndLeaveTheRa
     EXPECT_TRUE (shown.endsWith (" | Vocal Space unchanged")) << shown;
     EXPECT_FALSE (shown.contains ("Gate"));
     EXPECT_EQ (colourOf (*window, MixerControl::dynamicsStatusLabel), green);
-    const auto& after = window->getState().working.song;
+    const auto& after = window->getSession().working.song;
     EXPECT_EQ (after.fxSlots, before.fxSlots);
     EXPECT_EQ (after.singers[0].fxSend, before.singers[0].fxSend);
     EXPECT_TRUE (after.dynamics.compressorEnabled);
@@ -459,7 +458,7 @@ TEST (MixerWindowSmartVocal, ASilentOrForeignPeerIsReportedAsSentNotApplied)
         ASSERT_FALSE (window->getController().isMixerAnswering());
 
         press (*window, MixerControl::designRackButton);
-        ASSERT_TRUE (window->getState().working.song.fxSlots[0].designedForTrack);
+        ASSERT_TRUE (window->getSession().working.song.fxSlots[0].designedForTrack);
         const auto rackText = text (*window, MixerControl::smartVocalStatusLabel);
         EXPECT_TRUE (rackText.startsWith ("SMART FX SENT - the mixer has not answered yet: check its IP address and CONNECT / TEST | ")) << rackText;
         EXPECT_EQ (colourOf (*window, MixerControl::smartVocalStatusLabel), amber);
@@ -485,7 +484,7 @@ TEST (MixerWindowSmartVocal, XrSendsAreStoredSoClosingTheWindowKeepsThem)
     press (*window, MixerControl::autoSetFxSendsButton);
     ASSERT_EQ (rig.commits, 1);
     EXPECT_FALSE (rig.anySentToMixer);
-    const auto& singer = window->getState().working.song.singers[0];
+    const auto& singer = window->getSession().working.song.singers[0];
     EXPECT_NEAR (rig.committed.singers[0].fxSend[0], singer.fxSend[0], 0.05f);
     EXPECT_NEAR (rig.committed.singers[0].fxSend[1], singer.fxSend[1], 0.05f);
 
@@ -516,12 +515,12 @@ TEST (MixerWindowSmartVocal, AMissingAnalysisIsAskedForOnceAndItsDeliveryRunsThe
     press (*window, MixerControl::autoSetFxSendsButton);
     EXPECT_EQ (text (*window, MixerControl::smartVocalStatusLabel), "Waiting for whole-song analysis - this vocal's FX sends will apply automatically.");
     EXPECT_EQ (rig.requests(), 1);
-    EXPECT_FALSE (window->getState().working.song.fxSlots[0].designedForTrack);
+    EXPECT_FALSE (window->getSession().working.song.fxSlots[0].designedForTrack);
 
     mixer.clearLog();
     ASSERT_EQ (rig.analysisRequests.size(), 1u);
     rig.analysisRequests[0] (completeAnalysis());
-    EXPECT_TRUE (window->getState().working.song.fxSlots[0].designedForTrack);
+    EXPECT_TRUE (window->getSession().working.song.fxSlots[0].designedForTrack);
     EXPECT_TRUE (button (*window, MixerControl::analyseAudioButton).isEnabled());
     EXPECT_TRUE (text (*window, MixerControl::smartVocalStatusLabel).startsWith ("THIS VOCAL'S FX SENDS APPLIED - "));
 
@@ -564,10 +563,10 @@ TEST (MixerWindowSmartVocal, XrWithoutADefaultSingerOpensTheSingerPageAndSendsNo
     auto window = rig.make (rackSong (DazodExternalMixerKind::xair));
     mixer.clearLog();
     press (*window, MixerControl::designRackButton);
-    EXPECT_TRUE (window->getState().working.singerVenuePageOpen);
+    EXPECT_TRUE (window->getSession().working.singerVenuePageOpen);
     EXPECT_FALSE (window->getState().smartFxPageOpen);
     EXPECT_EQ (text (*window, MixerControl::smartVocalStatusLabel), "Open VOICE & VENUE and complete the global singer/mixer setup once first.");
-    EXPECT_FALSE (window->getState().working.song.fxSlots[0].designedForTrack);
+    EXPECT_FALSE (window->getSession().working.song.fxSlots[0].designedForTrack);
     EXPECT_TRUE (settledWrites (mixer, window->getController()).isEmpty());
     EXPECT_EQ (rig.commits, 0);
 }
@@ -580,69 +579,10 @@ TEST (MixerWindowSmartVocal, ASingerSlotWithoutASetupFallsBackToTheDefaultSinger
     rig.global.singers[2].name = "Guest";
     auto window = rig.make (rackSong (DazodExternalMixerKind::xair));
     combo (*window, MixerControl::singerProfileBox).setSelectedId (3, juce::sendNotificationSync);
-    ASSERT_EQ (window->getState().working.selectedSingerSlot, 3);
+    ASSERT_EQ (window->getSession().working.selectedSingerSlot, 3);
     press (*window, MixerControl::designRackButton);
-    EXPECT_EQ (window->getState().working.selectedSingerSlot, 1);
-    EXPECT_EQ (window->getState().working.song.selectedVocalChannel, 1);
-}
-
-TEST (MixerWindowSmartVocal, BatchWindowsReportOnceAndSendNothing)
-{
-    // An analysis that comes back incomplete ends the song.
-    {
-        SmartVocalRig rig;
-        configureDefaultSinger (rig.global);
-        rig.analysis = {};
-        auto window = rig.make (rackSong (DazodExternalMixerKind::xair), true);
-        window->runSmartVocalForSong (true);
-        EXPECT_EQ (rig.requests(), 1);
-        EXPECT_EQ (rig.batchReports, 0);
-        auto incomplete = completeAnalysis();
-        incomplete.bedValid = false;
-        rig.analysisRequests[0] (incomplete);
-        ASSERT_EQ (rig.batchReports, 1);
-        EXPECT_EQ (rig.batchResult.getErrorMessage(), "Dazod could not obtain the complete whole-song Smart Vocal analysis for this file.");
-        window->runSmartVocalForSong (true);
-        EXPECT_EQ (rig.batchReports, 1);
-    }
-    // Kind Off: its text, nothing shown.
-    {
-        SmartVocalRig rig;
-        auto window = rig.make (rackSong (DazodExternalMixerKind::none), true);
-        const auto shown = text (*window, MixerControl::smartVocalStatusLabel);
-        window->runSmartVocalForSong (true);
-        ASSERT_EQ (rig.batchReports, 1);
-        EXPECT_EQ (rig.batchResult.getErrorMessage(), "Choose Midas MR / Behringer XR or FLOW 8 for this setlist.");
-        EXPECT_EQ (text (*window, MixerControl::smartVocalStatusLabel), shown);
-    }
-    // The whole design is stored; neither mixer hears anything.
-    {
-        FakeXrMixer mixer;
-        ASSERT_TRUE (mixer.start());
-        SmartVocalRig rig;
-        rig.useMixer (mixer);
-        configureDefaultSinger (rig.global);
-        auto window = rig.make (rackSong (DazodExternalMixerKind::xair), true);
-        window->runSmartVocalForSong (true);
-        ASSERT_EQ (rig.batchReports, 1);
-        EXPECT_TRUE (rig.batchResult.wasOk()) << rig.batchResult.getErrorMessage();
-        EXPECT_TRUE (rig.batchSong.fxSlots[0].designedForTrack);
-        EXPECT_TRUE (rig.batchSong.fxSlots[1].designedForTrack);
-        EXPECT_TRUE (rig.batchSong.dynamics.designedForTrack);
-        EXPECT_EQ (text (*window, MixerControl::smartVocalStatusLabel), fixture ("smart-fx-xair-summary.txt"));
-        juce::Thread::sleep (50);
-        EXPECT_TRUE (valueWrites (mixer).empty());
-    }
-    {
-        SmartVocalRig rig;
-        rig.midi.outputs.add ({ "FLOW 8", "flow-id" });
-        auto window = rig.make (flowSong(), true);
-        window->runSmartVocalForSong (true);
-        ASSERT_EQ (rig.batchReports, 1);
-        EXPECT_TRUE (rig.batchResult.wasOk()) << rig.batchResult.getErrorMessage();
-        EXPECT_TRUE (rig.batchSong.fxSlots[0].designedForTrack);
-        EXPECT_TRUE (rig.midi.sentMessages().empty());
-    }
+    EXPECT_EQ (window->getSession().working.selectedSingerSlot, 1);
+    EXPECT_EQ (window->getSession().working.song.selectedVocalChannel, 1);
 }
 
 TEST (MixerWindowSmartVocal, TheRackTogglesAndAUseToggleStoreIntoTheSong)
@@ -653,7 +593,7 @@ TEST (MixerWindowSmartVocal, TheRackTogglesAndAUseToggleStoreIntoTheSong)
     song.fxSlots[5].configured = song.fxSlots[5].enabled = true;
     song.singers[0].fxSend[1] = -60.0f;
     auto window = rig.make (song);
-    const auto& s = window->getState().working.song;
+    const auto& s = window->getSession().working.song;
 
     auto& recall = toggle (*window, MixerControl::recallGlobalRackToggle);
     ASSERT_TRUE (recall.isEnabled());
@@ -699,7 +639,7 @@ TEST (MixerWindowSmartVocal, AnIncompleteAnalysisEndsTheRunWithWhyAndOnlyTheNext
     EXPECT_EQ (text (*window, MixerControl::smartVocalStatusLabel),
                "WHOLE-SONG ANALYSIS FAILED - the song's file is missing: /shows/Gone.wav | press again to retry");
     EXPECT_EQ (colourOf (*window, MixerControl::smartVocalStatusLabel), juce::Colour (0xffff4d5a));
-    EXPECT_FALSE (window->getState().working.song.fxSlots[0].designedForTrack);
+    EXPECT_FALSE (window->getSession().working.song.fxSlots[0].designedForTrack);
     EXPECT_EQ (rig.commits, 0);
 
     // The next press asks again, and a complete analysis designs the song.
@@ -707,6 +647,6 @@ TEST (MixerWindowSmartVocal, AnIncompleteAnalysisEndsTheRunWithWhyAndOnlyTheNext
     ASSERT_EQ (rig.requests(), 2);
     rig.analysisRequests[1] (completeAnalysis());
     EXPECT_EQ (rig.requests(), 2);
-    EXPECT_TRUE (window->getState().working.song.fxSlots[0].designedForTrack);
+    EXPECT_TRUE (window->getSession().working.song.fxSlots[0].designedForTrack);
     EXPECT_EQ (rig.commits, 1);
 }

@@ -58,14 +58,7 @@ struct MixerWindowTestRig
                 anySentToMixer = anySentToMixer || send;
                 return commitResult;
             },
-            std::move (request), nullptr, std::move (testPlay), std::move (playlistEq), batchMode, services);
-        if (batchMode)
-            window->batchCompletion() = [this] (juce::Result r, DazodExternalMixerSongState s, DazodExternalMixerGlobalSettings)
-            {
-                ++batchReports;
-                batchResult = r;
-                batchSong = s;
-            };
+            std::move (request), nullptr, std::move (testPlay), std::move (playlistEq), services);
         if (size.x > 0 && size.y > 0)
             window->setSize (size.x, size.y);
         return window;
@@ -92,7 +85,6 @@ struct MixerWindowTestRig
     DazodLiveSpaceSettings liveSpace;
     juce::StringArray sources { "Backing Track" };
     bool multitrack = false;
-    bool batchMode = false;
     // The system clock, for tests that wait out the controller's real pauses.
     bool systemClock = false;
     juce::Point<int> size;
@@ -111,9 +103,6 @@ struct MixerWindowTestRig
     DazodPerformanceEqState runTemplate;
     std::vector<bool> playlistRuns;
     MixerWindowCallbacks::PlaylistEqReceiver playlistReceiver;
-    int batchReports = 0;
-    juce::Result batchResult = juce::Result::ok();
-    DazodExternalMixerSongState batchSong;
 };
 
 // Chooses item `id` of a window's pop-up menu (PROCESS PLAYLIST's, say) as the performer's keys

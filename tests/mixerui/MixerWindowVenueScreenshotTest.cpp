@@ -21,7 +21,7 @@ TEST (MixerWindowScreenshot, VenueCalibrationQuietSecondClapAndSaved)
     name.onFocusLost();
     control<juce::Button> (*window, MixerControl::tabSingerSetup).triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    ASSERT_TRUE (window->getState().working.singerVenuePageOpen);
+    ASSERT_TRUE (window->getSession().working.singerVenuePageOpen);
 
     const auto shot = [&window] (const char* name)
     {

@@ -132,7 +132,7 @@ TEST (MixerWindowVocalProfiles, DeleteAsksFirstAndResetsTheSingersThatUsedIt)
     EXPECT_EQ (dialog->getName(), "Delete Vocal Profile");
     answer (*dialog, 0);
     EXPECT_EQ (rig.commits, 0);
-    EXPECT_TRUE (window->getState().working.settings.singers[1].configured);
+    EXPECT_TRUE (window->getSession().working.settings.singers[1].configured);
 
     // A channel profile's question says it is also the XR/MR channel singer; a library one does not.
     rowButton (*window, 17)->triggerClick();

@@ -88,7 +88,7 @@ TEST (MixerWindowVoiceDeviceCapture, TwelveSecondsOfTheChosenInputBecomeANamedLi
     answer (*dialog, 1);
 
     EXPECT_EQ (rig.status (*window, MixerControl::smartVocalStatusLabel), "VOCAL PROFILE CAPTURED - Mara");
-    const auto& profile = window->getState().working.settings.singers[16];   // the first free library slot
+    const auto& profile = window->getSession().working.settings.singers[16];   // the first free library slot
     ASSERT_TRUE (profile.configured);
     EXPECT_EQ (profile.name, "Mara");
     EXPECT_EQ (loudestBand (profile.voiceLow), 0);
@@ -158,7 +158,7 @@ std::unique_ptr<ExternalMixerSetupWindow> flowWindowOnStrip (VenueRig& rig, int 
     static_cast<juce::Button*> (window->getControl (MixerControl::tabSingerSetup))->triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     static_cast<juce::ComboBox*> (window->getControl (MixerControl::singerProfileBox))->setSelectedId (strip, juce::sendNotificationSync);
-    EXPECT_EQ (window->getState().working.selectedSingerSlot, strip);
+    EXPECT_EQ (window->getSession().working.selectedSingerSlot, strip);
     return window;
 }
 
@@ -194,7 +194,7 @@ TEST (MixerWindowVoiceDeviceCapture, AFlow8PairStripAveragesItsTwoInputsAndNames
         EXPECT_EQ (openDialog()->getTextEditorContents ("profileName"), "FLOW Vocal 5");
         answer (*openDialog(), 1);
         EXPECT_EQ (rig.status (*window, MixerControl::smartVocalStatusLabel), "FLOW VOCAL PROFILE CAPTURED - FLOW Vocal 5");
-        EXPECT_EQ (window->getState().working.song.singers[4].profileSourceChannel, 17);
+        EXPECT_EQ (window->getSession().working.song.singers[4].profileSourceChannel, 17);
     }
 
     // Out of phase: the two inputs cancel, so the strip's average is silence.

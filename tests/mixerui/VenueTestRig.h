@@ -94,7 +94,7 @@ struct VenueRig
                 EXPECT_FALSE (sendToMixer);
                 return commitResult;
             },
-            nullptr, nullptr, nullptr, nullptr, false, services);
+            nullptr, nullptr, nullptr, nullptr, services);
         window->setProgrammePlayingCheck ([this] { return playing; });
         return window;
     }
