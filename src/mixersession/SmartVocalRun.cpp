@@ -221,12 +221,17 @@ void SmartVocalRun::designRack (Result& r)
         session.selectSingerAndFxSlot (w.selectedSingerSlot, w.selectedFxSlot);
     session.refreshSendRows();
 
-    const bool answered = sink.commands == nullptr || sink.mixerAnswers == nullptr || sink.mixerAnswers();
-    if (! flow8 && ! answered)
+    // What went to an XR/MR mixer is applied only once the mixer has answered after it.
+    if (! flow8 && sink.commands != nullptr)
+    {
         show (r.smartVocal, "SMART FX SENT - " + notAnsweredNote + " | "
                                 + outcome.summary.fromFirstOccurrenceOf ("SMART FX - ", false, false), Tone::amber);
+        r.smartVocal.appliedText = outcome.summary;
+    }
     else
+    {
         show (r.smartVocal, outcome.summary, Tone::green);
+    }
 }
 
 //==============================================================================
@@ -305,11 +310,15 @@ void SmartVocalRun::applyDynamics (Result& r)
             details << " | Comp " << oneDecimal (d.compressorThresholdDb) << " dB @ " << xairCompressorRatioName (d.compressorRatioIndex);
         details << " | Vocal Space unchanged";
 
-        const bool answered = sink.xairDynamics == nullptr || sink.mixerAnswers == nullptr || sink.mixerAnswers();
-        if (session.getKind() == DazodExternalMixerKind::xair && ! answered)
+        if (session.getKind() == DazodExternalMixerKind::xair && sink.xairDynamics != nullptr)
+        {
             show (r.dynamics, "VOCAL DYNAMICS SENT - " + details + " | " + notAnsweredNote, Tone::amber);
+            r.dynamics.appliedText = "VOCAL DYNAMICS APPLIED - " + details;
+        }
         else
+        {
             show (r.dynamics, "VOCAL DYNAMICS APPLIED - " + details, Tone::green);
+        }
         return;
     }
 

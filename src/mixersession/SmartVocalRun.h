@@ -21,6 +21,9 @@ public:
         bool set = false;
         juce::String text;
         Tone tone = Tone::amber;
+        // Sent to an XR/MR mixer: the text says SENT, and this (green) is what it becomes once
+        // the mixer has answered after the send.
+        juce::String appliedText;
     };
 
     // Where the mixer commands go when the design is applied live (each may be empty).
@@ -29,7 +32,6 @@ public:
         SmartVocalCommandSink commands;                                                   // rack and sends
         std::function<juce::Result (const DazodSmartVocalDynamicsState&)> xairDynamics;   // XR/MR gate + compressor
         std::function<juce::Result (int input, float mixPercent)> flow8Compressor;        // FLOW 8 compressor
-        std::function<bool()> mixerAnswers;   // the XR/MR mixer has answered (none: assume it has)
     };
 
     // The page the user must go to when the saved singer set-up is not complete.

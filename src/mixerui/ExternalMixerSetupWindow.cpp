@@ -163,6 +163,7 @@ void ExternalMixerSetupWindow::timerCallback()
     runVenueCalibrationStep();
     runAutoVocalGainStep();
     syncLiveFxControls();
+    runAnswerWatch();
     adoptMixerChannelNames();
     updateFxSlotStatusLabels();
     runStripTimerSteps();

@@ -6,6 +6,7 @@
 #include "mixerlink/DazodExternalMixerController.h"
 #include "mixersession/EditThrottle.h"
 #include "mixersession/LiveFxDelivery.h"
+#include "mixersession/MixerAnswerWatch.h"
 #include "mixerui/MixerWindowLayout.h"
 #include "mixerui/MixerWindowState.h"
 #include "mixersession/MixerSession.h"
@@ -520,8 +521,11 @@ private:
     SmartVocalRackOptions makeRackOptions (int kind);
     // The window's controller runs the design's mixer commands.
     SmartVocalCommandSink makeMixerCommandSink();
-    // XR/MR sends cannot fail when nothing is there: whether the configured mixer answers.
-    bool xairMixerAnswers() const;
+    // XR/MR sends cannot fail when nothing is there: a line says SENT until the mixer has
+    // answered after the sends went out (the timer looks), then what was applied.
+    void showSentUntilAnswered (juce::Label& label, const juce::String& sentText, const juce::String& appliedText);
+    void runAnswerWatch();
+    MixerAnswerWatch answerWatch;
     // Stores a design without a mixer recall; a failure is shown red in the label.
     bool commitDesign (juce::Label& statusLabel);
     void showStatus (juce::Label& label, const juce::String& text, juce::Colour colour);

@@ -119,7 +119,8 @@ void ExternalMixerSetupWindow::showLiveFxControlUpdates (const LiveFxControlUpda
             if (updates.parameterSliders[i].has_value())
                 fxParameterSliders[i].setValue (*updates.parameterSliders[i], juce::dontSendNotification);
     }
-    if (updates.statusText.has_value())
+    // A design waiting for the mixer's answer keeps its line: this reading is that answer.
+    if (updates.statusText.has_value() && ! answerWatch.isWatching (MixerAnswerWatch::Line::smartVocal))
     {
         smartVocalStatusLabel.setText (*updates.statusText, juce::dontSendNotification);
         smartVocalStatusLabel.setColour (juce::Label::textColourId, juce::Colour (0xff49b6ff));

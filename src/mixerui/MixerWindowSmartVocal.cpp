@@ -40,8 +40,29 @@ void ExternalMixerSetupWindow::showStatus (juce::Label& label, const juce::Strin
 
 void ExternalMixerSetupWindow::showRunStatus (juce::Label& label, const SmartVocalRun::Status& status)
 {
-    if (status.set)
-        showStatus (label, status.text, colourOf (status.tone));
+    if (! status.set)
+        return;
+    showStatus (label, status.text, colourOf (status.tone));
+    if (status.appliedText.isNotEmpty())
+        showSentUntilAnswered (label, status.text, status.appliedText);
+}
+
+void ExternalMixerSetupWindow::showSentUntilAnswered (juce::Label& label, const juce::String& sentText, const juce::String& appliedText)
+{
+    showStatus (label, sentText, amber);
+    answerWatch.watch (&label == &dynamicsStatusLabel ? MixerAnswerWatch::Line::dynamics : MixerAnswerWatch::Line::smartVocal,
+                       sentText, appliedText);
+}
+
+void ExternalMixerSetupWindow::runAnswerWatch()
+{
+    const auto* monitor = controller->getMonitor();
+    for (const auto& upgrade : answerWatch.tick (controller->isSendQueueIdle(), monitor != nullptr ? monitor->getAcceptedDatagrams() : -1))
+    {
+        auto& label = upgrade.line == MixerAnswerWatch::Line::dynamics ? dynamicsStatusLabel : smartVocalStatusLabel;
+        if (label.getText() == upgrade.sentText)
+            showStatus (label, upgrade.appliedText, green);
+    }
 }
 
 SmartVocalRackOptions ExternalMixerSetupWindow::makeRackOptions (int kind)
@@ -75,12 +96,6 @@ SmartVocalCommandSink ExternalMixerSetupWindow::makeMixerCommandSink()
     };
 }
 
-bool ExternalMixerSetupWindow::xairMixerAnswers() const
-{
-    const auto* monitor = controller->getMonitor();
-    return controller->isMixerAnswering() && monitor != nullptr && monitor->getAcceptedDatagrams() > 0;
-}
-
 bool ExternalMixerSetupWindow::commitDesign (juce::Label& statusLabel)
 {
     if (state.callbacks.commitSongState == nullptr)
@@ -109,7 +124,6 @@ SmartVocalRun& ExternalMixerSetupWindow::smartVocal()
         auto* mixer = controller.get();
         sink.xairDynamics = [mixer] (const DazodSmartVocalDynamicsState& d) { return mixer->applyXAirVocalDynamics (d); };
         sink.flow8Compressor = [mixer] (int input, float mixPercent) { return mixer->sendFlow8CompressorAmount (input, mixPercent); };
-        sink.mixerAnswers = [this] { return xairMixerAnswers(); };
         smartVocalRun = std::make_unique<SmartVocalRun> (session, std::move (sink));
     }
     return *smartVocalRun;
@@ -266,11 +280,9 @@ void ExternalMixerSetupWindow::applySongFxRackSlot (int index)
     if (! commitDesign (smartVocalStatusLabel))
         return;
 
-    if (! xairMixerAnswers())
-        showStatus (smartVocalStatusLabel, "GLOBAL FX" + juce::String (n) + " SENT FOR THIS SONG - " + outcome.summary
-                                               + " | singer sends unchanged | " + notAnsweredNote, amber);
-    else
-        showStatus (smartVocalStatusLabel, "GLOBAL FX" + juce::String (n) + " APPLIED FOR THIS SONG - " + outcome.summary + " | singer sends unchanged", green);
+    showSentUntilAnswered (smartVocalStatusLabel,
+                           "GLOBAL FX" + juce::String (n) + " SENT FOR THIS SONG - " + outcome.summary + " | singer sends unchanged | " + notAnsweredNote,
+                           "GLOBAL FX" + juce::String (n) + " APPLIED FOR THIS SONG - " + outcome.summary + " | singer sends unchanged");
 }
 
 //==============================================================================
@@ -423,8 +435,9 @@ void ExternalMixerSetupWindow::applyThisVocalFxSends()
     refreshFxSlotChoices();
     if (outcome.entries.isEmpty())
         showStatus (smartVocalStatusLabel, "This vocal has no FX sends enabled. Tick Use beside the rack slots you want first.", amber);
-    else if (! flow8 && ! xairMixerAnswers())
-        showStatus (smartVocalStatusLabel, "THIS VOCAL'S FX SENDS SENT - " + outcome.summary + " | " + notAnsweredNote, amber);
+    else if (! flow8)
+        showSentUntilAnswered (smartVocalStatusLabel, "THIS VOCAL'S FX SENDS SENT - " + outcome.summary + " | " + notAnsweredNote,
+                               "THIS VOCAL'S FX SENDS APPLIED - " + outcome.summary);
     else
         showStatus (smartVocalStatusLabel, "THIS VOCAL'S FX SENDS APPLIED - " + outcome.summary, green);
 }

@@ -87,6 +87,17 @@ juce::Colour colourOf (const ExternalMixerSetupWindow& w, MixerControl c)
 
 void press (ExternalMixerSetupWindow& w, MixerControl c) { w.buttonClicked (&button (w, c)); }
 
+// An XR/MR line says SENT until the mixer has answered after the sends went out; the window's
+// timer then shows what was applied.
+bool appliedOnceAnswered (ExternalMixerSetupWindow& w, MixerControl line, const juce::String& appliedStart)
+{
+    return eventually ([&]
+    {
+        w.runTimerTick();
+        return text (w, line).startsWith (appliedStart);
+    });
+}
+
 // Value writes to effects and channels, in arrival order; the monitor's queries carry no value.
 std::vector<FakeXrMixer::Logged> valueWrites (const FakeXrMixer& mixer)
 {
@@ -205,6 +216,7 @@ TEST (MixerWindowSmartVocal, ReprocessSendsTheRackThenTheSendsTranslatedForTheVe
     got.removeRange (wanted.size(), got.size());
     expectSameWrites (got, wanted);
 
+    EXPECT_TRUE (appliedOnceAnswered (*window, MixerControl::smartVocalStatusLabel, fixture ("smart-fx-xair-summary.txt")));
     EXPECT_EQ (colourOf (*window, MixerControl::smartVocalStatusLabel), green);
     EXPECT_EQ (text (*window, MixerControl::smartVocalStatusLabel), fixture ("smart-fx-xair-summary.txt"));
 }
@@ -420,6 +432,8 @@ TEST (MixerWindowSmartVocal, XrCompressorOnlyDynamicsSendTheGateOffAndLeaveTheRa
     mixer.clearLog();
     press (*window, MixerControl::designDynamicsButton);
 
+    EXPECT_TRUE (text (*window, MixerControl::dynamicsStatusLabel).startsWith ("VOCAL DYNAMICS SENT - Ch 1 | Comp "));
+    EXPECT_TRUE (appliedOnceAnswered (*window, MixerControl::dynamicsStatusLabel, "VOCAL DYNAMICS APPLIED - "));
     const auto shown = text (*window, MixerControl::dynamicsStatusLabel);
     EXPECT_TRUE (shown.startsWith ("VOCAL DYNAMICS APPLIED - Ch 1 | Comp ")) << shown;
     EXPECT_TRUE (shown.endsWith (" | Vocal Space unchanged")) << shown;
@@ -473,6 +487,47 @@ TEST (MixerWindowSmartVocal, ASilentOrForeignPeerIsReportedAsSentNotApplied)
     }
 }
 
+TEST (MixerWindowSmartVocal, AMixerTakenAwayJustBeforeADesignIsNeverCalledApplied)
+{
+    FakeXrMixer mixer;
+    ASSERT_TRUE (mixer.start());
+    SmartVocalRig rig;
+    rig.useMixer (mixer);
+    configureDefaultSinger (rig.global);
+    auto window = rig.make (rackSong (DazodExternalMixerKind::xair));
+    ASSERT_TRUE (eventually ([&] { return window->getController().isMixerAnswering(); }));
+
+    // The mixer goes silent; the monitor still counts it as answering for a few seconds.
+    mixer.setMode (FakeXrMixer::Mode::silent);
+    press (*window, MixerControl::designRackButton);
+    ASSERT_TRUE (window->getSession().working.song.fxSlots[0].designedForTrack);
+    press (*window, MixerControl::autoSetFxSendsButton);
+
+    // Longer than the monitor's renewals and effect polls: queries go out, nothing answers.
+    const auto sentRack = text (*window, MixerControl::smartVocalStatusLabel);
+    const auto sentDynamics = text (*window, MixerControl::dynamicsStatusLabel);
+    EXPECT_TRUE (sentRack.startsWith ("THIS VOCAL'S FX SENDS SENT - ")) << sentRack;
+    EXPECT_TRUE (sentDynamics.startsWith ("VOCAL DYNAMICS SENT - Ch 1")) << sentDynamics;
+    const auto quietSince = juce::Time::getMillisecondCounter();
+    const auto polledBefore = mixer.countReceived ("/xremote");
+    while (juce::Time::getMillisecondCounter() - quietSince < 3000 || mixer.countReceived ("/xremote") <= polledBefore)
+    {
+        window->runTimerTick();
+        juce::Thread::sleep (20);
+    }
+    EXPECT_EQ (text (*window, MixerControl::smartVocalStatusLabel), sentRack);
+    EXPECT_EQ (colourOf (*window, MixerControl::smartVocalStatusLabel), amber);
+    EXPECT_EQ (text (*window, MixerControl::dynamicsStatusLabel), sentDynamics);
+    EXPECT_EQ (colourOf (*window, MixerControl::dynamicsStatusLabel), amber);
+
+    // It answers again: now what was sent is applied.
+    mixer.setMode (FakeXrMixer::Mode::normal);
+    EXPECT_TRUE (appliedOnceAnswered (*window, MixerControl::smartVocalStatusLabel, "THIS VOCAL'S FX SENDS APPLIED - "));
+    EXPECT_EQ (colourOf (*window, MixerControl::smartVocalStatusLabel), green);
+    EXPECT_TRUE (appliedOnceAnswered (*window, MixerControl::dynamicsStatusLabel, "VOCAL DYNAMICS APPLIED - Ch 1"));
+    EXPECT_EQ (colourOf (*window, MixerControl::dynamicsStatusLabel), green);
+}
+
 TEST (MixerWindowSmartVocal, XrSendsAreStoredSoClosingTheWindowKeepsThem)
 {
     FakeXrMixer mixer;
@@ -522,7 +577,8 @@ TEST (MixerWindowSmartVocal, AMissingAnalysisIsAskedForOnceAndItsDeliveryRunsThe
     rig.analysisRequests[0] (completeAnalysis());
     EXPECT_TRUE (window->getSession().working.song.fxSlots[0].designedForTrack);
     EXPECT_TRUE (button (*window, MixerControl::analyseAudioButton).isEnabled());
-    EXPECT_TRUE (text (*window, MixerControl::smartVocalStatusLabel).startsWith ("THIS VOCAL'S FX SENDS APPLIED - "));
+    EXPECT_TRUE (text (*window, MixerControl::smartVocalStatusLabel).startsWith ("THIS VOCAL'S FX SENDS SENT - "));
+    EXPECT_TRUE (appliedOnceAnswered (*window, MixerControl::smartVocalStatusLabel, "THIS VOCAL'S FX SENDS APPLIED - "));
 
     // The rack, then the dynamics, then this vocal's sends once more.
     const auto writes = settledWrites (mixer, window->getController());

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "mixersession/MixerAnswerWatch.h"
+
+// A SENT line becomes APPLIED only for a datagram the monitor accepted after the sends were out.
+
+using Line = MixerAnswerWatch::Line;
+
+TEST (MixerAnswerWatch, OnlyAnAnswerAfterTheSendsWereOutUpgradesTheLineOnce)
+{
+    MixerAnswerWatch watch;
+    watch.watch (Line::smartVocal, "SENT", "APPLIED");
+
+    // The queue still sends: meters arriving now answer nothing of it.
+    EXPECT_TRUE (watch.tick (false, 10).empty());
+    EXPECT_TRUE (watch.tick (false, 25).empty());
+    // The sends are out; what the monitor had by then is the mark.
+    EXPECT_TRUE (watch.tick (true, 30).empty());
+    EXPECT_TRUE (watch.tick (true, 30).empty());
+    EXPECT_TRUE (watch.isWatching (Line::smartVocal));
+
+    const auto upgrades = watch.tick (true, 31);
+    ASSERT_EQ (upgrades.size(), 1u);
+    EXPECT_EQ (upgrades[0].line, Line::smartVocal);
+    EXPECT_EQ (upgrades[0].sentText, "SENT");
+    EXPECT_EQ (upgrades[0].appliedText, "APPLIED");
+    EXPECT_FALSE (watch.isWatching (Line::smartVocal));
+    EXPECT_TRUE (watch.tick (true, 40).empty());
+}
+
+TEST (MixerAnswerWatch, ASilentMixerOrNoMonitorLeavesTheLineSent)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<bool, juce::int64>> ticks;   // (queue idle, accepted datagrams)
+    };
+    const Case cases[] = {
+        { "a mixer that never answers", { { true, 0 }, { true, 0 }, { true, 0 } } },
+        { "answers only while the queue sends", { { false, 1 }, { false, 5 }, { true, 5 }, { true, 5 } } },
+        { "no monitor", { { true, -1 }, { true, -1 }, { true, -1 } } },
+        { "a queue that never empties", { { false, 1 }, { false, 2 }, { false, 3 } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        MixerAnswerWatch watch;
+        watch.watch (Line::dynamics, "SENT", "APPLIED");
+        for (const auto& [idle, accepted] : c.ticks)
+            EXPECT_TRUE (watch.tick (idle, accepted).empty());
+        EXPECT_TRUE (watch.isWatching (Line::dynamics));
+    }
+}
+
+TEST (MixerAnswerWatch, ANewSendOnALineStartsAgainAndTheOtherLineKeepsItsOwn)
+{
+    MixerAnswerWatch watch;
+    watch.watch (Line::smartVocal, "SENT 1", "APPLIED 1");
+    watch.watch (Line::dynamics, "DYN SENT", "DYN APPLIED");
+    EXPECT_TRUE (watch.tick (true, 3).empty());
+
+    // A second send on the same line before the answer: its sends must be out again.
+    watch.watch (Line::smartVocal, "SENT 2", "APPLIED 2");
+    auto upgrades = watch.tick (false, 4);
+    ASSERT_EQ (upgrades.size(), 1u);
+    EXPECT_EQ (upgrades[0].line, Line::dynamics);
+    EXPECT_TRUE (watch.tick (true, 4).empty());
+    upgrades = watch.tick (true, 5);
+    ASSERT_EQ (upgrades.size(), 1u);
+    EXPECT_EQ (upgrades[0].appliedText, "APPLIED 2");
+}
