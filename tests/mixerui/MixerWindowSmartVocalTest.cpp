@@ -87,6 +87,25 @@ juce::Colour colourOf (const ExternalMixerSetupWindow& w, MixerControl c)
 
 void press (ExternalMixerSetupWindow& w, MixerControl c) { w.buttonClicked (&button (w, c)); }
 
+// A window on an XR/MR song with a default singer, against a fake mixer that already answers.
+struct AnsweringXrWindow
+{
+    AnsweringXrWindow()
+    {
+        if (! mixer.start())
+            return;
+        rig.useMixer (mixer);
+        configureDefaultSinger (rig.global);
+        window = rig.make (rackSong (DazodExternalMixerKind::xair));
+        ready = eventually ([this] { return window->getController().isMixerAnswering(); });
+    }
+
+    FakeXrMixer mixer;
+    SmartVocalRig rig;
+    std::unique_ptr<ExternalMixerSetupWindow> window;
+    bool ready = false;
+};
+
 // An XR/MR line says SENT until the mixer has answered after the sends went out; the window's
 // timer then shows what was applied.
 bool appliedOnceAnswered (ExternalMixerSetupWindow& w, MixerControl line, const juce::String& appliedStart)
@@ -419,13 +438,10 @@ TEST (MixerWindowSmartVocal, Flow8CompressorAmountFromTheSongAndTheInputGuard)
 
 TEST (MixerWindowSmartVocal, XrCompressorOnlyDynamicsSendTheGateOffAndLeaveTheRackAlone)
 {
-    FakeXrMixer mixer;
-    ASSERT_TRUE (mixer.start());
-    SmartVocalRig rig;
-    rig.useMixer (mixer);
-    configureDefaultSinger (rig.global);
-    auto window = rig.make (rackSong (DazodExternalMixerKind::xair));
-    ASSERT_TRUE (eventually ([&] { return window->getController().isMixerAnswering(); }));
+    AnsweringXrWindow xr;
+    ASSERT_TRUE (xr.ready);
+    auto& mixer = xr.mixer;
+    auto& window = xr.window;
     toggle (*window, MixerControl::includeGateToggle).setToggleState (false, juce::dontSendNotification);
     toggle (*window, MixerControl::includeCompressorToggle).setToggleState (true, juce::dontSendNotification);
     const auto before = window->getSession().working.song;
@@ -489,13 +505,10 @@ TEST (MixerWindowSmartVocal, ASilentOrForeignPeerIsReportedAsSentNotApplied)
 
 TEST (MixerWindowSmartVocal, AMixerTakenAwayJustBeforeADesignIsNeverCalledApplied)
 {
-    FakeXrMixer mixer;
-    ASSERT_TRUE (mixer.start());
-    SmartVocalRig rig;
-    rig.useMixer (mixer);
-    configureDefaultSinger (rig.global);
-    auto window = rig.make (rackSong (DazodExternalMixerKind::xair));
-    ASSERT_TRUE (eventually ([&] { return window->getController().isMixerAnswering(); }));
+    AnsweringXrWindow xr;
+    ASSERT_TRUE (xr.ready);
+    auto& mixer = xr.mixer;
+    auto& window = xr.window;
 
     // The mixer goes silent; the monitor still counts it as answering for a few seconds.
     mixer.setMode (FakeXrMixer::Mode::silent);
