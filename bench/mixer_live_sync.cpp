@@ -83,10 +83,15 @@ int main()
     const SystemMillisecondClock clock;
     MixerWindowServices services;
     services.clock = &clock;
-    auto window = std::make_unique<ExternalMixerSetupWindow> (
-        state, global, DazodExternalMixerAnalysis(), juce::StringArray { "Backing Track" }, false, nullptr, live, nullptr,
-        [] (const DazodExternalMixerSongState&, const DazodExternalMixerGlobalSettings&, bool) { return juce::Result::ok(); },
-        nullptr, nullptr, nullptr, nullptr, services);
+    MixerSession::Opening windowOpening;
+    windowOpening.song = state;
+    windowOpening.settings = global;
+    windowOpening.analysis = DazodExternalMixerAnalysis();
+    windowOpening.sourceNames = juce::StringArray { "Backing Track" };
+    windowOpening.liveSpace = live;
+    MixerWindowCallbacks windowCallbacks;
+    windowCallbacks.commitSongState = [] (const DazodExternalMixerSongState&, const DazodExternalMixerGlobalSettings&, bool) { return juce::Result::ok(); };
+    auto window = std::make_unique<ExternalMixerSetupWindow> (std::move (windowOpening), std::move (windowCallbacks), nullptr, services);
     auto& controller = window->getController();
 
     const auto knowsRack = [&]

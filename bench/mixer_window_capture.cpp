@@ -40,10 +40,14 @@ int main()
     song.kind = DazodExternalMixerKind::none;
     DazodLiveSpaceSettings live;
     live.measurementInputChannel = 1;
-    ExternalMixerSetupWindow window (song, {}, {}, { "Backing Track" }, false, &replay.devices, live,
-                                     [] (const DazodLiveSpaceSettings&) { return true; },
-                                     [] (const auto&, const auto&, bool) { return juce::Result::ok(); },
-                                     nullptr, nullptr, nullptr, nullptr);
+    MixerSession::Opening windowOpening;
+    windowOpening.song = song;
+    windowOpening.sourceNames = { "Backing Track" };
+    windowOpening.liveSpace = live;
+    MixerWindowCallbacks windowCallbacks;
+    windowCallbacks.onLiveSpaceChanged = [] (const DazodLiveSpaceSettings&) { return true; };
+    windowCallbacks.commitSongState = [] (const auto&, const auto&, bool) { return juce::Result::ok(); };
+    ExternalMixerSetupWindow window (std::move (windowOpening), std::move (windowCallbacks), &replay.devices);
 
     // The input chooser is answered with its preselected input, the Replay device's.
     juce::MessageManager::callAsync ([]

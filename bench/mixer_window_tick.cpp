@@ -85,10 +85,16 @@ int main()
     const SystemMillisecondClock clock;
     MixerWindowServices services;
     services.clock = &clock;
-    auto window = std::make_unique<ExternalMixerSetupWindow> (
-        state, global, DazodExternalMixerAnalysis(), sources, true, nullptr, DazodLiveSpaceSettings(), nullptr,
-        [] (const DazodExternalMixerSongState&, const DazodExternalMixerGlobalSettings&, bool) { return juce::Result::ok(); },
-        nullptr, nullptr, nullptr, nullptr, services);
+    MixerSession::Opening windowOpening;
+    windowOpening.song = state;
+    windowOpening.settings = global;
+    windowOpening.analysis = DazodExternalMixerAnalysis();
+    windowOpening.sourceNames = sources;
+    windowOpening.multitrack = true;
+    windowOpening.liveSpace = DazodLiveSpaceSettings();
+    MixerWindowCallbacks windowCallbacks;
+    windowCallbacks.commitSongState = [] (const DazodExternalMixerSongState&, const DazodExternalMixerGlobalSettings&, bool) { return juce::Result::ok(); };
+    auto window = std::make_unique<ExternalMixerSetupWindow> (std::move (windowOpening), std::move (windowCallbacks), nullptr, services);
 
     // The window's own monitor subscribes; wait for the meters of all 16 channels.
     auto& controller = window->getController();

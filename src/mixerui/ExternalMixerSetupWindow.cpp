@@ -6,49 +6,13 @@
 #include "mixerui/SmartVocalFxSummaryWindow.h"
 #include "mixerui/SourceStrip.h"
 
-namespace
-{
-MixerSession::Opening openingOf (DazodExternalMixerSongState song, DazodExternalMixerGlobalSettings settings,
-                                 const DazodExternalMixerAnalysis& analysis, const juce::StringArray& sourceNames,
-                                 bool multitrack, DazodLiveSpaceSettings liveSpace)
-{
-    MixerSession::Opening o;
-    o.song = std::move (song);
-    o.settings = std::move (settings);
-    o.analysis = analysis;
-    o.sourceNames = sourceNames;
-    o.multitrack = multitrack;
-    o.liveSpace = std::move (liveSpace);
-    return o;
-}
-} // namespace
-
-ExternalMixerSetupWindow::ExternalMixerSetupWindow (DazodExternalMixerSongState songState,
-                                                    DazodExternalMixerGlobalSettings globalSettings,
-                                                    const DazodExternalMixerAnalysis& analysis,
-                                                    const juce::StringArray& sourceNames,
-                                                    bool multitrack,
-                                                    juce::AudioDeviceManager* devices,
-                                                    DazodLiveSpaceSettings liveSpace,
-                                                    LiveSpaceStore onLiveSpaceChanged,
-                                                    decltype (MixerWindowCallbacks::commitSongState) commitSongState,
-                                                    decltype (MixerWindowCallbacks::requestSongAnalysis) requestSongAnalysis,
-                                                    decltype (MixerWindowCallbacks::analyseVocalFile) analyseVocalFile,
-                                                    decltype (MixerWindowCallbacks::testPlaySong) testPlaySong,
-                                                    decltype (MixerWindowCallbacks::optimisePlaylistEq) optimisePlaylistEq,
-                                                    MixerWindowServices windowServices)
-    : session (openingOf (std::move (songState), std::move (globalSettings), analysis, sourceNames, multitrack, std::move (liveSpace)),
-               &sessionHost),
-      deviceManager (devices), services (std::move (windowServices))
+ExternalMixerSetupWindow::ExternalMixerSetupWindow (MixerSession::Opening opening, MixerWindowCallbacks callbacks,
+                                                    juce::AudioDeviceManager* devices, MixerWindowServices windowServices)
+    : session (std::move (opening), &sessionHost), deviceManager (devices), services (std::move (windowServices))
 {
     // 1. The callbacks and the window's own controller. The session opened the song's singers,
     // rack and selections as they open.
-    state.callbacks.commitSongState = std::move (commitSongState);
-    state.callbacks.requestSongAnalysis = std::move (requestSongAnalysis);
-    state.callbacks.analyseVocalFile = std::move (analyseVocalFile);
-    state.callbacks.testPlaySong = std::move (testPlaySong);
-    state.callbacks.optimisePlaylistEq = std::move (optimisePlaylistEq);
-    state.callbacks.onLiveSpaceChanged = std::move (onLiveSpaceChanged);
+    state.callbacks = std::move (callbacks);
     controller = std::make_unique<DazodExternalMixerController> (services.socketFactory, services.clock, services.midiBackend);
     session.working.detectedModel = [c = controller.get()] { return c->getDetectedModel(); };
 

@@ -124,20 +124,10 @@ public:
     class SourceStrip;
     class MeterComponent;
 
-    ExternalMixerSetupWindow (DazodExternalMixerSongState songState,
-                              DazodExternalMixerGlobalSettings globalSettings,
-                              const DazodExternalMixerAnalysis& analysis,
-                              const juce::StringArray& sourceNames,
-                              bool multitrack,
-                              juce::AudioDeviceManager* deviceManager,
-                              DazodLiveSpaceSettings liveSpace,
-                              LiveSpaceStore onLiveSpaceChanged,
-                              decltype (MixerWindowCallbacks::commitSongState) commitSongState,
-                              decltype (MixerWindowCallbacks::requestSongAnalysis) requestSongAnalysis,
-                              decltype (MixerWindowCallbacks::analyseVocalFile) analyseVocalFile,
-                              decltype (MixerWindowCallbacks::testPlaySong) testPlaySong,
-                              decltype (MixerWindowCallbacks::optimisePlaylistEq) optimisePlaylistEq,
-                              MixerWindowServices services = {});
+    // Opens the song's session; the callbacks take its commits, analysis requests, vocal file
+    // analyses, test play, playlist EQ runs and Live Space stores (each may be empty).
+    ExternalMixerSetupWindow (MixerSession::Opening opening, MixerWindowCallbacks callbacks,
+                              juce::AudioDeviceManager* deviceManager, MixerWindowServices services = {});
     ~ExternalMixerSetupWindow() override;
 
     static constexpr int initialWidth = 1280, initialHeight = 760;

@@ -159,20 +159,14 @@ std::unique_ptr<ExternalMixerSetupWindow> MixerWindowHost::makeWindowForSelected
     auto global = mixer.getGlobalSettings();
     auto callbacks = makeCallbacks (smartVocal.songAtRow (row), item, seed, global);
 
-    auto window = std::make_unique<ExternalMixerSetupWindow> (buildExternalMixerSongState (item),
-                                                              std::move (global),
-                                                              seed,
-                                                              sourceNames,
-                                                              item.isMultitrack(),
-                                                              &devices,
-                                                              loadLiveSpaceSettings (settings),
-                                                              std::move (callbacks.onLiveSpaceChanged),
-                                                              std::move (callbacks.commitSongState),
-                                                              std::move (callbacks.requestSongAnalysis),
-                                                              std::move (callbacks.analyseVocalFile),
-                                                              std::move (callbacks.testPlaySong),
-                                                              std::move (callbacks.optimisePlaylistEq),
-                                                              windowServices);
+    MixerSession::Opening windowOpening;
+    windowOpening.song = buildExternalMixerSongState (item);
+    windowOpening.settings = std::move (global);
+    windowOpening.analysis = seed;
+    windowOpening.sourceNames = sourceNames;
+    windowOpening.multitrack = item.isMultitrack();
+    windowOpening.liveSpace = loadLiveSpaceSettings (settings);
+    auto window = std::make_unique<ExternalMixerSetupWindow> (std::move (windowOpening), std::move (callbacks), &devices, windowServices);
 
     const juce::WeakReference<MixerWindowHost> self (this);
     window->setProgrammePlayingCheck ([self]

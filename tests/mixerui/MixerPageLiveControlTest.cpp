@@ -29,10 +29,16 @@ struct MixerPageRig
         MixerWindowServices services;
         services.clock = &clock;
         services.midiBackend = &midi;
-        return std::make_unique<ExternalMixerSetupWindow> (
-            song, global, DazodExternalMixerAnalysis(), sources, multitrack, nullptr, DazodLiveSpaceSettings(), nullptr,
-            [this] (const DazodExternalMixerSongState& s, const DazodExternalMixerGlobalSettings&, bool) { committed = s; return juce::Result::ok(); },
-            nullptr, nullptr, nullptr, nullptr, services);
+        MixerSession::Opening windowOpening;
+        windowOpening.song = song;
+        windowOpening.settings = global;
+        windowOpening.analysis = DazodExternalMixerAnalysis();
+        windowOpening.sourceNames = sources;
+        windowOpening.multitrack = multitrack;
+        windowOpening.liveSpace = DazodLiveSpaceSettings();
+        MixerWindowCallbacks windowCallbacks;
+        windowCallbacks.commitSongState = [this] (const DazodExternalMixerSongState& s, const DazodExternalMixerGlobalSettings&, bool) { committed = s; return juce::Result::ok(); };
+        return std::make_unique<ExternalMixerSetupWindow> (std::move (windowOpening), std::move (windowCallbacks), nullptr, services);
     }
 
     juce::String host;

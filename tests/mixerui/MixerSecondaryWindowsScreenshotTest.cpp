@@ -65,11 +65,15 @@ TEST (MixerWindowScreenshot, AdvancedFxEditorOnEachFamily)
         MixerWindowServices services;
         services.clock = &clock;
         services.midiBackend = &midi;
-        auto window = std::make_unique<ExternalMixerSetupWindow> (
-            designed (kind, 1), DazodExternalMixerGlobalSettings(), DazodExternalMixerAnalysis(), juce::StringArray { "Backing Track" },
-            false, nullptr, DazodLiveSpaceSettings(), nullptr,
-            [] (const DazodExternalMixerSongState&, const DazodExternalMixerGlobalSettings&, bool) { return juce::Result::ok(); },
-            nullptr, nullptr, nullptr, nullptr, services);
+        MixerSession::Opening windowOpening;
+        windowOpening.song = designed (kind, 1);
+        windowOpening.settings = DazodExternalMixerGlobalSettings();
+        windowOpening.analysis = DazodExternalMixerAnalysis();
+        windowOpening.sourceNames = juce::StringArray { "Backing Track" };
+        windowOpening.liveSpace = DazodLiveSpaceSettings();
+        MixerWindowCallbacks windowCallbacks;
+        windowCallbacks.commitSongState = [] (const DazodExternalMixerSongState&, const DazodExternalMixerGlobalSettings&, bool) { return juce::Result::ok(); };
+        auto window = std::make_unique<ExternalMixerSetupWindow> (std::move (windowOpening), std::move (windowCallbacks), nullptr, services);
         window->buttonClicked (static_cast<juce::Button*> (window->getControl (MixerControl::advancedFxButton)));
         auto* editor = window->getAdvancedFxEditor();
         ASSERT_NE (editor, nullptr);

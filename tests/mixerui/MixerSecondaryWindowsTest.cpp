@@ -23,11 +23,15 @@ struct Rig
         MixerWindowServices services;
         services.clock = &clock;
         services.midiBackend = &midi;
-        return std::make_unique<ExternalMixerSetupWindow> (
-            song, global, DazodExternalMixerAnalysis(), juce::StringArray { "Backing Track" }, false, nullptr,
-            DazodLiveSpaceSettings(), nullptr,
-            [] (const DazodExternalMixerSongState&, const DazodExternalMixerGlobalSettings&, bool) { return juce::Result::ok(); },
-            nullptr, nullptr, nullptr, nullptr, services);
+        MixerSession::Opening windowOpening;
+        windowOpening.song = song;
+        windowOpening.settings = global;
+        windowOpening.analysis = DazodExternalMixerAnalysis();
+        windowOpening.sourceNames = juce::StringArray { "Backing Track" };
+        windowOpening.liveSpace = DazodLiveSpaceSettings();
+        MixerWindowCallbacks windowCallbacks;
+        windowCallbacks.commitSongState = [] (const DazodExternalMixerSongState&, const DazodExternalMixerGlobalSettings&, bool) { return juce::Result::ok(); };
+        return std::make_unique<ExternalMixerSetupWindow> (std::move (windowOpening), std::move (windowCallbacks), nullptr, services);
     }
     DazodExternalMixerGlobalSettings global;
     ManualClock clock { 10000 };

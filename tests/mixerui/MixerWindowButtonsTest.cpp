@@ -332,9 +332,13 @@ TEST (MixerWindowButtons, DeletingASavedVenueRemovesTheOneInUseAmongTwoOfOneName
     live.activeCustomName = "Admiral";
 
     int commits = 0;
-    ExternalMixerSetupWindow window (song, {}, {}, { "Backing Track" }, false, nullptr, live, nullptr,
-                                     [&commits] (const auto&, const auto&, bool) { ++commits; return juce::Result::fail ("No song."); },
-                                     nullptr, nullptr, nullptr, nullptr);
+    MixerSession::Opening windowOpening;
+    windowOpening.song = song;
+    windowOpening.sourceNames = { "Backing Track" };
+    windowOpening.liveSpace = live;
+    MixerWindowCallbacks windowCallbacks;
+    windowCallbacks.commitSongState = [&commits] (const auto&, const auto&, bool) { ++commits; return juce::Result::fail ("No song."); };
+    ExternalMixerSetupWindow window (std::move (windowOpening), std::move (windowCallbacks), nullptr);
     window.buttonClicked (static_cast<juce::Button*> (window.getControl (MixerControl::deleteVenueButton)));
 
     const auto& kept = window.getSession().liveSpace;

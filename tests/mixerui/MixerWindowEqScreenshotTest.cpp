@@ -67,11 +67,17 @@ TEST (MixerWindowScreenshot, PerformanceEqPageUndesignedInEachModeAndTheTouchTri
     services.midiBackend = &midi;
 
     auto song = buildExternalMixerSongState (PlaylistItem());
-    ExternalMixerSetupWindow window (song, global, analysis(), juce::StringArray { "Backing Track" }, false, nullptr, liveSpace,
-                                     [] (const DazodLiveSpaceSettings&) {},
-                                     [] (const DazodExternalMixerSongState&, const DazodExternalMixerGlobalSettings&, bool) { return juce::Result::ok(); },
-                                     nullptr, nullptr, nullptr,
-                                     [] (const DazodPerformanceEqState&, bool, MixerWindowCallbacks::PlaylistEqReceiver) {}, services);
+    MixerSession::Opening windowOpening;
+    windowOpening.song = song;
+    windowOpening.settings = global;
+    windowOpening.analysis = analysis();
+    windowOpening.sourceNames = juce::StringArray { "Backing Track" };
+    windowOpening.liveSpace = liveSpace;
+    MixerWindowCallbacks windowCallbacks;
+    windowCallbacks.onLiveSpaceChanged = [] (const DazodLiveSpaceSettings&) {};
+    windowCallbacks.commitSongState = [] (const DazodExternalMixerSongState&, const DazodExternalMixerGlobalSettings&, bool) { return juce::Result::ok(); };
+    windowCallbacks.optimisePlaylistEq = [] (const DazodPerformanceEqState&, bool, MixerWindowCallbacks::PlaylistEqReceiver) {};
+    ExternalMixerSetupWindow window (std::move (windowOpening), std::move (windowCallbacks), nullptr, services);
     window.setSize (1280, 760);
     press (window, MixerControl::tabBackingEq);
 

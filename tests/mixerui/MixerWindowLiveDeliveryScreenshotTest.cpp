@@ -52,10 +52,15 @@ TEST (MixerWindowScreenshot, LiveDeliveryLinesOnTheSmartVocalRack)
         MixerWindowServices services;
         services.clock = &clock;
         services.midiBackend = &midi;
-        auto window = std::make_unique<ExternalMixerSetupWindow> (
-            song, global, DazodExternalMixerAnalysis(), juce::StringArray { "Backing Track" }, false, nullptr, live, nullptr,
-            [] (const DazodExternalMixerSongState&, const DazodExternalMixerGlobalSettings&, bool) { return juce::Result::ok(); },
-            nullptr, nullptr, nullptr, nullptr, services);
+        MixerSession::Opening windowOpening;
+        windowOpening.song = song;
+        windowOpening.settings = global;
+        windowOpening.analysis = DazodExternalMixerAnalysis();
+        windowOpening.sourceNames = juce::StringArray { "Backing Track" };
+        windowOpening.liveSpace = live;
+        MixerWindowCallbacks windowCallbacks;
+        windowCallbacks.commitSongState = [] (const DazodExternalMixerSongState&, const DazodExternalMixerGlobalSettings&, bool) { return juce::Result::ok(); };
+        auto window = std::make_unique<ExternalMixerSetupWindow> (std::move (windowOpening), std::move (windowCallbacks), nullptr, services);
         auto& controller = window->getController();
         if (k.kind == DazodExternalMixerKind::xair)
             ASSERT_TRUE (eventually ([&] { int t = -1; return controller.getFxType (3, t) && t == types[2]; }));

@@ -52,13 +52,18 @@ struct SendingWindow
         services.midiBackend = midi;
         DazodLiveSpaceSettings liveSpace;
         liveSpace.enabled = false;
-        window = std::make_unique<ExternalMixerSetupWindow> (
-            song, global, DazodExternalMixerAnalysis(), juce::StringArray { "Backing Track" }, false, nullptr, liveSpace, nullptr,
-            [this, liveSpace] (const DazodExternalMixerSongState& s, const DazodExternalMixerGlobalSettings&, bool send)
-            {
-                return send ? window->getController().recallSong (s, liveSpace) : juce::Result::ok();
-            },
-            nullptr, nullptr, nullptr, nullptr, services);
+        MixerSession::Opening windowOpening;
+        windowOpening.song = song;
+        windowOpening.settings = global;
+        windowOpening.analysis = DazodExternalMixerAnalysis();
+        windowOpening.sourceNames = juce::StringArray { "Backing Track" };
+        windowOpening.liveSpace = liveSpace;
+        MixerWindowCallbacks windowCallbacks;
+        windowCallbacks.commitSongState = [this, liveSpace] (const DazodExternalMixerSongState& s, const DazodExternalMixerGlobalSettings&, bool send)
+        {
+            return send ? window->getController().recallSong (s, liveSpace) : juce::Result::ok();
+        };
+        window = std::make_unique<ExternalMixerSetupWindow> (std::move (windowOpening), std::move (windowCallbacks), nullptr, services);
         window->setSize (ExternalMixerSetupWindow::initialWidth, ExternalMixerSetupWindow::initialHeight);
         window->showSmartFxPage();
     }

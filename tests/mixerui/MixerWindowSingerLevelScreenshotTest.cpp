@@ -27,10 +27,15 @@ std::unique_ptr<ExternalMixerSetupWindow> makeWindow (DazodExternalMixerKind kin
     song.kind = kind;
     MixerWindowServices services;
     services.clock = &clock;
-    return std::make_unique<ExternalMixerSetupWindow> (song, global, DazodExternalMixerAnalysis(), juce::StringArray ("Backing Track"), false,
-                                                       nullptr, DazodLiveSpaceSettings(), nullptr,
-                                                       [] (const auto&, const auto&, bool) { return juce::Result::ok(); },
-                                                       nullptr, nullptr, nullptr, nullptr, services);
+    MixerSession::Opening windowOpening;
+    windowOpening.song = song;
+    windowOpening.settings = global;
+    windowOpening.analysis = DazodExternalMixerAnalysis();
+    windowOpening.sourceNames = juce::StringArray ("Backing Track");
+    windowOpening.liveSpace = DazodLiveSpaceSettings();
+    MixerWindowCallbacks windowCallbacks;
+    windowCallbacks.commitSongState = [] (const auto&, const auto&, bool) { return juce::Result::ok(); };
+    return std::make_unique<ExternalMixerSetupWindow> (std::move (windowOpening), std::move (windowCallbacks), nullptr, services);
 }
 
 void snapshot (ExternalMixerSetupWindow& w, const juce::String& name)

@@ -28,9 +28,13 @@ TEST (MixerWindowScreenshot, TheSingerSetupPageAfterConnectTestWithTheDefaultSin
     global.defaultSingerConfigured = true;
     global.defaultSingerChannel = 2;
 
-    ExternalMixerSetupWindow window (song, global, {}, { "Backing Track" }, false, nullptr, {}, nullptr,
-                                     [] (const auto&, const auto&, bool) { return juce::Result::ok(); },
-                                     nullptr, nullptr, nullptr, nullptr);
+    MixerSession::Opening windowOpening;
+    windowOpening.song = song;
+    windowOpening.settings = global;
+    windowOpening.sourceNames = { "Backing Track" };
+    MixerWindowCallbacks windowCallbacks;
+    windowCallbacks.commitSongState = [] (const auto&, const auto&, bool) { return juce::Result::ok(); };
+    ExternalMixerSetupWindow window (std::move (windowOpening), std::move (windowCallbacks), nullptr);
     auto& connect = *static_cast<juce::Button*> (window.getControl (MixerControl::connectButton));
     connect.triggerClick();
     ASSERT_TRUE (pumpMessagesUntil ([&] {

@@ -76,8 +76,15 @@ TEST (MixerWindowScreenshot, SmartVocalDesignOnXrMrFlow8AndWaiting)
     const auto commit = [] (const auto&, const auto&, bool) { return juce::Result::ok(); };
 
     {
-        ExternalMixerSetupWindow window (designSong (DazodExternalMixerKind::xair), global, completeAnalysis(), { "Backing Track" }, false,
-                                         nullptr, liveVenue(), nullptr, commit, nullptr, nullptr, nullptr, nullptr);
+        MixerSession::Opening windowOpening;
+        windowOpening.song = designSong (DazodExternalMixerKind::xair);
+        windowOpening.settings = global;
+        windowOpening.analysis = completeAnalysis();
+        windowOpening.sourceNames = { "Backing Track" };
+        windowOpening.liveSpace = liveVenue();
+        MixerWindowCallbacks windowCallbacks;
+        windowCallbacks.commitSongState = commit;
+        ExternalMixerSetupWindow window (std::move (windowOpening), std::move (windowCallbacks), nullptr);
         ASSERT_TRUE (eventually ([&] { return window.getController().isMixerAnswering(); }));
         window.showSmartFxPage();
         window.resized();
@@ -92,8 +99,14 @@ TEST (MixerWindowScreenshot, SmartVocalDesignOnXrMrFlow8AndWaiting)
         midi.outputs.add ({ "FLOW 8", "flow-id" });
         MixerWindowServices services;
         services.midiBackend = &midi;
-        ExternalMixerSetupWindow window (designSong (DazodExternalMixerKind::flow8), {}, completeAnalysis(), { "Backing Track" }, false,
-                                         nullptr, liveVenue(), nullptr, commit, nullptr, nullptr, nullptr, nullptr, services);
+        MixerSession::Opening windowOpening;
+        windowOpening.song = designSong (DazodExternalMixerKind::flow8);
+        windowOpening.analysis = completeAnalysis();
+        windowOpening.sourceNames = { "Backing Track" };
+        windowOpening.liveSpace = liveVenue();
+        MixerWindowCallbacks windowCallbacks;
+        windowCallbacks.commitSongState = commit;
+        ExternalMixerSetupWindow window (std::move (windowOpening), std::move (windowCallbacks), nullptr, services);
         window.showSmartFxPage();
         window.resized();
         pressDesign (window);
@@ -101,8 +114,15 @@ TEST (MixerWindowScreenshot, SmartVocalDesignOnXrMrFlow8AndWaiting)
         saveScreenshotIfAsked (window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f), "mixer-window-smart-fx-flow8-designed");
     }
     {
-        ExternalMixerSetupWindow window (designSong (DazodExternalMixerKind::xair), global, {}, { "Backing Track" }, false,
-                                         nullptr, liveVenue(), nullptr, commit, [] (auto) {}, nullptr, nullptr, nullptr);
+        MixerSession::Opening windowOpening;
+        windowOpening.song = designSong (DazodExternalMixerKind::xair);
+        windowOpening.settings = global;
+        windowOpening.sourceNames = { "Backing Track" };
+        windowOpening.liveSpace = liveVenue();
+        MixerWindowCallbacks windowCallbacks;
+        windowCallbacks.commitSongState = commit;
+        windowCallbacks.requestSongAnalysis = [] (auto) {};
+        ExternalMixerSetupWindow window (std::move (windowOpening), std::move (windowCallbacks), nullptr);
         window.showSmartFxPage();
         window.resized();
         pressDesign (window);

@@ -47,18 +47,28 @@ struct MixerWindowTestRig
                 playlistReceiver = std::move (r);
             };
 
-        auto window = std::make_unique<ExternalMixerSetupWindow> (
-            song, global, analysis, sources, multitrack, nullptr, liveSpace, std::move (store),
-            [this] (const DazodExternalMixerSongState& s, const DazodExternalMixerGlobalSettings& g, bool send)
-            {
-                ++commits;
-                committed = s;
-                committedSettings = g;
-                sentToMixer = send;
-                anySentToMixer = anySentToMixer || send;
-                return commitResult;
-            },
-            std::move (request), nullptr, std::move (testPlay), std::move (playlistEq), services);
+        MixerSession::Opening windowOpening;
+        windowOpening.song = song;
+        windowOpening.settings = global;
+        windowOpening.analysis = analysis;
+        windowOpening.sourceNames = sources;
+        windowOpening.multitrack = multitrack;
+        windowOpening.liveSpace = liveSpace;
+        MixerWindowCallbacks windowCallbacks;
+        windowCallbacks.onLiveSpaceChanged = std::move (store);
+        windowCallbacks.commitSongState = [this] (const DazodExternalMixerSongState& s, const DazodExternalMixerGlobalSettings& g, bool send)
+        {
+            ++commits;
+            committed = s;
+            committedSettings = g;
+            sentToMixer = send;
+            anySentToMixer = anySentToMixer || send;
+            return commitResult;
+        };
+        windowCallbacks.requestSongAnalysis = std::move (request);
+        windowCallbacks.testPlaySong = std::move (testPlay);
+        windowCallbacks.optimisePlaylistEq = std::move (playlistEq);
+        auto window = std::make_unique<ExternalMixerSetupWindow> (std::move (windowOpening), std::move (windowCallbacks), nullptr, services);
         if (size.x > 0 && size.y > 0)
             window->setSize (size.x, size.y);
         return window;

@@ -79,22 +79,27 @@ struct VenueRig
         MixerWindowServices services;
         services.clock = &clock;
         services.midiBackend = &midi;
-        auto window = std::make_unique<ExternalMixerSetupWindow> (
-            song, global, DazodExternalMixerAnalysis(), juce::StringArray { "Backing Track" }, false, &replay.devices, liveSpace,
-            [this] (const DazodLiveSpaceSettings& s)
-            {
-                ++liveSpaceWrites;
-                stored = s;
-                return saveLiveSpaceSettings (properties, s);
-            },
-            [this] (const DazodExternalMixerSongState& s, const DazodExternalMixerGlobalSettings&, bool sendToMixer)
-            {
-                ++commits;
-                committed = s;
-                EXPECT_FALSE (sendToMixer);
-                return commitResult;
-            },
-            nullptr, nullptr, nullptr, nullptr, services);
+        MixerSession::Opening windowOpening;
+        windowOpening.song = song;
+        windowOpening.settings = global;
+        windowOpening.analysis = DazodExternalMixerAnalysis();
+        windowOpening.sourceNames = juce::StringArray { "Backing Track" };
+        windowOpening.liveSpace = liveSpace;
+        MixerWindowCallbacks windowCallbacks;
+        windowCallbacks.onLiveSpaceChanged = [this] (const DazodLiveSpaceSettings& s)
+        {
+            ++liveSpaceWrites;
+            stored = s;
+            return saveLiveSpaceSettings (properties, s);
+        };
+        windowCallbacks.commitSongState = [this] (const DazodExternalMixerSongState& s, const DazodExternalMixerGlobalSettings&, bool sendToMixer)
+        {
+            ++commits;
+            committed = s;
+            EXPECT_FALSE (sendToMixer);
+            return commitResult;
+        };
+        auto window = std::make_unique<ExternalMixerSetupWindow> (std::move (windowOpening), std::move (windowCallbacks), &replay.devices, services);
         window->setProgrammePlayingCheck ([this] { return playing; });
         return window;
     }
