@@ -88,10 +88,14 @@ TEST (MixerWindowScreenshot, SmartVocalDesignOnXrMrFlow8AndWaiting)
         ASSERT_TRUE (eventually ([&] { return window.getController().isMixerAnswering(); }));
         window.showSmartFxPage();
         window.resized();
-        // A loaded machine can starve the fake mixer's replies past the answer window: the design
-        // then says it was sent rather than applied, which is as valid a picture.
+        // The design says SENT until the mixer answers after the sends; the picture shows it applied.
         pressDesign (window);
-        EXPECT_TRUE (statusOf (window).startsWith ("SMART FX - ") || statusOf (window).startsWith ("SMART FX SENT - ")) << statusOf (window);
+        EXPECT_TRUE (statusOf (window).startsWith ("SMART FX SENT - ")) << statusOf (window);
+        EXPECT_TRUE (eventually ([&]
+        {
+            window.runTimerTick();
+            return statusOf (window).startsWith ("SMART FX - ");
+        })) << statusOf (window);
         saveScreenshotIfAsked (window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f), "mixer-window-smart-fx-xr-mr-designed");
     }
     {
