@@ -112,7 +112,10 @@ bool startsWithIgnoringCase (const Text& t, size_t i, std::string_view word)
     for (size_t k = 0; k < word.size(); ++k)
     {
         size_t next = 0;
-        if (juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) t.decode (i + k, next)) != (juce::juce_wchar) word[k])
+        const auto c = t.decode (i + k, next);
+        const auto lower = c < 0x80 ? (c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c)
+                                    : (char32_t) juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) c);
+        if (lower != (char32_t) word[k])
             return false;
     }
     return true;
