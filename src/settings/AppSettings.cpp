@@ -185,7 +185,7 @@ void AppSettings::readFrom (const juce::PropertiesFile& file, int numDisplays)
     for (int i = 0; i < numMidiLearnActions; ++i)
         midiLearn[(size_t)i] = readMidiLearnAssignment (file, midiLearnSettingsKeys[i]);
 
-    routesDocumentValid = readNamedMidiRoutesXml (file.getValue ("namedMidiRoutesXml"), routes);
+    routesDocumentValid = readNamedMidiRoutesXml (file.getValue (routesSettingsKey), routes, &routesDocumentReadWhole);
     if (routesDocumentValid)
         lightingRecordingInputRouteId = file.getValue ("lightingRecordingInputRouteId");
 }
@@ -291,7 +291,8 @@ void AppSettings::writeTo (juce::PropertiesFile& file)
         writeMidiLearnAssignment (file, midiLearnSettingsKeys[i], midiLearn[(size_t)i]);
 
     ensureDefaultMidiRoutes (routes, legacyRouteSource());
-    setSettingsDocument (file, "namedMidiRoutesXml", writeNamedMidiRoutesXml (routes));
+    if (routesDocumentReadWhole)
+        setSettingsDocument (file, routesSettingsKey, writeNamedMidiRoutesXml (routes));
     file.setValue ("lightingRecordingInputRouteId", lightingRecordingInputRouteId);
 }
 
