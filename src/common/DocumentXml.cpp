@@ -2,6 +2,7 @@
 #include "common/TextNumbers.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -45,7 +46,7 @@ struct Text
 std::string_view readableBytes (const juce::String& text)
 {
     const char* const begin = text.toRawUTF8();
-    const auto length = text.getNumBytesAsUTF8();
+    const auto length = std::strlen (begin);
     for (size_t i = 0; i < length;)
     {
         if ((unsigned char) begin[i] < 0x80)
@@ -268,7 +269,7 @@ bool hasMalformedCharacterReference (const juce::String& text)
 // Ours only ever start with the XML declaration.
 bool hasProcessingInstructionAfterDeclaration (const juce::String& text)
 {
-    const Text t { std::string_view (text.toRawUTF8(), text.getNumBytesAsUTF8()) };
+    const Text t { std::string_view (text.toRawUTF8()) };
     auto i = skipWhile (t, 0, isBlank);
     if (t.startsWith (i, "<?"))
     {
@@ -283,7 +284,7 @@ bool hasProcessingInstructionAfterDeclaration (const juce::String& text)
 // Whether the text holds "<!" and the word (upper case) in any case.
 bool holdsDeclaration (const juce::String& text, std::string_view word)
 {
-    const Text t { std::string_view (text.toRawUTF8(), text.getNumBytesAsUTF8()) };
+    const Text t { std::string_view (text.toRawUTF8()) };
     for (auto at = t.bytes.find ("<!"); at != Text::npos; at = t.bytes.find ("<!", at + 2))
     {
         auto i = at + 2;

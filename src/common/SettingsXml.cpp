@@ -163,7 +163,7 @@ bool holdsMoreChildrenThan (const juce::String& text, juce::StringRef rootTag, i
     if (limit == std::numeric_limits<int>::max())
         return false;
     const char* const begin = text.toRawUTF8();
-    const char* const end = begin + text.getNumBytesAsUTF8();
+    const char* const end = begin + std::strlen (begin);
     const char* tagStart = nullptr;
     const char* tagEnd = nullptr;
     if (! findRootStartTag (begin, end, rootTag, tagStart, tagEnd))
@@ -183,7 +183,7 @@ bool holdsMoreChildrenThan (const juce::String& text, juce::StringRef rootTag, i
 std::unique_ptr<juce::XmlElement> salvage (const juce::String& text, juce::StringRef rootTag, int maxChildren)
 {
     const char* const begin = text.toRawUTF8();
-    const char* const end = begin + juce::jmin ((size_t) maxSettingsDocumentChars, text.getNumBytesAsUTF8());
+    const char* const end = begin + juce::jmin ((size_t) maxSettingsDocumentChars, std::strlen (begin));
     const char* tagStart = nullptr;
     const char* tagEnd = nullptr;
     if (! findRootStartTag (begin, end, rootTag, tagStart, tagEnd))
@@ -347,11 +347,15 @@ void setSettingsDocument (juce::PropertiesFile& file, juce::StringRef key, const
 
     if (stored != documentText)
     {
-        auto storedRoot = parseWithoutDtd (stored);
+        // A stored document with more children than the new one differs from it: known without
+        // checking and parsing the whole of it (it may be a large hand-made one).
         auto newRoot = parseWithoutDtd (documentText);
-
-        if (storedRoot != nullptr && newRoot != nullptr && storedRoot->isEquivalentTo (newRoot.get(), false))
-            return;
+        if (newRoot != nullptr && ! holdsMoreChildrenThan (stored, newRoot->getTagName(), newRoot->getNumChildElements()))
+        {
+            auto storedRoot = parseWithoutDtd (stored);
+            if (storedRoot != nullptr && storedRoot->isEquivalentTo (newRoot.get(), false))
+                return;
+        }
     }
 
     file.setValue (key, documentText);
