@@ -232,12 +232,13 @@ juce::String routeDocument()
     return writeNamedMidiRoutesXml (lists);
 }
 
-juce::StringArray routeNames (const std::vector<NamedMidiRoute>& routes)
+// The names of a list, as "a, b".
+std::string routeNames (const std::vector<NamedMidiRoute>& routes)
 {
     juce::StringArray names;
     for (auto& route : routes)
         names.add (route.name);
-    return names;
+    return names.joinIntoString (", ").toStdString();
 }
 } // namespace
 
@@ -281,10 +282,10 @@ TEST_F (SettingsStoreTest, ADamagedRouteDocumentKeepsTheCompleteListsAndACopyOfT
             store->configure (options());
             store->load();
             const auto& routes = store->getSettings().routes;
-            EXPECT_EQ (routeNames (routes.inputs), juce::StringArray ("Stage In"));
-            EXPECT_EQ (routeNames (routes.outputs), juce::StringArray ("Keys Out", "Click Out"));
-            EXPECT_EQ (routeNames (routes.notes), juce::StringArray (c.notes));
-            EXPECT_EQ (routeNames (routes.lighting), juce::StringArray (c.lighting));
+            EXPECT_EQ (routeNames (routes.inputs), "Stage In");
+            EXPECT_EQ (routeNames (routes.outputs), "Keys Out, Click Out");
+            EXPECT_EQ (routeNames (routes.notes), c.notes.toStdString());
+            EXPECT_EQ (routeNames (routes.lighting), c.lighting.toStdString());
         };
 
         const auto stored = openSettingsFile (settingsFile)->getValue (routesSettingsKey);
