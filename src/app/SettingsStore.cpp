@@ -34,7 +34,8 @@ void SettingsStore::load()
         const auto unreadableCopy = keepUnreadableSettingsFile (*file);
 
         settings.loadFrom (*file, countDisplays(), listMidiDevices());
-        keepDamagedSingerDocument (*file);
+        keepDamagedDocument (*file, singerProfilesSettingsKey, settings.singerDocumentReadWhole, "singer profiles", "profiles");
+        keepDamagedDocument (*file, routesSettingsKey, settings.routesDocumentReadWhole, "MIDI routes", "routes");
         applyToParticipants (false);
 
         for (const auto& copy : { setAsideFile, unreadableCopy })
@@ -47,22 +48,23 @@ void SettingsStore::load()
     save();
 }
 
-void SettingsStore::keepDamagedSingerDocument (juce::PropertiesFile& file)
+void SettingsStore::keepDamagedDocument (juce::PropertiesFile& file, const char* key, bool& readWhole,
+                                         const juce::String& what, const juce::String& items)
 {
-    if (settings.singerDocumentReadWhole)
+    if (readWhole)
         return;
 
-    const auto copy = keepDamagedSettingsDocument (file.getFile(), singerProfilesSettingsKey, file.getValue (singerProfilesSettingsKey));
+    const auto copy = keepDamagedSettingsDocument (file.getFile(), key, file.getValue (key));
     if (copy.existsAsFile())
     {
-        settings.singerDocumentReadWhole = true;   // kept: the next save may write the document
-        notify ("The saved singer profiles could not be read whole, so Dazod kept the complete profiles before the damage. "
+        readWhole = true;   // kept: the next save may write the document
+        notify ("The saved " + what + " could not be read whole, so Dazod kept the complete " + items + " before the damage. "
                 "A copy of the old document was kept as \"" + copy.getFullPathName() + "\".");
     }
     else
     {
-        notify ("The saved singer profiles could not be read whole, and no copy of them could be written beside the "
-                "settings file. Dazod leaves the stored profiles as they are; changes to singer profiles are not saved "
+        notify ("The saved " + what + " could not be read whole, and no copy of them could be written beside the "
+                "settings file. Dazod leaves the stored " + items + " as they are; changes to " + what + " are not saved "
                 "until Dazod is started again.");
     }
 }

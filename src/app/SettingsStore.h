@@ -42,7 +42,7 @@ public:
     // Reads the file, applies it to every participant, then saves at once: that completes
     // the move of older files to the current keys and creates a missing file. A file that
     // could not be read is copied aside before that save replaces it, and so is a singer
-    // document that did not read whole; the user is told where the copy is.
+    // or route document that did not read whole; the user is told where the copy is.
     void load();
 
     // Stores every participant's values and writes the file. Ignored while a load runs (the
@@ -67,7 +67,10 @@ public:
 
 private:
     void applyToParticipants (bool afterSave);
-    void keepDamagedSingerDocument (juce::PropertiesFile& file);
+    // Keeps a copy of a stored document that did not read whole before the load's save writes
+    // over it, and tells the user once; readWhole is set once the copy is kept.
+    void keepDamagedDocument (juce::PropertiesFile& file, const char* key, bool& readWhole,
+                              const juce::String& what, const juce::String& items);
     void notify (const juce::String& message);
 
     juce::ApplicationProperties properties;

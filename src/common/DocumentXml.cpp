@@ -2,12 +2,65 @@
 #include "common/TextNumbers.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace
 {
-using Text = std::u32string_view;
+// The text's UTF-8 bytes, read as the parser reads its characters. Every delimiter the check
+// looks for is ASCII and no byte of a longer character is, so the scan steps byte by byte and
+// decodes a character only where its kind matters (names and blanks). Checking the bytes in
+// place keeps a check of a settings file of several megabytes to a single quick pass.
+struct Text
+{
+    static constexpr size_t npos = std::string_view::npos;
+
+    std::string_view bytes;
+
+    size_t size() const noexcept { return bytes.size(); }
+    char32_t operator[] (size_t i) const noexcept { return (unsigned char) bytes[i]; }
+
+    // The character starting at byte i, and where the next one starts.
+    char32_t decode (size_t i, size_t& next) const noexcept
+    {
+        if ((unsigned char) bytes[i] < 0x80)
+        {
+            next = i + 1;
+            return (unsigned char) bytes[i];
+        }
+        juce::CharPointer_UTF8 p (bytes.data() + i);
+        const auto c = (char32_t) p.getAndAdvance();
+        next = std::min (size(), (size_t) (p.getAddress() - bytes.data()));
+        return c;
+    }
+
+    bool startsWith (size_t i, std::string_view ascii) const noexcept
+    {
+        return i <= size() && bytes.compare (i, ascii.size(), ascii) == 0;
+    }
+};
+
+// Where the parser stops reading: the first character that reads as 0 (a stray byte of a
+// longer character can), else the end of the text.
+std::string_view readableBytes (const juce::String& text)
+{
+    const char* const begin = text.toRawUTF8();
+    const auto length = std::strlen (begin);
+    for (size_t i = 0; i < length;)
+    {
+        if ((unsigned char) begin[i] < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        juce::CharPointer_UTF8 p (begin + i);
+        if (p.getAndAdvance() == 0)
+            return { begin, i };
+        i = (size_t) (p.getAddress() - begin);
+    }
+    return { begin, length };
+}
 
 // What the parser takes for a name character.
 bool isNameChar (char32_t c)
@@ -15,36 +68,57 @@ bool isNameChar (char32_t c)
     return juce::CharacterFunctions::isLetterOrDigit ((juce::juce_wchar) c) || c == '_' || c == '-' || c == ':' || c == '.';
 }
 
-size_t skipPast (Text t, size_t from, Text end)
+size_t skipPast (const Text& t, size_t from, std::string_view end)
 {
-    const auto at = t.find (end, from);
+    const auto at = from > t.size() ? Text::npos : t.bytes.find (end, from);
     return at == Text::npos ? t.size() : at + end.size();
 }
 
+// Past the characters of one kind from i.
+template <typename Kind>
+size_t skipWhile (const Text& t, size_t i, Kind kind)
+{
+    while (i < t.size())
+    {
+        size_t next = 0;
+        if (! kind (t.decode (i, next)))
+            break;
+        i = next;
+    }
+    return i;
+}
+
+bool isBlank (char32_t c) { return juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) c); }
+
 // Blanks, comments and processing instructions, as the parser passes over them between
 // (and inside) tags.
-size_t skipBlanks (Text t, size_t i)
+size_t skipBlanks (const Text& t, size_t i)
 {
     for (;;)
     {
-        while (i < t.size() && juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) t[i]))
-            ++i;
-        if (t.compare (i, 4, U"<!--") == 0)
-            i = skipPast (t, i + 4, U"-->");
-        else if (t.compare (i, 2, U"<?") == 0)
-            i = skipPast (t, i + 2, U"?>");
+        i = skipWhile (t, i, isBlank);
+        if (t.startsWith (i, "<!--"))
+            i = skipPast (t, i + 4, "-->");
+        else if (t.startsWith (i, "<?"))
+            i = skipPast (t, i + 2, "?>");
         else
             return i;
     }
 }
 
-bool startsWithIgnoringCase (Text t, size_t i, std::u32string_view word)
+bool startsWithIgnoringCase (const Text& t, size_t i, std::string_view word)
 {
     if (t.size() - i < word.size())
         return false;
     for (size_t k = 0; k < word.size(); ++k)
-        if (juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) t[i + k]) != (juce::juce_wchar) word[k])
+    {
+        size_t next = 0;
+        const auto c = t.decode (i + k, next);
+        const auto lower = c < 0x80 ? (c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c)
+                                    : (char32_t) juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) c);
+        if (lower != (char32_t) word[k])
             return false;
+    }
     return true;
 }
 
@@ -52,11 +126,11 @@ bool startsWithIgnoringCase (Text t, size_t i, std::u32string_view word)
 // such a name back as it stands and reads one starting with "<" as elements, nested as deep as
 // they go, so none is let through (the program's writers never make one). A character
 // reference is passed over at its "#": its form is checked on its own.
-size_t skipKnownReference (Text t, size_t i)
+size_t skipKnownReference (const Text& t, size_t i)
 {
-    for (const auto word : { U"amp;", U"quot;", U"apos;", U"lt;", U"gt;" })
+    for (const std::string_view word : { "amp;", "quot;", "apos;", "lt;", "gt;" })
         if (startsWithIgnoringCase (t, i, word))
-            return i + std::char_traits<char32_t>::length (word);
+            return i + word.size();
     if (i < t.size() && t[i] == '#')
         return i;
     return Text::npos;
@@ -65,7 +139,7 @@ size_t skipKnownReference (Text t, size_t i)
 enum class QuotedValueEnd { closed, textEnds, unknownReference };
 
 // Past a quoted attribute value from its opening quote, reading references as the parser does.
-QuotedValueEnd skipQuotedValue (Text t, size_t& i)
+QuotedValueEnd skipQuotedValue (const Text& t, size_t& i)
 {
     const auto quote = t[i++];
     while (i < t.size())
@@ -94,8 +168,7 @@ QuotedValueEnd skipQuotedValue (Text t, size_t& i)
 // reading of it runs, so nothing it would nest is missed.
 bool readsUnsafely (const juce::String& text, int maxDepth)
 {
-    const auto utf32 = text.toUTF32();
-    const Text t (reinterpret_cast<const char32_t*> (utf32.getAddress()));
+    const Text t { readableBytes (text) };
 
     int depth = 0;
     size_t i = 0;
@@ -110,16 +183,17 @@ bool readsUnsafely (const juce::String& text, int maxDepth)
         }
         if (t[i] != '<')
         {
-            ++i;
+            const auto at = t.bytes.find_first_of ("<&", i + 1);
+            i = at == Text::npos ? t.size() : at;
             continue;
         }
 
-        if (t.compare (i, 4, U"<!--") == 0)              { i = skipPast (t, i + 4, U"-->"); continue; }
-        if (t.compare (i, 9, U"<![CDATA[") == 0)         { i = skipPast (t, i + 9, U"]]>"); continue; }
-        if (t.compare (i, 2, U"<?") == 0)                { i = skipPast (t, i + 2, U"?>"); continue; }
-        if (t.compare (i, 2, U"</") == 0)
+        if (t.startsWith (i, "<!--"))              { i = skipPast (t, i + 4, "-->"); continue; }
+        if (t.startsWith (i, "<![CDATA["))         { i = skipPast (t, i + 9, "]]>"); continue; }
+        if (t.startsWith (i, "<?"))                { i = skipPast (t, i + 2, "?>"); continue; }
+        if (t.startsWith (i, "</"))
         {
-            i = skipPast (t, i + 2, U">");
+            i = skipPast (t, i + 2, ">");
             depth = std::max (0, depth - 1);
             continue;
         }
@@ -127,10 +201,10 @@ bool readsUnsafely (const juce::String& text, int maxDepth)
         // A start tag: its name, then attributes until ">" (children follow), "/>" (none) or
         // anything else (the parser ends the element there, without children).
         i = skipBlanks (t, i + 1);
-        if (i >= t.size() || ! isNameChar (t[i]))
+        size_t next = 0;
+        if (i >= t.size() || ! isNameChar (t.decode (i, next)))
             continue;
-        while (i < t.size() && isNameChar (t[i]))
-            ++i;
+        i = skipWhile (t, i, isNameChar);
 
         for (;;)
         {
@@ -149,10 +223,9 @@ bool readsUnsafely (const juce::String& text, int maxDepth)
                     return true;
                 break;
             }
-            if (! isNameChar (t[i]))
+            if (! isNameChar (t.decode (i, next)))
                 break;
-            while (i < t.size() && isNameChar (t[i]))
-                ++i;
+            i = skipWhile (t, i, isNameChar);
             i = skipBlanks (t, i);
             if (i >= t.size() || t[i] != '=')
                 break;
@@ -196,16 +269,43 @@ bool hasMalformedCharacterReference (const juce::String& text)
 // Ours only ever start with the XML declaration.
 bool hasProcessingInstructionAfterDeclaration (const juce::String& text)
 {
-    auto rest = text.trimStart();
-    if (rest.startsWith ("<?"))
-        rest = rest.fromFirstOccurrenceOf ("?>", false, false);
-    return rest.contains ("<?");
+    const Text t { std::string_view (text.toRawUTF8()) };
+    auto i = skipWhile (t, 0, isBlank);
+    if (t.startsWith (i, "<?"))
+    {
+        const auto end = t.bytes.find ("?>", i);
+        if (end == Text::npos)
+            return false;
+        i = end + 2;
+    }
+    return t.bytes.find ("<?", i) != Text::npos;
+}
+
+// Whether the text holds "<!" and the word (upper case) in any case.
+bool holdsDeclaration (const juce::String& text, std::string_view word)
+{
+    const Text t { std::string_view (text.toRawUTF8()) };
+    for (auto at = t.bytes.find ("<!"); at != Text::npos; at = t.bytes.find ("<!", at + 2))
+    {
+        auto i = at + 2;
+        size_t k = 0;
+        for (; k < word.size() && i < t.size(); ++k)
+        {
+            size_t next = 0;
+            if (juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) t.decode (i, next)) != (juce::juce_wchar) word[k])
+                break;
+            i = next;
+        }
+        if (k == word.size())
+            return true;
+    }
+    return false;
 }
 } // namespace
 
 bool isXmlSafeToParse (const juce::String& text, int maxDepth)
 {
-    return ! text.containsIgnoreCase ("<!DOCTYPE") && ! text.containsIgnoreCase ("<!ENTITY")
+    return ! holdsDeclaration (text, "DOCTYPE") && ! holdsDeclaration (text, "ENTITY")
         && ! hasProcessingInstructionAfterDeclaration (text) && ! hasMalformedCharacterReference (text)
         && ! readsUnsafely (text, maxDepth);
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -93,15 +94,12 @@ std::unique_ptr<juce::XmlElement> parseSafeText (const juce::String& text)
     return juce::XmlDocument (text).getDocumentElement();
 }
 
-// The root's attributes and the complete children before the first damage, from a text that
-// did not read whole.
-std::unique_ptr<juce::XmlElement> salvage (const juce::String& text, juce::StringRef rootTag, int maxChildren)
+// The root element's start tag in a stored document, after a leading declaration, blanks and
+// comments; its content starts at tagEnd. False when the text does not start so, or the root
+// is empty.
+bool findRootStartTag (const char* begin, const char* end, juce::StringRef rootTag, const char*& tagStart, const char*& tagEnd)
 {
-    const char* const begin = text.toRawUTF8();
-    const char* const end = begin + juce::jmin ((size_t) maxSettingsDocumentChars, text.getNumBytesAsUTF8());
     const char* p = begin;
-
-    // A leading declaration, blanks and comments, then the root's start tag.
     for (;;)
     {
         while (p < end && juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) (unsigned char) *p))
@@ -116,42 +114,101 @@ std::unique_ptr<juce::XmlElement> salvage (const juce::String& text, juce::Strin
 
     const auto tag = "<" + juce::String (rootTag);
     if (! startsWith (p, end, tag.toRawUTF8()) || p + tag.getNumBytesAsUTF8() >= end)
-        return {};
-    const char* startTagEnd = skipTag (p, end);
-    if (startTagEnd == nullptr || startTagEnd[-2] == '/')
+        return false;
+    tagStart = p;
+    tagEnd = skipTag (p, end);
+    return tagEnd != nullptr && tagEnd[-2] != '/';
+}
+
+// The root's child elements one by one, each passed over whole without parsing it.
+struct ChildElements
+{
+    const char* p;
+    const char* end;
+
+    // The next complete child; false at the root's end tag, the end of the text or damage.
+    bool next (const char*& childStart, const char*& childEnd)
+    {
+        while (p < end)
+        {
+            if (*p != '<')
+            {
+                const auto* next = static_cast<const char*> (std::memchr (p, '<', (size_t) (end - p)));
+                p = next != nullptr ? next : end;
+                continue;
+            }
+            if (startsWith (p, end, "<!--"))
+            {
+                p = skipPast (p + 4, end, "-->");
+                continue;
+            }
+            if (startsWith (p, end, "</") || startsWith (p, end, "<?") || startsWith (p, end, "<!"))
+                return false;
+
+            const char* const stop = skipElement (p, end, maxEmbeddedDocumentDepth - 1);
+            if (stop == nullptr)
+                return false;
+            childStart = p;
+            childEnd = p = stop;
+            return true;
+        }
+        return false;
+    }
+};
+
+// Whether the document's root holds more than limit child elements, found by passing over no
+// more than limit + 1 of them: a document over its cap is known before anything costs more.
+bool holdsMoreChildrenThan (const juce::String& text, juce::StringRef rootTag, int limit)
+{
+    if (limit == std::numeric_limits<int>::max())
+        return false;
+    const char* const begin = text.toRawUTF8();
+    const char* const end = begin + std::strlen (begin);
+    const char* tagStart = nullptr;
+    const char* tagEnd = nullptr;
+    if (! findRootStartTag (begin, end, rootTag, tagStart, tagEnd))
+        return false;
+
+    ChildElements children { tagEnd, end };
+    const char* childStart = nullptr;
+    const char* childEnd = nullptr;
+    for (int n = 0; n <= limit; ++n)
+        if (! children.next (childStart, childEnd))
+            return false;
+    return true;
+}
+
+// The root's attributes and the complete children before the first damage, from a text that
+// did not read whole.
+std::unique_ptr<juce::XmlElement> salvage (const juce::String& text, juce::StringRef rootTag, int maxChildren)
+{
+    const char* const begin = text.toRawUTF8();
+    const char* const end = begin + juce::jmin ((size_t) maxSettingsDocumentChars, std::strlen (begin));
+    const char* tagStart = nullptr;
+    const char* tagEnd = nullptr;
+    if (! findRootStartTag (begin, end, rootTag, tagStart, tagEnd))
         return {};
 
-    auto root = parseSafeText (juce::String::fromUTF8 (p, (int) (startTagEnd - p)) + "</" + rootTag + ">");
+    auto root = parseSafeText (juce::String::fromUTF8 (tagStart, (int) (tagEnd - tagStart)) + "</" + rootTag + ">");
     if (root == nullptr || ! root->hasTagName (rootTag))
         return {};
     root->deleteAllChildElements();
 
-    int kept = 0;
-    for (p = startTagEnd; p < end && kept < maxChildren;)
+    std::vector<std::unique_ptr<juce::XmlElement>> kept;
+    ChildElements children { tagEnd, end };
+    const char* childStart = nullptr;
+    const char* childEnd = nullptr;
+    while ((int) kept.size() < maxChildren && children.next (childStart, childEnd))
     {
-        if (*p != '<')
-        {
-            ++p;
-            continue;
-        }
-        if (startsWith (p, end, "<!--"))
-        {
-            p = skipPast (p + 4, end, "-->");
-            continue;
-        }
-        if (startsWith (p, end, "</") || startsWith (p, end, "<?") || startsWith (p, end, "<!"))
-            break;
-
-        const char* childEnd = skipElement (p, end, maxEmbeddedDocumentDepth - 1);
-        if (childEnd == nullptr)
-            break;
-        auto child = parseSafeText (juce::String::fromUTF8 (p, (int) (childEnd - p)));
+        auto child = parseSafeText (juce::String::fromUTF8 (childStart, (int) (childEnd - childStart)));
         if (child == nullptr)
             break;
-        root->addChildElement (child.release());
-        ++kept;
-        p = childEnd;
+        kept.push_back (std::move (child));
     }
+
+    // Added at the front, last first: adding each at the end would walk the list every time.
+    for (auto child = kept.rbegin(); child != kept.rend(); ++child)
+        root->prependChildElement (child->release());
     return root;
 }
 } // namespace
@@ -219,18 +276,22 @@ std::unique_ptr<juce::XmlElement> parseSettingsDocument (const juce::String& tex
 SettingsDocument readSettingsDocument (const juce::String& text, juce::StringRef expectedRootTag, int maxChildren)
 {
     SettingsDocument read;
-    if (text.trim().isEmpty())
+    if (! text.containsNonWhitespaceChars())
         return read;
 
-    read.root = parseSettingsDocument (text, expectedRootTag);
-    if (read.root != nullptr && read.root->getNumChildElements() <= maxChildren)
-        return read;
+    // A document over its cap is read in part before its whole text is checked or parsed.
+    if (! holdsMoreChildrenThan (text, expectedRootTag, maxChildren))
+    {
+        read.root = parseSettingsDocument (text, expectedRootTag);
+        if (read.root != nullptr && read.root->getNumChildElements() <= maxChildren)
+            return read;
+    }
 
     read.readWhole = false;
     if (read.root != nullptr)
     {
-        while (read.root->getNumChildElements() > maxChildren)
-            read.root->removeChildElement (read.root->getChildElement (maxChildren), true);
+        while (auto* extra = read.root->getChildElement (maxChildren))
+            read.root->removeChildElement (extra, true);
         return read;
     }
 
@@ -286,11 +347,15 @@ void setSettingsDocument (juce::PropertiesFile& file, juce::StringRef key, const
 
     if (stored != documentText)
     {
-        auto storedRoot = parseWithoutDtd (stored);
+        // A stored document with more children than the new one differs from it: known without
+        // checking and parsing the whole of it (it may be a large hand-made one).
         auto newRoot = parseWithoutDtd (documentText);
-
-        if (storedRoot != nullptr && newRoot != nullptr && storedRoot->isEquivalentTo (newRoot.get(), false))
-            return;
+        if (newRoot != nullptr && ! holdsMoreChildrenThan (stored, newRoot->getTagName(), newRoot->getNumChildElements()))
+        {
+            auto storedRoot = parseWithoutDtd (stored);
+            if (storedRoot != nullptr && storedRoot->isEquivalentTo (newRoot.get(), false))
+                return;
+        }
     }
 
     file.setValue (key, documentText);

@@ -31,7 +31,9 @@ struct SettingsDocument
 // Reads a stored document as parseSettingsDocument does. One that does not read whole (cut off,
 // damaged, too deep, over the size cap or the parser's budget, more than maxChildren children)
 // keeps its root's attributes and the complete child elements before the damage, at most
-// maxChildren of them; readWhole is then false. An empty text reads whole, as nothing.
+// maxChildren of them; readWhole is then false. A document over maxChildren is found so by
+// passing over its first maxChildren + 1 children, before the whole text is checked or parsed.
+// An empty text reads whole, as nothing.
 SettingsDocument readSettingsDocument (const juce::String& text, juce::StringRef expectedRootTag,
                                        int maxChildren = std::numeric_limits<int>::max());
 

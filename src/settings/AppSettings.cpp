@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
+#include <string>
+#include <string_view>
 #include <utility>
 
 juce::PropertiesFile::Options makeSettingsStoreOptions()
@@ -183,7 +185,7 @@ void AppSettings::readFrom (const juce::PropertiesFile& file, int numDisplays)
     for (int i = 0; i < numMidiLearnActions; ++i)
         midiLearn[(size_t)i] = readMidiLearnAssignment (file, midiLearnSettingsKeys[i]);
 
-    routesDocumentValid = readNamedMidiRoutesXml (file.getValue ("namedMidiRoutesXml"), routes);
+    routesDocumentValid = readNamedMidiRoutesXml (file.getValue (routesSettingsKey), routes, &routesDocumentReadWhole);
     if (routesDocumentValid)
         lightingRecordingInputRouteId = file.getValue ("lightingRecordingInputRouteId");
 }
@@ -289,7 +291,8 @@ void AppSettings::writeTo (juce::PropertiesFile& file)
         writeMidiLearnAssignment (file, midiLearnSettingsKeys[i], midiLearn[(size_t)i]);
 
     ensureDefaultMidiRoutes (routes, legacyRouteSource());
-    setSettingsDocument (file, "namedMidiRoutesXml", writeNamedMidiRoutesXml (routes));
+    if (routesDocumentReadWhole)
+        setSettingsDocument (file, routesSettingsKey, writeNamedMidiRoutesXml (routes));
     file.setValue ("lightingRecordingInputRouteId", lightingRecordingInputRouteId);
 }
 
@@ -334,16 +337,17 @@ bool bytesStartWith (const char* p, const char* end, const char* what)
 }
 
 // The text of an attribute value with its references read as the parser reads them.
-juce::String decodeAttributeValue (const char* p, const char* end)
+std::string decodeAttributeValue (const char* p, const char* end)
 {
-    juce::MemoryOutputStream out;
+    std::string out;
+    out.reserve ((size_t) (end - p));
     static const std::pair<const char*, char> named[] = { {"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"quot;", '"'}, {"apos;", '\''} };
     while (p < end)
     {
         const auto* amp = static_cast<const char*> (std::memchr (p, '&', (size_t) (end - p)));
         if (amp == nullptr)
             amp = end;
-        out.write (p, (size_t) (amp - p));
+        out.append (p, (size_t) (amp - p));
         if (amp == end)
             break;
         p = amp + 1;
@@ -352,7 +356,7 @@ juce::String decodeAttributeValue (const char* p, const char* end)
         for (auto& [name, c] : named)
             if ((size_t) (end - p) >= std::strlen (name) && ::strncasecmp (p, name, std::strlen (name)) == 0)
             {
-                out.writeByte (c);
+                out += c;
                 p += std::strlen (name);
                 done = true;
                 break;
@@ -366,22 +370,24 @@ juce::String decodeAttributeValue (const char* p, const char* end)
             return {};
         const juce::String digits (juce::CharPointer_UTF8 (p + 1), juce::CharPointer_UTF8 (semicolon));
         const auto code = digits.startsWithIgnoreCase ("x") ? digits.substring (1).getHexValue32() : digits.getIntValue();
-        out << juce::String::charToString ((juce::juce_wchar) code);
+        out += juce::String::charToString ((juce::juce_wchar) code).toRawUTF8();
         p = semicolon + 1;
     }
-    return out.toUTF8();
+    return out;
 }
 
 // A hand-made file may hold a document as an escaped "val" attribute, which the parser reads in a
 // time that grows with the square of its length (a few megabytes take minutes). The settings
 // file itself writes a document as the value's child element, which it reads in linear time; the
 // text is given back with every costly value written that way. Empty when some costly value
-// cannot be (it is not a document, or its tag is not the usual empty VALUE tag).
-juce::String withCostlyValuesAsElements (const juce::String& text)
+// cannot be (it is not a document, or its tag is not the usual empty VALUE tag). The whole text
+// is checked afterwards, so a document is not checked on its own here.
+std::string withCostlyValuesAsElements (const juce::String& text)
 {
     const char* p = text.toRawUTF8();
     const char* const end = p + text.getNumBytesAsUTF8();
-    juce::MemoryOutputStream out;
+    std::string out;
+    out.reserve ((size_t) (end - p));
     const char* copied = p;
 
     while ((p = static_cast<const char*> (std::memchr (p, '<', (size_t) (end - p)))) != nullptr)
@@ -434,22 +440,34 @@ juce::String withCostlyValuesAsElements (const juce::String& text)
 
         if (p[-1] != '/')
             return {};
-        auto document = decodeAttributeValue (valStart, valEnd).trim();
-        if (document.startsWith ("<?xml"))
-            document = document.fromFirstOccurrenceOf ("?>", false, false).trim();
-        if (! document.startsWithChar ('<') || ! isXmlSafeToParse (document, maxSettingsFileDepth - 2))
+        const auto decoded = decodeAttributeValue (valStart, valEnd);
+        std::string_view document (decoded);
+        const auto trim = [] (std::string_view t)
+        {
+            const auto first = t.find_first_not_of (" \t\r\n\v\f");
+            return first == std::string_view::npos ? std::string_view() : t.substr (first, t.find_last_not_of (" \t\r\n\v\f") - first + 1);
+        };
+        document = trim (document);
+        if (document.substr (0, 5) == "<?xml")
+        {
+            const auto declarationEnd = document.find ("?>");
+            document = trim (declarationEnd == std::string_view::npos ? std::string_view() : document.substr (declarationEnd + 2));
+        }
+        if (document.empty() || document.front() != '<')
             return {};
 
         // The tag without its value, then the document as its child.
-        out.write (copied, (size_t) (tagStart - copied));
-        out.write (tagStart, (size_t) (valAttribute - tagStart));
+        out.append (copied, (size_t) (tagStart - copied));
+        out.append (tagStart, (size_t) (valAttribute - tagStart));
         const char* rest = valEnd + 1;
-        out.write (rest, (size_t) (p - 1 - rest));
-        out << ">" << document << "</VALUE>";
+        out.append (rest, (size_t) (p - 1 - rest));
+        out += '>';
+        out += document;
+        out += "</VALUE>";
         copied = p = tagEnd;
     }
-    out.write (copied, (size_t) (end - copied));
-    return out.toUTF8();
+    out.append (copied, (size_t) (end - copied));
+    return out;
 }
 } // namespace
 
@@ -472,11 +490,12 @@ juce::File setAsideUnsafeSettingsFile (const juce::File& settingsFile)
         if (! unsafe && xmlAttributeParseCost (text) > maxXmlAttributeParseCost)
         {
             const auto rewritten = withCostlyValuesAsElements (text);
-            unsafe = rewritten.isEmpty() || ! isXmlSafeToParse (rewritten, maxSettingsFileDepth)
-                  || xmlAttributeParseCost (rewritten) > maxXmlAttributeParseCost;
+            const auto rewrittenText = juce::String::fromUTF8 (rewritten.data(), (int) rewritten.size());
+            unsafe = rewritten.empty() || ! isXmlSafeToParse (rewrittenText, maxSettingsFileDepth)
+                  || xmlAttributeParseCost (rewrittenText) > maxXmlAttributeParseCost;
             if (! unsafe)
             {
-                const auto temp = writeBytesBesideTarget (settingsFile, rewritten.toStdString());
+                const auto temp = writeBytesBesideTarget (settingsFile, rewritten);
                 unsafe = temp == nullptr || ! renameTemporaryOverTarget (*temp);
             }
         }

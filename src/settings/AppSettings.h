@@ -70,6 +70,8 @@ struct AppSettings
     // False when the stored singer document did not read whole: it is then not written back
     // until the store has kept a copy of it (and set this).
     bool singerDocumentReadWhole = true;
+    // The same for the stored route document.
+    bool routesDocumentReadWhole = true;
     bool singleVoiceMigrated = false;
 
     // Reads every key, with defaults and clamps. The display indices fall back to their
@@ -102,6 +104,7 @@ struct AppSettings
 };
 
 constexpr const char* singerProfilesSettingsKey = "externalMixerSingerProfilesXml";
+constexpr const char* routesSettingsKey = "namedMidiRoutesXml";
 
 // The settings store reads its file whole and would follow a document type's external
 // entities. Before it opens the file, a file that is not a regular file, is larger than

@@ -145,18 +145,31 @@ static NamedMidiRoute readRoute (const juce::XmlElement& e, NamedMidiRouteKind k
     return route;
 }
 
-bool readNamedMidiRoutesXml (const juce::String& text, NamedMidiRouteLists& lists)
+bool readNamedMidiRoutesXml (const juce::String& text, NamedMidiRouteLists& lists, bool* readWhole)
 {
-    auto root = parseSettingsDocument (text, "DAZOD_MIDI_ROUTES");
+    // Four groups are written; far more is not a document of ours.
+    constexpr int maxGroups = 64;
+    auto document = readSettingsDocument (text, "DAZOD_MIDI_ROUTES", maxGroups);
+    if (readWhole != nullptr)
+        *readWhole = document.readWhole;
+    auto& root = document.root;
     if (root == nullptr)
         return false;
 
     NamedMidiRouteLists result;
+    size_t routesRead = 0;
 
     for (const auto kind : namedMidiRouteKinds)
         if (auto* group = root->getChildByName (groupTags[(int) kind]))
             for (auto* e : group->getChildWithTagNameIterator ("ROUTE"))
+            {
                 result.forKind (kind).push_back (readRoute (*e, kind));
+                ++routesRead;
+            }
+
+    // A damaged document that kept no route counts as none, as an unreadable one does.
+    if (! document.readWhole && routesRead == 0)
+        return false;
 
     lists = std::move (result);
     return true;

@@ -104,7 +104,10 @@ juce::String writeNamedMidiRoutesXml (const NamedMidiRouteLists& lists);
 
 // Returns false and leaves the lists untouched when the text is empty, malformed or has
 // another root; otherwise replaces all four lists (a missing group leaves its list empty).
-bool readNamedMidiRoutesXml (const juce::String& text, NamedMidiRouteLists& lists);
+// A damaged document (cut off, too deep, too large) keeps the complete groups before the
+// damage, when they hold a route; readWhole is then false, as it is for one that could not
+// be read at all: writing the lists back would lose what was not read.
+bool readNamedMidiRoutesXml (const juce::String& text, NamedMidiRouteLists& lists, bool* readWhole = nullptr);
 
 // A device picked by one of the four older single-device selectors.
 struct SavedMidiDeviceSelection

@@ -211,3 +211,99 @@ TEST_F (SettingsStoreTest, ADamagedSingerDocumentKeepsTheCompleteProfilesAndACop
         EXPECT_EQ (temp.get().findChildFiles (juce::File::findFiles, false, "*.damaged").size(), 1);
     }
 }
+
+namespace
+{
+// Routes with names of their own in every list: Stage In; Keys Out, Click Out; Notes A; Desk.
+juce::String routeDocument()
+{
+    NamedMidiRouteLists lists;
+    const std::pair<NamedMidiRouteKind, const char*> routes[] = {
+        { NamedMidiRouteKind::Input, "Stage In" }, { NamedMidiRouteKind::Output, "Keys Out" },
+        { NamedMidiRouteKind::Output, "Click Out" }, { NamedMidiRouteKind::Notes, "Notes A" },
+        { NamedMidiRouteKind::Lighting, "Desk" },
+    };
+    for (const auto& [kind, name] : routes)
+    {
+        auto route = makeNewNamedMidiRoute (kind, 0, 3);
+        route.name = name;
+        lists.forKind (kind).push_back (route);
+    }
+    return writeNamedMidiRoutesXml (lists);
+}
+
+// The names of a list, as "a, b".
+std::string routeNames (const std::vector<NamedMidiRoute>& routes)
+{
+    juce::StringArray names;
+    for (auto& route : routes)
+        names.add (route.name);
+    return names.joinIntoString (", ").toStdString();
+}
+} // namespace
+
+// A damaged route document keeps its complete lists before the damage (the rest is seeded as on
+// a first start). The start-up save writes them only after a copy of the old document is kept
+// beside the settings file, and the user is told once where it is.
+TEST_F (SettingsStoreTest, ADamagedRouteDocumentKeepsTheCompleteListsAndACopyOfTheOld)
+{
+    const auto all = routeDocument();
+    const auto deep = juce::String::repeatedString ("<NOTES>", 70) + juce::String::repeatedString ("</NOTES>", 70);
+    struct Case
+    {
+        const char* what;
+        juce::String document;
+        juce::String notes;      // the note route's name after the load
+        juce::String lighting;   // and the lighting route's
+    };
+    const auto seededNotes = getDefaultMidiRouteName (NamedMidiRouteKind::Notes, 0);
+    const auto seededLighting = getDefaultMidiRouteName (NamedMidiRouteKind::Lighting, 0);
+    const Case cases[] = {
+        { "cut inside the note routes", all.upToFirstOccurrenceOf ("name=\"Notes A\"", false, false), seededNotes, seededLighting },
+        { "every list and one element nested 70 deep", all.replace ("</DAZOD_MIDI_ROUTES>", deep + "</DAZOD_MIDI_ROUTES>"), "Notes A", "Desk" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        for (auto& f : temp.get().findChildFiles (juce::File::findFiles, false, "*"))
+            f.deleteFile();
+        juce::XmlElement properties ("PROPERTIES");
+        auto* value = properties.createNewChildElement ("VALUE");
+        value->setAttribute ("name", routesSettingsKey);
+        value->setAttribute ("val", c.document);
+        ASSERT_TRUE (settingsFile.replaceWithText (properties.toString()));
+
+        const auto start = [&] (std::vector<juce::String>& told)
+        {
+            auto store = std::make_unique<SettingsStore>();
+            store->countDisplays = [] { return 1; };
+            store->tell = [&told] (const juce::String&, const juce::String& message) { told.push_back (message); };
+            store->configure (options());
+            store->load();
+            const auto& routes = store->getSettings().routes;
+            EXPECT_EQ (routeNames (routes.inputs), "Stage In");
+            EXPECT_EQ (routeNames (routes.outputs), "Keys Out, Click Out");
+            EXPECT_EQ (routeNames (routes.notes), c.notes.toStdString());
+            EXPECT_EQ (routeNames (routes.lighting), c.lighting.toStdString());
+        };
+
+        const auto stored = openSettingsFile (settingsFile)->getValue (routesSettingsKey);
+        ASSERT_EQ (stored, c.document);
+        std::vector<juce::String> told;
+        start (told);
+
+        const auto copies = temp.get().findChildFiles (juce::File::findFiles, false, "*.damaged");
+        ASSERT_EQ (copies.size(), 1);
+        EXPECT_EQ (copies[0].getFileName(), "Dazod.settings." + juce::String (routesSettingsKey) + ".damaged");
+        EXPECT_EQ (copies[0].loadFileAsString(), stored);
+        ASSERT_EQ (told.size(), 1u);
+        EXPECT_TRUE (told[0].contains ("MIDI routes") && told[0].contains (copies[0].getFullPathName())) << told[0];
+
+        // What was kept is what the file holds now; the next start reads it whole and says nothing.
+        told.clear();
+        start (told);
+        EXPECT_TRUE (told.empty());
+        EXPECT_EQ (temp.get().findChildFiles (juce::File::findFiles, false, "*.damaged").size(), 1);
+    }
+}

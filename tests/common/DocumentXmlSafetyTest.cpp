@@ -55,6 +55,7 @@ const std::vector<NestingForm>& nestingForms()
         { "end tag inside a reference", [] (int n) { return "<r>" + repeated ("<a>&x</a>;", n) + repeated ("</a>", n) + "</r>"; } },
         { "value running past a quote", nested ("<a v=\"&x\"/>\";\">", "</a>") },
         { "elements inside an unknown reference", [] (int n) { return "<a>&" + repeated ("<a>", n) + repeated ("</a>", n) + ";</a>"; } },
+        { "characters beyond ASCII in values and text", nested ("<a v=\"\xc3\xa9\xf0\x9f\x8e\xa4>\">\xc3\xa9", "</a>") },
         { "siblings closed in between", [] (int n) { return "<r>" + repeated ("<a/><b></b>", n) + "</r>"; }, true, false },
         { "after a stray quote",        [] (int n) { return "<r><a '>" + repeated ("<1>", n); }, false },
     };
