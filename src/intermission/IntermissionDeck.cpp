@@ -8,11 +8,33 @@ IntermissionDeck::~IntermissionDeck() { unload(); }
 
 void IntermissionDeck::prepare (int blockSize, double sampleRate)
 {
+    // A device that starts its callback again with the same settings (JACK does when its port
+    // connections change) finds the deck as it left it: preparing the resampler again would drop
+    // the samples it has taken from the read-ahead and zero its filter, a step in the waveform of
+    // a track that plays on, and preparing the shifter would restart its latency.
+    if (blockSize == preparedBlockSize && sampleRate == deviceRate && shifter.isPrepared())
+        return;
+
     preparedBlockSize = blockSize;
     deviceRate = sampleRate;
     shifter.prepare (sampleRate, blockSize, 2);
-    if (resampler != nullptr)
-        resampler->prepareToPlay (blockSize, sampleRate);
+    if (readAhead != nullptr)
+        setUpResampler();
+}
+
+void IntermissionDeck::setUpResampler()
+{
+    // Rebuilt for a new device rate too, so a loaded track keeps its pitch and speed.
+    const double sourceRate = sourceSamplesPerTransportSecond();
+    if (std::abs (sourceRate - deviceRate) <= 1.0e-6)
+    {
+        resampler.reset();
+        return;
+    }
+    if (resampler == nullptr)
+        resampler = std::make_unique<juce::ResamplingAudioSource> (readAhead.get(), false, 2);
+    resampler->setResamplingRatio (sourceRate / deviceRate);
+    resampler->prepareToPlay (std::max (preparedBlockSize, 1), deviceRate);
 }
 
 void IntermissionDeck::release()
@@ -46,13 +68,7 @@ bool IntermissionDeck::load (const IntermissionQueueEntry& entry, double ratio, 
     tempoRatio = ratio;
     trackGainDb = juce::jlimit (-24.0f, 12.0f, entry.trackGainDb);
 
-    const double sourceRate = sourceSamplesPerTransportSecond();
-    if (std::abs (sourceRate - deviceRate) > 1.0e-6)
-    {
-        resampler = std::make_unique<juce::ResamplingAudioSource> (readAhead.get(), false, 2);
-        resampler->setResamplingRatio (sourceRate / deviceRate);
-        resampler->prepareToPlay (std::max (preparedBlockSize, 1), deviceRate);
-    }
+    setUpResampler();
 
     const double L = getLengthSeconds();
     const double D = entry.sourceDurationSeconds > 0.0 ? entry.sourceDurationSeconds : ratio * L;

@@ -32,6 +32,7 @@ public:
     explicit IntermissionDeck (juce::TimeSliceThread& readingThread);
     ~IntermissionDeck();
 
+    // Again with the same block size and rate: nothing changes, so a loaded track plays on as it was.
     void prepare (int blockSize, double sampleRate);
     void release();
 
@@ -69,6 +70,8 @@ public:
 
 private:
     double sourceSamplesPerTransportSecond() const noexcept { return fileRate * tempoRatio; }
+    // A resampler when the track's rate (times its tempo ratio) is not the device's, none otherwise.
+    void setUpResampler();
 
     juce::TimeSliceThread& thread;
     std::unique_ptr<ReadAheadAudioSource> readAhead;

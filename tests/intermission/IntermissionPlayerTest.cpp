@@ -2,6 +2,7 @@
 
 #include "intermission/IntermissionPlayer.h"
 #include "common/WorkerThread.h"
+#include "intermission/ClickTracks.h"
 #include "intermission/IntermissionRig.h"
 #include "support/NeverReturningRead.h"
 #include "support/PassThroughReader.h"
@@ -423,4 +424,76 @@ TEST (IntermissionPlayer, MusicWhoseFirstReadIsLateStartsAtItsStartWithoutAClick
     EXPECT_EQ (detector.clicks, 0) << "a step in the waveform";
     EXPECT_EQ (detector.gaps, 0);
     EXPECT_NEAR (rig.player.getCurrentTrackPosition(), 40 * rig.blockSeconds(), 1.0e-6);
+}
+
+namespace
+{
+// A tone track at its own rate (a stereo 24-bit WAV), so that the deck resamples it to the rig's.
+juce::File makeToneTrack (IntermissionRig& rig, const juce::String& name, double fileRate, double hz = 275.0)
+{
+    const auto file = rig.folder.getFile (name + ".wav");
+    return writeClickWav (file, makeTone (hz, 4.0, fileRate, 2, 0.5f), fileRate, 24) ? file : juce::File();
+}
+} // namespace
+
+// JACK stops and starts a device's callback when its port connections change, and the callback
+// prepares the player again with the same block size and rate while the music plays: the decks
+// stay as they are. Preparing a playing deck's resampler again drops the samples it has read
+// ahead and zeroes its filter, a step in the waveform; preparing its shifter restarts its latency.
+TEST (IntermissionPlayer, PreparingAgainWithTheSameSettingsLeavesThePlayingTrackUntouched)
+{
+    struct Case { const char* name; double fileRate; bool stretched; };
+    for (const auto c : { Case { "resampled", 22050.0, false }, Case { "stretched", 48000.0, true }, Case { "as is", 48000.0, false } })
+    {
+        SCOPED_TRACE (c.name);
+        IntermissionRig rig (512, 48000.0);
+        const auto a = makeToneTrack (rig, "a", c.fileRate), b = makeToneTrack (rig, "b", c.fileRate, 300.0);
+        auto o = IntermissionRig::options (1.0);
+        o.tempoMatch = o.tempoBridge = c.stretched;   // 120 and 126 BPM meet between: the playing track is stretched
+        ASSERT_TRUE (rig.player.start ({ IntermissionRig::entry (a, 120.0), IntermissionRig::entry (b, 126.0) }, 0, o));
+        ASSERT_EQ (rig.player.getCurrentDeck().isStretched(), c.stretched);
+
+        // 33 blocks: the 275 Hz tone is near its peak there, not at a zero crossing.
+        ClickDetector detector (rig.rate, 1200.0);
+        for (int i = 0; i < 33; ++i)
+        {
+            rig.renderBlock();
+            detector.feed (rig.block, rig.blockSize);
+        }
+        const double before = rig.player.getCurrentTrackPosition();
+        rig.player.prepareToPlay (rig.blockSize, rig.rate, 2);
+        EXPECT_EQ (rig.player.getCurrentTrackPosition(), before);
+        for (int i = 0; i < 30; ++i)
+        {
+            rig.renderBlock();
+            detector.feed (rig.block, rig.blockSize);
+        }
+        EXPECT_EQ (detector.clicks, 0) << "a step in the waveform";
+        EXPECT_EQ (detector.gaps, 0) << "silence inside the music";
+        EXPECT_TRUE (rig.player.isActive());
+    }
+}
+
+// Prepared at a new rate with its tracks loaded, the player plays them at their own speed: the
+// resampler follows the new rate (and a track at the old device rate gets one).
+TEST (IntermissionPlayer, PreparingAtANewRateKeepsTheLoadedTracksSpeed)
+{
+    for (const double fileRate : { 22050.0, 48000.0 })
+    {
+        SCOPED_TRACE (fileRate);
+        IntermissionRig rig (512, 48000.0);
+        const auto a = makeToneTrack (rig, "a", fileRate);
+        ASSERT_TRUE (rig.player.start ({ IntermissionRig::entry (a) }, 0, IntermissionRig::options (0.0, false)));
+        for (int i = 0; i < 10; ++i)
+            rig.renderBlock();
+
+        rig.rate = 44100.0;
+        rig.player.prepareToPlay (rig.blockSize, rig.rate, 2);
+        const double before = rig.player.getCurrentTrackPosition();
+        const int blocks = 100;
+        for (int i = 0; i < blocks; ++i)
+            rig.renderBlock();
+        EXPECT_NEAR (rig.player.getCurrentTrackPosition() - before, blocks * rig.blockSeconds(), 0.002)
+            << "the track plays at its own speed at the new rate";
+    }
 }
