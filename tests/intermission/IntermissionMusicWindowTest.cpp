@@ -98,6 +98,8 @@ struct WindowRig
         controller().clearPlaylist (clock->now());
         if (! withDevice)
             main->prepareToPlay (512, 48000.0);
+        else
+            EXPECT_TRUE (deviceHasSettled()) << "the device never played through all its outputs";
         controller().hooks.tell = [this] (bool warning, const juce::String& title, const juce::String& message)
         {
             told.add ((warning ? "warning: " : "information: ") + title + " / " + message);
@@ -111,6 +113,22 @@ struct WindowRig
     }
 
     IntermissionController& controller() { return main->getServices().intermission; }
+
+    // The device reads which of its ports are connected as it opens, but the JACK server shows
+    // the connections it just made only from its next cycle on, and reports them later from a
+    // thread of its own; the device then restarts with those ports, which stops any music as a
+    // restart does. On a busy machine that report can come seconds later, in the middle of a
+    // test: the music starts once the device plays through every output.
+    bool deviceHasSettled()
+    {
+        auto& devices = main->getDeviceManager();
+        return pumpMessagesUntil ([&devices]
+        {
+            auto* device = devices.getCurrentAudioDevice();
+            return device != nullptr && device->isPlaying()
+                && device->getActiveOutputChannels().countNumberOfSetBits() == device->getOutputChannelNames().size();
+        }, 30000);
+    }
 
     juce::File makeTrack (const juce::String& name, double seconds, double hz = 220.0)
     {
@@ -754,8 +772,9 @@ TEST (IntermissionMusicWindow, ADragReleasedAfterTheTrackChangedDoesNotSeekTheNe
     ASSERT_TRUE (pumpMessagesUntil ([&] { return w.positionSlider.isEnabled(); }, 30000));
 
     w.positionSlider.onDragStart();
-    c.skipToNextTrack();
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return c.getPlayingPlaylistIndex() == 1 && ! c.getPlayer().isInTransition(); }, 30000));
+    ASSERT_TRUE (c.skipToNextTrack());
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return c.getPlayingPlaylistIndex() == 1 && ! c.getPlayer().isInTransition(); }, 30000))
+        << "playing " << c.getPlayingPlaylistIndex() << "; told: " << rig.told.joinIntoString (" | ");
     w.positionSlider.setValue (20.0, juce::dontSendNotification);
     w.positionSlider.onDragEnd();
     EXPECT_LT (c.getPlayer().getCurrentTrackPosition(), 10.0) << "the new track was moved to the old track's time";
