@@ -114,11 +114,10 @@ struct WindowRig
 
     IntermissionController& controller() { return main->getServices().intermission; }
 
-    // The device reads which of its ports are connected as it opens, but the JACK server shows
-    // the connections it just made only from its next cycle on, and reports them later from a
-    // thread of its own; the device then restarts with those ports, which stops any music as a
-    // restart does. On a busy machine that report can come seconds later, in the middle of a
-    // test: the music starts once the device plays through every output.
+    // The JACK device restarts whenever the server reports its ports connected otherwise than
+    // it found them on opening (the report comes later, from the server's own thread), and a
+    // restart stops the music. The music starts once the device plays through every output,
+    // so that no such restart can come in the middle of a test.
     bool deviceHasSettled()
     {
         auto& devices = main->getDeviceManager();
