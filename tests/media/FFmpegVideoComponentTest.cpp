@@ -205,7 +205,7 @@ TEST (FFmpegVideoComponent, ReplacingTheMediaFiveTimesLeaksNoReader)
         {
             SCOPED_TRACE (extension);
             EXPECT_EQ (component.load (clip (extension)), juce::String());
-            // The new media is the one playing: the old reader was handed to the pool, not kept.
+            // Each load returns with the new media open and ready to play.
             EXPECT_TRUE (component.isMediaOpen());
             EXPECT_NEAR (component.getDurationSeconds(), videoSeconds, 0.1);
             component.play();
