@@ -336,6 +336,21 @@ void MultitrackAudioSource::setTempoRatio (double ratio)
     playing = wasPlaying;
 }
 
+bool MultitrackAudioSource::hasAudioFor (int numSamples) const noexcept
+{
+    for (auto* stem : stems)
+    {
+        if (stem->readAhead == nullptr)
+            continue;
+
+        // The varispeed filter reads a few samples beyond what it plays.
+        const auto needed = (int) std::ceil (juce::jmax (numSamples, 0) * resamplingRatioFor (*stem)) + 8;
+        if (! stem->readAhead->hasAudioFor (needed))
+            return false;
+    }
+    return true;
+}
+
 void MultitrackAudioSource::start()
 {
     resumeAfterRelease = false;

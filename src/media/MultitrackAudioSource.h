@@ -37,6 +37,10 @@ public:
     void stop();
     bool isPlaying() const noexcept { return playing.load(); }
 
+    // Whether every stem can play the next numSamples (device samples) from what has been read
+    // ahead, none of them held for a seek. Offline renders wait for this; the audio thread never does.
+    bool hasAudioFor (int numSamples) const noexcept;
+
     void seek (double playedSeconds);
     void setTempoRatio (double ratio);
     double getTempoRatio() const noexcept { return speedRatio; }

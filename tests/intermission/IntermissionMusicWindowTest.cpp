@@ -754,8 +754,11 @@ TEST (IntermissionMusicWindow, ADragReleasedAfterTheTrackChangedDoesNotSeekTheNe
     ASSERT_TRUE (pumpMessagesUntil ([&] { return w.positionSlider.isEnabled(); }, 30000));
 
     w.positionSlider.onDragStart();
-    c.skipToNextTrack();
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return c.getPlayingPlaylistIndex() == 1 && ! c.getPlayer().isInTransition(); }, 30000));
+    ASSERT_TRUE (c.skipToNextTrack());
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return c.getPlayingPlaylistIndex() == 1 && ! c.getPlayer().isInTransition(); }, 30000))
+        << "playing " << c.getPlayingPlaylistIndex() << ", in transition " << c.getPlayer().isInTransition()
+        << ", at " << c.getPlayer().getCurrentTrackPosition() << " s, active " << c.isActive()
+        << "; told: " << rig.told.joinIntoString (" | ");
     w.positionSlider.setValue (20.0, juce::dontSendNotification);
     w.positionSlider.onDragEnd();
     EXPECT_LT (c.getPlayer().getCurrentTrackPosition(), 10.0) << "the new track was moved to the old track's time";

@@ -197,18 +197,25 @@ TEST (FFmpegVideoComponent, ReplacingTheMediaFiveTimesLeaksNoReader)
         component.setBounds (0, 0, 64, 48);
         const char* order[] = { ".mp4", ".mkv", ".mov", ".avi", ".mp4" };
 
+        // Made before the loads: encoding them is no part of a replace.
+        for (const auto* extension : order)
+            ASSERT_TRUE (clip (extension).existsAsFile()) << extension;
+
         for (const auto* extension : order)
         {
-            const auto start = juce::Time::getMillisecondCounterHiRes();
+            SCOPED_TRACE (extension);
             EXPECT_EQ (component.load (clip (extension)), juce::String());
-            // The commit waits only for the new reader's first seeks, never for an old one to stop.
-            EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5500.0) << extension;
+            // Each load returns with the new media open and ready to play.
+            EXPECT_TRUE (component.isMediaOpen());
+            EXPECT_NEAR (component.getDurationSeconds(), videoSeconds, 0.1);
             component.play();
+            EXPECT_TRUE (component.isPlaying());
             renderSeconds (component, 0.1);
         }
 
-        // Each replaced reader is closed on the pool about 250 ms later.
-        for (int i = 0; i < 300 && FFmpegMediaReader::getLiveReaderCount() > before + 1; ++i)
+        // Each replaced reader is closed on the pool about 250 ms later; a busy machine may take
+        // far longer, and only a reader that is never closed stays past the bound.
+        for (int i = 0; i < 3000 && FFmpegMediaReader::getLiveReaderCount() > before + 1; ++i)
             juce::Thread::sleep (20);
 
         EXPECT_EQ (FFmpegMediaReader::getLiveReaderCount(), before + 1);

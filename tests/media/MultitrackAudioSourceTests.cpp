@@ -49,7 +49,21 @@ protected:
         source.addStem (vocal, 0, false, 0.0f, false);
         source.prepareToPlay (blockSize, deviceRate);
         source.start();
+        EXPECT_TRUE (readAheadHasCaughtUp (source));
         return vocal;
+    }
+
+    // Until every stem has the start's audio the stems hold in silence (a busy machine's disk
+    // thread may take a while): the blocks a test looks at come after that.
+    static bool readAheadHasCaughtUp (const MultitrackAudioSource& source, int blocks = 8)
+    {
+        for (int waited = 0; waited < 30000; waited += 2)
+        {
+            if (source.hasAudioFor (blocks * blockSize))
+                return true;
+            juce::Thread::sleep (2);
+        }
+        return source.hasAudioFor (blocks * blockSize);
     }
 
     // Blocks come no faster than a device would ask for them, so the read-ahead keeps up.
@@ -121,6 +135,7 @@ TEST_F (MultitrackTest, StemsReachTheirOutputsWithGainMuteSoloAndMono)
         source.setStemSolo (1, band, c.bandSolo);
         source.prepareToPlay (blockSize, deviceRate);
         source.start();
+        ASSERT_TRUE (readAheadHasCaughtUp (source));
 
         const auto out = render (source, c.outputs, 4);
         for (int o = 0; o < c.outputs; ++o)

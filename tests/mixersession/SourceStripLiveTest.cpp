@@ -23,7 +23,8 @@ constexpr juce::uint32 tickMs = 67;   // 15 Hz
 
 struct LiveRig
 {
-    explicit LiveRig (const juce::String& model = "XR18", FakeXrMixer::Mode mode = FakeXrMixer::Mode::normal) : mixer (model)
+    explicit LiveRig (const juce::String& modelToReport = "XR18", FakeXrMixer::Mode mode = FakeXrMixer::Mode::normal)
+        : model (modelToReport), mixer (modelToReport)
     {
         mixer.setMode (mode);
     }
@@ -49,6 +50,17 @@ struct LiveRig
         return sets;
     }
 
+    // The monitor has heard the mixer name its model, as it has long before a real 8-second
+    // check ends; the hand-run clock ends one at once. A gain needs the model to be sent.
+    bool modelKnown()
+    {
+        return eventually ([&]
+        {
+            const auto* monitor = controller.getMonitor();
+            return monitor != nullptr && monitor->getReadings().getReportedModel() == model;
+        });
+    }
+
     // A message sent after everything before it on the command socket: once it has arrived,
     // so has all that was sent before.
     bool marker()
@@ -67,6 +79,7 @@ struct LiveRig
         return strip.tick (xair, false, false, multitrack, analysis);
     }
 
+    const juce::String model;
     FakeXrMixer mixer;
     ManualClock clock { 1000 };
     std::atomic<int> socketsMade { 0 };   // the monitor's, the command socket, one per model question
@@ -222,6 +235,7 @@ TEST (SourceStripLive, AnEightSecondGainCheckSetsTheGain)
     auto& strip = rig.strip;
     strip.load (xair, mapped (3, 1, 30.0f));
     ASSERT_TRUE (eventually ([&] { rig.strip.tick (xair, false, false, true, rig.analysis); return strip.status.word == "GOOD"; }));
+    ASSERT_TRUE (rig.modelKnown());
 
     strip.checkClicked (xair);
     EXPECT_EQ (strip.readback, "Listening for 8 seconds - play a loud section...");
@@ -251,6 +265,7 @@ TEST (SourceStripLive, OneCheckRaisesTheGainBy12dBAtMost)
     auto& strip = rig.strip;
     strip.load (xair, mapped (3, 1, 10.0f));
     ASSERT_TRUE (eventually ([&] { rig.strip.tick (xair, false, false, true, rig.analysis); return strip.status.word == "LOW"; }));
+    ASSERT_TRUE (rig.modelKnown());
     strip.checkClicked (xair);
     for (int i = 0; i < 130 && strip.isCheckRunning(); ++i)
         rig.tick();
