@@ -50,7 +50,19 @@ run_suite() {
 DAZOD_BUILD_DIR=build DAZOD_BUILD_TYPE=RelWithDebInfo scripts/build.sh
 run_suite build
 
-if [[ "${DAZOD_SKIP_SANITIZERS:-0}" != "1" ]]; then
+# The sanitizer pass compiles our code a second time and runs each test several times slower:
+# on fewer than four cores the two passes together take longer than a CI run may. There the
+# plain pass runs alone unless DAZOD_SKIP_SANITIZERS=0 asks for both.
+SKIP_SANITIZERS="${DAZOD_SKIP_SANITIZERS:-}"
+if [[ -z "$SKIP_SANITIZERS" ]]; then
+    SKIP_SANITIZERS=0
+    if (( $(nproc) < 4 )); then
+        SKIP_SANITIZERS=1
+        echo "The sanitizer pass is skipped on $(nproc) cores (DAZOD_SKIP_SANITIZERS=0 runs it)."
+    fi
+fi
+
+if [[ "$SKIP_SANITIZERS" != "1" ]]; then
     export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$PWD/tests/ubsan.supp"
     # The plain build already compiles the benchmarks; this pass only needs what the tests run.

@@ -1,4 +1,5 @@
 #include "mixersession/LiveFxDelivery.h"
+#include "mixersession/MixerValueText.h"
 
 #include "mixerlink/DazodExternalMixerController.h"
 #include "smartvocal/LiveSpaceTranslation.h"
@@ -8,15 +9,13 @@
 
 namespace
 {
-constexpr float offSendDb = -59.95f;
 const juce::Colour deliveryBlue { 0xff49b6ff };
 const juce::Colour waitingAmber { 0xffffcc4d };
 
 bool isXAirDelay (int type) { return type >= 10 && type <= 12; }
 
-juce::String oneDecimal (float value) { return juce::String (value, 1); }
 
-juce::String signedOneDecimal (float value) { return (value >= 0.0f ? "+" : "") + oneDecimal (value); }
+juce::String signedOneDecimal (float value) { return (value >= 0.0f ? "+" : "") + formatOneDecimal (value); }
 
 // The names whose venue change the effect line reports.
 bool isReportedParameter (const juce::String& name)
@@ -78,13 +77,13 @@ LiveDeliveryLine buildSendDeliveryLine (DazodExternalMixerKind kind, int singerS
         {
             const auto& slot = rack[(size_t) n - 1];
             const float send = singer.fxSend[(size_t) n - 1];
-            if (! isFxSlotInUse (slot) || ! (send > offSendDb))
+            if (! isFxSlotInUse (slot) || ! (send > smartVocalSendOffDb))
                 continue;
             const bool delay = flow8 ? n == 2 : isXAirDelay (slot.algorithm);
             const float live = flow8 ? liveSpaceAdjustedSendDb (liveSpace, n, send)
                                      : liveSpaceAdjustedXAirSendDb (liveSpace, slot.algorithm, send);
-            entries.add ("FX" + juce::String (n) + (delay ? " Delay: " : " Reverb: ") + oneDecimal (send)
-                         + " -> " + oneDecimal (live) + " dB");
+            entries.add ("FX" + juce::String (n) + (delay ? " Delay: " : " Reverb: ") + formatOneDecimal (send)
+                         + " -> " + formatOneDecimal (live) + " dB");
         }
         detail = entries.isEmpty() ? juce::String ("No active singer FX sends for this song") : entries.joinIntoString (" | ");
     }
@@ -236,7 +235,7 @@ bool LiveFxSync::syncSend (const LiveFxReadout& mixer, const LiveFxControls& con
 
     const auto& rackSlot = song.fxSlots[(size_t) slot - 1];
     const int type = rackSlot.configured ? rackSlot.algorithm : song.space.algorithm;
-    const float songDb = reported <= offSendDb
+    const float songDb = reported <= smartVocalSendOffDb
                            ? DazodSmartVocalSingerState::minSendDb
                            : juce::jlimit (-60.0f, 0.0f, reported - liveSpaceSendCompensationDb (liveSpace, isXAirDelay (type)));
     bool changed = song.space.sendDb != songDb;

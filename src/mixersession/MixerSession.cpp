@@ -8,7 +8,6 @@
 
 namespace
 {
-constexpr float offSendDb = -59.95f;
 
 // What a combo box of 1..count reads back for an id: the id when it holds it, else nothing.
 int boxId (int id, int count) noexcept { return id >= 1 && id <= count ? id : 0; }
@@ -259,7 +258,7 @@ void MixerSession::refreshSendRows()
         const auto& slot = working.song.fxSlots[(size_t) n - 1];
         const float send = singer.configured ? singer.fxSend[(size_t) n - 1] : -60.0f;
         const bool used = isFxSlotInUse (slot);
-        const bool on = used && send > offSendDb;
+        const bool on = used && send > smartVocalSendOffDb;
         auto& row = controls.sendRows[(size_t) n - 1];
         row.useEnabled = used;
         row.use = on;
@@ -333,7 +332,7 @@ void MixerSession::storeSingerSendRows()
         const bool uses = flow8 ? row.use : (setup->useGlobalFxRack && setup->fxUse[(size_t) n - 1]);
         float send = singer.fxSend[(size_t) n - 1];
         if (uses)
-            send = row.sendDb <= offSendDb ? -18.0f : juce::jmin (0.0f, row.sendDb);
+            send = row.sendDb <= smartVocalSendOffDb ? -18.0f : juce::jmin (0.0f, row.sendDb);
         if (flow8 || uses)
             singer.fxSend[(size_t) n - 1] = send;
         anyUsed = anyUsed || uses;

@@ -60,3 +60,8 @@ std::function<juce::String (double)> makePercentValueText (juce::String name)
 {
     return [name = std::move (name)] (double value) { return formatPercentWithName (value, name); };
 }
+
+juce::String formatOneDecimal (float value)
+{
+    return juce::String (value, 1);
+}

@@ -16,6 +16,9 @@ juce::String formatFxParameterValueWithName (const XAirFxParameterDefinition& de
 // The number and unit alone, as above but without the name and without choice labels.
 juce::String formatFxParameterValue (float value, const XAirFxParameterDefinition& definition);
 
+// One decimal: "-18.5".
+juce::String formatOneDecimal (float value);
+
 // The value as a whole number, then "% " and the name: "40% Mix".
 juce::String formatPercentWithName (double value, const juce::String& name);
 

@@ -7,7 +7,6 @@
 
 namespace
 {
-constexpr float sendOffThresholdDb = -59.95f;
 constexpr float sendOffDb = -60.0f;
 constexpr float usedSendDb = -18.0f;
 constexpr int maxChannelNameLength = 64;
@@ -240,7 +239,7 @@ void storeSingerSendControls (MixerWorkingState& state, const MixerControlValues
         rackSlot.recallOnPlay = controls.recallGlobalRack;
 
     auto& s = song.singers[(size_t) c - 1];
-    s.configured = s.configured || dyn.enabled || profileAt (state, c).configured || space.sendDb > sendOffThresholdDb;
+    s.configured = s.configured || dyn.enabled || profileAt (state, c).configured || space.sendDb > smartVocalSendOffDb;
     s.profileSourceChannel = c;
     s.channel = dyn.vocalChannel >= 1 ? juce::jmin (dyn.vocalChannel, state.singerSlotCount) : 1;
     s.routingMode = space.routingMode;
@@ -560,7 +559,7 @@ void makeDefaultSingerMixerSetup (DazodSingerProfile& profile, int slot, const D
     m.dynamicsRecall = s.dynamics.recallOnPlay;
     for (size_t k = 0; k < (size_t) numSingerFxSlots; ++k)
     {
-        m.fxUse[k] = s.fxSend[k] > sendOffThresholdDb;
+        m.fxUse[k] = s.fxSend[k] > smartVocalSendOffDb;
         if (m.fxUse[k])
             m.fxSendDb[k] = s.fxSend[k];
     }
@@ -596,7 +595,7 @@ DazodExternalMixerKind applySingerMixerSetup (MixerWorkingState& state, DazodExt
         // A singer new to the song starts its sends to the slots it uses at a usable level.
         s.dynamics.designedForTrack = false;
         for (size_t k = 0; k < (size_t) numSingerFxSlots; ++k)
-            if (m.useGlobalFxRack && m.fxUse[k] && s.fxSend[k] <= sendOffThresholdDb)
+            if (m.useGlobalFxRack && m.fxUse[k] && s.fxSend[k] <= smartVocalSendOffDb)
                 s.fxSend[k] = usedSendDb;
     }
     song.dynamics = s.dynamics;
@@ -709,7 +708,7 @@ void loadSingerMixerSetupControls (MixerWorkingState& state, DazodExternalMixerK
         row.useEnabled = m.useGlobalFxRack;
         row.use = m.fxUse[k];
         row.sendDb = singer.configured ? juce::jlimit (sendOffDb, 0.0f, singer.fxSend[k]) : sendOffDb;
-        if (inUse && row.sendDb <= sendOffThresholdDb)
+        if (inUse && row.sendDb <= smartVocalSendOffDb)
             row.sendDb = usedSendDb;
         row.sliderEnabled = inUse;
     }

@@ -1,4 +1,5 @@
 #include "mixersession/SmartVocalRun.h"
+#include "mixersession/MixerValueText.h"
 
 #include "smartvocal/VocalDynamicsDesign.h"
 #include "song/XAirCompressorRatio.h"
@@ -7,7 +8,6 @@ namespace
 {
 const juce::String notAnsweredNote { "the mixer has not answered yet: check its IP address and CONNECT / TEST" };
 
-juce::String oneDecimal (float value) { return juce::String (value, 1); }
 
 void show (SmartVocalRun::Status& status, const juce::String& text, SmartVocalRun::Tone tone)
 {
@@ -266,9 +266,9 @@ void SmartVocalRun::designDynamics (Result& r)
     w.song.dynamics = d;
     juce::String text = "VOCAL DYNAMICS DESIGNED - ";
     if (d.gateEnabled)
-        text << "Gate " << oneDecimal (d.gateThresholdDb) << " dB ";
+        text << "Gate " << formatOneDecimal (d.gateThresholdDb) << " dB ";
     if (d.compressorEnabled)
-        text << "| Comp " << oneDecimal (d.compressorThresholdDb) << " dB @ " << xairCompressorRatioName (d.compressorRatioIndex);
+        text << "| Comp " << formatOneDecimal (d.compressorThresholdDb) << " dB @ " << xairCompressorRatioName (d.compressorRatioIndex);
     text << " | applying now - no singing/playback required";
     show (r.dynamics, text, Tone::blue);
     applyDynamics (r);
@@ -305,9 +305,9 @@ void SmartVocalRun::applyDynamics (Result& r)
 
         juce::String details = "Ch " + juce::String (d.vocalChannel);
         if (d.gateEnabled)
-            details << " | Gate " << oneDecimal (d.gateThresholdDb) << " dB";
+            details << " | Gate " << formatOneDecimal (d.gateThresholdDb) << " dB";
         if (d.compressorEnabled)
-            details << " | Comp " << oneDecimal (d.compressorThresholdDb) << " dB @ " << xairCompressorRatioName (d.compressorRatioIndex);
+            details << " | Comp " << formatOneDecimal (d.compressorThresholdDb) << " dB @ " << xairCompressorRatioName (d.compressorRatioIndex);
         details << " | Vocal Space unchanged";
 
         if (session.getKind() == DazodExternalMixerKind::xair && sink.xairDynamics != nullptr)

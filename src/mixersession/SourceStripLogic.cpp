@@ -39,7 +39,7 @@ float finiteOr (float value, float fallback)
     return std::isfinite (value) ? value : fallback;
 }
 
-juce::String oneDecimal (float value)
+juce::String stripOneDecimal (float value)
 {
     return formatFixed ((double) value, 1);
 }
@@ -302,7 +302,7 @@ juce::String stripLevelText (float db)
 {
     if (! std::isfinite (db) || db <= -89.9f)
         return "--INF dB";
-    return oneDecimal (db) + " dB";
+    return stripOneDecimal (db) + " dB";
 }
 
 //==============================================================================
@@ -437,18 +437,18 @@ GainCheckPlan planGainCheck (float peakDb, float targetDb, int recallGainMode, f
 juce::String gainCheckSetText (const GainCheckPlan& plan, float peakDb, float targetDb,
                                bool multitrack, const DazodExternalMixerAnalysis& analysis)
 {
-    auto text = "AUTO SET OK " + oneDecimal (plan.newGainDb) + " dB - measured peak " + stripLevelText (peakDb)
+    auto text = "AUTO SET OK " + stripOneDecimal (plan.newGainDb) + " dB - measured peak " + stripLevelText (peakDb)
               + " - target " + stripLevelText (targetDb);
     if (plan.reachedLimit)
         text << " - reached mixer gain limit";
     if (plan.riseCapped)
-        text << " - rise limited to " << oneDecimal (gainCheckMaxRiseDb) << " dB per check, run CHECK & SET GAIN again";
+        text << " - rise limited to " << stripOneDecimal (gainCheckMaxRiseDb) << " dB per check, run CHECK & SET GAIN again";
     if (! multitrack)
     {
         if (analysis.loudnessValid)
-            text << " - " << oneDecimal (analysis.integratedLufs + analysis.songGainDb) << " LUFS";
+            text << " - " << stripOneDecimal (analysis.integratedLufs + analysis.songGainDb) << " LUFS";
         if (analysis.peakValid)
-            text << " - path delta " << oneDecimal (peakDb - (analysis.peakDb + analysis.songGainDb)) << " dB";
+            text << " - path delta " << stripOneDecimal (peakDb - (analysis.peakDb + analysis.songGainDb)) << " dB";
     }
     return text;
 }
@@ -460,7 +460,7 @@ juce::String gainCheckFailedText (const juce::String& error)
 
 juce::String liveGainSentText (float gainDb)
 {
-    return "LIVE - mixer gain " + oneDecimal (gainDb) + " dB";
+    return "LIVE - mixer gain " + stripOneDecimal (gainDb) + " dB";
 }
 
 //==============================================================================

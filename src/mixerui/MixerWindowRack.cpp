@@ -101,7 +101,7 @@ void ExternalMixerSetupWindow::refreshFxSlotChoices()
         const auto& slot = w.song.fxSlots[(size_t) n - 1];
         const float send = singer.configured ? singer.fxSend[(size_t) n - 1] : -60.0f;
         const bool used = isFxSlotInUse (slot);
-        const bool on = used && send > -59.95f;
+        const bool on = used && send > smartVocalSendOffDb;
 
         juce::String effect ("Off / unused");
         if (used && kind == 2)

@@ -12,7 +12,6 @@
 namespace
 {
 const juce::Colour amber { 0xffffcc4d }, red { 0xffff4d5a }, green { 0xff37d67a }, blue { 0xff49b6ff };
-constexpr float offSendDb = -59.95f;
 
 const juce::String notAnsweredNote { "the mixer has not answered yet: check its IP address and CONNECT / TEST" };
 
@@ -340,7 +339,7 @@ void ExternalMixerSetupWindow::sendSingerFxSendLive (bool sendNow)
         if (uses)
         {
             const float v = (float) singerFxSendSliders[(size_t) n - 1]->getValue();
-            send = v <= offSendDb ? -18.0f : juce::jmin (0.0f, v);
+            send = v <= smartVocalSendOffDb ? -18.0f : juce::jmin (0.0f, v);
         }
         if (flow8 || uses)
             singer.fxSend[(size_t) n - 1] = send;
@@ -449,7 +448,7 @@ void ExternalMixerSetupWindow::singerFxUseToggled (int row)
 
     const auto& use = *static_cast<juce::Button*> (controlTable[(size_t) mixerControlAt (MixerControl::sendUse1, row - 1)]);
     auto& slider = *singerFxSendSliders[(size_t) row - 1];
-    if (use.getToggleState() && slider.getValue() <= offSendDb)
+    if (use.getToggleState() && slider.getValue() <= smartVocalSendOffDb)
         slider.setValue (-18.0, juce::dontSendNotification);
 
     if (currentKind() == DazodExternalMixerKind::xair && session.working.singerVenuePageOpen)

@@ -1,8 +1,8 @@
 #include "mixerui/MixerWindowState.h"
+#include "mixersession/MixerValueText.h"
 
 namespace
 {
-juce::String oneDecimal (float value) { return juce::String (value, 1); }
 
 // A 0..1 score as a percentage in the default number form ("45.6", "50").
 juce::String percent (float score) { return juce::String (score * 100.0f, 0); }
@@ -17,10 +17,10 @@ juce::String describeAudioIntelligence (const DazodExternalMixerAnalysis& a, boo
 
     if (a.loudnessValid)
     {
-        text << oneDecimal (a.integratedLufs) << " LUFS";
+        text << formatOneDecimal (a.integratedLufs) << " LUFS";
         if (std::abs (a.songGainDb) > 0.05f)
-            text << " -> " << oneDecimal (a.integratedLufs + a.songGainDb) << " after Dazod level";
-        text << " - target " << oneDecimal (a.targetLufs);
+            text << " -> " << formatOneDecimal (a.integratedLufs + a.songGainDb) << " after Dazod level";
+        text << " - target " << formatOneDecimal (a.targetLufs);
     }
     else
     {
@@ -29,16 +29,16 @@ juce::String describeAudioIntelligence (const DazodExternalMixerAnalysis& a, boo
 
     if (a.peakValid)
     {
-        text << " - file peak " << oneDecimal (a.peakDb) << " dBFS";
+        text << " - file peak " << formatOneDecimal (a.peakDb) << " dBFS";
         if (a.loudnessValid)
-            text << " - crest " << oneDecimal (a.peakDb - a.integratedLufs) << " dB";
+            text << " - crest " << formatOneDecimal (a.peakDb - a.integratedLufs) << " dB";
     }
 
     if (a.programmeBands.valid)
         text << " - tonal map ready";
 
     if (a.tempoValid)
-        text << " - " << oneDecimal (a.bpm) << " BPM";
+        text << " - " << formatOneDecimal (a.bpm) << " BPM";
     else
         text << " - tempo unavailable";
 

@@ -6,7 +6,7 @@
 
 namespace
 {
-const juce::Colour accent (0xff72c7ff), activeView (0xff17653f), inactiveView (0xff25303a);
+const juce::Colour summaryAccent (0xff72c7ff), activeView (0xff17653f), inactiveView (0xff25303a);
 const juce::Colour editorBackground (0xff101820), background (0xff0d131a);
 
 juce::String columnHeaderText()
@@ -33,7 +33,7 @@ DazodSmartVocalFxSummaryWindow::DazodSmartVocalFxSummaryWindow (int rows, int in
     setOpaque (true);
 
     titleLabel.setText ("SMART VOCAL - FX SUMMARY", juce::dontSendNotification);
-    styleLabel (titleLabel, juce::Font (24.0f, juce::Font::bold), accent);
+    styleLabel (titleLabel, juce::Font (24.0f, juce::Font::bold), summaryAccent);
     subtitleLabel.setText ("Read-only view: the saved song design stays separate from the current Live Space mixer delivery.",
                            juce::dontSendNotification);
     styleLabel (subtitleLabel, juce::Font (12.5f), juce::Colours::white.withAlpha (0.72f), 0.7f);
@@ -66,7 +66,7 @@ DazodSmartVocalFxSummaryWindow::DazodSmartVocalFxSummaryWindow (int rows, int in
     detailEditor.setFont (juce::Font (13.0f));
 
     columnHeader.setText (columnHeaderText(), juce::dontSendNotification);
-    styleLabel (columnHeader, juce::Font (11.0f, juce::Font::bold), accent, 0.55f);
+    styleLabel (columnHeader, juce::Font (11.0f, juce::Font::bold), summaryAccent, 0.55f);
     styleLabel (distributionLabel, juce::Font (11.5f, juce::Font::bold), juce::Colours::white.withAlpha (0.76f), 0.62f);
 
     list.setModel (&overviewModel);
@@ -374,7 +374,7 @@ void DazodSmartVocalFxSummaryWindow::OverviewModel::paintListBoxItem (int row, j
     };
     draw (window.songNameForRow (row), 8, c1 - 12, juce::Colours::white.withAlpha (0.9f), 0.82f);
     draw (cells.fxRack, c1 + 8, c2 - 10, juce::Colours::white.withAlpha (0.82f), 0.72f);
-    draw (cells.sends, c1 + c2 + 8, c3 - 10, accent, 0.68f);
+    draw (cells.sends, c1 + c2 + 8, c3 - 10, summaryAccent, 0.68f);
     draw (cells.dynamics, c1 + c2 + c3 + 8, width - c1 - c2 - c3 - 8, juce::Colours::white.withAlpha (0.74f), 0.64f);
 }
 

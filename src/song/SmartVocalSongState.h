@@ -45,6 +45,9 @@ struct DazodSmartVocalSpaceState
     bool operator!= (const DazodSmartVocalSpaceState& o) const { return ! (*this == o); }
 };
 
+// An effect send at or below this level is off.
+inline constexpr float smartVocalSendOffDb = -59.95f;
+
 // Gate and compressor of one vocal channel.
 struct DazodSmartVocalDynamicsState
 {

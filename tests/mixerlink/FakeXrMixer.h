@@ -2,6 +2,7 @@
 
 #include "common/JuceHeaders.h"
 #include "common/WorkerThread.h"
+#include "mixerlink/DazodExternalMixerController.h"
 #include "osc/OscMessage.h"
 
 #include <array>
@@ -773,3 +774,12 @@ private:
     int wavFirstChannel = 1;
     juce::uint32 wavStartMs = 0;
 };
+
+// Points the controller's XR/MR link at a fake mixer on this machine.
+inline void pointAt (DazodExternalMixerController& controller, int port)
+{
+    auto settings = controller.getGlobalSettings();
+    settings.xairHost = "127.0.0.1";
+    settings.xairPort = port;
+    controller.setGlobalSettings (settings);
+}

@@ -17,14 +17,6 @@
 
 namespace
 {
-void pointAt (DazodExternalMixerController& controller, int port)
-{
-    auto settings = controller.getGlobalSettings();
-    settings.xairHost = "127.0.0.1";
-    settings.xairPort = port;
-    controller.setGlobalSettings (settings);
-}
-
 DazodSmartVocalFxSlotState rackSlot (int fxSlot, int algorithm)
 {
     DazodSmartVocalFxSlotState slot;

@@ -22,14 +22,6 @@
 
 namespace
 {
-void pointAt (DazodExternalMixerController& controller, int port)
-{
-    auto settings = controller.getGlobalSettings();
-    settings.xairHost = "127.0.0.1";
-    settings.xairPort = port;
-    controller.setGlobalSettings (settings);
-}
-
 // The song as the setlist carries it: its mixer fields go through the EXTERNAL_MIXER element.
 PlaylistItem throughElement (const PlaylistItem& item)
 {
