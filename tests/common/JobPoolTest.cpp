@@ -88,8 +88,8 @@ TEST (JobPool, GoingAwayJoinsAJobThatIgnoresTheExitSignalAndKeepsEveryResult)
         ASSERT_TRUE (results.politeEntered.wait (generousLimitMs));
         pool->addJob (new QueuedJob (results), true);   // both threads busy: it never starts
 
-        // The stubborn job returns 6 s after the pool began to go.
-        std::thread releaser ([&results] { juce::Thread::sleep (6000); results.release.signal(); });
+        // The stubborn job returns 7 s after the pool began to go.
+        std::thread releaser ([&results] { juce::Thread::sleep (7000); results.release.signal(); });
         pool.reset();
         releaser.join();
     }

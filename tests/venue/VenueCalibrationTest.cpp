@@ -374,8 +374,9 @@ TEST (VenueCalibration, AQuietPhaseWithoutReadingsMeasuresTheRoomBeforeListening
         mixer.arrived = ! neverArrives;
         EXPECT_EQ (tickAt (2100), VenueCalibration::Outcome::running);
         EXPECT_FALSE (calibration.isListeningToDecay()) << calibration.getStatusText();
-        EXPECT_EQ (calibration.getPhase(), VenueCalibration::Phase::quiet);
+        // That tick measured the room (when anything arrived); QUIET ends with it.
         EXPECT_EQ (calibration.getStatusText(), venuecalibration::quietText (2100));
+        EXPECT_EQ (calibration.getPhase(), neverArrives ? VenueCalibration::Phase::quiet : VenueCalibration::Phase::waitingForClap);
 
         auto outcome = VenueCalibration::Outcome::running;
         for (juce::uint32 ms = 2167; ms <= 23000 && outcome == VenueCalibration::Outcome::running; ms += 67)
