@@ -70,7 +70,7 @@ int main()
         return 1;
     std::printf ("library: %d songs, %.1f MB\n", numSongs, (double) libraryFile.getSize() / 1.0e6);
 
-    juce::ThreadPool pool (1);
+    JobPool pool (1);
     SongLibrary library (pool, libraryFile);
 
     auto t = Clock::now();

@@ -142,7 +142,7 @@ void MainComponent::scheduleAutomaticUpdateCheck()
     services.updateChecker.scheduleAutomaticCheck();
 }
 
-juce::Array<juce::ThreadPool*> MainComponent::getJobPools() noexcept
+juce::Array<JobPool*> MainComponent::getJobPools() noexcept
 {
     return { &services.updateChecker.getPool(), &services.lighting.getOscPool(), &services.timeline.getPool(), &services.setlistFiles.getFileWritePool(), &services.setlistFiles.getLoadPool(), &services.setlistFiles.getPortableShowPool(), &services.intermission.getAnalysisPool() };
 }

@@ -198,7 +198,7 @@ public:
     //==================================================================================
     // The device, the job pools and the header, for the other windows and for tests
     juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
-    juce::Array<juce::ThreadPool*> getJobPools() noexcept;
+    juce::Array<JobPool*> getJobPools() noexcept;
     void refreshHeaderBar();   // the set's caption and time and the audio status, as they are now
 
     // The owners and the screen's panels, for the other windows and for tests.

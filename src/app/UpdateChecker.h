@@ -2,6 +2,7 @@
 
 #include "platform/HttpFetcher.h"
 #include "app/UpdateManifest.h"
+#include "common/JobPool.h"
 #include "common/JuceHeaders.h"
 #include "common/MillisecondClock.h"
 
@@ -61,7 +62,7 @@ public:
     bool runScheduledCheck();
 
     bool isCheckInProgress() const noexcept { return checkInProgress.load(); }
-    juce::ThreadPool& getPool() noexcept { return pool; }
+    JobPool& getPool() noexcept { return pool; }
 
     // Hands an https address to the browser opener as a single argument; anything else is refused.
     static bool openDownloadAddress (const juce::String& url, const juce::String& opener = "xdg-open");
@@ -77,7 +78,7 @@ private:
 
     std::shared_ptr<MillisecondClock> clock;
     std::unique_ptr<HttpFetcher> fetcher;
-    juce::ThreadPool pool { 1 };
+    JobPool pool { 1 };
     std::atomic<bool> checkInProgress { false };
     juce::uint32 checkStartedMs = 0;
 

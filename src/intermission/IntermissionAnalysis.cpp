@@ -40,11 +40,11 @@ struct IntermissionController::AnalysisResult : IntermissionTrackMeasurement
 {
 };
 
-class IntermissionController::BpmJob : public juce::ThreadPoolJob
+class IntermissionController::BpmJob : public PoolJob
 {
 public:
     BpmJob (IntermissionController& owner, juce::String trackId, juce::File trackFile, TrackTempoOptions o)
-        : juce::ThreadPoolJob ("Dazod Intermission BPM"), controller (&owner), id (std::move (trackId)),
+        : PoolJob ("Dazod Intermission BPM"), controller (&owner), id (std::move (trackId)),
           file (std::move (trackFile)), options (std::move (o))
     {
     }

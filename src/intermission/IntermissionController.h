@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/JobPool.h"
 #include "common/JuceHeaders.h"
 #include "intermission/IntermissionMidiRecorder.h"
 #include "intermission/IntermissionPlayer.h"
@@ -135,7 +136,7 @@ public:
     // Writes the playlist to the autosave file; a failure is silent and tried again five seconds later.
     void autosavePlaylist();
 
-    juce::ThreadPool& getAnalysisPool() noexcept { return analysisPool; }
+    JobPool& getAnalysisPool() noexcept { return analysisPool; }
     bool isAnalysisRunning() const noexcept { return analysisRunning.load(); }
 
     //==================================================================================
@@ -237,7 +238,7 @@ private:
     AudioReaderFactory analysisReader;
     TrackTempoOptions tempoOptions;
     std::unique_ptr<WorkerThread> analysisThread;
-    juce::ThreadPool analysisPool { 1 };
+    JobPool analysisPool { 1 };
 
     ButtonState buttonState = ButtonState::idle;
     IntermissionMidiRecorder midiRecorder { player };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/JobPool.h"
 #include "common/JuceHeaders.h"
 #include "lighting/LightingRecorder.h"
 #include "platform/UdpSender.h"
@@ -119,7 +120,7 @@ public:
     juce::Result clearSongAutomation();
     juce::CriticalSection& getRecordingLock() noexcept { return recorder.getLock(); }
 
-    juce::ThreadPool& getOscPool() noexcept { return oscPool; }
+    JobPool& getOscPool() noexcept { return oscPool; }
 
     //==================================================================================
     void applySettings (const AppSettings& settings);
@@ -146,7 +147,7 @@ private:
     std::unique_ptr<MidiOutputPort> output;
     // Blackout on, as last sent, per receiver: "midi", or an OSC target's host and port.
     std::map<juce::String, bool> blackoutStates;
-    juce::ThreadPool oscPool { 1 };
+    JobPool oscPool { 1 };
 
     bool recordingActive = false;
     juce::String recordingInputRouteId, recordingTargetRouteId;

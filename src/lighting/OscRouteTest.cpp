@@ -2,7 +2,7 @@
 
 #include "osc/OscMessage.h"
 
-void testOscRoute (juce::ThreadPool& pool, UdpSender& sender, const NamedMidiRoute& route,
+void testOscRoute (JobPool& pool, UdpSender& sender, const NamedMidiRoute& route,
                    std::function<void (RouteTestReport)> done)
 {
     const auto host = route.lightingOscHost.trim();

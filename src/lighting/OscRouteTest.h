@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/JobPool.h"
 #include "common/JuceHeaders.h"
 #include "platform/UdpSender.h"
 #include "song/NamedMidiRoutes.h"
@@ -12,5 +13,5 @@
 // message thread; the report comes back on the message thread. A target without a host or a
 // usable port is reported at once, nothing sent. `done` runs on the message thread; it must
 // check for itself that whoever asked is still there.
-void testOscRoute (juce::ThreadPool& pool, UdpSender& sender, const NamedMidiRoute& route,
+void testOscRoute (JobPool& pool, UdpSender& sender, const NamedMidiRoute& route,
                    std::function<void (RouteTestReport)> done);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/HttpFetcher.h"
+#include "common/JobPool.h"
 #include "common/JuceHeaders.h"
 #include "lyrics/LyricsSearch.h"
 
@@ -52,7 +53,7 @@ private:
     std::shared_ptr<std::atomic<bool>> closing = std::make_shared<std::atomic<bool>> (false);
     bool searching = false;
     juce::uint32 searchStartedMs = 0;
-    juce::ThreadPool searchPool { 1 };
+    JobPool searchPool { 1 };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (LyricsFinderContent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LyricsFinderContent)

@@ -77,11 +77,11 @@ void FFmpegReaderListenerProxy::mediaFinished()
 }
 
 //==============================================================================
-class FFmpegVideoComponent::RetirementJob : public juce::ThreadPoolJob
+class FFmpegVideoComponent::RetirementJob : public PoolJob
 {
 public:
     RetirementJob (std::unique_ptr<FFmpegMediaReader> r, std::unique_ptr<FFmpegReaderListenerProxy> p)
-        : juce::ThreadPoolJob ("Dazod FFmpeg reader retirement"), reader (std::move (r)), proxy (std::move (p))
+        : PoolJob ("Dazod FFmpeg reader retirement"), reader (std::move (r)), proxy (std::move (p))
     {
     }
 
@@ -117,11 +117,11 @@ private:
 //==============================================================================
 // Pulls the transport's fade-out block while a stop waits for it and no device pulls; ends when
 // the stop has returned.
-class FFmpegVideoComponent::StopPullJob : public juce::ThreadPoolJob
+class FFmpegVideoComponent::StopPullJob : public PoolJob
 {
 public:
     explicit StopPullJob (FFmpegVideoComponent& ownerToUse)
-        : juce::ThreadPoolJob ("Dazod video stop"), owner (ownerToUse)
+        : PoolJob ("Dazod video stop"), owner (ownerToUse)
     {
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/JobPool.h"
 #include "common/JuceHeaders.h"
 #include "media/FFmpegMediaReader.h"
 
@@ -140,7 +141,7 @@ private:
 
     // Retires readers and pulls a stop's fade-out block; two threads, so that a stop does not
     // wait behind a retirement.
-    juce::ThreadPool retirementPool { 2 };
+    JobPool retirementPool { 2 };
 
     AVFrame* currentFrame = nullptr;
     juce::Image frameImage;

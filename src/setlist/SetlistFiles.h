@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/JobPool.h"
 #include "common/JuceHeaders.h"
 #include "common/MillisecondClock.h"
 #include "song/SongMidiEvents.h"
@@ -136,9 +137,9 @@ public:
     bool isSavedSetlistWritePending() { settleSavedSetlist(); return pendingSetlistWrite; }
     juce::String getPendingSetlistText() { settleSavedSetlist(); return pendingSetlistText; }
     bool isSaveInProgress() const noexcept { return saveInProgress; }
-    juce::ThreadPool& getFileWritePool() noexcept { return fileWritePool; }
-    juce::ThreadPool& getPortableShowPool() noexcept { return portableShowPool; }
-    juce::ThreadPool& getLoadPool() noexcept { return loadPool; }
+    JobPool& getFileWritePool() noexcept { return fileWritePool; }
+    JobPool& getPortableShowPool() noexcept { return portableShowPool; }
+    JobPool& getLoadPool() noexcept { return loadPool; }
 
 private:
     void setlistChanged (const SetlistChange& change) override;
@@ -220,9 +221,9 @@ private:
     void startLoadWaitingForWrite();
 
     std::shared_ptr<PlaylistFileWriter> playlistFileWriter { std::make_shared<PlaylistFileWriter>() };
-    juce::ThreadPool fileWritePool { 1 };
-    juce::ThreadPool portableShowPool { 1 };
-    juce::ThreadPool loadPool { 1 };
+    JobPool fileWritePool { 1 };
+    JobPool portableShowPool { 1 };
+    JobPool loadPool { 1 };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SetlistFiles)
     JUCE_DECLARE_NON_COPYABLE (SetlistFiles)

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-SongLibrary::SongLibrary (juce::ThreadPool& filePool, juce::File libraryFile, FileReader reader)
+SongLibrary::SongLibrary (JobPool& filePool, juce::File libraryFile, FileReader reader)
     : pool (filePool), file (std::move (libraryFile))
 {
     shared->reader = std::move (reader);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/JobPool.h"
 #include "common/JuceHeaders.h"
 #include "common/MillisecondClock.h"
 #include "setlist/PlaylistFiles.h"
@@ -27,7 +28,7 @@ public:
     using FileReader = std::function<std::optional<TextFileLines> (const juce::File&)>;
 
     // The pool is shared with the setlist's own file writes, so writes keep their order.
-    explicit SongLibrary (juce::ThreadPool& filePool, juce::File libraryFile = getSongLibraryFile(),
+    explicit SongLibrary (JobPool& filePool, juce::File libraryFile = getSongLibraryFile(),
                           FileReader reader = readTextFileLinesAndBytesIfReadable);
     ~SongLibrary() override;
 
@@ -111,7 +112,7 @@ private:
         bool mayWrite (const juce::File& file);
     };
 
-    juce::ThreadPool& pool;
+    JobPool& pool;
     const juce::File file;
     std::shared_ptr<Shared> shared { std::make_shared<Shared>() };
     bool unreadableReported = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/JobPool.h"
 #include "common/JuceHeaders.h"
 #include "setlist/SetlistModel.h"
 #include "setlist/TrackInfo.h"
@@ -63,7 +64,7 @@ private:
     struct ProbeResult { juce::String mediaKey; TrackInfoAudioFormat format; };
     ProbeResult lastProbe;
     juce::uint32 probeGeneration = 0;
-    juce::ThreadPool probePool { 1 };
+    JobPool probePool { 1 };
 
     void applyProbeResult (const juce::String& mediaKey, juce::uint64 song, juce::uint32 generation,
                            const TrackInfoAudioFormat& format);

@@ -15,11 +15,11 @@ namespace
 {
 // One file's extraction as a pool job: the pool deletes it when it is done, and the picture
 // lives on in whoever still holds it.
-class WaveformJob final : public juce::ThreadPoolJob
+class WaveformJob final : public PoolJob
 {
 public:
     WaveformJob (juce::File fileToRead, std::shared_ptr<WaveformPeaksState> stateToFill)
-        : juce::ThreadPoolJob ("Dazod Timeline Waveform"), file (std::move (fileToRead)), state (std::move (stateToFill))
+        : PoolJob ("Dazod Timeline Waveform"), file (std::move (fileToRead)), state (std::move (stateToFill))
     {
     }
 

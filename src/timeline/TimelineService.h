@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/JobPool.h"
 #include "common/JuceHeaders.h"
 #include "song/PlaylistItem.h"
 
@@ -49,7 +50,7 @@ public:
 
     juce::AudioThumbnailCache& getThumbnailCache() noexcept { return thumbnailCache; }
     juce::AudioFormatManager& getFormatManager() noexcept { return *formats; }
-    juce::ThreadPool& getPool() noexcept { return pool; }
+    JobPool& getPool() noexcept { return pool; }
 
     // Starts decoding a file on the pool; the returned picture fills in as the job works.
     std::shared_ptr<WaveformPeaksState> startExtraction (const juce::File& file);
@@ -71,7 +72,7 @@ public:
 private:
     std::shared_ptr<juce::AudioFormatManager> formats;
     juce::AudioThumbnailCache thumbnailCache { 64 };
-    juce::ThreadPool pool { 1 };
+    JobPool pool { 1 };
 
     JUCE_DECLARE_NON_COPYABLE (TimelineService)
 };

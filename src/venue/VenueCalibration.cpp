@@ -137,6 +137,7 @@ void VenueCalibration::restartQuiet (juce::uint32 now)
     noiseFloorDb = -100.0f;
     noisePowerSum = 0.0;
     noiseCount = 0;
+    quietLevelReadings = 0;
     quietLevels.clear();
     quietChecked = false;
     readingNoise = {};
@@ -158,7 +159,12 @@ VenueCalibration::Phase VenueCalibration::getPhase() const
         return Phase::idle;
     if (listeningToDecay)
         return Phase::decay;
-    return millisecondsSince (clock.now(), startMs) < quietMs ? Phase::quiet : Phase::waitingForClap;
+    return quietMeasured (millisecondsSince (clock.now(), startMs)) ? Phase::waitingForClap : Phase::quiet;
+}
+
+bool VenueCalibration::quietMeasured (juce::uint32 elapsedMs) const noexcept
+{
+    return elapsedMs >= quietMs && quietLevelReadings > 0 && readingNoiseCount > 0;
 }
 
 VenueCalibration::Outcome VenueCalibration::finish (bool success)
@@ -224,8 +230,12 @@ VenueCalibration::Outcome VenueCalibration::step (VenueLevelSource& source)
     const bool perReading = source.readingsCarryLevel();
     const auto tickLevel = source.currentLevelDb();
 
-    if (elapsed < quietMs)
+    if (! quietMeasured (elapsed))
     {
+        // Nothing read the room for the whole time a clap is waited for: the source is gone.
+        if (elapsed > giveUpMs)
+            return finish (false);
+
         const auto addNoise = [this] (float level)
         {
             if (! (std::isfinite (level) && level > -100.0f))
@@ -236,10 +246,16 @@ VenueCalibration::Outcome VenueCalibration::step (VenueLevelSource& source)
             quietLevels.push_back (level);
         };
         if (perReading)
+        {
             for (const auto& r : readings)
                 addNoise (r.levelDb);
-        else
+            quietLevelReadings += (int) readings.size();
+        }
+        else if (source.hasCurrentLevel())
+        {
             addNoise (tickLevel);
+            ++quietLevelReadings;
+        }
 
         // The decays' own floor, from the same kind of readings as the decays.
         for (const auto& r : readings)

@@ -28,6 +28,8 @@ public:
     virtual ~VenueLevelSource() = default;
     // The newest overall level, dB (the XR/MR path's meter).
     virtual float currentLevelDb() const = 0;
+    // Whether currentLevelDb is a level the source has read (false before the first meter).
+    virtual bool hasCurrentLevel() const { return true; }
     // True when every reading carries the level that claps and room noise are judged by (the
     // device path); false when that is the meter read once per tick (XR/MR).
     virtual bool readingsCarryLevel() const = 0;
@@ -67,6 +69,8 @@ public:
     {
         return mixer.hasChannelMeter (channel) ? mixer.getChannelMeterDb (channel) : -100.0f;
     }
+
+    bool hasCurrentLevel() const override { return mixer.hasChannelMeter (channel); }
 
     bool readingsCarryLevel() const override { return false; }
 
@@ -149,8 +153,10 @@ namespace venuecalibration
 // tick and timed on the injected clock from its own start: 2 s of room noise (QUIET), then up
 // to three claps, each followed by 2.2 s of decay readings. Every reading the source took
 // counts, timed by the source's own clock (blocks by their sample position, analyser frames by
-// their arrival), so where the ticks fall does not matter. A clap heard during QUIET measures
-// the noise again (twice at most). It gives up 22 s after the start when it is waiting for a
+// their arrival), so where the ticks fall does not matter. QUIET lasts until the room noise has
+// readings of both kinds (a starved machine may bring none in 2 s): a floor never measured would
+// take the first readings after it for a clap. A clap heard during QUIET measures the noise
+// again (twice at most). It gives up 22 s after the start when it is waiting for a
 // clap; two or more stored decays make a venue. Message thread only.
 class VenueCalibration
 {
@@ -191,6 +197,7 @@ public:
 
 private:
     Outcome finish (bool success);
+    bool quietMeasured (juce::uint32 elapsedMs) const noexcept;
     void restartQuiet (juce::uint32 now);
     bool quietWasNoisy() const;
     void addToDecay (const VenueReading& reading);
@@ -208,6 +215,7 @@ private:
     float noiseFloorDb = -100.0f;
     double noisePowerSum = 0.0;
     int noiseCount = 0;
+    int quietLevelReadings = 0;       // every level read during QUIET, silence included
     std::vector<float> quietLevels;
     bool quietChecked = false;
     int quietRestarts = 0;

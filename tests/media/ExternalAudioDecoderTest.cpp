@@ -93,44 +93,53 @@ TEST (ExternalAudioDecoder, RunsWithAnArgumentListIntoAPrivateFolder)
 }
 
 // Cancelling, or the time limit, kills the program and reaps it (no process, no zombie is left)
-// within a poll or two; the private folder goes with it.
+// within a poll or two; the private folder goes with it. A starved machine may not start the
+// program within a short limit: the limit is then tried again, longer, until the program had
+// run far enough to say who it is.
 TEST (ExternalAudioDecoder, CancelAndTimeLimitKillTheProgram)
 {
     for (const bool byCancel : { true, false })
     {
         SCOPED_TRACE (byCancel ? "cancel" : "time limit");
-        ScopedTempFolder folder;
-        ExternalDecodeRequest r;
-        r.program = makeFakeDecoder (folder, "exec sleep 60");
-        r.media = folder.getFile ("song.mp4");
-        ASSERT_TRUE (r.media.replaceWithText ("x"));
-        r.timeoutMs = byCancel ? 120000 : 300;
+        int pid = 0;
+        for (const int limitMs : { 300, 2000, 8000, 20000 })
+        {
+            SCOPED_TRACE (limitMs);
+            ScopedTempFolder folder;
+            ExternalDecodeRequest r;
+            r.program = makeFakeDecoder (folder, "exec sleep 60");
+            r.media = folder.getFile ("song.mp4");
+            ASSERT_TRUE (r.media.replaceWithText ("x"));
+            r.timeoutMs = byCancel ? 120000 : limitMs;
 
-        const auto pidFile = folder.getFile ("pid.txt");
-        std::atomic<bool> cancel { false };
-        std::thread canceller;
-        if (byCancel)
-            canceller = std::thread ([&]
-            {
-                for (int i = 0; i < 6000 && ! pidFile.existsAsFile(); ++i)
-                    juce::Thread::sleep (5);
-                juce::Thread::sleep (50);
-                cancel = true;
-            });
+            const auto pidFile = folder.getFile ("pid.txt");
+            std::atomic<bool> cancel { false };
+            std::thread canceller;
+            if (byCancel)
+                canceller = std::thread ([&]
+                {
+                    for (int i = 0; i < 6000 && ! pidFile.existsAsFile(); ++i)
+                        juce::Thread::sleep (5);
+                    juce::Thread::sleep (50);
+                    cancel = true;
+                });
 
-        const auto started = juce::Time::getMillisecondCounterHiRes();
-        const auto result = decodeWithExternalProgram (r, [&] { return cancel.load(); });
-        const auto took = juce::Time::getMillisecondCounterHiRes() - started;
-        if (canceller.joinable())
-            canceller.join();
+            const auto started = juce::Time::getMillisecondCounterHiRes();
+            const auto result = decodeWithExternalProgram (r, [&] { return cancel.load(); });
+            const auto took = juce::Time::getMillisecondCounterHiRes() - started;
+            if (canceller.joinable())
+                canceller.join();
 
-        EXPECT_FALSE (result.ok());
-        EXPECT_EQ (result.wasCancelled(), byCancel);
-        EXPECT_EQ (result.timedOut(), ! byCancel);
-        EXPECT_LT (took, 50000.0) << "the program ran to its own end";
-        const int pid = pidFile.loadFileAsString().trim().getIntValue();
+            EXPECT_FALSE (result.ok());
+            EXPECT_EQ (result.wasCancelled(), byCancel);
+            EXPECT_EQ (result.timedOut(), ! byCancel);
+            EXPECT_LT (took, 50000.0) << "the program ran to its own end";
+            pid = pidFile.loadFileAsString().trim().getIntValue();
+            EXPECT_FALSE (processExists (pid)) << "the program was left running (or unreaped)";
+            if (pid > 0 || byCancel)
+                break;
+        }
         EXPECT_GT (pid, 0);
-        EXPECT_FALSE (processExists (pid)) << "the program was left running (or unreaped)";
     }
 }
 

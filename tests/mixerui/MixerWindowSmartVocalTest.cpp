@@ -484,7 +484,16 @@ TEST (MixerWindowSmartVocal, ASilentOrForeignPeerIsReportedAsSentNotApplied)
         auto window = rig.make (rackSong (DazodExternalMixerKind::xair));
         ASSERT_TRUE (eventually ([&] { return mixer.countReceived ("/xremote") >= 1; }));
         if (mode != FakeXrMixer::Mode::silent)
-            ASSERT_TRUE (eventually ([&] { return window->getController().getMonitor()->getRefusedDatagrams() > 0; }));
+        {
+            const auto* monitor = window->getController().getMonitor();
+            ASSERT_TRUE (eventually ([&] { return window->getController().getMonitor()->getRefusedDatagrams() > 0; }))
+                << "monitor " << (monitor == window->getController().getMonitor() ? "kept" : "replaced")
+                << ", turns " << window->getController().getMonitor()->getLoopTurns()
+                << ", accepted " << window->getController().getMonitor()->getAcceptedDatagrams()
+                << "; mixer sent " << mixer.getDatagramsSent() << ", meter frames " << mixer.getMeterFramesSent()
+                << ", subscriber " << mixer.hasSubscriber() << ", /meters asked " << mixer.countReceived ("/meters")
+                << ", /xremote " << mixer.countReceived ("/xremote");
+        }
         ASSERT_FALSE (window->getController().isMixerAnswering());
 
         press (*window, MixerControl::designRackButton);

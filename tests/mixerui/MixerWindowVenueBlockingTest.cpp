@@ -57,6 +57,12 @@ TEST (MixerWindowVenueBlocking, ASecondPressOnTheMixerPathDoesNotRestartTheMeasu
     ASSERT_TRUE (window->getVenueCalibration().isActive()) << rig.status (*window);
     const auto start = rig.clock.now();
 
+    // QUIET ends only once the room was read: the meter and an analyser frame since the press.
+    auto& controller = window->getController();
+    const auto channel = window->getSession().liveSpace.measurementInputChannel;
+    const auto revisionAtPress = controller.getRtaRevision();
+    ASSERT_TRUE (eventually ([&] { return controller.hasChannelMeter (channel) && controller.getRtaRevision() > revisionAtPress; }));
+
     // 1.5 s into QUIET a refresh and a second press change nothing.
     rig.clock.set (start + 1500);
     window->runTimerTick();

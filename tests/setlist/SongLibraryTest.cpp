@@ -216,7 +216,7 @@ protected:
         f.getParentDirectory().createDirectory();
         return f;
     }();
-    juce::ThreadPool pool { 1 };
+    JobPool pool { 1 };
     SongLibrary library { pool, libraryFile };
     juce::Array<PlaylistItem> songs;
 };
@@ -470,7 +470,7 @@ TEST (SongLibraryUnreadable, AFileThatCannotBeReadIsNeverReplaced)
         ASSERT_EQ (::lstat (libraryFile.getFullPathName().toRawUTF8(), &before), 0);
         const auto bytesBefore = isRegularFile (libraryFile) ? libraryFile.loadFileAsString() : juce::String();
 
-        juce::ThreadPool pool { 1 };
+        JobPool pool { 1 };
         SongLibrary::FileReader reader = readTextFileLinesAndBytesIfReadable;
         if (c.readerRefuses)
             reader = [] (const juce::File&) { return std::optional<TextFileLines>(); };

@@ -331,6 +331,87 @@ TEST (VenueCalibration, OneClapFailsAndCancelStops)
     EXPECT_FALSE (rig.calibration.isActive());
 }
 
+// A starved machine: nothing reaches the calibration during its 2 s of QUIET, then the room's
+// steady level arrives. QUIET goes on until that level is measured, so the room is not taken
+// for a clap; a source that never reads gives up at the time limit with the failure text.
+TEST (VenueCalibration, AQuietPhaseWithoutReadingsMeasuresTheRoomBeforeListening)
+{
+    // The mixer's meter and analyser, silent until `arrived` is set.
+    struct LateMixer
+    {
+        bool arrived = false;
+        juce::int64 revision = 0;
+        bool hasChannelMeter (int) const { return arrived; }
+        float getChannelMeterDb (int) const { return -20.0f; }
+        juce::int64 getRtaRevision() const { return revision; }
+        bool getRtaFrame (juce::int64 r, std::array<float, 100>& out, double& receivedMs) const
+        {
+            if (! arrived || r < 1 || r > revision)
+                return false;
+            out.fill (-40.0f);
+            receivedMs = juce::Time::getMillisecondCounterHiRes();
+            return true;
+        }
+    };
+
+    for (const bool neverArrives : { false, true })
+    {
+        SCOPED_TRACE (neverArrives);
+        LateMixer mixer;
+        ManualClock clock (7000);
+        MixerVenueLevelSource<LateMixer> source (mixer, 1, clock);
+        VenueCalibration calibration (clock);
+        calibration.start();
+        auto tickAt = [&] (juce::uint32 ms)
+        {
+            clock.set (7000 + ms);
+            if (mixer.arrived)
+                ++mixer.revision;
+            return calibration.step (source);
+        };
+
+        tickAt (1500);
+        mixer.arrived = ! neverArrives;
+        EXPECT_EQ (tickAt (2100), VenueCalibration::Outcome::running);
+        EXPECT_FALSE (calibration.isListeningToDecay()) << calibration.getStatusText();
+        // That tick measured the room (when anything arrived); QUIET ends with it.
+        EXPECT_EQ (calibration.getStatusText(), venuecalibration::quietText (2100));
+        EXPECT_EQ (calibration.getPhase(), neverArrives ? VenueCalibration::Phase::quiet : VenueCalibration::Phase::waitingForClap);
+
+        auto outcome = VenueCalibration::Outcome::running;
+        for (juce::uint32 ms = 2167; ms <= 23000 && outcome == VenueCalibration::Outcome::running; ms += 67)
+        {
+            outcome = tickAt (ms);
+            EXPECT_FALSE (calibration.isListeningToDecay()) << ms << ": " << calibration.getStatusText();
+        }
+        if (neverArrives)
+        {
+            EXPECT_EQ (outcome, VenueCalibration::Outcome::failed);
+            EXPECT_EQ (calibration.getStatusText(), venuecalibration::failureText);
+            EXPECT_GT (clock.now() - 7000, VenueCalibration::giveUpMs);
+            continue;
+        }
+        // The steady room is the floor, and it asked for the claps; at 22 s it gives up without one.
+        EXPECT_NEAR (calibration.getNoiseFloorDb(), -20.0f, 1.0e-3f);
+        EXPECT_EQ (outcome, VenueCalibration::Outcome::failed);
+        EXPECT_EQ (calibration.getClapCount(), 0);
+    }
+
+    // The device path: the first blocks come after QUIET, at the room's -20 dB.
+    Room room;
+    room.noiseDb = -20.0;
+    DeviceRig rig;
+    rig.clock.set (rig.startMs + 2100);
+    EXPECT_EQ (rig.calibration.step (rig.source), VenueCalibration::Outcome::running);
+    EXPECT_EQ (rig.calibration.getPhase(), VenueCalibration::Phase::quiet);
+    rig.ticks = 2100 * 15 / 1000;   // the audio starts here
+    rig.rendered = (juce::int64) (2.1 * rig.fs);
+    EXPECT_EQ (rig.run (room, 3.0), VenueCalibration::Outcome::running);
+    EXPECT_FALSE (rig.calibration.isListeningToDecay()) << rig.calibration.getStatusText();
+    EXPECT_NEAR (rig.calibration.getNoiseFloorDb(), -20.0f, 1.0f);
+    EXPECT_EQ (rig.calibration.getStatusText(), venuecalibration::clapPromptText (0));
+}
+
 //==============================================================================
 TEST (VenueCalibration, TheMixerPathReadsTheMeterAndTheAnalyser)
 {
