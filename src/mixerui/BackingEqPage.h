@@ -48,7 +48,7 @@ public:
         virtual void requestWholeSongAnalysis() = 0;
         // Collects the song and settings and stores them (sent to the mixer when asked).
         virtual juce::Result commitSong (bool sendToMixer) = 0;
-        // Stores a new design: the song collected, then the settings.
+        // Stores a new design without a mixer recall.
         virtual juce::Result commitDesignedSong() = 0;
         // The Live Space settings changed: stores them.
         virtual void commitLiveSpace() = 0;

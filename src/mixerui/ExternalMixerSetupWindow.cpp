@@ -183,9 +183,7 @@ juce::Result ExternalMixerSetupWindow::commitDesignedSong()
 {
     if (state.callbacks.commitSongState == nullptr)
         return juce::Result::ok();
-    const auto song = collectSongState (currentKind());
-    const auto global = collectGlobalSettings();
-    return state.callbacks.commitSongState (song, global, false);
+    return commitWithSend (false);
 }
 
 bool ExternalMixerSetupWindow::isPending (const juce::Component& control) const

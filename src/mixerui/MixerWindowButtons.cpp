@@ -6,13 +6,18 @@
 
 using namespace MixerWindowLook;
 
+// The window's commits are the session's: what the controls show goes into it first, then the
+// session collects and stores, as it does for the one-click run.
 juce::Result ExternalMixerSetupWindow::commitWithSend (bool sendToMixer)
 {
-    const auto global = collectGlobalSettings();
-    const auto song = collectSongState (currentKind());
-    if (state.callbacks.commitSongState == nullptr)
-        return juce::Result::ok();
-    return state.callbacks.commitSongState (song, global, sendToMixer);
+    if (currentKind() == DazodExternalMixerKind::xair && showsSingerSetup (session.getPage()))
+        storeSingerSetup (false);
+    session.controls = readControlValues();
+    if (! sendToMixer)
+        return session.commit();
+    const auto global = session.collectGlobalSettings();
+    const auto song = session.collectSongState();
+    return sessionHost.commitSongState (song, global, true);
 }
 
 void ExternalMixerSetupWindow::setConnectionStatus (const juce::String& text, juce::Colour colour)

@@ -101,9 +101,7 @@ bool ExternalMixerSetupWindow::commitDesign (juce::Label& statusLabel)
     if (state.callbacks.commitSongState == nullptr)
         return true;
 
-    const auto global = collectGlobalSettings();
-    const auto song = collectSongState (currentKind());
-    const auto result = state.callbacks.commitSongState (song, global, false);
+    const auto result = commitWithSend (false);
     if (result.failed())
     {
         showStatus (statusLabel, result.getErrorMessage(), red);
