@@ -1,5 +1,5 @@
 // Prints what a page switch of the mixer setup window costs the message thread: the click's
-// handler (the page flags, the visibility and texts of every page control, the layout and the
+// handler (the page change, the visibility and texts of every page control, the layout and the
 // repaint request) and the paint of the window that follows it, for each page and for songs of
 // each mixer kind. Best times over repeats; no display is needed.
 #include "BestTime.h"
@@ -61,7 +61,15 @@ int main()
             for (size_t i = 0; i < steps.size(); ++i)
             {
                 auto* button = static_cast<juce::Button*> (window->getControl (steps[i].button));
-                bestSwitch[i] = std::min (bestSwitch[i], bestSeconds (1, [&] { window->buttonClicked (button); }));
+                // The frame's buttons go to the window's listener, a page's to the button's own handler.
+                const bool framesButton = button->getParentComponent() == &*window;
+                bestSwitch[i] = std::min (bestSwitch[i], bestSeconds (1, [&]
+                {
+                    if (framesButton)
+                        window->buttonClicked (button);
+                    else
+                        button->onClick();
+                }));
                 bestPaint[i] = std::min (bestPaint[i], bestSeconds (1, paint));
             }
         }

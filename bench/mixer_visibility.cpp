@@ -1,5 +1,5 @@
 // Prints the cost of computing what the mixer window shows for one page change (every
-// combination of page flags, library flag and kind in turn) and the heap allocations it makes.
+// combination of page, EQ view and kind in turn) and the heap allocations it makes.
 #include "mixerui/MixerWindowVisibility.h"
 
 #include <algorithm>
@@ -15,11 +15,8 @@ constexpr int rounds = 20000;
 MixerVisibilityInput combination (int i)
 {
     MixerVisibilityInput in;
-    in.smartFxPageOpen = (i & 1) != 0;
-    in.backingEqPageOpen = (i & 2) != 0;
-    in.singerVenuePageOpen = (i & 4) != 0;
+    in.page = (MixerPage) (i % 6);
     in.advancedEqOpen = (i & 8) != 0;
-    in.vocalProfileLibraryOpen = (i & 16) != 0;
     in.mixerKind = (i >> 5) % 3;
     in.parallelRouting = (i & 64) != 0;
     in.reverbWetEqPreset = 1 + (i & 3);

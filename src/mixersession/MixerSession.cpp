@@ -41,7 +41,6 @@ MixerSession::MixerSession (Opening o, Host* hostToUse)
     controls.recallOnPlay = working.song.recallOnPlay;
     controls.mixerIp = working.settings.xairHost;
     prepareSingersAndRack (working, kind);
-    working.singerVenuePageOpen = false;
 
     // The pages' first values.
     controls.useGlobalRack = working.song.space.enabled;
@@ -242,10 +241,16 @@ void MixerSession::refreshRackChoices()
     controls.recallGlobalRack = allRecall;
 }
 
+void MixerSession::setPage (MixerPage newPage)
+{
+    page = newPage;
+    listeners.call ([] (Listener& l) { l.sessionChanged (Change::page); });
+}
+
 void MixerSession::refreshSendRows()
 {
     const bool flow8 = kind == DazodExternalMixerKind::flow8;
-    if (kind == DazodExternalMixerKind::xair && working.singerVenuePageOpen)
+    if (kind == DazodExternalMixerKind::xair && showsSingerSetup (page))
     {
         loadSingerSetupValues();
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
+#include "mixersession/MixerPage.h"
 #include "mixersession/MixerWorkingState.h"
 #include "settings/LiveSpaceSettings.h"
 #include "smartvocal/DazodExternalMixerAnalysis.h"
@@ -46,7 +47,23 @@ public:
         juce::String detectedModel;                    // the mixer model known now (empty: none)
     };
 
+    // What changed, for the listeners.
+    enum class Change { page };
+
+    struct Listener
+    {
+        virtual ~Listener() = default;
+        virtual void sessionChanged (Change what) = 0;
+    };
+
     MixerSession (Opening opening, Host* host);
+
+    void addListener (Listener* listener) { listeners.add (listener); }
+    void removeListener (Listener* listener) { listeners.remove (listener); }
+
+    MixerPage getPage() const noexcept { return page; }
+    // Opens a page (again, when it is open): the listeners show it.
+    void setPage (MixerPage newPage);
 
     Host* getHost() const noexcept { return host; }
     DazodExternalMixerKind getKind() const noexcept { return kind; }
@@ -103,6 +120,8 @@ private:
 
     Host* host = nullptr;
     DazodExternalMixerKind kind = DazodExternalMixerKind::none;
+    MixerPage page = MixerPage::mixer;
+    juce::ListenerList<Listener> listeners;
     int rackChoiceKindShown = 0;
 };
 

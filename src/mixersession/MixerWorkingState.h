@@ -29,7 +29,6 @@ struct MixerWorkingState
     int selectedFxSlot = 1;        // 1-2 on a FLOW 8, else 1-4
     int singerSlotCount = 16;      // 7 on a FLOW 8, else the model's channel count
     bool multitrack = false;       // one source strip per stem rather than one for the track
-    bool singerVenuePageOpen = false;
 
     // The FLOW 8 outputs as the output box was last filled: box id = index + 2.
     juce::Array<juce::MidiDeviceInfo> flow8Outputs;

@@ -83,8 +83,8 @@ SmartVocalRun::Result SmartVocalRun::run (bool afterDelivery)
         const int count = juce::jmax (1, w.singerSlotCount);
         if (! w.settings.defaultSingerConfigured)
         {
-            w.singerVenuePageOpen = true;
             r.page = PageToOpen::singerSetup;
+            session.setPage (MixerPage::singerSetup);
             show (r.smartVocal, "Open VOICE & VENUE and complete the global singer/mixer setup once first.", Tone::amber);
             fail (r, "Voice & Venue setup is not saved yet. Complete the singer/mixer setup once first.");
             return r;
@@ -94,7 +94,7 @@ SmartVocalRun::Result SmartVocalRun::run (bool afterDelivery)
         const auto& defaultProfile = w.settings.singers[(size_t) d - 1];
         if (! defaultProfile.configured || ! defaultProfile.mixerSetupConfigured)
         {
-            w.singerVenuePageOpen = true;
+            session.setPage (MixerPage::singerOnSmartFx);
             w.selectedSingerSlot = d;
             r.page = PageToOpen::singerSetupFromSmartFx;
             session.selectSingerAndFxSlot (d, w.selectedFxSlot);

@@ -66,10 +66,11 @@ ExternalMixerSetupWindow::ExternalMixerSetupWindow (MixerSession::Opening openin
 
     // 11.
     updateSingerSetupSummary();
-    refreshPerformanceEqControls();
-    updatePerformanceEqPanel();
+    backingEqPage.refreshControls();
+    backingEqPage.refresh();
 
-    // 12.
+    // 12. Page changes shown from here on.
+    session.addListener (this);
     startTimerHz (timerHz);
 
     // 13.
@@ -89,6 +90,7 @@ ExternalMixerSetupWindow::~ExternalMixerSetupWindow()
     stopMeasurementCapture();
     if (captureRestoreError.isNotEmpty() && closingCaptureFailure != nullptr)
         closingCaptureFailure (captureRestoreError);
+    session.removeListener (this);
     stopTimer();
     if (connectionTest != nullptr)
         connectionTest->stopAndJoin();
@@ -105,12 +107,23 @@ int ExternalMixerSetupWindow::getMixerKindIndex() const
 
 void ExternalMixerSetupWindow::showSmartFxPage()
 {
-    state.smartFxPageOpen = true;
-    state.backingEqPageOpen = false;
-    session.working.singerVenuePageOpen = false;
-    state.vocalProfileLibraryOpen = false;
-    state.advancedEqOpen = false;
+    backingEqPage.closeAdvancedView();
+    session.setPage (MixerPage::smartFx);
+}
+
+// Every page change, whatever asked for it, is shown here.
+void ExternalMixerSetupWindow::sessionChanged (MixerSession::Change what)
+{
+    if (what != MixerSession::Change::page)
+        return;
+
+    const auto page = session.getPage();
+    // The singer page opens on the default singer.
+    if (page == MixerPage::singerSetup && currentKind() == DazodExternalMixerKind::xair)
+        loadDefaultOrSelectedSinger();
     updateVoiceSectionTexts();
+    if (showsSingerPageAlone (page))
+        updateMixerKindEnablement();
 }
 
 //==============================================================================
@@ -165,16 +178,33 @@ void ExternalMixerSetupWindow::handleWholeSongAnalysis (DazodExternalMixerAnalys
 }
 
 //==============================================================================
+// What the SMART BACKING EQ page asks of the window.
+juce::Result ExternalMixerSetupWindow::commitDesignedSong()
+{
+    if (state.callbacks.commitSongState == nullptr)
+        return juce::Result::ok();
+    return commitWithSend (false);
+}
+
+bool ExternalMixerSetupWindow::isPending (const juce::Component& control) const
+{
+    return pendingControls.count (const_cast<juce::Component*> (&control)) != 0;
+}
+
+void ExternalMixerSetupWindow::eqViewChanged()
+{
+    updateVoiceSectionTexts();
+    resized();
+}
+
+//==============================================================================
 MixerLayoutInput ExternalMixerSetupWindow::makeLayoutInput() const
 {
     MixerLayoutInput in;
     in.width = getWidth();
     in.height = getHeight();
-    in.smartFxPageOpen = state.smartFxPageOpen;
-    in.backingEqPageOpen = state.backingEqPageOpen;
-    in.singerVenuePageOpen = session.working.singerVenuePageOpen;
-    in.vocalProfileLibraryOpen = state.vocalProfileLibraryOpen;
-    in.advancedEqOpen = state.advancedEqOpen;
+    in.page = session.getPage();
+    in.advancedEqOpen = backingEqPage.getState().advancedEqOpen;
     in.mixerKind = getMixerKindIndex();
     in.parallelRouting = routingBox.getSelectedId() == 2;
     in.numStrips = sourceStrips.size();
@@ -188,10 +218,12 @@ void ExternalMixerSetupWindow::resized()
 {
     layout = computeMixerWindowLayout (makeLayoutInput());
 
+    // The page covers the window, so its controls take the layout's places as they are.
+    backingEqPage.setBounds (getLocalBounds());
+    backingEqPage.setGraphArea (layout.eqPanel, layout.eqGraph);
     for (int i = 0; i < numMixerControls; ++i)
         controlTable[(size_t) i]->setBounds (layout.bounds[(size_t) i]);
 
-    eqGraphBounds = layout.eqGraph;
     if (layout.measurementCaption.isNotEmpty())
         measurementInputLabel.setText (layout.measurementCaption, juce::dontSendNotification);
 
@@ -212,10 +244,9 @@ void ExternalMixerSetupWindow::resized()
 void ExternalMixerSetupWindow::paint (juce::Graphics& g)
 {
     g.fillAll (MixerWindowLook::background);
-    MixerWindowLook::paintFramePanels (g, getLocalBounds(), ! (state.backingEqPageOpen && state.advancedEqOpen));
-    paintPerformanceEq (g);
-    if (MixerWindowLook::pageShowsSectionPanels (session.working.singerVenuePageOpen, state.smartFxPageOpen, state.backingEqPageOpen,
-                                                 currentKind() != DazodExternalMixerKind::none))
+    MixerWindowLook::paintFramePanels (g, getLocalBounds(), ! (session.getPage() == MixerPage::backingEq
+                                                               && backingEqPage.getState().advancedEqOpen));
+    if (MixerWindowLook::pageShowsSectionPanels (session.getPage(), currentKind() != DazodExternalMixerKind::none))
         for (const auto& section : { layout.rackPanel, layout.singerPanel, layout.singerFxPanel, layout.secondPanel })
             MixerWindowLook::drawSetupPanelBackground (g, section);
 }

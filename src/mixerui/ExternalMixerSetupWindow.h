@@ -13,7 +13,7 @@
 #include "mixersession/MixerWorkingState.h"
 #include "mixersession/SmartVocalRun.h"
 #include "dsp/VoiceProfileCapture.h"
-#include "mixerui/PerformanceEqPanel.h"
+#include "mixerui/BackingEqPage.h"
 #include "venue/VenueCalibration.h"
 #include "platform/CaptureInputDevice.h"
 #include "platform/MixerUdpSocket.h"
@@ -35,9 +35,10 @@ struct MixerWindowServices
     const MillisecondClock* clock = nullptr;
 };
 
-// Every control of the window as (type, member name), in page order. One list gives the members
+// Every control the window owns as (type, member name), in page order: those before the SMART
+// BACKING EQ page's (whose list is the page's) and those after. The three lists give the members
 // and the table that maps each to its place in the layout.
-#define DAZOD_MIXER_WINDOW_CONTROLS(X) \
+#define DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_EQ(X) \
     X (juce::Label, title) X (juce::Label, subtitle) \
     X (juce::Label, mixerLabel) X (juce::ComboBox, mixerKindBox) X (juce::ToggleButton, recallOnPlayToggle) \
     X (juce::Label, mixerIpLabel) X (juce::TextEditor, mixerIpEditor) X (juce::Label, flow8MidiLabel) \
@@ -46,27 +47,9 @@ struct MixerWindowServices
     X (juce::TextButton, testPlayButton) X (juce::TextButton, stopButton) \
     X (juce::Viewport, stripViewport) \
     X (juce::TextButton, tabMixer) X (juce::TextButton, tabSingerSetup) X (juce::TextButton, tabSmartFx) \
-    X (juce::TextButton, tabBackingEq) X (juce::TextButton, saveSingerProfileButton) \
-    X (juce::Label, eqHeading) X (juce::Label, eqDescription) X (juce::ToggleButton, usePerformanceEqToggle) \
-    X (juce::Label, processingModeLabel) X (juce::ComboBox, eqModeBox) \
-    X (juce::Label, eqReadiness1) X (juce::Label, eqReadiness2) X (juce::Label, eqReadiness3) \
-    X (juce::Label, performanceEqStatusLabel) \
-    X (juce::TextButton, processSelectedSongButton) X (juce::TextButton, processPlaylistButton) \
-    X (juce::TextButton, abOptimisedButton) X (juce::TextButton, resetEqButton) \
-    X (juce::TextButton, voiceVenueSetupButton) X (juce::TextButton, advancedTweaksButton) \
-    X (juce::Label, eqGraphCaption) X (juce::Label, eqLayerValueBacking) X (juce::Label, eqLayerValueSinger) \
-    X (juce::Label, eqLayerValueVenue) X (juce::Label, eqLayerValueFinal) \
-    X (juce::TextButton, eqLayerAll) X (juce::TextButton, eqLayerBacking) X (juce::TextButton, eqLayerSinger) \
-    X (juce::TextButton, eqLayerVenue) X (juce::TextButton, eqLayerFinal) \
-    X (juce::Label, eqAdvancedHeading) \
-    X (juce::Label, eqStrengthCaption) X (juce::Label, eqVoiceSpaceCaption) X (juce::Label, eqVenueAmountCaption) \
-    X (juce::Slider, eqStrengthSlider) X (juce::Slider, eqVoiceSpaceSlider) X (juce::Slider, eqVenueAmountSlider) \
-    X (juce::Label, eqTrimCaption) \
-    X (juce::Label, eqTrimLabel1) X (juce::Label, eqTrimLabel2) X (juce::Label, eqTrimLabel3) \
-    X (juce::Label, eqTrimLabel4) X (juce::Label, eqTrimLabel5) \
-    X (juce::Slider, eqTrimSlider1) X (juce::Slider, eqTrimSlider2) X (juce::Slider, eqTrimSlider3) \
-    X (juce::Slider, eqTrimSlider4) X (juce::Slider, eqTrimSlider5) \
-    X (juce::Label, eqSetupSummaryHeading) X (juce::Label, eqSetupSingerLine) X (juce::Label, eqSetupVenueLine) \
+    X (juce::TextButton, tabBackingEq) X (juce::TextButton, saveSingerProfileButton)
+
+#define DAZOD_MIXER_WINDOW_CONTROLS_AFTER_EQ(X) \
     X (juce::Label, venueHeading) X (juce::ToggleButton, useLiveSpaceToggle) \
     X (juce::Label, venueSourceLabel) X (juce::ComboBox, venueSourceBox) \
     X (juce::Label, liveSpaceTrimLabel) X (juce::Slider, liveSpaceTrimSlider) \
@@ -112,13 +95,19 @@ struct MixerWindowServices
     X (juce::ToggleButton, recallDynamicsToggle) X (juce::Slider, vocalLeadSlider) X (juce::Label, dynamicsStatusLabel) \
     X (juce::TextButton, saveCloseButton) X (juce::TextButton, sendSongButton) X (juce::TextButton, cancelButton)
 
+// Every control of the window and its page, in the layout's order.
+#define DAZOD_MIXER_WINDOW_CONTROLS(X) \
+    DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_EQ (X) DAZOD_BACKING_EQ_PAGE_CONTROLS (X) DAZOD_MIXER_WINDOW_CONTROLS_AFTER_EQ (X)
+
 // The one window in which the performer sets up the external mixer, the singers, their effects,
 // the venue and the Performance EQ of one song. It works on copies and hands every result back
 // through the callbacks it was given; it never touches the setlist. Every control of every page
 // exists from the start; a page change only changes what is shown and where.
 class ExternalMixerSetupWindow final : public juce::Component,
                                       public juce::Button::Listener,
-                                      private juce::Timer
+                                      private juce::Timer,
+                                      private MixerSession::Listener,
+                                      private BackingEqPage::Frame
 {
 public:
     class SourceStrip;
@@ -143,16 +132,16 @@ public:
     // Component, listeners, timer, audio
     void paint (juce::Graphics&) override;
     void resized() override;
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
     void buttonClicked (juce::Button*) override;
     void timerCallback() override;
+    void sessionChanged (MixerSession::Change what) override;
 
     //==================================================================================
     // For tests and the host: what the window holds and shows.
     const MixerWindowState& getState() const noexcept { return state; }
     const MixerSession& getSession() const noexcept { return session; }
+    BackingEqPage& getBackingEqPage() noexcept { return backingEqPage; }
+    const BackingEqPage& getBackingEqPage() const noexcept { return backingEqPage; }
     DazodExternalMixerController& getController() noexcept { return *controller; }
     const MixerWindowLayout& getLayout() const noexcept { return layout; }
     juce::Component* getControl (MixerControl c) const noexcept { return controlTable[(size_t) c]; }
@@ -163,7 +152,7 @@ public:
 
     //==================================================================================
     // Analysis status
-    void requestWholeSongAnalysis();
+    void requestWholeSongAnalysis() override;
     void refreshAudioIntelligenceStatus();
     void handleWholeSongAnalysis (DazodExternalMixerAnalysis result);
 
@@ -227,8 +216,6 @@ private:
     void selectDefaultSinger();
     void loadSingerMixerSetupControls();
     void updateSingerSetupSummary();
-    void refreshPerformanceEqControls();
-    void updatePerformanceEqPanel();
     void updateVoiceSectionTexts();
     void runVoiceProfileCaptureStep();
     void runVenueCalibrationStep();
@@ -265,8 +252,6 @@ private:
     DazodExternalMixerGlobalSettings collectGlobalSettings();
     DazodExternalMixerSongState getSongState();
     DazodExternalMixerSongState collectSongState (DazodExternalMixerKind kind);
-    void commitWorkingState();
-    void usePerformanceEqToggled();
     DazodSmartVocalDynamicsState collectVocalDynamicsState() const;
     DazodSmartVocalSpaceState collectVocalSpaceState() const;
     void storeSingerSendControls();
@@ -339,8 +324,6 @@ private:
     void startVenueCalibrationFromInput();
     void finishVenueCalibration (bool success);
     VenueMeasurement measureVenueDecay();
-    bool optimiseSelectedSongEq();
-    void handlePlaylistEqResult (const PlaylistEqOutcome& outcome, bool onlyNewOrUnoptimised);
     juce::String describeEqVocals() const;
 
     // Secondary windows
@@ -369,17 +352,10 @@ private:
     void runConnectionTest();
     void finishConnectionTest (int kind, const juce::Result& result);
     void saveSingerProfile();
-    void showPlaylistEqMenu();
-    void handlePlaylistEqMenuResult (int result, const DazodPerformanceEqState& eqTemplate);
     void deleteSavedVenue();
     void startAutoVocalGain();
-    void selectEqGraphLayer (int layer);
-    void resetPerformanceEq();
-    void commitEqEditAfterDrag();
-    void bindCommitOnDragEnd (juce::Slider& slider);
     // Stores the singer set-up with a commit, only while the singer page is open.
     void storeSingerOnSingerPage();
-    void installEqHooks();
     void installVenueHooks();
     void installSingerHooks();
     void installLibraryHooks();
@@ -417,12 +393,13 @@ private:
     std::unique_ptr<WorkerThread> connectionTest;
 
 #define DAZOD_DECLARE_CONTROL(type, name) type name;
-    DAZOD_MIXER_WINDOW_CONTROLS (DAZOD_DECLARE_CONTROL)
+    DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_EQ (DAZOD_DECLARE_CONTROL)
+    DAZOD_MIXER_WINDOW_CONTROLS_AFTER_EQ (DAZOD_DECLARE_CONTROL)
 #undef DAZOD_DECLARE_CONTROL
+    // The SMART BACKING EQ page, its controls between the two lists above.
+    BackingEqPage backingEqPage { session, state.callbacks, *this };
 
     // The groups other code reads by index.
-    std::array<juce::Label*, 3> eqReadinessLabels {};
-    std::array<juce::Label*, 4> eqLayerValueLabels {};
     std::array<juce::Slider*, 4> singerFxSendSliders {};
 
     // The scrolling areas' contents.
@@ -439,7 +416,6 @@ private:
 
     std::array<juce::Component*, numMixerControls> controlTable {};
     MixerWindowLayout layout;
-    juce::Rectangle<int> eqGraphBounds;
     // A LIVE SPACE TRIM drag writes the settings file and resends the effects at this pace.
     EditThrottle liveSpaceTrimThrottle { EditThrottle::liveSpaceTrimIntervalMs };
 
@@ -530,13 +506,13 @@ private:
     bool pendingVocalFxSends = false;
 
     //==================================================================================
-    // Performance EQ page: its painting and the touch trim's drag, kept between press and release
-    void paintPerformanceEq (juce::Graphics& g);
-    eq_panel::TouchState eqTouchState() const;
-    void keepEqTouchState (const eq_panel::TouchState& touch);
-    float eqGraphDragStartY = 0.0f;
-    float eqGraphDragStartTrim = 0.0f;
-    float eqGraphPixelsPerDb = 1.0f;
+    // What the SMART BACKING EQ page asks of the window.
+    juce::Result commitSong (bool sendToMixer) override { return commitWithSend (sendToMixer); }
+    juce::Result commitDesignedSong() override;
+    void commitLiveSpace() override { commitLiveSpaceControls(); }
+    void showConnectionStatus (const juce::String& text, juce::Colour colour) override { setConnectionStatus (text, colour); }
+    bool isPending (const juce::Component& control) const override;
+    void eqViewChanged() override;
 
     //==================================================================================
     // Venue measurement: the capture on the audio thread, the capture inputs, the calibration

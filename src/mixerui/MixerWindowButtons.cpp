@@ -6,13 +6,18 @@
 
 using namespace MixerWindowLook;
 
+// The window's commits are the session's: what the controls show goes into it first, then the
+// session collects and stores, as it does for the one-click run.
 juce::Result ExternalMixerSetupWindow::commitWithSend (bool sendToMixer)
 {
-    const auto global = collectGlobalSettings();
-    const auto song = collectSongState (currentKind());
-    if (state.callbacks.commitSongState == nullptr)
-        return juce::Result::ok();
-    return state.callbacks.commitSongState (song, global, sendToMixer);
+    if (currentKind() == DazodExternalMixerKind::xair && showsSingerSetup (session.getPage()))
+        storeSingerSetup (false);
+    session.controls = readControlValues();
+    if (! sendToMixer)
+        return session.commit();
+    const auto global = session.collectGlobalSettings();
+    const auto song = session.collectSongState();
+    return sessionHost.commitSongState (song, global, true);
 }
 
 void ExternalMixerSetupWindow::setConnectionStatus (const juce::String& text, juce::Colour colour)
@@ -29,15 +34,8 @@ void ExternalMixerSetupWindow::endDialog (int result)
 
 void ExternalMixerSetupWindow::leaveSingerPage()
 {
-    if (session.working.singerVenuePageOpen && getMixerKindIndex() == 1)
+    if (showsSingerSetup (session.getPage()) && getMixerKindIndex() == 1)
         storeSingerSetup (true);
-}
-
-void ExternalMixerSetupWindow::selectEqGraphLayer (int layer)
-{
-    state.eqGraphLayer = layer;
-    refreshPerformanceEqControls();
-    repaint (eqGraphBounds);
 }
 
 void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
@@ -65,90 +63,20 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
         if (s.callbacks.testPlaySong != nullptr)
             s.callbacks.testPlaySong (false);
     }
-    else if (button == &tabMixer || button == &tabSmartFx)
+    else if (button == &tabMixer || button == &tabSmartFx || button == &tabBackingEq)
     {
         leaveSingerPage();
-        s.smartFxPageOpen = button == &tabSmartFx;
-        s.backingEqPageOpen = session.working.singerVenuePageOpen = false;
-        s.vocalProfileLibraryOpen = false;
-        updateVoiceSectionTexts();
-        updateSingerSetupSummary();
-    }
-    else if (button == &tabBackingEq)
-    {
-        leaveSingerPage();
-        s.backingEqPageOpen = true;
-        s.smartFxPageOpen = session.working.singerVenuePageOpen = false;
-        s.vocalProfileLibraryOpen = false;
-        updatePerformanceEqPanel();
-        updateVoiceSectionTexts();
+        session.setPage (button == &tabMixer ? MixerPage::mixer : button == &tabSmartFx ? MixerPage::smartFx : MixerPage::backingEq);
     }
     else if (button == &tabSingerSetup)
     {
-        s.smartFxPageOpen = s.backingEqPageOpen = s.advancedEqOpen = false;
-        session.working.singerVenuePageOpen = true;
-        s.vocalProfileLibraryOpen = false;
-        if (getMixerKindIndex() == 1)
-            loadDefaultOrSelectedSinger();
-        updateVoiceSectionTexts();
-        updateSingerSetupSummary();
-        updateMixerKindEnablement();
+        backingEqPage.closeAdvancedView();
+        session.setPage (MixerPage::singerSetup);
     }
     else if (button == &saveSingerProfileButton)
     {
         saveSingerProfile();
     }
-    else if (button == &processSelectedSongButton)
-    {
-        optimiseSelectedSongEq();
-    }
-    else if (button == &processPlaylistButton)
-    {
-        showPlaylistEqMenu();
-    }
-    else if (button == &abOptimisedButton)
-    {
-        session.working.song.performanceEq.enabled = abOptimisedButton.getToggleState();
-        const auto result = commitWithSend (false);
-        if (result.failed())
-            setConnectionStatus (result.getErrorMessage(), failure);
-        updatePerformanceEqPanel();
-    }
-    else if (button == &resetEqButton)
-    {
-        resetPerformanceEq();
-    }
-    else if (button == &voiceVenueSetupButton)
-    {
-        s.advancedEqOpen = s.smartFxPageOpen = s.backingEqPageOpen = false;
-        session.working.singerVenuePageOpen = true;
-        refreshPerformanceEqControls();
-        updateVoiceSectionTexts();
-        updateMixerKindEnablement();
-    }
-    else if (button == &advancedTweaksButton)
-    {
-        s.advancedEqOpen = ! s.advancedEqOpen;
-        if (s.advancedEqOpen)
-        {
-            s.eqGraphLayer = 4;
-        }
-        else
-        {
-            s.eqGraphDragging = false;
-            s.eqGraphLayer = 0;
-        }
-        refreshPerformanceEqControls();
-        updateVoiceSectionTexts();
-        resized();
-        updatePerformanceEqPanel();
-        repaint();
-    }
-    else if (button == &eqLayerAll)     { selectEqGraphLayer (0); }
-    else if (button == &eqLayerBacking) { selectEqGraphLayer (1); }
-    else if (button == &eqLayerSinger)  { selectEqGraphLayer (2); }
-    else if (button == &eqLayerVenue)   { selectEqGraphLayer (3); }
-    else if (button == &eqLayerFinal)   { selectEqGraphLayer (4); }
     else if (button == &calibrateVenueButton)
     {
         startVenueCalibration();
@@ -194,16 +122,11 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
     {
         // The library view stands in for the mixer's own singer set-up, so it opens only with Off.
         if (getMixerKindIndex() == 0)
-        {
-            s.vocalProfileLibraryOpen = true;
-            refreshVocalProfileLibrary();
-            updateVoiceSectionTexts();
-        }
+            session.setPage (MixerPage::vocalProfileLibrary);
     }
     else if (button == &backToSingerButton)
     {
-        s.vocalProfileLibraryOpen = false;
-        updateVoiceSectionTexts();
+        session.setPage (MixerPage::singerSetup);
     }
     else if (button == &newProfileButton)
     {
@@ -213,11 +136,8 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
         smartVocalStatusLabel.setText ("NEW VOCAL PROFILE selected - Capture or Import will create a new reusable profile.", juce::dontSendNotification);
         smartVocalStatusLabel.setColour (juce::Label::textColourId, juce::Colours::white.withAlpha (0.78f));
         refreshVocalProfileLibrary();
-        if (getMixerKindIndex() == 0 && s.vocalProfileLibraryOpen)
-        {
-            s.vocalProfileLibraryOpen = false;
-            updateVoiceSectionTexts();
-        }
+        if (getMixerKindIndex() == 0 && session.getPage() == MixerPage::vocalProfileLibrary)
+            session.setPage (MixerPage::singerSetup);
     }
     else if (button == &renameProfileButton)
     {
@@ -373,33 +293,6 @@ void ExternalMixerSetupWindow::saveSingerProfile()
     updateSingerSetupSummary();
 }
 
-void ExternalMixerSetupWindow::showPlaylistEqMenu()
-{
-    if (state.callbacks.optimisePlaylistEq == nullptr || state.playlistEqProcessing)
-        return;
-
-    auto eqTemplate = session.working.song.performanceEq;
-    eqTemplate.mode = (PerformanceEqMode) juce::jlimit (1, 3, eqModeBox.getSelectedId());
-    eqTemplate.strengthPercent = (float) eqStrengthSlider.getValue();
-    eqTemplate.vocalSpacePercent = (float) eqVoiceSpaceSlider.getValue();
-    eqTemplate.venuePercent = (float) eqVenueAmountSlider.getValue();
-    for (auto& t : eqTemplate.trim)
-        t = 0.0f;
-    for (auto& t : eqTemplate.touchTrim)
-        t = 0.0f;
-
-    juce::PopupMenu menu;
-    menu.addItem (1, "PROCESS NEW / UNOPTIMISED SONGS");
-    menu.addItem (2, "REPROCESS ALL SONGS");
-    juce::Component::SafePointer<ExternalMixerSetupWindow> window (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&processPlaylistButton),
-                        [window, eqTemplate] (int result)
-                        {
-                            if (auto* w = window.getComponent())
-                                w->handlePlaylistEqMenuResult (result, eqTemplate);
-                        });
-}
-
 void ExternalMixerSetupWindow::deleteSavedVenue()
 {
     auto& live = session.liveSpace;
@@ -425,7 +318,7 @@ void ExternalMixerSetupWindow::deleteSavedVenue()
     if (result.failed())
         setConnectionStatus (result.getErrorMessage(), failure);
     updateLiveDeliveryText();
-    updatePerformanceEqPanel();
+    backingEqPage.refresh();
     applyLiveSpaceToMixer();
 }
 

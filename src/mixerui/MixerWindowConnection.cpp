@@ -69,7 +69,7 @@ void ExternalMixerSetupWindow::updateMixerKindEnablement()
     in.useGlobalRackForSong = useGlobalRackToggle.getToggleState();
     in.routingId = routingBox.getSelectedId();
     in.singerProfileId = singerProfileBox.getSelectedId();
-    in.singerSetupPageOnItsOwn = session.working.singerVenuePageOpen && ! state.smartFxPageOpen;
+    in.singerSetupPageOnItsOwn = showsSingerPageAlone (session.getPage());
     in.voiceCaptureRunning = state.voiceCaptureRunning;
     in.acappellaImportRunning = state.acappellaAnalysisRunning;
     in.captureInputOpen = isCaptureCallbackAdded();

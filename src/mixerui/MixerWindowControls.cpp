@@ -30,39 +30,6 @@ void ExternalMixerSetupWindow::createControls()
     tabSingerSetup.setButtonText ("SINGER SETUP...");
     saveSingerProfileButton.setButtonText ("SAVE SINGER PROFILE");
 
-    // SMART BACKING EQ page
-    setText (eqHeading, "SMART BACKING EQ - BACKING / SINGER / VENUE");
-    setText (eqDescription, "Automatic backing-track / multitrack programme EQ. Batch-process new songs or reprocess all; then edit any selected song here.");
-    usePerformanceEqToggle.setButtonText ("Use Performance EQ for this song");
-    setText (processingModeLabel, "PROCESSING MODE");
-    processSelectedSongButton.setButtonText ("PROCESS SELECTED SONG");
-    processPlaylistButton.setButtonText ("PROCESS PLAYLIST");
-    abOptimisedButton.setButtonText ("A/B: OPTIMISED");
-    resetEqButton.setButtonText ("RESET");
-    voiceVenueSetupButton.setButtonText ("VOICE + VENUE SETUP");
-    advancedTweaksButton.setButtonText ("ADVANCED TWEAKS");
-    setText (eqGraphCaption, "EQ LAYERS (AUTO) / FINAL  -  80     180     400      1k     2.5k      6k      12k Hz");
-    setText (eqLayerValueBacking, "BACKING");
-    setText (eqLayerValueSinger, "SINGER");
-    setText (eqLayerValueVenue, "VENUE");
-    setText (eqLayerValueFinal, "FINAL");
-    eqLayerAll.setButtonText ("ALL");
-    eqLayerBacking.setButtonText ("TRACK");
-    eqLayerSinger.setButtonText ("VOICE");
-    eqLayerVenue.setButtonText ("VENUE");
-    eqLayerFinal.setButtonText ("FINAL");
-    setText (eqAdvancedHeading, "ADVANCED - TOUCH GRAPH FINE TRIM + BROAD USER CONTROLS");
-    setText (eqStrengthCaption, "AUTO EQ STRENGTH");
-    setText (eqVoiceSpaceCaption, "VOICE SPACE AMOUNT");
-    setText (eqVenueAmountCaption, "VENUE AMOUNT");
-    setText (eqTrimCaption, "BROAD USER TRIM - graph points above add independent 7-band fine trim");
-    const char* trimNames[] = { "Bass trim", "Low Mid trim", "Mid trim", "Presence trim", "Air trim" };
-    for (int i = 0; i < 5; ++i)
-        setText (*static_cast<juce::Label*> (controlTable[(size_t) mixerControlAt (MixerControl::eqTrimLabel1, i)]), trimNames[i]);
-    setText (eqSetupSummaryHeading, "SMART SINGER + VENUE SETUP");
-    setText (eqSetupSingerLine, "SINGER PROFILE - reusable voice analysis, independent of mixer gain");
-    setText (eqSetupVenueLine, "VENUE / LIVE SPACE - choose a preset or measure 3 claps through XR/MR, FLOW USB, or any selected audio interface");
-
     // Venue / Live Space
     setText (venueHeading, "VENUE / LIVE SPACE");
     useLiveSpaceToggle.setButtonText ("Use Live Space venue compensation");
@@ -200,8 +167,14 @@ void ExternalMixerSetupWindow::styleFrameAndMixerPage()
 
 void ExternalMixerSetupWindow::addControlsAsChildren()
 {
+    // The page's controls are its own children: the page takes their place in the order.
     for (auto* control : controlTable)
-        addAndMakeVisible (control);
+    {
+        if (control->getParentComponent() != &backingEqPage)
+            addAndMakeVisible (control);
+        else if (backingEqPage.getParentComponent() != this)
+            addAndMakeVisible (backingEqPage);
+    }
 
     for (size_t i = 0; i < libraryTicks.size(); ++i)
     {
@@ -215,7 +188,7 @@ void ExternalMixerSetupWindow::addControlsAsChildren()
 void ExternalMixerSetupWindow::registerListeners()
 {
     for (auto* control : controlTable)
-        if (auto* button = dynamic_cast<juce::TextButton*> (control))
+        if (auto* button = dynamic_cast<juce::TextButton*> (control); button != nullptr && button->getParentComponent() == this)
             button->addListener (this);
 }
 
@@ -288,11 +261,11 @@ void ExternalMixerSetupWindow::disablePendingControls()
 void ExternalMixerSetupWindow::buildControlTable()
 {
 #define DAZOD_CONTROL_ENTRY(type, name) controlTable[(size_t) MixerControl::name] = &name;
-    DAZOD_MIXER_WINDOW_CONTROLS (DAZOD_CONTROL_ENTRY)
+    DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_EQ (DAZOD_CONTROL_ENTRY)
+    DAZOD_MIXER_WINDOW_CONTROLS_AFTER_EQ (DAZOD_CONTROL_ENTRY)
 #undef DAZOD_CONTROL_ENTRY
+    backingEqPage.addToControlTable (controlTable);
 
-    eqReadinessLabels = { &eqReadiness1, &eqReadiness2, &eqReadiness3 };
-    eqLayerValueLabels = { &eqLayerValueBacking, &eqLayerValueSinger, &eqLayerValueVenue, &eqLayerValueFinal };
     singerFxSendSliders = { &sendSlider1, &sendSlider2, &sendSlider3, &sendSlider4 };
 }
 

@@ -1,5 +1,4 @@
-// What each control does when the performer changes it, besides the buttons: the EQ page's
-// edits, the venue, the singer set-up, the library rows, the rack and the dynamics.
+// What each control does when the performer changes it, besides the buttons: the venue, the singer set-up, the library rows, the rack and the dynamics.
 #include "mixerui/ExternalMixerSetupWindow.h"
 #include "mixerui/MixerWindowLook.h"
 #include "smartvocal/LiveSpaceTranslation.h"
@@ -12,92 +11,10 @@ void ExternalMixerSetupWindow::installControlCallbacks()
     mixerIpEditor.onFocusLost = [this] { pushGlobalSettingsToController (false); };
     flow8OutputBox.onChange = [this] { pushGlobalSettingsToController (false); };
 
-    installEqHooks();
     installVenueHooks();
     installSingerHooks();
     installLibraryHooks();
     installRackHooks();
-}
-
-//==============================================================================
-// SMART BACKING EQ page: edits go into the working copy at once and are committed when a drag ends.
-void ExternalMixerSetupWindow::installEqHooks()
-{
-    usePerformanceEqToggle.onClick = [this] { usePerformanceEqToggled(); };
-    eqModeBox.onChange = [this]
-    {
-        auto& eq = session.working.song.performanceEq;
-        eq.mode = (PerformanceEqMode) juce::jlimit (1, 3, eqModeBox.getSelectedId());
-        eq.designed = false;
-        eq.designSummary = "REPROCESS: optimisation level changed.";
-        updatePerformanceEqPanel();
-    };
-
-    const auto amount = [this] (juce::Slider& slider, float DazodPerformanceEqState::* field)
-    {
-        slider.onValueChange = [this, &slider, field]
-        {
-            session.working.song.performanceEq.*field = (float) slider.getValue();
-            repaint (eqGraphBounds);
-        };
-        bindCommitOnDragEnd (slider);
-    };
-    amount (eqStrengthSlider, &DazodPerformanceEqState::strengthPercent);
-    amount (eqVoiceSpaceSlider, &DazodPerformanceEqState::vocalSpacePercent);
-    amount (eqVenueAmountSlider, &DazodPerformanceEqState::venuePercent);
-
-    juce::Slider* trims[] = { &eqTrimSlider1, &eqTrimSlider2, &eqTrimSlider3, &eqTrimSlider4, &eqTrimSlider5 };
-    for (size_t i = 0; i < std::size (trims); ++i)
-    {
-        auto& slider = *trims[i];
-        slider.onValueChange = [this, &slider, i]
-        {
-            session.working.song.performanceEq.trim[i] = (float) slider.getValue();
-            repaint (eqGraphBounds);
-        };
-        bindCommitOnDragEnd (slider);
-    }
-}
-
-void ExternalMixerSetupWindow::bindCommitOnDragEnd (juce::Slider& slider)
-{
-    slider.onDragEnd = [this] { commitEqEditAfterDrag(); };
-}
-
-void ExternalMixerSetupWindow::commitEqEditAfterDrag()
-{
-    if (state.callbacks.commitSongState != nullptr)
-        commitWorkingState();
-    updatePerformanceEqPanel();
-}
-
-void ExternalMixerSetupWindow::resetPerformanceEq()
-{
-    session.working.song.performanceEq = DazodPerformanceEqState();
-    if (state.callbacks.commitSongState != nullptr)
-        commitWorkingState();
-    updatePerformanceEqPanel();
-}
-
-void ExternalMixerSetupWindow::handlePlaylistEqMenuResult (int result, const DazodPerformanceEqState& eqTemplate)
-{
-    // Dismissed without a choice.
-    if (result != 1 && result != 2)
-        return;
-    if (state.callbacks.optimisePlaylistEq == nullptr)
-        return;
-
-    state.playlistEqProcessing = true;
-    state.playlistEqStatusAfterDesign.reset();
-    updatePerformanceEqPanel();
-
-    juce::Component::SafePointer<ExternalMixerSetupWindow> window (this);
-    const bool onlyNewOrUnoptimised = result == 1;
-    state.callbacks.optimisePlaylistEq (eqTemplate, onlyNewOrUnoptimised, [window, onlyNewOrUnoptimised] (const PlaylistEqOutcome& outcome)
-    {
-        if (auto* w = window.getComponent())
-            w->handlePlaylistEqResult (outcome, onlyNewOrUnoptimised);
-    });
 }
 
 //==============================================================================
@@ -244,7 +161,7 @@ DazodLiveSpaceSettings ExternalMixerSetupWindow::provideLiveSpaceSettings() cons
 // Singer set-up
 void ExternalMixerSetupWindow::storeSingerOnSingerPage()
 {
-    if (session.working.singerVenuePageOpen)
+    if (showsSingerSetup (session.getPage()))
         storeSingerSetup (true);
 }
 
@@ -266,7 +183,7 @@ void ExternalMixerSetupWindow::installSingerHooks()
         const int id = singerProfileBox.getSelectedId();
         const int slot = id > 0 ? juce::jmin (id, session.working.singerSlotCount) : 1;
         selectSingerAndFxSlot (slot, session.working.selectedFxSlot);
-        if (session.working.singerVenuePageOpen && currentKind() == DazodExternalMixerKind::xair)
+        if (showsSingerSetup (session.getPage()) && currentKind() == DazodExternalMixerKind::xair)
             loadSingerMixerSetupControls();
         forgetLiveFxSyncReading();
         syncLiveFxControls();
@@ -286,7 +203,7 @@ void ExternalMixerSetupWindow::installSingerHooks()
     });
     singerUseGlobalRackToggle.onClick = guarded ([this]
     {
-        if (session.working.singerVenuePageOpen)
+        if (showsSingerSetup (session.getPage()))
         {
             storeSingerSetup (false);
             sendSingerFxSendLive (true);

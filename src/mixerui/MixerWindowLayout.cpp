@@ -359,7 +359,7 @@ void layoutSmartVocalPage (Placer& place, MixerWindowLayout& out, const MixerLay
 {
     auto s = inset (pageArea, 12, 6);
 
-    if (in.singerVenuePageOpen)
+    if (in.page == MixerPage::singerOnSmartFx)
     {
         out.singerPanel = top (s, 236);
         top (s, 10);
@@ -546,7 +546,7 @@ void layoutSingerSetupPage (Placer& place, MixerWindowLayout& out, const MixerLa
     auto s = inset (pageArea, 12, 6);
     const bool withMixer = in.mixerKind == 1 || in.mixerKind == 2;
 
-    if (! withMixer && in.vocalProfileLibraryOpen)
+    if (! withMixer && in.page == MixerPage::vocalProfileLibrary)
     {
         out.singerPanel = s;
         layoutLibraryView (place, out, in, out.singerPanel);
@@ -610,7 +610,7 @@ MixerWindowLayout computeMixerWindowLayout (const MixerLayoutInput& input)
 
     const auto content = inset ({ 0, 0, std::max (in.width, 0), std::max (in.height, 0) }, 18, 18);
 
-    if (in.backingEqPageOpen && in.advancedEqOpen)
+    if (in.page == MixerPage::backingEq && in.advancedEqOpen)
     {
         layoutAdvancedEq (place, out, content);
         layoutStrips (out, in);
@@ -620,11 +620,11 @@ MixerWindowLayout computeMixerWindowLayout (const MixerLayoutInput& input)
     const auto pageArea = layoutHeaderAndFooter (place, in, content);
     const bool withMixer = in.mixerKind != 0;
 
-    if (in.backingEqPageOpen)
+    if (in.page == MixerPage::backingEq)
         layoutEqPage (place, out, in, pageArea);
-    else if (in.smartFxPageOpen && withMixer)
+    else if (showsSmartFx (in.page) && withMixer)
         layoutSmartVocalPage (place, out, in, pageArea);
-    else if (in.singerVenuePageOpen && ! in.smartFxPageOpen)
+    else if (showsSingerPageAlone (in.page))
         layoutSingerSetupPage (place, out, in, pageArea);
     else
         place (C::stripViewport, pageArea);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
+#include "mixersession/MixerPage.h"
 
 #include <array>
 #include <vector>
@@ -107,8 +108,8 @@ inline MixerControl mixerControlAt (MixerControl first, int index) noexcept
 struct MixerLayoutInput
 {
     int width = 1280, height = 760;
-    bool smartFxPageOpen = false, backingEqPageOpen = false, singerVenuePageOpen = false;
-    bool vocalProfileLibraryOpen = false, advancedEqOpen = false;
+    MixerPage page = MixerPage::mixer;
+    bool advancedEqOpen = false;       // the SMART BACKING EQ page's ADVANCED TWEAKS view
     int mixerKind = 0;                 // 0 none, 1 XR/MR, 2 FLOW 8
     bool parallelRouting = false;      // ROUTING is "Parallel / gated FX channel"
     int numStrips = 0;

@@ -63,10 +63,8 @@ void paintFramePanels (juce::Graphics& g, juce::Rectangle<int> windowBounds, boo
     g.fillRoundedRectangle (footer, 10.0f);
 }
 
-bool pageShowsSectionPanels (bool singerVenuePageOpen, bool smartFxPageOpen, bool backingEqPageOpen, bool withMixer)
+bool pageShowsSectionPanels (MixerPage page, bool withMixer)
 {
-    if (backingEqPageOpen)
-        return false;
-    return (singerVenuePageOpen && ! smartFxPageOpen) || (smartFxPageOpen && withMixer);
+    return showsSingerPageAlone (page) || (showsSmartFx (page) && withMixer);
 }
 } // namespace MixerWindowLook

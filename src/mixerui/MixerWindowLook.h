@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
+#include "mixersession/MixerPage.h"
 
 // The mixer setup window's colours and the looks its controls share.
 namespace MixerWindowLook
@@ -37,5 +38,5 @@ void drawSetupPanelBackground (juce::Graphics& g, juce::Rectangle<int> area);
 void paintFramePanels (juce::Graphics& g, juce::Rectangle<int> windowBounds, bool withHeader);
 // Whether a page draws the panel backgrounds of its sections: the singer page on its own, or
 // the SMART FX page with a mixer.
-bool pageShowsSectionPanels (bool singerVenuePageOpen, bool smartFxPageOpen, bool backingEqPageOpen, bool withMixer);
+bool pageShowsSectionPanels (MixerPage page, bool withMixer);
 } // namespace MixerWindowLook

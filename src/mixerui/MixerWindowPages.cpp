@@ -1,4 +1,4 @@
-// The looks, choices, ranges, tooltips and first values of the SMART BACKING EQ, venue, singer,
+// The looks, choices, ranges, tooltips and first values of the venue, singer,
 // library, rack, send, effect parameter and dynamics controls.
 #include "mixerui/ExternalMixerSetupWindow.h"
 #include "mixerui/AdvancedFxEditor.h"
@@ -46,70 +46,7 @@ void fillIds (juce::ComboBox& box, int first, int last, const std::function<juce
 
 void ExternalMixerSetupWindow::styleOtherPages()
 {
-    const auto& eq = session.working.song.performanceEq;
     const auto& live = session.liveSpace;
-
-    // SMART BACKING EQ
-    styleSetupLabel (eqHeading, accent, 18.0f, true);
-    styleSetupLabel (eqDescription, juce::Colours::white.withAlpha (0.72f), 11.5f, false);
-    eqDescription.setMinimumHorizontalScale (0.68f);
-    styleSetupLabel (processingModeLabel, juce::Colours::white.withAlpha (0.72f), 10.5f, true);
-    eqModeBox.addItem ("1 - Backing only", 1);
-    eqModeBox.addItem ("2 - Backing + Singer", 2);
-    eqModeBox.addItem ("3 - Backing + Singer + Venue", 3);
-    eqModeBox.setSelectedId (juce::jlimit (1, 3, (int) eq.mode), juce::dontSendNotification);
-    for (auto* label : eqReadinessLabels)
-    {
-        styleSetupLabel (*label, juce::Colours::white.withAlpha (0.82f), 11.0f, false);
-        label->setMinimumHorizontalScale (0.65f);
-    }
-    styleSetupLabel (performanceEqStatusLabel, juce::Colours::white.withAlpha (0.82f), 11.0f, false);
-    performanceEqStatusLabel.setMinimumHorizontalScale (0.65f);
-
-    colourButton (processSelectedSongButton, positiveButton);
-    colourButton (processPlaylistButton, secondaryButton);
-    colourButton (abOptimisedButton, neutralButton);
-    abOptimisedButton.setClickingTogglesState (true);
-    colourButton (resetEqButton, destructiveButton);
-    colourButton (voiceVenueSetupButton, secondaryButton);
-    colourButton (advancedTweaksButton, neutralButton);
-
-    styleSetupLabel (eqGraphCaption, juce::Colours::white.withAlpha (0.7f), 10.0f, true);
-    eqGraphCaption.setMinimumHorizontalScale (0.55f);
-    const juce::Colour layerColours[] = { juce::Colours::white.withAlpha (0.72f), juce::Colour (0xff62d49b), juce::Colour (0xffffc857), accent };
-    for (size_t i = 0; i < eqLayerValueLabels.size(); ++i)
-    {
-        styleSetupLabel (*eqLayerValueLabels[i], layerColours[i], 10.5f, i == 3);
-        eqLayerValueLabels[i]->setMinimumHorizontalScale (0.52f);
-    }
-    colourButton (eqLayerAll, neutralButton, true);
-    eqLayerAll.setTooltip ("Show Backing, Singer, Venue and Final together");
-    eqLayerBacking.setButtonText ("BACKING");
-    eqLayerSinger.setButtonText ("SINGER");
-    for (auto* b : { &eqLayerBacking, &eqLayerSinger, &eqLayerVenue, &eqLayerFinal })
-    {
-        colourButton (*b, neutralButton, true);
-        b->setTooltip ("Choose which automatic EQ layer is shown on the graph");
-    }
-
-    styleSetupLabel (eqAdvancedHeading, accent, 10.5f, true);
-    for (auto* l : { &eqStrengthCaption, &eqVoiceSpaceCaption, &eqVenueAmountCaption, &eqTrimCaption })
-        styleSetupLabel (*l, juce::Colours::white.withAlpha (0.7f), 9.5f, true);
-    setupPercentSlider (eqStrengthSlider);
-    setupPercentSlider (eqVoiceSpaceSlider);
-    setupPercentSlider (eqVenueAmountSlider);
-    juce::Slider* trims[] = { &eqTrimSlider1, &eqTrimSlider2, &eqTrimSlider3, &eqTrimSlider4, &eqTrimSlider5 };
-    juce::Label* trimLabels[] = { &eqTrimLabel1, &eqTrimLabel2, &eqTrimLabel3, &eqTrimLabel4, &eqTrimLabel5 };
-    for (int i = 0; i < 5; ++i)
-    {
-        styleSetupLabel (*trimLabels[i], juce::Colours::white.withAlpha (0.75f), 10.0f, true);
-        linearDbSlider (*trims[i], -3.0, 3.0, 62);
-    }
-
-    styleSetupLabel (eqSetupSummaryHeading, accent, 11.0f, true);
-    styleSetupLabel (eqSetupSingerLine, juce::Colours::white.withAlpha (0.78f), 10.0f, true);
-    styleSetupLabel (eqSetupVenueLine, juce::Colours::white.withAlpha (0.78f), 10.0f, true);
-    eqSetupVenueLine.setMinimumHorizontalScale (0.55f);
 
     // Venue / Live Space
     styleSetupLabel (venueHeading, accent, 14.0f, true);
@@ -257,11 +194,8 @@ void ExternalMixerSetupWindow::updateVoiceSectionTexts()
 
     MixerVisibilityInput in;
     in.mixerKind = getMixerKindIndex();
-    in.smartFxPageOpen = state.smartFxPageOpen;
-    in.backingEqPageOpen = state.backingEqPageOpen;
-    in.singerVenuePageOpen = session.working.singerVenuePageOpen;
-    in.advancedEqOpen = state.advancedEqOpen;
-    in.vocalProfileLibraryOpen = state.vocalProfileLibraryOpen;
+    in.page = session.getPage();
+    in.advancedEqOpen = backingEqPage.getState().advancedEqOpen;
     in.parallelRouting = routingBox.getSelectedId() == 2;
     in.advancedFxEditorOpen = state.advancedFxEditorOpen;
     in.advancedFxWindowVisible = advancedFxWindow != nullptr && advancedFxWindow->isVisible();
@@ -306,7 +240,7 @@ void ExternalMixerSetupWindow::updateVoiceSectionTexts()
 
     updateSingerSetupSummary();
     updateLiveDeliveryText();
-    updatePerformanceEqPanel();
+    backingEqPage.refresh();
     resized();
     for (int i = 0; i < numMixerControls; ++i)
         if (v.zeroBounds[(size_t) i])

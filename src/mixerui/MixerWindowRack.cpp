@@ -75,7 +75,7 @@ void ExternalMixerSetupWindow::refreshFxSlotChoices()
 {
     const int kind = getMixerKindIndex();
     auto& w = session.working;
-    if (kind == 1 && w.singerVenuePageOpen)
+    if (kind == 1 && showsSingerSetup (session.getPage()))
     {
         loadSingerMixerSetupControls();
         updateLiveDeliveryText();

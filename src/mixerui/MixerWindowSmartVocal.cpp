@@ -100,9 +100,7 @@ bool ExternalMixerSetupWindow::commitDesign (juce::Label& statusLabel)
     if (state.callbacks.commitSongState == nullptr)
         return true;
 
-    const auto global = collectGlobalSettings();
-    const auto song = collectSongState (currentKind());
-    const auto result = state.callbacks.commitSongState (song, global, false);
+    const auto result = commitWithSend (false);
     if (result.failed())
     {
         showStatus (statusLabel, result.getErrorMessage(), red);
@@ -131,7 +129,7 @@ SmartVocalRun& ExternalMixerSetupWindow::smartVocal()
 void ExternalMixerSetupWindow::takeControlsIntoSession()
 {
     // The controls are what the user sees: the design starts from them.
-    if (currentKind() == DazodExternalMixerKind::xair && session.working.singerVenuePageOpen)
+    if (currentKind() == DazodExternalMixerKind::xair && showsSingerSetup (session.getPage()))
         storeSingerSetup (false);
     session.controls = readControlValues();
     if (currentKind() != DazodExternalMixerKind::none)
@@ -145,16 +143,6 @@ void ExternalMixerSetupWindow::showRunResult (const SmartVocalRun::Result& r)
             state.fxSlotAppliedLive[n] = true;
     if (r.rackDesigned)
         state.fxEditStaged = false;
-
-    if (r.page == SmartVocalRun::PageToOpen::singerSetup)
-    {
-        state.smartFxPageOpen = false;
-        state.backingEqPageOpen = false;
-    }
-    else if (r.page == SmartVocalRun::PageToOpen::singerSetupFromSmartFx)
-    {
-        state.smartFxPageOpen = true;
-    }
 
     // What the run changed in the song and the selection, shown.
     if (currentKind() != DazodExternalMixerKind::none)
@@ -200,20 +188,7 @@ void ExternalMixerSetupWindow::runPendingDesignSteps()
         applyThisVocalFxSends();
     }
 
-    if (state.pendingEqOptimise)
-    {
-        state.pendingEqOptimise = false;
-        const auto held = std::exchange (state.playlistEqStatusAfterDesign, std::nullopt);
-        if (optimiseSelectedSongEq() && held.has_value())
-        {
-            performanceEqStatusLabel.setColour (juce::Label::textColourId, held->colour);
-            performanceEqStatusLabel.setText (held->text, juce::dontSendNotification);
-        }
-    }
-    else
-    {
-        updatePerformanceEqPanel();
-    }
+    backingEqPage.analysisDelivered();
 }
 
 void ExternalMixerSetupWindow::runSmartVocalForSong()
@@ -295,7 +270,7 @@ void ExternalMixerSetupWindow::sendSingerFxSendLive (bool sendNow)
     auto& w = session.working;
     const int kindId = mixerKindBoxId (currentKind());
     const bool flow8 = kindId == 3;
-    if (! flow8 && w.singerVenuePageOpen)
+    if (! flow8 && showsSingerSetup (session.getPage()))
         storeSingerSetup (false);
 
     const int count = flow8 ? 7 : juce::jmax (1, w.singerSlotCount);
@@ -451,7 +426,7 @@ void ExternalMixerSetupWindow::singerFxUseToggled (int row)
     if (use.getToggleState() && slider.getValue() <= smartVocalSendOffDb)
         slider.setValue (-18.0, juce::dontSendNotification);
 
-    if (currentKind() == DazodExternalMixerKind::xair && session.working.singerVenuePageOpen)
+    if (currentKind() == DazodExternalMixerKind::xair && showsSingerSetup (session.getPage()))
     {
         storeSingerSetup (false);
         sendSingerFxSendLive (true);

@@ -60,20 +60,12 @@ struct MixerWindowCallbacks
     LiveSpaceStore onLiveSpaceChanged;
 };
 
-// What the mixer setup window holds beside its session: the callbacks, the page flags and the
+// What the mixer setup window holds beside its session and its pages: the callbacks and the
 // window's own selections. Plain data, message thread. The auto vocal gain run's fields
 // (autoGainActive, ...) come from its base: started by its button, advanced by the timer.
 struct MixerWindowState : AutoVocalGainRun
 {
     MixerWindowCallbacks callbacks;
-
-    // Pages
-    bool smartFxPageOpen = false, backingEqPageOpen = false;
-    bool advancedEqOpen = false, vocalProfileLibraryOpen = false;
-    bool playlistEqProcessing = false;
-    int eqGraphLayer = 0;            // 0 all, 1 backing, 2 singer, 3 venue, 4 final
-    int eqGraphSelectedPoint = -1;
-    bool eqGraphDragging = false;
 
     // Selections
     int selectedLibraryProfile = -1;
@@ -87,13 +79,6 @@ struct MixerWindowState : AutoVocalGainRun
     bool acappellaAnalysisRunning = false;
     juce::File acappellaFile;
     bool voiceCaptureRunning = false;
-
-    // PROCESS SELECTED SONG waits for the analysis on its way.
-    bool pendingEqOptimise = false;
-    // A playlist run's outcome, shown again once the selected song's waiting design is done, so
-    // that design's refresh does not hide it.
-    struct HeldStatus { juce::String text; juce::Colour colour; };
-    std::optional<HeldStatus> playlistEqStatusAfterDesign;
 };
 
 // Raises the window's loading flag for a scope, so control callbacks can tell a load from an

@@ -72,12 +72,13 @@ MixerVisibility computeMixerVisibility (const MixerVisibilityInput& in) noexcept
 
     const int kind = juce::jlimit (0, 2, in.mixerKind);
     const bool mixer = kind != 0;
-    const bool fx = in.smartFxPageOpen, eq = in.backingEqPageOpen, singer = in.singerVenuePageOpen;
+    const bool fx = showsSmartFx (in.page), eq = in.page == MixerPage::backingEq, singer = showsSingerSetup (in.page);
+    const bool libraryOpen = in.page == MixerPage::vocalProfileLibrary;
 
     // Views
     r.mixerPage = ! fx && ! eq && ! singer;
-    r.singerView = singer && ! eq && ! fx && ! (kind == 0 && in.vocalProfileLibraryOpen);
-    r.libraryView = singer && ! eq && ! fx && kind == 0 && in.vocalProfileLibraryOpen;
+    r.singerView = singer && ! eq && ! fx && ! (kind == 0 && libraryOpen);
+    r.libraryView = singer && ! eq && ! fx && kind == 0 && libraryOpen;
     r.rackView = mixer && fx && ! eq && ! singer;
     r.eqPage = eq;
     r.advancedEq = eq && in.advancedEqOpen;

@@ -2,20 +2,21 @@
 
 #include "common/JuceHeaders.h"
 #include "mixerui/MixerWindowLayout.h"
+#include "mixersession/MixerPage.h"
 
 #include <array>
 #include <bitset>
 
 // Which page controls of the mixer setup window are shown, how the tabs look and what the smart
-// vocal buttons say, for one set of page flags and one mixer kind. Plain values in and out: no
+// vocal buttons say, for one page and one mixer kind. Plain values in and out: no
 // window, no allocation; the window applies the result (setVisible on every governed control,
 // the tab colours, the texts) and carries out the actions it asks for.
 
 struct MixerVisibilityInput
 {
     int mixerKind = 0;                      // 0 none, 1 XR/MR, 2 FLOW 8; limited to 0..2
-    bool smartFxPageOpen = false, backingEqPageOpen = false, singerVenuePageOpen = false;
-    bool advancedEqOpen = false, vocalProfileLibraryOpen = false;
+    MixerPage page = MixerPage::mixer;
+    bool advancedEqOpen = false;            // the SMART BACKING EQ page's ADVANCED TWEAKS view
     bool parallelRouting = false;           // ROUTING has id 2
     bool advancedFxEditorOpen = false;
     bool advancedFxWindowVisible = false;   // the Advanced FX window exists and is visible
@@ -27,10 +28,10 @@ enum class MixerTab : int { mixer, singerSetup, smartFx, backingEq, count };
 
 struct MixerVisibility
 {
-    // The views the page flags and the kind make.
+    // The views the page and the kind make.
     bool mixerPage = false, singerView = false, libraryView = false, rackView = false;
     bool eqPage = false, advancedEq = false;
-    // The singer panel on the SMART FX page (both page flags, a mixer kind): shows what the
+    // The singer panel on the SMART FX page (with a mixer kind): shows what the
     // layout places there, so the one-click run's instructions are seen.
     bool singerPanelOnSmartFx = false;
 

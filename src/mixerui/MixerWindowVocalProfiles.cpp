@@ -1,6 +1,7 @@
 // The vocal profile library in the window: its rows, naming and storing a fingerprint,
 // rename, delete, who sings in the song, the status line, and importing an a cappella file.
 #include "mixerui/ExternalMixerSetupWindow.h"
+#include "mixerui/PerformanceEqPanel.h"
 #include "mixerui/MixerWindowLook.h"
 #include "mixersession/VocalProfileLibrary.h"
 
@@ -60,7 +61,7 @@ void ExternalMixerSetupWindow::refreshVocalProfileLibrary()
 int ExternalMixerSetupWindow::vocalProfileSlotForCapture() const
 {
     return vocallibrary::slotForCapture (session.working, getMixerKindIndex(), state.selectedLibraryProfile,
-                                         session.working.singerVenuePageOpen && ! state.backingEqPageOpen);
+                                         showsSingerSetup (session.getPage()));
 }
 
 void ExternalMixerSetupWindow::saveCapturedVocalProfile (const DazodVoiceBandProfile& low, const DazodVoiceBandProfile& mid,
@@ -123,7 +124,7 @@ void ExternalMixerSetupWindow::storeVocalProfileInLibrary (int slot, const Dazod
     updateVocalProfileStatus();
     if (kind == 0)
         refreshVocalProfileLibrary();
-    updatePerformanceEqPanel();
+    backingEqPage.refresh();
 
     if (state.callbacks.commitSongState != nullptr)
     {
@@ -200,7 +201,7 @@ void ExternalMixerSetupWindow::removeVocalProfileFromLibrary (int slot, const ju
     const auto result = commitLibraryChange();
     refreshVocalProfileLibrary();
     updateVocalProfileStatus();
-    updatePerformanceEqPanel();
+    backingEqPage.refresh();
     showLibraryCommitFailure (result);
 }
 
@@ -217,7 +218,7 @@ void ExternalMixerSetupWindow::setEqVocalProfileSelection (int slot, bool ticked
     }
     const auto result = commitLibraryChange();
     refreshVocalProfileLibrary();
-    updatePerformanceEqPanel();
+    backingEqPage.refresh();
     showLibraryCommitFailure (result);
 }
 
@@ -243,7 +244,7 @@ void ExternalMixerSetupWindow::updateVocalProfileStatus()
 {
     const int kind = getMixerKindIndex();
     const DazodSingerProfile* flowProfile = kind == 2 ? singerProfileForSlot (juce::jlimit (1, 7, session.working.selectedSingerSlot)) : nullptr;
-    vocalProfileStatusLabel.setText (vocallibrary::statusText (session.working, kind, state.backingEqPageOpen, flowProfile),
+    vocalProfileStatusLabel.setText (vocallibrary::statusText (session.working, kind, session.getPage() == MixerPage::backingEq, flowProfile),
                                      juce::dontSendNotification);
 }
 
@@ -307,4 +308,18 @@ void ExternalMixerSetupWindow::handleAcappellaProfile (const juce::Result& resul
         saveCapturedVocalProfile (profile, profile, profile, profile, state.acappellaFile.getFileNameWithoutExtension(),
                                   "A CAPPELLA VOCAL PROFILE IMPORTED");
     updateMixerKindEnablement();
+}
+
+//==============================================================================
+void ExternalMixerSetupWindow::eqVocalParticipantToggled (int row)
+{
+    if (state.refreshingControls || ! juce::isPositiveAndBelow (row, (int) libraryTicks.size()))
+        return;
+    state.selectedLibraryProfile = row + 1;
+    setEqVocalProfileSelection (row + 1, libraryTicks[(size_t) row].getToggleState());
+}
+
+juce::String ExternalMixerSetupWindow::describeEqVocals() const
+{
+    return eq_panel::describeEqVocals (session.working.song, session.working.settings, getMixerKindIndex());
 }

@@ -10,7 +10,7 @@
 bool ExternalMixerSetupWindow::startVoiceCaptureAdmitted()
 {
     const int kind = getMixerKindIndex();
-    const bool singerPage = session.working.singerVenuePageOpen && ! state.smartFxPageOpen && ! state.backingEqPageOpen;
+    const bool singerPage = showsSingerPageAlone (session.getPage());
     if (! (kind == 2 || (kind == 0 && singerPage)))
         return false;
     if (state.voiceCaptureRunning || state.acappellaAnalysisRunning)
@@ -231,11 +231,11 @@ void ExternalMixerSetupWindow::finishVoiceProfileCapture (const VoiceRtaCapture:
     updateVocalProfileStatus();
 
     juce::Result committed = juce::Result::ok();
-    const bool singerPage = w.singerVenuePageOpen && ! state.smartFxPageOpen && ! state.backingEqPageOpen;
+    const bool singerPage = showsSingerPageAlone (session.getPage());
     if (singerPage && state.callbacks.commitSongState != nullptr)
         committed = commitWithSend (false);
 
-    updatePerformanceEqPanel();
+    backingEqPage.refresh();
     if (committed.failed())
         showVocalStatus ("VOICE PROFILE CAPTURED but could not be saved: " + committed.getErrorMessage(), failure);
     else

@@ -83,7 +83,7 @@ MixerControlValues ExternalMixerSetupWindow::readControlValues() const
 
 DazodExternalMixerGlobalSettings ExternalMixerSetupWindow::collectGlobalSettings()
 {
-    if (getMixerKindIndex() == 1 && session.working.singerVenuePageOpen)
+    if (getMixerKindIndex() == 1 && showsSingerSetup (session.getPage()))
         storeSingerSetup (false);
     return ::collectGlobalSettings (session.working, readControlValues());
 }
@@ -96,26 +96,6 @@ DazodExternalMixerSongState ExternalMixerSetupWindow::getSongState()
 DazodExternalMixerSongState ExternalMixerSetupWindow::collectSongState (DazodExternalMixerKind kind)
 {
     return ::collectSongState (session.working, readControlValues(), kind);
-}
-
-void ExternalMixerSetupWindow::commitWorkingState()
-{
-    if (state.callbacks.commitSongState == nullptr)
-        return;
-
-    const auto result = commitWithSend (false);
-    if (result.failed())
-    {
-        performanceEqStatusLabel.setText (result.getErrorMessage(), juce::dontSendNotification);
-        performanceEqStatusLabel.setColour (juce::Label::textColourId, juce::Colour (0xffff4d5a));
-    }
-}
-
-void ExternalMixerSetupWindow::usePerformanceEqToggled()
-{
-    session.working.song.performanceEq.enabled = usePerformanceEqToggle.getToggleState();
-    commitWorkingState();
-    updatePerformanceEqPanel();
 }
 
 DazodSmartVocalDynamicsState ExternalMixerSetupWindow::collectVocalDynamicsState() const

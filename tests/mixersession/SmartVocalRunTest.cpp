@@ -301,3 +301,51 @@ TEST (SmartVocalRun, AnIncompleteAnalysisEndsTheRunWithWhyAndTheNextStartAsksAga
     EXPECT_TRUE (host.song.fxSlots[0].designedForTrack);
     EXPECT_TRUE (session.analysisFailure.isEmpty());
 }
+
+// A singer set-up still to do sends the user to its page: the run opens it in the session, and
+// whoever shows the session hears of the change.
+TEST (SmartVocalRun, AnUnfinishedSingerSetUpOpensItsPageInTheSession)
+{
+    struct PageWatch final : MixerSession::Listener
+    {
+        void sessionChanged (MixerSession::Change what) override { changes += what == MixerSession::Change::page ? 1 : 0; }
+        int changes = 0;
+    };
+
+    auto noSinger = readySinger();
+    noSinger.defaultSingerConfigured = false;
+    noSinger.singers[0] = DazodSingerProfile();
+    auto noMixerSetUp = readySinger();
+    noMixerSetUp.singers[0].mixerSetupConfigured = false;
+
+    struct Case { const char* name; DazodExternalMixerGlobalSettings settings; MixerPage page; SmartVocalRun::PageToOpen toOpen; };
+    const Case cases[] = {
+        { "no default singer", noSinger, MixerPage::singerSetup, SmartVocalRun::PageToOpen::singerSetup },
+        { "a default singer without its mixer set-up", noMixerSetUp, MixerPage::singerOnSmartFx,
+          SmartVocalRun::PageToOpen::singerSetupFromSmartFx },
+        { "a complete default singer", readySinger(), MixerPage::smartFx, SmartVocalRun::PageToOpen::none },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RecordingHost host;
+        MixerSession::Opening opening;
+        opening.song = freshSong (DazodExternalMixerKind::xair);
+        opening.settings = c.settings;
+        opening.sourceNames = { "Backing Track" };
+        MixerSession session (opening, &host);
+        EXPECT_EQ (session.getPage(), MixerPage::mixer);
+        session.setPage (MixerPage::smartFx);
+
+        PageWatch watch;
+        session.addListener (&watch);
+        SmartVocalRun run (session);
+        const auto r = run.start();
+        session.removeListener (&watch);
+
+        EXPECT_EQ (r.page, c.toOpen);
+        EXPECT_EQ (session.getPage(), c.page);
+        EXPECT_EQ (watch.changes, c.toOpen == SmartVocalRun::PageToOpen::none ? 0 : 1);
+        EXPECT_EQ (host.commits, 0);
+    }
+}

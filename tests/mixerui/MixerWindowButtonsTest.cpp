@@ -166,13 +166,13 @@ TEST (MixerWindowButtons, TheTabsSwitchPagesAndLeavingTheSingerPageOnXrStoresThe
     auto window = rig.make (richSong (DazodExternalMixerKind::xair));
 
     click (*window, MixerControl::tabSingerSetup);
-    EXPECT_TRUE (window->getSession().working.singerVenuePageOpen);
+    EXPECT_TRUE (showsSingerSetup (window->getSession().getPage()));
     EXPECT_TRUE (window->getControl (MixerControl::venueHeading)->isVisible());
     EXPECT_FALSE (window->getControl (MixerControl::stripViewport)->isVisible());
 
     click (*window, MixerControl::tabBackingEq);
-    EXPECT_FALSE (window->getSession().working.singerVenuePageOpen);
-    EXPECT_TRUE (window->getState().backingEqPageOpen);
+    EXPECT_FALSE (showsSingerSetup (window->getSession().getPage()));
+    EXPECT_TRUE ((window->getSession().getPage() == MixerPage::backingEq));
     // The singer shown on the page was stored as a set-up singer and the default one.
     const auto& settings = window->getSession().working.settings;
     EXPECT_TRUE (settings.defaultSingerConfigured);
@@ -180,7 +180,7 @@ TEST (MixerWindowButtons, TheTabsSwitchPagesAndLeavingTheSingerPageOnXrStoresThe
     EXPECT_GE (rig.commits, 1);
 
     click (*window, MixerControl::tabMixer);
-    EXPECT_FALSE (window->getState().backingEqPageOpen || window->getState().smartFxPageOpen);
+    EXPECT_FALSE ((window->getSession().getPage() == MixerPage::backingEq) || showsSmartFx (window->getSession().getPage()));
     EXPECT_TRUE (window->getControl (MixerControl::stripViewport)->isVisible());
 }
 
@@ -305,16 +305,16 @@ TEST (MixerWindowButtons, RowsWhoseButtonsWaitForTheirPagesAlreadyDoWhatTheirRow
     auto window = rig.make (song);
     auto& advanced = *static_cast<juce::Button*> (window->getControl (MixerControl::advancedTweaksButton));
 
-    window->buttonClicked (&advanced);
-    EXPECT_TRUE (window->getState().advancedEqOpen);
-    EXPECT_EQ (window->getState().eqGraphLayer, 4);
-    window->buttonClicked (&advanced);
-    EXPECT_FALSE (window->getState().advancedEqOpen);
-    EXPECT_EQ (window->getState().eqGraphLayer, 0);
-    EXPECT_FALSE (window->getState().eqGraphDragging);
+    runClickHandler (*window, advanced);
+    EXPECT_TRUE (window->getBackingEqPage().getState().advancedEqOpen);
+    EXPECT_EQ (window->getBackingEqPage().getState().eqGraphLayer, 4);
+    runClickHandler (*window, advanced);
+    EXPECT_FALSE (window->getBackingEqPage().getState().advancedEqOpen);
+    EXPECT_EQ (window->getBackingEqPage().getState().eqGraphLayer, 0);
+    EXPECT_FALSE (window->getBackingEqPage().getState().eqGraphDragging);
 
     // PROCESS PLAYLIST without the host's playlist run opens nothing.
-    window->buttonClicked (static_cast<juce::Button*> (window->getControl (MixerControl::processPlaylistButton)));
+    runClickHandler (*window, *static_cast<juce::Button*> (window->getControl (MixerControl::processPlaylistButton)));
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
 }
 

@@ -40,7 +40,16 @@ DazodExternalMixerAnalysis analysis()
 template <typename T>
 T& control (ExternalMixerSetupWindow& w, MixerControl c) { return *static_cast<T*> (w.getControl (c)); }
 
-void press (ExternalMixerSetupWindow& w, MixerControl c) { w.buttonClicked (&control<juce::Button> (w, c)); }
+// Runs the button's handler at once: the window's listener for the frame's buttons, the
+// button's own handler for the page's.
+void press (ExternalMixerSetupWindow& w, MixerControl c)
+{
+    auto& button = control<juce::Button> (w, c);
+    if (button.getParentComponent() == &w)
+        w.buttonClicked (&button);
+    else if (button.onClick != nullptr)
+        button.onClick();
+}
 
 juce::MouseEvent mouseAt (ExternalMixerSetupWindow& w, juce::Point<float> p)
 {
@@ -99,7 +108,7 @@ TEST (MixerWindowScreenshot, PerformanceEqPageUndesignedInEachModeAndTheTouchTri
         const auto& eq = window.getSession().working.song.performanceEq;
         ASSERT_TRUE (eq.designed) << mode;
         EXPECT_EQ ((int) eq.mode, mode);
-        EXPECT_EQ (window.getState().eqGraphLayer, 0);
+        EXPECT_EQ (window.getBackingEqPage().getState().eqGraphLayer, 0);
         shoot ("mode-" + juce::String (mode));
     }
 
@@ -107,10 +116,11 @@ TEST (MixerWindowScreenshot, PerformanceEqPageUndesignedInEachModeAndTheTouchTri
     const auto& eq = window.getSession().working.song.performanceEq;
     const auto geometry = eq_panel::graphGeometry (window.getLayout().eqGraph, eq_panel::displayScaleDb (eq_panel::computeLayerValues (eq)));
     const juce::Point<float> at (geometry.xForFrequency (2500.0), geometry.plot.getCentreY());
-    window.mouseDown (mouseAt (window, at));
-    window.mouseDrag (mouseAt (window, at.translated (0.0f, -25.0f)));
-    window.mouseUp (mouseAt (window, at.translated (0.0f, -25.0f)));
-    EXPECT_EQ (window.getState().eqGraphSelectedPoint, 4);
+    auto& page = window.getBackingEqPage();
+    page.mouseDown (mouseAt (window, at));
+    page.mouseDrag (mouseAt (window, at.translated (0.0f, -25.0f)));
+    page.mouseUp (mouseAt (window, at.translated (0.0f, -25.0f)));
+    EXPECT_EQ (window.getBackingEqPage().getState().eqGraphSelectedPoint, 4);
     EXPECT_GT (eq.touchTrim[4], 0.0f);
     shoot ("touch-trim");
 }

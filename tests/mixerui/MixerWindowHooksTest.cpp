@@ -146,7 +146,7 @@ TEST (MixerWindowHooks, ResetAndModeChangeAndTheDismissedPlaylistMenu)
     pressButton (*window, MixerControl::processPlaylistButton);
     juce::PopupMenu::dismissAllActiveMenus();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    EXPECT_FALSE (window->getState().playlistEqProcessing);
+    EXPECT_FALSE (window->getBackingEqPage().getState().playlistEqProcessing);
     EXPECT_TRUE (rig.playlistRuns.empty());
 }
 
@@ -427,11 +427,11 @@ TEST (MixerWindowHooks, LibraryViewOpensOnlyWithoutAMixerAndBackReturns)
     auto window = rig.make (songOf (DazodExternalMixerKind::none));
     pressButton (*window, MixerControl::tabSingerSetup);
     pressButton (*window, MixerControl::openLibraryButton);
-    EXPECT_TRUE (window->getState().vocalProfileLibraryOpen);
+    EXPECT_TRUE ((window->getSession().getPage() == MixerPage::vocalProfileLibrary));
     EXPECT_TRUE (window->getControl (MixerControl::backToSingerButton)->isVisible());
     EXPECT_FALSE (window->getControl (MixerControl::useLiveSpaceToggle)->isVisible());
     pressButton (*window, MixerControl::backToSingerButton);
-    EXPECT_FALSE (window->getState().vocalProfileLibraryOpen);
+    EXPECT_FALSE ((window->getSession().getPage() == MixerPage::vocalProfileLibrary));
     EXPECT_TRUE (window->getControl (MixerControl::useLiveSpaceToggle)->isVisible());
 
     pressButton (*window, MixerControl::newProfileButton);
@@ -443,7 +443,7 @@ TEST (MixerWindowHooks, LibraryViewOpensOnlyWithoutAMixerAndBackReturns)
     auto mixerWindow = xr.make (songOf (DazodExternalMixerKind::xair));
     pressButton (*mixerWindow, MixerControl::tabSingerSetup);
     pressButton (*mixerWindow, MixerControl::openLibraryButton);
-    EXPECT_FALSE (mixerWindow->getState().vocalProfileLibraryOpen);
+    EXPECT_FALSE ((mixerWindow->getSession().getPage() == MixerPage::vocalProfileLibrary));
 }
 
 //==============================================================================

@@ -103,12 +103,11 @@ TEST_F (MixerWindowOnScreen, TheMenuOpensTheWindowForTheSelectedSongInItsDialog)
     EXPECT_EQ (window->getHeight(), 760);
 
     // The selected song's copies: its one source, its loudness in the seed, no batch.
-    const auto& state = window->getState();
     const auto& session = window->getSession();
     EXPECT_EQ (session.sourceNames, juce::StringArray ("Song B"));
     EXPECT_FALSE (session.working.multitrack);
     EXPECT_EQ (session.analysis.mediaSignature, SmartVocalHost::makeSeedAnalysis (main.getPlaylist()[1]).mediaSignature);
-    EXPECT_FALSE (state.smartFxPageOpen);
+    EXPECT_EQ (session.getPage(), MixerPage::mixer);
     EXPECT_TRUE (window->isTimerRunning());
 
     // Asked again, the open window is raised; no second one is built.
@@ -341,13 +340,13 @@ TEST_F (MixerWindowOnScreen, ARequestForTheSmartFxPageOpensTheNextWindowThereOnc
     host.requestSmartFxPage();
     auto* window = openFromMenu();
     ASSERT_NE (window, nullptr);
-    EXPECT_TRUE (window->getState().smartFxPageOpen);
+    EXPECT_TRUE (showsSmartFx (window->getSession().getPage()));
     EXPECT_FALSE (host.isSmartFxPageRequested());
 
     main.getWindows().closeMixerWindow();
     window = openFromMenu();
     ASSERT_NE (window, nullptr);
-    EXPECT_FALSE (window->getState().smartFxPageOpen);
+    EXPECT_FALSE (showsSmartFx (window->getSession().getPage()));
 }
 
 namespace

@@ -32,10 +32,9 @@ MixerLayoutInput inputFor (Page page, int kind, int width = 1280, int height = 7
     in.height = height;
     in.mixerKind = kind;
     in.numStrips = 3;
-    in.smartFxPageOpen = page == Page::smartVocal || page == Page::smartVocalSinger;
-    in.singerVenuePageOpen = page == Page::smartVocalSinger || page == Page::singer || page == Page::library;
-    in.vocalProfileLibraryOpen = page == Page::library;
-    in.backingEqPageOpen = page == Page::eq || page == Page::advancedEq;
+    const MixerPage pages[] = { MixerPage::mixer, MixerPage::smartFx, MixerPage::singerOnSmartFx, MixerPage::singerSetup,
+                                MixerPage::vocalProfileLibrary, MixerPage::backingEq, MixerPage::backingEq };
+    in.page = pages[(int) page];
     in.advancedEqOpen = page == Page::advancedEq;
     return in;
 }

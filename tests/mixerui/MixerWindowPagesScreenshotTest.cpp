@@ -71,7 +71,11 @@ void clickEvenIfNotAvailableYet (ExternalMixerSetupWindow& w, MixerControl c)
         click (w, c);
         return;
     }
-    w.buttonClicked (&buttonOf (w, c));
+    auto& button = buttonOf (w, c);
+    if (button.getParentComponent() == &w)
+        w.buttonClicked (&button);
+    else if (button.onClick != nullptr)
+        button.onClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 }
 
@@ -148,7 +152,6 @@ const char* pictureName (Page p)
 void checkPage (const ExternalMixerSetupWindow& w, Page page, int kind, const juce::String& where)
 {
     const bool wide = w.getWidth() >= w.getHeight();
-    const auto& state = w.getState();
     expectSeenControlsInsideAndApart (w, where);
     expectTogglesReadable (w, where);
 
@@ -162,7 +165,7 @@ void checkPage (const ExternalMixerSetupWindow& w, Page page, int kind, const ju
             break;
 
         case Page::singer:
-            EXPECT_TRUE (w.getSession().working.singerVenuePageOpen) << where;
+            EXPECT_TRUE (showsSingerSetup (w.getSession().getPage())) << where;
             EXPECT_TRUE (tabActive (w, C::tabSingerSetup)) << where;
             EXPECT_FALSE (tabActive (w, C::tabMixer)) << where;
             expectSeen (w, { C::singerSetupHeading, C::createProfileButton, C::importAcappellaButton, C::venueHeading,
@@ -205,7 +208,7 @@ void checkPage (const ExternalMixerSetupWindow& w, Page page, int kind, const ju
             break;
 
         case Page::library:
-            EXPECT_TRUE (state.vocalProfileLibraryOpen) << where;
+            EXPECT_EQ (w.getSession().getPage(), MixerPage::vocalProfileLibrary) << where;
             expectSeen (w, { C::tabMixer, C::tabSingerSetup, C::libraryHeading, C::libraryViewport, C::backToSingerButton,
                              C::newProfileButton, C::renameProfileButton, C::deleteProfileButton, C::libraryStatusLabel },
                         true, where);
@@ -221,13 +224,13 @@ void checkPage (const ExternalMixerSetupWindow& w, Page page, int kind, const ju
             {
                 // No rack without a mixer: the greyed tab ignores the click.
                 EXPECT_FALSE (buttonOf (w, C::tabSmartFx).isEnabled()) << where;
-                EXPECT_FALSE (state.smartFxPageOpen) << where;
+                EXPECT_FALSE (showsSmartFx (w.getSession().getPage())) << where;
                 EXPECT_TRUE (tabActive (w, C::tabMixer)) << where;
                 expectSeen (w, { C::stripViewport }, true, where);
                 expectSeen (w, { C::rackHeading, C::slotChoice1, C::designRackButton, C::venueHeading }, false, where);
                 break;
             }
-            EXPECT_TRUE (state.smartFxPageOpen) << where;
+            EXPECT_TRUE (showsSmartFx (w.getSession().getPage())) << where;
             EXPECT_TRUE (tabActive (w, C::tabSmartFx)) << where;
             expectSeen (w, { C::rackHeading, C::recallGlobalRackToggle, C::useGlobalRackToggle, C::slotTitle1,
                              C::slotChoice1, C::slotStatus1, C::slotChoice2, C::advancedFxButton, C::viewFxSummaryButton,
@@ -252,7 +255,7 @@ void checkPage (const ExternalMixerSetupWindow& w, Page page, int kind, const ju
 
         case Page::backingEq:
         {
-            EXPECT_TRUE (state.backingEqPageOpen) << where;
+            EXPECT_EQ (w.getSession().getPage(), MixerPage::backingEq) << where;
             EXPECT_TRUE (tabActive (w, C::tabBackingEq)) << where;
             expectSeen (w, { C::eqHeading, C::eqDescription, C::usePerformanceEqToggle, C::eqModeBox, C::eqReadiness1,
                              C::performanceEqStatusLabel, C::processSelectedSongButton, C::processPlaylistButton,
@@ -272,7 +275,7 @@ void checkPage (const ExternalMixerSetupWindow& w, Page page, int kind, const ju
 
         case Page::advancedEq:
         {
-            EXPECT_TRUE (state.advancedEqOpen) << where;
+            EXPECT_TRUE (w.getBackingEqPage().getState().advancedEqOpen) << where;
             // Only ADVANCED TWEAKS and the footer stand around the graph: no header, no tabs.
             const std::vector<std::string> expected { "advancedTweaksButton", "saveCloseButton", "sendSongButton",
                                                       "cancelButton" };
@@ -371,7 +374,7 @@ TEST (MixerWindowScreenshot, EveryPageForEachKindAtTwoSizes)
 
         // ADVANCED TWEAKS again brings the page back with its tabs.
         clickEvenIfNotAvailableYet (w, C::advancedTweaksButton);
-        EXPECT_FALSE (w.getState().advancedEqOpen) << k.name;
+        EXPECT_FALSE (w.getBackingEqPage().getState().advancedEqOpen) << k.name;
         expectSeen (w, { C::tabMixer, C::eqGraphCaption, C::processSelectedSongButton }, true, k.name);
 
         main.getWindows().closeMixerWindow();

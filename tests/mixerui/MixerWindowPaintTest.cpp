@@ -42,14 +42,15 @@ TEST (MixerWindowPaint, TheFramePanelsTheirSizesAndTheAdvancedEqViewWithoutAHead
 
 TEST (MixerWindowPaint, WhichPagesDrawTheirSectionPanels)
 {
-    struct Case { bool singer, smartFx, backingEq, mixer, shown; };
-    for (const auto& c : { Case { true, false, false, false, true }, Case { true, false, false, true, true },
-                           Case { false, true, false, true, true }, Case { false, true, false, false, false },
-                           Case { true, true, false, true, true }, Case { true, true, false, false, false },
-                           Case { false, false, true, true, false }, Case { true, false, true, true, false },
-                           Case { false, false, false, true, false } })
-        EXPECT_EQ (MixerWindowLook::pageShowsSectionPanels (c.singer, c.smartFx, c.backingEq, c.mixer), c.shown)
-            << c.singer << c.smartFx << c.backingEq << c.mixer;
+    using P = MixerPage;
+    struct Case { P page; bool mixer, shown; };
+    for (const auto& c : { Case { P::singerSetup, false, true }, Case { P::singerSetup, true, true },
+                           Case { P::vocalProfileLibrary, false, true },
+                           Case { P::smartFx, true, true }, Case { P::smartFx, false, false },
+                           Case { P::singerOnSmartFx, true, true }, Case { P::singerOnSmartFx, false, false },
+                           Case { P::backingEq, true, false }, Case { P::backingEq, false, false },
+                           Case { P::mixer, true, false } })
+        EXPECT_EQ (MixerWindowLook::pageShowsSectionPanels (c.page, c.mixer), c.shown) << (int) c.page << c.mixer;
 }
 
 TEST (MixerWindowPaint, TheSingerPagesSectionsAreDrawnOnTheirPanels)

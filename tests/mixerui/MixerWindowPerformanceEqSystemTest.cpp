@@ -111,7 +111,7 @@ TEST (MixerWindowPerformanceEqSystem, TheDesignsOfTheSelectedSongAndOfThePlaylis
     // PROCESS SELECTED SONG: designed, stored in the song, and the playing song's filter follows.
     window->buttonClicked (&control<juce::Button> (*window, MixerControl::tabBackingEq));
     control<juce::Slider> (*window, MixerControl::eqStrengthSlider).setValue (70.0, juce::sendNotificationSync);
-    window->buttonClicked (&control<juce::Button> (*window, MixerControl::processSelectedSongButton));
+    runClickHandler (*window, control<juce::Button> (*window, MixerControl::processSelectedSongButton));
 
     const auto& stored = *rig.at (0).performanceEq;
     ASSERT_TRUE (stored.designed);
@@ -123,11 +123,11 @@ TEST (MixerWindowPerformanceEqSystem, TheDesignsOfTheSelectedSongAndOfThePlaylis
     // PROCESS PLAYLIST, reprocess all with another strength: both songs are designed in the
     // background and the playing one's filter takes its new design.
     control<juce::Slider> (*window, MixerControl::eqStrengthSlider).setValue (40.0, juce::sendNotificationSync);
-    window->buttonClicked (&control<juce::Button> (*window, MixerControl::processPlaylistButton));
+    runClickHandler (*window, control<juce::Button> (*window, MixerControl::processPlaylistButton));
     ASSERT_TRUE (chooseFromOpenMenu (2));
     const auto& status = control<juce::Label> (*window, MixerControl::performanceEqStatusLabel);
     ASSERT_TRUE (pumpMessagesUntil ([&] { return status.getText().startsWith ("Playlist"); }, 120000)) << status.getText();
-    EXPECT_FALSE (window->getState().playlistEqProcessing);
+    EXPECT_FALSE (window->getBackingEqPage().getState().playlistEqProcessing);
 
     EXPECT_EQ (status.getText(), "Playlist reprocessed: 2 / 2 songs");
     for (int row = 0; row < 2; ++row)

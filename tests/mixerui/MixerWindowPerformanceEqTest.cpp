@@ -59,7 +59,7 @@ T& control (ExternalMixerSetupWindow& w, MixerControl c) { return *static_cast<T
 
 void press (ExternalMixerSetupWindow& w, MixerControl c)
 {
-    w.buttonClicked (&control<juce::Button> (w, c));
+    runClickHandler (w, control<juce::Button> (w, c));
 }
 
 juce::String textOf (ExternalMixerSetupWindow& w, MixerControl c) { return control<juce::Label> (w, c).getText(); }
@@ -200,13 +200,13 @@ TEST (MixerWindowPerformanceEq, WithoutATonalMapTheButtonWaitsForOneAnalysis)
     rig.commits = 0;
 
     press (*window, MixerControl::processSelectedSongButton);
-    EXPECT_TRUE (window->getState().pendingEqOptimise);
+    EXPECT_TRUE (window->getBackingEqPage().getState().pendingEqOptimise);
     ASSERT_EQ (rig.analysisRequests.size(), 1u);
     EXPECT_EQ (textOf (*window, MixerControl::eqReadiness1), "Backing Analysis: analysing...");
 
     // While it is on its way a second press only keeps the mark.
     press (*window, MixerControl::processSelectedSongButton);
-    EXPECT_TRUE (window->getState().pendingEqOptimise);
+    EXPECT_TRUE (window->getBackingEqPage().getState().pendingEqOptimise);
     EXPECT_EQ (rig.analysisRequests.size(), 1u);
     EXPECT_EQ (rig.commits, 0);
     EXPECT_FALSE (window->getSession().working.song.performanceEq.designed);
@@ -216,7 +216,7 @@ TEST (MixerWindowPerformanceEq, WithoutATonalMapTheButtonWaitsForOneAnalysis)
     auto alone = bare.make (songOf (DazodExternalMixerKind::none), DazodExternalMixerAnalysis(), false);
     openEqPage (*alone, false);
     press (*alone, MixerControl::processSelectedSongButton);
-    EXPECT_FALSE (alone->getState().pendingEqOptimise);
+    EXPECT_FALSE (alone->getBackingEqPage().getState().pendingEqOptimise);
     EXPECT_EQ (textOf (*alone, MixerControl::performanceEqStatusLabel), "Backing analysis is unavailable for this song.");
 }
 
@@ -228,7 +228,7 @@ TEST (MixerWindowPerformanceEq, APressOnTheGraphPicksTheNearestFinalPointAndADra
     press (*window, MixerControl::processSelectedSongButton);
     openEqPage (*window, true);
     press (*window, MixerControl::eqLayerBacking);
-    ASSERT_EQ (window->getState().eqGraphLayer, 1);
+    ASSERT_EQ (window->getBackingEqPage().getState().eqGraphLayer, 1);
     rig.commits = 0;
 
     const auto& eq = window->getSession().working.song.performanceEq;
@@ -236,33 +236,36 @@ TEST (MixerWindowPerformanceEq, APressOnTheGraphPicksTheNearestFinalPointAndADra
     ASSERT_FALSE (graph.isEmpty());
     const auto geometry = eq_panel::graphGeometry (graph, eq_panel::displayScaleDb (eq_panel::computeLayerValues (eq)));
     const juce::Point<float> at (geometry.xForFrequency (1000.0) + 3.0f, geometry.plot.getCentreY());
+    // The page takes the mouse on its graph; in the window's margin it lets it through.
+    EXPECT_TRUE (window->getBackingEqPage().hitTest (at.toInt().x, at.toInt().y));
+    EXPECT_FALSE (window->getBackingEqPage().hitTest (2, 2));
 
-    window->mouseDown (mouseAt (*window, at));
-    EXPECT_EQ (window->getState().eqGraphLayer, 4) << "a press shows the FINAL points";
-    EXPECT_EQ (window->getState().eqGraphSelectedPoint, 3);
+    window->getBackingEqPage().mouseDown (mouseAt (*window, at));
+    EXPECT_EQ (window->getBackingEqPage().getState().eqGraphLayer, 4) << "a press shows the FINAL points";
+    EXPECT_EQ (window->getBackingEqPage().getState().eqGraphSelectedPoint, 3);
     EXPECT_EQ (control<juce::Button> (*window, MixerControl::eqLayerFinal).findColour (juce::TextButton::buttonColourId),
                juce::Colour (0xff17653f));
 
     const float pixelsPerDb = std::max (geometry.plot.getHeight() / (2.0f * geometry.scaleDb), 1.0f);
-    window->mouseDrag (mouseAt (*window, at.translated (0.0f, -1.5f * pixelsPerDb)));
+    window->getBackingEqPage().mouseDrag (mouseAt (*window, at.translated (0.0f, -1.5f * pixelsPerDb)));
     EXPECT_NEAR (eq.touchTrim[3], 1.5f, 1.0e-4f);
-    window->mouseDrag (mouseAt (*window, at.translated (0.0f, -10.0f * pixelsPerDb)));
+    window->getBackingEqPage().mouseDrag (mouseAt (*window, at.translated (0.0f, -10.0f * pixelsPerDb)));
     EXPECT_FLOAT_EQ (eq.touchTrim[3], 3.0f) << "limited to 3 dB";
     EXPECT_EQ (rig.commits, 0) << "nothing is committed during the drag";
 
-    window->mouseUp (mouseAt (*window, at));
+    window->getBackingEqPage().mouseUp (mouseAt (*window, at));
     EXPECT_EQ (rig.commits, 1);
     EXPECT_FLOAT_EQ (rig.committed.performanceEq.touchTrim[3], 3.0f);
-    EXPECT_FALSE (window->getState().eqGraphDragging);
+    EXPECT_FALSE (window->getBackingEqPage().getState().eqGraphDragging);
     EXPECT_NEAR (computePerformanceEqGains (eq)[3], juce::jlimit (-6.0f, 6.0f, eq.track[3] + 3.0f), 1.0e-4f);
 
     // A release without a drag, and a press outside the advanced view, do nothing.
-    window->mouseUp (mouseAt (*window, at));
+    window->getBackingEqPage().mouseUp (mouseAt (*window, at));
     EXPECT_EQ (rig.commits, 1);
     openEqPage (*window, true);   // closes the advanced view
-    window->mouseDown (mouseAt (*window, at));
-    window->mouseDrag (mouseAt (*window, at.translated (0.0f, 40.0f)));
-    window->mouseUp (mouseAt (*window, at));
+    window->getBackingEqPage().mouseDown (mouseAt (*window, at));
+    window->getBackingEqPage().mouseDrag (mouseAt (*window, at.translated (0.0f, 40.0f)));
+    window->getBackingEqPage().mouseUp (mouseAt (*window, at));
     EXPECT_EQ (rig.commits, 1);
     EXPECT_FLOAT_EQ (eq.touchTrim[3], 3.0f);
 }
@@ -354,14 +357,14 @@ TEST (MixerWindowPerformanceEq, ThePlaylistRunsOutcomeStaysVisibleAfterThePanelR
         ASSERT_TRUE (chooseFromOpenMenu (c.choice));
         ASSERT_TRUE (pumpMessagesUntil ([&rig] { return rig.playlistReceiver != nullptr; }));
         EXPECT_EQ (rig.runOnlyNew(), c.choice == 1);
-        EXPECT_TRUE (window->getState().playlistEqProcessing);
+        EXPECT_TRUE (window->getBackingEqPage().getState().playlistEqProcessing);
         EXPECT_EQ (textOf (*window, MixerControl::performanceEqStatusLabel), "Optimising playlist...");
         EXPECT_FALSE (control<juce::Button> (*window, MixerControl::processSelectedSongButton).isEnabled());
         EXPECT_FALSE (control<juce::Button> (*window, MixerControl::processPlaylistButton).isEnabled());
 
         rig.playlistReceiver (c.outcome);
 
-        EXPECT_FALSE (window->getState().playlistEqProcessing);
+        EXPECT_FALSE (window->getBackingEqPage().getState().playlistEqProcessing);
         const auto& status = control<juce::Label> (*window, MixerControl::performanceEqStatusLabel);
         EXPECT_EQ (status.getText(), c.expected);
         EXPECT_EQ (status.findColour (juce::Label::textColourId), c.colour);
@@ -390,14 +393,14 @@ TEST (MixerWindowPerformanceEq, ThePlaylistRunsOutcomeOutlastsTheSelectedSongsDe
     PlaylistEqOutcome outcome;
     outcome.processed = outcome.total = 2;
     rig.playlistReceiver (outcome);
-    ASSERT_TRUE (window->getState().pendingEqOptimise);
+    ASSERT_TRUE (window->getBackingEqPage().getState().pendingEqOptimise);
     ASSERT_EQ (rig.analysisRequests.size(), 1u);
     const auto& status = control<juce::Label> (*window, MixerControl::performanceEqStatusLabel);
     EXPECT_EQ (status.getText(), "Playlist reprocessed: 2 / 2 songs");
 
     rig.analysisRequests.front() (analysedSong());
     EXPECT_TRUE (window->getSession().working.song.performanceEq.designed);
-    EXPECT_FALSE (window->getState().pendingEqOptimise);
+    EXPECT_FALSE (window->getBackingEqPage().getState().pendingEqOptimise);
     EXPECT_EQ (status.getText(), "Playlist reprocessed: 2 / 2 songs");
 
     // The held outcome is shown once: the next design says what it did.

@@ -44,7 +44,7 @@ TEST (MixerWindowScreenshot, TheSingerSetupPageAfterConnectTestWithTheDefaultSin
     auto& tab = *static_cast<juce::Button*> (window.getControl (MixerControl::tabSingerSetup));
     tab.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    EXPECT_TRUE (window.getSession().working.singerVenuePageOpen);
+    EXPECT_TRUE (showsSingerSetup (window.getSession().getPage()));
     EXPECT_EQ (window.getSession().working.selectedSingerSlot, 2);
     EXPECT_EQ (static_cast<juce::ComboBox*> (window.getControl (MixerControl::singerProfileBox))->getText(), "Anna - Profile 2");
     EXPECT_TRUE (static_cast<juce::Label*> (window.getControl (MixerControl::singerSetupHeading))->getText().startsWith ("GLOBAL SINGER SETUP - Anna - XR18"));

@@ -85,7 +85,7 @@ juce::Colour colourOf (const ExternalMixerSetupWindow& w, MixerControl c)
     return static_cast<juce::Label*> (w.getControl (c))->findColour (juce::Label::textColourId);
 }
 
-void press (ExternalMixerSetupWindow& w, MixerControl c) { w.buttonClicked (&button (w, c)); }
+void press (ExternalMixerSetupWindow& w, MixerControl c) { runClickHandler (w, button (w, c)); }
 
 // A window on an XR/MR song with a default singer, against a fake mixer that already answers.
 struct AnsweringXrWindow
@@ -641,8 +641,8 @@ TEST (MixerWindowSmartVocal, XrWithoutADefaultSingerOpensTheSingerPageAndSendsNo
     auto window = rig.make (rackSong (DazodExternalMixerKind::xair));
     mixer.clearLog();
     press (*window, MixerControl::designRackButton);
-    EXPECT_TRUE (window->getSession().working.singerVenuePageOpen);
-    EXPECT_FALSE (window->getState().smartFxPageOpen);
+    EXPECT_TRUE (showsSingerSetup (window->getSession().getPage()));
+    EXPECT_FALSE (showsSmartFx (window->getSession().getPage()));
     EXPECT_EQ (text (*window, MixerControl::smartVocalStatusLabel), "Open VOICE & VENUE and complete the global singer/mixer setup once first.");
     EXPECT_FALSE (window->getSession().working.song.fxSlots[0].designedForTrack);
     EXPECT_TRUE (settledWrites (mixer, window->getController()).isEmpty());

@@ -138,6 +138,16 @@ inline bool chooseFromOpenMenu (int id)
     return true;
 }
 
+// Runs a button's handler at once, as its click would: the window's listener for the frame's
+// buttons, the button's own handler for a page's.
+inline void runClickHandler (ExternalMixerSetupWindow& w, juce::Button& button)
+{
+    if (button.getParentComponent() == &w)
+        w.buttonClicked (&button);
+    else if (button.onClick != nullptr)
+        button.onClick();
+}
+
 // Presses a window button as the user would when it is enabled; a button whose feature is
 // shown off (or hidden) is pressed through the window's handler.
 inline void pressButton (ExternalMixerSetupWindow& w, MixerControl c)
@@ -146,6 +156,6 @@ inline void pressButton (ExternalMixerSetupWindow& w, MixerControl c)
     if (button.isEnabled())
         button.triggerClick();
     else
-        w.buttonClicked (&button);
+        runClickHandler (w, button);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 }

@@ -73,7 +73,7 @@ TEST_F (VenueRequestOnScreen, AStaleSelectionSelectsTheFirstSongAndTheWindowOpen
     EXPECT_EQ (main.getPlaylistBox().getSelectedRow(), 0);
     auto* window = openWindow();
     ASSERT_NE (window, nullptr);
-    EXPECT_TRUE (window->getState().smartFxPageOpen);
+    EXPECT_TRUE (showsSmartFx (window->getSession().getPage()));
     EXPECT_FALSE (main.getMixerWindowHost().isSmartFxPageRequested());
     EXPECT_TRUE (warnings.isEmpty());
 }

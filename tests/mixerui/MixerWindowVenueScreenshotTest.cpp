@@ -21,7 +21,7 @@ TEST (MixerWindowScreenshot, VenueCalibrationQuietSecondClapAndSaved)
     name.onFocusLost();
     control<juce::Button> (*window, MixerControl::tabSingerSetup).triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    ASSERT_TRUE (window->getSession().working.singerVenuePageOpen);
+    ASSERT_TRUE (showsSingerSetup (window->getSession().getPage()));
 
     const auto shot = [&window] (const char* name)
     {

@@ -12,7 +12,7 @@
 
 // What each page of the mixer setup window shows, its tab colours and texts, computed without a
 // window: the pages' own cases control by control, and rules that hold for every combination of
-// page flags, library flag, kind, routing, Advanced FX window and wet-only reverb EQ.
+// page, EQ view, kind, routing, Advanced FX window and wet-only reverb EQ.
 
 namespace
 {
@@ -132,9 +132,9 @@ MixerVisibilityInput on (Page page, int kind)
 {
     MixerVisibilityInput in;
     in.mixerKind = kind;
-    in.smartFxPageOpen = page == smartFx || page == singerOnSmartFx;
-    in.singerVenuePageOpen = page == singerPage || page == singerOnSmartFx;
-    in.backingEqPageOpen = page == backingEq;
+    const MixerPage pages[] = { MixerPage::mixer, MixerPage::singerSetup, MixerPage::smartFx, MixerPage::backingEq,
+                                MixerPage::singerOnSmartFx };
+    in.page = pages[page];
     return in;
 }
 
@@ -156,13 +156,12 @@ struct PageCase
 
 TEST (MixerWindowVisibility, EachPageShowsExactlyItsControls)
 {
-    const auto library = [] (auto& in) { in.vocalProfileLibraryOpen = true; };
+    const auto library = [] (auto& in) { in.page = MixerPage::vocalProfileLibrary; };
     const auto parallel = [] (auto& in) { in.parallelRouting = true; };
     const auto advanced = [] (auto& in) { in.advancedEqOpen = true; };
 
     const PageCase cases[] = {
         { "mixer page", on (mixerPage, 1), tabs + ControlSet { C::stripViewport } },
-        { "mixer page, library flag left over", on (mixerPage, 0, library), tabs + ControlSet { C::stripViewport } },
 
         { "Off, singer page", on (singerPage, 0), tabs + venueTop + venueFull + singerBase + libraryOpener },
         { "Off, library", on (singerPage, 0, library), tabs + libraryView },
@@ -170,7 +169,7 @@ TEST (MixerWindowVisibility, EachPageShowsExactlyItsControls)
           tabs + ControlSet { C::saveSingerProfileButton } + venueTop + venueFull + reverbWetEq + singerBase + singerMixer + singerXr },
         { "XR/MR, singer page, parallel", on (singerPage, 1, parallel),
           tabs + ControlSet { C::saveSingerProfileButton } + venueTop + venueFull + reverbWetEq + singerBase + singerMixer + singerXr + fxFeed },
-        { "XR/MR, singer page, library flag has no library", on (singerPage, 1, library),
+        { "XR/MR, library page has no library", on (singerPage, 1, library),
           tabs + ControlSet { C::saveSingerProfileButton } + venueTop + venueFull + reverbWetEq + singerBase + singerMixer + singerXr },
         { "FLOW 8, singer page", on (singerPage, 2), tabs + venueTop + venueFull + singerBase + singerMixer + singerFlow },
         { "FLOW 8, singer page, parallel flag ignored", on (singerPage, 2, parallel),
@@ -370,16 +369,13 @@ TEST (MixerWindowVisibility, RulesHoldForEveryCombination)
 {
     int combinations = 0;
 
-    for (int flags = 0; flags < 32; ++flags)
+    for (int flags = 0; flags < 12; ++flags)
         for (int kind = 0; kind <= 2; ++kind)
             for (int extras = 0; extras < 16; ++extras)
             {
                 MixerVisibilityInput in;
-                in.smartFxPageOpen = (flags & 1) != 0;
-                in.backingEqPageOpen = (flags & 2) != 0;
-                in.singerVenuePageOpen = (flags & 4) != 0;
-                in.advancedEqOpen = (flags & 8) != 0;
-                in.vocalProfileLibraryOpen = (flags & 16) != 0;
+                in.page = (MixerPage) (flags % 6);
+                in.advancedEqOpen = flags >= 6;
                 in.mixerKind = kind;
                 in.parallelRouting = (extras & 1) != 0;
                 in.advancedFxEditorOpen = (extras & 2) != 0;
@@ -437,20 +433,20 @@ TEST (MixerWindowVisibility, RulesHoldForEveryCombination)
                 }
 
                 // SAVE SINGER PROFILE follows the singer flag on XR/MR, whatever the other flags.
-                EXPECT_EQ (has (C::saveSingerProfileButton), in.singerVenuePageOpen && kind == 1) << where;
+                EXPECT_EQ (has (C::saveSingerProfileButton), showsSingerSetup (in.page) && kind == 1) << where;
 
                 // Actions for the window.
                 EXPECT_EQ (v.closeAdvancedFxWindow, ! v.rackView && in.advancedFxWindowVisible) << where;
                 EXPECT_EQ (v.resetReverbWetEqPreset, kind != 1 && in.reverbWetEqPreset != 1) << where;
                 EXPECT_EQ (v.refreshVocalProfileLibrary, has (C::libraryStatusLabel)) << where;
 
-                // Pages a tab opens (at most one page flag) light exactly their own tab.
-                if ((int) in.smartFxPageOpen + (int) in.backingEqPageOpen + (int) in.singerVenuePageOpen <= 1)
+                // Pages a tab opens light exactly their own tab.
+                if (in.page != MixerPage::singerOnSmartFx)
                 {
                     const int lit = (int) v.tabActive[0] + (int) v.tabActive[1] + (int) v.tabActive[2] + (int) v.tabActive[3];
                     EXPECT_EQ (lit, 1) << where;
                 }
             }
 
-    EXPECT_EQ (combinations, 32 * 3 * 16);
+    EXPECT_EQ (combinations, 12 * 3 * 16);
 }

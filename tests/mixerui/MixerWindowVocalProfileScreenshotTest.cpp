@@ -46,7 +46,7 @@ TEST (MixerWindowScreenshot, VocalProfileLibraryCaptureAndSaveDialog)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
     control<juce::Button> (*window, MixerControl::openLibraryButton).triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
-    ASSERT_TRUE (window->getState().vocalProfileLibraryOpen);
+    ASSERT_TRUE ((window->getSession().getPage() == MixerPage::vocalProfileLibrary));
     EXPECT_EQ (control<juce::Label> (*window, MixerControl::libraryHeading).getText(),
                "VOCAL PROFILE LIBRARY - 5 saved - tick everyone singing this song");
     shot ("mixer-window-library-five-profiles");

@@ -53,7 +53,7 @@ void openLibrary (ExternalMixerSetupWindow& w)
 {
     pressButton (w, MixerControl::tabSingerSetup);
     pressButton (w, MixerControl::openLibraryButton);
-    ASSERT_TRUE (w.getState().vocalProfileLibraryOpen);
+    ASSERT_TRUE ((w.getSession().getPage() == MixerPage::vocalProfileLibrary));
 }
 } // namespace
 
@@ -86,7 +86,7 @@ TEST (MixerWindowVocalProfiles, TheLibraryListsTheSavedProfilesAndSelectsTheFirs
     // NEW VOCAL PROFILE: nothing selected, back to the singer and venue view.
     pressButton (*window, MixerControl::newProfileButton);
     EXPECT_EQ (window->getState().selectedLibraryProfile, 0);
-    EXPECT_FALSE (window->getState().vocalProfileLibraryOpen);
+    EXPECT_FALSE ((window->getSession().getPage() == MixerPage::vocalProfileLibrary));
 }
 
 TEST (MixerWindowVocalProfiles, RenameIsTrimmedCarriesTheLegacyNameAndIsStored)
