@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <limits>
 #include <pthread.h>
 #include <sched.h>
 
@@ -21,6 +22,14 @@ std::int64_t monotonicNs() noexcept
     timespec t {};
     clock_gettime (CLOCK_MONOTONIC, &t);
     return (std::int64_t) t.tv_sec * 1000000000 + t.tv_nsec;
+}
+
+// Only the worker writes these.
+void keepLongest (std::atomic<int>& longestUs, std::int64_t ns) noexcept
+{
+    const auto us = (int) juce::jmin<std::int64_t> (ns / 1000, std::numeric_limits<int>::max());
+    if (us > longestUs.load (std::memory_order_relaxed))
+        longestUs.store (us, std::memory_order_relaxed);
 }
 
 // A batch thread is never switched to by a wake-up: it waits for a normal thread's turn to end.
@@ -312,11 +321,13 @@ void StretchWorker::run()
         if (done != jobsQueued.load (std::memory_order_acquire) && ! held.load())
         {
             const Job job = jobs[(size_t) (done % jobCapacity)];
+            const auto startNs = monotonicNs();
             perform (job);
             lastCore.store (sched_getcpu(), std::memory_order_relaxed);
             inputReleased.store (job.inputEnd, std::memory_order_release);
             jobsDone.store (done + 1, std::memory_order_release);
             lastWorkNs = monotonicNs();
+            keepLongest (longestJobUs, lastWorkNs - startNs);
             continue;
         }
 
@@ -325,7 +336,12 @@ void StretchWorker::run()
             // Busy spell: the next block is found within a nap, and the audio thread makes no
             // system call to hand it over.
             const timespec nap { 0, napNs };
+            const auto napStartNs = monotonicNs();
             clock_nanosleep (CLOCK_MONOTONIC, 0, &nap, nullptr);
+            const auto overNs = monotonicNs() - napStartNs - napNs;
+            keepLongest (longestOversleepUs, overNs);
+            if (overNs > 1000000)
+                oversleepsOver1Ms.fetch_add (1, std::memory_order_relaxed);
             continue;
         }
 
