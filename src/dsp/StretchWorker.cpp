@@ -308,7 +308,14 @@ void StretchWorker::perform (const Job& job)
 
 void StretchWorker::run()
 {
-    becomeBatchThread();
+    // Until the first block tells it the audio thread's scheduling, it runs at the lowest
+    // real-time step: below any real-time audio thread, and never left waiting behind a busy
+    // machine's normal threads when the first blocks come. Its only work before then is the
+    // restart handed over while the device is stopped. Without real-time rights: a batch thread.
+    sched_param lowest {};
+    lowest.sched_priority = sched_get_priority_min (SCHED_RR);
+    if (pthread_setschedparam (pthread_self(), SCHED_RR, &lowest) != 0)
+        becomeBatchThread();
     std::int64_t lastWorkNs = monotonicNs();
 
     while (! threadShouldExit())

@@ -37,7 +37,8 @@ public:
     // Stops and joins the thread (bounded, never killed).
     ~StretchWorker() override;
 
-    // Starts as a batch thread; see followAudioThread.
+    // Starts at the lowest real-time step (a batch thread without real-time rights); see
+    // followAudioThread.
     bool start();
     // After a start that failed: the stage back, for the audio thread to run.
     std::unique_ptr<StretchStage> takeStage() { return std::move (stage); }
