@@ -3,7 +3,9 @@
 // 99th percentile and the worst of 10,000 blocks, at key 0 (the key and tempo stage is a plain
 // delay) and at key +2, key -3 and tempo 85 % (the stretcher runs), each next to its goal. The
 // engine is prepared as for a playing device, so the stretcher runs on its worker thread; the
-// times the worker was found late (and the shifted sound faded to the dry one) are counted.
+// times the worker was found late (and the shifted sound faded to the dry one) are counted, with
+// the worker's longest job and longest nap overrun, beside how long this machine keeps any
+// real-time thread waiting after a nap.
 // Key 0 blocks are rendered at four times the device's pace, the shifted ones at twice it (the
 // worker has half the time it has on stage), so the read-ahead keeps up as it does on stage.
 // A second run keeps two other cores busy. The callback is the show's audio engine, which the
@@ -11,6 +13,7 @@
 // Each block's phases are timed, with the page faults and involuntary switches the callback's
 // thread took and the cores both threads ran on; the slowest blocks' breakdowns are printed.
 #include "common/CallbackPhases.h"
+#include "dsp/StretchWorker.h"
 #include "common/DazodFolders.h"
 #include "BenchMedia.h"
 #include "support/ShowPlayerRig.h"
@@ -24,6 +27,7 @@
 #include <sched.h>
 #include <sys/resource.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -52,6 +56,7 @@ struct Figures
     bool played = false;
     double mean = 0.0, p99 = 0.0, worst = 0.0;
     int late = 0;
+    StretchWorkerTimings worker;
     int lookahead = 0;
     bool onWorker = false, realtime = false;
 };
@@ -176,6 +181,7 @@ Figures measure (const juce::File& file, int key, int tempoPercent, bool busy)
 
     f.played = peak > 0.1;
     f.late = engine.getShifter().getWorkerLateCount() - lateBefore;
+    f.worker = engine.getShifter().getWorkerTimings();
     f.lookahead = engine.getShifter().getWorkerLookaheadSamples();
     f.onWorker = engine.getShifter().isProcessingOnWorker();
     f.realtime = engine.getShifter().isWorkerRealtime();
@@ -197,6 +203,32 @@ bool makeThisThreadRealtime()
     sched_param param {};
     param.sched_priority = 70;
     return pthread_setschedparam (pthread_self(), SCHED_FIFO, &param) == 0;
+}
+
+// How long this machine leaves a real-time thread (at the worker's step) waiting after a 1 ms
+// nap: lateness that no code of ours can cause or cure. Microseconds: 99th percentile and worst.
+std::pair<double, double> realtimeNapOverruns (double seconds)
+{
+    std::vector<double> overrunsUs;
+    std::thread probe ([&]
+    {
+        sched_param param {};
+        param.sched_priority = 69;
+        pthread_setschedparam (pthread_self(), SCHED_RR, &param);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double> (seconds);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            const auto before = std::chrono::steady_clock::now();
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            const auto slept = std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - before).count();
+            overrunsUs.push_back (std::max (0.0, slept - 1000.0));
+        }
+    });
+    probe.join();
+    if (overrunsUs.empty())
+        return { 0.0, 0.0 };
+    std::sort (overrunsUs.begin(), overrunsUs.end());
+    return { overrunsUs[(size_t) (0.99 * (double) (overrunsUs.size() - 1))], overrunsUs.back() };
 }
 
 // --normal-priority runs the callback at normal priority, as a device thread without real-time
@@ -222,6 +254,9 @@ int main (int argc, char** argv)
     std::printf ("audio callback, WAV song with gain and limiter, 512 samples at 48 kHz, %d blocks (key 0 at %.0fx real time, shifted at %.0fx); %% of the block's budget:\n",
                  blocks, plainPace, shiftedPace);
     std::printf ("the callback's thread: %s\n", realtimeCallback ? "real-time (FIFO 70)" : normalPriority ? "normal priority (asked for)" : "normal priority (real-time not allowed)");
+    const auto [napP99, napWorst] = realtimeNapOverruns (10.0);
+    std::printf ("this machine: a real-time thread's 1 ms nap overran by %.0f us at the 99th percentile, %.1f ms at worst (10 s)\n",
+                 napP99, napWorst / 1000.0);
 
     for (const bool busy : { false, true })
     {
@@ -238,8 +273,14 @@ int main (int argc, char** argv)
             if (plain)
                 std::printf ("\n");
             else
+            {
                 std::printf (", worker %s%s, %d samples ahead, late %d times\n", f.onWorker ? "on" : "off",
                              f.realtime ? " (real-time priority)" : " (normal priority)", f.lookahead, f.late);
+                std::printf ("    worker: longest job %.1f ms, longest nap overrun %.1f ms, %d naps overran by over 1 ms; "
+                             "the lookahead lasts %.1f ms at this pace\n",
+                             f.worker.longestJobUs / 1000.0, f.worker.longestOversleepUs / 1000.0, f.worker.oversleepsOver1Ms,
+                             1000.0 * f.lookahead / rate / shiftedPace);
+            }
             for (const auto& b : f.slowest)
             {
                 std::printf ("    slow block %5d: %6.2f %% =", b.index, b.total);

@@ -155,6 +155,11 @@ bool KeyTempoShifter::isWorkerRealtime() const noexcept
     return worker != nullptr && worker->isRealtime();
 }
 
+StretchWorkerTimings KeyTempoShifter::getWorkerTimings() const noexcept
+{
+    return worker != nullptr ? worker->getTimings() : StretchWorkerTimings {};
+}
+
 int KeyTempoShifter::getWorkerCore() const noexcept
 {
     return worker != nullptr ? worker->getLastCore() : -1;

@@ -9,6 +9,7 @@
 
 class StretchStage;
 class StretchWorker;
+struct StretchWorkerTimings;
 
 // Semitones that put a varispeed song back to its own pitch and add the key shift.
 double pitchShiftSemitones (int keySemitones, float tempoRatio) noexcept;
@@ -62,6 +63,8 @@ public:
     int getWorkerCore() const noexcept;
     // Times the worker was found late and the shifted sound faded out to the dry sound.
     int getWorkerLateCount() const noexcept { return workerLateCount.load(); }
+    // The worker's longest job and longest overrun nap so far (zeros without a worker).
+    StretchWorkerTimings getWorkerTimings() const noexcept;
     // Not the audio thread (tests and offline checks): waits, at most timeoutMs, until the worker
     // has shifted every block handed to it. True at once on the audio thread mode.
     bool waitForWorker (int timeoutMs) const;

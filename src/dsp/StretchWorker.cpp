@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <limits>
 #include <pthread.h>
 #include <sched.h>
 
@@ -21,6 +22,14 @@ std::int64_t monotonicNs() noexcept
     timespec t {};
     clock_gettime (CLOCK_MONOTONIC, &t);
     return (std::int64_t) t.tv_sec * 1000000000 + t.tv_nsec;
+}
+
+// Only the worker writes these.
+void keepLongest (std::atomic<int>& longestUs, std::int64_t ns) noexcept
+{
+    const auto us = (int) juce::jmin<std::int64_t> (ns / 1000, std::numeric_limits<int>::max());
+    if (us > longestUs.load (std::memory_order_relaxed))
+        longestUs.store (us, std::memory_order_relaxed);
 }
 
 // A batch thread is never switched to by a wake-up: it waits for a normal thread's turn to end.
@@ -299,7 +308,14 @@ void StretchWorker::perform (const Job& job)
 
 void StretchWorker::run()
 {
-    becomeBatchThread();
+    // Until the first block tells it the audio thread's scheduling, it runs at the lowest
+    // real-time step: below any real-time audio thread, and never left waiting behind a busy
+    // machine's normal threads when the first blocks come. Its only work before then is the
+    // restart handed over while the device is stopped. Without real-time rights: a batch thread.
+    sched_param lowest {};
+    lowest.sched_priority = sched_get_priority_min (SCHED_RR);
+    if (pthread_setschedparam (pthread_self(), SCHED_RR, &lowest) != 0)
+        becomeBatchThread();
     std::int64_t lastWorkNs = monotonicNs();
 
     while (! threadShouldExit())
@@ -312,11 +328,13 @@ void StretchWorker::run()
         if (done != jobsQueued.load (std::memory_order_acquire) && ! held.load())
         {
             const Job job = jobs[(size_t) (done % jobCapacity)];
+            const auto startNs = monotonicNs();
             perform (job);
             lastCore.store (sched_getcpu(), std::memory_order_relaxed);
             inputReleased.store (job.inputEnd, std::memory_order_release);
             jobsDone.store (done + 1, std::memory_order_release);
             lastWorkNs = monotonicNs();
+            keepLongest (longestJobUs, lastWorkNs - startNs);
             continue;
         }
 
@@ -325,7 +343,12 @@ void StretchWorker::run()
             // Busy spell: the next block is found within a nap, and the audio thread makes no
             // system call to hand it over.
             const timespec nap { 0, napNs };
+            const auto napStartNs = monotonicNs();
             clock_nanosleep (CLOCK_MONOTONIC, 0, &nap, nullptr);
+            const auto overNs = monotonicNs() - napStartNs - napNs;
+            keepLongest (longestOversleepUs, overNs);
+            if (overNs > 1000000)
+                oversleepsOver1Ms.fetch_add (1, std::memory_order_relaxed);
             continue;
         }
 

@@ -8,6 +8,16 @@
 #include <semaphore.h>
 #include <vector>
 
+// Where a late worker's time went, in microseconds since its start: its longest job, and the
+// longest a nap overran (the machine did not run the thread when its nap ended). Naps that
+// overran by more than a millisecond are counted.
+struct StretchWorkerTimings
+{
+    int longestJobUs = 0;
+    int longestOversleepUs = 0;
+    int oversleepsOver1Ms = 0;
+};
+
 // Runs the key and tempo stage's stretcher on a thread of its own, so that its bursts of
 // analysis never land on the audio thread. The audio thread hands over each block (and each
 // restart) through a preallocated single-producer, single-consumer queue; the thread writes the
@@ -27,7 +37,8 @@ public:
     // Stops and joins the thread (bounded, never killed).
     ~StretchWorker() override;
 
-    // Starts as a batch thread; see followAudioThread.
+    // Starts at the lowest real-time step (a batch thread without real-time rights); see
+    // followAudioThread.
     bool start();
     // After a start that failed: the stage back, for the audio thread to run.
     std::unique_ptr<StretchStage> takeStage() { return std::move (stage); }
@@ -39,6 +50,12 @@ public:
     bool isRealtime() const noexcept { return realtime.load(); }
     // The core the thread ran its last job on (-1 before any).
     int getLastCore() const noexcept { return lastCore.load (std::memory_order_relaxed); }
+
+    StretchWorkerTimings getTimings() const noexcept
+    {
+        return { longestJobUs.load (std::memory_order_relaxed), longestOversleepUs.load (std::memory_order_relaxed),
+                 oversleepsOver1Ms.load (std::memory_order_relaxed) };
+    }
 
     // Audio thread, the only producer. False when the queue is full: nothing was handed over.
     bool pushRestart (double semitones, std::int64_t position) noexcept;
@@ -125,6 +142,7 @@ private:
     std::atomic<std::int64_t> readyUpTo { 0 };
     std::atomic<int> delayMove { 0 };
     std::atomic<int> lastCore { -1 };
+    std::atomic<int> longestJobUs { 0 }, longestOversleepUs { 0 }, oversleepsOver1Ms { 0 };
 
     // Set by the worker while it waits to be woken; the audio thread clears it when it wakes it.
     alignas (64) std::atomic<bool> parked { false };

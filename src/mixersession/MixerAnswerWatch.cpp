@@ -27,6 +27,9 @@ std::vector<MixerAnswerWatch::Upgrade> MixerAnswerWatch::tick (bool sendQueueIdl
             }
             continue;
         }
+        // A monitor started anew (CONNECT / TEST) counts from 0: its next datagram is the answer.
+        if (acceptedDatagrams < w.acceptedWhenOut)
+            w.acceptedWhenOut = acceptedDatagrams;
         if (acceptedDatagrams > w.acceptedWhenOut)
         {
             upgrades.push_back ({ i == 0 ? Line::smartVocal : Line::dynamics, w.sentText, w.appliedText });

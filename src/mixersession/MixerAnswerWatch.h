@@ -23,7 +23,8 @@ public:
         juce::String appliedText;
     };
     // One timer tick: whether the send queue is idle and how many datagrams the monitor has
-    // accepted so far (negative: no monitor). The lines whose mixer answered, once each.
+    // accepted so far (negative: no monitor; a count that fell: a new monitor). The lines whose
+    // mixer answered, once each.
     std::vector<Upgrade> tick (bool sendQueueIdle, juce::int64 acceptedDatagrams);
 
     bool isWatching (Line line) const noexcept { return watches[index (line)].active; }

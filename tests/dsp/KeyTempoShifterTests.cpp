@@ -825,6 +825,34 @@ bool workerScheduling (int& policy, int& priority)
     return false;
 }
 
+// Before the first block tells it how the audio thread runs, the worker waits at the lowest
+// real-time step, so a busy machine's normal threads do not hold it back from the first blocks;
+// a batch thread where this process may not run real-time.
+TEST (KeyTempoWorker, WaitsForItsFirstBlockAtTheLowestRealtimeStep)
+{
+    sched_param probe {};
+    probe.sched_priority = sched_get_priority_min (SCHED_RR);
+    bool realtimeAllowed = false;
+    std::thread ([&] { realtimeAllowed = pthread_setschedparam (pthread_self(), SCHED_RR, &probe) == 0; }).join();
+
+    KeyTempoShifter shifter;
+    shifter.setKeySemitones (2);
+    shifter.prepare (48000.0, block, 2, Processing::onWorkerThread);
+    ASSERT_TRUE (shifter.isProcessingOnWorker());
+
+    const int expectedPolicy = realtimeAllowed ? SCHED_RR : SCHED_BATCH;
+    const int expectedPriority = realtimeAllowed ? probe.sched_priority : 0;
+    int policy = -1, priority = -1;
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+    while (! (workerScheduling (policy, priority) && policy == expectedPolicy && priority == expectedPriority)
+           && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (2);
+
+    EXPECT_EQ (policy, expectedPolicy);
+    EXPECT_EQ (priority, expectedPriority);
+    EXPECT_TRUE (shifter.waitForWorker (waitMs));
+}
+
 // The worker never takes the audio thread's core from it: one real-time step below a real-time
 // audio thread, and beside a normal one (or one at the lowest real-time step) a batch thread,
 // which a wake-up never switches to. Real-time cases are left out where this process may not

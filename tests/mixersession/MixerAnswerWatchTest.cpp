@@ -69,3 +69,20 @@ TEST (MixerAnswerWatch, ANewSendOnALineStartsAgainAndTheOtherLineKeepsItsOwn)
     ASSERT_EQ (upgrades.size(), 1u);
     EXPECT_EQ (upgrades[0].appliedText, "APPLIED 2");
 }
+
+TEST (MixerAnswerWatch, AMonitorStartedAnewWhileALineWaitsCountsFromItsOwnStart)
+{
+    MixerAnswerWatch watch;
+    watch.watch (Line::dynamics, "SENT", "APPLIED");
+    EXPECT_TRUE (watch.tick (true, 500).empty());
+
+    // CONNECT / TEST replaced the monitor: its count starts below the old mark.
+    EXPECT_TRUE (watch.tick (true, 0).empty());
+    EXPECT_TRUE (watch.tick (true, 0).empty());
+    EXPECT_TRUE (watch.isWatching (Line::dynamics));
+
+    // Its first datagram is the mixer's answer, long before the count passes the old mark.
+    const auto upgrades = watch.tick (true, 1);
+    ASSERT_EQ (upgrades.size(), 1u);
+    EXPECT_EQ (upgrades[0].line, Line::dynamics);
+}
