@@ -11,8 +11,8 @@
 
 namespace
 {
-constexpr double rate = PlaybackHarness::rate;
-constexpr int block = PlaybackHarness::block;
+constexpr double songRate = PlaybackHarness::rate;
+constexpr int songBlock = PlaybackHarness::block;
 
 // A reader of a constant value that notes the thread it is destroyed on.
 struct DestructionLog
@@ -28,11 +28,11 @@ public:
     ConstantReader (juce::InputStream* in, float v, DestructionLog& l)
         : juce::AudioFormatReader (in, "Constant"), value (v), log (l)
     {
-        sampleRate = rate;
+        sampleRate = songRate;
         numChannels = 2;
         bitsPerSample = 32;
         usesFloatingPointData = true;
-        lengthInSamples = (juce::int64) (rate * 20);
+        lengthInSamples = (juce::int64) (songRate * 20);
         const std::lock_guard<std::mutex> sl (log.lock);
         log.created[value]++;
     }
@@ -145,13 +145,13 @@ TEST_F (StartSongOnTheRig, EveryBasicFormatSoundsAtItsGainWithLeftAndRightOnAlte
         { "song.ogg", [] { return new juce::OggVorbisAudioFormat(); }, 0.05f },
     };
 
-    const auto audio = makeStereoSine (3.0, rate, 441.0, 0.2f, 0.4f);
+    const auto audio = makeStereoSine (3.0, songRate, 441.0, 0.2f, 0.4f);
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         std::unique_ptr<juce::AudioFormat> format (c.format());
         auto file = dir.getChildFile (c.name);
-        ASSERT_TRUE (writeAudioFile (file, *format, audio, rate));
+        ASSERT_TRUE (writeAudioFile (file, *format, audio, songRate));
 
         setlist.clear();
         addSongFile (file, -6.0f);
@@ -162,10 +162,10 @@ TEST_F (StartSongOnTheRig, EveryBasicFormatSoundsAtItsGainWithLeftAndRightOnAlte
         renderUntilSound();
         auto b = renderSoundingBlock();
         const float gain = std::pow (10.0f, -6.0f / 20.0f);
-        EXPECT_NEAR (b.getMagnitude (0, 0, block), 0.2f * gain, c.tolerance);
-        EXPECT_NEAR (b.getMagnitude (1, 0, block), 0.4f * gain, c.tolerance);
-        EXPECT_NEAR (b.getMagnitude (2, 0, block), 0.2f * gain, c.tolerance);
-        EXPECT_NEAR (b.getMagnitude (3, 0, block), 0.4f * gain, c.tolerance);
+        EXPECT_NEAR (b.getMagnitude (0, 0, songBlock), 0.2f * gain, c.tolerance);
+        EXPECT_NEAR (b.getMagnitude (1, 0, songBlock), 0.4f * gain, c.tolerance);
+        EXPECT_NEAR (b.getMagnitude (2, 0, songBlock), 0.2f * gain, c.tolerance);
+        EXPECT_NEAR (b.getMagnitude (3, 0, songBlock), 0.4f * gain, c.tolerance);
     }
 }
 
@@ -173,20 +173,20 @@ TEST_F (StartSong, UntickedOutputsAreSilentAndNoTickSilencesAll)
 {
     addSong (constantFile ("a", 0.3f));
     play (0);
-    ASSERT_FALSE (renderUntilSound().getMagnitude (0, block) == 0.0f);
+    ASSERT_FALSE (renderUntilSound().getMagnitude (0, songBlock) == 0.0f);
 
     juce::BigInteger firstPair;
     firstPair.setRange (0, 2, true);
     mc->getServices().audioDevices.setEnabledOutputChannels (4, firstPair);
     auto b = renderSoundingBlock();
-    EXPECT_NEAR (b.getMagnitude (0, 0, block), 0.3f, 1e-4f);
-    EXPECT_NEAR (b.getMagnitude (1, 0, block), 0.3f, 1e-4f);
-    EXPECT_EQ (b.getMagnitude (2, 0, block), 0.0f);
-    EXPECT_EQ (b.getMagnitude (3, 0, block), 0.0f);
+    EXPECT_NEAR (b.getMagnitude (0, 0, songBlock), 0.3f, 1e-4f);
+    EXPECT_NEAR (b.getMagnitude (1, 0, songBlock), 0.3f, 1e-4f);
+    EXPECT_EQ (b.getMagnitude (2, 0, songBlock), 0.0f);
+    EXPECT_EQ (b.getMagnitude (3, 0, songBlock), 0.0f);
 
     mc->getServices().audioDevices.setEnabledOutputChannels (4, {});
     b = renderBlock();
-    EXPECT_EQ (b.getMagnitude (0, block), 0.0f);
+    EXPECT_EQ (b.getMagnitude (0, songBlock), 0.0f);
     EXPECT_EQ (mc->getServices().audioEngine.getOutputPeakLeft(), 0.0f);
     EXPECT_EQ (mc->getServices().audioEngine.getOutputPeakRight(), 0.0f);
 }
@@ -197,7 +197,7 @@ TEST_F (StartSongOnTheRig, LimiterHoldsLoudSongsUnderTheCeiling)
     play (0);
     renderUntilSound();
     auto b = renderSoundingBlock();
-    EXPECT_NEAR (b.getMagnitude (0, block), 0.891251f, 1e-4f);
+    EXPECT_NEAR (b.getMagnitude (0, songBlock), 0.891251f, 1e-4f);
     EXPECT_NEAR (engine.getOutputPeakLeft(), 0.891251f, 1e-4f);
 }
 
@@ -207,7 +207,7 @@ TEST_F (StartSong, ASecondSongReplacesTheFirstAndTheOldEngineDiesOffTheAudioAndM
     addSong (constantFile ("second", 0.5f));
     play (0);
     auto b = renderUntilSound();
-    EXPECT_NEAR (b.getMagnitude (0, block), 0.25f, 1e-4f);
+    EXPECT_NEAR (b.getMagnitude (0, songBlock), 0.25f, 1e-4f);
 
     play (1);
     // From the new song's first block on, nothing of the old song sounds.
@@ -216,7 +216,7 @@ TEST_F (StartSong, ASecondSongReplacesTheFirstAndTheOldEngineDiesOffTheAudioAndM
     {
         auto out = renderBlock();
         for (int ch = 0; ch < 4; ++ch)
-            for (int s = 0; s < block; ++s)
+            for (int s = 0; s < songBlock; ++s)
             {
                 const float v = out.getSample (ch, s);
                 ASSERT_TRUE (v == 0.0f || std::abs (v - 0.5f) < 1e-4f) << "old song's sample after the swap";
@@ -254,7 +254,7 @@ TEST_F (StartSongOnTheRig, NoSelectionOrAMissingFileStartsNothing)
     play (0);
     EXPECT_FALSE (player.isPlaying());
     EXPECT_FALSE (player.isLoading());
-    EXPECT_EQ (renderBlock().getMagnitude (0, block), 0.0f);
+    EXPECT_EQ (renderBlock().getMagnitude (0, songBlock), 0.0f);
 }
 
 TEST_F (StartSongOnTheRig, TrimmedStartIsWhereTheSongBegins)
@@ -301,8 +301,8 @@ TEST_F (StartSongOnTheRig, CompressedSongsPlayThroughFFmpegOnBothSides)
         for (int i = 0; i < 20; ++i)
         {
             auto b = renderSoundingBlock();
-            left = std::max (left, b.getMagnitude (0, 0, block));
-            right = std::max (right, b.getMagnitude (1, 0, block));
+            left = std::max (left, b.getMagnitude (0, 0, songBlock));
+            right = std::max (right, b.getMagnitude (1, 0, songBlock));
         }
         EXPECT_GT (left, 0.05f);
         EXPECT_GT (right, 0.05f);
@@ -317,7 +317,7 @@ TEST_F (StartSongOnTheRig, AnUnreadableM4aStartsNothing)
     play (0);
     EXPECT_FALSE (player.isPlaying());
     EXPECT_FALSE (player.isLoading());
-    EXPECT_EQ (renderBlock().getMagnitude (0, block), 0.0f);
+    EXPECT_EQ (renderBlock().getMagnitude (0, songBlock), 0.0f);
 }
 
 TEST_F (StartSongOnTheRig, MetersHoldTheBlockPeakAndFallBy086PerSilentBlock)
@@ -364,7 +364,7 @@ TEST_F (StartSong, EveryVideoContainerPlaysThroughTheVideoEngine)
         renderUntilSound();
         float loudest = 0.0f;
         for (int i = 0; i < 20; ++i)
-            loudest = std::max (loudest, renderSoundingBlock().getMagnitude (0, 0, block));
+            loudest = std::max (loudest, renderSoundingBlock().getMagnitude (0, 0, songBlock));
         EXPECT_GT (loudest, 0.05f);
     }
 }
@@ -375,19 +375,19 @@ TEST_F (StartSong, TheVolumeSliderSetsTheSelectedSongsGainAndThePlayingSongFollo
     addSong (constantFile ("b", 0.5f));
     play (0);
     renderUntilSound();
-    EXPECT_NEAR (renderSoundingBlock().getMagnitude (0, 0, block), 0.5f, 1.0e-4f);
+    EXPECT_NEAR (renderSoundingBlock().getMagnitude (0, 0, songBlock), 0.5f, 1.0e-4f);
 
     auto& slider = dynamic_cast<juce::Slider&> ((*mc).getBottomPanel().track.songGainSlider);
     slider.setValue (-6.0, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (song (0).gainDb, -6.0f);
-    EXPECT_NEAR (renderSoundingBlock().getMagnitude (0, 0, block), 0.5f * std::pow (10.0f, -6.0f * 0.05f), 1.0e-4f);
+    EXPECT_NEAR (renderSoundingBlock().getMagnitude (0, 0, songBlock), 0.5f * std::pow (10.0f, -6.0f * 0.05f), 1.0e-4f);
 
     // Another row's volume is only stored: the playing song keeps its level.
     mc->getPlaylistBox().selectRow (1);
     slider.setValue (-12.0, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (song (1).gainDb, -12.0f);
     EXPECT_FLOAT_EQ (song (0).gainDb, -6.0f);
-    EXPECT_NEAR (renderSoundingBlock().getMagnitude (0, 0, block), 0.5f * std::pow (10.0f, -6.0f * 0.05f), 1.0e-4f);
+    EXPECT_NEAR (renderSoundingBlock().getMagnitude (0, 0, songBlock), 0.5f * std::pow (10.0f, -6.0f * 0.05f), 1.0e-4f);
 }
 
 // The start leaves the screen ready for the song: Pause usable, both times shown at once and
@@ -479,11 +479,11 @@ TEST_F (StartSongOnTheRig, StemFilesPlayOnTheOutputOfTheirPlace)
     juce::WavAudioFormat wav;
     auto monoSine = [&] (const juce::String& name, float amplitude)
     {
-        auto stereo = makeStereoSine (3.0, rate, 300.0, amplitude, amplitude);
+        auto stereo = makeStereoSine (3.0, songRate, 300.0, amplitude, amplitude);
         juce::AudioBuffer<float> mono (1, stereo.getNumSamples());
         mono.copyFrom (0, 0, stereo, 0, 0, stereo.getNumSamples());
         auto file = dir.getChildFile (name + ".wav");
-        EXPECT_TRUE (writeAudioFile (file, wav, mono, rate));
+        EXPECT_TRUE (writeAudioFile (file, wav, mono, songRate));
         return file;
     };
 
@@ -501,7 +501,7 @@ TEST_F (StartSongOnTheRig, StemFilesPlayOnTheOutputOfTheirPlace)
     {
         auto b = renderSoundingBlock();
         for (int ch = 0; ch < 4; ++ch)
-            peaks[ch] = std::max (peaks[ch], b.getMagnitude (ch, 0, block));
+            peaks[ch] = std::max (peaks[ch], b.getMagnitude (ch, 0, songBlock));
     }
     EXPECT_NEAR (peaks[0], 0.1f, 0.01f);
     EXPECT_NEAR (peaks[1], 0.3f, 0.01f);
@@ -515,7 +515,7 @@ namespace
 void renderBlockAndTicks (PlaybackHarness& h)
 {
     h.renderBlock();
-    const auto ms = (juce::uint32) std::lround (1000.0 * block / rate);
+    const auto ms = (juce::uint32) std::lround (1000.0 * songBlock / songRate);
     for (juce::uint32 i = 0; i < ms; ++i)
     {
         h.clock->advance (1);
@@ -538,12 +538,12 @@ TEST_F (StartSong, ALoneCdgSongAdvancesInTimeAndEnds)
     ASSERT_TRUE (mc->getServices().showPlayer.isVideoEngineActive());
     EXPECT_NEAR (mc->getServices().showPlayer.getSongLengthSeconds(), 3.0, 0.05);
 
-    const int oneSecond = (int) (rate / block);
+    const int oneSecond = (int) (songRate / songBlock);
     for (int i = 0; i < oneSecond; ++i)
         renderBlockAndTicks (*this);
 
     // The heard position trails the blocks by the key and tempo stage's delay.
-    const double played = oneSecond * block / rate;
+    const double played = oneSecond * songBlock / songRate;
     EXPECT_NEAR (mc->getServices().showPlayer.getSongPositionSeconds(), played - 0.12, 0.03);
     // Within one frame at 30 frames a second.
     EXPECT_NEAR (pictureTimeSeconds (*mc), mc->getServices().showPlayer.getSongPositionSeconds(), 1.0 / 30.0);
@@ -556,14 +556,14 @@ TEST_F (StartSong, ALoneCdgSongAdvancesInTimeAndEnds)
     }
     EXPECT_FALSE (mc->getServices().showPlayer.isPlaying());
     // It ends 0.25 s before its length.
-    EXPECT_NEAR (blocks * block / rate, 2.75, 0.05);
+    EXPECT_NEAR (blocks * songBlock / songRate, 2.75, 0.05);
 }
 
 // A mono song sounds on both sides at its start and again after a live tempo change.
 TEST_F (StartSongOnTheRig, AMonoSongStaysOnBothSidesAfterALiveTempoChange)
 {
     const auto mono = dir.getChildFile ("mono.wav");
-    ASSERT_TRUE (makeSineWav (mono, 6.0, 330.0, rate, 1));
+    ASSERT_TRUE (makeSineWav (mono, 6.0, 330.0, songRate, 1));
     addSongFile (mono);
     play (0);
     ASSERT_TRUE (player.isPlaying());
@@ -574,8 +574,8 @@ TEST_F (StartSongOnTheRig, AMonoSongStaysOnBothSidesAfterALiveTempoChange)
         for (int i = 0; i < blocks; ++i)
         {
             const auto b = renderSoundingBlock();
-            left = std::max (left, b.getMagnitude (0, 0, block));
-            right = std::max (right, b.getMagnitude (1, 0, block));
+            left = std::max (left, b.getMagnitude (0, 0, songBlock));
+            right = std::max (right, b.getMagnitude (1, 0, songBlock));
         }
         return std::pair { left, right };
     };
