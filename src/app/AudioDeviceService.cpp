@@ -73,12 +73,34 @@ void AudioDeviceService::audioDriverTypeChanged (int index)
         return;
 
     deviceManager.setCurrentAudioDeviceType (types[index]->getTypeName(), true);
+    if (deviceManager.getCurrentAudioDevice() == nullptr)
+        openDefaultDeviceAfterRescan();
     refreshDriverTypeList();
     refreshOutputDeviceList();
     enableAllOutputChannels();
     rebuildOutputChannels();
     updateAudioDeviceStatus();
     settingsChanged();
+}
+
+// The switch opens a device from the type's last scan, which can be older than a device plugged
+// in since start-up, or a scan a busy JACK server refused: the type is looked at once more.
+void AudioDeviceService::openDefaultDeviceAfterRescan()
+{
+    auto* type = deviceManager.getCurrentDeviceTypeObject();
+    if (type == nullptr)
+        return;
+
+    type->scanForDevices();
+    const auto outputs = type->getDeviceNames (false);
+    if (outputs.isEmpty())
+        return;
+
+    auto setup = deviceManager.getAudioDeviceSetup();
+    setup.outputDeviceName = outputs[juce::jlimit (0, outputs.size() - 1, type->getDefaultDeviceIndex (false))];
+    setup.inputDeviceName = {};
+    setup.useDefaultOutputChannels = true;
+    deviceManager.setAudioDeviceSetup (setup, true);
 }
 
 void AudioDeviceService::audioOutputDeviceChanged (int index)

@@ -95,6 +95,7 @@ public:
 
 private:
     void settingsChanged();
+    void openDefaultDeviceAfterRescan();
 
     juce::AudioDeviceManager& deviceManager;
     OutputChannelSelection& outputSelection;

@@ -3,6 +3,7 @@
 #include "app/AudioSettingsLayout.h"
 #include "app/AudioSettingsPage.h"
 #include "app/MainComponent.h"
+#include "support/ReplayAudioDevice.h"
 #include "support/TestJackServer.h"
 
 #include <jack/jack.h>
@@ -449,6 +450,77 @@ TEST_F (AudioDeviceWithoutServer, TheServiceAloneReportsNoDeviceAndHandsOverWhat
     for (int i = 0; i < 200 && d.toneRequest.load(); ++i)
         pump (10);
     EXPECT_FALSE (d.toneRequest.load());
+}
+
+namespace
+{
+// A driver type with no device at all, to switch away from.
+struct EmptyDeviceType final : juce::AudioIODeviceType
+{
+    EmptyDeviceType() : juce::AudioIODeviceType ("Empty") {}
+    void scanForDevices() override {}
+    juce::StringArray getDeviceNames (bool) const override { return {}; }
+    int getDefaultDeviceIndex (bool) const override { return -1; }
+    int getIndexOfDevice (juce::AudioIODevice*, bool) const override { return -1; }
+    bool hasSeparateInputsAndOutputs() const override { return true; }
+    juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override { return nullptr; }
+};
+} // namespace
+
+// The device manager opens a switched-to type's device from that type's last scan. A device
+// plugged in since then (or a scan a busy JACK server refused) must still open on the switch.
+TEST_F (AudioDeviceWithoutServer, ChoosingADriverTypeWhoseDeviceAppearedSinceTheLastScanOpensIt)
+{
+    for (const bool pluggedLate : { false, true })
+    {
+        SCOPED_TRACE (pluggedLate ? "plugged in after the first scan" : "listed from the start");
+        ReplayStudio studio;
+        studio.unplugged = pluggedLate;
+        StandaloneDevices d;
+        d.manager.addAudioDeviceType (std::make_unique<EmptyDeviceType>());
+        auto replay = std::make_unique<ReplayAudioDeviceType> (studio);
+        auto* replayType = replay.get();
+        d.manager.addAudioDeviceType (std::move (replay));
+        d.manager.setCurrentAudioDeviceType ("Empty", true);
+        ASSERT_EQ (d.manager.getCurrentAudioDevice(), nullptr);
+        replayType->scanForDevices();   // the scan at start-up
+        d.setUp();
+
+        studio.unplugged = false;
+        const auto replayIndex = d.service.getDriverTypeNames().indexOf (ReplayStudio::typeName);
+        ASSERT_GE (replayIndex, 0);
+        d.service.audioDriverTypeChanged (replayIndex);
+
+        auto* device = d.manager.getCurrentAudioDevice();
+        ASSERT_NE (device, nullptr);
+        EXPECT_EQ (device->getName(), ReplayStudio::outputName);
+        EXPECT_TRUE (device->isOpen());
+        EXPECT_EQ (d.service.getCurrentDriverTypeIndex(), replayIndex);
+        EXPECT_EQ (d.service.getOutputDeviceNames()[d.service.getCurrentOutputDeviceIndex()], ReplayStudio::outputName);
+        EXPECT_EQ (d.service.getNumOutputs(), ReplayStudio::outputs);
+        EXPECT_EQ (d.service.getOutputMaskText(), "11");
+        EXPECT_NE (d.service.getDeviceStatusText(), "No audio device open");
+        EXPECT_EQ (d.settingsSaves, 1);
+    }
+}
+
+// A type that still finds nothing leaves no device open, says so, and does not pretend.
+TEST_F (AudioDeviceWithoutServer, ChoosingADriverTypeWithNoDeviceOpensNothingAndSaysSo)
+{
+    ReplayStudio studio;
+    studio.unplugged = true;
+    StandaloneDevices d;
+    d.manager.addAudioDeviceType (std::make_unique<EmptyDeviceType>());
+    d.manager.addAudioDeviceType (std::make_unique<ReplayAudioDeviceType> (studio));
+    d.manager.setCurrentAudioDeviceType ("Empty", true);
+    d.setUp();
+
+    d.service.audioDriverTypeChanged (d.service.getDriverTypeNames().indexOf (ReplayStudio::typeName));
+    EXPECT_EQ (d.manager.getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (d.manager.getCurrentAudioDeviceType(), ReplayStudio::typeName);
+    EXPECT_EQ (d.service.getNumOutputs(), 0);
+    EXPECT_EQ (d.service.getDeviceStatusText(), "No audio device open");
+    EXPECT_EQ (studio.opens, 0);
 }
 
 TEST_F (AudioDeviceUnderJack, TheServiceAloneListsTheDeviceAndHandsTheTickedOutputsOver)

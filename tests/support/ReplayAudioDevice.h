@@ -23,6 +23,7 @@ struct ReplayStudio
 
     juce::AudioBuffer<float> input;        // what the input device plays, from sample 0 on each open
     bool noInputs = false;                 // the type lists no input device
+    bool unplugged = false;                // the type's next scan finds no device at all
     int failNextOpens = 0;                 // so many next open() calls refuse with openError
     juce::int64 stopAfterSamples = -1;     // the running device stops by itself after this many samples
     juce::String openError { "Replay device refused to open" };
@@ -197,10 +198,17 @@ class ReplayAudioDeviceType final : public juce::AudioIODeviceType
 public:
     explicit ReplayAudioDeviceType (ReplayStudio& studioToUse) : juce::AudioIODeviceType (ReplayStudio::typeName), studio (studioToUse) {}
 
-    void scanForDevices() override { ++scans; }
+    // The list stays what the last scan found, as a real type's does.
+    void scanForDevices() override
+    {
+        ++scans;
+        listed = ! studio.unplugged;
+    }
 
     juce::StringArray getDeviceNames (bool wantInputNames) const override
     {
+        if (! listed)
+            return {};
         if (wantInputNames)
             return studio.noInputs ? juce::StringArray() : juce::StringArray { ReplayStudio::inputName };
         return { ReplayStudio::outputName };
@@ -230,6 +238,7 @@ public:
 
 private:
     ReplayStudio& studio;
+    bool listed = true;
 };
 
 // A device manager that knows only the Replay type, running its output as a show would.
