@@ -127,13 +127,13 @@ void MixerSession::storeSingerSendControls()
     ::storeSingerSendControls (working, controls);
 }
 
-juce::Result MixerSession::commit()
+juce::Result MixerSession::commit (bool sendToMixer)
 {
     if (host == nullptr)
         return juce::Result::ok();
     const auto settings = collectGlobalSettings();
     const auto song = collectSongState();
-    return host->commitSongState (song, settings, false);
+    return host->commitSongState (song, settings, sendToMixer);
 }
 
 //==============================================================================

@@ -89,8 +89,9 @@ public:
     DazodSmartVocalDynamicsState collectVocalDynamicsState() const;
     void storeSingerSendControls();
     // Collects the song and settings and hands them to the host (a session without a host
-    // collects only). The failure's text when the host refuses.
-    juce::Result commit();
+    // collects only), to be sent to the mixer as well when asked. The failure's text when the
+    // host refuses.
+    juce::Result commit (bool sendToMixer = false);
 
     // Selects a singer and rack slot and reloads what the controls show for them.
     void selectSingerAndFxSlot (int singerSlot, int fxSlot);

@@ -13,11 +13,7 @@ juce::Result ExternalMixerSetupWindow::commitWithSend (bool sendToMixer)
     if (currentKind() == DazodExternalMixerKind::xair && showsSingerSetup (session.getPage()))
         storeSingerSetup (false);
     session.controls = readControlValues();
-    if (! sendToMixer)
-        return session.commit();
-    const auto global = session.collectGlobalSettings();
-    const auto song = session.collectSongState();
-    return sessionHost.commitSongState (song, global, true);
+    return session.commit (sendToMixer);
 }
 
 void ExternalMixerSetupWindow::setConnectionStatus (const juce::String& text, juce::Colour colour)
