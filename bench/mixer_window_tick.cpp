@@ -7,7 +7,7 @@
 // No display is needed: build/bench/bench_mixer_window_tick
 #include "mixerlink/FakeXrMixer.h"
 #include "mixerui/ExternalMixerSetupWindow.h"
-#include "mixerui/SourceStrip.h"
+#include "mixerui/MixerStripsPage.h"
 #include "song/PlaylistItem.h"
 #include "song/SongStateTransfer.h"
 #include "BestTime.h"
@@ -113,7 +113,7 @@ int main()
     int strips = 0;
     if (stripArea != nullptr)
         for (auto* child : stripArea->getChildren())
-            strips += dynamic_cast<ExternalMixerSetupWindow::SourceStrip*> (child) != nullptr ? 1 : 0;
+            strips += dynamic_cast<SourceStrip*> (child) != nullptr ? 1 : 0;
 
     // Between ticks the message loop runs (the monitor's meters keep changing meanwhile); the
     // window's own 15 Hz timer also ticks there, uncounted.
@@ -150,7 +150,7 @@ int main()
     juce::StringPairArray statuses;
     if (stripArea != nullptr)
         for (auto* child : stripArea->getChildren())
-            if (auto* strip = dynamic_cast<ExternalMixerSetupWindow::SourceStrip*> (child))
+            if (auto* strip = dynamic_cast<SourceStrip*> (child))
             {
                 const auto word = strip->statusLabel.getText();
                 statuses.set (word, juce::String (statuses[word].getIntValue() + 1));

@@ -247,6 +247,14 @@ void MixerSession::setPage (MixerPage newPage)
     listeners.call ([] (Listener& l) { l.sessionChanged (Change::page); });
 }
 
+void MixerSession::setKind (DazodExternalMixerKind newKind)
+{
+    if (newKind == kind)
+        return;
+    kind = newKind;
+    listeners.call ([] (Listener& l) { l.sessionChanged (Change::kind); });
+}
+
 void MixerSession::refreshSendRows()
 {
     const bool flow8 = kind == DazodExternalMixerKind::flow8;

@@ -47,8 +47,8 @@ public:
         juce::String detectedModel;                    // the mixer model known now (empty: none)
     };
 
-    // What changed, for the listeners.
-    enum class Change { page };
+    // What changed, for the listeners: the open page, or the mixer kind.
+    enum class Change { page, kind };
 
     struct Listener
     {
@@ -67,8 +67,9 @@ public:
 
     Host* getHost() const noexcept { return host; }
     DazodExternalMixerKind getKind() const noexcept { return kind; }
-    // The user chose another mixer kind (the song's kind follows in the caller's collect).
-    void setKind (DazodExternalMixerKind newKind) noexcept { kind = newKind; }
+    // The user chose another mixer kind (the song's kind follows in the caller's collect); the
+    // listeners hear of it when it is a different one.
+    void setKind (DazodExternalMixerKind newKind);
 
     MixerWorkingState working;
     MixerControlValues controls;

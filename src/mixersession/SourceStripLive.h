@@ -9,7 +9,7 @@ class DazodExternalMixerController;
 // The live side of one source strip: the values its controls hold, its meter and status, the
 // gain check and the paced fader and gain sends, driven through the mixer window's own
 // controller. The strip Component mirrors these values and forwards what the user does; the
-// mixer kind is passed afresh to every operation, as the window reads it from its kind box.
+// mixer kind is passed afresh to every operation, as the strip reads it from the session.
 // Sends return the controller's result, which the window shows. Message thread only.
 class SourceStripLive
 {

@@ -4,16 +4,15 @@
 #include "mixerui/AdvancedFxEditor.h"
 #include "mixerui/MixerWindowLook.h"
 #include "mixerui/SmartVocalFxSummaryWindow.h"
-#include "mixerui/SourceStrip.h"
 
 ExternalMixerSetupWindow::ExternalMixerSetupWindow (MixerSession::Opening opening, MixerWindowCallbacks callbacks,
                                                     juce::AudioDeviceManager* devices, MixerWindowServices windowServices)
-    : session (std::move (opening), &sessionHost), deviceManager (devices), services (std::move (windowServices))
+    : session (std::move (opening), &sessionHost), deviceManager (devices), services (std::move (windowServices)),
+      // The window's own controller, made before the pages that send through it.
+      controller (std::make_unique<DazodExternalMixerController> (services.socketFactory, services.clock, services.midiBackend))
 {
-    // 1. The callbacks and the window's own controller. The session opened the song's singers,
-    // rack and selections as they open.
+    // 1. The callbacks. The session opened the song's singers, rack and selections as they open.
     state.callbacks = std::move (callbacks);
-    controller = std::make_unique<DazodExternalMixerController> (services.socketFactory, services.clock, services.midiBackend);
     session.working.detectedModel = [c = controller.get()] { return c->getDetectedModel(); };
 
     // 2. Every control with its first text.
@@ -41,7 +40,7 @@ ExternalMixerSetupWindow::ExternalMixerSetupWindow (MixerSession::Opening openin
     // 7. The FLOW 8 outputs, the kind's description, the strips.
     refreshFlow8MidiOutputs();
     updateMixerModeDescription();
-    rebuildSourceStrips();
+    stripsPage.rebuild();
 
     // 8. The controller's settings; its monitor only for an XR/MR mixer with a host.
     pushGlobalSettingsToController (false);
@@ -95,7 +94,6 @@ ExternalMixerSetupWindow::~ExternalMixerSetupWindow()
     if (connectionTest != nullptr)
         connectionTest->stopAndJoin();
     controller->stopXAirMonitor();
-    stripViewport.setViewedComponent (nullptr, false);
     libraryViewport.setViewedComponent (nullptr, false);
     fxParameterViewport.setViewedComponent (nullptr, false);
 }
@@ -143,7 +141,7 @@ void ExternalMixerSetupWindow::timerCallback()
     runAnswerWatch();
     adoptMixerChannelNames();
     updateFxSlotStatusLabels();
-    runStripTimerSteps();
+    stripsPage.runTimerStep();
 }
 
 //==============================================================================
@@ -197,6 +195,13 @@ void ExternalMixerSetupWindow::eqViewChanged()
     resized();
 }
 
+// The strips' row changed: the layout places the new strips.
+void ExternalMixerSetupWindow::stripsRebuilt()
+{
+    resized();
+    repaint();
+}
+
 //==============================================================================
 MixerLayoutInput ExternalMixerSetupWindow::makeLayoutInput() const
 {
@@ -207,10 +212,10 @@ MixerLayoutInput ExternalMixerSetupWindow::makeLayoutInput() const
     in.advancedEqOpen = backingEqPage.getState().advancedEqOpen;
     in.mixerKind = getMixerKindIndex();
     in.parallelRouting = routingBox.getSelectedId() == 2;
-    in.numStrips = sourceStrips.size();
+    in.numStrips = stripsPage.getNumStrips();
     for (size_t i = 0; i < in.profileConfigured.size(); ++i)
         in.profileConfigured[i] = session.working.settings.singers[i].configured;
-    in.stripScrollBarThickness = stripViewport.getScrollBarThickness();
+    in.stripScrollBarThickness = stripsPage.getScrollBarThickness();
     return in;
 }
 
@@ -218,7 +223,8 @@ void ExternalMixerSetupWindow::resized()
 {
     layout = computeMixerWindowLayout (makeLayoutInput());
 
-    // The page covers the window, so its controls take the layout's places as they are.
+    // The pages cover the window, so their controls take the layout's places as they are.
+    stripsPage.setBounds (getLocalBounds());
     backingEqPage.setBounds (getLocalBounds());
     backingEqPage.setGraphArea (layout.eqPanel, layout.eqGraph);
     for (int i = 0; i < numMixerControls; ++i)
@@ -227,9 +233,7 @@ void ExternalMixerSetupWindow::resized()
     if (layout.measurementCaption.isNotEmpty())
         measurementInputLabel.setText (layout.measurementCaption, juce::dontSendNotification);
 
-    stripContainer.setBounds (layout.stripContainer);
-    for (int i = 0; i < sourceStrips.size() && i < (int) layout.strips.size(); ++i)
-        sourceStrips[i]->setBounds (layout.strips[(size_t) i]);
+    stripsPage.placeStrips (layout.stripContainer, layout.strips);
 
     libraryContainer.setBounds (layout.libraryContainer);
     for (size_t i = 0; i < libraryTicks.size(); ++i)

@@ -14,6 +14,7 @@
 #include "mixersession/SmartVocalRun.h"
 #include "dsp/VoiceProfileCapture.h"
 #include "mixerui/BackingEqPage.h"
+#include "mixerui/MixerStripsPage.h"
 #include "venue/VenueCalibration.h"
 #include "platform/CaptureInputDevice.h"
 #include "platform/MixerUdpSocket.h"
@@ -35,17 +36,19 @@ struct MixerWindowServices
     const MillisecondClock* clock = nullptr;
 };
 
-// Every control the window owns as (type, member name), in page order: those before the SMART
-// BACKING EQ page's (whose list is the page's) and those after. The three lists give the members
-// and the table that maps each to its place in the layout.
-#define DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_EQ(X) \
+// Every control the window owns as (type, member name), in page order: those before the MIXER
+// page's strips, those between them and the SMART BACKING EQ page's, and those after (the pages'
+// lists are the pages'). The lists give the members and the table that maps each to its place
+// in the layout.
+#define DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_STRIPS(X) \
     X (juce::Label, title) X (juce::Label, subtitle) \
     X (juce::Label, mixerLabel) X (juce::ComboBox, mixerKindBox) X (juce::ToggleButton, recallOnPlayToggle) \
     X (juce::Label, mixerIpLabel) X (juce::TextEditor, mixerIpEditor) X (juce::Label, flow8MidiLabel) \
     X (juce::ComboBox, flow8OutputBox) X (juce::TextButton, connectButton) X (juce::Label, connectionStatusLabel) \
     X (juce::Label, audioIntelligenceLabel) X (juce::TextButton, analyseAudioButton) \
-    X (juce::TextButton, testPlayButton) X (juce::TextButton, stopButton) \
-    X (juce::Viewport, stripViewport) \
+    X (juce::TextButton, testPlayButton) X (juce::TextButton, stopButton)
+
+#define DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_EQ(X) \
     X (juce::TextButton, tabMixer) X (juce::TextButton, tabSingerSetup) X (juce::TextButton, tabSmartFx) \
     X (juce::TextButton, tabBackingEq) X (juce::TextButton, saveSingerProfileButton)
 
@@ -95,8 +98,9 @@ struct MixerWindowServices
     X (juce::ToggleButton, recallDynamicsToggle) X (juce::Slider, vocalLeadSlider) X (juce::Label, dynamicsStatusLabel) \
     X (juce::TextButton, saveCloseButton) X (juce::TextButton, sendSongButton) X (juce::TextButton, cancelButton)
 
-// Every control of the window and its page, in the layout's order.
+// Every control of the window and its pages, in the layout's order.
 #define DAZOD_MIXER_WINDOW_CONTROLS(X) \
+    DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_STRIPS (X) DAZOD_MIXER_STRIPS_PAGE_CONTROLS (X) \
     DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_EQ (X) DAZOD_BACKING_EQ_PAGE_CONTROLS (X) DAZOD_MIXER_WINDOW_CONTROLS_AFTER_EQ (X)
 
 // The one window in which the performer sets up the external mixer, the singers, their effects,
@@ -107,12 +111,10 @@ class ExternalMixerSetupWindow final : public juce::Component,
                                       public juce::Button::Listener,
                                       private juce::Timer,
                                       private MixerSession::Listener,
-                                      private BackingEqPage::Frame
+                                      private BackingEqPage::Frame,
+                                      private MixerStripsPage::Frame
 {
 public:
-    class SourceStrip;
-    class MeterComponent;
-
     // Opens the song's session; the callbacks take its commits, analysis requests, vocal file
     // analyses, test play, playlist EQ runs and Live Space stores (each may be empty).
     ExternalMixerSetupWindow (MixerSession::Opening opening, MixerWindowCallbacks callbacks,
@@ -142,6 +144,7 @@ public:
     const MixerSession& getSession() const noexcept { return session; }
     BackingEqPage& getBackingEqPage() noexcept { return backingEqPage; }
     const BackingEqPage& getBackingEqPage() const noexcept { return backingEqPage; }
+    MixerStripsPage& getStripsPage() noexcept { return stripsPage; }
     DazodExternalMixerController& getController() noexcept { return *controller; }
     const MixerWindowLayout& getLayout() const noexcept { return layout; }
     juce::Component* getControl (MixerControl c) const noexcept { return controlTable[(size_t) c]; }
@@ -202,7 +205,6 @@ private:
     void updateGlobalSingerSetupHeader();
     void refreshFlow8MidiOutputs();
     void updateMixerModeDescription();
-    void rebuildSourceStrips();
     void pushGlobalSettingsToController (bool startMonitor);
     void refreshFxRackControls();
     void loadDynamicsControls();
@@ -222,7 +224,6 @@ private:
     void runAutoVocalGainStep();
     void syncLiveFxControls();
     void adoptMixerChannelNames();
-    void runStripTimerSteps();
     void closeAdvancedFxEditor();
     void closeVoiceCaptureInput();
     void stopMeasurementCapture();
@@ -231,22 +232,10 @@ private:
 
     //==================================================================================
     // The features' operations, each in the file of its feature.
-    // Mixer kind, strips, live gain and fader
+    // Mixer kind
     int currentMixerModelIndex() const;
     juce::String currentMixerModelName() const;
     DazodSingerMixerSetup& currentModelMixerSetup (DazodSingerProfile& profile) const;
-    void fillStripChannelChoices (juce::ComboBox& box, int which, const DazodExternalMixerChannelRecall& recall);
-    void loadStripControls (SourceStrip& strip, const DazodExternalMixerChannelRecall& recall);
-    DazodExternalMixerChannelRecall stripChannelRecall (const SourceStrip& strip, int kind) const;
-    void updateSourceStripEnablement (SourceStrip& strip);
-    void setStripStatusLabel (SourceStrip& strip, const juce::String& text, juce::Colour colour);
-    void showMixerResult (const juce::Result& result);
-    void updateStripGainReadback (SourceStrip& strip);
-    void sendStripLiveGain (SourceStrip& strip, bool force);
-    void sendStripLiveFader (SourceStrip& strip, bool force);
-    void sendStripMute (SourceStrip& strip);
-    void updatePreFaderMeterStatus (SourceStrip& strip);
-    void finishGainCheck (SourceStrip& strip);
 
     // Working state and buttons
     DazodExternalMixerGlobalSettings collectGlobalSettings();
@@ -333,7 +322,6 @@ private:
     // Moving values between the controls and the working state
     DazodExternalMixerKind currentKind() const noexcept { return session.getKind(); }
     MixerControlValues readControlValues() const;
-    SourceStripControls readStripValues (const SourceStrip& strip) const;
     void showRackControlValues (const MixerControlValues& values);
     void showSingerSetupControlValues (const MixerControlValues& values);
     void reloadSelectionControls();
@@ -343,7 +331,6 @@ private:
     void setUsable (juce::Component& control, bool usable);
     // Rack slots the family edits: 2 on a FLOW 8, else 4.
     int rackSlotCount() const;
-    void installStripCallbacks (SourceStrip& strip);
     const MillisecondClock& windowClock() const noexcept { return services.clock != nullptr ? *services.clock : systemClock; }
 
     // Buttons
@@ -393,18 +380,20 @@ private:
     std::unique_ptr<WorkerThread> connectionTest;
 
 #define DAZOD_DECLARE_CONTROL(type, name) type name;
+    DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_STRIPS (DAZOD_DECLARE_CONTROL)
     DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_EQ (DAZOD_DECLARE_CONTROL)
     DAZOD_MIXER_WINDOW_CONTROLS_AFTER_EQ (DAZOD_DECLARE_CONTROL)
 #undef DAZOD_DECLARE_CONTROL
-    // The SMART BACKING EQ page, its controls between the two lists above.
+    // The MIXER page's strips; their viewport comes after the first list above in the control order.
+    MixerStripsPage stripsPage { session, *controller, windowClock(), *this };
+    // The SMART BACKING EQ page; its controls come between the last two lists above.
     BackingEqPage backingEqPage { session, state.callbacks, *this };
 
     // The groups other code reads by index.
     std::array<juce::Slider*, 4> singerFxSendSliders {};
 
     // The scrolling areas' contents.
-    juce::Component stripContainer, libraryContainer, fxParameterContainer;
-    juce::OwnedArray<SourceStrip> sourceStrips;
+    juce::Component libraryContainer, fxParameterContainer;
     std::array<juce::ToggleButton, 64> libraryTicks;
     std::array<juce::TextButton, 64> libraryNames;
     std::array<juce::Slider, 16> fxParameterSliders;
@@ -513,6 +502,12 @@ private:
     void showConnectionStatus (const juce::String& text, juce::Colour colour) override { setConnectionStatus (text, colour); }
     bool isPending (const juce::Component& control) const override;
     void eqViewChanged() override;
+
+    //==================================================================================
+    // What the MIXER page's strips ask of the window; their failures go to the connection line
+    // through showConnectionStatus above.
+    void pushMixerSettings() override { pushGlobalSettingsToController (false); }
+    void stripsRebuilt() override;
 
     //==================================================================================
     // Venue measurement: the capture on the audio thread, the capture inputs, the calibration

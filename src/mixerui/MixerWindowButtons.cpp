@@ -2,7 +2,6 @@
 #include "mixerui/ExternalMixerSetupWindow.h"
 #include "mixersession/AutoVocalGain.h"
 #include "mixerui/MixerWindowLook.h"
-#include "mixerui/SourceStrip.h"
 
 using namespace MixerWindowLook;
 
@@ -243,8 +242,7 @@ void ExternalMixerSetupWindow::finishConnectionTest (int kind, const juce::Resul
         loadDefaultOrSelectedSinger();
         if (session.working.selectedSingerSlot > session.working.singerSlotCount)
             selectSingerAndFxSlot (1, session.working.selectedFxSlot);
-        for (auto* strip : sourceStrips)
-            updateStripGainReadback (*strip);
+        stripsPage.refreshGainSections();
         updateMixerKindEnablement();
     }
     else if (result.wasOk() && kind == 2)
@@ -254,8 +252,7 @@ void ExternalMixerSetupWindow::finishConnectionTest (int kind, const juce::Resul
         updateGlobalSingerSetupHeader();
         if (session.working.selectedSingerSlot > 7)
             selectSingerAndFxSlot (1, juce::jmin (session.working.selectedFxSlot, 2));
-        for (auto* strip : sourceStrips)
-            updateStripGainReadback (*strip);
+        stripsPage.refreshGainSections();
         updateFxSlotEditButtons();
         refreshFxSlotChoices();
         updateMixerKindEnablement();

@@ -149,11 +149,6 @@ void ExternalMixerSetupWindow::styleFrameAndMixerPage()
     stopButton.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
     stopButton.setTooltip ("Stop mixer test playback");
 
-    stripViewport.setViewedComponent (&stripContainer, false);
-    stripViewport.setScrollBarsShown (true, true);
-    stripViewport.setScrollBarThickness (12);
-    styleScrollBars (stripViewport);
-
     libraryViewport.setViewedComponent (&libraryContainer, false);
     libraryViewport.setScrollBarsShown (true, false);
     libraryViewport.setScrollBarThickness (10);
@@ -167,13 +162,13 @@ void ExternalMixerSetupWindow::styleFrameAndMixerPage()
 
 void ExternalMixerSetupWindow::addControlsAsChildren()
 {
-    // The page's controls are its own children: the page takes their place in the order.
+    // A page's controls are its own children: the page takes their place in the order.
     for (auto* control : controlTable)
     {
-        if (control->getParentComponent() != &backingEqPage)
+        if (auto* page = control->getParentComponent(); page == nullptr || page == this)
             addAndMakeVisible (control);
-        else if (backingEqPage.getParentComponent() != this)
-            addAndMakeVisible (backingEqPage);
+        else if (page->getParentComponent() != this)
+            addAndMakeVisible (page);
     }
 
     for (size_t i = 0; i < libraryTicks.size(); ++i)
@@ -261,9 +256,11 @@ void ExternalMixerSetupWindow::disablePendingControls()
 void ExternalMixerSetupWindow::buildControlTable()
 {
 #define DAZOD_CONTROL_ENTRY(type, name) controlTable[(size_t) MixerControl::name] = &name;
+    DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_STRIPS (DAZOD_CONTROL_ENTRY)
     DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_EQ (DAZOD_CONTROL_ENTRY)
     DAZOD_MIXER_WINDOW_CONTROLS_AFTER_EQ (DAZOD_CONTROL_ENTRY)
 #undef DAZOD_CONTROL_ENTRY
+    stripsPage.addToControlTable (controlTable);
     backingEqPage.addToControlTable (controlTable);
 
     singerFxSendSliders = { &sendSlider1, &sendSlider2, &sendSlider3, &sendSlider4 };

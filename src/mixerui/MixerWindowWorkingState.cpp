@@ -2,7 +2,6 @@
 // and rack slot come back out into the controls.
 #include "mixerui/ExternalMixerSetupWindow.h"
 #include "mixersession/MixerValueText.h"
-#include "mixerui/SourceStrip.h"
 #include "mixerlink/XAirModelTables.h"
 #include "song/XAirFxCatalogue.h"
 
@@ -20,23 +19,6 @@ void ExternalMixerSetupWindow::setUsable (juce::Component& control, bool usable)
     control.setEnabled (usable && pendingControls.count (&control) == 0);
 }
 
-SourceStripControls ExternalMixerSetupWindow::readStripValues (const SourceStrip& strip) const
-{
-    // The controls are what the user sees; the live side's copy may be a tick behind.
-    auto v = strip.live.controls;
-    v.externalControl = strip.externalControlToggle.getToggleState();
-    v.channelAId = strip.channelABox.getSelectedId();
-    v.channelBId = strip.channelBBox.getSelectedId();
-    v.recallFader = strip.recallFaderToggle.getToggleState();
-    v.recallMute = strip.recallMuteToggle.getToggleState();
-    v.recallGain = strip.recallGainToggle.getToggleState();
-    v.faderDb = (float) strip.fader.getValue();
-    v.muteOn = strip.muteButton.getToggleState();
-    v.gainModeId = strip.gainModeBox.getSelectedId();
-    v.gainDb = (float) strip.gainKnob.getValue();
-    return v;
-}
-
 MixerControlValues ExternalMixerSetupWindow::readControlValues() const
 {
     MixerControlValues v;
@@ -44,8 +26,7 @@ MixerControlValues ExternalMixerSetupWindow::readControlValues() const
     v.recallOnPlay = recallOnPlayToggle.getToggleState();
     v.mixerIp = mixerIpEditor.getText();
     v.flow8OutputId = flow8OutputBox.getSelectedId();
-    for (auto* strip : sourceStrips)
-        v.strips.push_back (readStripValues (*strip));
+    v.strips = stripsPage.readStripValues();
 
     v.singerProfileId = singerProfileBox.getSelectedId();
     v.vocalChannelId = vocalChannelBox.getSelectedId();

@@ -2,39 +2,9 @@
 #include "mixerui/MixerWindowLook.h"
 #include "mixerui/SourceStripLayout.h"
 
-void ExternalMixerSetupWindow::MeterComponent::setLevels (float barDb, float holdDb)
-{
-    bar = clampMeterLevel (barDb);
-    hold = clampMeterLevel (holdDb);
-    repaint();
-}
-
-void ExternalMixerSetupWindow::MeterComponent::paint (juce::Graphics& g)
-{
-    const auto geometry = meterGeometry (getLocalBounds());
-    g.setColour (juce::Colour (0xff0d131a));
-    g.fillRoundedRectangle (geometry.frame, 6.0f);
-    g.setColour (juce::Colour (0xff2a3440));
-    g.drawRoundedRectangle (geometry.frame, 6.0f, 1.0f);
-
-    const int lit = meterLitSegments (bar);
-    for (int i = 0; i < stripMeterSegments; ++i)
-    {
-        const auto colour = meterSegmentColour (i);
-        g.setColour (i < lit ? colour : colour.withAlpha (0.12f));
-        g.fillRoundedRectangle (geometry.segments[(size_t) i], 1.5f);
-    }
-
-    if (const auto line = meterHoldLine (geometry, hold))
-    {
-        g.setColour (juce::Colours::white.withAlpha (0.9f));
-        g.fillRect (*line);
-    }
-}
-
-ExternalMixerSetupWindow::SourceStrip::SourceStrip (const juce::String& sourceName, DazodExternalMixerController& controller,
-                                                    const MillisecondClock& clock, std::function<void()> pushSettings)
-    : live (controller, clock, std::move (pushSettings))
+SourceStrip::SourceStrip (const juce::String& sourceName, const MixerSession& s, DazodExternalMixerController& controller,
+                          const MillisecondClock& clock, Frame& f)
+    : session (s), frame (f), live (controller, clock, [this] { frame.pushMixerSettings(); })
 {
     using namespace MixerWindowLook;
 
@@ -94,10 +64,109 @@ ExternalMixerSetupWindow::SourceStrip::SourceStrip (const juce::String& sourceNa
              &fader, &faderLabel, &muteButton, &recallFaderToggle, &recallMuteToggle, &recallGainToggle })
         addAndMakeVisible (child);
 
+    installHandlers();
     showLive (DazodExternalMixerKind::none);
 }
 
-void ExternalMixerSetupWindow::SourceStrip::pullControls()
+
+void SourceStrip::installHandlers()
+{
+    externalControlToggle.onClick = [this] { refreshGainSection(); };
+    channelABox.onChange = [this] { refreshGainSection(); };
+    channelBBox.onChange = [this] { refreshGainSection(); };
+    gainModeBox.onChange = [this] { refreshGainSection(); };
+    fader.onValueChange = [this] { sendFader (false); };
+    fader.onDragEnd = [this] { sendFader (true); };
+    gainKnob.onValueChange = [this] { sendGain (false); };
+    gainKnob.onDragEnd = [this] { sendGain (true); };
+    liveGainButton.onClick = [this] { sendGain (true); };
+    muteButton.onClick = [this] { sendMute(); };
+    checkGainButton.onClick = [this] { checkGain(); };
+}
+
+void SourceStrip::fillChannelBox (juce::ComboBox& box, int which, const DazodExternalMixerChannelRecall& recall)
+{
+    box.clear (juce::dontSendNotification);
+    for (const auto& item : stripChannelChoices (kind(), which))
+        box.addItem (item.text, item.id);
+    box.setSelectedId (stripChannelIdFor (kind(), which, which == 0 ? recall.channelA : recall.channelB), juce::dontSendNotification);
+}
+
+void SourceStrip::load (const DazodExternalMixerChannelRecall& recall)
+{
+    fillChannelBox (channelABox, 0, recall);
+    fillChannelBox (channelBBox, 1, recall);
+    live.load (kind(), recall);
+    showLive (kind());
+}
+
+SourceStripControls SourceStrip::readControls() const
+{
+    auto v = live.controls;
+    v.externalControl = externalControlToggle.getToggleState();
+    v.channelAId = channelABox.getSelectedId();
+    v.channelBId = channelBBox.getSelectedId();
+    v.recallFader = recallFaderToggle.getToggleState();
+    v.recallMute = recallMuteToggle.getToggleState();
+    v.recallGain = recallGainToggle.getToggleState();
+    v.faderDb = (float) fader.getValue();
+    v.muteOn = muteButton.getToggleState();
+    v.gainModeId = gainModeBox.getSelectedId();
+    v.gainDb = (float) gainKnob.getValue();
+    return v;
+}
+
+void SourceStrip::refreshGainSection()
+{
+    pullControls();
+    live.refreshGainSection (kind());
+    showLive (kind());
+}
+
+void SourceStrip::showResult (const juce::Result& result)
+{
+    if (result.failed())
+        frame.showConnectionStatus (result.getErrorMessage(), MixerWindowLook::failure);
+}
+
+void SourceStrip::sendFader (bool force)
+{
+    pullControls();
+    showResult (live.faderMoved (kind(), (float) fader.getValue(), force));
+    showLive (kind());
+}
+
+void SourceStrip::sendGain (bool force)
+{
+    pullControls();
+    showResult (live.gainMoved (kind(), (float) gainKnob.getValue(), force));
+    showLive (kind());
+}
+
+void SourceStrip::sendMute()
+{
+    pullControls();
+    showResult (live.muteClicked (kind(), muteButton.getToggleState()));
+    showLive (kind());
+}
+
+void SourceStrip::checkGain()
+{
+    pullControls();
+    live.checkClicked (kind());
+    showLive (kind());
+}
+
+void SourceStrip::runTimerStep()
+{
+    // The live side finishes a gain check whose 8 s are up within its tick.
+    pullControls();
+    showResult (live.tick (kind(), fader.isMouseButtonDown(), gainKnob.isMouseButtonDown(),
+                           session.working.multitrack, session.analysis));
+    showLive (kind());
+}
+
+void SourceStrip::pullControls()
 {
     auto& c = live.controls;
     c.externalControl = externalControlToggle.getToggleState();
@@ -112,13 +181,13 @@ void ExternalMixerSetupWindow::SourceStrip::pullControls()
     c.gainDb = (float) gainKnob.getValue();
 }
 
-void ExternalMixerSetupWindow::SourceStrip::showLive (DazodExternalMixerKind kind)
+void SourceStrip::showLive (DazodExternalMixerKind shownKind)
 {
     const auto& c = live.controls;
     externalControlToggle.setToggleState (c.externalControl, juce::dontSendNotification);
     channelABox.setSelectedId (c.channelAId, juce::dontSendNotification);
     channelBBox.setSelectedId (c.channelBId, juce::dontSendNotification);
-    channelBBox.setVisible (kind == DazodExternalMixerKind::xair);
+    channelBBox.setVisible (shownKind == DazodExternalMixerKind::xair);
     recallFaderToggle.setToggleState (c.recallFader, juce::dontSendNotification);
     recallMuteToggle.setToggleState (c.recallMute, juce::dontSendNotification);
     recallGainToggle.setToggleState (c.recallGain, juce::dontSendNotification);
@@ -161,7 +230,7 @@ void ExternalMixerSetupWindow::SourceStrip::showLive (DazodExternalMixerKind kin
     repaint();
 }
 
-void ExternalMixerSetupWindow::SourceStrip::paint (juce::Graphics& g)
+void SourceStrip::paint (juce::Graphics& g)
 {
     const auto r = sourceStripPanel (getLocalBounds());
     g.setColour (juce::Colour (0xff141b23));
@@ -180,7 +249,7 @@ void ExternalMixerSetupWindow::SourceStrip::paint (juce::Graphics& g)
     g.fillRoundedRectangle (r.withHeight (juce::jmin (r.getHeight(), 43.0f)), 10.0f);
 }
 
-void ExternalMixerSetupWindow::SourceStrip::resized()
+void SourceStrip::resized()
 {
     const auto l = layOutSourceStrip (getLocalBounds(), channelBBox.isVisible(), gainLabel.isVisible());
     titleLabel.setBounds (l.title);

@@ -3,7 +3,7 @@
 #include "mixerlink/FakeXrMixer.h"
 #include "mixerlink/MixerTestWaits.h"
 #include "mixerui/ExternalMixerSetupWindow.h"
-#include "mixerui/SourceStrip.h"
+#include "mixerui/MixerStripsPage.h"
 #include "song/PlaylistItem.h"
 #include "song/SongStateTransfer.h"
 #include "support/ManualClock.h"
@@ -52,14 +52,18 @@ struct MixerPageRig
 juce::ComboBox& box (ExternalMixerSetupWindow& w, MixerControl c) { return *static_cast<juce::ComboBox*> (w.getControl (c)); }
 juce::String text (ExternalMixerSetupWindow& w, MixerControl c) { return static_cast<juce::Label*> (w.getControl (c))->getText(); }
 
-std::vector<ExternalMixerSetupWindow::SourceStrip*> stripsOf (ExternalMixerSetupWindow& w)
+// The MIXER page's strips, each checked to sit in the viewport the window's table names.
+std::vector<SourceStrip*> stripsOf (ExternalMixerSetupWindow& w)
 {
-    std::vector<ExternalMixerSetupWindow::SourceStrip*> strips;
+    std::vector<SourceStrip*> strips;
+    auto& page = w.getStripsPage();
     auto* viewport = static_cast<juce::Viewport*> (w.getControl (MixerControl::stripViewport));
-    if (auto* container = viewport->getViewedComponent())
-        for (auto* child : container->getChildren())
-            if (auto* strip = dynamic_cast<ExternalMixerSetupWindow::SourceStrip*> (child))
-                strips.push_back (strip);
+    for (int i = 0; i < page.getNumStrips(); ++i)
+    {
+        auto& strip = page.getStrip (i);
+        EXPECT_EQ (strip.getParentComponent(), viewport->getViewedComponent());
+        strips.push_back (&strip);
+    }
     return strips;
 }
 
