@@ -96,7 +96,6 @@ ExternalMixerSetupWindow::~ExternalMixerSetupWindow()
         connectionTest->stopAndJoin();
     controller->stopXAirMonitor();
     stripViewport.setViewedComponent (nullptr, false);
-    libraryViewport.setViewedComponent (nullptr, false);
     fxParameterViewport.setViewedComponent (nullptr, false);
 }
 
@@ -221,6 +220,7 @@ void ExternalMixerSetupWindow::resized()
     // The page covers the window, so its controls take the layout's places as they are.
     backingEqPage.setBounds (getLocalBounds());
     backingEqPage.setGraphArea (layout.eqPanel, layout.eqGraph);
+    libraryView.setBounds (getLocalBounds());
     for (int i = 0; i < numMixerControls; ++i)
         controlTable[(size_t) i]->setBounds (layout.bounds[(size_t) i]);
 
@@ -231,12 +231,7 @@ void ExternalMixerSetupWindow::resized()
     for (int i = 0; i < sourceStrips.size() && i < (int) layout.strips.size(); ++i)
         sourceStrips[i]->setBounds (layout.strips[(size_t) i]);
 
-    libraryContainer.setBounds (layout.libraryContainer);
-    for (size_t i = 0; i < libraryTicks.size(); ++i)
-    {
-        libraryTicks[i].setBounds (layout.libraryTicks[i]);
-        libraryNames[i].setBounds (layout.libraryNames[i]);
-    }
+    libraryView.layOutRows (layout);
 
     repaint();
 }

@@ -58,16 +58,6 @@ void ExternalMixerSetupWindow::createControls()
     setText (smartEffectLabel, "SMART EFFECT");
     setText (singerFxHeading, "THIS SINGER -> GLOBAL FX SLOTS  |  SEND AMOUNTS = THIS SONG");
 
-    // Vocal profile library
-    setText (libraryHeading, "VOCAL PROFILE LIBRARY - tick everyone singing this song");
-    openLibraryButton.setButtonText ("VOCAL PROFILE LIBRARY");
-    backToSingerButton.setButtonText ("BACK TO SINGER + VENUE");
-    newProfileButton.setButtonText ("NEW VOCAL PROFILE");
-    renameProfileButton.setButtonText ("RENAME SELECTED");
-    deleteProfileButton.setButtonText ("DELETE SELECTED");
-    createProfileButton.setButtonText ("CREATE PROFILE - SING 12s");
-    importAcappellaButton.setButtonText ("IMPORT A CAPPELLA...");
-
     // Smart effects rack and sends
     setText (rackHeading, "SONG FX RACK - GLOBAL (PER SONG)");
     useGlobalRackToggle.setButtonText ("Use Global FX Rack for this song");
@@ -154,11 +144,6 @@ void ExternalMixerSetupWindow::styleFrameAndMixerPage()
     stripViewport.setScrollBarThickness (12);
     styleScrollBars (stripViewport);
 
-    libraryViewport.setViewedComponent (&libraryContainer, false);
-    libraryViewport.setScrollBarsShown (true, false);
-    libraryViewport.setScrollBarThickness (10);
-    styleScrollBars (libraryViewport);
-
     fxParameterViewport.setViewedComponent (&fxParameterContainer, false);
     fxParameterViewport.setScrollBarsShown (false, true);
     fxParameterViewport.setScrollBarThickness (10);
@@ -167,20 +152,16 @@ void ExternalMixerSetupWindow::styleFrameAndMixerPage()
 
 void ExternalMixerSetupWindow::addControlsAsChildren()
 {
-    // The page's controls are its own children: the page takes their place in the order.
+    // A page's controls are its own children: the page takes their place in the order.
     for (auto* control : controlTable)
     {
-        if (control->getParentComponent() != &backingEqPage)
+        auto* page = control->getParentComponent();
+        if (page == nullptr)
             addAndMakeVisible (control);
-        else if (backingEqPage.getParentComponent() != this)
-            addAndMakeVisible (backingEqPage);
+        else if (page->getParentComponent() != this)
+            addAndMakeVisible (page);
     }
 
-    for (size_t i = 0; i < libraryTicks.size(); ++i)
-    {
-        libraryContainer.addChildComponent (libraryTicks[i]);
-        libraryContainer.addChildComponent (libraryNames[i]);
-    }
     for (auto& slider : fxParameterSliders)
         fxParameterContainer.addAndMakeVisible (slider);
 }
@@ -263,8 +244,10 @@ void ExternalMixerSetupWindow::buildControlTable()
 #define DAZOD_CONTROL_ENTRY(type, name) controlTable[(size_t) MixerControl::name] = &name;
     DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_EQ (DAZOD_CONTROL_ENTRY)
     DAZOD_MIXER_WINDOW_CONTROLS_AFTER_EQ (DAZOD_CONTROL_ENTRY)
+    DAZOD_MIXER_WINDOW_CONTROLS_AFTER_LIBRARY (DAZOD_CONTROL_ENTRY)
 #undef DAZOD_CONTROL_ENTRY
     backingEqPage.addToControlTable (controlTable);
+    libraryView.addToControlTable (controlTable);
 
     singerFxSendSliders = { &sendSlider1, &sendSlider2, &sendSlider3, &sendSlider4 };
 }

@@ -64,7 +64,7 @@ TEST (MixerWindowVocalProfiles, TheLibraryListsTheSavedProfilesAndSelectsTheFirs
     openLibrary (*window);
 
     EXPECT_EQ (text (*window, MixerControl::libraryHeading), "VOCAL PROFILE LIBRARY - 5 saved - tick everyone singing this song");
-    EXPECT_EQ (window->getState().selectedLibraryProfile, 17) << "the first profile singing in the song";
+    EXPECT_EQ (window->getVocalProfileLibraryView().getSelectedProfile(), 17) << "the first profile singing in the song";
 
     for (int n : { 2, 17, 18, 19, 30 })
     {
@@ -80,12 +80,12 @@ TEST (MixerWindowVocalProfiles, TheLibraryListsTheSavedProfilesAndSelectsTheFirs
     // A row click selects it.
     rowButton (*window, 19)->triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_EQ (window->getState().selectedLibraryProfile, 19);
+    EXPECT_EQ (window->getVocalProfileLibraryView().getSelectedProfile(), 19);
     EXPECT_EQ (rig.commits, 0);
 
     // NEW VOCAL PROFILE: nothing selected, back to the singer and venue view.
     pressButton (*window, MixerControl::newProfileButton);
-    EXPECT_EQ (window->getState().selectedLibraryProfile, 0);
+    EXPECT_EQ (window->getVocalProfileLibraryView().getSelectedProfile(), 0);
     EXPECT_FALSE ((window->getSession().getPage() == MixerPage::vocalProfileLibrary));
 }
 
@@ -147,7 +147,7 @@ TEST (MixerWindowVocalProfiles, DeleteAsksFirstAndResetsTheSingersThatUsedIt)
     EXPECT_FALSE (rig.committedSettings.singers[16].configured);
     EXPECT_FALSE (rig.committed.singers[1].configured) << "the singer that used it";
     EXPECT_EQ (rig.committed.singers[0].profileSourceChannel, 18) << "the other singer stays";
-    EXPECT_EQ (window->getState().selectedLibraryProfile, 0);
+    EXPECT_EQ (window->getVocalProfileLibraryView().getSelectedProfile(), 0);
     EXPECT_EQ (text (*window, MixerControl::libraryStatusLabel), "Could not save the Vocal Profile library: disk full");
 }
 
