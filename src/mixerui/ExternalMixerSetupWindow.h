@@ -143,6 +143,7 @@ public:
     const MixerSession& getSession() const noexcept { return session; }
     BackingEqPage& getBackingEqPage() noexcept { return backingEqPage; }
     const BackingEqPage& getBackingEqPage() const noexcept { return backingEqPage; }
+    VocalProfileLibraryView& getVocalProfileLibraryView() noexcept { return libraryView; }
     const VocalProfileLibraryView& getVocalProfileLibraryView() const noexcept { return libraryView; }
     DazodExternalMixerController& getController() noexcept { return *controller; }
     const MixerWindowLayout& getLayout() const noexcept { return layout; }

@@ -70,6 +70,8 @@ public:
 
     // A voice captured elsewhere: asks for its name and stores it in the library.
     void saveCapturedProfile (const vocallibrary::Fingerprint& voice, const juce::String& suggestedName, const juce::String& title);
+    // The file IMPORT A CAPPELLA chose: the host analyses it, then it is named and stored.
+    void analyseAcappellaFile (const juce::File& file);
 
 private:
     void sessionChanged (MixerSession::Change what) override;
@@ -84,7 +86,6 @@ private:
     void remove (int profile, const juce::String& shownName);
     void storeProfile (int slot, const vocallibrary::Fingerprint& voice, const juce::String& name, const juce::String& title);
     void importAcappella();
-    void analyseAcappellaFile (const juce::File& file);
     void acappellaAnalysed (const juce::File& file, const juce::Result& result, const DazodSpectralProfile& profile);
     // A library change goes to the host at once; the view keeps the change either way.
     juce::Result commitChange();

@@ -165,3 +165,94 @@ TEST (MixerWindowVocalProfiles, TheStatusLineFollowsTheSinger)
     EXPECT_EQ (text (*window, MixerControl::vocalProfileStatusLabel),
                "Voice 1 - Voice profile captured / analysed - Warmth 12% | Body 38% | Mid 20% | Presence 20% | Air 10% | LEVEL not calibrated");
 }
+
+TEST (MixerWindowVocalProfiles, AnAcappellaImportIsAnalysedNamedAfterItsFileAndStoredAsANewProfile)
+{
+    // What the host's analysis answers, and what the view then shows and stores.
+    struct Case
+    {
+        const char* what;
+        juce::Result result;
+        bool validVoice;
+        const char* status;   // null: the name dialog opens
+    };
+    const Case cases[] = {
+        { "the file could not be read", juce::Result::fail ("The vocal file could not be read."), false, "The vocal file could not be read." },
+        { "no usable audio", juce::Result::ok(), false, "The imported vocal did not contain enough usable audio." },
+        { "a voice", juce::Result::ok(), true, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        LibraryRig rig;
+        rig.offers.vocalFileAnalysis = true;
+        auto window = rig.make();
+        auto& view = window->getVocalProfileLibraryView();
+        pressButton (*window, MixerControl::tabSingerSetup);
+        pressButton (*window, MixerControl::newProfileButton);
+        const auto& importButton = *window->getControl (MixerControl::importAcappellaButton);
+        const auto& createButton = *window->getControl (MixerControl::createProfileButton);
+        ASSERT_TRUE (importButton.isEnabled()) << c.what;
+
+        const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Mara take 2.wav");
+        view.analyseAcappellaFile (file);
+        ASSERT_EQ (rig.vocalFiles.size(), 1u) << c.what;
+        EXPECT_EQ (rig.vocalFiles[0], file) << c.what;
+        EXPECT_TRUE (view.isImportRunning()) << c.what;
+        EXPECT_FALSE (importButton.isEnabled()) << c.what;
+        EXPECT_FALSE (createButton.isEnabled()) << c.what;
+        EXPECT_EQ (text (*window, MixerControl::smartVocalStatusLabel), "ANALYSING A CAPPELLA VOCAL: Mara take 2.wav") << c.what;
+
+        DazodSpectralProfile voice;
+        voice.valid = c.validVoice;
+        voice.bands = { 0.1f, 0.3f, 0.2f, 0.3f, 0.1f };
+        rig.vocalFileReceivers[0] (c.result, voice);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        EXPECT_FALSE (view.isImportRunning()) << c.what;
+        EXPECT_TRUE (importButton.isEnabled()) << c.what << ": usable again";
+
+        if (c.status != nullptr)
+        {
+            EXPECT_EQ (openDialog(), nullptr) << c.what;
+            EXPECT_EQ (text (*window, MixerControl::smartVocalStatusLabel), c.status) << c.what;
+            EXPECT_EQ (rig.commits, 0) << c.what;
+            continue;
+        }
+
+        // Named after the file, in the first free library place.
+        auto* dialog = openDialog();
+        ASSERT_NE (dialog, nullptr);
+        EXPECT_EQ (dialog->getName(), "Save Vocal Profile");
+        EXPECT_EQ (dialog->getTextEditorContents ("profileName"), "Mara take 2");
+        answer (*dialog, 1);
+
+        const auto& stored = window->getSession().working.settings.singers[19];
+        EXPECT_TRUE (stored.configured);
+        EXPECT_EQ (stored.name, "Mara take 2");
+        EXPECT_TRUE (stored.voice.valid);
+        EXPECT_EQ (stored.voice.bands, voice.bands);
+        EXPECT_EQ (view.getSelectedProfile(), 20);
+        ASSERT_EQ (rig.commits, 1);
+        EXPECT_TRUE (rig.committedSettings.singers[19].configured);
+        EXPECT_EQ (text (*window, MixerControl::smartVocalStatusLabel), "A CAPPELLA VOCAL PROFILE IMPORTED - Mara take 2");
+    }
+}
+
+TEST (MixerWindowVocalProfiles, AnAcappellaAnalysisThatEndsAfterTheWindowClosedIsDropped)
+{
+    LibraryRig rig;
+    rig.offers.vocalFileAnalysis = true;
+    auto window = rig.make();
+    pressButton (*window, MixerControl::tabSingerSetup);
+    window->getVocalProfileLibraryView().analyseAcappellaFile (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                                                   .getChildFile ("late.wav"));
+    ASSERT_EQ (rig.vocalFileReceivers.size(), 1u);
+    window.reset();
+
+    DazodSpectralProfile voice;
+    voice.valid = true;
+    rig.vocalFileReceivers[0] (juce::Result::ok(), voice);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (openDialog(), nullptr);
+    EXPECT_EQ (rig.commits, 0);
+}
