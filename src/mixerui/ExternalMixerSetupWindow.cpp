@@ -94,7 +94,6 @@ ExternalMixerSetupWindow::~ExternalMixerSetupWindow()
     if (connectionTest != nullptr)
         connectionTest->stopAndJoin();
     controller->stopXAirMonitor();
-    libraryViewport.setViewedComponent (nullptr, false);
     fxParameterViewport.setViewedComponent (nullptr, false);
 }
 
@@ -227,6 +226,7 @@ void ExternalMixerSetupWindow::resized()
     stripsPage.setBounds (getLocalBounds());
     backingEqPage.setBounds (getLocalBounds());
     backingEqPage.setGraphArea (layout.eqPanel, layout.eqGraph);
+    libraryView.setBounds (getLocalBounds());
     for (int i = 0; i < numMixerControls; ++i)
         controlTable[(size_t) i]->setBounds (layout.bounds[(size_t) i]);
 
@@ -235,12 +235,7 @@ void ExternalMixerSetupWindow::resized()
 
     stripsPage.placeStrips (layout.stripContainer, layout.strips);
 
-    libraryContainer.setBounds (layout.libraryContainer);
-    for (size_t i = 0; i < libraryTicks.size(); ++i)
-    {
-        libraryTicks[i].setBounds (layout.libraryTicks[i]);
-        libraryNames[i].setBounds (layout.libraryNames[i]);
-    }
+    libraryView.layOutRows (layout);
 
     repaint();
 }

@@ -15,6 +15,7 @@
 #include "dsp/VoiceProfileCapture.h"
 #include "mixerui/BackingEqPage.h"
 #include "mixerui/MixerStripsPage.h"
+#include "mixerui/VocalProfileLibraryView.h"
 #include "venue/VenueCalibration.h"
 #include "platform/CaptureInputDevice.h"
 #include "platform/MixerUdpSocket.h"
@@ -37,9 +38,9 @@ struct MixerWindowServices
 };
 
 // Every control the window owns as (type, member name), in page order: those before the MIXER
-// page's strips, those between them and the SMART BACKING EQ page's, and those after (the pages'
-// lists are the pages'). The lists give the members and the table that maps each to its place
-// in the layout.
+// page's strips, those between them and the SMART BACKING EQ page's, those between it and the
+// vocal profile library's, and those after (the pages' lists are their own). The lists give the
+// members and the table that maps each to its place in the layout.
 #define DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_STRIPS(X) \
     X (juce::Label, title) X (juce::Label, subtitle) \
     X (juce::Label, mixerLabel) X (juce::ComboBox, mixerKindBox) X (juce::ToggleButton, recallOnPlayToggle) \
@@ -75,12 +76,9 @@ struct MixerWindowServices
     X (juce::Label, fxFeedLabel) X (juce::ComboBox, fxFeedBox) \
     X (juce::Label, fxRackSlotLabel) X (juce::ComboBox, fxRackSlotBox) \
     X (juce::Label, smartEffectLabel) X (juce::ComboBox, smartEffectBox) \
-    X (juce::Label, singerFxHeading) \
-    X (juce::Label, libraryHeading) X (juce::Viewport, libraryViewport) \
-    X (juce::TextButton, openLibraryButton) X (juce::TextButton, backToSingerButton) \
-    X (juce::TextButton, newProfileButton) X (juce::TextButton, renameProfileButton) \
-    X (juce::TextButton, deleteProfileButton) X (juce::Label, libraryStatusLabel) \
-    X (juce::TextButton, createProfileButton) X (juce::TextButton, importAcappellaButton) \
+    X (juce::Label, singerFxHeading)
+
+#define DAZOD_MIXER_WINDOW_CONTROLS_AFTER_LIBRARY(X) \
     X (juce::Label, rackHeading) X (juce::ToggleButton, useGlobalRackToggle) X (juce::ToggleButton, recallGlobalRackToggle) \
     X (juce::Label, slotTitle1) X (juce::Label, slotTitle2) X (juce::Label, slotTitle3) X (juce::Label, slotTitle4) \
     X (juce::Label, slotStatus1) X (juce::Label, slotStatus2) X (juce::Label, slotStatus3) X (juce::Label, slotStatus4) \
@@ -101,7 +99,8 @@ struct MixerWindowServices
 // Every control of the window and its pages, in the layout's order.
 #define DAZOD_MIXER_WINDOW_CONTROLS(X) \
     DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_STRIPS (X) DAZOD_MIXER_STRIPS_PAGE_CONTROLS (X) \
-    DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_EQ (X) DAZOD_BACKING_EQ_PAGE_CONTROLS (X) DAZOD_MIXER_WINDOW_CONTROLS_AFTER_EQ (X)
+    DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_EQ (X) DAZOD_BACKING_EQ_PAGE_CONTROLS (X) DAZOD_MIXER_WINDOW_CONTROLS_AFTER_EQ (X) \
+    DAZOD_VOCAL_PROFILE_LIBRARY_CONTROLS (X) DAZOD_MIXER_WINDOW_CONTROLS_AFTER_LIBRARY (X)
 
 // The one window in which the performer sets up the external mixer, the singers, their effects,
 // the venue and the Performance EQ of one song. It works on copies and hands every result back
@@ -112,7 +111,8 @@ class ExternalMixerSetupWindow final : public juce::Component,
                                       private juce::Timer,
                                       private MixerSession::Listener,
                                       private BackingEqPage::Frame,
-                                      private MixerStripsPage::Frame
+                                      private MixerStripsPage::Frame,
+                                      private VocalProfileLibraryView::Frame
 {
 public:
     // Opens the song's session; the callbacks take its commits, analysis requests, vocal file
@@ -145,6 +145,8 @@ public:
     BackingEqPage& getBackingEqPage() noexcept { return backingEqPage; }
     const BackingEqPage& getBackingEqPage() const noexcept { return backingEqPage; }
     MixerStripsPage& getStripsPage() noexcept { return stripsPage; }
+    VocalProfileLibraryView& getVocalProfileLibraryView() noexcept { return libraryView; }
+    const VocalProfileLibraryView& getVocalProfileLibraryView() const noexcept { return libraryView; }
     DazodExternalMixerController& getController() noexcept { return *controller; }
     const MixerWindowLayout& getLayout() const noexcept { return layout; }
     juce::Component* getControl (MixerControl c) const noexcept { return controlTable[(size_t) c]; }
@@ -280,23 +282,6 @@ private:
     void finishVoiceProfileCapture (const VoiceRtaCapture::Result& result);
     void finishVoiceCaptureFromInput (bool success);
     bool chooseVoiceCaptureInput();
-    int vocalProfileSlotForCapture() const;
-    void saveCapturedVocalProfile (const DazodVoiceBandProfile& low, const DazodVoiceBandProfile& mid,
-                                   const DazodVoiceBandProfile& high, const DazodVoiceBandProfile& whole,
-                                   const juce::String& suggested, const juce::String& title);
-    void storeVocalProfileInLibrary (int slot, const DazodVoiceBandProfile& low, const DazodVoiceBandProfile& mid,
-                                     const DazodVoiceBandProfile& high, const DazodVoiceBandProfile& whole,
-                                     const juce::String& name, const juce::String& title);
-    void refreshVocalProfileLibrary();
-    void renameSelectedVocalProfile();
-    void confirmDeleteSelectedVocalProfile();
-    void removeVocalProfileFromLibrary (int slot, const juce::String& shownName);
-    bool isVocalProfileUsedBySong (int slot) const;
-    void setEqVocalProfileSelection (int slot, bool ticked);
-    void eqVocalParticipantToggled (int row);
-    void importAcappellaVocal();
-    void analyseAcappellaFile (const juce::File& file);
-    void handleAcappellaProfile (const juce::Result& result, const DazodSpectralProfile& profile);
     void finishAutoVocalGain (bool success);
 
     // Venue and Performance EQ
@@ -313,7 +298,6 @@ private:
     void startVenueCalibrationFromInput();
     void finishVenueCalibration (bool success);
     VenueMeasurement measureVenueDecay();
-    juce::String describeEqVocals() const;
 
     // Secondary windows
     void openAdvancedFxEditor();
@@ -345,7 +329,6 @@ private:
     void storeSingerOnSingerPage();
     void installVenueHooks();
     void installSingerHooks();
-    void installLibraryHooks();
     void installRackHooks();
     void endDialog (int result);
     void setConnectionStatus (const juce::String& text, juce::Colour colour);
@@ -383,19 +366,20 @@ private:
     DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_STRIPS (DAZOD_DECLARE_CONTROL)
     DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_EQ (DAZOD_DECLARE_CONTROL)
     DAZOD_MIXER_WINDOW_CONTROLS_AFTER_EQ (DAZOD_DECLARE_CONTROL)
+    DAZOD_MIXER_WINDOW_CONTROLS_AFTER_LIBRARY (DAZOD_DECLARE_CONTROL)
 #undef DAZOD_DECLARE_CONTROL
     // The MIXER page's strips; their viewport comes after the first list above in the control order.
     MixerStripsPage stripsPage { session, *controller, windowClock(), *this };
-    // The SMART BACKING EQ page; its controls come between the last two lists above.
+    // The SMART BACKING EQ page and the vocal profile library, their controls in their places
+    // between the lists above.
     BackingEqPage backingEqPage { session, state.callbacks, *this };
+    VocalProfileLibraryView libraryView { session, state.callbacks, *this };
 
     // The groups other code reads by index.
     std::array<juce::Slider*, 4> singerFxSendSliders {};
 
     // The scrolling areas' contents.
-    juce::Component libraryContainer, fxParameterContainer;
-    std::array<juce::ToggleButton, 64> libraryTicks;
-    std::array<juce::TextButton, 64> libraryNames;
+    juce::Component fxParameterContainer;
     std::array<juce::Slider, 16> fxParameterSliders;
 
     // The controls whose features are still to come: off whatever their enablement rules say.
@@ -408,13 +392,8 @@ private:
     // A LIVE SPACE TRIM drag writes the settings file and resends the effects at this pace.
     EditThrottle liveSpaceTrimThrottle { EditThrottle::liveSpaceTrimIntervalMs };
 
-    // Vocal profile library
-    void renameVocalProfile (int profileNumber, const juce::String& previousName, const juce::String& typedText);
     // The SMART VOCAL status line the smart vocal flows write to.
-    void showVocalStatus (const juce::String& text, juce::Colour colour);
-    juce::Result commitLibraryChange();
-    void showLibraryCommitFailure (const juce::Result& result);
-    std::unique_ptr<juce::FileChooser> acappellaChooser;
+    void showVocalStatus (const juce::String& text, juce::Colour colour) override;
     // A voice fingerprint heard through the XR/MR analyser.
     VoiceRtaCapture voiceRtaCapture;
     bool startVoiceCaptureAdmitted();
@@ -508,6 +487,15 @@ private:
     // through showConnectionStatus above.
     void pushMixerSettings() override { pushGlobalSettingsToController (false); }
     void stripsRebuilt() override;
+
+    // What the vocal profile library asks of the window.
+    void startVoiceCapture() override { startVoiceCalibration(); }
+    bool isVoiceCaptureRunning() const override { return state.voiceCaptureRunning; }
+    void deliverVocalProfiles() override;
+    void showVocalProfileStatus() override { updateVocalProfileStatus(); }
+    void refreshEqPage() override { backingEqPage.refresh(); }
+    void vocalEnablementChanged() override { updateMixerKindEnablement(); }
+    void libraryRowsChanged() override { resized(); }
 
     //==================================================================================
     // Venue measurement: the capture on the audio thread, the capture inputs, the calibration

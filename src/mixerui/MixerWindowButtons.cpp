@@ -105,43 +105,6 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
     {
         designAndApplyVocalDynamics();
     }
-    else if (button == &createProfileButton)
-    {
-        startVoiceCalibration();
-    }
-    else if (button == &importAcappellaButton)
-    {
-        importAcappellaVocal();
-    }
-    else if (button == &openLibraryButton)
-    {
-        // The library view stands in for the mixer's own singer set-up, so it opens only with Off.
-        if (getMixerKindIndex() == 0)
-            session.setPage (MixerPage::vocalProfileLibrary);
-    }
-    else if (button == &backToSingerButton)
-    {
-        session.setPage (MixerPage::singerSetup);
-    }
-    else if (button == &newProfileButton)
-    {
-        if (s.refreshingControls)
-            return;
-        s.selectedLibraryProfile = 0;
-        smartVocalStatusLabel.setText ("NEW VOCAL PROFILE selected - Capture or Import will create a new reusable profile.", juce::dontSendNotification);
-        smartVocalStatusLabel.setColour (juce::Label::textColourId, juce::Colours::white.withAlpha (0.78f));
-        refreshVocalProfileLibrary();
-        if (getMixerKindIndex() == 0 && session.getPage() == MixerPage::vocalProfileLibrary)
-            session.setPage (MixerPage::singerSetup);
-    }
-    else if (button == &renameProfileButton)
-    {
-        renameSelectedVocalProfile();
-    }
-    else if (button == &deleteProfileButton)
-    {
-        confirmDeleteSelectedVocalProfile();
-    }
     else if (button == &designRackButton)
     {
         runSmartVocalForSong();

@@ -70,7 +70,7 @@ void ExternalMixerSetupWindow::updateMixerKindEnablement()
     in.singerProfileId = singerProfileBox.getSelectedId();
     in.singerSetupPageOnItsOwn = showsSingerPageAlone (session.getPage());
     in.voiceCaptureRunning = state.voiceCaptureRunning;
-    in.acappellaImportRunning = state.acappellaAnalysisRunning;
+    in.acappellaImportRunning = libraryView.isImportRunning();
     in.captureInputOpen = isCaptureCallbackAdded();
     const auto e = mixerKindEnablement (in);
 
@@ -96,8 +96,8 @@ void ExternalMixerSetupWindow::updateMixerKindEnablement()
     setUsable (selectedSlotSendSlider, e.sendSlider);
     setUsable (designRackButton, e.designGlobalRack);
     setUsable (autoSetFxSendsButton, e.autoSetSends);
-    setUsable (createProfileButton, e.createProfile);
-    setUsable (importAcappellaButton, e.importAcappella);
+    setUsable (*getControl (MixerControl::createProfileButton), e.createProfile);
+    setUsable (*getControl (MixerControl::importAcappellaButton), e.importAcappella);
 
     updateDynamicsEnablement();
     resized();

@@ -58,16 +58,6 @@ void ExternalMixerSetupWindow::createControls()
     setText (smartEffectLabel, "SMART EFFECT");
     setText (singerFxHeading, "THIS SINGER -> GLOBAL FX SLOTS  |  SEND AMOUNTS = THIS SONG");
 
-    // Vocal profile library
-    setText (libraryHeading, "VOCAL PROFILE LIBRARY - tick everyone singing this song");
-    openLibraryButton.setButtonText ("VOCAL PROFILE LIBRARY");
-    backToSingerButton.setButtonText ("BACK TO SINGER + VENUE");
-    newProfileButton.setButtonText ("NEW VOCAL PROFILE");
-    renameProfileButton.setButtonText ("RENAME SELECTED");
-    deleteProfileButton.setButtonText ("DELETE SELECTED");
-    createProfileButton.setButtonText ("CREATE PROFILE - SING 12s");
-    importAcappellaButton.setButtonText ("IMPORT A CAPPELLA...");
-
     // Smart effects rack and sends
     setText (rackHeading, "SONG FX RACK - GLOBAL (PER SONG)");
     useGlobalRackToggle.setButtonText ("Use Global FX Rack for this song");
@@ -149,10 +139,6 @@ void ExternalMixerSetupWindow::styleFrameAndMixerPage()
     stopButton.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
     stopButton.setTooltip ("Stop mixer test playback");
 
-    libraryViewport.setViewedComponent (&libraryContainer, false);
-    libraryViewport.setScrollBarsShown (true, false);
-    libraryViewport.setScrollBarThickness (10);
-    styleScrollBars (libraryViewport);
 
     fxParameterViewport.setViewedComponent (&fxParameterContainer, false);
     fxParameterViewport.setScrollBarsShown (false, true);
@@ -171,11 +157,6 @@ void ExternalMixerSetupWindow::addControlsAsChildren()
             addAndMakeVisible (page);
     }
 
-    for (size_t i = 0; i < libraryTicks.size(); ++i)
-    {
-        libraryContainer.addChildComponent (libraryTicks[i]);
-        libraryContainer.addChildComponent (libraryNames[i]);
-    }
     for (auto& slider : fxParameterSliders)
         fxParameterContainer.addAndMakeVisible (slider);
 }
@@ -259,9 +240,11 @@ void ExternalMixerSetupWindow::buildControlTable()
     DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_STRIPS (DAZOD_CONTROL_ENTRY)
     DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_EQ (DAZOD_CONTROL_ENTRY)
     DAZOD_MIXER_WINDOW_CONTROLS_AFTER_EQ (DAZOD_CONTROL_ENTRY)
+    DAZOD_MIXER_WINDOW_CONTROLS_AFTER_LIBRARY (DAZOD_CONTROL_ENTRY)
 #undef DAZOD_CONTROL_ENTRY
     stripsPage.addToControlTable (controlTable);
     backingEqPage.addToControlTable (controlTable);
+    libraryView.addToControlTable (controlTable);
 
     singerFxSendSliders = { &sendSlider1, &sendSlider2, &sendSlider3, &sendSlider4 };
 }

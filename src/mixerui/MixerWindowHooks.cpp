@@ -1,4 +1,4 @@
-// What each control does when the performer changes it, besides the buttons: the venue, the singer set-up, the library rows, the rack and the dynamics.
+// What each control does when the performer changes it, besides the buttons: the venue, the singer set-up, the rack and the dynamics.
 #include "mixerui/ExternalMixerSetupWindow.h"
 #include "mixerui/MixerWindowLook.h"
 #include "smartvocal/LiveSpaceTranslation.h"
@@ -13,7 +13,6 @@ void ExternalMixerSetupWindow::installControlCallbacks()
 
     installVenueHooks();
     installSingerHooks();
-    installLibraryHooks();
     installRackHooks();
 }
 
@@ -249,23 +248,6 @@ void ExternalMixerSetupWindow::installSingerHooks()
         syncLiveFxControls();
         updateFxSlotEditButtons();
     });
-}
-
-//==============================================================================
-// Vocal profile library
-void ExternalMixerSetupWindow::installLibraryHooks()
-{
-    for (int row = 0; row < (int) libraryTicks.size(); ++row)
-    {
-        libraryTicks[(size_t) row].onClick = [this, row] { eqVocalParticipantToggled (row); };
-        libraryNames[(size_t) row].onClick = [this, row]
-        {
-            if (state.refreshingControls)
-                return;
-            state.selectedLibraryProfile = row + 1;
-            refreshVocalProfileLibrary();
-        };
-    }
 }
 
 //==============================================================================

@@ -112,25 +112,6 @@ void ExternalMixerSetupWindow::styleOtherPages()
     addXAirEffectTypes (smartEffectBox);
     styleSetupLabel (singerFxHeading, accent, 12.5f, true);
 
-    // Vocal profile library
-    styleSetupLabel (libraryHeading, accent, 11.5f, true);
-    for (size_t i = 0; i < libraryTicks.size(); ++i)
-    {
-        libraryTicks[i].setColour (juce::ToggleButton::textColourId, juce::Colours::white.withAlpha (0.9f));
-        colourButton (libraryNames[i], neutralButton);
-        libraryNames[i].setColour (juce::TextButton::textColourOffId, juce::Colours::white.withAlpha (0.92f));
-    }
-    colourButton (openLibraryButton, positiveButton);
-    colourButton (backToSingerButton, neutralButton);
-    colourButton (newProfileButton, positiveButton);
-    colourButton (renameProfileButton, neutralButton);
-    colourButton (deleteProfileButton, destructiveButton);
-    styleSetupLabel (libraryStatusLabel, juce::Colours::white.withAlpha (0.82f), 10.5f, true);
-    colourButton (createProfileButton, neutralButton);
-    createProfileButton.setTooltip ("Create/update this singer's reusable Vocal Profile. XR/MR uses the mixer's RTA. FLOW 8 first lets you choose the audio input device, then listens for 12 seconds.");
-    colourButton (importAcappellaButton, neutralButton);
-    importAcappellaButton.setTooltip ("Import a dry solo/a cappella vocal recording (MP3, WAV, M4A and other Dazod-readable audio) and analyse it into a reusable Vocal Profile.");
-
     // Smart effects rack
     styleSetupLabel (rackHeading, accent, 15.0f, true);
     useGlobalRackToggle.setToggleState (session.working.song.space.enabled, juce::dontSendNotification);
@@ -225,12 +206,9 @@ void ExternalMixerSetupWindow::updateVoiceSectionTexts()
         reverbWetEqBox.setSelectedId (1, juce::dontSendNotification);
     }
     if (v.refreshVocalProfileLibrary)
-        refreshVocalProfileLibrary();
+        libraryView.refresh();
 
-    if (v.captureButtonText != nullptr)
-        createProfileButton.setButtonText (v.captureButtonText);
-    if (v.captureButtonTooltip != nullptr && pendingControls.count (&createProfileButton) == 0)
-        createProfileButton.setTooltip (v.captureButtonTooltip);
+    libraryView.showCaptureTexts (v.captureButtonText, v.captureButtonTooltip);
     if (v.rackHeadingText != nullptr)
         rackHeading.setText (v.rackHeadingText, juce::dontSendNotification);
     if (v.designRackButtonText != nullptr)

@@ -68,16 +68,13 @@ struct MixerWindowState : AutoVocalGainRun
     MixerWindowCallbacks callbacks;
 
     // Selections
-    int selectedLibraryProfile = -1;
     bool refreshingControls = false;
     bool fxEditStaged = false;
     bool advancedFxEditorOpen = false;
     int rackChoiceKind = 0;                     // the family the rack choice boxes were last filled for
     std::array<bool, 4> fxSlotAppliedLive {};   // the rack slot was delivered live from this window
 
-    // Vocal profiles: an a cappella import being analysed (and its file), a voice capture running.
-    bool acappellaAnalysisRunning = false;
-    juce::File acappellaFile;
+    // A voice capture running.
     bool voiceCaptureRunning = false;
 };
 

@@ -1,6 +1,6 @@
 // CREATE PROFILE - SING 12s: a singer's LOW / MID / HIGH voice fingerprint, heard through the
 // XR/MR analyser (stored in the selected singer) or through an input of the computer's audio
-// device (named and stored in the vocal profile library).
+// device (named and stored in the vocal profile library); the SMART VOCAL and vocal profile status lines.
 #include "mixerui/ExternalMixerSetupWindow.h"
 #include "mixerui/MixerWindowLook.h"
 #include "mixersession/VocalProfileLibrary.h"
@@ -13,7 +13,7 @@ bool ExternalMixerSetupWindow::startVoiceCaptureAdmitted()
     const bool singerPage = showsSingerPageAlone (session.getPage());
     if (! (kind == 2 || (kind == 0 && singerPage)))
         return false;
-    if (state.voiceCaptureRunning || state.acappellaAnalysisRunning)
+    if (state.voiceCaptureRunning || libraryView.isImportRunning())
         return false;
     // The venue measurement holds the window's one input and the device set-up it will put back.
     if (venueCalibration.isActive())
@@ -53,7 +53,7 @@ void ExternalMixerSetupWindow::startVoiceCalibration()
         }
         voiceRtaCapture.start (windowClock().now(), controller->getRtaRevision());
         state.voiceCaptureRunning = true;
-        setUsable (createProfileButton, false);
+        setUsable (*getControl (MixerControl::createProfileButton), false);
         showVocalStatus ("CALIBRATING: sing a comfortable LOW note / phrase...", waiting);
         return;
     }
@@ -99,8 +99,8 @@ void ExternalMixerSetupWindow::startVoiceCaptureFromInput()
     state.voiceCaptureRunning = true;
     voiceInputStartMs = windowClock().now();
     captureInput.listen (CaptureInput::voice);
-    setUsable (createProfileButton, false);
-    setUsable (importAcappellaButton, false);
+    setUsable (*getControl (MixerControl::createProfileButton), false);
+    setUsable (*getControl (MixerControl::importAcappellaButton), false);
     showVocalStatus ((kind == 2 ? "FLOW PROFILE via " : "VOICE PROFILE via ") + captureInputDeviceName
                          + ": LOW voice - sing a comfortable low phrase...",
                      waiting);
@@ -138,8 +138,8 @@ void ExternalMixerSetupWindow::finishVoiceCaptureFromInput (bool success)
 
     const auto suggested = flow8 ? "FLOW Vocal " + juce::String (juce::jlimit (1, 6, session.working.selectedSingerSlot))
                                  : juce::String ("Performance EQ Vocal Profile");
-    saveCapturedVocalProfile (low, mid, high, wholeVoiceOf (low, mid, high), suggested,
-                              flow8 ? "FLOW VOCAL PROFILE CAPTURED" : "VOCAL PROFILE CAPTURED");
+    libraryView.saveCapturedProfile ({ low, mid, high, wholeVoiceOf (low, mid, high) }, suggested,
+                                     flow8 ? "FLOW VOCAL PROFILE CAPTURED" : "VOCAL PROFILE CAPTURED");
     updateMixerKindEnablement();
 }
 
@@ -241,4 +241,30 @@ void ExternalMixerSetupWindow::finishVoiceProfileCapture (const VoiceRtaCapture:
     else
         showVocalStatus ("VOICE PROFILE CAPTURED - LOW / MID / HIGH stored for this singer", success);
     updateMixerKindEnablement();
+}
+
+//==============================================================================
+// What the voice capture and the vocal profile library show and hand on
+void ExternalMixerSetupWindow::showVocalStatus (const juce::String& text, juce::Colour colour)
+{
+    showStatus (smartVocalStatusLabel, text, colour);
+}
+
+void ExternalMixerSetupWindow::updateVocalProfileStatus()
+{
+    const int kind = getMixerKindIndex();
+    const DazodSingerProfile* flowProfile = kind == 2 ? singerProfileForSlot (juce::jlimit (1, 7, session.working.selectedSingerSlot)) : nullptr;
+    vocalProfileStatusLabel.setText (vocallibrary::statusText (session.working, kind, session.getPage() == MixerPage::backingEq, flowProfile),
+                                     juce::dontSendNotification);
+}
+
+// A profile stored in the library: the XR/MR singers or the FLOW 8 profile box, then the mixer.
+void ExternalMixerSetupWindow::deliverVocalProfiles()
+{
+    const int kind = getMixerKindIndex();
+    if (kind == 1)
+        pushGlobalSettingsToController (false);
+    if (kind == 2)
+        fillFlowVocalProfileBox();
+    controller->setGlobalSettings (collectGlobalSettings());
 }

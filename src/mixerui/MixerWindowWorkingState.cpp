@@ -319,8 +319,3 @@ void ExternalMixerSetupWindow::adoptMixerChannelNames()
         updateVocalProfileStatus();
     }
 }
-
-bool ExternalMixerSetupWindow::isVocalProfileUsedBySong (int slot) const
-{
-    return ::isVocalProfileUsedBySong (session.working, slot);
-}

@@ -117,13 +117,12 @@ TEST (ExternalMixerSetupWindow, OpensAt1280By760OnTheMixerPageWithTheStatusLineA
 
     EXPECT_EQ (window->getWidth(), 1280);
     EXPECT_EQ (window->getHeight(), 760);
-    const auto& s = window->getState();
     EXPECT_EQ (window->getSession().getPage(), MixerPage::mixer);
     const auto& eq = window->getBackingEqPage().getState();
     EXPECT_FALSE (eq.advancedEqOpen);
     EXPECT_EQ (eq.eqGraphLayer, 0);
     EXPECT_EQ (eq.eqGraphSelectedPoint, -1);
-    EXPECT_EQ (s.selectedLibraryProfile, -1);
+    EXPECT_EQ (window->getVocalProfileLibraryView().getSelectedProfile(), -1);
     EXPECT_EQ (statusOf (*window), "Audio intelligence: LUFS not measured - tempo unavailable");
     EXPECT_TRUE (window->isTimerRunning());
 

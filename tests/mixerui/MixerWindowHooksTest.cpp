@@ -435,7 +435,7 @@ TEST (MixerWindowHooks, LibraryViewOpensOnlyWithoutAMixerAndBackReturns)
     EXPECT_TRUE (window->getControl (MixerControl::useLiveSpaceToggle)->isVisible());
 
     pressButton (*window, MixerControl::newProfileButton);
-    EXPECT_EQ (window->getState().selectedLibraryProfile, 0);
+    EXPECT_EQ (window->getVocalProfileLibraryView().getSelectedProfile(), 0);
     EXPECT_EQ (control<juce::Label> (*window, MixerControl::smartVocalStatusLabel).getText(),
                "NEW VOCAL PROFILE selected - Capture or Import will create a new reusable profile.");
 

@@ -300,7 +300,7 @@ TEST (MixerWindowPerformanceEq, AParticipantTickCommitsAndMarksModesTwoAndThreeF
 
         const auto& eq = window->getSession().working.song.performanceEq;
         EXPECT_EQ (rig.commits, 1);
-        EXPECT_EQ (window->getState().selectedLibraryProfile, 3);
+        EXPECT_EQ (window->getVocalProfileLibraryView().getSelectedProfile(), 3);
         EXPECT_EQ (eq.designed, c.staysDesigned);
         if (! c.staysDesigned)
             EXPECT_EQ (eq.designSummary, "REPROCESS: EQ Vocal Profile selection changed.");

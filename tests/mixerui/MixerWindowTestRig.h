@@ -18,7 +18,7 @@ struct MixerWindowTestRig
 {
     struct Offers
     {
-        bool liveSpaceStore = false, analysis = false, testPlay = false, playlistEq = false;
+        bool liveSpaceStore = false, analysis = false, testPlay = false, playlistEq = false, vocalFileAnalysis = false;
     };
 
     explicit MixerWindowTestRig (juce::uint32 clockStartMs = 50000) : clock (clockStartMs) {}
@@ -68,6 +68,12 @@ struct MixerWindowTestRig
         windowCallbacks.requestSongAnalysis = std::move (request);
         windowCallbacks.testPlaySong = std::move (testPlay);
         windowCallbacks.optimisePlaylistEq = std::move (playlistEq);
+        if (offers.vocalFileAnalysis)
+            windowCallbacks.analyseVocalFile = [this] (const juce::File& file, MixerWindowCallbacks::VocalFileReceiver r)
+            {
+                vocalFiles.push_back (file);
+                vocalFileReceivers.push_back (std::move (r));
+            };
         auto window = std::make_unique<ExternalMixerSetupWindow> (std::move (windowOpening), std::move (windowCallbacks), nullptr, services);
         if (size.x > 0 && size.y > 0)
             window->setSize (size.x, size.y);
@@ -109,6 +115,8 @@ struct MixerWindowTestRig
     DazodExternalMixerGlobalSettings committedSettings;
     std::vector<DazodLiveSpaceSettings> storedLiveSpace;
     std::vector<MixerWindowCallbacks::AnalysisReceiver> analysisRequests;
+    std::vector<juce::File> vocalFiles;
+    std::vector<MixerWindowCallbacks::VocalFileReceiver> vocalFileReceivers;
     std::vector<bool> plays;
     DazodPerformanceEqState runTemplate;
     std::vector<bool> playlistRuns;

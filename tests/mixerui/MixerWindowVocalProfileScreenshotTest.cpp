@@ -60,7 +60,7 @@ TEST (MixerWindowScreenshot, VocalProfileLibraryCaptureAndSaveDialog)
             dialog->exitModalState (1);
     });
     rig.pressedAtMs = rig.clock.now();
-    window->buttonClicked (&control<juce::Button> (*window, MixerControl::createProfileButton));
+    control<juce::Button> (*window, MixerControl::createProfileButton).onClick();
     ASSERT_TRUE (window->getState().voiceCaptureRunning);
     const auto start = rig.clock.now();
     for (int tick = 1; tick <= 15 * 13 && window->getState().voiceCaptureRunning; ++tick)

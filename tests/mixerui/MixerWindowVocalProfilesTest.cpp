@@ -64,7 +64,7 @@ TEST (MixerWindowVocalProfiles, TheLibraryListsTheSavedProfilesAndSelectsTheFirs
     openLibrary (*window);
 
     EXPECT_EQ (text (*window, MixerControl::libraryHeading), "VOCAL PROFILE LIBRARY - 5 saved - tick everyone singing this song");
-    EXPECT_EQ (window->getState().selectedLibraryProfile, 17) << "the first profile singing in the song";
+    EXPECT_EQ (window->getVocalProfileLibraryView().getSelectedProfile(), 17) << "the first profile singing in the song";
 
     for (int n : { 2, 17, 18, 19, 30 })
     {
@@ -80,12 +80,12 @@ TEST (MixerWindowVocalProfiles, TheLibraryListsTheSavedProfilesAndSelectsTheFirs
     // A row click selects it.
     rowButton (*window, 19)->triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_EQ (window->getState().selectedLibraryProfile, 19);
+    EXPECT_EQ (window->getVocalProfileLibraryView().getSelectedProfile(), 19);
     EXPECT_EQ (rig.commits, 0);
 
     // NEW VOCAL PROFILE: nothing selected, back to the singer and venue view.
     pressButton (*window, MixerControl::newProfileButton);
-    EXPECT_EQ (window->getState().selectedLibraryProfile, 0);
+    EXPECT_EQ (window->getVocalProfileLibraryView().getSelectedProfile(), 0);
     EXPECT_FALSE ((window->getSession().getPage() == MixerPage::vocalProfileLibrary));
 }
 
@@ -147,7 +147,7 @@ TEST (MixerWindowVocalProfiles, DeleteAsksFirstAndResetsTheSingersThatUsedIt)
     EXPECT_FALSE (rig.committedSettings.singers[16].configured);
     EXPECT_FALSE (rig.committed.singers[1].configured) << "the singer that used it";
     EXPECT_EQ (rig.committed.singers[0].profileSourceChannel, 18) << "the other singer stays";
-    EXPECT_EQ (window->getState().selectedLibraryProfile, 0);
+    EXPECT_EQ (window->getVocalProfileLibraryView().getSelectedProfile(), 0);
     EXPECT_EQ (text (*window, MixerControl::libraryStatusLabel), "Could not save the Vocal Profile library: disk full");
 }
 
@@ -164,4 +164,95 @@ TEST (MixerWindowVocalProfiles, TheStatusLineFollowsTheSinger)
     pressButton (*window, MixerControl::tabSingerSetup);
     EXPECT_EQ (text (*window, MixerControl::vocalProfileStatusLabel),
                "Voice 1 - Voice profile captured / analysed - Warmth 12% | Body 38% | Mid 20% | Presence 20% | Air 10% | LEVEL not calibrated");
+}
+
+TEST (MixerWindowVocalProfiles, AnAcappellaImportIsAnalysedNamedAfterItsFileAndStoredAsANewProfile)
+{
+    // What the host's analysis answers, and what the view then shows and stores.
+    struct Case
+    {
+        const char* what;
+        juce::Result result;
+        bool validVoice;
+        const char* status;   // null: the name dialog opens
+    };
+    const Case cases[] = {
+        { "the file could not be read", juce::Result::fail ("The vocal file could not be read."), false, "The vocal file could not be read." },
+        { "no usable audio", juce::Result::ok(), false, "The imported vocal did not contain enough usable audio." },
+        { "a voice", juce::Result::ok(), true, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        LibraryRig rig;
+        rig.offers.vocalFileAnalysis = true;
+        auto window = rig.make();
+        auto& view = window->getVocalProfileLibraryView();
+        pressButton (*window, MixerControl::tabSingerSetup);
+        pressButton (*window, MixerControl::newProfileButton);
+        const auto& importButton = *window->getControl (MixerControl::importAcappellaButton);
+        const auto& createButton = *window->getControl (MixerControl::createProfileButton);
+        ASSERT_TRUE (importButton.isEnabled()) << c.what;
+
+        const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Mara take 2.wav");
+        view.analyseAcappellaFile (file);
+        ASSERT_EQ (rig.vocalFiles.size(), 1u) << c.what;
+        EXPECT_EQ (rig.vocalFiles[0], file) << c.what;
+        EXPECT_TRUE (view.isImportRunning()) << c.what;
+        EXPECT_FALSE (importButton.isEnabled()) << c.what;
+        EXPECT_FALSE (createButton.isEnabled()) << c.what;
+        EXPECT_EQ (text (*window, MixerControl::smartVocalStatusLabel), "ANALYSING A CAPPELLA VOCAL: Mara take 2.wav") << c.what;
+
+        DazodSpectralProfile voice;
+        voice.valid = c.validVoice;
+        voice.bands = { 0.1f, 0.3f, 0.2f, 0.3f, 0.1f };
+        rig.vocalFileReceivers[0] (c.result, voice);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        EXPECT_FALSE (view.isImportRunning()) << c.what;
+        EXPECT_TRUE (importButton.isEnabled()) << c.what << ": usable again";
+
+        if (c.status != nullptr)
+        {
+            EXPECT_EQ (openDialog(), nullptr) << c.what;
+            EXPECT_EQ (text (*window, MixerControl::smartVocalStatusLabel), c.status) << c.what;
+            EXPECT_EQ (rig.commits, 0) << c.what;
+            continue;
+        }
+
+        // Named after the file, in the first free library place.
+        auto* dialog = openDialog();
+        ASSERT_NE (dialog, nullptr);
+        EXPECT_EQ (dialog->getName(), "Save Vocal Profile");
+        EXPECT_EQ (dialog->getTextEditorContents ("profileName"), "Mara take 2");
+        answer (*dialog, 1);
+
+        const auto& stored = window->getSession().working.settings.singers[19];
+        EXPECT_TRUE (stored.configured);
+        EXPECT_EQ (stored.name, "Mara take 2");
+        EXPECT_TRUE (stored.voice.valid);
+        EXPECT_EQ (stored.voice.bands, voice.bands);
+        EXPECT_EQ (view.getSelectedProfile(), 20);
+        ASSERT_EQ (rig.commits, 1);
+        EXPECT_TRUE (rig.committedSettings.singers[19].configured);
+        EXPECT_EQ (text (*window, MixerControl::smartVocalStatusLabel), "A CAPPELLA VOCAL PROFILE IMPORTED - Mara take 2");
+    }
+}
+
+TEST (MixerWindowVocalProfiles, AnAcappellaAnalysisThatEndsAfterTheWindowClosedIsDropped)
+{
+    LibraryRig rig;
+    rig.offers.vocalFileAnalysis = true;
+    auto window = rig.make();
+    pressButton (*window, MixerControl::tabSingerSetup);
+    window->getVocalProfileLibraryView().analyseAcappellaFile (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                                                   .getChildFile ("late.wav"));
+    ASSERT_EQ (rig.vocalFileReceivers.size(), 1u);
+    window.reset();
+
+    DazodSpectralProfile voice;
+    voice.valid = true;
+    rig.vocalFileReceivers[0] (juce::Result::ok(), voice);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (openDialog(), nullptr);
+    EXPECT_EQ (rig.commits, 0);
 }

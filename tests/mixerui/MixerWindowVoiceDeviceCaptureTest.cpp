@@ -37,7 +37,7 @@ void pressCreate (VenueRig& rig, ExternalMixerSetupWindow& w)
             dialog->exitModalState (1);
     });
     rig.pressedAtMs = rig.clock.now();
-    w.buttonClicked (static_cast<juce::Button*> (w.getControl (MixerControl::createProfileButton)));
+    static_cast<juce::Button*> (w.getControl (MixerControl::createProfileButton))->onClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 }
 
