@@ -232,10 +232,28 @@ protected:
     }
 };
 
+namespace
+{
+// A busy JACK server can refuse the device scan at start-up (libjack says "Cannot open
+// JuceJackDummy client") and nothing opens. The performer then chooses JACK again on the Audio
+// page, which looks at the devices once more: so does the test, a bounded number of times.
+juce::AudioIODevice* jackDeviceOpenedBy (MainComponent& mc)
+{
+    auto& service = mc.getServices().audioDevices;
+    for (int attempt = 0; attempt < 20 && mc.getDeviceManager().getCurrentAudioDevice() == nullptr; ++attempt)
+    {
+        juce::Thread::sleep (250);
+        service.refreshDriverTypeList();
+        service.audioDriverTypeChanged (service.getDriverTypeNames().indexOf ("JACK"));
+    }
+    return mc.getDeviceManager().getCurrentAudioDevice();
+}
+} // namespace
+
 TEST_F (AudioDeviceUnderJack, SwitchingDevicesRebuildsTheTogglesAndTheToneReachesOnlyTickedOutputs)
 {
     MainComponent mc;
-    auto* device = mc.getDeviceManager().getCurrentAudioDevice();
+    auto* device = jackDeviceOpenedBy (mc);
     ASSERT_NE (device, nullptr) << "the JACK dummy device did not open";
 
     mc.getWindows().openSettingsWindow();
@@ -338,7 +356,7 @@ TEST_F (AudioDeviceUnderJack, SwitchingDevicesRebuildsTheTogglesAndTheToneReache
 TEST_F (AudioDeviceUnderJack, ChangingTheDriverTypeReopensAndRebuilds)
 {
     MainComponent mc;
-    ASSERT_NE (mc.getDeviceManager().getCurrentAudioDevice(), nullptr);
+    ASSERT_NE (jackDeviceOpenedBy (mc), nullptr) << "the JACK dummy device did not open";
     AudioSettingsPage page (mc.getServices().audioDevices);
 
     auto& types = page.getDriverTypeSelector();
