@@ -168,17 +168,7 @@ void SourceStrip::runTimerStep()
 
 void SourceStrip::pullControls()
 {
-    auto& c = live.controls;
-    c.externalControl = externalControlToggle.getToggleState();
-    c.channelAId = channelABox.getSelectedId();
-    c.channelBId = channelBBox.getSelectedId();
-    c.recallFader = recallFaderToggle.getToggleState();
-    c.recallMute = recallMuteToggle.getToggleState();
-    c.recallGain = recallGainToggle.getToggleState();
-    c.muteOn = muteButton.getToggleState();
-    c.faderDb = (float) fader.getValue();
-    c.gainModeId = gainModeBox.getSelectedId();
-    c.gainDb = (float) gainKnob.getValue();
+    live.controls = readControls();
 }
 
 void SourceStrip::showLive (DazodExternalMixerKind shownKind)
