@@ -255,6 +255,11 @@ void MixerSession::setKind (DazodExternalMixerKind newKind)
     listeners.call ([] (Listener& l) { l.sessionChanged (Change::kind); });
 }
 
+void MixerSession::eqInputsChanged()
+{
+    listeners.call ([] (Listener& l) { l.sessionChanged (Change::eqInputs); });
+}
+
 void MixerSession::refreshSendRows()
 {
     const bool flow8 = kind == DazodExternalMixerKind::flow8;

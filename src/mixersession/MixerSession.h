@@ -47,8 +47,9 @@ public:
         juce::String detectedModel;                    // the mixer model known now (empty: none)
     };
 
-    // What changed, for the listeners: the open page, or the mixer kind.
-    enum class Change { page, kind };
+    // What changed, for the listeners: the open page, the mixer kind, or what the Performance
+    // EQ's singer and venue layers are drawn from (a venue, a voice profile, who sings).
+    enum class Change { page, kind, eqInputs };
 
     struct Listener
     {
@@ -70,6 +71,8 @@ public:
     // The user chose another mixer kind (the song's kind follows in the caller's collect); the
     // listeners hear of it when it is a different one.
     void setKind (DazodExternalMixerKind newKind);
+    // The caller changed the venue, a voice profile or the song's singers: the listeners redraw.
+    void eqInputsChanged();
 
     MixerWorkingState working;
     MixerControlValues controls;

@@ -167,7 +167,7 @@ void BackingEqPage::setGraphArea (juce::Rectangle<int> panel, juce::Rectangle<in
 
 void BackingEqPage::sessionChanged (MixerSession::Change what)
 {
-    if (what == MixerSession::Change::page && isOpen())
+    if ((what == MixerSession::Change::page && isOpen()) || what == MixerSession::Change::eqInputs)
         refresh();
 }
 

@@ -493,7 +493,6 @@ private:
     bool isVoiceCaptureRunning() const override { return state.voiceCaptureRunning; }
     void deliverVocalProfiles() override;
     void showVocalProfileStatus() override { updateVocalProfileStatus(); }
-    void refreshEqPage() override { backingEqPage.refresh(); }
     void vocalEnablementChanged() override { updateMixerKindEnablement(); }
     void libraryRowsChanged() override { resized(); }
 

@@ -274,7 +274,7 @@ void ExternalMixerSetupWindow::deleteSavedVenue()
     if (result.failed())
         setConnectionStatus (result.getErrorMessage(), failure);
     updateLiveDeliveryText();
-    backingEqPage.refresh();
+    session.eqInputsChanged();
     applyLiveSpaceToMixer();
 }
 

@@ -183,7 +183,7 @@ void ExternalMixerSetupWindow::finishVenueCalibration (bool success)
     const auto committed = commitWithSend (false);
 
     updateLiveDeliveryText();
-    backingEqPage.refresh();
+    session.eqInputsChanged();
     applyLiveSpaceToMixer();
 
     const auto savedText = venuecalibration::savedText (venue);
@@ -270,7 +270,7 @@ void ExternalMixerSetupWindow::runVenueChangeChain()
     commitLiveSpaceControls();
     commitSongForVenue();
     updateLiveDeliveryText();
-    backingEqPage.refresh();
+    session.eqInputsChanged();
     applyLiveSpaceToMixer();
 }
 

@@ -235,7 +235,7 @@ void ExternalMixerSetupWindow::finishVoiceProfileCapture (const VoiceRtaCapture:
     if (singerPage && state.callbacks.commitSongState != nullptr)
         committed = commitWithSend (false);
 
-    backingEqPage.refresh();
+    session.eqInputsChanged();
     if (committed.failed())
         showVocalStatus ("VOICE PROFILE CAPTURED but could not be saved: " + committed.getErrorMessage(), failure);
     else

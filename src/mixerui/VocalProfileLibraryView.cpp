@@ -255,7 +255,7 @@ void VocalProfileLibraryView::storeProfile (int slot, const vocallibrary::Finger
     frame.showVocalProfileStatus();
     if (kind == 0)
         refresh();
-    frame.refreshEqPage();
+    session.eqInputsChanged();
 
     if (callbacks.commitSongState != nullptr)
     {
@@ -334,7 +334,7 @@ void VocalProfileLibraryView::remove (int slot, const juce::String& shownName)
     const auto result = commitChange();
     refresh();
     frame.showVocalProfileStatus();
-    frame.refreshEqPage();
+    session.eqInputsChanged();
     showCommitFailure (result);
 }
 
@@ -361,7 +361,7 @@ void VocalProfileLibraryView::setParticipant (int slot, bool ticked)
     }
     const auto result = commitChange();
     refresh();
-    frame.refreshEqPage();
+    session.eqInputsChanged();
     showCommitFailure (result);
 }
 

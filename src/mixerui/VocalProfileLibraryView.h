@@ -44,8 +44,6 @@ public:
         virtual void deliverVocalProfiles() = 0;
         // A profile's name or voice changed: the singer's status line says so.
         virtual void showVocalProfileStatus() = 0;
-        // Who sings in the song changed: the SMART BACKING EQ page shows it.
-        virtual void refreshEqPage() = 0;
         // The library's rows or an import changed what is usable or where the rows go.
         virtual void vocalEnablementChanged() = 0;
         virtual void libraryRowsChanged() = 0;
