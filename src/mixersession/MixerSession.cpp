@@ -82,19 +82,21 @@ MixerSession::MixerSession (Opening o, Host* hostToUse)
     refreshRackChoices();
     refreshSendRows();
 
+    // The kind's singer slots before the default singer is chosen among them.
+    if (kind != DazodExternalMixerKind::none)
+        working.singerSlotCount = kind == DazodExternalMixerKind::flow8 ? 7 : xairChannels;
     if (kind == DazodExternalMixerKind::xair)
     {
         if (working.settings.defaultSingerConfigured)
-            selectDefaultSinger();
+            openedOnDefaultSinger = selectDefaultSinger();
         else
             loadSingerSetupValues();
     }
 
-    // The rack choices for the kind, with the kind's singer slots.
+    // The rack choices for the kind.
     if (kind != DazodExternalMixerKind::none)
     {
         rackChoiceKindShown = (int) kind;
-        working.singerSlotCount = kind == DazodExternalMixerKind::flow8 ? 7 : xairChannels;
         refreshRackChoices();
         refreshSendRows();
         refreshSingerHeader();
@@ -143,13 +145,14 @@ void MixerSession::selectSingerAndFxSlot (int singerSlot, int fxSlot)
     reloadSelection();
 }
 
-void MixerSession::selectDefaultSinger()
+bool MixerSession::selectDefaultSinger()
 {
     if (! ::selectDefaultSinger (working, kind))
-        return;
+        return false;
     reloadSelection();
     loadSingerSetupValues();
     refreshSendRows();
+    return true;
 }
 
 void MixerSession::reloadSelection()

@@ -114,6 +114,8 @@ public:
 
     // The rack slots a kind has on this session's mixer: 2 on a FLOW 8, else 4.
     int rackSlotCount() const noexcept;
+    // Whether the opening selected the default singer (XR/MR, set up for the mixer's model).
+    bool isOpenedOnDefaultSinger() const noexcept { return openedOnDefaultSinger; }
 
 private:
     void loadRackValues();
@@ -121,13 +123,14 @@ private:
     void loadSingerSetupValues();
     void refreshSingerHeader();
     void reloadSelection();
-    void selectDefaultSinger();
+    bool selectDefaultSinger();
 
     Host* host = nullptr;
     DazodExternalMixerKind kind = DazodExternalMixerKind::none;
     MixerPage page = MixerPage::mixer;
     juce::ListenerList<Listener> listeners;
     int rackChoiceKindShown = 0;
+    bool openedOnDefaultSinger = false;
 };
 
 // Why a delivered whole-song analysis is not complete, in the user's words (empty when it is).

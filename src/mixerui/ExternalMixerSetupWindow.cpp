@@ -59,9 +59,14 @@ ExternalMixerSetupWindow::ExternalMixerSetupWindow (MixerSession::Opening openin
     refreshFxSlotChoices();
     updateFxSlotStatusLabels();
 
-    // 10. The singer the mixer page starts on.
+    // 10. The singer the mixer page starts on: the session chose the default singer as it opened.
     if (getMixerKindIndex() == 1)
-        loadDefaultOrSelectedSinger();
+    {
+        if (! session.working.settings.defaultSingerConfigured)
+            loadSingerMixerSetupControls();
+        else if (session.isOpenedOnDefaultSinger())
+            selectDefaultSinger (true);
+    }
 
     // 11.
     updateSingerSetupSummary();

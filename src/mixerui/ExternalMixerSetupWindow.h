@@ -217,7 +217,8 @@ private:
     void updateFxSlotEditButtons();
     void refreshFxSlotChoices();
     void updateFxSlotStatusLabels();
-    void selectDefaultSinger();
+    // Selects the default singer (unless it is selected already) and shows it.
+    void selectDefaultSinger (bool alreadySelected = false);
     void loadSingerMixerSetupControls();
     void updateSingerSetupSummary();
     void updateVoiceSectionTexts();

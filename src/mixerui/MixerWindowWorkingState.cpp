@@ -165,9 +165,9 @@ int ExternalMixerSetupWindow::applySingerMixerSetup (int singerSlot)
     return (int) ::applySingerMixerSetup (session.working, currentKind(), singerSlot);
 }
 
-void ExternalMixerSetupWindow::selectDefaultSinger()
+void ExternalMixerSetupWindow::selectDefaultSinger (bool alreadySelected)
 {
-    if (! ::selectDefaultSinger (session.working, currentKind()))
+    if (! alreadySelected && ! ::selectDefaultSinger (session.working, currentKind()))
         return;
 
     pushGlobalSettingsToController (false);

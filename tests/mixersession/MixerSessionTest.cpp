@@ -50,3 +50,47 @@ TEST (MixerSession, ACommitHandsTheCollectedSongToTheHostAndSendsOnlyWhenAsked)
     MixerSession withoutHost (MixerSession::Opening {}, nullptr);
     EXPECT_TRUE (withoutHost.commit (true).wasOk());
 }
+
+// The opening chooses the default singer once, among the slots of the kind's mixer: on a
+// 12-channel XR/MR a default singer on channel 14 falls to the last channel, never beyond it.
+TEST (MixerSession, TheOpeningSelectsTheDefaultSingerAmongTheMixersOwnSlots)
+{
+    struct Case
+    {
+        const char* model;
+        int modelIndex;               // the profile's set-up for this model
+        std::vector<int> setUp;       // singer profiles set up for the model
+        int expectedSlot;
+        const char* expectedName;
+    };
+    const Case cases[] = {
+        { "XR12", 5, { 12, 14 }, 12, "Singer 12" },
+        { "XR18", 3, { 12, 14 }, 14, "Singer 14" },
+        { "", 0, { 14 }, 14, "Singer 14" },      // no model known: 16 slots
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.model);
+        MixerSession::Opening opening;
+        opening.song.kind = DazodExternalMixerKind::xair;
+        opening.detectedModel = c.model;
+        opening.settings.defaultSingerConfigured = true;
+        opening.settings.defaultSingerChannel = 14;
+        for (int channel : c.setUp)
+        {
+            auto& profile = opening.settings.singers[(size_t) channel - 1];
+            profile.configured = true;
+            profile.name = "Singer " + juce::String (channel);
+            profile.mixerSetups[(size_t) c.modelIndex].configured = true;
+        }
+        MixerSession session (opening, nullptr);
+
+        const int count = juce::String (c.model) == "XR12" ? 12 : 16;
+        EXPECT_EQ (session.working.singerSlotCount, count);
+        EXPECT_EQ (session.working.settings.voiceProfileName, c.expectedName);
+        EXPECT_EQ (session.working.selectedSingerSlot, c.expectedSlot);
+        EXPECT_EQ (session.working.song.selectedVocalChannel, c.expectedSlot);
+        EXPECT_EQ (session.controls.singerProfileId, c.expectedSlot);
+        EXPECT_TRUE (session.working.song.singers[(size_t) c.expectedSlot - 1].configured);
+    }
+}
