@@ -38,13 +38,13 @@ ExternalMixerSetupWindow::ExternalMixerSetupWindow (MixerSession::Opening openin
     disablePendingControls();
 
     // 7. The FLOW 8 outputs, the kind's description, the strips.
-    refreshFlow8MidiOutputs();
+    connectionPanel.refreshFlow8Outputs (services.midiBackend);
     updateMixerModeDescription();
     stripsPage.rebuild();
 
     // 8. The controller's settings; its monitor only for an XR/MR mixer with a host.
     pushGlobalSettingsToController (false);
-    if (session.getKind() == DazodExternalMixerKind::xair && mixerIpEditor.getText().trim().isNotEmpty())
+    if (session.getKind() == DazodExternalMixerKind::xair && connectionPanel.getMixerAddress().trim().isNotEmpty())
         controller->startXAirMonitor();
 
     // 9. What the controls show.
@@ -96,8 +96,6 @@ ExternalMixerSetupWindow::~ExternalMixerSetupWindow()
         closingCaptureFailure (captureRestoreError);
     session.removeListener (this);
     stopTimer();
-    if (connectionTest != nullptr)
-        connectionTest->stopAndJoin();
     controller->stopXAirMonitor();
     fxParameterViewport.setViewedComponent (nullptr, false);
 }
@@ -228,6 +226,7 @@ void ExternalMixerSetupWindow::resized()
     layout = computeMixerWindowLayout (makeLayoutInput());
 
     // The pages cover the window, so their controls take the layout's places as they are.
+    connectionPanel.setBounds (getLocalBounds());
     stripsPage.setBounds (getLocalBounds());
     backingEqPage.setBounds (getLocalBounds());
     backingEqPage.setGraphArea (layout.eqPanel, layout.eqGraph);

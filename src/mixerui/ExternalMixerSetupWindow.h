@@ -14,6 +14,7 @@
 #include "mixersession/SmartVocalRun.h"
 #include "dsp/VoiceProfileCapture.h"
 #include "mixerui/BackingEqPage.h"
+#include "mixerui/MixerConnectionPanel.h"
 #include "mixerui/MixerStripsPage.h"
 #include "mixerui/VocalProfileLibraryView.h"
 #include "venue/VenueCalibration.h"
@@ -37,15 +38,14 @@ struct MixerWindowServices
     const MillisecondClock* clock = nullptr;
 };
 
-// Every control the window owns as (type, member name), in page order: those before the MIXER
-// page's strips, those between them and the SMART BACKING EQ page's, those between it and the
-// vocal profile library's, and those after (the pages' lists are their own). The lists give the
-// members and the table that maps each to its place in the layout.
+// Every control the window owns as (type, member name), in page order: the title, those between
+// the connection panel and the MIXER page's strips, those between them and the SMART BACKING EQ
+// page's, those between it and the vocal profile library's, and those after (the panel's and the
+// pages' lists are their own). The lists give the members and the table that maps each to its
+// place in the layout.
+#define DAZOD_MIXER_WINDOW_CONTROLS_TITLE(X) X (juce::Label, title) X (juce::Label, subtitle)
+
 #define DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_STRIPS(X) \
-    X (juce::Label, title) X (juce::Label, subtitle) \
-    X (juce::Label, mixerLabel) X (juce::ComboBox, mixerKindBox) X (juce::ToggleButton, recallOnPlayToggle) \
-    X (juce::Label, mixerIpLabel) X (juce::TextEditor, mixerIpEditor) X (juce::Label, flow8MidiLabel) \
-    X (juce::ComboBox, flow8OutputBox) X (juce::TextButton, connectButton) X (juce::Label, connectionStatusLabel) \
     X (juce::Label, audioIntelligenceLabel) X (juce::TextButton, analyseAudioButton) \
     X (juce::TextButton, testPlayButton) X (juce::TextButton, stopButton)
 
@@ -98,7 +98,7 @@ struct MixerWindowServices
 
 // Every control of the window and its pages, in the layout's order.
 #define DAZOD_MIXER_WINDOW_CONTROLS(X) \
-    DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_STRIPS (X) DAZOD_MIXER_STRIPS_PAGE_CONTROLS (X) \
+    DAZOD_MIXER_WINDOW_CONTROLS_TITLE (X) DAZOD_MIXER_CONNECTION_PANEL_CONTROLS (X) DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_STRIPS (X) DAZOD_MIXER_STRIPS_PAGE_CONTROLS (X) \
     DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_EQ (X) DAZOD_BACKING_EQ_PAGE_CONTROLS (X) DAZOD_MIXER_WINDOW_CONTROLS_AFTER_EQ (X) \
     DAZOD_VOCAL_PROFILE_LIBRARY_CONTROLS (X) DAZOD_MIXER_WINDOW_CONTROLS_AFTER_LIBRARY (X)
 
@@ -111,6 +111,7 @@ class ExternalMixerSetupWindow final : public juce::Component,
                                       private juce::Timer,
                                       private MixerSession::Listener,
                                       private BackingEqPage::Frame,
+                                      private MixerConnectionPanel::Frame,
                                       private MixerStripsPage::Frame,
                                       private VocalProfileLibraryView::Frame
 {
@@ -145,6 +146,7 @@ public:
     BackingEqPage& getBackingEqPage() noexcept { return backingEqPage; }
     const BackingEqPage& getBackingEqPage() const noexcept { return backingEqPage; }
     MixerStripsPage& getStripsPage() noexcept { return stripsPage; }
+    MixerConnectionPanel& getConnectionPanel() noexcept { return connectionPanel; }
     VocalProfileLibraryView& getVocalProfileLibraryView() noexcept { return libraryView; }
     const VocalProfileLibraryView& getVocalProfileLibraryView() const noexcept { return libraryView; }
     DazodExternalMixerController& getController() noexcept { return *controller; }
@@ -205,9 +207,8 @@ private:
     void fillVenueSourceCombo();
     void updateLiveDeliveryText();
     void updateGlobalSingerSetupHeader();
-    void refreshFlow8MidiOutputs();
     void updateMixerModeDescription();
-    void pushGlobalSettingsToController (bool startMonitor);
+    void pushGlobalSettingsToController (bool startMonitor) { connectionPanel.pushSettings (startMonitor); }
     void refreshFxRackControls();
     void loadDynamicsControls();
     void updateMixerKindEnablement();
@@ -230,7 +231,6 @@ private:
     void closeAdvancedFxEditor();
     void closeVoiceCaptureInput();
     void stopMeasurementCapture();
-    void mixerKindChanged();
     void runPendingDesignSteps();
 
     //==================================================================================
@@ -321,8 +321,6 @@ private:
     // Buttons
     juce::Result commitWithSend (bool sendToMixer);
     void leaveSingerPage();
-    void runConnectionTest();
-    void finishConnectionTest (int kind, const juce::Result& result);
     void saveSingerProfile();
     void deleteSavedVenue();
     void startAutoVocalGain();
@@ -332,7 +330,7 @@ private:
     void installSingerHooks();
     void installRackHooks();
     void endDialog (int result);
-    void setConnectionStatus (const juce::String& text, juce::Colour colour);
+    void setConnectionStatus (const juce::String& text, juce::Colour colour) { connectionPanel.showStatus (text, colour); }
 
     //==================================================================================
     MixerWindowState state;
@@ -360,15 +358,16 @@ private:
     MixerWindowServices services;
     SystemMillisecondClock systemClock;
     std::unique_ptr<DazodExternalMixerController> controller;
-    // The XR/MR connection test waits for the mixer's reply off the message thread.
-    std::unique_ptr<WorkerThread> connectionTest;
 
 #define DAZOD_DECLARE_CONTROL(type, name) type name;
+    DAZOD_MIXER_WINDOW_CONTROLS_TITLE (DAZOD_DECLARE_CONTROL)
     DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_STRIPS (DAZOD_DECLARE_CONTROL)
     DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_EQ (DAZOD_DECLARE_CONTROL)
     DAZOD_MIXER_WINDOW_CONTROLS_AFTER_EQ (DAZOD_DECLARE_CONTROL)
     DAZOD_MIXER_WINDOW_CONTROLS_AFTER_LIBRARY (DAZOD_DECLARE_CONTROL)
 #undef DAZOD_DECLARE_CONTROL
+    // The mixer kind and connection row, its controls after the title in the control order.
+    MixerConnectionPanel connectionPanel { session, *controller, *this };
     // The MIXER page's strips; their viewport comes after the first list above in the control order.
     MixerStripsPage stripsPage { session, *controller, windowClock(), *this };
     // The SMART BACKING EQ page and the vocal profile library, their controls in their places
@@ -487,6 +486,10 @@ private:
     // What the MIXER page's strips ask of the window; their failures go to the connection line
     // through showConnectionStatus above.
     void pushMixerSettings() override { pushGlobalSettingsToController (false); }
+
+    // What the connection panel asks of the window.
+    void mixerKindChosen (DazodExternalMixerKind kind) override;
+    void mixerAnswered (DazodExternalMixerKind kind) override;
     void stripsRebuilt() override;
 
     // What the vocal profile library asks of the window.

@@ -15,12 +15,6 @@ juce::Result ExternalMixerSetupWindow::commitWithSend (bool sendToMixer)
     return session.commit (sendToMixer);
 }
 
-void ExternalMixerSetupWindow::setConnectionStatus (const juce::String& text, juce::Colour colour)
-{
-    connectionStatusLabel.setText (text, juce::dontSendNotification);
-    connectionStatusLabel.setColour (juce::Label::textColourId, colour);
-}
-
 void ExternalMixerSetupWindow::endDialog (int result)
 {
     if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
@@ -37,11 +31,7 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
 {
     auto& s = state;
 
-    if (button == &connectButton)
-    {
-        runConnectionTest();
-    }
-    else if (button == &analyseAudioButton)
+    if (button == &analyseAudioButton)
     {
         requestWholeSongAnalysis();
     }
@@ -150,54 +140,11 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
 }
 
 //==============================================================================
-void ExternalMixerSetupWindow::runConnectionTest()
+// CONNECT / TEST reached the mixer: the singers it has, its channel names, what each page shows.
+void ExternalMixerSetupWindow::mixerAnswered (DazodExternalMixerKind kind)
 {
-    if (connectionTest != nullptr && ! connectionTest->hasFinished())
-        return;
-
-    pushGlobalSettingsToController (false);
-    const int kind = getMixerKindIndex();
-    if (kind != 1)
+    if (kind == DazodExternalMixerKind::xair)
     {
-        finishConnectionTest (kind, controller->testMixerConnection ((DazodExternalMixerKind) kind));
-        return;
-    }
-
-    // Waiting for the mixer's reply would hold up the show's timer while a song plays.
-    connectButton.setEnabled (false);
-    juce::Component::SafePointer<ExternalMixerSetupWindow> window (this);
-    auto* mixer = controller.get();
-    connectionTest = std::make_unique<WorkerThread> ("Mixer connection test", WorkerThread::Overrun::waitForIt, [window, mixer]
-    {
-        const auto result = mixer->testMixerConnection (DazodExternalMixerKind::xair);
-        juce::MessageManager::callAsync ([window, result]
-        {
-            if (auto* w = window.getComponent())
-                w->finishConnectionTest (1, result);
-        });
-    });
-    connectionTest->start();
-}
-
-void ExternalMixerSetupWindow::finishConnectionTest (int kind, const juce::Result& result)
-{
-    auto& s = state;
-    setUsable (connectButton, true);
-    if (kind != getMixerKindIndex())
-        return;   // the kind changed while the mixer was asked
-
-    juce::String message ("CONNECTED OK - live controls ready");
-
-    if (result.wasOk() && kind == 1)
-    {
-        const auto model = controller->getDetectedModel().trim();
-        if (model.isNotEmpty())
-        {
-            message = "CONNECTED OK - " + model + " - live controls ready";
-            session.working.settings.lastXAirModel = model;
-            pushGlobalSettingsToController (false);
-        }
-        controller->startXAirMonitor();
         session.working.singerSlotCount = controller->xairChannelCount();
         adoptMixerChannelNames();
         updateFxSlotStatusLabels();
@@ -208,9 +155,8 @@ void ExternalMixerSetupWindow::finishConnectionTest (int kind, const juce::Resul
         stripsPage.refreshGainSections();
         updateMixerKindEnablement();
     }
-    else if (result.wasOk() && kind == 2)
+    else if (kind == DazodExternalMixerKind::flow8)
     {
-        message = "CONNECTED OK - FLOW 8 - native gain / compressor / FX controls ready";
         session.working.singerSlotCount = 7;
         updateGlobalSingerSetupHeader();
         if (session.working.selectedSingerSlot > 7)
@@ -221,11 +167,6 @@ void ExternalMixerSetupWindow::finishConnectionTest (int kind, const juce::Resul
         updateMixerKindEnablement();
         updateSingerLevelStatus();
     }
-
-    if (result.wasOk())
-        setConnectionStatus (message, success);
-    else
-        setConnectionStatus (result.getErrorMessage(), failure);
 }
 
 void ExternalMixerSetupWindow::saveSingerProfile()

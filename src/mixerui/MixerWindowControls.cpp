@@ -16,11 +16,6 @@ void ExternalMixerSetupWindow::createControls()
     // Frame and MIXER page
     setText (title, "Smart Mixer");
     setText (subtitle, "Dazod controls the real mixer live - while the existing Dazod track/stem mixer and LUFS system stay independent.");
-    setText (mixerLabel, "Mixer");
-    recallOnPlayToggle.setButtonText ("Recall mapped mixer settings when song starts");
-    setText (mixerIpLabel, "Mixer IP");
-    setText (flow8MidiLabel, "FLOW 8 MIDI");
-    connectButton.setButtonText ("CONNECT / TEST");
     analyseAudioButton.setButtonText ("ANALYSE AUDIO");
     testPlayButton.setButtonText ("TEST PLAY - KEEPS SONG");
     stopButton.setButtonText ("STOP");
@@ -115,21 +110,6 @@ void ExternalMixerSetupWindow::styleFrameAndMixerPage()
     sendSongButton.setTooltip ("Resend this song's mixer mappings, effect rack, singer sends and dynamics, with the current Live Space translation, to the connected mixer. The Smart Backing EQ is internal to Dazod and is not recalled by this button.");
     cancelButton.setColour (juce::TextButton::buttonColourId, cancelColour);
 
-    styleSetupLabel (mixerLabel, accent, 12.0f, true);
-    mixerKindBox.addItem ("Off - use Dazod mixer only", 1);
-    mixerKindBox.addItem ("Midas MR / Behringer XR - network OSC", 2);
-    mixerKindBox.addItem ("Behringer FLOW 8 - USB MIDI", 3);
-    mixerKindBox.setSelectedId (mixerKindBoxId (session.getKind()), juce::dontSendNotification);
-    recallOnPlayToggle.setToggleState (session.working.song.recallOnPlay, juce::dontSendNotification);
-
-    styleSetupLabel (mixerIpLabel, accent, 12.0f, true);
-    mixerIpEditor.setTextToShowWhenEmpty ("e.g. 192.168.1.50", juce::Colours::grey);
-    mixerIpEditor.setText (session.working.settings.xairHost, false);
-    styleSetupLabel (flow8MidiLabel, accent, 12.0f, true);
-
-    connectButton.setColour (juce::TextButton::buttonColourId, secondaryButton);
-    connectButton.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
-    styleSetupLabel (connectionStatusLabel, mutedText, 11.5f, true);
     styleSetupLabel (audioIntelligenceLabel, juce::Colours::white.withAlpha (0.8f), 11.5f, false);
     analyseAudioButton.setColour (juce::TextButton::buttonColourId, neutralButton);
     testPlayButton.setColour (juce::TextButton::buttonColourId, positiveButton);
@@ -237,11 +217,13 @@ void ExternalMixerSetupWindow::disablePendingControls()
 void ExternalMixerSetupWindow::buildControlTable()
 {
 #define DAZOD_CONTROL_ENTRY(type, name) controlTable[(size_t) MixerControl::name] = &name;
+    DAZOD_MIXER_WINDOW_CONTROLS_TITLE (DAZOD_CONTROL_ENTRY)
     DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_STRIPS (DAZOD_CONTROL_ENTRY)
     DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_EQ (DAZOD_CONTROL_ENTRY)
     DAZOD_MIXER_WINDOW_CONTROLS_AFTER_EQ (DAZOD_CONTROL_ENTRY)
     DAZOD_MIXER_WINDOW_CONTROLS_AFTER_LIBRARY (DAZOD_CONTROL_ENTRY)
 #undef DAZOD_CONTROL_ENTRY
+    connectionPanel.addToControlTable (controlTable);
     stripsPage.addToControlTable (controlTable);
     backingEqPage.addToControlTable (controlTable);
     libraryView.addToControlTable (controlTable);

@@ -5,12 +5,6 @@
 
 void ExternalMixerSetupWindow::installControlCallbacks()
 {
-    // MIXER page
-    mixerKindBox.onChange = [this] { mixerKindChanged(); };
-    mixerIpEditor.onReturnKey = [this] { pushGlobalSettingsToController (false); };
-    mixerIpEditor.onFocusLost = [this] { pushGlobalSettingsToController (false); };
-    flow8OutputBox.onChange = [this] { pushGlobalSettingsToController (false); };
-
     installVenueHooks();
     installSingerHooks();
     installRackHooks();

@@ -23,9 +23,9 @@ MixerControlValues ExternalMixerSetupWindow::readControlValues() const
 {
     MixerControlValues v;
     v.mixerKindId = mixerKindBoxId (currentKind());
-    v.recallOnPlay = recallOnPlayToggle.getToggleState();
-    v.mixerIp = mixerIpEditor.getText();
-    v.flow8OutputId = flow8OutputBox.getSelectedId();
+    v.recallOnPlay = connectionPanel.getRecallOnPlay();
+    v.mixerIp = connectionPanel.getMixerAddress();
+    v.flow8OutputId = connectionPanel.getFlow8OutputId();
     v.strips = stripsPage.readStripValues();
 
     v.singerProfileId = singerProfileBox.getSelectedId();
