@@ -39,8 +39,8 @@ struct MixerWindowServices
 };
 
 // Every control the window owns as (type, member name), in page order: those before the MIXER
-// page's strips, those between them and the SMART BACKING EQ page's, those between it and the
-// vocal profile library's, and those after (the pages' lists are their own). The lists give the
+// page's strips, those between them and the SMART BACKING EQ page's, those between the venue
+// section's and the vocal profile library's, and those after (the pages' lists are their own). The lists give the
 // members and the table that maps each to its place in the layout.
 #define DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_STRIPS(X) \
     X (juce::Label, title) X (juce::Label, subtitle) \
