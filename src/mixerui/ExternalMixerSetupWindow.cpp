@@ -20,12 +20,12 @@ ExternalMixerSetupWindow::ExternalMixerSetupWindow (MixerSession::Opening openin
     createControls();
 
     // 3. The venue as the song opens.
-    refreshVenueCurve();
+    venueSection.refreshVenueCurve();
 
     // 4. Looks, choices and values.
     styleFrameAndMixerPage();
     styleOtherPages();
-    fillVenueSourceCombo();
+    venueSection.fillVenueSourceCombo();
     updateLiveDeliveryText();
     updateGlobalSingerSetupHeader();
 
@@ -132,12 +132,8 @@ void ExternalMixerSetupWindow::timerCallback()
     if (! session.analysisRequested && ! session.working.multitrack)
         requestWholeSongAnalysis();
 
-    // A LIVE SPACE TRIM value held back during a drag goes out once it is due.
-    if (liveSpaceTrimThrottle.tick (windowClock().now()))
-        storeAndResendLiveSpaceTrim();
-
     runVoiceProfileCaptureStep();
-    runVenueCalibrationStep();
+    venueSection.runTimerStep();
     runAutoVocalGainStep();
     syncLiveFxControls();
     runAnswerWatch();
@@ -231,11 +227,12 @@ void ExternalMixerSetupWindow::resized()
     backingEqPage.setBounds (getLocalBounds());
     backingEqPage.setGraphArea (layout.eqPanel, layout.eqGraph);
     libraryView.setBounds (getLocalBounds());
+    venueSection.setBounds (getLocalBounds());
     for (int i = 0; i < numMixerControls; ++i)
         controlTable[(size_t) i]->setBounds (layout.bounds[(size_t) i]);
 
     if (layout.measurementCaption.isNotEmpty())
-        measurementInputLabel.setText (layout.measurementCaption, juce::dontSendNotification);
+        venueSection.showMeasurementCaption (layout.measurementCaption);
 
     stripsPage.placeStrips (layout.stripContainer, layout.strips);
 

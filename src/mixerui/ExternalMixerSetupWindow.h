@@ -17,6 +17,7 @@
 #include "mixerui/MixerConnectionPanel.h"
 #include "mixerui/MixerStripsPage.h"
 #include "mixerui/VocalProfileLibraryView.h"
+#include "mixerui/VenueSection.h"
 #include "venue/VenueCalibration.h"
 #include "platform/CaptureInputDevice.h"
 #include "platform/MixerUdpSocket.h"
@@ -40,9 +41,9 @@ struct MixerWindowServices
 
 // Every control the window owns as (type, member name), in page order: the title, those between
 // the connection panel and the MIXER page's strips, those between them and the SMART BACKING EQ
-// page's, those between it and the vocal profile library's, and those after (the panel's and the
-// pages' lists are their own). The lists give the members and the table that maps each to its
-// place in the layout.
+// page's, those between the venue section's and the vocal profile library's, and those after
+// (the panel's, the section's and the pages' lists are their own). The lists give the members
+// and the table that maps each to its place in the layout.
 #define DAZOD_MIXER_WINDOW_CONTROLS_TITLE(X) X (juce::Label, title) X (juce::Label, subtitle)
 
 #define DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_STRIPS(X) \
@@ -54,18 +55,6 @@ struct MixerWindowServices
     X (juce::TextButton, tabBackingEq) X (juce::TextButton, saveSingerProfileButton)
 
 #define DAZOD_MIXER_WINDOW_CONTROLS_AFTER_EQ(X) \
-    X (juce::Label, venueHeading) X (juce::ToggleButton, useLiveSpaceToggle) \
-    X (juce::Label, venueSourceLabel) X (juce::ComboBox, venueSourceBox) \
-    X (juce::Label, liveSpaceTrimLabel) X (juce::Slider, liveSpaceTrimSlider) \
-    X (juce::Label, measurementInputLabel) X (juce::ComboBox, measurementInputBox) \
-    X (juce::Label, micProfileLabel) X (juce::ComboBox, micProfileBox) \
-    X (juce::Label, wirelessLabel) X (juce::ComboBox, wirelessBox) \
-    X (juce::Label, audienceLabel) X (juce::ComboBox, audienceBox) \
-    X (juce::Label, furnishingLabel) X (juce::ComboBox, furnishingBox) \
-    X (juce::Label, reverbWetEqLabel) X (juce::ComboBox, reverbWetEqBox) \
-    X (juce::Label, venueNameLabel) X (juce::TextEditor, venueNameEditor) \
-    X (juce::TextButton, calibrateVenueButton) X (juce::TextButton, deleteVenueButton) \
-    X (juce::Label, liveDeliveryLabel) X (juce::Label, fxDeliveryLabel) X (juce::Label, liveSpaceStatusLabel) \
     X (juce::Label, singerSetupHeading) X (juce::Label, singerSetupSummaryLabel) \
     X (juce::Label, singerProfileLabel) X (juce::ComboBox, singerProfileBox) \
     X (juce::Label, micInputLabel) X (juce::ComboBox, micInputBox) \
@@ -99,7 +88,8 @@ struct MixerWindowServices
 // Every control of the window and its pages, in the layout's order.
 #define DAZOD_MIXER_WINDOW_CONTROLS(X) \
     DAZOD_MIXER_WINDOW_CONTROLS_TITLE (X) DAZOD_MIXER_CONNECTION_PANEL_CONTROLS (X) DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_STRIPS (X) DAZOD_MIXER_STRIPS_PAGE_CONTROLS (X) \
-    DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_EQ (X) DAZOD_BACKING_EQ_PAGE_CONTROLS (X) DAZOD_MIXER_WINDOW_CONTROLS_AFTER_EQ (X) \
+    DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_EQ (X) DAZOD_BACKING_EQ_PAGE_CONTROLS (X) \
+    DAZOD_VENUE_SECTION_CONTROLS (X) DAZOD_MIXER_WINDOW_CONTROLS_AFTER_EQ (X) \
     DAZOD_VOCAL_PROFILE_LIBRARY_CONTROLS (X) DAZOD_MIXER_WINDOW_CONTROLS_AFTER_LIBRARY (X)
 
 // The one window in which the performer sets up the external mixer, the singers, their effects,
@@ -113,7 +103,8 @@ class ExternalMixerSetupWindow final : public juce::Component,
                                       private BackingEqPage::Frame,
                                       private MixerConnectionPanel::Frame,
                                       private MixerStripsPage::Frame,
-                                      private VocalProfileLibraryView::Frame
+                                      private VocalProfileLibraryView::Frame,
+                                      private VenueSection::Frame
 {
 public:
     // Opens the song's session; the callbacks take its commits, analysis requests, vocal file
@@ -149,6 +140,8 @@ public:
     MixerConnectionPanel& getConnectionPanel() noexcept { return connectionPanel; }
     VocalProfileLibraryView& getVocalProfileLibraryView() noexcept { return libraryView; }
     const VocalProfileLibraryView& getVocalProfileLibraryView() const noexcept { return libraryView; }
+    VenueSection& getVenueSection() noexcept { return venueSection; }
+    const VenueSection& getVenueSection() const noexcept { return venueSection; }
     DazodExternalMixerController& getController() noexcept { return *controller; }
     const MixerWindowLayout& getLayout() const noexcept { return layout; }
     juce::Component* getControl (MixerControl c) const noexcept { return controlTable[(size_t) c]; }
@@ -180,13 +173,11 @@ public:
     // Where a device setup that could not be put back as the window closes is told: the window
     // itself is gone by then.
     void setClosingCaptureFailureReport (std::function<void (const juce::String&)> report) { closingCaptureFailure = std::move (report); }
-    static inline const juce::String programmePlayingText { "A show song or intermission music is playing. Stop it before the audio "
-                                                            "input is opened for a measurement." };
+    static inline const juce::String& programmePlayingText = VenueSection::programmePlayingText;
     const MeasurementCapture& getMeasurementCapture() const noexcept { return capture; }
-    const VenueCalibration& getVenueCalibration() const noexcept { return venueCalibration; }
     bool isCaptureCallbackAdded() const noexcept { return captureInput.isListening(); }
     // The callback the device manager gets while a capture input is open.
-    CaptureInputDevice& getCaptureInputDevice() noexcept { return captureInput; }
+    CaptureInputDevice& getCaptureInputDevice() noexcept override { return captureInput; }
 
 private:
     //==================================================================================
@@ -203,8 +194,6 @@ private:
 
     //==================================================================================
     // The refreshes and steps of the window's features
-    void refreshVenueCurve();
-    void fillVenueSourceCombo();
     void updateLiveDeliveryText();
     void updateGlobalSingerSetupHeader();
     void updateMixerModeDescription();
@@ -224,13 +213,12 @@ private:
     void updateSingerSetupSummary();
     void updateVoiceSectionTexts();
     void runVoiceProfileCaptureStep();
-    void runVenueCalibrationStep();
     void runAutoVocalGainStep();
     void syncLiveFxControls();
     void adoptMixerChannelNames();
     void closeAdvancedFxEditor();
     void closeVoiceCaptureInput();
-    void stopMeasurementCapture();
+    void stopMeasurementCapture() override;
     void runPendingDesignSteps();
 
     //==================================================================================
@@ -271,7 +259,6 @@ private:
     void applyThisVocalFxSends();
     void applySongFxRackSlot (int slot);
     void rebuildRackChoicesForKind();
-    void applyLiveSpaceToMixer();
     void designAndApplyVocalDynamics();
 
     // Singers and vocal profiles
@@ -282,23 +269,8 @@ private:
     void startVoiceCaptureFromInput();
     void finishVoiceProfileCapture (const VoiceRtaCapture::Result& result);
     void finishVoiceCaptureFromInput (bool success);
-    bool chooseVoiceCaptureInput();
+    bool chooseVoiceCaptureInput() override;
     void finishAutoVocalGain (bool success);
-
-    // Venue and Performance EQ
-    void venueSourceChanged();
-    void audienceLoadChanged();
-    void furnishingChanged();
-    void venueNameEdited();
-    void commitLiveSpaceControls();
-    void liveSpaceTrimChanged();
-    void liveSpaceTrimDragEnded();
-    void storeAndResendLiveSpaceTrim();
-    DazodLiveSpaceSettings provideLiveSpaceSettings() const;
-    void startVenueCalibration();
-    void startVenueCalibrationFromInput();
-    void finishVenueCalibration (bool success);
-    VenueMeasurement measureVenueDecay();
 
     // Secondary windows
     void openAdvancedFxEditor();
@@ -322,11 +294,9 @@ private:
     juce::Result commitWithSend (bool sendToMixer);
     void leaveSingerPage();
     void saveSingerProfile();
-    void deleteSavedVenue();
     void startAutoVocalGain();
     // Stores the singer set-up with a commit, only while the singer page is open.
     void storeSingerOnSingerPage();
-    void installVenueHooks();
     void installSingerHooks();
     void installRackHooks();
     void endDialog (int result);
@@ -374,6 +344,8 @@ private:
     // between the lists above.
     BackingEqPage backingEqPage { session, state.callbacks, *this };
     VocalProfileLibraryView libraryView { session, state.callbacks, *this };
+    // The venue section, its controls between the SMART BACKING EQ page's and the list after it.
+    VenueSection venueSection { session, state.callbacks, *controller, windowClock(), *this };
 
     // The groups other code reads by index.
     std::array<juce::Slider*, 4> singerFxSendSliders {};
@@ -389,8 +361,6 @@ private:
 
     std::array<juce::Component*, numMixerControls> controlTable {};
     MixerWindowLayout layout;
-    // A LIVE SPACE TRIM drag writes the settings file and resends the effects at this pace.
-    EditThrottle liveSpaceTrimThrottle { EditThrottle::liveSpaceTrimIntervalMs };
 
     // The SMART VOCAL status line the smart vocal flows write to.
     void showVocalStatus (const juce::String& text, juce::Colour colour) override;
@@ -418,7 +388,6 @@ public:
 private:
     LiveFxControls readLiveFxControls() const;
     void showLiveFxControlUpdates (const LiveFxControlUpdates& updates);
-    bool isVenueCalibrationBlocked() const;
 
     //==================================================================================
     // Rack slot choices and live rack edits
@@ -477,7 +446,7 @@ private:
     // What the SMART BACKING EQ page asks of the window.
     juce::Result commitSong (bool sendToMixer) override { return commitWithSend (sendToMixer); }
     juce::Result commitDesignedSong() override;
-    void commitLiveSpace() override { commitLiveSpaceControls(); }
+    void commitLiveSpace() override { venueSection.commitLiveSpaceControls(); }
     void showConnectionStatus (const juce::String& text, juce::Colour colour) override { setConnectionStatus (text, colour); }
     bool isPending (const juce::Component& control) const override;
     void eqViewChanged() override;
@@ -500,18 +469,24 @@ private:
     void vocalEnablementChanged() override { updateMixerKindEnablement(); }
     void libraryRowsChanged() override { resized(); }
 
+    // What the venue section asks of the window; commits, the connection line, pending controls
+    // and the settings push are answered above.
+    void showLiveDelivery() override { updateLiveDeliveryText(); }
+    void liveSpaceDelivered (const DazodExternalMixerController::LiveSpaceDelivery& delivery) override;
+    bool isVoiceMeasurementBusy() const override;
+    bool isChosenCaptureInputPresent() override;
+    juce::String getChosenCaptureInputName() const override { return captureInputDeviceName; }
+    MeasurementCapture& getCapture() override { return capture; }
+    juce::String& captureRestoreFailure() override { return captureRestoreError; }
+    void captureUseChanged() override { updateMixerKindEnablement(); }
+
     //==================================================================================
     // Venue measurement: the capture on the audio thread, the capture inputs, the calibration
     using CaptureInput = CaptureInputDevice::Input;
     // Opens the chosen input device with only the given 0-based input channels, after saving the
     // setup in force; the error text when that failed or was refused (the caller then closes it).
-    juce::String openCaptureInput (CaptureInput which, const std::vector<int>& inputChannels);
-    bool isProgrammePlaying() const { return programmePlaying != nullptr && programmePlaying(); }
-    void setLiveSpaceStatus (const juce::String& text, juce::Colour colour);
-    // The song commit of a venue change; a failure is shown on the connection line.
-    void commitSongForVenue();
-    // What every venue, audience and furnishing change does after it changed the settings.
-    void runVenueChangeChain();
+    juce::String openCaptureInput (CaptureInput which, const std::vector<int>& inputChannels) override;
+    bool isProgrammePlaying() const override { return programmePlaying != nullptr && programmePlaying(); }
 
     MeasurementCapture capture;
     // Listens on the root's device for the capture; declared after it, so it stops first.
@@ -522,10 +497,6 @@ private:
     juce::String captureRestoreError;
     std::function<bool()> programmePlaying;
     std::function<void (const juce::String&)> closingCaptureFailure;
-    VenueCalibration venueCalibration { windowClock() };
-    std::unique_ptr<VenueLevelSource> venueLevelSource;
-    // The host's answer to the last Live Space store.
-    bool liveSpaceSaved = true;
     // The mixer's channel names the channel boxes were last built with (a new monitor starts
     // without them, so a second connection test rebuilds the boxes before the names are read).
     juce::String channelNamesShown;

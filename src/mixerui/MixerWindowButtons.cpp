@@ -62,14 +62,6 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
     {
         saveSingerProfile();
     }
-    else if (button == &calibrateVenueButton)
-    {
-        startVenueCalibration();
-    }
-    else if (button == &deleteVenueButton)
-    {
-        deleteSavedVenue();
-    }
     else if (button == &advancedFxButton)
     {
         openAdvancedFxEditor();
@@ -188,35 +180,6 @@ void ExternalMixerSetupWindow::saveSingerProfile()
         name = "Singer " + juce::String (n);
     setConnectionStatus ("SINGER PROFILE SAVED - " + name + " - " + currentMixerModelName() + " - auto-loads for every song", success);
     updateSingerSetupSummary();
-}
-
-void ExternalMixerSetupWindow::deleteSavedVenue()
-{
-    auto& live = session.liveSpace;
-    if (live.activeCustomName.isEmpty())
-        return;
-
-    // The first of that name is the one the estimate, the calibration and the summaries use.
-    for (int i = 0; i < live.venues.size(); ++i)
-    {
-        if (live.venues.getReference (i).name == live.activeCustomName)
-        {
-            live.venues.remove (i);
-            break;
-        }
-    }
-    live.activeCustomName.clear();
-    live.activeBuiltInId = 1;
-
-    refreshVenueCurve();
-    fillVenueSourceCombo();
-    commitLiveSpaceControls();
-    const auto result = commitWithSend (false);
-    if (result.failed())
-        setConnectionStatus (result.getErrorMessage(), failure);
-    updateLiveDeliveryText();
-    session.eqInputsChanged();
-    applyLiveSpaceToMixer();
 }
 
 void ExternalMixerSetupWindow::startAutoVocalGain()

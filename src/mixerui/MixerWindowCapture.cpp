@@ -61,6 +61,18 @@ bool ExternalMixerSetupWindow::chooseVoiceCaptureInput()
     return captureInputDeviceName.isNotEmpty();
 }
 
+bool ExternalMixerSetupWindow::isChosenCaptureInputPresent()
+{
+    juce::AudioIODeviceType* type = nullptr;
+    if (deviceManager != nullptr && captureInputDeviceType.isNotEmpty() && captureInputDeviceName.isNotEmpty())
+        for (auto* t : deviceManager->getAvailableDeviceTypes())
+            if (t->getTypeName() == captureInputDeviceType)
+                type = t;
+    if (type != nullptr)
+        type->scanForDevices();
+    return type != nullptr && type->getDeviceNames (true).contains (captureInputDeviceName);
+}
+
 //==============================================================================
 juce::String ExternalMixerSetupWindow::openCaptureInput (CaptureInput which, const std::vector<int>& inputChannels)
 {
@@ -79,7 +91,7 @@ void ExternalMixerSetupWindow::stopMeasurementCapture()
     {
         // The input is closed either way, so a second close does nothing; the performer is told.
         captureRestoreError = restoreFailedText + error;
-        setLiveSpaceStatus (captureRestoreError, MixerWindowLook::failure);
+        venueSection.setLiveSpaceStatus (captureRestoreError, MixerWindowLook::failure);
     }
     capture.endMeasurement();
 }

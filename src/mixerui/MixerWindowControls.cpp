@@ -25,21 +25,6 @@ void ExternalMixerSetupWindow::createControls()
     tabSingerSetup.setButtonText ("SINGER SETUP...");
     saveSingerProfileButton.setButtonText ("SAVE SINGER PROFILE");
 
-    // Venue / Live Space
-    setText (venueHeading, "VENUE / LIVE SPACE");
-    useLiveSpaceToggle.setButtonText ("Use Live Space venue compensation");
-    setText (venueSourceLabel, "VENUE SOURCE");
-    setText (liveSpaceTrimLabel, "LIVE SPACE TRIM");
-    setText (measurementInputLabel, "MEASUREMENT INPUT");
-    setText (micProfileLabel, "MIC PROFILE");
-    setText (wirelessLabel, "MIC / WIRELESS CHAIN");
-    setText (audienceLabel, "AUDIENCE AT PERFORMANCE");
-    setText (furnishingLabel, "ROOM FURNISHING");
-    setText (reverbWetEqLabel, "REVERB EQ - WET ONLY");
-    setText (venueNameLabel, "NEW MEASURED VENUE NAME");
-    calibrateVenueButton.setButtonText ("CALIBRATE VENUE - 3 CLAPS");
-    deleteVenueButton.setButtonText ("DELETE SAVED VENUE");
-
     // Singer setup
     setText (singerSetupHeading, "SMART SINGER SETUP");
     setText (singerProfileLabel, "SINGER / PROFILE");
@@ -227,6 +212,7 @@ void ExternalMixerSetupWindow::buildControlTable()
     stripsPage.addToControlTable (controlTable);
     backingEqPage.addToControlTable (controlTable);
     libraryView.addToControlTable (controlTable);
+    venueSection.addToControlTable (controlTable);
 
     singerFxSendSliders = { &sendSlider1, &sendSlider2, &sendSlider3, &sendSlider4 };
 }

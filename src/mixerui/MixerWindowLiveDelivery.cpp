@@ -3,6 +3,7 @@
 // the controls.
 #include "mixerui/ExternalMixerSetupWindow.h"
 #include "mixersession/LiveFxDelivery.h"
+#include "smartvocal/LiveSpaceTranslation.h"
 
 namespace
 {
@@ -25,11 +26,26 @@ void ExternalMixerSetupWindow::forgetLiveFxSyncReading()
     liveFxSync.forgetLastReading();
 }
 
-bool ExternalMixerSetupWindow::isVenueCalibrationBlocked() const
+bool ExternalMixerSetupWindow::isVoiceMeasurementBusy() const
 {
-    // A measurement owns the input (or the mixer's analyser) while it runs.
-    return venueCalibration.isActive() || state.voiceCaptureRunning || captureInput.isListening (CaptureInput::voice)
-        || capture.isVoiceCaptureActive() || state.autoGainActive;
+    // A voice capture or the auto vocal gain owns the input (or the mixer's analyser) while it runs.
+    return state.voiceCaptureRunning || captureInput.isListening (CaptureInput::voice) || capture.isVoiceCaptureActive()
+        || state.autoGainActive;
+}
+
+void ExternalMixerSetupWindow::liveSpaceDelivered (const DazodExternalMixerController::LiveSpaceDelivery& delivery)
+{
+    for (size_t k = 0; k < delivery.slotsApplied.size(); ++k)
+        if (delivery.slotsApplied[k])
+            state.fxSlotAppliedLive[k] = true;
+
+    // Until the mixer reports the send just delivered, its older reading must not flow back
+    // into the song as if the singer's send had been moved at the desk.
+    const int m = juce::jlimit (1, 4, fxRackSlotBox.getSelectedId());
+    const auto& singer = session.working.song.singers[(size_t) juce::jlimit (1, smartVocalNumSingers, session.working.selectedSingerSlot) - 1];
+    if (currentKind() == DazodExternalMixerKind::xair && delivery.slotsApplied[(size_t) m - 1] && delivery.result.wasOk() && singer.configured)
+        liveFxSync.rememberLiveSendEdit (liveSpaceAdjustedXAirSendDb (session.liveSpace, session.working.song.fxSlots[(size_t) m - 1].algorithm,
+                                                                      singer.fxSend[(size_t) m - 1]));
 }
 
 void ExternalMixerSetupWindow::updateLiveDeliveryText()
@@ -38,16 +54,8 @@ void ExternalMixerSetupWindow::updateLiveDeliveryText()
     const auto& live = session.liveSpace;
     const auto& w = session.working;
 
-    // 1. The Live Space controls as stored.
-    useLiveSpaceToggle.setToggleState (live.enabled, juce::dontSendNotification);
-    liveSpaceTrimSlider.setValue (live.manualTrimDb, juce::dontSendNotification);
-    measurementInputBox.setSelectedId (juce::jlimit (1, 16, live.measurementInputChannel), juce::dontSendNotification);
-    micProfileBox.setSelectedId (juce::jlimit (1, 17, live.micProfileId), juce::dontSendNotification);
-    wirelessBox.setSelectedId (juce::jlimit (1, 6, live.wirelessProfileId), juce::dontSendNotification);
-    audienceBox.setSelectedId (juce::jlimit (1, 4, live.audienceLoadId), juce::dontSendNotification);
-    furnishingBox.setSelectedId (juce::jlimit (1, 4, live.furnishingId), juce::dontSendNotification);
-    if (! venueNameEditor.hasKeyboardFocus (true))
-        venueNameEditor.setText (live.venueName, false);
+    // 1. The Live Space controls as stored, the venue estimate and the venue buttons.
+    venueSection.showLiveSpace();
 
     // 2-3. The selected singer's sends as stored and as they go out.
     const auto kind = currentKind();
@@ -63,22 +71,10 @@ void ExternalMixerSetupWindow::updateLiveDeliveryText()
     {
         name = w.settings.singers[(size_t) g - 1].name;
     }
-    setLine (liveDeliveryLabel, buildSendDeliveryLine (kind, g, name, w.song.singers[(size_t) g - 1], w.song.fxSlots, live));
+    setLine (venueSection.getLiveDeliveryLabel(), buildSendDeliveryLine (kind, g, name, w.song.singers[(size_t) g - 1], w.song.fxSlots, live));
 
     // 4. The effect parameters the venue changes.
-    fxDeliveryLabel.setText (buildFxDeliveryLine (kind, w.song.fxSlots, live), juce::dontSendNotification);
-
-    // 5-6. The venue estimate and the furnishing box that only a built-in estimate reads.
-    const auto venue = buildVenueEstimateLine (live);
-    setLine (liveSpaceStatusLabel, venue.line);
-    setUsable (furnishingBox, venue.furnishingEnabled);
-    furnishingLabel.setText (venue.furnishingCaption, juce::dontSendNotification);
-
-    // 7. The venue buttons.
-    const bool blocked = isVenueCalibrationBlocked();
-    setUsable (calibrateVenueButton, ! blocked);
-    calibrateVenueButton.setButtonText (venueCalibrationButtonText (kind));
-    setUsable (deleteVenueButton, live.activeCustomName.isNotEmpty() && ! blocked);
+    venueSection.getFxDeliveryLabel().setText (buildFxDeliveryLine (kind, w.song.fxSlots, live), juce::dontSendNotification);
 }
 
 LiveFxControls ExternalMixerSetupWindow::readLiveFxControls() const

@@ -6,7 +6,6 @@
 #include "mixerui/MixerWindowVisibility.h"
 #include "smartvocal/LiveSpaceTranslation.h"
 #include "song/XAirFxCatalogue.h"
-#include "venue/VenueEstimate.h"
 
 using namespace MixerWindowLook;
 
@@ -46,53 +45,6 @@ void fillIds (juce::ComboBox& box, int first, int last, const std::function<juce
 
 void ExternalMixerSetupWindow::styleOtherPages()
 {
-    const auto& live = session.liveSpace;
-
-    // Venue / Live Space
-    styleSetupLabel (venueHeading, accent, 14.0f, true);
-    useLiveSpaceToggle.setToggleState (live.enabled, juce::dontSendNotification);
-    useLiveSpaceToggle.setTooltip ("Keep the song's Smart Vocal design intact, but translate its FX send amount for the current venue.");
-    for (auto* l : { &venueSourceLabel, &liveSpaceTrimLabel, &measurementInputLabel, &micProfileLabel, &wirelessLabel,
-                     &audienceLabel, &furnishingLabel, &reverbWetEqLabel, &venueNameLabel })
-        styleSetupLabel (*l, juce::Colours::white.withAlpha (0.72f), 10.5f, true);
-
-    linearDbSlider (liveSpaceTrimSlider, -6.0, 12.0, 78);
-    liveSpaceTrimSlider.setValue (live.manualTrimDb, juce::dontSendNotification);
-    liveSpaceTrimSlider.setTooltip ("Live-PA FX correction only. Reverb follows the full trim; delay moves more gently. This never rewrites the song design.");
-
-    fillIds (measurementInputBox, 1, 16, [] (int id) { return "Input " + juce::String (id); });
-    measurementInputBox.setSelectedId (juce::jlimit (1, 16, live.measurementInputChannel), juce::dontSendNotification);
-    fillIds (micProfileBox, 1, 17, micProfileName);
-    micProfileBox.setSelectedId (juce::jlimit (1, 17, live.micProfileId), juce::dontSendNotification);
-    micProfileBox.setTooltip ("Saved with the venue measurement. V1 estimates decay from the slope over time, so static mic EQ largely cancels rather than being blindly inverse-EQ'd.");
-    const char* chains[] = { "Wired / Direct", "Sennheiser EW 100 G4", "Sennheiser EW-D", "Other Analogue Wireless", "Other Digital Wireless", "Unknown Wireless" };
-    fillIds (wirelessBox, 1, 6, [&chains] (int id) { return juce::String (chains[id - 1]); });
-    wirelessBox.setSelectedId (juce::jlimit (1, 6, live.wirelessProfileId), juce::dontSendNotification);
-    fillIds (audienceBox, 1, 4, audienceLoadName);
-    audienceBox.setSelectedId (juce::jlimit (1, 4, live.audienceLoadId), juce::dontSendNotification);
-    audienceBox.setTooltip ("Predict the occupied room from an empty/setup clap or built-in venue prior. People absorb mostly mid/high-frequency reverberant energy.");
-    fillIds (furnishingBox, 1, 4, furnishingName);
-    furnishingBox.setSelectedId (juce::jlimit (1, 4, live.furnishingId), juce::dontSendNotification);
-    furnishingBox.setTooltip ("Used with built-in venue priors. A measured 3-clap venue already includes the room's real furniture/curtains/carpet, so this control is automatically ignored for measured venues.");
-    const char* wetPresets[] = { "Neutral - Smart Vocal unchanged", "Abbey Road-style filtered", "Warm vocal tail", "Dark / smooth tail", "Low-mud clean-up", "Sibilance-soft tail" };
-    fillIds (reverbWetEqBox, 1, 6, [&wetPresets] (int id) { return juce::String (wetPresets[id - 1]); });
-    reverbWetEqBox.setSelectedId (juce::jlimit (1, 6, reverbWetEqPreset.load()), juce::dontSendNotification);
-    reverbWetEqBox.setTooltip ("Delivery-only EQ on the wet reverb return; delays are never changed. 1 leaves the sound unchanged. 2 uses 500 Hz / 10 kHz because the mixer reverb's own low cut ends at 500 Hz. The choice lasts only while Dazod runs and alters no saved song, playlist, sidecar, singer profile or Live Space file.");
-    venueNameEditor.setTextToShowWhenEmpty ("e.g. Admiral - Outdoor Stage", juce::Colours::grey);
-    venueNameEditor.setText (live.venueName, false);
-    colourButton (calibrateVenueButton, positiveButton);
-    calibrateVenueButton.setTooltip ("Create or update a measured venue from three claps. This is separate from choosing a built-in estimate above. XR/MR uses the selected mixer RTA channel. FLOW 8 or Mixer Off first asks which USB/audio interface carries the mic, then uses the selected input channel, mic profile and wireless chain.");
-    colourButton (deleteVenueButton, destructiveButton);
-    deleteVenueButton.setTooltip ("Delete the currently selected saved custom venue.");
-    styleSetupLabel (liveDeliveryLabel, accent, 11.5f, true);
-    liveDeliveryLabel.setMinimumHorizontalScale (0.76f);
-    liveDeliveryLabel.setTooltip ("Base is the song/singer Smart Vocal send. Live is the value Dazod delivers to the mixer after the selected venue compensation and Live Space Trim.");
-    styleSetupLabel (fxDeliveryLabel, accent.withAlpha (0.88f), 10.8f, true);
-    fxDeliveryLabel.setMinimumHorizontalScale (0.68f);
-    fxDeliveryLabel.setTooltip ("Delivery-only FX parameter changes. The song-owned Smart Vocal values are never overwritten.");
-    styleSetupLabel (liveSpaceStatusLabel, juce::Colours::white.withAlpha (0.78f), 10.5f, false);
-    liveSpaceStatusLabel.setMinimumHorizontalScale (0.72f);
-
     // Singer setup
     styleSetupLabel (singerSetupHeading, accent, 14.0f, true);
     styleSetupLabel (singerSetupSummaryLabel, juce::Colours::white.withAlpha (0.78f), 10.5f, false);
@@ -201,10 +153,7 @@ void ExternalMixerSetupWindow::updateVoiceSectionTexts()
         updateMixerKindEnablement();
     }
     if (v.resetReverbWetEqPreset)
-    {
-        reverbWetEqPreset.store (1);
-        reverbWetEqBox.setSelectedId (1, juce::dontSendNotification);
-    }
+        venueSection.resetReverbWetEq();
     if (v.refreshVocalProfileLibrary)
         libraryView.refresh();
 

@@ -16,7 +16,7 @@ bool ExternalMixerSetupWindow::startVoiceCaptureAdmitted()
     if (state.voiceCaptureRunning || libraryView.isImportRunning())
         return false;
     // The venue measurement holds the window's one input and the device set-up it will put back.
-    if (venueCalibration.isActive())
+    if (venueSection.getVenueCalibration().isActive())
     {
         showVocalStatus ("A venue measurement is running - let it finish, then capture the voice.", MixerWindowLook::waiting);
         return false;
@@ -77,7 +77,7 @@ void ExternalMixerSetupWindow::startVoiceCaptureFromInput()
     if (! startVoiceCaptureAdmitted() || (kind == 2 && strip == 7))
         return;
 
-    const auto channels = voiceInputChannels (kind, strip, measurementInputBox.getSelectedId());
+    const auto channels = voiceInputChannels (kind, strip, venueSection.getMeasurementInputId());
     captureRestoreError.clear();
     const auto error = openCaptureInput (CaptureInput::voice, channels);
     if (error.isNotEmpty())

@@ -339,7 +339,7 @@ TEST (MixerWindowButtons, DeletingASavedVenueRemovesTheOneInUseAmongTwoOfOneName
     MixerWindowCallbacks windowCallbacks;
     windowCallbacks.commitSongState = [&commits] (const auto&, const auto&, bool) { ++commits; return juce::Result::fail ("No song."); };
     ExternalMixerSetupWindow window (std::move (windowOpening), std::move (windowCallbacks), nullptr);
-    window.buttonClicked (static_cast<juce::Button*> (window.getControl (MixerControl::deleteVenueButton)));
+    runClickHandler (window, *static_cast<juce::Button*> (window.getControl (MixerControl::deleteVenueButton)));
 
     const auto& kept = window.getSession().liveSpace;
     ASSERT_EQ (kept.venues.size(), 1);

@@ -43,7 +43,7 @@ TEST (MixerWindowCaptureInput, ADeviceSetupThatCannotBePutBackAsTheWindowClosesI
     window->setClosingCaptureFailureReport ([&reports] (const juce::String& error) { reports.add (error); });
     rig.pressCalibrate (*window);
     rig.runCalibration (*window, 3.0);
-    ASSERT_TRUE (window->getVenueCalibration().isActive());
+    ASSERT_TRUE (window->getVenueSection().getVenueCalibration().isActive());
 
     // The show's setup refuses to open again as the window goes.
     rig.replay.studio.failNextOpens = 1;

@@ -26,7 +26,7 @@ TEST (MixerWindowVenueBlocking, ADeliveryTextRefreshDuringADeviceCalibrationKeep
     ASSERT_TRUE (usable (*window, MixerControl::deleteVenueButton));
 
     rig.pressCalibrate (*window);
-    ASSERT_TRUE (window->getVenueCalibration().isActive()) << rig.status (*window);
+    ASSERT_TRUE (window->getVenueSection().getVenueCalibration().isActive()) << rig.status (*window);
     rig.runCalibration (*window, 1.0);
     window->runLiveSyncAndDeliveryText();
     EXPECT_FALSE (usable (*window, MixerControl::calibrateVenueButton));
@@ -34,7 +34,7 @@ TEST (MixerWindowVenueBlocking, ADeliveryTextRefreshDuringADeviceCalibrationKeep
 
     // Once it has ended they come back.
     rig.runCalibration (*window, 21.0);
-    ASSERT_FALSE (window->getVenueCalibration().isActive());
+    ASSERT_FALSE (window->getVenueSection().getVenueCalibration().isActive());
     window->runLiveSyncAndDeliveryText();
     EXPECT_TRUE (usable (*window, MixerControl::calibrateVenueButton));
     EXPECT_TRUE (usable (*window, MixerControl::deleteVenueButton));
@@ -53,8 +53,8 @@ TEST (MixerWindowVenueBlocking, ASecondPressOnTheMixerPathDoesNotRestartTheMeasu
     ASSERT_TRUE (eventually ([&mixer] { return mixer.hasSubscriber(); }, 10000));
 
     auto& button = control<juce::Button> (*window, MixerControl::calibrateVenueButton);
-    window->buttonClicked (&button);
-    ASSERT_TRUE (window->getVenueCalibration().isActive()) << rig.status (*window);
+    button.onClick();
+    ASSERT_TRUE (window->getVenueSection().getVenueCalibration().isActive()) << rig.status (*window);
     const auto start = rig.clock.now();
 
     // QUIET ends only once the room was read: the meter and an analyser frame since the press.
@@ -69,12 +69,12 @@ TEST (MixerWindowVenueBlocking, ASecondPressOnTheMixerPathDoesNotRestartTheMeasu
     window->runLiveSyncAndDeliveryText();
     EXPECT_FALSE (usable (*window, MixerControl::calibrateVenueButton));
     EXPECT_FALSE (usable (*window, MixerControl::deleteVenueButton));
-    window->buttonClicked (&button);
-    EXPECT_TRUE (window->getVenueCalibration().isActive());
+    button.onClick();
+    EXPECT_TRUE (window->getVenueSection().getVenueCalibration().isActive());
 
     // Measured from the first press, QUIET is over at 2 s; a restart would still be in it.
     rig.clock.set (start + 2100);
     window->runTimerTick();
-    EXPECT_EQ (window->getVenueCalibration().getPhase(), VenueCalibration::Phase::waitingForClap) << rig.status (*window);
+    EXPECT_EQ (window->getVenueSection().getVenueCalibration().getPhase(), VenueCalibration::Phase::waitingForClap) << rig.status (*window);
     EXPECT_EQ (rig.status (*window), venuecalibration::clapPromptText (0));
 }

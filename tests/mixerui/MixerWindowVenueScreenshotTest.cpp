@@ -29,19 +29,19 @@ TEST (MixerWindowScreenshot, VenueCalibrationQuietSecondClapAndSaved)
     };
 
     rig.pressCalibrate (*window);
-    ASSERT_TRUE (window->getVenueCalibration().isActive());
+    ASSERT_TRUE (window->getVenueSection().getVenueCalibration().isActive());
     rig.runCalibration (*window, 1.0);
     EXPECT_EQ (rig.status (*window), "VENUE CALIBRATION: QUIET - measuring room noise... 1s");
     shot ("mixer-window-venue-quiet");
 
     // The first clap at 2.5 s, its decay recorded until 4.7 s.
     rig.runCalibration (*window, 4.0);
-    EXPECT_EQ (window->getVenueCalibration().getClapCount(), 1);
+    EXPECT_EQ (window->getVenueSection().getVenueCalibration().getClapCount(), 1);
     EXPECT_TRUE (rig.status (*window).startsWith ("VENUE CALIBRATION: CLAP 2 of 3 - ")) << rig.status (*window);
     shot ("mixer-window-venue-clap-2");
 
     rig.runCalibration (*window, 8.0);
-    ASSERT_FALSE (window->getVenueCalibration().isActive());
+    ASSERT_FALSE (window->getVenueSection().getVenueCalibration().isActive());
     EXPECT_TRUE (rig.status (*window).startsWith ("SAVED VENUE: Hall")) << rig.status (*window);
     EXPECT_EQ (control<juce::ComboBox> (*window, MixerControl::venueSourceBox).getText(), "Measured / saved: Hall");
     shot ("mixer-window-venue-saved");

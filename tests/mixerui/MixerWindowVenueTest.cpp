@@ -48,7 +48,7 @@ TEST (MixerWindowVenue, ThreeClapsThroughTheDeviceInputSaveTheVenueAndGiveTheDev
         rig.pressCalibrate (*window);
         EXPECT_EQ (rig.chooserTitle, "Choose Microphone Audio Input");
         EXPECT_EQ (rig.chooserChoice, "Replay Input  [Replay]");
-        ASSERT_TRUE (window->getVenueCalibration().isActive()) << rig.status (*window);
+        ASSERT_TRUE (window->getVenueSection().getVenueCalibration().isActive()) << rig.status (*window);
         EXPECT_TRUE (window->isCaptureCallbackAdded());
         // The start's prompt, unless the window's own timer already ran a step on a slow machine.
         const auto started = rig.status (*window);
@@ -62,8 +62,8 @@ TEST (MixerWindowVenue, ThreeClapsThroughTheDeviceInputSaveTheVenueAndGiveTheDev
         EXPECT_EQ (open.inputChannels.toInteger(), 1 << 2);
 
         rig.runCalibration (*window, 21.0);
-        ASSERT_FALSE (window->getVenueCalibration().isActive());
-        EXPECT_EQ (window->getVenueCalibration().getClapCount(), 3);
+        ASSERT_FALSE (window->getVenueSection().getVenueCalibration().isActive());
+        EXPECT_EQ (window->getVenueSection().getVenueCalibration().getClapCount(), 3);
 
         const auto text = rig.status (*window);
         EXPECT_TRUE (text.startsWith ("SAVED VENUE: Hall | Tessary natural decay ~")) << text;
@@ -120,14 +120,14 @@ TEST (MixerWindowVenue, TwoClapsTheGapAndTheTimeLimit)
         auto window = rig.make();
         control<juce::TextEditor> (*window, MixerControl::venueNameEditor).setText ("  ", false);
         rig.pressCalibrate (*window);
-        ASSERT_TRUE (window->getVenueCalibration().isActive());
+        ASSERT_TRUE (window->getVenueSection().getVenueCalibration().isActive());
 
         // Still waiting just before 22 s, done just after.
         rig.runCalibration (*window, 21.9);
-        EXPECT_TRUE (window->getVenueCalibration().isActive()) << rig.status (*window);
+        EXPECT_TRUE (window->getVenueSection().getVenueCalibration().isActive()) << rig.status (*window);
         rig.runCalibration (*window, 0.2);
-        ASSERT_FALSE (window->getVenueCalibration().isActive());
-        EXPECT_EQ (window->getVenueCalibration().getClapCount(), c.clapsCounted);
+        ASSERT_FALSE (window->getVenueSection().getVenueCalibration().isActive());
+        EXPECT_EQ (window->getVenueSection().getVenueCalibration().getClapCount(), c.clapsCounted);
 
         if (c.saved)
         {
@@ -204,7 +204,7 @@ TEST (MixerWindowVenue, NoInputIsOpenedWhileASongOrIntermissionMusicPlays)
     rig.playing = true;
 
     rig.pressCalibrate (*window);
-    EXPECT_FALSE (window->getVenueCalibration().isActive());
+    EXPECT_FALSE (window->getVenueSection().getVenueCalibration().isActive());
     EXPECT_EQ (rig.status (*window), ExternalMixerSetupWindow::programmePlayingText);
     EXPECT_EQ (rig.statusColour (*window), MixerWindowLook::failure);
     EXPECT_EQ (rig.replay.studio.opens, opensBefore) << "the show's device is not touched";
@@ -224,7 +224,7 @@ TEST (MixerWindowVenue, ARefusedOpenSaysSoAndPutsTheSetupBackOrSaysThatItCouldNo
         rig.replay.studio.failNextOpens = refusals;
 
         rig.pressCalibrate (*window);
-        EXPECT_FALSE (window->getVenueCalibration().isActive());
+        EXPECT_FALSE (window->getVenueSection().getVenueCalibration().isActive());
         EXPECT_FALSE (window->isCaptureCallbackAdded());
         const auto text = rig.status (*window);
         EXPECT_TRUE (text.startsWith (venuecalibration::inputUnavailableText + "  Replay device refused to open")) << text;
@@ -250,14 +250,14 @@ TEST (MixerWindowVenue, NoInputDevicesOrACancelledChooserStartNothing)
     rig.replay.studio.noInputs = true;
     auto window = rig.make();
     rig.pressCalibrate (*window);
-    EXPECT_FALSE (window->getVenueCalibration().isActive());
+    EXPECT_FALSE (window->getVenueSection().getVenueCalibration().isActive());
     EXPECT_TRUE (rig.status (*window, MixerControl::smartVocalStatusLabel).startsWith ("No audio input devices are visible to Dazod."));
 
     rig.replay.studio.noInputs = false;
     const auto setupBefore = rig.replay.devices.getAudioDeviceSetup();
     rig.pressCalibrate (*window, 0);
     EXPECT_EQ (rig.chooserTitle, "Choose Microphone Audio Input");
-    EXPECT_FALSE (window->getVenueCalibration().isActive());
+    EXPECT_FALSE (window->getVenueSection().getVenueCalibration().isActive());
     EXPECT_TRUE (rig.replay.devices.getAudioDeviceSetup() == setupBefore);
 }
 
@@ -268,13 +268,13 @@ TEST (MixerWindowVenue, TheDeviceStoppingMidCaptureEndsInTheFailureAndTheSetupCo
     const auto setupBefore = rig.replay.devices.getAudioDeviceSetup();
     auto window = rig.make();
     rig.pressCalibrate (*window);
-    ASSERT_TRUE (window->getVenueCalibration().isActive());
+    ASSERT_TRUE (window->getVenueSection().getVenueCalibration().isActive());
     // The device gives up 4 s in, after the first clap.
     rig.replay.studio.stopAfterSamples = (juce::int64) (4.0 * ReplayStudio::sampleRate);
 
     rig.runCalibration (*window, 23.0);
-    ASSERT_FALSE (window->getVenueCalibration().isActive());
-    EXPECT_EQ (window->getVenueCalibration().getClapCount(), 1);
+    ASSERT_FALSE (window->getVenueSection().getVenueCalibration().isActive());
+    EXPECT_EQ (window->getVenueSection().getVenueCalibration().getClapCount(), 1);
     EXPECT_EQ (window->getMeasurementCapture().getMeasurementSampleRate(), 0.0);
     EXPECT_EQ (rig.status (*window), venuecalibration::failureText);
     rig.replay.studio.stopAfterSamples = -1;
@@ -324,8 +324,8 @@ TEST (MixerWindowVenue, ClosingTheWindowDuringAMeasurementGivesTheDeviceBack)
     auto window = rig.make();
     rig.pressCalibrate (*window);
     rig.runCalibration (*window, 5.0);
-    ASSERT_TRUE (window->getVenueCalibration().isActive());
-    EXPECT_EQ (window->getVenueCalibration().getClapCount(), 1);
+    ASSERT_TRUE (window->getVenueSection().getVenueCalibration().isActive());
+    EXPECT_EQ (window->getVenueSection().getVenueCalibration().getClapCount(), 1);
 
     window.reset();
     EXPECT_EQ (rig.replay.devices.getCurrentAudioDeviceType(), "Replay");
@@ -371,7 +371,7 @@ TEST (MixerWindowVenue, TheCalibrationReadsTheAudioThreadsLevelsWhileItRuns)
     ASSERT_TRUE (rig.replay.studio.loadWav (makeRoomWav (rig.folder.getFolder(), threeClaps (1.5), 5.0)));
     auto window = rig.make();
     rig.pressCalibrate (*window);
-    ASSERT_TRUE (window->getVenueCalibration().isActive());
+    ASSERT_TRUE (window->getVenueSection().getVenueCalibration().isActive());
     auto* device = rig.replay.device();
     ASSERT_NE (device, nullptr);
 
@@ -415,7 +415,7 @@ TEST (MixerWindowVenue, TheCalibrationReadsTheAudioThreadsLevelsWhileItRuns)
     audio.join();
     EXPECT_GT (ticks, 0);
     EXPECT_EQ (window->getMeasurementCapture().getMeasurementFrameCount(), (juce::int64) device->blocksRendered.load());
-    EXPECT_TRUE (window->getVenueCalibration().isActive());
+    EXPECT_TRUE (window->getVenueSection().getVenueCalibration().isActive());
     // The window adds no sound and takes none away: the song is what the device plays.
     EXPECT_GT (device->lastOutputs().getMagnitude (0, 0, ReplayStudio::blockSize), 0.4f);
     rig.replay.devices.removeAudioCallback (&show);
@@ -651,8 +651,8 @@ TEST (MixerWindowVenue, TheMixerAnalyserPathMeasuresTheSameRoomAndIgnoresForeign
         ASSERT_TRUE (eventually ([&mixer] { return mixer.hasSubscriber(); }, 10000));
         control<juce::TextEditor> (*window, MixerControl::venueNameEditor).setText ("Club", false);
         // No device chooser for the mixer's own analyser.
-        window->buttonClicked (&control<juce::Button> (*window, MixerControl::calibrateVenueButton));
-        ASSERT_TRUE (window->getVenueCalibration().isActive()) << rig.status (*window);
+        control<juce::Button> (*window, MixerControl::calibrateVenueButton).onClick();
+        ASSERT_TRUE (window->getVenueSection().getVenueCalibration().isActive()) << rig.status (*window);
         EXPECT_EQ (rig.status (*window), venuecalibration::mixerStartText);
         EXPECT_EQ (openDialog(), nullptr);
 
@@ -660,7 +660,7 @@ TEST (MixerWindowVenue, TheMixerAnalyserPathMeasuresTheSameRoomAndIgnoresForeign
         loud.fill (0);
         auto& controller = window->getController();
         const auto start = rig.clock.now();
-        for (int tick = 1; tick <= 23 * 15 && window->getVenueCalibration().isActive(); ++tick)
+        for (int tick = 1; tick <= 23 * 15 && window->getVenueSection().getVenueCalibration().isActive(); ++tick)
         {
             const auto ms = (juce::uint32) std::llround (tick * 1000.0 / 15.0);
             const auto b = juce::jmin ((size_t) (ms / FakeXrMixer::wavMeterBlockMs), meters.size() - 1);
@@ -680,17 +680,17 @@ TEST (MixerWindowVenue, TheMixerAnalyserPathMeasuresTheSameRoomAndIgnoresForeign
             rig.clock.set (start + ms);
             window->runTimerTick();
         }
-        ASSERT_FALSE (window->getVenueCalibration().isActive());
+        ASSERT_FALSE (window->getVenueSection().getVenueCalibration().isActive());
 
         if (c.silent)
         {
-            EXPECT_FLOAT_EQ (window->getVenueCalibration().getNoiseFloorDb(), -100.0f);
-            EXPECT_EQ (window->getVenueCalibration().getClapCount(), 0);
+            EXPECT_FLOAT_EQ (window->getVenueSection().getVenueCalibration().getNoiseFloorDb(), -100.0f);
+            EXPECT_EQ (window->getVenueSection().getVenueCalibration().getClapCount(), 0);
             EXPECT_EQ (rig.status (*window), venuecalibration::failureText);
             EXPECT_EQ (rig.liveSpaceWrites, 0);
             continue;
         }
-        EXPECT_EQ (window->getVenueCalibration().getClapCount(), 3);
+        EXPECT_EQ (window->getVenueSection().getVenueCalibration().getClapCount(), 3);
         ASSERT_EQ (rig.stored.venues.size(), 1);
         const auto& venue = rig.stored.venues.getReference (0);
         EXPECT_EQ (venue.name, "Club");

@@ -234,7 +234,7 @@ TEST (MixerWindowVoiceDeviceCapture, TheUsbStripTheWrongPageAndARunningMeasureme
     static_cast<juce::Button*> (off->getControl (MixerControl::tabSingerSetup))->triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     rig.pressCalibrate (*off);
-    ASSERT_TRUE (off->getVenueCalibration().isActive());
+    ASSERT_TRUE (off->getVenueSection().getVenueCalibration().isActive());
     pressCreate (rig, *off);
     EXPECT_FALSE (off->getState().voiceCaptureRunning);
     EXPECT_EQ (rig.status (*off, MixerControl::smartVocalStatusLabel), "A venue measurement is running - let it finish, then capture the voice.");

@@ -118,7 +118,7 @@ struct VenueRig
             }
         });
         pressedAtMs = clock.now();
-        w.buttonClicked (static_cast<juce::Button*> (w.getControl (MixerControl::calibrateVenueButton)));
+        static_cast<juce::Button*> (w.getControl (MixerControl::calibrateVenueButton))->onClick();
         // An answer that found no dialog goes now, not into the next one.
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     }
@@ -136,7 +136,7 @@ struct VenueRig
                 device->pumpUntil ((juce::int64) (now - pressedAtMs) * (juce::int64) ReplayStudio::sampleRate / 1000);
             clock.set (now);
             w.runTimerTick();
-            if (! w.getVenueCalibration().isActive())
+            if (! w.getVenueSection().getVenueCalibration().isActive())
                 return;
         }
     }
