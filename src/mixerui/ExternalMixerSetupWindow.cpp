@@ -1,9 +1,7 @@
 // The window's life: construction in its fixed order, the timer, the analysis status line and
 // the teardown.
 #include "mixerui/ExternalMixerSetupWindow.h"
-#include "mixerui/AdvancedFxEditor.h"
 #include "mixerui/MixerWindowLook.h"
-#include "mixerui/SmartVocalFxSummaryWindow.h"
 
 ExternalMixerSetupWindow::ExternalMixerSetupWindow (MixerSession::Opening opening, MixerWindowCallbacks callbacks,
                                                     juce::AudioDeviceManager* devices, MixerWindowServices windowServices)
@@ -81,9 +79,6 @@ ExternalMixerSetupWindow::~ExternalMixerSetupWindow()
 {
     // Captures end before anything goes, so the audio thread never calls into a window being
     // taken apart and the device is back as the show set it up.
-    if (advancedFxWindow != nullptr && advancedFxWindow->isCurrentlyModal())
-        advancedFxWindow->exitModalState (0);
-    advancedFxWindow.reset();
     captureRestoreError.clear();
     closeVoiceCaptureInput();
     stopMeasurementCapture();
@@ -94,7 +89,6 @@ ExternalMixerSetupWindow::~ExternalMixerSetupWindow()
     if (connectionTest != nullptr)
         connectionTest->stopAndJoin();
     controller->stopXAirMonitor();
-    fxParameterViewport.setViewedComponent (nullptr, false);
 }
 
 int ExternalMixerSetupWindow::getMixerKindIndex() const
@@ -183,6 +177,13 @@ juce::Result ExternalMixerSetupWindow::commitDesignedSong()
     return commitWithSend (false);
 }
 
+// The song state the SMART FX page's summary shows.
+DazodExternalMixerSongState ExternalMixerSetupWindow::collectSongStateForSummary()
+{
+    storeSingerSendControls();
+    return collectSongState (currentKind());
+}
+
 bool ExternalMixerSetupWindow::isPending (const juce::Component& control) const
 {
     return pendingControls.count (const_cast<juce::Component*> (&control)) != 0;
@@ -227,6 +228,7 @@ void ExternalMixerSetupWindow::resized()
     backingEqPage.setBounds (getLocalBounds());
     backingEqPage.setGraphArea (layout.eqPanel, layout.eqGraph);
     libraryView.setBounds (getLocalBounds());
+    smartFxPage.setBounds (getLocalBounds());
     for (int i = 0; i < numMixerControls; ++i)
         controlTable[(size_t) i]->setBounds (layout.bounds[(size_t) i]);
 

@@ -80,23 +80,6 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
     {
         deleteSavedVenue();
     }
-    else if (button == &advancedFxButton)
-    {
-        openAdvancedFxEditor();
-    }
-    else if (button == &viewFxSummaryButton)
-    {
-        if (getMixerKindIndex() == 1 || getMixerKindIndex() == 2)
-        {
-            storeSingerSendControls();
-            selectSingerAndFxSlot (session.working.selectedSingerSlot, session.working.selectedFxSlot);
-            showFxSummaryWindow();
-        }
-    }
-    else if (button == &autoSetFxSendsButton)
-    {
-        applyThisVocalFxSends();
-    }
     else if (button == &autoVocalGainButton)
     {
         startAutoVocalGain();
@@ -104,10 +87,6 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
     else if (button == &designDynamicsButton)
     {
         designAndApplyVocalDynamics();
-    }
-    else if (button == &designRackButton)
-    {
-        runSmartVocalForSong();
     }
     else if (button == &saveCloseButton)
     {

@@ -42,8 +42,8 @@ void ExternalMixerSetupWindow::updateFxSlotEditButtons()
         if (used)
             allRecall = allRecall && slot.recallOnPlay;
     }
-    useGlobalRackToggle.setToggleState (anyUsed, juce::dontSendNotification);
-    recallGlobalRackToggle.setToggleState (allRecall, juce::dontSendNotification);
+    smartFxPage.useGlobalRackToggle.setToggleState (anyUsed, juce::dontSendNotification);
+    smartFxPage.recallGlobalRackToggle.setToggleState (allRecall, juce::dontSendNotification);
     updateFxSlotStatusLabels();
 }
 
@@ -88,7 +88,7 @@ void ExternalMixerSetupWindow::refreshFxSlotChoices()
 
     for (int k = 0; k < 4; ++k)
     {
-        auto& slider = *singerFxSendSliders[(size_t) k];
+        auto& slider = *smartFxPage.sendSliders[(size_t) k];
         if (kind == 2 && k < 2)
             slider.setRange (-60.0, 10.0, 0.1);
         else if (kind != 2)
@@ -113,13 +113,13 @@ void ExternalMixerSetupWindow::refreshFxSlotChoices()
         auto& use = at<juce::Button> (controlTable, MixerControl::sendUse1, n - 1);
         setUsable (use, used);
         use.setToggleState (on, juce::dontSendNotification);
-        auto& slider = *singerFxSendSliders[(size_t) n - 1];
+        auto& slider = *smartFxPage.sendSliders[(size_t) n - 1];
         setUsable (slider, on);
         slider.setValue (on ? send : -60.0f, juce::dontSendNotification);
     }
 
     const int selected = juce::jlimit (1, slots, w.selectedFxSlot);
-    selectedSlotSendSlider.setValue (singer.configured ? singer.fxSend[(size_t) selected - 1] : -60.0f, juce::dontSendNotification);
+    smartFxPage.selectedSlotSendSlider.setValue (singer.configured ? singer.fxSend[(size_t) selected - 1] : -60.0f, juce::dontSendNotification);
     updateLiveDeliveryText();
 }
 
