@@ -53,9 +53,9 @@ ExternalMixerSetupWindow::ExternalMixerSetupWindow (MixerSession::Opening openin
     updateDynamicsEnablement();
     updateVocalProfileStatus();
     updateSingerLevelStatus();
-    updateFxSlotEditButtons();
+    smartFxPage.updateFxSlotEditButtons();
     refreshFxSlotChoices();
-    updateFxSlotStatusLabels();
+    smartFxPage.updateFxSlotStatusLabels();
 
     // 10. The singer the mixer page starts on.
     if (getMixerKindIndex() == 1)
@@ -133,7 +133,7 @@ void ExternalMixerSetupWindow::timerCallback()
     syncLiveFxControls();
     runAnswerWatch();
     adoptMixerChannelNames();
-    updateFxSlotStatusLabels();
+    smartFxPage.runTimerStep();
     stripsPage.runTimerStep();
 }
 
@@ -182,6 +182,12 @@ DazodExternalMixerSongState ExternalMixerSetupWindow::collectSongStateForSummary
 {
     storeSingerSendControls();
     return collectSongState (currentKind());
+}
+
+void ExternalMixerSetupWindow::rackChoicesRebuilt()
+{
+    refreshFxSlotChoices();
+    updateGlobalSingerSetupHeader();
 }
 
 bool ExternalMixerSetupWindow::isPending (const juce::Component& control) const

@@ -194,9 +194,7 @@ private:
     void updateDynamicsEnablement();
     void updateVocalProfileStatus();
     void updateSingerLevelStatus();
-    void updateFxSlotEditButtons();
     void refreshFxSlotChoices();
-    void updateFxSlotStatusLabels();
     void selectDefaultSinger();
     void loadSingerMixerSetupControls();
     void updateSingerSetupSummary();
@@ -248,7 +246,6 @@ private:
     void forgetLiveFxSyncReading();
     void applyThisVocalFxSends() override;
     void applySongFxRackSlot (int slot) override;
-    void rebuildRackChoicesForKind();
     void applyLiveSpaceToMixer();
     void designAndApplyVocalDynamics();
 
@@ -288,8 +285,6 @@ private:
     void loadDefaultOrSelectedSinger();
     // Sets a control's enablement, except that a control whose feature is still to come stays off.
     void setUsable (juce::Component& control, bool usable);
-    // Rack slots the family edits: 2 on a FLOW 8, else 4.
-    int rackSlotCount() const;
     const MillisecondClock& windowClock() const noexcept { return services.clock != nullptr ? *services.clock : systemClock; }
 
     // Buttons
@@ -444,6 +439,7 @@ private:
 
     // What the SMART FX page asks of the window.
     DazodExternalMixerSongState collectSongStateForSummary() override;
+    void rackChoicesRebuilt() override;
 
     //==================================================================================
     // Venue measurement: the capture on the audio thread, the capture inputs, the calibration

@@ -179,7 +179,7 @@ void ExternalMixerSetupWindow::finishConnectionTest (int kind, const juce::Resul
         controller->startXAirMonitor();
         session.working.singerSlotCount = controller->xairChannelCount();
         adoptMixerChannelNames();
-        updateFxSlotStatusLabels();
+        smartFxPage.updateFxSlotStatusLabels();
         updateGlobalSingerSetupHeader();
         loadDefaultOrSelectedSinger();
         if (session.working.selectedSingerSlot > session.working.singerSlotCount)
@@ -195,7 +195,7 @@ void ExternalMixerSetupWindow::finishConnectionTest (int kind, const juce::Resul
         if (session.working.selectedSingerSlot > 7)
             selectSingerAndFxSlot (1, juce::jmin (session.working.selectedFxSlot, 2));
         stripsPage.refreshGainSections();
-        updateFxSlotEditButtons();
+        smartFxPage.updateFxSlotEditButtons();
         refreshFxSlotChoices();
         updateMixerKindEnablement();
         updateSingerLevelStatus();

@@ -246,7 +246,7 @@ void ExternalMixerSetupWindow::installSingerHooks()
         selectSingerAndFxSlot (session.working.selectedSingerSlot, juce::jlimit (1, 4, fxRackSlotBox.getSelectedId()));
         forgetLiveFxSyncReading();
         syncLiveFxControls();
-        updateFxSlotEditButtons();
+        smartFxPage.updateFxSlotEditButtons();
     });
 }
 

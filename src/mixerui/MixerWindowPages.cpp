@@ -129,7 +129,7 @@ void ExternalMixerSetupWindow::styleOtherPages()
 // What each page shows, the tab colours and the texts of the mixer family.
 void ExternalMixerSetupWindow::updateVoiceSectionTexts()
 {
-    rebuildRackChoicesForKind();
+    smartFxPage.rebuildRackChoicesForKind();
 
     MixerVisibilityInput in;
     in.mixerKind = getMixerKindIndex();

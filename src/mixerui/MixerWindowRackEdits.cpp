@@ -10,7 +10,7 @@
 //==============================================================================
 void ExternalMixerSetupWindow::applyFxRackSlotChoice (int slotIndex)
 {
-    if (state.refreshingControls || slotIndex < 0 || slotIndex >= rackSlotCount())
+    if (state.refreshingControls || slotIndex < 0 || slotIndex >= session.rackSlotCount())
         return;
 
     storeSingerSendControls();
@@ -28,7 +28,7 @@ void ExternalMixerSetupWindow::applyFxRackSlotChoice (int slotIndex)
     w.selectedFxSlot = n;
     w.song.selectedFxSlot = n;
     selectSingerSlot (w.selectedSingerSlot, n);
-    updateFxSlotEditButtons();
+    smartFxPage.updateFxSlotEditButtons();
     refreshFxSlotChoices();
     updateMixerKindEnablement();
 
@@ -115,7 +115,7 @@ void ExternalMixerSetupWindow::sendGlobalFxSendLive()
 void ExternalMixerSetupWindow::applyLiveSongFxEdit (int slotIndex, int parameterIndex, float value)
 {
     const int kind = getMixerKindIndex();
-    if ((kind != 1 && kind != 2) || slotIndex < 0 || slotIndex >= rackSlotCount())
+    if ((kind != 1 && kind != 2) || slotIndex < 0 || slotIndex >= session.rackSlotCount())
         return;
     if (parameterIndex < 0 || parameterIndex >= (kind == 1 ? smartVocalNumFxParams : 2))
         return;
@@ -167,7 +167,7 @@ void ExternalMixerSetupWindow::applyLiveXAirSongFxEdit (int n, int i, float valu
         refreshFxRackControls();
         liveFxSync.rememberLiveParameterEdit (i + 1, translated[(size_t) i]);
     }
-    updateFxSlotEditButtons();
+    smartFxPage.updateFxSlotEditButtons();
     showVocalStatus (RackEditText::liveSongEdit (n, definitions.getReference (i).name), MixerWindowLook::success);
 }
 
@@ -207,6 +207,6 @@ void ExternalMixerSetupWindow::applyLiveFlow8SongFxEdit (int n, int i, float val
     }
 
     smartFxPage.rackChoiceBox (n).setSelectedId (RackChoiceId::flow8PresetBase + juce::jlimit (1, 16, slot.flow8Preset), juce::dontSendNotification);
-    updateFxSlotEditButtons();
+    smartFxPage.updateFxSlotEditButtons();
     showVocalStatus (RackEditText::liveFlow8SongEdit (n, i), MixerWindowLook::success);
 }

@@ -148,7 +148,7 @@ void ExternalMixerSetupWindow::showRunResult (const SmartVocalRun::Result& r)
     if (currentKind() != DazodExternalMixerKind::none)
     {
         reloadSelectionControls();
-        updateFxSlotStatusLabels();
+        smartFxPage.updateFxSlotStatusLabels();
     }
 
     showRunStatus (smartFxPage.getVocalStatusLine(), r.smartVocal);
@@ -236,8 +236,8 @@ void ExternalMixerSetupWindow::applySongFxRackSlot (int index)
     {
         if (! commitDesign (smartFxPage.getVocalStatusLine()))
             return;
-        updateFxSlotEditButtons();
-        updateFxSlotStatusLabels();
+        smartFxPage.updateFxSlotEditButtons();
+        smartFxPage.updateFxSlotStatusLabels();
         showStatus (smartFxPage.getVocalStatusLine(), "FLOW FX" + juce::String (n) + " APPLIED FOR THIS SONG - " + outcome.summary + " | singer sends unchanged", green);
         return;
     }
@@ -249,8 +249,8 @@ void ExternalMixerSetupWindow::applySongFxRackSlot (int index)
         if (outcome.slotDelivered[(size_t) index])
             rememberLiveFxDelivery (w.song.space);   // the sync leaves what was just sent alone
     }
-    updateFxSlotEditButtons();
-    updateFxSlotStatusLabels();
+    smartFxPage.updateFxSlotEditButtons();
+    smartFxPage.updateFxSlotStatusLabels();
     if (! commitDesign (smartFxPage.getVocalStatusLine()))
         return;
 
@@ -447,7 +447,7 @@ void ExternalMixerSetupWindow::useGlobalRackToggled()
         for (auto& slot : session.working.song.fxSlots)
             if (slot.configured)
                 slot.enabled = false;
-        updateFxSlotEditButtons();
+        smartFxPage.updateFxSlotEditButtons();
     }
     updateMixerKindEnablement();
 }

@@ -137,7 +137,7 @@ void ExternalMixerSetupWindow::reloadSelectionControls()
     updateDynamicsEnablement();
     updateVocalProfileStatus();
     updateSingerLevelStatus();
-    updateFxSlotEditButtons();
+    smartFxPage.updateFxSlotEditButtons();
     refreshFxSlotChoices();
     updateGlobalSingerSetupHeader();
 }

@@ -4,6 +4,9 @@
 #include "mixerui/AdvancedFxEditor.h"
 #include "mixerui/MixerWindowLook.h"
 #include "mixerui/SmartVocalFxSummaryWindow.h"
+#include "mixersession/LiveFxDelivery.h"
+#include "mixersession/RackEdits.h"
+#include "smartvocal/Flow8FxCatalogue.h"
 #include "song/XAirFxCatalogue.h"
 
 namespace
@@ -220,6 +223,97 @@ void SmartFxPage::showVocalStatus (const juce::String& text, juce::Colour colour
 {
     smartVocalStatusLabel.setText (text, juce::dontSendNotification);
     smartVocalStatusLabel.setColour (juce::Label::textColourId, colour);
+}
+
+//==============================================================================
+// The slot cards
+void SmartFxPage::updateFxSlotEditButtons()
+{
+    RefreshingControls loading (state.refreshingControls);
+    const auto& rack = session.working.song.fxSlots;
+
+    bool anyUsed = false, allRecall = true;
+    for (int n = 1; n <= session.rackSlotCount(); ++n)
+    {
+        const auto& slot = rack[(size_t) n - 1];
+        auto& title = *slotTitles[(size_t) n - 1];
+        title.setText ("FX" + juce::String (n) + (n == session.working.selectedFxSlot ? " - EDIT" : ""), juce::dontSendNotification);
+
+        const bool used = isFxSlotInUse (slot);
+        slotChoices[(size_t) n - 1]->setSelectedId (rackChoiceIdForSlot (slot, session.getKind()), juce::dontSendNotification);
+
+        anyUsed = anyUsed || used;
+        if (used)
+            allRecall = allRecall && slot.recallOnPlay;
+    }
+    useGlobalRackToggle.setToggleState (anyUsed, juce::dontSendNotification);
+    recallGlobalRackToggle.setToggleState (allRecall, juce::dontSendNotification);
+    updateFxSlotStatusLabels();
+}
+
+void SmartFxPage::updateFxSlotStatusLabels()
+{
+    const int kind = (int) session.getKind();
+    const auto& rack = session.working.song.fxSlots;
+    for (int n = 1; n <= 4; ++n)
+    {
+        auto& label = *slotStatuses[(size_t) n - 1];
+        if (kind == 2)
+        {
+            const auto& slot = rack[(size_t) n - 1];
+            juce::String text;
+            if (n <= 2)
+                text = "Song: " + (isFxSlotInUse (slot) ? flow8FxPresetName (n, slot.flow8Preset) : juce::String ("Off")) + " | one-way MIDI";
+            label.setText (text, juce::dontSendNotification);
+        }
+        else if (kind == 1)
+        {
+            int type = -1;
+            const bool known = controller.getFxType (n, type) && isXAirFxType (type);
+            label.setText ("Mixer: " + (known ? xairFxTypeName (type) : juce::String ("--")), juce::dontSendNotification);
+        }
+    }
+}
+
+void SmartFxPage::rebuildRackChoicesForKind()
+{
+    const int kind = (int) session.getKind();
+    if (kind == rackChoiceKind)
+        return;
+
+    RefreshingControls loading (state.refreshingControls);
+    rackChoiceKind = kind;
+    for (int n = 1; n <= 4; ++n)
+    {
+        auto& box = *slotChoices[(size_t) n - 1];
+        box.clear (juce::dontSendNotification);
+        box.addItem ("Off / unused", 3);
+        if (kind != 2)
+        {
+            box.addItem ("Auto - reverb", 1);
+            box.addItem ("Auto - reverb + delay", 2);
+            box.addItem ("Auto - delays only", 4);
+            box.addSeparator();
+            for (int type = 0; type <= 12; ++type)
+                box.addItem (xairFxTypeName (type), type + 100);
+            box.addItem (xairFxTypeName (21), 121);
+        }
+        else if (n <= 2)
+        {
+            box.addItem (n == 1 ? "Auto - FLOW native reverb/modulation" : "Auto - FLOW native delay/echo/modulation", 1);
+            box.addSeparator();
+            for (int preset = 1; preset <= 16; ++preset)
+                box.addItem (flow8FxPresetName (n, preset), 500 + preset);
+        }
+    }
+
+    if (kind == 2)
+        session.working.singerSlotCount = 7;
+    else if (kind == 1)
+        session.working.singerSlotCount = juce::jlimit (1, 16, controller.xairChannelCount());
+
+    updateFxSlotEditButtons();
+    frame.rackChoicesRebuilt();
 }
 
 //==============================================================================

@@ -65,6 +65,8 @@ public:
         virtual void recallGlobalRackToggled() = 0;
         virtual void applyThisVocalFxSends() = 0;
         virtual void runSmartVocalForSong() = 0;
+        // The slot cards' choice lists were refilled for another mixer family.
+        virtual void rackChoicesRebuilt() = 0;
     };
 
     SmartFxPage (MixerSession& session, DazodExternalMixerController& controller, MixerWindowState& state, Frame& frame);
@@ -79,6 +81,17 @@ public:
     void showEnablement (const MixerKindEnablement& e);
     // The family's texts of the heading and the buttons (null: unchanged).
     void showSectionTexts (const MixerVisibility& v);
+
+    // The slot cards from the working song: titles, choices and the rack toggles.
+    void updateFxSlotEditButtons();
+    // Each slot card's status line: the song's FLOW 8 preset, or the type the XR/MR reports.
+    void updateFxSlotStatusLabels();
+    // The slot cards' choice lists for the mixer family, refilled only when the family changed.
+    void rebuildRackChoicesForKind();
+    // The family the choice lists were last filled for (0 before the first fill).
+    int getRackChoiceKind() const noexcept { return rackChoiceKind; }
+    // The window timer's step: what the mixer reports of each slot.
+    void runTimerStep() { updateFxSlotStatusLabels(); }
 
     // The SMART VOCAL status line, which the one-click run and the singer flows write too.
     juce::Label& getVocalStatusLine() noexcept { return smartVocalStatusLabel; }
@@ -144,6 +157,7 @@ private:
     int fxParameterCount = 0;
 
     bool advancedFxEditorOpen = false;
+    int rackChoiceKind = 0;
     std::unique_ptr<DazodSmartVocalFxSummaryDocumentWindow> fxSummaryWindow;
     std::unique_ptr<AdvancedFxDocumentWindow> advancedFxWindow;
 
