@@ -13,10 +13,10 @@ const juce::Colour blue (0xff49b6ff), green (0xff37d67a), amber (0xffffcc4d), ba
 constexpr int offId = 3;
 } // namespace
 
-ExternalMixerSetupWindow::AdvancedFxEditor::AdvancedFxEditor (ExternalMixerSetupWindow& ownerWindow)
-    : owner (ownerWindow)
+SmartFxPage::AdvancedFxEditor::AdvancedFxEditor (SmartFxPage& ownerPage)
+    : owner (ownerPage)
 {
-    const int k = owner.getMixerKindIndex();
+    const int k = (int) owner.session.getKind();
     title.setText (k == 2 ? "ADVANCED FX TWEAKS - FLOW 8 NATIVE SONG FX" : "ADVANCED FX TWEAKS - COMPLETE GLOBAL SONG FX RACK",
                    juce::dontSendNotification);
     title.setColour (juce::Label::textColourId, blue);
@@ -55,7 +55,7 @@ ExternalMixerSetupWindow::AdvancedFxEditor::AdvancedFxEditor (ExternalMixerSetup
         row.apply.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
         row.apply.onClick = [this, r]
         {
-            owner.applySongFxRackSlot (r - 1);
+            owner.frame.applySongFxRackSlot (r - 1);
             refreshFromSong();
         };
 
@@ -101,21 +101,21 @@ ExternalMixerSetupWindow::AdvancedFxEditor::AdvancedFxEditor (ExternalMixerSetup
     refreshFromSong();
 }
 
-ExternalMixerSetupWindow::AdvancedFxEditor::~AdvancedFxEditor()
+SmartFxPage::AdvancedFxEditor::~AdvancedFxEditor()
 {
     stopTimer();
     for (auto& row : rows)
         row.viewport.setViewedComponent (nullptr, false);
 }
 
-bool ExternalMixerSetupWindow::AdvancedFxEditor::isFlowLayout() const
+bool SmartFxPage::AdvancedFxEditor::isFlowLayout() const
 {
-    return owner.getMixerKindIndex() == 2;
+    return (int) owner.session.getKind() == 2;
 }
 
 // The lists follow the family: a FLOW 8 row must never list XR/MR types whose ids the rack
 // choice would read as FLOW 8 presets, nor the other way round.
-void ExternalMixerSetupWindow::AdvancedFxEditor::fillChoices (int kind)
+void SmartFxPage::AdvancedFxEditor::fillChoices (int kind)
 {
     const bool flow = kind == 2;
     if (choicesKind >= 0 && (choicesKind == 2) == flow)
@@ -148,7 +148,7 @@ void ExternalMixerSetupWindow::AdvancedFxEditor::fillChoices (int kind)
     editorRefreshing = wasRefreshing;
 }
 
-void ExternalMixerSetupWindow::AdvancedFxEditor::setKnobValue (int r, int k, double value)
+void SmartFxPage::AdvancedFxEditor::setKnobValue (int r, int k, double value)
 {
     auto& row = rows[(size_t) r - 1];
     auto& knob = row.knobs[(size_t) k];
@@ -157,12 +157,12 @@ void ExternalMixerSetupWindow::AdvancedFxEditor::setKnobValue (int r, int k, dou
     knob.updateText();
 }
 
-void ExternalMixerSetupWindow::AdvancedFxEditor::refreshFromSong()
+void SmartFxPage::AdvancedFxEditor::refreshFromSong()
 {
     const bool wasRefreshing = editorRefreshing;
     editorRefreshing = true;
 
-    const int k = owner.getMixerKindIndex();
+    const int k = (int) owner.session.getKind();
     fillChoices (k);
     const int shown = k == 2 ? 2 : 4;
     const auto& song = owner.session.working.song;
@@ -201,7 +201,7 @@ void ExternalMixerSetupWindow::AdvancedFxEditor::refreshFromSong()
     editorRefreshing = wasRefreshing;
 }
 
-void ExternalMixerSetupWindow::AdvancedFxEditor::refreshFlowRow (int r, const DazodSmartVocalFxSlotState& slot, bool active)
+void SmartFxPage::AdvancedFxEditor::refreshFlowRow (int r, const DazodSmartVocalFxSlotState& slot, bool active)
 {
     auto& row = rows[(size_t) r - 1];
     row.knobCount = active ? 2 : 0;
@@ -238,7 +238,7 @@ void ExternalMixerSetupWindow::AdvancedFxEditor::refreshFlowRow (int r, const Da
     row.status.setColour (juce::Label::textColourId, active ? green : amber);
 }
 
-void ExternalMixerSetupWindow::AdvancedFxEditor::refreshXAirRow (int r, const DazodSmartVocalFxSlotState& slot, bool active)
+void SmartFxPage::AdvancedFxEditor::refreshXAirRow (int r, const DazodSmartVocalFxSlotState& slot, bool active)
 {
     auto& row = rows[(size_t) r - 1];
     const auto defs = buildXAirFxParameterCatalogue (slot.algorithm);
@@ -273,7 +273,7 @@ void ExternalMixerSetupWindow::AdvancedFxEditor::refreshXAirRow (int r, const Da
         songPart = "Song: " + effect + " (stored per song)";
     }
     int type = -1;
-    const juce::String mixerPart = owner.controller->getFxType (r, type) && isXAirFxType (type) ? "Mixer: " + xairFxTypeName (type)
+    const juce::String mixerPart = owner.controller.getFxType (r, type) && isXAirFxType (type) ? "Mixer: " + xairFxTypeName (type)
                                                                                                : juce::String ("Mixer: --");
     juce::String suffix;
     juce::Colour colour = amber;
@@ -293,13 +293,13 @@ void ExternalMixerSetupWindow::AdvancedFxEditor::refreshXAirRow (int r, const Da
     row.status.setColour (juce::Label::textColourId, colour);
 }
 
-void ExternalMixerSetupWindow::AdvancedFxEditor::timerCallback()
+void SmartFxPage::AdvancedFxEditor::timerCallback()
 {
     if (isShowing())
         refreshFromSong();
 }
 
-void ExternalMixerSetupWindow::AdvancedFxEditor::resized()
+void SmartFxPage::AdvancedFxEditor::resized()
 {
     auto area = getLocalBounds().reduced (20, 14);
     auto top = area.removeFromTop (34);
@@ -345,7 +345,7 @@ void ExternalMixerSetupWindow::AdvancedFxEditor::resized()
     }
 }
 
-void ExternalMixerSetupWindow::AdvancedFxEditor::paint (juce::Graphics& g)
+void SmartFxPage::AdvancedFxEditor::paint (juce::Graphics& g)
 {
     g.fillAll (background);
     const auto frame = getLocalBounds().reduced (10).toFloat();
@@ -366,9 +366,9 @@ void ExternalMixerSetupWindow::AdvancedFxEditor::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-ExternalMixerSetupWindow::AdvancedFxDocumentWindow::AdvancedFxDocumentWindow (ExternalMixerSetupWindow& ownerWindow)
+SmartFxPage::AdvancedFxDocumentWindow::AdvancedFxDocumentWindow (SmartFxPage& ownerPage)
     : juce::DocumentWindow ("Dazod - Advanced FX Tweaks - Complete Song Rack", background, juce::DocumentWindow::closeButton, true),
-      owner (ownerWindow)
+      owner (ownerPage)
 {
     setUsingNativeTitleBar (true);
     setAlwaysOnTop (true);
@@ -378,7 +378,7 @@ ExternalMixerSetupWindow::AdvancedFxDocumentWindow::AdvancedFxDocumentWindow (Ex
     centreWithSize (1260, 760);
 }
 
-void ExternalMixerSetupWindow::AdvancedFxDocumentWindow::closeButtonPressed()
+void SmartFxPage::AdvancedFxDocumentWindow::closeButtonPressed()
 {
     owner.closeAdvancedFxEditor();
 }

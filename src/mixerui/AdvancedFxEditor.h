@@ -1,17 +1,17 @@
 #pragma once
 
-#include "mixerui/ExternalMixerSetupWindow.h"
+#include "mixerui/SmartFxPage.h"
 
 // The Advanced FX Tweaks editor: every rack slot of the song in one window, each with its effect
 // choice, APPLY, a status line and its parameter knobs. It holds no song data: it shows the
-// mixer window's working song and every change goes through the mixer window. Message thread.
-class ExternalMixerSetupWindow::AdvancedFxEditor final : public juce::Component,
+// SMART FX page's working song and every change goes through the page. Message thread.
+class SmartFxPage::AdvancedFxEditor final : public juce::Component,
                                                          private juce::Timer
 {
 public:
     static constexpr int numRows = 4, knobsPerRow = 16;
 
-    explicit AdvancedFxEditor (ExternalMixerSetupWindow& owner);
+    explicit AdvancedFxEditor (SmartFxPage& ownerPage);
     ~AdvancedFxEditor() override;
 
     void paint (juce::Graphics&) override;
@@ -56,7 +56,7 @@ private:
     void setKnobValue (int r, int k, double value);
     bool isFlowLayout() const;
 
-    ExternalMixerSetupWindow& owner;
+    SmartFxPage& owner;
     bool editorRefreshing = false;
     int choicesKind = -1;   // the family the choice lists were filled for
     juce::Label title, subtitle;
@@ -66,13 +66,13 @@ private:
     JUCE_DECLARE_NON_COPYABLE (AdvancedFxEditor)
 };
 
-class ExternalMixerSetupWindow::AdvancedFxDocumentWindow final : public juce::DocumentWindow
+class SmartFxPage::AdvancedFxDocumentWindow final : public juce::DocumentWindow
 {
 public:
-    explicit AdvancedFxDocumentWindow (ExternalMixerSetupWindow& owner);
+    explicit AdvancedFxDocumentWindow (SmartFxPage& ownerPage);
     void closeButtonPressed() override;
     AdvancedFxEditor* getEditor() const { return dynamic_cast<AdvancedFxEditor*> (getContentComponent()); }
 
 private:
-    ExternalMixerSetupWindow& owner;
+    SmartFxPage& owner;
 };

@@ -1,9 +1,7 @@
 // The window's life: construction in its fixed order, the timer, the analysis status line and
 // the teardown.
 #include "mixerui/ExternalMixerSetupWindow.h"
-#include "mixerui/AdvancedFxEditor.h"
 #include "mixerui/MixerWindowLook.h"
-#include "mixerui/SmartVocalFxSummaryWindow.h"
 
 ExternalMixerSetupWindow::ExternalMixerSetupWindow (MixerSession::Opening opening, MixerWindowCallbacks callbacks,
                                                     juce::AudioDeviceManager* devices, MixerWindowServices windowServices)
@@ -55,9 +53,9 @@ ExternalMixerSetupWindow::ExternalMixerSetupWindow (MixerSession::Opening openin
     updateDynamicsEnablement();
     updateVocalProfileStatus();
     updateSingerLevelStatus();
-    updateFxSlotEditButtons();
+    smartFxPage.updateFxSlotEditButtons();
     refreshFxSlotChoices();
-    updateFxSlotStatusLabels();
+    smartFxPage.updateFxSlotStatusLabels();
 
     // 10. The singer the mixer page starts on: the session chose the default singer as it opened.
     if (getMixerKindIndex() == 1)
@@ -86,9 +84,6 @@ ExternalMixerSetupWindow::~ExternalMixerSetupWindow()
 {
     // Captures end before anything goes, so the audio thread never calls into a window being
     // taken apart and the device is back as the show set it up.
-    if (advancedFxWindow != nullptr && advancedFxWindow->isCurrentlyModal())
-        advancedFxWindow->exitModalState (0);
-    advancedFxWindow.reset();
     captureRestoreError.clear();
     closeVoiceCaptureInput();
     stopMeasurementCapture();
@@ -97,7 +92,6 @@ ExternalMixerSetupWindow::~ExternalMixerSetupWindow()
     session.removeListener (this);
     stopTimer();
     controller->stopXAirMonitor();
-    fxParameterViewport.setViewedComponent (nullptr, false);
 }
 
 int ExternalMixerSetupWindow::getMixerKindIndex() const
@@ -138,7 +132,7 @@ void ExternalMixerSetupWindow::timerCallback()
     syncLiveFxControls();
     runAnswerWatch();
     adoptMixerChannelNames();
-    updateFxSlotStatusLabels();
+    smartFxPage.runTimerStep();
     stripsPage.runTimerStep();
 }
 
@@ -180,6 +174,19 @@ juce::Result ExternalMixerSetupWindow::commitDesignedSong()
     if (state.callbacks.commitSongState == nullptr)
         return juce::Result::ok();
     return commitWithSend (false);
+}
+
+// The song state the SMART FX page's summary shows.
+DazodExternalMixerSongState ExternalMixerSetupWindow::collectSongStateForSummary()
+{
+    storeSingerSendControls();
+    return collectSongState (currentKind());
+}
+
+void ExternalMixerSetupWindow::rackChoicesRebuilt()
+{
+    refreshFxSlotChoices();
+    updateGlobalSingerSetupHeader();
 }
 
 bool ExternalMixerSetupWindow::isPending (const juce::Component& control) const
@@ -228,6 +235,7 @@ void ExternalMixerSetupWindow::resized()
     backingEqPage.setGraphArea (layout.eqPanel, layout.eqGraph);
     libraryView.setBounds (getLocalBounds());
     venueSection.setBounds (getLocalBounds());
+    smartFxPage.setBounds (getLocalBounds());
     for (int i = 0; i < numMixerControls; ++i)
         controlTable[(size_t) i]->setBounds (layout.bounds[(size_t) i]);
 

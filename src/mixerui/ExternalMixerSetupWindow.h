@@ -16,6 +16,7 @@
 #include "mixerui/BackingEqPage.h"
 #include "mixerui/MixerConnectionPanel.h"
 #include "mixerui/MixerStripsPage.h"
+#include "mixerui/SmartFxPage.h"
 #include "mixerui/VocalProfileLibraryView.h"
 #include "mixerui/VenueSection.h"
 #include "venue/VenueCalibration.h"
@@ -28,7 +29,6 @@
 #include <set>
 
 class MidiBackend;
-class DazodSmartVocalFxSummaryDocumentWindow;
 
 // The devices and the clock the window's own mixer controller runs on; tests hand in a
 // recording MIDI backend, loopback sockets and a clock they move.
@@ -41,8 +41,8 @@ struct MixerWindowServices
 
 // Every control the window owns as (type, member name), in page order: the title, those between
 // the connection panel and the MIXER page's strips, those between them and the SMART BACKING EQ
-// page's, those between the venue section's and the vocal profile library's, and those after
-// (the panel's, the section's and the pages' lists are their own). The lists give the members
+// page's, those between the venue section's and the vocal profile library's, and those after the
+// SMART FX page's (the panel's, the section's and the pages' lists are their own). The lists give the members
 // and the table that maps each to its place in the layout.
 #define DAZOD_MIXER_WINDOW_CONTROLS_TITLE(X) X (juce::Label, title) X (juce::Label, subtitle)
 
@@ -68,18 +68,6 @@ struct MixerWindowServices
     X (juce::Label, singerFxHeading)
 
 #define DAZOD_MIXER_WINDOW_CONTROLS_AFTER_LIBRARY(X) \
-    X (juce::Label, rackHeading) X (juce::ToggleButton, useGlobalRackToggle) X (juce::ToggleButton, recallGlobalRackToggle) \
-    X (juce::Label, slotTitle1) X (juce::Label, slotTitle2) X (juce::Label, slotTitle3) X (juce::Label, slotTitle4) \
-    X (juce::Label, slotStatus1) X (juce::Label, slotStatus2) X (juce::Label, slotStatus3) X (juce::Label, slotStatus4) \
-    X (juce::ComboBox, slotChoice1) X (juce::ComboBox, slotChoice2) X (juce::ComboBox, slotChoice3) X (juce::ComboBox, slotChoice4) \
-    X (juce::TextButton, advancedFxButton) X (juce::TextButton, viewFxSummaryButton) \
-    X (juce::Label, smartVocalStatusLabel) X (juce::Label, rackStatusLabel) X (juce::Label, vocalProfileStatusLabel) \
-    X (juce::Label, sendLabel1) X (juce::Label, sendLabel2) X (juce::Label, sendLabel3) X (juce::Label, sendLabel4) \
-    X (juce::ToggleButton, sendUse1) X (juce::ToggleButton, sendUse2) X (juce::ToggleButton, sendUse3) X (juce::ToggleButton, sendUse4) \
-    X (juce::Slider, sendSlider1) X (juce::Slider, sendSlider2) X (juce::Slider, sendSlider3) X (juce::Slider, sendSlider4) \
-    X (juce::TextButton, autoSetFxSendsButton) X (juce::Slider, selectedSlotSendSlider) \
-    X (juce::Viewport, fxParameterViewport) \
-    X (juce::TextButton, designRackButton) X (juce::TextButton, applyFxSlotButton) \
     X (juce::Label, dynamicsHeading) X (juce::TextButton, autoVocalGainButton) X (juce::TextButton, designDynamicsButton) \
     X (juce::ToggleButton, includeGateToggle) X (juce::ToggleButton, includeCompressorToggle) \
     X (juce::ToggleButton, recallDynamicsToggle) X (juce::Slider, vocalLeadSlider) X (juce::Label, dynamicsStatusLabel) \
@@ -90,7 +78,7 @@ struct MixerWindowServices
     DAZOD_MIXER_WINDOW_CONTROLS_TITLE (X) DAZOD_MIXER_CONNECTION_PANEL_CONTROLS (X) DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_STRIPS (X) DAZOD_MIXER_STRIPS_PAGE_CONTROLS (X) \
     DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_EQ (X) DAZOD_BACKING_EQ_PAGE_CONTROLS (X) \
     DAZOD_VENUE_SECTION_CONTROLS (X) DAZOD_MIXER_WINDOW_CONTROLS_AFTER_EQ (X) \
-    DAZOD_VOCAL_PROFILE_LIBRARY_CONTROLS (X) DAZOD_MIXER_WINDOW_CONTROLS_AFTER_LIBRARY (X)
+    DAZOD_VOCAL_PROFILE_LIBRARY_CONTROLS (X) DAZOD_SMART_FX_PAGE_CONTROLS (X) DAZOD_MIXER_WINDOW_CONTROLS_AFTER_LIBRARY (X)
 
 // The one window in which the performer sets up the external mixer, the singers, their effects,
 // the venue and the Performance EQ of one song. It works on copies and hands every result back
@@ -104,7 +92,8 @@ class ExternalMixerSetupWindow final : public juce::Component,
                                       private MixerConnectionPanel::Frame,
                                       private MixerStripsPage::Frame,
                                       private VocalProfileLibraryView::Frame,
-                                      private VenueSection::Frame
+                                      private VenueSection::Frame,
+                                      private SmartFxPage::Frame
 {
 public:
     // Opens the song's session; the callbacks take its commits, analysis requests, vocal file
@@ -120,7 +109,7 @@ public:
     void showSmartFxPage();
 
     // The one-click smart vocal design of this song (SMART VOCAL - DESIGN THIS SONG).
-    void runSmartVocalForSong();
+    void runSmartVocalForSong() override;
 
     //==================================================================================
     // Component, listeners, timer, audio
@@ -142,6 +131,7 @@ public:
     const VocalProfileLibraryView& getVocalProfileLibraryView() const noexcept { return libraryView; }
     VenueSection& getVenueSection() noexcept { return venueSection; }
     const VenueSection& getVenueSection() const noexcept { return venueSection; }
+    SmartFxPage& getSmartFxPage() noexcept { return smartFxPage; }
     DazodExternalMixerController& getController() noexcept { return *controller; }
     const MixerWindowLayout& getLayout() const noexcept { return layout; }
     juce::Component* getControl (MixerControl c) const noexcept { return controlTable[(size_t) c]; }
@@ -155,16 +145,6 @@ public:
     void requestWholeSongAnalysis() override;
     void refreshAudioIntelligenceStatus();
     void handleWholeSongAnalysis (DazodExternalMixerAnalysis result);
-
-    // What the FX summary window reads while it is open: the caption and song state of its
-    // row (the row is ignored: it shows this window's song) and the Live Space settings.
-    struct FxSummaryProviders
-    {
-        std::function<juce::String (int)> caption;
-        std::function<DazodExternalMixerSongState (int)> songState;
-        std::function<DazodLiveSpaceSettings()> liveSpace;
-    };
-    FxSummaryProviders makeFxSummaryProviders();
 
     //==================================================================================
     // Venue measurement: the check the host hands in, and what tests read.
@@ -200,13 +180,11 @@ private:
     void pushGlobalSettingsToController (bool startMonitor) { connectionPanel.pushSettings (startMonitor); }
     void refreshFxRackControls();
     void loadDynamicsControls();
-    void updateMixerKindEnablement();
+    void updateMixerKindEnablement() override;
     void updateDynamicsEnablement();
     void updateVocalProfileStatus();
     void updateSingerLevelStatus();
-    void updateFxSlotEditButtons();
     void refreshFxSlotChoices();
-    void updateFxSlotStatusLabels();
     // Selects the default singer (unless it is selected already) and shows it.
     void selectDefaultSinger (bool alreadySelected = false);
     void loadSingerMixerSetupControls();
@@ -216,7 +194,6 @@ private:
     void runAutoVocalGainStep();
     void syncLiveFxControls();
     void adoptMixerChannelNames();
-    void closeAdvancedFxEditor();
     void closeVoiceCaptureInput();
     void stopMeasurementCapture() override;
     void runPendingDesignSteps();
@@ -234,31 +211,30 @@ private:
     DazodExternalMixerSongState collectSongState (DazodExternalMixerKind kind);
     DazodSmartVocalDynamicsState collectVocalDynamicsState() const;
     DazodSmartVocalSpaceState collectVocalSpaceState() const;
-    void storeSingerSendControls();
+    void storeSingerSendControls() override;
     void ensureSingerSlotConfigured (int slot);
     DazodSingerProfile* singerProfileForSlot (int slot);
     bool selectSingerSlot (int singerSlot, int fxSlot);
-    void selectSingerAndFxSlot (int singerSlot, int fxSlot);
+    void selectSingerAndFxSlot (int singerSlot, int fxSlot) override;
     int applySingerMixerSetup (int singerSlot);
     void makeDefaultSingerMixerSetup (DazodSingerProfile& profile, int slot);
     void loadSingerVoiceProfile (int slot);
     void refreshFxParameterControls();
 
     // Effects rack, sends and live sync
-    void applyFxRackSlotChoice (int slot);
-    void applyLiveSongFxEdit (int slot, int parameter, float value);
-    void sendGlobalFxParameterLive (int knob);
-    void sendGlobalFxSendLive();
+    void applyFxRackSlotChoice (int slot) override;
+    void applyLiveSongFxEdit (int slot, int parameter, float value) override;
+    void sendGlobalFxParameterLive (int knob) override;
+    void sendGlobalFxSendLive() override;
     // With an effect choice staged for APPLY, the edit goes into the design only (true): nothing is sent.
     bool keepGlobalFxEditStaged();
-    void sendSingerFxSendLive (bool sendNow);
-    void singerFxUseToggled (int row);
-    void useGlobalRackToggled();
-    void recallGlobalRackToggled();
+    void sendSingerFxSendLive (bool sendNow) override;
+    void singerFxUseToggled (int row) override;
+    void useGlobalRackToggled() override;
+    void recallGlobalRackToggled() override;
     void forgetLiveFxSyncReading();
-    void applyThisVocalFxSends();
-    void applySongFxRackSlot (int slot);
-    void rebuildRackChoicesForKind();
+    void applyThisVocalFxSends() override;
+    void applySongFxRackSlot (int slot) override;
     void designAndApplyVocalDynamics();
 
     // Singers and vocal profiles
@@ -272,9 +248,6 @@ private:
     bool chooseVoiceCaptureInput() override;
     void finishAutoVocalGain (bool success);
 
-    // Secondary windows
-    void openAdvancedFxEditor();
-    void showFxSummaryWindow();
 
     // Moving values between the controls and the working state
     DazodExternalMixerKind currentKind() const noexcept { return session.getKind(); }
@@ -286,8 +259,6 @@ private:
     void loadDefaultOrSelectedSinger();
     // Sets a control's enablement, except that a control whose feature is still to come stays off.
     void setUsable (juce::Component& control, bool usable);
-    // Rack slots the family edits: 2 on a FLOW 8, else 4.
-    int rackSlotCount() const;
     const MillisecondClock& windowClock() const noexcept { return services.clock != nullptr ? *services.clock : systemClock; }
 
     // Buttons
@@ -298,7 +269,7 @@ private:
     // Stores the singer set-up with a commit, only while the singer page is open.
     void storeSingerOnSingerPage();
     void installSingerHooks();
-    void installRackHooks();
+    void installDynamicsHooks();
     void endDialog (int result);
     void setConnectionStatus (const juce::String& text, juce::Colour colour) { connectionPanel.showStatus (text, colour); }
 
@@ -346,18 +317,11 @@ private:
     VocalProfileLibraryView libraryView { session, state.callbacks, *this };
     // The venue section, its controls between the SMART BACKING EQ page's and the list after it.
     VenueSection venueSection { session, state.callbacks, *controller, windowClock(), *this };
-
-    // The groups other code reads by index.
-    std::array<juce::Slider*, 4> singerFxSendSliders {};
-
-    // The scrolling areas' contents.
-    juce::Component fxParameterContainer;
-    std::array<juce::Slider, 16> fxParameterSliders;
+    // The SMART FX page, its controls between the library's and the dynamics'.
+    SmartFxPage smartFxPage { session, *controller, state, *this };
 
     // The controls whose features are still to come: off whatever their enablement rules say.
     std::set<juce::Component*> pendingControls;
-    // The effect parameter sliders in use for the current slot's type.
-    int fxParameterCount = 0;
 
     std::array<juce::Component*, numMixerControls> controlTable {};
     MixerWindowLayout layout;
@@ -390,33 +354,11 @@ private:
     void showLiveFxControlUpdates (const LiveFxControlUpdates& updates);
 
     //==================================================================================
-    // Rack slot choices and live rack edits
-public:
-    // The Advanced FX editor's effect box of rack row 1-4 chose an id: the rack box takes it
-    // and the choice is staged as one made on the page. The editor then refreshes itself.
-    void applyAdvancedFxEditorChoice (int row, int choiceId);
-    // The editor's knob of a parameter (0-based) of rack slot index 0-3: a live song edit.
-    void applyAdvancedFxEditorKnob (int slotIndex, int parameterIndex, float value) { applyLiveSongFxEdit (slotIndex, parameterIndex, value); }
-
-private:
-    juce::ComboBox& rackChoiceBox (int slotNumber);
+    // Live rack edits
     void applyLiveXAirSongFxEdit (int slotNumber, int parameterIndex, float value);
     void applyLiveFlow8SongFxEdit (int slotNumber, int parameterIndex, float value);
     // The holds of the window's own deliveries and live edits, and the last reading.
     LiveFxSync liveFxSync { windowClock() };
-
-    //==================================================================================
-    // FX summary window and Advanced FX Tweaks editor
-public:
-    class AdvancedFxDocumentWindow;
-    class AdvancedFxEditor;
-    // For tests and pictures: the secondary windows, null until first opened.
-    DazodSmartVocalFxSummaryDocumentWindow* getFxSummaryWindow() const noexcept { return fxSummaryWindow.get(); }
-    AdvancedFxDocumentWindow* getAdvancedFxWindow() const noexcept { return advancedFxWindow.get(); }
-    AdvancedFxEditor* getAdvancedFxEditor() const;
-private:
-    std::unique_ptr<DazodSmartVocalFxSummaryDocumentWindow> fxSummaryWindow;
-    std::unique_ptr<AdvancedFxDocumentWindow> advancedFxWindow;
 
     //==================================================================================
     // Smart vocal design: the analysis hand-off, the one-click run, the song FX rack, a
@@ -479,6 +421,10 @@ private:
     MeasurementCapture& getCapture() override { return capture; }
     juce::String& captureRestoreFailure() override { return captureRestoreError; }
     void captureUseChanged() override { updateMixerKindEnablement(); }
+
+    // What the SMART FX page asks of the window.
+    DazodExternalMixerSongState collectSongStateForSummary() override;
+    void rackChoicesRebuilt() override;
 
     //==================================================================================
     // Venue measurement: the capture on the audio thread, the capture inputs, the calibration

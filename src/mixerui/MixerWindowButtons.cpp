@@ -62,23 +62,6 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
     {
         saveSingerProfile();
     }
-    else if (button == &advancedFxButton)
-    {
-        openAdvancedFxEditor();
-    }
-    else if (button == &viewFxSummaryButton)
-    {
-        if (getMixerKindIndex() == 1 || getMixerKindIndex() == 2)
-        {
-            storeSingerSendControls();
-            selectSingerAndFxSlot (session.working.selectedSingerSlot, session.working.selectedFxSlot);
-            showFxSummaryWindow();
-        }
-    }
-    else if (button == &autoSetFxSendsButton)
-    {
-        applyThisVocalFxSends();
-    }
     else if (button == &autoVocalGainButton)
     {
         startAutoVocalGain();
@@ -86,10 +69,6 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
     else if (button == &designDynamicsButton)
     {
         designAndApplyVocalDynamics();
-    }
-    else if (button == &designRackButton)
-    {
-        runSmartVocalForSong();
     }
     else if (button == &saveCloseButton)
     {
@@ -139,7 +118,7 @@ void ExternalMixerSetupWindow::mixerAnswered (DazodExternalMixerKind kind)
     {
         session.working.singerSlotCount = controller->xairChannelCount();
         adoptMixerChannelNames();
-        updateFxSlotStatusLabels();
+        smartFxPage.updateFxSlotStatusLabels();
         updateGlobalSingerSetupHeader();
         loadDefaultOrSelectedSinger();
         if (session.working.selectedSingerSlot > session.working.singerSlotCount)
@@ -154,7 +133,7 @@ void ExternalMixerSetupWindow::mixerAnswered (DazodExternalMixerKind kind)
         if (session.working.selectedSingerSlot > 7)
             selectSingerAndFxSlot (1, juce::jmin (session.working.selectedFxSlot, 2));
         stripsPage.refreshGainSections();
-        updateFxSlotEditButtons();
+        smartFxPage.updateFxSlotEditButtons();
         refreshFxSlotChoices();
         updateMixerKindEnablement();
         updateSingerLevelStatus();

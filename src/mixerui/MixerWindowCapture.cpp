@@ -23,10 +23,10 @@ bool ExternalMixerSetupWindow::chooseVoiceCaptureInput()
     const auto entries = makeCaptureInputEntries (lists);
     if (entries.empty())
     {
-        smartVocalStatusLabel.setText ("No audio input devices are visible to Dazod. Check the selected USB/audio input and macOS microphone "
+        smartFxPage.getVocalStatusLine().setText ("No audio input devices are visible to Dazod. Check the selected USB/audio input and macOS microphone "
                                        "permission, or use IMPORT A CAPPELLA.",
                                        juce::dontSendNotification);
-        smartVocalStatusLabel.setColour (juce::Label::textColourId, MixerWindowLook::failure);
+        smartFxPage.getVocalStatusLine().setColour (juce::Label::textColourId, MixerWindowLook::failure);
         return false;
     }
 
@@ -102,7 +102,7 @@ void ExternalMixerSetupWindow::closeVoiceCaptureInput()
     if (const auto error = captureInput.close (CaptureInput::voice); error.isNotEmpty())
     {
         captureRestoreError = restoreFailedText + error;
-        smartVocalStatusLabel.setText (captureRestoreError, juce::dontSendNotification);
-        smartVocalStatusLabel.setColour (juce::Label::textColourId, MixerWindowLook::failure);
+        smartFxPage.getVocalStatusLine().setText (captureRestoreError, juce::dontSendNotification);
+        smartFxPage.getVocalStatusLine().setColour (juce::Label::textColourId, MixerWindowLook::failure);
     }
 }

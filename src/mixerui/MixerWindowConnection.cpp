@@ -28,7 +28,7 @@ void ExternalMixerSetupWindow::updateMixerKindEnablement()
 {
     MixerKindEnablementInputs in;
     in.kind = currentKind();
-    in.useGlobalRackForSong = useGlobalRackToggle.getToggleState();
+    in.useGlobalRackForSong = smartFxPage.useGlobalRackToggle.getToggleState();
     in.routingId = routingBox.getSelectedId();
     in.singerProfileId = singerProfileBox.getSelectedId();
     in.singerSetupPageOnItsOwn = showsSingerPageAlone (session.getPage());
@@ -37,11 +37,8 @@ void ExternalMixerSetupWindow::updateMixerKindEnablement()
     in.captureInputOpen = isCaptureCallbackAdded();
     const auto e = mixerKindEnablement (in);
 
-    setUsable (useGlobalRackToggle, e.useGlobalRackToggle);
+    smartFxPage.showEnablement (e);
     setUsable (singerProfileBox, e.singerProfileBox);
-    setUsable (advancedFxButton, e.advancedFxButton);
-    setUsable (viewFxSummaryButton, e.viewFxSummaryButton);
-    setUsable (recallGlobalRackToggle, e.recallGlobalRackToggle);
     setUsable (micInputBox, e.micInputBox);
     setUsable (vocalChannelBox, e.vocalChannelBox);
     setUsable (routingBox, e.routingBox);
@@ -50,15 +47,7 @@ void ExternalMixerSetupWindow::updateMixerKindEnablement()
     setUsable (fxFeedBox, e.fxFeedBox);
     setUsable (fxRackSlotBox, e.fxRackSlotBox);
     setUsable (smartEffectBox, e.smartEffectBox);
-    for (int k = 0; k < 4; ++k)
-        setUsable (*controlTable[(size_t) mixerControlAt (MixerControl::slotChoice1, k)], e.slotChoiceBoxes[(size_t) k]);
     refreshFxParameterControls();
-    for (auto& knob : fxParameterSliders)
-        setUsable (knob, e.fxParameterSliders);
-    setUsable (applyFxSlotButton, e.applyCurrentFxSlot);
-    setUsable (selectedSlotSendSlider, e.sendSlider);
-    setUsable (designRackButton, e.designGlobalRack);
-    setUsable (autoSetFxSendsButton, e.autoSetSends);
     setUsable (*getControl (MixerControl::createProfileButton), e.createProfile);
     setUsable (*getControl (MixerControl::importAcappellaButton), e.importAcappella);
 

@@ -38,26 +38,7 @@ void ExternalMixerSetupWindow::createControls()
     setText (smartEffectLabel, "SMART EFFECT");
     setText (singerFxHeading, "THIS SINGER -> GLOBAL FX SLOTS  |  SEND AMOUNTS = THIS SONG");
 
-    // Smart effects rack and sends
-    setText (rackHeading, "SONG FX RACK - GLOBAL (PER SONG)");
-    useGlobalRackToggle.setButtonText ("Use Global FX Rack for this song");
-    recallGlobalRackToggle.setButtonText ("Recall with song");
-    for (int i = 0; i < 4; ++i)
-    {
-        const auto name = "FX" + juce::String (i + 1);
-        setText (*static_cast<juce::Label*> (controlTable[(size_t) mixerControlAt (MixerControl::slotTitle1, i)]), name);
-        setText (*static_cast<juce::Label*> (controlTable[(size_t) mixerControlAt (MixerControl::slotStatus1, i)]), "Mixer: waiting...");
-        setText (*static_cast<juce::Label*> (controlTable[(size_t) mixerControlAt (MixerControl::sendLabel1, i)]), name);
-        static_cast<juce::Button*> (controlTable[(size_t) mixerControlAt (MixerControl::sendUse1, i)])->setButtonText ("Use");
-    }
-    advancedFxButton.setButtonText ("ADVANCED FX TWEAKS...");
-    viewFxSummaryButton.setButtonText ("VIEW FX SUMMARY...");
-    setText (smartVocalStatusLabel, "Global rack: choose which physical FX1-FX4 this song uses. Singer send amounts are set separately below.");
-    autoSetFxSendsButton.setButtonText ("AUTO SET THIS VOCAL'S FX SENDS");
-
-    // Smart vocal actions and dynamics
-    designRackButton.setButtonText ("DESIGN + APPLY GLOBAL FX RACK");
-    applyFxSlotButton.setButtonText ("APPLY CURRENT FX SLOT");
+    // Smart vocal dynamics
     setText (dynamicsHeading, "SMART MIXER - VOCAL GAIN + DYNAMICS");
     autoVocalGainButton.setButtonText ("AUTO VOCAL GAIN - 10s");
     designDynamicsButton.setButtonText ("DESIGN + APPLY VOCAL DYNAMICS");
@@ -103,12 +84,6 @@ void ExternalMixerSetupWindow::styleFrameAndMixerPage()
     stopButton.setColour (juce::TextButton::buttonColourId, destructiveButton);
     stopButton.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
     stopButton.setTooltip ("Stop mixer test playback");
-
-
-    fxParameterViewport.setViewedComponent (&fxParameterContainer, false);
-    fxParameterViewport.setScrollBarsShown (false, true);
-    fxParameterViewport.setScrollBarThickness (10);
-    styleScrollBars (fxParameterViewport);
 }
 
 void ExternalMixerSetupWindow::addControlsAsChildren()
@@ -121,9 +96,6 @@ void ExternalMixerSetupWindow::addControlsAsChildren()
         else if (page->getParentComponent() != this)
             addAndMakeVisible (page);
     }
-
-    for (auto& slider : fxParameterSliders)
-        fxParameterContainer.addAndMakeVisible (slider);
 }
 
 void ExternalMixerSetupWindow::registerListeners()
@@ -213,8 +185,7 @@ void ExternalMixerSetupWindow::buildControlTable()
     backingEqPage.addToControlTable (controlTable);
     libraryView.addToControlTable (controlTable);
     venueSection.addToControlTable (controlTable);
-
-    singerFxSendSliders = { &sendSlider1, &sendSlider2, &sendSlider3, &sendSlider4 };
+    smartFxPage.addToControlTable (controlTable);
 }
 
 namespace

@@ -5,7 +5,7 @@
 void ExternalMixerSetupWindow::installControlCallbacks()
 {
     installSingerHooks();
-    installRackHooks();
+    installDynamicsHooks();
 }
 
 //==============================================================================
@@ -98,32 +98,14 @@ void ExternalMixerSetupWindow::installSingerHooks()
         selectSingerAndFxSlot (session.working.selectedSingerSlot, juce::jlimit (1, 4, fxRackSlotBox.getSelectedId()));
         forgetLiveFxSyncReading();
         syncLiveFxControls();
-        updateFxSlotEditButtons();
+        smartFxPage.updateFxSlotEditButtons();
     });
 }
 
 //==============================================================================
-// Effects rack, sends and dynamics
-void ExternalMixerSetupWindow::installRackHooks()
+// Dynamics
+void ExternalMixerSetupWindow::installDynamicsHooks()
 {
-    for (int slot = 1; slot <= 4; ++slot)
-    {
-        auto& choice = *static_cast<juce::ComboBox*> (controlTable[(size_t) mixerControlAt (MixerControl::slotChoice1, slot - 1)]);
-        choice.onChange = [this, slot] { applyFxRackSlotChoice (slot - 1); };
-        auto& use = *static_cast<juce::Button*> (controlTable[(size_t) mixerControlAt (MixerControl::sendUse1, slot - 1)]);
-        use.onClick = [this, slot] { singerFxUseToggled (slot); };
-        singerFxSendSliders[(size_t) slot - 1]->onValueChange = [this]
-        {
-            if (! state.refreshingControls)
-                sendSingerFxSendLive (true);
-        };
-    }
-    useGlobalRackToggle.onClick = [this] { useGlobalRackToggled(); };
-    recallGlobalRackToggle.onClick = [this] { recallGlobalRackToggled(); };
-    selectedSlotSendSlider.onValueChange = [this] { sendGlobalFxSendLive(); };
-    for (int knob = 0; knob < (int) fxParameterSliders.size(); ++knob)
-        fxParameterSliders[(size_t) knob].onValueChange = [this, knob] { sendGlobalFxParameterLive (knob); };
-
     // Dynamics toggles store even while the window refills them: their state is the singer's.
     const auto dynamicsToggled = [this] (bool gateOrCompressor)
     {
@@ -137,35 +119,4 @@ void ExternalMixerSetupWindow::installRackHooks()
     includeCompressorToggle.onClick = [dynamicsToggled] { dynamicsToggled (true); };
     recallDynamicsToggle.onClick = [dynamicsToggled] { dynamicsToggled (false); };
     vocalLeadSlider.onValueChange = [this] { session.working.settings.preferredVocalLeadDb = (float) vocalLeadSlider.getValue(); };
-}
-
-//==============================================================================
-ExternalMixerSetupWindow::FxSummaryProviders ExternalMixerSetupWindow::makeFxSummaryProviders()
-{
-    juce::Component::SafePointer<ExternalMixerSetupWindow> window (this);
-    FxSummaryProviders providers;
-    providers.caption = [window] (int) -> juce::String
-    {
-        auto* w = window.getComponent();
-        if (w == nullptr)
-            return {};
-        const auto first = w->session.sourceNames.isEmpty() ? juce::String() : w->session.sourceNames[0].trim();
-        if (! w->session.analysis.multitrack && first.isNotEmpty())
-            return first;
-        return "Current selected song";
-    };
-    providers.songState = [window] (int) -> DazodExternalMixerSongState
-    {
-        auto* w = window.getComponent();
-        if (w == nullptr)
-            return {};
-        w->storeSingerSendControls();
-        return w->collectSongState (w->currentKind());
-    };
-    providers.liveSpace = [window]() -> DazodLiveSpaceSettings
-    {
-        auto* w = window.getComponent();
-        return w != nullptr ? w->venueSection.provideLiveSpaceSettings() : DazodLiveSpaceSettings();
-    };
-    return providers;
 }

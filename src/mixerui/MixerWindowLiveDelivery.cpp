@@ -86,13 +86,13 @@ LiveFxControls ExternalMixerSetupWindow::readLiveFxControls() const
     c.rackSlotAppliedLive = state.fxSlotAppliedLive[(size_t) c.rackSlot - 1];
     c.feedChannel = juce::jlimit (1, 16, routingBox.getSelectedId() == 2 ? fxFeedBox.getSelectedId() : singerProfileBox.getSelectedId());
     c.singerIndex = juce::jlimit (1, smartVocalNumSingers, session.working.selectedSingerSlot) - 1;
-    c.sendSliderDb = (float) selectedSlotSendSlider.getValue();
-    c.sendSliderDragging = isDragged (selectedSlotSendSlider);
+    c.sendSliderDb = (float) smartFxPage.selectedSlotSendSlider.getValue();
+    c.sendSliderDragging = isDragged (smartFxPage.selectedSlotSendSlider);
     c.effectBoxId = smartEffectBox.getSelectedId();
-    for (size_t i = 0; i < fxParameterSliders.size(); ++i)
+    for (size_t i = 0; i < smartFxPage.fxParameterSliders.size(); ++i)
     {
-        c.parameterSliders[i] = (float) fxParameterSliders[i].getValue();
-        c.parameterDragging[i] = isDragged (fxParameterSliders[i]);
+        c.parameterSliders[i] = (float) smartFxPage.fxParameterSliders[i].getValue();
+        c.parameterDragging[i] = isDragged (smartFxPage.fxParameterSliders[i]);
     }
     return c;
 }
@@ -102,7 +102,7 @@ void ExternalMixerSetupWindow::showLiveFxControlUpdates (const LiveFxControlUpda
     {
         RefreshingControls loading (state.refreshingControls);
         if (updates.sendSliderDb.has_value())
-            selectedSlotSendSlider.setValue (*updates.sendSliderDb, juce::dontSendNotification);
+            smartFxPage.selectedSlotSendSlider.setValue (*updates.sendSliderDb, juce::dontSendNotification);
         if (updates.effectBoxId.has_value())
             smartEffectBox.setSelectedId (*updates.effectBoxId, juce::dontSendNotification);
     }
@@ -111,15 +111,15 @@ void ExternalMixerSetupWindow::showLiveFxControlUpdates (const LiveFxControlUpda
         refreshFxParameterControls();
     {
         RefreshingControls loading (state.refreshingControls);
-        for (size_t i = 0; i < fxParameterSliders.size(); ++i)
+        for (size_t i = 0; i < smartFxPage.fxParameterSliders.size(); ++i)
             if (updates.parameterSliders[i].has_value())
-                fxParameterSliders[i].setValue (*updates.parameterSliders[i], juce::dontSendNotification);
+                smartFxPage.fxParameterSliders[i].setValue (*updates.parameterSliders[i], juce::dontSendNotification);
     }
     // A design waiting for the mixer's answer keeps its line: this reading is that answer.
     if (updates.statusText.has_value() && ! answerWatch.isWatching (MixerAnswerWatch::Line::smartVocal))
     {
-        smartVocalStatusLabel.setText (*updates.statusText, juce::dontSendNotification);
-        smartVocalStatusLabel.setColour (juce::Label::textColourId, juce::Colour (0xff49b6ff));
+        smartFxPage.getVocalStatusLine().setText (*updates.statusText, juce::dontSendNotification);
+        smartFxPage.getVocalStatusLine().setColour (juce::Label::textColourId, juce::Colour (0xff49b6ff));
     }
     // The send line shows the song's sends, which the mixer may just have changed.
     if (updates.songChanged)

@@ -1,7 +1,6 @@
 // The looks, choices, ranges, tooltips and first values of the venue, singer,
 // library, rack, send, effect parameter and dynamics controls.
 #include "mixerui/ExternalMixerSetupWindow.h"
-#include "mixerui/AdvancedFxEditor.h"
 #include "mixerui/MixerWindowLook.h"
 #include "mixerui/MixerWindowVisibility.h"
 #include "smartvocal/LiveSpaceTranslation.h"
@@ -64,48 +63,7 @@ void ExternalMixerSetupWindow::styleOtherPages()
     addXAirEffectTypes (smartEffectBox);
     styleSetupLabel (singerFxHeading, accent, 12.5f, true);
 
-    // Smart effects rack
-    styleSetupLabel (rackHeading, accent, 15.0f, true);
-    useGlobalRackToggle.setToggleState (session.working.song.space.enabled, juce::dontSendNotification);
-    recallGlobalRackToggle.setToggleState (session.working.song.space.recallOnPlay, juce::dontSendNotification);
-    recallGlobalRackToggle.setButtonText ("Recall Global FX Rack with song");
-    for (int i = 0; i < 4; ++i)
-    {
-        styleSetupLabel (*static_cast<juce::Label*> (controlTable[(size_t) mixerControlAt (MixerControl::slotTitle1, i)]), accent, 10.0f, true);
-        styleSetupLabel (*static_cast<juce::Label*> (controlTable[(size_t) mixerControlAt (MixerControl::slotStatus1, i)]), juce::Colours::white.withAlpha (0.6f), 9.5f, false);
-        auto& choice = *static_cast<juce::ComboBox*> (controlTable[(size_t) mixerControlAt (MixerControl::slotChoice1, i)]);
-        choice.addItem ("Off / unused", 3);
-        choice.addItem ("Auto - reverb", 1);
-        choice.addItem ("Auto - reverb + delay", 2);
-        choice.addItem ("Auto - delays only", 4);
-        choice.addSeparator();
-        addXAirEffectTypes (choice);
-        styleSetupLabel (*static_cast<juce::Label*> (controlTable[(size_t) mixerControlAt (MixerControl::sendLabel1, i)]), juce::Colours::white.withAlpha (0.9f), 10.5f, true);
-        auto& send = *singerFxSendSliders[(size_t) i];
-        linearDbSlider (send, -60.0, 0.0, 78);
-        send.setValue (-60.0, juce::dontSendNotification);
-    }
-    colourButton (advancedFxButton, neutralButton);
-    advancedFxButton.setTooltip ("Show all four per-song FX slots and their real mixer plugin controls together.");
-    colourButton (viewFxSummaryButton, secondaryButton);
-    viewFxSummaryButton.setTooltip ("Read-only: show the actual Smart Vocal FX chosen for this song and the current Live Space mixer-delivery values.");
-    styleSetupLabel (smartVocalStatusLabel, juce::Colours::white.withAlpha (0.78f), 10.5f, true);
-    styleSetupLabel (vocalProfileStatusLabel, juce::Colours::white.withAlpha (0.78f), 10.5f, false);
-    vocalProfileStatusLabel.setMinimumHorizontalScale (0.62f);
-    styleSetupLabel (rackStatusLabel, juce::Colours::white.withAlpha (0.78f), 10.5f, false);
-    rackStatusLabel.setMinimumHorizontalScale (0.65f);
-    colourButton (autoSetFxSendsButton, secondaryButton);
-    autoSetFxSendsButton.setTooltip ("Use this singer's saved calibration plus whole-song analysis to set only their enabled FX sends.");
-    setupRotarySlider (selectedSlotSendSlider, -60.0, 0.0, 0.1, " dB SEND");
-
-    // Effect parameters of the selected slot
-    for (auto& knob : fxParameterSliders)
-        setupRotarySlider (knob, 0.0, 1.0, 0.01, {});
-
-    // Smart vocal actions and dynamics
-    colourButton (designRackButton, secondaryButton);
-    designRackButton.setTooltip ("One click: use the saved global singer setup, analyse this song, design/apply its Gate/Compressor settings, design/apply the song FX rack, and auto-design enabled vocal FX sends.");
-    colourButton (applyFxSlotButton, positiveButton);
+    // Smart vocal dynamics
     styleSetupLabel (dynamicsHeading, accent, 13.0f, true);
     colourButton (autoVocalGainButton, positiveButton);
     colourButton (designDynamicsButton, secondaryButton);
@@ -123,15 +81,15 @@ void ExternalMixerSetupWindow::styleOtherPages()
 // What each page shows, the tab colours and the texts of the mixer family.
 void ExternalMixerSetupWindow::updateVoiceSectionTexts()
 {
-    rebuildRackChoicesForKind();
+    smartFxPage.rebuildRackChoicesForKind();
 
     MixerVisibilityInput in;
     in.mixerKind = getMixerKindIndex();
     in.page = session.getPage();
     in.advancedEqOpen = backingEqPage.getState().advancedEqOpen;
     in.parallelRouting = routingBox.getSelectedId() == 2;
-    in.advancedFxEditorOpen = state.advancedFxEditorOpen;
-    in.advancedFxWindowVisible = advancedFxWindow != nullptr && advancedFxWindow->isVisible();
+    in.advancedFxEditorOpen = smartFxPage.isAdvancedFxEditorOpen();
+    in.advancedFxWindowVisible = smartFxPage.isAdvancedFxWindowVisible();
     in.reverbWetEqPreset = reverbWetEqPreset.load();
     const auto v = computeMixerVisibility (in);
 
@@ -147,9 +105,7 @@ void ExternalMixerSetupWindow::updateVoiceSectionTexts()
 
     if (v.closeAdvancedFxWindow)
     {
-        closeAdvancedFxEditor();
-        state.advancedFxEditorOpen = false;
-        advancedFxButton.setButtonText ("EDIT SELECTED SONG FX...");
+        smartFxPage.closeAdvancedFxEditor();
         updateMixerKindEnablement();
     }
     if (v.resetReverbWetEqPreset)
@@ -158,12 +114,7 @@ void ExternalMixerSetupWindow::updateVoiceSectionTexts()
         libraryView.refresh();
 
     libraryView.showCaptureTexts (v.captureButtonText, v.captureButtonTooltip);
-    if (v.rackHeadingText != nullptr)
-        rackHeading.setText (v.rackHeadingText, juce::dontSendNotification);
-    if (v.designRackButtonText != nullptr)
-        designRackButton.setButtonText (v.designRackButtonText);
-    if (v.advancedFxButtonText != nullptr)
-        advancedFxButton.setButtonText (v.advancedFxButtonText);
+    smartFxPage.showSectionTexts (v);
 
     updateSingerSetupSummary();
     updateLiveDeliveryText();

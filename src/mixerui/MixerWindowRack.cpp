@@ -1,4 +1,4 @@
-// The rack rows, the singer's send rows and the family-dependent lists of the singer section,
+// The singer's send rows and the family-dependent lists of the singer section,
 // brought back in line with the working state whenever it changes.
 #include "mixerui/ExternalMixerSetupWindow.h"
 #include "mixerui/MixerWindowLook.h"
@@ -18,59 +18,6 @@ Control& at (const std::array<juce::Component*, numMixerControls>& table, MixerC
 }
 } // namespace
 
-int ExternalMixerSetupWindow::rackSlotCount() const
-{
-    return getMixerKindIndex() == 2 ? 2 : 4;
-}
-
-void ExternalMixerSetupWindow::updateFxSlotEditButtons()
-{
-    RefreshingControls loading (state.refreshingControls);
-    const auto& rack = session.working.song.fxSlots;
-
-    bool anyUsed = false, allRecall = true;
-    for (int n = 1; n <= rackSlotCount(); ++n)
-    {
-        const auto& slot = rack[(size_t) n - 1];
-        auto& title = at<juce::Label> (controlTable, MixerControl::slotTitle1, n - 1);
-        title.setText ("FX" + juce::String (n) + (n == session.working.selectedFxSlot ? " - EDIT" : ""), juce::dontSendNotification);
-
-        const bool used = isFxSlotInUse (slot);
-        at<juce::ComboBox> (controlTable, MixerControl::slotChoice1, n - 1).setSelectedId (rackChoiceIdForSlot (slot, currentKind()), juce::dontSendNotification);
-
-        anyUsed = anyUsed || used;
-        if (used)
-            allRecall = allRecall && slot.recallOnPlay;
-    }
-    useGlobalRackToggle.setToggleState (anyUsed, juce::dontSendNotification);
-    recallGlobalRackToggle.setToggleState (allRecall, juce::dontSendNotification);
-    updateFxSlotStatusLabels();
-}
-
-void ExternalMixerSetupWindow::updateFxSlotStatusLabels()
-{
-    const int kind = getMixerKindIndex();
-    const auto& rack = session.working.song.fxSlots;
-    for (int n = 1; n <= 4; ++n)
-    {
-        auto& label = at<juce::Label> (controlTable, MixerControl::slotStatus1, n - 1);
-        if (kind == 2)
-        {
-            const auto& slot = rack[(size_t) n - 1];
-            juce::String text;
-            if (n <= 2)
-                text = "Song: " + (isFxSlotInUse (slot) ? flow8FxPresetName (n, slot.flow8Preset) : juce::String ("Off")) + " | one-way MIDI";
-            label.setText (text, juce::dontSendNotification);
-        }
-        else if (kind == 1)
-        {
-            int type = -1;
-            const bool known = controller->getFxType (n, type) && isXAirFxType (type);
-            label.setText ("Mixer: " + (known ? xairFxTypeName (type) : juce::String ("--")), juce::dontSendNotification);
-        }
-    }
-}
-
 void ExternalMixerSetupWindow::refreshFxSlotChoices()
 {
     const int kind = getMixerKindIndex();
@@ -88,14 +35,14 @@ void ExternalMixerSetupWindow::refreshFxSlotChoices()
 
     for (int k = 0; k < 4; ++k)
     {
-        auto& slider = *singerFxSendSliders[(size_t) k];
+        auto& slider = *smartFxPage.sendSliders[(size_t) k];
         if (kind == 2 && k < 2)
             slider.setRange (-60.0, 10.0, 0.1);
         else if (kind != 2)
             slider.setRange (-60.0, 0.0, 0.1);
     }
 
-    const int slots = rackSlotCount();
+    const int slots = session.rackSlotCount();
     for (int n = 1; n <= slots; ++n)
     {
         const auto& slot = w.song.fxSlots[(size_t) n - 1];
@@ -113,56 +60,14 @@ void ExternalMixerSetupWindow::refreshFxSlotChoices()
         auto& use = at<juce::Button> (controlTable, MixerControl::sendUse1, n - 1);
         setUsable (use, used);
         use.setToggleState (on, juce::dontSendNotification);
-        auto& slider = *singerFxSendSliders[(size_t) n - 1];
+        auto& slider = *smartFxPage.sendSliders[(size_t) n - 1];
         setUsable (slider, on);
         slider.setValue (on ? send : -60.0f, juce::dontSendNotification);
     }
 
     const int selected = juce::jlimit (1, slots, w.selectedFxSlot);
-    selectedSlotSendSlider.setValue (singer.configured ? singer.fxSend[(size_t) selected - 1] : -60.0f, juce::dontSendNotification);
+    smartFxPage.selectedSlotSendSlider.setValue (singer.configured ? singer.fxSend[(size_t) selected - 1] : -60.0f, juce::dontSendNotification);
     updateLiveDeliveryText();
-}
-
-void ExternalMixerSetupWindow::rebuildRackChoicesForKind()
-{
-    const int kind = getMixerKindIndex();
-    if (kind == state.rackChoiceKind)
-        return;
-
-    RefreshingControls loading (state.refreshingControls);
-    state.rackChoiceKind = kind;
-    for (int n = 1; n <= 4; ++n)
-    {
-        auto& box = at<juce::ComboBox> (controlTable, MixerControl::slotChoice1, n - 1);
-        box.clear (juce::dontSendNotification);
-        box.addItem ("Off / unused", 3);
-        if (kind != 2)
-        {
-            box.addItem ("Auto - reverb", 1);
-            box.addItem ("Auto - reverb + delay", 2);
-            box.addItem ("Auto - delays only", 4);
-            box.addSeparator();
-            for (int type = 0; type <= 12; ++type)
-                box.addItem (xairFxTypeName (type), type + 100);
-            box.addItem (xairFxTypeName (21), 121);
-        }
-        else if (n <= 2)
-        {
-            box.addItem (n == 1 ? "Auto - FLOW native reverb/modulation" : "Auto - FLOW native delay/echo/modulation", 1);
-            box.addSeparator();
-            for (int preset = 1; preset <= 16; ++preset)
-                box.addItem (flow8FxPresetName (n, preset), 500 + preset);
-        }
-    }
-
-    if (kind == 2)
-        session.working.singerSlotCount = 7;
-    else if (kind == 1)
-        session.working.singerSlotCount = juce::jlimit (1, 16, controller->xairChannelCount());
-
-    updateFxSlotEditButtons();
-    refreshFxSlotChoices();
-    updateGlobalSingerSetupHeader();
 }
 
 void ExternalMixerSetupWindow::updateSingerSetupSummary()

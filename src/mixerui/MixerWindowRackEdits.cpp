@@ -7,15 +7,10 @@
 #include "smartvocal/LiveSpaceTranslation.h"
 #include "song/XAirFxCatalogue.h"
 
-juce::ComboBox& ExternalMixerSetupWindow::rackChoiceBox (int slotNumber)
-{
-    return *static_cast<juce::ComboBox*> (controlTable[(size_t) mixerControlAt (MixerControl::slotChoice1, juce::jlimit (1, 4, slotNumber) - 1)]);
-}
-
 //==============================================================================
 void ExternalMixerSetupWindow::applyFxRackSlotChoice (int slotIndex)
 {
-    if (state.refreshingControls || slotIndex < 0 || slotIndex >= rackSlotCount())
+    if (state.refreshingControls || slotIndex < 0 || slotIndex >= session.rackSlotCount())
         return;
 
     storeSingerSendControls();
@@ -25,28 +20,20 @@ void ExternalMixerSetupWindow::applyFxRackSlotChoice (int slotIndex)
     if (session.analysis.tempoValid)
         songTempo = session.analysis.bpm;
 
-    if (applyRackChoice (w.song.fxSlots[(size_t) slotIndex], currentKind(), n, rackChoiceBox (n).getSelectedId(),
-                         recallGlobalRackToggle.getToggleState(), songTempo))
-        useGlobalRackToggle.setToggleState (true, juce::dontSendNotification);
+    if (applyRackChoice (w.song.fxSlots[(size_t) slotIndex], currentKind(), n, smartFxPage.rackChoiceBox (n).getSelectedId(),
+                         smartFxPage.recallGlobalRackToggle.getToggleState(), songTempo))
+        smartFxPage.useGlobalRackToggle.setToggleState (true, juce::dontSendNotification);
 
     state.fxEditStaged = true;
     w.selectedFxSlot = n;
     w.song.selectedFxSlot = n;
     selectSingerSlot (w.selectedSingerSlot, n);
-    updateFxSlotEditButtons();
+    smartFxPage.updateFxSlotEditButtons();
     refreshFxSlotChoices();
     updateMixerKindEnablement();
 
     showVocalStatus (getMixerKindIndex() == 2 ? RackEditText::flow8RackReady : RackEditText::xairRackReady,
                           MixerWindowLook::accent);
-}
-
-void ExternalMixerSetupWindow::applyAdvancedFxEditorChoice (int row, int choiceId)
-{
-    if (row < 1 || row > 4)
-        return;
-    rackChoiceBox (row).setSelectedId (choiceId, juce::dontSendNotification);
-    applyFxRackSlotChoice (row - 1);
 }
 
 //==============================================================================
@@ -63,8 +50,8 @@ bool ExternalMixerSetupWindow::keepGlobalFxEditStaged()
 
 void ExternalMixerSetupWindow::sendGlobalFxParameterLive (int knob)
 {
-    if (state.refreshingControls || getMixerKindIndex() != 1 || ! useGlobalRackToggle.getToggleState()
-        || knob < 0 || knob >= fxParameterCount)
+    if (state.refreshingControls || getMixerKindIndex() != 1 || ! smartFxPage.useGlobalRackToggle.getToggleState()
+        || knob < 0 || knob >= smartFxPage.fxParameterCount)
         return;
 
     if (keepGlobalFxEditStaged())
@@ -96,7 +83,7 @@ void ExternalMixerSetupWindow::sendGlobalFxParameterLive (int knob)
 
 void ExternalMixerSetupWindow::sendGlobalFxSendLive()
 {
-    if (state.refreshingControls || getMixerKindIndex() != 1 || ! useGlobalRackToggle.getToggleState())
+    if (state.refreshingControls || getMixerKindIndex() != 1 || ! smartFxPage.useGlobalRackToggle.getToggleState())
         return;
 
     if (keepGlobalFxEditStaged())
@@ -107,7 +94,7 @@ void ExternalMixerSetupWindow::sendGlobalFxSendLive()
     const int m = juce::jlimit (1, 4, fxRackSlotBox.getSelectedId());
     const bool parallel = routingBox.getSelectedId() == 2;
     const int channel = juce::jlimit (1, 16, parallel ? fxFeedBox.getSelectedId() : singerProfileBox.getSelectedId());
-    const float songDb = (float) selectedSlotSendSlider.getValue();
+    const float songDb = (float) smartFxPage.selectedSlotSendSlider.getValue();
     const float liveDb = liveSpaceAdjustedXAirSendDb (session.liveSpace, w.song.fxSlots[(size_t) m - 1].algorithm, songDb);
     const auto result = controller->applyXAirFxSends (channel, m, liveDb,
                                                       parallel ? DazodVocalRouting::parallel : DazodVocalRouting::direct);
@@ -128,7 +115,7 @@ void ExternalMixerSetupWindow::sendGlobalFxSendLive()
 void ExternalMixerSetupWindow::applyLiveSongFxEdit (int slotIndex, int parameterIndex, float value)
 {
     const int kind = getMixerKindIndex();
-    if ((kind != 1 && kind != 2) || slotIndex < 0 || slotIndex >= rackSlotCount())
+    if ((kind != 1 && kind != 2) || slotIndex < 0 || slotIndex >= session.rackSlotCount())
         return;
     if (parameterIndex < 0 || parameterIndex >= (kind == 1 ? smartVocalNumFxParams : 2))
         return;
@@ -149,7 +136,7 @@ void ExternalMixerSetupWindow::applyLiveXAirSongFxEdit (int n, int i, float valu
     if (! storeLiveXAirParameter (slot, i, value).has_value())
         return;
 
-    rackChoiceBox (n).setSelectedId (slot.algorithm + RackChoiceId::xairTypeBase, juce::dontSendNotification);
+    smartFxPage.rackChoiceBox (n).setSelectedId (slot.algorithm + RackChoiceId::xairTypeBase, juce::dontSendNotification);
     pushGlobalSettingsToController (false);
     const auto translated = translateFxParametersForLiveSpace (session.liveSpace, slot.algorithm, definitions, slot.effectParam);
 
@@ -180,7 +167,7 @@ void ExternalMixerSetupWindow::applyLiveXAirSongFxEdit (int n, int i, float valu
         refreshFxRackControls();
         liveFxSync.rememberLiveParameterEdit (i + 1, translated[(size_t) i]);
     }
-    updateFxSlotEditButtons();
+    smartFxPage.updateFxSlotEditButtons();
     showVocalStatus (RackEditText::liveSongEdit (n, definitions.getReference (i).name), MixerWindowLook::success);
 }
 
@@ -219,7 +206,7 @@ void ExternalMixerSetupWindow::applyLiveFlow8SongFxEdit (int n, int i, float val
         return;
     }
 
-    rackChoiceBox (n).setSelectedId (RackChoiceId::flow8PresetBase + juce::jlimit (1, 16, slot.flow8Preset), juce::dontSendNotification);
-    updateFxSlotEditButtons();
+    smartFxPage.rackChoiceBox (n).setSelectedId (RackChoiceId::flow8PresetBase + juce::jlimit (1, 16, slot.flow8Preset), juce::dontSendNotification);
+    smartFxPage.updateFxSlotEditButtons();
     showVocalStatus (RackEditText::liveFlow8SongEdit (n, i), MixerWindowLook::success);
 }

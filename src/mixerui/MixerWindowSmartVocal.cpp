@@ -58,7 +58,7 @@ void ExternalMixerSetupWindow::runAnswerWatch()
     const auto* monitor = controller->getMonitor();
     for (const auto& upgrade : answerWatch.tick (controller->isSendQueueIdle(), monitor != nullptr ? monitor->getAcceptedDatagrams() : -1))
     {
-        auto& label = upgrade.line == MixerAnswerWatch::Line::dynamics ? dynamicsStatusLabel : smartVocalStatusLabel;
+        auto& label = upgrade.line == MixerAnswerWatch::Line::dynamics ? dynamicsStatusLabel : smartFxPage.getVocalStatusLine();
         if (label.getText() == upgrade.sentText)
             showStatus (label, upgrade.appliedText, green);
     }
@@ -69,7 +69,7 @@ SmartVocalRackOptions ExternalMixerSetupWindow::makeRackOptions (int kind)
     SmartVocalRackOptions options;
     options.kind = kind;
     options.singerSlotCount = session.working.singerSlotCount;
-    options.recallWithSong = recallGlobalRackToggle.getToggleState();
+    options.recallWithSong = smartFxPage.recallGlobalRackToggle.getToggleState();
     if (kind == 2)
         for (int j = 1; j <= 7; ++j)
             options.flow8Profiles[(size_t) j - 1] = singerProfileForSlot (j);
@@ -148,10 +148,10 @@ void ExternalMixerSetupWindow::showRunResult (const SmartVocalRun::Result& r)
     if (currentKind() != DazodExternalMixerKind::none)
     {
         reloadSelectionControls();
-        updateFxSlotStatusLabels();
+        smartFxPage.updateFxSlotStatusLabels();
     }
 
-    showRunStatus (smartVocalStatusLabel, r.smartVocal);
+    showRunStatus (smartFxPage.getVocalStatusLine(), r.smartVocal);
     showRunStatus (dynamicsStatusLabel, r.dynamics);
     if (r.connection.set)
         setConnectionStatus (r.connection.text, colourOf (r.connection.tone));
@@ -218,7 +218,7 @@ void ExternalMixerSetupWindow::applySongFxRackSlot (int index)
 
     if (! isRackSlotInUse (w.song.fxSlots[(size_t) index]))
     {
-        showStatus (smartVocalStatusLabel, "FX" + juce::String (n) + " is Off / unused for this song.", amber);
+        showStatus (smartFxPage.getVocalStatusLine(), "FX" + juce::String (n) + " is Off / unused for this song.", amber);
         return;
     }
 
@@ -226,7 +226,7 @@ void ExternalMixerSetupWindow::applySongFxRackSlot (int index)
                                                makeRackOptions (kind), makeMixerCommandSink());
     if (! outcome.completed)
     {
-        showStatus (smartVocalStatusLabel, outcome.error, red);
+        showStatus (smartFxPage.getVocalStatusLine(), outcome.error, red);
         return;
     }
     if (outcome.slotDelivered[(size_t) index])
@@ -234,11 +234,11 @@ void ExternalMixerSetupWindow::applySongFxRackSlot (int index)
 
     if (flow8)
     {
-        if (! commitDesign (smartVocalStatusLabel))
+        if (! commitDesign (smartFxPage.getVocalStatusLine()))
             return;
-        updateFxSlotEditButtons();
-        updateFxSlotStatusLabels();
-        showStatus (smartVocalStatusLabel, "FLOW FX" + juce::String (n) + " APPLIED FOR THIS SONG - " + outcome.summary + " | singer sends unchanged", green);
+        smartFxPage.updateFxSlotEditButtons();
+        smartFxPage.updateFxSlotStatusLabels();
+        showStatus (smartFxPage.getVocalStatusLine(), "FLOW FX" + juce::String (n) + " APPLIED FOR THIS SONG - " + outcome.summary + " | singer sends unchanged", green);
         return;
     }
 
@@ -249,12 +249,12 @@ void ExternalMixerSetupWindow::applySongFxRackSlot (int index)
         if (outcome.slotDelivered[(size_t) index])
             rememberLiveFxDelivery (w.song.space);   // the sync leaves what was just sent alone
     }
-    updateFxSlotEditButtons();
-    updateFxSlotStatusLabels();
-    if (! commitDesign (smartVocalStatusLabel))
+    smartFxPage.updateFxSlotEditButtons();
+    smartFxPage.updateFxSlotStatusLabels();
+    if (! commitDesign (smartFxPage.getVocalStatusLine()))
         return;
 
-    showSentUntilAnswered (smartVocalStatusLabel,
+    showSentUntilAnswered (smartFxPage.getVocalStatusLine(),
                            "GLOBAL FX" + juce::String (n) + " SENT FOR THIS SONG - " + outcome.summary + " | singer sends unchanged | " + notAnsweredNote,
                            "GLOBAL FX" + juce::String (n) + " APPLIED FOR THIS SONG - " + outcome.summary + " | singer sends unchanged");
 }
@@ -313,7 +313,7 @@ void ExternalMixerSetupWindow::sendSingerFxSendLive (bool sendNow)
         float send = singer.fxSend[(size_t) n - 1];
         if (uses)
         {
-            const float v = (float) singerFxSendSliders[(size_t) n - 1]->getValue();
+            const float v = (float) smartFxPage.sendSliders[(size_t) n - 1]->getValue();
             send = v <= smartVocalSendOffDb ? -18.0f : juce::jmin (0.0f, v);
         }
         if (flow8 || uses)
@@ -332,7 +332,7 @@ void ExternalMixerSetupWindow::sendSingerFxSendLive (bool sendNow)
         else if (kindId == 2)
             result = controller->applyXAirFxSends (feed, n, value, singer.routingMode);
         if (result.failed())
-            showStatus (smartVocalStatusLabel, result.getErrorMessage(), red);
+            showStatus (smartFxPage.getVocalStatusLine(), result.getErrorMessage(), red);
     }
 
     singer.configured = singer.configured || anyUsed || profileConfigured || singer.dynamics.enabled;
@@ -346,7 +346,7 @@ void ExternalMixerSetupWindow::sendSingerFxSendLive (bool sendNow)
         w.song.space.parallelChannel = singer.parallelChannel;
     }
 
-    selectedSlotSendSlider.setValue (w.song.space.sendDb, juce::dontSendNotification);
+    smartFxPage.selectedSlotSendSlider.setValue (w.song.space.sendDb, juce::dontSendNotification);
     updateLiveDeliveryText();
 }
 
@@ -359,14 +359,14 @@ void ExternalMixerSetupWindow::applyThisVocalFxSends()
     if (session.analysisRunning)
     {
         pendingVocalFxSends = true;
-        showStatus (smartVocalStatusLabel, "Waiting for whole-song analysis - this vocal's FX sends will apply automatically.", amber);
+        showStatus (smartFxPage.getVocalStatusLine(), "Waiting for whole-song analysis - this vocal's FX sends will apply automatically.", amber);
         return;
     }
     if (! isAnalysisComplete (session.analysis) && ! session.analysisRequested)
     {
         pendingVocalFxSends = true;
         requestWholeSongAnalysis();
-        showStatus (smartVocalStatusLabel, "Analysing the whole song - this vocal's FX sends will apply automatically.", amber);
+        showStatus (smartFxPage.getVocalStatusLine(), "Analysing the whole song - this vocal's FX sends will apply automatically.", amber);
         return;
     }
 
@@ -398,22 +398,22 @@ void ExternalMixerSetupWindow::applyThisVocalFxSends()
                                               flow8 ? 2 : 1, makeMixerCommandSink());
     if (! outcome.completed)
     {
-        showStatus (smartVocalStatusLabel, outcome.error, red);
+        showStatus (smartFxPage.getVocalStatusLine(), outcome.error, red);
         return;
     }
 
     // Both families store what reached the mixer, so closing the window keeps it.
-    if (! outcome.entries.isEmpty() && ! commitDesign (smartVocalStatusLabel))
+    if (! outcome.entries.isEmpty() && ! commitDesign (smartFxPage.getVocalStatusLine()))
         return;
 
     refreshFxSlotChoices();
     if (outcome.entries.isEmpty())
-        showStatus (smartVocalStatusLabel, "This vocal has no FX sends enabled. Tick Use beside the rack slots you want first.", amber);
+        showStatus (smartFxPage.getVocalStatusLine(), "This vocal has no FX sends enabled. Tick Use beside the rack slots you want first.", amber);
     else if (! flow8)
-        showSentUntilAnswered (smartVocalStatusLabel, "THIS VOCAL'S FX SENDS SENT - " + outcome.summary + " | " + notAnsweredNote,
+        showSentUntilAnswered (smartFxPage.getVocalStatusLine(), "THIS VOCAL'S FX SENDS SENT - " + outcome.summary + " | " + notAnsweredNote,
                                "THIS VOCAL'S FX SENDS APPLIED - " + outcome.summary);
     else
-        showStatus (smartVocalStatusLabel, "THIS VOCAL'S FX SENDS APPLIED - " + outcome.summary, green);
+        showStatus (smartFxPage.getVocalStatusLine(), "THIS VOCAL'S FX SENDS APPLIED - " + outcome.summary, green);
 }
 
 void ExternalMixerSetupWindow::singerFxUseToggled (int row)
@@ -422,7 +422,7 @@ void ExternalMixerSetupWindow::singerFxUseToggled (int row)
         return;
 
     const auto& use = *static_cast<juce::Button*> (controlTable[(size_t) mixerControlAt (MixerControl::sendUse1, row - 1)]);
-    auto& slider = *singerFxSendSliders[(size_t) row - 1];
+    auto& slider = *smartFxPage.sendSliders[(size_t) row - 1];
     if (use.getToggleState() && slider.getValue() <= smartVocalSendOffDb)
         slider.setValue (-18.0, juce::dontSendNotification);
 
@@ -441,20 +441,20 @@ void ExternalMixerSetupWindow::singerFxUseToggled (int row)
 
 void ExternalMixerSetupWindow::useGlobalRackToggled()
 {
-    if (! useGlobalRackToggle.getToggleState())
+    if (! smartFxPage.useGlobalRackToggle.getToggleState())
     {
         storeSingerSendControls();
         for (auto& slot : session.working.song.fxSlots)
             if (slot.configured)
                 slot.enabled = false;
-        updateFxSlotEditButtons();
+        smartFxPage.updateFxSlotEditButtons();
     }
     updateMixerKindEnablement();
 }
 
 void ExternalMixerSetupWindow::recallGlobalRackToggled()
 {
-    const bool recall = recallGlobalRackToggle.getToggleState();
+    const bool recall = smartFxPage.recallGlobalRackToggle.getToggleState();
     for (auto& slot : session.working.song.fxSlots)
         if (slot.configured)
             slot.recallOnPlay = recall;

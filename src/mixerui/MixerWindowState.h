@@ -70,8 +70,6 @@ struct MixerWindowState : AutoVocalGainRun
     // Selections
     bool refreshingControls = false;
     bool fxEditStaged = false;
-    bool advancedFxEditorOpen = false;
-    int rackChoiceKind = 0;                     // the family the rack choice boxes were last filled for
     std::array<bool, 4> fxSlotAppliedLive {};   // the rack slot was delivered live from this window
 
     // A voice capture running.

@@ -48,7 +48,7 @@ void ExternalMixerSetupWindow::startVoiceCalibration()
         const auto result = controller->setXAirRtaSource (juce::jlimit (1, 16, micInputBox.getSelectedId()));
         if (result.failed())
         {
-            smartVocalStatusLabel.setText (result.getErrorMessage(), juce::dontSendNotification);
+            smartFxPage.getVocalStatusLine().setText (result.getErrorMessage(), juce::dontSendNotification);
             return;
         }
         voiceRtaCapture.start (windowClock().now(), controller->getRtaRevision());
@@ -165,7 +165,7 @@ void ExternalMixerSetupWindow::runVoiceProfileCaptureStep()
         const double rate = capture.getVoiceSampleRate();
         const double t = rate > 0.0 ? (double) capture.getVoicePosition() / rate : 0.0;
         const juce::String prefix = getMixerKindIndex() == 2 ? "FLOW PROFILE: " : "VOICE PROFILE: ";
-        smartVocalStatusLabel.setText (prefix + (t < 4.0 ? "LOW voice - sing a comfortable low phrase..."
+        smartFxPage.getVocalStatusLine().setText (prefix + (t < 4.0 ? "LOW voice - sing a comfortable low phrase..."
                                                   : t < 8.0 ? "MID voice - sing comfortably..."
                                                             : "HIGH voice - comfortable, not forced..."),
                                        juce::dontSendNotification);
@@ -186,7 +186,7 @@ void ExternalMixerSetupWindow::runVoiceProfileCaptureStep()
     if (result.finished)
         finishVoiceProfileCapture (result);
     else
-        smartVocalStatusLabel.setText (result.status, juce::dontSendNotification);
+        smartFxPage.getVocalStatusLine().setText (result.status, juce::dontSendNotification);
 }
 
 void ExternalMixerSetupWindow::finishVoiceProfileCapture (const VoiceRtaCapture::Result& result)
@@ -247,14 +247,14 @@ void ExternalMixerSetupWindow::finishVoiceProfileCapture (const VoiceRtaCapture:
 // What the voice capture and the vocal profile library show and hand on
 void ExternalMixerSetupWindow::showVocalStatus (const juce::String& text, juce::Colour colour)
 {
-    showStatus (smartVocalStatusLabel, text, colour);
+    smartFxPage.showVocalStatus (text, colour);
 }
 
 void ExternalMixerSetupWindow::updateVocalProfileStatus()
 {
     const int kind = getMixerKindIndex();
     const DazodSingerProfile* flowProfile = kind == 2 ? singerProfileForSlot (juce::jlimit (1, 7, session.working.selectedSingerSlot)) : nullptr;
-    vocalProfileStatusLabel.setText (vocallibrary::statusText (session.working, kind, session.getPage() == MixerPage::backingEq, flowProfile),
+    smartFxPage.vocalProfileStatusLabel.setText (vocallibrary::statusText (session.working, kind, session.getPage() == MixerPage::backingEq, flowProfile),
                                      juce::dontSendNotification);
 }
 

@@ -41,21 +41,21 @@ MixerControlValues ExternalMixerSetupWindow::readControlValues() const
         auto& row = v.sendRows[(size_t) k];
         row.use = use.getToggleState();
         row.useEnabled = use.isEnabled();
-        row.sendDb = (float) singerFxSendSliders[(size_t) k]->getValue();
-        row.sliderEnabled = singerFxSendSliders[(size_t) k]->isEnabled();
+        row.sendDb = (float) smartFxPage.sendSliders[(size_t) k]->getValue();
+        row.sliderEnabled = smartFxPage.sendSliders[(size_t) k]->isEnabled();
     }
 
-    v.useGlobalRack = useGlobalRackToggle.getToggleState();
-    v.recallGlobalRack = recallGlobalRackToggle.getToggleState();
+    v.useGlobalRack = smartFxPage.useGlobalRackToggle.getToggleState();
+    v.recallGlobalRack = smartFxPage.recallGlobalRackToggle.getToggleState();
     for (int k = 0; k < 4; ++k)
         v.slotChoiceIds[(size_t) k] = choiceBox (controlTable, k).getSelectedId();
     v.routingId = routingBox.getSelectedId();
     v.fxFeedId = fxFeedBox.getSelectedId();
     v.fxRackSlotId = fxRackSlotBox.getSelectedId();
     v.smartEffectId = smartEffectBox.getSelectedId();
-    v.sendDb = (float) selectedSlotSendSlider.getValue();
-    for (int i = 0; i < fxParameterCount; ++i)
-        v.fxParameters.push_back ((float) fxParameterSliders[(size_t) i].getValue());
+    v.sendDb = (float) smartFxPage.selectedSlotSendSlider.getValue();
+    for (int i = 0; i < smartFxPage.fxParameterCount; ++i)
+        v.fxParameters.push_back ((float) smartFxPage.fxParameterSliders[(size_t) i].getValue());
     return v;
 }
 
@@ -137,7 +137,7 @@ void ExternalMixerSetupWindow::reloadSelectionControls()
     updateDynamicsEnablement();
     updateVocalProfileStatus();
     updateSingerLevelStatus();
-    updateFxSlotEditButtons();
+    smartFxPage.updateFxSlotEditButtons();
     refreshFxSlotChoices();
     updateGlobalSingerSetupHeader();
 }
@@ -203,7 +203,7 @@ void ExternalMixerSetupWindow::showSingerSetupControlValues (const MixerControlV
         const auto& row = v.sendRows[(size_t) k];
         auto& label = *static_cast<juce::Label*> (controlTable[(size_t) mixerControlAt (MixerControl::sendLabel1, k)]);
         auto& use = *static_cast<juce::Button*> (controlTable[(size_t) mixerControlAt (MixerControl::sendUse1, k)]);
-        auto& slider = *singerFxSendSliders[(size_t) k];
+        auto& slider = *smartFxPage.sendSliders[(size_t) k];
         label.setText ("FX" + juce::String (k + 1) + " - singer slot", juce::dontSendNotification);
         setUsable (use, row.useEnabled);
         use.setToggleState (row.use, juce::dontSendNotification);
@@ -237,8 +237,8 @@ void ExternalMixerSetupWindow::loadDynamicsControls()
 
 void ExternalMixerSetupWindow::showRackControlValues (const MixerControlValues& v)
 {
-    useGlobalRackToggle.setToggleState (v.useGlobalRack, juce::dontSendNotification);
-    recallGlobalRackToggle.setToggleState (v.recallGlobalRack, juce::dontSendNotification);
+    smartFxPage.useGlobalRackToggle.setToggleState (v.useGlobalRack, juce::dontSendNotification);
+    smartFxPage.recallGlobalRackToggle.setToggleState (v.recallGlobalRack, juce::dontSendNotification);
     singerProfileBox.setSelectedId (v.singerProfileId, juce::dontSendNotification);
     routingBox.setSelectedId (v.routingId, juce::dontSendNotification);
     fxFeedBox.setSelectedId (v.fxFeedId, juce::dontSendNotification);
@@ -252,9 +252,9 @@ void ExternalMixerSetupWindow::refreshFxRackControls()
     ::loadFxRackControls (session.working, v);
     showRackControlValues (v);
     refreshFxParameterControls();
-    selectedSlotSendSlider.setValue (v.sendDb, juce::dontSendNotification);
-    for (int i = 0; i < fxParameterCount && i < (int) v.fxParameters.size(); ++i)
-        fxParameterSliders[(size_t) i].setValue (v.fxParameters[(size_t) i], juce::dontSendNotification);
+    smartFxPage.selectedSlotSendSlider.setValue (v.sendDb, juce::dontSendNotification);
+    for (int i = 0; i < smartFxPage.fxParameterCount && i < (int) v.fxParameters.size(); ++i)
+        smartFxPage.fxParameterSliders[(size_t) i].setValue (v.fxParameters[(size_t) i], juce::dontSendNotification);
 }
 
 void ExternalMixerSetupWindow::refreshFxParameterControls()
@@ -263,13 +263,13 @@ void ExternalMixerSetupWindow::refreshFxParameterControls()
     const int type = fxParameterType (session.working.song.space, smartEffectBox.getSelectedId());
     const auto sliders = ::fxParameterSliders (type);
     const auto definitions = buildXAirFxParameterCatalogue (type);
-    fxParameterCount = (int) sliders.size();
+    smartFxPage.fxParameterCount = (int) sliders.size();
 
-    for (int i = 0; i < (int) fxParameterSliders.size(); ++i)
+    for (int i = 0; i < (int) smartFxPage.fxParameterSliders.size(); ++i)
     {
-        auto& knob = fxParameterSliders[(size_t) i];
-        knob.setVisible (i < fxParameterCount);
-        if (i >= fxParameterCount)
+        auto& knob = smartFxPage.fxParameterSliders[(size_t) i];
+        knob.setVisible (i < smartFxPage.fxParameterCount);
+        if (i >= smartFxPage.fxParameterCount)
             continue;
 
         const auto& s = sliders[(size_t) i];

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "mixerui/AdvancedFxEditor.h"
+#include "mixerui/ExternalMixerSetupWindow.h"
 #include "mixerui/SmartVocalFxSummaryWindow.h"
 #include "song/PlaylistItem.h"
 #include "song/SongStateTransfer.h"
@@ -74,8 +75,8 @@ TEST (MixerWindowScreenshot, AdvancedFxEditorOnEachFamily)
         MixerWindowCallbacks windowCallbacks;
         windowCallbacks.commitSongState = [] (const DazodExternalMixerSongState&, const DazodExternalMixerGlobalSettings&, bool) { return juce::Result::ok(); };
         auto window = std::make_unique<ExternalMixerSetupWindow> (std::move (windowOpening), std::move (windowCallbacks), nullptr, services);
-        window->buttonClicked (static_cast<juce::Button*> (window->getControl (MixerControl::advancedFxButton)));
-        auto* editor = window->getAdvancedFxEditor();
+        static_cast<juce::Button*> (window->getControl (MixerControl::advancedFxButton))->onClick();
+        auto* editor = window->getSmartFxPage().getAdvancedFxEditor();
         ASSERT_NE (editor, nullptr);
         pump();
         saveScreenshotIfAsked (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f),

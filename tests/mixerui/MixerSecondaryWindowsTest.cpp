@@ -3,6 +3,7 @@
 #include "mixerlink/FakeXrMixer.h"
 #include "mixerlink/MixerTestWaits.h"
 #include "mixerui/AdvancedFxEditor.h"
+#include "mixerui/ExternalMixerSetupWindow.h"
 #include "mixerui/SmartVocalFxSummaryWindow.h"
 #include "song/PlaylistItem.h"
 #include "song/SongStateTransfer.h"
@@ -166,8 +167,8 @@ TEST (FxSummaryWindow, TheMixerWindowsSummaryShowsItsWorkingSongAndFollowsItsCon
     Rig rig;
     auto song = songWithRack (DazodExternalMixerKind::xair);
     auto window = rig.make (song);
-    window->buttonClicked (static_cast<juce::Button*> (window->getControl (MixerControl::viewFxSummaryButton)));
-    auto* docWindow = window->getFxSummaryWindow();
+    static_cast<juce::Button*> (window->getControl (MixerControl::viewFxSummaryButton))->onClick();
+    auto* docWindow = window->getSmartFxPage().getFxSummaryWindow();
     ASSERT_NE (docWindow, nullptr);
     EXPECT_TRUE (docWindow->isVisible());
     EXPECT_TRUE (docWindow->isAlwaysOnTop());
@@ -190,8 +191,8 @@ TEST (FxSummaryWindow, TheMixerWindowsSummaryShowsItsWorkingSongAndFollowsItsCon
 
     docWindow->closeButtonPressed();
     EXPECT_FALSE (docWindow->isVisible());
-    window->buttonClicked (static_cast<juce::Button*> (window->getControl (MixerControl::viewFxSummaryButton)));
-    EXPECT_EQ (window->getFxSummaryWindow(), docWindow) << "a second press reuses the window";
+    static_cast<juce::Button*> (window->getControl (MixerControl::viewFxSummaryButton))->onClick();
+    EXPECT_EQ (window->getSmartFxPage().getFxSummaryWindow(), docWindow) << "a second press reuses the window";
     EXPECT_TRUE (docWindow->isVisible());
 
     juce::Component::SafePointer<juce::Component> watch (docWindow);
@@ -210,11 +211,11 @@ TEST (AdvancedFxEditor, FourRowsOnXrWithStatusTextsAndKnobs)
     rig.global.xairPort = mixer.getPort();
     auto window = rig.make (songWithRack (DazodExternalMixerKind::xair));
     auto& button = *static_cast<juce::Button*> (window->getControl (MixerControl::advancedFxButton));
-    window->buttonClicked (&button);
-    auto* editor = window->getAdvancedFxEditor();
+    button.onClick();
+    auto* editor = window->getSmartFxPage().getAdvancedFxEditor();
     ASSERT_NE (editor, nullptr);
-    EXPECT_TRUE (window->getAdvancedFxWindow()->isVisible());
-    EXPECT_TRUE (window->getState().advancedFxEditorOpen);
+    EXPECT_TRUE (window->getSmartFxPage().getAdvancedFxWindow()->isVisible());
+    EXPECT_TRUE (window->getSmartFxPage().isAdvancedFxEditorOpen());
     EXPECT_EQ (button.getButtonText(), "EDIT SELECTED SONG FX - OPEN");
     EXPECT_EQ (editor->getTitle().getText(), "ADVANCED FX TWEAKS - COMPLETE GLOBAL SONG FX RACK");
 
@@ -258,9 +259,9 @@ TEST (AdvancedFxEditor, FourRowsOnXrWithStatusTextsAndKnobs)
     EXPECT_NE (knob.getValue(), 150.0);
 
     // Opening again reuses the window.
-    auto* first = window->getAdvancedFxWindow();
-    window->buttonClicked (&button);
-    EXPECT_EQ (window->getAdvancedFxWindow(), first);
+    auto* first = window->getSmartFxPage().getAdvancedFxWindow();
+    button.onClick();
+    EXPECT_EQ (window->getSmartFxPage().getAdvancedFxWindow(), first);
     EXPECT_TRUE (first->isCurrentlyModal());
 
     juce::Component::SafePointer<juce::Component> watch (first);
@@ -274,8 +275,8 @@ TEST (AdvancedFxEditor, TwoRowsOnAFlow8AndTheListsFollowTheFamily)
     auto window = rig.make (songWithRack (DazodExternalMixerKind::flow8));
     auto& kindBox = *static_cast<juce::ComboBox*> (window->getControl (MixerControl::mixerKindBox));
     ASSERT_EQ (kindBox.getSelectedId(), 3);
-    window->buttonClicked (static_cast<juce::Button*> (window->getControl (MixerControl::advancedFxButton)));
-    auto* editor = window->getAdvancedFxEditor();
+    static_cast<juce::Button*> (window->getControl (MixerControl::advancedFxButton))->onClick();
+    auto* editor = window->getSmartFxPage().getAdvancedFxEditor();
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getTitle().getText(), "ADVANCED FX TWEAKS - FLOW 8 NATIVE SONG FX");
     EXPECT_TRUE (editor->choiceBox (2).isVisible());
@@ -289,7 +290,7 @@ TEST (AdvancedFxEditor, TwoRowsOnAFlow8AndTheListsFollowTheFamily)
     EXPECT_EQ (editor->choiceBox (1).getItemId (editor->choiceBox (1).getNumItems() - 1), 516);
 
     // The family changes while the window stays open: the rows list XR/MR types from then on.
-    window->getAdvancedFxWindow()->exitModalState (0);
+    window->getSmartFxPage().getAdvancedFxWindow()->exitModalState (0);
     kindBox.setSelectedId (2, juce::sendNotificationSync);
     editor->refreshFromSong();
     auto& box = editor->choiceBox (1);
@@ -305,28 +306,28 @@ TEST (AdvancedFxEditor, NothingOpensWithoutAMixerAndLeavingTheRackViewClosesIt)
 {
     Rig rig;
     auto off = rig.make (songWithRack (DazodExternalMixerKind::none));
-    off->buttonClicked (static_cast<juce::Button*> (off->getControl (MixerControl::advancedFxButton)));
-    EXPECT_EQ (off->getAdvancedFxWindow(), nullptr);
-    EXPECT_FALSE (off->getState().advancedFxEditorOpen);
+    static_cast<juce::Button*> (off->getControl (MixerControl::advancedFxButton))->onClick();
+    EXPECT_EQ (off->getSmartFxPage().getAdvancedFxWindow(), nullptr);
+    EXPECT_FALSE (off->getSmartFxPage().isAdvancedFxEditorOpen());
 
     auto window = rig.make (songWithRack (DazodExternalMixerKind::xair));
     window->buttonClicked (static_cast<juce::Button*> (window->getControl (MixerControl::tabSmartFx)));
     auto& button = *static_cast<juce::Button*> (window->getControl (MixerControl::advancedFxButton));
-    window->buttonClicked (&button);
-    ASSERT_NE (window->getAdvancedFxWindow(), nullptr);
-    EXPECT_TRUE (window->getAdvancedFxWindow()->isVisible());
+    button.onClick();
+    ASSERT_NE (window->getSmartFxPage().getAdvancedFxWindow(), nullptr);
+    EXPECT_TRUE (window->getSmartFxPage().getAdvancedFxWindow()->isVisible());
 
-    window->getAdvancedFxEditor()->getCloseButton().triggerClick();
+    window->getSmartFxPage().getAdvancedFxEditor()->getCloseButton().triggerClick();
     pump();
-    EXPECT_FALSE (window->getAdvancedFxWindow()->isVisible());
-    EXPECT_FALSE (window->getAdvancedFxWindow()->isCurrentlyModal());
-    EXPECT_FALSE (window->getState().advancedFxEditorOpen);
+    EXPECT_FALSE (window->getSmartFxPage().getAdvancedFxWindow()->isVisible());
+    EXPECT_FALSE (window->getSmartFxPage().getAdvancedFxWindow()->isCurrentlyModal());
+    EXPECT_FALSE (window->getSmartFxPage().isAdvancedFxEditorOpen());
     EXPECT_EQ (button.getButtonText(), "EDIT SELECTED SONG FX...");
 
-    window->buttonClicked (&button);
-    EXPECT_TRUE (window->getAdvancedFxWindow()->isVisible());
-    window->getAdvancedFxWindow()->exitModalState (0);   // the tabs take clicks only without the modal editor
+    button.onClick();
+    EXPECT_TRUE (window->getSmartFxPage().getAdvancedFxWindow()->isVisible());
+    window->getSmartFxPage().getAdvancedFxWindow()->exitModalState (0);   // the tabs take clicks only without the modal editor
     window->buttonClicked (static_cast<juce::Button*> (window->getControl (MixerControl::tabMixer)));
-    EXPECT_FALSE (window->getAdvancedFxWindow()->isVisible()) << "the editor belongs to the rack view";
-    EXPECT_FALSE (window->getState().advancedFxEditorOpen);
+    EXPECT_FALSE (window->getSmartFxPage().getAdvancedFxWindow()->isVisible()) << "the editor belongs to the rack view";
+    EXPECT_FALSE (window->getSmartFxPage().isAdvancedFxEditorOpen());
 }

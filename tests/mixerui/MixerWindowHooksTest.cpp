@@ -411,7 +411,7 @@ TEST (MixerWindowHooks, TheFxSummaryProvidersReadTheWindow)
     auto song = songOf (DazodExternalMixerKind::xair);
     song.fxSlots[0].configured = true;
     auto window = rig.make (song);
-    auto providers = window->makeFxSummaryProviders();
+    auto providers = window->getSmartFxPage().makeFxSummaryProviders();
     EXPECT_EQ (providers.caption (3), "Backing Track");
     EXPECT_EQ (providers.songState (9).kind, DazodExternalMixerKind::xair);
     EXPECT_TRUE (providers.songState (0).fxSlots[0].configured);

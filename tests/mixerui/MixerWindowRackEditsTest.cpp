@@ -246,7 +246,7 @@ TEST (MixerWindowRackEdits, ARackChoiceIsStagedForItsOwnSlotAndSendsNothing)
     EXPECT_EQ (text (*window, MixerControl::sendLabel3), "FX3 - Auto Reverb");
 
     // The Advanced FX editor's choice goes the same way.
-    window->applyAdvancedFxEditorChoice (4, 110);
+    window->getSmartFxPage().applyAdvancedFxEditorChoice (4, 110);
     EXPECT_EQ (rack[3].algorithm, 10);
     EXPECT_EQ (rackBox (*window, 4).getSelectedId(), 110);
     EXPECT_EQ (window->getSession().working.selectedFxSlot, 4);
@@ -413,7 +413,7 @@ TEST (MixerWindowRackEdits, TheFirstLiveSongEditSendsTheWholeSlotLaterOnesOnePar
     EXPECT_EQ (rackBox (*window, 2).getSelectedId(), RackChoiceId::autoReverbAndDelay);
 
     const auto defs = buildXAirFxParameterCatalogue (0);
-    window->applyAdvancedFxEditorKnob (1, 1, 1.0e6f);
+    window->getSmartFxPage().applyAdvancedFxEditorKnob (1, 1, 1.0e6f);
     const auto& slot = window->getSession().working.song.fxSlots[1];
     EXPECT_EQ (slot.effectParam[1], defs[1].max);
     EXPECT_FALSE (slot.autoChooseEffect || slot.autoMayUseDelay || slot.designedForTrack);
@@ -424,17 +424,17 @@ TEST (MixerWindowRackEdits, TheFirstLiveSongEditSendsTheWholeSlotLaterOnesOnePar
     EXPECT_EQ (writtenAddresses (rig.mixer).joinIntoString (" "), parameterAddresses (2, defs.size()).joinIntoString (" "));   // the mixer already runs type 0
 
     rig.mixer.clearLog();
-    window->applyAdvancedFxEditorKnob (1, 1, 2.0f);
+    window->getSmartFxPage().applyAdvancedFxEditorKnob (1, 1, 2.0f);
     ASSERT_TRUE (flush (*window, rig.mixer));
     EXPECT_EQ (writtenAddresses (rig.mixer), juce::StringArray ({ "/fx/2/par/02" }));
     EXPECT_FLOAT_EQ (writesTo (rig.mixer, "/fx/2/par/02")[0].floatValue, defs[1].positionFromValue (2.0f));
 
     // Out of range, or a slot not in use: nothing at all.
     rig.mixer.clearLog();
-    window->applyAdvancedFxEditorKnob (1, 16, 1.0f);
-    window->applyAdvancedFxEditorKnob (0, 1, 1.0f);
-    window->applyAdvancedFxEditorKnob (4, 1, 1.0f);
-    window->applyAdvancedFxEditorKnob (1, defs.size(), 1.0f);
+    window->getSmartFxPage().applyAdvancedFxEditorKnob (1, 16, 1.0f);
+    window->getSmartFxPage().applyAdvancedFxEditorKnob (0, 1, 1.0f);
+    window->getSmartFxPage().applyAdvancedFxEditorKnob (4, 1, 1.0f);
+    window->getSmartFxPage().applyAdvancedFxEditorKnob (1, defs.size(), 1.0f);
     ASSERT_TRUE (flush (*window, rig.mixer));
     EXPECT_TRUE (writtenAddresses (rig.mixer).isEmpty());
 }
@@ -450,7 +450,7 @@ TEST (MixerWindowRackEdits, AnUndeliveredSlotRunningAnotherTypeGetsItsTypeFirst)
     ASSERT_TRUE (flush (*window, rig.mixer));
     rig.mixer.clearLog();
 
-    window->applyAdvancedFxEditorKnob (2, 0, 100.0f);
+    window->getSmartFxPage().applyAdvancedFxEditorKnob (2, 0, 100.0f);
     ASSERT_TRUE (flush (*window, rig.mixer));
     auto expected = parameterAddresses (3, buildXAirFxParameterCatalogue (10).size());
     expected.insert (0, "/fx/3/type");
@@ -468,7 +468,7 @@ TEST (MixerWindowRackEdits, Flow8ChoiceThenLiveEditSendsTheProgramChangeThePause
     chooseEffect (*window, 1, 505);
     EXPECT_TRUE (rig.midi.sentMessages().empty());   // staged only
 
-    window->applyAdvancedFxEditorKnob (0, 0, 120.0f);
+    window->getSmartFxPage().applyAdvancedFxEditorKnob (0, 0, 120.0f);
     const auto sent = rig.midi.sentMessages();
     ASSERT_EQ (sent.size(), 4u);
     const auto bytes = [] (const juce::MidiMessage& m) { return juce::MemoryBlock (m.getRawData(), (size_t) m.getRawDataSize()); };
@@ -481,7 +481,7 @@ TEST (MixerWindowRackEdits, Flow8ChoiceThenLiveEditSendsTheProgramChangeThePause
     EXPECT_EQ (status (*window), "LIVE FLOW SONG EDIT - FX1 Parameter 1 | saved in this song's rack state");
 
     rig.midi.clearSent();
-    window->applyAdvancedFxEditorKnob (0, 1, 0.5f);
+    window->getSmartFxPage().applyAdvancedFxEditorKnob (0, 1, 0.5f);
     const auto second = rig.midi.sentMessages();
     ASSERT_EQ (second.size(), 1u);
     EXPECT_EQ (bytes (second[0].message), bytes (flow8ControlChange (Flow8Map::fxSlot1Channel, Flow8Map::fxParameter2Cc, 127)));
@@ -490,7 +490,7 @@ TEST (MixerWindowRackEdits, Flow8ChoiceThenLiveEditSendsTheProgramChangeThePause
     // An automatic slot becomes its preset; the live edits of the Global FX section are XR/MR only.
     rig.midi.clearSent();
     chooseEffect (*window, 2, RackChoiceId::autoReverb);
-    window->applyAdvancedFxEditorKnob (1, 0, 10.0f);
+    window->getSmartFxPage().applyAdvancedFxEditorKnob (1, 0, 10.0f);
     EXPECT_FALSE (window->getSession().working.song.fxSlots[1].autoChooseEffect);
     EXPECT_EQ (rackBox (*window, 2).getSelectedId(), 500 + window->getSession().working.song.fxSlots[1].flow8Preset);
     EXPECT_EQ (rig.midi.sentMessages().front().message.getChannel(), Flow8Map::fxSlot2Channel);
@@ -504,7 +504,7 @@ TEST (MixerWindowRackEdits, AFlow8EditWithoutItsPortStoresNothing)
     useSlot (song, 1, 0);
     song.fxSlots[0].flow8Parameter1Percent = 45.0f;
     auto window = rig.make (song);
-    window->applyAdvancedFxEditorKnob (0, 0, 80.0f);
+    window->getSmartFxPage().applyAdvancedFxEditorKnob (0, 0, 80.0f);
     EXPECT_EQ (window->getSession().working.song.fxSlots[0].flow8Parameter1Percent, 45.0f);
     EXPECT_FALSE (window->getState().fxSlotAppliedLive[0]);
     EXPECT_EQ (status (*window), "FLOW 8 MIDI output is not available.");

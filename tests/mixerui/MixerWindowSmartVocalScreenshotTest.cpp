@@ -57,7 +57,7 @@ void pressDesign (ExternalMixerSetupWindow& w)
 {
     // The design runs within the click; no timer tick may follow before the picture, since the
     // live effect sync then writes its own line over the design's.
-    w.buttonClicked (static_cast<juce::Button*> (w.getControl (MixerControl::designRackButton)));
+    static_cast<juce::Button*> (w.getControl (MixerControl::designRackButton))->onClick();
 }
 
 juce::String statusOf (const ExternalMixerSetupWindow& w)

@@ -1,0 +1,420 @@
+// The SMART FX page: its controls' texts and looks, their handlers, what the window reads from
+// them, and the Advanced FX and FX summary windows it opens.
+#include "mixerui/SmartFxPage.h"
+#include "mixerui/AdvancedFxEditor.h"
+#include "mixerui/MixerWindowLook.h"
+#include "mixerui/SmartVocalFxSummaryWindow.h"
+#include "mixersession/LiveFxDelivery.h"
+#include "mixersession/RackEdits.h"
+#include "smartvocal/Flow8FxCatalogue.h"
+#include "song/XAirFxCatalogue.h"
+
+namespace
+{
+void setSmartFxText (juce::Label& label, const juce::String& text) { label.setText (text, juce::dontSendNotification); }
+
+void colourSmartFxButton (juce::TextButton& b, juce::Colour c) { b.setColour (juce::TextButton::buttonColourId, c); }
+
+void smartFxSendSlider (juce::Slider& s)
+{
+    s.setSliderStyle (juce::Slider::LinearHorizontal);
+    s.setTextBoxStyle (juce::Slider::TextBoxRight, false, 78, 22);
+    s.setRange (-60.0, 0.0, 0.1);
+    s.setTextValueSuffix (" dB");
+    s.setColour (juce::Slider::trackColourId, MixerWindowLook::accent);
+    s.setColour (juce::Slider::thumbColourId, juce::Colours::white);
+}
+} // namespace
+
+SmartFxPage::SmartFxPage (MixerSession& s, DazodExternalMixerController& c, MixerWindowState& windowState, Frame& f)
+    : session (s), controller (c), state (windowState), frame (f)
+{
+    using namespace MixerWindowLook;
+
+    slotTitles = { &slotTitle1, &slotTitle2, &slotTitle3, &slotTitle4 };
+    slotStatuses = { &slotStatus1, &slotStatus2, &slotStatus3, &slotStatus4 };
+    slotChoices = { &slotChoice1, &slotChoice2, &slotChoice3, &slotChoice4 };
+    sendLabels = { &sendLabel1, &sendLabel2, &sendLabel3, &sendLabel4 };
+    sendUses = { &sendUse1, &sendUse2, &sendUse3, &sendUse4 };
+    sendSliders = { &sendSlider1, &sendSlider2, &sendSlider3, &sendSlider4 };
+
+    // First texts
+    setSmartFxText (rackHeading, "SONG FX RACK - GLOBAL (PER SONG)");
+    useGlobalRackToggle.setButtonText ("Use Global FX Rack for this song");
+    recallGlobalRackToggle.setButtonText ("Recall with song");
+    for (size_t i = 0; i < 4; ++i)
+    {
+        const auto name = "FX" + juce::String ((int) i + 1);
+        setSmartFxText (*slotTitles[i], name);
+        setSmartFxText (*slotStatuses[i], "Mixer: waiting...");
+        setSmartFxText (*sendLabels[i], name);
+        sendUses[i]->setButtonText ("Use");
+    }
+    advancedFxButton.setButtonText ("ADVANCED FX TWEAKS...");
+    viewFxSummaryButton.setButtonText ("VIEW FX SUMMARY...");
+    setSmartFxText (smartVocalStatusLabel, "Global rack: choose which physical FX1-FX4 this song uses. Singer send amounts are set separately below.");
+    autoSetFxSendsButton.setButtonText ("AUTO SET THIS VOCAL'S FX SENDS");
+    designRackButton.setButtonText ("DESIGN + APPLY GLOBAL FX RACK");
+    applyFxSlotButton.setButtonText ("APPLY CURRENT FX SLOT");
+
+    // Looks, choices and first values
+    styleSetupLabel (rackHeading, accent, 15.0f, true);
+    useGlobalRackToggle.setToggleState (session.working.song.space.enabled, juce::dontSendNotification);
+    recallGlobalRackToggle.setToggleState (session.working.song.space.recallOnPlay, juce::dontSendNotification);
+    recallGlobalRackToggle.setButtonText ("Recall Global FX Rack with song");
+    for (size_t i = 0; i < 4; ++i)
+    {
+        styleSetupLabel (*slotTitles[i], accent, 10.0f, true);
+        styleSetupLabel (*slotStatuses[i], juce::Colours::white.withAlpha (0.6f), 9.5f, false);
+        auto& choice = *slotChoices[i];
+        choice.addItem ("Off / unused", 3);
+        choice.addItem ("Auto - reverb", 1);
+        choice.addItem ("Auto - reverb + delay", 2);
+        choice.addItem ("Auto - delays only", 4);
+        choice.addSeparator();
+        for (int type = 0; type <= 12; ++type)
+            choice.addItem (xairFxTypeName (type), type + 100);
+        choice.addItem (xairFxTypeName (21), 121);
+        styleSetupLabel (*sendLabels[i], juce::Colours::white.withAlpha (0.9f), 10.5f, true);
+        smartFxSendSlider (*sendSliders[i]);
+        sendSliders[i]->setValue (-60.0, juce::dontSendNotification);
+    }
+    colourSmartFxButton (advancedFxButton, neutralButton);
+    advancedFxButton.setTooltip ("Show all four per-song FX slots and their real mixer plugin controls together.");
+    colourSmartFxButton (viewFxSummaryButton, secondaryButton);
+    viewFxSummaryButton.setTooltip ("Read-only: show the actual Smart Vocal FX chosen for this song and the current Live Space mixer-delivery values.");
+    styleSetupLabel (smartVocalStatusLabel, juce::Colours::white.withAlpha (0.78f), 10.5f, true);
+    styleSetupLabel (vocalProfileStatusLabel, juce::Colours::white.withAlpha (0.78f), 10.5f, false);
+    vocalProfileStatusLabel.setMinimumHorizontalScale (0.62f);
+    styleSetupLabel (rackStatusLabel, juce::Colours::white.withAlpha (0.78f), 10.5f, false);
+    rackStatusLabel.setMinimumHorizontalScale (0.65f);
+    colourSmartFxButton (autoSetFxSendsButton, secondaryButton);
+    autoSetFxSendsButton.setTooltip ("Use this singer's saved calibration plus whole-song analysis to set only their enabled FX sends.");
+    setupRotarySlider (selectedSlotSendSlider, -60.0, 0.0, 0.1, " dB SEND");
+    for (auto& knob : fxParameterSliders)
+        setupRotarySlider (knob, 0.0, 1.0, 0.01, {});
+    colourSmartFxButton (designRackButton, secondaryButton);
+    designRackButton.setTooltip ("One click: use the saved global singer setup, analyse this song, design/apply its Gate/Compressor settings, design/apply the song FX rack, and auto-design enabled vocal FX sends.");
+    colourSmartFxButton (applyFxSlotButton, positiveButton);
+
+    fxParameterViewport.setViewedComponent (&fxParameterContainer, false);
+    fxParameterViewport.setScrollBarsShown (false, true);
+    fxParameterViewport.setScrollBarThickness (10);
+    styleScrollBars (fxParameterViewport);
+
+    // Children, in the window's control order; the page itself takes no mouse.
+#define DAZOD_ADD_SMART_FX_PAGE_CONTROL(type, name) addAndMakeVisible (name);
+    DAZOD_SMART_FX_PAGE_CONTROLS (DAZOD_ADD_SMART_FX_PAGE_CONTROL)
+#undef DAZOD_ADD_SMART_FX_PAGE_CONTROL
+    for (auto& slider : fxParameterSliders)
+        fxParameterContainer.addAndMakeVisible (slider);
+    setInterceptsMouseClicks (false, true);
+
+    installHandlers();
+}
+
+SmartFxPage::~SmartFxPage()
+{
+    if (advancedFxWindow != nullptr && advancedFxWindow->isCurrentlyModal())
+        advancedFxWindow->exitModalState (0);
+    advancedFxWindow.reset();
+    fxParameterViewport.setViewedComponent (nullptr, false);
+}
+
+void SmartFxPage::addToControlTable (std::array<juce::Component*, numMixerControls>& table)
+{
+#define DAZOD_SMART_FX_PAGE_CONTROL_ENTRY(type, name) table[(size_t) MixerControl::name] = &name;
+    DAZOD_SMART_FX_PAGE_CONTROLS (DAZOD_SMART_FX_PAGE_CONTROL_ENTRY)
+#undef DAZOD_SMART_FX_PAGE_CONTROL_ENTRY
+}
+
+void SmartFxPage::setUsable (juce::Component& control, bool usable)
+{
+    control.setEnabled (usable && ! frame.isPending (control));
+}
+
+juce::ComboBox& SmartFxPage::rackChoiceBox (int slotNumber)
+{
+    return *slotChoices[(size_t) juce::jlimit (1, 4, slotNumber) - 1];
+}
+
+//==============================================================================
+// Each control's own handler.
+void SmartFxPage::installHandlers()
+{
+    for (int slot = 1; slot <= 4; ++slot)
+    {
+        slotChoices[(size_t) slot - 1]->onChange = [this, slot] { frame.applyFxRackSlotChoice (slot - 1); };
+        sendUses[(size_t) slot - 1]->onClick = [this, slot] { frame.singerFxUseToggled (slot); };
+        sendSliders[(size_t) slot - 1]->onValueChange = [this]
+        {
+            if (! state.refreshingControls)
+                frame.sendSingerFxSendLive (true);
+        };
+    }
+    useGlobalRackToggle.onClick = [this] { frame.useGlobalRackToggled(); };
+    recallGlobalRackToggle.onClick = [this] { frame.recallGlobalRackToggled(); };
+    selectedSlotSendSlider.onValueChange = [this] { frame.sendGlobalFxSendLive(); };
+    for (int knob = 0; knob < (int) fxParameterSliders.size(); ++knob)
+        fxParameterSliders[(size_t) knob].onValueChange = [this, knob] { frame.sendGlobalFxParameterLive (knob); };
+
+    advancedFxButton.onClick = [this] { openAdvancedFxEditor(); };
+    viewFxSummaryButton.onClick = [this]
+    {
+        if (session.getKind() == DazodExternalMixerKind::xair || session.getKind() == DazodExternalMixerKind::flow8)
+        {
+            frame.storeSingerSendControls();
+            frame.selectSingerAndFxSlot (session.working.selectedSingerSlot, session.working.selectedFxSlot);
+            showFxSummaryWindow();
+        }
+    };
+    autoSetFxSendsButton.onClick = [this] { frame.applyThisVocalFxSends(); };
+    designRackButton.onClick = [this] { frame.runSmartVocalForSong(); };
+}
+
+//==============================================================================
+// What the window reads and shows of the page.
+void SmartFxPage::readValues (MixerControlValues& v) const
+{
+    for (size_t k = 0; k < 4; ++k)
+    {
+        auto& row = v.sendRows[k];
+        row.use = sendUses[k]->getToggleState();
+        row.useEnabled = sendUses[k]->isEnabled();
+        row.sendDb = (float) sendSliders[k]->getValue();
+        row.sliderEnabled = sendSliders[k]->isEnabled();
+    }
+    v.useGlobalRack = useGlobalRackToggle.getToggleState();
+    v.recallGlobalRack = recallGlobalRackToggle.getToggleState();
+    for (size_t k = 0; k < 4; ++k)
+        v.slotChoiceIds[k] = slotChoices[k]->getSelectedId();
+    v.sendDb = (float) selectedSlotSendSlider.getValue();
+    for (int i = 0; i < fxParameterCount; ++i)
+        v.fxParameters.push_back ((float) fxParameterSliders[(size_t) i].getValue());
+}
+
+void SmartFxPage::showEnablement (const MixerKindEnablement& e)
+{
+    setUsable (useGlobalRackToggle, e.useGlobalRackToggle);
+    setUsable (advancedFxButton, e.advancedFxButton);
+    setUsable (viewFxSummaryButton, e.viewFxSummaryButton);
+    setUsable (recallGlobalRackToggle, e.recallGlobalRackToggle);
+    for (size_t k = 0; k < 4; ++k)
+        setUsable (*slotChoices[k], e.slotChoiceBoxes[k]);
+    for (auto& knob : fxParameterSliders)
+        setUsable (knob, e.fxParameterSliders);
+    setUsable (applyFxSlotButton, e.applyCurrentFxSlot);
+    setUsable (selectedSlotSendSlider, e.sendSlider);
+    setUsable (designRackButton, e.designGlobalRack);
+    setUsable (autoSetFxSendsButton, e.autoSetSends);
+}
+
+void SmartFxPage::showSectionTexts (const MixerVisibility& v)
+{
+    if (v.rackHeadingText != nullptr)
+        rackHeading.setText (v.rackHeadingText, juce::dontSendNotification);
+    if (v.designRackButtonText != nullptr)
+        designRackButton.setButtonText (v.designRackButtonText);
+    if (v.advancedFxButtonText != nullptr)
+        advancedFxButton.setButtonText (v.advancedFxButtonText);
+}
+
+void SmartFxPage::showVocalStatus (const juce::String& text, juce::Colour colour)
+{
+    smartVocalStatusLabel.setText (text, juce::dontSendNotification);
+    smartVocalStatusLabel.setColour (juce::Label::textColourId, colour);
+}
+
+//==============================================================================
+// The slot cards
+void SmartFxPage::updateFxSlotEditButtons()
+{
+    RefreshingControls loading (state.refreshingControls);
+    const auto& rack = session.working.song.fxSlots;
+
+    bool anyUsed = false, allRecall = true;
+    for (int n = 1; n <= session.rackSlotCount(); ++n)
+    {
+        const auto& slot = rack[(size_t) n - 1];
+        auto& title = *slotTitles[(size_t) n - 1];
+        title.setText ("FX" + juce::String (n) + (n == session.working.selectedFxSlot ? " - EDIT" : ""), juce::dontSendNotification);
+
+        const bool used = isFxSlotInUse (slot);
+        slotChoices[(size_t) n - 1]->setSelectedId (rackChoiceIdForSlot (slot, session.getKind()), juce::dontSendNotification);
+
+        anyUsed = anyUsed || used;
+        if (used)
+            allRecall = allRecall && slot.recallOnPlay;
+    }
+    useGlobalRackToggle.setToggleState (anyUsed, juce::dontSendNotification);
+    recallGlobalRackToggle.setToggleState (allRecall, juce::dontSendNotification);
+    updateFxSlotStatusLabels();
+}
+
+void SmartFxPage::updateFxSlotStatusLabels()
+{
+    const int kind = (int) session.getKind();
+    const auto& rack = session.working.song.fxSlots;
+    for (int n = 1; n <= 4; ++n)
+    {
+        auto& label = *slotStatuses[(size_t) n - 1];
+        if (kind == 2)
+        {
+            const auto& slot = rack[(size_t) n - 1];
+            juce::String text;
+            if (n <= 2)
+                text = "Song: " + (isFxSlotInUse (slot) ? flow8FxPresetName (n, slot.flow8Preset) : juce::String ("Off")) + " | one-way MIDI";
+            label.setText (text, juce::dontSendNotification);
+        }
+        else if (kind == 1)
+        {
+            int type = -1;
+            const bool known = controller.getFxType (n, type) && isXAirFxType (type);
+            label.setText ("Mixer: " + (known ? xairFxTypeName (type) : juce::String ("--")), juce::dontSendNotification);
+        }
+    }
+}
+
+void SmartFxPage::rebuildRackChoicesForKind()
+{
+    const int kind = (int) session.getKind();
+    if (kind == rackChoiceKind)
+        return;
+
+    RefreshingControls loading (state.refreshingControls);
+    rackChoiceKind = kind;
+    for (int n = 1; n <= 4; ++n)
+    {
+        auto& box = *slotChoices[(size_t) n - 1];
+        box.clear (juce::dontSendNotification);
+        box.addItem ("Off / unused", 3);
+        if (kind != 2)
+        {
+            box.addItem ("Auto - reverb", 1);
+            box.addItem ("Auto - reverb + delay", 2);
+            box.addItem ("Auto - delays only", 4);
+            box.addSeparator();
+            for (int type = 0; type <= 12; ++type)
+                box.addItem (xairFxTypeName (type), type + 100);
+            box.addItem (xairFxTypeName (21), 121);
+        }
+        else if (n <= 2)
+        {
+            box.addItem (n == 1 ? "Auto - FLOW native reverb/modulation" : "Auto - FLOW native delay/echo/modulation", 1);
+            box.addSeparator();
+            for (int preset = 1; preset <= 16; ++preset)
+                box.addItem (flow8FxPresetName (n, preset), 500 + preset);
+        }
+    }
+
+    if (kind == 2)
+        session.working.singerSlotCount = 7;
+    else if (kind == 1)
+        session.working.singerSlotCount = juce::jlimit (1, 16, controller.xairChannelCount());
+
+    updateFxSlotEditButtons();
+    frame.rackChoicesRebuilt();
+}
+
+//==============================================================================
+// The Advanced FX Tweaks editor
+
+SmartFxPage::AdvancedFxEditor* SmartFxPage::getAdvancedFxEditor() const
+{
+    return advancedFxWindow != nullptr ? advancedFxWindow->getEditor() : nullptr;
+}
+
+bool SmartFxPage::isAdvancedFxWindowVisible() const
+{
+    return advancedFxWindow != nullptr && advancedFxWindow->isVisible();
+}
+
+void SmartFxPage::openAdvancedFxEditor()
+{
+    const auto kind = session.getKind();
+    if (kind == DazodExternalMixerKind::none)
+        return;
+    if (kind == DazodExternalMixerKind::flow8)
+        session.working.selectedFxSlot = juce::jlimit (1, 2, session.working.selectedFxSlot);
+
+    frame.storeSingerSendControls();
+    frame.selectSingerAndFxSlot (session.working.selectedSingerSlot, session.working.selectedFxSlot);
+
+    if (advancedFxWindow == nullptr)
+        advancedFxWindow = std::make_unique<AdvancedFxDocumentWindow> (*this);
+
+    advancedFxEditorOpen = true;
+    advancedFxButton.setButtonText ("EDIT SELECTED SONG FX - OPEN");
+    if (auto* editor = advancedFxWindow->getEditor())
+        editor->refreshFromSong();
+
+    if (advancedFxWindow->isCurrentlyModal())
+        advancedFxWindow->toFront (true);
+    else
+        advancedFxWindow->enterModalState (true, nullptr, false);
+
+    frame.updateMixerKindEnablement();
+}
+
+void SmartFxPage::closeAdvancedFxEditor()
+{
+    if (advancedFxWindow != nullptr)
+    {
+        if (advancedFxWindow->isCurrentlyModal())
+            advancedFxWindow->exitModalState (0);
+        advancedFxWindow->setVisible (false);
+    }
+    advancedFxEditorOpen = false;
+    advancedFxButton.setButtonText ("EDIT SELECTED SONG FX...");
+    frame.updateMixerKindEnablement();
+}
+
+void SmartFxPage::applyAdvancedFxEditorChoice (int row, int choiceId)
+{
+    if (row < 1 || row > 4)
+        return;
+    rackChoiceBox (row).setSelectedId (choiceId, juce::dontSendNotification);
+    frame.applyFxRackSlotChoice (row - 1);
+}
+
+//==============================================================================
+// The FX summary: one row, the window's working song, always on top.
+
+void SmartFxPage::showFxSummaryWindow()
+{
+    if (fxSummaryWindow == nullptr)
+    {
+        auto providers = makeFxSummaryProviders();
+        fxSummaryWindow = std::make_unique<DazodSmartVocalFxSummaryDocumentWindow> (
+            1, 0, std::move (providers.caption), std::move (providers.songState), std::move (providers.liveSpace), nullptr);
+    }
+    fxSummaryWindow->setVisible (true);
+    fxSummaryWindow->toFront (true);
+}
+
+SmartFxPage::FxSummaryProviders SmartFxPage::makeFxSummaryProviders()
+{
+    juce::Component::SafePointer<SmartFxPage> page (this);
+    FxSummaryProviders providers;
+    providers.caption = [page] (int) -> juce::String
+    {
+        auto* p = page.getComponent();
+        if (p == nullptr)
+            return {};
+        const auto first = p->session.sourceNames.isEmpty() ? juce::String() : p->session.sourceNames[0].trim();
+        if (! p->session.analysis.multitrack && first.isNotEmpty())
+            return first;
+        return "Current selected song";
+    };
+    providers.songState = [page] (int) -> DazodExternalMixerSongState
+    {
+        auto* p = page.getComponent();
+        return p != nullptr ? p->frame.collectSongStateForSummary() : DazodExternalMixerSongState();
+    };
+    providers.liveSpace = [page]() -> DazodLiveSpaceSettings
+    {
+        auto* p = page.getComponent();
+        return p != nullptr ? p->session.liveSpace : DazodLiveSpaceSettings();
+    };
+    return providers;
+}

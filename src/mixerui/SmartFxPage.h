@@ -1,0 +1,165 @@
+#pragma once
+
+#include "common/JuceHeaders.h"
+#include "mixerlink/DazodExternalMixerController.h"
+#include "mixersession/MixerKindEnablement.h"
+#include "mixersession/MixerSession.h"
+#include "mixerui/MixerWindowLayout.h"
+#include "mixerui/MixerWindowState.h"
+#include "mixerui/MixerWindowVisibility.h"
+
+#include <array>
+#include <memory>
+
+class DazodSmartVocalFxSummaryDocumentWindow;
+
+// The SMART FX page's controls as (type, member name), in the window's control order: the song's
+// rack with its slot cards, the status lines, the selected singer's send rows, the Global FX
+// section's send and effect parameters, and the rack's design buttons.
+#define DAZOD_SMART_FX_PAGE_CONTROLS(X) \
+    X (juce::Label, rackHeading) X (juce::ToggleButton, useGlobalRackToggle) X (juce::ToggleButton, recallGlobalRackToggle) \
+    X (juce::Label, slotTitle1) X (juce::Label, slotTitle2) X (juce::Label, slotTitle3) X (juce::Label, slotTitle4) \
+    X (juce::Label, slotStatus1) X (juce::Label, slotStatus2) X (juce::Label, slotStatus3) X (juce::Label, slotStatus4) \
+    X (juce::ComboBox, slotChoice1) X (juce::ComboBox, slotChoice2) X (juce::ComboBox, slotChoice3) X (juce::ComboBox, slotChoice4) \
+    X (juce::TextButton, advancedFxButton) X (juce::TextButton, viewFxSummaryButton) \
+    X (juce::Label, smartVocalStatusLabel) X (juce::Label, rackStatusLabel) X (juce::Label, vocalProfileStatusLabel) \
+    X (juce::Label, sendLabel1) X (juce::Label, sendLabel2) X (juce::Label, sendLabel3) X (juce::Label, sendLabel4) \
+    X (juce::ToggleButton, sendUse1) X (juce::ToggleButton, sendUse2) X (juce::ToggleButton, sendUse3) X (juce::ToggleButton, sendUse4) \
+    X (juce::Slider, sendSlider1) X (juce::Slider, sendSlider2) X (juce::Slider, sendSlider3) X (juce::Slider, sendSlider4) \
+    X (juce::TextButton, autoSetFxSendsButton) X (juce::Slider, selectedSlotSendSlider) \
+    X (juce::Viewport, fxParameterViewport) \
+    X (juce::TextButton, designRackButton) X (juce::TextButton, applyFxSlotButton)
+
+// The SMART FX page: the song's effect rack (a slot card per rack slot), the selected singer's
+// send rows, the Global FX section's knobs and the Advanced FX and FX summary windows. It covers
+// the whole window (its controls sit where the window's layout puts them) and takes the mouse
+// only on its own controls. Message thread only.
+class SmartFxPage final : public juce::Component
+{
+public:
+    // What the page asks of the window it sits in.
+    struct Frame
+    {
+        virtual ~Frame() = default;
+        // The window's settings into its controller before something is sent.
+        virtual void pushMixerSettings() = 0;
+        // Whether a control's feature is still to come (it then stays off).
+        virtual bool isPending (const juce::Component& control) const = 0;
+        // The singer's sends as the controls hold them, into the working song.
+        virtual void storeSingerSendControls() = 0;
+        // Selects a singer and rack slot and shows them everywhere.
+        virtual void selectSingerAndFxSlot (int singerSlot, int fxSlot) = 0;
+        // What the mixer kind enables changed (a rack toggle, the editor opened or closed).
+        virtual void updateMixerKindEnablement() = 0;
+        // The song state the FX summary shows, with the singer's sends as the controls hold them.
+        virtual DazodExternalMixerSongState collectSongStateForSummary() = 0;
+        // The rack edits, sends and designs the window still runs.
+        virtual void applyFxRackSlotChoice (int slotIndex) = 0;
+        virtual void applyLiveSongFxEdit (int slotIndex, int parameterIndex, float value) = 0;
+        virtual void applySongFxRackSlot (int slotIndex) = 0;
+        virtual void sendSingerFxSendLive (bool sendNow) = 0;
+        virtual void sendGlobalFxSendLive() = 0;
+        virtual void sendGlobalFxParameterLive (int knob) = 0;
+        virtual void singerFxUseToggled (int row) = 0;
+        virtual void useGlobalRackToggled() = 0;
+        virtual void recallGlobalRackToggled() = 0;
+        virtual void applyThisVocalFxSends() = 0;
+        virtual void runSmartVocalForSong() = 0;
+        // The slot cards' choice lists were refilled for another mixer family.
+        virtual void rackChoicesRebuilt() = 0;
+    };
+
+    SmartFxPage (MixerSession& session, DazodExternalMixerController& controller, MixerWindowState& state, Frame& frame);
+    ~SmartFxPage() override;
+
+    // The controls' places in the window's table.
+    void addToControlTable (std::array<juce::Component*, numMixerControls>& table);
+
+    // The rack's values as the controls hold them, into what the window collects.
+    void readValues (MixerControlValues& values) const;
+    // What the mixer kind enables on this page.
+    void showEnablement (const MixerKindEnablement& e);
+    // The family's texts of the heading and the buttons (null: unchanged).
+    void showSectionTexts (const MixerVisibility& v);
+
+    // The slot cards from the working song: titles, choices and the rack toggles.
+    void updateFxSlotEditButtons();
+    // Each slot card's status line: the song's FLOW 8 preset, or the type the XR/MR reports.
+    void updateFxSlotStatusLabels();
+    // The slot cards' choice lists for the mixer family, refilled only when the family changed.
+    void rebuildRackChoicesForKind();
+    // The family the choice lists were last filled for (0 before the first fill).
+    int getRackChoiceKind() const noexcept { return rackChoiceKind; }
+    // The window timer's step: what the mixer reports of each slot.
+    void runTimerStep() { updateFxSlotStatusLabels(); }
+
+    // The SMART VOCAL status line, which the one-click run and the singer flows write too.
+    juce::Label& getVocalStatusLine() noexcept { return smartVocalStatusLabel; }
+    void showVocalStatus (const juce::String& text, juce::Colour colour);
+
+    //==================================================================================
+    // The Advanced FX Tweaks editor and the FX summary window
+    class AdvancedFxDocumentWindow;
+    class AdvancedFxEditor;
+    void openAdvancedFxEditor();
+    void closeAdvancedFxEditor();
+    bool isAdvancedFxEditorOpen() const noexcept { return advancedFxEditorOpen; }
+    bool isAdvancedFxWindowVisible() const;
+    // The Advanced FX editor's effect box of rack row 1-4 chose an id: the rack box takes it
+    // and the choice is staged as one made on the page. The editor then refreshes itself.
+    void applyAdvancedFxEditorChoice (int row, int choiceId);
+    // The editor's knob of a parameter (0-based) of rack slot index 0-3: a live song edit.
+    void applyAdvancedFxEditorKnob (int slotIndex, int parameterIndex, float value) { frame.applyLiveSongFxEdit (slotIndex, parameterIndex, value); }
+    void showFxSummaryWindow();
+
+    // What the FX summary window reads while it is open: the caption and song state of its
+    // row (the row is ignored: it shows this window's song) and the Live Space settings.
+    struct FxSummaryProviders
+    {
+        std::function<juce::String (int)> caption;
+        std::function<DazodExternalMixerSongState (int)> songState;
+        std::function<DazodLiveSpaceSettings()> liveSpace;
+    };
+    FxSummaryProviders makeFxSummaryProviders();
+
+    // For tests and pictures: the secondary windows, null until first opened.
+    DazodSmartVocalFxSummaryDocumentWindow* getFxSummaryWindow() const noexcept { return fxSummaryWindow.get(); }
+    AdvancedFxDocumentWindow* getAdvancedFxWindow() const noexcept { return advancedFxWindow.get(); }
+    AdvancedFxEditor* getAdvancedFxEditor() const;
+
+private:
+    // The rack, send and live sync members the window still runs reach the controls directly
+    // until they move here.
+    friend class ExternalMixerSetupWindow;
+
+    void setUsable (juce::Component& control, bool usable);
+    void installHandlers();
+    juce::ComboBox& rackChoiceBox (int slotNumber);
+
+    MixerSession& session;
+    DazodExternalMixerController& controller;
+    MixerWindowState& state;
+    Frame& frame;
+
+#define DAZOD_DECLARE_SMART_FX_PAGE_CONTROL(type, name) type name;
+    DAZOD_SMART_FX_PAGE_CONTROLS (DAZOD_DECLARE_SMART_FX_PAGE_CONTROL)
+#undef DAZOD_DECLARE_SMART_FX_PAGE_CONTROL
+
+    std::array<juce::Label*, 4> slotTitles {}, slotStatuses {}, sendLabels {};
+    std::array<juce::ComboBox*, 4> slotChoices {};
+    std::array<juce::Button*, 4> sendUses {};
+    std::array<juce::Slider*, 4> sendSliders {};
+
+    // The selected slot's effect parameters, in the viewport.
+    juce::Component fxParameterContainer;
+    std::array<juce::Slider, 16> fxParameterSliders;
+    // The effect parameter sliders in use for the current slot's type.
+    int fxParameterCount = 0;
+
+    bool advancedFxEditorOpen = false;
+    int rackChoiceKind = 0;
+    std::unique_ptr<DazodSmartVocalFxSummaryDocumentWindow> fxSummaryWindow;
+    std::unique_ptr<AdvancedFxDocumentWindow> advancedFxWindow;
+
+    JUCE_DECLARE_NON_COPYABLE (SmartFxPage)
+};
