@@ -55,8 +55,8 @@ int main()
         if (auto* dialog = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0)))
             dialog->exitModalState (1);
     });
-    window.buttonClicked (static_cast<juce::Button*> (window.getControl (MixerControl::calibrateVenueButton)));
-    if (! window.getVenueCalibration().isActive() || ! window.getMeasurementCapture().isMeasuring())
+    static_cast<juce::Button*> (window.getControl (MixerControl::calibrateVenueButton))->onClick();
+    if (! window.getVenueSection().getVenueCalibration().isActive() || ! window.getMeasurementCapture().isMeasuring())
     {
         std::printf ("the venue measurement did not start\n");
         return 1;
