@@ -77,7 +77,7 @@ void ExternalMixerSetupWindow::sendGlobalFxParameterLive (int knob)
 
     w.song.space = space;
     storeGlobalFxParameterEdit (w.song.fxSlots[(size_t) m - 1], m, space.algorithm, knob, saved);
-    liveFxSync.rememberLiveParameterEdit (knob + 1, live);
+    smartFxPage.getLiveFxSync().rememberLiveParameterEdit (knob + 1, live);
     showVocalStatus (RackEditText::liveParameterSent (m, definition.name), MixerWindowLook::success);
 }
 
@@ -105,7 +105,7 @@ void ExternalMixerSetupWindow::sendGlobalFxSendLive()
     }
 
     w.song.space.sendDb = songDb;
-    liveFxSync.rememberLiveSendEdit (liveDb);
+    smartFxPage.getLiveFxSync().rememberLiveSendEdit (liveDb);
     showVocalStatus (RackEditText::liveSendSent (channel, m, songDb, liveDb), MixerWindowLook::success);
 }
 
@@ -165,7 +165,7 @@ void ExternalMixerSetupWindow::applyLiveXAirSongFxEdit (int n, int i, float valu
     {
         selectSingerSlot (w.selectedSingerSlot, n);
         refreshFxRackControls();
-        liveFxSync.rememberLiveParameterEdit (i + 1, translated[(size_t) i]);
+        smartFxPage.getLiveFxSync().rememberLiveParameterEdit (i + 1, translated[(size_t) i]);
     }
     smartFxPage.updateFxSlotEditButtons();
     showVocalStatus (RackEditText::liveSongEdit (n, definitions.getReference (i).name), MixerWindowLook::success);

@@ -247,7 +247,7 @@ void ExternalMixerSetupWindow::applySongFxRackSlot (int index)
         selectSingerSlot (w.selectedSingerSlot, n);
         refreshFxRackControls();
         if (outcome.slotDelivered[(size_t) index])
-            rememberLiveFxDelivery (w.song.space);   // the sync leaves what was just sent alone
+            smartFxPage.rememberLiveFxDelivery (w.song.space);   // the sync leaves what was just sent alone
     }
     smartFxPage.updateFxSlotEditButtons();
     smartFxPage.updateFxSlotStatusLabels();

@@ -26,8 +26,9 @@ void smartFxSendSlider (juce::Slider& s)
 }
 } // namespace
 
-SmartFxPage::SmartFxPage (MixerSession& s, DazodExternalMixerController& c, MixerWindowState& windowState, Frame& f)
-    : session (s), controller (c), state (windowState), frame (f)
+SmartFxPage::SmartFxPage (MixerSession& s, DazodExternalMixerController& c, MixerWindowState& windowState,
+                          const MillisecondClock& clock, Frame& f)
+    : session (s), controller (c), state (windowState), frame (f), liveFxSync (clock)
 {
     using namespace MixerWindowLook;
 
@@ -417,4 +418,69 @@ SmartFxPage::FxSummaryProviders SmartFxPage::makeFxSummaryProviders()
         return p != nullptr ? p->session.liveSpace : DazodLiveSpaceSettings();
     };
     return providers;
+}
+
+//==============================================================================
+// The live effect sync: the rules are plain code (LiveFxSync); here values only move between
+// it and the controls.
+namespace
+{
+bool isSmartFxSliderDragged (const juce::Slider& slider) { return slider.getThumbBeingDragged() >= 0; }
+} // namespace
+
+LiveFxControls SmartFxPage::readLiveFxControls() const
+{
+    LiveFxControls c;
+    c.kindIsXAir = session.getKind() == DazodExternalMixerKind::xair;
+    c.editStaged = state.fxEditStaged;
+    c.rackSlot = frame.getSelectedRackSlot();
+    c.rackSlotAppliedLive = state.fxSlotAppliedLive[(size_t) c.rackSlot - 1];
+    c.feedChannel = frame.getSendFeedChannel();
+    c.singerIndex = juce::jlimit (1, smartVocalNumSingers, session.working.selectedSingerSlot) - 1;
+    c.sendSliderDb = (float) selectedSlotSendSlider.getValue();
+    c.sendSliderDragging = isSmartFxSliderDragged (selectedSlotSendSlider);
+    c.effectBoxId = frame.getSmartEffectId();
+    for (size_t i = 0; i < fxParameterSliders.size(); ++i)
+    {
+        c.parameterSliders[i] = (float) fxParameterSliders[i].getValue();
+        c.parameterDragging[i] = isSmartFxSliderDragged (fxParameterSliders[i]);
+    }
+    return c;
+}
+
+void SmartFxPage::showLiveFxControlUpdates (const LiveFxControlUpdates& updates)
+{
+    {
+        RefreshingControls loading (state.refreshingControls);
+        if (updates.sendSliderDb.has_value())
+            selectedSlotSendSlider.setValue (*updates.sendSliderDb, juce::dontSendNotification);
+        if (updates.effectBoxId.has_value())
+            frame.showSmartEffectId (*updates.effectBoxId);
+    }
+    // The knobs take the reported type's ranges before they take its values.
+    if (updates.refreshParameterControls)
+        frame.refreshFxParameterControls();
+    {
+        RefreshingControls loading (state.refreshingControls);
+        for (size_t i = 0; i < fxParameterSliders.size(); ++i)
+            if (updates.parameterSliders[i].has_value())
+                fxParameterSliders[i].setValue (*updates.parameterSliders[i], juce::dontSendNotification);
+    }
+    // A design waiting for the mixer's answer keeps its line: this reading is that answer.
+    if (updates.statusText.has_value() && ! frame.isAwaitingVocalAnswer())
+    {
+        smartVocalStatusLabel.setText (*updates.statusText, juce::dontSendNotification);
+        smartVocalStatusLabel.setColour (juce::Label::textColourId, juce::Colour (0xff49b6ff));
+    }
+    // The send line shows the song's sends, which the mixer may just have changed.
+    if (updates.songChanged)
+        frame.showLiveDelivery();
+}
+
+void SmartFxPage::syncLiveFxControls()
+{
+    if (session.getKind() != DazodExternalMixerKind::xair)
+        return;
+    const ControllerFxReadout mixer (controller);
+    showLiveFxControlUpdates (liveFxSync.sync (mixer, readLiveFxControls(), session.liveSpace, session.working.song));
 }

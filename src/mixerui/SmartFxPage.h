@@ -1,7 +1,9 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
+#include "common/MillisecondClock.h"
 #include "mixerlink/DazodExternalMixerController.h"
+#include "mixersession/LiveFxDelivery.h"
 #include "mixersession/MixerKindEnablement.h"
 #include "mixersession/MixerSession.h"
 #include "mixerui/MixerWindowLayout.h"
@@ -67,9 +69,23 @@ public:
         virtual void runSmartVocalForSong() = 0;
         // The slot cards' choice lists were refilled for another mixer family.
         virtual void rackChoicesRebuilt() = 0;
+        // The singer page's choices the live effect sync follows: the rack slot 1-4 the
+        // selected singer's send goes to, the mixer channel 1-16 that feeds it, and the
+        // effect box's id (which the sync may set without a notification).
+        virtual int getSelectedRackSlot() const = 0;
+        virtual int getSendFeedChannel() const = 0;
+        virtual int getSmartEffectId() const = 0;
+        virtual void showSmartEffectId (int id) = 0;
+        // The effect parameter knobs take the ranges of the effect box's type.
+        virtual void refreshFxParameterControls() = 0;
+        // Whether a design waits for the mixer's answer on the SMART VOCAL status line.
+        virtual bool isAwaitingVocalAnswer() const = 0;
+        // The venue section's delivery lines from the song's sends and rack.
+        virtual void showLiveDelivery() = 0;
     };
 
-    SmartFxPage (MixerSession& session, DazodExternalMixerController& controller, MixerWindowState& state, Frame& frame);
+    SmartFxPage (MixerSession& session, DazodExternalMixerController& controller, MixerWindowState& state,
+                 const MillisecondClock& clock, Frame& frame);
     ~SmartFxPage() override;
 
     // The controls' places in the window's table.
@@ -96,6 +112,24 @@ public:
     // The SMART VOCAL status line, which the one-click run and the singer flows write too.
     juce::Label& getVocalStatusLine() noexcept { return smartVocalStatusLabel; }
     void showVocalStatus (const juce::String& text, juce::Colour colour);
+
+    //==================================================================================
+    // The live effect sync (XR/MR): what the mixer reports of the selected slot flows into the
+    // send slider, the effect box and the knobs, except what this window just sent.
+    void syncLiveFxControls();
+    // The next sync reads the mixer afresh (another singer or slot was selected).
+    void forgetLiveFxSyncReading() { liveFxSync.forgetLastReading(); }
+    // An apply just delivered this space: the sync leaves what it sent alone for a while.
+    void rememberLiveFxDelivery (const DazodSmartVocalSpaceState& space) { liveFxSync.rememberDelivery (space, session.liveSpace); }
+    // The holds of the window's own deliveries and live edits, and the last reading.
+    LiveFxSync& getLiveFxSync() noexcept { return liveFxSync; }
+    const LiveFxSync& getLiveFxSync() const noexcept { return liveFxSync; }
+    // For benchmarks: one live effect sync step and the delivery lines, as a tick and an edit run them.
+    void runLiveSyncAndDeliveryText()
+    {
+        syncLiveFxControls();
+        frame.showLiveDelivery();
+    }
 
     //==================================================================================
     // The Advanced FX Tweaks editor and the FX summary window
@@ -134,6 +168,8 @@ private:
 
     void setUsable (juce::Component& control, bool usable);
     void installHandlers();
+    LiveFxControls readLiveFxControls() const;
+    void showLiveFxControlUpdates (const LiveFxControlUpdates& updates);
     juce::ComboBox& rackChoiceBox (int slotNumber);
 
     MixerSession& session;
@@ -155,6 +191,8 @@ private:
     std::array<juce::Slider, 16> fxParameterSliders;
     // The effect parameter sliders in use for the current slot's type.
     int fxParameterCount = 0;
+
+    LiveFxSync liveFxSync;
 
     bool advancedFxEditorOpen = false;
     int rackChoiceKind = 0;
