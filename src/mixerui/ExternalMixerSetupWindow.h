@@ -178,13 +178,13 @@ private:
     void updateGlobalSingerSetupHeader();
     void updateMixerModeDescription();
     void pushGlobalSettingsToController (bool startMonitor) { connectionPanel.pushSettings (startMonitor); }
-    void refreshFxRackControls();
+    void refreshFxRackControls() override;
     void loadDynamicsControls();
     void updateMixerKindEnablement() override;
     void updateDynamicsEnablement();
     void updateVocalProfileStatus();
     void updateSingerLevelStatus();
-    void refreshFxSlotChoices();
+    void refreshFxSlotChoices() override;
     // Selects the default singer (unless it is selected already) and shows it.
     void selectDefaultSinger (bool alreadySelected = false);
     void loadSingerMixerSetupControls();
@@ -209,7 +209,7 @@ private:
     DazodExternalMixerSongState getSongState();
     DazodExternalMixerSongState collectSongState (DazodExternalMixerKind kind);
     DazodSmartVocalDynamicsState collectVocalDynamicsState() const;
-    DazodSmartVocalSpaceState collectVocalSpaceState() const;
+    DazodSmartVocalSpaceState collectVocalSpaceState() const override;
     void storeSingerSendControls() override;
     void ensureSingerSlotConfigured (int slot);
     DazodSingerProfile* singerProfileForSlot (int slot);
@@ -218,15 +218,8 @@ private:
     int applySingerMixerSetup (int singerSlot);
     void makeDefaultSingerMixerSetup (DazodSingerProfile& profile, int slot);
     void loadSingerVoiceProfile (int slot);
-    void refreshFxParameterControls() override;
 
-    // Effects rack, sends and live sync
-    void applyFxRackSlotChoice (int slot) override;
-    void applyLiveSongFxEdit (int slot, int parameter, float value) override;
-    void sendGlobalFxParameterLive (int knob) override;
-    void sendGlobalFxSendLive() override;
-    // With an effect choice staged for APPLY, the edit goes into the design only (true): nothing is sent.
-    bool keepGlobalFxEditStaged();
+    // Effects rack and sends
     void sendSingerFxSendLive (bool sendNow) override;
     void singerFxUseToggled (int row) override;
     void useGlobalRackToggled() override;
@@ -334,11 +327,6 @@ private:
     juce::uint32 voiceInputStartMs = 0;
 
     //==================================================================================
-    // Live rack edits
-    void applyLiveXAirSongFxEdit (int slotNumber, int parameterIndex, float value);
-    void applyLiveFlow8SongFxEdit (int slotNumber, int parameterIndex, float value);
-
-    //==================================================================================
     // Smart vocal design: the analysis hand-off, the one-click run, the song FX rack, a
     // singer's sends and the vocal dynamics (their own file).
     SmartVocalRackOptions makeRackOptions (int kind);
@@ -405,8 +393,10 @@ private:
     void rackChoicesRebuilt() override;
     int getSelectedRackSlot() const override { return juce::jlimit (1, 4, fxRackSlotBox.getSelectedId()); }
     int getSendFeedChannel() const override;
+    bool isSendParallel() const override { return routingBox.getSelectedId() == 2; }
     int getSmartEffectId() const override { return smartEffectBox.getSelectedId(); }
     void showSmartEffectId (int id) override { smartEffectBox.setSelectedId (id, juce::dontSendNotification); }
+    void fxParameterCountChanged() override { resized(); }
     bool isAwaitingVocalAnswer() const override { return answerWatch.isWatching (MixerAnswerWatch::Line::smartVocal); }
 
     //==================================================================================

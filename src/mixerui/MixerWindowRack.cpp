@@ -43,7 +43,7 @@ void ExternalMixerSetupWindow::refreshFxSlotChoices()
 
     for (int k = 0; k < 4; ++k)
     {
-        auto& slider = *smartFxPage.sendSliders[(size_t) k];
+        auto& slider = smartFxPage.getSendSlider (k + 1);
         if (kind == 2 && k < 2)
             slider.setRange (-60.0, 10.0, 0.1);
         else if (kind != 2)
@@ -68,13 +68,13 @@ void ExternalMixerSetupWindow::refreshFxSlotChoices()
         auto& use = at<juce::Button> (controlTable, MixerControl::sendUse1, n - 1);
         setUsable (use, used);
         use.setToggleState (on, juce::dontSendNotification);
-        auto& slider = *smartFxPage.sendSliders[(size_t) n - 1];
+        auto& slider = smartFxPage.getSendSlider (n);
         setUsable (slider, on);
         slider.setValue (on ? send : -60.0f, juce::dontSendNotification);
     }
 
     const int selected = juce::jlimit (1, slots, w.selectedFxSlot);
-    smartFxPage.selectedSlotSendSlider.setValue (singer.configured ? singer.fxSend[(size_t) selected - 1] : -60.0f, juce::dontSendNotification);
+    smartFxPage.getSelectedSlotSendSlider().setValue (singer.configured ? singer.fxSend[(size_t) selected - 1] : -60.0f, juce::dontSendNotification);
     updateLiveDeliveryText();
 }
 
