@@ -117,7 +117,7 @@ int main()
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
         const auto start = std::chrono::steady_clock::now();
-        window->runLiveSyncAndDeliveryText();
+        window->getSmartFxPage().runLiveSyncAndDeliveryText();
         if (i >= 20)
             idleUs.push_back (microsecondsSince (start));
     }
@@ -131,7 +131,7 @@ int main()
         if (! pumpUntil ([&] { return controller.getFxRevision (1) != revision; }))
             ++missed;
         const auto start = std::chrono::steady_clock::now();
-        window->runLiveSyncAndDeliveryText();
+        window->getSmartFxPage().runLiveSyncAndDeliveryText();
         if (i >= 20)
             turnedUs.push_back (microsecondsSince (start));
     }
@@ -141,7 +141,7 @@ int main()
                  heard ? "rack reported" : "RACK NOT REPORTED", delivered ? "delivered" : "NOT DELIVERED");
     print ("nothing new from the mixer: syncLiveFxControls + updateLiveDeliveryText", steps, timingFiguresOf (idleUs));
     print ("a knob turned at the mixer before each: syncLiveFxControls + updateLiveDeliveryText", steps, timingFiguresOf (turnedUs));
-    const bool followed = window->getLiveFxSync().getLastSyncedRevision() == controller.getFxRevision (1);
+    const bool followed = window->getSmartFxPage().getLiveFxSync().getLastSyncedRevision() == controller.getFxRevision (1);
     std::printf ("  the sync read the mixer's last effect revision: %s\n", followed ? "yes" : "NO");
     if (missed > 0)
         std::printf ("  %d turns were not reported in time\n", missed);

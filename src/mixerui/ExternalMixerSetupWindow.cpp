@@ -129,7 +129,7 @@ void ExternalMixerSetupWindow::timerCallback()
     runVoiceProfileCaptureStep();
     venueSection.runTimerStep();
     runAutoVocalGainStep();
-    syncLiveFxControls();
+    smartFxPage.syncLiveFxControls();
     runAnswerWatch();
     adoptMixerChannelNames();
     smartFxPage.runTimerStep();

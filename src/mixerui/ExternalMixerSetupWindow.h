@@ -178,13 +178,13 @@ private:
     void updateGlobalSingerSetupHeader();
     void updateMixerModeDescription();
     void pushGlobalSettingsToController (bool startMonitor) { connectionPanel.pushSettings (startMonitor); }
-    void refreshFxRackControls();
+    void refreshFxRackControls() override;
     void loadDynamicsControls();
     void updateMixerKindEnablement() override;
     void updateDynamicsEnablement();
     void updateVocalProfileStatus();
     void updateSingerLevelStatus();
-    void refreshFxSlotChoices();
+    void refreshFxSlotChoices() override;
     // Selects the default singer (unless it is selected already) and shows it.
     void selectDefaultSinger (bool alreadySelected = false);
     void loadSingerMixerSetupControls();
@@ -192,7 +192,6 @@ private:
     void updateVoiceSectionTexts();
     void runVoiceProfileCaptureStep();
     void runAutoVocalGainStep();
-    void syncLiveFxControls();
     void adoptMixerChannelNames();
     void closeVoiceCaptureInput();
     void stopMeasurementCapture() override;
@@ -210,7 +209,7 @@ private:
     DazodExternalMixerSongState getSongState();
     DazodExternalMixerSongState collectSongState (DazodExternalMixerKind kind);
     DazodSmartVocalDynamicsState collectVocalDynamicsState() const;
-    DazodSmartVocalSpaceState collectVocalSpaceState() const;
+    DazodSmartVocalSpaceState collectVocalSpaceState() const override;
     void storeSingerSendControls() override;
     void ensureSingerSlotConfigured (int slot);
     DazodSingerProfile* singerProfileForSlot (int slot);
@@ -219,20 +218,12 @@ private:
     int applySingerMixerSetup (int singerSlot);
     void makeDefaultSingerMixerSetup (DazodSingerProfile& profile, int slot);
     void loadSingerVoiceProfile (int slot);
-    void refreshFxParameterControls();
 
-    // Effects rack, sends and live sync
-    void applyFxRackSlotChoice (int slot) override;
-    void applyLiveSongFxEdit (int slot, int parameter, float value) override;
-    void sendGlobalFxParameterLive (int knob) override;
-    void sendGlobalFxSendLive() override;
-    // With an effect choice staged for APPLY, the edit goes into the design only (true): nothing is sent.
-    bool keepGlobalFxEditStaged();
+    // Effects rack and sends
     void sendSingerFxSendLive (bool sendNow) override;
     void singerFxUseToggled (int row) override;
     void useGlobalRackToggled() override;
     void recallGlobalRackToggled() override;
-    void forgetLiveFxSyncReading();
     void applyThisVocalFxSends() override;
     void applySongFxRackSlot (int slot) override;
     void designAndApplyVocalDynamics();
@@ -318,7 +309,7 @@ private:
     // The venue section, its controls between the SMART BACKING EQ page's and the list after it.
     VenueSection venueSection { session, state.callbacks, *controller, windowClock(), *this };
     // The SMART FX page, its controls between the library's and the dynamics'.
-    SmartFxPage smartFxPage { session, *controller, state, *this };
+    SmartFxPage smartFxPage { session, *controller, state, windowClock(), *this };
 
     // The controls whose features are still to come: off whatever their enablement rules say.
     std::set<juce::Component*> pendingControls;
@@ -334,31 +325,6 @@ private:
     // The device capture ends after this much of the window's clock even when its device stalls.
     static constexpr juce::uint32 voiceInputBoundMs = 15000;
     juce::uint32 voiceInputStartMs = 0;
-
-    //==================================================================================
-    // Live delivery text and live effect sync
-public:
-    // An apply just delivered this space: the sync leaves what it sent alone for a while.
-    void rememberLiveFxDelivery (const DazodSmartVocalSpaceState& space);
-    // For tests: the holds and the last reading of the live effect sync.
-    const LiveFxSync& getLiveFxSync() const noexcept { return liveFxSync; }
-    // For benchmarks: one live effect sync step and the delivery lines, as a tick and an edit run them.
-    void runLiveSyncAndDeliveryText()
-    {
-        syncLiveFxControls();
-        updateLiveDeliveryText();
-    }
-
-private:
-    LiveFxControls readLiveFxControls() const;
-    void showLiveFxControlUpdates (const LiveFxControlUpdates& updates);
-
-    //==================================================================================
-    // Live rack edits
-    void applyLiveXAirSongFxEdit (int slotNumber, int parameterIndex, float value);
-    void applyLiveFlow8SongFxEdit (int slotNumber, int parameterIndex, float value);
-    // The holds of the window's own deliveries and live edits, and the last reading.
-    LiveFxSync liveFxSync { windowClock() };
 
     //==================================================================================
     // Smart vocal design: the analysis hand-off, the one-click run, the song FX rack, a
@@ -425,6 +391,13 @@ private:
     // What the SMART FX page asks of the window.
     DazodExternalMixerSongState collectSongStateForSummary() override;
     void rackChoicesRebuilt() override;
+    int getSelectedRackSlot() const override { return juce::jlimit (1, 4, fxRackSlotBox.getSelectedId()); }
+    int getSendFeedChannel() const override;
+    bool isSendParallel() const override { return routingBox.getSelectedId() == 2; }
+    int getSmartEffectId() const override { return smartEffectBox.getSelectedId(); }
+    void showSmartEffectId (int id) override { smartEffectBox.setSelectedId (id, juce::dontSendNotification); }
+    void fxParameterCountChanged() override { resized(); }
+    bool isAwaitingVocalAnswer() const override { return answerWatch.isWatching (MixerAnswerWatch::Line::smartVocal); }
 
     //==================================================================================
     // Venue measurement: the capture on the audio thread, the capture inputs, the calibration

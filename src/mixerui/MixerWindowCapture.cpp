@@ -61,6 +61,13 @@ bool ExternalMixerSetupWindow::chooseVoiceCaptureInput()
     return captureInputDeviceName.isNotEmpty();
 }
 
+bool ExternalMixerSetupWindow::isVoiceMeasurementBusy() const
+{
+    // A voice capture or the auto vocal gain owns the input (or the mixer's analyser) while it runs.
+    return state.voiceCaptureRunning || captureInput.isListening (CaptureInput::voice) || capture.isVoiceCaptureActive()
+        || state.autoGainActive;
+}
+
 bool ExternalMixerSetupWindow::isChosenCaptureInputPresent()
 {
     juce::AudioIODeviceType* type = nullptr;

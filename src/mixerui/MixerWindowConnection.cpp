@@ -28,7 +28,7 @@ void ExternalMixerSetupWindow::updateMixerKindEnablement()
 {
     MixerKindEnablementInputs in;
     in.kind = currentKind();
-    in.useGlobalRackForSong = smartFxPage.useGlobalRackToggle.getToggleState();
+    in.useGlobalRackForSong = smartFxPage.isUsingGlobalRack();
     in.routingId = routingBox.getSelectedId();
     in.singerProfileId = singerProfileBox.getSelectedId();
     in.singerSetupPageOnItsOwn = showsSingerPageAlone (session.getPage());
@@ -47,7 +47,7 @@ void ExternalMixerSetupWindow::updateMixerKindEnablement()
     setUsable (fxFeedBox, e.fxFeedBox);
     setUsable (fxRackSlotBox, e.fxRackSlotBox);
     setUsable (smartEffectBox, e.smartEffectBox);
-    refreshFxParameterControls();
+    smartFxPage.refreshFxParameterControls();
     setUsable (*getControl (MixerControl::createProfileButton), e.createProfile);
     setUsable (*getControl (MixerControl::importAcappellaButton), e.importAcappella);
 

@@ -36,8 +36,8 @@ void ExternalMixerSetupWindow::installSingerHooks()
         selectSingerAndFxSlot (slot, session.working.selectedFxSlot);
         if (showsSingerSetup (session.getPage()) && currentKind() == DazodExternalMixerKind::xair)
             loadSingerMixerSetupControls();
-        forgetLiveFxSyncReading();
-        syncLiveFxControls();
+        smartFxPage.forgetLiveFxSyncReading();
+        smartFxPage.syncLiveFxControls();
         updateSingerSetupSummary();
     });
     micInputBox.onChange = guarded ([this]
@@ -96,8 +96,8 @@ void ExternalMixerSetupWindow::installSingerHooks()
     {
         storeSingerSendControls();
         selectSingerAndFxSlot (session.working.selectedSingerSlot, juce::jlimit (1, 4, fxRackSlotBox.getSelectedId()));
-        forgetLiveFxSyncReading();
-        syncLiveFxControls();
+        smartFxPage.forgetLiveFxSyncReading();
+        smartFxPage.syncLiveFxControls();
         smartFxPage.updateFxSlotEditButtons();
     });
 }

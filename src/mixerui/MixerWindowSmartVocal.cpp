@@ -69,7 +69,7 @@ SmartVocalRackOptions ExternalMixerSetupWindow::makeRackOptions (int kind)
     SmartVocalRackOptions options;
     options.kind = kind;
     options.singerSlotCount = session.working.singerSlotCount;
-    options.recallWithSong = smartFxPage.recallGlobalRackToggle.getToggleState();
+    options.recallWithSong = smartFxPage.isRecallingGlobalRack();
     if (kind == 2)
         for (int j = 1; j <= 7; ++j)
             options.flow8Profiles[(size_t) j - 1] = singerProfileForSlot (j);
@@ -247,7 +247,7 @@ void ExternalMixerSetupWindow::applySongFxRackSlot (int index)
         selectSingerSlot (w.selectedSingerSlot, n);
         refreshFxRackControls();
         if (outcome.slotDelivered[(size_t) index])
-            rememberLiveFxDelivery (w.song.space);   // the sync leaves what was just sent alone
+            smartFxPage.rememberLiveFxDelivery (w.song.space);   // the sync leaves what was just sent alone
     }
     smartFxPage.updateFxSlotEditButtons();
     smartFxPage.updateFxSlotStatusLabels();
@@ -313,7 +313,7 @@ void ExternalMixerSetupWindow::sendSingerFxSendLive (bool sendNow)
         float send = singer.fxSend[(size_t) n - 1];
         if (uses)
         {
-            const float v = (float) smartFxPage.sendSliders[(size_t) n - 1]->getValue();
+            const float v = (float) smartFxPage.getSendSlider (n).getValue();
             send = v <= smartVocalSendOffDb ? -18.0f : juce::jmin (0.0f, v);
         }
         if (flow8 || uses)
@@ -346,7 +346,7 @@ void ExternalMixerSetupWindow::sendSingerFxSendLive (bool sendNow)
         w.song.space.parallelChannel = singer.parallelChannel;
     }
 
-    smartFxPage.selectedSlotSendSlider.setValue (w.song.space.sendDb, juce::dontSendNotification);
+    smartFxPage.getSelectedSlotSendSlider().setValue (w.song.space.sendDb, juce::dontSendNotification);
     updateLiveDeliveryText();
 }
 
@@ -422,7 +422,7 @@ void ExternalMixerSetupWindow::singerFxUseToggled (int row)
         return;
 
     const auto& use = *static_cast<juce::Button*> (controlTable[(size_t) mixerControlAt (MixerControl::sendUse1, row - 1)]);
-    auto& slider = *smartFxPage.sendSliders[(size_t) row - 1];
+    auto& slider = smartFxPage.getSendSlider (row);
     if (use.getToggleState() && slider.getValue() <= smartVocalSendOffDb)
         slider.setValue (-18.0, juce::dontSendNotification);
 
@@ -441,7 +441,7 @@ void ExternalMixerSetupWindow::singerFxUseToggled (int row)
 
 void ExternalMixerSetupWindow::useGlobalRackToggled()
 {
-    if (! smartFxPage.useGlobalRackToggle.getToggleState())
+    if (! smartFxPage.isUsingGlobalRack())
     {
         storeSingerSendControls();
         for (auto& slot : session.working.song.fxSlots)
@@ -454,7 +454,7 @@ void ExternalMixerSetupWindow::useGlobalRackToggled()
 
 void ExternalMixerSetupWindow::recallGlobalRackToggled()
 {
-    const bool recall = smartFxPage.recallGlobalRackToggle.getToggleState();
+    const bool recall = smartFxPage.isRecallingGlobalRack();
     for (auto& slot : session.working.song.fxSlots)
         if (slot.configured)
             slot.recallOnPlay = recall;

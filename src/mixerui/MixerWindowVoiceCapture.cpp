@@ -254,8 +254,7 @@ void ExternalMixerSetupWindow::updateVocalProfileStatus()
 {
     const int kind = getMixerKindIndex();
     const DazodSingerProfile* flowProfile = kind == 2 ? singerProfileForSlot (juce::jlimit (1, 7, session.working.selectedSingerSlot)) : nullptr;
-    smartFxPage.vocalProfileStatusLabel.setText (vocallibrary::statusText (session.working, kind, session.getPage() == MixerPage::backingEq, flowProfile),
-                                     juce::dontSendNotification);
+    smartFxPage.showVocalProfileStatus (vocallibrary::statusText (session.working, kind, session.getPage() == MixerPage::backingEq, flowProfile));
 }
 
 // A profile stored in the library: the XR/MR singers or the FLOW 8 profile box, then the mixer.

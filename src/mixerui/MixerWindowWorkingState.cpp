@@ -5,15 +5,6 @@
 #include "mixerlink/XAirModelTables.h"
 #include "song/XAirFxCatalogue.h"
 
-namespace
-{
-
-juce::ComboBox& choiceBox (const std::array<juce::Component*, numMixerControls>& table, int slotIndex)
-{
-    return *static_cast<juce::ComboBox*> (table[(size_t) mixerControlAt (MixerControl::slotChoice1, slotIndex)]);
-}
-} // namespace
-
 void ExternalMixerSetupWindow::setUsable (juce::Component& control, bool usable)
 {
     control.setEnabled (usable && pendingControls.count (&control) == 0);
@@ -35,27 +26,11 @@ MixerControlValues ExternalMixerSetupWindow::readControlValues() const
     v.recallDynamics = recallDynamicsToggle.getToggleState();
     v.micInputId = micInputBox.getSelectedId();
     v.singerUseGlobalRack = singerUseGlobalRackToggle.getToggleState();
-    for (int k = 0; k < 4; ++k)
-    {
-        const auto& use = *static_cast<const juce::Button*> (controlTable[(size_t) mixerControlAt (MixerControl::sendUse1, k)]);
-        auto& row = v.sendRows[(size_t) k];
-        row.use = use.getToggleState();
-        row.useEnabled = use.isEnabled();
-        row.sendDb = (float) smartFxPage.sendSliders[(size_t) k]->getValue();
-        row.sliderEnabled = smartFxPage.sendSliders[(size_t) k]->isEnabled();
-    }
-
-    v.useGlobalRack = smartFxPage.useGlobalRackToggle.getToggleState();
-    v.recallGlobalRack = smartFxPage.recallGlobalRackToggle.getToggleState();
-    for (int k = 0; k < 4; ++k)
-        v.slotChoiceIds[(size_t) k] = choiceBox (controlTable, k).getSelectedId();
+    smartFxPage.readValues (v);
     v.routingId = routingBox.getSelectedId();
     v.fxFeedId = fxFeedBox.getSelectedId();
     v.fxRackSlotId = fxRackSlotBox.getSelectedId();
     v.smartEffectId = smartEffectBox.getSelectedId();
-    v.sendDb = (float) smartFxPage.selectedSlotSendSlider.getValue();
-    for (int i = 0; i < smartFxPage.fxParameterCount; ++i)
-        v.fxParameters.push_back ((float) smartFxPage.fxParameterSliders[(size_t) i].getValue());
     return v;
 }
 
@@ -203,7 +178,7 @@ void ExternalMixerSetupWindow::showSingerSetupControlValues (const MixerControlV
         const auto& row = v.sendRows[(size_t) k];
         auto& label = *static_cast<juce::Label*> (controlTable[(size_t) mixerControlAt (MixerControl::sendLabel1, k)]);
         auto& use = *static_cast<juce::Button*> (controlTable[(size_t) mixerControlAt (MixerControl::sendUse1, k)]);
-        auto& slider = *smartFxPage.sendSliders[(size_t) k];
+        auto& slider = smartFxPage.getSendSlider (k + 1);
         label.setText ("FX" + juce::String (k + 1) + " - singer slot", juce::dontSendNotification);
         setUsable (use, row.useEnabled);
         use.setToggleState (row.use, juce::dontSendNotification);
@@ -237,8 +212,7 @@ void ExternalMixerSetupWindow::loadDynamicsControls()
 
 void ExternalMixerSetupWindow::showRackControlValues (const MixerControlValues& v)
 {
-    smartFxPage.useGlobalRackToggle.setToggleState (v.useGlobalRack, juce::dontSendNotification);
-    smartFxPage.recallGlobalRackToggle.setToggleState (v.recallGlobalRack, juce::dontSendNotification);
+    smartFxPage.showRackToggles (v.useGlobalRack, v.recallGlobalRack);
     singerProfileBox.setSelectedId (v.singerProfileId, juce::dontSendNotification);
     routingBox.setSelectedId (v.routingId, juce::dontSendNotification);
     fxFeedBox.setSelectedId (v.fxFeedId, juce::dontSendNotification);
@@ -251,41 +225,8 @@ void ExternalMixerSetupWindow::refreshFxRackControls()
     auto v = readControlValues();
     ::loadFxRackControls (session.working, v);
     showRackControlValues (v);
-    refreshFxParameterControls();
-    smartFxPage.selectedSlotSendSlider.setValue (v.sendDb, juce::dontSendNotification);
-    for (int i = 0; i < smartFxPage.fxParameterCount && i < (int) v.fxParameters.size(); ++i)
-        smartFxPage.fxParameterSliders[(size_t) i].setValue (v.fxParameters[(size_t) i], juce::dontSendNotification);
-}
-
-void ExternalMixerSetupWindow::refreshFxParameterControls()
-{
-    RefreshingControls loading (state.refreshingControls);
-    const int type = fxParameterType (session.working.song.space, smartEffectBox.getSelectedId());
-    const auto sliders = ::fxParameterSliders (type);
-    const auto definitions = buildXAirFxParameterCatalogue (type);
-    smartFxPage.fxParameterCount = (int) sliders.size();
-
-    for (int i = 0; i < (int) smartFxPage.fxParameterSliders.size(); ++i)
-    {
-        auto& knob = smartFxPage.fxParameterSliders[(size_t) i];
-        knob.setVisible (i < smartFxPage.fxParameterCount);
-        if (i >= smartFxPage.fxParameterCount)
-            continue;
-
-        const auto& s = sliders[(size_t) i];
-        const double previous = knob.getValue();
-        knob.setTextValueSuffix ({});
-        knob.setRange (s.minimum, s.maximum, s.interval);
-        if (s.skewMidPoint.has_value())
-            knob.setSkewFactorFromMidPoint (*s.skewMidPoint);
-        else
-            knob.setSkewFactor (1.0);
-        knob.textFromValueFunction = makeFxParameterValueText (definitions.getReference (i));
-        knob.setTooltip (s.tooltip);
-        knob.setValue (juce::jlimit (s.minimum, s.maximum, previous), juce::dontSendNotification);
-        knob.updateText();
-    }
-    resized();
+    smartFxPage.refreshFxParameterControls();
+    smartFxPage.showGlobalFxValues (v.sendDb, v.fxParameters);
 }
 
 void ExternalMixerSetupWindow::updateDynamicsEnablement()

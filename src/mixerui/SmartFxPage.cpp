@@ -5,8 +5,10 @@
 #include "mixerui/MixerWindowLook.h"
 #include "mixerui/SmartVocalFxSummaryWindow.h"
 #include "mixersession/LiveFxDelivery.h"
+#include "mixersession/MixerValueText.h"
 #include "mixersession/RackEdits.h"
 #include "smartvocal/Flow8FxCatalogue.h"
+#include "smartvocal/LiveSpaceTranslation.h"
 #include "song/XAirFxCatalogue.h"
 
 namespace
@@ -26,8 +28,9 @@ void smartFxSendSlider (juce::Slider& s)
 }
 } // namespace
 
-SmartFxPage::SmartFxPage (MixerSession& s, DazodExternalMixerController& c, MixerWindowState& windowState, Frame& f)
-    : session (s), controller (c), state (windowState), frame (f)
+SmartFxPage::SmartFxPage (MixerSession& s, DazodExternalMixerController& c, MixerWindowState& windowState,
+                          const MillisecondClock& clock, Frame& f)
+    : session (s), controller (c), state (windowState), frame (f), liveFxSync (clock)
 {
     using namespace MixerWindowLook;
 
@@ -144,7 +147,7 @@ void SmartFxPage::installHandlers()
 {
     for (int slot = 1; slot <= 4; ++slot)
     {
-        slotChoices[(size_t) slot - 1]->onChange = [this, slot] { frame.applyFxRackSlotChoice (slot - 1); };
+        slotChoices[(size_t) slot - 1]->onChange = [this, slot] { applyFxRackSlotChoice (slot - 1); };
         sendUses[(size_t) slot - 1]->onClick = [this, slot] { frame.singerFxUseToggled (slot); };
         sendSliders[(size_t) slot - 1]->onValueChange = [this]
         {
@@ -154,9 +157,9 @@ void SmartFxPage::installHandlers()
     }
     useGlobalRackToggle.onClick = [this] { frame.useGlobalRackToggled(); };
     recallGlobalRackToggle.onClick = [this] { frame.recallGlobalRackToggled(); };
-    selectedSlotSendSlider.onValueChange = [this] { frame.sendGlobalFxSendLive(); };
+    selectedSlotSendSlider.onValueChange = [this] { sendGlobalFxSendLive(); };
     for (int knob = 0; knob < (int) fxParameterSliders.size(); ++knob)
-        fxParameterSliders[(size_t) knob].onValueChange = [this, knob] { frame.sendGlobalFxParameterLive (knob); };
+        fxParameterSliders[(size_t) knob].onValueChange = [this, knob] { sendGlobalFxParameterLive (knob); };
 
     advancedFxButton.onClick = [this] { openAdvancedFxEditor(); };
     viewFxSummaryButton.onClick = [this]
@@ -374,7 +377,7 @@ void SmartFxPage::applyAdvancedFxEditorChoice (int row, int choiceId)
     if (row < 1 || row > 4)
         return;
     rackChoiceBox (row).setSelectedId (choiceId, juce::dontSendNotification);
-    frame.applyFxRackSlotChoice (row - 1);
+    applyFxRackSlotChoice (row - 1);
 }
 
 //==============================================================================
@@ -417,4 +420,320 @@ SmartFxPage::FxSummaryProviders SmartFxPage::makeFxSummaryProviders()
         return p != nullptr ? p->session.liveSpace : DazodLiveSpaceSettings();
     };
     return providers;
+}
+
+//==============================================================================
+// The live effect sync: the rules are plain code (LiveFxSync); here values only move between
+// it and the controls.
+namespace
+{
+bool isSmartFxSliderDragged (const juce::Slider& slider) { return slider.getThumbBeingDragged() >= 0; }
+} // namespace
+
+LiveFxControls SmartFxPage::readLiveFxControls() const
+{
+    LiveFxControls c;
+    c.kindIsXAir = session.getKind() == DazodExternalMixerKind::xair;
+    c.editStaged = state.fxEditStaged;
+    c.rackSlot = frame.getSelectedRackSlot();
+    c.rackSlotAppliedLive = state.fxSlotAppliedLive[(size_t) c.rackSlot - 1];
+    c.feedChannel = frame.getSendFeedChannel();
+    c.singerIndex = juce::jlimit (1, smartVocalNumSingers, session.working.selectedSingerSlot) - 1;
+    c.sendSliderDb = (float) selectedSlotSendSlider.getValue();
+    c.sendSliderDragging = isSmartFxSliderDragged (selectedSlotSendSlider);
+    c.effectBoxId = frame.getSmartEffectId();
+    for (size_t i = 0; i < fxParameterSliders.size(); ++i)
+    {
+        c.parameterSliders[i] = (float) fxParameterSliders[i].getValue();
+        c.parameterDragging[i] = isSmartFxSliderDragged (fxParameterSliders[i]);
+    }
+    return c;
+}
+
+void SmartFxPage::showLiveFxControlUpdates (const LiveFxControlUpdates& updates)
+{
+    {
+        RefreshingControls loading (state.refreshingControls);
+        if (updates.sendSliderDb.has_value())
+            selectedSlotSendSlider.setValue (*updates.sendSliderDb, juce::dontSendNotification);
+        if (updates.effectBoxId.has_value())
+            frame.showSmartEffectId (*updates.effectBoxId);
+    }
+    // The knobs take the reported type's ranges before they take its values.
+    if (updates.refreshParameterControls)
+        refreshFxParameterControls();
+    {
+        RefreshingControls loading (state.refreshingControls);
+        for (size_t i = 0; i < fxParameterSliders.size(); ++i)
+            if (updates.parameterSliders[i].has_value())
+                fxParameterSliders[i].setValue (*updates.parameterSliders[i], juce::dontSendNotification);
+    }
+    // A design waiting for the mixer's answer keeps its line: this reading is that answer.
+    if (updates.statusText.has_value() && ! frame.isAwaitingVocalAnswer())
+    {
+        smartVocalStatusLabel.setText (*updates.statusText, juce::dontSendNotification);
+        smartVocalStatusLabel.setColour (juce::Label::textColourId, juce::Colour (0xff49b6ff));
+    }
+    // The send line shows the song's sends, which the mixer may just have changed.
+    if (updates.songChanged)
+        frame.showLiveDelivery();
+}
+
+void SmartFxPage::syncLiveFxControls()
+{
+    if (session.getKind() != DazodExternalMixerKind::xair)
+        return;
+    const ControllerFxReadout mixer (controller);
+    showLiveFxControlUpdates (liveFxSync.sync (mixer, readLiveFxControls(), session.liveSpace, session.working.song));
+}
+
+//==============================================================================
+// Hand edits of the song's effect rack; the rules are plain code (RackEdits).
+void SmartFxPage::applyFxRackSlotChoice (int slotIndex)
+{
+    if (state.refreshingControls || slotIndex < 0 || slotIndex >= session.rackSlotCount())
+        return;
+
+    frame.storeSingerSendControls();
+    const int n = slotIndex + 1;
+    auto& w = session.working;
+    std::optional<float> songTempo;
+    if (session.analysis.tempoValid)
+        songTempo = session.analysis.bpm;
+
+    if (applyRackChoice (w.song.fxSlots[(size_t) slotIndex], session.getKind(), n, rackChoiceBox (n).getSelectedId(),
+                         recallGlobalRackToggle.getToggleState(), songTempo))
+        useGlobalRackToggle.setToggleState (true, juce::dontSendNotification);
+
+    state.fxEditStaged = true;
+    w.selectedFxSlot = n;
+    w.song.selectedFxSlot = n;
+    ::selectSingerSlot (w, w.selectedSingerSlot, n);
+    updateFxSlotEditButtons();
+    frame.refreshFxSlotChoices();
+    frame.updateMixerKindEnablement();
+
+    showVocalStatus (session.getKind() == DazodExternalMixerKind::flow8 ? RackEditText::flow8RackReady : RackEditText::xairRackReady,
+                     MixerWindowLook::accent);
+}
+
+//==============================================================================
+// The Global FX section (XR/MR)
+
+bool SmartFxPage::keepGlobalFxEditStaged()
+{
+    if (! state.fxEditStaged)
+        return false;
+    session.working.song.space = frame.collectVocalSpaceState();
+    showVocalStatus (RackEditText::designEdited, MixerWindowLook::accent);
+    return true;
+}
+
+void SmartFxPage::sendGlobalFxParameterLive (int knob)
+{
+    if (state.refreshingControls || session.getKind() != DazodExternalMixerKind::xair || ! useGlobalRackToggle.getToggleState()
+        || knob < 0 || knob >= fxParameterCount)
+        return;
+
+    if (keepGlobalFxEditStaged())
+        return;
+
+    auto& w = session.working;
+    const auto space = frame.collectVocalSpaceState();
+    const auto definitions = buildXAirFxParameterCatalogue (space.algorithm);
+    if (knob >= definitions.size())
+        return;
+
+    frame.pushMixerSettings();
+    const int m = juce::jlimit (1, 4, space.fxSlot);
+    const float saved = space.effectParam[(size_t) knob];
+    const float live = translateFxParametersForLiveSpace (session.liveSpace, space.algorithm, definitions, space.effectParam)[(size_t) knob];
+    const auto& definition = definitions.getReference (knob);
+    const auto result = controller.setXAirFxParameter (m, knob + 1, definition, live);
+    if (result.failed())
+    {
+        showVocalStatus (result.getErrorMessage(), MixerWindowLook::failure);
+        return;
+    }
+
+    w.song.space = space;
+    storeGlobalFxParameterEdit (w.song.fxSlots[(size_t) m - 1], m, space.algorithm, knob, saved);
+    getLiveFxSync().rememberLiveParameterEdit (knob + 1, live);
+    showVocalStatus (RackEditText::liveParameterSent (m, definition.name), MixerWindowLook::success);
+}
+
+void SmartFxPage::sendGlobalFxSendLive()
+{
+    if (state.refreshingControls || session.getKind() != DazodExternalMixerKind::xair || ! useGlobalRackToggle.getToggleState())
+        return;
+
+    if (keepGlobalFxEditStaged())
+        return;
+
+    auto& w = session.working;
+    frame.pushMixerSettings();
+    const int m = frame.getSelectedRackSlot();
+    const bool parallel = frame.isSendParallel();
+    const int channel = frame.getSendFeedChannel();
+    const float songDb = (float) selectedSlotSendSlider.getValue();
+    const float liveDb = liveSpaceAdjustedXAirSendDb (session.liveSpace, w.song.fxSlots[(size_t) m - 1].algorithm, songDb);
+    const auto result = controller.applyXAirFxSends (channel, m, liveDb,
+                                                      parallel ? DazodVocalRouting::parallel : DazodVocalRouting::direct);
+    if (result.failed())
+    {
+        showVocalStatus (result.getErrorMessage(), MixerWindowLook::failure);
+        return;
+    }
+
+    w.song.space.sendDb = songDb;
+    getLiveFxSync().rememberLiveSendEdit (liveDb);
+    showVocalStatus (RackEditText::liveSendSent (channel, m, songDb, liveDb), MixerWindowLook::success);
+}
+
+//==============================================================================
+// The Advanced FX editor's knobs: one parameter of one rack slot, stored in the song and sent.
+
+void SmartFxPage::applyLiveSongFxEdit (int slotIndex, int parameterIndex, float value)
+{
+    const int kind = (int) session.getKind();
+    if ((kind != 1 && kind != 2) || slotIndex < 0 || slotIndex >= session.rackSlotCount())
+        return;
+    if (parameterIndex < 0 || parameterIndex >= (kind == 1 ? smartVocalNumFxParams : 2))
+        return;
+    if (! isFxSlotInUse (session.working.song.fxSlots[(size_t) slotIndex]))
+        return;
+
+    if (kind == 1)
+        applyLiveXAirSongFxEdit (slotIndex + 1, parameterIndex, value);
+    else
+        applyLiveFlow8SongFxEdit (slotIndex + 1, parameterIndex, value);
+}
+
+void SmartFxPage::applyLiveXAirSongFxEdit (int n, int i, float value)
+{
+    auto& w = session.working;
+    auto& slot = w.song.fxSlots[(size_t) n - 1];
+    const auto definitions = buildXAirFxParameterCatalogue (slot.algorithm);
+    if (! storeLiveXAirParameter (slot, i, value).has_value())
+        return;
+
+    rackChoiceBox (n).setSelectedId (slot.algorithm + RackChoiceId::xairTypeBase, juce::dontSendNotification);
+    frame.pushMixerSettings();
+    const auto translated = translateFxParametersForLiveSpace (session.liveSpace, slot.algorithm, definitions, slot.effectParam);
+
+    // A slot this window has not delivered yet may run another effect on the mixer: all of it goes.
+    juce::Result result = juce::Result::ok();
+    auto& delivered = state.fxSlotAppliedLive[(size_t) n - 1];
+    if (! delivered)
+    {
+        auto whole = slot;
+        whole.effectParam = translated;
+        result = controller.applySmartVocalFx (whole);
+        delivered = result.wasOk();
+    }
+    else
+    {
+        result = controller.setXAirFxParameter (n, i + 1, definitions.getReference (i), translated[(size_t) i]);
+    }
+
+    if (result.failed())
+    {
+        showVocalStatus (result.getErrorMessage(), MixerWindowLook::failure);
+        return;
+    }
+
+    if (n == w.selectedFxSlot)
+    {
+        ::selectSingerSlot (w, w.selectedSingerSlot, n);
+        frame.refreshFxRackControls();
+        getLiveFxSync().rememberLiveParameterEdit (i + 1, translated[(size_t) i]);
+    }
+    updateFxSlotEditButtons();
+    showVocalStatus (RackEditText::liveSongEdit (n, definitions.getReference (i).name), MixerWindowLook::success);
+}
+
+void SmartFxPage::applyLiveFlow8SongFxEdit (int n, int i, float value)
+{
+    auto& slot = session.working.song.fxSlots[(size_t) n - 1];
+    makeSlotHandSet (slot);
+    frame.pushMixerSettings();
+
+    juce::Result result = juce::Result::ok();
+    auto& delivered = state.fxSlotAppliedLive[(size_t) n - 1];
+    if (! delivered)
+    {
+        // The slot as stored goes first (its preset, then its parameters), then this edit.
+        result = controller.applyFlow8FxSlot (slot);
+        delivered = result.wasOk();
+    }
+
+    if (result.wasOk())
+    {
+        if (i == 0)
+        {
+            slot.flow8Parameter1Percent = flow8LiveParameter1 (value);
+            result = controller.sendFlow8FxParameter1 (n, slot.flow8Parameter1Percent);
+        }
+        else
+        {
+            slot.flow8Parameter2B = flow8LiveParameter2 (value);
+            result = controller.sendFlow8FxParameter2 (n, slot.flow8Parameter2B);
+        }
+    }
+
+    if (result.failed())
+    {
+        showVocalStatus (result.getErrorMessage(), MixerWindowLook::failure);
+        return;
+    }
+
+    rackChoiceBox (n).setSelectedId (RackChoiceId::flow8PresetBase + juce::jlimit (1, 16, slot.flow8Preset), juce::dontSendNotification);
+    updateFxSlotEditButtons();
+    showVocalStatus (RackEditText::liveFlow8SongEdit (n, i), MixerWindowLook::success);
+}
+
+//==============================================================================
+// The Global FX section's values and knobs
+void SmartFxPage::showRackToggles (bool useGlobalRack, bool recallGlobalRack)
+{
+    useGlobalRackToggle.setToggleState (useGlobalRack, juce::dontSendNotification);
+    recallGlobalRackToggle.setToggleState (recallGlobalRack, juce::dontSendNotification);
+}
+
+void SmartFxPage::showGlobalFxValues (float sendDb, const std::vector<float>& parameters)
+{
+    selectedSlotSendSlider.setValue (sendDb, juce::dontSendNotification);
+    for (int i = 0; i < fxParameterCount && i < (int) parameters.size(); ++i)
+        fxParameterSliders[(size_t) i].setValue (parameters[(size_t) i], juce::dontSendNotification);
+}
+
+void SmartFxPage::refreshFxParameterControls()
+{
+    RefreshingControls loading (state.refreshingControls);
+    const int type = fxParameterType (session.working.song.space, frame.getSmartEffectId());
+    const auto sliders = ::fxParameterSliders (type);
+    const auto definitions = buildXAirFxParameterCatalogue (type);
+    fxParameterCount = (int) sliders.size();
+
+    for (int i = 0; i < (int) fxParameterSliders.size(); ++i)
+    {
+        auto& knob = fxParameterSliders[(size_t) i];
+        knob.setVisible (i < fxParameterCount);
+        if (i >= fxParameterCount)
+            continue;
+
+        const auto& s = sliders[(size_t) i];
+        const double previous = knob.getValue();
+        knob.setTextValueSuffix ({});
+        knob.setRange (s.minimum, s.maximum, s.interval);
+        if (s.skewMidPoint.has_value())
+            knob.setSkewFactorFromMidPoint (*s.skewMidPoint);
+        else
+            knob.setSkewFactor (1.0);
+        knob.textFromValueFunction = makeFxParameterValueText (definitions.getReference (i));
+        knob.setTooltip (s.tooltip);
+        knob.setValue (juce::jlimit (s.minimum, s.maximum, previous), juce::dontSendNotification);
+        knob.updateText();
+    }
+    frame.fxParameterCountChanged();
 }

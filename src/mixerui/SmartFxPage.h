@@ -1,7 +1,9 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
+#include "common/MillisecondClock.h"
 #include "mixerlink/DazodExternalMixerController.h"
+#include "mixersession/LiveFxDelivery.h"
 #include "mixersession/MixerKindEnablement.h"
 #include "mixersession/MixerSession.h"
 #include "mixerui/MixerWindowLayout.h"
@@ -53,13 +55,9 @@ public:
         virtual void updateMixerKindEnablement() = 0;
         // The song state the FX summary shows, with the singer's sends as the controls hold them.
         virtual DazodExternalMixerSongState collectSongStateForSummary() = 0;
-        // The rack edits, sends and designs the window still runs.
-        virtual void applyFxRackSlotChoice (int slotIndex) = 0;
-        virtual void applyLiveSongFxEdit (int slotIndex, int parameterIndex, float value) = 0;
+        // The sends and designs the window still runs.
         virtual void applySongFxRackSlot (int slotIndex) = 0;
         virtual void sendSingerFxSendLive (bool sendNow) = 0;
-        virtual void sendGlobalFxSendLive() = 0;
-        virtual void sendGlobalFxParameterLive (int knob) = 0;
         virtual void singerFxUseToggled (int row) = 0;
         virtual void useGlobalRackToggled() = 0;
         virtual void recallGlobalRackToggled() = 0;
@@ -67,9 +65,30 @@ public:
         virtual void runSmartVocalForSong() = 0;
         // The slot cards' choice lists were refilled for another mixer family.
         virtual void rackChoicesRebuilt() = 0;
+        // The singer page's choices the live effect sync follows: the rack slot 1-4 the
+        // selected singer's send goes to, the mixer channel 1-16 that feeds it, and the
+        // effect box's id (which the sync may set without a notification).
+        virtual int getSelectedRackSlot() const = 0;
+        virtual int getSendFeedChannel() const = 0;
+        // Whether the singer's effects are fed in parallel (else directly from the channel).
+        virtual bool isSendParallel() const = 0;
+        virtual int getSmartEffectId() const = 0;
+        virtual void showSmartEffectId (int id) = 0;
+        // The page's knobs changed how many there are: the window lays its controls out again.
+        virtual void fxParameterCountChanged() = 0;
+        // The Global FX section's controls and the singer's send rows from the working song.
+        virtual void refreshFxRackControls() = 0;
+        virtual void refreshFxSlotChoices() = 0;
+        // The Global FX section's space as the controls hold it.
+        virtual DazodSmartVocalSpaceState collectVocalSpaceState() const = 0;
+        // Whether a design waits for the mixer's answer on the SMART VOCAL status line.
+        virtual bool isAwaitingVocalAnswer() const = 0;
+        // The venue section's delivery lines from the song's sends and rack.
+        virtual void showLiveDelivery() = 0;
     };
 
-    SmartFxPage (MixerSession& session, DazodExternalMixerController& controller, MixerWindowState& state, Frame& frame);
+    SmartFxPage (MixerSession& session, DazodExternalMixerController& controller, MixerWindowState& state,
+                 const MillisecondClock& clock, Frame& frame);
     ~SmartFxPage() override;
 
     // The controls' places in the window's table.
@@ -93,9 +112,41 @@ public:
     // The window timer's step: what the mixer reports of each slot.
     void runTimerStep() { updateFxSlotStatusLabels(); }
 
+    // The Global FX section's knobs take the ranges and value texts of the effect box's type.
+    void refreshFxParameterControls();
+    // The song's rack toggles and send amounts as the page shows them (the window still fills
+    // the send rows and reads them for its sends).
+    bool isUsingGlobalRack() const { return useGlobalRackToggle.getToggleState(); }
+    bool isRecallingGlobalRack() const { return recallGlobalRackToggle.getToggleState(); }
+    void showRackToggles (bool useGlobalRack, bool recallGlobalRack);
+    juce::Slider& getSendSlider (int row) noexcept { return *sendSliders[(size_t) juce::jlimit (1, 4, row) - 1]; }
+    juce::Slider& getSelectedSlotSendSlider() noexcept { return selectedSlotSendSlider; }
+    // The Global FX section's send and knob values (the knobs in use for the effect's type).
+    void showGlobalFxValues (float sendDb, const std::vector<float>& parameters);
+    // The vocal profile status line of the page.
+    void showVocalProfileStatus (const juce::String& text) { vocalProfileStatusLabel.setText (text, juce::dontSendNotification); }
+
     // The SMART VOCAL status line, which the one-click run and the singer flows write too.
     juce::Label& getVocalStatusLine() noexcept { return smartVocalStatusLabel; }
     void showVocalStatus (const juce::String& text, juce::Colour colour);
+
+    //==================================================================================
+    // The live effect sync (XR/MR): what the mixer reports of the selected slot flows into the
+    // send slider, the effect box and the knobs, except what this window just sent.
+    void syncLiveFxControls();
+    // The next sync reads the mixer afresh (another singer or slot was selected).
+    void forgetLiveFxSyncReading() { liveFxSync.forgetLastReading(); }
+    // An apply just delivered this space: the sync leaves what it sent alone for a while.
+    void rememberLiveFxDelivery (const DazodSmartVocalSpaceState& space) { liveFxSync.rememberDelivery (space, session.liveSpace); }
+    // The holds of the window's own deliveries and live edits, and the last reading.
+    LiveFxSync& getLiveFxSync() noexcept { return liveFxSync; }
+    const LiveFxSync& getLiveFxSync() const noexcept { return liveFxSync; }
+    // For benchmarks: one live effect sync step and the delivery lines, as a tick and an edit run them.
+    void runLiveSyncAndDeliveryText()
+    {
+        syncLiveFxControls();
+        frame.showLiveDelivery();
+    }
 
     //==================================================================================
     // The Advanced FX Tweaks editor and the FX summary window
@@ -109,7 +160,7 @@ public:
     // and the choice is staged as one made on the page. The editor then refreshes itself.
     void applyAdvancedFxEditorChoice (int row, int choiceId);
     // The editor's knob of a parameter (0-based) of rack slot index 0-3: a live song edit.
-    void applyAdvancedFxEditorKnob (int slotIndex, int parameterIndex, float value) { frame.applyLiveSongFxEdit (slotIndex, parameterIndex, value); }
+    void applyAdvancedFxEditorKnob (int slotIndex, int parameterIndex, float value) { applyLiveSongFxEdit (slotIndex, parameterIndex, value); }
     void showFxSummaryWindow();
 
     // What the FX summary window reads while it is open: the caption and song state of its
@@ -128,12 +179,22 @@ public:
     AdvancedFxEditor* getAdvancedFxEditor() const;
 
 private:
-    // The rack, send and live sync members the window still runs reach the controls directly
-    // until they move here.
-    friend class ExternalMixerSetupWindow;
-
     void setUsable (juce::Component& control, bool usable);
     void installHandlers();
+    LiveFxControls readLiveFxControls() const;
+    void showLiveFxControlUpdates (const LiveFxControlUpdates& updates);
+
+    // Hand edits of the song's rack: a slot's effect choice (0-based slot) is staged for APPLY,
+    // while the Global FX section's knobs and send, and the Advanced FX editor's knobs, reach
+    // the mixer at once, translated for tonight's venue, the song keeping its own values.
+    void applyFxRackSlotChoice (int slotIndex);
+    void applyLiveSongFxEdit (int slotIndex, int parameterIndex, float value);
+    void applyLiveXAirSongFxEdit (int slotNumber, int parameterIndex, float value);
+    void applyLiveFlow8SongFxEdit (int slotNumber, int parameterIndex, float value);
+    void sendGlobalFxParameterLive (int knob);
+    void sendGlobalFxSendLive();
+    // With an effect choice staged for APPLY, the edit goes into the design only (true): nothing is sent.
+    bool keepGlobalFxEditStaged();
     juce::ComboBox& rackChoiceBox (int slotNumber);
 
     MixerSession& session;
@@ -155,6 +216,8 @@ private:
     std::array<juce::Slider, 16> fxParameterSliders;
     // The effect parameter sliders in use for the current slot's type.
     int fxParameterCount = 0;
+
+    LiveFxSync liveFxSync;
 
     bool advancedFxEditorOpen = false;
     int rackChoiceKind = 0;

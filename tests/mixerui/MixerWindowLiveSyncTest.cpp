@@ -266,7 +266,7 @@ TEST (MixerWindowLiveSync, ChoosingAnotherRackSlotForgetsTheLastReadingSoTheSlot
     ASSERT_TRUE (window->getState().fxSlotAppliedLive[0]);
     ASSERT_FALSE (window->getState().fxSlotAppliedLive[1]);
     window->runTimerTick();
-    const auto& sync = window->getLiveFxSync();
+    const auto& sync = window->getSmartFxPage().getLiveFxSync();
     ASSERT_EQ (sync.getLastSyncedSlot(), 1);
 
     auto& slotBox = control<juce::ComboBox> (*window, MixerControl::fxRackSlotBox);
@@ -300,7 +300,7 @@ TEST (MixerWindowLiveSync, ASlotNeverDeliveredFromThisWindowIsNotSynced)
     EXPECT_EQ (song (*window).fxSlots[0], before.fxSlots[0]);
     EXPECT_EQ (song (*window).space, before.space);
     EXPECT_EQ (song (*window).singers[0], before.singers[0]);
-    EXPECT_EQ (window->getLiveFxSync().getLastSyncedRevision(), 0);
+    EXPECT_EQ (window->getSmartFxPage().getLiveFxSync().getLastSyncedRevision(), 0);
     EXPECT_FALSE (text (*window, MixerControl::smartVocalStatusLabel).startsWith ("LIVE FX"));
 }
 
@@ -317,8 +317,8 @@ TEST (MixerWindowLiveSync, AnAppliesHoldsEndWhenTheMixerConfirmsOrWhenTheyExpire
     auto delivered = song (*window).space;
     delivered.effectParam[0] = 40.0f;   // PRE DELAY
     delivered.effectParam[1] = 3.0f;    // DECAY
-    window->rememberLiveFxDelivery (delivered);
-    const auto& sync = window->getLiveFxSync();
+    window->getSmartFxPage().rememberLiveFxDelivery (delivered);
+    const auto& sync = window->getSmartFxPage().getLiveFxSync();
     ASSERT_TRUE (sync.isTypeHeld());
     ASSERT_TRUE (sync.isParameterHeld (1) && sync.isParameterHeld (2));
     const auto heldSong = song (*window);

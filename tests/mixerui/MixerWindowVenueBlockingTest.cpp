@@ -28,14 +28,14 @@ TEST (MixerWindowVenueBlocking, ADeliveryTextRefreshDuringADeviceCalibrationKeep
     rig.pressCalibrate (*window);
     ASSERT_TRUE (window->getVenueSection().getVenueCalibration().isActive()) << rig.status (*window);
     rig.runCalibration (*window, 1.0);
-    window->runLiveSyncAndDeliveryText();
+    window->getSmartFxPage().runLiveSyncAndDeliveryText();
     EXPECT_FALSE (usable (*window, MixerControl::calibrateVenueButton));
     EXPECT_FALSE (usable (*window, MixerControl::deleteVenueButton));
 
     // Once it has ended they come back.
     rig.runCalibration (*window, 21.0);
     ASSERT_FALSE (window->getVenueSection().getVenueCalibration().isActive());
-    window->runLiveSyncAndDeliveryText();
+    window->getSmartFxPage().runLiveSyncAndDeliveryText();
     EXPECT_TRUE (usable (*window, MixerControl::calibrateVenueButton));
     EXPECT_TRUE (usable (*window, MixerControl::deleteVenueButton));
 }
@@ -66,7 +66,7 @@ TEST (MixerWindowVenueBlocking, ASecondPressOnTheMixerPathDoesNotRestartTheMeasu
     // 1.5 s into QUIET a refresh and a second press change nothing.
     rig.clock.set (start + 1500);
     window->runTimerTick();
-    window->runLiveSyncAndDeliveryText();
+    window->getSmartFxPage().runLiveSyncAndDeliveryText();
     EXPECT_FALSE (usable (*window, MixerControl::calibrateVenueButton));
     EXPECT_FALSE (usable (*window, MixerControl::deleteVenueButton));
     button.onClick();
