@@ -48,11 +48,11 @@ ExternalMixerSetupWindow::ExternalMixerSetupWindow (MixerSession::Opening openin
     // 9. What the controls show.
     refreshAudioIntelligenceStatus();
     refreshFxRackControls();
-    loadDynamicsControls();
+    vocalDynamicsSection.loadDynamicsControls();
     updateMixerKindEnablement();
-    updateDynamicsEnablement();
+    vocalDynamicsSection.updateEnablement();
     updateVocalProfileStatus();
-    updateSingerLevelStatus();
+    vocalDynamicsSection.updateSingerLevelStatus();
     smartFxPage.updateFxSlotEditButtons();
     refreshFxSlotChoices();
     smartFxPage.updateFxSlotStatusLabels();
@@ -128,7 +128,7 @@ void ExternalMixerSetupWindow::timerCallback()
 
     runVoiceProfileCaptureStep();
     venueSection.runTimerStep();
-    runAutoVocalGainStep();
+    vocalDynamicsSection.runTimerStep();
     smartFxPage.syncLiveFxControls();
     runAnswerWatch();
     adoptMixerChannelNames();
@@ -236,6 +236,7 @@ void ExternalMixerSetupWindow::resized()
     libraryView.setBounds (getLocalBounds());
     venueSection.setBounds (getLocalBounds());
     smartFxPage.setBounds (getLocalBounds());
+    vocalDynamicsSection.setBounds (getLocalBounds());
     for (int i = 0; i < numMixerControls; ++i)
         controlTable[(size_t) i]->setBounds (layout.bounds[(size_t) i]);
 

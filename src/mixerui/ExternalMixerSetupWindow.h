@@ -19,6 +19,7 @@
 #include "mixerui/SmartFxPage.h"
 #include "mixerui/VocalProfileLibraryView.h"
 #include "mixerui/VenueSection.h"
+#include "mixerui/VocalDynamicsSection.h"
 #include "venue/VenueCalibration.h"
 #include "platform/CaptureInputDevice.h"
 #include "platform/MixerUdpSocket.h"
@@ -42,7 +43,7 @@ struct MixerWindowServices
 // Every control the window owns as (type, member name), in page order: the title, those between
 // the connection panel and the MIXER page's strips, those between them and the SMART BACKING EQ
 // page's, those between the venue section's and the vocal profile library's, and those after the
-// SMART FX page's (the panel's, the section's and the pages' lists are their own). The lists give the members
+// vocal dynamics section's (the panel's, the sections' and the pages' lists are their own). The lists give the members
 // and the table that maps each to its place in the layout.
 #define DAZOD_MIXER_WINDOW_CONTROLS_TITLE(X) X (juce::Label, title) X (juce::Label, subtitle)
 
@@ -68,9 +69,6 @@ struct MixerWindowServices
     X (juce::Label, singerFxHeading)
 
 #define DAZOD_MIXER_WINDOW_CONTROLS_AFTER_LIBRARY(X) \
-    X (juce::Label, dynamicsHeading) X (juce::TextButton, autoVocalGainButton) X (juce::TextButton, designDynamicsButton) \
-    X (juce::ToggleButton, includeGateToggle) X (juce::ToggleButton, includeCompressorToggle) \
-    X (juce::ToggleButton, recallDynamicsToggle) X (juce::Slider, vocalLeadSlider) X (juce::Label, dynamicsStatusLabel) \
     X (juce::TextButton, saveCloseButton) X (juce::TextButton, sendSongButton) X (juce::TextButton, cancelButton)
 
 // Every control of the window and its pages, in the layout's order.
@@ -78,7 +76,8 @@ struct MixerWindowServices
     DAZOD_MIXER_WINDOW_CONTROLS_TITLE (X) DAZOD_MIXER_CONNECTION_PANEL_CONTROLS (X) DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_STRIPS (X) DAZOD_MIXER_STRIPS_PAGE_CONTROLS (X) \
     DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_EQ (X) DAZOD_BACKING_EQ_PAGE_CONTROLS (X) \
     DAZOD_VENUE_SECTION_CONTROLS (X) DAZOD_MIXER_WINDOW_CONTROLS_AFTER_EQ (X) \
-    DAZOD_VOCAL_PROFILE_LIBRARY_CONTROLS (X) DAZOD_SMART_FX_PAGE_CONTROLS (X) DAZOD_MIXER_WINDOW_CONTROLS_AFTER_LIBRARY (X)
+    DAZOD_VOCAL_PROFILE_LIBRARY_CONTROLS (X) DAZOD_SMART_FX_PAGE_CONTROLS (X) \
+    DAZOD_VOCAL_DYNAMICS_SECTION_CONTROLS (X) DAZOD_MIXER_WINDOW_CONTROLS_AFTER_LIBRARY (X)
 
 // The one window in which the performer sets up the external mixer, the singers, their effects,
 // the venue and the Performance EQ of one song. It works on copies and hands every result back
@@ -93,7 +92,8 @@ class ExternalMixerSetupWindow final : public juce::Component,
                                       private MixerStripsPage::Frame,
                                       private VocalProfileLibraryView::Frame,
                                       private VenueSection::Frame,
-                                      private SmartFxPage::Frame
+                                      private SmartFxPage::Frame,
+                                      private VocalDynamicsSection::Frame
 {
 public:
     // Opens the song's session; the callbacks take its commits, analysis requests, vocal file
@@ -131,6 +131,7 @@ public:
     const VocalProfileLibraryView& getVocalProfileLibraryView() const noexcept { return libraryView; }
     VenueSection& getVenueSection() noexcept { return venueSection; }
     const VenueSection& getVenueSection() const noexcept { return venueSection; }
+    VocalDynamicsSection& getVocalDynamicsSection() noexcept { return vocalDynamicsSection; }
     SmartFxPage& getSmartFxPage() noexcept { return smartFxPage; }
     DazodExternalMixerController& getController() noexcept { return *controller; }
     const MixerWindowLayout& getLayout() const noexcept { return layout; }
@@ -179,11 +180,8 @@ private:
     void updateMixerModeDescription();
     void pushGlobalSettingsToController (bool startMonitor) { connectionPanel.pushSettings (startMonitor); }
     void refreshFxRackControls() override;
-    void loadDynamicsControls();
     void updateMixerKindEnablement() override;
-    void updateDynamicsEnablement();
     void updateVocalProfileStatus();
-    void updateSingerLevelStatus();
     void refreshFxSlotChoices() override;
     // Selects the default singer (unless it is selected already) and shows it.
     void selectDefaultSinger (bool alreadySelected = false);
@@ -191,7 +189,6 @@ private:
     void updateSingerSetupSummary();
     void updateVoiceSectionTexts();
     void runVoiceProfileCaptureStep();
-    void runAutoVocalGainStep();
     void adoptMixerChannelNames();
     void closeVoiceCaptureInput();
     void stopMeasurementCapture() override;
@@ -208,7 +205,6 @@ private:
     DazodExternalMixerGlobalSettings collectGlobalSettings();
     DazodExternalMixerSongState getSongState();
     DazodExternalMixerSongState collectSongState (DazodExternalMixerKind kind);
-    DazodSmartVocalDynamicsState collectVocalDynamicsState() const;
     DazodSmartVocalSpaceState collectVocalSpaceState() const override;
     void storeSingerSendControls() override;
     void ensureSingerSlotConfigured (int slot);
@@ -226,7 +222,6 @@ private:
     void recallGlobalRackToggled() override;
     void applyThisVocalFxSends() override;
     void applySongFxRackSlot (int slot) override;
-    void designAndApplyVocalDynamics();
 
     // Singers and vocal profiles
     // The commit's result (ok without a commit); a failure is on the connection line.
@@ -237,12 +232,11 @@ private:
     void finishVoiceProfileCapture (const VoiceRtaCapture::Result& result);
     void finishVoiceCaptureFromInput (bool success);
     bool chooseVoiceCaptureInput() override;
-    void finishAutoVocalGain (bool success);
 
 
     // Moving values between the controls and the working state
     DazodExternalMixerKind currentKind() const noexcept { return session.getKind(); }
-    MixerControlValues readControlValues() const;
+    MixerControlValues readControlValues() const override;
     void showRackControlValues (const MixerControlValues& values);
     void showSingerSetupControlValues (const MixerControlValues& values);
     void reloadSelectionControls();
@@ -256,11 +250,9 @@ private:
     juce::Result commitWithSend (bool sendToMixer);
     void leaveSingerPage();
     void saveSingerProfile();
-    void startAutoVocalGain();
     // Stores the singer set-up with a commit, only while the singer page is open.
     void storeSingerOnSingerPage();
     void installSingerHooks();
-    void installDynamicsHooks();
     void endDialog (int result);
     void setConnectionStatus (const juce::String& text, juce::Colour colour) { connectionPanel.showStatus (text, colour); }
 
@@ -310,6 +302,8 @@ private:
     VenueSection venueSection { session, state.callbacks, *controller, windowClock(), *this };
     // The SMART FX page, its controls between the library's and the dynamics'.
     SmartFxPage smartFxPage { session, *controller, state, windowClock(), *this };
+    // The vocal dynamics section, its controls between the SMART FX page's and the footer's.
+    VocalDynamicsSection vocalDynamicsSection { session, *controller, windowClock(), *this };
 
     // The controls whose features are still to come: off whatever their enablement rules say.
     std::set<juce::Component*> pendingControls;
@@ -342,12 +336,12 @@ private:
     void showStatus (juce::Label& label, const juce::String& text, juce::Colour colour);
     void showRunStatus (juce::Label& label, const SmartVocalRun::Status& status);
     // The run over the session, with the window's controller as its mixer (made on first use).
-    SmartVocalRun& smartVocal();
+    SmartVocalRun& smartVocal() override;
     // The controls' values into the session before a design, and the run's outcome shown after.
-    void takeControlsIntoSession();
-    void showRunResult (const SmartVocalRun::Result& result);
+    void takeControlsIntoSession() override;
+    void showRunResult (const SmartVocalRun::Result& result) override;
     std::unique_ptr<SmartVocalRun> smartVocalRun;
-    bool pendingSmartVocalRun = false, pendingDynamicsDesign = false;
+    bool pendingSmartVocalRun = false;
     bool pendingVocalFxSends = false;
 
     //==================================================================================
@@ -398,6 +392,16 @@ private:
     void showSmartEffectId (int id) override { smartEffectBox.setSelectedId (id, juce::dontSendNotification); }
     void fxParameterCountChanged() override { resized(); }
     bool isAwaitingVocalAnswer() const override { return answerWatch.isWatching (MixerAnswerWatch::Line::smartVocal); }
+
+    // What the vocal dynamics section asks of the window; the pending controls, the controls'
+    // values, the settings push, the vocal profile line, the analysis request and the smart
+    // vocal run are answered above.
+    void showVocalChannelId (int id) override { vocalChannelBox.setSelectedId (id, juce::dontSendNotification); }
+    void storeDynamicsOnSingerPage() override { storeSingerOnSingerPage(); }
+    void showSingerSetupSummary() override { updateSingerSetupSummary(); }
+    void showSingerHeader() override { updateGlobalSingerSetupHeader(); }
+    void dynamicsEnablementChanged() override { resized(); }
+    void showDynamicsRunStatus (const SmartVocalRun::Status& status) override { showRunStatus (vocalDynamicsSection.getStatusLine(), status); }
 
     //==================================================================================
     // Venue measurement: the capture on the audio thread, the capture inputs, the calibration

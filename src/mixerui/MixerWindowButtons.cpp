@@ -1,6 +1,5 @@
 // What each of the window's action buttons does.
 #include "mixerui/ExternalMixerSetupWindow.h"
-#include "mixersession/AutoVocalGain.h"
 #include "mixerui/MixerWindowLook.h"
 
 using namespace MixerWindowLook;
@@ -61,14 +60,6 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
     else if (button == &saveSingerProfileButton)
     {
         saveSingerProfile();
-    }
-    else if (button == &autoVocalGainButton)
-    {
-        startAutoVocalGain();
-    }
-    else if (button == &designDynamicsButton)
-    {
-        designAndApplyVocalDynamics();
     }
     else if (button == &saveCloseButton)
     {
@@ -136,7 +127,7 @@ void ExternalMixerSetupWindow::mixerAnswered (DazodExternalMixerKind kind)
         smartFxPage.updateFxSlotEditButtons();
         refreshFxSlotChoices();
         updateMixerKindEnablement();
-        updateSingerLevelStatus();
+        vocalDynamicsSection.updateSingerLevelStatus();
     }
 }
 
@@ -159,30 +150,4 @@ void ExternalMixerSetupWindow::saveSingerProfile()
         name = "Singer " + juce::String (n);
     setConnectionStatus ("SINGER PROFILE SAVED - " + name + " - " + currentMixerModelName() + " - auto-loads for every song", success);
     updateSingerSetupSummary();
-}
-
-void ExternalMixerSetupWindow::startAutoVocalGain()
-{
-    if (currentKind() != DazodExternalMixerKind::xair)
-        return;
-
-    pushGlobalSettingsToController (false);
-    if (! controller->isMonitorRunning())
-        controller->startXAirMonitor();
-
-    // The run's times come from the window's clock, as its timer steps read them.
-    ControllerVocalGainMixer mixer (*controller);
-    AutoVocalGain pass (state, mixer, windowClock());
-    if (pass.hasMeter (micInputBox.getSelectedId()))
-    {
-        pass.start();
-        autoVocalGainButton.setEnabled (false);
-        dynamicsStatusLabel.setText ("AUTO VOCAL GAIN: stay quiet for 2 seconds, then sing a loud normal chorus phrase.", juce::dontSendNotification);
-        dynamicsStatusLabel.setColour (juce::Label::textColourId, waiting);
-    }
-    else
-    {
-        dynamicsStatusLabel.setText ("Waiting for live vocal meter telemetry - CONNECT / TEST, then try again.", juce::dontSendNotification);
-        dynamicsStatusLabel.setColour (juce::Label::textColourId, waiting);
-    }
 }

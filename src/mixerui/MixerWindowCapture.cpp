@@ -65,7 +65,7 @@ bool ExternalMixerSetupWindow::isVoiceMeasurementBusy() const
 {
     // A voice capture or the auto vocal gain owns the input (or the mixer's analyser) while it runs.
     return state.voiceCaptureRunning || captureInput.isListening (CaptureInput::voice) || capture.isVoiceCaptureActive()
-        || state.autoGainActive;
+        || vocalDynamicsSection.isAutoGainRunning();
 }
 
 bool ExternalMixerSetupWindow::isChosenCaptureInputPresent()

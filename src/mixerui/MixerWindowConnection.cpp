@@ -51,7 +51,7 @@ void ExternalMixerSetupWindow::updateMixerKindEnablement()
     setUsable (*getControl (MixerControl::createProfileButton), e.createProfile);
     setUsable (*getControl (MixerControl::importAcappellaButton), e.importAcappella);
 
-    updateDynamicsEnablement();
+    vocalDynamicsSection.updateEnablement();
     resized();
     repaint();
 }

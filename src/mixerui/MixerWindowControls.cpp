@@ -38,14 +38,6 @@ void ExternalMixerSetupWindow::createControls()
     setText (smartEffectLabel, "SMART EFFECT");
     setText (singerFxHeading, "THIS SINGER -> GLOBAL FX SLOTS  |  SEND AMOUNTS = THIS SONG");
 
-    // Smart vocal dynamics
-    setText (dynamicsHeading, "SMART MIXER - VOCAL GAIN + DYNAMICS");
-    autoVocalGainButton.setButtonText ("AUTO VOCAL GAIN - 10s");
-    designDynamicsButton.setButtonText ("DESIGN + APPLY VOCAL DYNAMICS");
-    includeGateToggle.setButtonText ("Include Smart Gate");
-    includeCompressorToggle.setButtonText ("Include Smart Compressor");
-    recallDynamicsToggle.setButtonText ("Recall dynamics with song");
-
     // Footer
     saveCloseButton.setButtonText ("SAVE & CLOSE");
     sendSongButton.setButtonText ("SEND SONG TO MIXER NOW");
@@ -186,6 +178,7 @@ void ExternalMixerSetupWindow::buildControlTable()
     libraryView.addToControlTable (controlTable);
     venueSection.addToControlTable (controlTable);
     smartFxPage.addToControlTable (controlTable);
+    vocalDynamicsSection.addToControlTable (controlTable);
 }
 
 namespace

@@ -1,11 +1,10 @@
-// What each control does when the performer changes it, besides the buttons: the singer set-up, the rack and the dynamics.
+// What each control does when the performer changes it, besides the buttons: the singer set-up and the rack.
 #include "mixerui/ExternalMixerSetupWindow.h"
 #include "mixerui/MixerWindowLook.h"
 
 void ExternalMixerSetupWindow::installControlCallbacks()
 {
     installSingerHooks();
-    installDynamicsHooks();
 }
 
 //==============================================================================
@@ -48,8 +47,8 @@ void ExternalMixerSetupWindow::installSingerHooks()
     vocalChannelBox.onChange = guarded ([this]
     {
         storeSingerOnSingerPage();
-        updateDynamicsEnablement();
-        updateSingerLevelStatus();
+        vocalDynamicsSection.updateEnablement();
+        vocalDynamicsSection.updateSingerLevelStatus();
         updateSingerSetupSummary();
     });
     singerUseGlobalRackToggle.onClick = guarded ([this]
@@ -100,23 +99,4 @@ void ExternalMixerSetupWindow::installSingerHooks()
         smartFxPage.syncLiveFxControls();
         smartFxPage.updateFxSlotEditButtons();
     });
-}
-
-//==============================================================================
-// Dynamics
-void ExternalMixerSetupWindow::installDynamicsHooks()
-{
-    // Dynamics toggles store even while the window refills them: their state is the singer's.
-    const auto dynamicsToggled = [this] (bool gateOrCompressor)
-    {
-        storeSingerOnSingerPage();
-        if (gateOrCompressor)
-            updateDynamicsEnablement();
-        updateSingerLevelStatus();
-        updateSingerSetupSummary();
-    };
-    includeGateToggle.onClick = [dynamicsToggled] { dynamicsToggled (true); };
-    includeCompressorToggle.onClick = [dynamicsToggled] { dynamicsToggled (true); };
-    recallDynamicsToggle.onClick = [dynamicsToggled] { dynamicsToggled (false); };
-    vocalLeadSlider.onValueChange = [this] { session.working.settings.preferredVocalLeadDb = (float) vocalLeadSlider.getValue(); };
 }

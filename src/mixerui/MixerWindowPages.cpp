@@ -1,5 +1,5 @@
 // The looks, choices, ranges, tooltips and first values of the venue, singer,
-// library, rack, send, effect parameter and dynamics controls.
+// library, rack, send and effect parameter controls.
 #include "mixerui/ExternalMixerSetupWindow.h"
 #include "mixerui/MixerWindowLook.h"
 #include "mixerui/MixerWindowVisibility.h"
@@ -10,13 +10,6 @@ using namespace MixerWindowLook;
 
 namespace
 {
-void colourButton (juce::TextButton& b, juce::Colour c, bool whiteText = false)
-{
-    b.setColour (juce::TextButton::buttonColourId, c);
-    if (whiteText)
-        b.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
-}
-
 void linearDbSlider (juce::Slider& s, double low, double high, int textBoxWidth)
 {
     s.setSliderStyle (juce::Slider::LinearHorizontal);
@@ -62,19 +55,6 @@ void ExternalMixerSetupWindow::styleOtherPages()
     smartEffectBox.addSeparator();
     addXAirEffectTypes (smartEffectBox);
     styleSetupLabel (singerFxHeading, accent, 12.5f, true);
-
-    // Smart vocal dynamics
-    styleSetupLabel (dynamicsHeading, accent, 13.0f, true);
-    colourButton (autoVocalGainButton, positiveButton);
-    colourButton (designDynamicsButton, secondaryButton);
-    designDynamicsButton.setTooltip ("Optional per-song override: redesign and apply only this song's enabled Gate/Compressor settings. The global singer defaults are unchanged.");
-    includeGateToggle.setToggleState (session.working.song.dynamics.gateEnabled, juce::dontSendNotification);
-    includeCompressorToggle.setToggleState (session.working.song.dynamics.compressorEnabled, juce::dontSendNotification);
-    recallDynamicsToggle.setToggleState (session.working.song.dynamics.recallOnPlay, juce::dontSendNotification);
-    setupRotarySlider (vocalLeadSlider, 0.0, 10.0, 0.5, " dB LEAD");
-    vocalLeadSlider.setValue (session.working.settings.preferredVocalLeadDb, juce::dontSendNotification);
-    vocalLeadSlider.setTooltip ("Reserved for a future processed-vocal balance calibration; FIX7 does not move the track fader from an 8-second sample.");
-    styleSetupLabel (dynamicsStatusLabel, juce::Colours::white.withAlpha (0.78f), 10.5f, false);
 }
 
 //==============================================================================

@@ -1,7 +1,7 @@
-// Smart vocal design from the window: the one-click run and the vocal dynamics go through
-// SmartVocalRun over the window's session, with the window's controller as their mixer; the
-// single rack slot and a singer's effect sends are designed here. The designs themselves are
-// plain functions; the window shows their status lines.
+// Smart vocal design from the window: the one-click run (and the vocal dynamics section's
+// design) go through SmartVocalRun over the window's session, with the window's controller as
+// their mixer; the single rack slot and a singer's effect sends are designed here. The designs
+// themselves are plain functions; the window shows their status lines.
 #include "mixerui/ExternalMixerSetupWindow.h"
 #include "mixerui/MixerWindowLook.h"
 #include "mixerlink/XAirModelTables.h"
@@ -49,7 +49,7 @@ void ExternalMixerSetupWindow::showRunStatus (juce::Label& label, const SmartVoc
 void ExternalMixerSetupWindow::showSentUntilAnswered (juce::Label& label, const juce::String& sentText, const juce::String& appliedText)
 {
     showStatus (label, sentText, amber);
-    answerWatch.watch (&label == &dynamicsStatusLabel ? MixerAnswerWatch::Line::dynamics : MixerAnswerWatch::Line::smartVocal,
+    answerWatch.watch (&label == &vocalDynamicsSection.getStatusLine() ? MixerAnswerWatch::Line::dynamics : MixerAnswerWatch::Line::smartVocal,
                        sentText, appliedText);
 }
 
@@ -58,7 +58,7 @@ void ExternalMixerSetupWindow::runAnswerWatch()
     const auto* monitor = controller->getMonitor();
     for (const auto& upgrade : answerWatch.tick (controller->isSendQueueIdle(), monitor != nullptr ? monitor->getAcceptedDatagrams() : -1))
     {
-        auto& label = upgrade.line == MixerAnswerWatch::Line::dynamics ? dynamicsStatusLabel : smartFxPage.getVocalStatusLine();
+        auto& label = upgrade.line == MixerAnswerWatch::Line::dynamics ? vocalDynamicsSection.getStatusLine() : smartFxPage.getVocalStatusLine();
         if (label.getText() == upgrade.sentText)
             showStatus (label, upgrade.appliedText, green);
     }
@@ -152,7 +152,7 @@ void ExternalMixerSetupWindow::showRunResult (const SmartVocalRun::Result& r)
     }
 
     showRunStatus (smartFxPage.getVocalStatusLine(), r.smartVocal);
-    showRunStatus (dynamicsStatusLabel, r.dynamics);
+    showRunStatus (vocalDynamicsSection.getStatusLine(), r.dynamics);
     if (r.connection.set)
         setConnectionStatus (r.connection.text, colourOf (r.connection.tone));
     else if (r.finished && currentKind() != DazodExternalMixerKind::none)
@@ -168,7 +168,8 @@ void ExternalMixerSetupWindow::runPendingDesignSteps()
 {
     if (pendingSmartVocalRun)
     {
-        pendingSmartVocalRun = pendingDynamicsDesign = false;
+        pendingSmartVocalRun = false;
+        vocalDynamicsSection.dropPendingDesign();
         takeControlsIntoSession();
         const auto result = smartVocal().analysisDelivered();
         pendingSmartVocalRun = ! result.finished;
@@ -176,10 +177,9 @@ void ExternalMixerSetupWindow::runPendingDesignSteps()
         if (result.askForAnalysis)
             requestWholeSongAnalysis();
     }
-    else if (pendingDynamicsDesign)
+    else
     {
-        pendingDynamicsDesign = false;
-        designAndApplyVocalDynamics();
+        vocalDynamicsSection.analysisDelivered();
     }
 
     if (pendingVocalFxSends)
@@ -197,7 +197,7 @@ void ExternalMixerSetupWindow::runSmartVocalForSong()
     const auto result = smartVocal().start();
     pendingSmartVocalRun = ! result.finished;
     if (pendingSmartVocalRun)
-        pendingDynamicsDesign = false;
+        vocalDynamicsSection.dropPendingDesign();
     showRunResult (result);
     if (result.askForAnalysis)
         requestWholeSongAnalysis();
@@ -459,34 +459,4 @@ void ExternalMixerSetupWindow::recallGlobalRackToggled()
         if (slot.configured)
             slot.recallOnPlay = recall;
     storeSingerSendControls();
-}
-
-//==============================================================================
-// Vocal dynamics
-
-void ExternalMixerSetupWindow::designAndApplyVocalDynamics()
-{
-    takeControlsIntoSession();
-    SmartVocalRun::Status hint;
-    if (! smartVocal().dynamicsUsable (hint))
-    {
-        showRunStatus (dynamicsStatusLabel, hint);
-        return;
-    }
-
-    if (session.analysisRunning)
-    {
-        pendingDynamicsDesign = true;
-        showStatus (dynamicsStatusLabel, "Waiting for whole-song analysis - Vocal Dynamics will apply automatically when ready.", amber);
-        return;
-    }
-    if (! isAnalysisComplete (session.analysis) && ! session.analysisRequested)
-    {
-        pendingDynamicsDesign = true;
-        requestWholeSongAnalysis();
-        showStatus (dynamicsStatusLabel, "Analysing the whole song - Vocal Dynamics will apply automatically when ready.", amber);
-        return;
-    }
-
-    showRunResult (smartVocal().designDynamicsAlone());
 }

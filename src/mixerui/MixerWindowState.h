@@ -4,7 +4,6 @@
 #include "settings/GlobalMixerSettings.h"
 #include "settings/LiveSpaceSettings.h"
 #include "song/SmartVocalSongState.h"
-#include "mixersession/AutoVocalGain.h"
 #include "mixersession/MixerWorkingState.h"
 #include "smartvocal/DazodExternalMixerAnalysis.h"
 #include "smartvocal/PlaylistEqOutcome.h"
@@ -61,9 +60,8 @@ struct MixerWindowCallbacks
 };
 
 // What the mixer setup window holds beside its session and its pages: the callbacks and the
-// window's own selections. Plain data, message thread. The auto vocal gain run's fields
-// (autoGainActive, ...) come from its base: started by its button, advanced by the timer.
-struct MixerWindowState : AutoVocalGainRun
+// window's own selections. Plain data, message thread.
+struct MixerWindowState
 {
     MixerWindowCallbacks callbacks;
 

@@ -21,9 +21,7 @@ MixerControlValues ExternalMixerSetupWindow::readControlValues() const
 
     v.singerProfileId = singerProfileBox.getSelectedId();
     v.vocalChannelId = vocalChannelBox.getSelectedId();
-    v.includeGate = includeGateToggle.getToggleState();
-    v.includeCompressor = includeCompressorToggle.getToggleState();
-    v.recallDynamics = recallDynamicsToggle.getToggleState();
+    vocalDynamicsSection.readValues (v);
     v.micInputId = micInputBox.getSelectedId();
     v.singerUseGlobalRack = singerUseGlobalRackToggle.getToggleState();
     smartFxPage.readValues (v);
@@ -52,11 +50,6 @@ DazodExternalMixerSongState ExternalMixerSetupWindow::getSongState()
 DazodExternalMixerSongState ExternalMixerSetupWindow::collectSongState (DazodExternalMixerKind kind)
 {
     return ::collectSongState (session.working, readControlValues(), kind);
-}
-
-DazodSmartVocalDynamicsState ExternalMixerSetupWindow::collectVocalDynamicsState() const
-{
-    return ::collectVocalDynamicsState (session.working, readControlValues());
 }
 
 DazodSmartVocalSpaceState ExternalMixerSetupWindow::collectVocalSpaceState() const
@@ -106,12 +99,11 @@ void ExternalMixerSetupWindow::reloadSelectionControls()
 {
     RefreshingControls loading (state.refreshingControls);
     refreshFxRackControls();
-    loadDynamicsControls();
-    vocalLeadSlider.setValue (session.working.settings.preferredVocalLeadDb, juce::dontSendNotification);
+    vocalDynamicsSection.loadDynamicsControls();
     updateMixerKindEnablement();
-    updateDynamicsEnablement();
+    vocalDynamicsSection.updateEnablement();
     updateVocalProfileStatus();
-    updateSingerLevelStatus();
+    vocalDynamicsSection.updateSingerLevelStatus();
     smartFxPage.updateFxSlotEditButtons();
     refreshFxSlotChoices();
     updateGlobalSingerSetupHeader();
@@ -168,9 +160,7 @@ void ExternalMixerSetupWindow::showSingerSetupControlValues (const MixerControlV
     vocalChannelBox.setSelectedId (v.vocalChannelId, juce::dontSendNotification);
     fxFeedBox.setSelectedId (v.fxFeedId, juce::dontSendNotification);
     routingBox.setSelectedId (v.routingId, juce::dontSendNotification);
-    includeGateToggle.setToggleState (v.includeGate, juce::dontSendNotification);
-    includeCompressorToggle.setToggleState (v.includeCompressor, juce::dontSendNotification);
-    recallDynamicsToggle.setToggleState (v.recallDynamics, juce::dontSendNotification);
+    vocalDynamicsSection.showValues (v);
     singerUseGlobalRackToggle.setToggleState (v.singerUseGlobalRack, juce::dontSendNotification);
 
     for (int k = 0; k < 4; ++k)
@@ -198,18 +188,6 @@ void ExternalMixerSetupWindow::loadSingerMixerSetupControls()
         showSingerSetupControlValues (v);
 }
 
-void ExternalMixerSetupWindow::loadDynamicsControls()
-{
-    auto v = readControlValues();
-    ::loadDynamicsControls (session.working, currentKind(), v);
-    if (currentKind() == DazodExternalMixerKind::xair)
-        vocalChannelBox.setSelectedId (v.vocalChannelId, juce::dontSendNotification);
-    includeGateToggle.setToggleState (v.includeGate, juce::dontSendNotification);
-    includeCompressorToggle.setToggleState (v.includeCompressor, juce::dontSendNotification);
-    recallDynamicsToggle.setToggleState (v.recallDynamics, juce::dontSendNotification);
-    vocalLeadSlider.setValue (session.working.settings.preferredVocalLeadDb, juce::dontSendNotification);
-}
-
 void ExternalMixerSetupWindow::showRackControlValues (const MixerControlValues& v)
 {
     smartFxPage.showRackToggles (v.useGlobalRack, v.recallGlobalRack);
@@ -227,18 +205,6 @@ void ExternalMixerSetupWindow::refreshFxRackControls()
     showRackControlValues (v);
     smartFxPage.refreshFxParameterControls();
     smartFxPage.showGlobalFxValues (v.sendDb, v.fxParameters);
-}
-
-void ExternalMixerSetupWindow::updateDynamicsEnablement()
-{
-    const auto e = dynamicsEnablement (readControlValues(), state.autoGainActive);
-    setUsable (includeGateToggle, e.gate);
-    setUsable (vocalLeadSlider, e.vocalLead);
-    setUsable (includeCompressorToggle, e.compressor);
-    setUsable (recallDynamicsToggle, e.recallDynamics);
-    setUsable (designDynamicsButton, e.designDynamics);
-    setUsable (autoVocalGainButton, e.autoVocalGain);
-    resized();
 }
 
 void ExternalMixerSetupWindow::adoptMixerChannelNames()

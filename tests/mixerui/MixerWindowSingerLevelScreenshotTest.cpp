@@ -72,8 +72,8 @@ TEST (MixerWindowScreenshot, TheSingerSetupPageDuringAndAfterAnAutoVocalGainRun)
     ASSERT_TRUE (meterReads (-58.0f));
     ASSERT_TRUE (eventually ([&] { clock.advance (100); float g = 0; return w.getController().getInputGainDb (1, 1, g); }));
 
-    w.buttonClicked (&control<juce::Button> (w, MixerControl::autoVocalGainButton));
-    ASSERT_TRUE (w.getState().autoGainActive);
+    control<juce::Button> (w, MixerControl::autoVocalGainButton).onClick();
+    ASSERT_TRUE (w.getVocalDynamicsSection().isAutoGainRunning());
     w.runTimerTick();
     clock.advance (3000);
     ASSERT_TRUE (meterReads (-7.5f));
@@ -83,7 +83,7 @@ TEST (MixerWindowScreenshot, TheSingerSetupPageDuringAndAfterAnAutoVocalGainRun)
 
     clock.advance (7000);
     w.runTimerTick();
-    EXPECT_FALSE (w.getState().autoGainActive);
+    EXPECT_FALSE (w.getVocalDynamicsSection().isAutoGainRunning());
     EXPECT_TRUE (label (w, MixerControl::dynamicsStatusLabel).startsWith ("VOCAL GAIN CALIBRATED - Ch 1 gain 27.5 dB"));
     snapshot (w, "mixer-window-singer-auto-gain-done");
 }

@@ -63,8 +63,8 @@ TEST (MixerWindowSingers, AutoVocalGainRunsItsPassOnTheWindowClockAndStoresTheLe
     auto& button = control<juce::Button> (w, MixerControl::autoVocalGainButton);
 
     // Before any meter (the mixer says nothing yet): the start waits for one.
-    w.buttonClicked (&button);
-    EXPECT_FALSE (w.getState().autoGainActive);
+    runClickHandler (w, button);
+    EXPECT_FALSE (w.getVocalDynamicsSection().isAutoGainRunning());
     EXPECT_EQ (levelStatus (w), "Waiting for live vocal meter telemetry - CONNECT / TEST, then try again.");
     mixer.setMode (FakeXrMixer::Mode::normal);
 
@@ -78,8 +78,8 @@ TEST (MixerWindowSingers, AutoVocalGainRunsItsPassOnTheWindowClockAndStoresTheLe
     EXPECT_NE (button.getTooltip(), "Not available yet");
 
     // From here on nothing pumps the message loop: only runTimerTick steps the run.
-    w.buttonClicked (&button);
-    ASSERT_TRUE (w.getState().autoGainActive);
+    runClickHandler (w, button);
+    ASSERT_TRUE (w.getVocalDynamicsSection().isAutoGainRunning());
     EXPECT_FALSE (button.isEnabled());
     EXPECT_EQ (levelStatus (w), "AUTO VOCAL GAIN: stay quiet for 2 seconds, then sing a loud normal chorus phrase.");
     EXPECT_EQ (colour (w, MixerControl::dynamicsStatusLabel), MixerWindowLook::waiting);
@@ -100,16 +100,16 @@ TEST (MixerWindowSingers, AutoVocalGainRunsItsPassOnTheWindowClockAndStoresTheLe
     w.runTimerTick();
     EXPECT_EQ (levelStatus (w), "AUTO VOCAL GAIN: SING loud normal chorus - peak -4.0 dB");
     EXPECT_EQ (colour (w, MixerControl::dynamicsStatusLabel), MixerWindowLook::waiting);
-    EXPECT_EQ (w.getState().autoGainQuietCount, 2);
-    EXPECT_EQ (w.getState().autoGainSingCount, 1);
+    EXPECT_EQ (w.getVocalDynamicsSection().getAutoGainRun().autoGainQuietCount, 2);
+    EXPECT_EQ (w.getVocalDynamicsSection().getAutoGainRun().autoGainSingCount, 1);
 
     rig.clock.advance (7499);
     w.runTimerTick();
-    EXPECT_TRUE (w.getState().autoGainActive);
+    EXPECT_TRUE (w.getVocalDynamicsSection().isAutoGainRunning());
     rig.clock.advance (1);
     w.runTimerTick();
 
-    EXPECT_FALSE (w.getState().autoGainActive);
+    EXPECT_FALSE (w.getVocalDynamicsSection().isAutoGainRunning());
     EXPECT_EQ (levelStatus (w), "VOCAL GAIN CALIBRATED - Ch 1 gain 24.0 dB | vocal peak -10.0 dB | noise -66.0 dB | one-pass target complete");
     EXPECT_EQ (colour (w, MixerControl::dynamicsStatusLabel), MixerWindowLook::success);
     EXPECT_TRUE (button.isEnabled());
@@ -205,8 +205,8 @@ TEST (MixerWindowSingers, TheFlow8LevelStatusNamesEachStripAndNeverTheAutoGain)
     }
 
     // The button does nothing on a FLOW 8.
-    w.buttonClicked (&control<juce::Button> (w, MixerControl::autoVocalGainButton));
-    EXPECT_FALSE (w.getState().autoGainActive);
+    runClickHandler (w, control<juce::Button> (w, MixerControl::autoVocalGainButton));
+    EXPECT_FALSE (w.getVocalDynamicsSection().isAutoGainRunning());
 }
 
 TEST (MixerWindowSingers, AFlow8StripWhoseProfileWasDeletedShowsTheGenericOneAndLosesTheReference)

@@ -25,7 +25,7 @@ TEST (SmartFxPage, ItsControlsKeepTheirPlaceInTheWindowAndOnlyTheyTakeTheMouse)
     const int at = window->getIndexOfChildComponent (&page);
     ASSERT_GE (at, 1);
     EXPECT_EQ (window->getChildComponent (at - 1), &window->getVocalProfileLibraryView());
-    EXPECT_EQ (window->getChildComponent (at + 1), window->getControl (MixerControl::dynamicsHeading));
+    EXPECT_EQ (window->getChildComponent (at + 1), window->getControl (MixerControl::dynamicsHeading)->getParentComponent());
     EXPECT_EQ (page.getBounds(), window->getLocalBounds());
 
     // A press on one of its buttons reaches the button; one on a window control beneath the
