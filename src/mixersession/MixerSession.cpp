@@ -40,6 +40,9 @@ MixerSession::MixerSession (Opening o, Host* hostToUse)
     controls.mixerKindId = (int) kind + 1;
     controls.recallOnPlay = working.song.recallOnPlay;
     controls.mixerIp = working.settings.xairHost;
+    // The kind's singer slots first: the opening chooses singers only among them.
+    if (kind != DazodExternalMixerKind::none)
+        working.singerSlotCount = singerSlotCountFor (kind, xairChannels);
     prepareSingersAndRack (working, kind);
 
     // The pages' first values.
@@ -82,9 +85,6 @@ MixerSession::MixerSession (Opening o, Host* hostToUse)
     refreshRackChoices();
     refreshSendRows();
 
-    // The kind's singer slots before the default singer is chosen among them.
-    if (kind != DazodExternalMixerKind::none)
-        working.singerSlotCount = kind == DazodExternalMixerKind::flow8 ? 7 : xairChannels;
     if (kind == DazodExternalMixerKind::xair)
     {
         if (working.settings.defaultSingerConfigured)

@@ -408,7 +408,7 @@ void prepareSingersAndRack (MixerWorkingState& state, DazodExternalMixerKind kin
 
     if (! anySingerConfigured (song) && song.kind == DazodExternalMixerKind::xair && settings.defaultSingerConfigured)
     {
-        const int v = juce::jlimit (1, 64, settings.defaultSingerChannel);
+        const int v = juce::jlimit (1, singerSlotLimit (kind, state.singerSlotCount), settings.defaultSingerChannel);
         makeDefaultSingerMixerSetup (profileAt (state, v), v, song);
         if (profileAt (state, v).configured)
         {

@@ -30,7 +30,7 @@ namespace
         }
     };
 
-    std::vector<float> sine (double hz, double fs, int samples, float amplitude = 1.0f)
+    std::vector<float> sineWave (double hz, double fs, int samples, float amplitude = 1.0f)
     {
         std::vector<float> s ((size_t) samples);
         for (int i = 0; i < samples; ++i)
@@ -80,8 +80,8 @@ TEST (MeasurementCapture, BlockLevelsOfKnownSignals)
 
     const Case cases[] = {
         { "square +1/-1", square, 0.0f },
-        { "full-scale 1 kHz sine", sine (1000.0, 48000.0, 4800), -3.0103f },
-        { "half-scale 1 kHz sine", sine (1000.0, 48000.0, 4800, 0.5f), -9.0309f },
+        { "full-scale 1 kHz sine", sineWave (1000.0, 48000.0, 4800), -3.0103f },
+        { "half-scale 1 kHz sine", sineWave (1000.0, 48000.0, 4800, 0.5f), -9.0309f },
         { "silence", std::vector<float> (4096, 0.0f), -150.0f },
     };
 
@@ -113,7 +113,7 @@ TEST (MeasurementCapture, EachBandHearsItsOwnFrequenciesBest)
     {
         MeasurementCapture capture;
         startMeasuring (capture);
-        Feeder { capture }.feed (sine (hz[s], 48000.0, 48000));
+        Feeder { capture }.feed (sineWave (hz[s], 48000.0, 48000));
         for (int k = 0; k < numMeasurementBands; ++k)
             levels[s][(size_t) k] = capture.getMeasurementBandDb (k);
     }
@@ -395,8 +395,8 @@ TEST (MeasurementCaptureThreads, MessageThreadReadsWhileTheAudioThreadWrites)
     capture.beginMeasurement();
     capture.beginVoiceCapture (0, 1);
 
-    const auto left = sine (300.0, 48000.0, 512, 0.5f);
-    const auto right = sine (5000.0, 48000.0, 512, 0.25f);
+    const auto left = sineWave (300.0, 48000.0, 512, 0.5f);
+    const auto right = sineWave (5000.0, 48000.0, 512, 0.25f);
     const int blocks = 1200;   // 12.8 s: the voice capture ends on the audio thread
     std::atomic<bool> finished { false };
 

@@ -266,7 +266,7 @@ TEST (AutoVocalGain, AGainThatCannotBeReadOrWrittenStoresNothing)
 // Against the fake XR18 through the controller's monitor and command socket.
 namespace
 {
-juce::int16 raw (float db) { return (juce::int16) juce::roundToInt (db * 256.0f); }
+juce::int16 rawMeterValue (float db) { return (juce::int16) juce::roundToInt (db * 256.0f); }
 float headampValue (float gainDb, float maximumDb = 60.0f) { return (gainDb + 12.0f) / (maximumDb + 12.0f); }
 
 struct PeerRig
@@ -292,7 +292,7 @@ struct PeerRig
     // The fake's meter of the channel, seen by the monitor before the tick reads it.
     bool meterReads (int channel, float db)
     {
-        mixer.setMeter (channel, raw (db));
+        mixer.setMeter (channel, rawMeterValue (db));
         return eventually ([&] { return std::abs (controller.getChannelMeterDb (channel) - db) < 0.01f; });
     }
 
@@ -434,7 +434,7 @@ TEST (AutoVocalGainOnAPeer, ForeignAndBrokenMetersAreIgnoredAndALossyStreamStill
     rig.mixer.setMode (FakeXrMixer::Mode::silent);
     juce::Thread::sleep (60);
     std::array<juce::int16, 16> loud;
-    loud.fill (raw (10.0f));
+    loud.fill (rawMeterValue (10.0f));
     const auto good = FakeXrMixer::meterBlob ("/meters/1", loud.data(), 16);
     ASSERT_TRUE (rig.mixer.sendToSubscriber (good, FakeXrMixer::From::foreignPort));
     if (rig.mixer.canSendFromForeignAddress())
@@ -443,8 +443,8 @@ TEST (AutoVocalGainOnAPeer, ForeignAndBrokenMetersAreIgnoredAndALossyStreamStill
     ASSERT_TRUE (rig.mixer.sendToSubscriber (FakeXrMixer::meterBlob ("/meters/1", loud.data(), 8, 36)));
     ASSERT_TRUE (rig.mixer.sendToSubscriber (juce::MemoryBlock (good.getData(), good.getSize() - 6)));
     std::array<juce::int16, 16> marker;
-    marker.fill (raw (-20.0f));
-    marker[15] = raw (-33.0f);
+    marker.fill (rawMeterValue (-20.0f));
+    marker[15] = rawMeterValue (-33.0f);
     ASSERT_TRUE (rig.mixer.sendToSubscriber (FakeXrMixer::meterBlob ("/meters/1", marker.data(), 16)));
     ASSERT_TRUE (eventually ([&] { return std::abs (rig.controller.getChannelMeterDb (16) + 33.0f) < 0.01f; }));
     EXPECT_NEAR (rig.controller.getChannelMeterDb (1), -20.0f, 0.01f);

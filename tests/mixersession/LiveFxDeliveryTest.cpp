@@ -25,7 +25,7 @@ DazodLiveSpaceSettings liveSpaceOff()
     return s;
 }
 
-void useSlot (SmartVocalFxSlots& rack, int n, int algorithm)
+void useRackSlot (SmartVocalFxSlots& rack, int n, int algorithm)
 {
     auto& slot = rack[(size_t) n - 1];
     slot.configured = slot.enabled = true;
@@ -62,10 +62,10 @@ TEST (LiveFxDelivery, ParameterValuesAreWrittenByTheirStep)
 TEST (LiveFxDelivery, SendLinesListTheSlotsInUseWithTheirLiveLevels)
 {
     SmartVocalFxSlots rack;
-    useSlot (rack, 1, 0);    // Hall Reverb
-    useSlot (rack, 2, 10);   // Stereo Delay
-    useSlot (rack, 3, 5);    // in use, its send off
-    useSlot (rack, 4, 0);
+    useRackSlot (rack, 1, 0);    // Hall Reverb
+    useRackSlot (rack, 2, 10);   // Stereo Delay
+    useRackSlot (rack, 3, 5);    // in use, its send off
+    useRackSlot (rack, 4, 0);
     rack[3].enabled = false; // configured but off: never listed
     DazodSmartVocalSingerState singer;
     singer.configured = true;
@@ -117,10 +117,10 @@ TEST (LiveFxDelivery, TheEffectLineListsAtMostFiveChangedParametersFeedbackInclu
 {
     const WetEqPreset neutral (1);
     SmartVocalFxSlots delayAndHall;
-    useSlot (delayAndHall, 1, 10);
-    useSlot (delayAndHall, 2, 0);
+    useRackSlot (delayAndHall, 1, 10);
+    useRackSlot (delayAndHall, 2, 0);
     SmartVocalFxSlots room;
-    useSlot (room, 2, 3);
+    useRackSlot (room, 2, 3);
     const SmartVocalFxSlots none;
 
     const auto xair = DazodExternalMixerKind::xair;
@@ -245,7 +245,7 @@ struct SyncRig
 {
     SyncRig()
     {
-        useSlot (song.fxSlots, 1, 10);
+        useRackSlot (song.fxSlots, 1, 10);
         song.space.enabled = true;
         song.space.fxSlot = 1;
         song.space.algorithm = 10;

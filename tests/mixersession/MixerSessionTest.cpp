@@ -94,3 +94,49 @@ TEST (MixerSession, TheOpeningSelectsTheDefaultSingerAmongTheMixersOwnSlots)
         EXPECT_TRUE (session.working.song.singers[(size_t) c.expectedSlot - 1].configured);
     }
 }
+
+// A song with no singers yet takes the default singer's set-up at the opening; a default singer
+// whose profile lies beyond the mixer's channels must not become a singer on a channel the mixer
+// does not have.
+TEST (MixerSession, ASongWithoutSingersTakesTheDefaultSingerOnlyOnTheMixersOwnChannels)
+{
+    struct Case
+    {
+        const char* model;
+        int defaultChannel;
+        int count;                    // the mixer's singer slots
+        int expectedSlot;             // 0: any slot within the count
+    };
+    const Case cases[] = {
+        { "", 9, 16, 9 },             // within the channels: the default singer is taken
+        { "", 20, 16, 0 },
+        { "", 64, 16, 0 },
+        { "XR12", 14, 12, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.model) + " default " + juce::String (c.defaultChannel));
+        MixerSession::Opening opening;
+        opening.song.kind = DazodExternalMixerKind::xair;
+        opening.detectedModel = c.model;
+        opening.settings.defaultSingerConfigured = true;
+        opening.settings.defaultSingerChannel = c.defaultChannel;
+        auto& profile = opening.settings.singers[(size_t) c.defaultChannel - 1];
+        profile.configured = true;
+        profile.mixerSetupConfigured = true;
+        profile.name = "Singer " + juce::String (c.defaultChannel);
+        MixerSession session (opening, nullptr);
+
+        EXPECT_EQ (session.working.singerSlotCount, c.count);
+        EXPECT_GE (session.working.selectedSingerSlot, 1);
+        EXPECT_LE (session.working.selectedSingerSlot, c.count);
+        EXPECT_LE (session.working.song.selectedVocalChannel, c.count);
+        for (int n = c.count + 1; n <= smartVocalNumSingers; ++n)
+            EXPECT_FALSE (session.working.song.singers[(size_t) n - 1].configured) << "singer on channel " << n;
+        if (c.expectedSlot > 0)
+        {
+            EXPECT_EQ (session.working.selectedSingerSlot, c.expectedSlot);
+            EXPECT_TRUE (session.working.song.singers[(size_t) c.expectedSlot - 1].configured);
+        }
+    }
+}

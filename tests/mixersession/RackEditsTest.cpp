@@ -2,6 +2,7 @@
 
 #include "mixersession/RackEdits.h"
 #include "song/XAirFxCatalogue.h"
+#include "mixersession/MixerKindNames.h"
 
 // What a rack choice and a live edit do to a rack slot, without a window.
 
@@ -18,8 +19,6 @@ DazodSmartVocalFxSlotState usedSlot (int fxSlot, int algorithm)
     return slot;
 }
 
-constexpr auto xair = DazodExternalMixerKind::xair;
-constexpr auto flow8 = DazodExternalMixerKind::flow8;
 constexpr auto off = DazodExternalMixerKind::none;
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "mixersession/MixerWorkingState.h"
 #include "support/ManualClock.h"
 #include "support/RecordingMidiBackend.h"
+#include "mixersession/MixerKindNames.h"
 
 // A source strip driving the window's controller: against the fake XR/MR peer on a loopback
 // port stored in the settings, and against a recording MIDI backend for the FLOW 8, with the
@@ -17,8 +18,6 @@
 
 namespace
 {
-constexpr auto xair = DazodExternalMixerKind::xair;
-constexpr auto flow8 = DazodExternalMixerKind::flow8;
 constexpr juce::uint32 tickMs = 67;   // 15 Hz
 
 struct LiveRig

@@ -3,6 +3,7 @@
 #include "mixersession/SourceStripLogic.h"
 #include "mixersession/MixerWorkingState.h"
 #include "support/ManualClock.h"
+#include "mixersession/MixerKindNames.h"
 
 // The plain logic of the mixer window's source strips: recall round trips per mixer kind, the
 // meter, the status words, the gain check's arithmetic, the pacing of live sends, the model and
@@ -10,9 +11,6 @@
 
 namespace
 {
-constexpr auto none = DazodExternalMixerKind::none;
-constexpr auto xair = DazodExternalMixerKind::xair;
-constexpr auto flow8 = DazodExternalMixerKind::flow8;
 
 DazodExternalMixerChannelRecall recallWith (int channelA, int channelB, int gainMode, float levelDb)
 {

@@ -99,15 +99,11 @@ struct WindowRig : MixerWindowTestRig
     Options options;
 };
 
-juce::String statusOf (const ExternalMixerSetupWindow& w)
+juce::String analysisStatus (const ExternalMixerSetupWindow& w)
 {
     return static_cast<juce::Label*> (w.getControl (MixerControl::audioIntelligenceLabel))->getText();
 }
 
-juce::Button& buttonOf (const ExternalMixerSetupWindow& w, MixerControl c)
-{
-    return *static_cast<juce::Button*> (w.getControl (c));
-}
 } // namespace
 
 TEST (ExternalMixerSetupWindow, OpensAt1280By760OnTheMixerPageWithTheStatusLineAndPendingControlsSayingSo)
@@ -123,7 +119,7 @@ TEST (ExternalMixerSetupWindow, OpensAt1280By760OnTheMixerPageWithTheStatusLineA
     EXPECT_EQ (eq.eqGraphLayer, 0);
     EXPECT_EQ (eq.eqGraphSelectedPoint, -1);
     EXPECT_EQ (window->getVocalProfileLibraryView().getSelectedProfile(), -1);
-    EXPECT_EQ (statusOf (*window), "Audio intelligence: LUFS not measured - tempo unavailable");
+    EXPECT_EQ (analysisStatus (*window), "Audio intelligence: LUFS not measured - tempo unavailable");
     EXPECT_TRUE (window->isTimerRunning());
 
     // What is built works; what is not is off and says so.
@@ -162,7 +158,7 @@ TEST (ExternalMixerSetupWindow, TheFirstTickOfASingleTrackSongAsksForTheAnalysis
     EXPECT_EQ (rig.requests(), 1);
     EXPECT_TRUE (window->getSession().analysisRequested);
     EXPECT_TRUE (window->getSession().analysisRunning);
-    EXPECT_EQ (statusOf (*window), analysingWholeSongText);
+    EXPECT_EQ (analysisStatus (*window), analysingWholeSongText);
     EXPECT_FALSE (buttonOf (*window, MixerControl::analyseAudioButton).isEnabled());
 
     // Neither later ticks nor the button ask again while it runs.
@@ -176,7 +172,7 @@ TEST (ExternalMixerSetupWindow, TheFirstTickOfASingleTrackSongAsksForTheAnalysis
     rig.analysisRequests.front() (measuredSong());
     EXPECT_FALSE (window->getSession().analysisRunning);
     EXPECT_TRUE (buttonOf (*window, MixerControl::analyseAudioButton).isEnabled());
-    EXPECT_TRUE (statusOf (*window).startsWith ("Audio intelligence: -12.3 LUFS - target -14.0"));
+    EXPECT_TRUE (analysisStatus (*window).startsWith ("Audio intelligence: -12.3 LUFS - target -14.0"));
 
     // Asked once by the timer for the window's life; the button can ask again.
     window->runTimerTick();
@@ -196,7 +192,7 @@ TEST (ExternalMixerSetupWindow, AMultitrackSongIsNeverAnalysedByTheTimerAndAWind
             window->runTimerTick();
         EXPECT_EQ (rig.requests(), 0);
         EXPECT_FALSE (window->getSession().analysisRequested);
-        EXPECT_TRUE (statusOf (*window).endsWith (" - full multitrack Smart Vocal analysis not ready"));
+        EXPECT_TRUE (analysisStatus (*window).endsWith (" - full multitrack Smart Vocal analysis not ready"));
     }
     {
         WindowRig::Options o;
@@ -207,7 +203,7 @@ TEST (ExternalMixerSetupWindow, AMultitrackSongIsNeverAnalysedByTheTimerAndAWind
         window->requestWholeSongAnalysis();
         EXPECT_FALSE (window->getSession().analysisRequested);
         EXPECT_FALSE (window->getSession().analysisRunning);
-        EXPECT_NE (statusOf (*window), analysingWholeSongText);
+        EXPECT_NE (analysisStatus (*window), analysingWholeSongText);
     }
 }
 

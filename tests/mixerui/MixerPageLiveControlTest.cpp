@@ -8,6 +8,7 @@
 #include "song/SongStateTransfer.h"
 #include "support/ManualClock.h"
 #include "support/RecordingMidiBackend.h"
+#include "mixerui/MixerWindowTestRig.h"
 
 // The MIXER page of the mixer window as the user works it: the kind box, the connection row,
 // the FLOW 8 outputs, and the source strips sending to a fake XR/MR mixer through the window's
@@ -50,25 +51,9 @@ struct MixerPageRig
 };
 
 juce::ComboBox& box (ExternalMixerSetupWindow& w, MixerControl c) { return *static_cast<juce::ComboBox*> (w.getControl (c)); }
-juce::String text (ExternalMixerSetupWindow& w, MixerControl c) { return static_cast<juce::Label*> (w.getControl (c))->getText(); }
-
-// The MIXER page's strips, each checked to sit in the viewport the window's table names.
-std::vector<SourceStrip*> stripsOf (ExternalMixerSetupWindow& w)
-{
-    std::vector<SourceStrip*> strips;
-    auto& page = w.getStripsPage();
-    auto* viewport = static_cast<juce::Viewport*> (w.getControl (MixerControl::stripViewport));
-    for (int i = 0; i < page.getNumStrips(); ++i)
-    {
-        auto& strip = page.getStrip (i);
-        EXPECT_EQ (strip.getParentComponent(), viewport->getViewedComponent());
-        strips.push_back (&strip);
-    }
-    return strips;
-}
 
 // Writes of a value to an address (the monitor's queries of the same address carry none).
-int writesTo (const FakeXrMixer& mixer, const juce::String& address)
+int writeCount (const FakeXrMixer& mixer, const juce::String& address)
 {
     int n = 0;
     for (const auto& m : mixer.getLog())
@@ -76,7 +61,7 @@ int writesTo (const FakeXrMixer& mixer, const juce::String& address)
     return n;
 }
 
-DazodExternalMixerChannelRecall mapped (int channelA, int channelB = 0)
+DazodExternalMixerChannelRecall mappedChannel (int channelA, int channelB = 0)
 {
     DazodExternalMixerChannelRecall r;
     r.enabled = true;
@@ -116,8 +101,8 @@ TEST (MixerPageLiveControl, ChangingTheKindKeepsTheOldKindsStripEditsAndRebuilds
 {
     MixerPageRig rig;
     auto song = buildExternalMixerSongState (PlaylistItem());
-    song.stems.add (mapped (12, 13));
-    song.stems.add (mapped (3));
+    song.stems.add (mappedChannel (12, 13));
+    song.stems.add (mappedChannel (3));
     auto window = rig.make (DazodExternalMixerKind::xair, { "Drums", "Bass" }, true, song);
 
     auto strips = stripsOf (*window);
@@ -179,7 +164,7 @@ TEST (MixerPageLiveControl, AStripsFaderAndMuteReachTheMixerOnItsStoredPortAndTh
     rig.host = "127.0.0.1";
     rig.port = mixer.getPort();
     auto song = buildExternalMixerSongState (PlaylistItem());
-    song.track = mapped (3);
+    song.track = mappedChannel (3);
     auto window = rig.make (DazodExternalMixerKind::xair, { "Backing Track" }, false, song);
     auto strips = stripsOf (*window);
     ASSERT_EQ (strips.size(), 1u);
@@ -187,18 +172,18 @@ TEST (MixerPageLiveControl, AStripsFaderAndMuteReachTheMixerOnItsStoredPortAndTh
 
     // A fader move goes out at once; one 10 ms later waits for a later tick.
     strip.fader.setValue (-10.0, juce::sendNotificationSync);
-    ASSERT_TRUE (eventually ([&] { return writesTo (mixer, "/ch/03/mix/fader") >= 1; }));
+    ASSERT_TRUE (eventually ([&] { return writeCount (mixer, "/ch/03/mix/fader") >= 1; }));
     rig.clock.advance (10);
     strip.fader.setValue (-20.0, juce::sendNotificationSync);
     juce::Thread::sleep (100);
-    EXPECT_EQ (writesTo (mixer, "/ch/03/mix/fader"), 1);
+    EXPECT_EQ (writeCount (mixer, "/ch/03/mix/fader"), 1);
     rig.clock.advance (40);
     window->runTimerTick();
-    EXPECT_TRUE (eventually ([&] { return writesTo (mixer, "/ch/03/mix/fader") >= 2; }));
+    EXPECT_TRUE (eventually ([&] { return writeCount (mixer, "/ch/03/mix/fader") >= 2; }));
 
     strip.muteButton.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_TRUE (eventually ([&] { return writesTo (mixer, "/ch/03/mix/on") >= 1; }));
+    EXPECT_TRUE (eventually ([&] { return writeCount (mixer, "/ch/03/mix/on") >= 1; }));
 
     // The mixer's own fader comes back into the strip while the monitor runs.
     window->getController().startXAirMonitor();
@@ -216,9 +201,9 @@ TEST (MixerPageLiveControl, OffStripsAndCollectionGiveTheSongBackItsRecalls)
 {
     MixerPageRig rig;
     auto song = buildExternalMixerSongState (PlaylistItem());
-    song.stems.add (mapped (2));
-    song.stems.add (mapped (4, 5));
-    song.stems.add (mapped (7));
+    song.stems.add (mappedChannel (2));
+    song.stems.add (mappedChannel (4, 5));
+    song.stems.add (mappedChannel (7));
     auto window = rig.make (DazodExternalMixerKind::xair, { "A", "B", "C" }, true, song);
     window->getLayout();
 

@@ -9,11 +9,12 @@
 #include "support/ManualClock.h"
 #include "support/RecordingMidiBackend.h"
 #include "support/Screenshots.h"
+#include "mixerui/MixerWindowTestRig.h"
 
 // Pictures of the FX summary (both views) and of the Advanced FX Tweaks editor on each family.
 namespace
 {
-DazodExternalMixerSongState designed (DazodExternalMixerKind kind, int i)
+DazodExternalMixerSongState designedSong (DazodExternalMixerKind kind, int i)
 {
     auto song = buildExternalMixerSongState (PlaylistItem());
     song.kind = kind;
@@ -35,7 +36,6 @@ DazodExternalMixerSongState designed (DazodExternalMixerKind kind, int i)
     return song;
 }
 
-void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil (30); }
 } // namespace
 
 TEST (MixerWindowScreenshot, FxSummaryDetailAndOverview)
@@ -44,7 +44,7 @@ TEST (MixerWindowScreenshot, FxSummaryDetailAndOverview)
         GTEST_SKIP() << "needs a display";
     DazodSmartVocalFxSummaryWindow summary (
         10, 2, [] (int row) { return juce::StringArray { "Fly Me", "Valerie", "Crazy", "Hallelujah", "Rehab", "Creep", "Jolene", "Halo", "Zombie", "Angels" }[row]; },
-        [] (int row) { return designed (row % 4 == 3 ? DazodExternalMixerKind::flow8 : DazodExternalMixerKind::xair, row); },
+        [] (int row) { return designedSong (row % 4 == 3 ? DazodExternalMixerKind::flow8 : DazodExternalMixerKind::xair, row); },
         [] { return DazodLiveSpaceSettings(); }, [] (int) {});
     summary.setSize (1180, 760);
     pump();
@@ -67,7 +67,7 @@ TEST (MixerWindowScreenshot, AdvancedFxEditorOnEachFamily)
         services.clock = &clock;
         services.midiBackend = &midi;
         MixerSession::Opening windowOpening;
-        windowOpening.song = designed (kind, 1);
+        windowOpening.song = designedSong (kind, 1);
         windowOpening.settings = DazodExternalMixerGlobalSettings();
         windowOpening.analysis = DazodExternalMixerAnalysis();
         windowOpening.sourceNames = juce::StringArray { "Backing Track" };

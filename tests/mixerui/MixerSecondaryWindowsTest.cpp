@@ -9,15 +9,15 @@
 #include "song/SongStateTransfer.h"
 #include "support/ManualClock.h"
 #include "support/RecordingMidiBackend.h"
+#include "mixerui/MixerWindowTestRig.h"
 
 // The mixer window's two secondary windows: the FX summary (also over a whole setlist) and the
 // Advanced FX Tweaks editor.
 
 namespace
 {
-void pump (int ms = 30) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
-struct Rig
+struct SecondaryRig
 {
     std::unique_ptr<ExternalMixerSetupWindow> make (const DazodExternalMixerSongState& song)
     {
@@ -164,7 +164,7 @@ TEST (FxSummaryWindow, TheExportAsksForAFileOnTheDesktopAndReportsTheOutcome)
 
 TEST (FxSummaryWindow, TheMixerWindowsSummaryShowsItsWorkingSongAndFollowsItsControls)
 {
-    Rig rig;
+    SecondaryRig rig;
     auto song = songWithRack (DazodExternalMixerKind::xair);
     auto window = rig.make (song);
     static_cast<juce::Button*> (window->getControl (MixerControl::viewFxSummaryButton))->onClick();
@@ -206,7 +206,7 @@ TEST (AdvancedFxEditor, FourRowsOnXrWithStatusTextsAndKnobs)
     ASSERT_TRUE (mixer.start());
     mixer.setFxType (1, 9);
     mixer.setFxType (3, 11);
-    Rig rig;
+    SecondaryRig rig;
     rig.global.xairHost = "127.0.0.1";
     rig.global.xairPort = mixer.getPort();
     auto window = rig.make (songWithRack (DazodExternalMixerKind::xair));
@@ -271,7 +271,7 @@ TEST (AdvancedFxEditor, FourRowsOnXrWithStatusTextsAndKnobs)
 
 TEST (AdvancedFxEditor, TwoRowsOnAFlow8AndTheListsFollowTheFamily)
 {
-    Rig rig;
+    SecondaryRig rig;
     auto window = rig.make (songWithRack (DazodExternalMixerKind::flow8));
     auto& kindBox = *static_cast<juce::ComboBox*> (window->getControl (MixerControl::mixerKindBox));
     ASSERT_EQ (kindBox.getSelectedId(), 3);
@@ -304,7 +304,7 @@ TEST (AdvancedFxEditor, TwoRowsOnAFlow8AndTheListsFollowTheFamily)
 
 TEST (AdvancedFxEditor, NothingOpensWithoutAMixerAndLeavingTheRackViewClosesIt)
 {
-    Rig rig;
+    SecondaryRig rig;
     auto off = rig.make (songWithRack (DazodExternalMixerKind::none));
     static_cast<juce::Button*> (off->getControl (MixerControl::advancedFxButton))->onClick();
     EXPECT_EQ (off->getSmartFxPage().getAdvancedFxWindow(), nullptr);

@@ -24,15 +24,13 @@ struct ButtonsRig : MixerWindowTestRig
     }
 };
 
-void click (ExternalMixerSetupWindow& w, MixerControl c)
+void clickEnabled (ExternalMixerSetupWindow& w, MixerControl c)
 {
     auto& button = *static_cast<juce::Button*> (w.getControl (c));
     ASSERT_TRUE (button.isEnabled()) << button.getButtonText();
     button.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
 }
-
-juce::String text (ExternalMixerSetupWindow& w, MixerControl c) { return static_cast<juce::Label*> (w.getControl (c))->getText(); }
 
 // A song with the mixer fields a performer sets: strips, a rack, two singers.
 DazodExternalMixerSongState richSong (DazodExternalMixerKind kind)
@@ -79,7 +77,7 @@ TEST (MixerWindowButtons, SaveAndCloseWithoutEditsHandsBackTheSongAsItWas)
         ButtonsRig rig;
         const auto song = richSong (kind);
         auto window = rig.make (song);
-        click (*window, MixerControl::saveCloseButton);
+        clickEnabled (*window, MixerControl::saveCloseButton);
         ASSERT_EQ (rig.commits, 1) << (int) kind;
         EXPECT_FALSE (rig.sentToMixer);
 
@@ -123,21 +121,21 @@ TEST (MixerWindowButtons, AFailedCommitIsShownAndCancelCommitsNothing)
     rig.commitResult = juce::Result::fail ("The song is no longer available.");
     auto window = rig.make (richSong (DazodExternalMixerKind::xair));
 
-    click (*window, MixerControl::saveCloseButton);
+    clickEnabled (*window, MixerControl::saveCloseButton);
     EXPECT_EQ (text (*window, MixerControl::connectionStatusLabel), "The song is no longer available.");
     EXPECT_EQ (static_cast<juce::Label*> (window->getControl (MixerControl::connectionStatusLabel))->findColour (juce::Label::textColourId),
                juce::Colour (0xffff4d5a));
 
     // TEST PLAY commits first and plays nothing when that fails.
-    click (*window, MixerControl::testPlayButton);
+    clickEnabled (*window, MixerControl::testPlayButton);
     EXPECT_TRUE (rig.plays.empty());
     rig.commitResult = juce::Result::ok();
-    click (*window, MixerControl::testPlayButton);
-    click (*window, MixerControl::stopButton);
+    clickEnabled (*window, MixerControl::testPlayButton);
+    clickEnabled (*window, MixerControl::stopButton);
     EXPECT_EQ (rig.plays, (std::vector<bool> { true, false }));
 
     const int before = rig.commits;
-    click (*window, MixerControl::cancelButton);
+    clickEnabled (*window, MixerControl::cancelButton);
     EXPECT_EQ (rig.commits, before);
 }
 
@@ -148,7 +146,7 @@ TEST (MixerWindowButtons, SendSongToMixerMarksTheFamilysRackSlotsDeliveredOnlyWh
     song.fxSlots[2].configured = song.fxSlots[2].enabled = true;   // slot 3: no FLOW 8 slot
     auto window = rig.make (song);
 
-    click (*window, MixerControl::sendSongButton);
+    clickEnabled (*window, MixerControl::sendSongButton);
     EXPECT_TRUE (rig.sentToMixer);
     EXPECT_EQ (text (*window, MixerControl::connectionStatusLabel), "SONG MIXER SETTINGS SENT OK");
     const auto& applied = window->getState().fxSlotAppliedLive;
@@ -156,7 +154,7 @@ TEST (MixerWindowButtons, SendSongToMixerMarksTheFamilysRackSlotsDeliveredOnlyWh
     EXPECT_FALSE (applied[2]);
 
     rig.commitResult = juce::Result::fail ("FLOW 8 MIDI port could not be opened.");
-    click (*window, MixerControl::sendSongButton);
+    clickEnabled (*window, MixerControl::sendSongButton);
     EXPECT_EQ (text (*window, MixerControl::connectionStatusLabel), "FLOW 8 MIDI port could not be opened.");
 }
 
@@ -165,12 +163,12 @@ TEST (MixerWindowButtons, TheTabsSwitchPagesAndLeavingTheSingerPageOnXrStoresThe
     ButtonsRig rig;
     auto window = rig.make (richSong (DazodExternalMixerKind::xair));
 
-    click (*window, MixerControl::tabSingerSetup);
+    clickEnabled (*window, MixerControl::tabSingerSetup);
     EXPECT_TRUE (showsSingerSetup (window->getSession().getPage()));
     EXPECT_TRUE (window->getControl (MixerControl::venueHeading)->isVisible());
     EXPECT_FALSE (window->getControl (MixerControl::stripViewport)->isVisible());
 
-    click (*window, MixerControl::tabBackingEq);
+    clickEnabled (*window, MixerControl::tabBackingEq);
     EXPECT_FALSE (showsSingerSetup (window->getSession().getPage()));
     EXPECT_TRUE ((window->getSession().getPage() == MixerPage::backingEq));
     // The singer shown on the page was stored as a set-up singer and the default one.
@@ -179,7 +177,7 @@ TEST (MixerWindowButtons, TheTabsSwitchPagesAndLeavingTheSingerPageOnXrStoresThe
     EXPECT_TRUE (settings.singers[(size_t) settings.defaultSingerChannel - 1].mixerSetupConfigured);
     EXPECT_GE (rig.commits, 1);
 
-    click (*window, MixerControl::tabMixer);
+    clickEnabled (*window, MixerControl::tabMixer);
     EXPECT_FALSE ((window->getSession().getPage() == MixerPage::backingEq) || showsSmartFx (window->getSession().getPage()));
     EXPECT_TRUE (window->getControl (MixerControl::stripViewport)->isVisible());
 }
@@ -196,7 +194,7 @@ TEST (MixerWindowButtons, ConnectTestNamesTheXrModelAndAFlow8OutputOrTheControll
     song.selectedVocalChannel = 16;
     auto window = rig.make (song);
 
-    click (*window, MixerControl::connectButton);
+    clickEnabled (*window, MixerControl::connectButton);
     // The reply is awaited off the message thread and applied on it.
     ASSERT_TRUE (pumpMessagesUntil ([&] { return window->getControl (MixerControl::connectButton)->isEnabled(); }));
     EXPECT_EQ (text (*window, MixerControl::connectionStatusLabel), "CONNECTED OK - XR12 - live controls ready");
@@ -213,7 +211,7 @@ TEST (MixerWindowButtons, ConnectTestNamesTheXrModelAndAFlow8OutputOrTheControll
     quiet.global.xairHost = "127.0.0.1";
     quiet.global.xairPort = silent.getPort();
     auto quietWindow = quiet.make (richSong (DazodExternalMixerKind::xair));
-    click (*quietWindow, MixerControl::connectButton);
+    clickEnabled (*quietWindow, MixerControl::connectButton);
     ASSERT_TRUE (pumpMessagesUntil ([&] { return quietWindow->getControl (MixerControl::connectButton)->isEnabled(); }));
     EXPECT_FALSE (text (*quietWindow, MixerControl::connectionStatusLabel).startsWith ("CONNECTED OK"));
     EXPECT_TRUE (quietWindow->getSession().working.settings.lastXAirModel.isEmpty());
@@ -222,13 +220,13 @@ TEST (MixerWindowButtons, ConnectTestNamesTheXrModelAndAFlow8OutputOrTheControll
     ButtonsRig flow;
     flow.midi.outputs.add ({ "FLOW 8", "flow-id" });
     auto flowWindow = flow.make (richSong (DazodExternalMixerKind::flow8));
-    click (*flowWindow, MixerControl::connectButton);
+    clickEnabled (*flowWindow, MixerControl::connectButton);
     EXPECT_EQ (text (*flowWindow, MixerControl::connectionStatusLabel), "CONNECTED OK - FLOW 8 - native gain / compressor / FX controls ready");
     EXPECT_EQ (flowWindow->getSession().working.singerSlotCount, 7);
 
     ButtonsRig noFlow;
     auto noFlowWindow = noFlow.make (richSong (DazodExternalMixerKind::flow8));
-    click (*noFlowWindow, MixerControl::connectButton);
+    clickEnabled (*noFlowWindow, MixerControl::connectButton);
     EXPECT_EQ (text (*noFlowWindow, MixerControl::connectionStatusLabel),
                "FLOW 8 MIDI output was not found. Connect the FLOW 8 by USB and choose its MIDI port.");
 }
@@ -248,7 +246,7 @@ TEST (MixerWindowButtons, AMultitrackSongsStemRecallsComeBackInStripOrder)
             song.stems.add (r);
         }
         auto window = rig.make (song, { "Drums", "Bass", "Keys" }, true);
-        click (*window, MixerControl::saveCloseButton);
+        clickEnabled (*window, MixerControl::saveCloseButton);
         ASSERT_EQ (rig.committed.stems.size(), 3);
         for (int i = 0; i < 3; ++i)
         {
@@ -270,13 +268,13 @@ TEST (MixerWindowButtons, SendSongToAnXrMixerSaysSoWhenTheMixerNeverAnswered)
     rig.global.xairHost = "127.0.0.1";
     rig.global.xairPort = mixer.getPort();
     auto window = rig.make (richSong (DazodExternalMixerKind::xair));
-    click (*window, MixerControl::sendSongButton);
+    clickEnabled (*window, MixerControl::sendSongButton);
     EXPECT_TRUE (text (*window, MixerControl::connectionStatusLabel).startsWith ("SONG MIXER SETTINGS SENT - the mixer has not answered yet"));
 
     // Once the mixer answers the window's monitor, the send reads as plainly sent.
     mixer.setMode (FakeXrMixer::Mode::normal);
     ASSERT_TRUE (eventually ([&] { return window->getController().isMixerAnswering(); }, 15000));
-    click (*window, MixerControl::sendSongButton);
+    clickEnabled (*window, MixerControl::sendSongButton);
     EXPECT_EQ (text (*window, MixerControl::connectionStatusLabel), "SONG MIXER SETTINGS SENT OK");
 }
 

@@ -8,6 +8,7 @@
 #include "support/ManualClock.h"
 #include "support/RecordingMidiBackend.h"
 #include "support/Screenshots.h"
+#include "mixerui/MixerWindowTestRig.h"
 
 // Pictures of the SMART BACKING EQ page: a song not designed yet, designed in each mode on the
 // ALL layer, and the advanced view with a trimmed point selected. Rendered into an image.
@@ -37,25 +38,6 @@ DazodExternalMixerAnalysis analysis()
     return a;
 }
 
-template <typename T>
-T& control (ExternalMixerSetupWindow& w, MixerControl c) { return *static_cast<T*> (w.getControl (c)); }
-
-// Runs the button's handler at once: the window's listener for the frame's buttons, the
-// button's own handler for the page's.
-void press (ExternalMixerSetupWindow& w, MixerControl c)
-{
-    auto& button = control<juce::Button> (w, c);
-    if (button.getParentComponent() == &w)
-        w.buttonClicked (&button);
-    else if (button.onClick != nullptr)
-        button.onClick();
-}
-
-juce::MouseEvent mouseAt (ExternalMixerSetupWindow& w, juce::Point<float> p)
-{
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, juce::ModifierKeys::leftButtonModifier, 1.0f,
-                             0.0f, 0.0f, 0.0f, 0.0f, &w, &w, juce::Time::getCurrentTime(), p, juce::Time::getCurrentTime(), 1, false);
-}
 } // namespace
 
 TEST (MixerWindowScreenshot, PerformanceEqPageUndesignedInEachModeAndTheTouchTrim)

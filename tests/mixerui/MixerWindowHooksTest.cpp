@@ -22,23 +22,6 @@ struct HooksRig : MixerWindowTestRig
     const DazodLiveSpaceSettings& lastStoredLiveSpace() const { return storedLiveSpace.back(); }
 };
 
-template <typename T>
-T& control (ExternalMixerSetupWindow& w, MixerControl c) { return *static_cast<T*> (w.getControl (c)); }
-
-void choose (ExternalMixerSetupWindow& w, MixerControl c, int id)
-{
-    control<juce::ComboBox> (w, c).setSelectedId (id, juce::sendNotificationSync);
-}
-
-// Pressing a button as the performer does; buttons of features still to come are off, so
-// their dispatch is reached directly.
-DazodExternalMixerSongState songOf (DazodExternalMixerKind kind)
-{
-    auto song = buildExternalMixerSongState (PlaylistItem());
-    song.kind = kind;
-    return song;
-}
-
 struct ReverbPresetReset
 {
     ~ReverbPresetReset() { reverbWetEqPreset.store (1); }

@@ -8,24 +8,24 @@ namespace
 using C = MixerControl;
 using Rect = juce::Rectangle<int>;
 
-enum class Page { mixer, smartVocal, smartVocalSinger, singer, library, eq, advancedEq };
+enum class LayoutPage { mixer, smartVocal, smartVocalSinger, singer, library, eq, advancedEq };
 
-const char* pageName (Page p)
+const char* pageName (LayoutPage p)
 {
     switch (p)
     {
-        case Page::mixer: return "MIXER";
-        case Page::smartVocal: return "SMART VOCAL";
-        case Page::smartVocalSinger: return "SMART VOCAL with singer panel";
-        case Page::singer: return "singer setup";
-        case Page::library: return "library view";
-        case Page::eq: return "PERFORMANCE EQ";
-        case Page::advancedEq: return "advanced EQ";
+        case LayoutPage::mixer: return "MIXER";
+        case LayoutPage::smartVocal: return "SMART VOCAL";
+        case LayoutPage::smartVocalSinger: return "SMART VOCAL with singer panel";
+        case LayoutPage::singer: return "singer setup";
+        case LayoutPage::library: return "library view";
+        case LayoutPage::eq: return "PERFORMANCE EQ";
+        case LayoutPage::advancedEq: return "advanced EQ";
     }
     return "?";
 }
 
-MixerLayoutInput inputFor (Page page, int kind, int width = 1280, int height = 760)
+MixerLayoutInput inputFor (LayoutPage page, int kind, int width = 1280, int height = 760)
 {
     MixerLayoutInput in;
     in.width = width;
@@ -35,7 +35,7 @@ MixerLayoutInput inputFor (Page page, int kind, int width = 1280, int height = 7
     const MixerPage pages[] = { MixerPage::mixer, MixerPage::smartFx, MixerPage::singerOnSmartFx, MixerPage::singerSetup,
                                 MixerPage::vocalProfileLibrary, MixerPage::backingEq, MixerPage::backingEq };
     in.page = pages[(int) page];
-    in.advancedEqOpen = page == Page::advancedEq;
+    in.advancedEqOpen = page == LayoutPage::advancedEq;
     return in;
 }
 
@@ -74,28 +74,28 @@ TEST (MixerWindowLayout, HeaderAndFooterFollowTheMixerKind)
         AT (stripViewport, 18, 240, 1244, 460) };
 
     // Off: the mode description takes the whole connection row.
-    const auto off = computeMixerWindowLayout (inputFor (Page::mixer, 0));
+    const auto off = computeMixerWindowLayout (inputFor (LayoutPage::mixer, 0));
     expectAll (off, common);
     expectAll (off, { AT (connectionStatusLabel, 18, 119, 1244, 32), AT (mixerIpLabel, 0, 0, 0, 0),
                       AT (mixerIpEditor, 0, 0, 0, 0), AT (flow8MidiLabel, 0, 0, 0, 0),
                       AT (flow8OutputBox, 0, 0, 0, 0), AT (connectButton, 0, 0, 0, 0) });
 
-    const auto xair = computeMixerWindowLayout (inputFor (Page::mixer, 1));
+    const auto xair = computeMixerWindowLayout (inputFor (LayoutPage::mixer, 1));
     expectAll (xair, common);
     expectAll (xair, { AT (mixerIpLabel, 18, 119, 72, 32), AT (mixerIpEditor, 90, 119, 210, 32),
                        AT (connectButton, 310, 119, 145, 32), AT (connectionStatusLabel, 467, 119, 795, 32),
                        AT (flow8MidiLabel, 0, 0, 0, 0), AT (flow8OutputBox, 0, 0, 0, 0) });
 
-    const auto flow = computeMixerWindowLayout (inputFor (Page::mixer, 2));
+    const auto flow = computeMixerWindowLayout (inputFor (LayoutPage::mixer, 2));
     expectAll (flow, common);
     expectAll (flow, { AT (flow8MidiLabel, 18, 119, 100, 32), AT (flow8OutputBox, 118, 119, 330, 32),
                        AT (connectButton, 458, 119, 145, 32), AT (connectionStatusLabel, 615, 119, 647, 32),
                        AT (mixerIpLabel, 0, 0, 0, 0), AT (mixerIpEditor, 0, 0, 0, 0) });
 
     // A kind out of range is clamped, as the kind box's reading is: below 0 is Off, above 2 FLOW 8.
-    expectAll (computeMixerWindowLayout (inputFor (Page::mixer, -1)), { AT (connectionStatusLabel, 18, 119, 1244, 32),
+    expectAll (computeMixerWindowLayout (inputFor (LayoutPage::mixer, -1)), { AT (connectionStatusLabel, 18, 119, 1244, 32),
                                                                         AT (connectButton, 0, 0, 0, 0) });
-    expectAll (computeMixerWindowLayout (inputFor (Page::mixer, 7)), { AT (flow8OutputBox, 118, 119, 330, 32) });
+    expectAll (computeMixerWindowLayout (inputFor (LayoutPage::mixer, 7)), { AT (flow8OutputBox, 118, 119, 330, 32) });
 }
 
 TEST (MixerWindowLayout, StripContainerGrowsToHoldEveryStrip)
@@ -115,7 +115,7 @@ TEST (MixerWindowLayout, StripContainerGrowsToHoldEveryStrip)
 
     for (const auto& c : cases)
     {
-        auto in = inputFor (Page::mixer, c.kind, c.width, c.height);
+        auto in = inputFor (LayoutPage::mixer, c.kind, c.width, c.height);
         in.numStrips = c.strips;
         const auto layout = computeMixerWindowLayout (in);
         SCOPED_TRACE (testing::Message() << "kind " << c.kind << " at " << c.width << " x " << c.height);
@@ -129,7 +129,7 @@ TEST (MixerWindowLayout, StripContainerGrowsToHoldEveryStrip)
             EXPECT_EQ (layout.strips[i], Rect (10 + 258 * (int) i, 4, 248, 486));
     }
 
-    auto three = inputFor (Page::mixer, 1);
+    auto three = inputFor (LayoutPage::mixer, 1);
     three.numStrips = 3;
     const auto strips = computeMixerWindowLayout (three).strips;
     ASSERT_EQ (strips.size(), 3u);
@@ -138,14 +138,14 @@ TEST (MixerWindowLayout, StripContainerGrowsToHoldEveryStrip)
     EXPECT_EQ (strips[2].getX(), 526);
 
     // The SMART VOCAL page without a mixer shows the strip area like the MIXER page.
-    EXPECT_EQ (computeMixerWindowLayout (inputFor (Page::smartVocal, 0))[C::stripViewport], Rect (18, 240, 1244, 460));
-    EXPECT_EQ (computeMixerWindowLayout (inputFor (Page::smartVocalSinger, 0))[C::stripViewport], Rect (18, 240, 1244, 460));
+    EXPECT_EQ (computeMixerWindowLayout (inputFor (LayoutPage::smartVocal, 0))[C::stripViewport], Rect (18, 240, 1244, 460));
+    EXPECT_EQ (computeMixerWindowLayout (inputFor (LayoutPage::smartVocalSinger, 0))[C::stripViewport], Rect (18, 240, 1244, 460));
 }
 
 TEST (MixerWindowLayout, PerformanceEqPageInAWideAndATallWindow)
 {
     // 1280 x 760: the EQ panel is (30, 246, 1220, 448), its inner area (44, 255, 1192, 430).
-    const auto wide = computeMixerWindowLayout (inputFor (Page::eq, 1));
+    const auto wide = computeMixerWindowLayout (inputFor (LayoutPage::eq, 1));
     EXPECT_EQ (wide.eqPanel, Rect (30, 246, 1220, 448));
     expectAll (wide, {
         AT (eqHeading, 44, 255, 1192, 25), AT (eqDescription, 44, 280, 1192, 21),
@@ -167,7 +167,7 @@ TEST (MixerWindowLayout, PerformanceEqPageInAWideAndATallWindow)
     EXPECT_EQ (wide.eqGraph, Rect (44, 492, 703, 193));
 
     // 1000 x 1400, taller than wide: ADVANCED TWEAKS on a row of its own, right-aligned, 230 wide.
-    const auto tall = computeMixerWindowLayout (inputFor (Page::eq, 1, 1000, 1400));
+    const auto tall = computeMixerWindowLayout (inputFor (LayoutPage::eq, 1, 1000, 1400));
     EXPECT_EQ (tall.eqPanel, Rect (30, 246, 940, 1088));
     expectAll (tall, {
         AT (processSelectedSongButton, 44, 420, 205, 34), AT (resetEqButton, 577, 420, 78, 34),
@@ -183,7 +183,7 @@ TEST (MixerWindowLayout, AdvancedEqViewKeepsOnlyTheButtonTheGraphAndTheFooter)
 {
     for (int kind : { 0, 1, 2 })
     {
-        const auto layout = computeMixerWindowLayout (inputFor (Page::advancedEq, kind));
+        const auto layout = computeMixerWindowLayout (inputFor (LayoutPage::advancedEq, kind));
         SCOPED_TRACE (testing::Message() << "kind " << kind);
 
         const std::set<C> kept { C::advancedTweaksButton, C::saveCloseButton, C::sendSongButton, C::cancelButton };
@@ -203,7 +203,7 @@ TEST (MixerWindowLayout, AdvancedEqViewKeepsOnlyTheButtonTheGraphAndTheFooter)
 TEST (MixerWindowLayout, SmartVocalRackHasFourSlotCardsOnXrAndTwoOnFlow8)
 {
     // The rack panel is (30, 246, 1220, 190), its inner area (40, 253, 1200, 176).
-    const auto xair = computeMixerWindowLayout (inputFor (Page::smartVocal, 1));
+    const auto xair = computeMixerWindowLayout (inputFor (LayoutPage::smartVocal, 1));
     EXPECT_EQ (xair.rackPanel, Rect (30, 246, 1220, 190));
     EXPECT_EQ (xair.secondPanel, Rect (30, 446, 1220, 135));
     expectAll (xair, {
@@ -222,7 +222,7 @@ TEST (MixerWindowLayout, SmartVocalRackHasFourSlotCardsOnXrAndTwoOnFlow8)
         AT (applyFxSlotButton, 0, 0, 0, 0), AT (selectedSlotSendSlider, 0, 0, 0, 0),
         AT (venueSourceBox, 0, 0, 0, 0), AT (calibrateVenueButton, 0, 0, 0, 0), AT (useLiveSpaceToggle, 0, 0, 0, 0) });
 
-    const auto flow = computeMixerWindowLayout (inputFor (Page::smartVocal, 2));
+    const auto flow = computeMixerWindowLayout (inputFor (LayoutPage::smartVocal, 2));
     expectAll (flow, {
         AT (slotTitle1, 44, 279, 592, 14), AT (slotChoice1, 44, 293, 592, 27), AT (slotStatus1, 44, 320, 592, 18),
         AT (slotTitle2, 644, 279, 592, 14), AT (slotChoice2, 644, 293, 592, 27), AT (slotStatus2, 644, 320, 592, 18),
@@ -232,7 +232,7 @@ TEST (MixerWindowLayout, SmartVocalRackHasFourSlotCardsOnXrAndTwoOnFlow8)
 
 TEST (MixerWindowLayout, SmartVocalSingerPanelReplacesTheRack)
 {
-    auto in = inputFor (Page::smartVocalSinger, 1);
+    auto in = inputFor (LayoutPage::smartVocalSinger, 1);
     in.parallelRouting = true;
     const auto xair = computeMixerWindowLayout (in);
     EXPECT_EQ (xair.singerPanel, Rect (30, 246, 1220, 236));
@@ -265,7 +265,7 @@ TEST (MixerWindowLayout, SmartVocalSingerPanelReplacesTheRack)
                                                 AT (singerUseGlobalRackToggle, 350, 335, 292, 24) });
 
     // FLOW 8: the vocal profile beside the singer, no routing row, two send columns.
-    const auto flow = computeMixerWindowLayout (inputFor (Page::smartVocalSinger, 2));
+    const auto flow = computeMixerWindowLayout (inputFor (LayoutPage::smartVocalSinger, 2));
     expectAll (flow, {
         AT (vocalProfileLabel, 350, 277, 314, 14), AT (vocalProfileBox, 350, 291, 314, 28),
         AT (micInputBox, 0, 0, 0, 0), AT (routingBox, 0, 0, 0, 0), AT (singerUseGlobalRackToggle, 0, 0, 0, 0),
@@ -277,7 +277,7 @@ TEST (MixerWindowLayout, SmartVocalSingerPanelReplacesTheRack)
 
 TEST (MixerWindowLayout, SingerSetupPageWithAnXrMixer)
 {
-    auto in = inputFor (Page::singer, 1);
+    auto in = inputFor (LayoutPage::singer, 1);
     in.parallelRouting = true;
     const auto layout = computeMixerWindowLayout (in);
     EXPECT_EQ (layout.singerPanel, Rect (30, 246, 549, 448));
@@ -307,20 +307,20 @@ TEST (MixerWindowLayout, SingerSetupPageWithAnXrMixer)
         AT (liveSpaceStatusLabel, 601, 516, 637, 58) });
 
     EXPECT_EQ (layout.measurementCaption, "MEASUREMENT MIXER CH");
-    EXPECT_EQ (computeMixerWindowLayout (inputFor (Page::singer, 2)).measurementCaption, "DEVICE INPUT CHANNEL");
-    EXPECT_EQ (computeMixerWindowLayout (inputFor (Page::singer, 0)).measurementCaption, "DEVICE INPUT CHANNEL");
+    EXPECT_EQ (computeMixerWindowLayout (inputFor (LayoutPage::singer, 2)).measurementCaption, "DEVICE INPUT CHANNEL");
+    EXPECT_EQ (computeMixerWindowLayout (inputFor (LayoutPage::singer, 0)).measurementCaption, "DEVICE INPUT CHANNEL");
 
     // FLOW 8 has no REVERB EQ row and no SAVE SINGER PROFILE; a tall window stacks the panels.
-    expectAll (computeMixerWindowLayout (inputFor (Page::singer, 2)),
+    expectAll (computeMixerWindowLayout (inputFor (LayoutPage::singer, 2)),
                { AT (reverbWetEqBox, 0, 0, 0, 0), AT (saveSingerProfileButton, 0, 0, 0, 0), AT (routingBox, 0, 0, 0, 0) });
-    const auto tall = computeMixerWindowLayout (inputFor (Page::singer, 1, 1000, 1400));
+    const auto tall = computeMixerWindowLayout (inputFor (LayoutPage::singer, 1, 1000, 1400));
     EXPECT_EQ (tall.singerPanel, Rect (30, 246, 940, 500));
     EXPECT_EQ (tall.secondPanel, Rect (30, 756, 940, 578));
 }
 
 TEST (MixerWindowLayout, LibraryViewWithoutAMixer)
 {
-    auto in = inputFor (Page::library, 0);
+    auto in = inputFor (LayoutPage::library, 0);
     in.profileConfigured[0] = in.profileConfigured[2] = in.profileConfigured[3] = true;
     in.profileConfigured[9] = in.profileConfigured[63] = true;
     const auto layout = computeMixerWindowLayout (in);
@@ -341,12 +341,12 @@ TEST (MixerWindowLayout, LibraryViewWithoutAMixer)
     EXPECT_EQ (layout.libraryNames[9], Rect (34, 112, 1150, 32));
 
     // With a mixer the library flag leaves the normal singer view in place.
-    const auto withMixer = computeMixerWindowLayout (inputFor (Page::library, 1));
+    const auto withMixer = computeMixerWindowLayout (inputFor (LayoutPage::library, 1));
     EXPECT_TRUE (withMixer[C::libraryViewport].isEmpty());
     EXPECT_FALSE (withMixer[C::singerProfileBox].isEmpty());
 
     // Without a mixer and the library closed: the library button and status under the hint.
-    expectAll (computeMixerWindowLayout (inputFor (Page::singer, 0)), {
+    expectAll (computeMixerWindowLayout (inputFor (LayoutPage::singer, 0)), {
         AT (smartVocalStatusLabel, 42, 361, 525, 38), AT (openLibraryButton, 42, 407, 525, 36),
         AT (libraryStatusLabel, 42, 448, 525, 30), AT (singerProfileBox, 0, 0, 0, 0),
         AT (dynamicsStatusLabel, 0, 0, 0, 0), AT (libraryViewport, 0, 0, 0, 0) });
@@ -394,14 +394,14 @@ TEST (MixerWindowLayout, LibraryRowsStackConfiguredProfilesOnly)
 }
 
 // Which controls each page places, by the page's rules.
-std::set<C> controlsOf (Page page, int kind, bool parallel)
+std::set<C> controlsOf (LayoutPage page, int kind, bool parallel)
 {
     const bool mixer = kind == 1 || kind == 2;
     std::set<C> s { C::saveCloseButton, C::sendSongButton, C::cancelButton };
     auto add = [&s] (std::initializer_list<C> cs) { s.insert (cs); };
     auto addSlots = [&s] (C first, int n) { for (int i = 0; i < n; ++i) s.insert (mixerControlAt (first, i)); };
 
-    if (page == Page::advancedEq)
+    if (page == LayoutPage::advancedEq)
     {
         add ({ C::advancedTweaksButton });
         return s;
@@ -417,7 +417,7 @@ std::set<C> controlsOf (Page page, int kind, bool parallel)
 
     switch (page)
     {
-        case Page::eq:
+        case LayoutPage::eq:
             add ({ C::eqHeading, C::eqDescription, C::usePerformanceEqToggle, C::processingModeLabel, C::eqModeBox,
                    C::eqReadiness1, C::eqReadiness2, C::eqReadiness3, C::performanceEqStatusLabel,
                    C::processSelectedSongButton, C::processPlaylistButton, C::abOptimisedButton, C::resetEqButton,
@@ -426,14 +426,14 @@ std::set<C> controlsOf (Page page, int kind, bool parallel)
                    C::eqLayerVenue, C::eqLayerFinal });
             break;
 
-        case Page::smartVocal:
-        case Page::smartVocalSinger:
+        case LayoutPage::smartVocal:
+        case LayoutPage::smartVocalSinger:
             if (! mixer)
             {
                 add ({ C::stripViewport });
                 break;
             }
-            if (page == Page::smartVocal)
+            if (page == LayoutPage::smartVocal)
             {
                 add ({ C::rackHeading, C::recallGlobalRackToggle, C::useGlobalRackToggle, C::viewFxSummaryButton,
                        C::advancedFxButton, C::designRackButton, C::smartVocalStatusLabel,
@@ -457,9 +457,9 @@ std::set<C> controlsOf (Page page, int kind, bool parallel)
             addSlots (C::sendSlider1, slots);
             break;
 
-        case Page::library:
-        case Page::singer:
-            if (page == Page::library && ! mixer)
+        case LayoutPage::library:
+        case LayoutPage::singer:
+            if (page == LayoutPage::library && ! mixer)
             {
                 add ({ C::libraryHeading, C::backToSingerButton, C::libraryViewport, C::newProfileButton,
                        C::renameProfileButton, C::deleteProfileButton, C::libraryStatusLabel });
@@ -483,8 +483,8 @@ std::set<C> controlsOf (Page page, int kind, bool parallel)
             if (kind == 2) add ({ C::vocalProfileLabel, C::vocalProfileBox });
             break;
 
-        case Page::mixer:
-        case Page::advancedEq:
+        case LayoutPage::mixer:
+        case LayoutPage::advancedEq:
             add ({ C::stripViewport });
             break;
     }
@@ -494,8 +494,8 @@ std::set<C> controlsOf (Page page, int kind, bool parallel)
 
 TEST (MixerWindowLayout, EveryPageKindAndSizePlacesOnlyItsOwnControlsInsideTheWindow)
 {
-    const Page pages[] { Page::mixer, Page::smartVocal, Page::smartVocalSinger, Page::singer,
-                         Page::library, Page::eq, Page::advancedEq };
+    const LayoutPage pages[] { LayoutPage::mixer, LayoutPage::smartVocal, LayoutPage::smartVocalSinger, LayoutPage::singer,
+                         LayoutPage::library, LayoutPage::eq, LayoutPage::advancedEq };
     const std::pair<int, int> sizes[] { { 1280, 760 }, { 1000, 1400 }, { 800, 600 } };
 
     for (auto page : pages)
@@ -529,11 +529,11 @@ TEST (MixerWindowLayout, EveryPageKindAndSizePlacesOnlyItsOwnControlsInsideTheWi
                             EXPECT_FALSE (r.isEmpty()) << "control " << i << " gets no room";
                     }
 
-                    const bool eqPage = page == Page::eq || page == Page::advancedEq;
-                    const bool rackView = page == Page::smartVocal && kind != 0;
-                    const bool singerPanel = page == Page::smartVocalSinger && kind != 0;
-                    const bool singerPage = page == Page::singer || page == Page::library;
-                    const bool libraryView = page == Page::library && kind == 0;
+                    const bool eqPage = page == LayoutPage::eq || page == LayoutPage::advancedEq;
+                    const bool rackView = page == LayoutPage::smartVocal && kind != 0;
+                    const bool singerPanel = page == LayoutPage::smartVocalSinger && kind != 0;
+                    const bool singerPage = page == LayoutPage::singer || page == LayoutPage::library;
+                    const bool libraryView = page == LayoutPage::library && kind == 0;
 
                     EXPECT_EQ (! layout.eqPanel.isEmpty(), eqPage);
                     EXPECT_EQ (! layout.eqGraph.isEmpty(), eqPage);

@@ -60,12 +60,7 @@ DazodExternalMixerSongState xairSong()
     return song;
 }
 
-template <typename T>
-T& control (ExternalMixerSetupWindow& w, MixerControl c) { return *static_cast<T*> (w.getControl (c)); }
-
-juce::String text (ExternalMixerSetupWindow& w, MixerControl c) { return control<juce::Label> (w, c).getText(); }
-
-juce::Slider& parameterKnob (ExternalMixerSetupWindow& w, int parameter)
+juce::Slider& knobOfParameter (ExternalMixerSetupWindow& w, int parameter)
 {
     auto* container = control<juce::Viewport> (w, MixerControl::fxParameterViewport).getViewedComponent();
     return *dynamic_cast<juce::Slider*> (container->getChildComponent (parameter - 1));
@@ -216,7 +211,7 @@ TEST (MixerWindowLiveSync, WithLiveSpaceOffTheSongAndTheKnobTakeTheMixersValue)
     window->runTimerTick();
     EXPECT_NEAR (song (*window).fxSlots[0].effectParam[1], 3.7f, 0.001f);
     EXPECT_NEAR (song (*window).space.effectParam[1], 3.7f, 0.001f);
-    EXPECT_NEAR (parameterKnob (*window, 2).getValue(), 3.7, 0.001);
+    EXPECT_NEAR (knobOfParameter (*window, 2).getValue(), 3.7, 0.001);
     EXPECT_EQ (text (*window, MixerControl::smartVocalStatusLabel), "LIVE FX1 - Vintage Reverb | two-way controls synced");
 
     // The send needs no compensation with Live Space off. The delivered send is confirmed first.
@@ -350,7 +345,7 @@ TEST (MixerWindowLiveSync, AnAppliesHoldsEndWhenTheMixerConfirmsOrWhenTheyExpire
     window->runTimerTick();
     EXPECT_FALSE (sync.isParameterHeld (1));
     EXPECT_NEAR (song (*window).fxSlots[0].effectParam[0], 80.0f, 0.001f);
-    EXPECT_NEAR (parameterKnob (*window, 1).getValue(), 80.0, 0.001);
+    EXPECT_NEAR (knobOfParameter (*window, 1).getValue(), 80.0, 0.001);
 }
 
 TEST (MixerWindowLiveSync, HostileReportsChangeNoSongValueButAClampedOneFromTheMixer)

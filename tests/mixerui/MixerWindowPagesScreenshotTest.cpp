@@ -7,6 +7,7 @@
 #include "support/MessagePump.h"
 #include "support/Screenshots.h"
 #include "support/SongEdits.h"
+#include "mixerui/MixerWindowTestRig.h"
 
 #include <algorithm>
 #include <map>
@@ -43,12 +44,7 @@ std::vector<MixerControl> seenControls (const ExternalMixerSetupWindow& w)
     return result;
 }
 
-juce::Button& buttonOf (const ExternalMixerSetupWindow& w, MixerControl c)
-{
-    return *static_cast<juce::Button*> (w.getControl (c));
-}
-
-juce::String textOf (const ExternalMixerSetupWindow& w, MixerControl c)
+juce::String shownText (const ExternalMixerSetupWindow& w, MixerControl c)
 {
     if (auto* label = dynamic_cast<juce::Label*> (w.getControl (c)))
         return label->getText();
@@ -56,7 +52,7 @@ juce::String textOf (const ExternalMixerSetupWindow& w, MixerControl c)
 }
 
 // A click as the user makes it: the button's own click message, then the message loop.
-void click (ExternalMixerSetupWindow& w, MixerControl c)
+void clickAsUser (ExternalMixerSetupWindow& w, MixerControl c)
 {
     buttonOf (w, c).triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
@@ -68,7 +64,7 @@ void clickEvenIfNotAvailableYet (ExternalMixerSetupWindow& w, MixerControl c)
 {
     if (buttonOf (w, c).isEnabled())
     {
-        click (w, c);
+        clickAsUser (w, c);
         return;
     }
     auto& button = buttonOf (w, c);
@@ -132,24 +128,24 @@ struct Kind
     const char* name;
 };
 
-enum class Page { singer, library, mixer, smartFx, backingEq, advancedEq };
+enum class PicturePage { singer, library, mixer, smartFx, backingEq, advancedEq };
 
-const char* pictureName (Page p)
+const char* pictureName (PicturePage p)
 {
     switch (p)
     {
-        case Page::singer:     return "singer-venue";
-        case Page::library:    return "library";
-        case Page::mixer:      return "smart-mixer";
-        case Page::smartFx:    return "smart-fx";
-        case Page::backingEq:  return "backing-eq";
-        case Page::advancedEq: return "advanced-eq";
+        case PicturePage::singer:     return "singer-venue";
+        case PicturePage::library:    return "library";
+        case PicturePage::mixer:      return "smart-mixer";
+        case PicturePage::smartFx:    return "smart-fx";
+        case PicturePage::backingEq:  return "backing-eq";
+        case PicturePage::advancedEq: return "advanced-eq";
     }
     return "";
 }
 
 // What each page shows for the kind, at the window's present size.
-void checkPage (const ExternalMixerSetupWindow& w, Page page, int kind, const juce::String& where)
+void checkPage (const ExternalMixerSetupWindow& w, PicturePage page, int kind, const juce::String& where)
 {
     const bool wide = w.getWidth() >= w.getHeight();
     expectSeenControlsInsideAndApart (w, where);
@@ -157,14 +153,14 @@ void checkPage (const ExternalMixerSetupWindow& w, Page page, int kind, const ju
 
     switch (page)
     {
-        case Page::mixer:
+        case PicturePage::mixer:
             EXPECT_TRUE (tabActive (w, C::tabMixer)) << where;
             expectSeen (w, { C::stripViewport, C::tabMixer, C::tabSingerSetup, C::tabSmartFx, C::tabBackingEq }, true, where);
             expectSeen (w, { C::eqHeading, C::singerSetupHeading, C::venueHeading, C::rackHeading, C::slotChoice1 }, false, where);
             EXPECT_EQ (buttonOf (w, C::tabSmartFx).isEnabled(), kind != 0) << where;
             break;
 
-        case Page::singer:
+        case PicturePage::singer:
             EXPECT_TRUE (showsSingerSetup (w.getSession().getPage())) << where;
             EXPECT_TRUE (tabActive (w, C::tabSingerSetup)) << where;
             EXPECT_FALSE (tabActive (w, C::tabMixer)) << where;
@@ -178,15 +174,15 @@ void checkPage (const ExternalMixerSetupWindow& w, Page page, int kind, const ju
                              C::singerSetupSummaryLabel }, false, where);
             if (kind == 0)
             {
-                EXPECT_EQ (textOf (w, C::createProfileButton), "CAPTURE VOICE - CHOOSE INPUT + SING 12s") << where;
+                EXPECT_EQ (shownText (w, C::createProfileButton), "CAPTURE VOICE - CHOOSE INPUT + SING 12s") << where;
                 expectSeen (w, { C::openLibraryButton, C::libraryStatusLabel }, true, where);
                 expectSeen (w, { C::singerProfileBox, C::micInputBox, C::vocalProfileBox, C::routingBox,
                                  C::includeCompressorToggle, C::reverbWetEqBox, C::saveSingerProfileButton }, false, where);
             }
             else if (kind == 1)
             {
-                EXPECT_EQ (textOf (w, C::createProfileButton), "CALIBRATE VOICE - 12s") << where;
-                EXPECT_EQ (textOf (w, C::measurementInputLabel), "MEASUREMENT MIXER CH") << where;
+                EXPECT_EQ (shownText (w, C::createProfileButton), "CALIBRATE VOICE - 12s") << where;
+                EXPECT_EQ (shownText (w, C::measurementInputLabel), "MEASUREMENT MIXER CH") << where;
                 expectSeen (w, { C::singerProfileBox, C::micInputBox, C::vocalChannelBox, C::routingBox,
                                  C::autoVocalGainButton, C::includeGateToggle, C::includeCompressorToggle,
                                  C::reverbWetEqBox, C::saveSingerProfileButton }, true, where);
@@ -194,8 +190,8 @@ void checkPage (const ExternalMixerSetupWindow& w, Page page, int kind, const ju
             }
             else
             {
-                EXPECT_EQ (textOf (w, C::createProfileButton), "CHOOSE INPUT + SING 12s") << where;
-                EXPECT_EQ (textOf (w, C::measurementInputLabel), "DEVICE INPUT CHANNEL") << where;
+                EXPECT_EQ (shownText (w, C::createProfileButton), "CHOOSE INPUT + SING 12s") << where;
+                EXPECT_EQ (shownText (w, C::measurementInputLabel), "DEVICE INPUT CHANNEL") << where;
                 expectSeen (w, { C::singerProfileBox, C::vocalProfileBox, C::includeCompressorToggle }, true, where);
                 expectSeen (w, { C::micInputBox, C::routingBox, C::includeGateToggle, C::reverbWetEqBox,
                                  C::saveSingerProfileButton, C::openLibraryButton, C::slotChoice3 }, false, where);
@@ -207,7 +203,7 @@ void checkPage (const ExternalMixerSetupWindow& w, Page page, int kind, const ju
                 EXPECT_GT (w.getLayout().secondPanel.getY(), w.getLayout().singerPanel.getBottom()) << where;
             break;
 
-        case Page::library:
+        case PicturePage::library:
             EXPECT_EQ (w.getSession().getPage(), MixerPage::vocalProfileLibrary) << where;
             expectSeen (w, { C::tabMixer, C::tabSingerSetup, C::libraryHeading, C::libraryViewport, C::backToSingerButton,
                              C::newProfileButton, C::renameProfileButton, C::deleteProfileButton, C::libraryStatusLabel },
@@ -219,7 +215,7 @@ void checkPage (const ExternalMixerSetupWindow& w, Page page, int kind, const ju
             EXPECT_GT (w.getControl (C::libraryViewport)->getWidth(), w.getWidth() * 3 / 4) << where;
             break;
 
-        case Page::smartFx:
+        case PicturePage::smartFx:
             if (kind == 0)
             {
                 // No rack without a mixer: the greyed tab ignores the click.
@@ -238,22 +234,22 @@ void checkPage (const ExternalMixerSetupWindow& w, Page page, int kind, const ju
                              C::fxDeliveryLabel, C::liveSpaceStatusLabel }, true, where);
             expectSeen (w, { C::stripViewport, C::singerSetupHeading, C::singerProfileBox, C::liveSpaceTrimSlider,
                              C::venueSourceBox, C::sendSlider1, C::fxParameterViewport, C::smartEffectBox }, false, where);
-            EXPECT_EQ (textOf (w, C::designRackButton), "REPROCESS SELECTED SONG SMART FX") << where;
-            EXPECT_EQ (textOf (w, C::advancedFxButton), "EDIT SELECTED SONG FX...") << where;
+            EXPECT_EQ (shownText (w, C::designRackButton), "REPROCESS SELECTED SONG SMART FX") << where;
+            EXPECT_EQ (shownText (w, C::advancedFxButton), "EDIT SELECTED SONG FX...") << where;
             if (kind == 1)
             {
-                EXPECT_EQ (textOf (w, C::rackHeading), "SONG FX RACK - GLOBAL (PER SONG)") << where;
+                EXPECT_EQ (shownText (w, C::rackHeading), "SONG FX RACK - GLOBAL (PER SONG)") << where;
                 expectSeen (w, { C::slotChoice3, C::slotChoice4 }, true, where);
             }
             else
             {
-                EXPECT_EQ (textOf (w, C::rackHeading), "SONG FX RACK - FLOW 8 NATIVE FX1 + FX2 (PER SONG)") << where;
+                EXPECT_EQ (shownText (w, C::rackHeading), "SONG FX RACK - FLOW 8 NATIVE FX1 + FX2 (PER SONG)") << where;
                 for (auto c : { C::slotTitle3, C::slotChoice3, C::slotStatus3, C::slotTitle4, C::slotChoice4, C::slotStatus4 })
                     EXPECT_TRUE (w.getControl (c)->getBounds().isEmpty()) << where << ": " << nameOf (c);
             }
             break;
 
-        case Page::backingEq:
+        case PicturePage::backingEq:
         {
             EXPECT_EQ (w.getSession().getPage(), MixerPage::backingEq) << where;
             EXPECT_TRUE (tabActive (w, C::tabBackingEq)) << where;
@@ -273,7 +269,7 @@ void checkPage (const ExternalMixerSetupWindow& w, Page page, int kind, const ju
             break;
         }
 
-        case Page::advancedEq:
+        case PicturePage::advancedEq:
         {
             EXPECT_TRUE (w.getBackingEqPage().getState().advancedEqOpen) << where;
             // Only ADVANCED TWEAKS and the footer stand around the graph: no header, no tabs.
@@ -334,7 +330,7 @@ TEST (MixerWindowScreenshot, EveryPageForEachKindAtTwoSizes)
         const int kind = (int) k.kind;
         ASSERT_EQ (w.getMixerKindIndex(), kind) << k.name;
 
-        const auto picture = [&] (Page page)
+        const auto picture = [&] (PicturePage page)
         {
             for (const auto size : sizes)
             {
@@ -350,27 +346,27 @@ TEST (MixerWindowScreenshot, EveryPageForEachKindAtTwoSizes)
             }
         };
 
-        click (w, C::tabSingerSetup);
-        picture (Page::singer);
+        clickAsUser (w, C::tabSingerSetup);
+        picture (PicturePage::singer);
 
         // The library has a view of its own only without a mixer.
         if (kind == 0)
         {
             clickEvenIfNotAvailableYet (w, C::openLibraryButton);
-            picture (Page::library);
+            picture (PicturePage::library);
         }
 
-        click (w, C::tabMixer);
-        picture (Page::mixer);
+        clickAsUser (w, C::tabMixer);
+        picture (PicturePage::mixer);
 
-        click (w, C::tabSmartFx);
-        picture (Page::smartFx);
+        clickAsUser (w, C::tabSmartFx);
+        picture (PicturePage::smartFx);
 
-        click (w, C::tabBackingEq);
-        picture (Page::backingEq);
+        clickAsUser (w, C::tabBackingEq);
+        picture (PicturePage::backingEq);
 
         clickEvenIfNotAvailableYet (w, C::advancedTweaksButton);
-        picture (Page::advancedEq);
+        picture (PicturePage::advancedEq);
 
         // ADVANCED TWEAKS again brings the page back with its tabs.
         clickEvenIfNotAvailableYet (w, C::advancedTweaksButton);

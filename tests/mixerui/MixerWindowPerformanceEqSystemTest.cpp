@@ -84,9 +84,6 @@ struct SystemRig
                               services.settingsStore.getProperties(), devices, MixerWindowServices { &midi, {}, &clock } };
 };
 
-template <typename T>
-T& control (ExternalMixerSetupWindow& w, MixerControl c) { return *static_cast<T*> (w.getControl (c)); }
-
 } // namespace
 
 TEST (MixerWindowPerformanceEqSystem, TheDesignsOfTheSelectedSongAndOfThePlaylistRunReachThePlayingSongsFilter)

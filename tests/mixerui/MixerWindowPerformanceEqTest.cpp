@@ -10,7 +10,7 @@
 
 namespace
 {
-DazodSpectralProfile validVoice()
+DazodSpectralProfile windowVoice()
 {
     DazodSpectralProfile p;
     p.valid = true;
@@ -26,8 +26,8 @@ DazodExternalMixerAnalysis analysedSong (const juce::String& signature = "sig-so
     for (auto& share : a.tonalMap)
         share = 1.0f / 24.0f;
     a.tonalMap[6] = a.tonalMap[7] = 0.2f;
-    a.programmeBands = validVoice();
-    a.bedBands = validVoice();
+    a.programmeBands = windowVoice();
+    a.bedBands = windowVoice();
     a.mediaSignature = signature;
     return a;
 }
@@ -54,23 +54,6 @@ struct EqRig : MixerWindowTestRig
     bool runOnlyNew() const { return ! playlistRuns.empty() && playlistRuns.back(); }
 };
 
-template <typename T>
-T& control (ExternalMixerSetupWindow& w, MixerControl c) { return *static_cast<T*> (w.getControl (c)); }
-
-void press (ExternalMixerSetupWindow& w, MixerControl c)
-{
-    runClickHandler (w, control<juce::Button> (w, c));
-}
-
-juce::String textOf (ExternalMixerSetupWindow& w, MixerControl c) { return control<juce::Label> (w, c).getText(); }
-
-DazodExternalMixerSongState songOf (DazodExternalMixerKind kind)
-{
-    auto song = buildExternalMixerSongState (PlaylistItem());
-    song.kind = kind;
-    return song;
-}
-
 void chooseMode (ExternalMixerSetupWindow& w, int mode)
 {
     control<juce::ComboBox> (w, MixerControl::eqModeBox).setSelectedId (mode, juce::sendNotificationSync);
@@ -81,13 +64,6 @@ void openEqPage (ExternalMixerSetupWindow& w, bool advanced)
     press (w, MixerControl::tabBackingEq);
     if (advanced)
         press (w, MixerControl::advancedTweaksButton);
-}
-
-juce::MouseEvent mouseAt (ExternalMixerSetupWindow& w, juce::Point<float> p)
-{
-    const auto source = juce::Desktop::getInstance().getMainMouseSource();
-    return juce::MouseEvent (source, p, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                             &w, &w, juce::Time::getCurrentTime(), p, juce::Time::getCurrentTime(), 1, false);
 }
 
 } // namespace
@@ -118,8 +94,8 @@ TEST (MixerWindowPerformanceEq, ProcessSelectedSongDesignsWithThePagesSettingsAn
     EXPECT_TRUE (rig.committed.performanceEq.designed);
     EXPECT_EQ (rig.committed.performanceEq.track, eq.track);
 
-    EXPECT_TRUE (textOf (*window, MixerControl::performanceEqStatusLabel).startsWith ("ACTIVE - Track"));
-    EXPECT_TRUE (textOf (*window, MixerControl::eqLayerValueFinal).startsWith ("FINAL   "));
+    EXPECT_TRUE (text (*window, MixerControl::performanceEqStatusLabel).startsWith ("ACTIVE - Track"));
+    EXPECT_TRUE (text (*window, MixerControl::eqLayerValueFinal).startsWith ("FINAL   "));
     EXPECT_EQ (control<juce::Button> (*window, MixerControl::abOptimisedButton).getButtonText(), "A/B: OPTIMISED");
     EXPECT_TRUE (control<juce::Button> (*window, MixerControl::eqLayerFinal).isEnabled());
     EXPECT_FALSE (control<juce::Button> (*window, MixerControl::eqLayerSinger).isEnabled()) << "mode 1 has no singer layer";
@@ -127,14 +103,14 @@ TEST (MixerWindowPerformanceEq, ProcessSelectedSongDesignsWithThePagesSettingsAn
     // A commit the host refuses is shown, the window keeps its design.
     rig.commitResult = juce::Result::fail ("The song is no longer available.");
     press (*window, MixerControl::processSelectedSongButton);
-    EXPECT_EQ (textOf (*window, MixerControl::performanceEqStatusLabel), "The song is no longer available.");
+    EXPECT_EQ (text (*window, MixerControl::performanceEqStatusLabel), "The song is no longer available.");
     EXPECT_TRUE (window->getSession().working.song.performanceEq.designed);
 }
 
 TEST (MixerWindowPerformanceEq, AModeThreeDesignForAMeasuredVenueKeepsItsLayerInTheVenueForTonightsOtherSongs)
 {
     EqRig rig;
-    rig.global.voice = validVoice();
+    rig.global.voice = windowVoice();
     DazodLiveSpaceVenue club;
     club.name = "Club";
     club.measured = true;
@@ -162,7 +138,7 @@ TEST (MixerWindowPerformanceEq, AModeThreeDesignForAMeasuredVenueKeepsItsLayerIn
 
     // A built-in venue stores nothing.
     EqRig preset;
-    preset.global.voice = validVoice();
+    preset.global.voice = windowVoice();
     auto other = preset.make (songOf (DazodExternalMixerKind::none), analysedSong());
     openEqPage (*other, false);
     chooseMode (*other, 3);
@@ -202,7 +178,7 @@ TEST (MixerWindowPerformanceEq, WithoutATonalMapTheButtonWaitsForOneAnalysis)
     press (*window, MixerControl::processSelectedSongButton);
     EXPECT_TRUE (window->getBackingEqPage().getState().pendingEqOptimise);
     ASSERT_EQ (rig.analysisRequests.size(), 1u);
-    EXPECT_EQ (textOf (*window, MixerControl::eqReadiness1), "Backing Analysis: analysing...");
+    EXPECT_EQ (text (*window, MixerControl::eqReadiness1), "Backing Analysis: analysing...");
 
     // While it is on its way a second press only keeps the mark.
     press (*window, MixerControl::processSelectedSongButton);
@@ -217,7 +193,7 @@ TEST (MixerWindowPerformanceEq, WithoutATonalMapTheButtonWaitsForOneAnalysis)
     openEqPage (*alone, false);
     press (*alone, MixerControl::processSelectedSongButton);
     EXPECT_FALSE (alone->getBackingEqPage().getState().pendingEqOptimise);
-    EXPECT_EQ (textOf (*alone, MixerControl::performanceEqStatusLabel), "Backing analysis is unavailable for this song.");
+    EXPECT_EQ (text (*alone, MixerControl::performanceEqStatusLabel), "Backing analysis is unavailable for this song.");
 }
 
 TEST (MixerWindowPerformanceEq, APressOnTheGraphPicksTheNearestFinalPointAndADragCommitsOnceOnRelease)
@@ -280,7 +256,7 @@ TEST (MixerWindowPerformanceEq, AParticipantTickCommitsAndMarksModesTwoAndThreeF
         auto& profile = rig.global.singers[2];
         profile.configured = true;
         profile.name = "Anna";
-        profile.voice = validVoice();
+        profile.voice = windowVoice();
 
         auto song = songOf (DazodExternalMixerKind::none);
         song.performanceEq.designed = true;
@@ -307,7 +283,7 @@ TEST (MixerWindowPerformanceEq, AParticipantTickCommitsAndMarksModesTwoAndThreeF
         const auto& singers = rig.committed.singers;
         EXPECT_TRUE (std::any_of (singers.begin(), singers.end(),
                                   [] (const DazodSmartVocalSingerState& s) { return s.configured && s.profileSourceChannel == 3; }));
-        EXPECT_EQ (textOf (*window, MixerControl::eqReadiness2), "EQ VOCALS: Anna");
+        EXPECT_EQ (text (*window, MixerControl::eqReadiness2), "EQ VOCALS: Anna");
     }
 }
 
@@ -358,7 +334,7 @@ TEST (MixerWindowPerformanceEq, ThePlaylistRunsOutcomeStaysVisibleAfterThePanelR
         ASSERT_TRUE (pumpMessagesUntil ([&rig] { return rig.playlistReceiver != nullptr; }));
         EXPECT_EQ (rig.runOnlyNew(), c.choice == 1);
         EXPECT_TRUE (window->getBackingEqPage().getState().playlistEqProcessing);
-        EXPECT_EQ (textOf (*window, MixerControl::performanceEqStatusLabel), "Optimising playlist...");
+        EXPECT_EQ (text (*window, MixerControl::performanceEqStatusLabel), "Optimising playlist...");
         EXPECT_FALSE (control<juce::Button> (*window, MixerControl::processSelectedSongButton).isEnabled());
         EXPECT_FALSE (control<juce::Button> (*window, MixerControl::processPlaylistButton).isEnabled());
 

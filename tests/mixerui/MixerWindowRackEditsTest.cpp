@@ -39,18 +39,7 @@ struct RackRig : MixerWindowTestRig
     FakeXrMixer mixer { "XR18" };
 };
 
-template <typename T>
-T& control (ExternalMixerSetupWindow& w, MixerControl c) { return *static_cast<T*> (w.getControl (c)); }
-
-juce::String text (ExternalMixerSetupWindow& w, MixerControl c) { return control<juce::Label> (w, c).getText(); }
-juce::String status (ExternalMixerSetupWindow& w) { return text (w, MixerControl::smartVocalStatusLabel); }
-
 juce::ComboBox& rackBox (ExternalMixerSetupWindow& w, int n) { return control<juce::ComboBox> (w, mixerControlAt (MixerControl::slotChoice1, n - 1)); }
-
-void chooseEffect (ExternalMixerSetupWindow& w, int n, int id)
-{
-    rackBox (w, n).setSelectedId (id, juce::sendNotificationSync);
-}
 
 juce::Slider& parameterKnob (ExternalMixerSetupWindow& w, int i)
 {
@@ -58,7 +47,7 @@ juce::Slider& parameterKnob (ExternalMixerSetupWindow& w, int i)
     return *dynamic_cast<juce::Slider*> (container->getChildComponent (i));
 }
 
-DazodExternalMixerSongState songOf (DazodExternalMixerKind kind)
+DazodExternalMixerSongState oneSingerSong (DazodExternalMixerKind kind)
 {
     auto song = buildExternalMixerSongState (PlaylistItem());
     song.kind = kind;
@@ -129,7 +118,7 @@ TEST (MixerWindowRackEdits, XrRowsShowTheSelectedSlotTheMixersTypesAndTheSingers
     rig.mixer.setFxType (1, 10);
     rig.mixer.setFxType (3, 17);   // no XR/MR type: never shown
     ASSERT_TRUE (rig.startMixer());
-    auto song = songOf (DazodExternalMixerKind::xair);
+    auto song = oneSingerSong (DazodExternalMixerKind::xair);
     useSlot (song, 1, 10);
     useSlot (song, 2, 0);
     song.fxSlots[1].autoChooseEffect = song.fxSlots[1].autoDelayOnly = true;   // automatic, delays only
@@ -171,7 +160,7 @@ TEST (MixerWindowRackEdits, XrRowsShowTheSelectedSlotTheMixersTypesAndTheSingers
 TEST (MixerWindowRackEdits, AnEmptyRackAndAnUnconfiguredSinger)
 {
     RackRig rig;
-    auto song = songOf (DazodExternalMixerKind::xair);
+    auto song = oneSingerSong (DazodExternalMixerKind::xair);
     song.singers[0].configured = false;
     song.fxSlots[0].configured = true;   // a rack, none of it in use
     auto window = rig.make (song);
@@ -190,7 +179,7 @@ TEST (MixerWindowRackEdits, AnEmptyRackAndAnUnconfiguredSinger)
 TEST (MixerWindowRackEdits, Flow8RowsShowPresetsTwoRowsAndSendsUpToPlusTen)
 {
     RackRig rig;
-    auto song = songOf (DazodExternalMixerKind::flow8);
+    auto song = oneSingerSong (DazodExternalMixerKind::flow8);
     useSlot (song, 1, 0);
     useSlot (song, 2, 0);
     song.fxSlots[0].flow8Preset = 0;
@@ -216,7 +205,7 @@ TEST (MixerWindowRackEdits, ARackChoiceIsStagedForItsOwnSlotAndSendsNothing)
 {
     RackRig rig;
     ASSERT_TRUE (rig.startMixer());
-    auto song = songOf (DazodExternalMixerKind::xair);
+    auto song = oneSingerSong (DazodExternalMixerKind::xair);
     useSlot (song, 2, 6);
     song.fxSlots[1].effectParam[0] = 77.0f;
     auto window = rig.make (song);
@@ -232,7 +221,7 @@ TEST (MixerWindowRackEdits, ARackChoiceIsStagedForItsOwnSlotAndSendsNothing)
     EXPECT_TRUE (window->getState().fxEditStaged);
     EXPECT_EQ (window->getSession().working.selectedFxSlot, 2);
     EXPECT_EQ (text (*window, MixerControl::slotTitle2), "FX2 - EDIT");
-    EXPECT_EQ (status (*window), RackEditText::xairRackReady);
+    EXPECT_EQ (smartVocalStatus (*window), RackEditText::xairRackReady);
     EXPECT_FALSE (control<juce::Button> (*window, MixerControl::useGlobalRackToggle).getToggleState());
 
     chooseEffect (*window, 2, 106);                 // the same effect again: its values come back
@@ -263,17 +252,17 @@ TEST (MixerWindowRackEdits, AFlow8DelayPresetTapsTheSongsTempoIntoRange)
         RackRig rig;
         rig.analysis.tempoValid = true;
         rig.analysis.bpm = c.first;
-        auto window = rig.make (songOf (DazodExternalMixerKind::flow8));
+        auto window = rig.make (oneSingerSong (DazodExternalMixerKind::flow8));
         chooseEffect (*window, 2, 503);
         const auto& slot = window->getSession().working.song.fxSlots[1];
         EXPECT_EQ (slot.flow8Preset, 3);
         EXPECT_FLOAT_EQ (slot.flow8TempoBpm, c.second);
-        EXPECT_EQ (status (*window), RackEditText::flow8RackReady);
+        EXPECT_EQ (smartVocalStatus (*window), RackEditText::flow8RackReady);
         EXPECT_TRUE (rig.midi.sentMessages().empty());
     }
 
     RackRig none;
-    auto song = songOf (DazodExternalMixerKind::flow8);
+    auto song = oneSingerSong (DazodExternalMixerKind::flow8);
     song.fxSlots[1].flow8TempoBpm = 97.0f;
     auto window = none.make (song);
     chooseEffect (*window, 2, 503);
@@ -287,7 +276,7 @@ TEST (MixerWindowRackEdits, WithLiveSpaceOffAParameterGoesOutAsSavedAndTheSendHe
 {
     RackRig rig;
     ASSERT_TRUE (rig.startMixer());
-    auto song = songOf (DazodExternalMixerKind::xair);
+    auto song = oneSingerSong (DazodExternalMixerKind::xair);
     useSlot (song, 1, 0);   // Hall Reverb
     auto window = rig.make (song);
     ASSERT_TRUE (eventually ([&] { return rig.mixer.hasSubscriber(); }));
@@ -299,16 +288,16 @@ TEST (MixerWindowRackEdits, WithLiveSpaceOffAParameterGoesOutAsSavedAndTheSendHe
     ASSERT_TRUE (decay.isVisible());
     EXPECT_TRUE (decay.isEnabled());
     decay.setValue (2.5, juce::sendNotificationSync);
-    EXPECT_EQ (status (*window), "LIVE EDIT SENT - FX1 " + defs[1].name);
+    EXPECT_EQ (smartVocalStatus (*window), "LIVE EDIT SENT - FX1 " + defs[1].name);
     const auto& w = window->getSession().working.song;
     EXPECT_FLOAT_EQ (w.fxSlots[0].effectParam[1], 2.5f);
     EXPECT_FLOAT_EQ (w.space.effectParam[1], 2.5f);
 
     auto& send = control<juce::Slider> (*window, MixerControl::selectedSlotSendSlider);
     send.setValue (-7.5, juce::sendNotificationSync);
-    EXPECT_EQ (status (*window), "LIVE EDIT SENT - Ch 1 -> FX1 | song -7.5 -> live -7.5 dB");
+    EXPECT_EQ (smartVocalStatus (*window), "LIVE EDIT SENT - Ch 1 -> FX1 | song -7.5 -> live -7.5 dB");
     send.setValue (-59.96, juce::sendNotificationSync);
-    EXPECT_EQ (status (*window), "LIVE EDIT SENT - Ch 1 -> FX1 | song -60.0 -> live -60.0 dB");
+    EXPECT_EQ (smartVocalStatus (*window), "LIVE EDIT SENT - Ch 1 -> FX1 | song -60.0 -> live -60.0 dB");
 
     ASSERT_TRUE (flush (*window, rig.mixer));
     const auto decayWrites = writesTo (rig.mixer, "/fx/1/par/02");
@@ -324,7 +313,7 @@ TEST (MixerWindowRackEdits, WithLiveSpaceOnTheMixerGetsTheVenuesValuesAndTheSong
     rig.liveSpace.enabled = true;
     rig.liveSpace.manualTrimDb = 6.0f;
     ASSERT_TRUE (rig.startMixer());
-    auto song = songOf (DazodExternalMixerKind::xair);
+    auto song = oneSingerSong (DazodExternalMixerKind::xair);
     useSlot (song, 1, 0);   // Hall Reverb
     auto window = rig.make (song);
     ASSERT_TRUE (eventually ([&] { return rig.mixer.hasSubscriber(); }));
@@ -344,7 +333,7 @@ TEST (MixerWindowRackEdits, WithLiveSpaceOnTheMixerGetsTheVenuesValuesAndTheSong
     send.setValue (-20.0, juce::sendNotificationSync);
     const float liveDb = liveSpaceAdjustedXAirSendDb (rig.liveSpace, 0, -20.0f);
     EXPECT_GT (liveDb, -20.0f);
-    EXPECT_EQ (status (*window), "LIVE EDIT SENT - Ch 1 -> FX1 | song -20.0 -> live " + juce::String (liveDb, 1) + " dB");
+    EXPECT_EQ (smartVocalStatus (*window), "LIVE EDIT SENT - Ch 1 -> FX1 | song -20.0 -> live " + juce::String (liveDb, 1) + " dB");
     EXPECT_FLOAT_EQ (w.space.sendDb, -20.0f);
 
     ASSERT_TRUE (flush (*window, rig.mixer));
@@ -358,7 +347,7 @@ TEST (MixerWindowRackEdits, AStagedChoiceTurnsLiveEditsIntoPendingValues)
 {
     RackRig rig;
     ASSERT_TRUE (rig.startMixer());
-    auto song = songOf (DazodExternalMixerKind::xair);
+    auto song = oneSingerSong (DazodExternalMixerKind::xair);
     useSlot (song, 1, 0);
     auto window = rig.make (song);
     ASSERT_TRUE (eventually ([&] { return rig.mixer.hasSubscriber(); }));
@@ -370,10 +359,10 @@ TEST (MixerWindowRackEdits, AStagedChoiceTurnsLiveEditsIntoPendingValues)
     rig.mixer.clearLog();
 
     parameterKnob (*window, 1).setValue (3.0, juce::sendNotificationSync);
-    EXPECT_EQ (status (*window), RackEditText::designEdited);
+    EXPECT_EQ (smartVocalStatus (*window), RackEditText::designEdited);
     EXPECT_FLOAT_EQ (window->getSession().working.song.space.effectParam[1], 3.0f);
     control<juce::Slider> (*window, MixerControl::selectedSlotSendSlider).setValue (-3.0, juce::sendNotificationSync);
-    EXPECT_EQ (status (*window), RackEditText::designEdited);
+    EXPECT_EQ (smartVocalStatus (*window), RackEditText::designEdited);
     EXPECT_FLOAT_EQ (window->getSession().working.song.space.sendDb, -3.0f);
 
     ASSERT_TRUE (flush (*window, rig.mixer));
@@ -383,17 +372,17 @@ TEST (MixerWindowRackEdits, AStagedChoiceTurnsLiveEditsIntoPendingValues)
 TEST (MixerWindowRackEdits, ALiveEditWithoutAMixerAddressSaysSoAndStoresNothing)
 {
     RackRig rig;
-    auto song = songOf (DazodExternalMixerKind::xair);
+    auto song = oneSingerSong (DazodExternalMixerKind::xair);
     useSlot (song, 1, 0);
     auto window = rig.make (song);
 
     parameterKnob (*window, 1).setValue (2.9, juce::sendNotificationSync);
-    EXPECT_EQ (status (*window), "XR/MR IP address is not configured.");
+    EXPECT_EQ (smartVocalStatus (*window), "XR/MR IP address is not configured.");
     EXPECT_EQ (control<juce::Label> (*window, MixerControl::smartVocalStatusLabel).findColour (juce::Label::textColourId), juce::Colour (0xffff4d5a));
     EXPECT_EQ (window->getSession().working.song.fxSlots[0].effectParam[1], xairFxDefaultParameters (0)[1]);
 
     control<juce::Slider> (*window, MixerControl::selectedSlotSendSlider).setValue (-3.0, juce::sendNotificationSync);
-    EXPECT_EQ (status (*window), "XR/MR IP address is not configured.");
+    EXPECT_EQ (smartVocalStatus (*window), "XR/MR IP address is not configured.");
 }
 
 //==============================================================================
@@ -403,7 +392,7 @@ TEST (MixerWindowRackEdits, TheFirstLiveSongEditSendsTheWholeSlotLaterOnesOnePar
 {
     RackRig rig;
     ASSERT_TRUE (rig.startMixer());
-    auto song = songOf (DazodExternalMixerKind::xair);
+    auto song = oneSingerSong (DazodExternalMixerKind::xair);
     useSlot (song, 2, 0);
     song.fxSlots[1].autoChooseEffect = song.fxSlots[1].autoMayUseDelay = song.fxSlots[1].designedForTrack = true;
     auto window = rig.make (song);
@@ -418,7 +407,7 @@ TEST (MixerWindowRackEdits, TheFirstLiveSongEditSendsTheWholeSlotLaterOnesOnePar
     EXPECT_EQ (slot.effectParam[1], defs[1].max);
     EXPECT_FALSE (slot.autoChooseEffect || slot.autoMayUseDelay || slot.designedForTrack);
     EXPECT_EQ (rackBox (*window, 2).getSelectedId(), 100);
-    EXPECT_EQ (status (*window), "LIVE SONG EDIT - FX2 " + defs[1].name + " | saved in this song's rack state");
+    EXPECT_EQ (smartVocalStatus (*window), "LIVE SONG EDIT - FX2 " + defs[1].name + " | saved in this song's rack state");
     EXPECT_TRUE (window->getState().fxSlotAppliedLive[1]);
     ASSERT_TRUE (flush (*window, rig.mixer));
     EXPECT_EQ (writtenAddresses (rig.mixer).joinIntoString (" "), parameterAddresses (2, defs.size()).joinIntoString (" "));   // the mixer already runs type 0
@@ -443,7 +432,7 @@ TEST (MixerWindowRackEdits, AnUndeliveredSlotRunningAnotherTypeGetsItsTypeFirst)
 {
     RackRig rig;
     ASSERT_TRUE (rig.startMixer());
-    auto song = songOf (DazodExternalMixerKind::xair);
+    auto song = oneSingerSong (DazodExternalMixerKind::xair);
     useSlot (song, 3, 10);
     auto window = rig.make (song);
     ASSERT_TRUE (eventually ([&] { int t = -1; return window->getController().getFxType (3, t) && t == 0; }));
@@ -461,10 +450,10 @@ TEST (MixerWindowRackEdits, AnUndeliveredSlotRunningAnotherTypeGetsItsTypeFirst)
 TEST (MixerWindowRackEdits, Flow8ChoiceThenLiveEditSendsTheProgramChangeThePauseAndTheControls)
 {
     RackRig rig;
-    auto window = rig.make (songOf (DazodExternalMixerKind::flow8));
-    const auto before = status (*window);
+    auto window = rig.make (oneSingerSong (DazodExternalMixerKind::flow8));
+    const auto before = smartVocalStatus (*window);
     control<juce::Slider> (*window, MixerControl::selectedSlotSendSlider).setValue (-5.0, juce::sendNotificationSync);
-    EXPECT_EQ (status (*window), before);             // the Global FX section's live edits are XR/MR only
+    EXPECT_EQ (smartVocalStatus (*window), before);             // the Global FX section's live edits are XR/MR only
     chooseEffect (*window, 1, 505);
     EXPECT_TRUE (rig.midi.sentMessages().empty());   // staged only
 
@@ -478,7 +467,7 @@ TEST (MixerWindowRackEdits, Flow8ChoiceThenLiveEditSendsTheProgramChangeThePause
     EXPECT_EQ (bytes (sent[2].message), bytes (flow8ControlChange (Flow8Map::fxSlot1Channel, Flow8Map::fxParameter2Cc, 0)));
     EXPECT_EQ (bytes (sent[3].message), bytes (flow8ControlChange (Flow8Map::fxSlot1Channel, Flow8Map::fxParameter1Cc, 100)));
     EXPECT_EQ (window->getSession().working.song.fxSlots[0].flow8Parameter1Percent, 100.0f);
-    EXPECT_EQ (status (*window), "LIVE FLOW SONG EDIT - FX1 Parameter 1 | saved in this song's rack state");
+    EXPECT_EQ (smartVocalStatus (*window), "LIVE FLOW SONG EDIT - FX1 Parameter 1 | saved in this song's rack state");
 
     rig.midi.clearSent();
     window->getSmartFxPage().applyAdvancedFxEditorKnob (0, 1, 0.5f);
@@ -500,12 +489,12 @@ TEST (MixerWindowRackEdits, AFlow8EditWithoutItsPortStoresNothing)
 {
     RackRig rig;
     rig.midi.outputs.clear();
-    auto song = songOf (DazodExternalMixerKind::flow8);
+    auto song = oneSingerSong (DazodExternalMixerKind::flow8);
     useSlot (song, 1, 0);
     song.fxSlots[0].flow8Parameter1Percent = 45.0f;
     auto window = rig.make (song);
     window->getSmartFxPage().applyAdvancedFxEditorKnob (0, 0, 80.0f);
     EXPECT_EQ (window->getSession().working.song.fxSlots[0].flow8Parameter1Percent, 45.0f);
     EXPECT_FALSE (window->getState().fxSlotAppliedLive[0]);
-    EXPECT_EQ (status (*window), "FLOW 8 MIDI output is not available.");
+    EXPECT_EQ (smartVocalStatus (*window), "FLOW 8 MIDI output is not available.");
 }

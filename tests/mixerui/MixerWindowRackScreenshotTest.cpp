@@ -8,23 +8,15 @@
 #include "support/MessagePump.h"
 #include "support/RecordingMidiBackend.h"
 #include "support/Screenshots.h"
+#include "mixerui/MixerWindowTestRig.h"
 
 // The SMART FX page's rack after effects were chosen in the slot boxes and the song was sent
 // to the mixer, rendered into an image.
 
 namespace
 {
-template <typename T>
-T& control (ExternalMixerSetupWindow& w, MixerControl c) { return *static_cast<T*> (w.getControl (c)); }
 
-juce::String text (ExternalMixerSetupWindow& w, MixerControl c) { return control<juce::Label> (w, c).getText(); }
-
-void chooseEffect (ExternalMixerSetupWindow& w, int n, int id)
-{
-    control<juce::ComboBox> (w, mixerControlAt (MixerControl::slotChoice1, n - 1)).setSelectedId (id, juce::sendNotificationSync);
-}
-
-void click (ExternalMixerSetupWindow& w, MixerControl c)
+void clickAndWait (ExternalMixerSetupWindow& w, MixerControl c)
 {
     control<juce::Button> (w, c).triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
@@ -84,7 +76,7 @@ TEST (MixerWindowScreenshot, RackViewOnXrMrAfterTheSongWasSent)
     auto& window = *sending.window;
     chooseEffect (window, 2, 110);
     chooseEffect (window, 1, 102);   // Rich Plate Reverb, the slot then edited
-    click (window, MixerControl::sendSongButton);
+    clickAndWait (window, MixerControl::sendSongButton);
     // The model is still to be learned, so the recall goes out from the send thread: sent, and
     // said so only once the mixer has answered.
     EXPECT_TRUE (text (window, MixerControl::connectionStatusLabel).startsWith ("SONG MIXER SETTINGS SENT"));
@@ -111,7 +103,7 @@ TEST (MixerWindowScreenshot, RackViewOnFlow8AfterTheSongWasSent)
     auto& window = *sending.window;
     chooseEffect (window, 1, 504);
     chooseEffect (window, 2, 1);     // automatic
-    click (window, MixerControl::sendSongButton);
+    clickAndWait (window, MixerControl::sendSongButton);
     EXPECT_EQ (text (window, MixerControl::connectionStatusLabel), "SONG MIXER SETTINGS SENT OK");
     EXPECT_FALSE (midi.sentMessages().empty());
     EXPECT_TRUE (text (window, MixerControl::slotStatus1).startsWith ("Song: "));

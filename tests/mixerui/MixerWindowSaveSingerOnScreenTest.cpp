@@ -6,6 +6,7 @@
 #include "support/MainScreenTestAccess.h"
 #include "support/MediaFixtures.h"
 #include "support/MessagePump.h"
+#include "mixerui/MixerWindowTestRig.h"
 
 #undef KeyPress   // X11's event number, not JUCE's class
 
@@ -14,9 +15,6 @@
 
 namespace
 {
-template <typename Control>
-Control& control (ExternalMixerSetupWindow& w, MixerControl c) { return *static_cast<Control*> (w.getControl (c)); }
-juce::String label (ExternalMixerSetupWindow& w, MixerControl c) { return control<juce::Label> (w, c).getText(); }
 
 // The singer profiles as the settings file on disk holds them.
 DazodExternalMixerGlobalSettings singerProfilesOnDisk (const juce::File& settingsFile, SingerProfilesReadResult& read)
@@ -63,7 +61,7 @@ TEST (MixerWindowSaveSingerOnScreen, SaveSingerProfileWritesTheSingerIntoTheSett
 
     control<juce::ComboBox> (w, MixerControl::mixerKindBox).setSelectedId (2, juce::sendNotificationSync);
     control<juce::Button> (w, MixerControl::connectButton).triggerClick();
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return label (w, MixerControl::connectionStatusLabel).startsWith ("CONNECTED OK - XR18"); }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return text (w, MixerControl::connectionStatusLabel).startsWith ("CONNECTED OK - XR18"); }));
     control<juce::Button> (w, MixerControl::tabSingerSetup).triggerClick();
     ASSERT_TRUE (pumpMessagesUntil ([&] { return control<juce::ComboBox> (w, MixerControl::singerProfileBox).getItemText (2) == "Maria - Profile 3"; }, 30000));
 
@@ -72,7 +70,7 @@ TEST (MixerWindowSaveSingerOnScreen, SaveSingerProfileWritesTheSingerIntoTheSett
     control<juce::ComboBox> (w, MixerControl::vocalChannelBox).setSelectedId (5, juce::dontSendNotification);
     control<juce::Button> (w, MixerControl::includeGateToggle).setToggleState (true, juce::dontSendNotification);
     w.buttonClicked (&control<juce::Button> (w, MixerControl::saveSingerProfileButton));
-    EXPECT_EQ (label (w, MixerControl::connectionStatusLabel), "SINGER PROFILE SAVED - Maria - XR18 - auto-loads for every song");
+    EXPECT_EQ (text (w, MixerControl::connectionStatusLabel), "SINGER PROFILE SAVED - Maria - XR18 - auto-loads for every song");
 
     const auto file = main.getServices().settingsStore.getProperties().getUserSettings()->getFile();
     SingerProfilesReadResult read;

@@ -10,6 +10,7 @@
 #include "support/MessagePump.h"
 #include "support/Screenshots.h"
 #include "support/SongEdits.h"
+#include "mixerui/MixerWindowTestRig.h"
 
 // Pictures of the mixer setup window opened from the main screen's Smart Mixer menu, for songs
 // of each mixer kind, at its opening size and in a window taller than wide. The window is
@@ -71,20 +72,6 @@ TEST (MixerWindowScreenshot, TheFrameAndMixerPageForEachKindAtTwoSizes)
 
 namespace
 {
-// The MIXER page's strips, each checked to sit in the viewport the window's table names.
-std::vector<SourceStrip*> stripsOf (ExternalMixerSetupWindow& w)
-{
-    std::vector<SourceStrip*> strips;
-    auto& page = w.getStripsPage();
-    auto* viewport = static_cast<juce::Viewport*> (w.getControl (MixerControl::stripViewport));
-    for (int i = 0; i < page.getNumStrips(); ++i)
-    {
-        auto& strip = page.getStrip (i);
-        EXPECT_EQ (strip.getParentComponent(), viewport->getViewedComponent());
-        strips.push_back (&strip);
-    }
-    return strips;
-}
 
 juce::int16 rawMeter (float db) { return (juce::int16) juce::roundToInt (db * 256.0f); }
 } // namespace

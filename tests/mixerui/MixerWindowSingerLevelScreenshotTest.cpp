@@ -8,6 +8,7 @@
 #include "support/ManualClock.h"
 #include "support/MessagePump.h"
 #include "support/Screenshots.h"
+#include "mixerui/MixerWindowTestRig.h"
 
 #include <cmath>
 
@@ -16,9 +17,6 @@
 
 namespace
 {
-template <typename Control>
-Control& control (ExternalMixerSetupWindow& w, MixerControl c) { return *static_cast<Control*> (w.getControl (c)); }
-juce::String label (ExternalMixerSetupWindow& w, MixerControl c) { return control<juce::Label> (w, c).getText(); }
 
 std::unique_ptr<ExternalMixerSetupWindow> makeWindow (DazodExternalMixerKind kind, const DazodExternalMixerGlobalSettings& global,
                                                      const MillisecondClock& clock)
@@ -58,7 +56,7 @@ TEST (MixerWindowScreenshot, TheSingerSetupPageDuringAndAfterAnAutoVocalGainRun)
     auto& w = *window;
 
     control<juce::Button> (w, MixerControl::connectButton).triggerClick();
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return label (w, MixerControl::connectionStatusLabel).startsWith ("CONNECTED OK"); }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return text (w, MixerControl::connectionStatusLabel).startsWith ("CONNECTED OK"); }));
     control<juce::Button> (w, MixerControl::tabSingerSetup).triggerClick();
     ASSERT_TRUE (pumpMessagesUntil ([&] { clock.advance (100); return control<juce::ComboBox> (w, MixerControl::singerProfileBox).getText() == "Anna Vox - Profile 1"; }, 30000));
     control<juce::Button> (w, MixerControl::includeGateToggle).setToggleState (true, juce::sendNotificationSync);
@@ -78,13 +76,13 @@ TEST (MixerWindowScreenshot, TheSingerSetupPageDuringAndAfterAnAutoVocalGainRun)
     clock.advance (3000);
     ASSERT_TRUE (meterReads (-7.5f));
     w.runTimerTick();
-    EXPECT_EQ (label (w, MixerControl::dynamicsStatusLabel), "AUTO VOCAL GAIN: SING loud normal chorus - peak -7.5 dB");
+    EXPECT_EQ (text (w, MixerControl::dynamicsStatusLabel), "AUTO VOCAL GAIN: SING loud normal chorus - peak -7.5 dB");
     snapshot (w, "mixer-window-singer-auto-gain-sing");
 
     clock.advance (7000);
     w.runTimerTick();
     EXPECT_FALSE (w.getVocalDynamicsSection().isAutoGainRunning());
-    EXPECT_TRUE (label (w, MixerControl::dynamicsStatusLabel).startsWith ("VOCAL GAIN CALIBRATED - Ch 1 gain 27.5 dB"));
+    EXPECT_TRUE (text (w, MixerControl::dynamicsStatusLabel).startsWith ("VOCAL GAIN CALIBRATED - Ch 1 gain 27.5 dB"));
     snapshot (w, "mixer-window-singer-auto-gain-done");
 }
 
@@ -97,7 +95,7 @@ TEST (MixerWindowScreenshot, TheSingerSetupPageOnAFlow8)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
     control<juce::ComboBox> (w, MixerControl::singerProfileBox).setSelectedId (2, juce::sendNotificationSync);
     control<juce::Button> (w, MixerControl::includeCompressorToggle).setToggleState (true, juce::sendNotificationSync);
-    EXPECT_EQ (label (w, MixerControl::singerSetupHeading), "GLOBAL SINGER SETUP - FLOW 8 Input 2");
-    EXPECT_TRUE (label (w, MixerControl::dynamicsStatusLabel).startsWith ("FLOW Input 2 | native compressor"));
+    EXPECT_EQ (text (w, MixerControl::singerSetupHeading), "GLOBAL SINGER SETUP - FLOW 8 Input 2");
+    EXPECT_TRUE (text (w, MixerControl::dynamicsStatusLabel).startsWith ("FLOW Input 2 | native compressor"));
     snapshot (w, "mixer-window-singer-setup-flow8");
 }

@@ -16,9 +16,6 @@ namespace
 {
 using SingersRig = MixerWindowTestRig;
 
-template <typename Control>
-Control& control (ExternalMixerSetupWindow& w, MixerControl c) { return *static_cast<Control*> (w.getControl (c)); }
-juce::String text (ExternalMixerSetupWindow& w, MixerControl c) { return control<juce::Label> (w, c).getText(); }
 juce::Colour colour (ExternalMixerSetupWindow& w, MixerControl c) { return control<juce::Label> (w, c).findColour (juce::Label::textColourId); }
 juce::String levelStatus (ExternalMixerSetupWindow& w) { return text (w, MixerControl::dynamicsStatusLabel); }
 

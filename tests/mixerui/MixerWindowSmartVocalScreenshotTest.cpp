@@ -9,6 +9,7 @@
 #include "support/MessagePump.h"
 #include "support/RecordingMidiBackend.h"
 #include "support/Screenshots.h"
+#include "mixerui/MixerWindowTestRig.h"
 
 // The SMART FX page after the one-click design on each mixer family, and while it waits for the
 // whole-song analysis, rendered into images.
@@ -60,10 +61,6 @@ void pressDesign (ExternalMixerSetupWindow& w)
     static_cast<juce::Button*> (w.getControl (MixerControl::designRackButton))->onClick();
 }
 
-juce::String statusOf (const ExternalMixerSetupWindow& w)
-{
-    return static_cast<juce::Label*> (w.getControl (MixerControl::smartVocalStatusLabel))->getText();
-}
 } // namespace
 
 TEST (MixerWindowScreenshot, SmartVocalDesignOnXrMrFlow8AndWaiting)
@@ -90,12 +87,12 @@ TEST (MixerWindowScreenshot, SmartVocalDesignOnXrMrFlow8AndWaiting)
         window.resized();
         // The design says SENT until the mixer answers after the sends; the picture shows it applied.
         pressDesign (window);
-        EXPECT_TRUE (statusOf (window).startsWith ("SMART FX SENT - ")) << statusOf (window);
+        EXPECT_TRUE (smartVocalStatus (window).startsWith ("SMART FX SENT - ")) << smartVocalStatus (window);
         EXPECT_TRUE (eventually ([&]
         {
             window.runTimerTick();
-            return statusOf (window).startsWith ("SMART FX - ");
-        })) << statusOf (window);
+            return smartVocalStatus (window).startsWith ("SMART FX - ");
+        })) << smartVocalStatus (window);
         saveScreenshotIfAsked (window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f), "mixer-window-smart-fx-xr-mr-designed");
     }
     {
@@ -114,7 +111,7 @@ TEST (MixerWindowScreenshot, SmartVocalDesignOnXrMrFlow8AndWaiting)
         window.showSmartFxPage();
         window.resized();
         pressDesign (window);
-        EXPECT_TRUE (statusOf (window).startsWith ("SMART FX - ")) << statusOf (window);
+        EXPECT_TRUE (smartVocalStatus (window).startsWith ("SMART FX - ")) << smartVocalStatus (window);
         saveScreenshotIfAsked (window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f), "mixer-window-smart-fx-flow8-designed");
     }
     {
@@ -130,7 +127,7 @@ TEST (MixerWindowScreenshot, SmartVocalDesignOnXrMrFlow8AndWaiting)
         window.showSmartFxPage();
         window.resized();
         pressDesign (window);
-        EXPECT_EQ (statusOf (window), "Analysing the whole song - per-song vocal dynamics and FX rack will apply automatically when ready.");
+        EXPECT_EQ (smartVocalStatus (window), "Analysing the whole song - per-song vocal dynamics and FX rack will apply automatically when ready.");
         saveScreenshotIfAsked (window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f), "mixer-window-smart-fx-waiting");
     }
 }

@@ -54,7 +54,7 @@ void configureDefaultSinger (DazodExternalMixerGlobalSettings& g)
 }
 
 // FX1 an automatic reverb, FX2 an automatic delay, FX5 stored outside the rack.
-DazodExternalMixerSongState rackSong (DazodExternalMixerKind kind)
+DazodExternalMixerSongState rackWindowSong (DazodExternalMixerKind kind)
 {
     auto song = buildExternalMixerSongState (PlaylistItem());
     song.kind = kind;
@@ -79,13 +79,10 @@ DazodExternalMixerSongState rackSong (DazodExternalMixerKind kind)
 }
 
 juce::Button& button (ExternalMixerSetupWindow& w, MixerControl c) { return *static_cast<juce::Button*> (w.getControl (c)); }
-juce::String text (const ExternalMixerSetupWindow& w, MixerControl c) { return static_cast<juce::Label*> (w.getControl (c))->getText(); }
 juce::Colour colourOf (const ExternalMixerSetupWindow& w, MixerControl c)
 {
     return static_cast<juce::Label*> (w.getControl (c))->findColour (juce::Label::textColourId);
 }
-
-void press (ExternalMixerSetupWindow& w, MixerControl c) { runClickHandler (w, button (w, c)); }
 
 // A window on an XR/MR song with a default singer, against a fake mixer that already answers.
 struct AnsweringXrWindow
@@ -96,7 +93,7 @@ struct AnsweringXrWindow
             return;
         rig.useMixer (mixer);
         configureDefaultSinger (rig.global);
-        window = rig.make (rackSong (DazodExternalMixerKind::xair));
+        window = rig.make (rackWindowSong (DazodExternalMixerKind::xair));
         ready = eventually ([this] { return window->getController().isMixerAnswering(); });
     }
 
@@ -127,7 +124,7 @@ std::vector<FakeXrMixer::Logged> valueWrites (const FakeXrMixer& mixer)
     return out;
 }
 
-juce::StringArray describe (const std::vector<FakeXrMixer::Logged>& log)
+juce::StringArray describeLog (const std::vector<FakeXrMixer::Logged>& log)
 {
     juce::StringArray out;
     for (const auto& m : log)
@@ -153,7 +150,7 @@ juce::StringArray settledWrites (const FakeXrMixer& mixer, DazodExternalMixerCon
             break;
         before.push_back (m);
     }
-    return describe (before);
+    return describeLog (before);
 }
 
 const juce::Colour amber { 0xffffcc4d }, green { 0xff37d67a };
@@ -187,7 +184,7 @@ TEST (MixerWindowSmartVocal, ReprocessSendsTheRackThenTheSendsTranslatedForTheVe
     SmartVocalRig rig;
     rig.useMixer (mixer);
     configureDefaultSinger (rig.global);
-    const auto before = rackSong (DazodExternalMixerKind::xair);
+    const auto before = rackWindowSong (DazodExternalMixerKind::xair);
     auto window = rig.make (before);
     ASSERT_TRUE (eventually ([&] { return window->getController().isMixerAnswering(); }));
     ASSERT_TRUE (button (*window, MixerControl::designRackButton).isEnabled());
@@ -272,7 +269,7 @@ juce::StringArray midiSent (const RecordingMidiBackend& midi, bool* tapped = nul
     return out;
 }
 
-juce::Button& toggle (ExternalMixerSetupWindow& w, MixerControl c) { return button (w, c); }
+juce::Button& toggleOf (ExternalMixerSetupWindow& w, MixerControl c) { return button (w, c); }
 juce::ComboBox& combo (ExternalMixerSetupWindow& w, MixerControl c) { return *static_cast<juce::ComboBox*> (w.getControl (c)); }
 
 struct Flow8Reference
@@ -283,7 +280,7 @@ struct Flow8Reference
     DazodExternalMixerController controller { MixerUdpSocketFactory(), nullptr, &midi };
 };
 
-DazodExternalMixerSongState flowSong (float strip1Fx1 = -15.0f)
+DazodExternalMixerSongState flowWindowSong (float strip1Fx1 = -15.0f)
 {
     auto song = buildExternalMixerSongState (PlaylistItem());
     song.kind = DazodExternalMixerKind::flow8;
@@ -312,7 +309,7 @@ TEST (MixerWindowSmartVocal, Flow8RunSendsEachEngineThenTheSendsThenUnmutesAndSt
         SmartVocalRig rig;
         rig.midi.outputs.add ({ "FLOW 8", "flow-id" });
         rig.analysis = completeAnalysis (c.bpm, c.valid);
-        auto window = rig.make (flowSong());
+        auto window = rig.make (flowWindowSong());
         press (*window, MixerControl::designRackButton);
 
         const auto& song = window->getSession().working.song;
@@ -356,7 +353,7 @@ TEST (MixerWindowSmartVocal, Flow8AutoSendsRedesignAHandSetSlotAndUntickingDeliv
 {
     SmartVocalRig rig;
     rig.midi.outputs.add ({ "FLOW 8", "flow-id" });
-    auto song = flowSong (-20.0f);
+    auto song = flowWindowSong (-20.0f);
     song.fxSlots[0].autoChooseEffect = false;
     song.fxSlots[0].flow8Preset = 5;
     auto window = rig.make (song);
@@ -373,7 +370,7 @@ TEST (MixerWindowSmartVocal, Flow8AutoSendsRedesignAHandSetSlotAndUntickingDeliv
     // Untick FX1: the stored send stays, the mixer gets -60 dB.
     const float kept = s.song.singers[0].fxSend[0];
     rig.midi.clearSent();
-    auto& use1 = toggle (*window, MixerControl::sendUse1);
+    auto& use1 = toggleOf (*window, MixerControl::sendUse1);
     ASSERT_TRUE (use1.getToggleState());
     use1.setToggleState (false, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (s.song.singers[0].fxSend[0], kept);
@@ -400,11 +397,11 @@ TEST (MixerWindowSmartVocal, Flow8CompressorAmountFromTheSongAndTheInputGuard)
         const auto delivered = rig.analysis;
         if (! c.measured)
             rig.analysis = {};   // asked for, and it comes back without a loudness
-        auto window = rig.make (flowSong());
+        auto window = rig.make (flowWindowSong());
         const auto rackBefore = window->getSession().working.song.fxSlots;
         const auto sendsBefore = window->getSession().working.song.singers[0].fxSend;
         combo (*window, MixerControl::singerProfileBox).setSelectedId (1, juce::dontSendNotification);
-        toggle (*window, MixerControl::includeCompressorToggle).setToggleState (true, juce::dontSendNotification);
+        toggleOf (*window, MixerControl::includeCompressorToggle).setToggleState (true, juce::dontSendNotification);
         rig.midi.clearSent();
         press (*window, MixerControl::designDynamicsButton);
         if (! c.measured)
@@ -426,9 +423,9 @@ TEST (MixerWindowSmartVocal, Flow8CompressorAmountFromTheSongAndTheInputGuard)
 
     SmartVocalRig rig;
     rig.midi.outputs.add ({ "FLOW 8", "flow-id" });
-    auto window = rig.make (flowSong());
+    auto window = rig.make (flowWindowSong());
     combo (*window, MixerControl::singerProfileBox).setSelectedId (7, juce::dontSendNotification);
-    toggle (*window, MixerControl::includeCompressorToggle).setToggleState (true, juce::dontSendNotification);
+    toggleOf (*window, MixerControl::includeCompressorToggle).setToggleState (true, juce::dontSendNotification);
     rig.midi.clearSent();
     press (*window, MixerControl::designDynamicsButton);
     EXPECT_EQ (text (*window, MixerControl::dynamicsStatusLabel), "Choose FLOW Input 1-6 and tick Smart Compressor first.");
@@ -442,8 +439,8 @@ TEST (MixerWindowSmartVocal, XrCompressorOnlyDynamicsSendTheGateOffAndLeaveTheRa
     ASSERT_TRUE (xr.ready);
     auto& mixer = xr.mixer;
     auto& window = xr.window;
-    toggle (*window, MixerControl::includeGateToggle).setToggleState (false, juce::dontSendNotification);
-    toggle (*window, MixerControl::includeCompressorToggle).setToggleState (true, juce::dontSendNotification);
+    toggleOf (*window, MixerControl::includeGateToggle).setToggleState (false, juce::dontSendNotification);
+    toggleOf (*window, MixerControl::includeCompressorToggle).setToggleState (true, juce::dontSendNotification);
     const auto before = window->getSession().working.song;
     mixer.clearLog();
     press (*window, MixerControl::designDynamicsButton);
@@ -481,7 +478,7 @@ TEST (MixerWindowSmartVocal, ASilentOrForeignPeerIsReportedAsSentNotApplied)
         SmartVocalRig rig;
         rig.useMixer (mixer);
         configureDefaultSinger (rig.global);
-        auto window = rig.make (rackSong (DazodExternalMixerKind::xair));
+        auto window = rig.make (rackWindowSong (DazodExternalMixerKind::xair));
         ASSERT_TRUE (eventually ([&] { return mixer.countReceived ("/xremote") >= 1; }));
         if (mode != FakeXrMixer::Mode::silent)
         {
@@ -557,7 +554,7 @@ TEST (MixerWindowSmartVocal, XrSendsAreStoredSoClosingTheWindowKeepsThem)
     SmartVocalRig rig;
     rig.useMixer (mixer);
     configureDefaultSinger (rig.global);
-    auto window = rig.make (rackSong (DazodExternalMixerKind::xair));
+    auto window = rig.make (rackWindowSong (DazodExternalMixerKind::xair));
     press (*window, MixerControl::autoSetFxSendsButton);
     ASSERT_EQ (rig.commits, 1);
     EXPECT_FALSE (rig.anySentToMixer);
@@ -579,7 +576,7 @@ TEST (MixerWindowSmartVocal, AMissingAnalysisIsAskedForOnceAndItsDeliveryRunsThe
     rig.useMixer (mixer);
     configureDefaultSinger (rig.global);
     rig.analysis = {};
-    auto window = rig.make (rackSong (DazodExternalMixerKind::xair));
+    auto window = rig.make (rackWindowSong (DazodExternalMixerKind::xair));
     ASSERT_TRUE (eventually ([&] { return window->getController().isMixerAnswering(); }));
 
     press (*window, MixerControl::designRackButton);
@@ -624,7 +621,7 @@ TEST (MixerWindowSmartVocal, AnAnalysisArrivingAfterTheWindowClosedIsDropped)
     SmartVocalRig rig;
     configureDefaultSinger (rig.global);
     rig.analysis = {};
-    auto window = rig.make (rackSong (DazodExternalMixerKind::xair));
+    auto window = rig.make (rackWindowSong (DazodExternalMixerKind::xair));
     press (*window, MixerControl::designRackButton);
     ASSERT_EQ (rig.analysisRequests.size(), 1u);
     window.reset();
@@ -638,7 +635,7 @@ TEST (MixerWindowSmartVocal, XrWithoutADefaultSingerOpensTheSingerPageAndSendsNo
     ASSERT_TRUE (mixer.start());
     SmartVocalRig rig;
     rig.useMixer (mixer);
-    auto window = rig.make (rackSong (DazodExternalMixerKind::xair));
+    auto window = rig.make (rackWindowSong (DazodExternalMixerKind::xair));
     mixer.clearLog();
     press (*window, MixerControl::designRackButton);
     EXPECT_TRUE (showsSingerSetup (window->getSession().getPage()));
@@ -655,7 +652,7 @@ TEST (MixerWindowSmartVocal, ASingerSlotWithoutASetupFallsBackToTheDefaultSinger
     configureDefaultSinger (rig.global);
     rig.global.singers[2].configured = true;   // no mixer set-up for any model
     rig.global.singers[2].name = "Guest";
-    auto window = rig.make (rackSong (DazodExternalMixerKind::xair));
+    auto window = rig.make (rackWindowSong (DazodExternalMixerKind::xair));
     combo (*window, MixerControl::singerProfileBox).setSelectedId (3, juce::sendNotificationSync);
     ASSERT_EQ (window->getSession().working.selectedSingerSlot, 3);
     press (*window, MixerControl::designRackButton);
@@ -667,13 +664,13 @@ TEST (MixerWindowSmartVocal, TheRackTogglesAndAUseToggleStoreIntoTheSong)
 {
     SmartVocalRig rig;
     rig.midi.outputs.add ({ "FLOW 8", "flow-id" });
-    auto song = flowSong();
+    auto song = flowWindowSong();
     song.fxSlots[5].configured = song.fxSlots[5].enabled = true;
     song.singers[0].fxSend[1] = -60.0f;
     auto window = rig.make (song);
     const auto& s = window->getSession().working.song;
 
-    auto& recall = toggle (*window, MixerControl::recallGlobalRackToggle);
+    auto& recall = toggleOf (*window, MixerControl::recallGlobalRackToggle);
     ASSERT_TRUE (recall.isEnabled());
     recall.setToggleState (false, juce::sendNotificationSync);
     for (int n : { 0, 1, 5 })
@@ -681,7 +678,7 @@ TEST (MixerWindowSmartVocal, TheRackTogglesAndAUseToggleStoreIntoTheSong)
     EXPECT_TRUE (s.fxSlots[2].recallOnPlay) << "an unconfigured slot is left alone";
 
     // Ticking a slot whose send slider sits at off starts it at -18 dB.
-    auto& use2 = toggle (*window, MixerControl::sendUse2);
+    auto& use2 = toggleOf (*window, MixerControl::sendUse2);
     auto& slider2 = *static_cast<juce::Slider*> (window->getControl (MixerControl::sendSlider2));
     ASSERT_FALSE (use2.getToggleState());
     slider2.setValue (-60.0, juce::dontSendNotification);
@@ -691,7 +688,7 @@ TEST (MixerWindowSmartVocal, TheRackTogglesAndAUseToggleStoreIntoTheSong)
     EXPECT_FLOAT_EQ (s.singers[0].fxSend[1], -18.0f);
     EXPECT_FALSE (rig.midi.sentMessages().empty());
 
-    auto& useRack = toggle (*window, MixerControl::useGlobalRackToggle);
+    auto& useRack = toggleOf (*window, MixerControl::useGlobalRackToggle);
     ASSERT_TRUE (useRack.getToggleState());
     useRack.setToggleState (false, juce::sendNotificationSync);
     for (int n : { 0, 1, 5 })
@@ -704,7 +701,7 @@ TEST (MixerWindowSmartVocal, AnIncompleteAnalysisEndsTheRunWithWhyAndOnlyTheNext
     SmartVocalRig rig;
     configureDefaultSinger (rig.global);
     rig.analysis = {};
-    auto window = rig.make (rackSong (DazodExternalMixerKind::xair));
+    auto window = rig.make (rackWindowSong (DazodExternalMixerKind::xair));
     press (*window, MixerControl::designRackButton);
     ASSERT_EQ (rig.requests(), 1);
     EXPECT_TRUE (text (*window, MixerControl::smartVocalStatusLabel).startsWith ("Analysing the whole song"));

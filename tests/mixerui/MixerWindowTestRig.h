@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include "mixerlink/FakeXrMixer.h"
 #include "mixerui/ExternalMixerSetupWindow.h"
 #include "song/PlaylistItem.h"
@@ -167,3 +169,62 @@ inline void pressButton (ExternalMixerSetupWindow& w, MixerControl c)
         runClickHandler (w, button);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 }
+
+//==============================================================================
+// Reaching a window's controls by their place in its table, as the mixer window tests do.
+template <typename T>
+T& control (const ExternalMixerSetupWindow& w, MixerControl c) { return *static_cast<T*> (w.getControl (c)); }
+
+inline juce::Button& buttonOf (const ExternalMixerSetupWindow& w, MixerControl c) { return control<juce::Button> (w, c); }
+
+// What a label of the window shows.
+inline juce::String text (const ExternalMixerSetupWindow& w, MixerControl c) { return control<juce::Label> (w, c).getText(); }
+
+inline juce::String smartVocalStatus (const ExternalMixerSetupWindow& w) { return text (w, MixerControl::smartVocalStatusLabel); }
+
+// Runs a button's handler at once, whether the button is on or not.
+inline void press (ExternalMixerSetupWindow& w, MixerControl c) { runClickHandler (w, buttonOf (w, c)); }
+
+// Chooses item `id` of a combo box, as the performer's choice does.
+inline void choose (ExternalMixerSetupWindow& w, MixerControl c, int id)
+{
+    control<juce::ComboBox> (w, c).setSelectedId (id, juce::sendNotificationSync);
+}
+
+// Chooses effect `id` in rack slot `n`'s box.
+inline void chooseEffect (ExternalMixerSetupWindow& w, int n, int id) { choose (w, mixerControlAt (MixerControl::slotChoice1, n - 1), id); }
+
+// A new song of the kind, as a setlist row without mixer settings gives it.
+inline DazodExternalMixerSongState songOf (DazodExternalMixerKind kind)
+{
+    auto song = buildExternalMixerSongState (PlaylistItem());
+    song.kind = kind;
+    return song;
+}
+
+// The MIXER page's strips, each checked to sit in the viewport the window's table names.
+inline std::vector<SourceStrip*> stripsOf (ExternalMixerSetupWindow& w)
+{
+    std::vector<SourceStrip*> strips;
+    auto& page = w.getStripsPage();
+    auto* viewport = static_cast<juce::Viewport*> (w.getControl (MixerControl::stripViewport));
+    for (int i = 0; i < page.getNumStrips(); ++i)
+    {
+        auto& strip = page.getStrip (i);
+        EXPECT_EQ (strip.getParentComponent(), viewport->getViewedComponent());
+        strips.push_back (&strip);
+    }
+    return strips;
+}
+
+// A left-button mouse event at a point of the window.
+inline juce::MouseEvent mouseAt (ExternalMixerSetupWindow& w, juce::Point<float> p)
+{
+    const auto source = juce::Desktop::getInstance().getMainMouseSource();
+    return juce::MouseEvent (source, p, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &w, &w, juce::Time::getCurrentTime(), p, juce::Time::getCurrentTime(), 1, false);
+}
+
+// Runs the message loop for a moment, for what a click or a timer posts.
+inline void pump (int ms = 30) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+

@@ -28,7 +28,7 @@ const char* controlName (MixerControl c)
     return names[(size_t) c];
 }
 
-std::string describe (const ControlSet& set)
+std::string describeSet (const ControlSet& set)
 {
     std::string s;
     for (auto c : set)
@@ -126,9 +126,9 @@ const ControlSet neverShown { C::voiceVenueSetupButton, C::eqSetupSummaryHeading
 // Shown only with the singer panel on the SMART FX page.
 const ControlSet singerFxPanel = ControlSet { C::singerFxHeading, C::singerUseGlobalRackToggle } + sendRows (1, 4);
 
-enum Page { mixerPage, singerPage, smartFx, backingEq, singerOnSmartFx };
+enum VisibilityPage { mixerPage, singerPage, smartFx, backingEq, singerOnSmartFx };
 
-MixerVisibilityInput on (Page page, int kind)
+MixerVisibilityInput on (VisibilityPage page, int kind)
 {
     MixerVisibilityInput in;
     in.mixerKind = kind;
@@ -139,7 +139,7 @@ MixerVisibilityInput on (Page page, int kind)
 }
 
 template <typename Change>
-MixerVisibilityInput on (Page page, int kind, Change change)
+MixerVisibilityInput on (VisibilityPage page, int kind, Change change)
 {
     auto in = on (page, kind);
     change (in);
@@ -210,8 +210,8 @@ TEST (MixerWindowVisibility, EachPageShowsExactlyItsControls)
         ControlSet missing, extra;
         std::set_difference (c.expected.begin(), c.expected.end(), actual.begin(), actual.end(), std::inserter (missing, missing.end()));
         std::set_difference (actual.begin(), actual.end(), c.expected.begin(), c.expected.end(), std::inserter (extra, extra.end()));
-        EXPECT_TRUE (missing.empty() && extra.empty()) << c.name << "\n  missing: " << describe (missing)
-                                                       << "\n  extra: " << describe (extra);
+        EXPECT_TRUE (missing.empty() && extra.empty()) << c.name << "\n  missing: " << describeSet (missing)
+                                                       << "\n  extra: " << describeSet (extra);
     }
 }
 
@@ -269,7 +269,7 @@ TEST (MixerWindowVisibility, AdvancedFxButtonSaysWhetherTheEditorIsOpen)
 {
     struct FxCase
     {
-        Page page;
+        VisibilityPage page;
         int kind;
         bool editorOpen, windowVisible;
         bool closes;
@@ -300,7 +300,7 @@ TEST (MixerWindowVisibility, WetOnlyReverbEqGoesBackToNeutralOffXrMr)
 {
     struct ReverbCase
     {
-        Page page;
+        VisibilityPage page;
         int kind, preset;
         bool reset, shown;
     };
@@ -348,7 +348,7 @@ TEST (MixerWindowVisibility, TabColoursMarkThePageShown)
 {
     struct TabCase
     {
-        Page page;
+        VisibilityPage page;
         MixerTab active;
     };
     const TabCase cases[] = { { mixerPage, MixerTab::mixer }, { singerPage, MixerTab::singerSetup },

@@ -36,8 +36,6 @@ struct LibraryRig : MixerWindowTestRig
     DazodExternalMixerSongState song;
 };
 
-juce::String text (ExternalMixerSetupWindow& w, MixerControl c) { return static_cast<juce::Label*> (w.getControl (c))->getText(); }
-
 juce::TextButton* rowButton (ExternalMixerSetupWindow& w, int slot)
 {
     auto* viewport = static_cast<juce::Viewport*> (w.getControl (MixerControl::libraryViewport));

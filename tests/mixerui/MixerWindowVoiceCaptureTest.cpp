@@ -58,7 +58,6 @@ struct CaptureRig : MixerWindowTestRig
     DazodExternalMixerSongState song;
 };
 
-juce::String status (ExternalMixerSetupWindow& w) { return static_cast<juce::Label*> (w.getControl (MixerControl::smartVocalStatusLabel))->getText(); }
 } // namespace
 
 TEST (MixerWindowVoiceCapture, TwelveSecondsOfAnalyserFramesBecomeTheSingersFingerprint)
@@ -70,7 +69,7 @@ TEST (MixerWindowVoiceCapture, TwelveSecondsOfAnalyserFramesBecomeTheSingersFing
     rig.sing ({ -10.0f, -120.0f, -120.0f, -120.0f, -120.0f }, -20.0f);
 
     pressButton (*window, MixerControl::createProfileButton);
-    ASSERT_EQ (status (*window), "CALIBRATING: sing a comfortable LOW note / phrase...");
+    ASSERT_EQ (smartVocalStatus (*window), "CALIBRATING: sing a comfortable LOW note / phrase...");
     EXPECT_TRUE (window->getState().voiceCaptureRunning);
 
     // The singer breathes across each change of register (the meter below the gate), so a frame
@@ -88,7 +87,7 @@ TEST (MixerWindowVoiceCapture, TwelveSecondsOfAnalyserFramesBecomeTheSingersFing
     });
 
     EXPECT_FALSE (window->getState().voiceCaptureRunning);
-    EXPECT_EQ (status (*window), "VOICE PROFILE CAPTURED - LOW / MID / HIGH stored for this singer");
+    EXPECT_EQ (smartVocalStatus (*window), "VOICE PROFILE CAPTURED - LOW / MID / HIGH stored for this singer");
     ASSERT_GE (rig.commits, 1);
     const auto& singer = rig.committedSettings.singers[0];
     EXPECT_TRUE (singer.voice.valid);
@@ -120,7 +119,7 @@ TEST (MixerWindowVoiceCapture, ASilentMidPhaseFailsAndTheSingerKeepsItsSavedVoic
             rig.mixer.setMeter (1, (juce::int16) (-20 * 256));
     });
 
-    EXPECT_EQ (status (*window), "Calibration needs usable LOW, MID and HIGH RTA frames. Check the selected vocal source and try again.");
+    EXPECT_EQ (smartVocalStatus (*window), "Calibration needs usable LOW, MID and HIGH RTA frames. Check the selected vocal source and try again.");
     EXPECT_TRUE (window->getControl (MixerControl::createProfileButton)->isEnabled()) << "usable again at once";
 
     pressButton (*window, MixerControl::saveCloseButton);
@@ -155,7 +154,7 @@ TEST (MixerWindowVoiceCapture, AnalyserFramesAndMetersFromAnotherSenderChangeNot
     });
 
     EXPECT_GT (sentForeign, 0);
-    EXPECT_EQ (status (*window), "Calibration needs usable LOW, MID and HIGH RTA frames. Check the selected vocal source and try again.");
+    EXPECT_EQ (smartVocalStatus (*window), "Calibration needs usable LOW, MID and HIGH RTA frames. Check the selected vocal source and try again.");
     pressButton (*window, MixerControl::saveCloseButton);
     EXPECT_EQ (rig.committedSettings.singers[0].voice, saved);
 }

@@ -10,7 +10,7 @@ namespace
 const juce::String delta (juce::CharPointer_UTF8 ("\xce\x94"));
 const juce::String plusMinus (juce::CharPointer_UTF8 ("\xc2\xb1"));
 
-DazodSpectralProfile validVoice()
+DazodSpectralProfile panelVoice()
 {
     DazodSpectralProfile p;
     p.valid = true;
@@ -30,7 +30,7 @@ DazodPerformanceEqState designedState (PerformanceEqMode mode)
     return s;
 }
 
-struct Rig
+struct PanelRig
 {
     DazodExternalMixerSongState song;
     DazodExternalMixerGlobalSettings global;
@@ -38,7 +38,7 @@ struct Rig
     DazodLiveSpaceSettings liveSpace;
     PanelFlags flags;
 
-    Rig()
+    PanelRig()
     {
         flags.mixerKind = 1;
         analysis.tonalMapValid = true;
@@ -54,7 +54,7 @@ void nameSinger (DazodExternalMixerGlobalSettings& global, int n, const juce::St
     p.configured = true;
     p.name = name;
     if (valid)
-        p.voice = validVoice();
+        p.voice = panelVoice();
 }
 
 void useSinger (DazodExternalMixerSongState& song, int slot, int profile)
@@ -133,7 +133,7 @@ TEST (PerformanceEqPanel, ValueLinesSignThePositivesAndShowTinyValuesAsZero)
 
 TEST (PerformanceEqPanel, ModeOneSaysTheSingerIsNotUsedAndDisablesTheSingerAndVenueButtons)
 {
-    Rig rig;
+    PanelRig rig;
     rig.song.performanceEq = designedState (PerformanceEqMode::backingOnly);
     rig.song.performanceEq.usedVoice = true;   // left from an earlier design in mode 2
     const auto t = rig.texts();
@@ -162,14 +162,14 @@ TEST (PerformanceEqPanel, SingerAndVenueLinesSayWhyTheyAreEmpty)
     };
     for (const auto& c : cases)
     {
-        Rig rig;
+        PanelRig rig;
         auto s = designedState (c.mode);
         s.voice[1] = -1.0f;
         s.usedVoice = c.usedVoice;
         s.usedVenue = c.usedVenue;
         rig.song.performanceEq = s;
         if (c.profile)
-            rig.global.voice = validVoice();
+            rig.global.voice = panelVoice();
         const auto t = rig.texts();
         EXPECT_EQ (t.valueLines[1], c.singer) << c.what;
         EXPECT_EQ (t.valueLines[2], c.venue) << c.what;
@@ -183,35 +183,35 @@ TEST (PerformanceEqPanel, StatusLineCases)
     struct Case
     {
         const char* what;
-        std::function<void (Rig&)> edit;
+        std::function<void (PanelRig&)> edit;
         juce::String expected;
     };
     const Case cases[] = {
-        { "undesigned after a mode change", [] (Rig& r) {
+        { "undesigned after a mode change", [] (PanelRig& r) {
               r.song.performanceEq.designSummary = "REPROCESS: optimisation level changed."; },
           "REPROCESS: optimisation level changed. Press Optimise Selected Track to update it." },
-        { "never designed", [] (Rig&) {}, "Choose a level, then Optimise Selected Track or Optimise Playlist." },
-        { "designed for other audio, though enabled", [] (Rig& r) {
+        { "never designed", [] (PanelRig&) {}, "Choose a level, then Optimise Selected Track or Optimise Playlist." },
+        { "designed for other audio, though enabled", [] (PanelRig& r) {
               r.song.performanceEq = designedState (PerformanceEqMode::backingOnly);
               r.analysis.mediaSignature = "sig-b"; },
           "Backing balance/source changed - old Smart Backing EQ is safely bypassed until recalculated." },
-        { "designed, the analysis without a signature", [] (Rig& r) {
+        { "designed, the analysis without a signature", [] (PanelRig& r) {
               r.song.performanceEq = designedState (PerformanceEqMode::backingOnly);
               r.analysis.mediaSignature = {}; },
           "ACTIVE - Track" },
-        { "bypassed, no summary", [] (Rig& r) {
+        { "bypassed, no summary", [] (PanelRig& r) {
               r.song.performanceEq = designedState (PerformanceEqMode::backingOnly);
               r.song.performanceEq.enabled = false;
               r.song.performanceEq.designSummary = {}; },
           "BYPASSED - Smart Backing EQ ready" },
-        { "mode 2 names the largest singer change", [] (Rig& r) {
+        { "mode 2 names the largest singer change", [] (PanelRig& r) {
               auto s = designedState (PerformanceEqMode::withSinger);
               s.usedVoice = true;
               s.voice = { 0, -1.0f, -2.345f, 0.5f, 0, 0, 0 };
               s.designSummary = "Track + Voice";
               r.song.performanceEq = s; },
           "ACTIVE - Track + Voice | Voice max " + delta + " 2.35 dB" },
-        { "mode 3 adds the venue", [] (Rig& r) {
+        { "mode 3 adds the venue", [] (PanelRig& r) {
               auto s = designedState (PerformanceEqMode::withSingerAndVenue);
               s.usedVoice = s.usedVenue = true;
               s.voice[2] = -1.5f;
@@ -220,7 +220,7 @@ TEST (PerformanceEqPanel, StatusLineCases)
               s.designSummary = "Track + Voice + Venue Preset";
               r.song.performanceEq = s; },
           "ACTIVE - Track + Voice + Venue Preset | Voice max " + delta + " 1.50 dB | Venue max " + delta + " 0.40 dB" },
-        { "a playlist run wins over everything", [] (Rig& r) {
+        { "a playlist run wins over everything", [] (PanelRig& r) {
               r.song.performanceEq = designedState (PerformanceEqMode::backingOnly);
               r.analysis.mediaSignature = "sig-b";
               r.flags.playlistEqProcessing = true; },
@@ -228,7 +228,7 @@ TEST (PerformanceEqPanel, StatusLineCases)
     };
     for (const auto& c : cases)
     {
-        Rig rig;
+        PanelRig rig;
         c.edit (rig);
         EXPECT_EQ (rig.texts().status, c.expected) << c.what;
     }
@@ -237,7 +237,7 @@ TEST (PerformanceEqPanel, StatusLineCases)
 TEST (PerformanceEqPanel, ReadinessLinesForTheAnalysisAndTheSinger)
 {
     {
-        Rig rig;
+        PanelRig rig;
         rig.flags.analysisInFlight = true;
         EXPECT_EQ (rig.texts().readiness[0], "Backing Analysis: analysing...");
         rig.flags.analysisInFlight = false;
@@ -246,9 +246,9 @@ TEST (PerformanceEqPanel, ReadinessLinesForTheAnalysisAndTheSinger)
         EXPECT_EQ (rig.texts().readiness[0], "Backing Analysis: Not ready - Optimise will analyse this song");
     }
     {
-        Rig rig;
+        PanelRig rig;
         EXPECT_EQ (rig.texts().readiness[1], "Singer Profile: Not set - open SMART SINGER + VENUE SETUP or use Backing only");
-        rig.global.voiceMid = validVoice();
+        rig.global.voiceMid = panelVoice();
         EXPECT_EQ (rig.texts().readiness[1], "Singer Profile: Ready - independent of mixer gain calibration");
         rig.flags.mixerKind = 0;
         EXPECT_EQ (rig.texts().readiness[1], "EQ VOCALS: none selected - choose one or more saved profiles");
@@ -260,24 +260,24 @@ TEST (PerformanceEqPanel, ReadinessLinesForTheAnalysisAndTheSinger)
 
 TEST (PerformanceEqPanel, SingerReadinessFollowsTheSongsSingersThenTheSelectedChannelThenTheGlobalVoice)
 {
-    struct Case { const char* what; std::function<void (Rig&)> edit; bool ready; };
+    struct Case { const char* what; std::function<void (PanelRig&)> edit; bool ready; };
     const Case cases[] = {
-        { "nothing", [] (Rig&) {}, false },
-        { "a song singer with a saved voice", [] (Rig& r) { nameSinger (r.global, 9, "B"); useSinger (r.song, 2, 9); }, true },
-        { "a song singer naming a profile without voice, mixer off", [] (Rig& r) {
-              nameSinger (r.global, 9, "B", false); useSinger (r.song, 2, 9); r.global.voice = validVoice(); r.flags.mixerKind = 0; }, false },
-        { "the same with a mixer falls back to the global voice", [] (Rig& r) {
-              nameSinger (r.global, 9, "B", false); useSinger (r.song, 2, 9); r.global.voice = validVoice(); }, true },
-        { "the selected channel's own profile", [] (Rig& r) { r.song.selectedVocalChannel = 5; nameSinger (r.global, 5, "E"); }, true },
-        { "the selected channel takes another's profile", [] (Rig& r) {
+        { "nothing", [] (PanelRig&) {}, false },
+        { "a song singer with a saved voice", [] (PanelRig& r) { nameSinger (r.global, 9, "B"); useSinger (r.song, 2, 9); }, true },
+        { "a song singer naming a profile without voice, mixer off", [] (PanelRig& r) {
+              nameSinger (r.global, 9, "B", false); useSinger (r.song, 2, 9); r.global.voice = panelVoice(); r.flags.mixerKind = 0; }, false },
+        { "the same with a mixer falls back to the global voice", [] (PanelRig& r) {
+              nameSinger (r.global, 9, "B", false); useSinger (r.song, 2, 9); r.global.voice = panelVoice(); }, true },
+        { "the selected channel's own profile", [] (PanelRig& r) { r.song.selectedVocalChannel = 5; nameSinger (r.global, 5, "E"); }, true },
+        { "the selected channel takes another's profile", [] (PanelRig& r) {
               r.song.selectedVocalChannel = 5; useSinger (r.song, 5, 0); r.song.singers[4].profileSourceChannel = 7;
               nameSinger (r.global, 7, "G"); }, true },
-        { "a profile out of range", [] (Rig& r) { useSinger (r.song, 1, 65); }, false },
-        { "the global high band alone", [] (Rig& r) { r.global.voiceHigh = validVoice(); }, true },
+        { "a profile out of range", [] (PanelRig& r) { useSinger (r.song, 1, 65); }, false },
+        { "the global high band alone", [] (PanelRig& r) { r.global.voiceHigh = panelVoice(); }, true },
     };
     for (const auto& c : cases)
     {
-        Rig rig;
+        PanelRig rig;
         c.edit (rig);
         EXPECT_EQ (singerProfileReady (rig.song, rig.global, rig.flags.mixerKind), c.ready) << c.what;
     }
@@ -285,7 +285,7 @@ TEST (PerformanceEqPanel, SingerReadinessFollowsTheSongsSingersThenTheSelectedCh
 
 TEST (PerformanceEqPanel, TheVenueLineNamesTheEstimateAndANeutralPresetContribution)
 {
-    Rig rig;
+    PanelRig rig;
     rig.liveSpace.activeBuiltInId = 2;
     rig.liveSpace.audienceLoadId = 3;
     rig.liveSpace.furnishingId = 4;
@@ -319,32 +319,32 @@ TEST (PerformanceEqPanel, TheVenueLineNamesTheEstimateAndANeutralPresetContribut
 
 TEST (PerformanceEqPanel, EqVocalsCaption)
 {
-    struct Case { const char* what; std::function<void (Rig&)> edit; const char* expected; };
+    struct Case { const char* what; std::function<void (PanelRig&)> edit; const char* expected; };
     const Case cases[] = {
-        { "two named singers, one sung on two slots, one trimmed", [] (Rig& r) {
+        { "two named singers, one sung on two slots, one trimmed", [] (PanelRig& r) {
               nameSinger (r.global, 4, "  Anna ");
               nameSinger (r.global, 2, "Ben");
               useSinger (r.song, 1, 4);
               useSinger (r.song, 2, 2);
               useSinger (r.song, 3, 4); },
           "EQ VOCALS: Anna + Ben" },
-        { "an unnamed profile", [] (Rig& r) { nameSinger (r.global, 5, " "); useSinger (r.song, 1, 5); }, "EQ VOCALS: Profile 5" },
-        { "a profile without a voice is left out", [] (Rig& r) {
+        { "an unnamed profile", [] (PanelRig& r) { nameSinger (r.global, 5, " "); useSinger (r.song, 1, 5); }, "EQ VOCALS: Profile 5" },
+        { "a profile without a voice is left out", [] (PanelRig& r) {
               nameSinger (r.global, 5, "Mute", false); nameSinger (r.global, 6, "Cleo");
               useSinger (r.song, 1, 5); useSinger (r.song, 2, 6); },
           "EQ VOCALS: Cleo" },
-        { "no global voice", [] (Rig&) {}, "EQ VOCALS: none selected - choose one or more saved profiles" },
-        { "mixer off with a singer but no usable profile", [] (Rig& r) {
-              r.global.voice = validVoice(); r.flags.mixerKind = 0; useSinger (r.song, 1, 0); },
+        { "no global voice", [] (PanelRig&) {}, "EQ VOCALS: none selected - choose one or more saved profiles" },
+        { "mixer off with a singer but no usable profile", [] (PanelRig& r) {
+              r.global.voice = panelVoice(); r.flags.mixerKind = 0; useSinger (r.song, 1, 0); },
           "EQ VOCALS: none selected - choose one or more saved profiles" },
-        { "legacy fallback", [] (Rig& r) { r.global.voice = validVoice(); r.global.voiceProfileName = " Lead "; },
+        { "legacy fallback", [] (PanelRig& r) { r.global.voice = panelVoice(); r.global.voiceProfileName = " Lead "; },
           "EQ VOCALS: Lead (legacy fallback)" },
-        { "legacy fallback without a name", [] (Rig& r) { r.global.voice = validVoice(); r.global.voiceProfileName = {}; },
+        { "legacy fallback without a name", [] (PanelRig& r) { r.global.voice = panelVoice(); r.global.voiceProfileName = {}; },
           "EQ VOCALS: legacy/global Vocal Profile (legacy fallback)" },
     };
     for (const auto& c : cases)
     {
-        Rig rig;
+        PanelRig rig;
         c.edit (rig);
         EXPECT_EQ (describeEqVocals (rig.song, rig.global, rig.flags.mixerKind), c.expected) << c.what;
     }
@@ -352,7 +352,7 @@ TEST (PerformanceEqPanel, EqVocalsCaption)
 
 TEST (PerformanceEqPanel, APlaylistRunLocksTheSongControlsAndProcessPlaylistNeedsItsCallback)
 {
-    Rig rig;
+    PanelRig rig;
     auto t = rig.texts();
     EXPECT_TRUE (t.songControlsEnabled);
     EXPECT_FALSE (t.processPlaylistEnabled);
@@ -389,11 +389,11 @@ TEST (PerformanceEqTouch, TheDragTrimIsLimitedTo3dBInTenthSteps)
 
 namespace
 {
-const juce::Rectangle<int> graph { 20, 40, 640, 260 };
+const juce::Rectangle<int> panelGraph { 20, 40, 640, 260 };
 
 juce::Point<float> pressAt (int point, float db, const DazodPerformanceEqState& s)
 {
-    return graphGeometry (graph, displayScaleDb (computeLayerValues (s))).pointAt (point, db);
+    return graphGeometry (panelGraph, displayScaleDb (computeLayerValues (s))).pointAt (point, db);
 }
 } // namespace
 
@@ -404,10 +404,10 @@ TEST (PerformanceEqTouch, APressActsOnlyOnTheAdvancedViewOfADesignedSongInsideTh
 
     struct Case { const char* what; bool advanced; bool isDesigned; juce::Rectangle<int> bounds; juce::Point<float> at; };
     const Case cases[] = {
-        { "not the advanced view", false, true, graph, inside },
-        { "not designed", true, false, graph, inside },
+        { "not the advanced view", false, true, panelGraph, inside },
+        { "not designed", true, false, panelGraph, inside },
         { "no graph", true, true, {}, inside },
-        { "outside the graph", true, true, graph, { 10.0f, 50.0f } },
+        { "outside the graph", true, true, panelGraph, { 10.0f, 50.0f } },
     };
     for (const auto& c : cases)
     {
@@ -429,10 +429,10 @@ TEST (PerformanceEqTouch, APressWithTheBackingLayerShowsFinalAndSelectsTheNeares
     s.touchTrim[4] = 0.7f;
     TouchState touch;
     touch.layer = backingLayer;
-    const auto geo = graphGeometry (graph, 3.0f);
+    const auto geo = graphGeometry (panelGraph, 3.0f);
     // Nearer to 2.5k than to 1k or 6k, well above the curve.
     const float x = geo.xForFrequency (2500.0) - 10.0f;
-    const auto outcome = pressGraph (touch, graph, s, true, { x, geo.plot.getY() + 5.0f });
+    const auto outcome = pressGraph (touch, panelGraph, s, true, { x, geo.plot.getY() + 5.0f });
     EXPECT_TRUE (outcome.handled);
     EXPECT_TRUE (outcome.layerChanged);
     EXPECT_EQ (touch.layer, finalLayer);
@@ -444,7 +444,7 @@ TEST (PerformanceEqTouch, APressWithTheBackingLayerShowsFinalAndSelectsTheNeares
 
     // ALL stays ALL; the far left picks the lowest point.
     TouchState all;
-    const auto second = pressGraph (all, graph, s, true, { geo.plot.getX() + 1.0f, geo.plot.getCentreY() });
+    const auto second = pressGraph (all, panelGraph, s, true, { geo.plot.getX() + 1.0f, geo.plot.getCentreY() });
     EXPECT_FALSE (second.layerChanged);
     EXPECT_EQ (all.layer, allLayers);
     EXPECT_EQ (all.selectedPoint, 0);
@@ -455,8 +455,8 @@ TEST (PerformanceEqTouch, APressInTheGraphsMarginSwitchesTheLayerButSelectsNothi
     auto s = designedState (PerformanceEqMode::backingOnly);
     TouchState touch;
     touch.layer = venueLayer;
-    const auto geo = graphGeometry (graph, 3.0f);
-    const auto outcome = pressGraph (touch, graph, s, true, { geo.plot.getCentreX(), geo.frame.getY() + 2.0f });
+    const auto geo = graphGeometry (panelGraph, 3.0f);
+    const auto outcome = pressGraph (touch, panelGraph, s, true, { geo.plot.getCentreX(), geo.frame.getY() + 2.0f });
     EXPECT_TRUE (outcome.handled);
     EXPECT_EQ (touch.layer, finalLayer);
     EXPECT_EQ (touch.selectedPoint, -1);
@@ -468,8 +468,8 @@ TEST (PerformanceEqTouch, TheScaleOfTheGraphSetsThePixelsPerDb)
     auto s = designedState (PerformanceEqMode::backingOnly);
     s.track[0] = 4.0f;
     TouchState touch;
-    const auto geo = graphGeometry (graph, 6.0f);
-    pressGraph (touch, graph, s, true, { geo.plot.getCentreX(), geo.plot.getCentreY() });
+    const auto geo = graphGeometry (panelGraph, 6.0f);
+    pressGraph (touch, panelGraph, s, true, { geo.plot.getCentreX(), geo.plot.getCentreY() });
     EXPECT_FLOAT_EQ (touch.pixelsPerDb, geo.plot.getHeight() / 12.0f);
 
     // A graph too short for 1 px per dB still moves 1 dB per pixel.
@@ -488,7 +488,7 @@ TEST (PerformanceEqTouch, ADragMovesTheSelectedTrimTheFinalCurveFollowsAndReleas
     s.touchTrim[3] = 1.0f;
     TouchState touch;
     const auto start = pressAt (3, 0.0f, s);
-    ASSERT_TRUE (pressGraph (touch, graph, s, true, start).handled);
+    ASSERT_TRUE (pressGraph (touch, panelGraph, s, true, start).handled);
     ASSERT_EQ (touch.selectedPoint, 3);
     touch.pixelsPerDb = 10.0f;
 
@@ -508,7 +508,7 @@ TEST (PerformanceEqTouch, ADragMovesTheSelectedTrimTheFinalCurveFollowsAndReleas
 
     // No point, no drag: a release after a press in the margin commits nothing.
     TouchState margin;
-    pressGraph (margin, graph, s, true, { start.x, (float) graph.getY() + 5.0f });
+    pressGraph (margin, panelGraph, s, true, { start.x, (float) panelGraph.getY() + 5.0f });
     EXPECT_FALSE (dragGraph (margin, s, 0.0f));
     EXPECT_FALSE (releaseGraph (margin));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "mixerui/ExternalMixerSetupWindow.h"
+#include "mixerui/MixerWindowTestRig.h"
 #include "settings/AppSettings.h"
 #include "song/PlaylistItem.h"
 #include "song/SongStateTransfer.h"
@@ -167,14 +168,6 @@ struct VenueRig
     juce::String chooserTitle, chooserChoice;
     juce::uint32 pressedAtMs = 0;
 };
-
-template <typename T>
-T& control (ExternalMixerSetupWindow& w, MixerControl c) { return *static_cast<T*> (w.getControl (c)); }
-
-inline void choose (ExternalMixerSetupWindow& w, MixerControl c, int id)
-{
-    control<juce::ComboBox> (w, c).setSelectedId (id, juce::sendNotificationSync);
-}
 
 inline DazodLiveSpaceVenue measured (const juce::String& name, float rt, float reverbComp = 3.0f)
 {
