@@ -25,7 +25,7 @@ ExternalMixerSetupWindow::ExternalMixerSetupWindow (MixerSession::Opening openin
     styleOtherPages();
     venueSection.fillVenueSourceCombo();
     updateLiveDeliveryText();
-    updateGlobalSingerSetupHeader();
+    singerSetupPage.updateGlobalSingerSetupHeader();
 
     // 5. Children.
     addControlsAsChildren();
@@ -67,7 +67,6 @@ ExternalMixerSetupWindow::ExternalMixerSetupWindow (MixerSession::Opening openin
     }
 
     // 11.
-    updateSingerSetupSummary();
     backingEqPage.refreshControls();
     backingEqPage.refresh();
 
@@ -186,7 +185,7 @@ DazodExternalMixerSongState ExternalMixerSetupWindow::collectSongStateForSummary
 void ExternalMixerSetupWindow::rackChoicesRebuilt()
 {
     refreshFxSlotChoices();
-    updateGlobalSingerSetupHeader();
+    singerSetupPage.updateGlobalSingerSetupHeader();
 }
 
 bool ExternalMixerSetupWindow::isPending (const juce::Component& control) const
@@ -216,7 +215,7 @@ MixerLayoutInput ExternalMixerSetupWindow::makeLayoutInput() const
     in.page = session.getPage();
     in.advancedEqOpen = backingEqPage.getState().advancedEqOpen;
     in.mixerKind = getMixerKindIndex();
-    in.parallelRouting = routingBox.getSelectedId() == 2;
+    in.parallelRouting = singerSetupPage.isParallelRouting();
     in.numStrips = stripsPage.getNumStrips();
     for (size_t i = 0; i < in.profileConfigured.size(); ++i)
         in.profileConfigured[i] = session.working.settings.singers[i].configured;
@@ -235,6 +234,7 @@ void ExternalMixerSetupWindow::resized()
     backingEqPage.setGraphArea (layout.eqPanel, layout.eqGraph);
     libraryView.setBounds (getLocalBounds());
     venueSection.setBounds (getLocalBounds());
+    singerSetupPage.setBounds (getLocalBounds());
     smartFxPage.setBounds (getLocalBounds());
     for (int i = 0; i < numMixerControls; ++i)
         controlTable[(size_t) i]->setBounds (layout.bounds[(size_t) i]);

@@ -16,6 +16,7 @@
 #include "mixerui/BackingEqPage.h"
 #include "mixerui/MixerConnectionPanel.h"
 #include "mixerui/MixerStripsPage.h"
+#include "mixerui/SingerSetupPage.h"
 #include "mixerui/SmartFxPage.h"
 #include "mixerui/VocalProfileLibraryView.h"
 #include "mixerui/VenueSection.h"
@@ -41,8 +42,8 @@ struct MixerWindowServices
 
 // Every control the window owns as (type, member name), in page order: the title, those between
 // the connection panel and the MIXER page's strips, those between them and the SMART BACKING EQ
-// page's, those between the venue section's and the vocal profile library's, and those after the
-// SMART FX page's (the panel's, the section's and the pages' lists are their own). The lists give the members
+// page's, and those after the SMART FX page's (the panel's, the section's and the pages' lists
+// are their own). The lists give the members
 // and the table that maps each to its place in the layout.
 #define DAZOD_MIXER_WINDOW_CONTROLS_TITLE(X) X (juce::Label, title) X (juce::Label, subtitle)
 
@@ -54,19 +55,6 @@ struct MixerWindowServices
     X (juce::TextButton, tabMixer) X (juce::TextButton, tabSingerSetup) X (juce::TextButton, tabSmartFx) \
     X (juce::TextButton, tabBackingEq) X (juce::TextButton, saveSingerProfileButton)
 
-#define DAZOD_MIXER_WINDOW_CONTROLS_AFTER_EQ(X) \
-    X (juce::Label, singerSetupHeading) X (juce::Label, singerSetupSummaryLabel) \
-    X (juce::Label, singerProfileLabel) X (juce::ComboBox, singerProfileBox) \
-    X (juce::Label, micInputLabel) X (juce::ComboBox, micInputBox) \
-    X (juce::Label, vocalChannelLabel) X (juce::ComboBox, vocalChannelBox) \
-    X (juce::ToggleButton, singerUseGlobalRackToggle) \
-    X (juce::Label, vocalProfileLabel) X (juce::ComboBox, vocalProfileBox) \
-    X (juce::Label, routingLabel) X (juce::ComboBox, routingBox) \
-    X (juce::Label, fxFeedLabel) X (juce::ComboBox, fxFeedBox) \
-    X (juce::Label, fxRackSlotLabel) X (juce::ComboBox, fxRackSlotBox) \
-    X (juce::Label, smartEffectLabel) X (juce::ComboBox, smartEffectBox) \
-    X (juce::Label, singerFxHeading)
-
 #define DAZOD_MIXER_WINDOW_CONTROLS_AFTER_LIBRARY(X) \
     X (juce::Label, dynamicsHeading) X (juce::TextButton, autoVocalGainButton) X (juce::TextButton, designDynamicsButton) \
     X (juce::ToggleButton, includeGateToggle) X (juce::ToggleButton, includeCompressorToggle) \
@@ -77,7 +65,7 @@ struct MixerWindowServices
 #define DAZOD_MIXER_WINDOW_CONTROLS(X) \
     DAZOD_MIXER_WINDOW_CONTROLS_TITLE (X) DAZOD_MIXER_CONNECTION_PANEL_CONTROLS (X) DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_STRIPS (X) DAZOD_MIXER_STRIPS_PAGE_CONTROLS (X) \
     DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_EQ (X) DAZOD_BACKING_EQ_PAGE_CONTROLS (X) \
-    DAZOD_VENUE_SECTION_CONTROLS (X) DAZOD_MIXER_WINDOW_CONTROLS_AFTER_EQ (X) \
+    DAZOD_VENUE_SECTION_CONTROLS (X) DAZOD_SINGER_SETUP_PAGE_CONTROLS (X) \
     DAZOD_VOCAL_PROFILE_LIBRARY_CONTROLS (X) DAZOD_SMART_FX_PAGE_CONTROLS (X) DAZOD_MIXER_WINDOW_CONTROLS_AFTER_LIBRARY (X)
 
 // The one window in which the performer sets up the external mixer, the singers, their effects,
@@ -93,6 +81,7 @@ class ExternalMixerSetupWindow final : public juce::Component,
                                       private MixerStripsPage::Frame,
                                       private VocalProfileLibraryView::Frame,
                                       private VenueSection::Frame,
+                                      private SingerSetupPage::Frame,
                                       private SmartFxPage::Frame
 {
 public:
@@ -131,6 +120,7 @@ public:
     const VocalProfileLibraryView& getVocalProfileLibraryView() const noexcept { return libraryView; }
     VenueSection& getVenueSection() noexcept { return venueSection; }
     const VenueSection& getVenueSection() const noexcept { return venueSection; }
+    SingerSetupPage& getSingerSetupPage() noexcept { return singerSetupPage; }
     SmartFxPage& getSmartFxPage() noexcept { return smartFxPage; }
     DazodExternalMixerController& getController() noexcept { return *controller; }
     const MixerWindowLayout& getLayout() const noexcept { return layout; }
@@ -175,7 +165,6 @@ private:
     //==================================================================================
     // The refreshes and steps of the window's features
     void updateLiveDeliveryText();
-    void updateGlobalSingerSetupHeader();
     void updateMixerModeDescription();
     void pushGlobalSettingsToController (bool startMonitor) { connectionPanel.pushSettings (startMonitor); }
     void refreshFxRackControls() override;
@@ -187,8 +176,7 @@ private:
     void refreshFxSlotChoices() override;
     // Selects the default singer (unless it is selected already) and shows it.
     void selectDefaultSinger (bool alreadySelected = false);
-    void loadSingerMixerSetupControls();
-    void updateSingerSetupSummary();
+    void loadSingerMixerSetupControls() override;
     void updateVoiceSectionTexts();
     void runVoiceProfileCaptureStep();
     void runAutoVocalGainStep();
@@ -230,8 +218,7 @@ private:
 
     // Singers and vocal profiles
     // The commit's result (ok without a commit); a failure is on the connection line.
-    juce::Result storeSingerSetup (bool commit);
-    void fillFlowVocalProfileBox();
+    juce::Result storeSingerSetup (bool commit) override;
     void startVoiceCalibration();
     void startVoiceCaptureFromInput();
     void finishVoiceProfileCapture (const VoiceRtaCapture::Result& result);
@@ -259,7 +246,6 @@ private:
     void startAutoVocalGain();
     // Stores the singer set-up with a commit, only while the singer page is open.
     void storeSingerOnSingerPage();
-    void installSingerHooks();
     void installDynamicsHooks();
     void endDialog (int result);
     void setConnectionStatus (const juce::String& text, juce::Colour colour) { connectionPanel.showStatus (text, colour); }
@@ -295,7 +281,6 @@ private:
     DAZOD_MIXER_WINDOW_CONTROLS_TITLE (DAZOD_DECLARE_CONTROL)
     DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_STRIPS (DAZOD_DECLARE_CONTROL)
     DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_EQ (DAZOD_DECLARE_CONTROL)
-    DAZOD_MIXER_WINDOW_CONTROLS_AFTER_EQ (DAZOD_DECLARE_CONTROL)
     DAZOD_MIXER_WINDOW_CONTROLS_AFTER_LIBRARY (DAZOD_DECLARE_CONTROL)
 #undef DAZOD_DECLARE_CONTROL
     // The mixer kind and connection row, its controls after the title in the control order.
@@ -308,6 +293,8 @@ private:
     VocalProfileLibraryView libraryView { session, state.callbacks, *this };
     // The venue section, its controls between the SMART BACKING EQ page's and the list after it.
     VenueSection venueSection { session, state.callbacks, *controller, windowClock(), *this };
+    // The singer set-up page, its controls between the venue section's and the library's.
+    SingerSetupPage singerSetupPage { session, *controller, state, *this };
     // The SMART FX page, its controls between the library's and the dynamics'.
     SmartFxPage smartFxPage { session, *controller, state, windowClock(), *this };
 
@@ -391,13 +378,19 @@ private:
     // What the SMART FX page asks of the window.
     DazodExternalMixerSongState collectSongStateForSummary() override;
     void rackChoicesRebuilt() override;
-    int getSelectedRackSlot() const override { return juce::jlimit (1, 4, fxRackSlotBox.getSelectedId()); }
-    int getSendFeedChannel() const override;
-    bool isSendParallel() const override { return routingBox.getSelectedId() == 2; }
-    int getSmartEffectId() const override { return smartEffectBox.getSelectedId(); }
-    void showSmartEffectId (int id) override { smartEffectBox.setSelectedId (id, juce::dontSendNotification); }
+    int getSelectedRackSlot() const override { return singerSetupPage.getSelectedRackSlot(); }
+    int getSendFeedChannel() const override { return singerSetupPage.getSendFeedChannel(); }
+    bool isSendParallel() const override { return singerSetupPage.isParallelRouting(); }
+    int getSmartEffectId() const override { return singerSetupPage.getSmartEffectId(); }
+    void showSmartEffectId (int id) override { singerSetupPage.showSmartEffectId (id); }
     void fxParameterCountChanged() override { resized(); }
     bool isAwaitingVocalAnswer() const override { return answerWatch.isWatching (MixerAnswerWatch::Line::smartVocal); }
+
+    // What the singer set-up page asks of the window; the stores, selections, sends and the
+    // enablement are answered above.
+    void followFxSelection (bool slotChanged) override;
+    void showSingerDynamics() override;
+    void routingChanged() override;
 
     //==================================================================================
     // Venue measurement: the capture on the audio thread, the capture inputs, the calibration

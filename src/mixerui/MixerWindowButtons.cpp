@@ -119,7 +119,7 @@ void ExternalMixerSetupWindow::mixerAnswered (DazodExternalMixerKind kind)
         session.working.singerSlotCount = controller->xairChannelCount();
         adoptMixerChannelNames();
         smartFxPage.updateFxSlotStatusLabels();
-        updateGlobalSingerSetupHeader();
+        singerSetupPage.updateGlobalSingerSetupHeader();
         loadDefaultOrSelectedSinger();
         if (session.working.selectedSingerSlot > session.working.singerSlotCount)
             selectSingerAndFxSlot (1, session.working.selectedFxSlot);
@@ -129,7 +129,7 @@ void ExternalMixerSetupWindow::mixerAnswered (DazodExternalMixerKind kind)
     else if (kind == DazodExternalMixerKind::flow8)
     {
         session.working.singerSlotCount = 7;
-        updateGlobalSingerSetupHeader();
+        singerSetupPage.updateGlobalSingerSetupHeader();
         if (session.working.selectedSingerSlot > 7)
             selectSingerAndFxSlot (1, juce::jmin (session.working.selectedFxSlot, 2));
         stripsPage.refreshGainSections();
@@ -148,17 +148,12 @@ void ExternalMixerSetupWindow::saveSingerProfile()
     const auto stored = storeSingerSetup (true);
     loadSingerMixerSetupControls();
     if (stored.failed())
-    {
-        // The commit's failure stays on the line: nothing was saved.
-        updateSingerSetupSummary();
-        return;
-    }
+        return;   // the commit's failure stays on the line: nothing was saved
     const int n = session.working.settings.defaultSingerChannel > 0 ? juce::jmin (session.working.settings.defaultSingerChannel, session.working.singerSlotCount) : 1;
     auto name = session.working.settings.singers[(size_t) juce::jlimit (1, numSingerProfiles, n) - 1].name.trim();
     if (name.isEmpty())
         name = "Singer " + juce::String (n);
     setConnectionStatus ("SINGER PROFILE SAVED - " + name + " - " + currentMixerModelName() + " - auto-loads for every song", success);
-    updateSingerSetupSummary();
 }
 
 void ExternalMixerSetupWindow::startAutoVocalGain()
@@ -173,7 +168,7 @@ void ExternalMixerSetupWindow::startAutoVocalGain()
     // The run's times come from the window's clock, as its timer steps read them.
     ControllerVocalGainMixer mixer (*controller);
     AutoVocalGain pass (state, mixer, windowClock());
-    if (pass.hasMeter (micInputBox.getSelectedId()))
+    if (pass.hasMeter (singerSetupPage.getMicInputId()))
     {
         pass.start();
         autoVocalGainButton.setEnabled (false);

@@ -25,19 +25,6 @@ void ExternalMixerSetupWindow::createControls()
     tabSingerSetup.setButtonText ("SINGER SETUP...");
     saveSingerProfileButton.setButtonText ("SAVE SINGER PROFILE");
 
-    // Singer setup
-    setText (singerSetupHeading, "SMART SINGER SETUP");
-    setText (singerProfileLabel, "SINGER / PROFILE");
-    setText (micInputLabel, "MIC / AUTO GAIN INPUT");
-    setText (vocalChannelLabel, "LIVE VOCAL / GATE + COMP CH");
-    singerUseGlobalRackToggle.setButtonText ("Use Global FX Rack for this singer");
-    setText (vocalProfileLabel, "VOCAL PROFILE");
-    setText (routingLabel, "ROUTING");
-    setText (fxFeedLabel, "PARALLEL FX FEED CHANNEL");
-    setText (fxRackSlotLabel, "FX RACK SLOT");
-    setText (smartEffectLabel, "SMART EFFECT");
-    setText (singerFxHeading, "THIS SINGER -> GLOBAL FX SLOTS  |  SEND AMOUNTS = THIS SONG");
-
     // Smart vocal dynamics
     setText (dynamicsHeading, "SMART MIXER - VOCAL GAIN + DYNAMICS");
     autoVocalGainButton.setButtonText ("AUTO VOCAL GAIN - 10s");
@@ -177,7 +164,6 @@ void ExternalMixerSetupWindow::buildControlTable()
     DAZOD_MIXER_WINDOW_CONTROLS_TITLE (DAZOD_CONTROL_ENTRY)
     DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_STRIPS (DAZOD_CONTROL_ENTRY)
     DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_EQ (DAZOD_CONTROL_ENTRY)
-    DAZOD_MIXER_WINDOW_CONTROLS_AFTER_EQ (DAZOD_CONTROL_ENTRY)
     DAZOD_MIXER_WINDOW_CONTROLS_AFTER_LIBRARY (DAZOD_CONTROL_ENTRY)
 #undef DAZOD_CONTROL_ENTRY
     connectionPanel.addToControlTable (controlTable);
@@ -185,6 +171,7 @@ void ExternalMixerSetupWindow::buildControlTable()
     backingEqPage.addToControlTable (controlTable);
     libraryView.addToControlTable (controlTable);
     venueSection.addToControlTable (controlTable);
+    singerSetupPage.addToControlTable (controlTable);
     smartFxPage.addToControlTable (controlTable);
 }
 

@@ -1,105 +1,38 @@
-// What each control does when the performer changes it, besides the buttons: the singer set-up, the rack and the dynamics.
+// What each control does when the performer changes it, besides the buttons and the pages' own
+// controls: the dynamics; and what the singer set-up page's handlers ask of the window.
 #include "mixerui/ExternalMixerSetupWindow.h"
 #include "mixerui/MixerWindowLook.h"
 
 void ExternalMixerSetupWindow::installControlCallbacks()
 {
-    installSingerHooks();
     installDynamicsHooks();
 }
 
 //==============================================================================
-// Singer set-up
+// Singer set-up: the page's controls have their own handlers; what they ask of the window.
 void ExternalMixerSetupWindow::storeSingerOnSingerPage()
 {
-    if (showsSingerSetup (session.getPage()))
-        storeSingerSetup (true);
+    singerSetupPage.storeSingerOnSingerPage();
 }
 
-void ExternalMixerSetupWindow::installSingerHooks()
+void ExternalMixerSetupWindow::followFxSelection (bool slotChanged)
 {
-    // Hooks that ignore the values the window itself loads into their controls.
-    const auto guarded = [this] (std::function<void()> action)
-    {
-        return [this, action = std::move (action)]
-        {
-            if (! state.refreshingControls)
-                action();
-        };
-    };
-
-    singerProfileBox.onChange = guarded ([this]
-    {
-        storeSingerSendControls();
-        const int id = singerProfileBox.getSelectedId();
-        const int slot = id > 0 ? juce::jmin (id, session.working.singerSlotCount) : 1;
-        selectSingerAndFxSlot (slot, session.working.selectedFxSlot);
-        if (showsSingerSetup (session.getPage()) && currentKind() == DazodExternalMixerKind::xair)
-            loadSingerMixerSetupControls();
-        smartFxPage.forgetLiveFxSyncReading();
-        smartFxPage.syncLiveFxControls();
-        updateSingerSetupSummary();
-    });
-    micInputBox.onChange = guarded ([this]
-    {
-        storeSingerOnSingerPage();
-        updateSingerSetupSummary();
-    });
-    vocalChannelBox.onChange = guarded ([this]
-    {
-        storeSingerOnSingerPage();
-        updateDynamicsEnablement();
-        updateSingerLevelStatus();
-        updateSingerSetupSummary();
-    });
-    singerUseGlobalRackToggle.onClick = guarded ([this]
-    {
-        if (showsSingerSetup (session.getPage()))
-        {
-            storeSingerSetup (false);
-            sendSingerFxSendLive (true);
-            storeSingerSetup (true);
-        }
-        refreshFxSlotChoices();
-        updateSingerSetupSummary();
-    });
-    vocalProfileBox.onChange = guarded ([this]
-    {
-        if (currentKind() != DazodExternalMixerKind::flow8)
-            return;
-        const int n = juce::jlimit (1, 7, session.working.selectedSingerSlot);
-        const int id = vocalProfileBox.getSelectedId();
-        auto& singer = session.working.song.singers[(size_t) n - 1];
-        singer.profileSourceChannel = id > 1000 ? juce::jlimit (1, 64, id - 1000) : 0;
-        singer.configured = true;
-        updateVocalProfileStatus();
-    });
-    routingBox.onChange = [this]
-    {
-        if (! state.refreshingControls)
-        {
-            sendSingerFxSendLive (false);
-            storeSingerOnSingerPage();
-        }
-        updateMixerKindEnablement();
-        updateVoiceSectionTexts();
-        resized();
-        updateSingerSetupSummary();
-    };
-    fxFeedBox.onChange = guarded ([this]
-    {
-        sendSingerFxSendLive (false);
-        storeSingerOnSingerPage();
-        updateSingerSetupSummary();
-    });
-    fxRackSlotBox.onChange = guarded ([this]
-    {
-        storeSingerSendControls();
-        selectSingerAndFxSlot (session.working.selectedSingerSlot, juce::jlimit (1, 4, fxRackSlotBox.getSelectedId()));
-        smartFxPage.forgetLiveFxSyncReading();
-        smartFxPage.syncLiveFxControls();
+    smartFxPage.forgetLiveFxSyncReading();
+    smartFxPage.syncLiveFxControls();
+    if (slotChanged)
         smartFxPage.updateFxSlotEditButtons();
-    });
+}
+
+void ExternalMixerSetupWindow::showSingerDynamics()
+{
+    updateDynamicsEnablement();
+    updateSingerLevelStatus();
+}
+
+void ExternalMixerSetupWindow::routingChanged()
+{
+    updateVoiceSectionTexts();
+    resized();
 }
 
 //==============================================================================
@@ -113,7 +46,6 @@ void ExternalMixerSetupWindow::installDynamicsHooks()
         if (gateOrCompressor)
             updateDynamicsEnablement();
         updateSingerLevelStatus();
-        updateSingerSetupSummary();
     };
     includeGateToggle.onClick = [dynamicsToggled] { dynamicsToggled (true); };
     includeCompressorToggle.onClick = [dynamicsToggled] { dynamicsToggled (true); };

@@ -1,4 +1,4 @@
-// The looks, choices, ranges, tooltips and first values of the venue, singer,
+// The looks, choices, ranges, tooltips and first values of the venue,
 // library, rack, send, effect parameter and dynamics controls.
 #include "mixerui/ExternalMixerSetupWindow.h"
 #include "mixerui/MixerWindowLook.h"
@@ -27,42 +27,10 @@ void linearDbSlider (juce::Slider& s, double low, double high, int textBoxWidth)
     s.setColour (juce::Slider::thumbColourId, juce::Colours::white);
 }
 
-// The XR/MR effect types the boxes list: 0-12, then 21, each with id type + 100.
-void addXAirEffectTypes (juce::ComboBox& box)
-{
-    for (int type = 0; type <= 12; ++type)
-        box.addItem (xairFxTypeName (type), type + 100);
-    box.addItem (xairFxTypeName (21), 121);
-}
-
-void fillIds (juce::ComboBox& box, int first, int last, const std::function<juce::String (int)>& name)
-{
-    for (int id = first; id <= last; ++id)
-        box.addItem (name (id), id);
-}
 } // namespace
 
 void ExternalMixerSetupWindow::styleOtherPages()
 {
-    // Singer setup
-    styleSetupLabel (singerSetupHeading, accent, 14.0f, true);
-    styleSetupLabel (singerSetupSummaryLabel, juce::Colours::white.withAlpha (0.78f), 10.5f, false);
-    singerSetupSummaryLabel.setMinimumHorizontalScale (0.62f);
-    for (auto* l : { &singerProfileLabel, &micInputLabel, &vocalChannelLabel, &vocalProfileLabel, &routingLabel,
-                     &fxFeedLabel, &fxRackSlotLabel, &smartEffectLabel })
-        styleSetupLabel (*l, juce::Colours::white.withAlpha (0.62f), 9.5f, true);
-    singerUseGlobalRackToggle.setTooltip ("Saved immediately per singer and XR/MR mixer model. New songs inherit this and the FX1-FX4 Use choices; only send dB amounts are per-song.");
-    vocalProfileBox.setTooltip ("Choose a reusable Dazod Vocal Profile. FLOW users can create one by singing through the FLOW USB audio input or by importing an a cappella recording.");
-    routingBox.addItem ("Direct vocal channel", 1);
-    routingBox.addItem ("Parallel / gated FX channel", 2);
-    fillIds (fxRackSlotBox, 1, 4, [] (int id) { return "FX " + juce::String (id); });
-    smartEffectBox.addItem ("Auto - reverb", 1);
-    smartEffectBox.addItem ("Auto - reverb + delay", 2);
-    smartEffectBox.addItem ("Auto - delays only", 4);
-    smartEffectBox.addSeparator();
-    addXAirEffectTypes (smartEffectBox);
-    styleSetupLabel (singerFxHeading, accent, 12.5f, true);
-
     // Smart vocal dynamics
     styleSetupLabel (dynamicsHeading, accent, 13.0f, true);
     colourButton (autoVocalGainButton, positiveButton);
@@ -87,7 +55,7 @@ void ExternalMixerSetupWindow::updateVoiceSectionTexts()
     in.mixerKind = getMixerKindIndex();
     in.page = session.getPage();
     in.advancedEqOpen = backingEqPage.getState().advancedEqOpen;
-    in.parallelRouting = routingBox.getSelectedId() == 2;
+    in.parallelRouting = singerSetupPage.isParallelRouting();
     in.advancedFxEditorOpen = smartFxPage.isAdvancedFxEditorOpen();
     in.advancedFxWindowVisible = smartFxPage.isAdvancedFxWindowVisible();
     in.reverbWetEqPreset = reverbWetEqPreset.load();
@@ -116,7 +84,6 @@ void ExternalMixerSetupWindow::updateVoiceSectionTexts()
     libraryView.showCaptureTexts (v.captureButtonText, v.captureButtonTooltip);
     smartFxPage.showSectionTexts (v);
 
-    updateSingerSetupSummary();
     updateLiveDeliveryText();
     backingEqPage.refresh();
     resized();

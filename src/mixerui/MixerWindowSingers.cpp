@@ -14,7 +14,7 @@ void ExternalMixerSetupWindow::runAutoVocalGainStep()
         return;
 
     ControllerVocalGainMixer mixer (*controller);
-    const auto step = AutoVocalGain (state, mixer, windowClock()).step (micInputBox.getSelectedId());
+    const auto step = AutoVocalGain (state, mixer, windowClock()).step (singerSetupPage.getMicInputId());
     if (step.phase == AutoVocalGain::Phase::finishing)
         finishAutoVocalGain (step.success);
     else
@@ -24,7 +24,7 @@ void ExternalMixerSetupWindow::runAutoVocalGainStep()
 void ExternalMixerSetupWindow::finishAutoVocalGain (bool success)
 {
     ControllerVocalGainMixer mixer (*controller);
-    const auto outcome = AutoVocalGain (state, mixer, windowClock()).finish (success, micInputBox.getSelectedId(), session.working.settings);
+    const auto outcome = AutoVocalGain (state, mixer, windowClock()).finish (success, singerSetupPage.getMicInputId(), session.working.settings);
     updateDynamicsEnablement();
 
     using Kind = AutoVocalGain::Outcome::Kind;
@@ -36,7 +36,7 @@ void ExternalMixerSetupWindow::finishAutoVocalGain (bool success)
 
     ensureSingerSlotConfigured (session.working.selectedSingerSlot);
     pushGlobalSettingsToController (false);
-    updateGlobalSingerSetupHeader();
+    singerSetupPage.updateGlobalSingerSetupHeader();
     dynamicsStatusLabel.setColour (juce::Label::textColourId, MixerWindowLook::success);
     updateVocalProfileStatus();
 }
@@ -49,7 +49,7 @@ void ExternalMixerSetupWindow::updateSingerLevelStatus()
     juce::String text;
     if (currentKind() == DazodExternalMixerKind::flow8)
     {
-        const int strip = juce::jlimit (1, 7, singerProfileBox.getSelectedId());
+        const int strip = juce::jlimit (1, 7, singerSetupPage.getSingerProfileId());
         if (strip == 7)
             text = "FLOW USB/BT: FX1/FX2 sends available; this strip has no compressor or analogue gain control.";
         else

@@ -155,8 +155,6 @@ void ExternalMixerSetupWindow::showRunResult (const SmartVocalRun::Result& r)
     showRunStatus (dynamicsStatusLabel, r.dynamics);
     if (r.connection.set)
         setConnectionStatus (r.connection.text, colourOf (r.connection.tone));
-    else if (r.finished && currentKind() != DazodExternalMixerKind::none)
-        updateSingerSetupSummary();
     if (r.page != SmartVocalRun::PageToOpen::none)
         updateVoiceSectionTexts();
 }
@@ -291,7 +289,7 @@ void ExternalMixerSetupWindow::sendSingerFxSendLive (bool sendNow)
         singer.profileSourceChannel = g;
         if (singer.channel <= 0)
         {
-            const int id = vocalChannelBox.getSelectedId();
+            const int id = singerSetupPage.getVocalChannelId();
             singer.channel = juce::jlimit (1, count, id > 0 ? id : g);
         }
         auto& profile = w.settings.singers[(size_t) g - 1];

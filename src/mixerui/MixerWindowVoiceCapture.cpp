@@ -45,7 +45,7 @@ void ExternalMixerSetupWindow::startVoiceCalibration()
         pushGlobalSettingsToController (false);
         if (! controller->isMonitorRunning())
             controller->startXAirMonitor();
-        const auto result = controller->setXAirRtaSource (juce::jlimit (1, 16, micInputBox.getSelectedId()));
+        const auto result = controller->setXAirRtaSource (juce::jlimit (1, 16, singerSetupPage.getMicInputId()));
         if (result.failed())
         {
             smartFxPage.getVocalStatusLine().setText (result.getErrorMessage(), juce::dontSendNotification);
@@ -175,7 +175,7 @@ void ExternalMixerSetupWindow::runVoiceProfileCaptureStep()
     if (! voiceRtaCapture.isRunning())
         return;
 
-    const int mic = juce::jlimit (1, 16, micInputBox.getSelectedId());
+    const int mic = juce::jlimit (1, 16, singerSetupPage.getMicInputId());
     VoiceRtaCapture::Readings readings;
     readings.revision = controller->getRtaRevision();
     readings.meterKnown = controller->hasChannelMeter (mic);
@@ -227,7 +227,7 @@ void ExternalMixerSetupWindow::finishVoiceProfileCapture (const VoiceRtaCapture:
     vocallibrary::markEqForReprocess (w.song.performanceEq, "REPROCESS: Singer Profile changed.");
 
     controller->setGlobalSettings (collectGlobalSettings());
-    updateGlobalSingerSetupHeader();
+    singerSetupPage.updateGlobalSingerSetupHeader();
     updateVocalProfileStatus();
 
     juce::Result committed = juce::Result::ok();
@@ -264,6 +264,6 @@ void ExternalMixerSetupWindow::deliverVocalProfiles()
     if (kind == 1)
         pushGlobalSettingsToController (false);
     if (kind == 2)
-        fillFlowVocalProfileBox();
+        singerSetupPage.fillFlowVocalProfileBox();
     controller->setGlobalSettings (collectGlobalSettings());
 }

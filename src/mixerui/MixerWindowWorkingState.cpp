@@ -19,18 +19,11 @@ MixerControlValues ExternalMixerSetupWindow::readControlValues() const
     v.flow8OutputId = connectionPanel.getFlow8OutputId();
     v.strips = stripsPage.readStripValues();
 
-    v.singerProfileId = singerProfileBox.getSelectedId();
-    v.vocalChannelId = vocalChannelBox.getSelectedId();
+    singerSetupPage.readValues (v);
     v.includeGate = includeGateToggle.getToggleState();
     v.includeCompressor = includeCompressorToggle.getToggleState();
     v.recallDynamics = recallDynamicsToggle.getToggleState();
-    v.micInputId = micInputBox.getSelectedId();
-    v.singerUseGlobalRack = singerUseGlobalRackToggle.getToggleState();
     smartFxPage.readValues (v);
-    v.routingId = routingBox.getSelectedId();
-    v.fxFeedId = fxFeedBox.getSelectedId();
-    v.fxRackSlotId = fxRackSlotBox.getSelectedId();
-    v.smartEffectId = smartEffectBox.getSelectedId();
     return v;
 }
 
@@ -114,7 +107,7 @@ void ExternalMixerSetupWindow::reloadSelectionControls()
     updateSingerLevelStatus();
     smartFxPage.updateFxSlotEditButtons();
     refreshFxSlotChoices();
-    updateGlobalSingerSetupHeader();
+    singerSetupPage.updateGlobalSingerSetupHeader();
 }
 
 void ExternalMixerSetupWindow::selectSingerAndFxSlot (int singerSlot, int fxSlot)
@@ -149,7 +142,6 @@ void ExternalMixerSetupWindow::selectDefaultSinger (bool alreadySelected)
     reloadSelectionControls();
     loadSingerMixerSetupControls();
     refreshFxSlotChoices();
-    updateSingerSetupSummary();
 }
 
 void ExternalMixerSetupWindow::loadDefaultOrSelectedSinger()
@@ -163,15 +155,10 @@ void ExternalMixerSetupWindow::loadDefaultOrSelectedSinger()
 void ExternalMixerSetupWindow::showSingerSetupControlValues (const MixerControlValues& v)
 {
     RefreshingControls loading (state.refreshingControls);
-    singerProfileBox.setSelectedId (v.singerProfileId, juce::dontSendNotification);
-    micInputBox.setSelectedId (v.micInputId, juce::dontSendNotification);
-    vocalChannelBox.setSelectedId (v.vocalChannelId, juce::dontSendNotification);
-    fxFeedBox.setSelectedId (v.fxFeedId, juce::dontSendNotification);
-    routingBox.setSelectedId (v.routingId, juce::dontSendNotification);
+    singerSetupPage.showValues (v);
     includeGateToggle.setToggleState (v.includeGate, juce::dontSendNotification);
     includeCompressorToggle.setToggleState (v.includeCompressor, juce::dontSendNotification);
     recallDynamicsToggle.setToggleState (v.recallDynamics, juce::dontSendNotification);
-    singerUseGlobalRackToggle.setToggleState (v.singerUseGlobalRack, juce::dontSendNotification);
 
     for (int k = 0; k < 4; ++k)
     {
@@ -203,7 +190,7 @@ void ExternalMixerSetupWindow::loadDynamicsControls()
     auto v = readControlValues();
     ::loadDynamicsControls (session.working, currentKind(), v);
     if (currentKind() == DazodExternalMixerKind::xair)
-        vocalChannelBox.setSelectedId (v.vocalChannelId, juce::dontSendNotification);
+        singerSetupPage.showVocalChannel (v.vocalChannelId);
     includeGateToggle.setToggleState (v.includeGate, juce::dontSendNotification);
     includeCompressorToggle.setToggleState (v.includeCompressor, juce::dontSendNotification);
     recallDynamicsToggle.setToggleState (v.recallDynamics, juce::dontSendNotification);
@@ -213,11 +200,7 @@ void ExternalMixerSetupWindow::loadDynamicsControls()
 void ExternalMixerSetupWindow::showRackControlValues (const MixerControlValues& v)
 {
     smartFxPage.showRackToggles (v.useGlobalRack, v.recallGlobalRack);
-    singerProfileBox.setSelectedId (v.singerProfileId, juce::dontSendNotification);
-    routingBox.setSelectedId (v.routingId, juce::dontSendNotification);
-    fxFeedBox.setSelectedId (v.fxFeedId, juce::dontSendNotification);
-    fxRackSlotBox.setSelectedId (v.fxRackSlotId, juce::dontSendNotification);
-    smartEffectBox.setSelectedId (v.smartEffectId, juce::dontSendNotification);
+    singerSetupPage.showRackValues (v);
 }
 
 void ExternalMixerSetupWindow::refreshFxRackControls()
@@ -256,7 +239,7 @@ void ExternalMixerSetupWindow::adoptMixerChannelNames()
 
     if (changed || namesMoved)
     {
-        updateGlobalSingerSetupHeader();
+        singerSetupPage.updateGlobalSingerSetupHeader();
         updateVocalProfileStatus();
     }
 }

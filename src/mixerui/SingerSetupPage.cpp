@@ -1,0 +1,309 @@
+// The singer set-up page: its controls, what each does when the performer changes it, and the
+// singer, channel and profile lists it fills for the mixer family.
+#include "mixerui/SingerSetupPage.h"
+#include "mixerui/MixerWindowLook.h"
+#include "mixersession/SourceStripLogic.h"
+#include "song/XAirFxCatalogue.h"
+
+namespace
+{
+void setSingerPageText (juce::Label& label, const juce::String& text) { label.setText (text, juce::dontSendNotification); }
+} // namespace
+
+SingerSetupPage::SingerSetupPage (MixerSession& s, DazodExternalMixerController& mixer, MixerWindowState& windowState, Frame& f)
+    : session (s), controller (mixer), state (windowState), frame (f)
+{
+    using namespace MixerWindowLook;
+
+    // First texts
+    setSingerPageText (singerSetupHeading, "SMART SINGER SETUP");
+    setSingerPageText (singerProfileLabel, "SINGER / PROFILE");
+    setSingerPageText (micInputLabel, "MIC / AUTO GAIN INPUT");
+    setSingerPageText (vocalChannelLabel, "LIVE VOCAL / GATE + COMP CH");
+    singerUseGlobalRackToggle.setButtonText ("Use Global FX Rack for this singer");
+    setSingerPageText (vocalProfileLabel, "VOCAL PROFILE");
+    setSingerPageText (routingLabel, "ROUTING");
+    setSingerPageText (fxFeedLabel, "PARALLEL FX FEED CHANNEL");
+    setSingerPageText (fxRackSlotLabel, "FX RACK SLOT");
+    setSingerPageText (smartEffectLabel, "SMART EFFECT");
+    setSingerPageText (singerFxHeading, "THIS SINGER -> GLOBAL FX SLOTS  |  SEND AMOUNTS = THIS SONG");
+
+    // Looks and choices
+    styleSetupLabel (singerSetupHeading, accent, 14.0f, true);
+    styleSetupLabel (singerSetupSummaryLabel, juce::Colours::white.withAlpha (0.78f), 10.5f, false);
+    singerSetupSummaryLabel.setMinimumHorizontalScale (0.62f);
+    for (auto* l : { &singerProfileLabel, &micInputLabel, &vocalChannelLabel, &vocalProfileLabel, &routingLabel,
+                     &fxFeedLabel, &fxRackSlotLabel, &smartEffectLabel })
+        styleSetupLabel (*l, juce::Colours::white.withAlpha (0.62f), 9.5f, true);
+    singerUseGlobalRackToggle.setTooltip ("Saved immediately per singer and XR/MR mixer model. New songs inherit this and the FX1-FX4 Use choices; only send dB amounts are per-song.");
+    vocalProfileBox.setTooltip ("Choose a reusable Dazod Vocal Profile. FLOW users can create one by singing through the FLOW USB audio input or by importing an a cappella recording.");
+    routingBox.addItem ("Direct vocal channel", 1);
+    routingBox.addItem ("Parallel / gated FX channel", 2);
+    for (int id = 1; id <= 4; ++id)
+        fxRackSlotBox.addItem ("FX " + juce::String (id), id);
+    smartEffectBox.addItem ("Auto - reverb", 1);
+    smartEffectBox.addItem ("Auto - reverb + delay", 2);
+    smartEffectBox.addItem ("Auto - delays only", 4);
+    smartEffectBox.addSeparator();
+    // The XR/MR effect types: 0-12, then 21, each with id type + 100.
+    for (int type = 0; type <= 12; ++type)
+        smartEffectBox.addItem (xairFxTypeName (type), type + 100);
+    smartEffectBox.addItem (xairFxTypeName (21), 121);
+    styleSetupLabel (singerFxHeading, accent, 12.5f, true);
+
+    // Children, in the window's control order; the page itself takes no mouse of its own.
+#define DAZOD_ADD_SINGER_SETUP_CONTROL(type, name) addAndMakeVisible (name);
+    DAZOD_SINGER_SETUP_PAGE_CONTROLS (DAZOD_ADD_SINGER_SETUP_CONTROL)
+#undef DAZOD_ADD_SINGER_SETUP_CONTROL
+    setInterceptsMouseClicks (false, true);
+
+    installHandlers();
+}
+
+SingerSetupPage::~SingerSetupPage() = default;
+
+void SingerSetupPage::addToControlTable (std::array<juce::Component*, numMixerControls>& table)
+{
+#define DAZOD_SINGER_SETUP_CONTROL_ENTRY(type, name) table[(size_t) MixerControl::name] = &name;
+    DAZOD_SINGER_SETUP_PAGE_CONTROLS (DAZOD_SINGER_SETUP_CONTROL_ENTRY)
+#undef DAZOD_SINGER_SETUP_CONTROL_ENTRY
+}
+
+void SingerSetupPage::setUsable (juce::Component& control, bool usable)
+{
+    control.setEnabled (usable && ! frame.isPending (control));
+}
+
+//==============================================================================
+// Values in and out
+void SingerSetupPage::readValues (MixerControlValues& v) const
+{
+    v.singerProfileId = singerProfileBox.getSelectedId();
+    v.vocalChannelId = vocalChannelBox.getSelectedId();
+    v.micInputId = micInputBox.getSelectedId();
+    v.singerUseGlobalRack = singerUseGlobalRackToggle.getToggleState();
+    v.routingId = routingBox.getSelectedId();
+    v.fxFeedId = fxFeedBox.getSelectedId();
+    v.fxRackSlotId = fxRackSlotBox.getSelectedId();
+    v.smartEffectId = smartEffectBox.getSelectedId();
+}
+
+void SingerSetupPage::showValues (const MixerControlValues& v)
+{
+    singerProfileBox.setSelectedId (v.singerProfileId, juce::dontSendNotification);
+    micInputBox.setSelectedId (v.micInputId, juce::dontSendNotification);
+    vocalChannelBox.setSelectedId (v.vocalChannelId, juce::dontSendNotification);
+    fxFeedBox.setSelectedId (v.fxFeedId, juce::dontSendNotification);
+    routingBox.setSelectedId (v.routingId, juce::dontSendNotification);
+    singerUseGlobalRackToggle.setToggleState (v.singerUseGlobalRack, juce::dontSendNotification);
+}
+
+void SingerSetupPage::showRackValues (const MixerControlValues& v)
+{
+    singerProfileBox.setSelectedId (v.singerProfileId, juce::dontSendNotification);
+    routingBox.setSelectedId (v.routingId, juce::dontSendNotification);
+    fxFeedBox.setSelectedId (v.fxFeedId, juce::dontSendNotification);
+    fxRackSlotBox.setSelectedId (v.fxRackSlotId, juce::dontSendNotification);
+    smartEffectBox.setSelectedId (v.smartEffectId, juce::dontSendNotification);
+}
+
+void SingerSetupPage::showEnablement (const MixerKindEnablement& e)
+{
+    setUsable (singerProfileBox, e.singerProfileBox);
+    setUsable (micInputBox, e.micInputBox);
+    setUsable (vocalChannelBox, e.vocalChannelBox);
+    setUsable (routingBox, e.routingBox);
+    setUsable (singerUseGlobalRackToggle, e.singerUseGlobalRackToggle);
+    setUsable (vocalProfileBox, e.vocalProfileBox);
+    setUsable (fxFeedBox, e.fxFeedBox);
+    setUsable (fxRackSlotBox, e.fxRackSlotBox);
+    setUsable (smartEffectBox, e.smartEffectBox);
+}
+
+int SingerSetupPage::getSendFeedChannel() const
+{
+    return juce::jlimit (1, 16, isParallelRouting() ? fxFeedBox.getSelectedId() : singerProfileBox.getSelectedId());
+}
+
+//==============================================================================
+// What each control does. The handlers ignore the values the page itself loads into their
+// controls, except the routing, whose enablement and layout follow either way.
+void SingerSetupPage::storeSingerOnSingerPage()
+{
+    if (showsSingerSetup (session.getPage()))
+        frame.storeSingerSetup (true);
+}
+
+void SingerSetupPage::installHandlers()
+{
+    const auto guarded = [this] (std::function<void()> action)
+    {
+        return [this, action = std::move (action)]
+        {
+            if (! state.refreshingControls)
+                action();
+        };
+    };
+
+    singerProfileBox.onChange = guarded ([this]
+    {
+        frame.storeSingerSendControls();
+        const int id = singerProfileBox.getSelectedId();
+        const int slot = id > 0 ? juce::jmin (id, session.working.singerSlotCount) : 1;
+        frame.selectSingerAndFxSlot (slot, session.working.selectedFxSlot);
+        if (showsSingerSetup (session.getPage()) && session.getKind() == DazodExternalMixerKind::xair)
+            frame.loadSingerMixerSetupControls();
+        frame.followFxSelection (false);
+    });
+    micInputBox.onChange = guarded ([this] { storeSingerOnSingerPage(); });
+    vocalChannelBox.onChange = guarded ([this]
+    {
+        storeSingerOnSingerPage();
+        frame.showSingerDynamics();
+    });
+    singerUseGlobalRackToggle.onClick = guarded ([this]
+    {
+        if (showsSingerSetup (session.getPage()))
+        {
+            frame.storeSingerSetup (false);
+            frame.sendSingerFxSendLive (true);
+            frame.storeSingerSetup (true);
+        }
+        frame.refreshFxSlotChoices();
+    });
+    vocalProfileBox.onChange = guarded ([this]
+    {
+        if (session.getKind() != DazodExternalMixerKind::flow8)
+            return;
+        const int n = juce::jlimit (1, 7, session.working.selectedSingerSlot);
+        const int id = vocalProfileBox.getSelectedId();
+        auto& singer = session.working.song.singers[(size_t) n - 1];
+        singer.profileSourceChannel = id > 1000 ? juce::jlimit (1, 64, id - 1000) : 0;
+        singer.configured = true;
+        frame.showVocalProfileStatus();
+    });
+    routingBox.onChange = [this]
+    {
+        if (! state.refreshingControls)
+        {
+            frame.sendSingerFxSendLive (false);
+            storeSingerOnSingerPage();
+        }
+        frame.updateMixerKindEnablement();
+        frame.routingChanged();
+    };
+    fxFeedBox.onChange = guarded ([this]
+    {
+        frame.sendSingerFxSendLive (false);
+        storeSingerOnSingerPage();
+    });
+    fxRackSlotBox.onChange = guarded ([this]
+    {
+        frame.storeSingerSendControls();
+        frame.selectSingerAndFxSlot (session.working.selectedSingerSlot, juce::jlimit (1, 4, fxRackSlotBox.getSelectedId()));
+        frame.followFxSelection (true);
+    });
+}
+
+//==============================================================================
+// The lists of the mixer family
+void SingerSetupPage::updateGlobalSingerSetupHeader()
+{
+    auto& w = session.working;
+    const bool flow8 = session.getKind() == DazodExternalMixerKind::flow8;
+    const int count = flow8 ? 7 : juce::jlimit (1, 16, w.singerSlotCount);
+    const int h = juce::jlimit (1, count, w.selectedSingerSlot);
+
+    int mic = h, dynamics = h;
+    int feed = juce::jlimit (1, count, w.song.space.parallelChannel > 0 ? w.song.space.parallelChannel : h);
+    if (! flow8)
+    {
+        auto& profile = w.settings.singers[(size_t) h - 1];
+        makeDefaultSingerMixerSetup (profile, h, w.song);
+        const auto& setup = currentModelMixerSetup (profile, currentMixerModelIndex (w));
+        mic = juce::jlimit (1, count, setup.micInputChannel);
+        dynamics = juce::jlimit (1, count, setup.dynamicsChannel);
+        feed = juce::jlimit (1, count, setup.parallelChannel);
+    }
+
+    RefreshingControls loading (state.refreshingControls);
+    for (auto* box : { &singerProfileBox, &micInputBox, &vocalChannelBox, &fxFeedBox })
+        box->clear (juce::dontSendNotification);
+    for (int i = 1; i <= count; ++i)
+    {
+        if (flow8)
+        {
+            singerProfileBox.addItem (flow8StripName (i), i);
+            fxFeedBox.addItem (flow8StripName (i), i);
+            continue;
+        }
+        juce::String channelName;
+        const auto channel = controller.getChannelName (i, channelName) && channelName.trim().isNotEmpty()
+                           ? channelName.trim() + " - Ch " + juce::String (i) : "Ch " + juce::String (i);
+        auto profileName = w.settings.singers[(size_t) i - 1].name.trim();
+        if (profileName.isEmpty())
+            profileName = "Singer profile " + juce::String (i);
+        singerProfileBox.addItem (profileName + " - Profile " + juce::String (i), i);
+        micInputBox.addItem (channel, i);
+        vocalChannelBox.addItem (channel, i);
+        fxFeedBox.addItem (channel, i);
+    }
+
+    singerProfileBox.setSelectedId (h, juce::dontSendNotification);
+    if (! flow8)
+    {
+        micInputBox.setSelectedId (mic, juce::dontSendNotification);
+        vocalChannelBox.setSelectedId (dynamics, juce::dontSendNotification);
+    }
+    fxFeedBox.setSelectedId (feed, juce::dontSendNotification);
+
+    if (flow8)
+    {
+        singerSetupHeading.setText ("GLOBAL SINGER SETUP - FLOW 8 " + flow8StripName (h), juce::dontSendNotification);
+        fillFlowVocalProfileBox();
+    }
+    else
+    {
+        auto name = w.settings.singers[(size_t) h - 1].name.trim();
+        if (name.isEmpty())
+            name = "Singer profile " + juce::String (h);
+        singerSetupHeading.setText ("GLOBAL SINGER SETUP - " + name + " - " + currentMixerModelName (currentMixerModelIndex (w)), juce::dontSendNotification);
+    }
+}
+
+void SingerSetupPage::fillFlowVocalProfileBox()
+{
+    if (session.getKind() != DazodExternalMixerKind::flow8)
+        return;
+
+    RefreshingControls loading (state.refreshingControls);
+    auto& w = session.working;
+    const int strip = juce::jlimit (1, 7, w.selectedSingerSlot);
+    auto& singer = w.song.singers[(size_t) strip - 1];
+    const int r = singer.profileSourceChannel;
+
+    vocalProfileBox.clear (juce::dontSendNotification);
+    vocalProfileBox.addItem ("Generic / song only", 1);
+    bool listed = false;
+    for (int i = 1; i <= numSingerProfiles; ++i)
+    {
+        const auto& profile = w.settings.singers[(size_t) i - 1];
+        if (! profile.configured || ! profile.voice.valid)
+            continue;
+        auto name = profile.name.trim();
+        vocalProfileBox.addItem (name.isNotEmpty() ? name : "Saved singer profile " + juce::String (i), 1000 + i);
+        listed = listed || i == r;
+    }
+
+    if (r > 0 && listed)
+    {
+        vocalProfileBox.setSelectedId (1000 + r, juce::dontSendNotification);
+    }
+    else
+    {
+        // A profile that is gone is no longer this strip's.
+        if (r > 0)
+            singer.profileSourceChannel = 0;
+        vocalProfileBox.setSelectedId (1, juce::dontSendNotification);
+    }
+}

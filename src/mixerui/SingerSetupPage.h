@@ -1,0 +1,119 @@
+#pragma once
+
+#include "common/JuceHeaders.h"
+#include "mixerlink/DazodExternalMixerController.h"
+#include "mixersession/MixerKindEnablement.h"
+#include "mixersession/MixerSession.h"
+#include "mixerui/MixerWindowLayout.h"
+#include "mixerui/MixerWindowState.h"
+
+#include <array>
+
+// The singer set-up page's controls as (type, member name), in the window's control order: the
+// selected singer, its mic input and live vocal channel, its Global FX Rack participation, the
+// FLOW 8 vocal profile, the routing and parallel feed, the rack slot and effect the singer's
+// send goes to, and the heading of the singer's FX part on the SMART FX page.
+#define DAZOD_SINGER_SETUP_PAGE_CONTROLS(X) \
+    X (juce::Label, singerSetupHeading) X (juce::Label, singerSetupSummaryLabel) \
+    X (juce::Label, singerProfileLabel) X (juce::ComboBox, singerProfileBox) \
+    X (juce::Label, micInputLabel) X (juce::ComboBox, micInputBox) \
+    X (juce::Label, vocalChannelLabel) X (juce::ComboBox, vocalChannelBox) \
+    X (juce::ToggleButton, singerUseGlobalRackToggle) \
+    X (juce::Label, vocalProfileLabel) X (juce::ComboBox, vocalProfileBox) \
+    X (juce::Label, routingLabel) X (juce::ComboBox, routingBox) \
+    X (juce::Label, fxFeedLabel) X (juce::ComboBox, fxFeedBox) \
+    X (juce::Label, fxRackSlotLabel) X (juce::ComboBox, fxRackSlotBox) \
+    X (juce::Label, smartEffectLabel) X (juce::ComboBox, smartEffectBox) \
+    X (juce::Label, singerFxHeading)
+
+// The singer set-up page (its controls also show as the singer panel on the SMART FX page): the
+// singer box and the selected singer's mic input, live vocal channel, routing, parallel feed,
+// Global FX Rack participation and FLOW 8 vocal profile, and the rack slot and effect its send
+// goes to. It covers the window (its controls sit where the window's layout puts them) and takes
+// the mouse only on its own controls. Message thread only.
+class SingerSetupPage final : public juce::Component
+{
+public:
+    // What the page asks of the window it sits in.
+    struct Frame
+    {
+        virtual ~Frame() = default;
+        // Whether a control's feature is still to come (it then stays off).
+        virtual bool isPending (const juce::Component& control) const = 0;
+        // Stores the selected singer's set-up (XR/MR), committed when asked; the commit's result.
+        virtual juce::Result storeSingerSetup (bool commit) = 0;
+        // The singer's sends as the controls hold them, into the working song.
+        virtual void storeSingerSendControls() = 0;
+        // Selects a singer and rack slot and shows them everywhere.
+        virtual void selectSingerAndFxSlot (int singerSlot, int fxSlot) = 0;
+        // The singer page's controls for the selected singer's stored set-up (XR/MR).
+        virtual void loadSingerMixerSetupControls() = 0;
+        // Sends the singer's FX send of the selected slot to the mixer (at once when asked).
+        virtual void sendSingerFxSendLive (bool sendNow) = 0;
+        // The singer's send rows from the working song.
+        virtual void refreshFxSlotChoices() = 0;
+        // What the mixer kind enables changed.
+        virtual void updateMixerKindEnablement() = 0;
+        // Another singer or rack slot is selected: the live effect sync reads the mixer afresh,
+        // and the slot cards follow a new slot.
+        virtual void followFxSelection (bool slotChanged) = 0;
+        // The live vocal channel changed: the dynamics section follows it.
+        virtual void showSingerDynamics() = 0;
+        virtual void showVocalProfileStatus() = 0;
+        // The routing changed what the pages show (the parallel feed).
+        virtual void routingChanged() = 0;
+    };
+
+    SingerSetupPage (MixerSession& session, DazodExternalMixerController& controller, MixerWindowState& state, Frame& frame);
+    ~SingerSetupPage() override;
+
+    // The controls' places in the window's table.
+    void addToControlTable (std::array<juce::Component*, numMixerControls>& table);
+
+    // The page's values as the controls hold them, into what the window collects.
+    void readValues (MixerControlValues& values) const;
+    // The selected singer's set-up as loaded for the page.
+    void showValues (const MixerControlValues& values);
+    // The singer, routing, feed, rack slot and effect as the rack loads them.
+    void showRackValues (const MixerControlValues& values);
+    // What the mixer kind enables on this page.
+    void showEnablement (const MixerKindEnablement& e);
+
+    // The singer, channel and feed lists for the mixer family with the selected singer, and
+    // the heading that names it.
+    void updateGlobalSingerSetupHeader();
+    // The FLOW 8 vocal profile list with the selected strip's profile.
+    void fillFlowVocalProfileBox();
+
+    // What the rest of the window reads of the page.
+    int getSingerProfileId() const { return singerProfileBox.getSelectedId(); }
+    int getMicInputId() const { return micInputBox.getSelectedId(); }
+    int getVocalChannelId() const { return vocalChannelBox.getSelectedId(); }
+    void showVocalChannel (int id) { vocalChannelBox.setSelectedId (id, juce::dontSendNotification); }
+    // Whether the singer's effects are fed in parallel (else directly from the channel).
+    bool isParallelRouting() const { return routingBox.getSelectedId() == 2; }
+    // The mixer channel 1-16 that feeds the singer's send.
+    int getSendFeedChannel() const;
+    // The rack slot 1-4 the selected singer's send goes to.
+    int getSelectedRackSlot() const { return juce::jlimit (1, 4, fxRackSlotBox.getSelectedId()); }
+    int getSmartEffectId() const { return smartEffectBox.getSelectedId(); }
+    void showSmartEffectId (int id) { smartEffectBox.setSelectedId (id, juce::dontSendNotification); }
+
+    // Stores the singer set-up with a commit, only while the singer page is open.
+    void storeSingerOnSingerPage();
+
+private:
+    void installHandlers();
+    void setUsable (juce::Component& control, bool usable);
+
+    MixerSession& session;
+    DazodExternalMixerController& controller;
+    MixerWindowState& state;
+    Frame& frame;
+
+#define DAZOD_DECLARE_SINGER_SETUP_CONTROL(type, name) type name;
+    DAZOD_SINGER_SETUP_PAGE_CONTROLS (DAZOD_DECLARE_SINGER_SETUP_CONTROL)
+#undef DAZOD_DECLARE_SINGER_SETUP_CONTROL
+
+    JUCE_DECLARE_NON_COPYABLE (SingerSetupPage)
+};

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include "mixerlink/DazodExternalMixerController.h"
+#include "mixersession/SourceStripLogic.h"
+#include "mixerui/SingerSetupPage.h"
+#include "song/PlaylistItem.h"
+#include "song/SongStateTransfer.h"
+#include "support/ManualClock.h"
+#include "support/RecordingMidiBackend.h"
+
+// The singer set-up page on a session with no window around it: a singer chosen in its box
+// reaches the session's selection through the frame, the page's lists then show the session's
+// selected singer, and what only the window does (the store, the selection, the live sync) is
+// asked of the frame in the order the page's handlers ask it.
+
+namespace
+{
+struct RecordingSingerFrame final : SingerSetupPage::Frame
+{
+    bool isPending (const juce::Component&) const override { return false; }
+    juce::Result storeSingerSetup (bool commit) override
+    {
+        calls.add (commit ? "store and commit" : "store");
+        return juce::Result::ok();
+    }
+    void storeSingerSendControls() override { calls.add ("sends stored"); }
+    void selectSingerAndFxSlot (int singerSlot, int fxSlot) override
+    {
+        calls.add ("select " + juce::String (singerSlot) + "/" + juce::String (fxSlot));
+        // As the window does: the session selects, then every page shows the selection.
+        ::selectSingerAndFxSlot (session->working, session->getKind(), singerSlot, fxSlot);
+        page->updateGlobalSingerSetupHeader();
+    }
+    void loadSingerMixerSetupControls() override { calls.add ("singer set-up loaded"); }
+    void sendSingerFxSendLive (bool sendNow) override { calls.add (sendNow ? "send now" : "send"); }
+    void refreshFxSlotChoices() override { calls.add ("send rows"); }
+    void updateMixerKindEnablement() override { calls.add ("enablement"); }
+    void followFxSelection (bool slotChanged) override { calls.add (slotChanged ? "follow slot" : "follow singer"); }
+    void showSingerDynamics() override { calls.add ("dynamics"); }
+    void showVocalProfileStatus() override { calls.add ("profile status"); }
+    void routingChanged() override { calls.add ("routing"); }
+
+    juce::StringArray calls;
+    MixerSession* session = nullptr;
+    SingerSetupPage* page = nullptr;
+};
+
+struct SingerSetupPageRig
+{
+    SingerSetupPageRig (DazodExternalMixerKind kind, MixerPage openPage)
+    {
+        MixerSession::Opening opening;
+        opening.song = buildExternalMixerSongState (PlaylistItem());
+        opening.song.kind = kind;
+        opening.sourceNames = { "Backing Track" };
+        // A saved profile with a voice, which the FLOW 8 vocal profile box lists.
+        auto& anna = opening.settings.singers[1];
+        anna.configured = true;
+        anna.name = "Anna";
+        anna.voice.valid = true;
+        session = std::make_unique<MixerSession> (std::move (opening), nullptr);
+        session->setPage (openPage);
+        page = std::make_unique<SingerSetupPage> (*session, controller, state, frame);
+        frame.session = session.get();
+        frame.page = page.get();
+        // As the window fills the page when it opens.
+        page->updateGlobalSingerSetupHeader();
+        page->addToControlTable (table);
+    }
+
+    template <typename Control>
+    Control& control (MixerControl c) { return *static_cast<Control*> (table[(size_t) c]); }
+
+    void choose (MixerControl box, int id) { control<juce::ComboBox> (box).setSelectedId (id, juce::sendNotificationSync); }
+
+    ManualClock clock { 1000 };
+    RecordingMidiBackend midi;
+    DazodExternalMixerController controller { {}, &clock, &midi };
+    MixerWindowState state;
+    RecordingSingerFrame frame;
+    std::array<juce::Component*, numMixerControls> table {};
+    std::unique_ptr<MixerSession> session;
+    std::unique_ptr<SingerSetupPage> page;
+};
+} // namespace
+
+TEST (SingerSetupPage, TheSingerBoxReachesTheSessionsSelectionAndTheListsShowIt)
+{
+    struct Case
+    {
+        const char* name;
+        DazodExternalMixerKind kind;
+        MixerPage page;
+        int singersListed, chosen;
+        juce::StringArray expectedCalls;
+        juce::String heading;
+    };
+    const Case cases[] = {
+        { "XR/MR on the singer page", DazodExternalMixerKind::xair, MixerPage::singerSetup, 16, 3,
+          { "sends stored", "select 3/1", "singer set-up loaded", "follow singer" },
+          "GLOBAL SINGER SETUP - Singer profile 3 - " },
+        { "XR/MR beside SMART FX", DazodExternalMixerKind::xair, MixerPage::singerOnSmartFx, 16, 2,
+          { "sends stored", "select 2/1", "singer set-up loaded", "follow singer" },
+          "GLOBAL SINGER SETUP - Anna - " },
+        { "XR/MR on the MIXER page", DazodExternalMixerKind::xair, MixerPage::mixer, 16, 4,
+          { "sends stored", "select 4/1", "follow singer" },
+          "GLOBAL SINGER SETUP - Singer profile 4 - " },
+        { "FLOW 8", DazodExternalMixerKind::flow8, MixerPage::singerSetup, 7, 5,
+          { "sends stored", "select 5/1", "follow singer" },
+          "GLOBAL SINGER SETUP - FLOW 8 " + flow8StripName (5) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SingerSetupPageRig rig (c.kind, c.page);
+        auto& singerBox = rig.control<juce::ComboBox> (MixerControl::singerProfileBox);
+        ASSERT_EQ (singerBox.getNumItems(), c.singersListed);
+        EXPECT_EQ (singerBox.getSelectedId(), rig.session->working.selectedSingerSlot);
+
+        rig.choose (MixerControl::singerProfileBox, c.chosen);
+        EXPECT_EQ (rig.frame.calls, c.expectedCalls);
+        EXPECT_EQ (rig.session->working.selectedSingerSlot, c.chosen);
+        EXPECT_EQ (singerBox.getSelectedId(), c.chosen);
+        EXPECT_TRUE (rig.control<juce::Label> (MixerControl::singerSetupHeading).getText().startsWith (c.heading))
+            << rig.control<juce::Label> (MixerControl::singerSetupHeading).getText();
+        MixerControlValues values;
+        rig.page->readValues (values);
+        EXPECT_EQ (values.singerProfileId, c.chosen);
+
+        // A value the window loads into the box is not a choice.
+        rig.frame.calls.clear();
+        {
+            RefreshingControls loading (rig.state.refreshingControls);
+            rig.choose (MixerControl::singerProfileBox, 1);
+        }
+        EXPECT_TRUE (rig.frame.calls.isEmpty());
+        EXPECT_EQ (rig.session->working.selectedSingerSlot, c.chosen);
+
+        if (c.kind == DazodExternalMixerKind::xair)
+        {
+            // The mic input is stored with a commit only while the singer controls are open.
+            rig.choose (MixerControl::micInputBox, 6);
+            EXPECT_EQ (rig.frame.calls, c.page == MixerPage::mixer ? juce::StringArray() : juce::StringArray { "store and commit" });
+        }
+        else
+        {
+            // The FLOW 8 strip takes the saved profile chosen for it.
+            auto& profileBox = rig.control<juce::ComboBox> (MixerControl::vocalProfileBox);
+            ASSERT_EQ (profileBox.getNumItems(), 2);
+            EXPECT_EQ (profileBox.getItemText (1), "Anna");
+            rig.choose (MixerControl::vocalProfileBox, 1002);
+            const auto& strip = rig.session->working.song.singers[(size_t) c.chosen - 1];
+            EXPECT_EQ (strip.profileSourceChannel, 2);
+            EXPECT_TRUE (strip.configured);
+            EXPECT_EQ (rig.frame.calls, juce::StringArray { "profile status" });
+        }
+    }
+}
