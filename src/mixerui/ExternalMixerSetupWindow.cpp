@@ -58,13 +58,7 @@ ExternalMixerSetupWindow::ExternalMixerSetupWindow (MixerSession::Opening openin
     smartFxPage.updateFxSlotStatusLabels();
 
     // 10. The singer the mixer page starts on: the session chose the default singer as it opened.
-    if (getMixerKindIndex() == 1)
-    {
-        if (! session.working.settings.defaultSingerConfigured)
-            loadSingerMixerSetupControls();
-        else if (session.isOpenedOnDefaultSinger())
-            selectDefaultSinger (true);
-    }
+    singerSetupPage.showOpeningSinger();
 
     // 11.
     backingEqPage.refreshControls();
@@ -113,7 +107,7 @@ void ExternalMixerSetupWindow::sessionChanged (MixerSession::Change what)
     const auto page = session.getPage();
     // The singer page opens on the default singer.
     if (page == MixerPage::singerSetup && currentKind() == DazodExternalMixerKind::xair)
-        loadDefaultOrSelectedSinger();
+        singerSetupPage.loadDefaultOrSelectedSinger();
     updateVoiceSectionTexts();
     if (showsSingerPageAlone (page))
         updateMixerKindEnablement();

@@ -174,9 +174,6 @@ private:
     void updateVocalProfileStatus();
     void updateSingerLevelStatus();
     void refreshFxSlotChoices() override;
-    // Selects the default singer (unless it is selected already) and shows it.
-    void selectDefaultSinger (bool alreadySelected = false);
-    void loadSingerMixerSetupControls() override;
     void updateVoiceSectionTexts();
     void runVoiceProfileCaptureStep();
     void runAutoVocalGainStep();
@@ -217,8 +214,6 @@ private:
     void designAndApplyVocalDynamics();
 
     // Singers and vocal profiles
-    // The commit's result (ok without a commit); a failure is on the connection line.
-    juce::Result storeSingerSetup (bool commit) override;
     void startVoiceCalibration();
     void startVoiceCaptureFromInput();
     void finishVoiceProfileCapture (const VoiceRtaCapture::Result& result);
@@ -229,23 +224,17 @@ private:
 
     // Moving values between the controls and the working state
     DazodExternalMixerKind currentKind() const noexcept { return session.getKind(); }
-    MixerControlValues readControlValues() const;
+    MixerControlValues readControlValues() const override;
     void showRackControlValues (const MixerControlValues& values);
-    void showSingerSetupControlValues (const MixerControlValues& values);
-    void reloadSelectionControls();
-    // XR/MR: the default singer when one is set up, else the singer page's controls for the selected one.
-    void loadDefaultOrSelectedSinger();
+    void showSingerDynamicsAndSendRows (const MixerControlValues& values) override;
+    void reloadSelectionControls() override;
     // Sets a control's enablement, except that a control whose feature is still to come stays off.
     void setUsable (juce::Component& control, bool usable);
     const MillisecondClock& windowClock() const noexcept { return services.clock != nullptr ? *services.clock : systemClock; }
 
     // Buttons
     juce::Result commitWithSend (bool sendToMixer);
-    void leaveSingerPage();
-    void saveSingerProfile();
     void startAutoVocalGain();
-    // Stores the singer set-up with a commit, only while the singer page is open.
-    void storeSingerOnSingerPage();
     void installDynamicsHooks();
     void endDialog (int result);
     void setConnectionStatus (const juce::String& text, juce::Colour colour) { connectionPanel.showStatus (text, colour); }

@@ -10,7 +10,7 @@ using namespace MixerWindowLook;
 juce::Result ExternalMixerSetupWindow::commitWithSend (bool sendToMixer)
 {
     if (currentKind() == DazodExternalMixerKind::xair && showsSingerSetup (session.getPage()))
-        storeSingerSetup (false);
+        singerSetupPage.storeSingerSetup (false);
     session.controls = readControlValues();
     return session.commit (sendToMixer);
 }
@@ -19,12 +19,6 @@ void ExternalMixerSetupWindow::endDialog (int result)
 {
     if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
         dialog->exitModalState (result);
-}
-
-void ExternalMixerSetupWindow::leaveSingerPage()
-{
-    if (showsSingerSetup (session.getPage()) && getMixerKindIndex() == 1)
-        storeSingerSetup (true);
 }
 
 void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
@@ -50,7 +44,7 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
     }
     else if (button == &tabMixer || button == &tabSmartFx || button == &tabBackingEq)
     {
-        leaveSingerPage();
+        singerSetupPage.storeSingerOnSingerPage();
         session.setPage (button == &tabMixer ? MixerPage::mixer : button == &tabSmartFx ? MixerPage::smartFx : MixerPage::backingEq);
     }
     else if (button == &tabSingerSetup)
@@ -60,7 +54,7 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
     }
     else if (button == &saveSingerProfileButton)
     {
-        saveSingerProfile();
+        singerSetupPage.saveSingerProfile();
     }
     else if (button == &autoVocalGainButton)
     {
@@ -120,7 +114,7 @@ void ExternalMixerSetupWindow::mixerAnswered (DazodExternalMixerKind kind)
         adoptMixerChannelNames();
         smartFxPage.updateFxSlotStatusLabels();
         singerSetupPage.updateGlobalSingerSetupHeader();
-        loadDefaultOrSelectedSinger();
+        singerSetupPage.loadDefaultOrSelectedSinger();
         if (session.working.selectedSingerSlot > session.working.singerSlotCount)
             selectSingerAndFxSlot (1, session.working.selectedFxSlot);
         stripsPage.refreshGainSections();
@@ -138,22 +132,6 @@ void ExternalMixerSetupWindow::mixerAnswered (DazodExternalMixerKind kind)
         updateMixerKindEnablement();
         updateSingerLevelStatus();
     }
-}
-
-void ExternalMixerSetupWindow::saveSingerProfile()
-{
-    if (currentKind() != DazodExternalMixerKind::xair)
-        return;
-
-    const auto stored = storeSingerSetup (true);
-    loadSingerMixerSetupControls();
-    if (stored.failed())
-        return;   // the commit's failure stays on the line: nothing was saved
-    const int n = session.working.settings.defaultSingerChannel > 0 ? juce::jmin (session.working.settings.defaultSingerChannel, session.working.singerSlotCount) : 1;
-    auto name = session.working.settings.singers[(size_t) juce::jlimit (1, numSingerProfiles, n) - 1].name.trim();
-    if (name.isEmpty())
-        name = "Singer " + juce::String (n);
-    setConnectionStatus ("SINGER PROFILE SAVED - " + name + " - " + currentMixerModelName() + " - auto-loads for every song", success);
 }
 
 void ExternalMixerSetupWindow::startAutoVocalGain()

@@ -10,11 +10,6 @@ void ExternalMixerSetupWindow::installControlCallbacks()
 
 //==============================================================================
 // Singer set-up: the page's controls have their own handlers; what they ask of the window.
-void ExternalMixerSetupWindow::storeSingerOnSingerPage()
-{
-    singerSetupPage.storeSingerOnSingerPage();
-}
-
 void ExternalMixerSetupWindow::followFxSelection (bool slotChanged)
 {
     smartFxPage.forgetLiveFxSyncReading();
@@ -42,7 +37,7 @@ void ExternalMixerSetupWindow::installDynamicsHooks()
     // Dynamics toggles store even while the window refills them: their state is the singer's.
     const auto dynamicsToggled = [this] (bool gateOrCompressor)
     {
-        storeSingerOnSingerPage();
+        singerSetupPage.storeSingerOnSingerPage();
         if (gateOrCompressor)
             updateDynamicsEnablement();
         updateSingerLevelStatus();

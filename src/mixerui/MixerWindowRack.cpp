@@ -5,7 +5,6 @@
 #include "mixerui/MixerWindowLook.h"
 #include "mixersession/LiveFxDelivery.h"
 #include "mixersession/RackEdits.h"
-#include "mixersession/SingerSetupStore.h"
 #include "mixersession/SourceStripLogic.h"
 #include "smartvocal/Flow8FxCatalogue.h"
 #include "smartvocal/LiveSpaceTranslation.h"
@@ -32,7 +31,7 @@ void ExternalMixerSetupWindow::refreshFxSlotChoices()
     auto& w = session.working;
     if (kind == 1 && showsSingerSetup (session.getPage()))
     {
-        loadSingerMixerSetupControls();
+        singerSetupPage.loadSingerMixerSetupControls();
         updateLiveDeliveryText();
         return;
     }
@@ -76,37 +75,6 @@ void ExternalMixerSetupWindow::refreshFxSlotChoices()
     const int selected = juce::jlimit (1, slots, w.selectedFxSlot);
     smartFxPage.getSelectedSlotSendSlider().setValue (singer.configured ? singer.fxSend[(size_t) selected - 1] : -60.0f, juce::dontSendNotification);
     updateLiveDeliveryText();
-}
-
-//==============================================================================
-// Storing the singer page (XR/MR): the selected singer's set-up for this mixer model, its
-// defaults, the default singer and the song's singer state.
-juce::Result ExternalMixerSetupWindow::storeSingerSetup (bool commit)
-{
-    if (getMixerKindIndex() != 1)
-        return juce::Result::ok();
-
-    auto& w = session.working;
-    auto stored = ::storeSingerSetup (w, readControlValues());
-    w.settings = std::move (stored.settings);
-    w.song = std::move (stored.song);
-    w.selectedSingerSlot = stored.singerSlot;
-    const int d = stored.singerSlot;
-
-    selectSingerSlot (d, w.selectedFxSlot);
-    ensureSingerSlotConfigured (d);
-    pushGlobalSettingsToController (false);
-
-    if (commit && state.callbacks.commitSongState != nullptr)
-    {
-        const auto global = ::collectGlobalSettings (w, readControlValues());
-        const auto song = ::collectSongState (w, readControlValues(), currentKind());
-        const auto result = state.callbacks.commitSongState (song, global, false);
-        if (result.failed())
-            setConnectionStatus (result.getErrorMessage(), MixerWindowLook::failure);
-        return result;
-    }
-    return juce::Result::ok();
 }
 
 //==============================================================================

@@ -130,7 +130,7 @@ void ExternalMixerSetupWindow::takeControlsIntoSession()
 {
     // The controls are what the user sees: the design starts from them.
     if (currentKind() == DazodExternalMixerKind::xair && showsSingerSetup (session.getPage()))
-        storeSingerSetup (false);
+        singerSetupPage.storeSingerSetup (false);
     session.controls = readControlValues();
     if (currentKind() != DazodExternalMixerKind::none)
         pushGlobalSettingsToController (false);
@@ -269,7 +269,7 @@ void ExternalMixerSetupWindow::sendSingerFxSendLive (bool sendNow)
     const int kindId = mixerKindBoxId (currentKind());
     const bool flow8 = kindId == 3;
     if (! flow8 && showsSingerSetup (session.getPage()))
-        storeSingerSetup (false);
+        singerSetupPage.storeSingerSetup (false);
 
     const int count = flow8 ? 7 : juce::jmax (1, w.singerSlotCount);
     const int g = juce::jlimit (1, count, w.selectedSingerSlot);
@@ -426,9 +426,9 @@ void ExternalMixerSetupWindow::singerFxUseToggled (int row)
 
     if (currentKind() == DazodExternalMixerKind::xair && showsSingerSetup (session.getPage()))
     {
-        storeSingerSetup (false);
+        singerSetupPage.storeSingerSetup (false);
         sendSingerFxSendLive (true);
-        storeSingerSetup (true);
+        singerSetupPage.storeSingerSetup (true);
     }
     else
     {

@@ -33,7 +33,7 @@ MixerControlValues ExternalMixerSetupWindow::readControlValues() const
 DazodExternalMixerGlobalSettings ExternalMixerSetupWindow::collectGlobalSettings()
 {
     if (getMixerKindIndex() == 1 && showsSingerSetup (session.getPage()))
-        storeSingerSetup (false);
+        singerSetupPage.storeSingerSetup (false);
     return ::collectGlobalSettings (session.working, readControlValues());
 }
 
@@ -133,29 +133,9 @@ int ExternalMixerSetupWindow::applySingerMixerSetup (int singerSlot)
     return (int) ::applySingerMixerSetup (session.working, currentKind(), singerSlot);
 }
 
-void ExternalMixerSetupWindow::selectDefaultSinger (bool alreadySelected)
-{
-    if (! alreadySelected && ! ::selectDefaultSinger (session.working, currentKind()))
-        return;
-
-    pushGlobalSettingsToController (false);
-    reloadSelectionControls();
-    loadSingerMixerSetupControls();
-    refreshFxSlotChoices();
-}
-
-void ExternalMixerSetupWindow::loadDefaultOrSelectedSinger()
-{
-    if (session.working.settings.defaultSingerConfigured)
-        selectDefaultSinger();
-    else
-        loadSingerMixerSetupControls();
-}
-
-void ExternalMixerSetupWindow::showSingerSetupControlValues (const MixerControlValues& v)
+void ExternalMixerSetupWindow::showSingerDynamicsAndSendRows (const MixerControlValues& v)
 {
     RefreshingControls loading (state.refreshingControls);
-    singerSetupPage.showValues (v);
     includeGateToggle.setToggleState (v.includeGate, juce::dontSendNotification);
     includeCompressorToggle.setToggleState (v.includeCompressor, juce::dontSendNotification);
     recallDynamicsToggle.setToggleState (v.recallDynamics, juce::dontSendNotification);
@@ -173,16 +153,6 @@ void ExternalMixerSetupWindow::showSingerSetupControlValues (const MixerControlV
         slider.setValue (row.sendDb, juce::dontSendNotification);
         setUsable (slider, row.sliderEnabled);
     }
-}
-
-void ExternalMixerSetupWindow::loadSingerMixerSetupControls()
-{
-    auto v = readControlValues();
-    if (v.singerProfileId <= 0)
-        v.singerProfileId = session.working.selectedSingerSlot;
-    ::loadSingerMixerSetupControls (session.working, currentKind(), v);
-    if (currentKind() == DazodExternalMixerKind::xair)
-        showSingerSetupControlValues (v);
 }
 
 void ExternalMixerSetupWindow::loadDynamicsControls()

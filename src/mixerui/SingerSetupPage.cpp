@@ -2,6 +2,7 @@
 // singer, channel and profile lists it fills for the mixer family.
 #include "mixerui/SingerSetupPage.h"
 #include "mixerui/MixerWindowLook.h"
+#include "mixersession/SingerSetupStore.h"
 #include "mixersession/SourceStripLogic.h"
 #include "song/XAirFxCatalogue.h"
 
@@ -131,7 +132,7 @@ int SingerSetupPage::getSendFeedChannel() const
 void SingerSetupPage::storeSingerOnSingerPage()
 {
     if (showsSingerSetup (session.getPage()))
-        frame.storeSingerSetup (true);
+        storeSingerSetup (true);
 }
 
 void SingerSetupPage::installHandlers()
@@ -152,7 +153,7 @@ void SingerSetupPage::installHandlers()
         const int slot = id > 0 ? juce::jmin (id, session.working.singerSlotCount) : 1;
         frame.selectSingerAndFxSlot (slot, session.working.selectedFxSlot);
         if (showsSingerSetup (session.getPage()) && session.getKind() == DazodExternalMixerKind::xair)
-            frame.loadSingerMixerSetupControls();
+            loadSingerMixerSetupControls();
         frame.followFxSelection (false);
     });
     micInputBox.onChange = guarded ([this] { storeSingerOnSingerPage(); });
@@ -165,9 +166,9 @@ void SingerSetupPage::installHandlers()
     {
         if (showsSingerSetup (session.getPage()))
         {
-            frame.storeSingerSetup (false);
+            storeSingerSetup (false);
             frame.sendSingerFxSendLive (true);
-            frame.storeSingerSetup (true);
+            storeSingerSetup (true);
         }
         frame.refreshFxSlotChoices();
     });
@@ -306,4 +307,97 @@ void SingerSetupPage::fillFlowVocalProfileBox()
             singer.profileSourceChannel = 0;
         vocalProfileBox.setSelectedId (1, juce::dontSendNotification);
     }
+}
+
+//==============================================================================
+// Storing the page (XR/MR): the selected singer's set-up for this mixer model, its defaults,
+// the default singer and the song's singer state; the rules are SingerSetupStore's.
+juce::Result SingerSetupPage::storeSingerSetup (bool commit)
+{
+    if (session.getKind() != DazodExternalMixerKind::xair)
+        return juce::Result::ok();
+
+    auto& w = session.working;
+    auto stored = ::storeSingerSetup (w, frame.readControlValues());
+    w.settings = std::move (stored.settings);
+    w.song = std::move (stored.song);
+    w.selectedSingerSlot = stored.singerSlot;
+    const int d = stored.singerSlot;
+
+    selectSingerSlot (w, d, w.selectedFxSlot);
+    ensureSingerSlotConfigured (w, d);
+    frame.pushMixerSettings();
+
+    if (commit && state.callbacks.commitSongState != nullptr)
+    {
+        const auto global = collectGlobalSettings (w, frame.readControlValues());
+        const auto song = collectSongState (w, frame.readControlValues(), session.getKind());
+        const auto result = state.callbacks.commitSongState (song, global, false);
+        if (result.failed())
+            frame.showConnectionStatus (result.getErrorMessage(), MixerWindowLook::failure);
+        return result;
+    }
+    return juce::Result::ok();
+}
+
+void SingerSetupPage::loadSingerMixerSetupControls()
+{
+    auto v = frame.readControlValues();
+    if (v.singerProfileId <= 0)
+        v.singerProfileId = session.working.selectedSingerSlot;
+    ::loadSingerMixerSetupControls (session.working, session.getKind(), v);
+    if (session.getKind() != DazodExternalMixerKind::xair)
+        return;
+
+    RefreshingControls loading (state.refreshingControls);
+    showValues (v);
+    frame.showSingerDynamicsAndSendRows (v);
+}
+
+//==============================================================================
+// The selected singer
+void SingerSetupPage::showSelectedSinger()
+{
+    frame.pushMixerSettings();
+    frame.reloadSelectionControls();
+    loadSingerMixerSetupControls();
+    frame.refreshFxSlotChoices();
+}
+
+void SingerSetupPage::showOpeningSinger()
+{
+    if (session.getKind() != DazodExternalMixerKind::xair)
+        return;
+    if (! session.working.settings.defaultSingerConfigured)
+        loadSingerMixerSetupControls();
+    else if (session.isOpenedOnDefaultSinger())
+        showSelectedSinger();
+}
+
+void SingerSetupPage::loadDefaultOrSelectedSinger()
+{
+    if (! session.working.settings.defaultSingerConfigured)
+        loadSingerMixerSetupControls();
+    else if (selectDefaultSinger (session.working, session.getKind()))
+        showSelectedSinger();
+}
+
+void SingerSetupPage::saveSingerProfile()
+{
+    if (session.getKind() != DazodExternalMixerKind::xair)
+        return;
+
+    const auto stored = storeSingerSetup (true);
+    loadSingerMixerSetupControls();
+    if (stored.failed())
+        return;   // the commit's failure stays on the line: nothing was saved
+
+    const auto& w = session.working;
+    const int n = w.settings.defaultSingerChannel > 0 ? juce::jmin (w.settings.defaultSingerChannel, w.singerSlotCount) : 1;
+    auto name = w.settings.singers[(size_t) juce::jlimit (1, numSingerProfiles, n) - 1].name.trim();
+    if (name.isEmpty())
+        name = "Singer " + juce::String (n);
+    frame.showConnectionStatus ("SINGER PROFILE SAVED - " + name + " - " + currentMixerModelName (currentMixerModelIndex (w))
+                                    + " - auto-loads for every song",
+                                MixerWindowLook::success);
 }

@@ -40,14 +40,20 @@ public:
         virtual ~Frame() = default;
         // Whether a control's feature is still to come (it then stays off).
         virtual bool isPending (const juce::Component& control) const = 0;
-        // Stores the selected singer's set-up (XR/MR), committed when asked; the commit's result.
-        virtual juce::Result storeSingerSetup (bool commit) = 0;
+        // Every page's values as the window collects them.
+        virtual MixerControlValues readControlValues() const = 0;
+        virtual void showConnectionStatus (const juce::String& text, juce::Colour colour) = 0;
+        // Hands the window's settings to its controller.
+        virtual void pushMixerSettings() = 0;
         // The singer's sends as the controls hold them, into the working song.
         virtual void storeSingerSendControls() = 0;
         // Selects a singer and rack slot and shows them everywhere.
         virtual void selectSingerAndFxSlot (int singerSlot, int fxSlot) = 0;
-        // The singer page's controls for the selected singer's stored set-up (XR/MR).
-        virtual void loadSingerMixerSetupControls() = 0;
+        // Every page shows the selected singer and rack slot again.
+        virtual void reloadSelectionControls() = 0;
+        // What the other pages show of the selected singer's set-up: its dynamics toggles and
+        // its send rows.
+        virtual void showSingerDynamicsAndSendRows (const MixerControlValues& values) = 0;
         // Sends the singer's FX send of the selected slot to the mixer (at once when asked).
         virtual void sendSingerFxSendLive (bool sendNow) = 0;
         // The singer's send rows from the working song.
@@ -99,8 +105,22 @@ public:
     int getSmartEffectId() const { return smartEffectBox.getSelectedId(); }
     void showSmartEffectId (int id) { smartEffectBox.setSelectedId (id, juce::dontSendNotification); }
 
-    // Stores the singer set-up with a commit, only while the singer page is open.
+    // Stores the selected singer's set-up for the mixer model (XR/MR; nothing otherwise), with
+    // a commit when asked. The commit's result (ok without a commit); a failure is on the
+    // connection line.
+    juce::Result storeSingerSetup (bool commit);
+    // Stores the singer set-up with a commit, only while the singer controls are open.
     void storeSingerOnSingerPage();
+    // The selected singer's stored set-up into the page's controls (XR/MR).
+    void loadSingerMixerSetupControls();
+    // The selected singer shown on every page, its set-up on this one.
+    void showSelectedSinger();
+    // XR/MR: the singer the window opens on (the session chose the default singer as it opened).
+    void showOpeningSinger();
+    // XR/MR: the default singer when one is set up, else this page's controls for the selected one.
+    void loadDefaultOrSelectedSinger();
+    // SAVE SINGER PROFILE (XR/MR): the set-up stored and committed, and said on the connection line.
+    void saveSingerProfile();
 
 private:
     void installHandlers();

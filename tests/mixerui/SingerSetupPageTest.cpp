@@ -18,11 +18,15 @@ namespace
 struct RecordingSingerFrame final : SingerSetupPage::Frame
 {
     bool isPending (const juce::Component&) const override { return false; }
-    juce::Result storeSingerSetup (bool commit) override
+    // The window's values are the page's here: the other pages' controls are not there.
+    MixerControlValues readControlValues() const override
     {
-        calls.add (commit ? "store and commit" : "store");
-        return juce::Result::ok();
+        MixerControlValues values;
+        page->readValues (values);
+        return values;
     }
+    void showConnectionStatus (const juce::String& text, juce::Colour) override { calls.add ("line: " + text); }
+    void pushMixerSettings() override { calls.add ("settings pushed"); }
     void storeSingerSendControls() override { calls.add ("sends stored"); }
     void selectSingerAndFxSlot (int singerSlot, int fxSlot) override
     {
@@ -31,7 +35,8 @@ struct RecordingSingerFrame final : SingerSetupPage::Frame
         ::selectSingerAndFxSlot (session->working, session->getKind(), singerSlot, fxSlot);
         page->updateGlobalSingerSetupHeader();
     }
-    void loadSingerMixerSetupControls() override { calls.add ("singer set-up loaded"); }
+    void reloadSelectionControls() override { calls.add ("selection shown"); }
+    void showSingerDynamicsAndSendRows (const MixerControlValues&) override { calls.add ("singer rows shown"); }
     void sendSingerFxSendLive (bool sendNow) override { calls.add (sendNow ? "send now" : "send"); }
     void refreshFxSlotChoices() override { calls.add ("send rows"); }
     void updateMixerKindEnablement() override { calls.add ("enablement"); }
@@ -97,10 +102,10 @@ TEST (SingerSetupPage, TheSingerBoxReachesTheSessionsSelectionAndTheListsShowIt)
     };
     const Case cases[] = {
         { "XR/MR on the singer page", DazodExternalMixerKind::xair, MixerPage::singerSetup, 16, 3,
-          { "sends stored", "select 3/1", "singer set-up loaded", "follow singer" },
+          { "sends stored", "select 3/1", "singer rows shown", "follow singer" },
           "GLOBAL SINGER SETUP - Singer profile 3 - " },
         { "XR/MR beside SMART FX", DazodExternalMixerKind::xair, MixerPage::singerOnSmartFx, 16, 2,
-          { "sends stored", "select 2/1", "singer set-up loaded", "follow singer" },
+          { "sends stored", "select 2/1", "singer rows shown", "follow singer" },
           "GLOBAL SINGER SETUP - Anna - " },
         { "XR/MR on the MIXER page", DazodExternalMixerKind::xair, MixerPage::mixer, 16, 4,
           { "sends stored", "select 4/1", "follow singer" },
@@ -114,6 +119,12 @@ TEST (SingerSetupPage, TheSingerBoxReachesTheSessionsSelectionAndTheListsShowIt)
     {
         SCOPED_TRACE (c.name);
         SingerSetupPageRig rig (c.kind, c.page);
+        std::vector<DazodExternalMixerGlobalSettings> committed;
+        rig.state.callbacks.commitSongState = [&] (const DazodExternalMixerSongState&, const DazodExternalMixerGlobalSettings& settings, bool)
+        {
+            committed.push_back (settings);
+            return juce::Result::ok();
+        };
         auto& singerBox = rig.control<juce::ComboBox> (MixerControl::singerProfileBox);
         ASSERT_EQ (singerBox.getNumItems(), c.singersListed);
         EXPECT_EQ (singerBox.getSelectedId(), rig.session->working.selectedSingerSlot);
@@ -136,12 +147,32 @@ TEST (SingerSetupPage, TheSingerBoxReachesTheSessionsSelectionAndTheListsShowIt)
         }
         EXPECT_TRUE (rig.frame.calls.isEmpty());
         EXPECT_EQ (rig.session->working.selectedSingerSlot, c.chosen);
+        // The page shows the session's selection again when it refills its lists.
+        rig.page->updateGlobalSingerSetupHeader();
+        EXPECT_EQ (singerBox.getSelectedId(), c.chosen);
 
         if (c.kind == DazodExternalMixerKind::xair)
         {
-            // The mic input is stored with a commit only while the singer controls are open.
+            // The mic input is stored for the chosen singer and committed only while the singer
+            // controls are open.
             rig.choose (MixerControl::micInputBox, 6);
-            EXPECT_EQ (rig.frame.calls, c.page == MixerPage::mixer ? juce::StringArray() : juce::StringArray { "store and commit" });
+            const auto& setup = currentModelMixerSetup (rig.session->working.settings.singers[(size_t) c.chosen - 1],
+                                                        currentMixerModelIndex (rig.session->working));
+            if (c.page == MixerPage::mixer)
+            {
+                EXPECT_TRUE (rig.frame.calls.isEmpty());
+                EXPECT_TRUE (committed.empty());
+                EXPECT_NE (setup.micInputChannel, 6);
+            }
+            else
+            {
+                EXPECT_EQ (rig.frame.calls, juce::StringArray { "settings pushed" });
+                ASSERT_EQ (committed.size(), 1u);
+                EXPECT_EQ (currentModelMixerSetup (committed.back().singers[(size_t) c.chosen - 1],
+                                                   currentMixerModelIndex (rig.session->working)).micInputChannel, 6);
+                EXPECT_EQ (setup.micInputChannel, 6);
+                EXPECT_EQ (rig.session->working.selectedSingerSlot, c.chosen);
+            }
         }
         else
         {
