@@ -51,7 +51,7 @@ ExternalMixerSetupWindow::ExternalMixerSetupWindow (MixerSession::Opening openin
     loadDynamicsControls();
     updateMixerKindEnablement();
     updateDynamicsEnablement();
-    updateVocalProfileStatus();
+    singerSetupPage.updateVocalProfileStatus();
     updateSingerLevelStatus();
     smartFxPage.updateFxSlotEditButtons();
     refreshFxSlotChoices();
@@ -119,7 +119,7 @@ void ExternalMixerSetupWindow::timerCallback()
     if (! session.analysisRequested && ! session.working.multitrack)
         requestWholeSongAnalysis();
 
-    runVoiceProfileCaptureStep();
+    singerSetupPage.runVoiceCaptureStep();
     venueSection.runTimerStep();
     runAutoVocalGainStep();
     smartFxPage.syncLiveFxControls();
@@ -251,4 +251,35 @@ void ExternalMixerSetupWindow::paint (juce::Graphics& g)
     if (MixerWindowLook::pageShowsSectionPanels (session.getPage(), currentKind() != DazodExternalMixerKind::none))
         for (const auto& section : { layout.rackPanel, layout.singerPanel, layout.singerFxPanel, layout.secondPanel })
             MixerWindowLook::drawSetupPanelBackground (g, section);
+}
+
+//==============================================================================
+// What the voice capture and the vocal profile library show and hand on
+void ExternalMixerSetupWindow::showVocalStatus (const juce::String& text, juce::Colour colour)
+{
+    smartFxPage.showVocalStatus (text, colour);
+}
+
+// A profile stored in the library: the XR/MR singers or the FLOW 8 profile box, then the mixer.
+void ExternalMixerSetupWindow::deliverVocalProfiles()
+{
+    const int kind = getMixerKindIndex();
+    if (kind == 1)
+        pushGlobalSettingsToController (false);
+    if (kind == 2)
+        singerSetupPage.fillFlowVocalProfileBox();
+    controller->setGlobalSettings (collectGlobalSettings());
+}
+
+juce::BigInteger ExternalMixerSetupWindow::getActiveInputChannels() const
+{
+    const auto* device = deviceManager != nullptr ? deviceManager->getCurrentAudioDevice() : nullptr;
+    return device != nullptr ? device->getActiveInputChannels() : juce::BigInteger();
+}
+
+void ExternalMixerSetupWindow::holdLibraryButtons (bool includingImport)
+{
+    setUsable (*getControl (MixerControl::createProfileButton), false);
+    if (includingImport)
+        setUsable (*getControl (MixerControl::importAcappellaButton), false);
 }

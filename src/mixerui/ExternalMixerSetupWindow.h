@@ -171,14 +171,12 @@ private:
     void loadDynamicsControls();
     void updateMixerKindEnablement() override;
     void updateDynamicsEnablement();
-    void updateVocalProfileStatus();
     void updateSingerLevelStatus();
     void refreshFxSlotChoices() override;
     void updateVoiceSectionTexts();
-    void runVoiceProfileCaptureStep();
     void runAutoVocalGainStep();
     void adoptMixerChannelNames();
-    void closeVoiceCaptureInput();
+    void closeVoiceCaptureInput() override;
     void stopMeasurementCapture() override;
     void runPendingDesignSteps();
 
@@ -190,7 +188,7 @@ private:
     DazodSingerMixerSetup& currentModelMixerSetup (DazodSingerProfile& profile) const;
 
     // Working state and buttons
-    DazodExternalMixerGlobalSettings collectGlobalSettings();
+    DazodExternalMixerGlobalSettings collectGlobalSettings() override;
     DazodExternalMixerSongState getSongState();
     DazodExternalMixerSongState collectSongState (DazodExternalMixerKind kind);
     DazodSmartVocalDynamicsState collectVocalDynamicsState() const;
@@ -214,10 +212,6 @@ private:
     void designAndApplyVocalDynamics();
 
     // Singers and vocal profiles
-    void startVoiceCalibration();
-    void startVoiceCaptureFromInput();
-    void finishVoiceProfileCapture (const VoiceRtaCapture::Result& result);
-    void finishVoiceCaptureFromInput (bool success);
     bool chooseVoiceCaptureInput() override;
     void finishAutoVocalGain (bool success);
 
@@ -283,7 +277,7 @@ private:
     // The venue section, its controls between the SMART BACKING EQ page's and the list after it.
     VenueSection venueSection { session, state.callbacks, *controller, windowClock(), *this };
     // The singer set-up page, its controls between the venue section's and the library's.
-    SingerSetupPage singerSetupPage { session, *controller, state, *this };
+    SingerSetupPage singerSetupPage { session, *controller, state, windowClock(), *this };
     // The SMART FX page, its controls between the library's and the dynamics'.
     SmartFxPage smartFxPage { session, *controller, state, windowClock(), *this };
 
@@ -295,12 +289,6 @@ private:
 
     // The SMART VOCAL status line the smart vocal flows write to.
     void showVocalStatus (const juce::String& text, juce::Colour colour) override;
-    // A voice fingerprint heard through the XR/MR analyser.
-    VoiceRtaCapture voiceRtaCapture;
-    bool startVoiceCaptureAdmitted();
-    // The device capture ends after this much of the window's clock even when its device stalls.
-    static constexpr juce::uint32 voiceInputBoundMs = 15000;
-    juce::uint32 voiceInputStartMs = 0;
 
     //==================================================================================
     // Smart vocal design: the analysis hand-off, the one-click run, the song FX rack, a
@@ -346,10 +334,10 @@ private:
     void stripsRebuilt() override;
 
     // What the vocal profile library asks of the window.
-    void startVoiceCapture() override { startVoiceCalibration(); }
+    void startVoiceCapture() override { singerSetupPage.startVoiceCalibration(); }
     bool isVoiceCaptureRunning() const override { return state.voiceCaptureRunning; }
     void deliverVocalProfiles() override;
-    void showVocalProfileStatus() override { updateVocalProfileStatus(); }
+    void showVocalProfileStatus() override { singerSetupPage.updateVocalProfileStatus(); }
     void vocalEnablementChanged() override { updateMixerKindEnablement(); }
     void libraryRowsChanged() override { resized(); }
 
@@ -380,6 +368,17 @@ private:
     void followFxSelection (bool slotChanged) override;
     void showSingerDynamics() override;
     void routingChanged() override;
+    void showVocalStatusText (const juce::String& text) override { smartFxPage.getVocalStatusLine().setText (text, juce::dontSendNotification); }
+    void showVocalProfileLine (const juce::String& text) override { smartFxPage.showVocalProfileStatus (text); }
+    bool isAcappellaImportRunning() const override { return libraryView.isImportRunning(); }
+    bool isVenueCalibrationActive() const override { return venueSection.getVenueCalibration().isActive(); }
+    int getMeasurementInputId() const override { return venueSection.getMeasurementInputId(); }
+    juce::BigInteger getActiveInputChannels() const override;
+    void holdLibraryButtons (bool includingImport) override;
+    void saveCapturedProfile (const vocallibrary::Fingerprint& voice, const juce::String& suggestedName, const juce::String& title) override
+    {
+        libraryView.saveCapturedProfile (voice, suggestedName, title);
+    }
 
     //==================================================================================
     // Venue measurement: the capture on the audio thread, the capture inputs, the calibration

@@ -38,7 +38,7 @@ void ExternalMixerSetupWindow::finishAutoVocalGain (bool success)
     pushGlobalSettingsToController (false);
     singerSetupPage.updateGlobalSingerSetupHeader();
     dynamicsStatusLabel.setColour (juce::Label::textColourId, MixerWindowLook::success);
-    updateVocalProfileStatus();
+    singerSetupPage.updateVocalProfileStatus();
 }
 
 void ExternalMixerSetupWindow::updateSingerLevelStatus()

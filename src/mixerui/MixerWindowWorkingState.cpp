@@ -103,7 +103,7 @@ void ExternalMixerSetupWindow::reloadSelectionControls()
     vocalLeadSlider.setValue (session.working.settings.preferredVocalLeadDb, juce::dontSendNotification);
     updateMixerKindEnablement();
     updateDynamicsEnablement();
-    updateVocalProfileStatus();
+    singerSetupPage.updateVocalProfileStatus();
     updateSingerLevelStatus();
     smartFxPage.updateFxSlotEditButtons();
     refreshFxSlotChoices();
@@ -210,6 +210,6 @@ void ExternalMixerSetupWindow::adoptMixerChannelNames()
     if (changed || namesMoved)
     {
         singerSetupPage.updateGlobalSingerSetupHeader();
-        updateVocalProfileStatus();
+        singerSetupPage.updateVocalProfileStatus();
     }
 }

@@ -1,5 +1,6 @@
-// The singer set-up page: its controls, what each does when the performer changes it, and the
-// singer, channel and profile lists it fills for the mixer family.
+// The singer set-up page: its controls, what each does when the performer changes it, the
+// singer, channel and profile lists it fills for the mixer family, the store of the selected
+// singer's set-up and the voice capture.
 #include "mixerui/SingerSetupPage.h"
 #include "mixerui/MixerWindowLook.h"
 #include "mixersession/SingerSetupStore.h"
@@ -9,10 +10,22 @@
 namespace
 {
 void setSingerPageText (juce::Label& label, const juce::String& text) { label.setText (text, juce::dontSendNotification); }
+
+// The device input channels (0-based) of the selected FLOW 8 strip, or, without a mixer, the
+// MEASUREMENT INPUT the chooser names; a pair is averaged.
+std::vector<int> singerVoiceInputChannels (int kind, int strip, int measurementInput)
+{
+    if (kind != 2)
+        return { juce::jlimit (1, 16, measurementInput) - 1 };
+    if (strip <= 4)
+        return { strip - 1 };
+    return strip == 5 ? std::vector<int> { 4, 5 } : std::vector<int> { 6, 7 };
+}
 } // namespace
 
-SingerSetupPage::SingerSetupPage (MixerSession& s, DazodExternalMixerController& mixer, MixerWindowState& windowState, Frame& f)
-    : session (s), controller (mixer), state (windowState), frame (f)
+SingerSetupPage::SingerSetupPage (MixerSession& s, DazodExternalMixerController& mixer, MixerWindowState& windowState,
+                                  const MillisecondClock& windowClock, Frame& f)
+    : session (s), controller (mixer), state (windowState), clock (windowClock), frame (f)
 {
     using namespace MixerWindowLook;
 
@@ -181,7 +194,7 @@ void SingerSetupPage::installHandlers()
         auto& singer = session.working.song.singers[(size_t) n - 1];
         singer.profileSourceChannel = id > 1000 ? juce::jlimit (1, 64, id - 1000) : 0;
         singer.configured = true;
-        frame.showVocalProfileStatus();
+        updateVocalProfileStatus();
     });
     routingBox.onChange = [this]
     {
@@ -400,4 +413,243 @@ void SingerSetupPage::saveSingerProfile()
     frame.showConnectionStatus ("SINGER PROFILE SAVED - " + name + " - " + currentMixerModelName (currentMixerModelIndex (w))
                                     + " - auto-loads for every song",
                                 MixerWindowLook::success);
+}
+
+//==============================================================================
+// CREATE PROFILE - SING 12s
+
+// The device path runs for FLOW 8, and without a mixer only on the singer and venue page; one
+// capture or import at a time.
+bool SingerSetupPage::startVoiceCaptureAdmitted()
+{
+    const int kind = (int) session.getKind();
+    const bool singerPage = showsSingerPageAlone (session.getPage());
+    if (! (kind == 2 || (kind == 0 && singerPage)))
+        return false;
+    if (state.voiceCaptureRunning || frame.isAcappellaImportRunning())
+        return false;
+    // The venue measurement holds the window's one input and the device set-up it will put back.
+    if (frame.isVenueCalibrationActive())
+    {
+        frame.showVocalStatus ("A venue measurement is running - let it finish, then capture the voice.", MixerWindowLook::waiting);
+        return false;
+    }
+    return true;
+}
+
+void SingerSetupPage::startVoiceCalibration()
+{
+    using namespace MixerWindowLook;
+    if ((int) session.getKind() == 1)
+    {
+        if (state.voiceCaptureRunning)
+            return;
+        frame.pushMixerSettings();
+        if (! controller.isMonitorRunning())
+            controller.startXAirMonitor();
+        const auto result = controller.setXAirRtaSource (juce::jlimit (1, 16, micInputBox.getSelectedId()));
+        if (result.failed())
+        {
+            frame.showVocalStatusText (result.getErrorMessage());
+            return;
+        }
+        voiceRtaCapture.start (clock.now(), controller.getRtaRevision());
+        state.voiceCaptureRunning = true;
+        frame.holdLibraryButtons (false);
+        frame.showVocalStatus ("CALIBRATING: sing a comfortable LOW note / phrase...", waiting);
+        return;
+    }
+
+    if (! startVoiceCaptureAdmitted())
+        return;
+    if ((int) session.getKind() == 2 && juce::jlimit (1, 7, session.working.selectedSingerSlot) == 7)
+    {
+        frame.showVocalStatus ("FLOW USB/BT is a playback strip, not a FLOW recording input. Select Input 1-4, 5/6 or 7/8, or use IMPORT A CAPPELLA.", waiting);
+        return;
+    }
+    if (frame.chooseVoiceCaptureInput())
+        startVoiceCaptureFromInput();
+}
+
+void SingerSetupPage::startVoiceCaptureFromInput()
+{
+    using namespace MixerWindowLook;
+    const int kind = (int) session.getKind();
+    const int strip = juce::jlimit (1, 7, session.working.selectedSingerSlot);
+    if (! startVoiceCaptureAdmitted() || (kind == 2 && strip == 7))
+        return;
+
+    const auto channels = singerVoiceInputChannels (kind, strip, frame.getMeasurementInputId());
+    auto& restoreFailure = frame.captureRestoreFailure();
+    restoreFailure.clear();
+    const auto error = frame.openCaptureInput (CaptureInputDevice::Input::voice, channels);
+    if (error.isNotEmpty())
+    {
+        frame.closeVoiceCaptureInput();
+        auto text = "Could not open the selected vocal audio input '" + frame.getChosenCaptureInputName() + "': " + error;
+        if (restoreFailure.isNotEmpty())
+            text << "  " << restoreFailure;
+        frame.showVocalStatus (text, failure);
+        return;
+    }
+
+    // The callback is handed the opened channels only, packed in channel order.
+    const auto active = frame.getActiveInputChannels();
+    const int primary = juce::jmax (0, packedInputIndex (active, channels.front()));
+    const int secondary = channels.size() > 1 ? packedInputIndex (active, channels[1]) : -1;
+    frame.getCapture().beginVoiceCapture (primary, secondary);
+    state.voiceCaptureRunning = true;
+    voiceInputStartMs = clock.now();
+    frame.getCaptureInputDevice().listen (CaptureInputDevice::Input::voice);
+    frame.holdLibraryButtons (true);
+    frame.showVocalStatus ((kind == 2 ? "FLOW PROFILE via " : "VOICE PROFILE via ") + frame.getChosenCaptureInputName()
+                               + ": LOW voice - sing a comfortable low phrase...",
+                           waiting);
+}
+
+void SingerSetupPage::finishVoiceCaptureFromInput (bool success)
+{
+    using namespace MixerWindowLook;
+    const bool flow8 = session.getKind() == DazodExternalMixerKind::flow8;
+    auto& capture = frame.getCapture();
+    MeasurementCapture::VoiceSegments segments;
+    const bool haveSegments = capture.getVoiceSegments (segments);
+    capture.clearVoiceDone();
+    state.voiceCaptureRunning = false;
+    frame.closeVoiceCaptureInput();
+
+    if (! success || ! haveSegments)
+    {
+        frame.showVocalStatus (flow8 ? "FLOW Vocal Profile needs usable LOW, MID and HIGH voice audio. Check the selected FLOW input and try again."
+                                     : "Vocal Profile needs usable LOW, MID and HIGH voice audio. Check the selected audio input and try again.",
+                               failure);
+        frame.updateMixerKindEnablement();
+        return;
+    }
+
+    DazodSpectralProfile low, mid, high;
+    if (! normaliseBandEnergies (segments.energy[0], low) || ! normaliseBandEnergies (segments.energy[1], mid)
+        || ! normaliseBandEnergies (segments.energy[2], high))
+    {
+        frame.showVocalStatus (flow8 ? "FLOW Vocal Profile did not contain enough usable spectral energy."
+                                     : "Vocal Profile did not contain enough usable spectral energy.",
+                               failure);
+        frame.updateMixerKindEnablement();
+        return;
+    }
+
+    const auto suggested = flow8 ? "FLOW Vocal " + juce::String (juce::jlimit (1, 6, session.working.selectedSingerSlot))
+                                 : juce::String ("Performance EQ Vocal Profile");
+    frame.saveCapturedProfile ({ low, mid, high, wholeVoiceOf (low, mid, high) }, suggested,
+                               flow8 ? "FLOW VOCAL PROFILE CAPTURED" : "VOCAL PROFILE CAPTURED");
+    frame.updateMixerKindEnablement();
+}
+
+void SingerSetupPage::runVoiceCaptureStep()
+{
+    auto& capture = frame.getCapture();
+    if (capture.isVoiceCaptureActive() || capture.isVoiceCaptureDone())
+    {
+        if (capture.isVoiceCaptureDone())
+        {
+            MeasurementCapture::VoiceSegments segments;
+            const bool all = capture.getVoiceSegments (segments)
+                          && segments.samples[0] > 0 && segments.samples[1] > 0 && segments.samples[2] > 0;
+            finishVoiceCaptureFromInput (all);
+            return;
+        }
+        // A device that stopped, or one that hands no input, never reaches 12 s: the capture ends
+        // after a bound rather than running on without a way to stop it.
+        if (millisecondsSince (clock.now(), voiceInputStartMs) >= voiceInputBoundMs)
+        {
+            finishVoiceCaptureFromInput (false);
+            return;
+        }
+        const double rate = capture.getVoiceSampleRate();
+        const double t = rate > 0.0 ? (double) capture.getVoicePosition() / rate : 0.0;
+        const juce::String prefix = session.getKind() == DazodExternalMixerKind::flow8 ? "FLOW PROFILE: " : "VOICE PROFILE: ";
+        frame.showVocalStatusText (prefix + (t < 4.0 ? "LOW voice - sing a comfortable low phrase..."
+                                             : t < 8.0 ? "MID voice - sing comfortably..."
+                                                       : "HIGH voice - comfortable, not forced..."));
+        return;
+    }
+
+    if (! voiceRtaCapture.isRunning())
+        return;
+
+    const int mic = juce::jlimit (1, 16, micInputBox.getSelectedId());
+    VoiceRtaCapture::Readings readings;
+    readings.revision = controller.getRtaRevision();
+    readings.meterKnown = controller.hasChannelMeter (mic);
+    readings.meterDb = readings.meterKnown ? controller.getChannelMeterDb (mic) : -100.0f;
+    readings.readFrame = [this] (std::array<float, 100>& frameBands) { return controller.getRtaBands (frameBands); };
+
+    const auto result = voiceRtaCapture.tick (clock.now(), readings);
+    if (result.finished)
+        finishVoiceProfileCapture (result);
+    else
+        frame.showVocalStatusText (result.status);
+}
+
+void SingerSetupPage::finishVoiceProfileCapture (const VoiceRtaCapture::Result& result)
+{
+    using namespace MixerWindowLook;
+    state.voiceCaptureRunning = false;
+    auto& w = session.working;
+    auto& settings = w.settings;
+
+    if (! result.success)
+    {
+        // The singer keeps the fingerprint it had: the next collection copies the window's current
+        // voice into the singer's saved profile, so an empty one would erase it.
+        const auto* saved = juce::isPositiveAndNotGreaterThan (w.selectedSingerSlot, numSingerProfiles)
+                                ? &settings.singers[(size_t) w.selectedSingerSlot - 1] : nullptr;
+        if (saved != nullptr && saved->configured)
+        {
+            settings.voiceLow = saved->voiceLow;
+            settings.voiceMid = saved->voiceMid;
+            settings.voiceHigh = saved->voiceHigh;
+            settings.voice = saved->voice;
+        }
+        else
+        {
+            settings.voiceLow = settings.voiceMid = settings.voiceHigh = settings.voice = DazodSpectralProfile();
+        }
+        frame.showVocalStatus (result.failure, failure);
+        updateVocalProfileStatus();
+        frame.updateMixerKindEnablement();   // the button is usable again at once
+        return;
+    }
+
+    settings.voiceLow = result.low;
+    settings.voiceMid = result.mid;
+    settings.voiceHigh = result.high;
+    settings.voice = result.whole;
+    ensureSingerSlotConfigured (w, w.selectedSingerSlot);
+    vocallibrary::markEqForReprocess (w.song.performanceEq, "REPROCESS: Singer Profile changed.");
+
+    controller.setGlobalSettings (frame.collectGlobalSettings());
+    updateGlobalSingerSetupHeader();
+    updateVocalProfileStatus();
+
+    juce::Result committed = juce::Result::ok();
+    const bool singerPage = showsSingerPageAlone (session.getPage());
+    if (singerPage && state.callbacks.commitSongState != nullptr)
+        committed = frame.commitSong (false);
+
+    session.eqInputsChanged();
+    if (committed.failed())
+        frame.showVocalStatus ("VOICE PROFILE CAPTURED but could not be saved: " + committed.getErrorMessage(), failure);
+    else
+        frame.showVocalStatus ("VOICE PROFILE CAPTURED - LOW / MID / HIGH stored for this singer", success);
+    frame.updateMixerKindEnablement();
+}
+
+void SingerSetupPage::updateVocalProfileStatus()
+{
+    const int kind = (int) session.getKind();
+    const auto& w = session.working;
+    const DazodSingerProfile* flowProfile = kind == 2 ? singerProfileForSlot (session.working, session.getKind(), juce::jlimit (1, 7, w.selectedSingerSlot))
+                                                      : nullptr;
+    frame.showVocalProfileLine (vocallibrary::statusText (w, kind, session.getPage() == MixerPage::backingEq, flowProfile));
 }

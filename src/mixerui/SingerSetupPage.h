@@ -1,13 +1,19 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
+#include "common/MillisecondClock.h"
+#include "dsp/MeasurementCapture.h"
+#include "dsp/VoiceProfileCapture.h"
 #include "mixerlink/DazodExternalMixerController.h"
 #include "mixersession/MixerKindEnablement.h"
 #include "mixersession/MixerSession.h"
+#include "mixersession/VocalProfileLibrary.h"
 #include "mixerui/MixerWindowLayout.h"
 #include "mixerui/MixerWindowState.h"
+#include "platform/CaptureInputDevice.h"
 
 #include <array>
+#include <vector>
 
 // The singer set-up page's controls as (type, member name), in the window's control order: the
 // selected singer, its mic input and live vocal channel, its Global FX Rack participation, the
@@ -29,8 +35,9 @@
 // The singer set-up page (its controls also show as the singer panel on the SMART FX page): the
 // singer box and the selected singer's mic input, live vocal channel, routing, parallel feed,
 // Global FX Rack participation and FLOW 8 vocal profile, and the rack slot and effect its send
-// goes to. It covers the window (its controls sit where the window's layout puts them) and takes
-// the mouse only on its own controls. Message thread only.
+// goes to; and the singer's voice capture (CREATE PROFILE), through the XR/MR analyser or an
+// input of the computer's audio device. It covers the window (its controls sit where the window's
+// layout puts them) and takes the mouse only on its own controls. Message thread only.
 class SingerSetupPage final : public juce::Component
 {
 public:
@@ -40,8 +47,11 @@ public:
         virtual ~Frame() = default;
         // Whether a control's feature is still to come (it then stays off).
         virtual bool isPending (const juce::Component& control) const = 0;
-        // Every page's values as the window collects them.
+        // Every page's values as the window collects them, and the settings it collects from them.
         virtual MixerControlValues readControlValues() const = 0;
+        virtual DazodExternalMixerGlobalSettings collectGlobalSettings() = 0;
+        // Collects the song and settings and stores them (sent to the mixer when asked).
+        virtual juce::Result commitSong (bool sendToMixer) = 0;
         virtual void showConnectionStatus (const juce::String& text, juce::Colour colour) = 0;
         // Hands the window's settings to its controller.
         virtual void pushMixerSettings() = 0;
@@ -65,12 +75,38 @@ public:
         virtual void followFxSelection (bool slotChanged) = 0;
         // The live vocal channel changed: the dynamics section follows it.
         virtual void showSingerDynamics() = 0;
-        virtual void showVocalProfileStatus() = 0;
         // The routing changed what the pages show (the parallel feed).
         virtual void routingChanged() = 0;
+
+        // The SMART VOCAL status line (the text alone keeps its colour) and the vocal profile line.
+        virtual void showVocalStatus (const juce::String& text, juce::Colour colour) = 0;
+        virtual void showVocalStatusText (const juce::String& text) = 0;
+        virtual void showVocalProfileLine (const juce::String& text) = 0;
+        // What else holds the input: an a cappella import, the venue calibration.
+        virtual bool isAcappellaImportRunning() const = 0;
+        virtual bool isVenueCalibrationActive() const = 0;
+        // The window's input capture, shared with the venue section: the input chosen, opened
+        // with the given 0-based channels (the error text when it could not be), and closed.
+        virtual bool chooseVoiceCaptureInput() = 0;
+        virtual juce::String getChosenCaptureInputName() const = 0;
+        virtual int getMeasurementInputId() const = 0;
+        virtual juce::String openCaptureInput (CaptureInputDevice::Input which, const std::vector<int>& inputChannels) = 0;
+        virtual void closeVoiceCaptureInput() = 0;
+        // Why the last close could not put the device setup back (empty when it could).
+        virtual juce::String& captureRestoreFailure() = 0;
+        // The input channels the open device hands the capture.
+        virtual juce::BigInteger getActiveInputChannels() const = 0;
+        virtual MeasurementCapture& getCapture() = 0;
+        virtual CaptureInputDevice& getCaptureInputDevice() noexcept = 0;
+        // A capture started: the library's capture button (and its import button) stay off.
+        virtual void holdLibraryButtons (bool includingImport) = 0;
+        // A voice captured through a device input: named and stored in the library.
+        virtual void saveCapturedProfile (const vocallibrary::Fingerprint& voice, const juce::String& suggestedName,
+                                          const juce::String& title) = 0;
     };
 
-    SingerSetupPage (MixerSession& session, DazodExternalMixerController& controller, MixerWindowState& state, Frame& frame);
+    SingerSetupPage (MixerSession& session, DazodExternalMixerController& controller, MixerWindowState& state,
+                     const MillisecondClock& clock, Frame& frame);
     ~SingerSetupPage() override;
 
     // The controls' places in the window's table.
@@ -122,14 +158,36 @@ public:
     // SAVE SINGER PROFILE (XR/MR): the set-up stored and committed, and said on the connection line.
     void saveSingerProfile();
 
+    //==================================================================================
+    // The voice capture (CREATE PROFILE): on XR/MR through the mixer's analyser, stored in the
+    // selected singer; on FLOW 8, or with no mixer on the singer page, through a device input,
+    // named and stored in the vocal profile library.
+    void startVoiceCalibration();
+    // The window timer's step of a capture running.
+    void runVoiceCaptureStep();
+    // The vocal profile status line for the selected singer.
+    void updateVocalProfileStatus();
+
 private:
     void installHandlers();
     void setUsable (juce::Component& control, bool usable);
 
+    bool startVoiceCaptureAdmitted();
+    void startVoiceCaptureFromInput();
+    void finishVoiceCaptureFromInput (bool success);
+    void finishVoiceProfileCapture (const VoiceRtaCapture::Result& result);
+
     MixerSession& session;
     DazodExternalMixerController& controller;
     MixerWindowState& state;
+    const MillisecondClock& clock;
     Frame& frame;
+
+    // A voice fingerprint heard through the XR/MR analyser.
+    VoiceRtaCapture voiceRtaCapture;
+    // The device capture ends after this much of the window's clock even when its device stalls.
+    static constexpr juce::uint32 voiceInputBoundMs = 15000;
+    juce::uint32 voiceInputStartMs = 0;
 
 #define DAZOD_DECLARE_SINGER_SETUP_CONTROL(type, name) type name;
     DAZOD_SINGER_SETUP_PAGE_CONTROLS (DAZOD_DECLARE_SINGER_SETUP_CONTROL)

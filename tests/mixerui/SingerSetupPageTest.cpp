@@ -25,6 +25,12 @@ struct RecordingSingerFrame final : SingerSetupPage::Frame
         page->readValues (values);
         return values;
     }
+    DazodExternalMixerGlobalSettings collectGlobalSettings() override { return session->working.settings; }
+    juce::Result commitSong (bool) override
+    {
+        calls.add ("song committed");
+        return juce::Result::ok();
+    }
     void showConnectionStatus (const juce::String& text, juce::Colour) override { calls.add ("line: " + text); }
     void pushMixerSettings() override { calls.add ("settings pushed"); }
     void storeSingerSendControls() override { calls.add ("sends stored"); }
@@ -42,10 +48,32 @@ struct RecordingSingerFrame final : SingerSetupPage::Frame
     void updateMixerKindEnablement() override { calls.add ("enablement"); }
     void followFxSelection (bool slotChanged) override { calls.add (slotChanged ? "follow slot" : "follow singer"); }
     void showSingerDynamics() override { calls.add ("dynamics"); }
-    void showVocalProfileStatus() override { calls.add ("profile status"); }
     void routingChanged() override { calls.add ("routing"); }
+    void showVocalStatus (const juce::String& text, juce::Colour) override { calls.add ("vocal line: " + text); }
+    void showVocalStatusText (const juce::String& text) override { calls.add ("vocal line: " + text); }
+    void showVocalProfileLine (const juce::String& text) override
+    {
+        calls.add ("profile status");
+        profileLine = text;
+    }
+    bool isAcappellaImportRunning() const override { return false; }
+    bool isVenueCalibrationActive() const override { return false; }
+    bool chooseVoiceCaptureInput() override { return false; }
+    juce::String getChosenCaptureInputName() const override { return {}; }
+    int getMeasurementInputId() const override { return 1; }
+    juce::String openCaptureInput (CaptureInputDevice::Input, const std::vector<int>&) override { return "refused"; }
+    void closeVoiceCaptureInput() override {}
+    juce::String& captureRestoreFailure() override { return restoreFailure; }
+    juce::BigInteger getActiveInputChannels() const override { return {}; }
+    MeasurementCapture& getCapture() override { return capture; }
+    CaptureInputDevice& getCaptureInputDevice() noexcept override { return captureInput; }
+    void holdLibraryButtons (bool) override {}
+    void saveCapturedProfile (const vocallibrary::Fingerprint&, const juce::String&, const juce::String&) override {}
 
     juce::StringArray calls;
+    juce::String profileLine, restoreFailure;
+    MeasurementCapture capture;
+    CaptureInputDevice captureInput { nullptr, capture };
     MixerSession* session = nullptr;
     SingerSetupPage* page = nullptr;
 };
@@ -65,7 +93,7 @@ struct SingerSetupPageRig
         anna.voice.valid = true;
         session = std::make_unique<MixerSession> (std::move (opening), nullptr);
         session->setPage (openPage);
-        page = std::make_unique<SingerSetupPage> (*session, controller, state, frame);
+        page = std::make_unique<SingerSetupPage> (*session, controller, state, clock, frame);
         frame.session = session.get();
         frame.page = page.get();
         // As the window fills the page when it opens.
@@ -185,6 +213,7 @@ TEST (SingerSetupPage, TheSingerBoxReachesTheSessionsSelectionAndTheListsShowIt)
             EXPECT_EQ (strip.profileSourceChannel, 2);
             EXPECT_TRUE (strip.configured);
             EXPECT_EQ (rig.frame.calls, juce::StringArray { "profile status" });
+            EXPECT_TRUE (rig.frame.profileLine.contains ("Anna")) << rig.frame.profileLine;
         }
     }
 }
