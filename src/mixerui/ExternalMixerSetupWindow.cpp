@@ -2,6 +2,8 @@
 // the teardown.
 #include "mixerui/ExternalMixerSetupWindow.h"
 #include "mixerui/MixerWindowLook.h"
+#include "mixerui/MixerWindowVisibility.h"
+#include "smartvocal/LiveSpaceTranslation.h"
 
 ExternalMixerSetupWindow::ExternalMixerSetupWindow (MixerSession::Opening opening, MixerWindowCallbacks callbacks,
                                                     juce::AudioDeviceManager* devices, MixerWindowServices windowServices)
@@ -22,17 +24,15 @@ ExternalMixerSetupWindow::ExternalMixerSetupWindow (MixerSession::Opening openin
 
     // 4. Looks, choices and values.
     styleFrameAndMixerPage();
-    styleOtherPages();
     venueSection.fillVenueSourceCombo();
     updateLiveDeliveryText();
-    updateGlobalSingerSetupHeader();
+    singerSetupPage.updateGlobalSingerSetupHeader();
 
     // 5. Children.
     addControlsAsChildren();
 
-    // 6. Listeners and callbacks.
+    // 6. Listeners (the pages' controls have their own handlers).
     registerListeners();
-    installControlCallbacks();
     disablePendingControls();
 
     // 7. The FLOW 8 outputs, the kind's description, the strips.
@@ -51,23 +51,16 @@ ExternalMixerSetupWindow::ExternalMixerSetupWindow (MixerSession::Opening openin
     vocalDynamicsSection.loadDynamicsControls();
     updateMixerKindEnablement();
     vocalDynamicsSection.updateEnablement();
-    updateVocalProfileStatus();
+    singerSetupPage.updateVocalProfileStatus();
     vocalDynamicsSection.updateSingerLevelStatus();
     smartFxPage.updateFxSlotEditButtons();
     refreshFxSlotChoices();
     smartFxPage.updateFxSlotStatusLabels();
 
     // 10. The singer the mixer page starts on: the session chose the default singer as it opened.
-    if (getMixerKindIndex() == 1)
-    {
-        if (! session.working.settings.defaultSingerConfigured)
-            loadSingerMixerSetupControls();
-        else if (session.isOpenedOnDefaultSinger())
-            selectDefaultSinger (true);
-    }
+    singerSetupPage.showOpeningSinger();
 
     // 11.
-    updateSingerSetupSummary();
     backingEqPage.refreshControls();
     backingEqPage.refresh();
 
@@ -114,7 +107,7 @@ void ExternalMixerSetupWindow::sessionChanged (MixerSession::Change what)
     const auto page = session.getPage();
     // The singer page opens on the default singer.
     if (page == MixerPage::singerSetup && currentKind() == DazodExternalMixerKind::xair)
-        loadDefaultOrSelectedSinger();
+        singerSetupPage.loadDefaultOrSelectedSinger();
     updateVoiceSectionTexts();
     if (showsSingerPageAlone (page))
         updateMixerKindEnablement();
@@ -126,7 +119,7 @@ void ExternalMixerSetupWindow::timerCallback()
     if (! session.analysisRequested && ! session.working.multitrack)
         requestWholeSongAnalysis();
 
-    runVoiceProfileCaptureStep();
+    singerSetupPage.runVoiceCaptureStep();
     venueSection.runTimerStep();
     vocalDynamicsSection.runTimerStep();
     smartFxPage.syncLiveFxControls();
@@ -186,7 +179,7 @@ DazodExternalMixerSongState ExternalMixerSetupWindow::collectSongStateForSummary
 void ExternalMixerSetupWindow::rackChoicesRebuilt()
 {
     refreshFxSlotChoices();
-    updateGlobalSingerSetupHeader();
+    singerSetupPage.updateGlobalSingerSetupHeader();
 }
 
 bool ExternalMixerSetupWindow::isPending (const juce::Component& control) const
@@ -216,7 +209,7 @@ MixerLayoutInput ExternalMixerSetupWindow::makeLayoutInput() const
     in.page = session.getPage();
     in.advancedEqOpen = backingEqPage.getState().advancedEqOpen;
     in.mixerKind = getMixerKindIndex();
-    in.parallelRouting = routingBox.getSelectedId() == 2;
+    in.parallelRouting = singerSetupPage.isParallelRouting();
     in.numStrips = stripsPage.getNumStrips();
     for (size_t i = 0; i < in.profileConfigured.size(); ++i)
         in.profileConfigured[i] = session.working.settings.singers[i].configured;
@@ -235,6 +228,7 @@ void ExternalMixerSetupWindow::resized()
     backingEqPage.setGraphArea (layout.eqPanel, layout.eqGraph);
     libraryView.setBounds (getLocalBounds());
     venueSection.setBounds (getLocalBounds());
+    singerSetupPage.setBounds (getLocalBounds());
     smartFxPage.setBounds (getLocalBounds());
     vocalDynamicsSection.setBounds (getLocalBounds());
     for (int i = 0; i < numMixerControls; ++i)
@@ -258,4 +252,105 @@ void ExternalMixerSetupWindow::paint (juce::Graphics& g)
     if (MixerWindowLook::pageShowsSectionPanels (session.getPage(), currentKind() != DazodExternalMixerKind::none))
         for (const auto& section : { layout.rackPanel, layout.singerPanel, layout.singerFxPanel, layout.secondPanel })
             MixerWindowLook::drawSetupPanelBackground (g, section);
+}
+
+//==============================================================================
+// What the voice capture and the vocal profile library show and hand on
+void ExternalMixerSetupWindow::showVocalStatus (const juce::String& text, juce::Colour colour)
+{
+    smartFxPage.showVocalStatus (text, colour);
+}
+
+// A profile stored in the library: the XR/MR singers or the FLOW 8 profile box, then the mixer.
+void ExternalMixerSetupWindow::deliverVocalProfiles()
+{
+    const int kind = getMixerKindIndex();
+    if (kind == 1)
+        pushGlobalSettingsToController (false);
+    if (kind == 2)
+        singerSetupPage.fillFlowVocalProfileBox();
+    controller->setGlobalSettings (collectGlobalSettings());
+}
+
+juce::BigInteger ExternalMixerSetupWindow::getActiveInputChannels() const
+{
+    const auto* device = deviceManager != nullptr ? deviceManager->getCurrentAudioDevice() : nullptr;
+    return device != nullptr ? device->getActiveInputChannels() : juce::BigInteger();
+}
+
+void ExternalMixerSetupWindow::holdLibraryButtons (bool includingImport)
+{
+    setUsable (*getControl (MixerControl::createProfileButton), false);
+    if (includingImport)
+        setUsable (*getControl (MixerControl::importAcappellaButton), false);
+}
+
+//==============================================================================
+// What the singer set-up page's handlers ask of the window.
+void ExternalMixerSetupWindow::followFxSelection (bool slotChanged)
+{
+    smartFxPage.forgetLiveFxSyncReading();
+    smartFxPage.syncLiveFxControls();
+    if (slotChanged)
+        smartFxPage.updateFxSlotEditButtons();
+}
+
+void ExternalMixerSetupWindow::showSingerDynamics()
+{
+    vocalDynamicsSection.updateEnablement();
+    vocalDynamicsSection.updateSingerLevelStatus();
+}
+
+void ExternalMixerSetupWindow::routingChanged()
+{
+    updateVoiceSectionTexts();
+    resized();
+}
+
+//==============================================================================
+// What each page shows, the tab colours and the texts of the mixer family.
+void ExternalMixerSetupWindow::updateVoiceSectionTexts()
+{
+    smartFxPage.rebuildRackChoicesForKind();
+
+    MixerVisibilityInput in;
+    in.mixerKind = getMixerKindIndex();
+    in.page = session.getPage();
+    in.advancedEqOpen = backingEqPage.getState().advancedEqOpen;
+    in.parallelRouting = singerSetupPage.isParallelRouting();
+    in.advancedFxEditorOpen = smartFxPage.isAdvancedFxEditorOpen();
+    in.advancedFxWindowVisible = smartFxPage.isAdvancedFxWindowVisible();
+    in.reverbWetEqPreset = reverbWetEqPreset.load();
+    const auto v = computeMixerVisibility (in);
+
+    for (int i = 0; i < numMixerControls; ++i)
+        if (isVoiceSectionControl ((MixerControl) i))
+            controlTable[(size_t) i]->setVisible (v.isVisible ((MixerControl) i));
+
+    tabMixer.setColour (juce::TextButton::buttonColourId, v.tabColour (MixerTab::mixer));
+    tabSingerSetup.setColour (juce::TextButton::buttonColourId, v.tabColour (MixerTab::singerSetup));
+    tabSmartFx.setColour (juce::TextButton::buttonColourId, v.tabColour (MixerTab::smartFx));
+    tabBackingEq.setColour (juce::TextButton::buttonColourId, v.tabColour (MixerTab::backingEq));
+    setUsable (tabSmartFx, v.smartFxTabEnabled);
+
+    if (v.closeAdvancedFxWindow)
+    {
+        smartFxPage.closeAdvancedFxEditor();
+        updateMixerKindEnablement();
+    }
+    if (v.resetReverbWetEqPreset)
+        venueSection.resetReverbWetEq();
+    if (v.refreshVocalProfileLibrary)
+        libraryView.refresh();
+
+    libraryView.showCaptureTexts (v.captureButtonText, v.captureButtonTooltip);
+    smartFxPage.showSectionTexts (v);
+
+    updateLiveDeliveryText();
+    backingEqPage.refresh();
+    resized();
+    for (int i = 0; i < numMixerControls; ++i)
+        if (v.zeroBounds[(size_t) i])
+            controlTable[(size_t) i]->setBounds ({});
+    repaint();
 }

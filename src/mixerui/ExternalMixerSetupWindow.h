@@ -16,6 +16,7 @@
 #include "mixerui/BackingEqPage.h"
 #include "mixerui/MixerConnectionPanel.h"
 #include "mixerui/MixerStripsPage.h"
+#include "mixerui/SingerSetupPage.h"
 #include "mixerui/SmartFxPage.h"
 #include "mixerui/VocalProfileLibraryView.h"
 #include "mixerui/VenueSection.h"
@@ -42,8 +43,8 @@ struct MixerWindowServices
 
 // Every control the window owns as (type, member name), in page order: the title, those between
 // the connection panel and the MIXER page's strips, those between them and the SMART BACKING EQ
-// page's, those between the venue section's and the vocal profile library's, and those after the
-// vocal dynamics section's (the panel's, the sections' and the pages' lists are their own). The lists give the members
+// page's, and those after the vocal dynamics section's (the panel's, the sections' and the
+// pages' lists are their own). The lists give the members
 // and the table that maps each to its place in the layout.
 #define DAZOD_MIXER_WINDOW_CONTROLS_TITLE(X) X (juce::Label, title) X (juce::Label, subtitle)
 
@@ -55,19 +56,6 @@ struct MixerWindowServices
     X (juce::TextButton, tabMixer) X (juce::TextButton, tabSingerSetup) X (juce::TextButton, tabSmartFx) \
     X (juce::TextButton, tabBackingEq) X (juce::TextButton, saveSingerProfileButton)
 
-#define DAZOD_MIXER_WINDOW_CONTROLS_AFTER_EQ(X) \
-    X (juce::Label, singerSetupHeading) X (juce::Label, singerSetupSummaryLabel) \
-    X (juce::Label, singerProfileLabel) X (juce::ComboBox, singerProfileBox) \
-    X (juce::Label, micInputLabel) X (juce::ComboBox, micInputBox) \
-    X (juce::Label, vocalChannelLabel) X (juce::ComboBox, vocalChannelBox) \
-    X (juce::ToggleButton, singerUseGlobalRackToggle) \
-    X (juce::Label, vocalProfileLabel) X (juce::ComboBox, vocalProfileBox) \
-    X (juce::Label, routingLabel) X (juce::ComboBox, routingBox) \
-    X (juce::Label, fxFeedLabel) X (juce::ComboBox, fxFeedBox) \
-    X (juce::Label, fxRackSlotLabel) X (juce::ComboBox, fxRackSlotBox) \
-    X (juce::Label, smartEffectLabel) X (juce::ComboBox, smartEffectBox) \
-    X (juce::Label, singerFxHeading)
-
 #define DAZOD_MIXER_WINDOW_CONTROLS_AFTER_LIBRARY(X) \
     X (juce::TextButton, saveCloseButton) X (juce::TextButton, sendSongButton) X (juce::TextButton, cancelButton)
 
@@ -75,7 +63,7 @@ struct MixerWindowServices
 #define DAZOD_MIXER_WINDOW_CONTROLS(X) \
     DAZOD_MIXER_WINDOW_CONTROLS_TITLE (X) DAZOD_MIXER_CONNECTION_PANEL_CONTROLS (X) DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_STRIPS (X) DAZOD_MIXER_STRIPS_PAGE_CONTROLS (X) \
     DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_EQ (X) DAZOD_BACKING_EQ_PAGE_CONTROLS (X) \
-    DAZOD_VENUE_SECTION_CONTROLS (X) DAZOD_MIXER_WINDOW_CONTROLS_AFTER_EQ (X) \
+    DAZOD_VENUE_SECTION_CONTROLS (X) DAZOD_SINGER_SETUP_PAGE_CONTROLS (X) \
     DAZOD_VOCAL_PROFILE_LIBRARY_CONTROLS (X) DAZOD_SMART_FX_PAGE_CONTROLS (X) \
     DAZOD_VOCAL_DYNAMICS_SECTION_CONTROLS (X) DAZOD_MIXER_WINDOW_CONTROLS_AFTER_LIBRARY (X)
 
@@ -92,6 +80,7 @@ class ExternalMixerSetupWindow final : public juce::Component,
                                       private MixerStripsPage::Frame,
                                       private VocalProfileLibraryView::Frame,
                                       private VenueSection::Frame,
+                                      private SingerSetupPage::Frame,
                                       private SmartFxPage::Frame,
                                       private VocalDynamicsSection::Frame
 {
@@ -131,6 +120,7 @@ public:
     const VocalProfileLibraryView& getVocalProfileLibraryView() const noexcept { return libraryView; }
     VenueSection& getVenueSection() noexcept { return venueSection; }
     const VenueSection& getVenueSection() const noexcept { return venueSection; }
+    SingerSetupPage& getSingerSetupPage() noexcept { return singerSetupPage; }
     VocalDynamicsSection& getVocalDynamicsSection() noexcept { return vocalDynamicsSection; }
     SmartFxPage& getSmartFxPage() noexcept { return smartFxPage; }
     DazodExternalMixerController& getController() noexcept { return *controller; }
@@ -165,10 +155,8 @@ private:
     // Construction (the controls and their looks)
     void createControls();
     void styleFrameAndMixerPage();
-    void styleOtherPages();
     void addControlsAsChildren();
     void registerListeners();
-    void installControlCallbacks();
     void disablePendingControls();
     void buildControlTable();
     MixerLayoutInput makeLayoutInput() const;
@@ -176,21 +164,14 @@ private:
     //==================================================================================
     // The refreshes and steps of the window's features
     void updateLiveDeliveryText();
-    void updateGlobalSingerSetupHeader();
     void updateMixerModeDescription();
     void pushGlobalSettingsToController (bool startMonitor) { connectionPanel.pushSettings (startMonitor); }
     void refreshFxRackControls() override;
     void updateMixerKindEnablement() override;
-    void updateVocalProfileStatus();
     void refreshFxSlotChoices() override;
-    // Selects the default singer (unless it is selected already) and shows it.
-    void selectDefaultSinger (bool alreadySelected = false);
-    void loadSingerMixerSetupControls();
-    void updateSingerSetupSummary();
     void updateVoiceSectionTexts();
-    void runVoiceProfileCaptureStep();
     void adoptMixerChannelNames();
-    void closeVoiceCaptureInput();
+    void closeVoiceCaptureInput() override;
     void stopMeasurementCapture() override;
     void runPendingDesignSteps();
 
@@ -202,7 +183,7 @@ private:
     DazodSingerMixerSetup& currentModelMixerSetup (DazodSingerProfile& profile) const;
 
     // Working state and buttons
-    DazodExternalMixerGlobalSettings collectGlobalSettings();
+    DazodExternalMixerGlobalSettings collectGlobalSettings() override;
     DazodExternalMixerSongState getSongState();
     DazodExternalMixerSongState collectSongState (DazodExternalMixerKind kind);
     DazodSmartVocalSpaceState collectVocalSpaceState() const override;
@@ -224,13 +205,6 @@ private:
     void applySongFxRackSlot (int slot) override;
 
     // Singers and vocal profiles
-    // The commit's result (ok without a commit); a failure is on the connection line.
-    juce::Result storeSingerSetup (bool commit);
-    void fillFlowVocalProfileBox();
-    void startVoiceCalibration();
-    void startVoiceCaptureFromInput();
-    void finishVoiceProfileCapture (const VoiceRtaCapture::Result& result);
-    void finishVoiceCaptureFromInput (bool success);
     bool chooseVoiceCaptureInput() override;
 
 
@@ -238,21 +212,14 @@ private:
     DazodExternalMixerKind currentKind() const noexcept { return session.getKind(); }
     MixerControlValues readControlValues() const override;
     void showRackControlValues (const MixerControlValues& values);
-    void showSingerSetupControlValues (const MixerControlValues& values);
-    void reloadSelectionControls();
-    // XR/MR: the default singer when one is set up, else the singer page's controls for the selected one.
-    void loadDefaultOrSelectedSinger();
+    void showSingerDynamicsAndSendRows (const MixerControlValues& values) override;
+    void reloadSelectionControls() override;
     // Sets a control's enablement, except that a control whose feature is still to come stays off.
     void setUsable (juce::Component& control, bool usable);
     const MillisecondClock& windowClock() const noexcept { return services.clock != nullptr ? *services.clock : systemClock; }
 
     // Buttons
     juce::Result commitWithSend (bool sendToMixer);
-    void leaveSingerPage();
-    void saveSingerProfile();
-    // Stores the singer set-up with a commit, only while the singer page is open.
-    void storeSingerOnSingerPage();
-    void installSingerHooks();
     void endDialog (int result);
     void setConnectionStatus (const juce::String& text, juce::Colour colour) { connectionPanel.showStatus (text, colour); }
 
@@ -287,7 +254,6 @@ private:
     DAZOD_MIXER_WINDOW_CONTROLS_TITLE (DAZOD_DECLARE_CONTROL)
     DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_STRIPS (DAZOD_DECLARE_CONTROL)
     DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_EQ (DAZOD_DECLARE_CONTROL)
-    DAZOD_MIXER_WINDOW_CONTROLS_AFTER_EQ (DAZOD_DECLARE_CONTROL)
     DAZOD_MIXER_WINDOW_CONTROLS_AFTER_LIBRARY (DAZOD_DECLARE_CONTROL)
 #undef DAZOD_DECLARE_CONTROL
     // The mixer kind and connection row, its controls after the title in the control order.
@@ -300,6 +266,8 @@ private:
     VocalProfileLibraryView libraryView { session, state.callbacks, *this };
     // The venue section, its controls between the SMART BACKING EQ page's and the list after it.
     VenueSection venueSection { session, state.callbacks, *controller, windowClock(), *this };
+    // The singer set-up page, its controls between the venue section's and the library's.
+    SingerSetupPage singerSetupPage { session, *controller, state, windowClock(), *this };
     // The SMART FX page, its controls between the library's and the dynamics'.
     SmartFxPage smartFxPage { session, *controller, state, windowClock(), *this };
     // The vocal dynamics section, its controls between the SMART FX page's and the footer's.
@@ -313,12 +281,6 @@ private:
 
     // The SMART VOCAL status line the smart vocal flows write to.
     void showVocalStatus (const juce::String& text, juce::Colour colour) override;
-    // A voice fingerprint heard through the XR/MR analyser.
-    VoiceRtaCapture voiceRtaCapture;
-    bool startVoiceCaptureAdmitted();
-    // The device capture ends after this much of the window's clock even when its device stalls.
-    static constexpr juce::uint32 voiceInputBoundMs = 15000;
-    juce::uint32 voiceInputStartMs = 0;
 
     //==================================================================================
     // Smart vocal design: the analysis hand-off, the one-click run, the song FX rack, a
@@ -364,10 +326,10 @@ private:
     void stripsRebuilt() override;
 
     // What the vocal profile library asks of the window.
-    void startVoiceCapture() override { startVoiceCalibration(); }
+    void startVoiceCapture() override { singerSetupPage.startVoiceCalibration(); }
     bool isVoiceCaptureRunning() const override { return state.voiceCaptureRunning; }
     void deliverVocalProfiles() override;
-    void showVocalProfileStatus() override { updateVocalProfileStatus(); }
+    void showVocalProfileStatus() override { singerSetupPage.updateVocalProfileStatus(); }
     void vocalEnablementChanged() override { updateMixerKindEnablement(); }
     void libraryRowsChanged() override { resized(); }
 
@@ -385,21 +347,37 @@ private:
     // What the SMART FX page asks of the window.
     DazodExternalMixerSongState collectSongStateForSummary() override;
     void rackChoicesRebuilt() override;
-    int getSelectedRackSlot() const override { return juce::jlimit (1, 4, fxRackSlotBox.getSelectedId()); }
-    int getSendFeedChannel() const override;
-    bool isSendParallel() const override { return routingBox.getSelectedId() == 2; }
-    int getSmartEffectId() const override { return smartEffectBox.getSelectedId(); }
-    void showSmartEffectId (int id) override { smartEffectBox.setSelectedId (id, juce::dontSendNotification); }
+    int getSelectedRackSlot() const override { return singerSetupPage.getSelectedRackSlot(); }
+    int getSendFeedChannel() const override { return singerSetupPage.getSendFeedChannel(); }
+    bool isSendParallel() const override { return singerSetupPage.isParallelRouting(); }
+    int getSmartEffectId() const override { return singerSetupPage.getSmartEffectId(); }
+    void showSmartEffectId (int id) override { singerSetupPage.showSmartEffectId (id); }
     void fxParameterCountChanged() override { resized(); }
     bool isAwaitingVocalAnswer() const override { return answerWatch.isWatching (MixerAnswerWatch::Line::smartVocal); }
+
+    // What the singer set-up page asks of the window; the stores, selections, sends and the
+    // enablement are answered above.
+    void followFxSelection (bool slotChanged) override;
+    void showSingerDynamics() override;
+    void routingChanged() override;
+    void showVocalStatusText (const juce::String& text) override { smartFxPage.getVocalStatusLine().setText (text, juce::dontSendNotification); }
+    void showVocalProfileLine (const juce::String& text) override { smartFxPage.showVocalProfileStatus (text); }
+    bool isAcappellaImportRunning() const override { return libraryView.isImportRunning(); }
+    bool isVenueCalibrationActive() const override { return venueSection.getVenueCalibration().isActive(); }
+    int getMeasurementInputId() const override { return venueSection.getMeasurementInputId(); }
+    juce::BigInteger getActiveInputChannels() const override;
+    void holdLibraryButtons (bool includingImport) override;
+    void saveCapturedProfile (const vocallibrary::Fingerprint& voice, const juce::String& suggestedName, const juce::String& title) override
+    {
+        libraryView.saveCapturedProfile (voice, suggestedName, title);
+    }
 
     // What the vocal dynamics section asks of the window; the pending controls, the controls'
     // values, the settings push, the vocal profile line, the analysis request and the smart
     // vocal run are answered above.
-    void showVocalChannelId (int id) override { vocalChannelBox.setSelectedId (id, juce::dontSendNotification); }
-    void storeDynamicsOnSingerPage() override { storeSingerOnSingerPage(); }
-    void showSingerSetupSummary() override { updateSingerSetupSummary(); }
-    void showSingerHeader() override { updateGlobalSingerSetupHeader(); }
+    void showVocalChannelId (int id) override { singerSetupPage.showVocalChannel (id); }
+    void storeDynamicsOnSingerPage() override { singerSetupPage.storeSingerOnSingerPage(); }
+    void showSingerHeader() override { singerSetupPage.updateGlobalSingerSetupHeader(); }
     void dynamicsEnablementChanged() override { resized(); }
     void showDynamicsRunStatus (const SmartVocalRun::Status& status) override { showRunStatus (vocalDynamicsSection.getStatusLine(), status); }
 

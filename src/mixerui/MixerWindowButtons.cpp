@@ -9,7 +9,7 @@ using namespace MixerWindowLook;
 juce::Result ExternalMixerSetupWindow::commitWithSend (bool sendToMixer)
 {
     if (currentKind() == DazodExternalMixerKind::xair && showsSingerSetup (session.getPage()))
-        storeSingerSetup (false);
+        singerSetupPage.storeSingerSetup (false);
     session.controls = readControlValues();
     return session.commit (sendToMixer);
 }
@@ -18,12 +18,6 @@ void ExternalMixerSetupWindow::endDialog (int result)
 {
     if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
         dialog->exitModalState (result);
-}
-
-void ExternalMixerSetupWindow::leaveSingerPage()
-{
-    if (showsSingerSetup (session.getPage()) && getMixerKindIndex() == 1)
-        storeSingerSetup (true);
 }
 
 void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
@@ -49,7 +43,7 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
     }
     else if (button == &tabMixer || button == &tabSmartFx || button == &tabBackingEq)
     {
-        leaveSingerPage();
+        singerSetupPage.storeSingerOnSingerPage();
         session.setPage (button == &tabMixer ? MixerPage::mixer : button == &tabSmartFx ? MixerPage::smartFx : MixerPage::backingEq);
     }
     else if (button == &tabSingerSetup)
@@ -59,7 +53,7 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
     }
     else if (button == &saveSingerProfileButton)
     {
-        saveSingerProfile();
+        singerSetupPage.saveSingerProfile();
     }
     else if (button == &saveCloseButton)
     {
@@ -110,8 +104,8 @@ void ExternalMixerSetupWindow::mixerAnswered (DazodExternalMixerKind kind)
         session.working.singerSlotCount = controller->xairChannelCount();
         adoptMixerChannelNames();
         smartFxPage.updateFxSlotStatusLabels();
-        updateGlobalSingerSetupHeader();
-        loadDefaultOrSelectedSinger();
+        singerSetupPage.updateGlobalSingerSetupHeader();
+        singerSetupPage.loadDefaultOrSelectedSinger();
         if (session.working.selectedSingerSlot > session.working.singerSlotCount)
             selectSingerAndFxSlot (1, session.working.selectedFxSlot);
         stripsPage.refreshGainSections();
@@ -120,7 +114,7 @@ void ExternalMixerSetupWindow::mixerAnswered (DazodExternalMixerKind kind)
     else if (kind == DazodExternalMixerKind::flow8)
     {
         session.working.singerSlotCount = 7;
-        updateGlobalSingerSetupHeader();
+        singerSetupPage.updateGlobalSingerSetupHeader();
         if (session.working.selectedSingerSlot > 7)
             selectSingerAndFxSlot (1, juce::jmin (session.working.selectedFxSlot, 2));
         stripsPage.refreshGainSections();
@@ -131,23 +125,3 @@ void ExternalMixerSetupWindow::mixerAnswered (DazodExternalMixerKind kind)
     }
 }
 
-void ExternalMixerSetupWindow::saveSingerProfile()
-{
-    if (currentKind() != DazodExternalMixerKind::xair)
-        return;
-
-    const auto stored = storeSingerSetup (true);
-    loadSingerMixerSetupControls();
-    if (stored.failed())
-    {
-        // The commit's failure stays on the line: nothing was saved.
-        updateSingerSetupSummary();
-        return;
-    }
-    const int n = session.working.settings.defaultSingerChannel > 0 ? juce::jmin (session.working.settings.defaultSingerChannel, session.working.singerSlotCount) : 1;
-    auto name = session.working.settings.singers[(size_t) juce::jlimit (1, numSingerProfiles, n) - 1].name.trim();
-    if (name.isEmpty())
-        name = "Singer " + juce::String (n);
-    setConnectionStatus ("SINGER PROFILE SAVED - " + name + " - " + currentMixerModelName() + " - auto-loads for every song", success);
-    updateSingerSetupSummary();
-}

@@ -29,8 +29,10 @@ void ExternalMixerSetupWindow::updateMixerKindEnablement()
     MixerKindEnablementInputs in;
     in.kind = currentKind();
     in.useGlobalRackForSong = smartFxPage.isUsingGlobalRack();
-    in.routingId = routingBox.getSelectedId();
-    in.singerProfileId = singerProfileBox.getSelectedId();
+    MixerControlValues page;
+    singerSetupPage.readValues (page);
+    in.routingId = page.routingId;
+    in.singerProfileId = page.singerProfileId;
     in.singerSetupPageOnItsOwn = showsSingerPageAlone (session.getPage());
     in.voiceCaptureRunning = state.voiceCaptureRunning;
     in.acappellaImportRunning = libraryView.isImportRunning();
@@ -38,15 +40,7 @@ void ExternalMixerSetupWindow::updateMixerKindEnablement()
     const auto e = mixerKindEnablement (in);
 
     smartFxPage.showEnablement (e);
-    setUsable (singerProfileBox, e.singerProfileBox);
-    setUsable (micInputBox, e.micInputBox);
-    setUsable (vocalChannelBox, e.vocalChannelBox);
-    setUsable (routingBox, e.routingBox);
-    setUsable (singerUseGlobalRackToggle, e.singerUseGlobalRackToggle);
-    setUsable (vocalProfileBox, e.vocalProfileBox);
-    setUsable (fxFeedBox, e.fxFeedBox);
-    setUsable (fxRackSlotBox, e.fxRackSlotBox);
-    setUsable (smartEffectBox, e.smartEffectBox);
+    singerSetupPage.showEnablement (e);
     smartFxPage.refreshFxParameterControls();
     setUsable (*getControl (MixerControl::createProfileButton), e.createProfile);
     setUsable (*getControl (MixerControl::importAcappellaButton), e.importAcappella);

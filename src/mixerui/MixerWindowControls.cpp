@@ -25,19 +25,6 @@ void ExternalMixerSetupWindow::createControls()
     tabSingerSetup.setButtonText ("SINGER SETUP...");
     saveSingerProfileButton.setButtonText ("SAVE SINGER PROFILE");
 
-    // Singer setup
-    setText (singerSetupHeading, "SMART SINGER SETUP");
-    setText (singerProfileLabel, "SINGER / PROFILE");
-    setText (micInputLabel, "MIC / AUTO GAIN INPUT");
-    setText (vocalChannelLabel, "LIVE VOCAL / GATE + COMP CH");
-    singerUseGlobalRackToggle.setButtonText ("Use Global FX Rack for this singer");
-    setText (vocalProfileLabel, "VOCAL PROFILE");
-    setText (routingLabel, "ROUTING");
-    setText (fxFeedLabel, "PARALLEL FX FEED CHANNEL");
-    setText (fxRackSlotLabel, "FX RACK SLOT");
-    setText (smartEffectLabel, "SMART EFFECT");
-    setText (singerFxHeading, "THIS SINGER -> GLOBAL FX SLOTS  |  SEND AMOUNTS = THIS SONG");
-
     // Footer
     saveCloseButton.setButtonText ("SAVE & CLOSE");
     sendSongButton.setButtonText ("SEND SONG TO MIXER NOW");
@@ -169,7 +156,6 @@ void ExternalMixerSetupWindow::buildControlTable()
     DAZOD_MIXER_WINDOW_CONTROLS_TITLE (DAZOD_CONTROL_ENTRY)
     DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_STRIPS (DAZOD_CONTROL_ENTRY)
     DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_EQ (DAZOD_CONTROL_ENTRY)
-    DAZOD_MIXER_WINDOW_CONTROLS_AFTER_EQ (DAZOD_CONTROL_ENTRY)
     DAZOD_MIXER_WINDOW_CONTROLS_AFTER_LIBRARY (DAZOD_CONTROL_ENTRY)
 #undef DAZOD_CONTROL_ENTRY
     connectionPanel.addToControlTable (controlTable);
@@ -177,6 +163,7 @@ void ExternalMixerSetupWindow::buildControlTable()
     backingEqPage.addToControlTable (controlTable);
     libraryView.addToControlTable (controlTable);
     venueSection.addToControlTable (controlTable);
+    singerSetupPage.addToControlTable (controlTable);
     smartFxPage.addToControlTable (controlTable);
     vocalDynamicsSection.addToControlTable (controlTable);
 }

@@ -5,7 +5,6 @@
 #include "mixerui/MixerWindowLook.h"
 #include "mixersession/LiveFxDelivery.h"
 #include "mixersession/RackEdits.h"
-#include "mixersession/SingerSetupStore.h"
 #include "mixersession/SourceStripLogic.h"
 #include "smartvocal/Flow8FxCatalogue.h"
 #include "smartvocal/LiveSpaceTranslation.h"
@@ -32,7 +31,7 @@ void ExternalMixerSetupWindow::refreshFxSlotChoices()
     auto& w = session.working;
     if (kind == 1 && showsSingerSetup (session.getPage()))
     {
-        loadSingerMixerSetupControls();
+        singerSetupPage.loadSingerMixerSetupControls();
         updateLiveDeliveryText();
         return;
     }
@@ -78,152 +77,8 @@ void ExternalMixerSetupWindow::refreshFxSlotChoices()
     updateLiveDeliveryText();
 }
 
-void ExternalMixerSetupWindow::updateSingerSetupSummary()
-{
-    tabSingerSetup.setButtonText ("SMART SINGER + VENUE SETUP");
-}
-
-void ExternalMixerSetupWindow::updateGlobalSingerSetupHeader()
-{
-    auto& w = session.working;
-    const bool flow8 = getMixerKindIndex() == 2;
-    const int count = flow8 ? 7 : juce::jlimit (1, 16, w.singerSlotCount);
-    const int h = juce::jlimit (1, count, w.selectedSingerSlot);
-
-    int mic = h, dynamics = h;
-    int feed = juce::jlimit (1, count, w.song.space.parallelChannel > 0 ? w.song.space.parallelChannel : h);
-    if (! flow8)
-    {
-        auto& profile = w.settings.singers[(size_t) h - 1];
-        makeDefaultSingerMixerSetup (profile, h);
-        const auto& setup = currentModelMixerSetup (profile);
-        mic = juce::jlimit (1, count, setup.micInputChannel);
-        dynamics = juce::jlimit (1, count, setup.dynamicsChannel);
-        feed = juce::jlimit (1, count, setup.parallelChannel);
-    }
-
-    RefreshingControls loading (state.refreshingControls);
-    for (auto* box : { &singerProfileBox, &micInputBox, &vocalChannelBox, &fxFeedBox })
-        box->clear (juce::dontSendNotification);
-    for (int i = 1; i <= count; ++i)
-    {
-        if (flow8)
-        {
-            singerProfileBox.addItem (flow8StripName (i), i);
-            fxFeedBox.addItem (flow8StripName (i), i);
-            continue;
-        }
-        juce::String channelName;
-        const auto channel = controller->getChannelName (i, channelName) && channelName.trim().isNotEmpty()
-                           ? channelName.trim() + " - Ch " + juce::String (i) : "Ch " + juce::String (i);
-        auto profileName = w.settings.singers[(size_t) i - 1].name.trim();
-        if (profileName.isEmpty())
-            profileName = "Singer profile " + juce::String (i);
-        singerProfileBox.addItem (profileName + " - Profile " + juce::String (i), i);
-        micInputBox.addItem (channel, i);
-        vocalChannelBox.addItem (channel, i);
-        fxFeedBox.addItem (channel, i);
-    }
-
-    singerProfileBox.setSelectedId (h, juce::dontSendNotification);
-    if (! flow8)
-    {
-        micInputBox.setSelectedId (mic, juce::dontSendNotification);
-        vocalChannelBox.setSelectedId (dynamics, juce::dontSendNotification);
-    }
-    fxFeedBox.setSelectedId (feed, juce::dontSendNotification);
-
-    if (flow8)
-    {
-        singerSetupHeading.setText ("GLOBAL SINGER SETUP - FLOW 8 " + flow8StripName (h), juce::dontSendNotification);
-        fillFlowVocalProfileBox();
-    }
-    else
-    {
-        auto name = w.settings.singers[(size_t) h - 1].name.trim();
-        if (name.isEmpty())
-            name = "Singer profile " + juce::String (h);
-        singerSetupHeading.setText ("GLOBAL SINGER SETUP - " + name + " - " + currentMixerModelName(), juce::dontSendNotification);
-    }
-    updateSingerSetupSummary();
-}
-
-void ExternalMixerSetupWindow::fillFlowVocalProfileBox()
-{
-    if (getMixerKindIndex() != 2)
-        return;
-
-    RefreshingControls loading (state.refreshingControls);
-    auto& w = session.working;
-    const int strip = juce::jlimit (1, 7, w.selectedSingerSlot);
-    auto& singer = w.song.singers[(size_t) strip - 1];
-    const int r = singer.profileSourceChannel;
-
-    vocalProfileBox.clear (juce::dontSendNotification);
-    vocalProfileBox.addItem ("Generic / song only", 1);
-    bool listed = false;
-    for (int i = 1; i <= numSingerProfiles; ++i)
-    {
-        const auto& profile = w.settings.singers[(size_t) i - 1];
-        if (! profile.configured || ! profile.voice.valid)
-            continue;
-        auto name = profile.name.trim();
-        vocalProfileBox.addItem (name.isNotEmpty() ? name : "Saved singer profile " + juce::String (i), 1000 + i);
-        listed = listed || i == r;
-    }
-
-    if (r > 0 && listed)
-    {
-        vocalProfileBox.setSelectedId (1000 + r, juce::dontSendNotification);
-    }
-    else
-    {
-        // A profile that is gone is no longer this strip's.
-        if (r > 0)
-            singer.profileSourceChannel = 0;
-        vocalProfileBox.setSelectedId (1, juce::dontSendNotification);
-    }
-}
-
-//==============================================================================
-// Storing the singer page (XR/MR): the selected singer's set-up for this mixer model, its
-// defaults, the default singer and the song's singer state.
-juce::Result ExternalMixerSetupWindow::storeSingerSetup (bool commit)
-{
-    if (getMixerKindIndex() != 1)
-        return juce::Result::ok();
-
-    auto& w = session.working;
-    auto stored = ::storeSingerSetup (w, readControlValues());
-    w.settings = std::move (stored.settings);
-    w.song = std::move (stored.song);
-    w.selectedSingerSlot = stored.singerSlot;
-    const int d = stored.singerSlot;
-
-    selectSingerSlot (d, w.selectedFxSlot);
-    ensureSingerSlotConfigured (d);
-    pushGlobalSettingsToController (false);
-    updateSingerSetupSummary();
-
-    if (commit && state.callbacks.commitSongState != nullptr)
-    {
-        const auto global = ::collectGlobalSettings (w, readControlValues());
-        const auto song = ::collectSongState (w, readControlValues(), currentKind());
-        const auto result = state.callbacks.commitSongState (song, global, false);
-        if (result.failed())
-            setConnectionStatus (result.getErrorMessage(), MixerWindowLook::failure);
-        return result;
-    }
-    return juce::Result::ok();
-}
-
 //==============================================================================
 // The live delivery lines; their texts are plain code (LiveFxDelivery).
-int ExternalMixerSetupWindow::getSendFeedChannel() const
-{
-    return juce::jlimit (1, 16, routingBox.getSelectedId() == 2 ? fxFeedBox.getSelectedId() : singerProfileBox.getSelectedId());
-}
-
 void ExternalMixerSetupWindow::liveSpaceDelivered (const DazodExternalMixerController::LiveSpaceDelivery& delivery)
 {
     for (size_t k = 0; k < delivery.slotsApplied.size(); ++k)

@@ -130,7 +130,7 @@ void ExternalMixerSetupWindow::takeControlsIntoSession()
 {
     // The controls are what the user sees: the design starts from them.
     if (currentKind() == DazodExternalMixerKind::xair && showsSingerSetup (session.getPage()))
-        storeSingerSetup (false);
+        singerSetupPage.storeSingerSetup (false);
     session.controls = readControlValues();
     if (currentKind() != DazodExternalMixerKind::none)
         pushGlobalSettingsToController (false);
@@ -155,8 +155,6 @@ void ExternalMixerSetupWindow::showRunResult (const SmartVocalRun::Result& r)
     showRunStatus (vocalDynamicsSection.getStatusLine(), r.dynamics);
     if (r.connection.set)
         setConnectionStatus (r.connection.text, colourOf (r.connection.tone));
-    else if (r.finished && currentKind() != DazodExternalMixerKind::none)
-        updateSingerSetupSummary();
     if (r.page != SmartVocalRun::PageToOpen::none)
         updateVoiceSectionTexts();
 }
@@ -271,7 +269,7 @@ void ExternalMixerSetupWindow::sendSingerFxSendLive (bool sendNow)
     const int kindId = mixerKindBoxId (currentKind());
     const bool flow8 = kindId == 3;
     if (! flow8 && showsSingerSetup (session.getPage()))
-        storeSingerSetup (false);
+        singerSetupPage.storeSingerSetup (false);
 
     const int count = flow8 ? 7 : juce::jmax (1, w.singerSlotCount);
     const int g = juce::jlimit (1, count, w.selectedSingerSlot);
@@ -291,7 +289,7 @@ void ExternalMixerSetupWindow::sendSingerFxSendLive (bool sendNow)
         singer.profileSourceChannel = g;
         if (singer.channel <= 0)
         {
-            const int id = vocalChannelBox.getSelectedId();
+            const int id = singerSetupPage.getVocalChannelId();
             singer.channel = juce::jlimit (1, count, id > 0 ? id : g);
         }
         auto& profile = w.settings.singers[(size_t) g - 1];
@@ -428,9 +426,9 @@ void ExternalMixerSetupWindow::singerFxUseToggled (int row)
 
     if (currentKind() == DazodExternalMixerKind::xair && showsSingerSetup (session.getPage()))
     {
-        storeSingerSetup (false);
+        singerSetupPage.storeSingerSetup (false);
         sendSingerFxSendLive (true);
-        storeSingerSetup (true);
+        singerSetupPage.storeSingerSetup (true);
     }
     else
     {

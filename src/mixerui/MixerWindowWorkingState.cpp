@@ -19,16 +19,9 @@ MixerControlValues ExternalMixerSetupWindow::readControlValues() const
     v.flow8OutputId = connectionPanel.getFlow8OutputId();
     v.strips = stripsPage.readStripValues();
 
-    v.singerProfileId = singerProfileBox.getSelectedId();
-    v.vocalChannelId = vocalChannelBox.getSelectedId();
+    singerSetupPage.readValues (v);
     vocalDynamicsSection.readValues (v);
-    v.micInputId = micInputBox.getSelectedId();
-    v.singerUseGlobalRack = singerUseGlobalRackToggle.getToggleState();
     smartFxPage.readValues (v);
-    v.routingId = routingBox.getSelectedId();
-    v.fxFeedId = fxFeedBox.getSelectedId();
-    v.fxRackSlotId = fxRackSlotBox.getSelectedId();
-    v.smartEffectId = smartEffectBox.getSelectedId();
     return v;
 }
 
@@ -38,7 +31,7 @@ MixerControlValues ExternalMixerSetupWindow::readControlValues() const
 DazodExternalMixerGlobalSettings ExternalMixerSetupWindow::collectGlobalSettings()
 {
     if (getMixerKindIndex() == 1 && showsSingerSetup (session.getPage()))
-        storeSingerSetup (false);
+        singerSetupPage.storeSingerSetup (false);
     return ::collectGlobalSettings (session.working, readControlValues());
 }
 
@@ -102,11 +95,11 @@ void ExternalMixerSetupWindow::reloadSelectionControls()
     vocalDynamicsSection.loadDynamicsControls();
     updateMixerKindEnablement();
     vocalDynamicsSection.updateEnablement();
-    updateVocalProfileStatus();
+    singerSetupPage.updateVocalProfileStatus();
     vocalDynamicsSection.updateSingerLevelStatus();
     smartFxPage.updateFxSlotEditButtons();
     refreshFxSlotChoices();
-    updateGlobalSingerSetupHeader();
+    singerSetupPage.updateGlobalSingerSetupHeader();
 }
 
 void ExternalMixerSetupWindow::selectSingerAndFxSlot (int singerSlot, int fxSlot)
@@ -132,36 +125,10 @@ int ExternalMixerSetupWindow::applySingerMixerSetup (int singerSlot)
     return (int) ::applySingerMixerSetup (session.working, currentKind(), singerSlot);
 }
 
-void ExternalMixerSetupWindow::selectDefaultSinger (bool alreadySelected)
-{
-    if (! alreadySelected && ! ::selectDefaultSinger (session.working, currentKind()))
-        return;
-
-    pushGlobalSettingsToController (false);
-    reloadSelectionControls();
-    loadSingerMixerSetupControls();
-    refreshFxSlotChoices();
-    updateSingerSetupSummary();
-}
-
-void ExternalMixerSetupWindow::loadDefaultOrSelectedSinger()
-{
-    if (session.working.settings.defaultSingerConfigured)
-        selectDefaultSinger();
-    else
-        loadSingerMixerSetupControls();
-}
-
-void ExternalMixerSetupWindow::showSingerSetupControlValues (const MixerControlValues& v)
+void ExternalMixerSetupWindow::showSingerDynamicsAndSendRows (const MixerControlValues& v)
 {
     RefreshingControls loading (state.refreshingControls);
-    singerProfileBox.setSelectedId (v.singerProfileId, juce::dontSendNotification);
-    micInputBox.setSelectedId (v.micInputId, juce::dontSendNotification);
-    vocalChannelBox.setSelectedId (v.vocalChannelId, juce::dontSendNotification);
-    fxFeedBox.setSelectedId (v.fxFeedId, juce::dontSendNotification);
-    routingBox.setSelectedId (v.routingId, juce::dontSendNotification);
     vocalDynamicsSection.showValues (v);
-    singerUseGlobalRackToggle.setToggleState (v.singerUseGlobalRack, juce::dontSendNotification);
 
     for (int k = 0; k < 4; ++k)
     {
@@ -178,24 +145,10 @@ void ExternalMixerSetupWindow::showSingerSetupControlValues (const MixerControlV
     }
 }
 
-void ExternalMixerSetupWindow::loadSingerMixerSetupControls()
-{
-    auto v = readControlValues();
-    if (v.singerProfileId <= 0)
-        v.singerProfileId = session.working.selectedSingerSlot;
-    ::loadSingerMixerSetupControls (session.working, currentKind(), v);
-    if (currentKind() == DazodExternalMixerKind::xair)
-        showSingerSetupControlValues (v);
-}
-
 void ExternalMixerSetupWindow::showRackControlValues (const MixerControlValues& v)
 {
     smartFxPage.showRackToggles (v.useGlobalRack, v.recallGlobalRack);
-    singerProfileBox.setSelectedId (v.singerProfileId, juce::dontSendNotification);
-    routingBox.setSelectedId (v.routingId, juce::dontSendNotification);
-    fxFeedBox.setSelectedId (v.fxFeedId, juce::dontSendNotification);
-    fxRackSlotBox.setSelectedId (v.fxRackSlotId, juce::dontSendNotification);
-    smartEffectBox.setSelectedId (v.smartEffectId, juce::dontSendNotification);
+    singerSetupPage.showRackValues (v);
 }
 
 void ExternalMixerSetupWindow::refreshFxRackControls()
@@ -222,7 +175,7 @@ void ExternalMixerSetupWindow::adoptMixerChannelNames()
 
     if (changed || namesMoved)
     {
-        updateGlobalSingerSetupHeader();
-        updateVocalProfileStatus();
+        singerSetupPage.updateGlobalSingerSetupHeader();
+        singerSetupPage.updateVocalProfileStatus();
     }
 }

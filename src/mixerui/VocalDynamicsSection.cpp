@@ -107,7 +107,6 @@ void VocalDynamicsSection::dynamicsToggled (bool gateOrCompressor)
     if (gateOrCompressor)
         updateEnablement();
     updateSingerLevelStatus();
-    frame.showSingerSetupSummary();
 }
 
 void VocalDynamicsSection::updateEnablement()

@@ -35,10 +35,8 @@ public:
         virtual MixerControlValues readControlValues() const = 0;
         // XR/MR: the vocal channel the song's dynamics are on, shown on the singer page.
         virtual void showVocalChannelId (int id) = 0;
-        // A dynamics toggle changed: the singer set-up is stored while the singer page is open,
-        // and its summary line shows it.
+        // A dynamics toggle changed: the singer set-up is stored while the singer page is open.
         virtual void storeDynamicsOnSingerPage() = 0;
-        virtual void showSingerSetupSummary() = 0;
         // The level profile changed: the singer header and the vocal profile line show it.
         virtual void showSingerHeader() = 0;
         virtual void showVocalProfileStatus() = 0;

@@ -45,7 +45,6 @@ struct RecordingDynamicsFrame final : VocalDynamicsSection::Frame
     }
     void showVocalChannelId (int id) override { vocalChannel = id; }
     void storeDynamicsOnSingerPage() override { ++stores; }
-    void showSingerSetupSummary() override { ++summaries; }
     void showSingerHeader() override { ++headers; }
     void showVocalProfileStatus() override { ++profileLines; }
     void pushMixerSettings() override { ++pushes; }
@@ -65,7 +64,7 @@ struct RecordingDynamicsFrame final : VocalDynamicsSection::Frame
     VocalDynamicsSection* section = nullptr;
     std::unique_ptr<SmartVocalRun> run;
     int micInput = 1, singer = 1, vocalChannel = 1;
-    int stores = 0, summaries = 0, headers = 0, profileLines = 0, pushes = 0, layouts = 0, preparations = 0, analysisRequests = 0;
+    int stores = 0, headers = 0, profileLines = 0, pushes = 0, layouts = 0, preparations = 0, analysisRequests = 0;
     std::vector<SmartVocalRun::Result> results;
     std::vector<SmartVocalRun::Status> statuses;
     std::vector<DazodSmartVocalDynamicsState> sentDynamics;
@@ -133,7 +132,6 @@ TEST (VocalDynamicsSection, AToggleReachesTheSessionAndTheFrameWithNoWindow)
     rig.toggle (MixerControl::includeGateToggle, true);
     EXPECT_TRUE (rig.session->controls.includeGate);
     EXPECT_EQ (rig.frame->stores, 1);
-    EXPECT_EQ (rig.frame->summaries, 1);
     // The gate opens the recall and the design, and the window lays them out again.
     EXPECT_TRUE (recall.isEnabled());
     EXPECT_TRUE (design.isEnabled());
@@ -145,7 +143,6 @@ TEST (VocalDynamicsSection, AToggleReachesTheSessionAndTheFrameWithNoWindow)
     rig.toggle (MixerControl::recallDynamicsToggle, recalled);
     EXPECT_EQ (rig.session->controls.recallDynamics, recalled);
     EXPECT_EQ (rig.frame->stores, 2);
-    EXPECT_EQ (rig.frame->summaries, 2);
     EXPECT_EQ (rig.frame->layouts, layouts + 1);
 
     // What the window collects is what the toggles show.
