@@ -41,7 +41,7 @@ ExternalMixerSetupWindow::ExternalMixerSetupWindow (MixerSession::Opening openin
     stripsPage.rebuild();
 
     // 8. The controller's settings; its monitor only for an XR/MR mixer with a host.
-    pushGlobalSettingsToController (false);
+    connectionPanel.pushSettings (false);
     if (session.getKind() == DazodExternalMixerKind::xair && connectionPanel.getMixerAddress().trim().isNotEmpty())
         controller->startXAirMonitor();
 
@@ -266,7 +266,7 @@ void ExternalMixerSetupWindow::deliverVocalProfiles()
 {
     const int kind = getMixerKindIndex();
     if (kind == 1)
-        pushGlobalSettingsToController (false);
+        connectionPanel.pushSettings (false);
     if (kind == 2)
         singerSetupPage.fillFlowVocalProfileBox();
     controller->setGlobalSettings (collectGlobalSettings());

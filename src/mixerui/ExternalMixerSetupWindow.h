@@ -165,7 +165,6 @@ private:
     // The refreshes and steps of the window's features
     void updateLiveDeliveryText();
     void updateMixerModeDescription();
-    void pushGlobalSettingsToController (bool startMonitor) { connectionPanel.pushSettings (startMonitor); }
     void refreshFxRackControls() override;
     void updateMixerKindEnablement() override;
     void refreshFxSlotChoices() override;
@@ -221,7 +220,6 @@ private:
     // Buttons
     juce::Result commitWithSend (bool sendToMixer);
     void endDialog (int result);
-    void setConnectionStatus (const juce::String& text, juce::Colour colour) { connectionPanel.showStatus (text, colour); }
 
     //==================================================================================
     MixerWindowState state;
@@ -311,14 +309,14 @@ private:
     juce::Result commitSong (bool sendToMixer) override { return commitWithSend (sendToMixer); }
     juce::Result commitDesignedSong() override;
     void commitLiveSpace() override { venueSection.commitLiveSpaceControls(); }
-    void showConnectionStatus (const juce::String& text, juce::Colour colour) override { setConnectionStatus (text, colour); }
+    void showConnectionStatus (const juce::String& text, juce::Colour colour) override { connectionPanel.showStatus (text, colour); }
     bool isPending (const juce::Component& control) const override;
     void eqViewChanged() override;
 
     //==================================================================================
     // What the MIXER page's strips ask of the window; their failures go to the connection line
     // through showConnectionStatus above.
-    void pushMixerSettings() override { pushGlobalSettingsToController (false); }
+    void pushMixerSettings() override { connectionPanel.pushSettings (false); }
 
     // What the connection panel asks of the window.
     void mixerKindChosen (DazodExternalMixerKind kind) override;

@@ -32,7 +32,7 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
     {
         const auto result = commitWithSend (false);
         if (result.failed())
-            setConnectionStatus (result.getErrorMessage(), failure);
+            connectionPanel.showStatus (result.getErrorMessage(), failure);
         else if (s.callbacks.testPlaySong != nullptr)
             s.callbacks.testPlaySong (true);
     }
@@ -59,7 +59,7 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
     {
         const auto result = commitWithSend (false);
         if (result.failed())
-            setConnectionStatus (result.getErrorMessage(), failure);
+            connectionPanel.showStatus (result.getErrorMessage(), failure);
         else
             endDialog (1);
     }
@@ -80,13 +80,13 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
             }
             // Sends to a network mixer do not fail when nothing is there: say so when it never answered.
             if (kind == 1 && ! controller->isMixerAnswering())
-                setConnectionStatus ("SONG MIXER SETTINGS SENT - the mixer has not answered yet: check its IP address and CONNECT / TEST", waiting);
+                connectionPanel.showStatus ("SONG MIXER SETTINGS SENT - the mixer has not answered yet: check its IP address and CONNECT / TEST", waiting);
             else
-                setConnectionStatus ("SONG MIXER SETTINGS SENT OK", success);
+                connectionPanel.showStatus ("SONG MIXER SETTINGS SENT OK", success);
         }
         else
         {
-            setConnectionStatus (result.getErrorMessage(), failure);
+            connectionPanel.showStatus (result.getErrorMessage(), failure);
         }
     }
     else if (button == &cancelButton)

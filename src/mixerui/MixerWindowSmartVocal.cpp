@@ -133,7 +133,7 @@ void ExternalMixerSetupWindow::takeControlsIntoSession()
         singerSetupPage.storeSingerSetup (false);
     session.controls = readControlValues();
     if (currentKind() != DazodExternalMixerKind::none)
-        pushGlobalSettingsToController (false);
+        connectionPanel.pushSettings (false);
 }
 
 void ExternalMixerSetupWindow::showRunResult (const SmartVocalRun::Result& r)
@@ -154,7 +154,7 @@ void ExternalMixerSetupWindow::showRunResult (const SmartVocalRun::Result& r)
     showRunStatus (smartFxPage.getVocalStatusLine(), r.smartVocal);
     showRunStatus (vocalDynamicsSection.getStatusLine(), r.dynamics);
     if (r.connection.set)
-        setConnectionStatus (r.connection.text, colourOf (r.connection.tone));
+        connectionPanel.showStatus (r.connection.text, colourOf (r.connection.tone));
     if (r.page != SmartVocalRun::PageToOpen::none)
         updateVoiceSectionTexts();
 }
@@ -210,7 +210,7 @@ void ExternalMixerSetupWindow::applySongFxRackSlot (int index)
     if ((kind != 1 && kind != 2) || index < 0 || index >= rackSizeForKind (kind))
         return;
     const bool flow8 = kind == 2;
-    pushGlobalSettingsToController (false);
+    connectionPanel.pushSettings (false);
     const int n = index + 1;
     auto& w = session.working;
 

@@ -105,14 +105,14 @@ void ExternalMixerSetupWindow::reloadSelectionControls()
 void ExternalMixerSetupWindow::selectSingerAndFxSlot (int singerSlot, int fxSlot)
 {
     ::selectSingerAndFxSlot (session.working, currentKind(), singerSlot, fxSlot);
-    pushGlobalSettingsToController (false);
+    connectionPanel.pushSettings (false);
     reloadSelectionControls();
 }
 
 void ExternalMixerSetupWindow::loadSingerVoiceProfile (int slot)
 {
     ::loadSingerVoiceProfile (session.working, slot);
-    pushGlobalSettingsToController (false);
+    connectionPanel.pushSettings (false);
 }
 
 void ExternalMixerSetupWindow::makeDefaultSingerMixerSetup (DazodSingerProfile& profile, int slot)
