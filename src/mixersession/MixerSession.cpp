@@ -294,26 +294,13 @@ void MixerSession::refreshSendRows()
 
 void MixerSession::refreshSingerHeader()
 {
-    const bool flow8 = kind == DazodExternalMixerKind::flow8;
-    const int count = flow8 ? 7 : juce::jlimit (1, 16, working.singerSlotCount);
-    const int h = juce::jlimit (1, count, working.selectedSingerSlot);
-    int mic = h, dynamics = h;
-    int feed = juce::jlimit (1, count, working.song.space.parallelChannel > 0 ? working.song.space.parallelChannel : h);
-    if (! flow8)
-    {
-        auto& profile = working.settings.singers[(size_t) h - 1];
-        makeDefaultSingerMixerSetup (profile, h, working.song);
-        const auto& setup = currentModelMixerSetup (profile, currentMixerModelIndex (working));
-        mic = juce::jlimit (1, count, setup.micInputChannel);
-        dynamics = juce::jlimit (1, count, setup.dynamicsChannel);
-        feed = juce::jlimit (1, count, setup.parallelChannel);
-    }
-
     // The four boxes are filled afresh: on a FLOW 8 the input and dynamics boxes stay empty.
-    controls.singerProfileId = h;
-    controls.micInputId = flow8 ? 0 : mic;
-    controls.vocalChannelId = flow8 ? 0 : dynamics;
-    controls.fxFeedId = feed;
+    const bool flow8 = kind == DazodExternalMixerKind::flow8;
+    const auto c = singerHeaderChannels (working, kind);
+    controls.singerProfileId = c.singer;
+    controls.micInputId = flow8 ? 0 : c.micInput;
+    controls.vocalChannelId = flow8 ? 0 : c.vocalChannel;
+    controls.fxFeedId = c.feed;
 }
 
 void MixerSession::storeSingerSendRows()

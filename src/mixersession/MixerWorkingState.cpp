@@ -565,6 +565,25 @@ void makeDefaultSingerMixerSetup (DazodSingerProfile& profile, int slot, const D
     }
 }
 
+SingerHeaderChannels singerHeaderChannels (MixerWorkingState& state, DazodExternalMixerKind kind)
+{
+    SingerHeaderChannels c;
+    c.count = isFlow8 (kind) ? 7 : juce::jlimit (1, 16, state.singerSlotCount);
+    c.singer = juce::jlimit (1, c.count, state.selectedSingerSlot);
+    c.micInput = c.vocalChannel = c.singer;
+    c.feed = juce::jlimit (1, c.count, state.song.space.parallelChannel > 0 ? state.song.space.parallelChannel : c.singer);
+    if (! isFlow8 (kind))
+    {
+        auto& profile = profileAt (state, c.singer);
+        makeDefaultSingerMixerSetup (profile, c.singer, state.song);
+        const auto& setup = currentModelMixerSetup (profile, currentMixerModelIndex (state));
+        c.micInput = juce::jlimit (1, c.count, setup.micInputChannel);
+        c.vocalChannel = juce::jlimit (1, c.count, setup.dynamicsChannel);
+        c.feed = juce::jlimit (1, c.count, setup.parallelChannel);
+    }
+    return c;
+}
+
 DazodExternalMixerKind applySingerMixerSetup (MixerWorkingState& state, DazodExternalMixerKind kind, int slot)
 {
     if (! isXAir (kind))

@@ -162,6 +162,15 @@ void loadSingerVoiceProfile (MixerWorkingState& state, int slot);
 // one, taking over the song's singer state of that slot when it is configured.
 void makeDefaultSingerMixerSetup (DazodSingerProfile& profile, int slot, const DazodExternalMixerSongState& song);
 
+// What the singer lists show for the selected singer: how many singers the mixer has, the
+// selected one, and its mic input, live vocal channel and parallel feed (on a FLOW 8 the mic
+// and channel are the strip itself). Gives an older profile its generic set-up on the way.
+struct SingerHeaderChannels
+{
+    int count = 1, singer = 1, micInput = 1, vocalChannel = 1, feed = 1;
+};
+SingerHeaderChannels singerHeaderChannels (MixerWorkingState& state, DazodExternalMixerKind kind);
+
 // XR/MR: applies the saved set-up of the current model to the song's singer slot. Returns the
 // kind it was given.
 DazodExternalMixerKind applySingerMixerSetup (MixerWorkingState& state, DazodExternalMixerKind kind, int slot);

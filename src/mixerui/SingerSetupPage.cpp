@@ -225,20 +225,8 @@ void SingerSetupPage::updateGlobalSingerSetupHeader()
 {
     auto& w = session.working;
     const bool flow8 = session.getKind() == DazodExternalMixerKind::flow8;
-    const int count = flow8 ? 7 : juce::jlimit (1, 16, w.singerSlotCount);
-    const int h = juce::jlimit (1, count, w.selectedSingerSlot);
-
-    int mic = h, dynamics = h;
-    int feed = juce::jlimit (1, count, w.song.space.parallelChannel > 0 ? w.song.space.parallelChannel : h);
-    if (! flow8)
-    {
-        auto& profile = w.settings.singers[(size_t) h - 1];
-        makeDefaultSingerMixerSetup (profile, h, w.song);
-        const auto& setup = currentModelMixerSetup (profile, currentMixerModelIndex (w));
-        mic = juce::jlimit (1, count, setup.micInputChannel);
-        dynamics = juce::jlimit (1, count, setup.dynamicsChannel);
-        feed = juce::jlimit (1, count, setup.parallelChannel);
-    }
+    const auto channels = singerHeaderChannels (w, session.getKind());
+    const int count = channels.count, h = channels.singer;
 
     RefreshingControls loading (state.refreshingControls);
     for (auto* box : { &singerProfileBox, &micInputBox, &vocalChannelBox, &fxFeedBox })
@@ -266,10 +254,10 @@ void SingerSetupPage::updateGlobalSingerSetupHeader()
     singerProfileBox.setSelectedId (h, juce::dontSendNotification);
     if (! flow8)
     {
-        micInputBox.setSelectedId (mic, juce::dontSendNotification);
-        vocalChannelBox.setSelectedId (dynamics, juce::dontSendNotification);
+        micInputBox.setSelectedId (channels.micInput, juce::dontSendNotification);
+        vocalChannelBox.setSelectedId (channels.vocalChannel, juce::dontSendNotification);
     }
-    fxFeedBox.setSelectedId (feed, juce::dontSendNotification);
+    fxFeedBox.setSelectedId (channels.feed, juce::dontSendNotification);
 
     if (flow8)
     {

@@ -156,20 +156,7 @@ TEST (MixerWindowSingers, TheXrLevelStatusShowsTheProfileAndTheDynamicsTargets)
         SCOPED_TRACE (c.expected);
         SingersRig rig;
         if (c.calibrated)
-        {
-            // The selected singer's saved level profile is the window's current one.
-            rig.global.levelProfileValid = true;
-            rig.global.performancePeakDb = -6.0f;
-            rig.global.performanceRmsDb = -18.0f;
-            rig.global.noiseFloorDb = -60.0f;
-            auto& singer = rig.global.singers[0];
-            singer.configured = true;
-            singer.channel = 1;
-            singer.levelProfileValid = true;
-            singer.performancePeakDb = -6.0f;
-            singer.performanceRmsDb = -18.0f;
-            singer.noiseFloorDb = -60.0f;
-        }
+            calibrateFirstSinger (rig.global);
         auto window = rig.make (DazodExternalMixerKind::xair);
         auto& w = *window;
         toggle (w, MixerControl::includeGateToggle, c.gate);

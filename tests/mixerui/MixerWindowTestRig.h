@@ -228,3 +228,19 @@ inline juce::MouseEvent mouseAt (ExternalMixerSetupWindow& w, juce::Point<float>
 // Runs the message loop for a moment, for what a click or a timer posts.
 inline void pump (int ms = 30) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
+// Settings whose first singer has a level profile (peak -6, RMS -18, noise -60 dB), as one
+// AUTO VOCAL GAIN run leaves them, and which is the current one.
+inline void calibrateFirstSinger (DazodExternalMixerGlobalSettings& settings)
+{
+    settings.levelProfileValid = true;
+    settings.performancePeakDb = -6.0f;
+    settings.performanceRmsDb = -18.0f;
+    settings.noiseFloorDb = -60.0f;
+    auto& singer = settings.singers[0];
+    singer.configured = true;
+    singer.channel = 1;
+    singer.levelProfileValid = true;
+    singer.performancePeakDb = -6.0f;
+    singer.performanceRmsDb = -18.0f;
+    singer.noiseFloorDb = -60.0f;
+}

@@ -171,17 +171,7 @@ TEST (VocalDynamicsSection, AToggleReachesTheSessionAndTheFrameWithNoWindow)
 TEST (VocalDynamicsSection, TheLevelLineAndTheAutoGainFollowTheSessionsKind)
 {
     DazodExternalMixerGlobalSettings calibrated;
-    calibrated.levelProfileValid = true;
-    calibrated.performancePeakDb = -6.0f;
-    calibrated.performanceRmsDb = -18.0f;
-    calibrated.noiseFloorDb = -60.0f;
-    auto& singer = calibrated.singers[0];
-    singer.configured = true;
-    singer.channel = 1;
-    singer.levelProfileValid = true;
-    singer.performancePeakDb = -6.0f;
-    singer.performanceRmsDb = -18.0f;
-    singer.noiseFloorDb = -60.0f;
+    calibrateFirstSinger (calibrated);
 
     const juce::String notCalibrated { "Singer level not calibrated - AUTO VOCAL GAIN measures the real mic input once." };
     const juce::String flowInput2 { "FLOW Input 2 | native compressor 100% | input gain is left to FLOW EZ-GAIN; Dazod does not overwrite it." };
