@@ -1,4 +1,5 @@
 #include "mixerui/MixerWindowLook.h"
+#include "song/XAirFxCatalogue.h"
 
 namespace MixerWindowLook
 {
@@ -27,6 +28,17 @@ void setupRotarySlider (juce::Slider& slider, double minimum, double maximum, do
     slider.setTextValueSuffix (suffix);
     slider.setColour (juce::Slider::rotarySliderFillColourId, accent);
     slider.setColour (juce::Slider::thumbColourId, juce::Colours::white);
+}
+
+void addXAirEffectChoices (juce::ComboBox& box)
+{
+    box.addItem ("Auto - reverb", 1);
+    box.addItem ("Auto - reverb + delay", 2);
+    box.addItem ("Auto - delays only", 4);
+    box.addSeparator();
+    for (int type = 0; type <= 12; ++type)
+        box.addItem (xairFxTypeName (type), type + 100);
+    box.addItem (xairFxTypeName (21), 121);
 }
 
 void styleScrollBars (juce::Viewport& viewport)

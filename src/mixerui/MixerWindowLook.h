@@ -30,6 +30,9 @@ void setupPercentSlider (juce::Slider& slider);
 // Rotary, dragged either way, text box below 82 x 22.
 void setupRotarySlider (juce::Slider& slider, double minimum, double maximum, double step, const juce::String& suffix);
 void styleScrollBars (juce::Viewport& viewport);
+// The XR/MR effect choices of a rack slot or the singer's effect: the three automatic choices
+// (ids 1, 2, 4), a separator, then the mixer's effect types 0-12 and 21 (id type + 100).
+void addXAirEffectChoices (juce::ComboBox& box);
 // The window's section panels: ff101922, corner 12, accent outline at alpha 0.48; nothing for an
 // empty area.
 void drawSetupPanelBackground (juce::Graphics& g, juce::Rectangle<int> area);

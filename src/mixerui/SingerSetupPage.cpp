@@ -55,14 +55,7 @@ SingerSetupPage::SingerSetupPage (MixerSession& s, DazodExternalMixerController&
     routingBox.addItem ("Parallel / gated FX channel", 2);
     for (int id = 1; id <= 4; ++id)
         fxRackSlotBox.addItem ("FX " + juce::String (id), id);
-    smartEffectBox.addItem ("Auto - reverb", 1);
-    smartEffectBox.addItem ("Auto - reverb + delay", 2);
-    smartEffectBox.addItem ("Auto - delays only", 4);
-    smartEffectBox.addSeparator();
-    // The XR/MR effect types: 0-12, then 21, each with id type + 100.
-    for (int type = 0; type <= 12; ++type)
-        smartEffectBox.addItem (xairFxTypeName (type), type + 100);
-    smartEffectBox.addItem (xairFxTypeName (21), 121);
+    addXAirEffectChoices (smartEffectBox);
     styleSetupLabel (singerFxHeading, accent, 12.5f, true);
 
     // Children, in the window's control order; the page itself takes no mouse of its own.

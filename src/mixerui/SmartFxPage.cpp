@@ -71,13 +71,7 @@ SmartFxPage::SmartFxPage (MixerSession& s, DazodExternalMixerController& c, Mixe
         styleSetupLabel (*slotStatuses[i], juce::Colours::white.withAlpha (0.6f), 9.5f, false);
         auto& choice = *slotChoices[i];
         choice.addItem ("Off / unused", 3);
-        choice.addItem ("Auto - reverb", 1);
-        choice.addItem ("Auto - reverb + delay", 2);
-        choice.addItem ("Auto - delays only", 4);
-        choice.addSeparator();
-        for (int type = 0; type <= 12; ++type)
-            choice.addItem (xairFxTypeName (type), type + 100);
-        choice.addItem (xairFxTypeName (21), 121);
+        addXAirEffectChoices (choice);
         styleSetupLabel (*sendLabels[i], juce::Colours::white.withAlpha (0.9f), 10.5f, true);
         smartFxSendSlider (*sendSliders[i]);
         sendSliders[i]->setValue (-60.0, juce::dontSendNotification);
@@ -293,13 +287,7 @@ void SmartFxPage::rebuildRackChoicesForKind()
         box.addItem ("Off / unused", 3);
         if (kind != 2)
         {
-            box.addItem ("Auto - reverb", 1);
-            box.addItem ("Auto - reverb + delay", 2);
-            box.addItem ("Auto - delays only", 4);
-            box.addSeparator();
-            for (int type = 0; type <= 12; ++type)
-                box.addItem (xairFxTypeName (type), type + 100);
-            box.addItem (xairFxTypeName (21), 121);
+            MixerWindowLook::addXAirEffectChoices (box);
         }
         else if (n <= 2)
         {
