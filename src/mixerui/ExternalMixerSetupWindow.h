@@ -183,7 +183,6 @@ private:
 
     // Working state and buttons
     DazodExternalMixerGlobalSettings collectGlobalSettings() override;
-    DazodExternalMixerSongState getSongState();
     DazodExternalMixerSongState collectSongState (DazodExternalMixerKind kind);
     DazodSmartVocalSpaceState collectVocalSpaceState() const override;
     void storeSingerSendControls() override;
@@ -193,7 +192,6 @@ private:
     void selectSingerAndFxSlot (int singerSlot, int fxSlot) override;
     int applySingerMixerSetup (int singerSlot);
     void makeDefaultSingerMixerSetup (DazodSingerProfile& profile, int slot);
-    void loadSingerVoiceProfile (int slot);
 
     // Effects rack and sends
     void sendSingerFxSendLive (bool sendNow) override;

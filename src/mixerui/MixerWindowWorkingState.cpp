@@ -35,11 +35,6 @@ DazodExternalMixerGlobalSettings ExternalMixerSetupWindow::collectGlobalSettings
     return ::collectGlobalSettings (session.working, readControlValues());
 }
 
-DazodExternalMixerSongState ExternalMixerSetupWindow::getSongState()
-{
-    return collectSongState (currentKind());
-}
-
 DazodExternalMixerSongState ExternalMixerSetupWindow::collectSongState (DazodExternalMixerKind kind)
 {
     return ::collectSongState (session.working, readControlValues(), kind);
@@ -107,12 +102,6 @@ void ExternalMixerSetupWindow::selectSingerAndFxSlot (int singerSlot, int fxSlot
     ::selectSingerAndFxSlot (session.working, currentKind(), singerSlot, fxSlot);
     connectionPanel.pushSettings (false);
     reloadSelectionControls();
-}
-
-void ExternalMixerSetupWindow::loadSingerVoiceProfile (int slot)
-{
-    ::loadSingerVoiceProfile (session.working, slot);
-    connectionPanel.pushSettings (false);
 }
 
 void ExternalMixerSetupWindow::makeDefaultSingerMixerSetup (DazodSingerProfile& profile, int slot)

@@ -5,7 +5,6 @@
 #include "mixerui/MixerWindowLook.h"
 #include "mixersession/SingerSetupStore.h"
 #include "mixersession/SourceStripLogic.h"
-#include "song/XAirFxCatalogue.h"
 
 namespace
 {
