@@ -108,7 +108,7 @@ int main()
 
     // Live Space on: the translated rack and sends go out, and the slots count as delivered.
     static_cast<juce::Button*> (window->getControl (MixerControl::useLiveSpaceToggle))->triggerClick();
-    const bool delivered = pumpUntil ([&] { return window->getState().fxSlotAppliedLive[0]; });
+    const bool delivered = pumpUntil ([&] { return window->getSmartFxPage().getSlotsAppliedLive()[0]; });
     pumpUntil ([&] { float db = 0.0f; return controller.getChannelSendLevel (1, 4, db) && db > -20.0f; });
 
     constexpr int steps = 400;

@@ -55,7 +55,7 @@ SmartFxPage::AdvancedFxEditor::AdvancedFxEditor (SmartFxPage& ownerPage)
         row.apply.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
         row.apply.onClick = [this, r]
         {
-            owner.frame.applySongFxRackSlot (r - 1);
+            owner.applySongFxRackSlot (r - 1);
             refreshFromSong();
         };
 
@@ -279,7 +279,7 @@ void SmartFxPage::AdvancedFxEditor::refreshXAirRow (int r, const DazodSmartVocal
     juce::Colour colour = amber;
     if (! active)
         suffix = " | mixer untouched";
-    else if (! owner.state.fxSlotAppliedLive[(size_t) r - 1])
+    else if (! owner.fxSlotAppliedLive[(size_t) r - 1])
     {
         suffix = " | song recipe protected until Apply";
         colour = blue;

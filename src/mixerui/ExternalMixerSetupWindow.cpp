@@ -25,7 +25,7 @@ ExternalMixerSetupWindow::ExternalMixerSetupWindow (MixerSession::Opening openin
     // 4. Looks, choices and values.
     styleFrameAndMixerPage();
     venueSection.fillVenueSourceCombo();
-    updateLiveDeliveryText();
+    venueSection.showLiveDelivery();
     singerSetupPage.updateGlobalSingerSetupHeader();
 
     // 5. Children.
@@ -47,14 +47,14 @@ ExternalMixerSetupWindow::ExternalMixerSetupWindow (MixerSession::Opening openin
 
     // 9. What the controls show.
     refreshAudioIntelligenceStatus();
-    refreshFxRackControls();
+    smartFxPage.refreshFxRackControls();
     vocalDynamicsSection.loadDynamicsControls();
     updateMixerKindEnablement();
     vocalDynamicsSection.updateEnablement();
     singerSetupPage.updateVocalProfileStatus();
     vocalDynamicsSection.updateSingerLevelStatus();
     smartFxPage.updateFxSlotEditButtons();
-    refreshFxSlotChoices();
+    smartFxPage.refreshFxSlotChoices();
     smartFxPage.updateFxSlotStatusLabels();
 
     // 10. The singer the mixer page starts on: the session chose the default singer as it opened.
@@ -167,19 +167,6 @@ juce::Result ExternalMixerSetupWindow::commitDesignedSong()
     if (state.callbacks.commitSongState == nullptr)
         return juce::Result::ok();
     return commitWithSend (false);
-}
-
-// The song state the SMART FX page's summary shows.
-DazodExternalMixerSongState ExternalMixerSetupWindow::collectSongStateForSummary()
-{
-    storeSingerSendControls();
-    return collectSongState (currentKind());
-}
-
-void ExternalMixerSetupWindow::rackChoicesRebuilt()
-{
-    refreshFxSlotChoices();
-    singerSetupPage.updateGlobalSingerSetupHeader();
 }
 
 bool ExternalMixerSetupWindow::isPending (const juce::Component& control) const
@@ -346,7 +333,7 @@ void ExternalMixerSetupWindow::updateVoiceSectionTexts()
     libraryView.showCaptureTexts (v.captureButtonText, v.captureButtonTooltip);
     smartFxPage.showSectionTexts (v);
 
-    updateLiveDeliveryText();
+    venueSection.showLiveDelivery();
     backingEqPage.refresh();
     resized();
     for (int i = 0; i < numMixerControls; ++i)

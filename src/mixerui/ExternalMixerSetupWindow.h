@@ -163,11 +163,8 @@ private:
 
     //==================================================================================
     // The refreshes and steps of the window's features
-    void updateLiveDeliveryText();
     void updateMixerModeDescription();
-    void refreshFxRackControls() override;
     void updateMixerKindEnablement() override;
-    void refreshFxSlotChoices() override;
     void updateVoiceSectionTexts();
     void adoptMixerChannelNames();
     void closeVoiceCaptureInput() override;
@@ -179,27 +176,14 @@ private:
     // Mixer kind
     int currentMixerModelIndex() const;
     juce::String currentMixerModelName() const;
-    DazodSingerMixerSetup& currentModelMixerSetup (DazodSingerProfile& profile) const;
 
     // Working state and buttons
     DazodExternalMixerGlobalSettings collectGlobalSettings() override;
     DazodExternalMixerSongState collectSongState (DazodExternalMixerKind kind);
-    DazodSmartVocalSpaceState collectVocalSpaceState() const override;
     void storeSingerSendControls() override;
     void ensureSingerSlotConfigured (int slot);
     DazodSingerProfile* singerProfileForSlot (int slot);
-    bool selectSingerSlot (int singerSlot, int fxSlot);
     void selectSingerAndFxSlot (int singerSlot, int fxSlot) override;
-    int applySingerMixerSetup (int singerSlot);
-    void makeDefaultSingerMixerSetup (DazodSingerProfile& profile, int slot);
-
-    // Effects rack and sends
-    void sendSingerFxSendLive (bool sendNow) override;
-    void singerFxUseToggled (int row) override;
-    void useGlobalRackToggled() override;
-    void recallGlobalRackToggled() override;
-    void applyThisVocalFxSends() override;
-    void applySongFxRackSlot (int slot) override;
 
     // Singers and vocal profiles
     bool chooseVoiceCaptureInput() override;
@@ -208,8 +192,6 @@ private:
     // Moving values between the controls and the working state
     DazodExternalMixerKind currentKind() const noexcept { return session.getKind(); }
     MixerControlValues readControlValues() const override;
-    void showRackControlValues (const MixerControlValues& values);
-    void showSingerDynamicsAndSendRows (const MixerControlValues& values) override;
     void reloadSelectionControls() override;
     // Sets a control's enablement, except that a control whose feature is still to come stays off.
     void setUsable (juce::Component& control, bool usable);
@@ -300,7 +282,6 @@ private:
     void showRunResult (const SmartVocalRun::Result& result) override;
     std::unique_ptr<SmartVocalRun> smartVocalRun;
     bool pendingSmartVocalRun = false;
-    bool pendingVocalFxSends = false;
 
     //==================================================================================
     // What the SMART BACKING EQ page asks of the window.
@@ -331,8 +312,8 @@ private:
 
     // What the venue section asks of the window; commits, the connection line, pending controls
     // and the settings push are answered above.
-    void showLiveDelivery() override { updateLiveDeliveryText(); }
-    void liveSpaceDelivered (const DazodExternalMixerController::LiveSpaceDelivery& delivery) override;
+    void showLiveDelivery() override { venueSection.showLiveDelivery(); }
+    void liveSpaceDelivered (const DazodExternalMixerController::LiveSpaceDelivery& delivery) override { smartFxPage.liveSpaceDelivered (delivery); }
     bool isVoiceMeasurementBusy() const override;
     bool isChosenCaptureInputPresent() override;
     juce::String getChosenCaptureInputName() const override { return captureInputDeviceName; }
@@ -340,9 +321,20 @@ private:
     juce::String& captureRestoreFailure() override { return captureRestoreError; }
     void captureUseChanged() override { updateMixerKindEnablement(); }
 
-    // What the SMART FX page asks of the window.
-    DazodExternalMixerSongState collectSongStateForSummary() override;
-    void rackChoicesRebuilt() override;
+    // What the SMART FX page asks of the window; the pending controls, the controls' values,
+    // the settings push, the selection, the enablement, the smart vocal run, the analysis
+    // request and the delivery lines are answered above.
+    SmartVocalRackOptions rackDesignOptions (int kind) override { return makeRackOptions (kind); }
+    SmartVocalCommandSink mixerCommandSink() override { return makeMixerCommandSink(); }
+    bool commitRackDesign() override { return commitDesign (smartFxPage.getVocalStatusLine()); }
+    void showVocalSentUntilAnswered (const juce::String& sentText, const juce::String& appliedText) override
+    {
+        showSentUntilAnswered (smartFxPage.getVocalStatusLine(), sentText, appliedText);
+    }
+    void rackChoicesRebuilt() override { singerSetupPage.updateGlobalSingerSetupHeader(); }
+    void storeSingerSetup (bool commit) override { singerSetupPage.storeSingerSetup (commit); }
+    void loadSingerMixerSetupControls() override { singerSetupPage.loadSingerMixerSetupControls(); }
+    void showSingerRackValues (const MixerControlValues& values) override { singerSetupPage.showRackValues (values); }
     int getSelectedRackSlot() const override { return singerSetupPage.getSelectedRackSlot(); }
     int getSendFeedChannel() const override { return singerSetupPage.getSendFeedChannel(); }
     bool isSendParallel() const override { return singerSetupPage.isParallelRouting(); }
@@ -356,6 +348,13 @@ private:
     void followFxSelection (bool slotChanged) override;
     void showSingerDynamics() override;
     void routingChanged() override;
+    void sendSingerFxSendLive (bool sendNow) override { smartFxPage.sendSingerFxSendLive (sendNow); }
+    void refreshFxSlotChoices() override { smartFxPage.refreshFxSlotChoices(); }
+    void showSingerDynamicsAndSendRows (const MixerControlValues& values) override
+    {
+        vocalDynamicsSection.showValues (values);
+        smartFxPage.showSendRows (values);
+    }
     void showVocalStatusText (const juce::String& text) override { smartFxPage.getVocalStatusLine().setText (text, juce::dontSendNotification); }
     void showVocalProfileLine (const juce::String& text) override { smartFxPage.showVocalProfileStatus (text); }
     bool isAcappellaImportRunning() const override { return libraryView.isImportRunning(); }

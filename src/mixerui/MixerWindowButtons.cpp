@@ -69,15 +69,7 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
         const int kind = getMixerKindIndex();
         if (result.wasOk())
         {
-            if (kind == 1 || kind == 2)
-            {
-                const int slots = kind == 1 ? 4 : 2;
-                for (int slot = 1; slot <= slots; ++slot)
-                {
-                    const auto& fx = session.working.song.fxSlots[slot - 1];
-                    s.fxSlotAppliedLive[(size_t) slot - 1] = fx.configured && fx.enabled;
-                }
-            }
+            smartFxPage.songSentToMixer();
             // Sends to a network mixer do not fail when nothing is there: say so when it never answered.
             if (kind == 1 && ! controller->isMixerAnswering())
                 connectionPanel.showStatus ("SONG MIXER SETTINGS SENT - the mixer has not answered yet: check its IP address and CONNECT / TEST", waiting);
@@ -119,7 +111,7 @@ void ExternalMixerSetupWindow::mixerAnswered (DazodExternalMixerKind kind)
             selectSingerAndFxSlot (1, juce::jmin (session.working.selectedFxSlot, 2));
         stripsPage.refreshGainSections();
         smartFxPage.updateFxSlotEditButtons();
-        refreshFxSlotChoices();
+        smartFxPage.refreshFxSlotChoices();
         updateMixerKindEnablement();
         vocalDynamicsSection.updateSingerLevelStatus();
     }

@@ -67,8 +67,6 @@ struct MixerWindowState
 
     // Selections
     bool refreshingControls = false;
-    bool fxEditStaged = false;
-    std::array<bool, 4> fxSlotAppliedLive {};   // the rack slot was delivered live from this window
 
     // A voice capture running.
     bool voiceCaptureRunning = false;

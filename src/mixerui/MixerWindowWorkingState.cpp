@@ -40,11 +40,6 @@ DazodExternalMixerSongState ExternalMixerSetupWindow::collectSongState (DazodExt
     return ::collectSongState (session.working, readControlValues(), kind);
 }
 
-DazodSmartVocalSpaceState ExternalMixerSetupWindow::collectVocalSpaceState() const
-{
-    return ::collectVocalSpaceState (session.working, readControlValues());
-}
-
 void ExternalMixerSetupWindow::storeSingerSendControls()
 {
     ::storeSingerSendControls (session.working, readControlValues());
@@ -73,27 +68,17 @@ juce::String ExternalMixerSetupWindow::currentMixerModelName() const
     return ::currentMixerModelName (currentMixerModelIndex());
 }
 
-DazodSingerMixerSetup& ExternalMixerSetupWindow::currentModelMixerSetup (DazodSingerProfile& profile) const
-{
-    return ::currentModelMixerSetup (profile, currentMixerModelIndex());
-}
-
-bool ExternalMixerSetupWindow::selectSingerSlot (int singerSlot, int fxSlot)
-{
-    return ::selectSingerSlot (session.working, singerSlot, fxSlot);
-}
-
 void ExternalMixerSetupWindow::reloadSelectionControls()
 {
     RefreshingControls loading (state.refreshingControls);
-    refreshFxRackControls();
+    smartFxPage.refreshFxRackControls();
     vocalDynamicsSection.loadDynamicsControls();
     updateMixerKindEnablement();
     vocalDynamicsSection.updateEnablement();
     singerSetupPage.updateVocalProfileStatus();
     vocalDynamicsSection.updateSingerLevelStatus();
     smartFxPage.updateFxSlotEditButtons();
-    refreshFxSlotChoices();
+    smartFxPage.refreshFxSlotChoices();
     singerSetupPage.updateGlobalSingerSetupHeader();
 }
 
@@ -102,51 +87,6 @@ void ExternalMixerSetupWindow::selectSingerAndFxSlot (int singerSlot, int fxSlot
     ::selectSingerAndFxSlot (session.working, currentKind(), singerSlot, fxSlot);
     connectionPanel.pushSettings (false);
     reloadSelectionControls();
-}
-
-void ExternalMixerSetupWindow::makeDefaultSingerMixerSetup (DazodSingerProfile& profile, int slot)
-{
-    ::makeDefaultSingerMixerSetup (profile, slot, session.working.song);
-}
-
-int ExternalMixerSetupWindow::applySingerMixerSetup (int singerSlot)
-{
-    return (int) ::applySingerMixerSetup (session.working, currentKind(), singerSlot);
-}
-
-void ExternalMixerSetupWindow::showSingerDynamicsAndSendRows (const MixerControlValues& v)
-{
-    RefreshingControls loading (state.refreshingControls);
-    vocalDynamicsSection.showValues (v);
-
-    for (int k = 0; k < 4; ++k)
-    {
-        const auto& row = v.sendRows[(size_t) k];
-        auto& label = *static_cast<juce::Label*> (controlTable[(size_t) mixerControlAt (MixerControl::sendLabel1, k)]);
-        auto& use = *static_cast<juce::Button*> (controlTable[(size_t) mixerControlAt (MixerControl::sendUse1, k)]);
-        auto& slider = smartFxPage.getSendSlider (k + 1);
-        label.setText ("FX" + juce::String (k + 1) + " - singer slot", juce::dontSendNotification);
-        setUsable (use, row.useEnabled);
-        use.setToggleState (row.use, juce::dontSendNotification);
-        slider.setRange (-60.0, 0.0, 0.1);
-        slider.setValue (row.sendDb, juce::dontSendNotification);
-        setUsable (slider, row.sliderEnabled);
-    }
-}
-
-void ExternalMixerSetupWindow::showRackControlValues (const MixerControlValues& v)
-{
-    smartFxPage.showRackToggles (v.useGlobalRack, v.recallGlobalRack);
-    singerSetupPage.showRackValues (v);
-}
-
-void ExternalMixerSetupWindow::refreshFxRackControls()
-{
-    auto v = readControlValues();
-    ::loadFxRackControls (session.working, v);
-    showRackControlValues (v);
-    smartFxPage.refreshFxParameterControls();
-    smartFxPage.showGlobalFxValues (v.sendDb, v.fxParameters);
 }
 
 void ExternalMixerSetupWindow::adoptMixerChannelNames()

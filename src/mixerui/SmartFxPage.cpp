@@ -1,11 +1,12 @@
 // The SMART FX page: its controls' texts and looks, their handlers, what the window reads from
-// them, and the Advanced FX and FX summary windows it opens.
+// them, the rack slot and send designs, and the Advanced FX and FX summary windows it opens.
 #include "mixerui/SmartFxPage.h"
 #include "mixerui/AdvancedFxEditor.h"
 #include "mixerui/MixerWindowLook.h"
 #include "mixerui/SmartVocalFxSummaryWindow.h"
 #include "mixersession/LiveFxDelivery.h"
 #include "mixersession/MixerValueText.h"
+#include "mixersession/MixerWorkingState.h"
 #include "mixersession/RackEdits.h"
 #include "smartvocal/Flow8FxCatalogue.h"
 #include "smartvocal/LiveSpaceTranslation.h"
@@ -142,15 +143,15 @@ void SmartFxPage::installHandlers()
     for (int slot = 1; slot <= 4; ++slot)
     {
         slotChoices[(size_t) slot - 1]->onChange = [this, slot] { applyFxRackSlotChoice (slot - 1); };
-        sendUses[(size_t) slot - 1]->onClick = [this, slot] { frame.singerFxUseToggled (slot); };
+        sendUses[(size_t) slot - 1]->onClick = [this, slot] { singerFxUseToggled (slot); };
         sendSliders[(size_t) slot - 1]->onValueChange = [this]
         {
             if (! state.refreshingControls)
-                frame.sendSingerFxSendLive (true);
+                sendSingerFxSendLive (true);
         };
     }
-    useGlobalRackToggle.onClick = [this] { frame.useGlobalRackToggled(); };
-    recallGlobalRackToggle.onClick = [this] { frame.recallGlobalRackToggled(); };
+    useGlobalRackToggle.onClick = [this] { useGlobalRackToggled(); };
+    recallGlobalRackToggle.onClick = [this] { recallGlobalRackToggled(); };
     selectedSlotSendSlider.onValueChange = [this] { sendGlobalFxSendLive(); };
     for (int knob = 0; knob < (int) fxParameterSliders.size(); ++knob)
         fxParameterSliders[(size_t) knob].onValueChange = [this, knob] { sendGlobalFxParameterLive (knob); };
@@ -160,12 +161,12 @@ void SmartFxPage::installHandlers()
     {
         if (session.getKind() == DazodExternalMixerKind::xair || session.getKind() == DazodExternalMixerKind::flow8)
         {
-            frame.storeSingerSendControls();
+            storeSingerSendControls();
             frame.selectSingerAndFxSlot (session.working.selectedSingerSlot, session.working.selectedFxSlot);
             showFxSummaryWindow();
         }
     };
-    autoSetFxSendsButton.onClick = [this] { frame.applyThisVocalFxSends(); };
+    autoSetFxSendsButton.onClick = [this] { applyThisVocalFxSends(); };
     designRackButton.onClick = [this] { frame.runSmartVocalForSong(); };
 }
 
@@ -304,6 +305,7 @@ void SmartFxPage::rebuildRackChoicesForKind()
         session.working.singerSlotCount = juce::jlimit (1, 16, controller.xairChannelCount());
 
     updateFxSlotEditButtons();
+    refreshFxSlotChoices();
     frame.rackChoicesRebuilt();
 }
 
@@ -328,7 +330,7 @@ void SmartFxPage::openAdvancedFxEditor()
     if (kind == DazodExternalMixerKind::flow8)
         session.working.selectedFxSlot = juce::jlimit (1, 2, session.working.selectedFxSlot);
 
-    frame.storeSingerSendControls();
+    storeSingerSendControls();
     frame.selectSingerAndFxSlot (session.working.selectedSingerSlot, session.working.selectedFxSlot);
 
     if (advancedFxWindow == nullptr)
@@ -400,7 +402,11 @@ SmartFxPage::FxSummaryProviders SmartFxPage::makeFxSummaryProviders()
     providers.songState = [page] (int) -> DazodExternalMixerSongState
     {
         auto* p = page.getComponent();
-        return p != nullptr ? p->frame.collectSongStateForSummary() : DazodExternalMixerSongState();
+        if (p == nullptr)
+            return {};
+        // The singer's sends as the rows hold them go in first.
+        p->storeSingerSendControls();
+        return ::collectSongState (p->session.working, p->frame.readControlValues(), p->session.getKind());
     };
     providers.liveSpace = [page]() -> DazodLiveSpaceSettings
     {
@@ -422,9 +428,9 @@ LiveFxControls SmartFxPage::readLiveFxControls() const
 {
     LiveFxControls c;
     c.kindIsXAir = session.getKind() == DazodExternalMixerKind::xair;
-    c.editStaged = state.fxEditStaged;
+    c.editStaged = fxEditStaged;
     c.rackSlot = frame.getSelectedRackSlot();
-    c.rackSlotAppliedLive = state.fxSlotAppliedLive[(size_t) c.rackSlot - 1];
+    c.rackSlotAppliedLive = fxSlotAppliedLive[(size_t) c.rackSlot - 1];
     c.feedChannel = frame.getSendFeedChannel();
     c.singerIndex = juce::jlimit (1, smartVocalNumSingers, session.working.selectedSingerSlot) - 1;
     c.sendSliderDb = (float) selectedSlotSendSlider.getValue();
@@ -482,7 +488,7 @@ void SmartFxPage::applyFxRackSlotChoice (int slotIndex)
     if (state.refreshingControls || slotIndex < 0 || slotIndex >= session.rackSlotCount())
         return;
 
-    frame.storeSingerSendControls();
+    storeSingerSendControls();
     const int n = slotIndex + 1;
     auto& w = session.working;
     std::optional<float> songTempo;
@@ -493,12 +499,12 @@ void SmartFxPage::applyFxRackSlotChoice (int slotIndex)
                          recallGlobalRackToggle.getToggleState(), songTempo))
         useGlobalRackToggle.setToggleState (true, juce::dontSendNotification);
 
-    state.fxEditStaged = true;
+    fxEditStaged = true;
     w.selectedFxSlot = n;
     w.song.selectedFxSlot = n;
     ::selectSingerSlot (w, w.selectedSingerSlot, n);
     updateFxSlotEditButtons();
-    frame.refreshFxSlotChoices();
+    refreshFxSlotChoices();
     frame.updateMixerKindEnablement();
 
     showVocalStatus (session.getKind() == DazodExternalMixerKind::flow8 ? RackEditText::flow8RackReady : RackEditText::xairRackReady,
@@ -510,9 +516,9 @@ void SmartFxPage::applyFxRackSlotChoice (int slotIndex)
 
 bool SmartFxPage::keepGlobalFxEditStaged()
 {
-    if (! state.fxEditStaged)
+    if (! fxEditStaged)
         return false;
-    session.working.song.space = frame.collectVocalSpaceState();
+    session.working.song.space = ::collectVocalSpaceState (session.working, frame.readControlValues());
     showVocalStatus (RackEditText::designEdited, MixerWindowLook::accent);
     return true;
 }
@@ -527,7 +533,7 @@ void SmartFxPage::sendGlobalFxParameterLive (int knob)
         return;
 
     auto& w = session.working;
-    const auto space = frame.collectVocalSpaceState();
+    const auto space = ::collectVocalSpaceState (session.working, frame.readControlValues());
     const auto definitions = buildXAirFxParameterCatalogue (space.algorithm);
     if (knob >= definitions.size())
         return;
@@ -611,7 +617,7 @@ void SmartFxPage::applyLiveXAirSongFxEdit (int n, int i, float value)
 
     // A slot this window has not delivered yet may run another effect on the mixer: all of it goes.
     juce::Result result = juce::Result::ok();
-    auto& delivered = state.fxSlotAppliedLive[(size_t) n - 1];
+    auto& delivered = fxSlotAppliedLive[(size_t) n - 1];
     if (! delivered)
     {
         auto whole = slot;
@@ -633,7 +639,7 @@ void SmartFxPage::applyLiveXAirSongFxEdit (int n, int i, float value)
     if (n == w.selectedFxSlot)
     {
         ::selectSingerSlot (w, w.selectedSingerSlot, n);
-        frame.refreshFxRackControls();
+        refreshFxRackControls();
         getLiveFxSync().rememberLiveParameterEdit (i + 1, translated[(size_t) i]);
     }
     updateFxSlotEditButtons();
@@ -647,7 +653,7 @@ void SmartFxPage::applyLiveFlow8SongFxEdit (int n, int i, float value)
     frame.pushMixerSettings();
 
     juce::Result result = juce::Result::ok();
-    auto& delivered = state.fxSlotAppliedLive[(size_t) n - 1];
+    auto& delivered = fxSlotAppliedLive[(size_t) n - 1];
     if (! delivered)
     {
         // The slot as stored goes first (its preset, then its parameters), then this edit.
@@ -724,4 +730,400 @@ void SmartFxPage::refreshFxParameterControls()
         knob.updateText();
     }
     frame.fxParameterCountChanged();
+}
+
+//==============================================================================
+// The send rows and the Global FX section from the working song
+void SmartFxPage::refreshFxRackControls()
+{
+    auto v = frame.readControlValues();
+    ::loadFxRackControls (session.working, v);
+    showRackToggles (v.useGlobalRack, v.recallGlobalRack);
+    frame.showSingerRackValues (v);
+    refreshFxParameterControls();
+    showGlobalFxValues (v.sendDb, v.fxParameters);
+}
+
+void SmartFxPage::showSendRows (const MixerControlValues& v)
+{
+    RefreshingControls loading (state.refreshingControls);
+    for (size_t k = 0; k < 4; ++k)
+    {
+        const auto& row = v.sendRows[k];
+        auto& use = *sendUses[k];
+        auto& slider = *sendSliders[k];
+        sendLabels[k]->setText ("FX" + juce::String ((int) k + 1) + " - singer slot", juce::dontSendNotification);
+        setUsable (use, row.useEnabled);
+        use.setToggleState (row.use, juce::dontSendNotification);
+        slider.setRange (-60.0, 0.0, 0.1);
+        slider.setValue (row.sendDb, juce::dontSendNotification);
+        setUsable (slider, row.sliderEnabled);
+    }
+}
+
+void SmartFxPage::refreshFxSlotChoices()
+{
+    const int kind = (int) session.getKind();
+    auto& w = session.working;
+    if (kind == 1 && showsSingerSetup (session.getPage()))
+    {
+        frame.loadSingerMixerSetupControls();
+        frame.showLiveDelivery();
+        return;
+    }
+
+    const int g = juce::jlimit (1, kind == 2 ? 7 : juce::jmax (1, w.singerSlotCount), w.selectedSingerSlot);
+    const auto& singer = w.song.singers[(size_t) g - 1];
+    RefreshingControls loading (state.refreshingControls);
+
+    for (int k = 0; k < 4; ++k)
+    {
+        auto& slider = *sendSliders[(size_t) k];
+        if (kind == 2 && k < 2)
+            slider.setRange (-60.0, 10.0, 0.1);
+        else if (kind != 2)
+            slider.setRange (-60.0, 0.0, 0.1);
+    }
+
+    const int slots = session.rackSlotCount();
+    for (int n = 1; n <= slots; ++n)
+    {
+        const auto& slot = w.song.fxSlots[(size_t) n - 1];
+        const float send = singer.configured ? singer.fxSend[(size_t) n - 1] : -60.0f;
+        const bool used = isFxSlotInUse (slot);
+        const bool on = used && send > smartVocalSendOffDb;
+
+        juce::String effect ("Off / unused");
+        if (used && kind == 2)
+            effect = (slot.autoChooseEffect ? "Auto -> " : "") + flow8FxPresetName (n, slot.flow8Preset);
+        else if (used)
+            effect = slot.autoChooseEffect ? juce::String ("Auto Reverb") : xairFxTypeName (slot.algorithm);
+
+        sendLabels[(size_t) n - 1]->setText ("FX" + juce::String (n) + " - " + effect, juce::dontSendNotification);
+        auto& use = *sendUses[(size_t) n - 1];
+        setUsable (use, used);
+        use.setToggleState (on, juce::dontSendNotification);
+        auto& slider = *sendSliders[(size_t) n - 1];
+        setUsable (slider, on);
+        slider.setValue (on ? send : -60.0f, juce::dontSendNotification);
+    }
+
+    const int selected = juce::jlimit (1, slots, w.selectedFxSlot);
+    selectedSlotSendSlider.setValue (singer.configured ? singer.fxSend[(size_t) selected - 1] : -60.0f, juce::dontSendNotification);
+    frame.showLiveDelivery();
+}
+
+//==============================================================================
+// What the window tells the page of deliveries to the mixer
+void SmartFxPage::designDelivered (const std::array<bool, 4>& slotsDelivered, bool rackDesigned)
+{
+    for (size_t n = 0; n < slotsDelivered.size(); ++n)
+        if (slotsDelivered[n])
+            fxSlotAppliedLive[n] = true;
+    if (rackDesigned)
+        fxEditStaged = false;
+}
+
+void SmartFxPage::songSentToMixer()
+{
+    const auto kind = session.getKind();
+    if (kind != DazodExternalMixerKind::xair && kind != DazodExternalMixerKind::flow8)
+        return;
+    const int slots = kind == DazodExternalMixerKind::xair ? 4 : 2;
+    for (int slot = 1; slot <= slots; ++slot)
+    {
+        const auto& fx = session.working.song.fxSlots[(size_t) slot - 1];
+        fxSlotAppliedLive[(size_t) slot - 1] = fx.configured && fx.enabled;
+    }
+}
+
+void SmartFxPage::liveSpaceDelivered (const DazodExternalMixerController::LiveSpaceDelivery& delivery)
+{
+    for (size_t k = 0; k < delivery.slotsApplied.size(); ++k)
+        if (delivery.slotsApplied[k])
+            fxSlotAppliedLive[k] = true;
+
+    // Until the mixer reports the send just delivered, its older reading must not flow back
+    // into the song as if the singer's send had been moved at the desk.
+    const int m = frame.getSelectedRackSlot();
+    const auto& singer = session.working.song.singers[(size_t) juce::jlimit (1, smartVocalNumSingers, session.working.selectedSingerSlot) - 1];
+    if (session.getKind() == DazodExternalMixerKind::xair && delivery.slotsApplied[(size_t) m - 1] && delivery.result.wasOk() && singer.configured)
+        liveFxSync.rememberLiveSendEdit (liveSpaceAdjustedXAirSendDb (session.liveSpace, session.working.song.fxSlots[(size_t) m - 1].algorithm,
+                                                                      singer.fxSend[(size_t) m - 1]));
+}
+
+//==============================================================================
+// The song FX rack's designs
+namespace
+{
+const juce::String mixerNotAnsweredNote { "the mixer has not answered yet: check its IP address and CONNECT / TEST" };
+} // namespace
+
+void SmartFxPage::applySongFxRackSlot (int index)
+{
+    const int kind = (int) session.getKind();
+    if ((kind != 1 && kind != 2) || index < 0 || index >= rackSizeForKind (kind))
+        return;
+    const bool flow8 = kind == 2;
+    frame.pushMixerSettings();
+    const int n = index + 1;
+    auto& w = session.working;
+
+    if (! isRackSlotInUse (w.song.fxSlots[(size_t) index]))
+    {
+        showVocalStatus ("FX" + juce::String (n) + " is Off / unused for this song.", MixerWindowLook::waiting);
+        return;
+    }
+
+    const auto outcome = designSongFxRackSlot (w.song, n, session.analysis, w.settings, session.liveSpace,
+                                               frame.rackDesignOptions (kind), frame.mixerCommandSink());
+    if (! outcome.completed)
+    {
+        showVocalStatus (outcome.error, MixerWindowLook::failure);
+        return;
+    }
+    if (outcome.slotDelivered[(size_t) index])
+        fxSlotAppliedLive[(size_t) index] = true;
+
+    if (flow8)
+    {
+        if (! frame.commitRackDesign())
+            return;
+        updateFxSlotEditButtons();
+        updateFxSlotStatusLabels();
+        showVocalStatus ("FLOW FX" + juce::String (n) + " APPLIED FOR THIS SONG - " + outcome.summary + " | singer sends unchanged",
+                         MixerWindowLook::success);
+        return;
+    }
+
+    if (n == w.selectedFxSlot)
+    {
+        ::selectSingerSlot (w, w.selectedSingerSlot, n);
+        refreshFxRackControls();
+        if (outcome.slotDelivered[(size_t) index])
+            rememberLiveFxDelivery (w.song.space);   // the sync leaves what was just sent alone
+    }
+    updateFxSlotEditButtons();
+    updateFxSlotStatusLabels();
+    if (! frame.commitRackDesign())
+        return;
+
+    frame.showVocalSentUntilAnswered ("GLOBAL FX" + juce::String (n) + " SENT FOR THIS SONG - " + outcome.summary + " | singer sends unchanged | " + mixerNotAnsweredNote,
+                                      "GLOBAL FX" + juce::String (n) + " APPLIED FOR THIS SONG - " + outcome.summary + " | singer sends unchanged");
+}
+
+//==============================================================================
+// The selected singer's effect sends
+void SmartFxPage::storeSingerSendControls()
+{
+    ::storeSingerSendControls (session.working, frame.readControlValues());
+}
+
+void SmartFxPage::sendSingerFxSendLive (bool sendNow)
+{
+    if (state.refreshingControls)
+        return;
+
+    auto& w = session.working;
+    const auto kind = session.getKind();
+    const int kindId = mixerKindBoxId (kind);
+    const bool flow8 = kindId == 3;
+    if (! flow8 && showsSingerSetup (session.getPage()))
+        frame.storeSingerSetup (false);
+
+    const int count = flow8 ? 7 : juce::jmax (1, w.singerSlotCount);
+    const int g = juce::jlimit (1, count, w.selectedSingerSlot);
+    const DazodSingerMixerSetup* setup = nullptr;
+    bool profileConfigured = false;
+
+    if (flow8)
+    {
+        w.song.singers[(size_t) g - 1].channel = g;
+        const auto* profile = ::singerProfileForSlot (w, kind, g);
+        profileConfigured = profile != nullptr && profile->configured;
+    }
+    else
+    {
+        ::applySingerMixerSetup (w, kind, g);
+        auto& singer = w.song.singers[(size_t) g - 1];
+        singer.profileSourceChannel = g;
+        if (singer.channel <= 0)
+        {
+            const int id = frame.readControlValues().vocalChannelId;
+            singer.channel = juce::jlimit (1, count, id > 0 ? id : g);
+        }
+        auto& profile = w.settings.singers[(size_t) g - 1];
+        ::makeDefaultSingerMixerSetup (profile, g, w.song);
+        setup = &::currentModelMixerSetup (profile, ::currentMixerModelIndex (w));
+        profileConfigured = profile.configured;
+    }
+
+    auto& singer = w.song.singers[(size_t) g - 1];
+    const int rackSize = flow8 ? 2 : 4;
+    const int feed = juce::jlimit (1, juce::jmax (1, w.singerSlotCount),
+                                   singer.routingMode == DazodVocalRouting::parallel ? singer.parallelChannel : singer.channel);
+    bool anyUsed = false;
+
+    for (int n = 1; n <= rackSize; ++n)
+    {
+        const auto& use = *sendUses[(size_t) n - 1];
+        const bool uses = flow8 ? use.getToggleState() : (setup->useGlobalFxRack && setup->fxUse[(size_t) n - 1]);
+        float send = singer.fxSend[(size_t) n - 1];
+        if (uses)
+        {
+            const float v = (float) sendSliders[(size_t) n - 1]->getValue();
+            send = v <= smartVocalSendOffDb ? -18.0f : juce::jmin (0.0f, v);
+        }
+        if (flow8 || uses)
+            singer.fxSend[(size_t) n - 1] = send;
+        anyUsed = anyUsed || uses;
+
+        const auto& slot = w.song.fxSlots[(size_t) n - 1];
+        const bool isDelay = flow8 ? n == 2 : isXAirDelayEffectType (slot.algorithm);
+        const float value = (! uses || ! isRackSlotInUse (slot)) ? -60.0f : liveSendLevelDb (session.liveSpace, isDelay, send);
+
+        if (! sendNow)
+            continue;
+        juce::Result result = juce::Result::ok();
+        if (flow8)
+            result = controller.sendFlow8FxSend (g, n, value);
+        else if (kindId == 2)
+            result = controller.applyXAirFxSends (feed, n, value, singer.routingMode);
+        if (result.failed())
+            showVocalStatus (result.getErrorMessage(), MixerWindowLook::failure);
+    }
+
+    singer.configured = singer.configured || anyUsed || profileConfigured || singer.dynamics.enabled;
+
+    w.song.selectedVocalChannel = g;
+    const int fx = juce::jlimit (1, rackSize, w.selectedFxSlot);
+    w.song.space.sendDb = singer.fxSend[(size_t) fx - 1];
+    if (! flow8)
+    {
+        w.song.space.routingMode = singer.routingMode;
+        w.song.space.parallelChannel = singer.parallelChannel;
+    }
+
+    selectedSlotSendSlider.setValue (w.song.space.sendDb, juce::dontSendNotification);
+    frame.showLiveDelivery();
+}
+
+void SmartFxPage::runPendingVocalFxSends()
+{
+    if (! pendingVocalFxSends)
+        return;
+    pendingVocalFxSends = false;
+    applyThisVocalFxSends();
+}
+
+void SmartFxPage::applyThisVocalFxSends()
+{
+    const auto kind = session.getKind();
+    const int kindId = mixerKindBoxId (kind);
+    if (kindId != 2 && kindId != 3)
+        return;
+
+    if (session.analysisRunning)
+    {
+        pendingVocalFxSends = true;
+        showVocalStatus ("Waiting for whole-song analysis - this vocal's FX sends will apply automatically.", MixerWindowLook::waiting);
+        return;
+    }
+    if (! isAnalysisComplete (session.analysis) && ! session.analysisRequested)
+    {
+        pendingVocalFxSends = true;
+        frame.requestWholeSongAnalysis();
+        showVocalStatus ("Analysing the whole song - this vocal's FX sends will apply automatically.", MixerWindowLook::waiting);
+        return;
+    }
+
+    sendSingerFxSendLive (false);
+
+    auto& w = session.working;
+    const bool flow8 = kindId == 3;
+    const int count = flow8 ? 7 : juce::jmax (1, w.singerSlotCount);
+    const int g = juce::jlimit (1, count, w.selectedSingerSlot);
+    const DazodSingerProfile* profile = nullptr;
+    const DazodSingerMixerSetup* setup = nullptr;
+    int feed = g;
+
+    if (flow8)
+    {
+        profile = ::singerProfileForSlot (w, kind, g);
+    }
+    else
+    {
+        auto& own = w.settings.singers[(size_t) g - 1];
+        ::makeDefaultSingerMixerSetup (own, g, w.song);
+        setup = &::currentModelMixerSetup (own, ::currentMixerModelIndex (w));
+        profile = &own;
+        const auto& singer = w.song.singers[(size_t) g - 1];
+        feed = juce::jlimit (1, count, singer.routingMode == DazodVocalRouting::parallel ? singer.parallelChannel : singer.channel);
+    }
+
+    const auto outcome = designSingerFxSends (w.song, g, profile, setup, feed, session.analysis, w.settings, session.liveSpace,
+                                              flow8 ? 2 : 1, frame.mixerCommandSink());
+    if (! outcome.completed)
+    {
+        showVocalStatus (outcome.error, MixerWindowLook::failure);
+        return;
+    }
+
+    // Both families store what reached the mixer, so closing the window keeps it.
+    if (! outcome.entries.isEmpty() && ! frame.commitRackDesign())
+        return;
+
+    refreshFxSlotChoices();
+    if (outcome.entries.isEmpty())
+        showVocalStatus ("This vocal has no FX sends enabled. Tick Use beside the rack slots you want first.", MixerWindowLook::waiting);
+    else if (! flow8)
+        frame.showVocalSentUntilAnswered ("THIS VOCAL'S FX SENDS SENT - " + outcome.summary + " | " + mixerNotAnsweredNote,
+                                          "THIS VOCAL'S FX SENDS APPLIED - " + outcome.summary);
+    else
+        showVocalStatus ("THIS VOCAL'S FX SENDS APPLIED - " + outcome.summary, MixerWindowLook::success);
+}
+
+void SmartFxPage::singerFxUseToggled (int row)
+{
+    if (state.refreshingControls || row < 1 || row > 4)
+        return;
+
+    const auto& use = *sendUses[(size_t) row - 1];
+    auto& slider = *sendSliders[(size_t) row - 1];
+    if (use.getToggleState() && slider.getValue() <= smartVocalSendOffDb)
+        slider.setValue (-18.0, juce::dontSendNotification);
+
+    if (session.getKind() == DazodExternalMixerKind::xair && showsSingerSetup (session.getPage()))
+    {
+        frame.storeSingerSetup (false);
+        sendSingerFxSendLive (true);
+        frame.storeSingerSetup (true);
+    }
+    else
+    {
+        sendSingerFxSendLive (true);
+    }
+    refreshFxSlotChoices();
+}
+
+void SmartFxPage::useGlobalRackToggled()
+{
+    if (! isUsingGlobalRack())
+    {
+        storeSingerSendControls();
+        for (auto& slot : session.working.song.fxSlots)
+            if (slot.configured)
+                slot.enabled = false;
+        updateFxSlotEditButtons();
+    }
+    frame.updateMixerKindEnablement();
+}
+
+void SmartFxPage::recallGlobalRackToggled()
+{
+    const bool recall = isRecallingGlobalRack();
+    for (auto& slot : session.working.song.fxSlots)
+        if (slot.configured)
+            slot.recallOnPlay = recall;
+    storeSingerSendControls();
 }

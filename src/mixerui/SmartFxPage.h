@@ -9,6 +9,7 @@
 #include "mixerui/MixerWindowLayout.h"
 #include "mixerui/MixerWindowState.h"
 #include "mixerui/MixerWindowVisibility.h"
+#include "smartvocal/SongFxRackDesign.h"
 
 #include <array>
 #include <memory>
@@ -47,24 +48,32 @@ public:
         virtual void pushMixerSettings() = 0;
         // Whether a control's feature is still to come (it then stays off).
         virtual bool isPending (const juce::Component& control) const = 0;
-        // The singer's sends as the controls hold them, into the working song.
-        virtual void storeSingerSendControls() = 0;
+        // Every page's values as the window collects them.
+        virtual MixerControlValues readControlValues() const = 0;
         // Selects a singer and rack slot and shows them everywhere.
         virtual void selectSingerAndFxSlot (int singerSlot, int fxSlot) = 0;
         // What the mixer kind enables changed (a rack toggle, the editor opened or closed).
         virtual void updateMixerKindEnablement() = 0;
-        // The song state the FX summary shows, with the singer's sends as the controls hold them.
-        virtual DazodExternalMixerSongState collectSongStateForSummary() = 0;
-        // The sends and designs the window still runs.
-        virtual void applySongFxRackSlot (int slotIndex) = 0;
-        virtual void sendSingerFxSendLive (bool sendNow) = 0;
-        virtual void singerFxUseToggled (int row) = 0;
-        virtual void useGlobalRackToggled() = 0;
-        virtual void recallGlobalRackToggled() = 0;
-        virtual void applyThisVocalFxSends() = 0;
+        // The one-click design of the song, and the whole-song analysis the sends wait for.
         virtual void runSmartVocalForSong() = 0;
+        virtual void requestWholeSongAnalysis() = 0;
+        // What a rack or send design goes through: the rack's options for a mixer family (1 XR/MR,
+        // 2 FLOW 8), the window's controller as the mixer, and the store without a mixer recall
+        // (false when it failed; the failure is then on the SMART VOCAL line).
+        virtual SmartVocalRackOptions rackDesignOptions (int kind) = 0;
+        virtual SmartVocalCommandSink mixerCommandSink() = 0;
+        virtual bool commitRackDesign() = 0;
+        // The SMART VOCAL line says the first text until the mixer answers, then the second.
+        virtual void showVocalSentUntilAnswered (const juce::String& sentText, const juce::String& appliedText) = 0;
+        // Whether a design waits for the mixer's answer on the SMART VOCAL status line.
+        virtual bool isAwaitingVocalAnswer() const = 0;
         // The slot cards' choice lists were refilled for another mixer family.
         virtual void rackChoicesRebuilt() = 0;
+        // The singer page: its set-up stored for the mixer model (with a commit when asked), its
+        // controls loaded for the selected singer, and its rack values shown.
+        virtual void storeSingerSetup (bool commit) = 0;
+        virtual void loadSingerMixerSetupControls() = 0;
+        virtual void showSingerRackValues (const MixerControlValues& values) = 0;
         // The singer page's choices the live effect sync follows: the rack slot 1-4 the
         // selected singer's send goes to, the mixer channel 1-16 that feeds it, and the
         // effect box's id (which the sync may set without a notification).
@@ -76,13 +85,6 @@ public:
         virtual void showSmartEffectId (int id) = 0;
         // The page's knobs changed how many there are: the window lays its controls out again.
         virtual void fxParameterCountChanged() = 0;
-        // The Global FX section's controls and the singer's send rows from the working song.
-        virtual void refreshFxRackControls() = 0;
-        virtual void refreshFxSlotChoices() = 0;
-        // The Global FX section's space as the controls hold it.
-        virtual DazodSmartVocalSpaceState collectVocalSpaceState() const = 0;
-        // Whether a design waits for the mixer's answer on the SMART VOCAL status line.
-        virtual bool isAwaitingVocalAnswer() const = 0;
         // The venue section's delivery lines from the song's sends and rack.
         virtual void showLiveDelivery() = 0;
     };
@@ -114,8 +116,14 @@ public:
 
     // The Global FX section's knobs take the ranges and value texts of the effect box's type.
     void refreshFxParameterControls();
-    // The song's rack toggles and send amounts as the page shows them (the window still fills
-    // the send rows and reads them for its sends).
+    // The Global FX section's controls (and the singer page's rack values) from the working song.
+    void refreshFxRackControls();
+    // The selected singer's send rows from the working song (XR/MR on the singer page: that
+    // page's controls), and the delivery lines.
+    void refreshFxSlotChoices();
+    // The send rows as the singer page loaded them for the selected singer (XR/MR).
+    void showSendRows (const MixerControlValues& values);
+    // The song's rack toggles and send amounts as the page shows them.
     bool isUsingGlobalRack() const { return useGlobalRackToggle.getToggleState(); }
     bool isRecallingGlobalRack() const { return recallGlobalRackToggle.getToggleState(); }
     void showRackToggles (bool useGlobalRack, bool recallGlobalRack);
@@ -123,6 +131,29 @@ public:
     juce::Slider& getSelectedSlotSendSlider() noexcept { return selectedSlotSendSlider; }
     // The Global FX section's send and knob values (the knobs in use for the effect's type).
     void showGlobalFxValues (float sendDb, const std::vector<float>& parameters);
+
+    //==================================================================================
+    // The rack's designs and the singer's sends
+    // APPLY of a rack slot (0-based): designed for the song, sent and stored.
+    void applySongFxRackSlot (int slotIndex);
+    // The selected singer's sends as the rows hold them into the song, and to the mixer when asked.
+    void sendSingerFxSendLive (bool sendNow);
+    // AUTO SET THIS VOCAL'S FX SENDS: designed from the singer and the whole-song analysis
+    // (asked for first when there is none; the sends then run as it arrives).
+    void applyThisVocalFxSends();
+    void runPendingVocalFxSends();
+
+    // Whether a hand-chosen effect waits for APPLY (the knobs' edits then go into the design only).
+    bool isFxEditStaged() const noexcept { return fxEditStaged; }
+    // The rack slots this window delivered live (an undelivered slot's first edit sends it whole).
+    const std::array<bool, 4>& getSlotsAppliedLive() const noexcept { return fxSlotAppliedLive; }
+    // A design reached the mixer: its slots count as delivered, and a whole rack design ends
+    // the staged edit.
+    void designDelivered (const std::array<bool, 4>& slotsDelivered, bool rackDesigned);
+    // The song went to the mixer: each slot in use counts as delivered, the others not.
+    void songSentToMixer();
+    // The Live Space went to the mixer: the sync leaves the singer's send just sent alone.
+    void liveSpaceDelivered (const DazodExternalMixerController::LiveSpaceDelivery& delivery);
     // The vocal profile status line of the page.
     void showVocalProfileStatus (const juce::String& text) { vocalProfileStatusLabel.setText (text, juce::dontSendNotification); }
 
@@ -191,6 +222,12 @@ private:
     void applyLiveSongFxEdit (int slotIndex, int parameterIndex, float value);
     void applyLiveXAirSongFxEdit (int slotNumber, int parameterIndex, float value);
     void applyLiveFlow8SongFxEdit (int slotNumber, int parameterIndex, float value);
+    // The send rows' and rack toggles' handlers.
+    void singerFxUseToggled (int row);
+    void useGlobalRackToggled();
+    void recallGlobalRackToggled();
+    // The singer's sends as the rows hold them, into the working song.
+    void storeSingerSendControls();
     void sendGlobalFxParameterLive (int knob);
     void sendGlobalFxSendLive();
     // With an effect choice staged for APPLY, the edit goes into the design only (true): nothing is sent.
@@ -218,6 +255,11 @@ private:
     int fxParameterCount = 0;
 
     LiveFxSync liveFxSync;
+
+    bool fxEditStaged = false;
+    std::array<bool, 4> fxSlotAppliedLive {};
+    // AUTO SET waits for the whole-song analysis.
+    bool pendingVocalFxSends = false;
 
     bool advancedFxEditorOpen = false;
     int rackChoiceKind = 0;

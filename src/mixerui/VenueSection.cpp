@@ -3,6 +3,7 @@
 // the song's Performance EQ and the Live Space's delivery to the mixer.
 #include "mixerui/VenueSection.h"
 #include "mixersession/LiveFxDelivery.h"
+#include "mixersession/MixerWorkingState.h"
 #include "mixerui/MixerWindowLook.h"
 #include "smartvocal/LiveSpaceTranslation.h"
 #include "venue/VenueEstimate.h"
@@ -316,6 +317,35 @@ void VenueSection::showLiveSpace()
     setUsable (calibrateVenueButton, ! blocked);
     calibrateVenueButton.setButtonText (venueCalibrationButtonText (session.getKind()));
     setUsable (deleteVenueButton, live.activeCustomName.isNotEmpty() && ! blocked);
+}
+
+void VenueSection::showLiveDelivery()
+{
+    const auto& live = session.liveSpace;
+    auto& w = session.working;
+
+    // 1. The Live Space controls as stored, the venue estimate and the venue buttons.
+    showLiveSpace();
+
+    // 2-3. The selected singer's sends as stored and as they go out; a FLOW 8 strip takes the
+    // name of the singer profile it feeds.
+    const auto kind = session.getKind();
+    const bool flow8 = kind == DazodExternalMixerKind::flow8;
+    const int g = juce::jlimit (1, flow8 ? 7 : juce::jlimit (1, smartVocalNumSingers, w.singerSlotCount), w.selectedSingerSlot);
+    juce::String name;
+    if (flow8)
+    {
+        if (const auto* profile = ::singerProfileForSlot (w, kind, g))
+            name = profile->name;
+    }
+    else if (g <= (int) w.settings.singers.size())
+    {
+        name = w.settings.singers[(size_t) g - 1].name;
+    }
+    setVenueLine (liveDeliveryLabel, buildSendDeliveryLine (kind, g, name, w.song.singers[(size_t) g - 1], w.song.fxSlots, live));
+
+    // 4. The effect parameters the venue changes.
+    setVenueText (fxDeliveryLabel, buildFxDeliveryLine (kind, w.song.fxSlots, live));
 }
 
 //==============================================================================

@@ -16,7 +16,7 @@
 #include <vector>
 
 // The venue section's controls as (type, member name), in the window's control order. The two
-// delivery lines sit among them; their texts are the window's (they read the singer and rack).
+// delivery lines sit among them (they read the selected singer's sends and the rack).
 #define DAZOD_VENUE_SECTION_CONTROLS(X) \
     X (juce::Label, venueHeading) X (juce::ToggleButton, useLiveSpaceToggle) \
     X (juce::Label, venueSourceLabel) X (juce::ComboBox, venueSourceBox) \
@@ -104,9 +104,9 @@ public:
     // The reverb's wet EQ back to neutral (another family does not use it).
     void resetReverbWetEq();
     int getMeasurementInputId() const { return measurementInputBox.getSelectedId(); }
-    // The delivery lines the window writes.
-    juce::Label& getLiveDeliveryLabel() noexcept { return liveDeliveryLabel; }
-    juce::Label& getFxDeliveryLabel() noexcept { return fxDeliveryLabel; }
+    // The Live Space controls and the delivery lines: the selected singer's sends as stored and
+    // as they go out, and the effect parameters the venue changes.
+    void showLiveDelivery();
 
 private:
     void installHandlers();

@@ -149,7 +149,7 @@ TEST (MixerWindowButtons, SendSongToMixerMarksTheFamilysRackSlotsDeliveredOnlyWh
     clickEnabled (*window, MixerControl::sendSongButton);
     EXPECT_TRUE (rig.sentToMixer);
     EXPECT_EQ (text (*window, MixerControl::connectionStatusLabel), "SONG MIXER SETTINGS SENT OK");
-    const auto& applied = window->getState().fxSlotAppliedLive;
+    const auto& applied = window->getSmartFxPage().getSlotsAppliedLive();
     EXPECT_TRUE (applied[0] && applied[1]);
     EXPECT_FALSE (applied[2]);
 

@@ -297,7 +297,7 @@ TEST (MixerWindowHooks, ALiveSpaceTrimDragStoresAndResendsAtABoundedPaceAndOnceA
     // The last send carries the last trim's compensation.
     auto live = rig.liveSpace;
     live.manualTrimDb = (float) last;
-    EXPECT_TRUE (window->getState().fxSlotAppliedLive[0]);
+    EXPECT_TRUE (window->getSmartFxPage().getSlotsAppliedLive()[0]);
     EXPECT_NEAR (liveSpaceAdjustedXAirSendDb (live, 0, -10.0f), juce::jlimit (-60.0f, 0.0f, -10.0f + liveSpaceSendCompensationDb (live, false)), 1.0e-4);
 }
 

@@ -162,7 +162,7 @@ TEST (MixerWindowLiveSync, WithLiveSpaceOnAKnobTurnedAtTheMixerLeavesTheSongWhil
 
     clickLiveSpace (rig, *window);   // on: the translated rack and sends go out
     ASSERT_TRUE (window->getSession().liveSpace.enabled);
-    ASSERT_TRUE (window->getState().fxSlotAppliedLive[0]);
+    ASSERT_TRUE (window->getSmartFxPage().getSlotsAppliedLive()[0]);
     const float compensation = liveSpaceSendCompensationDb (window->getSession().liveSpace, false);
     ASSERT_GT (compensation, 1.0f);
     ASSERT_TRUE (sendLevelReaches (*window, juce::jlimit (-60.0f, 0.0f, -10.0f + compensation)));
@@ -205,7 +205,7 @@ TEST (MixerWindowLiveSync, WithLiveSpaceOffTheSongAndTheKnobTakeTheMixersValue)
 
     clickLiveSpace (rig, *window);   // off: the rack goes out as designed
     ASSERT_FALSE (window->getSession().liveSpace.enabled);
-    ASSERT_TRUE (window->getState().fxSlotAppliedLive[0]);
+    ASSERT_TRUE (window->getSmartFxPage().getSlotsAppliedLive()[0]);
 
     ASSERT_TRUE (turnOnMixer (rig, *window, 2, position (vintageReverb, 2, 3.7f)));
     window->runTimerTick();
@@ -238,7 +238,7 @@ TEST (MixerWindowLiveSync, TheMixersOlderSendReadingDoesNotFlowBackIntoTheSongAf
 
     rig.mixer.setMode (FakeXrMixer::Mode::silent);   // the mixer takes the delivery but its report is late
     clickLiveSpace (rig, *window);
-    ASSERT_TRUE (window->getState().fxSlotAppliedLive[0]);
+    ASSERT_TRUE (window->getSmartFxPage().getSlotsAppliedLive()[0]);
     const float compensation = liveSpaceSendCompensationDb (window->getSession().liveSpace, false);
     ASSERT_TRUE (eventually ([&] { return std::abs (xairFaderToDb (rig.mixer.getSend (1, 1)) - (-10.0f + compensation)) < 0.1f; }));
     window->runTimerTick();
@@ -258,8 +258,8 @@ TEST (MixerWindowLiveSync, ChoosingAnotherRackSlotForgetsTheLastReadingSoTheSlot
     auto window = rig.make (xairSong());
     ASSERT_TRUE (monitorKnowsSlot1 (*window, vintageReverb));
     clickLiveSpace (rig, *window);
-    ASSERT_TRUE (window->getState().fxSlotAppliedLive[0]);
-    ASSERT_FALSE (window->getState().fxSlotAppliedLive[1]);
+    ASSERT_TRUE (window->getSmartFxPage().getSlotsAppliedLive()[0]);
+    ASSERT_FALSE (window->getSmartFxPage().getSlotsAppliedLive()[1]);
     window->runTimerTick();
     const auto& sync = window->getSmartFxPage().getLiveFxSync();
     ASSERT_EQ (sync.getLastSyncedSlot(), 1);
@@ -281,7 +281,7 @@ TEST (MixerWindowLiveSync, ASlotNeverDeliveredFromThisWindowIsNotSynced)
     const auto opened = xairSong();
     auto window = rig.make (opened);
     ASSERT_TRUE (monitorKnowsSlot1 (*window, vintageReverb));
-    ASSERT_FALSE (window->getState().fxSlotAppliedLive[0]);
+    ASSERT_FALSE (window->getSmartFxPage().getSlotsAppliedLive()[0]);
     const auto before = song (*window);
 
     ASSERT_TRUE (turnOnMixer (rig, *window, 2, 0.9f));
@@ -306,7 +306,7 @@ TEST (MixerWindowLiveSync, AnAppliesHoldsEndWhenTheMixerConfirmsOrWhenTheyExpire
     auto window = rig.make (xairSong());
     ASSERT_TRUE (monitorKnowsSlot1 (*window, vintageReverb));
     clickLiveSpace (rig, *window);   // Live Space off: what is sent is what the song holds
-    ASSERT_TRUE (window->getState().fxSlotAppliedLive[0]);
+    ASSERT_TRUE (window->getSmartFxPage().getSlotsAppliedLive()[0]);
     window->runTimerTick();     // the mixer's picture as it stands
 
     auto delivered = song (*window).space;
@@ -356,7 +356,7 @@ TEST (MixerWindowLiveSync, HostileReportsChangeNoSongValueButAClampedOneFromTheM
     auto window = rig.make (xairSong());
     ASSERT_TRUE (monitorKnowsSlot1 (*window, vintageReverb));
     clickLiveSpace (rig, *window);   // Live Space off: the song follows the mixer's values
-    ASSERT_TRUE (window->getState().fxSlotAppliedLive[0]);
+    ASSERT_TRUE (window->getSmartFxPage().getSlotsAppliedLive()[0]);
     ASSERT_TRUE (sendLevelReaches (*window, -10.0f));
     window->runTimerTick();
     const auto settled = song (*window);
@@ -559,13 +559,13 @@ TEST (MixerWindowLiveSync, AStagedRackChoiceStopsTheSync)
     auto window = rig.make (xairSong());
     ASSERT_TRUE (monitorKnowsSlot1 (*window, vintageReverb));
     clickLiveSpace (rig, *window);   // off: the rack goes out as designed and is synced
-    ASSERT_TRUE (window->getState().fxSlotAppliedLive[0]);
+    ASSERT_TRUE (window->getSmartFxPage().getSlotsAppliedLive()[0]);
     const float before = song (*window).fxSlots[0].effectParam[1];
 
     // A choice made in slot 2's box is staged until APPLY: the mixer's readings wait meanwhile.
     auto& choice = *static_cast<juce::ComboBox*> (window->getControl (MixerControl::slotChoice2));
     choice.setSelectedId (choice.getItemId (choice.getNumItems() - 1), juce::sendNotificationSync);
-    ASSERT_TRUE (window->getState().fxEditStaged);
+    ASSERT_TRUE (window->getSmartFxPage().isFxEditStaged());
 
     ASSERT_TRUE (turnOnMixer (rig, *window, 2, position (vintageReverb, 2, 3.7f)));
     window->runTimerTick();

@@ -218,7 +218,7 @@ TEST (MixerWindowRackEdits, ARackChoiceIsStagedForItsOwnSlotAndSendsNothing)
     const auto& rack = window->getSession().working.song.fxSlots;
     EXPECT_TRUE (rack[1].configured);
     EXPECT_FALSE (rack[1].enabled);
-    EXPECT_TRUE (window->getState().fxEditStaged);
+    EXPECT_TRUE (window->getSmartFxPage().isFxEditStaged());
     EXPECT_EQ (window->getSession().working.selectedFxSlot, 2);
     EXPECT_EQ (text (*window, MixerControl::slotTitle2), "FX2 - EDIT");
     EXPECT_EQ (smartVocalStatus (*window), RackEditText::xairRackReady);
@@ -354,7 +354,7 @@ TEST (MixerWindowRackEdits, AStagedChoiceTurnsLiveEditsIntoPendingValues)
 
     chooseEffect (*window, 1, 101);
     chooseEffect (*window, 1, 100);
-    ASSERT_TRUE (window->getState().fxEditStaged);
+    ASSERT_TRUE (window->getSmartFxPage().isFxEditStaged());
     ASSERT_TRUE (flush (*window, rig.mixer));
     rig.mixer.clearLog();
 
@@ -408,7 +408,7 @@ TEST (MixerWindowRackEdits, TheFirstLiveSongEditSendsTheWholeSlotLaterOnesOnePar
     EXPECT_FALSE (slot.autoChooseEffect || slot.autoMayUseDelay || slot.designedForTrack);
     EXPECT_EQ (rackBox (*window, 2).getSelectedId(), 100);
     EXPECT_EQ (smartVocalStatus (*window), "LIVE SONG EDIT - FX2 " + defs[1].name + " | saved in this song's rack state");
-    EXPECT_TRUE (window->getState().fxSlotAppliedLive[1]);
+    EXPECT_TRUE (window->getSmartFxPage().getSlotsAppliedLive()[1]);
     ASSERT_TRUE (flush (*window, rig.mixer));
     EXPECT_EQ (writtenAddresses (rig.mixer).joinIntoString (" "), parameterAddresses (2, defs.size()).joinIntoString (" "));   // the mixer already runs type 0
 
@@ -495,6 +495,6 @@ TEST (MixerWindowRackEdits, AFlow8EditWithoutItsPortStoresNothing)
     auto window = rig.make (song);
     window->getSmartFxPage().applyAdvancedFxEditorKnob (0, 0, 80.0f);
     EXPECT_EQ (window->getSession().working.song.fxSlots[0].flow8Parameter1Percent, 45.0f);
-    EXPECT_FALSE (window->getState().fxSlotAppliedLive[0]);
+    EXPECT_FALSE (window->getSmartFxPage().getSlotsAppliedLive()[0]);
     EXPECT_EQ (smartVocalStatus (*window), "FLOW 8 MIDI output is not available.");
 }
