@@ -123,7 +123,7 @@ void ExternalMixerSetupWindow::timerCallback()
     venueSection.runTimerStep();
     vocalDynamicsSection.runTimerStep();
     smartFxPage.syncLiveFxControls();
-    runAnswerWatch();
+    smartVocalDesk.runTimerStep();
     adoptMixerChannelNames();
     smartFxPage.runTimerStep();
     stripsPage.runTimerStep();
@@ -157,7 +157,8 @@ void ExternalMixerSetupWindow::handleWholeSongAnalysis (DazodExternalMixerAnalys
     session.deliverAnalysis (std::move (result));
     analyseAudioButton.setEnabled (true);
     refreshAudioIntelligenceStatus();
-    runPendingDesignSteps();
+    smartVocalDesk.analysisDelivered();
+    backingEqPage.analysisDelivered();
 }
 
 //==============================================================================

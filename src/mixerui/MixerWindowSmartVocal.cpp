@@ -1,204 +1,22 @@
-// Smart vocal design from the window: the one-click run (and the vocal dynamics section's
-// design) go through SmartVocalRun over the window's session, with the window's controller as
-// their mixer; the single rack slot and a singer's effect sends are designed here. The designs
-// themselves are plain functions; the window shows their status lines.
+// Smart vocal design from the window: the one-click run is the smart vocal desk's; the single
+// rack slot and a singer's effect sends are designed here, through the desk's mixer sink, store
+// and status lines. The designs themselves are plain functions.
 #include "mixerui/ExternalMixerSetupWindow.h"
 #include "mixerui/MixerWindowLook.h"
 #include "mixerlink/XAirModelTables.h"
-#include "mixerlink/XAirMonitor.h"
-
-#include <utility>
 
 namespace
 {
-const juce::Colour amber { 0xffffcc4d }, red { 0xffff4d5a }, green { 0xff37d67a }, blue { 0xff49b6ff };
+const juce::Colour amber { 0xffffcc4d }, red { 0xffff4d5a }, green { 0xff37d67a };
 
 const juce::String notAnsweredNote { "the mixer has not answered yet: check its IP address and CONNECT / TEST" };
-
-juce::Colour colourOf (SmartVocalRun::Tone tone)
-{
-    switch (tone)
-    {
-        case SmartVocalRun::Tone::red:   return red;
-        case SmartVocalRun::Tone::green: return green;
-        case SmartVocalRun::Tone::blue:  return blue;
-        case SmartVocalRun::Tone::amber: break;
-    }
-    return amber;
-}
 } // namespace
 
-//==============================================================================
-// Shared pieces
-
-void ExternalMixerSetupWindow::showStatus (juce::Label& label, const juce::String& text, juce::Colour colour)
+// What a smart vocal design changed in the song and the selection, shown on every page.
+void ExternalMixerSetupWindow::showRunChanges()
 {
-    label.setText (text, juce::dontSendNotification);
-    label.setColour (juce::Label::textColourId, colour);
-}
-
-void ExternalMixerSetupWindow::showRunStatus (juce::Label& label, const SmartVocalRun::Status& status)
-{
-    if (! status.set)
-        return;
-    showStatus (label, status.text, colourOf (status.tone));
-    if (status.appliedText.isNotEmpty())
-        showSentUntilAnswered (label, status.text, status.appliedText);
-}
-
-void ExternalMixerSetupWindow::showSentUntilAnswered (juce::Label& label, const juce::String& sentText, const juce::String& appliedText)
-{
-    showStatus (label, sentText, amber);
-    answerWatch.watch (&label == &vocalDynamicsSection.getStatusLine() ? MixerAnswerWatch::Line::dynamics : MixerAnswerWatch::Line::smartVocal,
-                       sentText, appliedText);
-}
-
-void ExternalMixerSetupWindow::runAnswerWatch()
-{
-    const auto* monitor = controller->getMonitor();
-    for (const auto& upgrade : answerWatch.tick (controller->isSendQueueIdle(), monitor != nullptr ? monitor->getAcceptedDatagrams() : -1))
-    {
-        auto& label = upgrade.line == MixerAnswerWatch::Line::dynamics ? vocalDynamicsSection.getStatusLine() : smartFxPage.getVocalStatusLine();
-        if (label.getText() == upgrade.sentText)
-            showStatus (label, upgrade.appliedText, green);
-    }
-}
-
-SmartVocalRackOptions ExternalMixerSetupWindow::makeRackOptions (int kind)
-{
-    SmartVocalRackOptions options;
-    options.kind = kind;
-    options.singerSlotCount = session.working.singerSlotCount;
-    options.recallWithSong = smartFxPage.isRecallingGlobalRack();
-    if (kind == 2)
-        for (int j = 1; j <= 7; ++j)
-            options.flow8Profiles[(size_t) j - 1] = singerProfileForSlot (j);
-    return options;
-}
-
-SmartVocalCommandSink ExternalMixerSetupWindow::makeMixerCommandSink()
-{
-    auto* mixer = controller.get();
-    return [mixer] (const SmartVocalMixerCommand& c) -> juce::Result
-    {
-        using Type = SmartVocalMixerCommand::Type;
-        switch (c.type)
-        {
-            case Type::xairFxSlot:      return mixer->applySmartVocalFx (c.fx);
-            case Type::xairFxSend:      return mixer->applyXAirFxSends (c.channel, c.slot, c.db, c.routing);
-            case Type::flow8FxSlot:     return mixer->applyFlow8FxSlot (c.fx);
-            case Type::flow8FxBusLevel: return mixer->sendFlow8FxBusLevel (c.slot, c.db);
-            case Type::flow8FxSend:     return mixer->sendFlow8FxSend (c.channel, c.slot, c.db);
-            case Type::flow8FxMute:     return mixer->sendFlow8FxMute (c.muted);
-        }
-        return juce::Result::ok();
-    };
-}
-
-bool ExternalMixerSetupWindow::commitDesign (juce::Label& statusLabel)
-{
-    if (state.callbacks.commitSongState == nullptr)
-        return true;
-
-    const auto result = commitWithSend (false);
-    if (result.failed())
-    {
-        showStatus (statusLabel, result.getErrorMessage(), red);
-        return false;
-    }
-    return true;
-}
-
-//==============================================================================
-// The run over the window's session
-
-SmartVocalRun& ExternalMixerSetupWindow::smartVocal()
-{
-    if (smartVocalRun == nullptr)
-    {
-        SmartVocalRun::MixerSink sink;
-        sink.commands = makeMixerCommandSink();
-        auto* mixer = controller.get();
-        sink.xairDynamics = [mixer] (const DazodSmartVocalDynamicsState& d) { return mixer->applyXAirVocalDynamics (d); };
-        sink.flow8Compressor = [mixer] (int input, float mixPercent) { return mixer->sendFlow8CompressorAmount (input, mixPercent); };
-        smartVocalRun = std::make_unique<SmartVocalRun> (session, std::move (sink));
-    }
-    return *smartVocalRun;
-}
-
-void ExternalMixerSetupWindow::takeControlsIntoSession()
-{
-    // The controls are what the user sees: the design starts from them.
-    if (currentKind() == DazodExternalMixerKind::xair && showsSingerSetup (session.getPage()))
-        singerSetupPage.storeSingerSetup (false);
-    session.controls = readControlValues();
-    if (currentKind() != DazodExternalMixerKind::none)
-        connectionPanel.pushSettings (false);
-}
-
-void ExternalMixerSetupWindow::showRunResult (const SmartVocalRun::Result& r)
-{
-    for (size_t n = 0; n < r.slotDelivered.size(); ++n)
-        if (r.slotDelivered[n])
-            state.fxSlotAppliedLive[n] = true;
-    if (r.rackDesigned)
-        state.fxEditStaged = false;
-
-    // What the run changed in the song and the selection, shown.
-    if (currentKind() != DazodExternalMixerKind::none)
-    {
-        reloadSelectionControls();
-        smartFxPage.updateFxSlotStatusLabels();
-    }
-
-    showRunStatus (smartFxPage.getVocalStatusLine(), r.smartVocal);
-    showRunStatus (vocalDynamicsSection.getStatusLine(), r.dynamics);
-    if (r.connection.set)
-        connectionPanel.showStatus (r.connection.text, colourOf (r.connection.tone));
-    if (r.page != SmartVocalRun::PageToOpen::none)
-        updateVoiceSectionTexts();
-}
-
-//==============================================================================
-// The analysis hand-off and the one-click run
-
-void ExternalMixerSetupWindow::runPendingDesignSteps()
-{
-    if (pendingSmartVocalRun)
-    {
-        pendingSmartVocalRun = false;
-        vocalDynamicsSection.dropPendingDesign();
-        takeControlsIntoSession();
-        const auto result = smartVocal().analysisDelivered();
-        pendingSmartVocalRun = ! result.finished;
-        showRunResult (result);
-        if (result.askForAnalysis)
-            requestWholeSongAnalysis();
-    }
-    else
-    {
-        vocalDynamicsSection.analysisDelivered();
-    }
-
-    if (pendingVocalFxSends)
-    {
-        pendingVocalFxSends = false;
-        applyThisVocalFxSends();
-    }
-
-    backingEqPage.analysisDelivered();
-}
-
-void ExternalMixerSetupWindow::runSmartVocalForSong()
-{
-    takeControlsIntoSession();
-    const auto result = smartVocal().start();
-    pendingSmartVocalRun = ! result.finished;
-    if (pendingSmartVocalRun)
-        vocalDynamicsSection.dropPendingDesign();
-    showRunResult (result);
-    if (result.askForAnalysis)
-        requestWholeSongAnalysis();
+    reloadSelectionControls();
+    smartFxPage.updateFxSlotStatusLabels();
 }
 
 //==============================================================================
@@ -216,15 +34,15 @@ void ExternalMixerSetupWindow::applySongFxRackSlot (int index)
 
     if (! isRackSlotInUse (w.song.fxSlots[(size_t) index]))
     {
-        showStatus (smartFxPage.getVocalStatusLine(), "FX" + juce::String (n) + " is Off / unused for this song.", amber);
+        SmartVocalDesk::showStatus (smartFxPage.getVocalStatusLine(), "FX" + juce::String (n) + " is Off / unused for this song.", amber);
         return;
     }
 
     const auto outcome = designSongFxRackSlot (w.song, n, session.analysis, w.settings, session.liveSpace,
-                                               makeRackOptions (kind), makeMixerCommandSink());
+                                               smartVocalDesk.makeRackOptions (kind, smartFxPage.isRecallingGlobalRack()), smartVocalDesk.makeMixerCommandSink());
     if (! outcome.completed)
     {
-        showStatus (smartFxPage.getVocalStatusLine(), outcome.error, red);
+        SmartVocalDesk::showStatus (smartFxPage.getVocalStatusLine(), outcome.error, red);
         return;
     }
     if (outcome.slotDelivered[(size_t) index])
@@ -232,11 +50,11 @@ void ExternalMixerSetupWindow::applySongFxRackSlot (int index)
 
     if (flow8)
     {
-        if (! commitDesign (smartFxPage.getVocalStatusLine()))
+        if (! smartVocalDesk.commitDesign (smartFxPage.getVocalStatusLine()))
             return;
         smartFxPage.updateFxSlotEditButtons();
         smartFxPage.updateFxSlotStatusLabels();
-        showStatus (smartFxPage.getVocalStatusLine(), "FLOW FX" + juce::String (n) + " APPLIED FOR THIS SONG - " + outcome.summary + " | singer sends unchanged", green);
+        SmartVocalDesk::showStatus (smartFxPage.getVocalStatusLine(), "FLOW FX" + juce::String (n) + " APPLIED FOR THIS SONG - " + outcome.summary + " | singer sends unchanged", green);
         return;
     }
 
@@ -249,10 +67,10 @@ void ExternalMixerSetupWindow::applySongFxRackSlot (int index)
     }
     smartFxPage.updateFxSlotEditButtons();
     smartFxPage.updateFxSlotStatusLabels();
-    if (! commitDesign (smartFxPage.getVocalStatusLine()))
+    if (! smartVocalDesk.commitDesign (smartFxPage.getVocalStatusLine()))
         return;
 
-    showSentUntilAnswered (smartFxPage.getVocalStatusLine(),
+    smartVocalDesk.showSentUntilAnswered (smartFxPage.getVocalStatusLine(),
                            "GLOBAL FX" + juce::String (n) + " SENT FOR THIS SONG - " + outcome.summary + " | singer sends unchanged | " + notAnsweredNote,
                            "GLOBAL FX" + juce::String (n) + " APPLIED FOR THIS SONG - " + outcome.summary + " | singer sends unchanged");
 }
@@ -330,7 +148,7 @@ void ExternalMixerSetupWindow::sendSingerFxSendLive (bool sendNow)
         else if (kindId == 2)
             result = controller->applyXAirFxSends (feed, n, value, singer.routingMode);
         if (result.failed())
-            showStatus (smartFxPage.getVocalStatusLine(), result.getErrorMessage(), red);
+            SmartVocalDesk::showStatus (smartFxPage.getVocalStatusLine(), result.getErrorMessage(), red);
     }
 
     singer.configured = singer.configured || anyUsed || profileConfigured || singer.dynamics.enabled;
@@ -356,15 +174,15 @@ void ExternalMixerSetupWindow::applyThisVocalFxSends()
 
     if (session.analysisRunning)
     {
-        pendingVocalFxSends = true;
-        showStatus (smartFxPage.getVocalStatusLine(), "Waiting for whole-song analysis - this vocal's FX sends will apply automatically.", amber);
+        smartVocalDesk.sendVocalFxAfterAnalysis();
+        SmartVocalDesk::showStatus (smartFxPage.getVocalStatusLine(), "Waiting for whole-song analysis - this vocal's FX sends will apply automatically.", amber);
         return;
     }
     if (! isAnalysisComplete (session.analysis) && ! session.analysisRequested)
     {
-        pendingVocalFxSends = true;
+        smartVocalDesk.sendVocalFxAfterAnalysis();
         requestWholeSongAnalysis();
-        showStatus (smartFxPage.getVocalStatusLine(), "Analysing the whole song - this vocal's FX sends will apply automatically.", amber);
+        SmartVocalDesk::showStatus (smartFxPage.getVocalStatusLine(), "Analysing the whole song - this vocal's FX sends will apply automatically.", amber);
         return;
     }
 
@@ -393,25 +211,25 @@ void ExternalMixerSetupWindow::applyThisVocalFxSends()
     }
 
     const auto outcome = designSingerFxSends (w.song, g, profile, setup, feed, session.analysis, w.settings, session.liveSpace,
-                                              flow8 ? 2 : 1, makeMixerCommandSink());
+                                              flow8 ? 2 : 1, smartVocalDesk.makeMixerCommandSink());
     if (! outcome.completed)
     {
-        showStatus (smartFxPage.getVocalStatusLine(), outcome.error, red);
+        SmartVocalDesk::showStatus (smartFxPage.getVocalStatusLine(), outcome.error, red);
         return;
     }
 
     // Both families store what reached the mixer, so closing the window keeps it.
-    if (! outcome.entries.isEmpty() && ! commitDesign (smartFxPage.getVocalStatusLine()))
+    if (! outcome.entries.isEmpty() && ! smartVocalDesk.commitDesign (smartFxPage.getVocalStatusLine()))
         return;
 
     refreshFxSlotChoices();
     if (outcome.entries.isEmpty())
-        showStatus (smartFxPage.getVocalStatusLine(), "This vocal has no FX sends enabled. Tick Use beside the rack slots you want first.", amber);
+        SmartVocalDesk::showStatus (smartFxPage.getVocalStatusLine(), "This vocal has no FX sends enabled. Tick Use beside the rack slots you want first.", amber);
     else if (! flow8)
-        showSentUntilAnswered (smartFxPage.getVocalStatusLine(), "THIS VOCAL'S FX SENDS SENT - " + outcome.summary + " | " + notAnsweredNote,
+        smartVocalDesk.showSentUntilAnswered (smartFxPage.getVocalStatusLine(), "THIS VOCAL'S FX SENDS SENT - " + outcome.summary + " | " + notAnsweredNote,
                                "THIS VOCAL'S FX SENDS APPLIED - " + outcome.summary);
     else
-        showStatus (smartFxPage.getVocalStatusLine(), "THIS VOCAL'S FX SENDS APPLIED - " + outcome.summary, green);
+        SmartVocalDesk::showStatus (smartFxPage.getVocalStatusLine(), "THIS VOCAL'S FX SENDS APPLIED - " + outcome.summary, green);
 }
 
 void ExternalMixerSetupWindow::singerFxUseToggled (int row)
