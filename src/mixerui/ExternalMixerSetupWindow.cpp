@@ -123,7 +123,7 @@ void ExternalMixerSetupWindow::timerCallback()
     venueSection.runTimerStep();
     vocalDynamicsSection.runTimerStep();
     smartFxPage.syncLiveFxControls();
-    runAnswerWatch();
+    smartVocalDesk.runTimerStep();
     adoptMixerChannelNames();
     smartFxPage.runTimerStep();
     stripsPage.runTimerStep();
@@ -157,7 +157,15 @@ void ExternalMixerSetupWindow::handleWholeSongAnalysis (DazodExternalMixerAnalys
     session.deliverAnalysis (std::move (result));
     analyseAudioButton.setEnabled (true);
     refreshAudioIntelligenceStatus();
-    runPendingDesignSteps();
+    smartVocalDesk.analysisDelivered();
+    backingEqPage.analysisDelivered();
+}
+
+// What a smart vocal design changed in the song and the selection, shown on every page.
+void ExternalMixerSetupWindow::showRunChanges()
+{
+    reloadSelectionControls();
+    smartFxPage.updateFxSlotStatusLabels();
 }
 
 //==============================================================================

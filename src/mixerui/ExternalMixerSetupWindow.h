@@ -18,6 +18,7 @@
 #include "mixerui/MixerStripsPage.h"
 #include "mixerui/SingerSetupPage.h"
 #include "mixerui/SmartFxPage.h"
+#include "mixerui/SmartVocalDesk.h"
 #include "mixerui/VocalProfileLibraryView.h"
 #include "mixerui/VenueSection.h"
 #include "mixerui/VocalDynamicsSection.h"
@@ -82,7 +83,8 @@ class ExternalMixerSetupWindow final : public juce::Component,
                                       private VenueSection::Frame,
                                       private SingerSetupPage::Frame,
                                       private SmartFxPage::Frame,
-                                      private VocalDynamicsSection::Frame
+                                      private VocalDynamicsSection::Frame,
+                                      private SmartVocalDesk::Frame
 {
 public:
     // Opens the song's session; the callbacks take its commits, analysis requests, vocal file
@@ -98,7 +100,7 @@ public:
     void showSmartFxPage();
 
     // The one-click smart vocal design of this song (SMART VOCAL - DESIGN THIS SONG).
-    void runSmartVocalForSong() override;
+    void runSmartVocalForSong() override { smartVocalDesk.runForSong(); }
 
     //==================================================================================
     // Component, listeners, timer, audio
@@ -169,7 +171,6 @@ private:
     void adoptMixerChannelNames();
     void closeVoiceCaptureInput() override;
     void stopMeasurementCapture() override;
-    void runPendingDesignSteps();
 
     //==================================================================================
     // The features' operations, each in the file of its feature.
@@ -250,6 +251,9 @@ private:
     SmartFxPage smartFxPage { session, *controller, state, windowClock(), *this };
     // The vocal dynamics section, its controls between the SMART FX page's and the footer's.
     VocalDynamicsSection vocalDynamicsSection { session, *controller, windowClock(), *this };
+    // The smart vocal run, its analysis hand-off and the status lines it writes (the SMART FX
+    // page's and the dynamics section's).
+    SmartVocalDesk smartVocalDesk { session, *controller, state, smartFxPage.getVocalStatusLine(), vocalDynamicsSection.getStatusLine(), *this };
 
     // The controls whose features are still to come: off whatever their enablement rules say.
     std::set<juce::Component*> pendingControls;
@@ -261,27 +265,19 @@ private:
     void showVocalStatus (const juce::String& text, juce::Colour colour) override;
 
     //==================================================================================
-    // Smart vocal design: the analysis hand-off, the one-click run, the song FX rack, a
-    // singer's sends and the vocal dynamics (their own file).
-    SmartVocalRackOptions makeRackOptions (int kind);
-    // The window's controller runs the design's mixer commands.
-    SmartVocalCommandSink makeMixerCommandSink();
-    // XR/MR sends cannot fail when nothing is there: a line says SENT until the mixer has
-    // answered after the sends went out (the timer looks), then what was applied.
-    void showSentUntilAnswered (juce::Label& label, const juce::String& sentText, const juce::String& appliedText);
-    void runAnswerWatch();
-    MixerAnswerWatch answerWatch;
-    // Stores a design without a mixer recall; a failure is shown red in the label.
-    bool commitDesign (juce::Label& statusLabel);
-    void showStatus (juce::Label& label, const juce::String& text, juce::Colour colour);
-    void showRunStatus (juce::Label& label, const SmartVocalRun::Status& status);
-    // The run over the session, with the window's controller as its mixer (made on first use).
-    SmartVocalRun& smartVocal() override;
-    // The controls' values into the session before a design, and the run's outcome shown after.
-    void takeControlsIntoSession() override;
-    void showRunResult (const SmartVocalRun::Result& result) override;
-    std::unique_ptr<SmartVocalRun> smartVocalRun;
-    bool pendingSmartVocalRun = false;
+    // What the smart vocal desk asks of the window; the controls' values, the settings push, the
+    // design's store, the connection line, the analysis request and this vocal's FX sends are
+    // answered elsewhere in this list.
+    void storeSingerSetupControls() override { singerSetupPage.storeSingerSetup (false); }
+    void showRunChanges() override;
+    void showRunPage() override { updateVoiceSectionTexts(); }
+    void dropPendingDynamicsDesign() override { vocalDynamicsSection.dropPendingDesign(); }
+    void dynamicsAnalysisDelivered() override { vocalDynamicsSection.analysisDelivered(); }
+    void rackDesignDelivered (const std::array<bool, 4>& slotsDelivered, bool rackDesigned) override
+    {
+        smartFxPage.designDelivered (slotsDelivered, rackDesigned);
+    }
+    void runPendingVocalFxSends() override { smartFxPage.runPendingVocalFxSends(); }
 
     //==================================================================================
     // What the SMART BACKING EQ page asks of the window.
@@ -324,12 +320,12 @@ private:
     // What the SMART FX page asks of the window; the pending controls, the controls' values,
     // the settings push, the selection, the enablement, the smart vocal run, the analysis
     // request and the delivery lines are answered above.
-    SmartVocalRackOptions rackDesignOptions (int kind) override { return makeRackOptions (kind); }
-    SmartVocalCommandSink mixerCommandSink() override { return makeMixerCommandSink(); }
-    bool commitRackDesign() override { return commitDesign (smartFxPage.getVocalStatusLine()); }
+    SmartVocalRackOptions rackDesignOptions (int kind) override { return smartVocalDesk.makeRackOptions (kind, smartFxPage.isRecallingGlobalRack()); }
+    SmartVocalCommandSink mixerCommandSink() override { return smartVocalDesk.makeMixerCommandSink(); }
+    bool commitRackDesign() override { return smartVocalDesk.commitDesign (smartFxPage.getVocalStatusLine()); }
     void showVocalSentUntilAnswered (const juce::String& sentText, const juce::String& appliedText) override
     {
-        showSentUntilAnswered (smartFxPage.getVocalStatusLine(), sentText, appliedText);
+        smartVocalDesk.showSentUntilAnswered (smartFxPage.getVocalStatusLine(), sentText, appliedText);
     }
     void rackChoicesRebuilt() override { singerSetupPage.updateGlobalSingerSetupHeader(); }
     void storeSingerSetup (bool commit) override { singerSetupPage.storeSingerSetup (commit); }
@@ -341,7 +337,7 @@ private:
     int getSmartEffectId() const override { return singerSetupPage.getSmartEffectId(); }
     void showSmartEffectId (int id) override { singerSetupPage.showSmartEffectId (id); }
     void fxParameterCountChanged() override { resized(); }
-    bool isAwaitingVocalAnswer() const override { return answerWatch.isWatching (MixerAnswerWatch::Line::smartVocal); }
+    bool isAwaitingVocalAnswer() const override { return smartVocalDesk.isAwaitingVocalAnswer(); }
 
     // What the singer set-up page asks of the window; the stores, selections, sends and the
     // enablement are answered above.
@@ -368,13 +364,16 @@ private:
     }
 
     // What the vocal dynamics section asks of the window; the pending controls, the controls'
-    // values, the settings push, the vocal profile line, the analysis request and the smart
-    // vocal run are answered above.
+    // values, the settings push, the vocal profile line and the analysis request are answered
+    // above; the smart vocal run is the desk's.
     void showVocalChannelId (int id) override { singerSetupPage.showVocalChannel (id); }
     void storeDynamicsOnSingerPage() override { singerSetupPage.storeSingerOnSingerPage(); }
     void showSingerHeader() override { singerSetupPage.updateGlobalSingerSetupHeader(); }
     void dynamicsEnablementChanged() override { resized(); }
-    void showDynamicsRunStatus (const SmartVocalRun::Status& status) override { showRunStatus (vocalDynamicsSection.getStatusLine(), status); }
+    void showDynamicsRunStatus (const SmartVocalRun::Status& status) override { smartVocalDesk.showRunStatus (vocalDynamicsSection.getStatusLine(), status); }
+    void takeControlsIntoSession() override { smartVocalDesk.takeControlsIntoSession(); }
+    SmartVocalRun& smartVocal() override { return smartVocalDesk.run(); }
+    void showRunResult (const SmartVocalRun::Result& result) override { smartVocalDesk.showRunResult (result); }
 
     //==================================================================================
     // Venue measurement: the capture on the audio thread, the capture inputs, the calibration
