@@ -50,7 +50,7 @@ struct CaptureInputOnReplay
     MixerCaptureInput input;
 };
 
-const juce::String cannotPutBack { "The audio device setup in use before the measurement could not be put back: " };
+const juce::String captureInputCannotPutBackText { "The audio device setup in use before the measurement could not be put back: " };
 } // namespace
 
 TEST (MixerCaptureInput, TheChooserListsTheInputsAndKeepsTheChoiceWhileItIsThere)
@@ -106,8 +106,8 @@ TEST (MixerCaptureInput, AnInputOpensOnlyWhenItMayAndItsCloseReturnsWhatCouldNot
         { "the device refuses", true, false, 1, 0, Input::measurement, refused, false, {} },
         { "a measurement opens and closes", true, false, 0, 0, Input::measurement, {}, true, {} },
         { "a voice capture opens and closes", true, false, 0, 0, Input::voice, {}, true, {} },
-        { "the setup cannot be put back", true, false, 0, 1, Input::measurement, {}, true, cannotPutBack + refused },
-        { "the voice's setup cannot be put back", true, false, 0, 1, Input::voice, {}, true, cannotPutBack + refused },
+        { "the setup cannot be put back", true, false, 0, 1, Input::measurement, {}, true, captureInputCannotPutBackText + refused },
+        { "the voice's setup cannot be put back", true, false, 0, 1, Input::voice, {}, true, captureInputCannotPutBackText + refused },
     };
     for (const auto& c : cases)
     {
@@ -163,7 +163,7 @@ TEST (MixerCaptureInput, ASetupThatCannotBePutBackAsTheWindowClosesGoesToTheClos
         rig.input.closeAll();
         EXPECT_FALSE (rig.input.isListening());
         EXPECT_FALSE (rig.input.getCapture().isMeasuring());
-        EXPECT_EQ (rig.closingReports, putBackFails ? juce::StringArray { cannotPutBack + ReplayStudio().openError } : juce::StringArray());
+        EXPECT_EQ (rig.closingReports, putBackFails ? juce::StringArray { captureInputCannotPutBackText + ReplayStudio().openError } : juce::StringArray());
         rig.input.closeAll();
         EXPECT_EQ (rig.closingReports.size(), putBackFails ? 1 : 0);
     }
