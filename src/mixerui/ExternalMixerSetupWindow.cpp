@@ -7,9 +7,11 @@
 
 ExternalMixerSetupWindow::ExternalMixerSetupWindow (MixerSession::Opening opening, MixerWindowCallbacks callbacks,
                                                     juce::AudioDeviceManager* devices, MixerWindowServices windowServices)
-    : session (std::move (opening), &sessionHost), deviceManager (devices), services (std::move (windowServices)),
+    : session (std::move (opening), &sessionHost), services (std::move (windowServices)),
       // The window's own controller, made before the pages that send through it.
-      controller (std::make_unique<DazodExternalMixerController> (services.socketFactory, services.clock, services.midiBackend))
+      controller (std::make_unique<DazodExternalMixerController> (services.socketFactory, services.clock, services.midiBackend)),
+      // The chooser's "no input" goes to the SMART VOCAL status line, whichever page asked.
+      captureInput (devices, [this] (const juce::String& text) { showVocalStatus (text, MixerWindowLook::failure); })
 {
     // 1. The callbacks. The session opened the song's singers, rack and selections as they open.
     state.callbacks = std::move (callbacks);
@@ -77,11 +79,7 @@ ExternalMixerSetupWindow::~ExternalMixerSetupWindow()
 {
     // Captures end before anything goes, so the audio thread never calls into a window being
     // taken apart and the device is back as the show set it up.
-    captureRestoreError.clear();
-    closeVoiceCaptureInput();
-    stopMeasurementCapture();
-    if (captureRestoreError.isNotEmpty() && closingCaptureFailure != nullptr)
-        closingCaptureFailure (captureRestoreError);
+    captureInput.closeAll();
     session.removeListener (this);
     stopTimer();
     controller->stopXAirMonitor();
@@ -267,10 +265,10 @@ void ExternalMixerSetupWindow::deliverVocalProfiles()
     controller->setGlobalSettings (collectGlobalSettings());
 }
 
-juce::BigInteger ExternalMixerSetupWindow::getActiveInputChannels() const
+bool ExternalMixerSetupWindow::isVoiceMeasurementBusy() const
 {
-    const auto* device = deviceManager != nullptr ? deviceManager->getCurrentAudioDevice() : nullptr;
-    return device != nullptr ? device->getActiveInputChannels() : juce::BigInteger();
+    // A voice capture or the auto vocal gain owns the input (or the mixer's analyser) while it runs.
+    return state.voiceCaptureRunning || captureInput.holdsVoice() || vocalDynamicsSection.isAutoGainRunning();
 }
 
 void ExternalMixerSetupWindow::holdLibraryButtons (bool includingImport)

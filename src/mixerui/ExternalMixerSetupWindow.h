@@ -23,7 +23,7 @@
 #include "mixerui/VenueSection.h"
 #include "mixerui/VocalDynamicsSection.h"
 #include "venue/VenueCalibration.h"
-#include "platform/CaptureInputDevice.h"
+#include "mixerui/MixerCaptureInput.h"
 #include "platform/MixerUdpSocket.h"
 #include "smartvocal/SongFxRackDesign.h"
 
@@ -142,15 +142,15 @@ public:
     //==================================================================================
     // Venue measurement: the check the host hands in, and what tests read.
     // Whether a show song or intermission music plays now: no capture input opens under it.
-    void setProgrammePlayingCheck (std::function<bool()> check) { programmePlaying = std::move (check); }
+    void setProgrammePlayingCheck (std::function<bool()> check) { captureInput.setProgrammePlayingCheck (std::move (check)); }
     // Where a device setup that could not be put back as the window closes is told: the window
     // itself is gone by then.
-    void setClosingCaptureFailureReport (std::function<void (const juce::String&)> report) { closingCaptureFailure = std::move (report); }
-    static inline const juce::String& programmePlayingText = VenueSection::programmePlayingText;
-    const MeasurementCapture& getMeasurementCapture() const noexcept { return capture; }
+    void setClosingCaptureFailureReport (std::function<void (const juce::String&)> report) { captureInput.setClosingFailureReport (std::move (report)); }
+    static inline const juce::String& programmePlayingText = MixerCaptureInput::programmePlayingText;
+    const MeasurementCapture& getMeasurementCapture() const noexcept { return captureInput.getCapture(); }
     bool isCaptureCallbackAdded() const noexcept { return captureInput.isListening(); }
     // The callback the device manager gets while a capture input is open.
-    CaptureInputDevice& getCaptureInputDevice() noexcept override { return captureInput; }
+    CaptureInputDevice& getCaptureInputDevice() noexcept { return captureInput.getDevice(); }
 
 private:
     //==================================================================================
@@ -169,8 +169,6 @@ private:
     void updateMixerKindEnablement() override;
     void updateVoiceSectionTexts();
     void adoptMixerChannelNames();
-    void closeVoiceCaptureInput() override;
-    void stopMeasurementCapture() override;
 
     //==================================================================================
     // The features' operations, each in the file of its feature.
@@ -185,10 +183,6 @@ private:
     void ensureSingerSlotConfigured (int slot);
     DazodSingerProfile* singerProfileForSlot (int slot);
     void selectSingerAndFxSlot (int singerSlot, int fxSlot) override;
-
-    // Singers and vocal profiles
-    bool chooseVoiceCaptureInput() override;
-
 
     // Moving values between the controls and the working state
     DazodExternalMixerKind currentKind() const noexcept { return session.getKind(); }
@@ -224,10 +218,12 @@ private:
     SessionHost sessionHost { state.callbacks };
     // The song state, settings, analysis and selections the window edits.
     MixerSession session;
-    juce::AudioDeviceManager* deviceManager = nullptr;
     MixerWindowServices services;
     SystemMillisecondClock systemClock;
     std::unique_ptr<DazodExternalMixerController> controller;
+    // The venue measurement's and the voice capture's input on the root's device manager; the
+    // pages hold it, so it is made before them and goes after them.
+    MixerCaptureInput captureInput;
 
 #define DAZOD_DECLARE_CONTROL(type, name) type name;
     DAZOD_MIXER_WINDOW_CONTROLS_TITLE (DAZOD_DECLARE_CONTROL)
@@ -244,9 +240,9 @@ private:
     BackingEqPage backingEqPage { session, state.callbacks, *this };
     VocalProfileLibraryView libraryView { session, state.callbacks, *this };
     // The venue section, its controls between the SMART BACKING EQ page's and the list after it.
-    VenueSection venueSection { session, state.callbacks, *controller, windowClock(), *this };
+    VenueSection venueSection { session, state.callbacks, *controller, windowClock(), captureInput, *this };
     // The singer set-up page, its controls between the venue section's and the library's.
-    SingerSetupPage singerSetupPage { session, *controller, state, windowClock(), *this };
+    SingerSetupPage singerSetupPage { session, *controller, state, windowClock(), captureInput, *this };
     // The SMART FX page, its controls between the library's and the dynamics'.
     SmartFxPage smartFxPage { session, *controller, state, windowClock(), *this };
     // The vocal dynamics section, its controls between the SMART FX page's and the footer's.
@@ -311,10 +307,6 @@ private:
     void showLiveDelivery() override { venueSection.showLiveDelivery(); }
     void liveSpaceDelivered (const DazodExternalMixerController::LiveSpaceDelivery& delivery) override { smartFxPage.liveSpaceDelivered (delivery); }
     bool isVoiceMeasurementBusy() const override;
-    bool isChosenCaptureInputPresent() override;
-    juce::String getChosenCaptureInputName() const override { return captureInputDeviceName; }
-    MeasurementCapture& getCapture() override { return capture; }
-    juce::String& captureRestoreFailure() override { return captureRestoreError; }
     void captureUseChanged() override { updateMixerKindEnablement(); }
 
     // What the SMART FX page asks of the window; the pending controls, the controls' values,
@@ -356,7 +348,6 @@ private:
     bool isAcappellaImportRunning() const override { return libraryView.isImportRunning(); }
     bool isVenueCalibrationActive() const override { return venueSection.getVenueCalibration().isActive(); }
     int getMeasurementInputId() const override { return venueSection.getMeasurementInputId(); }
-    juce::BigInteger getActiveInputChannels() const override;
     void holdLibraryButtons (bool includingImport) override;
     void saveCapturedProfile (const vocallibrary::Fingerprint& voice, const juce::String& suggestedName, const juce::String& title) override
     {
@@ -376,22 +367,6 @@ private:
     void showRunResult (const SmartVocalRun::Result& result) override { smartVocalDesk.showRunResult (result); }
 
     //==================================================================================
-    // Venue measurement: the capture on the audio thread, the capture inputs, the calibration
-    using CaptureInput = CaptureInputDevice::Input;
-    // Opens the chosen input device with only the given 0-based input channels, after saving the
-    // setup in force; the error text when that failed or was refused (the caller then closes it).
-    juce::String openCaptureInput (CaptureInput which, const std::vector<int>& inputChannels) override;
-    bool isProgrammePlaying() const override { return programmePlaying != nullptr && programmePlaying(); }
-
-    MeasurementCapture capture;
-    // Listens on the root's device for the capture; declared after it, so it stops first.
-    CaptureInputDevice captureInput { deviceManager, capture };
-    juce::String captureInputDeviceType;
-    juce::String captureInputDeviceName;
-    // The device manager's error when the last close could not put the previous setup back.
-    juce::String captureRestoreError;
-    std::function<bool()> programmePlaying;
-    std::function<void (const juce::String&)> closingCaptureFailure;
     // The mixer's channel names the channel boxes were last built with (a new monitor starts
     // without them, so a second connection test rebuilds the boxes before the names are read).
     juce::String channelNamesShown;

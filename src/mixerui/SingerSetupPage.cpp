@@ -23,8 +23,8 @@ std::vector<int> singerVoiceInputChannels (int kind, int strip, int measurementI
 } // namespace
 
 SingerSetupPage::SingerSetupPage (MixerSession& s, DazodExternalMixerController& mixer, MixerWindowState& windowState,
-                                  const MillisecondClock& windowClock, Frame& f)
-    : session (s), controller (mixer), state (windowState), clock (windowClock), frame (f)
+                                  const MillisecondClock& windowClock, MixerCaptureInput& input, Frame& f)
+    : session (s), controller (mixer), state (windowState), clock (windowClock), captureInput (input), frame (f)
 {
     using namespace MixerWindowLook;
 
@@ -447,7 +447,7 @@ void SingerSetupPage::startVoiceCalibration()
         frame.showVocalStatus ("FLOW USB/BT is a playback strip, not a FLOW recording input. Select Input 1-4, 5/6 or 7/8, or use IMPORT A CAPPELLA.", waiting);
         return;
     }
-    if (frame.chooseVoiceCaptureInput())
+    if (captureInput.chooseInput (session.getKind() == DazodExternalMixerKind::flow8))
         startVoiceCaptureFromInput();
 }
 
@@ -460,29 +460,27 @@ void SingerSetupPage::startVoiceCaptureFromInput()
         return;
 
     const auto channels = singerVoiceInputChannels (kind, strip, frame.getMeasurementInputId());
-    auto& restoreFailure = frame.captureRestoreFailure();
-    restoreFailure.clear();
-    const auto error = frame.openCaptureInput (CaptureInputDevice::Input::voice, channels);
+    captureInput.clearRestoreFailure();
+    const auto error = captureInput.open (MixerCaptureInput::Input::voice, channels);
     if (error.isNotEmpty())
     {
-        frame.closeVoiceCaptureInput();
-        auto text = "Could not open the selected vocal audio input '" + frame.getChosenCaptureInputName() + "': " + error;
-        if (restoreFailure.isNotEmpty())
+        closeVoiceInput();
+        auto text = "Could not open the selected vocal audio input '" + captureInput.getChosenInputName() + "': " + error;
+        if (const auto& restoreFailure = captureInput.getRestoreFailure(); restoreFailure.isNotEmpty())
             text << "  " << restoreFailure;
         frame.showVocalStatus (text, failure);
         return;
     }
 
     // The callback is handed the opened channels only, packed in channel order.
-    const auto active = frame.getActiveInputChannels();
+    const auto active = captureInput.getActiveInputChannels();
     const int primary = juce::jmax (0, packedInputIndex (active, channels.front()));
     const int secondary = channels.size() > 1 ? packedInputIndex (active, channels[1]) : -1;
-    frame.getCapture().beginVoiceCapture (primary, secondary);
+    captureInput.listenForVoice (primary, secondary);
     state.voiceCaptureRunning = true;
     voiceInputStartMs = clock.now();
-    frame.getCaptureInputDevice().listen (CaptureInputDevice::Input::voice);
     frame.holdLibraryButtons (true);
-    frame.showVocalStatus ((kind == 2 ? "FLOW PROFILE via " : "VOICE PROFILE via ") + frame.getChosenCaptureInputName()
+    frame.showVocalStatus ((kind == 2 ? "FLOW PROFILE via " : "VOICE PROFILE via ") + captureInput.getChosenInputName()
                                + ": LOW voice - sing a comfortable low phrase...",
                            waiting);
 }
@@ -491,12 +489,12 @@ void SingerSetupPage::finishVoiceCaptureFromInput (bool success)
 {
     using namespace MixerWindowLook;
     const bool flow8 = session.getKind() == DazodExternalMixerKind::flow8;
-    auto& capture = frame.getCapture();
+    auto& capture = captureInput.getCapture();
     MeasurementCapture::VoiceSegments segments;
     const bool haveSegments = capture.getVoiceSegments (segments);
     capture.clearVoiceDone();
     state.voiceCaptureRunning = false;
-    frame.closeVoiceCaptureInput();
+    closeVoiceInput();
 
     if (! success || ! haveSegments)
     {
@@ -525,9 +523,17 @@ void SingerSetupPage::finishVoiceCaptureFromInput (bool success)
     frame.updateMixerKindEnablement();
 }
 
+// The input closed and the setup before it put back; what could not be is said on the SMART VOCAL
+// status line.
+void SingerSetupPage::closeVoiceInput()
+{
+    if (const auto failure = captureInput.closeVoice(); failure.isNotEmpty())
+        frame.showVocalStatus (failure, MixerWindowLook::failure);
+}
+
 void SingerSetupPage::runVoiceCaptureStep()
 {
-    auto& capture = frame.getCapture();
+    auto& capture = captureInput.getCapture();
     if (capture.isVoiceCaptureActive() || capture.isVoiceCaptureDone())
     {
         if (capture.isVoiceCaptureDone())

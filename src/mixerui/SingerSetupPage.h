@@ -10,7 +10,7 @@
 #include "mixersession/VocalProfileLibrary.h"
 #include "mixerui/MixerWindowLayout.h"
 #include "mixerui/MixerWindowState.h"
-#include "platform/CaptureInputDevice.h"
+#include "mixerui/MixerCaptureInput.h"
 
 #include <array>
 #include <vector>
@@ -85,19 +85,8 @@ public:
         // What else holds the input: an a cappella import, the venue calibration.
         virtual bool isAcappellaImportRunning() const = 0;
         virtual bool isVenueCalibrationActive() const = 0;
-        // The window's input capture, shared with the venue section: the input chosen, opened
-        // with the given 0-based channels (the error text when it could not be), and closed.
-        virtual bool chooseVoiceCaptureInput() = 0;
-        virtual juce::String getChosenCaptureInputName() const = 0;
+        // The venue section's measurement input, which the voice capture's channels follow.
         virtual int getMeasurementInputId() const = 0;
-        virtual juce::String openCaptureInput (CaptureInputDevice::Input which, const std::vector<int>& inputChannels) = 0;
-        virtual void closeVoiceCaptureInput() = 0;
-        // Why the last close could not put the device setup back (empty when it could).
-        virtual juce::String& captureRestoreFailure() = 0;
-        // The input channels the open device hands the capture.
-        virtual juce::BigInteger getActiveInputChannels() const = 0;
-        virtual MeasurementCapture& getCapture() = 0;
-        virtual CaptureInputDevice& getCaptureInputDevice() noexcept = 0;
         // A capture started: the library's capture button (and its import button) stay off.
         virtual void holdLibraryButtons (bool includingImport) = 0;
         // A voice captured through a device input: named and stored in the library.
@@ -105,8 +94,9 @@ public:
                                           const juce::String& title) = 0;
     };
 
+    // The capture input is the window's, shared with the venue section.
     SingerSetupPage (MixerSession& session, DazodExternalMixerController& controller, MixerWindowState& state,
-                     const MillisecondClock& clock, Frame& frame);
+                     const MillisecondClock& clock, MixerCaptureInput& captureInput, Frame& frame);
     ~SingerSetupPage() override;
 
     // The controls' places in the window's table.
@@ -175,12 +165,14 @@ private:
     bool startVoiceCaptureAdmitted();
     void startVoiceCaptureFromInput();
     void finishVoiceCaptureFromInput (bool success);
+    void closeVoiceInput();
     void finishVoiceProfileCapture (const VoiceRtaCapture::Result& result);
 
     MixerSession& session;
     DazodExternalMixerController& controller;
     MixerWindowState& state;
     const MillisecondClock& clock;
+    MixerCaptureInput& captureInput;
     Frame& frame;
 
     // A voice fingerprint heard through the XR/MR analyser.

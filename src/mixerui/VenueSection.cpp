@@ -31,8 +31,8 @@ void fillVenueIds (juce::ComboBox& box, int first, int last, const std::function
 } // namespace
 
 VenueSection::VenueSection (MixerSession& s, const MixerWindowCallbacks& c, DazodExternalMixerController& mixer,
-                            const MillisecondClock& windowClock, Frame& f)
-    : session (s), callbacks (c), controller (mixer), clock (windowClock), frame (f)
+                            const MillisecondClock& windowClock, MixerCaptureInput& input, Frame& f)
+    : session (s), callbacks (c), controller (mixer), clock (windowClock), captureInput (input), frame (f)
 {
     using namespace MixerWindowLook;
     const auto& live = session.liveSpace;
@@ -358,7 +358,7 @@ void VenueSection::startVenueCalibration()
 
     if (session.getKind() != DazodExternalMixerKind::xair)
     {
-        if (frame.chooseVoiceCaptureInput())
+        if (captureInput.chooseInput (session.getKind() == DazodExternalMixerKind::flow8))
             startVenueCalibrationFromInput();
         return;
     }
@@ -382,8 +382,8 @@ void VenueSection::startVenueCalibration()
         return;
     }
 
-    frame.getCapture().endMeasurement();
-    frame.captureRestoreFailure().clear();
+    captureInput.getCapture().endMeasurement();
+    captureInput.clearRestoreFailure();
     venueLevelSource = std::make_unique<MixerVenueLevelSource<DazodExternalMixerController>> (controller, live.measurementInputChannel, clock);
     venueCalibration.start();
     calibrateVenueButton.setEnabled (false);
@@ -404,40 +404,37 @@ void VenueSection::startVenueCalibrationFromInput()
                                     wirelessBox.getSelectedId(), venueNameEditor.getText());
 
     // The chosen input must still be there.
-    if (! frame.isChosenCaptureInputPresent())
+    if (! captureInput.isChosenInputPresent())
     {
         setLiveSpaceStatus (venuecalibration::inputUnavailableText, MixerWindowLook::failure);
         return;
     }
 
-    if (frame.isProgrammePlaying())
+    if (captureInput.isProgrammePlaying())
     {
-        setLiveSpaceStatus (programmePlayingText, MixerWindowLook::failure);
+        setLiveSpaceStatus (MixerCaptureInput::programmePlayingText, MixerWindowLook::failure);
         return;
     }
 
-    auto& restoreFailure = frame.captureRestoreFailure();
-    restoreFailure.clear();
-    const auto error = frame.openCaptureInput (CaptureInputDevice::Input::measurement, { live.measurementInputChannel - 1 });
+    captureInput.clearRestoreFailure();
+    const auto error = captureInput.open (MixerCaptureInput::Input::measurement, { live.measurementInputChannel - 1 });
     if (error.isNotEmpty())
     {
-        frame.stopMeasurementCapture();
+        closeMeasurementInput();
         auto text = venuecalibration::openFailedText (error);
-        if (restoreFailure.isNotEmpty())
+        if (const auto& restoreFailure = captureInput.getRestoreFailure(); restoreFailure.isNotEmpty())
             text << "  " << restoreFailure;
         setLiveSpaceStatus (text, MixerWindowLook::failure);
         return;
     }
 
-    auto& capture = frame.getCapture();
-    capture.beginMeasurement();
-    frame.getCaptureInputDevice().listen (CaptureInputDevice::Input::measurement);
+    captureInput.listenForMeasurement();
     frame.captureUseChanged();   // the voice captures cannot take the input now
-    venueLevelSource = std::make_unique<DeviceVenueLevelSource> (capture);
+    venueLevelSource = std::make_unique<DeviceVenueLevelSource> (captureInput.getCapture());
     venueCalibration.start();
     calibrateVenueButton.setEnabled (false);
     deleteVenueButton.setEnabled (false);
-    setLiveSpaceStatus (venuecalibration::deviceStartText (frame.getChosenCaptureInputName(), live.measurementInputChannel),
+    setLiveSpaceStatus (venuecalibration::deviceStartText (captureInput.getChosenInputName(), live.measurementInputChannel),
                         MixerWindowLook::waiting);
 }
 
@@ -457,6 +454,13 @@ void VenueSection::runVenueCalibrationStep()
     finishVenueCalibration (outcome == VenueCalibration::Outcome::succeeded);
 }
 
+// The input closed and the setup before it put back; what could not be is said on the status line.
+void VenueSection::closeMeasurementInput()
+{
+    if (const auto failure = captureInput.closeMeasurement(); failure.isNotEmpty())
+        setLiveSpaceStatus (failure, MixerWindowLook::failure);
+}
+
 VenueMeasurement VenueSection::measureVenueDecay()
 {
     return venueCalibration.measureVenue (session.liveSpace, juce::Time::currentTimeMillis());
@@ -466,16 +470,14 @@ void VenueSection::finishVenueCalibration (bool success)
 {
     venueCalibration.cancel();
     venueLevelSource.reset();
-    auto& input = frame.getCaptureInputDevice();
-    if (frame.getCapture().isMeasuring() || input.isListening (CaptureInputDevice::Input::measurement)
-        || input.holdsSavedSetup (CaptureInputDevice::Input::measurement))
-        frame.stopMeasurementCapture();
+    if (captureInput.holdsMeasurement())
+        closeMeasurementInput();
     frame.captureUseChanged();   // the input is free for the voice captures again
     calibrateVenueButton.setEnabled (true);
 
     const auto restoreNote = [this] (juce::String text)
     {
-        if (const auto& failure = frame.captureRestoreFailure(); failure.isNotEmpty())
+        if (const auto& failure = captureInput.getRestoreFailure(); failure.isNotEmpty())
             text << "  " << failure;
         return text;
     };
@@ -516,7 +518,7 @@ void VenueSection::finishVenueCalibration (bool success)
     auto text = saved ? savedText : venueNotSavedPrefix + savedText.fromFirstOccurrenceOf ("SAVED VENUE: ", false, false);
     if (committed.failed())
         text << "  " << venueSongNotCommittedText << committed.getErrorMessage();
-    const bool allWell = saved && committed.wasOk() && frame.captureRestoreFailure().isEmpty();
+    const bool allWell = saved && committed.wasOk() && captureInput.getRestoreFailure().isEmpty();
     setLiveSpaceStatus (restoreNote (text), allWell ? MixerWindowLook::success : MixerWindowLook::failure);
 }
 

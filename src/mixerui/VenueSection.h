@@ -8,7 +8,7 @@
 #include "mixersession/MixerSession.h"
 #include "mixerui/MixerWindowLayout.h"
 #include "mixerui/MixerWindowState.h"
-#include "platform/CaptureInputDevice.h"
+#include "mixerui/MixerCaptureInput.h"
 #include "venue/VenueCalibration.h"
 
 #include <array>
@@ -57,31 +57,17 @@ public:
         virtual void liveSpaceDelivered (const DazodExternalMixerController::LiveSpaceDelivery& delivery) = 0;
         // Another measurement (a voice capture, the auto vocal gain) holds the input or analyser.
         virtual bool isVoiceMeasurementBusy() const = 0;
-        // The window's input capture, shared with the voice capture.
-        virtual bool chooseVoiceCaptureInput() = 0;
-        virtual bool isChosenCaptureInputPresent() = 0;
-        virtual juce::String getChosenCaptureInputName() const = 0;
-        virtual bool isProgrammePlaying() const = 0;
-        virtual juce::String openCaptureInput (CaptureInputDevice::Input which, const std::vector<int>& inputChannels) = 0;
-        virtual void stopMeasurementCapture() = 0;
-        virtual MeasurementCapture& getCapture() = 0;
-        virtual CaptureInputDevice& getCaptureInputDevice() noexcept = 0;
-        // Why the last close could not put the device setup back (empty when it could).
-        virtual juce::String& captureRestoreFailure() = 0;
         // A measurement took or gave back the input: the window sets what may be used.
         virtual void captureUseChanged() = 0;
     };
 
+    // The capture input is the window's, shared with the voice capture.
     VenueSection (MixerSession& session, const MixerWindowCallbacks& callbacks, DazodExternalMixerController& controller,
-                  const MillisecondClock& clock, Frame& frame);
+                  const MillisecondClock& clock, MixerCaptureInput& captureInput, Frame& frame);
     ~VenueSection() override;
 
     // The controls' places in the window's table.
     void addToControlTable (std::array<juce::Component*, numMixerControls>& table);
-
-    // Why no input opens for a measurement while the show plays.
-    static inline const juce::String programmePlayingText { "A show song or intermission music is playing. Stop it before the audio "
-                                                            "input is opened for a measurement." };
 
     // For tests: the calibration in progress.
     const VenueCalibration& getVenueCalibration() const noexcept { return venueCalibration; }
@@ -118,6 +104,7 @@ private:
     void runVenueCalibrationStep();
     VenueMeasurement measureVenueDecay();
     void finishVenueCalibration (bool success);
+    void closeMeasurementInput();
     void deleteSavedVenue();
 
     void venueSourceChanged();
@@ -135,6 +122,7 @@ private:
     const MixerWindowCallbacks& callbacks;
     DazodExternalMixerController& controller;
     const MillisecondClock& clock;
+    MixerCaptureInput& captureInput;
     Frame& frame;
 
 #define DAZOD_DECLARE_VENUE_CONTROL(type, name) type name;

@@ -58,22 +58,12 @@ struct RecordingSingerFrame final : SingerSetupPage::Frame
     }
     bool isAcappellaImportRunning() const override { return false; }
     bool isVenueCalibrationActive() const override { return false; }
-    bool chooseVoiceCaptureInput() override { return false; }
-    juce::String getChosenCaptureInputName() const override { return {}; }
     int getMeasurementInputId() const override { return 1; }
-    juce::String openCaptureInput (CaptureInputDevice::Input, const std::vector<int>&) override { return "refused"; }
-    void closeVoiceCaptureInput() override {}
-    juce::String& captureRestoreFailure() override { return restoreFailure; }
-    juce::BigInteger getActiveInputChannels() const override { return {}; }
-    MeasurementCapture& getCapture() override { return capture; }
-    CaptureInputDevice& getCaptureInputDevice() noexcept override { return captureInput; }
     void holdLibraryButtons (bool) override {}
     void saveCapturedProfile (const vocallibrary::Fingerprint&, const juce::String&, const juce::String&) override {}
 
     juce::StringArray calls;
-    juce::String profileLine, restoreFailure;
-    MeasurementCapture capture;
-    CaptureInputDevice captureInput { nullptr, capture };
+    juce::String profileLine;
     MixerSession* session = nullptr;
     SingerSetupPage* page = nullptr;
 };
@@ -93,7 +83,7 @@ struct SingerSetupPageRig
         anna.voice.valid = true;
         session = std::make_unique<MixerSession> (std::move (opening), nullptr);
         session->setPage (openPage);
-        page = std::make_unique<SingerSetupPage> (*session, controller, state, clock, frame);
+        page = std::make_unique<SingerSetupPage> (*session, controller, state, clock, captureInput, frame);
         frame.session = session.get();
         frame.page = page.get();
         // As the window fills the page when it opens.
@@ -110,6 +100,8 @@ struct SingerSetupPageRig
     RecordingMidiBackend midi;
     DazodExternalMixerController controller { {}, &clock, &midi };
     MixerWindowState state;
+    // No device manager: nothing opens.
+    MixerCaptureInput captureInput { nullptr, {} };
     RecordingSingerFrame frame;
     std::array<juce::Component*, numMixerControls> table {};
     std::unique_ptr<MixerSession> session;

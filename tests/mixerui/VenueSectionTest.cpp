@@ -6,11 +6,13 @@
 #include "song/PlaylistItem.h"
 #include "song/SongStateTransfer.h"
 #include "support/ManualClock.h"
+#include "support/ModalDialogs.h"
 #include "support/RecordingMidiBackend.h"
+#include "support/ReplayAudioDevice.h"
 
 // The venue section on a session with no window around it: a venue change is stored, committed
-// and told to the EQ page through the session; what only the window has (the commit, the input
-// capture, the other measurements) it asks of its frame.
+// and told to the EQ page through the session; what only the window has (the commit, the other
+// measurements) it asks of its frame, and it listens through a capture input on the "Replay" device.
 
 namespace
 {
@@ -37,33 +39,14 @@ struct RecordingVenueFrame final : VenueSection::Frame
     }
     void liveSpaceDelivered (const DazodExternalMixerController::LiveSpaceDelivery&) override { ++deliveries; }
     bool isVoiceMeasurementBusy() const override { return voiceBusy; }
-    bool chooseVoiceCaptureInput() override
-    {
-        ++inputChoices;
-        return inputChosen;
-    }
-    bool isChosenCaptureInputPresent() override { return inputPresent; }
-    juce::String getChosenCaptureInputName() const override { return "Test Interface"; }
-    bool isProgrammePlaying() const override { return programmePlaying; }
-    juce::String openCaptureInput (CaptureInputDevice::Input, const std::vector<int>&) override
-    {
-        ++opens;
-        return "refused";
-    }
-    void stopMeasurementCapture() override { ++stops; }
-    MeasurementCapture& getCapture() override { return capture; }
-    CaptureInputDevice& getCaptureInputDevice() noexcept override { return captureInput; }
-    juce::String& captureRestoreFailure() override { return restoreFailure; }
     void captureUseChanged() override {}
 
     VenueSection* section = nullptr;
     juce::Result commitResult = juce::Result::ok();
-    bool voiceBusy = false, inputChosen = false, inputPresent = false, programmePlaying = false, sentToMixer = false;
-    int commits = 0, pushes = 0, deliveryShown = 0, deliveries = 0, inputChoices = 0, opens = 0, stops = 0;
-    juce::String statusText, restoreFailure;
+    bool voiceBusy = false, sentToMixer = false;
+    int commits = 0, pushes = 0, deliveryShown = 0, deliveries = 0;
+    juce::String statusText;
     juce::Colour statusColour;
-    MeasurementCapture capture;
-    CaptureInputDevice captureInput { nullptr, capture };
 };
 
 struct EqInputsCounter final : MixerSession::Listener
@@ -93,7 +76,8 @@ struct VenueSectionRig
             stored.push_back (live);
             return true;
         };
-        section = std::make_unique<VenueSection> (*session, callbacks, controller, clock, frame);
+        captureInput.setProgrammePlayingCheck ([this] { return programmePlaying; });
+        section = std::make_unique<VenueSection> (*session, callbacks, controller, clock, captureInput, frame);
         frame.section = section.get();
         // As the window shows the section when it opens.
         section->fillVenueSourceCombo();
@@ -111,6 +95,29 @@ struct VenueSectionRig
 
     void choose (MixerControl box, int id) { control<juce::ComboBox> (box).setSelectedId (id, juce::sendNotificationSync); }
 
+    // Presses CALIBRATE VENUE; a microphone chooser it opens is answered (1 = USE THIS INPUT)
+    // after the given step.
+    void pressCalibrateVenue (int answer, std::function<void()> beforeAnswer)
+    {
+        juce::MessageManager::callAsync ([this, answer, beforeAnswer]
+        {
+            if (auto* dialog = openDialog())
+            {
+                ++inputChoices;
+                if (beforeAnswer != nullptr)
+                    beforeAnswer();
+                dialog->exitModalState (answer);
+            }
+        });
+        control<juce::Button> (MixerControl::calibrateVenueButton).onClick();
+        // An answer that found no dialog goes now, not into a later one.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+
+    ReplayDeviceRig replay;
+    bool programmePlaying = false;
+    int inputChoices = 0;
+    MixerCaptureInput captureInput { &replay.devices, {} };
     ManualClock clock { 1000 };
     RecordingMidiBackend midi;
     DazodExternalMixerController controller { {}, &clock, &midi };
@@ -163,42 +170,47 @@ TEST (VenueSection, WithNoSongToCommitAVenueChangeIsOnlyStored)
     EXPECT_EQ (rig.eqInputs.count, 1);
 }
 
-// The calibration asks the frame before it takes the input: what it is told decides whether it
-// starts, and the reason is the section's status line.
+// The calibration asks the frame and the capture input before it takes the input: what it is
+// told decides whether it starts, and the reason is the section's status line.
 TEST (VenueSection, TheCalibrationStartsOnlyWhenTheFrameLetsItHaveTheInput)
 {
     struct Case
     {
         const char* name;
         DazodExternalMixerKind kind;
-        bool voiceBusy, inputChosen, inputPresent, programmePlaying;
-        int inputChoices, opens;
+        bool voiceBusy, inputChosen, inputPresent, programmePlaying, deviceRefuses;
+        int inputChoices;
+        bool opened;
         juce::String status;
     };
+    const auto refused = venuecalibration::openFailedText (ReplayStudio().openError);
     const Case cases[] = {
-        { "XR/MR while the singer is measured", DazodExternalMixerKind::xair, true, false, false, false, 0, 0, venuecalibration::busyWithSingerText },
-        { "no input chosen", DazodExternalMixerKind::none, false, false, false, false, 1, 0, {} },
-        { "the chosen input is gone", DazodExternalMixerKind::flow8, false, true, false, false, 1, 0, venuecalibration::inputUnavailableText },
-        { "the show plays", DazodExternalMixerKind::none, false, true, true, true, 1, 0, VenueSection::programmePlayingText },
-        { "the device refuses", DazodExternalMixerKind::none, false, true, true, false, 1, 1, venuecalibration::openFailedText ("refused") },
-        { "a voice capture holds the input", DazodExternalMixerKind::flow8, true, true, true, false, 1, 0, venuecalibration::busyWithAnalysisText },
+        { "XR/MR while the singer is measured", DazodExternalMixerKind::xair, true, false, false, false, false, 0, false, venuecalibration::busyWithSingerText },
+        { "no input chosen", DazodExternalMixerKind::none, false, false, false, false, false, 1, false, {} },
+        { "the chosen input is gone", DazodExternalMixerKind::flow8, false, true, false, false, false, 1, false, venuecalibration::inputUnavailableText },
+        { "the show plays", DazodExternalMixerKind::none, false, true, true, true, false, 1, false, MixerCaptureInput::programmePlayingText },
+        { "the device refuses", DazodExternalMixerKind::none, false, true, true, false, true, 1, true, refused },
+        { "a voice capture holds the input", DazodExternalMixerKind::flow8, true, true, true, false, false, 1, false, venuecalibration::busyWithAnalysisText },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         VenueSectionRig rig (c.kind);
+        ASSERT_TRUE (rig.replay.openError.isEmpty()) << rig.replay.openError;
         rig.frame.voiceBusy = c.voiceBusy;
-        rig.frame.inputChosen = c.inputChosen;
-        rig.frame.inputPresent = c.inputPresent;
-        rig.frame.programmePlaying = c.programmePlaying;
+        rig.programmePlaying = c.programmePlaying;
+        rig.replay.studio.failNextOpens = c.deviceRefuses ? 1 : 0;
+        const int opensBefore = rig.replay.studio.opens;
         const auto before = rig.control<juce::Label> (MixerControl::liveSpaceStatusLabel).getText();
 
-        rig.control<juce::Button> (MixerControl::calibrateVenueButton).onClick();
+        rig.pressCalibrateVenue (c.inputChosen ? 1 : 0, [&rig, &c] { rig.replay.studio.unplugged = ! c.inputPresent; });
 
         EXPECT_FALSE (rig.section->getVenueCalibration().isActive());
-        EXPECT_EQ (rig.frame.inputChoices, c.inputChoices);
-        EXPECT_EQ (rig.frame.opens, c.opens);
-        EXPECT_EQ (rig.frame.stops, c.opens);   // a refused input is closed again
+        EXPECT_EQ (rig.inputChoices, c.inputChoices);
+        EXPECT_EQ (rig.replay.studio.opens > opensBefore, c.opened);
+        // A refused input is closed again: nothing listens and the show's setup is back.
+        EXPECT_FALSE (rig.captureInput.isListening());
+        EXPECT_FALSE (rig.captureInput.holdsMeasurement());
         EXPECT_EQ (rig.frame.pushes, 0);
         EXPECT_EQ (rig.control<juce::Label> (MixerControl::liveSpaceStatusLabel).getText(), c.status.isEmpty() ? before : c.status);
     }
