@@ -172,16 +172,10 @@ private:
 
     //==================================================================================
     // The features' operations, each in the file of its feature.
-    // Mixer kind
-    int currentMixerModelIndex() const;
-    juce::String currentMixerModelName() const;
-
     // Working state and buttons
     DazodExternalMixerGlobalSettings collectGlobalSettings() override;
     DazodExternalMixerSongState collectSongState (DazodExternalMixerKind kind);
     void storeSingerSendControls() override;
-    void ensureSingerSlotConfigured (int slot);
-    DazodSingerProfile* singerProfileForSlot (int slot);
     void selectSingerAndFxSlot (int singerSlot, int fxSlot) override;
 
     // Moving values between the controls and the working state

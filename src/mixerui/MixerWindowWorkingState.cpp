@@ -45,28 +45,8 @@ void ExternalMixerSetupWindow::storeSingerSendControls()
     ::storeSingerSendControls (session.working, readControlValues());
 }
 
-void ExternalMixerSetupWindow::ensureSingerSlotConfigured (int slot)
-{
-    ::ensureSingerSlotConfigured (session.working, slot);
-}
-
-DazodSingerProfile* ExternalMixerSetupWindow::singerProfileForSlot (int slot)
-{
-    return ::singerProfileForSlot (session.working, currentKind(), slot);
-}
-
 //==============================================================================
 // Singer slots and the rack
-
-int ExternalMixerSetupWindow::currentMixerModelIndex() const
-{
-    return ::currentMixerModelIndex (session.working);
-}
-
-juce::String ExternalMixerSetupWindow::currentMixerModelName() const
-{
-    return ::currentMixerModelName (currentMixerModelIndex());
-}
 
 void ExternalMixerSetupWindow::reloadSelectionControls()
 {
