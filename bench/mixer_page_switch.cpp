@@ -61,15 +61,8 @@ int main()
             for (size_t i = 0; i < steps.size(); ++i)
             {
                 auto* button = static_cast<juce::Button*> (window->getControl (steps[i].button));
-                // The frame's buttons go to the window's listener, a page's to the button's own handler.
-                const bool framesButton = button->getParentComponent() == &*window;
-                bestSwitch[i] = std::min (bestSwitch[i], bestSeconds (1, [&]
-                {
-                    if (framesButton)
-                        window->buttonClicked (button);
-                    else
-                        button->onClick();
-                }));
+                // Every button of the window, the frame's and the pages', has its own handler.
+                bestSwitch[i] = std::min (bestSwitch[i], bestSeconds (1, [&] { button->onClick(); }));
                 bestPaint[i] = std::min (bestPaint[i], bestSeconds (1, paint));
             }
         }

@@ -33,8 +33,8 @@ ExternalMixerSetupWindow::ExternalMixerSetupWindow (MixerSession::Opening openin
     // 5. Children.
     addControlsAsChildren();
 
-    // 6. Listeners (the pages' controls have their own handlers).
-    registerListeners();
+    // 6. The frame's buttons' handlers (the pages' controls have their own).
+    setUpFrameButtons();
     disablePendingControls();
 
     // 7. The FLOW 8 outputs, the kind's description, the strips.

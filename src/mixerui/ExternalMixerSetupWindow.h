@@ -73,7 +73,6 @@ struct MixerWindowServices
 // through the callbacks it was given; it never touches the setlist. Every control of every page
 // exists from the start; a page change only changes what is shown and where.
 class ExternalMixerSetupWindow final : public juce::Component,
-                                      public juce::Button::Listener,
                                       private juce::Timer,
                                       private MixerSession::Listener,
                                       private BackingEqPage::Frame,
@@ -103,10 +102,9 @@ public:
     void runSmartVocalForSong() override { smartVocalDesk.runForSong(); }
 
     //==================================================================================
-    // Component, listeners, timer, audio
+    // Component, timer, session listener
     void paint (juce::Graphics&) override;
     void resized() override;
-    void buttonClicked (juce::Button*) override;
     void timerCallback() override;
     void sessionChanged (MixerSession::Change what) override;
 
@@ -158,7 +156,7 @@ private:
     void createControls();
     void styleFrameAndMixerPage();
     void addControlsAsChildren();
-    void registerListeners();
+    void setUpFrameButtons();
     void disablePendingControls();
     void buildControlTable();
     MixerLayoutInput makeLayoutInput() const;
@@ -186,7 +184,7 @@ private:
     void setUsable (juce::Component& control, bool usable);
     const MillisecondClock& windowClock() const noexcept { return services.clock != nullptr ? *services.clock : systemClock; }
 
-    // Buttons
+    // The frame's buttons
     juce::Result commitWithSend (bool sendToMixer);
     void endDialog (int result);
 

@@ -2,7 +2,7 @@
 #include "mixerui/ExternalMixerSetupWindow.h"
 #include "mixerui/MixerWindowLook.h"
 
-using namespace MixerWindowLook;
+#include <utility>
 
 // The window's commits are the session's: what the controls show goes into it first, then the
 // session collects and stores, as it does for the one-click run.
@@ -20,50 +20,50 @@ void ExternalMixerSetupWindow::endDialog (int result)
         dialog->exitModalState (result);
 }
 
-void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
+// Each of the frame's buttons has its own handler; the pages' buttons have theirs.
+void ExternalMixerSetupWindow::setUpFrameButtons()
 {
-    auto& s = state;
-
-    if (button == &analyseAudioButton)
-    {
-        requestWholeSongAnalysis();
-    }
-    else if (button == &testPlayButton)
+    analyseAudioButton.onClick = [this] { requestWholeSongAnalysis(); };
+    testPlayButton.onClick = [this]
     {
         const auto result = commitWithSend (false);
         if (result.failed())
-            connectionPanel.showStatus (result.getErrorMessage(), failure);
-        else if (s.callbacks.testPlaySong != nullptr)
-            s.callbacks.testPlaySong (true);
-    }
-    else if (button == &stopButton)
+            connectionPanel.showStatus (result.getErrorMessage(), MixerWindowLook::failure);
+        else if (state.callbacks.testPlaySong != nullptr)
+            state.callbacks.testPlaySong (true);
+    };
+    stopButton.onClick = [this]
     {
-        if (s.callbacks.testPlaySong != nullptr)
-            s.callbacks.testPlaySong (false);
-    }
-    else if (button == &tabMixer || button == &tabSmartFx || button == &tabBackingEq)
-    {
-        singerSetupPage.storeSingerOnSingerPage();
-        session.setPage (button == &tabMixer ? MixerPage::mixer : button == &tabSmartFx ? MixerPage::smartFx : MixerPage::backingEq);
-    }
-    else if (button == &tabSingerSetup)
+        if (state.callbacks.testPlaySong != nullptr)
+            state.callbacks.testPlaySong (false);
+    };
+
+    // Leaving for a page other than the singer page stores what the singer page shows.
+    const std::pair<juce::TextButton*, MixerPage> tabs[] { { &tabMixer, MixerPage::mixer },
+                                                           { &tabSmartFx, MixerPage::smartFx },
+                                                           { &tabBackingEq, MixerPage::backingEq } };
+    for (const auto& [tab, page] : tabs)
+        tab->onClick = [this, page = page]
+        {
+            singerSetupPage.storeSingerOnSingerPage();
+            session.setPage (page);
+        };
+    tabSingerSetup.onClick = [this]
     {
         backingEqPage.closeAdvancedView();
         session.setPage (MixerPage::singerSetup);
-    }
-    else if (button == &saveSingerProfileButton)
-    {
-        singerSetupPage.saveSingerProfile();
-    }
-    else if (button == &saveCloseButton)
+    };
+    saveSingerProfileButton.onClick = [this] { singerSetupPage.saveSingerProfile(); };
+
+    saveCloseButton.onClick = [this]
     {
         const auto result = commitWithSend (false);
         if (result.failed())
-            connectionPanel.showStatus (result.getErrorMessage(), failure);
+            connectionPanel.showStatus (result.getErrorMessage(), MixerWindowLook::failure);
         else
             endDialog (1);
-    }
-    else if (button == &sendSongButton)
+    };
+    sendSongButton.onClick = [this]
     {
         const auto result = commitWithSend (true);
         const int kind = getMixerKindIndex();
@@ -72,19 +72,17 @@ void ExternalMixerSetupWindow::buttonClicked (juce::Button* button)
             smartFxPage.songSentToMixer();
             // Sends to a network mixer do not fail when nothing is there: say so when it never answered.
             if (kind == 1 && ! controller->isMixerAnswering())
-                connectionPanel.showStatus ("SONG MIXER SETTINGS SENT - the mixer has not answered yet: check its IP address and CONNECT / TEST", waiting);
+                connectionPanel.showStatus ("SONG MIXER SETTINGS SENT - the mixer has not answered yet: check its IP address and CONNECT / TEST",
+                                            MixerWindowLook::waiting);
             else
-                connectionPanel.showStatus ("SONG MIXER SETTINGS SENT OK", success);
+                connectionPanel.showStatus ("SONG MIXER SETTINGS SENT OK", MixerWindowLook::success);
         }
         else
         {
-            connectionPanel.showStatus (result.getErrorMessage(), failure);
+            connectionPanel.showStatus (result.getErrorMessage(), MixerWindowLook::failure);
         }
-    }
-    else if (button == &cancelButton)
-    {
-        endDialog (0);
-    }
+    };
+    cancelButton.onClick = [this] { endDialog (0); };
 }
 
 //==============================================================================

@@ -77,13 +77,6 @@ void ExternalMixerSetupWindow::addControlsAsChildren()
     }
 }
 
-void ExternalMixerSetupWindow::registerListeners()
-{
-    for (auto* control : controlTable)
-        if (auto* button = dynamic_cast<juce::TextButton*> (control); button != nullptr && button->getParentComponent() == this)
-            button->addListener (this);
-}
-
 // The controls whose features are built; every other control is off and says it is not
 // available yet, so that nothing silently does nothing.
 void ExternalMixerSetupWindow::disablePendingControls()

@@ -311,7 +311,7 @@ TEST (AdvancedFxEditor, NothingOpensWithoutAMixerAndLeavingTheRackViewClosesIt)
     EXPECT_FALSE (off->getSmartFxPage().isAdvancedFxEditorOpen());
 
     auto window = rig.make (songWithRack (DazodExternalMixerKind::xair));
-    window->buttonClicked (static_cast<juce::Button*> (window->getControl (MixerControl::tabSmartFx)));
+    press (*window, MixerControl::tabSmartFx);
     auto& button = *static_cast<juce::Button*> (window->getControl (MixerControl::advancedFxButton));
     button.onClick();
     ASSERT_NE (window->getSmartFxPage().getAdvancedFxWindow(), nullptr);
@@ -327,7 +327,7 @@ TEST (AdvancedFxEditor, NothingOpensWithoutAMixerAndLeavingTheRackViewClosesIt)
     button.onClick();
     EXPECT_TRUE (window->getSmartFxPage().getAdvancedFxWindow()->isVisible());
     window->getSmartFxPage().getAdvancedFxWindow()->exitModalState (0);   // the tabs take clicks only without the modal editor
-    window->buttonClicked (static_cast<juce::Button*> (window->getControl (MixerControl::tabMixer)));
+    press (*window, MixerControl::tabMixer);
     EXPECT_FALSE (window->getSmartFxPage().getAdvancedFxWindow()->isVisible()) << "the editor belongs to the rack view";
     EXPECT_FALSE (window->getSmartFxPage().isAdvancedFxEditorOpen());
 }

@@ -11,7 +11,7 @@ TEST (MixerWindowCaptureInput, AVenueMeasurementOnTheDeviceHoldsTheVoiceCaptures
     ASSERT_TRUE (rig.replay.studio.loadWav (makeRoomWav (rig.folder.getFolder(), threeClaps (1.0))));
     auto window = rig.make();
     window->setSize (1280, 760);
-    window->buttonClicked (static_cast<juce::Button*> (window->getControl (MixerControl::tabSingerSetup)));
+    press (*window, MixerControl::tabSingerSetup);
 
     auto& createProfile = control<juce::Button> (*window, MixerControl::createProfileButton);
     auto& importAcappella = control<juce::Button> (*window, MixerControl::importAcappellaButton);
@@ -24,7 +24,7 @@ TEST (MixerWindowCaptureInput, AVenueMeasurementOnTheDeviceHoldsTheVoiceCaptures
     EXPECT_FALSE (importAcappella.isEnabled());
 
     // A refresh of the enablement while the input is held keeps them off.
-    window->buttonClicked (static_cast<juce::Button*> (window->getControl (MixerControl::tabSingerSetup)));
+    press (*window, MixerControl::tabSingerSetup);
     EXPECT_FALSE (createProfile.isEnabled());
     EXPECT_FALSE (importAcappella.isEnabled());
 

@@ -58,8 +58,8 @@ void clickAsUser (ExternalMixerSetupWindow& w, MixerControl c)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 }
 
-// A click on a button that may still be off because its feature is not available yet: then the
-// window's handler, as the click will run it once the button is on.
+// A click on a button that may still be off because its feature is not available yet: then its
+// handler, as the click will run it once the button is on.
 void clickEvenIfNotAvailableYet (ExternalMixerSetupWindow& w, MixerControl c)
 {
     if (buttonOf (w, c).isEnabled())
@@ -67,11 +67,7 @@ void clickEvenIfNotAvailableYet (ExternalMixerSetupWindow& w, MixerControl c)
         clickAsUser (w, c);
         return;
     }
-    auto& button = buttonOf (w, c);
-    if (button.getParentComponent() == &w)
-        w.buttonClicked (&button);
-    else if (button.onClick != nullptr)
-        button.onClick();
+    runClickHandler (w, buttonOf (w, c));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 }
 

@@ -58,7 +58,7 @@ TEST (MixerWindowPaint, TheSingerPagesSectionsAreDrawnOnTheirPanels)
     MixerWindowTestRig rig;
     auto window = rig.make (DazodExternalMixerKind::xair);
     window->setSize (1280, 760);
-    window->buttonClicked (static_cast<juce::Button*> (window->getControl (MixerControl::tabSingerSetup)));
+    press (*window, MixerControl::tabSingerSetup);
 
     const auto& layout = window->getLayout();
     ASSERT_FALSE (layout.singerPanel.isEmpty());
@@ -70,6 +70,6 @@ TEST (MixerWindowPaint, TheSingerPagesSectionsAreDrawnOnTheirPanels)
     EXPECT_EQ (pixelOf (*window, { 14 + 2, 60 }), frameFill);
 
     // The MIXER page has no section panels.
-    window->buttonClicked (static_cast<juce::Button*> (window->getControl (MixerControl::tabMixer)));
+    press (*window, MixerControl::tabMixer);
     EXPECT_TRUE (window->getLayout().singerPanel.isEmpty());
 }

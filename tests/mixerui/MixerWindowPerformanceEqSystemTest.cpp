@@ -106,7 +106,7 @@ TEST (MixerWindowPerformanceEqSystem, TheDesignsOfTheSelectedSongAndOfThePlaylis
     ASSERT_TRUE (window->getSession().analysis.tonalMapValid);
 
     // PROCESS SELECTED SONG: designed, stored in the song, and the playing song's filter follows.
-    window->buttonClicked (&control<juce::Button> (*window, MixerControl::tabBackingEq));
+    press (*window, MixerControl::tabBackingEq);
     control<juce::Slider> (*window, MixerControl::eqStrengthSlider).setValue (70.0, juce::sendNotificationSync);
     runClickHandler (*window, control<juce::Button> (*window, MixerControl::processSelectedSongButton));
 

@@ -69,7 +69,7 @@ TEST (MixerWindowSaveSingerOnScreen, SaveSingerProfileWritesTheSingerIntoTheSett
     control<juce::ComboBox> (w, MixerControl::micInputBox).setSelectedId (4, juce::dontSendNotification);
     control<juce::ComboBox> (w, MixerControl::vocalChannelBox).setSelectedId (5, juce::dontSendNotification);
     control<juce::Button> (w, MixerControl::includeGateToggle).setToggleState (true, juce::dontSendNotification);
-    w.buttonClicked (&control<juce::Button> (w, MixerControl::saveSingerProfileButton));
+    press (w, MixerControl::saveSingerProfileButton);
     EXPECT_EQ (text (w, MixerControl::connectionStatusLabel), "SINGER PROFILE SAVED - Maria - XR18 - auto-loads for every song");
 
     const auto file = main.getServices().settingsStore.getProperties().getUserSettings()->getFile();

@@ -322,7 +322,7 @@ TEST (MixerWindowSingers, SaveSingerProfileStoresTheSetupForTheConnectedModelAnd
     control<juce::Button> (w, MixerControl::includeCompressorToggle).setToggleState (true, juce::dontSendNotification);
     const int commits = rig.commits;
 
-    w.buttonClicked (&control<juce::Button> (w, MixerControl::saveSingerProfileButton));
+    press (w, MixerControl::saveSingerProfileButton);
     EXPECT_EQ (text (w, MixerControl::connectionStatusLabel), "SINGER PROFILE SAVED - Lead Vox - XR18 - auto-loads for every song");
     EXPECT_EQ (colour (w, MixerControl::connectionStatusLabel), MixerWindowLook::success);
     ASSERT_EQ (rig.commits, commits + 1);
@@ -352,7 +352,7 @@ TEST (MixerWindowSingers, SaveSingerProfileStoresTheSetupForTheConnectedModelAnd
     auto flow = rig.make (DazodExternalMixerKind::flow8);
     const auto before = text (*flow, MixerControl::connectionStatusLabel);
     const int flowCommits = rig.commits;
-    flow->buttonClicked (&control<juce::Button> (*flow, MixerControl::saveSingerProfileButton));
+    press (*flow, MixerControl::saveSingerProfileButton);
     EXPECT_EQ (rig.commits, flowCommits);
     EXPECT_EQ (text (*flow, MixerControl::connectionStatusLabel), before);
 }
@@ -369,7 +369,7 @@ TEST (MixerWindowSingers, ASaveSingerProfileWhoseCommitFailsSaysSoAndNotSaved)
 
     rig.commitResult = juce::Result::fail ("The song is no longer available.");
     const int commits = rig.commits;
-    w.buttonClicked (&control<juce::Button> (w, MixerControl::saveSingerProfileButton));
+    press (w, MixerControl::saveSingerProfileButton);
     EXPECT_EQ (rig.commits, commits + 1);
     EXPECT_EQ (text (w, MixerControl::connectionStatusLabel), "The song is no longer available.");
     EXPECT_EQ (colour (w, MixerControl::connectionStatusLabel), MixerWindowLook::failure);

@@ -148,18 +148,16 @@ inline bool chooseFromOpenMenu (int id)
     return true;
 }
 
-// Runs a button's handler at once, as its click would: the window's listener for the frame's
-// buttons, the button's own handler for a page's.
-inline void runClickHandler (ExternalMixerSetupWindow& w, juce::Button& button)
+// Runs a button's handler at once, as its click would: every button of the window, the frame's
+// and the pages', has its own.
+inline void runClickHandler (ExternalMixerSetupWindow&, juce::Button& button)
 {
-    if (button.getParentComponent() == &w)
-        w.buttonClicked (&button);
-    else if (button.onClick != nullptr)
+    if (button.onClick != nullptr)
         button.onClick();
 }
 
 // Presses a window button as the user would when it is enabled; a button whose feature is
-// shown off (or hidden) is pressed through the window's handler.
+// shown off (or hidden) is pressed through its handler.
 inline void pressButton (ExternalMixerSetupWindow& w, MixerControl c)
 {
     auto& button = *static_cast<juce::Button*> (w.getControl (c));
