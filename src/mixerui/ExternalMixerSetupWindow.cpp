@@ -1,9 +1,18 @@
-// The window's life: construction in its fixed order, the timer, the analysis status line and
-// the teardown.
+// The mixer setup window: its life in its fixed order, its frame's controls and buttons, the
+// mixer kind, the controls' way into and out of the working state, the timer, the analysis
+// status line, the layout and what each page shows, and its answers to the pages' frames.
 #include "mixerui/ExternalMixerSetupWindow.h"
+#include "mixersession/MixerKindEnablement.h"
+#include "mixersession/MixerValueText.h"
+#include "mixerlink/XAirModelTables.h"
 #include "mixerui/MixerWindowLook.h"
 #include "mixerui/MixerWindowVisibility.h"
 #include "smartvocal/LiveSpaceTranslation.h"
+#include "song/XAirFxCatalogue.h"
+#include "ui/ControlSetup.h"
+
+#include <set>
+#include <utility>
 
 ExternalMixerSetupWindow::ExternalMixerSetupWindow (MixerSession::Opening opening, MixerWindowCallbacks callbacks,
                                                     juce::AudioDeviceManager* devices, MixerWindowServices windowServices)
@@ -128,6 +137,416 @@ void ExternalMixerSetupWindow::timerCallback()
 }
 
 //==============================================================================
+// Construction: the controls' first texts, the frame and MIXER page looks, the children, the
+// frame's buttons and the table the layout places the controls by.
+namespace
+{
+void setText (juce::Label& label, const juce::String& text) { label.setText (text, juce::dontSendNotification); }
+} // namespace
+
+void ExternalMixerSetupWindow::createControls()
+{
+    // Frame and MIXER page
+    setText (title, "Smart Mixer");
+    setText (subtitle, "Dazod controls the real mixer live - while the existing Dazod track/stem mixer and LUFS system stay independent.");
+    analyseAudioButton.setButtonText ("ANALYSE AUDIO");
+    testPlayButton.setButtonText ("TEST PLAY - KEEPS SONG");
+    stopButton.setButtonText ("STOP");
+    tabMixer.setButtonText ("MIXER");
+    tabBackingEq.setButtonText ("PERFORMANCE EQ");
+    tabSmartFx.setButtonText ("SMART VOCAL");
+    tabSingerSetup.setButtonText ("SINGER SETUP...");
+    saveSingerProfileButton.setButtonText ("SAVE SINGER PROFILE");
+
+    // Footer
+    saveCloseButton.setButtonText ("SAVE & CLOSE");
+    sendSongButton.setButtonText ("SEND SONG TO MIXER NOW");
+    cancelButton.setButtonText ("CANCEL");
+}
+
+void ExternalMixerSetupWindow::styleFrameAndMixerPage()
+{
+    using namespace MixerWindowLook;
+
+    styleSetupLabel (title, juce::Colours::white, 24.0f, true);
+    styleSetupLabel (subtitle, juce::Colours::white.withAlpha (0.62f), 11.5f, false);
+    subtitle.setMinimumHorizontalScale (0.7f);
+
+    tabMixer.setButtonText ("SMART MIXER");
+    tabBackingEq.setButtonText ("SMART BACKING EQ");
+    tabSmartFx.setButtonText ("SMART FX");
+    tabSingerSetup.setButtonText ("SMART SINGER + VENUE SETUP");
+    tabMixer.setColour (juce::TextButton::buttonColourId, activeTab);
+    for (auto* tab : { &tabBackingEq, &tabSmartFx, &tabSingerSetup })
+        tab->setColour (juce::TextButton::buttonColourId, inactiveTab);
+    tabSingerSetup.setTooltip ("Global Singer Profile, measurement input and Venue / Live Space setup. These settings are reused by Smart FX and Smart Backing EQ.");
+
+    saveSingerProfileButton.setColour (juce::TextButton::buttonColourId, positiveButton);
+    saveSingerProfileButton.setTooltip ("Save this singer/profile, Mic input, live vocal/dynamics channel, routing, parallel FX feed, Gate/Compressor defaults, Global FX Rack participation and FX1-FX4 Use slots. Per-song send dB amounts are NOT saved here.");
+    saveCloseButton.setColour (juce::TextButton::buttonColourId, positiveButton);
+    sendSongButton.setColour (juce::TextButton::buttonColourId, secondaryButton);
+    sendSongButton.setTooltip ("Resend this song's mixer mappings, effect rack, singer sends and dynamics, with the current Live Space translation, to the connected mixer. The Smart Backing EQ is internal to Dazod and is not recalled by this button.");
+    cancelButton.setColour (juce::TextButton::buttonColourId, cancelColour);
+
+    styleSetupLabel (audioIntelligenceLabel, juce::Colours::white.withAlpha (0.8f), 11.5f, false);
+    analyseAudioButton.setColour (juce::TextButton::buttonColourId, neutralButton);
+    testPlayButton.setColour (juce::TextButton::buttonColourId, positiveButton);
+    testPlayButton.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
+    testPlayButton.setTooltip ("Play this song for mixer/gain testing without removing it from the playlist");
+    stopButton.setColour (juce::TextButton::buttonColourId, destructiveButton);
+    stopButton.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
+    stopButton.setTooltip ("Stop mixer test playback");
+}
+
+void ExternalMixerSetupWindow::addControlsAsChildren()
+{
+    // A page's controls are its own children: the page takes their place in the order.
+    for (auto* control : controlTable)
+    {
+        if (auto* page = control->getParentComponent(); page == nullptr || page == this)
+            addAndMakeVisible (control);
+        else if (page->getParentComponent() != this)
+            addAndMakeVisible (page);
+    }
+}
+
+// Each of the frame's buttons has its own handler; the pages' buttons have theirs.
+void ExternalMixerSetupWindow::setUpFrameButtons()
+{
+    analyseAudioButton.onClick = [this] { requestWholeSongAnalysis(); };
+    testPlayButton.onClick = [this]
+    {
+        const auto result = commitWithSend (false);
+        if (result.failed())
+            connectionPanel.showStatus (result.getErrorMessage(), MixerWindowLook::failure);
+        else if (state.callbacks.testPlaySong != nullptr)
+            state.callbacks.testPlaySong (true);
+    };
+    stopButton.onClick = [this]
+    {
+        if (state.callbacks.testPlaySong != nullptr)
+            state.callbacks.testPlaySong (false);
+    };
+
+    // Leaving for a page other than the singer page stores what the singer page shows.
+    const std::pair<juce::TextButton*, MixerPage> tabs[] { { &tabMixer, MixerPage::mixer },
+                                                           { &tabSmartFx, MixerPage::smartFx },
+                                                           { &tabBackingEq, MixerPage::backingEq } };
+    for (const auto& [tab, page] : tabs)
+        tab->onClick = [this, page = page]
+        {
+            singerSetupPage.storeSingerOnSingerPage();
+            session.setPage (page);
+        };
+    tabSingerSetup.onClick = [this]
+    {
+        backingEqPage.closeAdvancedView();
+        session.setPage (MixerPage::singerSetup);
+    };
+    saveSingerProfileButton.onClick = [this] { singerSetupPage.saveSingerProfile(); };
+
+    saveCloseButton.onClick = [this]
+    {
+        const auto result = commitWithSend (false);
+        if (result.failed())
+            connectionPanel.showStatus (result.getErrorMessage(), MixerWindowLook::failure);
+        else
+            endDialog (1);
+    };
+    sendSongButton.onClick = [this]
+    {
+        const auto result = commitWithSend (true);
+        const int kind = getMixerKindIndex();
+        if (result.wasOk())
+        {
+            smartFxPage.songSentToMixer();
+            // Sends to a network mixer do not fail when nothing is there: say so when it never answered.
+            if (kind == 1 && ! controller->isMixerAnswering())
+                connectionPanel.showStatus ("SONG MIXER SETTINGS SENT - the mixer has not answered yet: check its IP address and CONNECT / TEST",
+                                            MixerWindowLook::waiting);
+            else
+                connectionPanel.showStatus ("SONG MIXER SETTINGS SENT OK", MixerWindowLook::success);
+        }
+        else
+        {
+            connectionPanel.showStatus (result.getErrorMessage(), MixerWindowLook::failure);
+        }
+    };
+    cancelButton.onClick = [this] { endDialog (0); };
+}
+
+// The controls whose features are built; every other control is off and says it is not
+// available yet, so that nothing silently does nothing.
+void ExternalMixerSetupWindow::disablePendingControls()
+{
+    static const std::set<MixerControl> built {
+        MixerControl::analyseAudioButton, MixerControl::cancelButton,
+        MixerControl::mixerKindBox, MixerControl::mixerIpEditor, MixerControl::flow8OutputBox, MixerControl::connectButton,
+        MixerControl::recallOnPlayToggle, MixerControl::testPlayButton, MixerControl::stopButton,
+        MixerControl::tabMixer, MixerControl::tabSingerSetup, MixerControl::tabSmartFx, MixerControl::tabBackingEq,
+        MixerControl::saveSingerProfileButton, MixerControl::saveCloseButton, MixerControl::sendSongButton,
+        // Venue: stored and delivered live
+        MixerControl::useLiveSpaceToggle, MixerControl::liveSpaceTrimSlider, MixerControl::measurementInputBox,
+        MixerControl::micProfileBox, MixerControl::wirelessBox, MixerControl::reverbWetEqBox, MixerControl::venueNameEditor,
+        // Singer set-up and dynamics
+        MixerControl::singerProfileBox, MixerControl::micInputBox, MixerControl::vocalChannelBox, MixerControl::vocalProfileBox,
+        MixerControl::routingBox, MixerControl::fxFeedBox, MixerControl::fxRackSlotBox,
+        MixerControl::includeGateToggle, MixerControl::includeCompressorToggle, MixerControl::recallDynamicsToggle,
+        MixerControl::vocalLeadSlider,
+        // Vocal profile library
+        MixerControl::openLibraryButton, MixerControl::backToSingerButton, MixerControl::newProfileButton,
+        MixerControl::renameProfileButton, MixerControl::deleteProfileButton, MixerControl::importAcappellaButton,
+        // Voice capture through the XR/MR analyser (the device path comes with the capture input)
+        MixerControl::createProfileButton,
+        // Rack slot choices (staged for APPLY) and the Global FX section's live send
+        MixerControl::slotChoice1, MixerControl::slotChoice2, MixerControl::slotChoice3, MixerControl::slotChoice4,
+        MixerControl::selectedSlotSendSlider,
+        // The singer's Global FX Rack participation (stored, its sends delivered)
+        MixerControl::singerUseGlobalRackToggle,
+        // Singer level: the one-pass auto vocal gain
+        MixerControl::autoVocalGainButton,
+        // The FX summary and the Advanced FX Tweaks editor
+        MixerControl::viewFxSummaryButton, MixerControl::advancedFxButton,
+        // Smart vocal design: the one-click run, the singer's sends, the rack toggles, the dynamics
+        MixerControl::designRackButton, MixerControl::autoSetFxSendsButton, MixerControl::designDynamicsButton,
+        MixerControl::sendUse1, MixerControl::sendUse2, MixerControl::sendUse3, MixerControl::sendUse4,
+        MixerControl::sendSlider1, MixerControl::sendSlider2, MixerControl::sendSlider3, MixerControl::sendSlider4,
+        MixerControl::useGlobalRackToggle, MixerControl::recallGlobalRackToggle,
+        // SMART BACKING EQ: designs, shows and trims the song's Performance EQ; PROCESS PLAYLIST runs in the host
+        MixerControl::usePerformanceEqToggle, MixerControl::eqModeBox, MixerControl::processSelectedSongButton,
+        MixerControl::processPlaylistButton, MixerControl::abOptimisedButton, MixerControl::resetEqButton,
+        MixerControl::advancedTweaksButton, MixerControl::eqLayerAll, MixerControl::eqLayerBacking,
+        MixerControl::eqLayerSinger, MixerControl::eqLayerVenue, MixerControl::eqLayerFinal,
+        MixerControl::eqStrengthSlider, MixerControl::eqVoiceSpaceSlider, MixerControl::eqVenueAmountSlider,
+        MixerControl::eqTrimSlider1, MixerControl::eqTrimSlider2, MixerControl::eqTrimSlider3,
+        MixerControl::eqTrimSlider4, MixerControl::eqTrimSlider5,
+        // Venue measurement and the venue choice
+        MixerControl::calibrateVenueButton, MixerControl::deleteVenueButton, MixerControl::venueSourceBox,
+        MixerControl::audienceBox, MixerControl::furnishingBox
+    };
+
+    for (int i = 0; i < numMixerControls; ++i)
+    {
+        auto* control = controlTable[(size_t) i];
+        const bool interactive = dynamic_cast<juce::Button*> (control) != nullptr
+                              || dynamic_cast<juce::ComboBox*> (control) != nullptr
+                              || dynamic_cast<juce::Slider*> (control) != nullptr
+                              || dynamic_cast<juce::TextEditor*> (control) != nullptr;
+        if (interactive && built.count ((MixerControl) i) == 0)
+        {
+            ControlSetup::setNotAvailableYet (*control);
+            pendingControls.insert (control);
+        }
+    }
+
+}
+
+void ExternalMixerSetupWindow::buildControlTable()
+{
+#define DAZOD_CONTROL_ENTRY(type, name) controlTable[(size_t) MixerControl::name] = &name;
+    DAZOD_MIXER_WINDOW_CONTROLS_TITLE (DAZOD_CONTROL_ENTRY)
+    DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_STRIPS (DAZOD_CONTROL_ENTRY)
+    DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_EQ (DAZOD_CONTROL_ENTRY)
+    DAZOD_MIXER_WINDOW_CONTROLS_AFTER_LIBRARY (DAZOD_CONTROL_ENTRY)
+#undef DAZOD_CONTROL_ENTRY
+    connectionPanel.addToControlTable (controlTable);
+    stripsPage.addToControlTable (controlTable);
+    backingEqPage.addToControlTable (controlTable);
+    libraryView.addToControlTable (controlTable);
+    venueSection.addToControlTable (controlTable);
+    singerSetupPage.addToControlTable (controlTable);
+    smartFxPage.addToControlTable (controlTable);
+    vocalDynamicsSection.addToControlTable (controlTable);
+}
+
+namespace
+{
+#define DAZOD_COUNT_CONTROL(type, name) + 1
+constexpr int listedControls = 0 DAZOD_MIXER_WINDOW_CONTROLS (DAZOD_COUNT_CONTROL);
+#undef DAZOD_COUNT_CONTROL
+static_assert (listedControls == numMixerControls, "every layout control is a window member and the other way round");
+} // namespace
+
+//==============================================================================
+// The window's commits are the session's: what the controls show goes into it first, then the
+// session collects and stores, as it does for the one-click run.
+juce::Result ExternalMixerSetupWindow::commitWithSend (bool sendToMixer)
+{
+    if (currentKind() == DazodExternalMixerKind::xair && showsSingerSetup (session.getPage()))
+        singerSetupPage.storeSingerSetup (false);
+    session.controls = readControlValues();
+    return session.commit (sendToMixer);
+}
+
+void ExternalMixerSetupWindow::endDialog (int result)
+{
+    if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
+        dialog->exitModalState (result);
+}
+
+//==============================================================================
+// The mixer kind as the window follows it: a kind chosen, what each kind enables, and the mixer's
+// answer to CONNECT / TEST.
+void ExternalMixerSetupWindow::mixerKindChosen (DazodExternalMixerKind kind)
+{
+    auto& w = session.working;
+    if (stripsPage.getNumStrips() > 0 && session.getKind() != DazodExternalMixerKind::none)
+        w.song = collectSongState (session.getKind());
+
+    // The strips page hears the new kind and rebuilds its strips from the song.
+    w.song.kind = kind;
+    session.setKind (kind);
+
+    updateMixerModeDescription();
+    updateMixerKindEnablement();
+}
+
+void ExternalMixerSetupWindow::updateMixerModeDescription()
+{
+    connectionPanel.showKind();
+    setUsable (sendSongButton, mixerConnectionRow (currentKind()).recallControlsEnabled);
+    updateVoiceSectionTexts();
+}
+
+void ExternalMixerSetupWindow::updateMixerKindEnablement()
+{
+    MixerKindEnablementInputs in;
+    in.kind = currentKind();
+    in.useGlobalRackForSong = smartFxPage.isUsingGlobalRack();
+    MixerControlValues page;
+    singerSetupPage.readValues (page);
+    in.routingId = page.routingId;
+    in.singerProfileId = page.singerProfileId;
+    in.singerSetupPageOnItsOwn = showsSingerPageAlone (session.getPage());
+    in.voiceCaptureRunning = state.voiceCaptureRunning;
+    in.acappellaImportRunning = libraryView.isImportRunning();
+    in.captureInputOpen = isCaptureCallbackAdded();
+    const auto e = mixerKindEnablement (in);
+
+    smartFxPage.showEnablement (e);
+    singerSetupPage.showEnablement (e);
+    smartFxPage.refreshFxParameterControls();
+    setUsable (*getControl (MixerControl::createProfileButton), e.createProfile);
+    setUsable (*getControl (MixerControl::importAcappellaButton), e.importAcappella);
+
+    vocalDynamicsSection.updateEnablement();
+    resized();
+    repaint();
+}
+
+// CONNECT / TEST reached the mixer: the singers it has, its channel names, what each page shows.
+void ExternalMixerSetupWindow::mixerAnswered (DazodExternalMixerKind kind)
+{
+    if (kind == DazodExternalMixerKind::xair)
+    {
+        session.working.singerSlotCount = controller->xairChannelCount();
+        adoptMixerChannelNames();
+        smartFxPage.updateFxSlotStatusLabels();
+        singerSetupPage.updateGlobalSingerSetupHeader();
+        singerSetupPage.loadDefaultOrSelectedSinger();
+        if (session.working.selectedSingerSlot > session.working.singerSlotCount)
+            selectSingerAndFxSlot (1, session.working.selectedFxSlot);
+        stripsPage.refreshGainSections();
+        updateMixerKindEnablement();
+    }
+    else if (kind == DazodExternalMixerKind::flow8)
+    {
+        session.working.singerSlotCount = 7;
+        singerSetupPage.updateGlobalSingerSetupHeader();
+        if (session.working.selectedSingerSlot > 7)
+            selectSingerAndFxSlot (1, juce::jmin (session.working.selectedFxSlot, 2));
+        stripsPage.refreshGainSections();
+        smartFxPage.updateFxSlotEditButtons();
+        smartFxPage.refreshFxSlotChoices();
+        updateMixerKindEnablement();
+        vocalDynamicsSection.updateSingerLevelStatus();
+    }
+}
+
+//==============================================================================
+// The window's side of its working state: what the controls hold goes in, the selected singer
+// and rack slot come back out into the controls.
+void ExternalMixerSetupWindow::setUsable (juce::Component& control, bool usable)
+{
+    control.setEnabled (usable && pendingControls.count (&control) == 0);
+}
+
+MixerControlValues ExternalMixerSetupWindow::readControlValues() const
+{
+    MixerControlValues v;
+    v.mixerKindId = mixerKindBoxId (currentKind());
+    v.recallOnPlay = connectionPanel.getRecallOnPlay();
+    v.mixerIp = connectionPanel.getMixerAddress();
+    v.flow8OutputId = connectionPanel.getFlow8OutputId();
+    v.strips = stripsPage.readStripValues();
+
+    singerSetupPage.readValues (v);
+    vocalDynamicsSection.readValues (v);
+    smartFxPage.readValues (v);
+    return v;
+}
+
+DazodExternalMixerGlobalSettings ExternalMixerSetupWindow::collectGlobalSettings()
+{
+    if (getMixerKindIndex() == 1 && showsSingerSetup (session.getPage()))
+        singerSetupPage.storeSingerSetup (false);
+    return ::collectGlobalSettings (session.working, readControlValues());
+}
+
+DazodExternalMixerSongState ExternalMixerSetupWindow::collectSongState (DazodExternalMixerKind kind)
+{
+    return ::collectSongState (session.working, readControlValues(), kind);
+}
+
+void ExternalMixerSetupWindow::storeSingerSendControls()
+{
+    ::storeSingerSendControls (session.working, readControlValues());
+}
+
+// The selected singer and rack slot, shown on every page.
+void ExternalMixerSetupWindow::reloadSelectionControls()
+{
+    RefreshingControls loading (state.refreshingControls);
+    smartFxPage.refreshFxRackControls();
+    vocalDynamicsSection.loadDynamicsControls();
+    updateMixerKindEnablement();
+    vocalDynamicsSection.updateEnablement();
+    singerSetupPage.updateVocalProfileStatus();
+    vocalDynamicsSection.updateSingerLevelStatus();
+    smartFxPage.updateFxSlotEditButtons();
+    smartFxPage.refreshFxSlotChoices();
+    singerSetupPage.updateGlobalSingerSetupHeader();
+}
+
+void ExternalMixerSetupWindow::selectSingerAndFxSlot (int singerSlot, int fxSlot)
+{
+    ::selectSingerAndFxSlot (session.working, currentKind(), singerSlot, fxSlot);
+    connectionPanel.pushSettings (false);
+    reloadSelectionControls();
+}
+
+void ExternalMixerSetupWindow::adoptMixerChannelNames()
+{
+    const auto channelName = [this] (int channel, juce::String& name) { return controller->getChannelName (channel, name); };
+    const bool changed = ::adoptMixerChannelNames (session.working, currentKind(), controller->isMonitorRunning(), channelName);
+
+    juce::String reported;
+    if (currentKind() == DazodExternalMixerKind::xair)
+        for (int n = 1; n <= 16; ++n)
+            if (juce::String name; channelName (n, name))
+                reported << n << '=' << name.trim() << '\n';
+    const bool namesMoved = reported != channelNamesShown;
+    channelNamesShown = reported;
+
+    if (changed || namesMoved)
+    {
+        singerSetupPage.updateGlobalSingerSetupHeader();
+        singerSetupPage.updateVocalProfileStatus();
+    }
+}
+
+//==============================================================================
+// The whole-song analysis and its status line.
 void ExternalMixerSetupWindow::requestWholeSongAnalysis()
 {
     if (state.callbacks.requestSongAnalysis == nullptr || ! session.beginAnalysis())

@@ -169,8 +169,7 @@ private:
     void adoptMixerChannelNames();
 
     //==================================================================================
-    // The features' operations, each in the file of its feature.
-    // Working state and buttons
+    // Working state
     DazodExternalMixerGlobalSettings collectGlobalSettings() override;
     DazodExternalMixerSongState collectSongState (DazodExternalMixerKind kind);
     void storeSingerSendControls() override;
