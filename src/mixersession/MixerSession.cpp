@@ -103,6 +103,12 @@ MixerSession::MixerSession (Opening o, Host* hostToUse)
     }
 }
 
+void MixerSession::adoptAnsweredSingerSlots (int xairChannelCount)
+{
+    if (kind != DazodExternalMixerKind::none)
+        working.singerSlotCount = singerSlotCountFor (kind, xairChannelCount);
+}
+
 int MixerSession::rackSlotCount() const noexcept
 {
     return kind == DazodExternalMixerKind::flow8 ? 2 : 4;

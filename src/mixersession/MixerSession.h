@@ -112,6 +112,10 @@ public:
     // Takes a delivered analysis and remembers why it is incomplete, if it is.
     void deliverAnalysis (DazodExternalMixerAnalysis result);
 
+    // The session's mixer answered CONNECT / TEST: its singer slots are an XR/MR mixer's
+    // channels (the count it reports) or a FLOW 8's seven; no kind has none to adopt.
+    void adoptAnsweredSingerSlots (int xairChannelCount);
+
     // The rack slots a kind has on this session's mixer: 2 on a FLOW 8, else 4.
     int rackSlotCount() const noexcept;
     // Whether the opening selected the default singer (XR/MR, set up for the mixer's model).

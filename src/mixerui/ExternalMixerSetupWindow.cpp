@@ -439,7 +439,7 @@ void ExternalMixerSetupWindow::mixerAnswered (DazodExternalMixerKind kind)
 {
     if (kind == DazodExternalMixerKind::xair)
     {
-        session.working.singerSlotCount = controller->xairChannelCount();
+        session.adoptAnsweredSingerSlots (controller->xairChannelCount());
         adoptMixerChannelNames();
         smartFxPage.updateFxSlotStatusLabels();
         singerSetupPage.updateGlobalSingerSetupHeader();
@@ -451,7 +451,7 @@ void ExternalMixerSetupWindow::mixerAnswered (DazodExternalMixerKind kind)
     }
     else if (kind == DazodExternalMixerKind::flow8)
     {
-        session.working.singerSlotCount = 7;
+        session.adoptAnsweredSingerSlots (controller->xairChannelCount());
         singerSetupPage.updateGlobalSingerSetupHeader();
         if (session.working.selectedSingerSlot > 7)
             selectSingerAndFxSlot (1, juce::jmin (session.working.selectedFxSlot, 2));

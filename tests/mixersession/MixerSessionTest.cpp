@@ -140,3 +140,37 @@ TEST (MixerSession, ASongWithoutSingersTakesTheDefaultSingerOnlyOnTheMixersOwnCh
         }
     }
 }
+
+// A mixer's answer to CONNECT / TEST sets the singer slots: an XR/MR mixer's own channel count,
+// always seven on a FLOW 8, and nothing without a mixer kind.
+TEST (MixerSession, TheAnsweringMixerSetsTheSingerSlots)
+{
+    struct Case
+    {
+        DazodExternalMixerKind kind;
+        int reportedChannels;
+        int slots;
+    };
+    const Case cases[] {
+        { DazodExternalMixerKind::xair, 12, 12 },
+        { DazodExternalMixerKind::xair, 16, 16 },
+        { DazodExternalMixerKind::flow8, 16, 7 },
+        { DazodExternalMixerKind::flow8, 12, 7 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((int) c.kind);
+        SCOPED_TRACE (c.reportedChannels);
+        MixerSession::Opening opening;
+        opening.song.kind = c.kind;
+        MixerSession session (opening, nullptr);
+        session.working.singerSlotCount = 3;
+        session.adoptAnsweredSingerSlots (c.reportedChannels);
+        EXPECT_EQ (session.working.singerSlotCount, c.slots);
+    }
+
+    MixerSession withoutKind (MixerSession::Opening {}, nullptr);
+    withoutKind.working.singerSlotCount = 3;
+    withoutKind.adoptAnsweredSingerSlots (12);
+    EXPECT_EQ (withoutKind.working.singerSlotCount, 3);
+}
