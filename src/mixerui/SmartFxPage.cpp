@@ -18,29 +18,25 @@ void setSmartFxText (juce::Label& label, const juce::String& text) { label.setTe
 
 void colourSmartFxButton (juce::TextButton& b, juce::Colour c) { b.setColour (juce::TextButton::buttonColourId, c); }
 
-void smartFxSendSlider (juce::Slider& s)
+// A row's control stays off while its feature is still to come, as the window's frame says.
+std::function<bool (const juce::Component&)> pendingInFrame (const SmartFxPage::Frame& frame)
 {
-    s.setSliderStyle (juce::Slider::LinearHorizontal);
-    s.setTextBoxStyle (juce::Slider::TextBoxRight, false, 78, 22);
-    s.setRange (-60.0, 0.0, 0.1);
-    s.setTextValueSuffix (" dB");
-    s.setColour (juce::Slider::trackColourId, MixerWindowLook::accent);
-    s.setColour (juce::Slider::thumbColourId, juce::Colours::white);
+    return [&frame] (const juce::Component& control) { return frame.isPending (control); };
 }
 } // namespace
 
 SmartFxPage::SmartFxPage (MixerSession& s, DazodExternalMixerController& c, MixerWindowState& windowState,
                           const MillisecondClock& clock, Frame& f)
-    : session (s), controller (c), state (windowState), frame (f), liveFxSync (clock)
+    : session (s), controller (c), state (windowState), frame (f),
+      sendRows { { { 1, windowState.refreshingControls, pendingInFrame (f) }, { 2, windowState.refreshingControls, pendingInFrame (f) },
+                   { 3, windowState.refreshingControls, pendingInFrame (f) }, { 4, windowState.refreshingControls, pendingInFrame (f) } } },
+      liveFxSync (clock)
 {
     using namespace MixerWindowLook;
 
     slotTitles = { &slotTitle1, &slotTitle2, &slotTitle3, &slotTitle4 };
     slotStatuses = { &slotStatus1, &slotStatus2, &slotStatus3, &slotStatus4 };
     slotChoices = { &slotChoice1, &slotChoice2, &slotChoice3, &slotChoice4 };
-    sendLabels = { &sendLabel1, &sendLabel2, &sendLabel3, &sendLabel4 };
-    sendUses = { &sendUse1, &sendUse2, &sendUse3, &sendUse4 };
-    sendSliders = { &sendSlider1, &sendSlider2, &sendSlider3, &sendSlider4 };
 
     // First texts
     setSmartFxText (rackHeading, "SONG FX RACK - GLOBAL (PER SONG)");
@@ -51,8 +47,6 @@ SmartFxPage::SmartFxPage (MixerSession& s, DazodExternalMixerController& c, Mixe
         const auto name = "FX" + juce::String ((int) i + 1);
         setSmartFxText (*slotTitles[i], name);
         setSmartFxText (*slotStatuses[i], "Mixer: waiting...");
-        setSmartFxText (*sendLabels[i], name);
-        sendUses[i]->setButtonText ("Use");
     }
     advancedFxButton.setButtonText ("ADVANCED FX TWEAKS...");
     viewFxSummaryButton.setButtonText ("VIEW FX SUMMARY...");
@@ -73,9 +67,6 @@ SmartFxPage::SmartFxPage (MixerSession& s, DazodExternalMixerController& c, Mixe
         auto& choice = *slotChoices[i];
         choice.addItem ("Off / unused", 3);
         addXAirEffectChoices (choice);
-        styleSetupLabel (*sendLabels[i], juce::Colours::white.withAlpha (0.9f), 10.5f, true);
-        smartFxSendSlider (*sendSliders[i]);
-        sendSliders[i]->setValue (-60.0, juce::dontSendNotification);
     }
     colourSmartFxButton (advancedFxButton, neutralButton);
     advancedFxButton.setTooltip ("Show all four per-song FX slots and their real mixer plugin controls together.");
@@ -100,9 +91,17 @@ SmartFxPage::SmartFxPage (MixerSession& s, DazodExternalMixerController& c, Mixe
     fxParameterViewport.setScrollBarThickness (10);
     styleScrollBars (fxParameterViewport);
 
-    // Children, in the window's control order; the page itself takes no mouse.
+    // Children, in the window's control order (the rows' labels, then their toggles, then their
+    // sliders); the page itself takes no mouse.
 #define DAZOD_ADD_SMART_FX_PAGE_CONTROL(type, name) addAndMakeVisible (name);
-    DAZOD_SMART_FX_PAGE_CONTROLS (DAZOD_ADD_SMART_FX_PAGE_CONTROL)
+    DAZOD_SMART_FX_PAGE_CONTROLS_BEFORE_SEND_ROWS (DAZOD_ADD_SMART_FX_PAGE_CONTROL)
+    for (auto& row : sendRows)
+        addAndMakeVisible (row.label);
+    for (auto& row : sendRows)
+        addAndMakeVisible (row.use);
+    for (auto& row : sendRows)
+        addAndMakeVisible (row.slider);
+    DAZOD_SMART_FX_PAGE_CONTROLS_AFTER_SEND_ROWS (DAZOD_ADD_SMART_FX_PAGE_CONTROL)
 #undef DAZOD_ADD_SMART_FX_PAGE_CONTROL
     for (auto& slider : fxParameterSliders)
         fxParameterContainer.addAndMakeVisible (slider);
@@ -122,8 +121,16 @@ SmartFxPage::~SmartFxPage()
 void SmartFxPage::addToControlTable (std::array<juce::Component*, numMixerControls>& table)
 {
 #define DAZOD_SMART_FX_PAGE_CONTROL_ENTRY(type, name) table[(size_t) MixerControl::name] = &name;
-    DAZOD_SMART_FX_PAGE_CONTROLS (DAZOD_SMART_FX_PAGE_CONTROL_ENTRY)
+    DAZOD_SMART_FX_PAGE_CONTROLS_BEFORE_SEND_ROWS (DAZOD_SMART_FX_PAGE_CONTROL_ENTRY)
+    DAZOD_SMART_FX_PAGE_CONTROLS_AFTER_SEND_ROWS (DAZOD_SMART_FX_PAGE_CONTROL_ENTRY)
 #undef DAZOD_SMART_FX_PAGE_CONTROL_ENTRY
+    for (auto& row : sendRows)
+    {
+        const int k = row.getNumber() - 1;
+        table[(size_t) mixerControlAt (MixerControl::sendLabel1, k)] = &row.label;
+        table[(size_t) mixerControlAt (MixerControl::sendUse1, k)] = &row.use;
+        table[(size_t) mixerControlAt (MixerControl::sendSlider1, k)] = &row.slider;
+    }
 }
 
 void SmartFxPage::setUsable (juce::Component& control, bool usable)
@@ -143,12 +150,9 @@ void SmartFxPage::installHandlers()
     for (int slot = 1; slot <= 4; ++slot)
     {
         slotChoices[(size_t) slot - 1]->onChange = [this, slot] { applyFxRackSlotChoice (slot - 1); };
-        sendUses[(size_t) slot - 1]->onClick = [this, slot] { singerFxUseToggled (slot); };
-        sendSliders[(size_t) slot - 1]->onValueChange = [this]
-        {
-            if (! state.refreshingControls)
-                sendSingerFxSendLive (true);
-        };
+        auto& row = sendRows[(size_t) slot - 1];
+        row.onUseToggled = [this] { singerFxUseToggled(); };
+        row.onSendMoved = [this] { sendSingerFxSendLive (true); };
     }
     useGlobalRackToggle.onClick = [this] { useGlobalRackToggled(); };
     recallGlobalRackToggle.onClick = [this] { recallGlobalRackToggled(); };
@@ -175,13 +179,7 @@ void SmartFxPage::installHandlers()
 void SmartFxPage::readValues (MixerControlValues& v) const
 {
     for (size_t k = 0; k < 4; ++k)
-    {
-        auto& row = v.sendRows[k];
-        row.use = sendUses[k]->getToggleState();
-        row.useEnabled = sendUses[k]->isEnabled();
-        row.sendDb = (float) sendSliders[k]->getValue();
-        row.sliderEnabled = sendSliders[k]->isEnabled();
-    }
+        sendRows[k].readValues (v.sendRows[k]);
     v.useGlobalRack = useGlobalRackToggle.getToggleState();
     v.recallGlobalRack = recallGlobalRackToggle.getToggleState();
     for (size_t k = 0; k < 4; ++k)
@@ -748,17 +746,7 @@ void SmartFxPage::showSendRows (const MixerControlValues& v)
 {
     RefreshingControls loading (state.refreshingControls);
     for (size_t k = 0; k < 4; ++k)
-    {
-        const auto& row = v.sendRows[k];
-        auto& use = *sendUses[k];
-        auto& slider = *sendSliders[k];
-        sendLabels[k]->setText ("FX" + juce::String ((int) k + 1) + " - singer slot", juce::dontSendNotification);
-        setUsable (use, row.useEnabled);
-        use.setToggleState (row.use, juce::dontSendNotification);
-        slider.setRange (-60.0, 0.0, 0.1);
-        slider.setValue (row.sendDb, juce::dontSendNotification);
-        setUsable (slider, row.sliderEnabled);
-    }
+        sendRows[k].showSingerRow (v.sendRows[k]);
 }
 
 void SmartFxPage::refreshFxSlotChoices()
@@ -776,37 +764,12 @@ void SmartFxPage::refreshFxSlotChoices()
     const auto& singer = w.song.singers[(size_t) g - 1];
     RefreshingControls loading (state.refreshingControls);
 
-    for (int k = 0; k < 4; ++k)
-    {
-        auto& slider = *sendSliders[(size_t) k];
-        if (kind == 2 && k < 2)
-            slider.setRange (-60.0, 10.0, 0.1);
-        else if (kind != 2)
-            slider.setRange (-60.0, 0.0, 0.1);
-    }
+    for (auto& row : sendRows)
+        row.showRangeForKind (kind);
 
     const int slots = session.rackSlotCount();
     for (int n = 1; n <= slots; ++n)
-    {
-        const auto& slot = w.song.fxSlots[(size_t) n - 1];
-        const float send = singer.configured ? singer.fxSend[(size_t) n - 1] : -60.0f;
-        const bool used = isFxSlotInUse (slot);
-        const bool on = used && send > smartVocalSendOffDb;
-
-        juce::String effect ("Off / unused");
-        if (used && kind == 2)
-            effect = (slot.autoChooseEffect ? "Auto -> " : "") + flow8FxPresetName (n, slot.flow8Preset);
-        else if (used)
-            effect = slot.autoChooseEffect ? juce::String ("Auto Reverb") : xairFxTypeName (slot.algorithm);
-
-        sendLabels[(size_t) n - 1]->setText ("FX" + juce::String (n) + " - " + effect, juce::dontSendNotification);
-        auto& use = *sendUses[(size_t) n - 1];
-        setUsable (use, used);
-        use.setToggleState (on, juce::dontSendNotification);
-        auto& slider = *sendSliders[(size_t) n - 1];
-        setUsable (slider, on);
-        slider.setValue (on ? send : -60.0f, juce::dontSendNotification);
-    }
+        sendRows[(size_t) n - 1].showSongSend (w.song.fxSlots[(size_t) n - 1], kind, singer.configured ? singer.fxSend[(size_t) n - 1] : -60.0f);
 
     const int selected = juce::jlimit (1, slots, w.selectedFxSlot);
     selectedSlotSendSlider.setValue (singer.configured ? singer.fxSend[(size_t) selected - 1] : -60.0f, juce::dontSendNotification);
@@ -966,14 +929,9 @@ void SmartFxPage::sendSingerFxSendLive (bool sendNow)
 
     for (int n = 1; n <= rackSize; ++n)
     {
-        const auto& use = *sendUses[(size_t) n - 1];
-        const bool uses = flow8 ? use.getToggleState() : (setup->useGlobalFxRack && setup->fxUse[(size_t) n - 1]);
-        float send = singer.fxSend[(size_t) n - 1];
-        if (uses)
-        {
-            const float v = (float) sendSliders[(size_t) n - 1]->getValue();
-            send = v <= smartVocalSendOffDb ? -18.0f : juce::jmin (0.0f, v);
-        }
+        const auto& row = sendRows[(size_t) n - 1];
+        const bool uses = flow8 ? row.isUsed() : (setup->useGlobalFxRack && setup->fxUse[(size_t) n - 1]);
+        const float send = uses ? row.editedSendDb() : singer.fxSend[(size_t) n - 1];
         if (flow8 || uses)
             singer.fxSend[(size_t) n - 1] = send;
         anyUsed = anyUsed || uses;
@@ -1083,16 +1041,8 @@ void SmartFxPage::applyThisVocalFxSends()
         showVocalStatus ("THIS VOCAL'S FX SENDS APPLIED - " + outcome.summary, MixerWindowLook::success);
 }
 
-void SmartFxPage::singerFxUseToggled (int row)
+void SmartFxPage::singerFxUseToggled()
 {
-    if (state.refreshingControls || row < 1 || row > 4)
-        return;
-
-    const auto& use = *sendUses[(size_t) row - 1];
-    auto& slider = *sendSliders[(size_t) row - 1];
-    if (use.getToggleState() && slider.getValue() <= smartVocalSendOffDb)
-        slider.setValue (-18.0, juce::dontSendNotification);
-
     if (session.getKind() == DazodExternalMixerKind::xair && showsSingerSetup (session.getPage()))
     {
         frame.storeSingerSetup (false);
