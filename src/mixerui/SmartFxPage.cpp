@@ -28,26 +28,17 @@ std::function<bool (const juce::Component&)> pendingInFrame (const SmartFxPage::
 SmartFxPage::SmartFxPage (MixerSession& s, DazodExternalMixerController& c, MixerWindowState& windowState,
                           const MillisecondClock& clock, Frame& f)
     : session (s), controller (c), state (windowState), frame (f),
+      slotCards { { { 1, pendingInFrame (f) }, { 2, pendingInFrame (f) }, { 3, pendingInFrame (f) }, { 4, pendingInFrame (f) } } },
       sendRows { { { 1, windowState.refreshingControls, pendingInFrame (f) }, { 2, windowState.refreshingControls, pendingInFrame (f) },
                    { 3, windowState.refreshingControls, pendingInFrame (f) }, { 4, windowState.refreshingControls, pendingInFrame (f) } } },
       liveFxSync (clock)
 {
     using namespace MixerWindowLook;
 
-    slotTitles = { &slotTitle1, &slotTitle2, &slotTitle3, &slotTitle4 };
-    slotStatuses = { &slotStatus1, &slotStatus2, &slotStatus3, &slotStatus4 };
-    slotChoices = { &slotChoice1, &slotChoice2, &slotChoice3, &slotChoice4 };
-
     // First texts
     setSmartFxText (rackHeading, "SONG FX RACK - GLOBAL (PER SONG)");
     useGlobalRackToggle.setButtonText ("Use Global FX Rack for this song");
     recallGlobalRackToggle.setButtonText ("Recall with song");
-    for (size_t i = 0; i < 4; ++i)
-    {
-        const auto name = "FX" + juce::String ((int) i + 1);
-        setSmartFxText (*slotTitles[i], name);
-        setSmartFxText (*slotStatuses[i], "Mixer: waiting...");
-    }
     advancedFxButton.setButtonText ("ADVANCED FX TWEAKS...");
     viewFxSummaryButton.setButtonText ("VIEW FX SUMMARY...");
     setSmartFxText (smartVocalStatusLabel, "Global rack: choose which physical FX1-FX4 this song uses. Singer send amounts are set separately below.");
@@ -60,14 +51,6 @@ SmartFxPage::SmartFxPage (MixerSession& s, DazodExternalMixerController& c, Mixe
     useGlobalRackToggle.setToggleState (session.working.song.space.enabled, juce::dontSendNotification);
     recallGlobalRackToggle.setToggleState (session.working.song.space.recallOnPlay, juce::dontSendNotification);
     recallGlobalRackToggle.setButtonText ("Recall Global FX Rack with song");
-    for (size_t i = 0; i < 4; ++i)
-    {
-        styleSetupLabel (*slotTitles[i], accent, 10.0f, true);
-        styleSetupLabel (*slotStatuses[i], juce::Colours::white.withAlpha (0.6f), 9.5f, false);
-        auto& choice = *slotChoices[i];
-        choice.addItem ("Off / unused", 3);
-        addXAirEffectChoices (choice);
-    }
     colourSmartFxButton (advancedFxButton, neutralButton);
     advancedFxButton.setTooltip ("Show all four per-song FX slots and their real mixer plugin controls together.");
     colourSmartFxButton (viewFxSummaryButton, secondaryButton);
@@ -91,9 +74,17 @@ SmartFxPage::SmartFxPage (MixerSession& s, DazodExternalMixerController& c, Mixe
     fxParameterViewport.setScrollBarThickness (10);
     styleScrollBars (fxParameterViewport);
 
-    // Children, in the window's control order (the rows' labels, then their toggles, then their
-    // sliders); the page itself takes no mouse.
+    // Children, in the window's control order (the cards' titles, then their status lines, then
+    // their boxes; the rows' labels, then their toggles, then their sliders); the page itself
+    // takes no mouse.
 #define DAZOD_ADD_SMART_FX_PAGE_CONTROL(type, name) addAndMakeVisible (name);
+    DAZOD_SMART_FX_PAGE_CONTROLS_BEFORE_SLOT_CARDS (DAZOD_ADD_SMART_FX_PAGE_CONTROL)
+    for (auto& card : slotCards)
+        addAndMakeVisible (card.title);
+    for (auto& card : slotCards)
+        addAndMakeVisible (card.status);
+    for (auto& card : slotCards)
+        addAndMakeVisible (card.choice);
     DAZOD_SMART_FX_PAGE_CONTROLS_BEFORE_SEND_ROWS (DAZOD_ADD_SMART_FX_PAGE_CONTROL)
     for (auto& row : sendRows)
         addAndMakeVisible (row.label);
@@ -121,9 +112,17 @@ SmartFxPage::~SmartFxPage()
 void SmartFxPage::addToControlTable (std::array<juce::Component*, numMixerControls>& table)
 {
 #define DAZOD_SMART_FX_PAGE_CONTROL_ENTRY(type, name) table[(size_t) MixerControl::name] = &name;
+    DAZOD_SMART_FX_PAGE_CONTROLS_BEFORE_SLOT_CARDS (DAZOD_SMART_FX_PAGE_CONTROL_ENTRY)
     DAZOD_SMART_FX_PAGE_CONTROLS_BEFORE_SEND_ROWS (DAZOD_SMART_FX_PAGE_CONTROL_ENTRY)
     DAZOD_SMART_FX_PAGE_CONTROLS_AFTER_SEND_ROWS (DAZOD_SMART_FX_PAGE_CONTROL_ENTRY)
 #undef DAZOD_SMART_FX_PAGE_CONTROL_ENTRY
+    for (auto& card : slotCards)
+    {
+        const int k = card.getNumber() - 1;
+        table[(size_t) mixerControlAt (MixerControl::slotTitle1, k)] = &card.title;
+        table[(size_t) mixerControlAt (MixerControl::slotStatus1, k)] = &card.status;
+        table[(size_t) mixerControlAt (MixerControl::slotChoice1, k)] = &card.choice;
+    }
     for (auto& row : sendRows)
     {
         const int k = row.getNumber() - 1;
@@ -140,7 +139,7 @@ void SmartFxPage::setUsable (juce::Component& control, bool usable)
 
 juce::ComboBox& SmartFxPage::rackChoiceBox (int slotNumber)
 {
-    return *slotChoices[(size_t) juce::jlimit (1, 4, slotNumber) - 1];
+    return slotCards[(size_t) juce::jlimit (1, 4, slotNumber) - 1].choice;
 }
 
 //==============================================================================
@@ -149,7 +148,7 @@ void SmartFxPage::installHandlers()
 {
     for (int slot = 1; slot <= 4; ++slot)
     {
-        slotChoices[(size_t) slot - 1]->onChange = [this, slot] { applyFxRackSlotChoice (slot - 1); };
+        slotCards[(size_t) slot - 1].onChosen = [this, slot] { applyFxRackSlotChoice (slot - 1); };
         auto& row = sendRows[(size_t) slot - 1];
         row.onUseToggled = [this] { singerFxUseToggled(); };
         row.onSendMoved = [this] { sendSingerFxSendLive (true); };
@@ -183,7 +182,7 @@ void SmartFxPage::readValues (MixerControlValues& v) const
     v.useGlobalRack = useGlobalRackToggle.getToggleState();
     v.recallGlobalRack = recallGlobalRackToggle.getToggleState();
     for (size_t k = 0; k < 4; ++k)
-        v.slotChoiceIds[k] = slotChoices[k]->getSelectedId();
+        v.slotChoiceIds[k] = slotCards[k].choice.getSelectedId();
     v.sendDb = (float) selectedSlotSendSlider.getValue();
     for (int i = 0; i < fxParameterCount; ++i)
         v.fxParameters.push_back ((float) fxParameterSliders[(size_t) i].getValue());
@@ -196,7 +195,7 @@ void SmartFxPage::showEnablement (const MixerKindEnablement& e)
     setUsable (viewFxSummaryButton, e.viewFxSummaryButton);
     setUsable (recallGlobalRackToggle, e.recallGlobalRackToggle);
     for (size_t k = 0; k < 4; ++k)
-        setUsable (*slotChoices[k], e.slotChoiceBoxes[k]);
+        slotCards[k].showUsable (e.slotChoiceBoxes[k]);
     for (auto& knob : fxParameterSliders)
         setUsable (knob, e.fxParameterSliders);
     setUsable (applyFxSlotButton, e.applyCurrentFxSlot);
@@ -232,12 +231,9 @@ void SmartFxPage::updateFxSlotEditButtons()
     for (int n = 1; n <= session.rackSlotCount(); ++n)
     {
         const auto& slot = rack[(size_t) n - 1];
-        auto& title = *slotTitles[(size_t) n - 1];
-        title.setText ("FX" + juce::String (n) + (n == session.working.selectedFxSlot ? " - EDIT" : ""), juce::dontSendNotification);
+        slotCards[(size_t) n - 1].showSongSlot (slot, session.getKind(), n == session.working.selectedFxSlot);
 
         const bool used = isFxSlotInUse (slot);
-        slotChoices[(size_t) n - 1]->setSelectedId (rackChoiceIdForSlot (slot, session.getKind()), juce::dontSendNotification);
-
         anyUsed = anyUsed || used;
         if (used)
             allRecall = allRecall && slot.recallOnPlay;
@@ -249,26 +245,8 @@ void SmartFxPage::updateFxSlotEditButtons()
 
 void SmartFxPage::updateFxSlotStatusLabels()
 {
-    const int kind = (int) session.getKind();
-    const auto& rack = session.working.song.fxSlots;
-    for (int n = 1; n <= 4; ++n)
-    {
-        auto& label = *slotStatuses[(size_t) n - 1];
-        if (kind == 2)
-        {
-            const auto& slot = rack[(size_t) n - 1];
-            juce::String text;
-            if (n <= 2)
-                text = "Song: " + (isFxSlotInUse (slot) ? flow8FxPresetName (n, slot.flow8Preset) : juce::String ("Off")) + " | one-way MIDI";
-            label.setText (text, juce::dontSendNotification);
-        }
-        else if (kind == 1)
-        {
-            int type = -1;
-            const bool known = controller.getFxType (n, type) && isXAirFxType (type);
-            label.setText ("Mixer: " + (known ? xairFxTypeName (type) : juce::String ("--")), juce::dontSendNotification);
-        }
-    }
+    for (size_t k = 0; k < slotCards.size(); ++k)
+        slotCards[k].showStatus (session.working.song.fxSlots[k], session.getKind(), controller);
 }
 
 void SmartFxPage::rebuildRackChoicesForKind()
@@ -279,23 +257,8 @@ void SmartFxPage::rebuildRackChoicesForKind()
 
     RefreshingControls loading (state.refreshingControls);
     rackChoiceKind = kind;
-    for (int n = 1; n <= 4; ++n)
-    {
-        auto& box = *slotChoices[(size_t) n - 1];
-        box.clear (juce::dontSendNotification);
-        box.addItem ("Off / unused", 3);
-        if (kind != 2)
-        {
-            MixerWindowLook::addXAirEffectChoices (box);
-        }
-        else if (n <= 2)
-        {
-            box.addItem (n == 1 ? "Auto - FLOW native reverb/modulation" : "Auto - FLOW native delay/echo/modulation", 1);
-            box.addSeparator();
-            for (int preset = 1; preset <= 16; ++preset)
-                box.addItem (flow8FxPresetName (n, preset), 500 + preset);
-        }
-    }
+    for (auto& card : slotCards)
+        card.fillChoices (session.getKind());
 
     if (kind == 2)
         session.working.singerSlotCount = 7;

@@ -4,6 +4,7 @@
 #include "common/MillisecondClock.h"
 #include "mixerlink/DazodExternalMixerController.h"
 #include "mixerui/FxSendRow.h"
+#include "mixerui/RackSlotCard.h"
 #include "mixersession/LiveFxDelivery.h"
 #include "mixersession/MixerKindEnablement.h"
 #include "mixersession/MixerSession.h"
@@ -18,13 +19,18 @@
 class DazodSmartVocalFxSummaryDocumentWindow;
 
 // The SMART FX page's controls as (type, member name), in the window's control order: the song's
-// rack with its slot cards, the status lines, the selected singer's send rows (the rows' own
-// controls), the Global FX section's send and effect parameters, and the rack's design buttons.
-#define DAZOD_SMART_FX_PAGE_CONTROLS_BEFORE_SEND_ROWS(X) \
-    X (juce::Label, rackHeading) X (juce::ToggleButton, useGlobalRackToggle) X (juce::ToggleButton, recallGlobalRackToggle) \
+// rack with its slot cards (the cards' own controls), the status lines, the selected singer's
+// send rows (the rows' own controls), the Global FX section's send and effect parameters, and
+// the rack's design buttons.
+#define DAZOD_SMART_FX_PAGE_CONTROLS_BEFORE_SLOT_CARDS(X) \
+    X (juce::Label, rackHeading) X (juce::ToggleButton, useGlobalRackToggle) X (juce::ToggleButton, recallGlobalRackToggle)
+
+#define DAZOD_SMART_FX_PAGE_SLOT_CARD_CONTROLS(X) \
     X (juce::Label, slotTitle1) X (juce::Label, slotTitle2) X (juce::Label, slotTitle3) X (juce::Label, slotTitle4) \
     X (juce::Label, slotStatus1) X (juce::Label, slotStatus2) X (juce::Label, slotStatus3) X (juce::Label, slotStatus4) \
-    X (juce::ComboBox, slotChoice1) X (juce::ComboBox, slotChoice2) X (juce::ComboBox, slotChoice3) X (juce::ComboBox, slotChoice4) \
+    X (juce::ComboBox, slotChoice1) X (juce::ComboBox, slotChoice2) X (juce::ComboBox, slotChoice3) X (juce::ComboBox, slotChoice4)
+
+#define DAZOD_SMART_FX_PAGE_CONTROLS_BEFORE_SEND_ROWS(X) \
     X (juce::TextButton, advancedFxButton) X (juce::TextButton, viewFxSummaryButton) \
     X (juce::Label, smartVocalStatusLabel) X (juce::Label, rackStatusLabel) X (juce::Label, vocalProfileStatusLabel)
 
@@ -39,6 +45,7 @@ class DazodSmartVocalFxSummaryDocumentWindow;
     X (juce::TextButton, designRackButton) X (juce::TextButton, applyFxSlotButton)
 
 #define DAZOD_SMART_FX_PAGE_CONTROLS(X) \
+    DAZOD_SMART_FX_PAGE_CONTROLS_BEFORE_SLOT_CARDS (X) DAZOD_SMART_FX_PAGE_SLOT_CARD_CONTROLS (X) \
     DAZOD_SMART_FX_PAGE_CONTROLS_BEFORE_SEND_ROWS (X) DAZOD_SMART_FX_PAGE_SEND_ROW_CONTROLS (X) DAZOD_SMART_FX_PAGE_CONTROLS_AFTER_SEND_ROWS (X)
 
 // The SMART FX page: the song's effect rack (a slot card per rack slot), the selected singer's
@@ -248,14 +255,14 @@ private:
     Frame& frame;
 
 #define DAZOD_DECLARE_SMART_FX_PAGE_CONTROL(type, name) type name;
+    DAZOD_SMART_FX_PAGE_CONTROLS_BEFORE_SLOT_CARDS (DAZOD_DECLARE_SMART_FX_PAGE_CONTROL)
     DAZOD_SMART_FX_PAGE_CONTROLS_BEFORE_SEND_ROWS (DAZOD_DECLARE_SMART_FX_PAGE_CONTROL)
     DAZOD_SMART_FX_PAGE_CONTROLS_AFTER_SEND_ROWS (DAZOD_DECLARE_SMART_FX_PAGE_CONTROL)
 #undef DAZOD_DECLARE_SMART_FX_PAGE_CONTROL
-    // The selected singer's send rows 1-4; their controls come between the two lists above.
+    // The rack's slot cards 1-4 and the selected singer's send rows 1-4; their controls come
+    // after the first and the second list above.
+    std::array<RackSlotCard, 4> slotCards;
     std::array<FxSendRow, 4> sendRows;
-
-    std::array<juce::Label*, 4> slotTitles {}, slotStatuses {};
-    std::array<juce::ComboBox*, 4> slotChoices {};
 
     // The selected slot's effect parameters, in the viewport.
     juce::Component fxParameterContainer;
