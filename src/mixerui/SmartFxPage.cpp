@@ -18,7 +18,7 @@ void setSmartFxText (juce::Label& label, const juce::String& text) { label.setTe
 
 void colourSmartFxButton (juce::TextButton& b, juce::Colour c) { b.setColour (juce::TextButton::buttonColourId, c); }
 
-// A row's control stays off while its feature is still to come, as the window's frame says.
+// A card's or row's control stays off while its feature is still to come, as the window's frame says.
 std::function<bool (const juce::Component&)> pendingInFrame (const SmartFxPage::Frame& frame)
 {
     return [&frame] (const juce::Component& control) { return frame.isPending (control); };
