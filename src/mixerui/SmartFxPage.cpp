@@ -18,42 +18,27 @@ void setSmartFxText (juce::Label& label, const juce::String& text) { label.setTe
 
 void colourSmartFxButton (juce::TextButton& b, juce::Colour c) { b.setColour (juce::TextButton::buttonColourId, c); }
 
-void smartFxSendSlider (juce::Slider& s)
+// A card's or row's control stays off while its feature is still to come, as the window's frame says.
+std::function<bool (const juce::Component&)> pendingInFrame (const SmartFxPage::Frame& frame)
 {
-    s.setSliderStyle (juce::Slider::LinearHorizontal);
-    s.setTextBoxStyle (juce::Slider::TextBoxRight, false, 78, 22);
-    s.setRange (-60.0, 0.0, 0.1);
-    s.setTextValueSuffix (" dB");
-    s.setColour (juce::Slider::trackColourId, MixerWindowLook::accent);
-    s.setColour (juce::Slider::thumbColourId, juce::Colours::white);
+    return [&frame] (const juce::Component& control) { return frame.isPending (control); };
 }
 } // namespace
 
 SmartFxPage::SmartFxPage (MixerSession& s, DazodExternalMixerController& c, MixerWindowState& windowState,
                           const MillisecondClock& clock, Frame& f)
-    : session (s), controller (c), state (windowState), frame (f), liveFxSync (clock)
+    : session (s), controller (c), state (windowState), frame (f),
+      slotCards { { { 1, pendingInFrame (f) }, { 2, pendingInFrame (f) }, { 3, pendingInFrame (f) }, { 4, pendingInFrame (f) } } },
+      sendRows { { { 1, windowState.refreshingControls, pendingInFrame (f) }, { 2, windowState.refreshingControls, pendingInFrame (f) },
+                   { 3, windowState.refreshingControls, pendingInFrame (f) }, { 4, windowState.refreshingControls, pendingInFrame (f) } } },
+      liveFxSync (clock)
 {
     using namespace MixerWindowLook;
-
-    slotTitles = { &slotTitle1, &slotTitle2, &slotTitle3, &slotTitle4 };
-    slotStatuses = { &slotStatus1, &slotStatus2, &slotStatus3, &slotStatus4 };
-    slotChoices = { &slotChoice1, &slotChoice2, &slotChoice3, &slotChoice4 };
-    sendLabels = { &sendLabel1, &sendLabel2, &sendLabel3, &sendLabel4 };
-    sendUses = { &sendUse1, &sendUse2, &sendUse3, &sendUse4 };
-    sendSliders = { &sendSlider1, &sendSlider2, &sendSlider3, &sendSlider4 };
 
     // First texts
     setSmartFxText (rackHeading, "SONG FX RACK - GLOBAL (PER SONG)");
     useGlobalRackToggle.setButtonText ("Use Global FX Rack for this song");
     recallGlobalRackToggle.setButtonText ("Recall with song");
-    for (size_t i = 0; i < 4; ++i)
-    {
-        const auto name = "FX" + juce::String ((int) i + 1);
-        setSmartFxText (*slotTitles[i], name);
-        setSmartFxText (*slotStatuses[i], "Mixer: waiting...");
-        setSmartFxText (*sendLabels[i], name);
-        sendUses[i]->setButtonText ("Use");
-    }
     advancedFxButton.setButtonText ("ADVANCED FX TWEAKS...");
     viewFxSummaryButton.setButtonText ("VIEW FX SUMMARY...");
     setSmartFxText (smartVocalStatusLabel, "Global rack: choose which physical FX1-FX4 this song uses. Singer send amounts are set separately below.");
@@ -66,17 +51,6 @@ SmartFxPage::SmartFxPage (MixerSession& s, DazodExternalMixerController& c, Mixe
     useGlobalRackToggle.setToggleState (session.working.song.space.enabled, juce::dontSendNotification);
     recallGlobalRackToggle.setToggleState (session.working.song.space.recallOnPlay, juce::dontSendNotification);
     recallGlobalRackToggle.setButtonText ("Recall Global FX Rack with song");
-    for (size_t i = 0; i < 4; ++i)
-    {
-        styleSetupLabel (*slotTitles[i], accent, 10.0f, true);
-        styleSetupLabel (*slotStatuses[i], juce::Colours::white.withAlpha (0.6f), 9.5f, false);
-        auto& choice = *slotChoices[i];
-        choice.addItem ("Off / unused", 3);
-        addXAirEffectChoices (choice);
-        styleSetupLabel (*sendLabels[i], juce::Colours::white.withAlpha (0.9f), 10.5f, true);
-        smartFxSendSlider (*sendSliders[i]);
-        sendSliders[i]->setValue (-60.0, juce::dontSendNotification);
-    }
     colourSmartFxButton (advancedFxButton, neutralButton);
     advancedFxButton.setTooltip ("Show all four per-song FX slots and their real mixer plugin controls together.");
     colourSmartFxButton (viewFxSummaryButton, secondaryButton);
@@ -100,9 +74,25 @@ SmartFxPage::SmartFxPage (MixerSession& s, DazodExternalMixerController& c, Mixe
     fxParameterViewport.setScrollBarThickness (10);
     styleScrollBars (fxParameterViewport);
 
-    // Children, in the window's control order; the page itself takes no mouse.
+    // Children, in the window's control order (the cards' titles, then their status lines, then
+    // their boxes; the rows' labels, then their toggles, then their sliders); the page itself
+    // takes no mouse.
 #define DAZOD_ADD_SMART_FX_PAGE_CONTROL(type, name) addAndMakeVisible (name);
-    DAZOD_SMART_FX_PAGE_CONTROLS (DAZOD_ADD_SMART_FX_PAGE_CONTROL)
+    DAZOD_SMART_FX_PAGE_CONTROLS_BEFORE_SLOT_CARDS (DAZOD_ADD_SMART_FX_PAGE_CONTROL)
+    for (auto& card : slotCards)
+        addAndMakeVisible (card.title);
+    for (auto& card : slotCards)
+        addAndMakeVisible (card.status);
+    for (auto& card : slotCards)
+        addAndMakeVisible (card.choice);
+    DAZOD_SMART_FX_PAGE_CONTROLS_BEFORE_SEND_ROWS (DAZOD_ADD_SMART_FX_PAGE_CONTROL)
+    for (auto& row : sendRows)
+        addAndMakeVisible (row.label);
+    for (auto& row : sendRows)
+        addAndMakeVisible (row.use);
+    for (auto& row : sendRows)
+        addAndMakeVisible (row.slider);
+    DAZOD_SMART_FX_PAGE_CONTROLS_AFTER_SEND_ROWS (DAZOD_ADD_SMART_FX_PAGE_CONTROL)
 #undef DAZOD_ADD_SMART_FX_PAGE_CONTROL
     for (auto& slider : fxParameterSliders)
         fxParameterContainer.addAndMakeVisible (slider);
@@ -122,8 +112,24 @@ SmartFxPage::~SmartFxPage()
 void SmartFxPage::addToControlTable (std::array<juce::Component*, numMixerControls>& table)
 {
 #define DAZOD_SMART_FX_PAGE_CONTROL_ENTRY(type, name) table[(size_t) MixerControl::name] = &name;
-    DAZOD_SMART_FX_PAGE_CONTROLS (DAZOD_SMART_FX_PAGE_CONTROL_ENTRY)
+    DAZOD_SMART_FX_PAGE_CONTROLS_BEFORE_SLOT_CARDS (DAZOD_SMART_FX_PAGE_CONTROL_ENTRY)
+    DAZOD_SMART_FX_PAGE_CONTROLS_BEFORE_SEND_ROWS (DAZOD_SMART_FX_PAGE_CONTROL_ENTRY)
+    DAZOD_SMART_FX_PAGE_CONTROLS_AFTER_SEND_ROWS (DAZOD_SMART_FX_PAGE_CONTROL_ENTRY)
 #undef DAZOD_SMART_FX_PAGE_CONTROL_ENTRY
+    for (auto& card : slotCards)
+    {
+        const int k = card.getNumber() - 1;
+        table[(size_t) mixerControlAt (MixerControl::slotTitle1, k)] = &card.title;
+        table[(size_t) mixerControlAt (MixerControl::slotStatus1, k)] = &card.status;
+        table[(size_t) mixerControlAt (MixerControl::slotChoice1, k)] = &card.choice;
+    }
+    for (auto& row : sendRows)
+    {
+        const int k = row.getNumber() - 1;
+        table[(size_t) mixerControlAt (MixerControl::sendLabel1, k)] = &row.label;
+        table[(size_t) mixerControlAt (MixerControl::sendUse1, k)] = &row.use;
+        table[(size_t) mixerControlAt (MixerControl::sendSlider1, k)] = &row.slider;
+    }
 }
 
 void SmartFxPage::setUsable (juce::Component& control, bool usable)
@@ -133,7 +139,7 @@ void SmartFxPage::setUsable (juce::Component& control, bool usable)
 
 juce::ComboBox& SmartFxPage::rackChoiceBox (int slotNumber)
 {
-    return *slotChoices[(size_t) juce::jlimit (1, 4, slotNumber) - 1];
+    return slotCards[(size_t) juce::jlimit (1, 4, slotNumber) - 1].choice;
 }
 
 //==============================================================================
@@ -142,13 +148,10 @@ void SmartFxPage::installHandlers()
 {
     for (int slot = 1; slot <= 4; ++slot)
     {
-        slotChoices[(size_t) slot - 1]->onChange = [this, slot] { applyFxRackSlotChoice (slot - 1); };
-        sendUses[(size_t) slot - 1]->onClick = [this, slot] { singerFxUseToggled (slot); };
-        sendSliders[(size_t) slot - 1]->onValueChange = [this]
-        {
-            if (! state.refreshingControls)
-                sendSingerFxSendLive (true);
-        };
+        slotCards[(size_t) slot - 1].onChosen = [this, slot] { applyFxRackSlotChoice (slot - 1); };
+        auto& row = sendRows[(size_t) slot - 1];
+        row.onUseToggled = [this] { singerFxUseToggled(); };
+        row.onSendMoved = [this] { sendSingerFxSendLive (true); };
     }
     useGlobalRackToggle.onClick = [this] { useGlobalRackToggled(); };
     recallGlobalRackToggle.onClick = [this] { recallGlobalRackToggled(); };
@@ -175,17 +178,11 @@ void SmartFxPage::installHandlers()
 void SmartFxPage::readValues (MixerControlValues& v) const
 {
     for (size_t k = 0; k < 4; ++k)
-    {
-        auto& row = v.sendRows[k];
-        row.use = sendUses[k]->getToggleState();
-        row.useEnabled = sendUses[k]->isEnabled();
-        row.sendDb = (float) sendSliders[k]->getValue();
-        row.sliderEnabled = sendSliders[k]->isEnabled();
-    }
+        sendRows[k].readValues (v.sendRows[k]);
     v.useGlobalRack = useGlobalRackToggle.getToggleState();
     v.recallGlobalRack = recallGlobalRackToggle.getToggleState();
     for (size_t k = 0; k < 4; ++k)
-        v.slotChoiceIds[k] = slotChoices[k]->getSelectedId();
+        v.slotChoiceIds[k] = slotCards[k].choice.getSelectedId();
     v.sendDb = (float) selectedSlotSendSlider.getValue();
     for (int i = 0; i < fxParameterCount; ++i)
         v.fxParameters.push_back ((float) fxParameterSliders[(size_t) i].getValue());
@@ -198,7 +195,7 @@ void SmartFxPage::showEnablement (const MixerKindEnablement& e)
     setUsable (viewFxSummaryButton, e.viewFxSummaryButton);
     setUsable (recallGlobalRackToggle, e.recallGlobalRackToggle);
     for (size_t k = 0; k < 4; ++k)
-        setUsable (*slotChoices[k], e.slotChoiceBoxes[k]);
+        slotCards[k].showUsable (e.slotChoiceBoxes[k]);
     for (auto& knob : fxParameterSliders)
         setUsable (knob, e.fxParameterSliders);
     setUsable (applyFxSlotButton, e.applyCurrentFxSlot);
@@ -234,12 +231,9 @@ void SmartFxPage::updateFxSlotEditButtons()
     for (int n = 1; n <= session.rackSlotCount(); ++n)
     {
         const auto& slot = rack[(size_t) n - 1];
-        auto& title = *slotTitles[(size_t) n - 1];
-        title.setText ("FX" + juce::String (n) + (n == session.working.selectedFxSlot ? " - EDIT" : ""), juce::dontSendNotification);
+        slotCards[(size_t) n - 1].showSongSlot (slot, session.getKind(), n == session.working.selectedFxSlot);
 
         const bool used = isFxSlotInUse (slot);
-        slotChoices[(size_t) n - 1]->setSelectedId (rackChoiceIdForSlot (slot, session.getKind()), juce::dontSendNotification);
-
         anyUsed = anyUsed || used;
         if (used)
             allRecall = allRecall && slot.recallOnPlay;
@@ -251,26 +245,8 @@ void SmartFxPage::updateFxSlotEditButtons()
 
 void SmartFxPage::updateFxSlotStatusLabels()
 {
-    const int kind = (int) session.getKind();
-    const auto& rack = session.working.song.fxSlots;
-    for (int n = 1; n <= 4; ++n)
-    {
-        auto& label = *slotStatuses[(size_t) n - 1];
-        if (kind == 2)
-        {
-            const auto& slot = rack[(size_t) n - 1];
-            juce::String text;
-            if (n <= 2)
-                text = "Song: " + (isFxSlotInUse (slot) ? flow8FxPresetName (n, slot.flow8Preset) : juce::String ("Off")) + " | one-way MIDI";
-            label.setText (text, juce::dontSendNotification);
-        }
-        else if (kind == 1)
-        {
-            int type = -1;
-            const bool known = controller.getFxType (n, type) && isXAirFxType (type);
-            label.setText ("Mixer: " + (known ? xairFxTypeName (type) : juce::String ("--")), juce::dontSendNotification);
-        }
-    }
+    for (size_t k = 0; k < slotCards.size(); ++k)
+        slotCards[k].showStatus (session.working.song.fxSlots[k], session.getKind(), controller);
 }
 
 void SmartFxPage::rebuildRackChoicesForKind()
@@ -281,23 +257,8 @@ void SmartFxPage::rebuildRackChoicesForKind()
 
     RefreshingControls loading (state.refreshingControls);
     rackChoiceKind = kind;
-    for (int n = 1; n <= 4; ++n)
-    {
-        auto& box = *slotChoices[(size_t) n - 1];
-        box.clear (juce::dontSendNotification);
-        box.addItem ("Off / unused", 3);
-        if (kind != 2)
-        {
-            MixerWindowLook::addXAirEffectChoices (box);
-        }
-        else if (n <= 2)
-        {
-            box.addItem (n == 1 ? "Auto - FLOW native reverb/modulation" : "Auto - FLOW native delay/echo/modulation", 1);
-            box.addSeparator();
-            for (int preset = 1; preset <= 16; ++preset)
-                box.addItem (flow8FxPresetName (n, preset), 500 + preset);
-        }
-    }
+    for (auto& card : slotCards)
+        card.fillChoices (session.getKind());
 
     if (kind == 2)
         session.working.singerSlotCount = 7;
@@ -748,17 +709,7 @@ void SmartFxPage::showSendRows (const MixerControlValues& v)
 {
     RefreshingControls loading (state.refreshingControls);
     for (size_t k = 0; k < 4; ++k)
-    {
-        const auto& row = v.sendRows[k];
-        auto& use = *sendUses[k];
-        auto& slider = *sendSliders[k];
-        sendLabels[k]->setText ("FX" + juce::String ((int) k + 1) + " - singer slot", juce::dontSendNotification);
-        setUsable (use, row.useEnabled);
-        use.setToggleState (row.use, juce::dontSendNotification);
-        slider.setRange (-60.0, 0.0, 0.1);
-        slider.setValue (row.sendDb, juce::dontSendNotification);
-        setUsable (slider, row.sliderEnabled);
-    }
+        sendRows[k].showSingerRow (v.sendRows[k]);
 }
 
 void SmartFxPage::refreshFxSlotChoices()
@@ -776,37 +727,12 @@ void SmartFxPage::refreshFxSlotChoices()
     const auto& singer = w.song.singers[(size_t) g - 1];
     RefreshingControls loading (state.refreshingControls);
 
-    for (int k = 0; k < 4; ++k)
-    {
-        auto& slider = *sendSliders[(size_t) k];
-        if (kind == 2 && k < 2)
-            slider.setRange (-60.0, 10.0, 0.1);
-        else if (kind != 2)
-            slider.setRange (-60.0, 0.0, 0.1);
-    }
+    for (auto& row : sendRows)
+        row.showRangeForKind (kind);
 
     const int slots = session.rackSlotCount();
     for (int n = 1; n <= slots; ++n)
-    {
-        const auto& slot = w.song.fxSlots[(size_t) n - 1];
-        const float send = singer.configured ? singer.fxSend[(size_t) n - 1] : -60.0f;
-        const bool used = isFxSlotInUse (slot);
-        const bool on = used && send > smartVocalSendOffDb;
-
-        juce::String effect ("Off / unused");
-        if (used && kind == 2)
-            effect = (slot.autoChooseEffect ? "Auto -> " : "") + flow8FxPresetName (n, slot.flow8Preset);
-        else if (used)
-            effect = slot.autoChooseEffect ? juce::String ("Auto Reverb") : xairFxTypeName (slot.algorithm);
-
-        sendLabels[(size_t) n - 1]->setText ("FX" + juce::String (n) + " - " + effect, juce::dontSendNotification);
-        auto& use = *sendUses[(size_t) n - 1];
-        setUsable (use, used);
-        use.setToggleState (on, juce::dontSendNotification);
-        auto& slider = *sendSliders[(size_t) n - 1];
-        setUsable (slider, on);
-        slider.setValue (on ? send : -60.0f, juce::dontSendNotification);
-    }
+        sendRows[(size_t) n - 1].showSongSend (w.song.fxSlots[(size_t) n - 1], kind, singer.configured ? singer.fxSend[(size_t) n - 1] : -60.0f);
 
     const int selected = juce::jlimit (1, slots, w.selectedFxSlot);
     selectedSlotSendSlider.setValue (singer.configured ? singer.fxSend[(size_t) selected - 1] : -60.0f, juce::dontSendNotification);
@@ -966,14 +892,9 @@ void SmartFxPage::sendSingerFxSendLive (bool sendNow)
 
     for (int n = 1; n <= rackSize; ++n)
     {
-        const auto& use = *sendUses[(size_t) n - 1];
-        const bool uses = flow8 ? use.getToggleState() : (setup->useGlobalFxRack && setup->fxUse[(size_t) n - 1]);
-        float send = singer.fxSend[(size_t) n - 1];
-        if (uses)
-        {
-            const float v = (float) sendSliders[(size_t) n - 1]->getValue();
-            send = v <= smartVocalSendOffDb ? -18.0f : juce::jmin (0.0f, v);
-        }
+        const auto& row = sendRows[(size_t) n - 1];
+        const bool uses = flow8 ? row.isUsed() : (setup->useGlobalFxRack && setup->fxUse[(size_t) n - 1]);
+        const float send = uses ? row.editedSendDb() : singer.fxSend[(size_t) n - 1];
         if (flow8 || uses)
             singer.fxSend[(size_t) n - 1] = send;
         anyUsed = anyUsed || uses;
@@ -1083,16 +1004,8 @@ void SmartFxPage::applyThisVocalFxSends()
         showVocalStatus ("THIS VOCAL'S FX SENDS APPLIED - " + outcome.summary, MixerWindowLook::success);
 }
 
-void SmartFxPage::singerFxUseToggled (int row)
+void SmartFxPage::singerFxUseToggled()
 {
-    if (state.refreshingControls || row < 1 || row > 4)
-        return;
-
-    const auto& use = *sendUses[(size_t) row - 1];
-    auto& slider = *sendSliders[(size_t) row - 1];
-    if (use.getToggleState() && slider.getValue() <= smartVocalSendOffDb)
-        slider.setValue (-18.0, juce::dontSendNotification);
-
     if (session.getKind() == DazodExternalMixerKind::xair && showsSingerSetup (session.getPage()))
     {
         frame.storeSingerSetup (false);

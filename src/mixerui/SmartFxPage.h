@@ -3,6 +3,8 @@
 #include "common/JuceHeaders.h"
 #include "common/MillisecondClock.h"
 #include "mixerlink/DazodExternalMixerController.h"
+#include "mixerui/FxSendRow.h"
+#include "mixerui/RackSlotCard.h"
 #include "mixersession/LiveFxDelivery.h"
 #include "mixersession/MixerKindEnablement.h"
 #include "mixersession/MixerSession.h"
@@ -17,21 +19,34 @@
 class DazodSmartVocalFxSummaryDocumentWindow;
 
 // The SMART FX page's controls as (type, member name), in the window's control order: the song's
-// rack with its slot cards, the status lines, the selected singer's send rows, the Global FX
-// section's send and effect parameters, and the rack's design buttons.
-#define DAZOD_SMART_FX_PAGE_CONTROLS(X) \
-    X (juce::Label, rackHeading) X (juce::ToggleButton, useGlobalRackToggle) X (juce::ToggleButton, recallGlobalRackToggle) \
+// rack with its slot cards (the cards' own controls), the status lines, the selected singer's
+// send rows (the rows' own controls), the Global FX section's send and effect parameters, and
+// the rack's design buttons.
+#define DAZOD_SMART_FX_PAGE_CONTROLS_BEFORE_SLOT_CARDS(X) \
+    X (juce::Label, rackHeading) X (juce::ToggleButton, useGlobalRackToggle) X (juce::ToggleButton, recallGlobalRackToggle)
+
+#define DAZOD_SMART_FX_PAGE_SLOT_CARD_CONTROLS(X) \
     X (juce::Label, slotTitle1) X (juce::Label, slotTitle2) X (juce::Label, slotTitle3) X (juce::Label, slotTitle4) \
     X (juce::Label, slotStatus1) X (juce::Label, slotStatus2) X (juce::Label, slotStatus3) X (juce::Label, slotStatus4) \
-    X (juce::ComboBox, slotChoice1) X (juce::ComboBox, slotChoice2) X (juce::ComboBox, slotChoice3) X (juce::ComboBox, slotChoice4) \
+    X (juce::ComboBox, slotChoice1) X (juce::ComboBox, slotChoice2) X (juce::ComboBox, slotChoice3) X (juce::ComboBox, slotChoice4)
+
+#define DAZOD_SMART_FX_PAGE_CONTROLS_BEFORE_SEND_ROWS(X) \
     X (juce::TextButton, advancedFxButton) X (juce::TextButton, viewFxSummaryButton) \
-    X (juce::Label, smartVocalStatusLabel) X (juce::Label, rackStatusLabel) X (juce::Label, vocalProfileStatusLabel) \
+    X (juce::Label, smartVocalStatusLabel) X (juce::Label, rackStatusLabel) X (juce::Label, vocalProfileStatusLabel)
+
+#define DAZOD_SMART_FX_PAGE_SEND_ROW_CONTROLS(X) \
     X (juce::Label, sendLabel1) X (juce::Label, sendLabel2) X (juce::Label, sendLabel3) X (juce::Label, sendLabel4) \
     X (juce::ToggleButton, sendUse1) X (juce::ToggleButton, sendUse2) X (juce::ToggleButton, sendUse3) X (juce::ToggleButton, sendUse4) \
-    X (juce::Slider, sendSlider1) X (juce::Slider, sendSlider2) X (juce::Slider, sendSlider3) X (juce::Slider, sendSlider4) \
+    X (juce::Slider, sendSlider1) X (juce::Slider, sendSlider2) X (juce::Slider, sendSlider3) X (juce::Slider, sendSlider4)
+
+#define DAZOD_SMART_FX_PAGE_CONTROLS_AFTER_SEND_ROWS(X) \
     X (juce::TextButton, autoSetFxSendsButton) X (juce::Slider, selectedSlotSendSlider) \
     X (juce::Viewport, fxParameterViewport) \
     X (juce::TextButton, designRackButton) X (juce::TextButton, applyFxSlotButton)
+
+#define DAZOD_SMART_FX_PAGE_CONTROLS(X) \
+    DAZOD_SMART_FX_PAGE_CONTROLS_BEFORE_SLOT_CARDS (X) DAZOD_SMART_FX_PAGE_SLOT_CARD_CONTROLS (X) \
+    DAZOD_SMART_FX_PAGE_CONTROLS_BEFORE_SEND_ROWS (X) DAZOD_SMART_FX_PAGE_SEND_ROW_CONTROLS (X) DAZOD_SMART_FX_PAGE_CONTROLS_AFTER_SEND_ROWS (X)
 
 // The SMART FX page: the song's effect rack (a slot card per rack slot), the selected singer's
 // send rows, the Global FX section's knobs and the Advanced FX and FX summary windows. It covers
@@ -127,7 +142,7 @@ public:
     bool isUsingGlobalRack() const { return useGlobalRackToggle.getToggleState(); }
     bool isRecallingGlobalRack() const { return recallGlobalRackToggle.getToggleState(); }
     void showRackToggles (bool useGlobalRack, bool recallGlobalRack);
-    juce::Slider& getSendSlider (int row) noexcept { return *sendSliders[(size_t) juce::jlimit (1, 4, row) - 1]; }
+    juce::Slider& getSendSlider (int row) noexcept { return sendRows[(size_t) juce::jlimit (1, 4, row) - 1].slider; }
     juce::Slider& getSelectedSlotSendSlider() noexcept { return selectedSlotSendSlider; }
     // The Global FX section's send and knob values (the knobs in use for the effect's type).
     void showGlobalFxValues (float sendDb, const std::vector<float>& parameters);
@@ -222,8 +237,8 @@ private:
     void applyLiveSongFxEdit (int slotIndex, int parameterIndex, float value);
     void applyLiveXAirSongFxEdit (int slotNumber, int parameterIndex, float value);
     void applyLiveFlow8SongFxEdit (int slotNumber, int parameterIndex, float value);
-    // The send rows' and rack toggles' handlers.
-    void singerFxUseToggled (int row);
+    // The send rows' and rack toggles' handlers (a row's tick after the row took it).
+    void singerFxUseToggled();
     void useGlobalRackToggled();
     void recallGlobalRackToggled();
     // The singer's sends as the rows hold them, into the working song.
@@ -240,13 +255,14 @@ private:
     Frame& frame;
 
 #define DAZOD_DECLARE_SMART_FX_PAGE_CONTROL(type, name) type name;
-    DAZOD_SMART_FX_PAGE_CONTROLS (DAZOD_DECLARE_SMART_FX_PAGE_CONTROL)
+    DAZOD_SMART_FX_PAGE_CONTROLS_BEFORE_SLOT_CARDS (DAZOD_DECLARE_SMART_FX_PAGE_CONTROL)
+    DAZOD_SMART_FX_PAGE_CONTROLS_BEFORE_SEND_ROWS (DAZOD_DECLARE_SMART_FX_PAGE_CONTROL)
+    DAZOD_SMART_FX_PAGE_CONTROLS_AFTER_SEND_ROWS (DAZOD_DECLARE_SMART_FX_PAGE_CONTROL)
 #undef DAZOD_DECLARE_SMART_FX_PAGE_CONTROL
-
-    std::array<juce::Label*, 4> slotTitles {}, slotStatuses {}, sendLabels {};
-    std::array<juce::ComboBox*, 4> slotChoices {};
-    std::array<juce::Button*, 4> sendUses {};
-    std::array<juce::Slider*, 4> sendSliders {};
+    // The rack's slot cards 1-4 and the selected singer's send rows 1-4; their controls come
+    // after the first and the second list above.
+    std::array<RackSlotCard, 4> slotCards;
+    std::array<FxSendRow, 4> sendRows;
 
     // The selected slot's effect parameters, in the viewport.
     juce::Component fxParameterContainer;

@@ -51,6 +51,19 @@ TEST (SmartFxPage, ItsControlsKeepTheirPlaceInTheWindowAndOnlyTheyTakeTheMouse)
     EXPECT_EQ (window->getComponentAt (tab->getBounds().getCentre()), tab);
 }
 
+// Its children are its controls and nothing else, in the window's control order (the send
+// rows' and slot cards' controls included, which their rows and cards own).
+TEST (SmartFxPage, ItsChildrenAreItsControlsInTheWindowsControlOrder)
+{
+    MixerWindowTestRig rig;
+    auto window = rig.make (DazodExternalMixerKind::xair);
+    auto& page = window->getSmartFxPage();
+    const int first = (int) MixerControl::rackHeading, last = (int) MixerControl::applyFxSlotButton;
+    ASSERT_EQ (page.getNumChildComponents(), last - first + 1);
+    for (int i = first; i <= last; ++i)
+        EXPECT_EQ (page.getChildComponent (i - first), window->getControl ((MixerControl) i)) << "control " << i;
+}
+
 // The page on a session with no window around it: AUTO SET THIS VOCAL'S FX SENDS waits for the
 // whole-song analysis it asks for and then designs through the frame's mixer, and the rack
 // remembers which slots reached the mixer and whether a hand-chosen effect waits for APPLY.
