@@ -44,9 +44,9 @@ struct MixerWindowServices
 
 // Every control the window owns as (type, member name), in page order: the title, those between
 // the connection panel and the MIXER page's strips, those between them and the SMART BACKING EQ
-// page's, and those after the vocal dynamics section's (the panel's, the sections' and the
-// pages' lists are their own). The lists give the members
-// and the table that maps each to its place in the layout.
+// page's, and the footer after the vocal dynamics section's (the panel's, the sections' and the
+// pages' lists are their own). The lists give the members and the table that maps each to its
+// place in the layout.
 #define DAZOD_MIXER_WINDOW_CONTROLS_TITLE(X) X (juce::Label, title) X (juce::Label, subtitle)
 
 #define DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_STRIPS(X) \
@@ -57,7 +57,7 @@ struct MixerWindowServices
     X (juce::TextButton, tabMixer) X (juce::TextButton, tabSingerSetup) X (juce::TextButton, tabSmartFx) \
     X (juce::TextButton, tabBackingEq) X (juce::TextButton, saveSingerProfileButton)
 
-#define DAZOD_MIXER_WINDOW_CONTROLS_AFTER_LIBRARY(X) \
+#define DAZOD_MIXER_WINDOW_CONTROLS_FOOTER(X) \
     X (juce::TextButton, saveCloseButton) X (juce::TextButton, sendSongButton) X (juce::TextButton, cancelButton)
 
 // Every control of the window and its pages, in the layout's order.
@@ -66,7 +66,7 @@ struct MixerWindowServices
     DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_EQ (X) DAZOD_BACKING_EQ_PAGE_CONTROLS (X) \
     DAZOD_VENUE_SECTION_CONTROLS (X) DAZOD_SINGER_SETUP_PAGE_CONTROLS (X) \
     DAZOD_VOCAL_PROFILE_LIBRARY_CONTROLS (X) DAZOD_SMART_FX_PAGE_CONTROLS (X) \
-    DAZOD_VOCAL_DYNAMICS_SECTION_CONTROLS (X) DAZOD_MIXER_WINDOW_CONTROLS_AFTER_LIBRARY (X)
+    DAZOD_VOCAL_DYNAMICS_SECTION_CONTROLS (X) DAZOD_MIXER_WINDOW_CONTROLS_FOOTER (X)
 
 // The one window in which the performer sets up the external mixer, the singers, their effects,
 // the venue and the Performance EQ of one song. It works on copies and hands every result back
@@ -220,7 +220,7 @@ private:
     DAZOD_MIXER_WINDOW_CONTROLS_TITLE (DAZOD_DECLARE_CONTROL)
     DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_STRIPS (DAZOD_DECLARE_CONTROL)
     DAZOD_MIXER_WINDOW_CONTROLS_BEFORE_EQ (DAZOD_DECLARE_CONTROL)
-    DAZOD_MIXER_WINDOW_CONTROLS_AFTER_LIBRARY (DAZOD_DECLARE_CONTROL)
+    DAZOD_MIXER_WINDOW_CONTROLS_FOOTER (DAZOD_DECLARE_CONTROL)
 #undef DAZOD_DECLARE_CONTROL
     // The mixer kind and connection row, its controls after the title in the control order.
     MixerConnectionPanel connectionPanel { session, *controller, *this };
