@@ -94,9 +94,3 @@ void FxSendRow::showSongSend (const DazodSmartVocalFxSlotState& slot, int kind, 
     setUsable (slider, on);
     slider.setValue (on ? sendDb : -60.0f, juce::dontSendNotification);
 }
-
-float FxSendRow::editedSendDb() const
-{
-    const float v = (float) slider.getValue();
-    return v <= smartVocalSendOffDb ? -18.0f : juce::jmin (0.0f, v);
-}

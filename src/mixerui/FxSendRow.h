@@ -33,10 +33,8 @@ public:
     // The song's rack slot of the row and the singer's send to it (kind as above; send in dB,
     // -60 when the singer is not set up): the row is usable and on only for a slot in use.
     void showSongSend (const DazodSmartVocalFxSlotState& slot, int kind, float sendDb);
-    // Whether the row is ticked, and its send as an edit stores it (off reads as -18 dB, never
-    // above 0 dB).
+    // Whether the row is ticked.
     bool isUsed() const { return use.getToggleState(); }
-    float editedSendDb() const;
 
 private:
     void setUsable (juce::Component& control, bool usable);

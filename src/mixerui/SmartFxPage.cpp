@@ -857,72 +857,33 @@ void SmartFxPage::sendSingerFxSendLive (bool sendNow)
     if (! flow8 && showsSingerSetup (session.getPage()))
         frame.storeSingerSetup (false);
 
-    const int count = flow8 ? 7 : juce::jmax (1, w.singerSlotCount);
-    const int g = juce::jlimit (1, count, w.selectedSingerSlot);
-    const DazodSingerMixerSetup* setup = nullptr;
-    bool profileConfigured = false;
+    // The rows go into the song by the session's rules, as a design stores them; what the
+    // singer uses is then sent, translated for tonight's venue.
+    session.controls = frame.readControlValues();
+    session.storeSingerSendRows();
 
-    if (flow8)
+    const int g = juce::jlimit (1, flow8 ? 7 : juce::jmax (1, w.singerSlotCount), w.selectedSingerSlot);
+    const auto& singer = w.song.singers[(size_t) g - 1];
+    if (sendNow)
     {
-        w.song.singers[(size_t) g - 1].channel = g;
-        const auto* profile = ::singerProfileForSlot (w, kind, g);
-        profileConfigured = profile != nullptr && profile->configured;
-    }
-    else
-    {
-        ::applySingerMixerSetup (w, kind, g);
-        auto& singer = w.song.singers[(size_t) g - 1];
-        singer.profileSourceChannel = g;
-        if (singer.channel <= 0)
+        const DazodSingerMixerSetup* setup = flow8 ? nullptr : &::currentModelMixerSetup (w.settings.singers[(size_t) g - 1], ::currentMixerModelIndex (w));
+        const int feed = juce::jlimit (1, juce::jmax (1, w.singerSlotCount),
+                                       singer.routingMode == DazodVocalRouting::parallel ? singer.parallelChannel : singer.channel);
+        for (int n = 1; n <= (flow8 ? 2 : 4); ++n)
         {
-            const int id = frame.readControlValues().vocalChannelId;
-            singer.channel = juce::jlimit (1, count, id > 0 ? id : g);
+            const bool uses = flow8 ? session.controls.sendRows[(size_t) n - 1].use : (setup->useGlobalFxRack && setup->fxUse[(size_t) n - 1]);
+            const auto& slot = w.song.fxSlots[(size_t) n - 1];
+            const bool isDelay = flow8 ? n == 2 : isXAirDelayEffectType (slot.algorithm);
+            const float value = (! uses || ! isRackSlotInUse (slot)) ? -60.0f : liveSendLevelDb (session.liveSpace, isDelay, singer.fxSend[(size_t) n - 1]);
+
+            juce::Result result = juce::Result::ok();
+            if (flow8)
+                result = controller.sendFlow8FxSend (g, n, value);
+            else if (kindId == 2)
+                result = controller.applyXAirFxSends (feed, n, value, singer.routingMode);
+            if (result.failed())
+                showVocalStatus (result.getErrorMessage(), MixerWindowLook::failure);
         }
-        auto& profile = w.settings.singers[(size_t) g - 1];
-        ::makeDefaultSingerMixerSetup (profile, g, w.song);
-        setup = &::currentModelMixerSetup (profile, ::currentMixerModelIndex (w));
-        profileConfigured = profile.configured;
-    }
-
-    auto& singer = w.song.singers[(size_t) g - 1];
-    const int rackSize = flow8 ? 2 : 4;
-    const int feed = juce::jlimit (1, juce::jmax (1, w.singerSlotCount),
-                                   singer.routingMode == DazodVocalRouting::parallel ? singer.parallelChannel : singer.channel);
-    bool anyUsed = false;
-
-    for (int n = 1; n <= rackSize; ++n)
-    {
-        const auto& row = sendRows[(size_t) n - 1];
-        const bool uses = flow8 ? row.isUsed() : (setup->useGlobalFxRack && setup->fxUse[(size_t) n - 1]);
-        const float send = uses ? row.editedSendDb() : singer.fxSend[(size_t) n - 1];
-        if (flow8 || uses)
-            singer.fxSend[(size_t) n - 1] = send;
-        anyUsed = anyUsed || uses;
-
-        const auto& slot = w.song.fxSlots[(size_t) n - 1];
-        const bool isDelay = flow8 ? n == 2 : isXAirDelayEffectType (slot.algorithm);
-        const float value = (! uses || ! isRackSlotInUse (slot)) ? -60.0f : liveSendLevelDb (session.liveSpace, isDelay, send);
-
-        if (! sendNow)
-            continue;
-        juce::Result result = juce::Result::ok();
-        if (flow8)
-            result = controller.sendFlow8FxSend (g, n, value);
-        else if (kindId == 2)
-            result = controller.applyXAirFxSends (feed, n, value, singer.routingMode);
-        if (result.failed())
-            showVocalStatus (result.getErrorMessage(), MixerWindowLook::failure);
-    }
-
-    singer.configured = singer.configured || anyUsed || profileConfigured || singer.dynamics.enabled;
-
-    w.song.selectedVocalChannel = g;
-    const int fx = juce::jlimit (1, rackSize, w.selectedFxSlot);
-    w.song.space.sendDb = singer.fxSend[(size_t) fx - 1];
-    if (! flow8)
-    {
-        w.song.space.routingMode = singer.routingMode;
-        w.song.space.parallelChannel = singer.parallelChannel;
     }
 
     selectedSlotSendSlider.setValue (w.song.space.sendDb, juce::dontSendNotification);

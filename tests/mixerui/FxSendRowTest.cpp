@@ -75,7 +75,6 @@ TEST (FxSendRow, ItShowsTheSongsSlotAndTheSingersSendAndReportsOnlyHandEdits)
     row.onUseToggled = [&reports] { reports.add ("use"); };
     row.onSendMoved = [&reports] { reports.add ("send"); };
     EXPECT_EQ (row.label.getText(), "FX4");
-    EXPECT_FLOAT_EQ (row.editedSendDb(), -18.0f);
     refreshing = true;
     row.use.setToggleState (true, juce::sendNotificationSync);
     row.slider.setValue (-30.0, juce::sendNotificationSync);
@@ -89,8 +88,6 @@ TEST (FxSendRow, ItShowsTheSongsSlotAndTheSingersSendAndReportsOnlyHandEdits)
     EXPECT_EQ (reports.joinIntoString (","), "send,use,use");
     EXPECT_DOUBLE_EQ (row.slider.getValue(), -18.0);
     EXPECT_TRUE (row.isUsed());
-    row.slider.setValue (-7.5, juce::sendNotificationSync);
-    EXPECT_FLOAT_EQ (row.editedSendDb(), -7.5f);
 
     // The singer page's row (XR/MR) keeps the sends at 0 dB at most and marks the row as the
     // singer's; a control whose feature is still to come stays off whatever the row says.
