@@ -44,7 +44,7 @@ MixerWorkingState makeState (DazodExternalMixerKind kind)
 MixerControlValues makeControls (DazodExternalMixerKind kind)
 {
     MixerControlValues c;
-    c.mixerKindId = (int) kind + 1;
+    c.mixerKind = kind;
     c.recallOnPlay = true;
     c.mixerIp = " 192.168.1.50 ";
     c.flow8OutputId = 3;

@@ -17,7 +17,7 @@ MixerVisibilityInput combination (int i)
     MixerVisibilityInput in;
     in.page = (MixerPage) (i % 6);
     in.advancedEqOpen = (i & 8) != 0;
-    in.mixerKind = (i >> 5) % 3;
+    in.mixerKind = static_cast<DazodExternalMixerKind> ((i >> 5) % 3);
     in.parallelRouting = (i & 64) != 0;
     in.reverbWetEqPreset = 1 + (i & 3);
     return in;

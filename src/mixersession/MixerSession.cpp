@@ -37,7 +37,7 @@ MixerSession::MixerSession (Opening o, Host* hostToUse)
     const int xairChannels = juce::jlimit (1, 16, xairChannelCount (o.detectedModel));
 
     // The frame's values, then the opening normalisation.
-    controls.mixerKindId = (int) kind + 1;
+    controls.mixerKind = kind;
     controls.recallOnPlay = working.song.recallOnPlay;
     controls.mixerIp = working.settings.xairHost;
     // The kind's singer slots first: the opening chooses singers only among them.
@@ -96,7 +96,7 @@ MixerSession::MixerSession (Opening o, Host* hostToUse)
     // The rack choices for the kind.
     if (kind != DazodExternalMixerKind::none)
     {
-        rackChoiceKindShown = (int) kind;
+        rackChoiceKindShown = kind;
         refreshRackChoices();
         refreshSendRows();
         refreshSingerHeader();

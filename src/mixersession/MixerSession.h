@@ -133,7 +133,7 @@ private:
     DazodExternalMixerKind kind = DazodExternalMixerKind::none;
     MixerPage page = MixerPage::mixer;
     juce::ListenerList<Listener> listeners;
-    int rackChoiceKindShown = 0;
+    DazodExternalMixerKind rackChoiceKindShown = DazodExternalMixerKind::none;
     bool openedOnDefaultSinger = false;
 };
 

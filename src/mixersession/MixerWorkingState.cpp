@@ -66,6 +66,11 @@ DazodExternalMixerKind mixerKindForBoxId (int selectedId) noexcept
     return static_cast<DazodExternalMixerKind> (juce::jlimit (0, 2, selectedId - 1));
 }
 
+DazodExternalMixerKind withinMixerKinds (DazodExternalMixerKind kind) noexcept
+{
+    return static_cast<DazodExternalMixerKind> (juce::jlimit (0, 2, (int) kind));
+}
+
 int singerSlotCountFor (DazodExternalMixerKind kind, int xairChannelCount) noexcept
 {
     return isFlow8 (kind) ? 7 : juce::jlimit (1, 16, xairChannelCount);
@@ -113,7 +118,7 @@ const DazodSingerMixerSetup& currentModelMixerSetup (const DazodSingerProfile& p
 //==============================================================================
 DazodExternalMixerGlobalSettings collectGlobalSettings (MixerWorkingState& state, const MixerControlValues& controls)
 {
-    if (! isFlow8 (mixerKindForBoxId (controls.mixerKindId)))
+    if (! isFlow8 (controls.mixerKind))
         ensureSingerSlotConfigured (state, state.selectedSingerSlot);
     return settingsForController (state, controls);
 }
@@ -148,12 +153,12 @@ DazodExternalMixerSongState collectSongState (MixerWorkingState& state, const Mi
 
 DazodExternalMixerSongState getSongState (MixerWorkingState& state, const MixerControlValues& controls)
 {
-    return collectSongState (state, controls, mixerKindForBoxId (controls.mixerKindId));
+    return collectSongState (state, controls, controls.mixerKind);
 }
 
 DazodSmartVocalDynamicsState collectVocalDynamicsState (const MixerWorkingState& state, const MixerControlValues& controls)
 {
-    const auto kind = mixerKindForBoxId (controls.mixerKindId);
+    const auto kind = controls.mixerKind;
     auto dyn = state.song.dynamics;
     dyn.vocalChannel = juce::jlimit (1, vocalChannelLimit (kind),
                                      isFlow8 (kind) ? controls.singerProfileId : controls.vocalChannelId);
@@ -167,7 +172,7 @@ DazodSmartVocalDynamicsState collectVocalDynamicsState (const MixerWorkingState&
 
 DazodSmartVocalSpaceState collectVocalSpaceState (const MixerWorkingState& state, const MixerControlValues& controls)
 {
-    const auto kind = mixerKindForBoxId (controls.mixerKindId);
+    const auto kind = controls.mixerKind;
     auto space = state.song.space;
 
     const int choice = controls.slotChoiceIds[(size_t) juce::jlimit (1, 4, state.selectedFxSlot) - 1];
@@ -205,7 +210,7 @@ void storeSingerSendControls (MixerWorkingState& state, const MixerControlValues
     if (state.selectedSingerSlot < 1 || state.selectedFxSlot < 1)
         return;
 
-    const auto kind = mixerKindForBoxId (controls.mixerKindId);
+    const auto kind = controls.mixerKind;
     auto& song = state.song;
     if (kind == DazodExternalMixerKind::none)
     {
@@ -735,7 +740,7 @@ void loadSingerMixerSetupControls (MixerWorkingState& state, DazodExternalMixerK
 
 MixerDynamicsEnablement dynamicsEnablement (const MixerControlValues& controls, bool autoGainRunning)
 {
-    const auto kind = mixerKindForBoxId (controls.mixerKindId);
+    const auto kind = controls.mixerKind;
     const bool xair = isXAir (kind);
     const bool flowInput = isFlow8 (kind) && controls.singerProfileId >= 1 && controls.singerProfileId <= 6;
     const bool on = (xair && (controls.includeGate || controls.includeCompressor)) || (flowInput && controls.includeCompressor);

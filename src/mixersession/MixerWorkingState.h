@@ -51,7 +51,7 @@ struct MixerSingerSendRow
 // (0 when nothing is selected).
 struct MixerControlValues
 {
-    int mixerKindId = 0;              // 1 Off, 2 XR/MR, 3 FLOW 8
+    DazodExternalMixerKind mixerKind = DazodExternalMixerKind::none;   // the kind box's choice
     bool recallOnPlay = false;        // "Recall mapped mixer settings when song starts"
     juce::String mixerIp;             // the "Mixer IP" editor's text
     int flow8OutputId = 0;            // 1 "Choose MIDI output...", else output index + 2
@@ -84,6 +84,8 @@ struct MixerControlValues
 
 // The kind box's selected id minus 1, within 0..2 (nothing selected is none).
 DazodExternalMixerKind mixerKindForBoxId (int selectedId) noexcept;
+// A kind cast from a number out of range read as the nearest: below Off is Off, above FLOW 8 FLOW 8.
+DazodExternalMixerKind withinMixerKinds (DazodExternalMixerKind kind) noexcept;
 // The kind box's id of a kind: 1 Off, 2 XR/MR, 3 FLOW 8.
 inline int mixerKindBoxId (DazodExternalMixerKind kind) noexcept { return (int) kind + 1; }
 // 7 strips on a FLOW 8, else the XR/MR model's channel count within 1-16.
@@ -92,6 +94,13 @@ int singerSlotCountFor (DazodExternalMixerKind kind, int xairChannelCount) noexc
 int singerSlotLimit (DazodExternalMixerKind kind, int singerSlotCount) noexcept;
 // The highest rack slot the window selects: 2 on a FLOW 8, else 4.
 int fxSlotLimit (DazodExternalMixerKind kind) noexcept;
+// The kind as the rack design's options hold it: 1 XR/MR, 2 FLOW 8.
+inline int rackDesignKind (DazodExternalMixerKind kind) noexcept { return (int) kind; }
+// The kind a number of the smart vocal design names: 2 FLOW 8, else XR/MR.
+inline DazodExternalMixerKind mixerKindOfDesign (int designKind) noexcept
+{
+    return designKind == 2 ? DazodExternalMixerKind::flow8 : DazodExternalMixerKind::xair;
+}
 // The highest vocal channel a control gives: 7 (FLOW strips) on a FLOW 8, else 16.
 int vocalChannelLimit (DazodExternalMixerKind kind) noexcept;
 

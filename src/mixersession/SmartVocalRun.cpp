@@ -171,7 +171,6 @@ SmartVocalRun::Result SmartVocalRun::run (bool afterDelivery)
 void SmartVocalRun::designRack (Result& r)
 {
     const auto kind = session.getKind();
-    const int kindIndex = (int) kind;
     const bool flow8 = kind == DazodExternalMixerKind::flow8;
     auto& w = session.working;
     auto& song = w.song;
@@ -180,7 +179,7 @@ void SmartVocalRun::designRack (Result& r)
     session.storeSingerSendRows();
 
     bool anyInUse = false;
-    for (int n = 0; n < rackSizeForKind (kindIndex); ++n)
+    for (int n = 0; n < fxSlotLimit (kind); ++n)
         anyInUse = anyInUse || isRackSlotInUse (song.fxSlots[(size_t) n]);
     if (! anyInUse)
     {
@@ -191,7 +190,7 @@ void SmartVocalRun::designRack (Result& r)
     }
 
     SmartVocalRackOptions options;
-    options.kind = kindIndex;
+    options.kind = rackDesignKind (kind);
     options.singerSlotCount = w.singerSlotCount;
     options.recallWithSong = session.controls.recallGlobalRack;
     if (flow8)

@@ -87,12 +87,12 @@ int settleSelection (const MixerWorkingState& state, int selected)
     return selected;
 }
 
-int slotForCapture (const MixerWorkingState& state, int kind, int selectedLibraryProfile, bool singerPageShown)
+int slotForCapture (const MixerWorkingState& state, DazodExternalMixerKind kind, int selectedLibraryProfile, bool singerPageShown)
 {
-    if (kind == 1)
+    if (kind == DazodExternalMixerKind::xair)
         return juce::jlimit (1, numSingerProfiles, state.selectedSingerSlot);
 
-    if (kind == 2)
+    if (kind == DazodExternalMixerKind::flow8)
     {
         const int strip = juce::jlimit (1, 7, state.selectedSingerSlot);
         const int p = state.song.singers[(size_t) strip - 1].profileSourceChannel;
@@ -108,7 +108,7 @@ int slotForCapture (const MixerWorkingState& state, int kind, int selectedLibrar
     return firstFreeLibrarySlot (state.settings);
 }
 
-int storeProfile (MixerWorkingState& state, int kind, int n, const Fingerprint& voice, const juce::String& name, int selectedLibraryProfile)
+int storeProfile (MixerWorkingState& state, DazodExternalMixerKind kind, int n, const Fingerprint& voice, const juce::String& name, int selectedLibraryProfile)
 {
     if (! validSlot (n))
         return selectedLibraryProfile;
@@ -132,13 +132,13 @@ int storeProfile (MixerWorkingState& state, int kind, int n, const Fingerprint& 
         settings.voice = profile.voice;
     };
 
-    if (kind == 1)
+    if (kind == DazodExternalMixerKind::xair)
     {
         loadSingerVoiceProfile (state, n);
         takeGlobalVoice();
         ensureSingerSlotConfigured (state, n);
     }
-    else if (kind == 2)
+    else if (kind == DazodExternalMixerKind::flow8)
     {
         auto& singer = state.song.singers[(size_t) juce::jlimit (1, 7, state.selectedSingerSlot) - 1];
         singer.configured = true;
@@ -166,9 +166,9 @@ int storeProfile (MixerWorkingState& state, int kind, int n, const Fingerprint& 
     return selectedLibraryProfile;
 }
 
-Participation setParticipant (MixerWorkingState& state, int kind, int n, bool ticked)
+Participation setParticipant (MixerWorkingState& state, DazodExternalMixerKind kind, int n, bool ticked)
 {
-    if (kind != 0 || ! validSlot (n))
+    if (kind != DazodExternalMixerKind::none || ! validSlot (n))
         return Participation::unchanged;
     const auto& profile = state.settings.singers[(size_t) n - 1];
     if (! profile.configured || ! hasVoice (profile))
@@ -212,7 +212,7 @@ bool renameProfile (DazodExternalMixerGlobalSettings& settings, int n, const juc
     return true;
 }
 
-void removeProfile (MixerWorkingState& state, int kind, int n, const juce::String& shown)
+void removeProfile (MixerWorkingState& state, DazodExternalMixerKind kind, int n, const juce::String& shown)
 {
     if (! validSlot (n))
         return;
@@ -229,7 +229,7 @@ void removeProfile (MixerWorkingState& state, int kind, int n, const juce::Strin
         settings.voiceLow = settings.voiceMid = settings.voiceHigh = settings.voice = DazodSpectralProfile();
     }
 
-    if (kind == 0 && ! anySingerWithProfile (state.song))
+    if (kind == DazodExternalMixerKind::none && ! anySingerWithProfile (state.song))
         state.song.singers[0] = singerFor (1, 0);
 
     markEqForReprocess (state.song.performanceEq, "REPROCESS: Vocal Profile library changed.");
@@ -243,7 +243,7 @@ void markEqForReprocess (DazodPerformanceEqState& eq, const juce::String& why)
     eq.designSummary = why;
 }
 
-juce::String statusText (const MixerWorkingState& state, int kind, bool eqPageShown, const DazodSingerProfile* flowProfile)
+juce::String statusText (const MixerWorkingState& state, DazodExternalMixerKind kind, bool eqPageShown, const DazodSingerProfile* flowProfile)
 {
     const auto& s = state.settings;
     if (eqPageShown)
@@ -255,7 +255,7 @@ juce::String statusText (const MixerWorkingState& state, int kind, bool eqPageSh
              + describeBands (s.voice) + " | spectral profile only - Auto Vocal Gain is separate";
     }
 
-    if (kind == 2)
+    if (kind == DazodExternalMixerKind::flow8)
     {
         if (flowProfile == nullptr)
             return "FLOW VOCAL PROFILE: Generic / song only | Create one by singing through FLOW USB audio for 12s, or import an a cappella vocal file.";

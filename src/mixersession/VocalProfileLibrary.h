@@ -29,9 +29,9 @@ juce::String formatLevelDb (float db);
 // first profile singing in the song, else NEW.
 int settleSelection (const MixerWorkingState& state, int selected);
 
-// The slot a new fingerprint goes to for the kind (0 Off, 1 XR/MR, 2 FLOW 8), 0 when there is
+// The slot a new fingerprint goes to for the kind, 0 when there is
 // none. Off stores only while the singer and venue page is shown.
-int slotForCapture (const MixerWorkingState& state, int kind, int selectedLibraryProfile, bool singerPageShown);
+int slotForCapture (const MixerWorkingState& state, DazodExternalMixerKind kind, int selectedLibraryProfile, bool singerPageShown);
 
 // Stores a fingerprint in slot n under name and makes it the one the kind uses. Invalid
 // LOW / MID / HIGH take the whole voice. Returns the library selection to show (n for Off,
@@ -40,22 +40,22 @@ struct Fingerprint
 {
     DazodSpectralProfile low, mid, high, whole;
 };
-int storeProfile (MixerWorkingState& state, int kind, int n, const Fingerprint& voice, const juce::String& name, int selectedLibraryProfile);
+int storeProfile (MixerWorkingState& state, DazodExternalMixerKind kind, int n, const Fingerprint& voice, const juce::String& name, int selectedLibraryProfile);
 
 enum class Participation { unchanged, changed, full };
 // Ticks or unticks profile n as singing in the song (kind Off only).
-Participation setParticipant (MixerWorkingState& state, int kind, int n, bool ticked);
+Participation setParticipant (MixerWorkingState& state, DazodExternalMixerKind kind, int n, bool ticked);
 
 // Renames profile n; the legacy voice name follows when it named the same profile. False when
 // nothing changed (a blank name, a profile that is gone).
 bool renameProfile (DazodExternalMixerGlobalSettings& settings, int n, const juce::String& previousName, const juce::String& typed);
 
 // Removes profile n from the library and from the song's singers.
-void removeProfile (MixerWorkingState& state, int kind, int n, const juce::String& shown);
+void removeProfile (MixerWorkingState& state, DazodExternalMixerKind kind, int n, const juce::String& shown);
 
 // Marks the song's Performance EQ for a redesign (modes 2 and 3 only).
 void markEqForReprocess (DazodPerformanceEqState& eq, const juce::String& why);
 
 // The vocal profile status line.
-juce::String statusText (const MixerWorkingState& state, int kind, bool eqPageShown, const DazodSingerProfile* flowProfile);
+juce::String statusText (const MixerWorkingState& state, DazodExternalMixerKind kind, bool eqPageShown, const DazodSingerProfile* flowProfile);
 } // namespace vocallibrary

@@ -16,12 +16,12 @@ constexpr int offId = 3;
 SmartFxPage::AdvancedFxEditor::AdvancedFxEditor (SmartFxPage& ownerPage)
     : owner (ownerPage)
 {
-    const int k = (int) owner.session.getKind();
-    title.setText (k == 2 ? "ADVANCED FX TWEAKS - FLOW 8 NATIVE SONG FX" : "ADVANCED FX TWEAKS - COMPLETE GLOBAL SONG FX RACK",
+    const auto k = owner.session.getKind();
+    title.setText (k == DazodExternalMixerKind::flow8 ? "ADVANCED FX TWEAKS - FLOW 8 NATIVE SONG FX" : "ADVANCED FX TWEAKS - COMPLETE GLOBAL SONG FX RACK",
                    juce::dontSendNotification);
     title.setColour (juce::Label::textColourId, blue);
     title.setFont (juce::Font (15.0f, juce::Font::bold));
-    subtitle.setText (k == 2 ? "FLOW 8 exposes two native FX engines. Preset + Parameter 1 + Parameter 2 are saved PER SONG; each singer keeps independent FX1/FX2 sends."
+    subtitle.setText (k == DazodExternalMixerKind::flow8 ? "FLOW 8 exposes two native FX engines. Preset + Parameter 1 + Parameter 2 are saved PER SONG; each singer keeps independent FX1/FX2 sends."
                              : "All four song FX slots are shown together. Plugin type + knob values are saved PER SONG; singer send levels remain separate per singer/channel.",
                       juce::dontSendNotification);
     subtitle.setFont (juce::Font (11.0f));
@@ -93,7 +93,7 @@ SmartFxPage::AdvancedFxEditor::AdvancedFxEditor (SmartFxPage& ownerPage)
             addAndMakeVisible (c);
     }
 
-    if (k == 2)
+    if (k == DazodExternalMixerKind::flow8)
         setSize (1060, 520);
     else
         setSize (1240, 720);
@@ -110,18 +110,19 @@ SmartFxPage::AdvancedFxEditor::~AdvancedFxEditor()
 
 bool SmartFxPage::AdvancedFxEditor::isFlowLayout() const
 {
-    return (int) owner.session.getKind() == 2;
+    return owner.session.getKind() == DazodExternalMixerKind::flow8;
 }
 
 // The lists follow the family: a FLOW 8 row must never list XR/MR types whose ids the rack
 // choice would read as FLOW 8 presets, nor the other way round.
-void SmartFxPage::AdvancedFxEditor::fillChoices (int kind)
+void SmartFxPage::AdvancedFxEditor::fillChoices (DazodExternalMixerKind kind)
 {
-    const bool flow = kind == 2;
-    if (choicesKind >= 0 && (choicesKind == 2) == flow)
+    const bool flow = kind == DazodExternalMixerKind::flow8;
+    if (choicesFilled && (choicesKind == DazodExternalMixerKind::flow8) == flow)
         return;
     const bool wasRefreshing = editorRefreshing;
     editorRefreshing = true;
+    choicesFilled = true;
     choicesKind = kind;
     for (int r = 1; r <= numRows; ++r)
     {
@@ -162,9 +163,9 @@ void SmartFxPage::AdvancedFxEditor::refreshFromSong()
     const bool wasRefreshing = editorRefreshing;
     editorRefreshing = true;
 
-    const int k = (int) owner.session.getKind();
+    const auto k = owner.session.getKind();
     fillChoices (k);
-    const int shown = k == 2 ? 2 : 4;
+    const int shown = k == DazodExternalMixerKind::flow8 ? 2 : 4;
     const auto& song = owner.session.working.song;
 
     for (int r = 1; r <= numRows; ++r)
@@ -182,7 +183,7 @@ void SmartFxPage::AdvancedFxEditor::refreshFromSong()
         const auto& slot = song.fxSlots[(size_t) r - 1];
         const bool active = slot.configured && slot.enabled;
         int id = offId;
-        if (active && k == 2)
+        if (active && k == DazodExternalMixerKind::flow8)
             id = slot.autoChooseEffect ? 1 : 500 + juce::jlimit (1, 16, slot.flow8Preset);
         else if (active)
             id = ! slot.autoChooseEffect ? 100 + slot.algorithm : slot.autoDelayOnly ? 4 : slot.autoMayUseDelay ? 2 : 1;
@@ -191,7 +192,7 @@ void SmartFxPage::AdvancedFxEditor::refreshFromSong()
         row.apply.setEnabled (active);
         row.viewport.setVisible (active);
 
-        if (k == 2)
+        if (k == DazodExternalMixerKind::flow8)
             refreshFlowRow (r, slot, active);
         else
             refreshXAirRow (r, slot, active);

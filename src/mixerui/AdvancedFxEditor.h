@@ -50,7 +50,7 @@ private:
     };
 
     void timerCallback() override;
-    void fillChoices (int kind);
+    void fillChoices (DazodExternalMixerKind kind);
     void refreshFlowRow (int r, const DazodSmartVocalFxSlotState& slot, bool active);
     void refreshXAirRow (int r, const DazodSmartVocalFxSlotState& slot, bool active);
     void setKnobValue (int r, int k, double value);
@@ -58,7 +58,8 @@ private:
 
     SmartFxPage& owner;
     bool editorRefreshing = false;
-    int choicesKind = -1;   // the family the choice lists were filled for
+    bool choicesFilled = false;
+    DazodExternalMixerKind choicesKind = DazodExternalMixerKind::none;   // the family the choice lists were filled for
     juce::Label title, subtitle;
     juce::TextButton closeButton { "CLOSE" };
     std::array<Row, numRows> rows;

@@ -409,7 +409,7 @@ void BackingEqPage::refresh()
     refreshControls();
 
     eq_panel::PanelFlags flags;
-    flags.mixerKind = (int) session.getKind();
+    flags.mixerKind = session.getKind();
     flags.analysisInFlight = session.analysisRunning;
     flags.playlistEqProcessing = state.playlistEqProcessing;
     flags.hasPlaylistEqCallback = callbacks.optimisePlaylistEq != nullptr;

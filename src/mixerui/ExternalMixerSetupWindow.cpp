@@ -94,11 +94,6 @@ ExternalMixerSetupWindow::~ExternalMixerSetupWindow()
     controller->stopXAirMonitor();
 }
 
-int ExternalMixerSetupWindow::getMixerKindIndex() const
-{
-    return (int) session.getKind();
-}
-
 void ExternalMixerSetupWindow::showSmartFxPage()
 {
     backingEqPage.closeAdvancedView();
@@ -256,12 +251,12 @@ void ExternalMixerSetupWindow::setUpFrameButtons()
     sendSongButton.onClick = [this]
     {
         const auto result = commitWithSend (true);
-        const int kind = getMixerKindIndex();
+        const auto kind = currentKind();
         if (result.wasOk())
         {
             smartFxPage.songSentToMixer();
             // Sends to a network mixer do not fail when nothing is there: say so when it never answered.
-            if (kind == 1 && ! controller->isMixerAnswering())
+            if (kind == DazodExternalMixerKind::xair && ! controller->isMixerAnswering())
                 connectionPanel.showStatus ("SONG MIXER SETTINGS SENT - the mixer has not answered yet: check its IP address and CONNECT / TEST",
                                             MixerWindowLook::waiting);
             else
@@ -474,7 +469,7 @@ void ExternalMixerSetupWindow::setUsable (juce::Component& control, bool usable)
 MixerControlValues ExternalMixerSetupWindow::readControlValues() const
 {
     MixerControlValues v;
-    v.mixerKindId = mixerKindBoxId (currentKind());
+    v.mixerKind = currentKind();
     v.recallOnPlay = connectionPanel.getRecallOnPlay();
     v.mixerIp = connectionPanel.getMixerAddress();
     v.flow8OutputId = connectionPanel.getFlow8OutputId();
@@ -488,7 +483,7 @@ MixerControlValues ExternalMixerSetupWindow::readControlValues() const
 
 DazodExternalMixerGlobalSettings ExternalMixerSetupWindow::collectGlobalSettings()
 {
-    if (getMixerKindIndex() == 1 && showsSingerSetup (session.getPage()))
+    if (currentKind() == DazodExternalMixerKind::xair && showsSingerSetup (session.getPage()))
         singerSetupPage.storeSingerSetup (false);
     return ::collectGlobalSettings (session.working, readControlValues());
 }
@@ -620,7 +615,7 @@ MixerLayoutInput ExternalMixerSetupWindow::makeLayoutInput() const
     in.height = getHeight();
     in.page = session.getPage();
     in.advancedEqOpen = backingEqPage.getState().advancedEqOpen;
-    in.mixerKind = getMixerKindIndex();
+    in.mixerKind = currentKind();
     in.parallelRouting = singerSetupPage.isParallelRouting();
     in.numStrips = stripsPage.getNumStrips();
     for (size_t i = 0; i < in.profileConfigured.size(); ++i)
@@ -676,10 +671,10 @@ void ExternalMixerSetupWindow::showVocalStatus (const juce::String& text, juce::
 // A profile stored in the library: the XR/MR singers or the FLOW 8 profile box, then the mixer.
 void ExternalMixerSetupWindow::deliverVocalProfiles()
 {
-    const int kind = getMixerKindIndex();
-    if (kind == 1)
+    const auto kind = currentKind();
+    if (kind == DazodExternalMixerKind::xair)
         connectionPanel.pushSettings (false);
-    if (kind == 2)
+    if (kind == DazodExternalMixerKind::flow8)
         singerSetupPage.fillFlowVocalProfileBox();
     controller->setGlobalSettings (collectGlobalSettings());
 }
@@ -726,7 +721,7 @@ void ExternalMixerSetupWindow::updateVoiceSectionTexts()
     smartFxPage.rebuildRackChoicesForKind();
 
     MixerVisibilityInput in;
-    in.mixerKind = getMixerKindIndex();
+    in.mixerKind = currentKind();
     in.page = session.getPage();
     in.advancedEqOpen = backingEqPage.getState().advancedEqOpen;
     in.parallelRouting = singerSetupPage.isParallelRouting();

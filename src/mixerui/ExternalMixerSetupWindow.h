@@ -129,7 +129,6 @@ public:
     // One tick of the window timer, as the timer runs it.
     void runTimerTick() { timerCallback(); }
     bool isTimerRunning() const noexcept { return juce::Timer::isTimerRunning(); }
-    int getMixerKindIndex() const;
 
     //==================================================================================
     // Analysis status
@@ -303,7 +302,7 @@ private:
     // What the SMART FX page asks of the window; the pending controls, the controls' values,
     // the settings push, the selection, the enablement, the smart vocal run, the analysis
     // request and the delivery lines are answered above.
-    SmartVocalRackOptions rackDesignOptions (int kind) override { return smartVocalDesk.makeRackOptions (kind, smartFxPage.isRecallingGlobalRack()); }
+    SmartVocalRackOptions rackDesignOptions (DazodExternalMixerKind kind) override { return smartVocalDesk.makeRackOptions (kind, smartFxPage.isRecallingGlobalRack()); }
     SmartVocalCommandSink mixerCommandSink() override { return smartVocalDesk.makeMixerCommandSink(); }
     bool commitRackDesign() override { return smartVocalDesk.commitDesign (smartFxPage.getVocalStatusLine()); }
     void showVocalSentUntilAnswered (const juce::String& sentText, const juce::String& appliedText) override

@@ -69,21 +69,21 @@ void FxSendRow::showSingerRow (const MixerSingerSendRow& row)
     setUsable (slider, row.sliderEnabled);
 }
 
-void FxSendRow::showRangeForKind (int kind)
+void FxSendRow::showRangeForKind (DazodExternalMixerKind kind)
 {
-    if (kind == 2 && number <= 2)
+    if (kind == DazodExternalMixerKind::flow8 && number <= 2)
         slider.setRange (-60.0, 10.0, 0.1);
-    else if (kind != 2)
+    else if (kind != DazodExternalMixerKind::flow8)
         slider.setRange (-60.0, 0.0, 0.1);
 }
 
-void FxSendRow::showSongSend (const DazodSmartVocalFxSlotState& slot, int kind, float sendDb)
+void FxSendRow::showSongSend (const DazodSmartVocalFxSlotState& slot, DazodExternalMixerKind kind, float sendDb)
 {
     const bool used = isFxSlotInUse (slot);
     const bool on = used && sendDb > smartVocalSendOffDb;
 
     juce::String effect ("Off / unused");
-    if (used && kind == 2)
+    if (used && kind == DazodExternalMixerKind::flow8)
         effect = (slot.autoChooseEffect ? "Auto -> " : "") + flow8FxPresetName (number, slot.flow8Preset);
     else if (used)
         effect = slot.autoChooseEffect ? juce::String ("Auto Reverb") : xairFxTypeName (slot.algorithm);

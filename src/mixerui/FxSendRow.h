@@ -28,11 +28,11 @@ public:
     void readValues (MixerSingerSendRow& row) const;
     // The singer page's row for the selected singer (XR/MR).
     void showSingerRow (const MixerSingerSendRow& row);
-    // The slider's range for the mixer kind (1 XR/MR, 2 FLOW 8: its first two sends go to +10 dB).
-    void showRangeForKind (int kind);
+    // The slider's range for the mixer kind (on a FLOW 8 its first two sends go to +10 dB).
+    void showRangeForKind (DazodExternalMixerKind kind);
     // The song's rack slot of the row and the singer's send to it (kind as above; send in dB,
     // -60 when the singer is not set up): the row is usable and on only for a slot in use.
-    void showSongSend (const DazodSmartVocalFxSlotState& slot, int kind, float sendDb);
+    void showSongSend (const DazodSmartVocalFxSlotState& slot, DazodExternalMixerKind kind, float sendDb);
     // Whether the row is ticked.
     bool isUsed() const { return use.getToggleState(); }
 

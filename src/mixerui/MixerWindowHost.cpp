@@ -1,4 +1,5 @@
 #include "mixerui/MixerWindowHost.h"
+#include "mixersession/MixerWorkingState.h"
 
 #include "settings/LiveSpaceSettings.h"
 #include "song/SongStateTransfer.h"
@@ -243,10 +244,10 @@ MixerWindowCallbacks MixerWindowHost::makeCallbacks (const SmartVocalHost::SongR
 std::unique_ptr<DazodSmartVocalSetlistWindow> MixerWindowHost::makeSmartVocalSetlistWindow()
 {
     const auto summary = describeBatchSinger (mixer.getGlobalSettings());
-    int kind = summary.initialKind;
+    auto kind = mixerKindOfDesign (summary.initialKind);
     const int selected = setlist.getSelectedRow();
     if (juce::isPositiveAndBelow (selected, setlist.size()))
-        if (const auto songKind = (int) buildExternalMixerSongState (setlist.getItems().getReference (selected)).kind; songKind == 1 || songKind == 2)
+        if (const auto songKind = buildExternalMixerSongState (setlist.getItems().getReference (selected)).kind; songKind == DazodExternalMixerKind::xair || songKind == DazodExternalMixerKind::flow8)
             kind = songKind;
 
     const juce::WeakReference<MixerWindowHost> self (this);

@@ -1,4 +1,5 @@
 #include "mixerui/MixerWindowLayout.h"
+#include "mixersession/MixerWorkingState.h"
 
 #include <algorithm>
 
@@ -79,9 +80,9 @@ Rect layoutHeaderAndFooter (Placer& place, const MixerLayoutInput& in, Rect area
     top (area, 7);
     auto connection = top (area, 32);
 
-    if (in.mixerKind == 1 || in.mixerKind == 2)
+    if (in.mixerKind == DazodExternalMixerKind::xair || in.mixerKind == DazodExternalMixerKind::flow8)
     {
-        const bool xair = in.mixerKind == 1;
+        const bool xair = in.mixerKind == DazodExternalMixerKind::xair;
         place (xair ? C::mixerIpLabel : C::flow8MidiLabel, left (connection, xair ? 72 : 100));
         place (xair ? C::mixerIpEditor : C::flow8OutputBox, left (connection, xair ? 210 : 330));
         left (connection, 10);
@@ -121,7 +122,7 @@ void layoutStrips (MixerWindowLayout& out, const MixerLayoutInput& in)
     out.strips.clear();
 
     // Without a mixer there are no strips and the container shrinks to a pixel.
-    if (in.mixerKind != 1 && in.mixerKind != 2)
+    if (in.mixerKind != DazodExternalMixerKind::xair && in.mixerKind != DazodExternalMixerKind::flow8)
     {
         out.stripContainer = { 0, 0, 1, 1 };
         return;
@@ -210,7 +211,7 @@ void layoutEqPage (Placer& place, MixerWindowLayout& out, const MixerLayoutInput
         place (c, top (a, legendHeight));
 }
 
-void layoutRackPanel (Placer& place, int kind, Rect panel)
+void layoutRackPanel (Placer& place, DazodExternalMixerKind kind, Rect panel)
 {
     auto r = inset (panel, 10, 7);
 
@@ -218,7 +219,7 @@ void layoutRackPanel (Placer& place, int kind, Rect panel)
     place (C::rackHeading, left (titleRow, 330));
     place (C::recallGlobalRackToggle, left (titleRow, 245));
 
-    const int cards = kind == 2 ? 2 : 4;
+    const int cards = kind == DazodExternalMixerKind::flow8 ? 2 : 4;
     auto cardRow = top (r, 62);
     const int cardWidth = atLeast (cardRow.getWidth() / cards, 145);
     for (int i = 0; i < cards; ++i)
@@ -262,7 +263,7 @@ void layoutVenueBox (Placer& place, Rect panel)
 void layoutSmartVocalSingerPanel (Placer& place, const MixerLayoutInput& in, Rect panel)
 {
     auto r = inset (panel, 10, 7);
-    const bool xair = in.mixerKind == 1;
+    const bool xair = in.mixerKind == DazodExternalMixerKind::xair;
 
     place (C::singerSetupHeading, top (r, 24));
 
@@ -336,12 +337,12 @@ void layoutSmartVocalSingerPanel (Placer& place, const MixerLayoutInput& in, Rec
     place (C::dynamicsStatusLabel, top (dynamics, 27));
 }
 
-void layoutSingerFxPanel (Placer& place, int kind, Rect panel)
+void layoutSingerFxPanel (Placer& place, DazodExternalMixerKind kind, Rect panel)
 {
     auto r = inset (panel, 10, 7);
     place (C::singerFxHeading, top (r, 20));
 
-    const int columns = kind == 2 ? 2 : 4;
+    const int columns = kind == DazodExternalMixerKind::flow8 ? 2 : 4;
     const int columnWidth = atLeast (r.getWidth() / columns, 150);
     for (int i = 0; i < columns; ++i)
     {
@@ -404,7 +405,7 @@ void layoutLibraryView (Placer& place, MixerWindowLayout& out, const MixerLayout
 void layoutSingerSetupPanel (Placer& place, const MixerLayoutInput& in, Rect panel)
 {
     auto r = inset (panel, 12, 8);
-    const int kind = in.mixerKind;
+    const auto kind = in.mixerKind;
 
     place (C::singerSetupHeading, top (r, 26));
     top (r, 4);
@@ -422,7 +423,7 @@ void layoutSingerSetupPanel (Placer& place, const MixerLayoutInput& in, Rect pan
     place (C::smartVocalStatusLabel, top (r, 38));
     top (r, 8);
 
-    if (kind != 1 && kind != 2)
+    if (kind != DazodExternalMixerKind::xair && kind != DazodExternalMixerKind::flow8)
     {
         place (C::openLibraryButton, top (r, 36));
         top (r, 5);
@@ -435,7 +436,7 @@ void layoutSingerSetupPanel (Placer& place, const MixerLayoutInput& in, Rect pan
                     C::singerProfileLabel, C::singerProfileBox);
     left (channels, 6);
 
-    if (kind == 2)
+    if (kind == DazodExternalMixerKind::flow8)
     {
         place.labelBox (insetX (channels, 3), C::vocalProfileLabel, C::vocalProfileBox);
     }
@@ -448,7 +449,7 @@ void layoutSingerSetupPanel (Placer& place, const MixerLayoutInput& in, Rect pan
 
     top (r, 5);
 
-    if (kind == 1)
+    if (kind == DazodExternalMixerKind::xair)
     {
         auto routingRow = top (r, 44);
         place.labelBox (insetX (left (routingRow, atLeast (routingRow.getWidth() / 2, 180)), 3),
@@ -462,7 +463,7 @@ void layoutSingerSetupPanel (Placer& place, const MixerLayoutInput& in, Rect pan
     top (r, 5);
     auto dynamicsRow = top (r, 34);
 
-    if (kind == 1)
+    if (kind == DazodExternalMixerKind::xair)
     {
         place (C::autoVocalGainButton, left (dynamicsRow, 180));
         left (dynamicsRow, 6);
@@ -487,7 +488,7 @@ void layoutSingerSetupPanel (Placer& place, const MixerLayoutInput& in, Rect pan
     place (C::dynamicsStatusLabel, top (r, 30));
     top (r, 6);
 
-    if (kind == 1)
+    if (kind == DazodExternalMixerKind::xair)
     {
         auto saveRow = top (r, 34);
         place (C::saveSingerProfileButton, left (saveRow, 220));
@@ -534,7 +535,7 @@ void layoutVenuePanel (Placer& place, const MixerLayoutInput& in, Rect panel)
     place.labelBox (insetX (inputRow, 3), C::wirelessLabel, C::wirelessBox);
     top (r, 5);
 
-    if (in.mixerKind == 1)
+    if (in.mixerKind == DazodExternalMixerKind::xair)
         place.labelBox (insetX (top (r, 44), 3), C::reverbWetEqLabel, C::reverbWetEqBox);
 
     top (r, 6);
@@ -544,7 +545,7 @@ void layoutVenuePanel (Placer& place, const MixerLayoutInput& in, Rect panel)
 void layoutSingerSetupPage (Placer& place, MixerWindowLayout& out, const MixerLayoutInput& in, Rect pageArea)
 {
     auto s = inset (pageArea, 12, 6);
-    const bool withMixer = in.mixerKind == 1 || in.mixerKind == 2;
+    const bool withMixer = in.mixerKind == DazodExternalMixerKind::xair || in.mixerKind == DazodExternalMixerKind::flow8;
 
     if (! withMixer && in.page == MixerPage::vocalProfileLibrary)
     {
@@ -604,9 +605,9 @@ MixerWindowLayout computeMixerWindowLayout (const MixerLayoutInput& input)
     Placer place { out };
 
     auto in = input;
-    in.mixerKind = std::clamp (in.mixerKind, 0, 2);
+    in.mixerKind = withinMixerKinds (in.mixerKind);
 
-    out.measurementCaption = in.mixerKind == 1 ? "MEASUREMENT MIXER CH" : "DEVICE INPUT CHANNEL";
+    out.measurementCaption = in.mixerKind == DazodExternalMixerKind::xair ? "MEASUREMENT MIXER CH" : "DEVICE INPUT CHANNEL";
 
     const auto content = inset ({ 0, 0, std::max (in.width, 0), std::max (in.height, 0) }, 18, 18);
 
@@ -618,7 +619,7 @@ MixerWindowLayout computeMixerWindowLayout (const MixerLayoutInput& input)
     }
 
     const auto pageArea = layoutHeaderAndFooter (place, in, content);
-    const bool withMixer = in.mixerKind != 0;
+    const bool withMixer = in.mixerKind != DazodExternalMixerKind::none;
 
     if (in.page == MixerPage::backingEq)
         layoutEqPage (place, out, in, pageArea);

@@ -2,6 +2,7 @@
 
 #include "common/JuceHeaders.h"
 #include "mixersession/MixerPage.h"
+#include "song/SmartVocalSongState.h"
 
 #include <array>
 #include <vector>
@@ -110,7 +111,7 @@ struct MixerLayoutInput
     int width = 1280, height = 760;
     MixerPage page = MixerPage::mixer;
     bool advancedEqOpen = false;       // the SMART BACKING EQ page's ADVANCED TWEAKS view
-    int mixerKind = 0;                 // 0 none, 1 XR/MR, 2 FLOW 8
+    DazodExternalMixerKind mixerKind = DazodExternalMixerKind::none;
     bool parallelRouting = false;      // ROUTING is "Parallel / gated FX channel"
     int numStrips = 0;
     std::array<bool, 64> profileConfigured {};   // vocal profile library rows shown

@@ -1,6 +1,7 @@
 #include "mixerui/MixerWindowVisibility.h"
 
 #include "mixerui/MixerWindowLook.h"
+#include "mixersession/MixerWorkingState.h"
 
 #include <initializer_list>
 
@@ -27,16 +28,16 @@ MixerControl sendLabel (int i) noexcept { return mixerControlAt (C::sendLabel1, 
 MixerControl sendUse (int i) noexcept { return mixerControlAt (C::sendUse1, i - 1); }
 MixerControl sendSlider (int i) noexcept { return mixerControlAt (C::sendSlider1, i - 1); }
 
-void setTexts (MixerVisibility& r, int kind) noexcept
+void setTexts (MixerVisibility& r, DazodExternalMixerKind kind) noexcept
 {
     switch (kind)
     {
-        case 1:
+        case DazodExternalMixerKind::xair:
             r.captureButtonText = "CALIBRATE VOICE - 12s";
             r.captureButtonTooltip = "Capture this singer's LOW / MID / HIGH vocal fingerprint from the XR/MR RTA stream.";
             r.rackHeadingText = "SONG FX RACK - GLOBAL (PER SONG)";
             break;
-        case 2:
+        case DazodExternalMixerKind::flow8:
             r.captureButtonText = "CHOOSE INPUT + SING 12s";
             r.captureButtonTooltip = "Choose the audio input carrying your microphone, then sing for 12 seconds. "
                                      "Normally choose the FLOW 8 USB audio device. FLOW EZ-GAIN remains untouched.";
@@ -70,15 +71,15 @@ MixerVisibility computeMixerVisibility (const MixerVisibilityInput& in) noexcept
     MixerVisibility r;
     const Shower show { r };
 
-    const int kind = juce::jlimit (0, 2, in.mixerKind);
-    const bool mixer = kind != 0;
+    const auto kind = withinMixerKinds (in.mixerKind);
+    const bool mixer = kind != DazodExternalMixerKind::none;
     const bool fx = showsSmartFx (in.page), eq = in.page == MixerPage::backingEq, singer = showsSingerSetup (in.page);
     const bool libraryOpen = in.page == MixerPage::vocalProfileLibrary;
 
     // Views
     r.mixerPage = ! fx && ! eq && ! singer;
-    r.singerView = singer && ! eq && ! fx && ! (kind == 0 && libraryOpen);
-    r.libraryView = singer && ! eq && ! fx && kind == 0 && libraryOpen;
+    r.singerView = singer && ! eq && ! fx && ! (kind == DazodExternalMixerKind::none && libraryOpen);
+    r.libraryView = singer && ! eq && ! fx && kind == DazodExternalMixerKind::none && libraryOpen;
     r.rackView = mixer && fx && ! eq && ! singer;
     r.eqPage = eq;
     r.advancedEq = eq && in.advancedEqOpen;
@@ -90,7 +91,7 @@ MixerVisibility computeMixerVisibility (const MixerVisibilityInput& in) noexcept
     // Tabs, SAVE SINGER PROFILE, the strips
     show (true, { C::tabMixer, C::tabSingerSetup, C::tabSmartFx, C::tabBackingEq });
     r.smartFxTabEnabled = mixer;
-    show (singer && kind == 1, { C::saveSingerProfileButton });
+    show (singer && kind == DazodExternalMixerKind::xair, { C::saveSingerProfileButton });
     show (r.mixerPage, { C::stripViewport });
 
     r.tabActive[(size_t) MixerTab::mixer] = r.mixerPage;
@@ -130,8 +131,8 @@ MixerVisibility computeMixerVisibility (const MixerVisibilityInput& in) noexcept
                         C::furnishingLabel, C::furnishingBox, C::measurementInputLabel, C::measurementInputBox,
                         C::micProfileLabel, C::micProfileBox, C::wirelessLabel, C::wirelessBox,
                         C::venueNameLabel, C::venueNameEditor, C::calibrateVenueButton, C::deleteVenueButton });
-    show (singerView && kind == 1, { C::reverbWetEqLabel, C::reverbWetEqBox });
-    r.resetReverbWetEqPreset = kind != 1 && in.reverbWetEqPreset != 1;
+    show (singerView && kind == DazodExternalMixerKind::xair, { C::reverbWetEqLabel, C::reverbWetEqBox });
+    r.resetReverbWetEqPreset = kind != DazodExternalMixerKind::xair && in.reverbWetEqPreset != 1;
 
     // Singer: the singer view, or the singer panel on the SMART FX page, which shows the
     // controls its layout places (the same kind rules) with the status line the run writes to.
@@ -140,10 +141,10 @@ MixerVisibility computeMixerVisibility (const MixerVisibilityInput& in) noexcept
     show (singerControls, { C::singerSetupHeading, C::createProfileButton, C::importAcappellaButton });
     show (singerControls && mixer, { C::singerProfileLabel, C::singerProfileBox, C::includeCompressorToggle,
                                      C::recallDynamicsToggle, C::dynamicsStatusLabel });
-    show (singerControls && kind == 1, { C::micInputLabel, C::micInputBox, C::vocalChannelLabel, C::vocalChannelBox,
+    show (singerControls && kind == DazodExternalMixerKind::xair, { C::micInputLabel, C::micInputBox, C::vocalChannelLabel, C::vocalChannelBox,
                                          C::routingLabel, C::routingBox, C::autoVocalGainButton, C::includeGateToggle });
-    show (singerControls && kind == 1 && in.parallelRouting, { C::fxFeedLabel, C::fxFeedBox });
-    show (singerControls && kind == 2, { C::vocalProfileLabel, C::vocalProfileBox });
+    show (singerControls && kind == DazodExternalMixerKind::xair && in.parallelRouting, { C::fxFeedLabel, C::fxFeedBox });
+    show (singerControls && kind == DazodExternalMixerKind::flow8, { C::vocalProfileLabel, C::vocalProfileBox });
     show (singerView || rackView || panel, { C::smartVocalStatusLabel });
     show (false, { C::singerSetupSummaryLabel, C::autoSetFxSendsButton, C::dynamicsHeading, C::designDynamicsButton,
                    C::vocalLeadSlider, C::rackStatusLabel,
@@ -151,24 +152,24 @@ MixerVisibility computeMixerVisibility (const MixerVisibilityInput& in) noexcept
                    C::selectedSlotSendSlider, C::fxParameterViewport, C::applyFxSlotButton });
     // The singer's FX slot heading, send rows and rack toggle live only in the panel's FX part.
     show (panel, { C::singerFxHeading });
-    show (panel && kind == 1, { C::singerUseGlobalRackToggle });
+    show (panel && kind == DazodExternalMixerKind::xair, { C::singerUseGlobalRackToggle });
 
     // Vocal profile library
-    show (singerView && kind == 0, { C::openLibraryButton });
+    show (singerView && kind == DazodExternalMixerKind::none, { C::openLibraryButton });
     show (r.libraryView, { C::backToSingerButton, C::libraryHeading, C::libraryViewport,
                            C::newProfileButton, C::renameProfileButton, C::deleteProfileButton });
-    const bool libraryStatus = r.libraryView || (singerView && kind == 0);
+    const bool libraryStatus = r.libraryView || (singerView && kind == DazodExternalMixerKind::none);
     show (libraryStatus, { C::libraryStatusLabel });
     r.refreshVocalProfileLibrary = libraryStatus;
 
     // Slot cards and send rows
     for (int i = 1; i <= 4; ++i)
     {
-        const bool slotInUse = kind == 1 || i <= 2;
+        const bool slotInUse = kind == DazodExternalMixerKind::xair || i <= 2;
         show (rackView && slotInUse, { slotTitle (i), slotChoice (i), slotStatus (i) });
         show (panel && slotInUse, { sendLabel (i), sendUse (i), sendSlider (i) });
 
-        if (kind == 2 && i >= 3)
+        if (kind == DazodExternalMixerKind::flow8 && i >= 3)
             for (auto c : { slotTitle (i), slotChoice (i), slotStatus (i), sendLabel (i), sendUse (i), sendSlider (i) })
                 r.zeroBounds[(size_t) c] = true;
     }

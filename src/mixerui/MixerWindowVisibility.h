@@ -14,7 +14,7 @@
 
 struct MixerVisibilityInput
 {
-    int mixerKind = 0;                      // 0 none, 1 XR/MR, 2 FLOW 8; limited to 0..2
+    DazodExternalMixerKind mixerKind = DazodExternalMixerKind::none;   // a cast number is read within the kinds
     MixerPage page = MixerPage::mixer;
     bool advancedEqOpen = false;            // the SMART BACKING EQ page's ADVANCED TWEAKS view
     bool parallelRouting = false;           // ROUTING has id 2

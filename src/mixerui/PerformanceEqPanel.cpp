@@ -134,13 +134,13 @@ juce::String displayScaleText (float scaleDb)
 
 bool singerProfileReady (const DazodExternalMixerSongState& song,
                          const DazodExternalMixerGlobalSettings& global,
-                         int mixerKind)
+                         DazodExternalMixerKind mixerKind)
 {
     for (const auto& singer : song.singers)
         if (singer.configured && hasUsableVoice (savedProfile (global, singer.profileSourceChannel)))
             return true;
 
-    if (mixerKind == 0 && anySingerConfigured (song))
+    if (mixerKind == DazodExternalMixerKind::none && anySingerConfigured (song))
         return false;
 
     // The selected vocal channel, or the saved singer it takes its voice from.
@@ -172,7 +172,7 @@ juce::String describePerformanceEqValues (const DazodPerformanceEqState& state,
 
 juce::String describeEqVocals (const DazodExternalMixerSongState& song,
                                const DazodExternalMixerGlobalSettings& global,
-                               int mixerKind)
+                               DazodExternalMixerKind mixerKind)
 {
     std::array<bool, numSingerProfiles> met {};
     juce::StringArray names;
@@ -192,7 +192,7 @@ juce::String describeEqVocals (const DazodExternalMixerSongState& song,
     if (! names.isEmpty())
         return "EQ VOCALS: " + names.joinIntoString (" + ");
 
-    if ((mixerKind == 0 && anySingerConfigured (song)) || ! global.voice.valid)
+    if ((mixerKind == DazodExternalMixerKind::none && anySingerConfigured (song)) || ! global.voice.valid)
         return "EQ VOCALS: none selected - choose one or more saved profiles";
 
     const auto legacyName = global.voiceProfileName.trim();
@@ -221,7 +221,7 @@ PanelTexts describePerformanceEqPanel (const DazodExternalMixerSongState& song,
     else
         texts.readiness[0] = "Backing Analysis: Not ready - Optimise will analyse this song";
 
-    if (flags.mixerKind == 0 && singerReady)
+    if (flags.mixerKind == DazodExternalMixerKind::none && singerReady)
         texts.readiness[1] = describeEqVocals (song, global, flags.mixerKind);
     else if (singerReady)
         texts.readiness[1] = "Singer Profile: Ready - independent of mixer gain calibration";

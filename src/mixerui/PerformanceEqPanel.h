@@ -33,10 +33,10 @@ float displayScaleDb (const LayerValues& values);
 juce::String displayScaleText (float scaleDb);
 
 // Whether a singer's voice is there to design the voice layer from (the design's own choice of
-// voice, without its check that the profile adds up). mixerKind 0 none, 1 XR/MR, 2 FLOW 8.
+// voice, without its check that the profile adds up).
 bool singerProfileReady (const DazodExternalMixerSongState& song,
                          const DazodExternalMixerGlobalSettings& global,
-                         int mixerKind);
+                         DazodExternalMixerKind mixerKind);
 
 // One value line: the title, then the seven values, or why there are none.
 juce::String describePerformanceEqValues (const DazodPerformanceEqState& state,
@@ -48,12 +48,12 @@ juce::String describePerformanceEqValues (const DazodPerformanceEqState& state,
 // The "EQ VOCALS: ..." caption: the song's saved singers whose voices the EQ makes room for.
 juce::String describeEqVocals (const DazodExternalMixerSongState& song,
                                const DazodExternalMixerGlobalSettings& global,
-                               int mixerKind);
+                               DazodExternalMixerKind mixerKind);
 
 // What the page's texts depend on besides the working copies.
 struct PanelFlags
 {
-    int mixerKind = 0;
+    DazodExternalMixerKind mixerKind = DazodExternalMixerKind::none;
     bool analysisInFlight = false;
     bool playlistEqProcessing = false;
     bool hasPlaylistEqCallback = false;

@@ -12,9 +12,9 @@ void setSingerPageText (juce::Label& label, const juce::String& text) { label.se
 
 // The device input channels (0-based) of the selected FLOW 8 strip, or, without a mixer, the
 // MEASUREMENT INPUT the chooser names; a pair is averaged.
-std::vector<int> singerVoiceInputChannels (int kind, int strip, int measurementInput)
+std::vector<int> singerVoiceInputChannels (DazodExternalMixerKind kind, int strip, int measurementInput)
 {
-    if (kind != 2)
+    if (kind != DazodExternalMixerKind::flow8)
         return { juce::jlimit (1, 16, measurementInput) - 1 };
     if (strip <= 4)
         return { strip - 1 };
@@ -402,9 +402,9 @@ void SingerSetupPage::saveSingerProfile()
 // capture or import at a time.
 bool SingerSetupPage::startVoiceCaptureAdmitted()
 {
-    const int kind = (int) session.getKind();
+    const auto kind = session.getKind();
     const bool singerPage = showsSingerPageAlone (session.getPage());
-    if (! (kind == 2 || (kind == 0 && singerPage)))
+    if (! (kind == DazodExternalMixerKind::flow8 || (kind == DazodExternalMixerKind::none && singerPage)))
         return false;
     if (state.voiceCaptureRunning || frame.isAcappellaImportRunning())
         return false;
@@ -420,7 +420,7 @@ bool SingerSetupPage::startVoiceCaptureAdmitted()
 void SingerSetupPage::startVoiceCalibration()
 {
     using namespace MixerWindowLook;
-    if ((int) session.getKind() == 1)
+    if (session.getKind() == DazodExternalMixerKind::xair)
     {
         if (state.voiceCaptureRunning)
             return;
@@ -442,7 +442,7 @@ void SingerSetupPage::startVoiceCalibration()
 
     if (! startVoiceCaptureAdmitted())
         return;
-    if ((int) session.getKind() == 2 && juce::jlimit (1, 7, session.working.selectedSingerSlot) == 7)
+    if (session.getKind() == DazodExternalMixerKind::flow8 && juce::jlimit (1, 7, session.working.selectedSingerSlot) == 7)
     {
         frame.showVocalStatus ("FLOW USB/BT is a playback strip, not a FLOW recording input. Select Input 1-4, 5/6 or 7/8, or use IMPORT A CAPPELLA.", waiting);
         return;
@@ -454,9 +454,9 @@ void SingerSetupPage::startVoiceCalibration()
 void SingerSetupPage::startVoiceCaptureFromInput()
 {
     using namespace MixerWindowLook;
-    const int kind = (int) session.getKind();
+    const auto kind = session.getKind();
     const int strip = juce::jlimit (1, 7, session.working.selectedSingerSlot);
-    if (! startVoiceCaptureAdmitted() || (kind == 2 && strip == 7))
+    if (! startVoiceCaptureAdmitted() || (kind == DazodExternalMixerKind::flow8 && strip == 7))
         return;
 
     const auto channels = singerVoiceInputChannels (kind, strip, frame.getMeasurementInputId());
@@ -480,7 +480,7 @@ void SingerSetupPage::startVoiceCaptureFromInput()
     state.voiceCaptureRunning = true;
     voiceInputStartMs = clock.now();
     frame.holdLibraryButtons (true);
-    frame.showVocalStatus ((kind == 2 ? "FLOW PROFILE via " : "VOICE PROFILE via ") + captureInput.getChosenInputName()
+    frame.showVocalStatus ((kind == DazodExternalMixerKind::flow8 ? "FLOW PROFILE via " : "VOICE PROFILE via ") + captureInput.getChosenInputName()
                                + ": LOW voice - sing a comfortable low phrase...",
                            waiting);
 }
@@ -633,9 +633,9 @@ void SingerSetupPage::finishVoiceProfileCapture (const VoiceRtaCapture::Result& 
 
 void SingerSetupPage::updateVocalProfileStatus()
 {
-    const int kind = (int) session.getKind();
+    const auto kind = session.getKind();
     const auto& w = session.working;
-    const DazodSingerProfile* flowProfile = kind == 2 ? singerProfileForSlot (session.working, session.getKind(), juce::jlimit (1, 7, w.selectedSingerSlot))
+    const DazodSingerProfile* flowProfile = kind == DazodExternalMixerKind::flow8 ? singerProfileForSlot (session.working, kind, juce::jlimit (1, 7, w.selectedSingerSlot))
                                                       : nullptr;
     frame.showVocalProfileLine (vocallibrary::statusText (w, kind, session.getPage() == MixerPage::backingEq, flowProfile));
 }

@@ -251,7 +251,7 @@ void SmartFxPage::updateFxSlotStatusLabels()
 
 void SmartFxPage::rebuildRackChoicesForKind()
 {
-    const int kind = (int) session.getKind();
+    const auto kind = session.getKind();
     if (kind == rackChoiceKind)
         return;
 
@@ -260,9 +260,9 @@ void SmartFxPage::rebuildRackChoicesForKind()
     for (auto& card : slotCards)
         card.fillChoices (session.getKind());
 
-    if (kind == 2)
+    if (kind == DazodExternalMixerKind::flow8)
         session.working.singerSlotCount = 7;
-    else if (kind == 1)
+    else if (kind == DazodExternalMixerKind::xair)
         session.working.singerSlotCount = juce::jlimit (1, 16, controller.xairChannelCount());
 
     updateFxSlotEditButtons();
@@ -550,15 +550,15 @@ void SmartFxPage::sendGlobalFxSendLive()
 
 void SmartFxPage::applyLiveSongFxEdit (int slotIndex, int parameterIndex, float value)
 {
-    const int kind = (int) session.getKind();
-    if ((kind != 1 && kind != 2) || slotIndex < 0 || slotIndex >= session.rackSlotCount())
+    const auto kind = session.getKind();
+    if ((kind != DazodExternalMixerKind::xair && kind != DazodExternalMixerKind::flow8) || slotIndex < 0 || slotIndex >= session.rackSlotCount())
         return;
-    if (parameterIndex < 0 || parameterIndex >= (kind == 1 ? smartVocalNumFxParams : 2))
+    if (parameterIndex < 0 || parameterIndex >= (kind == DazodExternalMixerKind::xair ? smartVocalNumFxParams : 2))
         return;
     if (! isFxSlotInUse (session.working.song.fxSlots[(size_t) slotIndex]))
         return;
 
-    if (kind == 1)
+    if (kind == DazodExternalMixerKind::xair)
         applyLiveXAirSongFxEdit (slotIndex + 1, parameterIndex, value);
     else
         applyLiveFlow8SongFxEdit (slotIndex + 1, parameterIndex, value);
@@ -714,16 +714,16 @@ void SmartFxPage::showSendRows (const MixerControlValues& v)
 
 void SmartFxPage::refreshFxSlotChoices()
 {
-    const int kind = (int) session.getKind();
+    const auto kind = session.getKind();
     auto& w = session.working;
-    if (kind == 1 && showsSingerSetup (session.getPage()))
+    if (kind == DazodExternalMixerKind::xair && showsSingerSetup (session.getPage()))
     {
         frame.loadSingerMixerSetupControls();
         frame.showLiveDelivery();
         return;
     }
 
-    const int g = juce::jlimit (1, kind == 2 ? 7 : juce::jmax (1, w.singerSlotCount), w.selectedSingerSlot);
+    const int g = juce::jlimit (1, kind == DazodExternalMixerKind::flow8 ? 7 : juce::jmax (1, w.singerSlotCount), w.selectedSingerSlot);
     const auto& singer = w.song.singers[(size_t) g - 1];
     RefreshingControls loading (state.refreshingControls);
 
@@ -787,10 +787,10 @@ const juce::String mixerNotAnsweredNote { "the mixer has not answered yet: check
 
 void SmartFxPage::applySongFxRackSlot (int index)
 {
-    const int kind = (int) session.getKind();
-    if ((kind != 1 && kind != 2) || index < 0 || index >= rackSizeForKind (kind))
+    const auto kind = session.getKind();
+    if ((kind != DazodExternalMixerKind::xair && kind != DazodExternalMixerKind::flow8) || index < 0 || index >= fxSlotLimit (kind))
         return;
-    const bool flow8 = kind == 2;
+    const bool flow8 = kind == DazodExternalMixerKind::flow8;
     frame.pushMixerSettings();
     const int n = index + 1;
     auto& w = session.working;
@@ -852,8 +852,7 @@ void SmartFxPage::sendSingerFxSendLive (bool sendNow)
 
     auto& w = session.working;
     const auto kind = session.getKind();
-    const int kindId = mixerKindBoxId (kind);
-    const bool flow8 = kindId == 3;
+    const bool flow8 = kind == DazodExternalMixerKind::flow8;
     if (! flow8 && showsSingerSetup (session.getPage()))
         frame.storeSingerSetup (false);
 
@@ -879,7 +878,7 @@ void SmartFxPage::sendSingerFxSendLive (bool sendNow)
             juce::Result result = juce::Result::ok();
             if (flow8)
                 result = controller.sendFlow8FxSend (g, n, value);
-            else if (kindId == 2)
+            else if (kind == DazodExternalMixerKind::xair)
                 result = controller.applyXAirFxSends (feed, n, value, singer.routingMode);
             if (result.failed())
                 showVocalStatus (result.getErrorMessage(), MixerWindowLook::failure);
@@ -901,8 +900,7 @@ void SmartFxPage::runPendingVocalFxSends()
 void SmartFxPage::applyThisVocalFxSends()
 {
     const auto kind = session.getKind();
-    const int kindId = mixerKindBoxId (kind);
-    if (kindId != 2 && kindId != 3)
+    if (kind != DazodExternalMixerKind::xair && kind != DazodExternalMixerKind::flow8)
         return;
 
     if (session.analysisRunning)
@@ -922,7 +920,7 @@ void SmartFxPage::applyThisVocalFxSends()
     sendSingerFxSendLive (false);
 
     auto& w = session.working;
-    const bool flow8 = kindId == 3;
+    const bool flow8 = kind == DazodExternalMixerKind::flow8;
     const int count = flow8 ? 7 : juce::jmax (1, w.singerSlotCount);
     const int g = juce::jlimit (1, count, w.selectedSingerSlot);
     const DazodSingerProfile* profile = nullptr;

@@ -75,7 +75,7 @@ public:
         // What a rack or send design goes through: the rack's options for a mixer family (1 XR/MR,
         // 2 FLOW 8), the window's controller as the mixer, and the store without a mixer recall
         // (false when it failed; the failure is then on the SMART VOCAL line).
-        virtual SmartVocalRackOptions rackDesignOptions (int kind) = 0;
+        virtual SmartVocalRackOptions rackDesignOptions (DazodExternalMixerKind kind) = 0;
         virtual SmartVocalCommandSink mixerCommandSink() = 0;
         virtual bool commitRackDesign() = 0;
         // The SMART VOCAL line says the first text until the mixer answers, then the second.
@@ -125,7 +125,7 @@ public:
     // The slot cards' choice lists for the mixer family, refilled only when the family changed.
     void rebuildRackChoicesForKind();
     // The family the choice lists were last filled for (0 before the first fill).
-    int getRackChoiceKind() const noexcept { return rackChoiceKind; }
+    DazodExternalMixerKind getRackChoiceKind() const noexcept { return rackChoiceKind; }
     // The window timer's step: what the mixer reports of each slot.
     void runTimerStep() { updateFxSlotStatusLabels(); }
 
@@ -278,7 +278,7 @@ private:
     bool pendingVocalFxSends = false;
 
     bool advancedFxEditorOpen = false;
-    int rackChoiceKind = 0;
+    DazodExternalMixerKind rackChoiceKind = DazodExternalMixerKind::none;
     std::unique_ptr<DazodSmartVocalFxSummaryDocumentWindow> fxSummaryWindow;
     std::unique_ptr<AdvancedFxDocumentWindow> advancedFxWindow;
 

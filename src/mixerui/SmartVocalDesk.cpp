@@ -66,13 +66,13 @@ void SmartVocalDesk::runTimerStep()
 //==============================================================================
 // The designs
 
-SmartVocalRackOptions SmartVocalDesk::makeRackOptions (int kind, bool recallWithSong) const
+SmartVocalRackOptions SmartVocalDesk::makeRackOptions (DazodExternalMixerKind kind, bool recallWithSong) const
 {
     SmartVocalRackOptions options;
-    options.kind = kind;
+    options.kind = rackDesignKind (kind);
     options.singerSlotCount = session.working.singerSlotCount;
     options.recallWithSong = recallWithSong;
-    if (kind == 2)
+    if (kind == DazodExternalMixerKind::flow8)
         for (int j = 1; j <= 7; ++j)
             options.flow8Profiles[(size_t) j - 1] = singerProfileForSlot (session.working, session.getKind(), j);
     return options;

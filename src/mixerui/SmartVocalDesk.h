@@ -62,7 +62,7 @@ public:
 
     //==================================================================================
     // The designs
-    SmartVocalRackOptions makeRackOptions (int kind, bool recallWithSong) const;
+    SmartVocalRackOptions makeRackOptions (DazodExternalMixerKind kind, bool recallWithSong) const;
     // The window's controller runs the design's mixer commands.
     SmartVocalCommandSink makeMixerCommandSink();
     // Stores a design without a mixer recall; a failure is shown red in the label.

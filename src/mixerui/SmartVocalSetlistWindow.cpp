@@ -29,7 +29,7 @@ SmartFxBatch::Hooks batchHooks (int songCount, const DazodSmartVocalSetlistWindo
 }
 } // namespace
 
-DazodSmartVocalSetlistWindow::DazodSmartVocalSetlistWindow (int count, juce::String singerSummary, bool ready, int initialKind,
+DazodSmartVocalSetlistWindow::DazodSmartVocalSetlistWindow (int count, juce::String singerSummary, bool ready, DazodExternalMixerKind initialKind,
                                                             Callbacks c)
     : songCount (count), singerReady (ready), callbacks (std::move (c)), batch (batchHooks (count, callbacks))
 {
@@ -46,7 +46,7 @@ DazodSmartVocalSetlistWindow::DazodSmartVocalSetlistWindow (int count, juce::Str
     style (mixerLabel, "Mixer for this setlist", 12.0f, true, dim (0.72f));
     mixerBox.addItem ("Midas MR / Behringer XR", 2);
     mixerBox.addItem ("Behringer FLOW 8", 3);
-    mixerBox.setSelectedId (initialKind == 2 ? 3 : 2, juce::dontSendNotification);
+    mixerBox.setSelectedId (initialKind == DazodExternalMixerKind::flow8 ? 3 : 2, juce::dontSendNotification);
 
     style (venueHeading, "USING GLOBAL SMART SINGER + VENUE SETUP", 13.0f, true, headingColour);
     style (venueLabel, "Venue", 12.0f, false, dim (0.72f));

@@ -26,7 +26,7 @@ public:
         std::function<int (juce::uint64 identity, int rowHint)> findRow;
     };
 
-    DazodSmartVocalSetlistWindow (int songCount, juce::String singerSummary, bool singerReady, int initialKind, Callbacks callbacks);
+    DazodSmartVocalSetlistWindow (int songCount, juce::String singerSummary, bool singerReady, DazodExternalMixerKind initialKind, Callbacks callbacks);
     ~DazodSmartVocalSetlistWindow() override;
 
     static constexpr const char* title = "Smart FX - Batch Process Setlist";

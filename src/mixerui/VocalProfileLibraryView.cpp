@@ -125,7 +125,7 @@ void VocalProfileLibraryView::installHandlers()
     openLibraryButton.onClick = [this]
     {
         // The library view stands in for the mixer's own singer set-up, so it opens only with Off.
-        if (kindIndex() == 0)
+        if (session.getKind() == DazodExternalMixerKind::none)
             session.setPage (MixerPage::vocalProfileLibrary);
     };
     backToSingerButton.onClick = [this] { session.setPage (MixerPage::singerSetup); };
@@ -154,7 +154,7 @@ void VocalProfileLibraryView::newProfileClicked()
     frame.showVocalStatus ("NEW VOCAL PROFILE selected - Capture or Import will create a new reusable profile.",
                            juce::Colours::white.withAlpha (0.78f));
     refresh();
-    if (kindIndex() == 0 && session.getPage() == MixerPage::vocalProfileLibrary)
+    if (session.getKind() == DazodExternalMixerKind::none && session.getPage() == MixerPage::vocalProfileLibrary)
         session.setPage (MixerPage::singerSetup);
 }
 
@@ -194,7 +194,7 @@ void VocalProfileLibraryView::refresh()
     newProfileButton.setColour (juce::TextButton::buttonColourId, selectedProfile == 0 ? libraryNewSelected : libraryNewOther);
     setUsable (renameProfileButton, selectedProfile >= 1);
     setUsable (deleteProfileButton, selectedProfile >= 1);
-    const auto vocals = eq_panel::describeEqVocals (w.song, w.settings, kindIndex());
+    const auto vocals = eq_panel::describeEqVocals (w.song, w.settings, session.getKind());
     showLibraryStatus (libraryStatusLabel, vocals + "  (" + juce::String (participants) + " selected)",
                        juce::Colours::white.withAlpha (0.82f));
 
@@ -212,7 +212,7 @@ void VocalProfileLibraryView::saveCapturedProfile (const vocallibrary::Fingerpri
         frame.showVocalStatus ("Vocal Profile analysis did not contain enough usable vocal energy.", failure);
         return;
     }
-    const int slot = vocallibrary::slotForCapture (session.working, kindIndex(), selectedProfile,
+    const int slot = vocallibrary::slotForCapture (session.working, session.getKind(), selectedProfile,
                                                    showsSingerSetup (session.getPage()));
     if (slot == 0)
     {
@@ -249,11 +249,11 @@ void VocalProfileLibraryView::storeProfile (int slot, const vocallibrary::Finger
                                             const juce::String& title)
 {
     using namespace MixerWindowLook;
-    const int kind = kindIndex();
+    const auto kind = session.getKind();
     selectedProfile = vocallibrary::storeProfile (session.working, kind, slot, voice, name, selectedProfile);
     frame.deliverVocalProfiles();
     frame.showVocalProfileStatus();
-    if (kind == 0)
+    if (kind == DazodExternalMixerKind::none)
         refresh();
     session.eqInputsChanged();
 
@@ -329,7 +329,7 @@ void VocalProfileLibraryView::confirmDeleteSelected()
 
 void VocalProfileLibraryView::remove (int slot, const juce::String& shownName)
 {
-    vocallibrary::removeProfile (session.working, kindIndex(), slot, shownName);
+    vocallibrary::removeProfile (session.working, session.getKind(), slot, shownName);
     selectedProfile = 0;
     const auto result = commitChange();
     refresh();
@@ -350,7 +350,7 @@ void VocalProfileLibraryView::participantToggled (int row)
 
 void VocalProfileLibraryView::setParticipant (int slot, bool ticked)
 {
-    const auto outcome = vocallibrary::setParticipant (session.working, kindIndex(), slot, ticked);
+    const auto outcome = vocallibrary::setParticipant (session.working, session.getKind(), slot, ticked);
     if (outcome == vocallibrary::Participation::unchanged)
         return;
     if (outcome == vocallibrary::Participation::full)

@@ -88,7 +88,6 @@ private:
     // A library change goes to the host at once; the view keeps the change either way.
     juce::Result commitChange();
     void showCommitFailure (const juce::Result& result);
-    int kindIndex() const noexcept { return (int) session.getKind(); }
 
     MixerSession& session;
     const MixerWindowCallbacks& callbacks;

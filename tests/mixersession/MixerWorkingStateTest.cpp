@@ -8,12 +8,10 @@
 
 namespace
 {
-constexpr int kindOffId = 1, kindXAirId = 2, kindFlow8Id = 3;
-
-MixerControlValues controlsFor (int kindId)
+MixerControlValues controlsFor (DazodExternalMixerKind kind)
 {
     MixerControlValues c;
-    c.mixerKindId = kindId;
+    c.mixerKind = kind;
     return c;
 }
 
@@ -150,7 +148,7 @@ TEST (MixerWorkingState, KindOffCollectsNoRecall)
     state.song.track.channelA = 3;
     state.song.stems.add (state.song.track);
     state.selectedFxSlot = 3;
-    auto controls = controlsFor (kindOffId);
+    auto controls = controlsFor (DazodExternalMixerKind::none);
     controls.recallOnPlay = true;
 
     const auto singersBefore = state.song.singers;
@@ -162,13 +160,13 @@ TEST (MixerWorkingState, KindOffCollectsNoRecall)
     EXPECT_EQ (song.selectedFxSlot, 3);
     EXPECT_EQ (state.song.singers, singersBefore);   // nothing stored for kind Off
 
-    controls.mixerKindId = kindXAirId;
+    controls.mixerKind = DazodExternalMixerKind::xair;
     EXPECT_TRUE (collectSongState (state, controls, DazodExternalMixerKind::xair).recallOnPlay);
 }
 
 TEST (MixerWorkingState, StripsBecomeStemsInOrderOrTheTrack)
 {
-    auto controls = controlsFor (kindXAirId);
+    auto controls = controlsFor (DazodExternalMixerKind::xair);
     for (int a : { 6, 2, 4 })
     {
         SourceStripControls strip;
@@ -199,7 +197,7 @@ TEST (MixerWorkingState, Flow8DynamicsPerStrip)
 {
     auto state = flow8State();
     state.song.dynamics.gateThresholdDb = -33.0f;
-    auto controls = controlsFor (kindFlow8Id);
+    auto controls = controlsFor (DazodExternalMixerKind::flow8);
     controls.includeGate = controls.includeCompressor = true;
     controls.recallDynamics = false;
     controls.vocalChannelId = 12;   // the XR/MR box is not read on a FLOW 8
@@ -219,7 +217,7 @@ TEST (MixerWorkingState, Flow8DynamicsPerStrip)
         EXPECT_EQ (dyn.gateThresholdDb, -33.0f);
     }
 
-    controls.mixerKindId = kindXAirId;
+    controls.mixerKind = DazodExternalMixerKind::xair;
     const auto xr = collectVocalDynamicsState (state, controls);
     EXPECT_EQ (xr.vocalChannel, 12);
     EXPECT_TRUE (xr.gateEnabled && xr.compressorEnabled && xr.enabled);
@@ -232,7 +230,7 @@ TEST (MixerWorkingState, Flow8FxSlot4UsesSlot2)
     state.selectedFxSlot = 4;
     state.song.space.routingMode = DazodVocalRouting::parallel;
     state.song.space.parallelChannel = 9;
-    auto controls = controlsFor (kindFlow8Id);
+    auto controls = controlsFor (DazodExternalMixerKind::flow8);
     controls.singerProfileId = 2;
     controls.slotChoiceIds = { 1, 1, 1, 3 };
     controls.useGlobalRack = true;
@@ -256,7 +254,7 @@ TEST (MixerWorkingState, SmartEffectChoice)
 {
     auto state = xairState();
     state.song.space.algorithm = 7;
-    auto controls = controlsFor (kindXAirId);
+    auto controls = controlsFor (DazodExternalMixerKind::xair);
     controls.vocalChannelId = 4;
     controls.routingId = 2;
     controls.fxFeedId = 30;
@@ -301,7 +299,7 @@ TEST (MixerWorkingState, SingerSlotJoinsTheSongBySendDynamicsOrProfile)
         state.song.fxSlots[1].configured = true;
         state.song.fxSlots[1].recallOnPlay = true;
         state.settings.singers[2].configured = c.profile;
-        auto controls = controlsFor (kindXAirId);
+        auto controls = controlsFor (DazodExternalMixerKind::xair);
         controls.vocalChannelId = 3;
         controls.sendDb = c.send;
         controls.includeGate = c.gate;
@@ -349,7 +347,7 @@ TEST (MixerWorkingState, SelectedProfileTakesTheCurrentVoice)
         p.name = c.storedName;
         p.channel = 33;
 
-        const auto settings = collectGlobalSettings (state, controlsFor (kindXAirId));
+        const auto settings = collectGlobalSettings (state, controlsFor (DazodExternalMixerKind::xair));
         const auto& q = settings.singers[4];
         EXPECT_EQ (q.configured, c.configured);
         EXPECT_EQ (q.name, c.name);
@@ -363,7 +361,7 @@ TEST (MixerWorkingState, SelectedProfileTakesTheCurrentVoice)
     auto flow = flow8State();
     flow.selectedSingerSlot = 5;
     flow.settings.voice = validVoice();
-    EXPECT_FALSE (collectGlobalSettings (flow, controlsFor (kindFlow8Id)).singers[4].configured);
+    EXPECT_FALSE (collectGlobalSettings (flow, controlsFor (DazodExternalMixerKind::flow8)).singers[4].configured);
 }
 
 TEST (MixerWorkingState, GlobalSettingsTakeTheAddressAndTheFlow8Output)
@@ -380,7 +378,7 @@ TEST (MixerWorkingState, GlobalSettingsTakeTheAddressAndTheFlow8Output)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.boxId);
-        auto controls = controlsFor (kindFlow8Id);
+        auto controls = controlsFor (DazodExternalMixerKind::flow8);
         controls.flow8OutputId = c.boxId;
         controls.mixerIp = "  192.168.1.50 ";
         const auto settings = collectGlobalSettings (state, controls);
@@ -398,9 +396,9 @@ TEST (MixerWorkingState, GlobalSettingsTakeTheAddressAndTheFlow8Output)
     auto xr = xairState();
     xr.selectedSingerSlot = 2;
     xr.settings.voice = validVoice();
-    EXPECT_FALSE (settingsForController (xr, controlsFor (kindXAirId)).singers[1].configured);
+    EXPECT_FALSE (settingsForController (xr, controlsFor (DazodExternalMixerKind::xair)).singers[1].configured);
     EXPECT_FALSE (xr.settings.singers[1].configured);
-    EXPECT_TRUE (collectGlobalSettings (xr, controlsFor (kindXAirId)).singers[1].configured);
+    EXPECT_TRUE (collectGlobalSettings (xr, controlsFor (DazodExternalMixerKind::xair)).singers[1].configured);
 }
 
 TEST (MixerWorkingState, SingerProfileForSlot)
@@ -905,7 +903,7 @@ TEST (MixerWorkingState, SingerSetupControlsFromTheModelsSetup)
     s.fxSend[1] = -8.0f;
     s.fxSend[3] = -80.0f;
 
-    auto controls = controlsFor (kindXAirId);
+    auto controls = controlsFor (DazodExternalMixerKind::xair);
     loadSingerMixerSetupControls (state, DazodExternalMixerKind::xair, controls);
     EXPECT_EQ (controls.singerProfileId, 3);   // none in the box: the selected slot
     EXPECT_EQ (controls.micInputId, 12);
@@ -943,7 +941,7 @@ TEST (MixerWorkingState, SingerSetupControlsFromTheModelsSetup)
         EXPECT_EQ (row.sendDb, -60.0f);
     }
 
-    auto flow = controlsFor (kindFlow8Id);
+    auto flow = controlsFor (DazodExternalMixerKind::flow8);
     flow.micInputId = 9;
     loadSingerMixerSetupControls (state, DazodExternalMixerKind::flow8, flow);
     EXPECT_EQ (flow.micInputId, 9);   // XR/MR only
@@ -951,20 +949,20 @@ TEST (MixerWorkingState, SingerSetupControlsFromTheModelsSetup)
 
 TEST (MixerWorkingState, DynamicsEnablementPerKind)
 {
-    struct Case { int kindId, strip; bool gate, compressor, autoGain;
+    struct Case { DazodExternalMixerKind kind; int strip; bool gate, compressor, autoGain;
                   bool gateOn, compressorOn, recallOn, designOn, autoGainOn; };
     const Case cases[] = {
-        { kindXAirId, 0, true, false, false,   true, true, true, true, true },
-        { kindXAirId, 0, false, false, true,   true, true, false, false, false },
-        { kindFlow8Id, 3, true, false, false,  false, true, false, false, false },   // a FLOW 8 has no gate
-        { kindFlow8Id, 3, false, true, false,  false, true, true, true, false },
-        { kindFlow8Id, 7, false, true, false,  false, false, false, false, false },  // USB / BT
-        { kindOffId, 0, true, true, false,     false, false, false, false, false },
+        { DazodExternalMixerKind::xair, 0, true, false, false,   true, true, true, true, true },
+        { DazodExternalMixerKind::xair, 0, false, false, true,   true, true, false, false, false },
+        { DazodExternalMixerKind::flow8, 3, true, false, false,  false, true, false, false, false },   // a FLOW 8 has no gate
+        { DazodExternalMixerKind::flow8, 3, false, true, false,  false, true, true, true, false },
+        { DazodExternalMixerKind::flow8, 7, false, true, false,  false, false, false, false, false },  // USB / BT
+        { DazodExternalMixerKind::none, 0, true, true, false,     false, false, false, false, false },
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.kindId) + " " + juce::String (c.strip));
-        auto controls = controlsFor (c.kindId);
+        SCOPED_TRACE (juce::String ((int) c.kind) + " " + juce::String (c.strip));
+        auto controls = controlsFor (c.kind);
         controls.singerProfileId = c.strip;
         controls.includeGate = c.gate;
         controls.includeCompressor = c.compressor;
@@ -1003,7 +1001,7 @@ TEST (MixerWorkingState, FxParameterSlidersOfAType)
 TEST (MixerWorkingState, GetSongStateUsesTheShownKind)
 {
     auto state = flow8State();
-    auto controls = controlsFor (kindFlow8Id);
+    auto controls = controlsFor (DazodExternalMixerKind::flow8);
     controls.recallOnPlay = true;
     const auto song = getSongState (state, controls);
     EXPECT_EQ (song.kind, DazodExternalMixerKind::flow8);

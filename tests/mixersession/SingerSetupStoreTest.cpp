@@ -23,7 +23,7 @@ MixerWorkingState workingState (const juce::String& model, int channels)
 MixerControlValues controls (int singer, int mic, int dynamics, int routing, int feed, bool gate, bool compressor)
 {
     MixerControlValues v;
-    v.mixerKindId = 2;
+    v.mixerKind = DazodExternalMixerKind::xair;
     v.singerProfileId = singer;
     v.micInputId = mic;
     v.vocalChannelId = dynamics;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "mixersession/MixerKindNames.h"
 #include "mixersession/VocalProfileLibrary.h"
 #include "song/PlaylistItem.h"
 #include "song/SongStateTransfer.h"
@@ -59,30 +60,30 @@ TEST (VocalProfileLibrary, TextsOfRowsBandsAndLevels)
 TEST (VocalProfileLibrary, TheSlotACaptureGoesTo)
 {
     auto w = stateWith ({ 3, 17, 18 });
-    struct Case { int kind; int selectedSinger; int stripProfile; int library; bool singerPage; int expected; };
+    struct Case { DazodExternalMixerKind kind; int selectedSinger; int stripProfile; int library; bool singerPage; int expected; };
     const Case cases[] = {
-        { 1, 5, 0, -1, false, 5 },       // XR/MR: the channel singer
-        { 1, 0, 0, -1, false, 1 },
-        { 2, 2, 20, -1, false, 20 },     // FLOW 8: the strip's library profile is updated
-        { 2, 2, 5, -1, false, 19 },      // a channel profile gives the first free library slot
-        { 0, 1, 0, 3, true, 3 },         // Off: the selected profile
-        { 0, 1, 0, 9, true, 19 },        // ... unless it is not configured
-        { 0, 1, 0, 3, false, 0 },        // Off on another page: none
+        { xair, 5, 0, -1, false, 5 },       // XR/MR: the channel singer
+        { xair, 0, 0, -1, false, 1 },
+        { flow8, 2, 20, -1, false, 20 },     // FLOW 8: the strip's library profile is updated
+        { flow8, 2, 5, -1, false, 19 },      // a channel profile gives the first free library slot
+        { none, 1, 0, 3, true, 3 },         // Off: the selected profile
+        { none, 1, 0, 9, true, 19 },        // ... unless it is not configured
+        { none, 1, 0, 3, false, 0 },        // Off on another page: none
     };
     for (const auto& c : cases)
     {
         auto s = w;
         s.selectedSingerSlot = c.selectedSinger;
         sing (s, juce::jlimit (1, 7, c.selectedSinger), c.stripProfile);
-        EXPECT_EQ (slotForCapture (s, c.kind, c.library, c.singerPage), c.expected) << c.kind << " " << c.selectedSinger;
+        EXPECT_EQ (slotForCapture (s, c.kind, c.library, c.singerPage), c.expected) << (int) c.kind << " " << c.selectedSinger;
     }
 
     // Every library slot used: none for a new profile.
     auto full = stateWith ({});
     for (int n = 17; n <= 64; ++n)
         full.settings.singers[(size_t) n - 1].configured = true;
-    EXPECT_EQ (slotForCapture (full, 0, 0, true), 0);
-    EXPECT_EQ (slotForCapture (full, 2, 0, true), 0);
+    EXPECT_EQ (slotForCapture (full, none, 0, true), 0);
+    EXPECT_EQ (slotForCapture (full, flow8, 0, true), 0);
 }
 
 TEST (VocalProfileLibrary, StoringAFingerprintPerKind)
@@ -93,7 +94,7 @@ TEST (VocalProfileLibrary, StoringAFingerprintPerKind)
     auto off = stateWith ({});
     off.song.performanceEq.mode = PerformanceEqMode::withSinger;
     off.song.performanceEq.designed = true;
-    EXPECT_EQ (storeProfile (off, 0, 20, onlyWhole, "Mara", -1), 20);
+    EXPECT_EQ (storeProfile (off, none, 20, onlyWhole, "Mara", -1), 20);
     const auto& p = off.settings.singers[19];
     EXPECT_TRUE (p.configured);
     EXPECT_EQ (p.voiceLow, onlyWhole.whole);
@@ -108,7 +109,7 @@ TEST (VocalProfileLibrary, StoringAFingerprintPerKind)
     auto flow = stateWith ({});
     flow.selectedSingerSlot = 4;
     flow.song.performanceEq.designed = true;
-    storeProfile (flow, 2, 17, onlyWhole, "Flow", 5);
+    storeProfile (flow, flow8, 17, onlyWhole, "Flow", 5);
     EXPECT_EQ (flow.song.singers[3].profileSourceChannel, 17);
     EXPECT_TRUE (flow.song.singers[3].configured);
     EXPECT_EQ (flow.settings.voiceProfileName, "Main Vocal");
@@ -118,14 +119,14 @@ TEST (VocalProfileLibrary, StoringAFingerprintPerKind)
 TEST (VocalProfileLibrary, ParticipantsTickedAndUnticked)
 {
     auto w = stateWith ({ 17, 18 });
-    EXPECT_EQ (setParticipant (w, 1, 17, true), Participation::unchanged) << "only without a mixer";
-    EXPECT_EQ (setParticipant (w, 0, 17, true), Participation::changed);
-    EXPECT_EQ (setParticipant (w, 0, 18, true), Participation::changed);
+    EXPECT_EQ (setParticipant (w, xair, 17, true), Participation::unchanged) << "only without a mixer";
+    EXPECT_EQ (setParticipant (w, none, 17, true), Participation::changed);
+    EXPECT_EQ (setParticipant (w, none, 18, true), Participation::changed);
     EXPECT_TRUE (isVocalProfileUsedBySong (w, 17));
     EXPECT_TRUE (isVocalProfileUsedBySong (w, 18));
 
-    EXPECT_EQ (setParticipant (w, 0, 17, false), Participation::changed);
-    EXPECT_EQ (setParticipant (w, 0, 18, false), Participation::changed);
+    EXPECT_EQ (setParticipant (w, none, 17, false), Participation::changed);
+    EXPECT_EQ (setParticipant (w, none, 18, false), Participation::changed);
     // The only participant gone: singer state 1 stays, configured without a profile.
     EXPECT_TRUE (w.song.singers[0].configured);
     EXPECT_EQ (w.song.singers[0].profileSourceChannel, 0);
@@ -134,7 +135,7 @@ TEST (VocalProfileLibrary, ParticipantsTickedAndUnticked)
     auto full = stateWith ({ 17, 18 });
     for (int n = 1; n <= 64; ++n)
         sing (full, n, 18);
-    EXPECT_EQ (setParticipant (full, 0, 17, true), Participation::full);
+    EXPECT_EQ (setParticipant (full, none, 17, true), Participation::full);
     EXPECT_FALSE (isVocalProfileUsedBySong (full, 17));
 }
 
@@ -155,7 +156,7 @@ TEST (VocalProfileLibrary, RenameAndRemove)
     sing (w, 4, 17);
     w.settings.voice = voiceOf (0.3f, 0.2f, 0.2f, 0.2f, 0.1f);
     w.song.performanceEq.mode = PerformanceEqMode::withSingerAndVenue;
-    removeProfile (w, 0, 5, "Lead Vox");
+    removeProfile (w, none, 5, "Lead Vox");
     EXPECT_FALSE (w.settings.singers[4].configured);
     EXPECT_FALSE (w.song.singers[1].configured);
     EXPECT_FALSE (w.song.singers[2].configured);
@@ -164,7 +165,7 @@ TEST (VocalProfileLibrary, RenameAndRemove)
     EXPECT_FALSE (w.settings.voice.valid);
     EXPECT_EQ (w.song.performanceEq.designSummary, "REPROCESS: Vocal Profile library changed.");
 
-    removeProfile (w, 0, 17, "Singer 17");
+    removeProfile (w, none, 17, "Singer 17");
     EXPECT_TRUE (w.song.singers[0].configured) << "Off keeps singer 1";
     EXPECT_EQ (w.song.singers[0].profileSourceChannel, 0);
 }
@@ -174,7 +175,7 @@ TEST (VocalProfileLibrary, StatusLines)
     auto w = stateWith ({ 17 });
     w.settings.voiceProfileName = "";
     w.selectedSingerSlot = 3;
-    EXPECT_EQ (statusText (w, 1, false, nullptr),
+    EXPECT_EQ (statusText (w, xair, false, nullptr),
                "Ch 3 - Voice spectrum: not calibrated - LOW / MID / HIGH personalises Smart Vocal Space. | LEVEL not calibrated");
     w.settings.voiceProfileName = "Mara";
     w.settings.voice = voiceOf (0.125f, 0.375f, 0.2f, 0.2f, 0.1f);
@@ -183,14 +184,14 @@ TEST (VocalProfileLibrary, StatusLines)
     w.settings.performancePeakDb = -90.0f;
     w.settings.performanceRmsDb = -20.0f;
     w.settings.noiseFloorDb = -89.8f;
-    EXPECT_EQ (statusText (w, 0, false, nullptr),
+    EXPECT_EQ (statusText (w, none, false, nullptr),
                "Mara - Voice profile captured / analysed - Warmth 12% | Body 38% | Mid 20% | Presence 20% | Air 10%"
                " | LEVEL Ch2 peak --INF dB RMS -20.0 dB noise -89.8 dB");
-    EXPECT_EQ (statusText (w, 0, true, nullptr),
+    EXPECT_EQ (statusText (w, none, true, nullptr),
                "Mara - Warmth 12% | Body 38% | Mid 20% | Presence 20% | Air 10% | spectral profile only - Auto Vocal Gain is separate");
-    EXPECT_EQ (statusText (w, 2, false, nullptr),
+    EXPECT_EQ (statusText (w, flow8, false, nullptr),
                "FLOW VOCAL PROFILE: Generic / song only | Create one by singing through FLOW USB audio for 12s, or import an a cappella vocal file.");
-    EXPECT_EQ (statusText (w, 2, false, &w.settings.singers[16]),
+    EXPECT_EQ (statusText (w, flow8, false, &w.settings.singers[16]),
                "FLOW VOCAL PROFILE: Singer 17 - Warmth 20% | Body 20% | Mid 20% | Presence 20% | Air 20% | FX choice + send taste use this profile");
 }
 
@@ -210,6 +211,6 @@ TEST (VocalProfileLibrary, BandSharesFarOutOfRangeAreShownWithinZeroToAHundredPe
     MixerWorkingState state;
     state.settings.voice = singer.voice;
     state.settings.voiceProfileName = "Wild";
-    EXPECT_EQ (statusText (state, 1, true, nullptr),
+    EXPECT_EQ (statusText (state, xair, true, nullptr),
                "Wild - Warmth 100% | Body 0% | Mid 100% | Presence 50% | Air 0% | spectral profile only - Auto Vocal Gain is separate");
 }

@@ -144,7 +144,6 @@ TEST (ExternalMixerSetupWindow, TheKindBoxShowsTheSongsKind)
         o.kind = kind;
         WindowRig rig (o);
         auto window = rig.make();
-        EXPECT_EQ (window->getMixerKindIndex(), (int) kind);
         EXPECT_EQ (window->getSession().getKind(), kind);
     }
 }

@@ -12,7 +12,8 @@ namespace
 struct SendRowShowCase
 {
     const char* what;
-    int number, kind;
+    int number;
+    DazodExternalMixerKind kind;
     bool configured, enabled, autoChoose;
     int algorithm;
     float sendDb;
@@ -36,11 +37,11 @@ DazodSmartVocalFxSlotState sendRowSlot (const SendRowShowCase& c)
 TEST (FxSendRow, ItShowsTheSongsSlotAndTheSingersSendAndReportsOnlyHandEdits)
 {
     const SendRowShowCase cases[] = {
-        { "XR slot in use, send on", 1, 1, true, true, false, 10, -12.0f, "FX1 - " + xairFxTypeName (10), true, true, true, -12.0, 0.0 },
-        { "XR slot in use, send off", 3, 1, true, true, true, 0, -60.0f, "FX3 - Auto Reverb", true, false, false, -60.0, 0.0 },
-        { "XR slot configured but off", 2, 1, true, false, false, 10, -6.0f, "FX2 - Off / unused", false, false, false, -60.0, 0.0 },
-        { "FLOW 8 engine in use, its slider to +10", 2, 2, true, true, true, 0, 4.0f, "FX2 - Auto -> " + flow8FxPresetName (2, 3), true, true, true, 4.0, 10.0 },
-        { "FLOW 8 hand-chosen preset", 1, 2, true, true, false, 0, -20.0f, "FX1 - " + flow8FxPresetName (1, 3), true, true, true, -20.0, 10.0 },
+        { "XR slot in use, send on", 1, DazodExternalMixerKind::xair, true, true, false, 10, -12.0f, "FX1 - " + xairFxTypeName (10), true, true, true, -12.0, 0.0 },
+        { "XR slot in use, send off", 3, DazodExternalMixerKind::xair, true, true, true, 0, -60.0f, "FX3 - Auto Reverb", true, false, false, -60.0, 0.0 },
+        { "XR slot configured but off", 2, DazodExternalMixerKind::xair, true, false, false, 10, -6.0f, "FX2 - Off / unused", false, false, false, -60.0, 0.0 },
+        { "FLOW 8 engine in use, its slider to +10", 2, DazodExternalMixerKind::flow8, true, true, true, 0, 4.0f, "FX2 - Auto -> " + flow8FxPresetName (2, 3), true, true, true, 4.0, 10.0 },
+        { "FLOW 8 hand-chosen preset", 1, DazodExternalMixerKind::flow8, true, true, false, 0, -20.0f, "FX1 - " + flow8FxPresetName (1, 3), true, true, true, -20.0, 10.0 },
     };
     for (const auto& c : cases)
     {
@@ -94,7 +95,7 @@ TEST (FxSendRow, ItShowsTheSongsSlotAndTheSingersSendAndReportsOnlyHandEdits)
     const juce::Component* stillToCome = nullptr;
     FxSendRow held (2, refreshing, [&stillToCome] (const juce::Component& c) { return &c == stillToCome; });
     stillToCome = &held.slider;
-    held.showRangeForKind (2);
+    held.showRangeForKind (DazodExternalMixerKind::flow8);
     held.showSingerRow ({ true, true, -9.0f, true });
     EXPECT_EQ (held.label.getText(), "FX2 - singer slot");
     EXPECT_DOUBLE_EQ (held.slider.getMaximum(), 0.0);

@@ -25,7 +25,7 @@ const char* pageName (LayoutPage p)
     return "?";
 }
 
-MixerLayoutInput inputFor (LayoutPage page, int kind, int width = 1280, int height = 760)
+MixerLayoutInput inputFor (LayoutPage page, DazodExternalMixerKind kind, int width = 1280, int height = 760)
 {
     MixerLayoutInput in;
     in.width = width;
@@ -74,43 +74,43 @@ TEST (MixerWindowLayout, HeaderAndFooterFollowTheMixerKind)
         AT (stripViewport, 18, 240, 1244, 460) };
 
     // Off: the mode description takes the whole connection row.
-    const auto off = computeMixerWindowLayout (inputFor (LayoutPage::mixer, 0));
+    const auto off = computeMixerWindowLayout (inputFor (LayoutPage::mixer, DazodExternalMixerKind::none));
     expectAll (off, common);
     expectAll (off, { AT (connectionStatusLabel, 18, 119, 1244, 32), AT (mixerIpLabel, 0, 0, 0, 0),
                       AT (mixerIpEditor, 0, 0, 0, 0), AT (flow8MidiLabel, 0, 0, 0, 0),
                       AT (flow8OutputBox, 0, 0, 0, 0), AT (connectButton, 0, 0, 0, 0) });
 
-    const auto xair = computeMixerWindowLayout (inputFor (LayoutPage::mixer, 1));
+    const auto xair = computeMixerWindowLayout (inputFor (LayoutPage::mixer, DazodExternalMixerKind::xair));
     expectAll (xair, common);
     expectAll (xair, { AT (mixerIpLabel, 18, 119, 72, 32), AT (mixerIpEditor, 90, 119, 210, 32),
                        AT (connectButton, 310, 119, 145, 32), AT (connectionStatusLabel, 467, 119, 795, 32),
                        AT (flow8MidiLabel, 0, 0, 0, 0), AT (flow8OutputBox, 0, 0, 0, 0) });
 
-    const auto flow = computeMixerWindowLayout (inputFor (LayoutPage::mixer, 2));
+    const auto flow = computeMixerWindowLayout (inputFor (LayoutPage::mixer, DazodExternalMixerKind::flow8));
     expectAll (flow, common);
     expectAll (flow, { AT (flow8MidiLabel, 18, 119, 100, 32), AT (flow8OutputBox, 118, 119, 330, 32),
                        AT (connectButton, 458, 119, 145, 32), AT (connectionStatusLabel, 615, 119, 647, 32),
                        AT (mixerIpLabel, 0, 0, 0, 0), AT (mixerIpEditor, 0, 0, 0, 0) });
 
-    // A kind out of range is clamped, as the kind box's reading is: below 0 is Off, above 2 FLOW 8.
-    expectAll (computeMixerWindowLayout (inputFor (LayoutPage::mixer, -1)), { AT (connectionStatusLabel, 18, 119, 1244, 32),
+    // A kind cast from a number out of range is read within the kinds: below Off is Off, above FLOW 8 FLOW 8.
+    expectAll (computeMixerWindowLayout (inputFor (LayoutPage::mixer, (DazodExternalMixerKind) -1)), { AT (connectionStatusLabel, 18, 119, 1244, 32),
                                                                         AT (connectButton, 0, 0, 0, 0) });
-    expectAll (computeMixerWindowLayout (inputFor (LayoutPage::mixer, 7)), { AT (flow8OutputBox, 118, 119, 330, 32) });
+    expectAll (computeMixerWindowLayout (inputFor (LayoutPage::mixer, (DazodExternalMixerKind) 7)), { AT (flow8OutputBox, 118, 119, 330, 32) });
 }
 
 TEST (MixerWindowLayout, StripContainerGrowsToHoldEveryStrip)
 {
-    struct Case { int kind, width, height, strips; Rect viewport, container; };
+    struct Case { DazodExternalMixerKind kind; int width, height, strips; Rect viewport, container; };
     const Case cases[] {
         // The viewport is wider than three strips: the container fills it, less the scroll bar.
-        { 1, 1280, 760, 3, { 18, 240, 1244, 460 }, { 0, 0, 1232, 494 } },
+        { DazodExternalMixerKind::xair, 1280, 760, 3, { 18, 240, 1244, 460 }, { 0, 0, 1232, 494 } },
         // Narrower than three strips: the container is 3 x 258 + 10 wide and scrolls.
-        { 1, 800, 600, 3, { 18, 240, 764, 300 }, { 0, 0, 784, 494 } },
-        { 2, 800, 600, 3, { 18, 240, 764, 300 }, { 0, 0, 784, 494 } },
+        { DazodExternalMixerKind::xair, 800, 600, 3, { 18, 240, 764, 300 }, { 0, 0, 784, 494 } },
+        { DazodExternalMixerKind::flow8, 800, 600, 3, { 18, 240, 764, 300 }, { 0, 0, 784, 494 } },
         // A tall window: the height follows the viewport.
-        { 1, 1000, 1400, 0, { 18, 240, 964, 1100 }, { 0, 0, 952, 1088 } },
+        { DazodExternalMixerKind::xair, 1000, 1400, 0, { 18, 240, 964, 1100 }, { 0, 0, 952, 1088 } },
         // Off: no strips and a one-pixel container, while the viewport keeps the page.
-        { 0, 1280, 760, 3, { 18, 240, 1244, 460 }, { 0, 0, 1, 1 } },
+        { DazodExternalMixerKind::none, 1280, 760, 3, { 18, 240, 1244, 460 }, { 0, 0, 1, 1 } },
     };
 
     for (const auto& c : cases)
@@ -118,18 +118,18 @@ TEST (MixerWindowLayout, StripContainerGrowsToHoldEveryStrip)
         auto in = inputFor (LayoutPage::mixer, c.kind, c.width, c.height);
         in.numStrips = c.strips;
         const auto layout = computeMixerWindowLayout (in);
-        SCOPED_TRACE (testing::Message() << "kind " << c.kind << " at " << c.width << " x " << c.height);
+        SCOPED_TRACE (testing::Message() << "kind " << (int) c.kind << " at " << c.width << " x " << c.height);
 
         EXPECT_EQ (layout[C::stripViewport], c.viewport);
         EXPECT_EQ (layout.stripContainer, c.container);
 
-        const size_t expectedStrips = c.kind == 0 ? 0 : (size_t) c.strips;
+        const size_t expectedStrips = c.kind == DazodExternalMixerKind::none ? 0 : (size_t) c.strips;
         ASSERT_EQ (layout.strips.size(), expectedStrips);
         for (size_t i = 0; i < expectedStrips; ++i)
             EXPECT_EQ (layout.strips[i], Rect (10 + 258 * (int) i, 4, 248, 486));
     }
 
-    auto three = inputFor (LayoutPage::mixer, 1);
+    auto three = inputFor (LayoutPage::mixer, DazodExternalMixerKind::xair);
     three.numStrips = 3;
     const auto strips = computeMixerWindowLayout (three).strips;
     ASSERT_EQ (strips.size(), 3u);
@@ -138,14 +138,14 @@ TEST (MixerWindowLayout, StripContainerGrowsToHoldEveryStrip)
     EXPECT_EQ (strips[2].getX(), 526);
 
     // The SMART VOCAL page without a mixer shows the strip area like the MIXER page.
-    EXPECT_EQ (computeMixerWindowLayout (inputFor (LayoutPage::smartVocal, 0))[C::stripViewport], Rect (18, 240, 1244, 460));
-    EXPECT_EQ (computeMixerWindowLayout (inputFor (LayoutPage::smartVocalSinger, 0))[C::stripViewport], Rect (18, 240, 1244, 460));
+    EXPECT_EQ (computeMixerWindowLayout (inputFor (LayoutPage::smartVocal, DazodExternalMixerKind::none))[C::stripViewport], Rect (18, 240, 1244, 460));
+    EXPECT_EQ (computeMixerWindowLayout (inputFor (LayoutPage::smartVocalSinger, DazodExternalMixerKind::none))[C::stripViewport], Rect (18, 240, 1244, 460));
 }
 
 TEST (MixerWindowLayout, PerformanceEqPageInAWideAndATallWindow)
 {
     // 1280 x 760: the EQ panel is (30, 246, 1220, 448), its inner area (44, 255, 1192, 430).
-    const auto wide = computeMixerWindowLayout (inputFor (LayoutPage::eq, 1));
+    const auto wide = computeMixerWindowLayout (inputFor (LayoutPage::eq, DazodExternalMixerKind::xair));
     EXPECT_EQ (wide.eqPanel, Rect (30, 246, 1220, 448));
     expectAll (wide, {
         AT (eqHeading, 44, 255, 1192, 25), AT (eqDescription, 44, 280, 1192, 21),
@@ -167,7 +167,7 @@ TEST (MixerWindowLayout, PerformanceEqPageInAWideAndATallWindow)
     EXPECT_EQ (wide.eqGraph, Rect (44, 492, 703, 193));
 
     // 1000 x 1400, taller than wide: ADVANCED TWEAKS on a row of its own, right-aligned, 230 wide.
-    const auto tall = computeMixerWindowLayout (inputFor (LayoutPage::eq, 1, 1000, 1400));
+    const auto tall = computeMixerWindowLayout (inputFor (LayoutPage::eq, DazodExternalMixerKind::xair, 1000, 1400));
     EXPECT_EQ (tall.eqPanel, Rect (30, 246, 940, 1088));
     expectAll (tall, {
         AT (processSelectedSongButton, 44, 420, 205, 34), AT (resetEqButton, 577, 420, 78, 34),
@@ -181,10 +181,10 @@ TEST (MixerWindowLayout, PerformanceEqPageInAWideAndATallWindow)
 
 TEST (MixerWindowLayout, AdvancedEqViewKeepsOnlyTheButtonTheGraphAndTheFooter)
 {
-    for (int kind : { 0, 1, 2 })
+    for (auto kind : { DazodExternalMixerKind::none, DazodExternalMixerKind::xair, DazodExternalMixerKind::flow8 })
     {
         const auto layout = computeMixerWindowLayout (inputFor (LayoutPage::advancedEq, kind));
-        SCOPED_TRACE (testing::Message() << "kind " << kind);
+        SCOPED_TRACE (testing::Message() << "kind " << (int) kind);
 
         const std::set<C> kept { C::advancedTweaksButton, C::saveCloseButton, C::sendSongButton, C::cancelButton };
         for (int i = 0; i < numMixerControls; ++i)
@@ -203,7 +203,7 @@ TEST (MixerWindowLayout, AdvancedEqViewKeepsOnlyTheButtonTheGraphAndTheFooter)
 TEST (MixerWindowLayout, SmartVocalRackHasFourSlotCardsOnXrAndTwoOnFlow8)
 {
     // The rack panel is (30, 246, 1220, 190), its inner area (40, 253, 1200, 176).
-    const auto xair = computeMixerWindowLayout (inputFor (LayoutPage::smartVocal, 1));
+    const auto xair = computeMixerWindowLayout (inputFor (LayoutPage::smartVocal, DazodExternalMixerKind::xair));
     EXPECT_EQ (xair.rackPanel, Rect (30, 246, 1220, 190));
     EXPECT_EQ (xair.secondPanel, Rect (30, 446, 1220, 135));
     expectAll (xair, {
@@ -222,7 +222,7 @@ TEST (MixerWindowLayout, SmartVocalRackHasFourSlotCardsOnXrAndTwoOnFlow8)
         AT (applyFxSlotButton, 0, 0, 0, 0), AT (selectedSlotSendSlider, 0, 0, 0, 0),
         AT (venueSourceBox, 0, 0, 0, 0), AT (calibrateVenueButton, 0, 0, 0, 0), AT (useLiveSpaceToggle, 0, 0, 0, 0) });
 
-    const auto flow = computeMixerWindowLayout (inputFor (LayoutPage::smartVocal, 2));
+    const auto flow = computeMixerWindowLayout (inputFor (LayoutPage::smartVocal, DazodExternalMixerKind::flow8));
     expectAll (flow, {
         AT (slotTitle1, 44, 279, 592, 14), AT (slotChoice1, 44, 293, 592, 27), AT (slotStatus1, 44, 320, 592, 18),
         AT (slotTitle2, 644, 279, 592, 14), AT (slotChoice2, 644, 293, 592, 27), AT (slotStatus2, 644, 320, 592, 18),
@@ -232,7 +232,7 @@ TEST (MixerWindowLayout, SmartVocalRackHasFourSlotCardsOnXrAndTwoOnFlow8)
 
 TEST (MixerWindowLayout, SmartVocalSingerPanelReplacesTheRack)
 {
-    auto in = inputFor (LayoutPage::smartVocalSinger, 1);
+    auto in = inputFor (LayoutPage::smartVocalSinger, DazodExternalMixerKind::xair);
     in.parallelRouting = true;
     const auto xair = computeMixerWindowLayout (in);
     EXPECT_EQ (xair.singerPanel, Rect (30, 246, 1220, 236));
@@ -265,7 +265,7 @@ TEST (MixerWindowLayout, SmartVocalSingerPanelReplacesTheRack)
                                                 AT (singerUseGlobalRackToggle, 350, 335, 292, 24) });
 
     // FLOW 8: the vocal profile beside the singer, no routing row, two send columns.
-    const auto flow = computeMixerWindowLayout (inputFor (LayoutPage::smartVocalSinger, 2));
+    const auto flow = computeMixerWindowLayout (inputFor (LayoutPage::smartVocalSinger, DazodExternalMixerKind::flow8));
     expectAll (flow, {
         AT (vocalProfileLabel, 350, 277, 314, 14), AT (vocalProfileBox, 350, 291, 314, 28),
         AT (micInputBox, 0, 0, 0, 0), AT (routingBox, 0, 0, 0, 0), AT (singerUseGlobalRackToggle, 0, 0, 0, 0),
@@ -277,7 +277,7 @@ TEST (MixerWindowLayout, SmartVocalSingerPanelReplacesTheRack)
 
 TEST (MixerWindowLayout, SingerSetupPageWithAnXrMixer)
 {
-    auto in = inputFor (LayoutPage::singer, 1);
+    auto in = inputFor (LayoutPage::singer, DazodExternalMixerKind::xair);
     in.parallelRouting = true;
     const auto layout = computeMixerWindowLayout (in);
     EXPECT_EQ (layout.singerPanel, Rect (30, 246, 549, 448));
@@ -307,20 +307,20 @@ TEST (MixerWindowLayout, SingerSetupPageWithAnXrMixer)
         AT (liveSpaceStatusLabel, 601, 516, 637, 58) });
 
     EXPECT_EQ (layout.measurementCaption, "MEASUREMENT MIXER CH");
-    EXPECT_EQ (computeMixerWindowLayout (inputFor (LayoutPage::singer, 2)).measurementCaption, "DEVICE INPUT CHANNEL");
-    EXPECT_EQ (computeMixerWindowLayout (inputFor (LayoutPage::singer, 0)).measurementCaption, "DEVICE INPUT CHANNEL");
+    EXPECT_EQ (computeMixerWindowLayout (inputFor (LayoutPage::singer, DazodExternalMixerKind::flow8)).measurementCaption, "DEVICE INPUT CHANNEL");
+    EXPECT_EQ (computeMixerWindowLayout (inputFor (LayoutPage::singer, DazodExternalMixerKind::none)).measurementCaption, "DEVICE INPUT CHANNEL");
 
     // FLOW 8 has no REVERB EQ row and no SAVE SINGER PROFILE; a tall window stacks the panels.
-    expectAll (computeMixerWindowLayout (inputFor (LayoutPage::singer, 2)),
+    expectAll (computeMixerWindowLayout (inputFor (LayoutPage::singer, DazodExternalMixerKind::flow8)),
                { AT (reverbWetEqBox, 0, 0, 0, 0), AT (saveSingerProfileButton, 0, 0, 0, 0), AT (routingBox, 0, 0, 0, 0) });
-    const auto tall = computeMixerWindowLayout (inputFor (LayoutPage::singer, 1, 1000, 1400));
+    const auto tall = computeMixerWindowLayout (inputFor (LayoutPage::singer, DazodExternalMixerKind::xair, 1000, 1400));
     EXPECT_EQ (tall.singerPanel, Rect (30, 246, 940, 500));
     EXPECT_EQ (tall.secondPanel, Rect (30, 756, 940, 578));
 }
 
 TEST (MixerWindowLayout, LibraryViewWithoutAMixer)
 {
-    auto in = inputFor (LayoutPage::library, 0);
+    auto in = inputFor (LayoutPage::library, DazodExternalMixerKind::none);
     in.profileConfigured[0] = in.profileConfigured[2] = in.profileConfigured[3] = true;
     in.profileConfigured[9] = in.profileConfigured[63] = true;
     const auto layout = computeMixerWindowLayout (in);
@@ -341,12 +341,12 @@ TEST (MixerWindowLayout, LibraryViewWithoutAMixer)
     EXPECT_EQ (layout.libraryNames[9], Rect (34, 112, 1150, 32));
 
     // With a mixer the library flag leaves the normal singer view in place.
-    const auto withMixer = computeMixerWindowLayout (inputFor (LayoutPage::library, 1));
+    const auto withMixer = computeMixerWindowLayout (inputFor (LayoutPage::library, DazodExternalMixerKind::xair));
     EXPECT_TRUE (withMixer[C::libraryViewport].isEmpty());
     EXPECT_FALSE (withMixer[C::singerProfileBox].isEmpty());
 
     // Without a mixer and the library closed: the library button and status under the hint.
-    expectAll (computeMixerWindowLayout (inputFor (LayoutPage::singer, 0)), {
+    expectAll (computeMixerWindowLayout (inputFor (LayoutPage::singer, DazodExternalMixerKind::none)), {
         AT (smartVocalStatusLabel, 42, 361, 525, 38), AT (openLibraryButton, 42, 407, 525, 36),
         AT (libraryStatusLabel, 42, 448, 525, 30), AT (singerProfileBox, 0, 0, 0, 0),
         AT (dynamicsStatusLabel, 0, 0, 0, 0), AT (libraryViewport, 0, 0, 0, 0) });
@@ -394,9 +394,9 @@ TEST (MixerWindowLayout, LibraryRowsStackConfiguredProfilesOnly)
 }
 
 // Which controls each page places, by the page's rules.
-std::set<C> controlsOf (LayoutPage page, int kind, bool parallel)
+std::set<C> controlsOf (LayoutPage page, DazodExternalMixerKind kind, bool parallel)
 {
-    const bool mixer = kind == 1 || kind == 2;
+    const bool mixer = kind == DazodExternalMixerKind::xair || kind == DazodExternalMixerKind::flow8;
     std::set<C> s { C::saveCloseButton, C::sendSongButton, C::cancelButton };
     auto add = [&s] (std::initializer_list<C> cs) { s.insert (cs); };
     auto addSlots = [&s] (C first, int n) { for (int i = 0; i < n; ++i) s.insert (mixerControlAt (first, i)); };
@@ -410,10 +410,10 @@ std::set<C> controlsOf (LayoutPage page, int kind, bool parallel)
     add ({ C::title, C::subtitle, C::mixerLabel, C::mixerKindBox, C::recallOnPlayToggle, C::connectionStatusLabel,
            C::audioIntelligenceLabel, C::analyseAudioButton, C::testPlayButton, C::stopButton,
            C::tabMixer, C::tabSingerSetup, C::tabSmartFx, C::tabBackingEq });
-    if (kind == 1) add ({ C::mixerIpLabel, C::mixerIpEditor, C::connectButton });
-    if (kind == 2) add ({ C::flow8MidiLabel, C::flow8OutputBox, C::connectButton });
+    if (kind == DazodExternalMixerKind::xair) add ({ C::mixerIpLabel, C::mixerIpEditor, C::connectButton });
+    if (kind == DazodExternalMixerKind::flow8) add ({ C::flow8MidiLabel, C::flow8OutputBox, C::connectButton });
 
-    const int slots = kind == 2 ? 2 : 4;
+    const int slots = kind == DazodExternalMixerKind::flow8 ? 2 : 4;
 
     switch (page)
     {
@@ -447,11 +447,11 @@ std::set<C> controlsOf (LayoutPage page, int kind, bool parallel)
                    C::createProfileButton, C::importAcappellaButton, C::autoVocalGainButton, C::includeGateToggle,
                    C::includeCompressorToggle, C::recallDynamicsToggle, C::dynamicsStatusLabel, C::singerFxHeading,
                    C::smartVocalStatusLabel });
-            if (kind == 1)
+            if (kind == DazodExternalMixerKind::xair)
                 add ({ C::micInputLabel, C::micInputBox, C::vocalChannelLabel, C::vocalChannelBox,
                        C::routingLabel, C::routingBox, C::singerUseGlobalRackToggle });
-            if (kind == 1 && parallel) add ({ C::fxFeedLabel, C::fxFeedBox });
-            if (kind == 2) add ({ C::vocalProfileLabel, C::vocalProfileBox });
+            if (kind == DazodExternalMixerKind::xair && parallel) add ({ C::fxFeedLabel, C::fxFeedBox });
+            if (kind == DazodExternalMixerKind::flow8) add ({ C::vocalProfileLabel, C::vocalProfileBox });
             addSlots (C::sendLabel1, slots);
             addSlots (C::sendUse1, slots);
             addSlots (C::sendSlider1, slots);
@@ -475,12 +475,12 @@ std::set<C> controlsOf (LayoutPage page, int kind, bool parallel)
             if (! mixer) add ({ C::openLibraryButton, C::libraryStatusLabel });
             if (mixer) add ({ C::singerProfileLabel, C::singerProfileBox, C::includeCompressorToggle,
                               C::recallDynamicsToggle, C::dynamicsStatusLabel });
-            if (kind == 1)
+            if (kind == DazodExternalMixerKind::xair)
                 add ({ C::micInputLabel, C::micInputBox, C::vocalChannelLabel, C::vocalChannelBox, C::routingLabel,
                        C::routingBox, C::autoVocalGainButton, C::includeGateToggle, C::saveSingerProfileButton,
                        C::reverbWetEqLabel, C::reverbWetEqBox });
-            if (kind == 1 && parallel) add ({ C::fxFeedLabel, C::fxFeedBox });
-            if (kind == 2) add ({ C::vocalProfileLabel, C::vocalProfileBox });
+            if (kind == DazodExternalMixerKind::xair && parallel) add ({ C::fxFeedLabel, C::fxFeedBox });
+            if (kind == DazodExternalMixerKind::flow8) add ({ C::vocalProfileLabel, C::vocalProfileBox });
             break;
 
         case LayoutPage::mixer:
@@ -499,7 +499,7 @@ TEST (MixerWindowLayout, EveryPageKindAndSizePlacesOnlyItsOwnControlsInsideTheWi
     const std::pair<int, int> sizes[] { { 1280, 760 }, { 1000, 1400 }, { 800, 600 } };
 
     for (auto page : pages)
-        for (int kind : { 0, 1, 2 })
+        for (auto kind : { DazodExternalMixerKind::none, DazodExternalMixerKind::xair, DazodExternalMixerKind::flow8 })
             for (bool parallel : { false, true })
                 for (auto [w, h] : sizes)
                 {
@@ -509,7 +509,7 @@ TEST (MixerWindowLayout, EveryPageKindAndSizePlacesOnlyItsOwnControlsInsideTheWi
                     const auto layout = computeMixerWindowLayout (in);
                     const auto expected = controlsOf (page, kind, parallel);
                     const Rect window (0, 0, w, h);
-                    SCOPED_TRACE (testing::Message() << pageName (page) << ", kind " << kind
+                    SCOPED_TRACE (testing::Message() << pageName (page) << ", kind " << (int) kind
                                                      << (parallel ? ", parallel" : "") << ", " << w << " x " << h);
 
                     for (int i = 0; i < numMixerControls; ++i)
@@ -530,10 +530,10 @@ TEST (MixerWindowLayout, EveryPageKindAndSizePlacesOnlyItsOwnControlsInsideTheWi
                     }
 
                     const bool eqPage = page == LayoutPage::eq || page == LayoutPage::advancedEq;
-                    const bool rackView = page == LayoutPage::smartVocal && kind != 0;
-                    const bool singerPanel = page == LayoutPage::smartVocalSinger && kind != 0;
+                    const bool rackView = page == LayoutPage::smartVocal && kind != DazodExternalMixerKind::none;
+                    const bool singerPanel = page == LayoutPage::smartVocalSinger && kind != DazodExternalMixerKind::none;
                     const bool singerPage = page == LayoutPage::singer || page == LayoutPage::library;
-                    const bool libraryView = page == LayoutPage::library && kind == 0;
+                    const bool libraryView = page == LayoutPage::library && kind == DazodExternalMixerKind::none;
 
                     EXPECT_EQ (! layout.eqPanel.isEmpty(), eqPage);
                     EXPECT_EQ (! layout.eqGraph.isEmpty(), eqPage);
@@ -547,8 +547,8 @@ TEST (MixerWindowLayout, EveryPageKindAndSizePlacesOnlyItsOwnControlsInsideTheWi
                                         layout.singerFxPanel, layout.secondPanel })
                         EXPECT_TRUE (window.contains (panel)) << panel.toString();
 
-                    EXPECT_EQ (layout.strips.size(), kind == 0 ? 0u : 3u);
-                    if (kind == 0)
+                    EXPECT_EQ (layout.strips.size(), kind == DazodExternalMixerKind::none ? 0u : 3u);
+                    if (kind == DazodExternalMixerKind::none)
                         EXPECT_EQ (layout.stripContainer, Rect (0, 0, 1, 1));
                 }
 }

@@ -141,7 +141,7 @@ const char* pictureName (PicturePage p)
 }
 
 // What each page shows for the kind, at the window's present size.
-void checkPage (const ExternalMixerSetupWindow& w, PicturePage page, int kind, const juce::String& where)
+void checkPage (const ExternalMixerSetupWindow& w, PicturePage page, DazodExternalMixerKind kind, const juce::String& where)
 {
     const bool wide = w.getWidth() >= w.getHeight();
     expectSeenControlsInsideAndApart (w, where);
@@ -153,7 +153,7 @@ void checkPage (const ExternalMixerSetupWindow& w, PicturePage page, int kind, c
             EXPECT_TRUE (tabActive (w, C::tabMixer)) << where;
             expectSeen (w, { C::stripViewport, C::tabMixer, C::tabSingerSetup, C::tabSmartFx, C::tabBackingEq }, true, where);
             expectSeen (w, { C::eqHeading, C::singerSetupHeading, C::venueHeading, C::rackHeading, C::slotChoice1 }, false, where);
-            EXPECT_EQ (buttonOf (w, C::tabSmartFx).isEnabled(), kind != 0) << where;
+            EXPECT_EQ (buttonOf (w, C::tabSmartFx).isEnabled(), kind != DazodExternalMixerKind::none) << where;
             break;
 
         case PicturePage::singer:
@@ -168,14 +168,14 @@ void checkPage (const ExternalMixerSetupWindow& w, PicturePage page, int kind, c
             expectSeen (w, { C::stripViewport, C::rackHeading, C::slotChoice1, C::slotChoice2, C::sendSlider1,
                              C::singerFxHeading, C::liveDeliveryLabel, C::eqHeading, C::libraryViewport,
                              C::singerSetupSummaryLabel }, false, where);
-            if (kind == 0)
+            if (kind == DazodExternalMixerKind::none)
             {
                 EXPECT_EQ (shownText (w, C::createProfileButton), "CAPTURE VOICE - CHOOSE INPUT + SING 12s") << where;
                 expectSeen (w, { C::openLibraryButton, C::libraryStatusLabel }, true, where);
                 expectSeen (w, { C::singerProfileBox, C::micInputBox, C::vocalProfileBox, C::routingBox,
                                  C::includeCompressorToggle, C::reverbWetEqBox, C::saveSingerProfileButton }, false, where);
             }
-            else if (kind == 1)
+            else if (kind == DazodExternalMixerKind::xair)
             {
                 EXPECT_EQ (shownText (w, C::createProfileButton), "CALIBRATE VOICE - 12s") << where;
                 EXPECT_EQ (shownText (w, C::measurementInputLabel), "MEASUREMENT MIXER CH") << where;
@@ -212,7 +212,7 @@ void checkPage (const ExternalMixerSetupWindow& w, PicturePage page, int kind, c
             break;
 
         case PicturePage::smartFx:
-            if (kind == 0)
+            if (kind == DazodExternalMixerKind::none)
             {
                 // No rack without a mixer: the greyed tab ignores the click.
                 EXPECT_FALSE (buttonOf (w, C::tabSmartFx).isEnabled()) << where;
@@ -232,7 +232,7 @@ void checkPage (const ExternalMixerSetupWindow& w, PicturePage page, int kind, c
                              C::venueSourceBox, C::sendSlider1, C::fxParameterViewport, C::smartEffectBox }, false, where);
             EXPECT_EQ (shownText (w, C::designRackButton), "REPROCESS SELECTED SONG SMART FX") << where;
             EXPECT_EQ (shownText (w, C::advancedFxButton), "EDIT SELECTED SONG FX...") << where;
-            if (kind == 1)
+            if (kind == DazodExternalMixerKind::xair)
             {
                 EXPECT_EQ (shownText (w, C::rackHeading), "SONG FX RACK - GLOBAL (PER SONG)") << where;
                 expectSeen (w, { C::slotChoice3, C::slotChoice4 }, true, where);
@@ -323,8 +323,8 @@ TEST (MixerWindowScreenshot, EveryPageForEachKindAtTwoSizes)
         auto* window = dynamic_cast<ExternalMixerSetupWindow*> (dialog->getContentComponent());
         ASSERT_NE (window, nullptr) << k.name;
         auto& w = *window;
-        const int kind = (int) k.kind;
-        ASSERT_EQ (w.getMixerKindIndex(), kind) << k.name;
+        const auto kind = k.kind;
+        ASSERT_EQ (w.getSession().getKind(), kind) << k.name;
 
         const auto picture = [&] (PicturePage page)
         {
@@ -346,7 +346,7 @@ TEST (MixerWindowScreenshot, EveryPageForEachKindAtTwoSizes)
         picture (PicturePage::singer);
 
         // The library has a view of its own only without a mixer.
-        if (kind == 0)
+        if (kind == DazodExternalMixerKind::none)
         {
             clickEvenIfNotAvailableYet (w, C::openLibraryButton);
             picture (PicturePage::library);

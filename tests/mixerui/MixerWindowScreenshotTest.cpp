@@ -49,7 +49,7 @@ TEST (MixerWindowScreenshot, TheFrameAndMixerPageForEachKindAtTwoSizes)
         auto* box = dynamic_cast<juce::ComboBox*> (window->getControl (MixerControl::mixerKindBox));
         ASSERT_NE (box, nullptr);
         EXPECT_EQ (box->getSelectedId(), k.boxId) << k.name;
-        EXPECT_EQ (window->getMixerKindIndex(), (int) k.kind) << k.name;
+        EXPECT_EQ (window->getSession().getKind(), k.kind) << k.name;
 
         for (const auto size : { juce::Point<int> (1280, 760), juce::Point<int> (1000, 1400) })
         {
@@ -149,7 +149,7 @@ TEST (MixerWindowScreenshot, TheMixerPageOfAThreeStemSongWithLiveMetersAndOnFlow
     {
         auto* window = open (DazodExternalMixerKind::xair);
         ASSERT_NE (window, nullptr);
-        EXPECT_EQ (window->getMixerKindIndex(), (int) DazodExternalMixerKind::xair);
+        EXPECT_EQ (window->getSession().getKind(), DazodExternalMixerKind::xair);
         auto strips = stripsOf (*window);
         ASSERT_EQ (strips.size(), 3u);
         EXPECT_EQ (strips[2]->titleLabel.getText(), "Keys");
@@ -194,7 +194,7 @@ TEST (MixerWindowScreenshot, TheMixerPageOfAThreeStemSongWithLiveMetersAndOnFlow
     {
         auto* window = open (DazodExternalMixerKind::flow8);
         ASSERT_NE (window, nullptr);
-        EXPECT_EQ (window->getMixerKindIndex(), (int) DazodExternalMixerKind::flow8);
+        EXPECT_EQ (window->getSession().getKind(), DazodExternalMixerKind::flow8);
         auto strips = stripsOf (*window);
         ASSERT_EQ (strips.size(), 3u);
         for (int t = 0; t < 3; ++t)

@@ -237,7 +237,7 @@ TEST (MixerWindowSingers, SwitchingXrToFlow8LeavesRackBoxes3And4OffOnlyAndBackRe
     }
 
     kindBox.setSelectedId (3, juce::sendNotificationSync);
-    EXPECT_EQ (w.getSmartFxPage().getRackChoiceKind(), 2);
+    EXPECT_EQ (w.getSmartFxPage().getRackChoiceKind(), DazodExternalMixerKind::flow8);
     EXPECT_EQ (w.getSession().working.singerSlotCount, 7);
     EXPECT_EQ (box (1).getNumItems(), 18);
     EXPECT_EQ (box (1).getItemText (1), "Auto - FLOW native reverb/modulation");
@@ -248,7 +248,7 @@ TEST (MixerWindowSingers, SwitchingXrToFlow8LeavesRackBoxes3And4OffOnlyAndBackRe
     EXPECT_EQ (control<juce::ComboBox> (w, MixerControl::singerProfileBox).getItemText (6), "USB / BT");
 
     kindBox.setSelectedId (2, juce::sendNotificationSync);
-    EXPECT_EQ (w.getSmartFxPage().getRackChoiceKind(), 1);
+    EXPECT_EQ (w.getSmartFxPage().getRackChoiceKind(), DazodExternalMixerKind::xair);
     for (int n = 1; n <= 4; ++n)
     {
         EXPECT_EQ (box (n).getNumItems(), 18) << n;

@@ -128,7 +128,7 @@ const ControlSet singerFxPanel = ControlSet { C::singerFxHeading, C::singerUseGl
 
 enum VisibilityPage { mixerPage, singerPage, smartFx, backingEq, singerOnSmartFx };
 
-MixerVisibilityInput on (VisibilityPage page, int kind)
+MixerVisibilityInput on (VisibilityPage page, DazodExternalMixerKind kind)
 {
     MixerVisibilityInput in;
     in.mixerKind = kind;
@@ -139,7 +139,7 @@ MixerVisibilityInput on (VisibilityPage page, int kind)
 }
 
 template <typename Change>
-MixerVisibilityInput on (VisibilityPage page, int kind, Change change)
+MixerVisibilityInput on (VisibilityPage page, DazodExternalMixerKind kind, Change change)
 {
     auto in = on (page, kind);
     change (in);
@@ -161,47 +161,47 @@ TEST (MixerWindowVisibility, EachPageShowsExactlyItsControls)
     const auto advanced = [] (auto& in) { in.advancedEqOpen = true; };
 
     const PageCase cases[] = {
-        { "mixer page", on (mixerPage, 1), tabs + ControlSet { C::stripViewport } },
+        { "mixer page", on (mixerPage, DazodExternalMixerKind::xair), tabs + ControlSet { C::stripViewport } },
 
-        { "Off, singer page", on (singerPage, 0), tabs + venueTop + venueFull + singerBase + libraryOpener },
-        { "Off, library", on (singerPage, 0, library), tabs + libraryView },
-        { "XR/MR, singer page, direct", on (singerPage, 1),
+        { "Off, singer page", on (singerPage, DazodExternalMixerKind::none), tabs + venueTop + venueFull + singerBase + libraryOpener },
+        { "Off, library", on (singerPage, DazodExternalMixerKind::none, library), tabs + libraryView },
+        { "XR/MR, singer page, direct", on (singerPage, DazodExternalMixerKind::xair),
           tabs + ControlSet { C::saveSingerProfileButton } + venueTop + venueFull + reverbWetEq + singerBase + singerMixer + singerXr },
-        { "XR/MR, singer page, parallel", on (singerPage, 1, parallel),
+        { "XR/MR, singer page, parallel", on (singerPage, DazodExternalMixerKind::xair, parallel),
           tabs + ControlSet { C::saveSingerProfileButton } + venueTop + venueFull + reverbWetEq + singerBase + singerMixer + singerXr + fxFeed },
-        { "XR/MR, library page has no library", on (singerPage, 1, library),
+        { "XR/MR, library page has no library", on (singerPage, DazodExternalMixerKind::xair, library),
           tabs + ControlSet { C::saveSingerProfileButton } + venueTop + venueFull + reverbWetEq + singerBase + singerMixer + singerXr },
-        { "FLOW 8, singer page", on (singerPage, 2), tabs + venueTop + venueFull + singerBase + singerMixer + singerFlow },
-        { "FLOW 8, singer page, parallel flag ignored", on (singerPage, 2, parallel),
+        { "FLOW 8, singer page", on (singerPage, DazodExternalMixerKind::flow8), tabs + venueTop + venueFull + singerBase + singerMixer + singerFlow },
+        { "FLOW 8, singer page, parallel flag ignored", on (singerPage, DazodExternalMixerKind::flow8, parallel),
           tabs + venueTop + venueFull + singerBase + singerMixer + singerFlow },
 
-        { "Off, SMART FX", on (smartFx, 0), tabs },
-        { "XR/MR, rack", on (smartFx, 1),
+        { "Off, SMART FX", on (smartFx, DazodExternalMixerKind::none), tabs },
+        { "XR/MR, rack", on (smartFx, DazodExternalMixerKind::xair),
           tabs + rack + venueTop + deliveryLines + ControlSet { C::smartVocalStatusLabel } + slotCards (1, 4) },
-        { "FLOW 8, rack", on (smartFx, 2),
+        { "FLOW 8, rack", on (smartFx, DazodExternalMixerKind::flow8),
           tabs + rack + venueTop + deliveryLines + ControlSet { C::smartVocalStatusLabel } + slotCards (1, 2) },
 
-        { "EQ page", on (backingEq, 1), tabs + eqPage + eqGraphLabels },
-        { "EQ page, Off", on (backingEq, 0), tabs + eqPage + eqGraphLabels },
-        { "advanced EQ", on (backingEq, 2, advanced), tabs + eqPage + eqAdvanced },
-        { "advanced flag outside the EQ page", on (mixerPage, 1, advanced), tabs + ControlSet { C::stripViewport } },
+        { "EQ page", on (backingEq, DazodExternalMixerKind::xair), tabs + eqPage + eqGraphLabels },
+        { "EQ page, Off", on (backingEq, DazodExternalMixerKind::none), tabs + eqPage + eqGraphLabels },
+        { "advanced EQ", on (backingEq, DazodExternalMixerKind::flow8, advanced), tabs + eqPage + eqAdvanced },
+        { "advanced flag outside the EQ page", on (mixerPage, DazodExternalMixerKind::xair, advanced), tabs + ControlSet { C::stripViewport } },
 
         // The singer panel on the SMART FX page shows what its layout places and the status line.
-        { "XR/MR, singer panel on SMART FX", on (singerOnSmartFx, 1),
+        { "XR/MR, singer panel on SMART FX", on (singerOnSmartFx, DazodExternalMixerKind::xair),
           tabs + ControlSet { C::saveSingerProfileButton, C::singerSetupHeading, C::createProfileButton,
                               C::importAcappellaButton, C::smartVocalStatusLabel, C::singerFxHeading,
                               C::singerUseGlobalRackToggle }
               + singerMixer + singerXr + sendRows (1, 4) },
-        { "XR/MR, singer panel on SMART FX, parallel", on (singerOnSmartFx, 1, parallel),
+        { "XR/MR, singer panel on SMART FX, parallel", on (singerOnSmartFx, DazodExternalMixerKind::xair, parallel),
           tabs + ControlSet { C::saveSingerProfileButton, C::singerSetupHeading, C::createProfileButton,
                               C::importAcappellaButton, C::smartVocalStatusLabel, C::singerFxHeading,
                               C::singerUseGlobalRackToggle }
               + singerMixer + singerXr + fxFeed + sendRows (1, 4) },
-        { "FLOW 8, singer panel on SMART FX", on (singerOnSmartFx, 2),
+        { "FLOW 8, singer panel on SMART FX", on (singerOnSmartFx, DazodExternalMixerKind::flow8),
           tabs + ControlSet { C::singerSetupHeading, C::createProfileButton, C::importAcappellaButton,
                               C::smartVocalStatusLabel, C::singerFxHeading }
               + singerMixer + singerFlow + sendRows (1, 2) },
-        { "Off, both flags: no singer panel", on (singerOnSmartFx, 0), tabs },
+        { "Off, both flags: no singer panel", on (singerOnSmartFx, DazodExternalMixerKind::none), tabs },
     };
 
     for (const auto& c : cases)
@@ -217,7 +217,7 @@ TEST (MixerWindowVisibility, EachPageShowsExactlyItsControls)
 
 TEST (MixerWindowVisibility, KindOffOnSmartFxDisablesTheTabAndClosesTheAdvancedFxWindow)
 {
-    const auto v = computeMixerVisibility (on (smartFx, 0, [] (auto& in) { in.advancedFxWindowVisible = true;
+    const auto v = computeMixerVisibility (on (smartFx, DazodExternalMixerKind::none, [] (auto& in) { in.advancedFxWindowVisible = true;
                                                                            in.advancedFxEditorOpen = true; }));
     EXPECT_FALSE (v.smartFxTabEnabled);
     EXPECT_FALSE (v.rackView);
@@ -233,20 +233,20 @@ TEST (MixerWindowVisibility, TextsFollowTheMixerFamily)
 {
     struct TextCase
     {
-        int kind;
+        DazodExternalMixerKind kind;
         const char* capture;
         const char* tooltipStart;
         const char* rackHeading;
         const char* designButton;
     };
     const TextCase cases[] = {
-        { 0, "CAPTURE VOICE - CHOOSE INPUT + SING 12s", "Mixer-independent Vocal Profile capture. Choose the device/USB audio input", nullptr, nullptr },
-        { 1, "CALIBRATE VOICE - 12s", "Capture this singer's LOW / MID / HIGH vocal fingerprint from the XR/MR RTA stream.",
+        { DazodExternalMixerKind::none, "CAPTURE VOICE - CHOOSE INPUT + SING 12s", "Mixer-independent Vocal Profile capture. Choose the device/USB audio input", nullptr, nullptr },
+        { DazodExternalMixerKind::xair, "CALIBRATE VOICE - 12s", "Capture this singer's LOW / MID / HIGH vocal fingerprint from the XR/MR RTA stream.",
           "SONG FX RACK - GLOBAL (PER SONG)", "REPROCESS SELECTED SONG SMART FX" },
-        { 2, "CHOOSE INPUT + SING 12s", "Choose the audio input carrying your microphone, then sing for 12 seconds. Normally choose the FLOW 8 USB audio device. FLOW EZ-GAIN remains untouched.",
+        { DazodExternalMixerKind::flow8, "CHOOSE INPUT + SING 12s", "Choose the audio input carrying your microphone, then sing for 12 seconds. Normally choose the FLOW 8 USB audio device. FLOW EZ-GAIN remains untouched.",
           "SONG FX RACK - FLOW 8 NATIVE FX1 + FX2 (PER SONG)", "REPROCESS SELECTED SONG SMART FX" },
-        { -1, "CAPTURE VOICE - CHOOSE INPUT + SING 12s", "Mixer-independent", nullptr, nullptr },   // limited to 0..2
-        { 7, "CHOOSE INPUT + SING 12s", "Choose the audio input", "SONG FX RACK - FLOW 8 NATIVE FX1 + FX2 (PER SONG)",
+        { (DazodExternalMixerKind) -1, "CAPTURE VOICE - CHOOSE INPUT + SING 12s", "Mixer-independent", nullptr, nullptr },   // out of range: read within the kinds
+        { (DazodExternalMixerKind) 7, "CHOOSE INPUT + SING 12s", "Choose the audio input", "SONG FX RACK - FLOW 8 NATIVE FX1 + FX2 (PER SONG)",
           "REPROCESS SELECTED SONG SMART FX" },
     };
 
@@ -254,13 +254,13 @@ TEST (MixerWindowVisibility, TextsFollowTheMixerFamily)
         for (auto page : { mixerPage, singerPage, smartFx, backingEq })
         {
             const auto v = computeMixerVisibility (on (page, c.kind));
-            EXPECT_STREQ (v.captureButtonText, c.capture) << c.kind;
-            EXPECT_TRUE (juce::String (v.captureButtonTooltip).startsWith (c.tooltipStart)) << c.kind;
+            EXPECT_STREQ (v.captureButtonText, c.capture) << (int) c.kind;
+            EXPECT_TRUE (juce::String (v.captureButtonTooltip).startsWith (c.tooltipStart)) << (int) c.kind;
             EXPECT_STREQ (v.rackHeadingText == nullptr ? "(none)" : v.rackHeadingText, c.rackHeading == nullptr ? "(none)" : c.rackHeading);
             EXPECT_STREQ (v.designRackButtonText == nullptr ? "(none)" : v.designRackButtonText, c.designButton == nullptr ? "(none)" : c.designButton);
         }
 
-    EXPECT_STREQ (computeMixerVisibility (on (singerPage, 0)).captureButtonTooltip,
+    EXPECT_STREQ (computeMixerVisibility (on (singerPage, DazodExternalMixerKind::none)).captureButtonTooltip,
                   "Mixer-independent Vocal Profile capture. Choose the device/USB audio input carrying your microphone, "
                   "then sing LOW / MID / HIGH for 12 seconds. This does not change vocal gain.");
 }
@@ -270,29 +270,29 @@ TEST (MixerWindowVisibility, AdvancedFxButtonSaysWhetherTheEditorIsOpen)
     struct FxCase
     {
         VisibilityPage page;
-        int kind;
+        DazodExternalMixerKind kind;
         bool editorOpen, windowVisible;
         bool closes;
         const char* text;
     };
     const FxCase cases[] = {
-        { smartFx, 1, true, true, false, "EDIT SELECTED SONG FX - OPEN" },
-        { smartFx, 2, true, true, false, "EDIT SELECTED SONG FX - OPEN" },
-        { smartFx, 1, false, false, false, "EDIT SELECTED SONG FX..." },
-        { singerPage, 1, true, true, true, "EDIT SELECTED SONG FX..." },       // leaving the rack closes it
-        { backingEq, 2, true, true, true, "EDIT SELECTED SONG FX..." },
-        { singerOnSmartFx, 1, true, true, true, "EDIT SELECTED SONG FX..." },
-        { singerPage, 1, true, false, false, "EDIT SELECTED SONG FX - OPEN" }, // a hidden window is left as it is
-        { mixerPage, 0, false, false, false, nullptr },
+        { smartFx, DazodExternalMixerKind::xair, true, true, false, "EDIT SELECTED SONG FX - OPEN" },
+        { smartFx, DazodExternalMixerKind::flow8, true, true, false, "EDIT SELECTED SONG FX - OPEN" },
+        { smartFx, DazodExternalMixerKind::xair, false, false, false, "EDIT SELECTED SONG FX..." },
+        { singerPage, DazodExternalMixerKind::xair, true, true, true, "EDIT SELECTED SONG FX..." },       // leaving the rack closes it
+        { backingEq, DazodExternalMixerKind::flow8, true, true, true, "EDIT SELECTED SONG FX..." },
+        { singerOnSmartFx, DazodExternalMixerKind::xair, true, true, true, "EDIT SELECTED SONG FX..." },
+        { singerPage, DazodExternalMixerKind::xair, true, false, false, "EDIT SELECTED SONG FX - OPEN" }, // a hidden window is left as it is
+        { mixerPage, DazodExternalMixerKind::none, false, false, false, nullptr },
     };
 
     for (const auto& c : cases)
     {
         const auto v = computeMixerVisibility (on (c.page, c.kind, [&] (auto& in) { in.advancedFxEditorOpen = c.editorOpen;
                                                                                     in.advancedFxWindowVisible = c.windowVisible; }));
-        EXPECT_EQ (v.closeAdvancedFxWindow, c.closes) << c.page << " " << c.kind;
+        EXPECT_EQ (v.closeAdvancedFxWindow, c.closes) << c.page << " " << (int) c.kind;
         EXPECT_STREQ (v.advancedFxButtonText == nullptr ? "(none)" : v.advancedFxButtonText, c.text == nullptr ? "(none)" : c.text)
-            << c.page << " " << c.kind;
+            << c.page << " " << (int) c.kind;
     }
 }
 
@@ -301,31 +301,32 @@ TEST (MixerWindowVisibility, WetOnlyReverbEqGoesBackToNeutralOffXrMr)
     struct ReverbCase
     {
         VisibilityPage page;
-        int kind, preset;
+        DazodExternalMixerKind kind;
+        int preset;
         bool reset, shown;
     };
     const ReverbCase cases[] = {
-        { singerPage, 2, 4, true, false },    // XR/MR -> FLOW 8
-        { singerPage, 0, 6, true, false },    // XR/MR -> Off
-        { mixerPage, 2, 2, true, false },
-        { singerPage, 2, 1, false, false },   // already neutral
-        { singerPage, 1, 4, false, true },
-        { smartFx, 1, 4, false, false },      // XR/MR keeps its value outside the singer view
-        { backingEq, 1, 6, false, false },
+        { singerPage, DazodExternalMixerKind::flow8, 4, true, false },    // XR/MR -> FLOW 8
+        { singerPage, DazodExternalMixerKind::none, 6, true, false },    // XR/MR -> Off
+        { mixerPage, DazodExternalMixerKind::flow8, 2, true, false },
+        { singerPage, DazodExternalMixerKind::flow8, 1, false, false },   // already neutral
+        { singerPage, DazodExternalMixerKind::xair, 4, false, true },
+        { smartFx, DazodExternalMixerKind::xair, 4, false, false },      // XR/MR keeps its value outside the singer view
+        { backingEq, DazodExternalMixerKind::xair, 6, false, false },
     };
 
     for (const auto& c : cases)
     {
         const auto v = computeMixerVisibility (on (c.page, c.kind, [&] (auto& in) { in.reverbWetEqPreset = c.preset; }));
-        EXPECT_EQ (v.resetReverbWetEqPreset, c.reset) << c.page << " " << c.kind << " " << c.preset;
-        EXPECT_EQ (v.isVisible (C::reverbWetEqBox), c.shown) << c.page << " " << c.kind;
-        EXPECT_EQ (v.isVisible (C::reverbWetEqLabel), c.shown) << c.page << " " << c.kind;
+        EXPECT_EQ (v.resetReverbWetEqPreset, c.reset) << c.page << " " << (int) c.kind << " " << c.preset;
+        EXPECT_EQ (v.isVisible (C::reverbWetEqBox), c.shown) << c.page << " " << (int) c.kind;
+        EXPECT_EQ (v.isVisible (C::reverbWetEqLabel), c.shown) << c.page << " " << (int) c.kind;
     }
 }
 
 TEST (MixerWindowVisibility, RoutingParallelShowsTheFxFeedAtOnce)
 {
-    auto in = on (singerPage, 1);
+    auto in = on (singerPage, DazodExternalMixerKind::xair);
     EXPECT_FALSE (computeMixerVisibility (in).isVisible (C::fxFeedBox));
     in.parallelRouting = true;
     const auto v = computeMixerVisibility (in);
@@ -337,10 +338,10 @@ TEST (MixerWindowVisibility, FlowRackHasTwoCardsAndZeroBoundsForTheOthers)
 {
     for (auto page : { mixerPage, singerPage, smartFx, backingEq, singerOnSmartFx })
     {
-        const auto flow = computeMixerVisibility (on (page, 2));
+        const auto flow = computeMixerVisibility (on (page, DazodExternalMixerKind::flow8));
         EXPECT_EQ (zeroed (flow), slotCards (3, 4) + sendRows (3, 4)) << page;
-        EXPECT_TRUE (zeroed (computeMixerVisibility (on (page, 1))).empty()) << page;
-        EXPECT_TRUE (zeroed (computeMixerVisibility (on (page, 0))).empty()) << page;
+        EXPECT_TRUE (zeroed (computeMixerVisibility (on (page, DazodExternalMixerKind::xair))).empty()) << page;
+        EXPECT_TRUE (zeroed (computeMixerVisibility (on (page, DazodExternalMixerKind::none))).empty()) << page;
     }
 }
 
@@ -356,7 +357,7 @@ TEST (MixerWindowVisibility, TabColoursMarkThePageShown)
                               { singerOnSmartFx, MixerTab::singerSetup } };
 
     for (const auto& c : cases)
-        for (int kind = 0; kind <= 2; ++kind)
+        for (auto kind : { DazodExternalMixerKind::none, DazodExternalMixerKind::xair, DazodExternalMixerKind::flow8 })
         {
             const auto v = computeMixerVisibility (on (c.page, kind));
             for (int t = 0; t < (int) MixerTab::count; ++t)
@@ -370,7 +371,7 @@ TEST (MixerWindowVisibility, RulesHoldForEveryCombination)
     int combinations = 0;
 
     for (int flags = 0; flags < 12; ++flags)
-        for (int kind = 0; kind <= 2; ++kind)
+        for (auto kind : { DazodExternalMixerKind::none, DazodExternalMixerKind::xair, DazodExternalMixerKind::flow8 })
             for (int extras = 0; extras < 16; ++extras)
             {
                 MixerVisibilityInput in;
@@ -385,7 +386,7 @@ TEST (MixerWindowVisibility, RulesHoldForEveryCombination)
 
                 const auto v = computeMixerVisibility (in);
                 const auto set = shown (v);
-                const auto where = "flags " + std::to_string (flags) + " kind " + std::to_string (kind)
+                const auto where = "flags " + std::to_string (flags) + " kind " + std::to_string ((int) kind)
                                    + " extras " + std::to_string (extras);
                 const auto has = [&] (MixerControl c) { return set.count (c) != 0; };
                 const auto none = [&] (const ControlSet& s) { return std::none_of (s.begin(), s.end(), has); };
@@ -395,7 +396,7 @@ TEST (MixerWindowVisibility, RulesHoldForEveryCombination)
                     EXPECT_TRUE (isVoiceSectionControl (c)) << where << " " << controlName (c);
                 for (auto c : tabs)
                     EXPECT_TRUE (has (c)) << where;
-                EXPECT_EQ (v.smartFxTabEnabled, kind != 0) << where;
+                EXPECT_EQ (v.smartFxTabEnabled, kind != DazodExternalMixerKind::none) << where;
 
                 // One view at most, and the controls of the views not shown stay hidden.
                 const int views = (int) v.mixerPage + (int) v.singerView + (int) v.libraryView + (int) v.rackView
@@ -425,7 +426,7 @@ TEST (MixerWindowVisibility, RulesHoldForEveryCombination)
                 EXPECT_EQ (has (C::smartVocalStatusLabel), v.singerView || v.rackView || v.singerPanelOnSmartFx) << where;
 
                 // Kind Off has no rack and no mixer-bound singer control.
-                if (kind == 0)
+                if (kind == DazodExternalMixerKind::none)
                 {
                     EXPECT_FALSE (v.rackView) << where;
                     EXPECT_FALSE (v.singerPanelOnSmartFx) << where;
@@ -433,11 +434,11 @@ TEST (MixerWindowVisibility, RulesHoldForEveryCombination)
                 }
 
                 // SAVE SINGER PROFILE follows the singer flag on XR/MR, whatever the other flags.
-                EXPECT_EQ (has (C::saveSingerProfileButton), showsSingerSetup (in.page) && kind == 1) << where;
+                EXPECT_EQ (has (C::saveSingerProfileButton), showsSingerSetup (in.page) && kind == DazodExternalMixerKind::xair) << where;
 
                 // Actions for the window.
                 EXPECT_EQ (v.closeAdvancedFxWindow, ! v.rackView && in.advancedFxWindowVisible) << where;
-                EXPECT_EQ (v.resetReverbWetEqPreset, kind != 1 && in.reverbWetEqPreset != 1) << where;
+                EXPECT_EQ (v.resetReverbWetEqPreset, kind != DazodExternalMixerKind::xair && in.reverbWetEqPreset != 1) << where;
                 EXPECT_EQ (v.refreshVocalProfileLibrary, has (C::libraryStatusLabel)) << where;
 
                 // Pages a tab opens light exactly their own tab.

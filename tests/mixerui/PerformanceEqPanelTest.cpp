@@ -40,7 +40,7 @@ struct PanelRig
 
     PanelRig()
     {
-        flags.mixerKind = 1;
+        flags.mixerKind = DazodExternalMixerKind::xair;
         analysis.tonalMapValid = true;
         analysis.mediaSignature = "sig-a";
     }
@@ -250,7 +250,7 @@ TEST (PerformanceEqPanel, ReadinessLinesForTheAnalysisAndTheSinger)
         EXPECT_EQ (rig.texts().readiness[1], "Singer Profile: Not set - open SMART SINGER + VENUE SETUP or use Backing only");
         rig.global.voiceMid = panelVoice();
         EXPECT_EQ (rig.texts().readiness[1], "Singer Profile: Ready - independent of mixer gain calibration");
-        rig.flags.mixerKind = 0;
+        rig.flags.mixerKind = DazodExternalMixerKind::none;
         EXPECT_EQ (rig.texts().readiness[1], "EQ VOCALS: none selected - choose one or more saved profiles");
         nameSinger (rig.global, 3, "Anna");
         useSinger (rig.song, 1, 3);
@@ -265,7 +265,7 @@ TEST (PerformanceEqPanel, SingerReadinessFollowsTheSongsSingersThenTheSelectedCh
         { "nothing", [] (PanelRig&) {}, false },
         { "a song singer with a saved voice", [] (PanelRig& r) { nameSinger (r.global, 9, "B"); useSinger (r.song, 2, 9); }, true },
         { "a song singer naming a profile without voice, mixer off", [] (PanelRig& r) {
-              nameSinger (r.global, 9, "B", false); useSinger (r.song, 2, 9); r.global.voice = panelVoice(); r.flags.mixerKind = 0; }, false },
+              nameSinger (r.global, 9, "B", false); useSinger (r.song, 2, 9); r.global.voice = panelVoice(); r.flags.mixerKind = DazodExternalMixerKind::none; }, false },
         { "the same with a mixer falls back to the global voice", [] (PanelRig& r) {
               nameSinger (r.global, 9, "B", false); useSinger (r.song, 2, 9); r.global.voice = panelVoice(); }, true },
         { "the selected channel's own profile", [] (PanelRig& r) { r.song.selectedVocalChannel = 5; nameSinger (r.global, 5, "E"); }, true },
@@ -335,7 +335,7 @@ TEST (PerformanceEqPanel, EqVocalsCaption)
           "EQ VOCALS: Cleo" },
         { "no global voice", [] (PanelRig&) {}, "EQ VOCALS: none selected - choose one or more saved profiles" },
         { "mixer off with a singer but no usable profile", [] (PanelRig& r) {
-              r.global.voice = panelVoice(); r.flags.mixerKind = 0; useSinger (r.song, 1, 0); },
+              r.global.voice = panelVoice(); r.flags.mixerKind = DazodExternalMixerKind::none; useSinger (r.song, 1, 0); },
           "EQ VOCALS: none selected - choose one or more saved profiles" },
         { "legacy fallback", [] (PanelRig& r) { r.global.voice = panelVoice(); r.global.voiceProfileName = " Lead "; },
           "EQ VOCALS: Lead (legacy fallback)" },

@@ -78,7 +78,7 @@ struct RecordingSmartFxFrame final : SmartFxPage::Frame
     {
         // As the window reads them: the session's kind and the page's own controls.
         MixerControlValues v;
-        v.mixerKindId = mixerKindBoxId (session->getKind());
+        v.mixerKind = session->getKind();
         page->readValues (v);
         return v;
     }
@@ -86,10 +86,10 @@ struct RecordingSmartFxFrame final : SmartFxPage::Frame
     void updateMixerKindEnablement() override { ++enablements; }
     void runSmartVocalForSong() override {}
     void requestWholeSongAnalysis() override { ++analysisRequests; }
-    SmartVocalRackOptions rackDesignOptions (int kind) override
+    SmartVocalRackOptions rackDesignOptions (DazodExternalMixerKind kind) override
     {
         SmartVocalRackOptions options;
-        options.kind = kind;
+        options.kind = rackDesignKind (kind);
         return options;
     }
     SmartVocalCommandSink mixerCommandSink() override

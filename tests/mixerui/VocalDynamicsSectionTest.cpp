@@ -36,7 +36,7 @@ struct RecordingDynamicsFrame final : VocalDynamicsSection::Frame
     {
         // As the window reads them: the session's kind, the singer page's boxes, the section's toggles.
         MixerControlValues v;
-        v.mixerKindId = mixerKindBoxId (session.getKind());
+        v.mixerKind = session.getKind();
         v.singerProfileId = singer;
         v.vocalChannelId = vocalChannel;
         v.micInputId = micInput;
