@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "mixersession/MixerWorkingState.h"
+#include "smartvocal/SongFxRackDesign.h"
 #include "song/XAirFxCatalogue.h"
 
 // The mixer window's working copies: what collection makes of the controls per mixer kind,
@@ -94,6 +95,28 @@ TEST (MixerWorkingState, PerKindLimits)
     state.detectedModel = nullptr;
     state.settings.lastXAirModel = "XR16";
     EXPECT_EQ (currentMixerModelIndex (state), 4);
+}
+
+TEST (MixerWorkingState, KindNumbersFromOutsideTheKindBox)
+{
+    // A kind cast from a number is read within the kinds; the smart vocal design's number
+    // (1 XR/MR, 2 FLOW 8) goes both ways, and its rack size is the window's slot limit.
+    using K = DazodExternalMixerKind;
+    struct Case { int number; K within, ofDesign; };
+    const Case cases[] = { { -1, K::none, K::xair }, { 0, K::none, K::xair }, { 1, K::xair, K::xair },
+                           { 2, K::flow8, K::flow8 }, { 7, K::flow8, K::xair } };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (withinMixerKinds (static_cast<K> (c.number)), c.within) << c.number;
+        EXPECT_EQ (mixerKindOfDesign (c.number), c.ofDesign) << c.number;
+    }
+    for (auto kind : { K::none, K::xair, K::flow8 })
+    {
+        EXPECT_EQ (withinMixerKinds (kind), kind);
+        EXPECT_EQ (rackSizeForKind (rackDesignKind (kind)), fxSlotLimit (kind)) << (int) kind;
+    }
+    EXPECT_EQ (mixerKindOfDesign (rackDesignKind (K::xair)), K::xair);
+    EXPECT_EQ (mixerKindOfDesign (rackDesignKind (K::flow8)), K::flow8);
 }
 
 TEST (MixerWorkingState, StripRecallPerKind)
