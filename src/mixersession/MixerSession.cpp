@@ -96,7 +96,6 @@ MixerSession::MixerSession (Opening o, Host* hostToUse)
     // The rack choices for the kind.
     if (kind != DazodExternalMixerKind::none)
     {
-        rackChoiceKindShown = kind;
         refreshRackChoices();
         refreshSendRows();
         refreshSingerHeader();

@@ -133,7 +133,6 @@ private:
     DazodExternalMixerKind kind = DazodExternalMixerKind::none;
     MixerPage page = MixerPage::mixer;
     juce::ListenerList<Listener> listeners;
-    DazodExternalMixerKind rackChoiceKindShown = DazodExternalMixerKind::none;
     bool openedOnDefaultSinger = false;
 };
 
