@@ -138,12 +138,9 @@ public:
     void refreshFxSlotChoices();
     // The send rows as the singer page loaded them for the selected singer (XR/MR).
     void showSendRows (const MixerControlValues& values);
-    // The song's rack toggles and send amounts as the page shows them.
+    // The song's rack toggles as the page shows them.
     bool isUsingGlobalRack() const { return useGlobalRackToggle.getToggleState(); }
     bool isRecallingGlobalRack() const { return recallGlobalRackToggle.getToggleState(); }
-    void showRackToggles (bool useGlobalRack, bool recallGlobalRack);
-    juce::Slider& getSendSlider (int row) noexcept { return sendRows[(size_t) juce::jlimit (1, 4, row) - 1].slider; }
-    juce::Slider& getSelectedSlotSendSlider() noexcept { return selectedSlotSendSlider; }
     // The Global FX section's send and knob values (the knobs in use for the effect's type).
     void showGlobalFxValues (float sendDb, const std::vector<float>& parameters);
 
@@ -225,6 +222,7 @@ public:
     AdvancedFxEditor* getAdvancedFxEditor() const;
 
 private:
+    void showRackToggles (bool useGlobalRack, bool recallGlobalRack);
     void setUsable (juce::Component& control, bool usable);
     void installHandlers();
     LiveFxControls readLiveFxControls() const;
