@@ -11,7 +11,8 @@
 // A second run keeps two other cores busy. The callback is the show's audio engine, which the
 // main window hands every device block to.
 // Each block's phases are timed, with the page faults and involuntary switches the callback's
-// thread took and the cores both threads ran on; the slowest blocks' breakdowns are printed.
+// thread took and the cores the callback and the worker's lanes ran on; the slowest blocks'
+// breakdowns are printed.
 #include "common/CallbackPhases.h"
 #include "dsp/StretchWorker.h"
 #include "common/DazodFolders.h"
@@ -46,18 +47,21 @@ struct BlockBreakdown
     double total = 0.0;
     double phaseUs[CallbackPhases::numPhases] {};
     long minorFaults = 0, majorFaults = 0, involuntarySwitches = 0, voluntarySwitches = 0;
-    int callbackCore = -1, workerCore = -1;
+    int callbackCore = -1, workerCores[2] { -1, -1 };
     int index = 0;
 };
 
 struct Figures
 {
     std::vector<BlockBreakdown> slowest;
+    // Each block the worker was found late at, and how far behind the device's pace the callback
+    // was in the eight blocks up to it (ms).
+    std::vector<std::pair<int, double>> lateBlocks;
     bool played = false;
     double mean = 0.0, p99 = 0.0, worst = 0.0;
     int late = 0;
     StretchWorkerTimings worker;
-    int lookahead = 0;
+    int lookahead = 0, lanes = 0;
     bool onWorker = false, realtime = false;
 };
 
@@ -98,13 +102,13 @@ private:
     std::vector<std::thread> threads;
 };
 
-Figures measure (const juce::File& file, int key, int tempoPercent, bool busy)
+Figures measure (const juce::File& file, int key, int tempoPercent, bool busy, int lanes)
 {
     Figures f;
     ShowPlayerRig show { 2 };   // a stereo device, driven by hand
     auto& engine = show.engine;
     // As a playing device prepares it.
-    engine.setShifterOnWorker (true);
+    engine.setShifterOnWorker (true, lanes);
     engine.prepareToPlay (block, rate);
 
     PlaylistItem item;
@@ -134,9 +138,15 @@ Figures measure (const juce::File& file, int key, int tempoPercent, bool busy)
     CallbackPhases stamps;
     CallbackPhases::installed.store (&stamps);
 
+    std::vector<double> behindMs ((size_t) blocks, 0.0);
+    int lateSoFar = lateBefore;
+
     for (int i = 0; i < blocks; ++i)
     {
         std::this_thread::sleep_until (due);
+        // How far behind the device's pace this block starts: a callback held up runs the blocks
+        // it missed back to back.
+        behindMs[(size_t) i] = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - due).count();
         due += interval;
         for (auto& t : stamps.stampNs)
             t = 0;
@@ -149,6 +159,15 @@ Figures measure (const juce::File& file, int key, int tempoPercent, bool busy)
         const double percent = 100.0 * juce::Time::highResolutionTicksToSeconds (t1 - t0) / budget;
         percents.push_back (percent);
         peak = std::max (peak, (double) out.getMagnitude (0, 0, block));
+
+        if (const int lateNow = engine.getShifter().getWorkerLateCount(); lateNow != lateSoFar)
+        {
+            lateSoFar = lateNow;
+            double behind = 0.0;
+            for (int k = std::max (0, i - 8); k <= i; ++k)
+                behind = std::max (behind, behindMs[(size_t) k]);
+            f.lateBlocks.push_back ({ i, behind });
+        }
 
         if ((int) f.slowest.size() < slowestKept || percent > f.slowest.back().total)
         {
@@ -168,7 +187,8 @@ Figures measure (const juce::File& file, int key, int tempoPercent, bool busy)
             b.involuntarySwitches = after.ru_nivcsw - before.ru_nivcsw;
             b.voluntarySwitches = after.ru_nvcsw - before.ru_nvcsw;
             b.callbackCore = sched_getcpu();
-            b.workerCore = engine.getShifter().getWorkerCore();
+            for (int lane = 0; lane < 2; ++lane)
+                b.workerCores[lane] = engine.getShifter().getWorkerCore (lane);
             if ((int) f.slowest.size() == slowestKept)
                 f.slowest.pop_back();
             f.slowest.insert (std::upper_bound (f.slowest.begin(), f.slowest.end(), b,
@@ -184,6 +204,7 @@ Figures measure (const juce::File& file, int key, int tempoPercent, bool busy)
     f.worker = engine.getShifter().getWorkerTimings();
     f.lookahead = engine.getShifter().getWorkerLookaheadSamples();
     f.onWorker = engine.getShifter().isProcessingOnWorker();
+    f.lanes = engine.getShifter().getWorkerLanes();
     f.realtime = engine.getShifter().isWorkerRealtime();
     double sum = 0.0;
     for (double p : percents)
@@ -232,12 +253,18 @@ std::pair<double, double> realtimeNapOverruns (double seconds)
 }
 
 // --normal-priority runs the callback at normal priority, as a device thread without real-time
-// rights runs it (the worker then follows it at normal priority too).
+// rights runs it (the worker then follows it at normal priority too). --one-lane gives the worker
+// one lane where the machine would give it two, to see what the second lane is worth.
 int main (int argc, char** argv)
 {
     bool normalPriority = false;
+    int lanes = 0;
     for (int i = 1; i < argc; ++i)
+    {
         normalPriority = normalPriority || juce::String (argv[i]) == "--normal-priority";
+        if (juce::String (argv[i]) == "--one-lane")
+            lanes = 1;
+    }
 
     const PrivateHome home;
     juce::ScopedJuceInitialiser_GUI juceInit;
@@ -263,7 +290,7 @@ int main (int argc, char** argv)
         std::printf (busy ? "run 2: two other cores kept busy\n" : "run 1: no extra load\n");
         for (const auto& c : cases)
         {
-            const auto f = measure (file, c.key, c.tempo, busy);
+            const auto f = measure (file, c.key, c.tempo, busy, lanes);
             if (! f.played)
                 std::printf ("  warning: the song did not sound in this run; its figures do not count\n");
             const bool plain = c.key == 0 && c.tempo == 100;
@@ -274,20 +301,29 @@ int main (int argc, char** argv)
                 std::printf ("\n");
             else
             {
-                std::printf (", worker %s%s, %d samples ahead, late %d times\n", f.onWorker ? "on" : "off",
-                             f.realtime ? " (real-time priority)" : " (normal priority)", f.lookahead, f.late);
+                // A callback held up for more than a block runs the blocks it missed back to back,
+                // faster than any worker: on a device that hold-up is a dropout by itself.
+                const double blockMs = 1000.0 * block / rate / shiftedPace;
+                const auto afterHoldUp = std::count_if (f.lateBlocks.begin(), f.lateBlocks.end(),
+                                                        [&] (const auto& l) { return l.second > blockMs; });
+                std::printf (", worker %s%s in %d lane%s, %d samples ahead, late %d times (%d of them after the callback itself was held up for over a block)\n",
+                             f.onWorker ? "on" : "off", f.realtime ? " (real-time priority)" : " (normal priority)", f.lanes,
+                             f.lanes == 1 ? "" : "s", f.lookahead, f.late, (int) afterHoldUp);
                 std::printf ("    worker: longest job %.1f ms, longest nap overrun %.1f ms, %d naps overran by over 1 ms; "
                              "the lookahead lasts %.1f ms at this pace\n",
                              f.worker.longestJobUs / 1000.0, f.worker.longestOversleepUs / 1000.0, f.worker.oversleepsOver1Ms,
                              1000.0 * f.lookahead / rate / shiftedPace);
+                for (const auto& [at, behind] : f.lateBlocks)
+                    std::printf ("    late at block %5d; the callback ran up to %.1f ms behind the device's pace in the 8 blocks before\n", at, behind);
             }
             for (const auto& b : f.slowest)
             {
                 std::printf ("    slow block %5d: %6.2f %% =", b.index, b.total);
                 for (int p = 1; p < CallbackPhases::numPhases; ++p)
                     std::printf (" %s %.0f us%s", CallbackPhases::names[p], b.phaseUs[p], p + 1 < CallbackPhases::numPhases ? "," : ";");
-                std::printf (" faults %ld+%ld, switches %ld involuntary %ld voluntary, cores %d (callback) %d (worker)\n",
-                             b.minorFaults, b.majorFaults, b.involuntarySwitches, b.voluntarySwitches, b.callbackCore, b.workerCore);
+                std::printf (" faults %ld+%ld, switches %ld involuntary %ld voluntary, cores %d (callback) %d, %d (worker lanes)\n",
+                             b.minorFaults, b.majorFaults, b.involuntarySwitches, b.voluntarySwitches, b.callbackCore,
+                             b.workerCores[0], b.workerCores[1]);
             }
         }
     }

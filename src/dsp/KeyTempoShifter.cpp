@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sched.h>
 
 namespace
 {
@@ -56,7 +57,17 @@ void KeyTempoShifter::destroyStretch()
     onWorker = false;
 }
 
-void KeyTempoShifter::prepare (double sampleRate, int maximumBlockSize, int numChannels, Processing processing)
+// A second lane where this process has cores to spare for it: beside the audio thread and the
+// rest of the show, with room for the machine's own work.
+int KeyTempoShifter::lanesForThisMachine() noexcept
+{
+    cpu_set_t cores;
+    CPU_ZERO (&cores);
+    const int usable = sched_getaffinity (0, sizeof (cores), &cores) == 0 ? CPU_COUNT (&cores) : juce::SystemStats::getNumCpus();
+    return usable >= 4 ? 2 : 1;
+}
+
+void KeyTempoShifter::prepare (double sampleRate, int maximumBlockSize, int numChannels, Processing processing, int workerLanes)
 {
     prepared = false;
     resetPending = false;
@@ -68,8 +79,13 @@ void KeyTempoShifter::prepare (double sampleRate, int maximumBlockSize, int numC
     // Fixed latency of 0.12 s, whatever the stretcher needs itself (it needs less).
     const int latency = juce::jmax (minimumLatencySamples, (int) ((double) (float) rate * 0.12));
 
-    auto fresh = std::make_unique<StretchStage>();
-    fresh->prepare (rate, newChannels, newBlockSize, latency, false);
+    const auto preparedStage = [&]
+    {
+        auto stage = std::make_unique<StretchStage>();
+        stage->prepare (rate, newChannels, newBlockSize, latency, false);
+        return stage;
+    };
+    auto fresh = preparedStage();
     destroyStretch();
     letGoBuffers (input, wet, dry, delayRing, wetGains);
 
@@ -118,7 +134,13 @@ void KeyTempoShifter::prepare (double sampleRate, int maximumBlockSize, int numC
         {
             // The worker looks for work several times within what the lookahead leaves it.
             const double napSeconds = (double) (ahead - lateGuard() - blockSize) / rate / 8.0;
-            auto candidate = std::make_unique<StretchWorker> (std::move (fresh), channels, blockSize, delayRing.getNumSamples(),
+            std::vector<std::unique_ptr<StretchStage>> stages;
+            stages.push_back (std::move (fresh));
+            const int lanes = workerLanes > 0 ? workerLanes : lanesForThisMachine();
+            while ((int) stages.size() < lanes)
+                stages.push_back (preparedStage());
+
+            auto candidate = std::make_unique<StretchWorker> (std::move (stages), channels, blockSize, delayRing.getNumSamples(),
                                                               ahead, latency - ahead, napSeconds);
             if (candidate->start())
             {
@@ -160,15 +182,20 @@ StretchWorkerTimings KeyTempoShifter::getWorkerTimings() const noexcept
     return worker != nullptr ? worker->getTimings() : StretchWorkerTimings {};
 }
 
-int KeyTempoShifter::getWorkerCore() const noexcept
+int KeyTempoShifter::getWorkerLanes() const noexcept
 {
-    return worker != nullptr ? worker->getLastCore() : -1;
+    return worker != nullptr ? worker->getNumLanes() : 0;
 }
 
-void KeyTempoShifter::holdWorker (bool shouldHold) noexcept
+int KeyTempoShifter::getWorkerCore (int lane) const noexcept
+{
+    return worker != nullptr ? worker->getLastCore (lane) : -1;
+}
+
+void KeyTempoShifter::holdWorker (bool shouldHold, int lane) noexcept
 {
     if (worker != nullptr)
-        worker->setHeld (shouldHold);
+        worker->setHeld (shouldHold, lane);
 }
 
 void KeyTempoShifter::reset()

@@ -35,9 +35,13 @@ public:
     KeyTempoShifter();
     ~KeyTempoShifter();
 
-    // Device start/stop: called while the audio callback is not running.
+    // Device start/stop: called while the audio callback is not running. On a worker, the
+    // stretcher runs in `workerLanes` lanes that make the same sound, so that a machine that stops
+    // running one of them for a moment does not make the shifted sound late (0: two where the
+    // machine has four cores or more, else one).
     void prepare (double sampleRate, int maximumBlockSize, int numChannels,
-                  Processing processing = Processing::onAudioThread);
+                  Processing processing = Processing::onAudioThread, int workerLanes = 0);
+    static int lanesForThisMachine() noexcept;
     void releaseResources();
 
     // Audio thread, in place.
@@ -59,8 +63,10 @@ public:
     // How far ahead of the audio thread the worker makes the shifted sound (0 on the audio thread).
     int getWorkerLookaheadSamples() const noexcept { return onWorker.load() ? lookahead : 0; }
     bool isWorkerRealtime() const noexcept;
-    // The core the worker ran its last job on (-1 without a worker or before its first job).
-    int getWorkerCore() const noexcept;
+    // The worker's lanes (0 without a worker).
+    int getWorkerLanes() const noexcept;
+    // The core a lane of the worker ran its last job on (-1 without a worker or before its first job).
+    int getWorkerCore (int lane = 0) const noexcept;
     // Times the worker was found late and the shifted sound faded out to the dry sound.
     int getWorkerLateCount() const noexcept { return workerLateCount.load(); }
     // The worker's longest job and longest overrun nap so far (zeros without a worker).
@@ -68,8 +74,9 @@ public:
     // Not the audio thread (tests and offline checks): waits, at most timeoutMs, until the worker
     // has shifted every block handed to it. True at once on the audio thread mode.
     bool waitForWorker (int timeoutMs) const;
-    // Tests: holds the worker back (or lets it go on), as a machine too busy to run it would.
-    void holdWorker (bool shouldHold) noexcept;
+    // Tests: holds the worker back (or lets it go on), as a machine too busy to run it would;
+    // one lane of it, or every lane (-1).
+    void holdWorker (bool shouldHold, int lane = -1) noexcept;
 
     // Message thread, at any time: the audio thread reads them once per block and ramps to them.
     void setKeySemitones (int key) noexcept { keySemitones.store (juce::jlimit (minKey, maxKey, key)); }

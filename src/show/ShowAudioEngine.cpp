@@ -28,7 +28,8 @@ void ShowAudioEngine::prepareToPlay (int samplesPerBlockExpected, double sampleR
 
     keyTempoShifter.prepare (sampleRate, samplesPerBlockExpected, channels,
                              shifterOnWorker.load() ? KeyTempoShifter::Processing::onWorkerThread
-                                                    : KeyTempoShifter::Processing::onAudioThread);
+                                                    : KeyTempoShifter::Processing::onAudioThread,
+                             shifterWorkerLanes.load());
     performanceEqFilter.prepare (sampleRate, channels);
     intermissionPlayer.prepareToPlay (samplesPerBlockExpected, sampleRate, 2);
 

@@ -68,7 +68,12 @@ public:
 
     // Before prepareToPlay: a device that plays in real time runs the key and tempo stage's
     // stretcher on a worker thread; renders driven by hand keep it on the calling thread.
-    void setShifterOnWorker (bool onWorker) noexcept { shifterOnWorker.store (onWorker); }
+    // `lanes` as KeyTempoShifter::prepare takes them (0: as many as the machine has room for).
+    void setShifterOnWorker (bool onWorker, int lanes = 0) noexcept
+    {
+        shifterOnWorker.store (onWorker);
+        shifterWorkerLanes.store (lanes);
+    }
 
     //==================================================================================
     // AudioSource (device thread)
@@ -135,6 +140,7 @@ private:
 
     KeyTempoShifter keyTempoShifter;
     std::atomic<bool> shifterOnWorker { false };
+    std::atomic<int> shifterWorkerLanes { 0 };
     PerformanceEq performanceEqFilter { 44100.0, 2 };
     PeakSafeLimiter limiter; // enabled, ceiling -1 dB, release 0.995, gain 1
     std::atomic<float> songGainLinear { 1.0f };

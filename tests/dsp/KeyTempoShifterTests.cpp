@@ -640,9 +640,15 @@ TEST (KeyTempoWorker, GivesTheSameSamplesAsTheAudioThreadWhenItKeepsUp)
         return s;
     };
 
-    for (const double rate : { 44100.0, 48000.0 })
+    struct Case
     {
-        SCOPED_TRACE (testing::Message() << "rate " << rate);
+        double rate;
+        int lanes;
+    };
+    for (const auto c : { Case { 44100.0, 1 }, Case { 48000.0, 1 }, Case { 48000.0, 2 } })
+    {
+        const double rate = c.rate;
+        SCOPED_TRACE (testing::Message() << "rate " << rate << ", " << c.lanes << " lanes");
         const int samples = 240 * block;
         const auto tone = harmonicTone (220.0, rate, samples);
         auto noise = signalprobe::noise (samples, 17);
@@ -650,9 +656,10 @@ TEST (KeyTempoWorker, GivesTheSameSamplesAsTheAudioThreadWhenItKeepsUp)
 
         KeyTempoShifter direct, worker;
         direct.prepare (rate, block, 2);
-        worker.prepare (rate, block, 2, Processing::onWorkerThread);
+        worker.prepare (rate, block, 2, Processing::onWorkerThread, c.lanes);
         ASSERT_FALSE (direct.isProcessingOnWorker());
         ASSERT_TRUE (worker.isProcessingOnWorker());
+        ASSERT_EQ (worker.getWorkerLanes(), c.lanes);
         EXPECT_EQ (worker.getFixedLatencySamples(), direct.getFixedLatencySamples());
 
         const auto expected = render (direct, tone, noise, settingsAt);
@@ -664,6 +671,57 @@ TEST (KeyTempoWorker, GivesTheSameSamplesAsTheAudioThreadWhenItKeepsUp)
         EXPECT_TRUE (sameBits (expected.left, got.left, at)) << "left differs from sample " << at;
         EXPECT_TRUE (sameBits (expected.right, got.right, at)) << "right differs from sample " << at;
     }
+}
+
+// Two lanes make the same sound, so a lane the machine stops running for a while leaves the
+// shifted sound as it is: with one lane held and then the other, through key and tempo changes
+// and a reset, the stage still sounds exactly as on the audio thread and is never late.
+TEST (KeyTempoWorker, EitherLaneHeldLeavesTheSoundAsItIsAndNeverLate)
+{
+    const double rate = 48000.0;
+    const auto settingsAt = [] (int b) -> Settings
+    {
+        static const Settings phases[] = { { 2, 1.0f }, { -3, 1.0f }, { 0, 0.85f }, { 1, 1.1f } };
+        auto s = phases[(b / 40) % 4];
+        s.reset = b == 130;
+        return s;
+    };
+    // Held spells: lane 0, then lane 1, then lane 0 across the reset, with a spell of both
+    // running between them.
+    const auto heldLaneAt = [] (int b) { return b >= 20 && b < 80 ? 0 : b >= 90 && b < 120 ? 1 : b >= 125 && b < 150 ? 0 : -1; };
+
+    const int samples = 200 * block;
+    const auto tone = harmonicTone (220.0, rate, samples);
+    const auto noise = signalprobe::noise (samples, 29);
+
+    KeyTempoShifter direct, worker;
+    direct.prepare (rate, block, 2);
+    worker.prepare (rate, block, 2, Processing::onWorkerThread, 2);
+    ASSERT_EQ (worker.getWorkerLanes(), 2);
+
+    const auto expected = render (direct, tone, noise, settingsAt);
+    int held = -1;
+    const auto got = render (worker, tone, noise, settingsAt,
+                             [&] (int b)
+                             {
+                                 if (heldLaneAt (b) == held)
+                                     return;
+                                 if (held >= 0)
+                                     worker.holdWorker (false, held);
+                                 held = heldLaneAt (b);
+                                 if (held >= 0)
+                                     worker.holdWorker (true, held);
+                             });
+    ASSERT_TRUE (got.workerKeptUp) << "the lane not held keeps up on its own";
+    EXPECT_EQ (worker.getWorkerLateCount(), 0);
+
+    size_t at = 0;
+    EXPECT_TRUE (sameBits (expected.left, got.left, at)) << "left differs from sample " << at;
+    EXPECT_TRUE (sameBits (expected.right, got.right, at)) << "right differs from sample " << at;
+
+    // Let go, the lane held last catches up with the other.
+    worker.holdWorker (false);
+    EXPECT_TRUE (worker.waitForWorker (waitMs));
 }
 
 // Two semitones up, shifted on the worker: every partial of a harmonic tone lands within a cent.
@@ -807,22 +865,27 @@ TEST (KeyTempoWorker, DestroyPrepareAgainAndReleaseWhileTheWorkerRuns)
     EXPECT_EQ (WorkerThread::getOverrunCount(), overrunsBefore);
 }
 
-// The scheduling of this process's one key and tempo worker, found by its thread's name.
-bool workerScheduling (int& policy, int& priority)
+// The scheduling of this process's one key and tempo worker, found by its lanes' thread name:
+// true when it has `lanes` lanes and all run alike.
+bool workerScheduling (int& policy, int& priority, int lanes)
 {
+    int found = 0;
     for (const auto& entry : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
     {
         if (entry.getChildFile ("comm").loadFileAsString().trim() != "Key and tempo")
             continue;
         const auto tid = entry.getFileName().getIntValue();
         sched_param param {};
-        policy = sched_getscheduler (tid);
-        if (policy < 0 || sched_getparam (tid, &param) != 0)
+        const int lanePolicy = sched_getscheduler (tid);
+        if (lanePolicy < 0 || sched_getparam (tid, &param) != 0)
             return false;
+        if (found > 0 && (lanePolicy != policy || param.sched_priority != priority))
+            return false;
+        policy = lanePolicy;
         priority = param.sched_priority;
-        return true;
+        ++found;
     }
-    return false;
+    return found == lanes;
 }
 
 // Before the first block tells it how the audio thread runs, the worker waits at the lowest
@@ -837,14 +900,14 @@ TEST (KeyTempoWorker, WaitsForItsFirstBlockAtTheLowestRealtimeStep)
 
     KeyTempoShifter shifter;
     shifter.setKeySemitones (2);
-    shifter.prepare (48000.0, block, 2, Processing::onWorkerThread);
-    ASSERT_TRUE (shifter.isProcessingOnWorker());
+    shifter.prepare (48000.0, block, 2, Processing::onWorkerThread, 2);
+    ASSERT_EQ (shifter.getWorkerLanes(), 2);
 
     const int expectedPolicy = realtimeAllowed ? SCHED_RR : SCHED_BATCH;
     const int expectedPriority = realtimeAllowed ? probe.sched_priority : 0;
     int policy = -1, priority = -1;
     const auto deadline = juce::Time::getMillisecondCounter() + 30000;
-    while (! (workerScheduling (policy, priority) && policy == expectedPolicy && priority == expectedPriority)
+    while (! (workerScheduling (policy, priority, 2) && policy == expectedPolicy && priority == expectedPriority)
            && juce::Time::getMillisecondCounter() < deadline)
         juce::Thread::sleep (2);
 
@@ -874,8 +937,8 @@ TEST (KeyTempoWorker, RunsBelowTheAudioThreadWhateverItsScheduling)
         SCOPED_TRACE (testing::Message() << "audio thread policy " << c.policy << " at " << c.priority);
         KeyTempoShifter shifter;
         shifter.setKeySemitones (2);
-        shifter.prepare (48000.0, block, 2, Processing::onWorkerThread);
-        ASSERT_TRUE (shifter.isProcessingOnWorker());
+        shifter.prepare (48000.0, block, 2, Processing::onWorkerThread, 2);
+        ASSERT_EQ (shifter.getWorkerLanes(), 2);
 
         bool scheduled = false;
         std::thread audio ([&]
@@ -905,7 +968,7 @@ TEST (KeyTempoWorker, RunsBelowTheAudioThreadWhateverItsScheduling)
         // It follows the audio thread on its own, soon after the first block handed over.
         int policy = -1, priority = 0;
         const auto deadline = juce::Time::getMillisecondCounter() + 30000;
-        while (! (workerScheduling (policy, priority) && policy == c.workerPolicy && priority == c.workerPriority)
+        while (! (workerScheduling (policy, priority, 2) && policy == c.workerPolicy && priority == c.workerPriority)
                && juce::Time::getMillisecondCounter() < deadline)
             juce::Thread::sleep (2);
 
