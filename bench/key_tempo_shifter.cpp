@@ -1,6 +1,7 @@
 // Cost of key and tempo correction per 512-sample stereo block at 48 kHz, as a percentage of
 // the block's real-time budget (mean and worst block), and the heap allocations made while
-// processing; also for live changes that bring the stretcher in from key 0 and fade it out again.
+// processing; also for live changes that bring the stretcher in from key 0 and fade it out again,
+// and for the worker in one lane and in two (with what the whole process spends and the prepare).
 #include "dsp/KeyTempoShifter.h"
 
 #include <rubberband/RubberBandStretcher.h>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <sys/resource.h>
 
 #include "AllocationCounter.h"
 
@@ -38,19 +40,32 @@ struct Figures
     double percentOfRealTime = 0.0;
     double worstPercent = 0.0;
     long allocations = 0;
+    double prepareMs = 0.0;
+    double processCpuPercent = 0.0; // every thread of the process, of the sound's own duration
 };
+
+double processCpuSeconds()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return (double) usage.ru_utime.tv_sec + 1.0e-6 * (double) usage.ru_utime.tv_usec
+         + (double) usage.ru_stime.tv_sec + 1.0e-6 * (double) usage.ru_stime.tv_usec;
+}
 
 // keyAt (block index) is the key asked for from that block on.
 // On the worker thread the loop waits for the worker after each block, outside the timing, as a
 // device's pace gives it time to: the figures are the audio thread's share.
 template <typename KeyAt>
 Figures runShifterWith (KeyAt keyAt, float tempo, int channels,
-                        KeyTempoShifter::Processing processing = KeyTempoShifter::Processing::onAudioThread)
+                        KeyTempoShifter::Processing processing = KeyTempoShifter::Processing::onAudioThread, int lanes = 0)
 {
     KeyTempoShifter shifter;
     shifter.setKeySemitones (keyAt (0));
     shifter.setTempoRatio (tempo);
-    shifter.prepare (rate, blockSize, channels, processing);
+    const auto prepareStart = std::chrono::steady_clock::now();
+    shifter.prepare (rate, blockSize, channels, processing, lanes);
+    const double prepareMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - prepareStart).count();
+    const double cpuBefore = processCpuSeconds();
 
     std::mt19937 generator (1);
     const auto stereo = makeMusicLikeBlock (generator, 0);
@@ -78,6 +93,8 @@ Figures runShifterWith (KeyAt keyAt, float tempo, int channels,
     }
 
     figures.percentOfRealTime = 100.0 * seconds / (blocks * blockSize / rate);
+    figures.prepareMs = prepareMs;
+    figures.processCpuPercent = 100.0 * (processCpuSeconds() - cpuBefore) / (blocks * blockSize / rate);
     figures.allocations = allocation_counter::count;
     allocation_counter::count = 0;
     return figures;
@@ -133,10 +150,18 @@ int main()
     std::printf ("  %-28s %6.2f %% of real time, worst block %6.2f %%, %ld allocations while processing\n",
                  "key 0 / +2 every 100 blocks", inAndOut.percentOfRealTime, inAndOut.worstPercent, inAndOut.allocations);
 
-    const auto onWorker = runShifterWith ([] (int b) { return b < blocks / 2 ? 2 : -2; }, 1.0f, 2,
-                                          KeyTempoShifter::Processing::onWorkerThread);
-    std::printf ("  %-28s %6.2f %% of real time, worst block %6.2f %%, %ld allocations while processing\n",
-                 "key +2, on the worker thread", onWorker.percentOfRealTime, onWorker.worstPercent, onWorker.allocations);
+    // The worker in one lane and in two: the audio thread's share, what the whole process spends
+    // (the loop's waits included) and how long the device's start spends preparing it.
+    for (const int lanes : { 1, 2 })
+    {
+        const auto onWorker = runShifterWith ([] (int b) { return b < blocks / 2 ? 2 : -2; }, 1.0f, 2,
+                                              KeyTempoShifter::Processing::onWorkerThread, lanes);
+        std::printf ("  %-28s %6.2f %% of real time, worst block %6.2f %%, %ld allocations while processing\n",
+                     lanes == 1 ? "key +2, worker in one lane" : "key +2, worker in two lanes", onWorker.percentOfRealTime,
+                     onWorker.worstPercent, onWorker.allocations);
+        std::printf ("  %-28s %6.2f %% of real time on all threads, prepared in %.0f ms\n", "", onWorker.processCpuPercent,
+                     onWorker.prepareMs);
+    }
 
     // The show path shifts every output up to the highest active one.
     const auto eight = runShifter (2, 1.0f, 8);
