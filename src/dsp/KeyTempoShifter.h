@@ -37,8 +37,8 @@ public:
 
     // Device start/stop: called while the audio callback is not running. On a worker, the
     // stretcher runs in `workerLanes` lanes that make the same sound, so that a machine that stops
-    // running one of them for a moment does not make the shifted sound late (0: two where the
-    // machine has four cores or more, else one).
+    // running one of them for a moment does not make the shifted sound late (0: two where this
+    // process may run on four cores or more, else one).
     void prepare (double sampleRate, int maximumBlockSize, int numChannels,
                   Processing processing = Processing::onAudioThread, int workerLanes = 0);
     static int lanesForThisMachine() noexcept;
