@@ -569,9 +569,14 @@ int StretchWorker::getDelayMove() const noexcept
 
 bool StretchWorker::isIdle() const noexcept
 {
+    return lanesDone (false);
+}
+
+bool StretchWorker::lanesDone (bool leaveOutHeld) const noexcept
+{
     const auto queued = jobsQueued.load (std::memory_order_relaxed);
     for (auto& lane : lanes)
-        if (lane->getJobsDone() != queued)
+        if (! (leaveOutHeld && lane->isHeld()) && lane->getJobsDone() != queued)
             return false;
     return true;
 }
@@ -581,16 +586,7 @@ bool StretchWorker::waitUntilIdle (int timeoutMs) const
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
 
     // A lane held by a test is left out: the others do its work.
-    const auto idle = [this]
-    {
-        const auto queued = jobsQueued.load (std::memory_order_relaxed);
-        for (auto& lane : lanes)
-            if (! lane->isHeld() && lane->getJobsDone() != queued)
-                return false;
-        return true;
-    };
-
-    while (! idle())
+    while (! lanesDone (true))
     {
         if (juce::Time::getMillisecondCounter() >= deadline)
             return false;

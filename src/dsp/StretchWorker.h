@@ -107,6 +107,8 @@ private:
 
     bool reserveInput (int numSamples, int& offset, std::int64_t& end) noexcept;
     bool hasRoomForJob() const noexcept;
+    // Every lane has done everything handed over (lanes held by a test left out, if asked).
+    bool lanesDone (bool leaveOutHeld) const noexcept;
     bool queue (const Job& job) noexcept;
     const Lane& furthestLane() const noexcept;
 
