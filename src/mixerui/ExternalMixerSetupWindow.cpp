@@ -58,14 +58,7 @@ ExternalMixerSetupWindow::ExternalMixerSetupWindow (MixerSession::Opening openin
 
     // 9. What the controls show.
     refreshAudioIntelligenceStatus();
-    smartFxPage.refreshFxRackControls();
-    vocalDynamicsSection.loadDynamicsControls();
-    updateMixerKindEnablement();
-    vocalDynamicsSection.updateEnablement();
-    singerSetupPage.updateVocalProfileStatus();
-    vocalDynamicsSection.updateSingerLevelStatus();
-    smartFxPage.updateFxSlotEditButtons();
-    smartFxPage.refreshFxSlotChoices();
+    showSelection();
     smartFxPage.updateFxSlotStatusLabels();
 
     // 10. The singer the mixer page starts on: the session chose the default singer as it opened.
@@ -502,6 +495,13 @@ void ExternalMixerSetupWindow::storeSingerSendControls()
 void ExternalMixerSetupWindow::reloadSelectionControls()
 {
     RefreshingControls loading (state.refreshingControls);
+    showSelection();
+    singerSetupPage.updateGlobalSingerSetupHeader();
+}
+
+// What every page shows of the selected singer and rack slot.
+void ExternalMixerSetupWindow::showSelection()
+{
     smartFxPage.refreshFxRackControls();
     vocalDynamicsSection.loadDynamicsControls();
     updateMixerKindEnablement();
@@ -510,7 +510,6 @@ void ExternalMixerSetupWindow::reloadSelectionControls()
     vocalDynamicsSection.updateSingerLevelStatus();
     smartFxPage.updateFxSlotEditButtons();
     smartFxPage.refreshFxSlotChoices();
-    singerSetupPage.updateGlobalSingerSetupHeader();
 }
 
 void ExternalMixerSetupWindow::selectSingerAndFxSlot (int singerSlot, int fxSlot)

@@ -178,6 +178,7 @@ private:
     DazodExternalMixerKind currentKind() const noexcept { return session.getKind(); }
     MixerControlValues readControlValues() const override;
     void reloadSelectionControls() override;
+    void showSelection();
     // Sets a control's enablement, except that a control whose feature is still to come stays off.
     void setUsable (juce::Component& control, bool usable);
     const MillisecondClock& windowClock() const noexcept { return services.clock != nullptr ? *services.clock : systemClock; }
