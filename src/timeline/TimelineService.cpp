@@ -1,6 +1,7 @@
 #include "timeline/TimelineService.h"
 #include "media/AudioReaderFactory.h"
 #include "media/FFmpegMediaReader.h"
+#include "common/WorkerThread.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,7 +66,21 @@ TimelineService::TimelineService() : formats (makeDazodAudioFormatManager())
 
 TimelineService::~TimelineService()
 {
+    shutdown();
+}
+
+bool TimelineService::shutdown (int boundMs)
+{
+    if (std::exchange (isShutDown, true))
+        return true;
+
     cancelAll();
+
+    if (stopWithinBound (thumbnailCache->getTimeSliceThread(), boundMs, "it is let go with its cache, kept until the process ends."))
+        return true;
+
+    keepUntilExit (thumbnailCache);
+    return false;
 }
 
 std::shared_ptr<WaveformPeaksState> TimelineService::startExtraction (const juce::File& file)

@@ -46,9 +46,9 @@ public:
     static constexpr int blocksPerPicture = 8;   // a partial picture every 262144 frames
 
     TimelineService();
-    ~TimelineService();   // cancels the jobs and waits for them, never kills one
+    ~TimelineService();   // shuts down (below) if nothing did before
 
-    juce::AudioThumbnailCache& getThumbnailCache() noexcept { return thumbnailCache; }
+    juce::AudioThumbnailCache& getThumbnailCache() noexcept { return *thumbnailCache; }
     juce::AudioFormatManager& getFormatManager() noexcept { return *formats; }
     JobPool& getPool() noexcept { return pool; }
 
@@ -57,6 +57,13 @@ public:
 
     // Cancels every job still queued or running and waits for them (bounded per job).
     void cancelAll (int timeoutMs = 4000);
+
+    // At quit, once the thumbnails are gone: cancels the jobs and stops the thumbnail cache's
+    // thread within boundMs. The framework would give that thread 2 s and then kill it, which
+    // can leave a lock held or abort the process; one that overruns our bound is let go instead
+    // (the cache it runs in is kept until the process ends). False when it was let go.
+    bool shutdown (int boundMs = thumbnailThreadStopBoundMs);
+    static constexpr int thumbnailThreadStopBoundMs = 4000;
 
     // Files decoded by a job rather than a thumbnail (by extension, any case).
     static bool needsDecoder (const juce::File& file);
@@ -71,7 +78,9 @@ public:
 
 private:
     std::shared_ptr<juce::AudioFormatManager> formats;
-    juce::AudioThumbnailCache thumbnailCache { 64 };
+    // Shared so that a thread let go at the shut-down keeps its cache (see shutdown).
+    std::shared_ptr<juce::AudioThumbnailCache> thumbnailCache = std::make_shared<juce::AudioThumbnailCache> (64);
+    bool isShutDown = false;
     JobPool pool { 1 };
 
     JUCE_DECLARE_NON_COPYABLE (TimelineService)

@@ -3,6 +3,11 @@
 #include "support/AudioFileWriter.h"
 #include "support/MediaFixtures.h"
 #include "timeline/TimelineService.h"
+#include "common/WorkerThread.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
 
 // The timeline's waveform pictures: which files make up a song's picture, and the decoding of a
 // file into 2048 minimum / maximum pairs with a partial picture every 262144 frames.
@@ -146,6 +151,96 @@ TEST (TimelineService, ClosingTheWindowStopsALongDecodeWithinABlock)
     ASSERT_TRUE (waitFor ([&] { return service.getPool().getNumJobs() == 0; }));
     EXPECT_FALSE (state->finished.load());
     EXPECT_LE (state->publications.load(), atCancel + 1) << "no more than the picture being made when it was cancelled";
+}
+
+namespace
+{
+// Keeps what JUCE and our stops write to the log, from any thread.
+class RecordingLogger final : public juce::Logger
+{
+public:
+    RecordingLogger() { juce::Logger::setCurrentLogger (this); }
+    ~RecordingLogger() override { juce::Logger::setCurrentLogger (nullptr); }
+
+    bool contains (const juce::String& text)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return lines.joinIntoString ("\n").contains (text);
+    }
+
+private:
+    void logMessage (const juce::String& message) override
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        lines.add (message);
+    }
+
+    std::mutex lock;
+    juce::StringArray lines;
+};
+
+// A thumbnail's slice on the cache's thread that takes long: a reader on a starved machine or a
+// share that stopped answering. It is called once and holds the thread until released or
+// until holdMs have passed (-1: until released).
+struct LongThumbnailSlice final : juce::TimeSliceClient
+{
+    explicit LongThumbnailSlice (int holdMsToUse) : holdMs (holdMsToUse) {}
+
+    int useTimeSlice() override
+    {
+        entered.signal();
+        release.wait (holdMs);
+        returned = true;
+        return -1;   // done: the thread drops it
+    }
+
+    const int holdMs;
+    juce::WaitableEvent entered, release;
+    std::atomic<bool> returned { false };
+};
+
+constexpr const char* killedText = "killing thread by force";
+} // namespace
+
+// The framework gives the cache's thread 2 s when the cache goes and then kills it. Quitting
+// while a slice runs 2.6 s: our own stop waits for it, so the thread ends by itself.
+TEST (TimelineService, TheThumbnailThreadBusyPastTheFrameworksTwoSecondsEndsByItselfAtQuit)
+{
+    RecordingLogger log;
+    auto slice = std::make_shared<LongThumbnailSlice> (2600);
+    {
+        TimelineService service;
+        service.getThumbnailCache().getTimeSliceThread().addTimeSliceClient (slice.get());
+        ASSERT_TRUE (slice->entered.wait (10000));
+    }
+    EXPECT_TRUE (slice->returned.load()) << "the slice was cut off";
+    EXPECT_FALSE (log.contains (killedText));
+}
+
+// A slice that never returns by itself: the shut-down ends within its bound, the thread is let
+// go with its cache (never killed) and ends by itself once the read returns.
+TEST (TimelineService, AThumbnailSliceStuckInAReadHoldsTheQuitOnlyWithinTheBound)
+{
+    RecordingLogger log;
+    auto slice = std::make_shared<LongThumbnailSlice> (-1);
+    const int overrunsBefore = WorkerThread::getOverrunCount();
+    {
+        TimelineService service;
+        service.getThumbnailCache().getTimeSliceThread().addTimeSliceClient (slice.get());
+        ASSERT_TRUE (slice->entered.wait (10000));
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_FALSE (service.shutdown (300));
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 2000.0);
+        EXPECT_EQ (WorkerThread::getOverrunCount(), overrunsBefore + 1);
+        EXPECT_TRUE (log.contains ("overran its 300 ms stop bound"));
+    }
+    EXPECT_FALSE (log.contains (killedText)) << "the service's destruction killed the thread";
+    EXPECT_FALSE (slice->returned.load());
+
+    slice->release.signal();
+    EXPECT_TRUE (waitFor ([&] { return slice->returned.load(); }, 10000));
+    EXPECT_FALSE (log.contains (killedText));
 }
 
 TEST (TimelineService, TheFilesOfASongsPicture)
