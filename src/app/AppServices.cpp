@@ -1,4 +1,5 @@
 #include "app/AppServices.h"
+#include "media/AudioReaderFactory.h"
 
 AppServices::AppServices (juce::AudioDeviceManager& deviceManager, std::shared_ptr<MillisecondClock> clockToUse)
     : clock (std::move (clockToUse)),
@@ -9,7 +10,7 @@ AppServices::AppServices (juce::AudioDeviceManager& deviceManager, std::shared_p
       show (showPlayer, audioEngine, intermission.getPlayer(), setlistModel),
       startEndEditor (setlistModel, [this] { return show.isShowMode(); }),
       setlistFiles (setlistModel, *clock, [this] { return midi.getSongMidiRoutes(); }),
-      trackInfo (setlistModel, showPlayer.getFormatManager()),
+      trackInfo (setlistModel, makeDazodAudioFormatManager()),
       audioDevices (deviceManager, audioEngine.getOutputSelection(), audioEngine.getTestToneRequest()),
       songAnalysis (setlistModel),
       smartVocal (setlistModel, mixerController, songAnalysis.getAnalysisReaders()),

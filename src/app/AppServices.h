@@ -88,7 +88,7 @@ public:
     SongLibrary songLibrary { setlistFiles.getFileWritePool() };
     SavedSetlists savedSetlists { setlistFiles, [this] { return settingsStore.getSettingsFile(); } };
 
-    // The TRACK INFO texts; after showPlayer: its probes read its formats
+    // The TRACK INFO texts and their format probe
     TrackInfoModel trackInfo;
 
     // Video and lyrics presentation

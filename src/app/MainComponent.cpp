@@ -104,6 +104,7 @@ MainComponent::~MainComponent()
     windows.closeLegalDocumentWindow();
     windows.closeMultitrackWindows();   // the audition leaves the device before the engines go
     services.songAnalysis.stopDurationScan();
+    services.trackInfo.shutdown();      // a format probe stuck in a read is let go
     services.timeline.shutdown();       // the thumbnail cache's thread, within our own bound
 
     services.updateChecker.shutdown();

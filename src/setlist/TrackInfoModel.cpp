@@ -1,4 +1,5 @@
 #include "setlist/TrackInfoModel.h"
+#include "common/WorkerThread.h"
 
 namespace
 {
@@ -9,15 +10,29 @@ juce::String getTrackInfoMediaKey (const PlaylistItem& item, const juce::File& f
 }
 } // namespace
 
-TrackInfoModel::TrackInfoModel (SetlistModel& setlistToShow, juce::AudioFormatManager& formats)
-    : setlist (setlistToShow), formatManager (formats)
+TrackInfoModel::TrackInfoModel (SetlistModel& setlistToShow, std::shared_ptr<juce::AudioFormatManager> formats)
+    : setlist (setlistToShow), formatManager (std::move (formats))
 {
+    jassert (formatManager != nullptr);
     setlist.addListener (this);
 }
 
 TrackInfoModel::~TrackInfoModel()
 {
     setlist.removeListener (this);
+    shutdown();
+}
+
+bool TrackInfoModel::shutdown (int boundMs)
+{
+    closed->store (true);
+    waitingProbe.reset();
+    if (probeThread == nullptr)
+        return true;
+
+    const bool stopped = probeThread->stopAndJoin (boundMs);
+    probeThread.reset();
+    return stopped;
 }
 
 void TrackInfoModel::setlistChanged (const SetlistChange& change)
@@ -45,9 +60,12 @@ void TrackInfoModel::recompute()
     songTooltip = texts[trackInfoSong];
     selectedSongTooltip = {};
 
-    // Every earlier probe is stale now: queued ones go, a running one is dropped when it returns.
+    // Every earlier probe is stale now: a waiting one goes, a running one is asked to stop and
+    // its result is dropped when it returns.
     const auto generation = ++probeGeneration;
-    probePool.removeAllJobs (false, 0);
+    waitingProbe.reset();
+    if (probeThread != nullptr)
+        probeThread->signalStop();
 
     const int row = setlist.getSelectedRow();
     if (row < 0)
@@ -75,17 +93,44 @@ void TrackInfoModel::recompute()
     }
 
     // Opening media can take long (slow drives, large videos): never on this thread.
+    ProbeRequest request { description.formatFile, mediaKey, item.identity.get(), generation };
+    if (probeThread != nullptr || closed->load())
+        waitingProbe = std::move (request);
+    else
+        startProbe (std::move (request));
+}
+
+void TrackInfoModel::startProbe (ProbeRequest request)
+{
     juce::WeakReference<TrackInfoModel> weakThis (this);
-    auto* formats = &formatManager;
-    probePool.addJob ([weakThis, formats, file = description.formatFile, mediaKey, song = item.identity.get(), generation]
+    probeThread = std::make_unique<WorkerThread> ("Dazod Track Info Probe", WorkerThread::Overrun::letGo,
+                                                  [weakThis, formats = formatManager, closedFlag = closed, request]
     {
-        const auto format = readTrackInfoAudioFormat (file, *formats);
-        juce::MessageManager::callAsync ([weakThis, mediaKey, song, generation, format]
+        const auto format = readTrackInfoAudioFormat (request.file, *formats);
+        if (closedFlag->load())
+            return;
+        // Posted even when the probe was asked to stop: the model starts the waiting one then.
+        juce::MessageManager::callAsync ([weakThis, request, format]
         {
             if (auto* self = weakThis.get())
-                self->applyProbeResult (mediaKey, song, generation, format);
+                self->probeReturned (request, format);
         });
     });
+    probeThread->start();
+}
+
+void TrackInfoModel::probeReturned (const ProbeRequest& request, const TrackInfoAudioFormat& format)
+{
+    // The body has posted this as its last step: the join is a matter of moments.
+    probeThread.reset();
+    applyProbeResult (request.mediaKey, request.song, request.generation, format);
+
+    if (waitingProbe.has_value() && ! closed->load())
+    {
+        auto next = std::move (*waitingProbe);
+        waitingProbe.reset();
+        startProbe (std::move (next));
+    }
 }
 
 void TrackInfoModel::applyProbeResult (const juce::String& mediaKey, juce::uint64 song, juce::uint32 generation,

@@ -6,7 +6,9 @@
 #include "setlist/TrackInfoPanel.h"
 #include "support/MediaFixtures.h"
 #include "support/MessagePump.h"
+#include "support/NeverReturningRead.h"
 #include "support/SongEdits.h"
+#include "common/WorkerThread.h"
 
 // The TRACK INFO model on its own, over a setlist model and WAVs made here: the texts of the
 // selected song, its format from the probe, and probe results that must find their song.
@@ -20,7 +22,7 @@ class TrackInfoModelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        registerDazodAudioFormats (formats);
+        registerDazodAudioFormats (*formats);
         ASSERT_TRUE (makeSineWav (media.getFile ("Stereo.wav"), 0.3, 440.0, 48000.0, 2));
         ASSERT_TRUE (makeSineWav (media.getFile ("Mono.wav"), 0.3, 220.0, 44100.0, 1));
         for (auto name : { "Stereo.wav", "Mono.wav" })
@@ -45,7 +47,7 @@ protected:
     }
 
     ScopedTempFolder media;
-    juce::AudioFormatManager formats;
+    std::shared_ptr<juce::AudioFormatManager> formats = std::make_shared<juce::AudioFormatManager>();
     SetlistModel setlist;
     std::unique_ptr<TrackInfoModel> info;
     int probeResults = 0;
@@ -193,4 +195,70 @@ TEST_F (TrackInfoModelTest, FollowsTheSetlistsChangesOfTheSelectedSong)
     EXPECT_GE (counter.heard, 3);
     info->removeListener (&counter);
     waitForProbes();
+}
+
+namespace
+{
+// Opens ".stuck" files (WAVs) only after a read that never returns by itself: a share that
+// stopped answering while the probe opened the song.
+class StuckOpeningFormat final : public juce::WavAudioFormat
+{
+public:
+    explicit StuckOpeningFormat (std::shared_ptr<NeverReturningRead> readToUse) : stuck (std::move (readToUse)) {}
+
+    bool canHandleFile (const juce::File& file) override { return file.hasFileExtension (".stuck"); }
+
+    juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool deleteStreamIfOpeningFails) override
+    {
+        stuck->read();
+        return juce::WavAudioFormat::createReaderFor (in, deleteStreamIfOpeningFails);
+    }
+
+private:
+    std::shared_ptr<NeverReturningRead> stuck;
+};
+} // namespace
+
+// Quitting while the probe is stuck in a read: the model goes within the probe's stop bound; the
+// probe is let go (not killed) with its own share of the formats, and when its read returns at
+// last it delivers nothing to the model that is gone.
+TEST (TrackInfoModelShutDown, AProbeStuckInAReadHoldsTheQuitOnlyWithinItsBound)
+{
+    ScopedTempFolder media;
+    const auto file = media.getFile ("Song.stuck");
+    ASSERT_TRUE (makeSineWav (file, 0.3, 440.0, 48000.0, 2));
+
+    auto stuck = std::make_shared<NeverReturningRead>();
+    auto formats = std::make_shared<juce::AudioFormatManager>();
+    formats->registerFormat (new StuckOpeningFormat (stuck), false);
+    std::weak_ptr<juce::AudioFormatManager> formatsAlive = formats;
+
+    SetlistModel setlist;
+    setlist.addSong (makeMediaFileItem (file));
+    auto info = std::make_unique<TrackInfoModel> (setlist, std::move (formats));
+    auto results = std::make_shared<std::atomic<int>> (0);
+    info->onProbeResult = [results] { ++*results; };
+
+    const int letGoBefore = WorkerThread::getLetGoRunningCount();
+    setlist.selectRow (0);
+    ASSERT_TRUE (stuck->entered.wait (10000)) << "the probe never opened the song";
+    EXPECT_EQ (info->getNumProbesQueued(), 1);
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const bool quit = finishesWithin (TrackInfoModel::probeStopBoundMs + 5000, [&info] { info.reset(); });
+    const auto took = juce::Time::getMillisecondCounterHiRes() - start;
+    EXPECT_TRUE (quit) << "the model's destruction waited for the stuck probe";
+    if (quit)
+    {
+        EXPECT_GE (took, TrackInfoModel::probeStopBoundMs - 50.0);
+        EXPECT_LT (took, TrackInfoModel::probeStopBoundMs + 1500.0);
+        EXPECT_EQ (WorkerThread::getLetGoRunningCount(), letGoBefore + 1) << "the probe is let go, still running";
+        EXPECT_FALSE (formatsAlive.expired()) << "the probe keeps the formats it reads with";
+    }
+
+    // The read returns at last: the probe ends by itself and reports to no one.
+    ASSERT_TRUE (stuck->releaseAndWaitForReturn());
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return WorkerThread::getLetGoRunningCount() <= letGoBefore && formatsAlive.expired(); }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (results->load(), 0);
 }

@@ -129,7 +129,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE (ok);
-        registerDazodAudioFormats (formats);
+        registerDazodAudioFormats (*formats);
         info = std::make_unique<TrackInfoModel> (setlist, formats);
     }
 
@@ -149,7 +149,7 @@ protected:
         return info->getNumProbesQueued() == 0;
     }
 
-    juce::AudioFormatManager formats;
+    std::shared_ptr<juce::AudioFormatManager> formats = std::make_shared<juce::AudioFormatManager>();
     SetlistModel setlist;
     std::unique_ptr<TrackInfoModel> info;
 };
@@ -329,8 +329,7 @@ namespace
 TEST (TrackInfoPanelMeters, OnlyAWellWhosePictureChangedIsRepainted)
 {
     SetlistModel setlist;
-    juce::AudioFormatManager formats;
-    TrackInfoModel model (setlist, formats);
+    TrackInfoModel model (setlist, std::make_shared<juce::AudioFormatManager>());
     TrackInfoPanel panel (model);
     float left = 0.0f, right = 0.0f;
     panel.getLeftPeak = [&] { return left; };
