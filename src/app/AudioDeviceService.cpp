@@ -3,6 +3,8 @@
 #include "app/AudioSettingsLayout.h"
 #include "common/MillisecondClock.h"
 
+#include <algorithm>
+
 // GCC 12 takes ListenerList's iterator bookkeeping for a dangling pointer.
 #if defined (__GNUC__) && ! defined (__clang__)
  #pragma GCC diagnostic ignored "-Wdangling-pointer"
@@ -15,7 +17,10 @@ AudioDeviceService::AudioDeviceService (juce::AudioDeviceManager& deviceManagerT
 {
 }
 
-AudioDeviceService::~AudioDeviceService() = default;
+AudioDeviceService::~AudioDeviceService()
+{
+    shutdown();
+}
 
 void AudioDeviceService::settingsChanged()
 {
@@ -72,6 +77,7 @@ void AudioDeviceService::audioDriverTypeChanged (int index)
     if (! juce::isPositiveAndBelow (index, types.size()))
         return;
 
+    stopLookingAgain();   // the performer's choice holds from now on
     deviceManager.setCurrentAudioDeviceType (types[index]->getTypeName(), true);
     if (deviceManager.getCurrentAudioDevice() == nullptr)
         openDefaultDeviceAfterRescan();
@@ -117,6 +123,7 @@ void AudioDeviceService::audioOutputDeviceChanged (int index)
     if (! juce::isPositiveAndBelow (index, names.size()))
         return;
 
+    stopLookingAgain();   // the performer's choice holds from now on
     auto setup = deviceManager.getAudioDeviceSetup();
     setup.outputDeviceName = names[index];
     setup.useDefaultOutputChannels = true;
@@ -272,7 +279,7 @@ void AudioDeviceService::updateAudioDeviceStatus()
     }
     else
     {
-        deviceStatusText = "No audio device open";
+        deviceStatusText = describeNoDevice();
         controlPanelAvailable = false;
     }
 
@@ -289,12 +296,196 @@ bool AudioDeviceService::pollStatus (juce::uint32 now)
     lastStatusPollMs = now;
     ++statusPollCount;
 
-    const int newAudioStatus = deviceManager.getCurrentAudioDevice() != nullptr ? 1 : 2;
+    if (lookAgain == LookAgain::looking)
+        stepLookingAgain (now);
+    else if (scanRound != nullptr && scanRound->isDone())
+        scanRound.reset();   // a round that was still scanning when the looking ended
+
+    const int newAudioStatus = deviceManager.getCurrentAudioDevice() != nullptr ? 1
+                             : lookAgain == LookAgain::looking ? statusLookingAgain : 2;
     if (newAudioStatus == audioStatus)
         return false;
 
     audioStatus = newAudioStatus;
     return true;
+}
+
+//==============================================================================
+void AudioDeviceService::lookAgainForDevice (juce::uint32 now, LookAgainTimes times)
+{
+    if (deviceManager.getCurrentAudioDevice() != nullptr)
+        return;
+
+    lookAgain = LookAgain::looking;
+    lookAgainTimes = times;
+    lookAgainRounds = 0;
+    giveUpAt = now + (juce::uint32) juce::jmax (0, times.boundMs);
+    nextLookAt = now + (juce::uint32) juce::jmax (0, times.intervalMs);
+
+    // What the start-up asked for: the device manager's type, and the device it names or,
+    // failing that, the one its type listed as the default.
+    wantedDevice = { deviceManager.getCurrentAudioDeviceType(), deviceManager.getAudioDeviceSetup().outputDeviceName };
+    if (wantedDevice.outputName.isEmpty() && wantedDevice.typeName.isNotEmpty())
+        if (auto* type = deviceManager.getCurrentDeviceTypeObject())
+        {
+            const auto names = type->getDeviceNames (false);
+            const int index = type->getDefaultDeviceIndex (false);
+            if (juce::isPositiveAndBelow (index, names.size()))
+                wantedDevice.outputName = names[index];
+        }
+
+    audioStatus = statusLookingAgain;
+    updateAudioDeviceStatus();
+}
+
+void AudioDeviceService::stopLookingAgain()
+{
+    if (scanRound != nullptr)
+        scanRound->signalStop();
+
+    if (lookAgain == LookAgain::idle)
+        return;
+
+    lookAgain = LookAgain::idle;
+    updateAudioDeviceStatus();
+}
+
+void AudioDeviceService::stepLookingAgain (juce::uint32 now)
+{
+    // Opened meanwhile by someone else (the device manager itself, say).
+    if (deviceManager.getCurrentAudioDevice() != nullptr)
+    {
+        if (scanRound != nullptr)
+            scanRound->signalStop();
+        deviceFound();
+        return;
+    }
+
+    if (scanRound != nullptr)
+    {
+        if (! scanRound->isDone())
+        {
+            // A scan that waits past the bound (a server that never answers) is left to end by itself.
+            if (deadlineHasPassed (now, giveUpAt))
+                giveUpLooking();
+            return;
+        }
+
+        auto listings = scanRound->takeListings();
+        scanRound.reset();
+        if (openFirstListed (std::move (listings)))
+        {
+            deviceFound();
+            return;
+        }
+        nextLookAt = now + (juce::uint32) juce::jmax (0, lookAgainTimes.intervalMs);
+    }
+
+    if (deadlineHasPassed (now, giveUpAt))
+    {
+        giveUpLooking();
+        return;
+    }
+
+    if (deadlineHasPassed (now, nextLookAt))
+    {
+        juce::StringArray typeNames;
+        for (auto* type : deviceManager.getAvailableDeviceTypes())
+            typeNames.add (type->getTypeName());
+        ++lookAgainRounds;
+        scanRound = std::make_unique<AudioDeviceScanRound> (typeNames, scanTypeMaker);
+    }
+}
+
+void AudioDeviceService::giveUpLooking()
+{
+    if (scanRound != nullptr)
+        scanRound->signalStop();
+    lookAgain = LookAgain::gaveUp;
+    updateAudioDeviceStatus();
+}
+
+bool AudioDeviceService::openFirstListed (std::vector<AudioDeviceListing> scanned)
+{
+    // In the device manager's order of types; a type the round did not scan is scanned here.
+    std::vector<AudioDeviceListing> listings;
+    juce::StringArray scannedHere;
+    for (auto* type : deviceManager.getAvailableDeviceTypes())
+    {
+        const auto name = type->getTypeName();
+        const auto found = std::find_if (scanned.begin(), scanned.end(), [&name] (const AudioDeviceListing& l) { return l.typeName == name; });
+        if (found != scanned.end())
+        {
+            listings.push_back (std::move (*found));
+            continue;
+        }
+        type->scanForDevices();
+        listings.push_back ({ name, type->getDeviceNames (false), type->getDefaultDeviceIndex (false) });
+        scannedHere.add (name);
+    }
+
+    for (const auto& choice : chooseDevicesToTry (listings, wantedDevice))
+        if (openListedDevice (choice, scannedHere.contains (choice.typeName)))
+            return true;
+    return false;
+}
+
+bool AudioDeviceService::openListedDevice (const AudioDeviceChoice& choice, bool scannedHere)
+{
+    juce::AudioIODeviceType* type = nullptr;
+    for (auto* t : deviceManager.getAvailableDeviceTypes())
+        if (t->getTypeName() == choice.typeName)
+            type = t;
+    if (type == nullptr)
+        return false;
+
+    // With no device open nothing closes here; the type may open its default from its last
+    // list. Whatever is open at the end counts: switching types with a device open would close
+    // it and sleep on this thread.
+    deviceManager.setCurrentAudioDeviceType (choice.typeName, false);
+
+    // The round scanned a type object of its own: the device manager's lists what it saw before.
+    if (! scannedHere)
+        type->scanForDevices();
+    if (type->getDeviceNames (false).contains (choice.outputName))
+    {
+        auto setup = deviceManager.getAudioDeviceSetup();
+        setup.outputDeviceName = choice.outputName;
+        setup.inputDeviceName = {};
+        setup.useDefaultOutputChannels = true;
+        deviceManager.setAudioDeviceSetup (setup, false);   // an error leaves no device open
+    }
+    return deviceManager.getCurrentAudioDevice() != nullptr;
+}
+
+void AudioDeviceService::deviceFound()
+{
+    lookAgain = LookAgain::idle;
+    refreshDriverTypeList();
+    refreshOutputDeviceList();
+    enableAllOutputChannels();
+    rebuildOutputChannels();
+}
+
+juce::String AudioDeviceService::describeNoDevice() const
+{
+    const auto seconds = juce::String (juce::jmax (1, (lookAgainTimes.boundMs + 500) / 1000));
+    if (lookAgain == LookAgain::looking)
+        return "No audio device open - looking again for one (up to " + seconds + " s)";
+    if (lookAgain == LookAgain::gaveUp)
+        return "No audio device open - none appeared in " + seconds + " s; choose a driver type to look again";
+    return "No audio device open";
+}
+
+bool AudioDeviceService::shutdown (int boundMs)
+{
+    lookAgain = LookAgain::idle;
+    if (scanRound == nullptr)
+        return true;
+
+    const bool stopped = scanRound->stop (boundMs);
+    scanRound.reset();
+    return stopped;
 }
 
 void AudioDeviceService::storeSettings (AppSettings& s) const

@@ -2,9 +2,11 @@
 
 #include "common/JuceHeaders.h"
 #include "dsp/OutputChannelSelection.h"
+#include "platform/AudioDeviceScan.h"
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 struct AppSettings;
 
@@ -15,6 +17,13 @@ struct AppSettings;
     one published set (OutputChannelSelection), so a block uses either the old or the new set.
     The state lives here whether or not the Audio settings page is open; the page shows it and
     hears its changes through the listener. Message thread only.
+
+    When no device opened at start-up (a JACK server still starting, or too busy to answer the
+    scan; an interface not plugged in yet), the service looks again by itself for a bounded
+    while, driven by the status poll: every interval a scan round looks at the device types
+    (those whose scan waits for a server on a thread of its own, see AudioDeviceScanRound), and
+    once a type lists a device it is opened, the device the start-up asked for first. The
+    performer's own choice of a driver type or device ends the looking.
 */
 class AudioDeviceService
 {
@@ -86,16 +95,51 @@ public:
     const juce::String& getDeviceStatusText() const noexcept { return deviceStatusText; }
     bool isControlPanelAvailable() const noexcept { return controlPanelAvailable; }
 
-    /** The header pill: 1 a device is open, 2 none. */
+    /** The header pill: 1 a device is open, 2 none, 3 none yet while looking again. */
     int getAudioStatus() const noexcept { return audioStatus; }
+    static constexpr int statusLookingAgain = 3;
     bool isStatusPollDue (juce::uint32 now) const noexcept;
-    /** Records the poll and reads the status again; true when it changed. */
+    /** Records the poll, takes the looking again a step further and reads the status again;
+        true when it changed. */
     bool pollStatus (juce::uint32 now);
     int getStatusPollCount() const noexcept { return statusPollCount; }
+
+    //==============================================================================
+    // Looking again for a device when none opened
+    struct LookAgainTimes
+    {
+        int boundMs = 60000;      ///< how long it looks before it gives up
+        int intervalMs = 1000;    ///< from the end of one look to the start of the next
+    };
+
+    /** Starts looking again when no device is open; the first look is one interval from now. */
+    void lookAgainForDevice (juce::uint32 now, LookAgainTimes times);
+    void lookAgainForDevice (juce::uint32 now) { lookAgainForDevice (now, LookAgainTimes()); }
+    /** Ends the looking (a choice of the performer's does it too). */
+    void stopLookingAgain();
+    bool isLookingAgain() const noexcept { return lookAgain == LookAgain::looking; }
+    bool hasGivenUpLooking() const noexcept { return lookAgain == LookAgain::gaveUp; }
+    /** What the start-up asked for, tried first. */
+    const AudioDeviceChoice& getWantedDevice() const noexcept { return wantedDevice; }
+    int getLookAgainRounds() const noexcept { return lookAgainRounds; }
+
+    /** Which types a scan round scans on its own thread (the rest on the message thread). */
+    void setScanTypeMaker (AudioDeviceTypeMaker maker) { scanTypeMaker = std::move (maker); }
+
+    /** At quit: ends the looking and stops a scan round within boundMs (then lets it go). */
+    bool shutdown (int boundMs = AudioDeviceScanRound::stopBoundMs);
 
 private:
     void settingsChanged();
     void openDefaultDeviceAfterRescan();
+
+    enum class LookAgain { idle, looking, gaveUp };
+    void stepLookingAgain (juce::uint32 now);
+    void giveUpLooking();
+    bool openFirstListed (std::vector<AudioDeviceListing> scanned);
+    bool openListedDevice (const AudioDeviceChoice& choice, bool scannedHere);
+    void deviceFound();
+    juce::String describeNoDevice() const;
 
     juce::AudioDeviceManager& deviceManager;
     OutputChannelSelection& outputSelection;
@@ -116,6 +160,14 @@ private:
     int audioStatus = 2;
     juce::uint32 lastStatusPollMs = 0;
     int statusPollCount = 0;
+
+    LookAgain lookAgain = LookAgain::idle;
+    LookAgainTimes lookAgainTimes;
+    juce::uint32 giveUpAt = 0, nextLookAt = 0;
+    int lookAgainRounds = 0;
+    AudioDeviceChoice wantedDevice;
+    AudioDeviceTypeMaker scanTypeMaker = makeServerDeviceTypeMaker();
+    std::unique_ptr<AudioDeviceScanRound> scanRound;
 
     juce::ListenerList<Listener> listeners;
 

@@ -217,27 +217,27 @@ void HeaderBar::drawHeader (juce::Graphics& g)
         drawHeaderStatusPill (g, area, "MIDI", midiStatus, "Missing");
 }
 
+juce::String HeaderBar::pillText (const juce::String& label, int status, const char* missingText)
+{
+    switch (status)
+    {
+        case 1:  return label + ": Connected";
+        case 2:  return label + ": " + missingText;
+        case 3:  return label + ": Looking again";   // audio only: no device yet, looking by itself
+        default: return label + ": Off";
+    }
+}
+
 void HeaderBar::drawHeaderStatusPill (juce::Graphics& g, Rect& remaining, const juce::String& label,
                                       int status, const char* missingText)
 {
     auto pill = takeLeft (remaining, 128);
     const auto dotArea = takeLeft (pill, 16);
 
-    juce::Colour dot { 0xff66717f };
-    juce::String state { "Off" };
-    if (status == 1)
-    {
-        dot = juce::Colour (0xff22c55e);
-        state = "Connected";
-    }
-    else if (status == 2)
-    {
-        dot = juce::Colour (0xffef4444);
-        state = missingText;
-    }
+    const juce::Colour dot { status == 1 ? 0xff22c55e : status == 2 ? 0xffef4444 : status == 3 ? 0xffffb020 : 0xff66717f };
 
     g.setColour (dot);
     g.fillEllipse (juce::Rectangle<float> (9.0f, 9.0f).withCentre (dotArea.toFloat().getCentre()));
     g.setColour (juce::Colours::white.withAlpha (status == 1 ? 0.82f : 0.6f));
-    g.drawFittedText (label + ": " + state, pill, juce::Justification::centredLeft, 1, 0.72f);
+    g.drawFittedText (pillText (label, status, missingText), pill, juce::Justification::centredLeft, 1, 0.72f);
 }

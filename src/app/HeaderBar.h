@@ -34,11 +34,14 @@ public:
     const juce::String& getCaption() const noexcept { return caption; }
     const juce::String& getSetTime() const noexcept { return setTime; }
 
-    // The pills: 0 off, 1 connected, 2 unavailable (audio) or missing (MIDI).
+    // The pills: 0 off, 1 connected, 2 unavailable (audio) or missing (MIDI), 3 looking again
+    // for an audio device (audio).
     void setAudioStatus (int status);
     void setMidiStatus (int status);
     int getAudioStatus() const noexcept { return audioStatus; }
     int getMidiStatus() const noexcept { return midiStatus; }
+    // What a pill says, e.g. "Audio: Connected".
+    static juce::String pillText (const juce::String& label, int status, const char* missingText);
 
     void paint (juce::Graphics&) override;
 

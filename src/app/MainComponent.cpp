@@ -30,12 +30,14 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
     connectSongAnalysis();
 
     // No saved device state: the default device with no inputs and two outputs. A missing
-    // device is not an error here; the status pill shows it.
+    // device is not an error here; the status pill shows it while the service looks again
+    // (a JACK server may still be starting, or too busy to answer the scan).
     setAudioChannels (0, 2);
     services.audioDevices.refreshDriverTypeList();
     services.audioDevices.refreshOutputDeviceList();
     services.audioDevices.enableAllOutputChannels();
     services.audioDevices.rebuildOutputChannels();
+    services.audioDevices.lookAgainForDevice (services.clock->now());
 
     // Which inputs are enabled is decided by the named routes.
     deviceManager.addMidiInputDeviceCallback ({}, &services.midi);
@@ -104,6 +106,7 @@ MainComponent::~MainComponent()
     windows.closeLegalDocumentWindow();
     windows.closeMultitrackWindows();   // the audition leaves the device before the engines go
     services.songAnalysis.stopDurationScan();
+    services.audioDevices.shutdown();   // a device scan still waiting for a server
     services.trackInfo.shutdown();      // a format probe stuck in a read is let go
     services.timeline.shutdown();       // the thumbnail cache's thread, within our own bound
 

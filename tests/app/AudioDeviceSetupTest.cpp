@@ -3,13 +3,22 @@
 #include "app/AudioSettingsLayout.h"
 #include "app/AudioSettingsPage.h"
 #include "app/MainComponent.h"
+#include "common/MillisecondClock.h"
+#include "support/MessagePump.h"
 #include "support/ReplayAudioDevice.h"
 #include "support/TestJackServer.h"
 
 #include <jack/jack.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstdlib>
+#include <mutex>
 
 namespace
 {
@@ -177,7 +186,9 @@ TEST_F (AudioDeviceWithoutServer, TheSelectorsOfferAlsaAndJackAndTheStatusFollow
     }
     else
     {
-        EXPECT_EQ (page.getDeviceStatusText(), "No audio device open");
+        // None opened at start-up: the service looks again by itself, and says so.
+        EXPECT_TRUE (mc.getServices().audioDevices.isLookingAgain());
+        EXPECT_EQ (page.getDeviceStatusText(), "No audio device open - looking again for one (up to 60 s)");
         EXPECT_EQ (mc.getServices().audioDevices.getNumOutputs(), 0);
         EXPECT_EQ (page.getNumOutputToggles(), 0);
     }
@@ -589,4 +600,334 @@ TEST_F (AudioDeviceUnderJack, TheServiceAloneListsTheDeviceAndHandsTheTickedOutp
     page.getOutputToggle (1)->setToggleState (true, juce::sendNotificationSync);
     EXPECT_TRUE (d.selection.read().isTicked (1));
     EXPECT_EQ (d.settingsSaves, 2);
+}
+
+//==============================================================================
+// Looking again for a device when none opened at start-up.
+namespace
+{
+// The device types' lists as the test sets them, from any thread: the service's scan rounds
+// make type objects of their own on their own thread. While `answer` is reset every scan waits
+// for it, as a JACK scan waits for a server that is busy.
+struct Shelf
+{
+    std::mutex lock;
+    juce::StringArray outputs;
+    int defaultOutput = 0;
+    std::atomic<int> scansOffMessageThread { 0 };
+    juce::WaitableEvent answer { true };
+    juce::StringArray devicesMade;   // by the device manager's type, on the message thread
+
+    Shelf() { answer.signal(); }
+
+    void list (juce::StringArray names, int defaultIndex)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        outputs = std::move (names);
+        defaultOutput = defaultIndex;
+    }
+};
+
+// Lists the shelf's devices; the device manager's own object opens them as Replay devices, so it
+// carries the Replay type's name (the name the device manager takes from an opened device).
+class ShelfDeviceType final : public juce::AudioIODeviceType
+{
+public:
+    ShelfDeviceType (std::shared_ptr<Shelf> shelfToList, ReplayStudio* studioForDevices)
+        : juce::AudioIODeviceType (ReplayStudio::typeName), shelf (std::move (shelfToList)), studio (studioForDevices)
+    {
+    }
+
+    void scanForDevices() override
+    {
+        if (! juce::MessageManager::existsAndIsCurrentThread())
+            ++shelf->scansOffMessageThread;
+        shelf->answer.wait (-1);
+        const std::lock_guard<std::mutex> guard (shelf->lock);
+        names = shelf->outputs;
+        defaultIndex = shelf->defaultOutput;
+    }
+
+    juce::StringArray getDeviceNames (bool input) const override { return input ? juce::StringArray() : names; }
+    int getDefaultDeviceIndex (bool) const override { return defaultIndex; }
+    int getIndexOfDevice (juce::AudioIODevice* device, bool input) const override
+    {
+        return device != nullptr && ! input ? names.indexOf (device->getName()) : -1;
+    }
+    bool hasSeparateInputsAndOutputs() const override { return true; }
+
+    juce::AudioIODevice* createDevice (const juce::String& output, const juce::String& input) override
+    {
+        if (studio == nullptr || input.isNotEmpty() || ! names.contains (output))
+            return nullptr;
+        shelf->devicesMade.add (output);
+        return new ReplayAudioDevice (*studio, output, {});
+    }
+
+private:
+    std::shared_ptr<Shelf> shelf;
+    ReplayStudio* studio;
+    juce::StringArray names;
+    int defaultIndex = 0;
+};
+
+// The service over a device manager with an empty type and the shelf's.
+struct ShelfDevices : StandaloneDevices
+{
+    std::shared_ptr<Shelf> shelf = std::make_shared<Shelf>();
+    ReplayStudio studio;
+
+    ShelfDevices()
+    {
+        manager.addAudioDeviceType (std::make_unique<EmptyDeviceType>());
+        manager.addAudioDeviceType (std::make_unique<ShelfDeviceType> (shelf, &studio));
+        service.setScanTypeMaker ([s = shelf] (const juce::String& name) -> std::unique_ptr<juce::AudioIODeviceType>
+        {
+            return name == ReplayStudio::typeName ? std::make_unique<ShelfDeviceType> (s, nullptr) : nullptr;
+        });
+    }
+
+    ~ShelfDevices() { manager.closeAudioDevice(); }   // while the studio its device plays is here
+
+    // The screen's start-up: the default device with no inputs and two outputs, then the lists.
+    void startUp()
+    {
+        manager.initialise (0, 2, nullptr, true);
+        setUp();
+    }
+
+    static juce::uint32 now() { return juce::Time::getMillisecondCounter(); }
+
+    // Polls the status every 10 ms, as the screen's timer does, until the condition holds.
+    bool pollUntil (const std::function<bool()>& condition, int timeoutMs = 15000)
+    {
+        const auto end = now() + (juce::uint32) timeoutMs;
+        while (! condition())
+        {
+            if (deadlineHasPassed (now(), end))
+                return false;
+            service.pollStatus (now());
+            pump (10);
+        }
+        return true;
+    }
+
+    void pollFor (int ms)
+    {
+        pollUntil ([] { return false; }, ms);
+    }
+};
+} // namespace
+
+// The start-up asked for "Desk B" and its open was refused. By the next look another device has
+// become the type's default: the one the start-up asked for still opens first, by itself.
+TEST_F (AudioDeviceWithoutServer, TheDeviceTheStartUpAskedForOpensByItselfOnceItIsListedAgain)
+{
+    ShelfDevices d;
+    d.shelf->list ({ "Desk A", "Desk B" }, 1);
+    d.studio.failNextOpens = 1;
+    d.startUp();
+    ASSERT_EQ (d.manager.getCurrentAudioDevice(), nullptr);
+    ASSERT_EQ (d.studio.opens, 1);
+
+    d.service.lookAgainForDevice (ShelfDevices::now(), { 10000, 50 });
+    EXPECT_EQ (d.service.getWantedDevice(), (AudioDeviceChoice { ReplayStudio::typeName, "Desk B" }));
+    EXPECT_TRUE (d.service.isLookingAgain());
+    EXPECT_EQ (d.service.getAudioStatus(), AudioDeviceService::statusLookingAgain);
+    EXPECT_EQ (d.service.getDeviceStatusText(), "No audio device open - looking again for one (up to 10 s)");
+
+    d.shelf->list ({ "Desk A", "Desk B" }, 0);
+    ASSERT_TRUE (d.pollUntil ([&] { return d.manager.getCurrentAudioDevice() != nullptr; }));
+    EXPECT_EQ (d.manager.getCurrentAudioDevice()->getName(), "Desk B");
+    EXPECT_EQ (d.shelf->devicesMade, juce::StringArray ({ "Desk B", "Desk B" })) << "the device asked for is tried first";
+    EXPECT_GE (d.shelf->scansOffMessageThread.load(), 1) << "the looking scans off the message thread";
+
+    // Everything a device choice sets up follows, and the pill shows the device.
+    EXPECT_FALSE (d.service.isLookingAgain());
+    d.service.pollStatus (ShelfDevices::now());
+    EXPECT_EQ (d.service.getAudioStatus(), 1);
+    EXPECT_EQ (d.service.getOutputDeviceNames()[d.service.getCurrentOutputDeviceIndex()], "Desk B");
+    EXPECT_EQ (d.service.getNumOutputs(), ReplayStudio::outputs);
+    EXPECT_EQ (d.service.getOutputMaskText(), "11");
+    EXPECT_EQ (d.selection.read().numToggles, ReplayStudio::outputs);
+    EXPECT_EQ (d.service.getDeviceStatusText(), formatAudioDeviceStatus (ReplayStudio::sampleRate, ReplayStudio::blockSize, -1));
+    EXPECT_EQ (d.settingsSaves, 0) << "no choice of the performer's";
+}
+
+// While a scan waits for a busy server the message thread goes on: every poll returns at once.
+TEST_F (AudioDeviceWithoutServer, AScanWaitingForABusyServerNeverHoldsTheMessageThread)
+{
+    ShelfDevices d;
+    d.startUp();
+    ASSERT_EQ (d.manager.getCurrentAudioDevice(), nullptr);
+
+    d.shelf->answer.reset();
+    d.service.lookAgainForDevice (ShelfDevices::now(), { 20000, 20 });
+    ASSERT_TRUE (d.pollUntil ([&] { return d.shelf->scansOffMessageThread.load() >= 1; }));
+    EXPECT_EQ (d.service.getLookAgainRounds(), 1);
+
+    double longestPollMs = 0.0;
+    const auto end = ShelfDevices::now() + 400;
+    while (! deadlineHasPassed (ShelfDevices::now(), end))
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        d.service.pollStatus (ShelfDevices::now());
+        longestPollMs = std::max (longestPollMs, juce::Time::getMillisecondCounterHiRes() - start);
+        pump (10);
+    }
+    EXPECT_LT (longestPollMs, 100.0);
+    EXPECT_EQ (d.service.getAudioStatus(), AudioDeviceService::statusLookingAgain);
+
+    // The server answers, now with a device.
+    d.shelf->list ({ "Desk A" }, 0);
+    d.shelf->answer.signal();
+    ASSERT_TRUE (d.pollUntil ([&] { return d.manager.getCurrentAudioDevice() != nullptr; }));
+    EXPECT_EQ (d.manager.getCurrentAudioDevice()->getName(), "Desk A");
+}
+
+// The performer's own choice of a driver type ends the looking: what appears later is not opened.
+TEST_F (AudioDeviceWithoutServer, ThePerformersChoiceEndsTheLooking)
+{
+    ShelfDevices d;
+    d.startUp();
+    d.service.lookAgainForDevice (ShelfDevices::now(), { 20000, 20 });
+    ASSERT_TRUE (d.pollUntil ([&] { return d.service.getLookAgainRounds() >= 2; }));
+
+    d.service.audioDriverTypeChanged (d.service.getDriverTypeNames().indexOf ("Empty"));
+    EXPECT_FALSE (d.service.isLookingAgain());
+    EXPECT_EQ (d.service.getDeviceStatusText(), "No audio device open");
+
+    const int rounds = d.service.getLookAgainRounds();
+    d.shelf->list ({ "Desk A" }, 0);
+    d.pollFor (300);
+    EXPECT_EQ (d.service.getLookAgainRounds(), rounds);
+    EXPECT_EQ (d.manager.getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (d.studio.opens, 0);
+    EXPECT_EQ (d.service.getAudioStatus(), 2);
+}
+
+// Nothing appears: it gives up at its bound, says so, and leaves the choice to the performer.
+TEST_F (AudioDeviceWithoutServer, TheLookingGivesUpAtItsBoundAndSaysSo)
+{
+    ShelfDevices d;
+    d.startUp();
+    const auto start = ShelfDevices::now();
+    d.service.lookAgainForDevice (start, { 2000, 100 });
+    ASSERT_TRUE (d.pollUntil ([&] { return d.service.hasGivenUpLooking(); }));
+    EXPECT_GE (millisecondsSince (ShelfDevices::now(), start), 2000u);
+    EXPECT_GE (d.service.getLookAgainRounds(), 3);
+    EXPECT_EQ (d.service.getAudioStatus(), 2);
+    EXPECT_EQ (d.service.getDeviceStatusText(), "No audio device open - none appeared in 2 s; choose a driver type to look again");
+
+    // A device that appears now is not opened by itself; choosing the driver type opens it.
+    d.shelf->list ({ "Desk A" }, 0);
+    const int rounds = d.service.getLookAgainRounds();
+    d.pollFor (300);
+    EXPECT_EQ (d.manager.getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (d.service.getLookAgainRounds(), rounds);
+
+    d.service.audioDriverTypeChanged (d.service.getDriverTypeNames().indexOf (ReplayStudio::typeName));
+    ASSERT_NE (d.manager.getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (d.manager.getCurrentAudioDevice()->getName(), "Desk A");
+    EXPECT_FALSE (d.service.hasGivenUpLooking());
+}
+
+// With JACK alone and no server at all, the rounds scan JACK off the message thread and give up.
+TEST_F (AudioDeviceWithoutServer, LookingForAJackServerThatNeverStartsGivesUp)
+{
+    StandaloneDevices d;
+    d.manager.addAudioDeviceType (std::unique_ptr<juce::AudioIODeviceType> (juce::AudioIODeviceType::createAudioIODeviceType_JACK()));
+    d.manager.initialise (0, 2, nullptr, true);
+    d.setUp();
+    ASSERT_EQ (d.manager.getCurrentAudioDevice(), nullptr);
+
+    const auto now = [] { return juce::Time::getMillisecondCounter(); };
+    d.service.lookAgainForDevice (now(), { 1500, 100 });
+    EXPECT_TRUE (pumpMessagesUntil ([&] { d.service.pollStatus (now()); return d.service.hasGivenUpLooking(); }, 15000));
+    EXPECT_GE (d.service.getLookAgainRounds(), 2);
+    EXPECT_EQ (d.manager.getCurrentAudioDevice(), nullptr);
+    EXPECT_TRUE (d.service.shutdown (1000));
+}
+
+//==============================================================================
+namespace
+{
+// A JACK server with the dummy driver that the test starts, under a name of its own, once the
+// program runs; stopped (by its process id) when the test ends.
+class LateJackServer
+{
+public:
+    explicit LateJackServer (juce::String serverName) : name (std::move (serverName)) {}
+    ~LateJackServer() { stop(); }
+
+    bool start()
+    {
+        const std::string server = name.toStdString();
+        const char* args[] = { "jackd", "--no-realtime", "-n", server.c_str(), "-d", "dummy", "-r", "48000", "-p", "512", nullptr };
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        const int error = posix_spawnp (&pid, "jackd", &actions, nullptr, const_cast<char* const*> (args), environ);
+        posix_spawn_file_actions_destroy (&actions);
+        if (error != 0)
+            pid = -1;
+        return pid > 0;
+    }
+
+    void stop()
+    {
+        if (pid <= 0)
+            return;
+        ::kill (pid, SIGTERM);
+        int status = 0;
+        for (int i = 0; i < 500 && ::waitpid (pid, &status, WNOHANG) == 0; ++i)
+            juce::Thread::sleep (10);
+        if (::waitpid (pid, &status, WNOHANG) == 0)
+        {
+            ::kill (pid, SIGKILL);
+            ::waitpid (pid, &status, 0);
+        }
+        pid = -1;
+    }
+
+private:
+    juce::String name;
+    pid_t pid = -1;
+};
+} // namespace
+
+// The program starts before its JACK server: it shows that it looks again, and the server's
+// device opens by itself once the server is up, with everything the start-up would have set.
+TEST (AudioDeviceLateServer, TheJackDeviceOpensByItselfOnceTheServerIsUp)
+{
+    if (! juce::File ("/usr/bin/jackd").existsAsFile() && ! testJackServerRequired())
+        GTEST_SKIP() << "no jackd";
+
+    const auto serverName = "dazodlate" + juce::String (::getpid());
+    ::setenv ("JACK_DEFAULT_SERVER", serverName.toRawUTF8(), 1);
+    ::setenv ("JACK_NO_START_SERVER", "1", 1);
+    ::setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
+
+    LateJackServer server (serverName);   // stopped after the program's client has gone
+    MainComponent mc;
+    auto& devices = mc.getServices().audioDevices;
+    ASSERT_EQ (mc.getDeviceManager().getCurrentAudioDevice(), nullptr) << "a device opened with no server";
+    EXPECT_TRUE (devices.isLookingAgain());
+    pump (100);
+    EXPECT_EQ (mc.getHeaderBar().getAudioStatus(), AudioDeviceService::statusLookingAgain);
+
+    ASSERT_TRUE (server.start());
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return mc.getDeviceManager().getCurrentAudioDevice() != nullptr; }, 45000))
+        << "the device never opened by itself";
+
+    auto* device = mc.getDeviceManager().getCurrentAudioDevice();
+    EXPECT_EQ (device->getTypeName(), "JACK");
+    EXPECT_EQ (device->getName(), "system");
+    EXPECT_FALSE (devices.isLookingAgain());
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return mc.getHeaderBar().getAudioStatus() == 1; }));
+    EXPECT_EQ (devices.getNumOutputs(), device->getOutputChannelNames().size());
+    EXPECT_GE (devices.getNumOutputs(), 2);
+    EXPECT_EQ (devices.getOutputMaskText(), juce::String::repeatedString ("1", devices.getNumOutputs()));
+    EXPECT_TRUE (devices.getDeviceStatusText().startsWith ("48.0 kHz  |  512 samples")) << devices.getDeviceStatusText();
 }

@@ -29,7 +29,7 @@ struct Header
     juce::Image snapshot() { return bar.createComponentSnapshot (bar.getLocalBounds(), true, 1.0f); }
 };
 
-const juce::Colour offDot { 0xff66717f }, connectedDot { 0xff22c55e }, missingDot { 0xffef4444 };
+const juce::Colour offDot { 0xff66717f }, connectedDot { 0xff22c55e }, missingDot { 0xffef4444 }, lookingDot { 0xffffb020 };
 
 TEST (HeaderBar, PillsShowTheStatusesItIsHanded)
 {
@@ -38,6 +38,7 @@ TEST (HeaderBar, PillsShowTheStatusesItIsHanded)
         { 0, 0, offDot, offDot },
         { 1, 2, connectedDot, missingDot },
         { 2, 1, missingDot, connectedDot },
+        { 3, 0, lookingDot, offDot },   // no audio device yet: looking again by itself
     };
 
     for (const auto& c : cases)
@@ -60,6 +61,11 @@ TEST (HeaderBar, PillsShowTheStatusesItIsHanded)
         EXPECT_EQ (image.getPixelAt (audioDotX + 128, area.getCentreY()), c.midiDot) << c.midi;
         EXPECT_EQ (image.getPixelAt (800, 4), juce::Colour (0xff0d131a)) << "the band";
     }
+
+    EXPECT_EQ (HeaderBar::pillText ("Audio", 1, "Unavailable"), "Audio: Connected");
+    EXPECT_EQ (HeaderBar::pillText ("Audio", 2, "Unavailable"), "Audio: Unavailable");
+    EXPECT_EQ (HeaderBar::pillText ("Audio", 3, "Unavailable"), "Audio: Looking again");
+    EXPECT_EQ (HeaderBar::pillText ("MIDI", 0, "Missing"), "MIDI: Off");
 }
 
 TEST (HeaderBar, TheBannerIsDrawnOnlyWhileTheCheckIsActive)

@@ -30,7 +30,9 @@ TEST (MainComponent, RunsWithoutAnAudioDevice)
 
     clock->advance (40);
     mc->timerCallback();
-    EXPECT_EQ (mc->getServices().audioDevices.getAudioStatus(), 2);
+    // No device: the service looks again for one by itself, and the pill says so.
+    EXPECT_EQ (mc->getServices().audioDevices.getAudioStatus(), AudioDeviceService::statusLookingAgain);
+    EXPECT_EQ (mc->getHeaderBar().getAudioStatus(), AudioDeviceService::statusLookingAgain);
 
     auto pools = mc->getJobPools();
     ASSERT_EQ (pools.size(), 7);

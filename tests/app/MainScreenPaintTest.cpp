@@ -47,18 +47,20 @@ TEST (MainScreenPaint, MeterIsEmptyAtSilenceAndFullRedAtZeroDecibels)
 TEST (MainScreenPaint, CaptionNeedsMoreThanTwoHundredFiftyPixels)
 {
     MainComponent main;
-    const juce::Colour unavailableDot { 0xffef4444 };
+    // No device opened: the Audio pill's dot is amber while the program looks again for one.
+    const juce::Colour audioDot { 0xffffb020 };
+    ASSERT_TRUE (main.getServices().audioDevices.isLookingAgain());
 
     // At these widths the header buttons leave a caption area of 250 and 251 px from x = 196.
     main.setSize (1297, 800);
     auto image = main.createComponentSnapshot (main.getLocalBounds());
-    EXPECT_EQ (image.getPixelAt (196 + 8, 32), unavailableDot);
+    EXPECT_EQ (image.getPixelAt (196 + 8, 32), audioDot);
 
     main.setSize (1298, 800);
     image = main.createComponentSnapshot (main.getLocalBounds());
-    EXPECT_NE (image.getPixelAt (196 + 8, 32), unavailableDot);
+    EXPECT_NE (image.getPixelAt (196 + 8, 32), audioDot);
     // Only 93 px are left after the caption: no set time, the Audio pill follows at once.
-    EXPECT_EQ (image.getPixelAt (196 + 150 + 8 + 8, 32), unavailableDot);
+    EXPECT_EQ (image.getPixelAt (196 + 150 + 8 + 8, 32), audioDot);
 }
 
 juce::Colour barPixel (MainComponent& main, MainScreenTestAccess& access, int dx)
