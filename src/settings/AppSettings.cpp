@@ -162,6 +162,8 @@ void AppSettings::readFrom (const juce::PropertiesFile& file, int numDisplays)
     const auto singers = readSingerProfilesXml (file.getValue (singerProfilesSettingsKey), mixer);
     singerDocumentValid = singers.documentValid;
     singerDocumentReadWhole = singers.readWhole;
+    singerDocumentOverCap = singers.overCap;
+    singersNotPlaced = singers.singersNotPlaced;
 
     // Only settings from before the singer document hold the single voice alone. Once a
     // document was saved, a singer removed by the user must not come back from it.

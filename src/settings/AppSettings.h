@@ -72,6 +72,9 @@ struct AppSettings
     bool singerDocumentReadWhole = true;
     // The same for the stored route document.
     bool routesDocumentReadWhole = true;
+    // Why the singer document did not: more profiles than are kept; profiles not placed.
+    bool singerDocumentOverCap = false;
+    int singersNotPlaced = 0;
     bool singleVoiceMigrated = false;
 
     // Reads every key, with defaults and clamps. The display indices fall back to their
