@@ -187,7 +187,10 @@ void AppSettings::readFrom (const juce::PropertiesFile& file, int numDisplays)
     for (int i = 0; i < numMidiLearnActions; ++i)
         midiLearn[(size_t)i] = readMidiLearnAssignment (file, midiLearnSettingsKeys[i]);
 
-    routesDocumentValid = readNamedMidiRoutesXml (file.getValue (routesSettingsKey), routes, &routesDocumentReadWhole);
+    NamedMidiRoutesRead routesRead;
+    routesDocumentValid = readNamedMidiRoutesXml (file.getValue (routesSettingsKey), routes, &routesRead);
+    routesDocumentReadWhole = routesRead.readWhole;
+    routesDocumentOverCap = routesRead.overCap;
     if (routesDocumentValid)
         lightingRecordingInputRouteId = file.getValue ("lightingRecordingInputRouteId");
 }

@@ -72,8 +72,9 @@ struct AppSettings
     bool singerDocumentReadWhole = true;
     // The same for the stored route document.
     bool routesDocumentReadWhole = true;
-    // Why the singer document did not: more profiles than are kept; profiles not placed.
+    // Why they did not: more profiles, or routes in a list, than are kept; profiles not placed.
     bool singerDocumentOverCap = false;
+    bool routesDocumentOverCap = false;
     int singersNotPlaced = 0;
     bool singleVoiceMigrated = false;
 
