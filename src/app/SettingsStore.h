@@ -62,16 +62,17 @@ public:
     // What the load needs from outside: the number of displays and the MIDI devices present.
     std::function<int()> countDisplays;
     std::function<MidiDeviceLists()> listMidiDevices;
-    // Tells the user of a settings file or document that could not be read whole, once, at load.
+    // Tells the user of a settings file or document that could not be read whole: once, at the
+    // end of the load, everything in one message.
     std::function<void (const juce::String& title, const juce::String& message)> tell;
 
 private:
     void applyToParticipants (bool afterSave);
     // Keeps a copy of a stored document that did not read whole before the load's save writes
-    // over it, and tells the user once; readWhole is set once the copy is kept.
-    void keepDamagedDocument (juce::PropertiesFile& file, const char* key, bool& readWhole,
-                              const juce::String& what, const juce::String& items);
-    void notify (const juce::String& message);
+    // over it; readWhole is set once the copy is kept. Returns what the user is told: the
+    // problem and where the copy is (empty when the document read whole).
+    juce::String keepDamagedDocument (juce::PropertiesFile& file, const char* key, bool& readWhole,
+                                      const juce::String& problem, const juce::String& what, const juce::String& items);
 
     juce::ApplicationProperties properties;
     AppSettings settings;   // every stored setting, also those no control shows yet
@@ -80,6 +81,7 @@ private:
     bool saveHeld = false;
     bool configured = false;
     juce::File setAsideFile;   // where configure moved a file the parser must not read
+    RepeatedSettingsKeys repeatedKeys;   // what configure found held twice, and the copy it kept
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsStore)
 };
