@@ -36,13 +36,15 @@ public:
                           loadOnly });
     }
 
-    // Where the file lives. A file the parser must not read is moved aside first.
+    // Where the file lives. A file the parser must not read is moved aside first, and one that
+    // holds a key twice is copied beside it (when no copy can be made, nothing writes it).
     void configure (const juce::PropertiesFile::Options& options = makeSettingsStoreOptions());
 
     // Reads the file, applies it to every participant, then saves at once: that completes
     // the move of older files to the current keys and creates a missing file. A file that
-    // could not be read is copied aside before that save replaces it, and so is a singer
-    // or route document that did not read whole; the user is told where the copy is.
+    // could not be read is copied aside before that save replaces it, and so is a singer,
+    // route or Live Space document that did not read whole (the Live Space one is then stored
+    // as read); the user is told what and where the copies are.
     void load();
 
     // Stores every participant's values and writes the file. Ignored while a load runs (the

@@ -149,12 +149,14 @@ namespace
 juce::String notReadWholeText (const LiveSpaceRead& read, const juce::File& copy)
 {
     juce::String text = "The saved Live Space venues could not be read whole";
-    if (read.overCap)
-        text << ": there were more than " << maxLiveSpaceVenues << " of them, and Dazod keeps the first " << maxLiveSpaceVenues << ".";
-    else if (read.mergedNames.isEmpty())
+    if (! read.overCap && read.mergedNames.isEmpty())
         text << " (the document was damaged); Dazod kept the complete venues before the damage.";
     else
-        text << ": " << read.mergedNames.size() << (read.mergedNames.size() == 1 ? " name was" : " names were")
+        text << ":";
+    if (read.overCap)
+        text << " there were more than " << maxLiveSpaceVenues << " of them, and Dazod keeps the first " << maxLiveSpaceVenues << ".";
+    if (! read.mergedNames.isEmpty())
+        text << " " << read.mergedNames.size() << (read.mergedNames.size() == 1 ? " name was" : " names were")
              << " saved for more than one venue once blanks around them were dropped and long names cut to "
              << maxStoredNameLength << " characters (" << quotedNames (read.mergedNames) << "); "
              << "Dazod keeps the first venue of each name.";
