@@ -243,6 +243,11 @@ void NamedMidiRoutesPage::refreshRouteList (int index)
     const int id = juce::jlimit (1, juce::jmax (1, (int) routes.size()), index + 1);
     routeSelector.setSelectedId (routeSelector.indexOfItemId (id) >= 0 ? id : 1, juce::dontSendNotification);
     removeButton.setEnabled (routes.size() >= 2);
+    // The settings keep no more routes in a list than this.
+    const bool full = (int) routes.size() >= maxNamedMidiRoutesPerList;
+    addButton.setEnabled (! full);
+    addButton.setTooltip (full ? "A list holds at most " + juce::String (maxNamedMidiRoutesPerList) + " routes: remove one to add another."
+                               : juce::String());
     updating = false;
     refreshRouteEditor();
 }
@@ -323,6 +328,8 @@ void NamedMidiRoutesPage::addRoute()
 {
     auto lists = midi.getRoutes();
     auto& routes = lists.forKind (kind);
+    if ((int) routes.size() >= maxNamedMidiRoutesPerList)
+        return;
     const int channel = kind == NamedMidiRouteKind::Input    ? midi.getRemoteListenChannel()
                       : kind == NamedMidiRouteKind::Notes    ? 1
                       : kind == NamedMidiRouteKind::Lighting ? lighting.getMidiChannel()

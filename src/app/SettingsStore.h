@@ -36,13 +36,15 @@ public:
                           loadOnly });
     }
 
-    // Where the file lives. A file the parser must not read is moved aside first.
+    // Where the file lives. A file the parser must not read is moved aside first, and one that
+    // holds a key twice is copied beside it (when no copy can be made, nothing writes it).
     void configure (const juce::PropertiesFile::Options& options = makeSettingsStoreOptions());
 
     // Reads the file, applies it to every participant, then saves at once: that completes
     // the move of older files to the current keys and creates a missing file. A file that
-    // could not be read is copied aside before that save replaces it, and so is a singer
-    // or route document that did not read whole; the user is told where the copy is.
+    // could not be read is copied aside before that save replaces it, and so is a singer,
+    // route or Live Space document that did not read whole (the Live Space one is then stored
+    // as read); the user is told what and where the copies are.
     void load();
 
     // Stores every participant's values and writes the file. Ignored while a load runs (the
@@ -62,16 +64,17 @@ public:
     // What the load needs from outside: the number of displays and the MIDI devices present.
     std::function<int()> countDisplays;
     std::function<MidiDeviceLists()> listMidiDevices;
-    // Tells the user of a settings file or document that could not be read whole, once, at load.
+    // Tells the user of a settings file or document that could not be read whole: once, at the
+    // end of the load, everything in one message.
     std::function<void (const juce::String& title, const juce::String& message)> tell;
 
 private:
     void applyToParticipants (bool afterSave);
     // Keeps a copy of a stored document that did not read whole before the load's save writes
-    // over it, and tells the user once; readWhole is set once the copy is kept.
-    void keepDamagedDocument (juce::PropertiesFile& file, const char* key, bool& readWhole,
-                              const juce::String& what, const juce::String& items);
-    void notify (const juce::String& message);
+    // over it; readWhole is set once the copy is kept. Returns what the user is told: the
+    // problem and where the copy is (empty when the document read whole).
+    juce::String keepDamagedDocument (juce::PropertiesFile& file, const char* key, bool& readWhole,
+                                      const juce::String& problem, const juce::String& what, const juce::String& items);
 
     juce::ApplicationProperties properties;
     AppSettings settings;   // every stored setting, also those no control shows yet
@@ -80,6 +83,7 @@ private:
     bool saveHeld = false;
     bool configured = false;
     juce::File setAsideFile;   // where configure moved a file the parser must not read
+    RepeatedSettingsKeys repeatedKeys;   // what configure found held twice, and the copy it kept
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsStore)
 };

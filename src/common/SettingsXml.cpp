@@ -280,11 +280,13 @@ SettingsDocument readSettingsDocument (const juce::String& text, juce::StringRef
         return read;
 
     // A document over its cap is read in part before its whole text is checked or parsed.
-    if (! holdsMoreChildrenThan (text, expectedRootTag, maxChildren))
+    read.overCap = holdsMoreChildrenThan (text, expectedRootTag, maxChildren);
+    if (! read.overCap)
     {
         read.root = parseSettingsDocument (text, expectedRootTag);
         if (read.root != nullptr && read.root->getNumChildElements() <= maxChildren)
             return read;
+        read.overCap = read.root != nullptr;
     }
 
     read.readWhole = false;
@@ -363,22 +365,54 @@ void setSettingsDocument (juce::PropertiesFile& file, juce::StringRef key, const
 
 juce::File keepDamagedSettingsDocument (const juce::File& settingsFile, juce::StringRef key, const juce::String& text)
 {
+    return keepCopyBesideSettingsFile (settingsFile, settingsFile.getFileName() + "." + juce::String (key), "damaged", text.toStdString());
+}
+
+juce::File keepCopyBesideSettingsFile (const juce::File& settingsFile, const juce::String& baseName,
+                                       const juce::String& extension, const std::string& bytes)
+{
     if (settingsFile == juce::File())
         return {};
 
-    const auto temp = writeBytesBesideTarget (settingsFile, text.toStdString());
+    const auto temp = writeBytesBesideTarget (settingsFile, bytes);
     if (temp == nullptr)
         return {};
 
     // A hard link names the finished copy in one step and fails rather than replace a file.
-    const auto base = settingsFile.getFileName() + "." + juce::String (key);
     for (int n = 1; n < 1000; ++n)
     {
-        const auto copy = settingsFile.getSiblingFile (base + (n == 1 ? juce::String() : "-" + juce::String (n)) + ".damaged");
+        const auto copy = settingsFile.getSiblingFile (baseName + (n == 1 ? juce::String() : "-" + juce::String (n)) + "." + extension);
         if (::link (temp->getFile().getFullPathName().toRawUTF8(), copy.getFullPathName().toRawUTF8()) == 0)
             return copy;
         if (errno != EEXIST)
             return {};
     }
     return {};
+}
+
+juce::String storedNameText (const juce::String& name)
+{
+    // Only the first characters are looked at: a name may be very long.
+    juce::juce_wchar kept[maxStoredNameLength + 1];
+    int n = 0;
+    for (auto p = name.getCharPointer(); ! p.isEmpty() && n < maxStoredNameLength;)
+    {
+        const auto ch = p.getAndAdvance();
+        const bool control = ch < 0x20 || ch == 0x7f || (ch >= 0x80 && ch < 0xa0);
+        if (! control && (n > 0 || ! juce::CharacterFunctions::isWhitespace (ch)))
+            kept[n++] = ch;
+    }
+    kept[n] = 0;
+    return juce::String (juce::CharPointer_UTF32 (kept)).trimEnd();
+}
+
+juce::String quotedNames (const juce::StringArray& names, int most)
+{
+    juce::StringArray shown;
+    for (int i = 0; i < juce::jmin (most, names.size()); ++i)
+        shown.add ("\"" + names[i] + "\"");
+    auto text = shown.joinIntoString (", ");
+    if (names.size() > most)
+        text << " and " << (names.size() - most) << " more";
+    return text;
 }

@@ -26,6 +26,7 @@ struct SettingsDocument
 {
     std::unique_ptr<juce::XmlElement> root;   // null when nothing could be read
     bool readWhole = true;                    // false: writing it back would lose what was not read
+    bool overCap = false;                     // it held more than maxChildren children
 };
 
 // Reads a stored document as parseSettingsDocument does. One that does not read whole (cut off,
@@ -58,3 +59,16 @@ void setSettingsDocument (juce::PropertiesFile& file, juce::StringRef key, const
 // in full before the name appears and never over another file. Returns the copy, or a
 // non-existent file when it could not be written.
 juce::File keepDamagedSettingsDocument (const juce::File& settingsFile, juce::StringRef key, const juce::String& text);
+
+// Keeps bytes beside the settings file as "<settings file name><-n>.<extension>", as above.
+juce::File keepCopyBesideSettingsFile (const juce::File& settingsFile, const juce::String& baseName,
+                                       const juce::String& extension, const std::string& bytes);
+
+// A name as the settings keep it (a venue, a mixer channel): control characters dropped,
+// trimmed, at most maxStoredNameLength characters. Names are matched as stored, so two names
+// that differ only in blanks around them are one name.
+constexpr int maxStoredNameLength = 64;
+juce::String storedNameText (const juce::String& name);
+
+// Names as a message lists them: the first `most` quoted, then how many more there are.
+juce::String quotedNames (const juce::StringArray& names, int most = 3);

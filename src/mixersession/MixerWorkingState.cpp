@@ -1,5 +1,6 @@
 #include "mixersession/MixerWorkingState.h"
 
+#include "common/SettingsXml.h"
 #include "mixerlink/XAirModelTables.h"
 #include "song/XAirFxCatalogue.h"
 
@@ -9,7 +10,6 @@ namespace
 {
 constexpr float sendOffDb = -60.0f;
 constexpr float usedSendDb = -18.0f;
-constexpr int maxChannelNameLength = 64;
 
 bool isFlow8 (DazodExternalMixerKind kind) noexcept { return kind == DazodExternalMixerKind::flow8; }
 bool isXAir (DazodExternalMixerKind kind) noexcept { return kind == DazodExternalMixerKind::xair; }
@@ -790,14 +790,7 @@ bool isVocalProfileUsedBySong (const MixerWorkingState& state, int profile)
 
 juce::String cleanMixerChannelName (const juce::String& name)
 {
-    juce::String kept;
-    for (auto p = name.getCharPointer(); ! p.isEmpty();)
-    {
-        const auto ch = p.getAndAdvance();
-        if (ch >= 0x20 && ch != 0x7f && ! (ch >= 0x80 && ch < 0xa0))
-            kept += juce::String::charToString (ch);
-    }
-    return kept.trim().substring (0, maxChannelNameLength).trim();
+    return storedNameText (name);
 }
 
 bool adoptMixerChannelNames (MixerWorkingState& state, DazodExternalMixerKind kind, bool monitorRunning,

@@ -13,6 +13,7 @@
 #include <strings.h>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 juce::PropertiesFile::Options makeSettingsStoreOptions()
@@ -162,6 +163,8 @@ void AppSettings::readFrom (const juce::PropertiesFile& file, int numDisplays)
     const auto singers = readSingerProfilesXml (file.getValue (singerProfilesSettingsKey), mixer);
     singerDocumentValid = singers.documentValid;
     singerDocumentReadWhole = singers.readWhole;
+    singerDocumentOverCap = singers.overCap;
+    singersNotPlaced = singers.singersNotPlaced;
 
     // Only settings from before the singer document hold the single voice alone. Once a
     // document was saved, a singer removed by the user must not come back from it.
@@ -185,7 +188,10 @@ void AppSettings::readFrom (const juce::PropertiesFile& file, int numDisplays)
     for (int i = 0; i < numMidiLearnActions; ++i)
         midiLearn[(size_t)i] = readMidiLearnAssignment (file, midiLearnSettingsKeys[i]);
 
-    routesDocumentValid = readNamedMidiRoutesXml (file.getValue (routesSettingsKey), routes, &routesDocumentReadWhole);
+    NamedMidiRoutesRead routesRead;
+    routesDocumentValid = readNamedMidiRoutesXml (file.getValue (routesSettingsKey), routes, &routesRead);
+    routesDocumentReadWhole = routesRead.readWhole;
+    routesDocumentOverCap = routesRead.overCap;
     if (routesDocumentValid)
         lightingRecordingInputRouteId = file.getValue ("lightingRecordingInputRouteId");
 }
@@ -376,6 +382,27 @@ std::string decodeAttributeValue (const char* p, const char* end)
     return out;
 }
 
+// Where the name of the attribute whose quoted value opens at quote starts, when that name is
+// the one asked for ("=" with or without blanks around it); null when it is another.
+const char* attributeNamed (const char* tagStart, const char* quote, const char* name)
+{
+    const auto blank = [] (char c) { return juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) (unsigned char) c); };
+    const char* at = quote - 1;
+    while (at > tagStart && blank (*at))
+        --at;
+    if (*at != '=')
+        return nullptr;
+    do
+        --at;
+    while (at > tagStart && blank (*at));
+    // The name, and a blank before it.
+    const auto length = (std::ptrdiff_t) std::strlen (name);
+    if (at - tagStart < length)
+        return nullptr;
+    const char* start = at + 1 - length;
+    return bytesStartWith (start, quote, name) && blank (start[-1]) ? start : nullptr;
+}
+
 // A hand-made file may hold a document as an escaped "val" attribute, which the parser reads in a
 // time that grows with the square of its length (a few megabytes take minutes). The settings
 // file itself writes a document as the value's child element, which it reads in linear time; the
@@ -415,13 +442,9 @@ std::string withCostlyValuesAsElements (const juce::String& text)
             const auto* close = static_cast<const char*> (std::memchr (start, quote, (size_t) (end - start)));
             if (close == nullptr)
                 return {};
-            // The attribute's name is what stands before "=" ahead of the quote.
-            const char* name = p - 1;
-            while (name > tagStart && juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) *name))
-                --name;
-            if (*name == '=' && name - 3 >= tagStart && bytesStartWith (name - 3, end, "val") && juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) name[-4]))
+            if (const auto* name = attributeNamed (tagStart, p, "val"))
             {
-                valAttribute = name - 3;
+                valAttribute = name;
                 valStart = start;
                 valEnd = close;
             }
@@ -471,7 +494,109 @@ std::string withCostlyValuesAsElements (const juce::String& text)
 }
 } // namespace
 
-juce::File setAsideUnsafeSettingsFile (const juce::File& settingsFile)
+namespace
+{
+// The keys of the file's VALUE elements (the root's children, as the framework reads them) that
+// come more than once with different bytes, in the order of their first copy. The text has been
+// checked safe for the parser.
+juce::StringArray keysHeldTwice (const std::string_view text)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    std::unordered_map<std::string, std::string_view> lastCopy;
+    juce::StringArray repeated;
+
+    const auto skipPast = [&] (const char* from, const char* what)
+    {
+        const std::string_view rest (from, (size_t) (end - from));
+        const auto at = rest.find (what);
+        return at == std::string_view::npos ? end : from + at + std::strlen (what);
+    };
+    const auto isNameEnd = [] (char c) { return c == '>' || c == '/' || juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) c); };
+
+    int depth = 0;
+    const char* valueStart = nullptr;
+    std::string valueKey;
+    const auto valueEndsAt = [&] (const char* valueEnd)
+    {
+        const std::string_view copy (valueStart, (size_t) (valueEnd - valueStart));
+        if (const auto [it, added] = lastCopy.emplace (valueKey, copy); ! added)
+        {
+            if (it->second != copy)
+                repeated.addIfNotAlreadyThere (juce::String::fromUTF8 (valueKey.data(), (int) valueKey.size()));
+            it->second = copy;
+        }
+        valueStart = nullptr;
+    };
+    while ((p = static_cast<const char*> (std::memchr (p, '<', (size_t) (end - p)))) != nullptr)
+    {
+        if (bytesStartWith (p, end, "<!--"))      { p = skipPast (p + 4, "-->"); continue; }
+        if (bytesStartWith (p, end, "<![CDATA[")) { p = skipPast (p + 9, "]]>"); continue; }
+        if (bytesStartWith (p, end, "<?"))        { p = skipPast (p + 2, "?>"); continue; }
+        if (bytesStartWith (p, end, "<!"))        { p = skipPast (p + 2, ">"); continue; }
+
+        // The tag, quoted values passed over whole.
+        const char* tagStart = p;
+        const char* nameValueStart = nullptr;
+        const char* nameValueEnd = nullptr;
+        for (++p; p < end && *p != '>'; ++p)
+        {
+            if (*p != '"' && *p != '\'')
+                continue;
+            const char quote = *p;
+            const char* start = p + 1;
+            const auto* close = static_cast<const char*> (std::memchr (start, quote, (size_t) (end - start)));
+            if (close == nullptr)
+                return repeated;
+            if (nameValueStart == nullptr && attributeNamed (tagStart, p, "name") != nullptr)
+            {
+                nameValueStart = start;
+                nameValueEnd = close;
+            }
+            p = close;
+        }
+        if (p >= end)
+            return repeated;
+        const char* tagEnd = ++p;
+
+        const bool closing = tagStart[1] == '/';
+        const bool selfClosing = ! closing && tagEnd[-2] == '/';
+        if (closing)
+        {
+            // A VALUE with a document as its child ends here.
+            if (--depth == 1 && valueStart != nullptr)
+                valueEndsAt (tagEnd);
+            if (depth <= 0)
+                break;
+            continue;
+        }
+
+        if (depth == 0)
+        {
+            // The framework reads nothing from a file whose root is another.
+            if (! bytesStartWith (tagStart, end, "<PROPERTIES") || ! isNameEnd (tagStart[11]))
+                return {};
+        }
+        else if (depth == 1 && bytesStartWith (tagStart, end, "<VALUE") && isNameEnd (tagStart[6]) && nameValueStart != nullptr)
+        {
+            // The framework passes over a value without a name.
+            auto key = decodeAttributeValue (nameValueStart, nameValueEnd);
+            if (! key.empty())
+            {
+                valueKey = std::move (key);
+                valueStart = tagStart;
+                if (selfClosing)
+                    valueEndsAt (tagEnd);
+            }
+        }
+        if (! selfClosing)
+            ++depth;
+    }
+    return repeated;
+}
+} // namespace
+
+juce::File setAsideUnsafeSettingsFile (const juce::File& settingsFile, RepeatedSettingsKeys* repeated)
 {
     if (settingsFile == juce::File() || ! settingsFile.exists())
         return {};
@@ -484,6 +609,16 @@ juce::File setAsideUnsafeSettingsFile (const juce::File& settingsFile)
             return {};
         const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
         unsafe = ! isXmlSafeToParse (text, maxSettingsFileDepth);
+
+        // The framework keeps the last copy of a key: every copy is kept, as the file is, before
+        // anything (the rewrite below, a save) replaces it.
+        if (! unsafe && repeated != nullptr)
+        {
+            repeated->keys = keysHeldTwice (std::string_view (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+            if (! repeated->keys.isEmpty())
+                repeated->copy = keepCopyBesideSettingsFile (settingsFile, settingsFile.getFileName(), "repeated-keys",
+                                                             std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()));
+        }
 
         // Costly values become child elements, in a file written whole beside the old one and
         // renamed over it: the same settings, read in a fraction of a second.

@@ -72,6 +72,10 @@ struct AppSettings
     bool singerDocumentReadWhole = true;
     // The same for the stored route document.
     bool routesDocumentReadWhole = true;
+    // Why they did not: more profiles, or routes in a list, than are kept; profiles not placed.
+    bool singerDocumentOverCap = false;
+    bool routesDocumentOverCap = false;
+    int singersNotPlaced = 0;
     bool singleVoiceMigrated = false;
 
     // Reads every key, with defaults and clamps. The display indices fall back to their
@@ -115,10 +119,20 @@ constexpr const char* routesSettingsKey = "namedMidiRoutesXml";
 // whole and atomically, with that document as the value's child element, as the settings file
 // writes documents itself; one where that cannot be done is moved aside. Returns where it went,
 // or a non-existent file.
+//
+// A file that holds one key more than once with different values (merged or edited by hand) is
+// read by the framework as its last copy of each: the file as it is, every copy in it, is kept
+// beside it first ("<name>.repeated-keys", numbered when that is taken), and repeated says which
+// keys and where the copy is (a non-existent file when it could not be written).
 constexpr juce::int64 maxSettingsFileBytes = (juce::int64) 16 << 20;
 // Far deeper than the store and the documents it holds ever nest.
 constexpr int maxSettingsFileDepth = 256;
-juce::File setAsideUnsafeSettingsFile (const juce::File& settingsFile);
+struct RepeatedSettingsKeys
+{
+    juce::StringArray keys;   // in the order of their first copy
+    juce::File copy;
+};
+juce::File setAsideUnsafeSettingsFile (const juce::File& settingsFile, RepeatedSettingsKeys* repeated = nullptr);
 
 // A settings file that exists but could not be read is copied aside before the first
 // save replaces it. Returns the copy, or a non-existent file when nothing was copied.

@@ -65,6 +65,15 @@ void writeSinger (juce::XmlElement& e, int channel, const DazodSingerProfile& si
     }
 }
 
+// Whether a SINGER names its profile exactly: a whole number 1..64, blanks around it allowed. Any
+// other channel is read leniently and clamped (absent 1, "99" 64, "12.9" 12, "nan" 1).
+bool namesChannelExactly (const juce::XmlElement& e)
+{
+    const auto text = e.getStringAttribute ("channel").trim();
+    return text.isNotEmpty() && text.length() <= 2 && text.containsOnly ("0123456789")
+        && text.getIntValue() >= 1 && text.getIntValue() <= numSingerProfiles;
+}
+
 DazodSingerMixerSetup readMixerSetup (const juce::XmlElement& e, int singerChannel)
 {
     DazodSingerMixerSetup setup;
@@ -148,17 +157,39 @@ SingerProfilesReadResult readSingerProfilesXml (const juce::String& text, DazodE
 
     auto document = readSettingsDocument (text, "SMART_VOCAL_SINGER_PROFILES", numSingerProfiles);
     result.readWhole = document.readWhole;
+    result.overCap = document.overCap;
     auto& root = document.root;
     if (root == nullptr)
         return result;
 
 
+    // Each profile is filled by one SINGER: one that names it exactly over one whose channel was
+    // read leniently, else the later. The others cannot be placed beside them; the document is
+    // then not read whole, so it is kept before it is written over.
+    struct Chosen
+    {
+        const juce::XmlElement* element = nullptr;
+        bool exact = false;
+    };
+    std::array<Chosen, numSingerProfiles> chosen {};
     for (auto* e : root->getChildWithTagNameIterator ("SINGER"))
     {
-        const int channel = readIntAttribute (*e, "channel", 1, 1, numSingerProfiles);
-        settings.singers[(size_t)channel - 1] = readSinger (*e, channel);
-        ++result.singersRead;
+        auto& slot = chosen[(size_t) readIntAttribute (*e, "channel", 1, 1, numSingerProfiles) - 1];
+        const bool exact = namesChannelExactly (*e);
+        if (slot.element != nullptr)
+            ++result.singersNotPlaced;
+        if (slot.element == nullptr || exact || ! slot.exact)
+            slot = { e, exact };
     }
+
+    for (int channel = 1; channel <= numSingerProfiles; ++channel)
+        if (auto* e = chosen[(size_t) channel - 1].element)
+        {
+            settings.singers[(size_t) channel - 1] = readSinger (*e, channel);
+            ++result.singersRead;
+        }
+    if (result.singersNotPlaced > 0)
+        result.readWhole = false;
 
     // A damaged document that kept no singer counts as none, as an unreadable one does.
     result.documentValid = document.readWhole || result.singersRead > 0;

@@ -80,13 +80,17 @@ juce::String writeSingerProfilesXml (const DazodExternalMixerGlobalSettings& set
 struct SingerProfilesReadResult
 {
     bool documentValid = false; // the text parsed with the right root (whole or in part)
-    bool readWhole = true;      // false: damaged, cut or over a cap; writing it back would lose the rest
+    bool readWhole = true;      // false: damaged, cut, over a cap or a profile not placed; writing it back would lose the rest
+    bool overCap = false;       // more SINGER elements than there are profiles
     int singersRead = 0;        // SINGER elements taken
+    int singersNotPlaced = 0;   // SINGER elements that lost their profile to another element
 };
 
-// Fills the singer profiles named by the document; a later SINGER with the same channel
-// overwrites an earlier one. An unreadable document changes nothing; a damaged one gives the
-// complete singers before the damage, and one with more SINGER elements than there are
+// Fills the singer profiles named by the document. Two SINGER elements with one channel fill it
+// with the one that names it exactly (a whole number 1..64) over one whose channel was read
+// leniently or clamped, else with the later one; the other is a profile not placed, and the
+// document is then not read whole. An unreadable document changes nothing; a damaged one gives
+// the complete singers before the damage, and one with more SINGER elements than there are
 // profiles gives the first numSingerProfiles of them.
 SingerProfilesReadResult readSingerProfilesXml (const juce::String& text, DazodExternalMixerGlobalSettings& settings);
 

@@ -66,11 +66,15 @@ constexpr int maxLiveSpaceVenues = 500;
 struct LiveSpaceRead
 {
     DazodLiveSpaceSettings settings;
-    bool readWhole = true;   // false: damaged, cut or over a cap; writing it back would lose the rest
+    bool readWhole = true;            // false: damaged, cut, over a cap or names merged; writing it back would lose the rest
+    bool overCap = false;             // more than maxLiveSpaceVenues venues: the first ones were kept
+    juce::StringArray mergedNames;    // names two saved venues came to share as stored names: the first of each was kept
+    juce::String activeVenueNotRead;  // the active venue, when it is not among the venues read from a document not read whole
 };
 
 // Never fails: anything unreadable falls back to the defaults, field by field or whole. A
-// damaged document keeps its settings and the complete venues before the damage.
+// damaged document keeps its settings and the complete venues before the damage. Names are read
+// as stored names (storedNameText); a venue whose name is one an earlier venue has is not read.
 LiveSpaceRead readLiveSpaceDocument (const juce::String& text);
 DazodLiveSpaceSettings readLiveSpaceXml (const juce::String& text);
 
@@ -84,3 +88,7 @@ DazodLiveSpaceSettings loadLiveSpaceSettings (juce::ApplicationProperties& prope
 bool saveLiveSpaceSettings (juce::ApplicationProperties& properties, const DazodLiveSpaceSettings& settings,
                             juce::String* notice = nullptr);
 
+// At start-up: a stored document that did not read whole is copied beside the settings file and
+// replaced by what was read (the file is saved by the caller), so the venues in use are the ones
+// stored from then on. Returns what the user is told, empty when the document read whole.
+juce::String settleLiveSpaceDocument (juce::PropertiesFile& file);

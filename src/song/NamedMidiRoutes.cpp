@@ -86,9 +86,13 @@ juce::String writeNamedMidiRoutesXml (const NamedMidiRouteLists& lists)
     {
         auto* group = root.createNewChildElement (groupTags[(int) kind]);
 
-        for (auto& route : lists.forKind (kind))
+        // Added at the front, last first: adding each at the end walks the whole list every time.
+        const auto& routes = lists.forKind (kind);
+        for (auto r = routes.rbegin(); r != routes.rend(); ++r)
         {
-            auto* e = group->createNewChildElement ("ROUTE");
+            const auto& route = *r;
+            auto* e = new juce::XmlElement ("ROUTE");
+            group->prependChildElement (e);
             e->setAttribute ("id", route.id);
             e->setAttribute ("name", route.name);
             e->setAttribute ("deviceIdentifier", route.deviceIdentifier);
@@ -145,30 +149,39 @@ static NamedMidiRoute readRoute (const juce::XmlElement& e, NamedMidiRouteKind k
     return route;
 }
 
-bool readNamedMidiRoutesXml (const juce::String& text, NamedMidiRouteLists& lists, bool* readWhole)
+bool readNamedMidiRoutesXml (const juce::String& text, NamedMidiRouteLists& lists, NamedMidiRoutesRead* read)
 {
     // Four groups are written; far more is not a document of ours.
     constexpr int maxGroups = 64;
     auto document = readSettingsDocument (text, "DAZOD_MIDI_ROUTES", maxGroups);
-    if (readWhole != nullptr)
-        *readWhole = document.readWhole;
+    NamedMidiRoutesRead state;
+    state.readWhole = document.readWhole;
     auto& root = document.root;
-    if (root == nullptr)
-        return false;
 
     NamedMidiRouteLists result;
     size_t routesRead = 0;
 
-    for (const auto kind : namedMidiRouteKinds)
-        if (auto* group = root->getChildByName (groupTags[(int) kind]))
-            for (auto* e : group->getChildWithTagNameIterator ("ROUTE"))
-            {
-                result.forKind (kind).push_back (readRoute (*e, kind));
-                ++routesRead;
-            }
+    if (root != nullptr)
+        for (const auto kind : namedMidiRouteKinds)
+            if (auto* group = root->getChildByName (groupTags[(int) kind]))
+                for (auto* e : group->getChildWithTagNameIterator ("ROUTE"))
+                {
+                    auto& list = result.forKind (kind);
+                    if ((int) list.size() == maxNamedMidiRoutesPerList)
+                    {
+                        state.readWhole = false;
+                        state.overCap = true;
+                        break;
+                    }
+                    list.push_back (readRoute (*e, kind));
+                    ++routesRead;
+                }
+
+    if (read != nullptr)
+        *read = state;
 
     // A damaged document that kept no route counts as none, as an unreadable one does.
-    if (! document.readWhole && routesRead == 0)
+    if (root == nullptr || (! document.readWhole && routesRead == 0))
         return false;
 
     lists = std::move (result);

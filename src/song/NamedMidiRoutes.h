@@ -102,12 +102,23 @@ NamedMidiRoute makeNewNamedMidiRoute (NamedMidiRouteKind kind, int index, int de
 // The DAZOD_MIDI_ROUTES document.
 juce::String writeNamedMidiRoutesXml (const NamedMidiRouteLists& lists);
 
+// Far more routes in one list than a rig has; a document holding more keeps the first ones.
+constexpr int maxNamedMidiRoutesPerList = 500;
+
+// What a read of the route document found.
+struct NamedMidiRoutesRead
+{
+    bool readWhole = true;   // false: writing the lists back would lose what was not read
+    bool overCap = false;    // a list held more than maxNamedMidiRoutesPerList routes: the first were kept
+};
+
 // Returns false and leaves the lists untouched when the text is empty, malformed or has
 // another root; otherwise replaces all four lists (a missing group leaves its list empty).
 // A damaged document (cut off, too deep, too large) keeps the complete groups before the
-// damage, when they hold a route; readWhole is then false, as it is for one that could not
-// be read at all: writing the lists back would lose what was not read.
-bool readNamedMidiRoutesXml (const juce::String& text, NamedMidiRouteLists& lists, bool* readWhole = nullptr);
+// damage, when they hold a route; a list over maxNamedMidiRoutesPerList keeps its first routes.
+// Either is not read whole, as a document that could not be read at all is not: writing the
+// lists back would lose what was not read.
+bool readNamedMidiRoutesXml (const juce::String& text, NamedMidiRouteLists& lists, NamedMidiRoutesRead* read = nullptr);
 
 // A device picked by one of the four older single-device selectors.
 struct SavedMidiDeviceSelection

@@ -1,5 +1,7 @@
 #include "venue/VenueCalibration.h"
 
+#include "common/SettingsXml.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -89,7 +91,7 @@ namespace venuecalibration
         settings.measurementInputChannel = juce::jlimit (1, 16, measurementInputId);
         settings.micProfileId = juce::jlimit (1, 17, micProfileId);
         settings.wirelessProfileId = juce::jlimit (1, 6, wirelessProfileId);
-        const auto name = venueNameText.trim();
+        const auto name = storedNameText (venueNameText);
         settings.venueName = name.isNotEmpty() ? name : juce::String ("Measured Venue");
     }
 

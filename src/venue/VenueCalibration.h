@@ -138,7 +138,7 @@ namespace venuecalibration
     juce::String savedText (const DazodLiveSpaceVenue& venue);
 
     // Takes the calibration controls into the settings: the control ids clamped (an id of 0 or
-    // less gives 1), the trimmed name or "Measured Venue" when it is empty.
+    // less gives 1), the name as the settings store it or "Measured Venue" when it is empty.
     void readControls (DazodLiveSpaceSettings& settings, int measurementInputId, int micProfileId,
                        int wirelessProfileId, const juce::String& venueNameText);
 

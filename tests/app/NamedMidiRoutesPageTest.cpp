@@ -204,6 +204,30 @@ TEST_F (RoutesPageTest, AddRenameAndRemoveRoutesSaveAndRefillTheDestinationMenu)
     EXPECT_EQ (list (NamedMidiRouteKind::Output).size(), 1u) << "the only route is never removed";
 }
 
+// The settings keep at most maxNamedMidiRoutesPerList routes in a list: at that many the Add
+// button is off and says why, and a route removed lets it add again.
+TEST_F (RoutesPageTest, AFullListAddsNoRouteUntilOneIsRemoved)
+{
+    std::vector<NamedMidiRoute> routes;
+    for (int i = 0; i < maxNamedMidiRoutesPerList - 1; ++i)
+        routes.push_back (route ("Out " + juce::String (i), "synth"));
+    setList (NamedMidiRouteKind::Output, routes);
+    auto& p = open (NamedMidiRouteKind::Output);
+    EXPECT_TRUE (p.addButton.isEnabled());
+
+    p.addButton.onClick();
+    ASSERT_EQ ((int) list (NamedMidiRouteKind::Output).size(), maxNamedMidiRoutesPerList);
+    EXPECT_FALSE (p.addButton.isEnabled());
+    EXPECT_TRUE (p.addButton.getTooltip().contains (juce::String (maxNamedMidiRoutesPerList))) << p.addButton.getTooltip();
+    p.addButton.onClick();
+    EXPECT_EQ ((int) list (NamedMidiRouteKind::Output).size(), maxNamedMidiRoutesPerList);
+    EXPECT_EQ (saves, 1);
+
+    p.removeButton.onClick();
+    EXPECT_TRUE (p.addButton.isEnabled());
+    EXPECT_TRUE (p.addButton.getTooltip().isEmpty());
+}
+
 TEST_F (RoutesPageTest, DeviceAndChannelEditsChangeTheRouteAndItsStatus)
 {
     setList (NamedMidiRouteKind::Input, { route ("Pad", {}, 1, false) });

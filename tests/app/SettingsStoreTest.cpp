@@ -3,6 +3,7 @@
 #include "app/SettingsStore.h"
 #include "app/SettingsTestSupport.h"
 #include "settings/GlobalMixerSettings.h"
+#include "settings/LiveSpaceSettings.h"
 
 namespace
 {
@@ -306,4 +307,298 @@ TEST_F (SettingsStoreTest, ADamagedRouteDocumentKeepsTheCompleteListsAndACopyOfT
         EXPECT_TRUE (told.empty());
         EXPECT_EQ (temp.get().findChildFiles (juce::File::findFiles, false, "*.damaged").size(), 1);
     }
+}
+
+namespace
+{
+struct StoredValue
+{
+    juce::String key, text;
+    bool asText = false;   // the text as the value attribute, as a damaged document is held
+};
+
+// A settings file as a merged or hand-edited one holds its values, the same key as often as it
+// is given: a document as the VALUE's element, as the file writes documents, other texts as its
+// value attribute.
+bool writeValues (const juce::File& file, const std::vector<StoredValue>& values)
+{
+    juce::XmlElement properties ("PROPERTIES");
+    for (const auto& v : values)
+    {
+        auto* value = properties.createNewChildElement ("VALUE");
+        value->setAttribute ("name", v.key);
+        if (auto document = v.asText ? nullptr : juce::parseXML (v.text))
+            value->addChildElement (document.release());
+        else
+            value->setAttribute ("val", v.text);
+    }
+    return file.replaceWithText (properties.toString());
+}
+
+// Three venues, the second active.
+juce::String threeVenues()
+{
+    DazodLiveSpaceSettings live;
+    for (const auto* name : { "Barn", "Club A", "Hall" })
+    {
+        DazodLiveSpaceVenue venue;
+        venue.name = name;
+        venue.measured = true;
+        live.venues.add (venue);
+    }
+    live.activeCustomName = "Club A";
+    return writeLiveSpaceXml (live);
+}
+
+// One start of the program with the test's settings folder; what it told is added to told.
+std::unique_ptr<SettingsStore> start (const juce::PropertiesFile::Options& options, std::vector<juce::String>& told)
+{
+    auto store = std::make_unique<SettingsStore>();
+    store->countDisplays = [] { return 1; };
+    store->tell = [&told] (const juce::String&, const juce::String& message) { told.push_back (message); };
+    store->configure (options);
+    store->load();
+    return store;
+}
+} // namespace
+
+// The framework keeps the last copy of a key a file holds twice. Before anything writes over such
+// a file, the file as it was (every copy) is kept beside it, and the user is told once, with the
+// problems of the documents read, in one message. The next start finds one copy of each key.
+TEST_F (SettingsStoreTest, AKeyHeldTwiceKeepsTheFileAsItWasBesideItAndIsToldOnce)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<StoredValue> values;
+        bool told;
+        std::function<void (SettingsStore&)> check;   // what the start reads, and a save after it
+    };
+    const Case cases[] = {
+        { "a cut singer copy after a complete 64-singer copy",
+          { { singerProfilesSettingsKey, singerDocument (numSingerProfiles) },
+            { "dazodMidiChannel", "5" },
+            { singerProfilesSettingsKey, singerDocument (12).upToFirstOccurrenceOf ("name=\"Singer 10\"", false, false), true } },
+          true,
+          [] (SettingsStore& s) { EXPECT_EQ (configuredSingers (s.getSettings()), 9); } },
+        { "an empty Live Space copy after a three-venue one",
+          { { liveSpaceSettingsKey, threeVenues() }, { liveSpaceSettingsKey, "" } },
+          true,
+          [] (SettingsStore& s)
+          {
+              auto live = loadLiveSpaceSettings (s.getProperties());
+              EXPECT_TRUE (live.venues.isEmpty());
+              live.manualTrimDb = 2.0f;
+              juce::String notice;
+              EXPECT_TRUE (saveLiveSpaceSettings (s.getProperties(), live, &notice));
+              EXPECT_TRUE (notice.isEmpty()) << notice;
+          } },
+        { "the same copy twice", { { liveSpaceSettingsKey, threeVenues() }, { liveSpaceSettingsKey, threeVenues() } }, false,
+          [] (SettingsStore& s) { EXPECT_EQ (loadLiveSpaceSettings (s.getProperties()).venues.size(), 3); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        for (auto& f : temp.get().findChildFiles (juce::File::findFiles, false, "*"))
+            f.deleteFile();
+        ASSERT_TRUE (writeValues (settingsFile, c.values));
+        juce::MemoryBlock before;
+        ASSERT_TRUE (settingsFile.loadFileAsData (before));
+
+        std::vector<juce::String> told;
+        auto store = start (options(), told);
+        c.check (*store);
+        store->save();
+        store.reset();
+
+        const auto kept = temp.get().findChildFiles (juce::File::findFiles, false, "*.repeated-keys");
+        if (! c.told)
+        {
+            EXPECT_TRUE (kept.isEmpty());
+            EXPECT_TRUE (told.empty());
+            continue;
+        }
+        ASSERT_EQ (kept.size(), 1);
+        EXPECT_EQ (kept[0].getFileName(), "Dazod.settings.repeated-keys");
+        juce::MemoryBlock copy;
+        ASSERT_TRUE (kept[0].loadFileAsData (copy));
+        EXPECT_TRUE (copy == before) << "the file as it was read, every copy in it";
+        ASSERT_EQ (told.size(), 1u);
+        EXPECT_TRUE (told[0].contains (kept[0].getFullPathName()) && told[0].contains ("\"" + c.values.front().key + "\"")) << told[0];
+        EXPECT_FALSE (told[0].contains ("dazodMidiChannel")) << "a key held once is not named";
+
+        // What the file holds now has one copy of each key: nothing more is kept or said.
+        told.clear();
+        start (options(), told);
+        EXPECT_TRUE (told.empty()) << (told.empty() ? juce::String() : told[0]);
+        EXPECT_EQ (temp.get().findChildFiles (juce::File::findFiles, false, "*.repeated-keys").size(), 1);
+    }
+}
+
+// A file holding a key twice is never written over before it is kept: when no copy can be made,
+// nothing of that start writes the file, and the user is told so.
+TEST_F (SettingsStoreTest, AKeyHeldTwiceWithNoRoomForACopyLeavesTheFileAsItIs)
+{
+    ASSERT_TRUE (writeValues (settingsFile, { { liveSpaceSettingsKey, threeVenues() }, { liveSpaceSettingsKey, "" } }));
+    // Every name the copy could take is taken.
+    ASSERT_TRUE (temp.get().getChildFile ("Dazod.settings.repeated-keys").replaceWithText ("taken"));
+    for (int n = 2; n < 1000; ++n)
+        ASSERT_TRUE (temp.get().getChildFile ("Dazod.settings-" + juce::String (n) + ".repeated-keys").create());
+    const auto before = settingsFile.loadFileAsString();
+
+    std::vector<juce::String> told;
+    auto store = start (options(), told);
+    store->save();
+    EXPECT_FALSE (saveLiveSpaceSettings (store->getProperties(), {}));
+    store.reset();
+
+    EXPECT_EQ (settingsFile.loadFileAsString(), before);
+    ASSERT_EQ (told.size(), 1u);
+    EXPECT_TRUE (told[0].contains ("not kept")) << told[0];
+}
+
+// A singer profile that cannot be placed beside the others (its channel another profile's, or
+// read so because it is no whole number) is never dropped silently: the document is kept beside
+// the settings file and the user told once. A profile that names its channel exactly keeps it.
+TEST_F (SettingsStoreTest, ASingerProfileThatCannotBePlacedIsKeptInACopyAndTold)
+{
+    const auto base = singerDocument (60);
+    const auto odd = [] (const char* channel) { return "<SINGER channel=\"" + juce::String (channel) + "\" name=\"Odd " + channel + "\"/>"; };
+    // "nan" comes before singer 1; the rest after every singer.
+    const auto document = base.replace ("<SINGER channel=\"1\" name", odd ("nan") + "<SINGER channel=\"1\" name")
+                              .replace ("</SMART_VOCAL_SINGER_PROFILES>", odd ("inf") + odd ("0x10") + odd ("12.9") + "</SMART_VOCAL_SINGER_PROFILES>");
+    ASSERT_TRUE (writeValues (settingsFile, { { singerProfilesSettingsKey, document } }));
+    const auto stored = openSettingsFile (settingsFile)->getValue (singerProfilesSettingsKey);
+
+    std::vector<juce::String> told;
+    auto store = start (options(), told);
+    const auto& singers = store->getSettings().mixer.singers;
+    EXPECT_EQ (configuredSingers (store->getSettings()), 60);
+    EXPECT_EQ (singers[0].name, "Singer 1");
+    EXPECT_EQ (singers[11].name, "Singer 12");
+
+    const auto copies = temp.get().findChildFiles (juce::File::findFiles, false, "*.damaged");
+    ASSERT_EQ (copies.size(), 1);
+    EXPECT_EQ (copies[0].loadFileAsString(), stored);
+    EXPECT_TRUE (copies[0].loadFileAsString().contains ("Odd 0x10"));
+    ASSERT_EQ (told.size(), 1u);
+    EXPECT_TRUE (told[0].contains ("4 of them") && told[0].contains (copies[0].getFullPathName())) << told[0];
+
+    store.reset();
+    told.clear();
+    store = start (options(), told);
+    EXPECT_EQ (configuredSingers (store->getSettings()), 60);
+    EXPECT_TRUE (told.empty());
+}
+
+// A list of routes holds at most maxNamedMidiRoutesPerList: a document with more keeps the first
+// of each list, is kept beside the settings file, and the user is told once.
+TEST_F (SettingsStoreTest, ARouteListOverItsCapKeepsItsFirstRoutesAndACopy)
+{
+    NamedMidiRouteLists lists;
+    for (int i = 0; i < maxNamedMidiRoutesPerList + 3; ++i)
+        lists.outputs.push_back (makeNewNamedMidiRoute (NamedMidiRouteKind::Output, i, 1));
+    lists.inputs.push_back (makeNewNamedMidiRoute (NamedMidiRouteKind::Input, 0, 1));
+    ASSERT_TRUE (writeValues (settingsFile, { { routesSettingsKey, writeNamedMidiRoutesXml (lists) } }));
+    const auto stored = openSettingsFile (settingsFile)->getValue (routesSettingsKey);
+
+    std::vector<juce::String> told;
+    auto store = start (options(), told);
+    const auto& routes = store->getSettings().routes;
+    ASSERT_EQ ((int) routes.outputs.size(), maxNamedMidiRoutesPerList);
+    EXPECT_EQ (routes.outputs.back().id, lists.outputs[(size_t) maxNamedMidiRoutesPerList - 1].id);
+    ASSERT_EQ (routes.inputs.size(), 1u);
+    EXPECT_EQ (routes.inputs[0].id, lists.inputs[0].id);
+
+    const auto copies = temp.get().findChildFiles (juce::File::findFiles, false, "*.damaged");
+    ASSERT_EQ (copies.size(), 1);
+    EXPECT_EQ (copies[0].loadFileAsString(), stored);
+    ASSERT_EQ (told.size(), 1u);
+    EXPECT_TRUE (told[0].contains (juce::String (maxNamedMidiRoutesPerList)) && told[0].contains (copies[0].getFullPathName())) << told[0];
+
+    store.reset();
+    told.clear();
+    start (options(), told);
+    EXPECT_TRUE (told.empty());
+}
+
+// The Live Space document is read afresh by its users, so its problems are settled at start-up:
+// venues that came to one name, or an active venue past the venue cap, are told once, the old
+// document kept beside the settings file, and the document in use is the one stored from then on.
+TEST_F (SettingsStoreTest, LiveSpaceVenuesNotReadWholeAreToldAtStartUp)
+{
+    DazodLiveSpaceSettings many;
+    for (int i = 1; i <= maxLiveSpaceVenues + 3; ++i)
+    {
+        DazodLiveSpaceVenue venue;
+        venue.name = "Venue " + juce::String (i);
+        many.venues.add (venue);
+    }
+    many.activeCustomName = "Venue " + juce::String (maxLiveSpaceVenues + 2);
+
+    struct Case
+    {
+        const char* what;
+        juce::String document;
+        juce::StringArray toldHas;
+        int venues;
+        juce::String active;
+    };
+    const Case cases[] = {
+        { "a name held twice once trimmed", threeVenues().replace ("name=\"Hall\"", "name=\"  Club A  \""), { "\"Club A\"" }, 2, "Club A" },
+        { "the active venue past the cap", writeLiveSpaceXml (many), { many.activeCustomName, juce::String (maxLiveSpaceVenues) },
+          maxLiveSpaceVenues, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        for (auto& f : temp.get().findChildFiles (juce::File::findFiles, false, "*"))
+            f.deleteFile();
+        ASSERT_TRUE (writeValues (settingsFile, { { liveSpaceSettingsKey, c.document } }));
+        const auto stored = openSettingsFile (settingsFile)->getValue (liveSpaceSettingsKey);
+
+        std::vector<juce::String> told;
+        auto store = start (options(), told);
+        const auto copies = temp.get().findChildFiles (juce::File::findFiles, false, "*.damaged");
+        ASSERT_EQ (copies.size(), 1);
+        EXPECT_EQ (copies[0].loadFileAsString(), stored);
+        ASSERT_EQ (told.size(), 1u);
+        for (const auto& part : c.toldHas)
+            EXPECT_TRUE (told[0].contains (part)) << told[0];
+        EXPECT_TRUE (told[0].contains (copies[0].getFullPathName())) << told[0];
+
+        // The file holds what is in use; a Live Space save and the next start say nothing more.
+        const auto read = readLiveSpaceDocument (openSettingsFile (settingsFile)->getValue (liveSpaceSettingsKey));
+        EXPECT_TRUE (read.readWhole);
+        EXPECT_EQ (read.settings.venues.size(), c.venues);
+        EXPECT_EQ (read.settings.activeCustomName, c.active);
+        juce::String notice;
+        EXPECT_TRUE (saveLiveSpaceSettings (store->getProperties(), read.settings, &notice));
+        EXPECT_TRUE (notice.isEmpty()) << notice;
+        store.reset();
+        told.clear();
+        start (options(), told);
+        EXPECT_TRUE (told.empty());
+        EXPECT_EQ (temp.get().findChildFiles (juce::File::findFiles, false, "*.damaged").size(), 1);
+    }
+}
+
+// A folder where the settings file belongs is moved aside before the store opens the file, and
+// the user is told where it went; the start goes on from the defaults and writes a new file.
+TEST_F (SettingsStoreTest, AFolderWhereTheSettingsFileBelongsIsMovedAsideAndTold)
+{
+    ASSERT_TRUE (settingsFile.createDirectory());
+    ASSERT_TRUE (settingsFile.getChildFile ("inside.txt").replaceWithText ("kept"));
+
+    std::vector<juce::String> told;
+    start (options(), told);
+
+    EXPECT_TRUE (settingsFile.existsAsFile());
+    const auto aside = temp.get().findChildFiles (juce::File::findDirectories, false, "Dazod.settings.unreadable*");
+    ASSERT_EQ (aside.size(), 1);
+    EXPECT_EQ (aside[0].getChildFile ("inside.txt").loadFileAsString(), "kept");
+    ASSERT_EQ (told.size(), 1u);
+    EXPECT_TRUE (told[0].contains ("folder") && told[0].contains (aside[0].getFullPathName())) << told[0];
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/SettingsTestSupport.h"
+#include "common/SettingsXml.h"
 #include "settings/LiveSpaceSettings.h"
 
 namespace
@@ -340,4 +341,63 @@ TEST (LiveSpaceDocument, AStoreOverADamagedDocumentKeepsACopyBesideTheSettingsFi
     ASSERT_TRUE (saveLiveSpaceSettings (properties, live, &notice));
     EXPECT_TRUE (notice.isEmpty()) << "told once";
     EXPECT_EQ (temp.get().findChildFiles (juce::File::findFiles, false, "*.damaged").size(), 2);
+}
+
+// Venue names are stored names: control characters dropped, blanks around them trimmed, at most
+// maxStoredNameLength characters, when they are read and when they are written. Two venues that
+// come to one name are one venue: the first is kept and the document is not read whole (so it is
+// kept before it is written over); the names they share are said.
+TEST (LiveSpaceDocument, VenueNamesAreTrimmedAndCappedAndVenuesOfOneNameAreOne)
+{
+    const auto longName = juce::String::repeatedString ("Grand Hall ", 10000);   // 110,000 characters
+    const auto cappedLong = longName.substring (0, maxStoredNameLength).trim();
+    const auto venue = [] (const juce::String& name, float rt60)
+    { return "<VENUE name=\"" + name + "\" estimatedRt60Seconds=\"" + juce::String (rt60) + "\"/>"; };
+
+    const auto read = readLiveSpaceDocument (liveSpaceDocument ("activeCustomName=\"  Club A \" venueName=\"" + longName + "\"",
+                                                                venue ("Club A", 0.5f) + venue ("  Club A  ", 2.0f) + venue (longName, 1.0f)
+                                                                + venue ("Bar&#9;One", 1.5f) + venue (longName + "x", 3.0f)));
+    ASSERT_EQ (read.settings.venues.size(), 3);
+    EXPECT_EQ (read.settings.venues[0].name, "Club A");
+    EXPECT_EQ (read.settings.venues[0].estimatedRt60Seconds, 0.5f);
+    EXPECT_EQ (read.settings.venues[1].name, cappedLong);
+    EXPECT_EQ (read.settings.venues[1].estimatedRt60Seconds, 1.0f);
+    EXPECT_EQ (read.settings.venues[2].name, "BarOne");
+    EXPECT_EQ (read.settings.activeCustomName, "Club A");
+    EXPECT_EQ (read.settings.venueName, cappedLong);
+    EXPECT_FALSE (read.readWhole);
+    EXPECT_FALSE (read.overCap);
+    EXPECT_EQ (read.mergedNames, juce::StringArray (juce::String ("Club A"), cappedLong));
+    EXPECT_TRUE (read.activeVenueNotRead.isEmpty());
+
+    // Written as stored names too, so a name read back is the name written.
+    DazodLiveSpaceSettings live;
+    live.venues.add (measuredVenue (longName, 1.0f));
+    live.activeCustomName = longName;
+    live.venueName = "  Barn  ";
+    const auto text = writeLiveSpaceXml (live);
+    EXPECT_LT (text.length(), 2000);
+    const auto back = readLiveSpaceDocument (text);
+    EXPECT_TRUE (back.readWhole);
+    ASSERT_EQ (back.settings.venues.size(), 1);
+    EXPECT_EQ (back.settings.venues[0].name, cappedLong);
+    EXPECT_EQ (back.settings.activeCustomName, cappedLong);
+    EXPECT_EQ (back.settings.venueName, "Barn");
+}
+
+// A document over the venue cap keeps the first venues; an active venue past them is named as
+// the one that is not among them.
+TEST (LiveSpaceDocument, AnActiveVenuePastTheCapIsNamed)
+{
+    const auto read = readLiveSpaceDocument (liveSpaceDocument ("activeCustomName=\"Venue 502\"", venueElements (maxLiveSpaceVenues + 3)));
+    EXPECT_FALSE (read.readWhole);
+    EXPECT_TRUE (read.overCap);
+    EXPECT_EQ (read.settings.venues.size(), maxLiveSpaceVenues);
+    EXPECT_TRUE (read.settings.activeCustomName.isEmpty());
+    EXPECT_EQ (read.activeVenueNotRead, "Venue 502");
+
+    // Read whole, a name no venue has is simply no venue.
+    const auto whole = readLiveSpaceDocument (liveSpaceDocument ("activeCustomName=\"Gone\"", venueElements (3)));
+    EXPECT_TRUE (whole.readWhole);
+    EXPECT_TRUE (whole.activeVenueNotRead.isEmpty());
 }

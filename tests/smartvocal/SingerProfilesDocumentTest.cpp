@@ -281,3 +281,39 @@ TEST (SingerProfilesDocument, SingleVoiceSeedsTheSingerAtTheLevelChannel)
     EXPECT_EQ (singer.noiseFloorDb, -60.0f);
     EXPECT_FALSE (singer.mixerSetupConfigured);
 }
+
+// Each profile is filled by one SINGER: one naming the channel exactly wins over one whose channel
+// was read leniently or clamped, whatever their order, else the later wins. Every SINGER that
+// does not fill its profile is counted as not placed, and the document is then not read whole.
+TEST (SingerProfilesDocument, ProfilesThatCannotBePlacedAreCountedAndTheExactChannelWins)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String children;
+        int notPlaced;
+        juce::String first, twelfth;   // the names in profiles 1 and 12 ("" when not configured)
+    };
+    const Case cases[] = {
+        { "each channel once", "<SINGER channel=\"1\" name=\"A\"/><SINGER channel=\"12\" name=\"L\"/>", 0, "A", "L" },
+        { "a lenient channel on a free profile", "<SINGER channel=\"nan\" name=\"N\"/><SINGER channel=\"12.9\" name=\"T\"/>", 0, "N", "T" },
+        { "nan, inf and 0x10 around an exact 1", "<SINGER channel=\"nan\" name=\"N\"/><SINGER channel=\" 1 \" name=\"A\"/>"
+                                                 "<SINGER channel=\"inf\" name=\"I\"/><SINGER channel=\"0x10\" name=\"H\"/>", 3, "A", "" },
+        { "12.9 after an exact 12", "<SINGER channel=\"12\" name=\"L\"/><SINGER channel=\"12.9\" name=\"T\"/>", 1, "", "L" },
+        { "an exact 12 after 12.9", "<SINGER channel=\"12.9\" name=\"T\"/><SINGER channel=\"12\" name=\"L\"/>", 1, "", "L" },
+        { "two exact channels: the later", "<SINGER channel=\"1\" name=\"A\"/><SINGER channel=\"1\" name=\"B\"/>", 1, "B", "" },
+        { "two lenient channels: the later", "<SINGER channel=\"0\" name=\"Z\"/><SINGER name=\"D\"/>", 1, "D", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        DazodExternalMixerGlobalSettings settings;
+        const auto result = readSingerProfilesXml (singersDocument (c.children), settings);
+        EXPECT_TRUE (result.documentValid);
+        EXPECT_EQ (result.singersNotPlaced, c.notPlaced);
+        EXPECT_EQ (result.readWhole, c.notPlaced == 0);
+        EXPECT_EQ (settings.singers[0].configured ? settings.singers[0].name : juce::String(), c.first);
+        EXPECT_EQ (settings.singers[11].configured ? settings.singers[11].name : juce::String(), c.twelfth);
+    }
+}

@@ -369,3 +369,31 @@ TEST (MidiDeviceSelection, RouteDeviceItem)
     route.deviceName = {};
     EXPECT_EQ (getRouteDeviceItemId (route, devices), 1); // enabled without a device
 }
+
+// A list holds at most maxNamedMidiRoutesPerList routes: a document with more keeps the first of
+// that list, in their order, and the other lists whole; it is not read whole (writing it back would
+// lose the rest). A document written from lists of any length reads back in the same order.
+TEST (NamedMidiRoutesXml, AListOverItsCapKeepsItsFirstRoutes)
+{
+    NamedMidiRouteLists lists;
+    for (int i = 0; i < maxNamedMidiRoutesPerList + 2; ++i)
+        lists.notes.push_back (makeNewNamedMidiRoute (NamedMidiRouteKind::Notes, i, 1));
+    for (int i = 0; i < 3; ++i)
+        lists.lighting.push_back (makeNewNamedMidiRoute (NamedMidiRouteKind::Lighting, i, 16));
+
+    NamedMidiRouteLists read;
+    NamedMidiRoutesRead state;
+    ASSERT_TRUE (readNamedMidiRoutesXml (writeNamedMidiRoutesXml (lists), read, &state));
+    EXPECT_FALSE (state.readWhole);
+    EXPECT_TRUE (state.overCap);
+    ASSERT_EQ ((int) read.notes.size(), maxNamedMidiRoutesPerList);
+    for (int i = 0; i < maxNamedMidiRoutesPerList; ++i)
+        ASSERT_EQ (read.notes[(size_t) i].id, lists.notes[(size_t) i].id) << i;
+    EXPECT_EQ (read.lighting, lists.lighting);
+
+    lists.notes.resize ((size_t) maxNamedMidiRoutesPerList);
+    ASSERT_TRUE (readNamedMidiRoutesXml (writeNamedMidiRoutesXml (lists), read, &state));
+    EXPECT_TRUE (state.readWhole);
+    EXPECT_FALSE (state.overCap);
+    EXPECT_EQ (read, lists);
+}
