@@ -47,8 +47,8 @@ BackingEqPage::BackingEqPage (MixerSession& s, const MixerWindowCallbacks& c, Fr
     setBackingEqText (eqDescription, "Automatic backing-track / multitrack programme EQ. Batch-process new songs or reprocess all; then edit any selected song here.");
     usePerformanceEqToggle.setButtonText ("Use Performance EQ for this song");
     setBackingEqText (processingModeLabel, "PROCESSING MODE");
-    processSelectedSongButton.setButtonText ("PROCESS SELECTED SONG");
-    processPlaylistButton.setButtonText ("PROCESS PLAYLIST");
+    processSelectedSongButton.setButtonText (eq_panel::processSelectedSongText);
+    processPlaylistButton.setButtonText (eq_panel::processPlaylistText);
     abOptimisedButton.setButtonText ("A/B: OPTIMISED");
     resetEqButton.setButtonText ("RESET");
     voiceVenueSetupButton.setButtonText ("VOICE + VENUE SETUP");

@@ -249,7 +249,7 @@ TEST (VocalDynamicsSection, TheDesignWaitsForTheAnalysisItAsksForAndTheOneClickR
         // Nothing ticked: the run's hint, and nothing asked.
         design.onClick();
         ASSERT_EQ (rig.frame->statuses.size(), 1u);
-        EXPECT_EQ (rig.frame->statuses[0].text, "Tick Smart Gate and/or Smart Compressor first.");
+        EXPECT_EQ (rig.frame->statuses[0].text, "Tick Include Smart Gate and/or Include Smart Compressor first.");
         EXPECT_EQ (rig.frame->analysisRequests, 0);
 
         // With the gate ticked and no analysis: one is asked for, and the design waits.
