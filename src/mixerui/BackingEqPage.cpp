@@ -442,7 +442,7 @@ void BackingEqPage::refresh()
         readinessLabels[i]->setText (texts.readiness[i], juce::dontSendNotification);
     for (size_t i = 0; i < layerValueLabels.size(); ++i)
         layerValueLabels[i]->setText (texts.valueLines[i], juce::dontSendNotification);
-    // A failed press keeps its words (and its colour) until the next action.
+    // What the last action ended with keeps its words (and its colour) until the next one.
     const auto& held = state.heldOutcome;
     performanceEqStatusLabel.setColour (juce::Label::textColourId, held.has_value() ? held->colour : backingEqStatusWhite);
     performanceEqStatusLabel.setText (held.has_value() ? held->text : texts.status, juce::dontSendNotification);

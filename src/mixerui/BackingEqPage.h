@@ -73,9 +73,10 @@ public:
         // so that design's refresh does not hide it.
         struct HeldStatus { juce::String text; juce::Colour colour; };
         std::optional<HeldStatus> playlistEqStatusAfterDesign;
-        // Why the last press did not do what it asked (a commit the host refused, a design that
-        // could not be made): the status line keeps saying it through every refresh until the
-        // performer's next action on the page, or a design that then succeeds.
+        // What the last action ended with that the page's own words must not cover (a commit
+        // the host refused, a design that could not be made, a playlist run's outcome): the
+        // status line keeps saying it through every refresh until the performer's next action
+        // on the page, or a design that then succeeds.
         std::optional<HeldStatus> heldOutcome;
     };
 
