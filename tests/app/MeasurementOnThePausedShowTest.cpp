@@ -58,9 +58,13 @@ TEST (MeasurementOnThePausedShow, APausedSongResumesWithItsEqGainAndPlaceAfterTh
         eq.designSourceSignature = songMediaSignature (item);
         item.gainDb = -4.0f;
     });
-    ASSERT_EQ (access.playOnTheDevice (0, 1.0), juce::String());
+    ASSERT_NE (main.getDeviceManager().getCurrentAudioDevice(), nullptr) << "the JACK dummy device did not open";
     auto& engine = services.audioEngine;
     auto& player = services.showPlayer;
+    main.getPlaylistBox().selectRow (0);
+    main.getTransportBar().actions.play();
+    ASSERT_TRUE (pumpMessagesUntil ([&player] { return player.isPlaying() && player.getSongPositionSeconds() > 1.0; }, 60000))
+        << "the song did not play on the device";
     ASSERT_TRUE (engine.isPerformanceEqActive());
     const auto gains = engine.getPerformanceEqGains();
     const float songGain = engine.getSongGainLinear();
