@@ -88,19 +88,20 @@ std::vector<HelpTopic> builtInHelpTopics()
           "FX1 and FX2 on a FLOW 8. Each slot is \"Off / unused\", \"Auto - reverb\", \"Auto - reverb + delay\" or \"Auto - delays only\".\n\n"
           "Press REPROCESS SELECTED SONG SMART FX: the whole song is analysed, then its effect rack and the vocal dynamics are designed and sent to the mixer. "
           "\"Use Global FX Rack for this song\" shares one rack among songs; \"Recall Global FX Rack with song\" sends it at the song's start. "
-          "EDIT SELECTED SONG FX... opens the effect parameters for fine changes; VIEW FX SUMMARY... lists the designs of the setlist.\n\n"
+          "EDIT SELECTED SONG FX... opens the effect parameters for fine changes; VIEW FX SUMMARY... shows, read-only, the effects chosen for this song "
+          "and what the Live Space sends to the mixer.\n\n"
           "Below, the singer's part sets the send of each slot (Use and its amount) for this song.\n\n"
           "For a whole setlist use BATCH PROCESS SMART FX... in the Smart Mixer menu: choose the mixer and the venue, tick "
-          "\"Process new / unprocessed songs only (recommended)\" if you wish, and press RUN SMART FX BATCH; STOP AFTER CURRENT SONG ends it." },
+          "\"Process new / unprocessed songs only (recommended)\" if you wish, and press RUN SMART FX BATCH; STOP AFTER CURRENT SONG ends it. "
+          "VIEW SMART FX RESULTS lists the designs of the whole setlist." },
         { "Smart Mixer - Smart Backing EQ",
           "SMART BACKING EQ designs a Performance EQ for the song inside Dazod, so the backing track leaves room for the voice. It is not sent to the mixer.\n\n"
           "Choose the PROCESSING MODE: \"1 - Backing only\", \"2 - Backing + Singer\" (uses the singer's profile) or \"3 - Backing + Singer + Venue\" "
           "(also the Live Space). Press PROCESS SELECTED SONG, or PROCESS PLAYLIST to design every song of the set. "
           "A song that is playing takes its new EQ at once, without a break in the sound.\n\n"
           "Tick \"Use Performance EQ for this song\" to hear it; the A/B button compares, reading A/B: OPTIMISED while the EQ is heard and A/B: ORIGINAL while it is not. "
-          "RESET clears the design. The graph shows the layers: ALL, BACKING, SINGER, VENUE and FINAL. EDIT SELECTED SONG EQ opens AUTO EQ STRENGTH, "
-          "VOICE SPACE AMOUNT, VENUE AMOUNT, the five broad trims (Bass, Low Mid, Mid, Presence, Air) and the fine trim you drag on the graph's points; "
-          "CLOSE EQ EDIT closes them." },
+          "RESET clears the design. The graph shows the layers: ALL, BACKING, SINGER, VENUE and FINAL. EDIT SELECTED SONG EQ fills the window with the graph "
+          "of the FINAL points: touch a point and drag it up or down to trim it, by up to 3 dB either way; CLOSE EQ EDIT returns to the page." },
         { "Smart Mixer - Gain, Gate and Compressor",
           "With an XR / MR, AUTO VOCAL GAIN - 10s on the singer's part sets the microphone's gain: stay quiet when asked, then sing for the rest of the ten seconds. "
           "On the SMART MIXER page each strip's CHECK & SET GAIN - 8s sets a source's gain from its meter while the song plays.\n\n"

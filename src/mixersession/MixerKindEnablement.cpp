@@ -20,8 +20,19 @@ MixerKindEnablement mixerKindEnablement (const MixerKindEnablementInputs& in)
         e.slotChoiceBoxes[i] = mixer && (! flow || i < 2);   // the FLOW 8 has two effect slots
     e.sendSlider = false;
     e.designGlobalRack = e.autoSetSends = mixer && rack;
-    e.createProfile = captureFree
+    e.createProfile = captureFree && voiceCaptureBusyText (in).isEmpty()
                    && (xr || (flow && in.singerProfileId >= 1 && in.singerProfileId <= 6) || in.singerSetupPageOnItsOwn);
     e.importAcappella = (mixer || in.singerSetupPageOnItsOwn) && captureFree && ! in.acappellaImportRunning;
     return e;
+}
+
+juce::String voiceCaptureBusyText (const MixerKindEnablementInputs& in)
+{
+    if (in.venueCalibrationRunning)
+        return "A venue measurement is running - let it finish, then capture the voice.";
+    if (in.autoGainRunning)
+        return "AUTO VOCAL GAIN is running - let it finish, then capture the voice.";
+    if (in.acappellaImportRunning)
+        return "An a cappella import is being analysed - let it finish, then capture the voice.";
+    return {};
 }

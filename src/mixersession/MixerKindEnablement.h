@@ -16,6 +16,9 @@ struct MixerKindEnablementInputs
     bool voiceCaptureRunning = false;
     bool captureInputOpen = false;
     bool acappellaImportRunning = false;
+    // The other measurements that hold the mixer's analyser or the window's one input.
+    bool venueCalibrationRunning = false;
+    bool autoGainRunning = false;
     bool singerSetupPageOnItsOwn = false;   // not as the singer panel of the SMART VOCAL page
 };
 
@@ -34,3 +37,8 @@ struct MixerKindEnablement
 };
 
 MixerKindEnablement mixerKindEnablement (const MixerKindEnablementInputs& in);
+
+// Why a voice capture may not start now: a venue measurement, AUTO VOCAL GAIN or an a cappella
+// import holds the mixer's analyser, the window's one input or the singer. Empty when none does
+// (a capture already running is no reason to say anything: the press is simply not taken).
+juce::String voiceCaptureBusyText (const MixerKindEnablementInputs& in);

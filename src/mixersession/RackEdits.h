@@ -52,9 +52,11 @@ void storeGlobalFxParameterEdit (DazodSmartVocalFxSlotState& slot, int fxSlot, i
 // The SMART FX page's status texts of these edits.
 namespace RackEditText
 {
-inline const juce::String designEdited { "DESIGN EDITED - press APPLY CURRENT SETTINGS to commit all pending values" };
-inline const juce::String flow8RackReady { "FLOW FX RACK READY - choose FX1/FX2 presets or Auto, then DESIGN + APPLY SONG VOCAL DYNAMICS + FLOW FX RACK" };
-inline const juce::String xairRackReady { "GLOBAL FX RACK READY - choose any FX1-FX4 combination, then DESIGN + APPLY PER-SONG VOCAL DYNAMICS + GLOBAL FX RACK" };
+// The rack's design button as it reads on either mixer family: the texts below name it so.
+inline const juce::String designButton { "REPROCESS SELECTED SONG SMART FX" };
+inline const juce::String designEdited { "DESIGN EDITED - press " + designButton + " to commit all pending values" };
+inline const juce::String flow8RackReady { "FLOW FX RACK READY - choose FX1/FX2 presets or Auto, then " + designButton };
+inline const juce::String xairRackReady { "GLOBAL FX RACK READY - choose any FX1-FX4 combination, then " + designButton };
 
 juce::String liveParameterSent (int fxSlot, const juce::String& parameterName);
 juce::String liveSendSent (int channel, int fxSlot, float songDb, float liveDb);

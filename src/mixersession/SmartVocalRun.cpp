@@ -49,7 +49,7 @@ bool SmartVocalRun::dynamicsUsable (Status& hint) const
     const int input = flow8 ? c.singerProfileId : c.vocalChannelId;
     const bool usable = flow8 ? (input >= 1 && input <= 6 && c.includeCompressor) : (c.includeGate || c.includeCompressor);
     if (! usable)
-        show (hint, flow8 ? "Choose FLOW Input 1-6 and tick Smart Compressor first." : "Tick Smart Gate and/or Smart Compressor first.", Tone::amber);
+        show (hint, flow8 ? "Choose FLOW Input 1-6 and tick Include Smart Compressor first." : "Tick Include Smart Gate and/or Include Smart Compressor first.", Tone::amber);
     return usable;
 }
 
@@ -85,8 +85,8 @@ SmartVocalRun::Result SmartVocalRun::run (bool afterDelivery)
         {
             r.page = PageToOpen::singerSetup;
             session.setPage (MixerPage::singerSetup);
-            show (r.smartVocal, "Open VOICE & VENUE and complete the global singer/mixer setup once first.", Tone::amber);
-            fail (r, "Voice & Venue setup is not saved yet. Complete the singer/mixer setup once first.");
+            show (r.smartVocal, "Open SMART SINGER + VENUE SETUP and complete the global singer/mixer setup once first.", Tone::amber);
+            fail (r, "SMART SINGER + VENUE SETUP is not saved yet. Complete the singer/mixer setup once first.");
             return r;
         }
 
@@ -98,7 +98,7 @@ SmartVocalRun::Result SmartVocalRun::run (bool afterDelivery)
             w.selectedSingerSlot = d;
             r.page = PageToOpen::singerSetupFromSmartFx;
             session.selectSingerAndFxSlot (d, w.selectedFxSlot);
-            show (r.smartVocal, "Complete VOICE & VENUE once, then Smart Vocal will handle each song automatically.", Tone::amber);
+            show (r.smartVocal, "Complete SMART SINGER + VENUE SETUP once, then Smart Vocal will handle each song automatically.", Tone::amber);
             fail (r, "The saved singer profile does not yet contain the complete mixer routing setup.");
             return r;
         }
@@ -282,7 +282,7 @@ void SmartVocalRun::applyDynamics (Result& r)
     {
         if (! d.enabled)
         {
-            show (r.dynamics, "Enable Smart Gate and/or Smart Compressor first.", Tone::amber);
+            show (r.dynamics, "Tick Include Smart Gate and/or Include Smart Compressor first.", Tone::amber);
             return;
         }
         if (sink.xairDynamics != nullptr)
@@ -329,7 +329,7 @@ void SmartVocalRun::applyDynamics (Result& r)
     }
     if (! d.compressorEnabled)
     {
-        show (r.dynamics, "Enable FLOW Smart Compressor first.", Tone::amber);
+        show (r.dynamics, "Tick Include Smart Compressor first.", Tone::amber);
         return;
     }
 

@@ -282,7 +282,7 @@ void SmartFxPage::AdvancedFxEditor::refreshXAirRow (int r, const DazodSmartVocal
         suffix = " | mixer untouched";
     else if (! owner.fxSlotAppliedLive[(size_t) r - 1])
     {
-        suffix = " | song recipe protected until Apply";
+        suffix = " | song recipe protected until " + row.apply.getButtonText();
         colour = blue;
     }
     else

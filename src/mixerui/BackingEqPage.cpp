@@ -47,8 +47,8 @@ BackingEqPage::BackingEqPage (MixerSession& s, const MixerWindowCallbacks& c, Fr
     setBackingEqText (eqDescription, "Automatic backing-track / multitrack programme EQ. Batch-process new songs or reprocess all; then edit any selected song here.");
     usePerformanceEqToggle.setButtonText ("Use Performance EQ for this song");
     setBackingEqText (processingModeLabel, "PROCESSING MODE");
-    processSelectedSongButton.setButtonText ("PROCESS SELECTED SONG");
-    processPlaylistButton.setButtonText ("PROCESS PLAYLIST");
+    processSelectedSongButton.setButtonText (eq_panel::processSelectedSongText);
+    processPlaylistButton.setButtonText (eq_panel::processPlaylistText);
     abOptimisedButton.setButtonText ("A/B: OPTIMISED");
     resetEqButton.setButtonText ("RESET");
     voiceVenueSetupButton.setButtonText ("VOICE + VENUE SETUP");
@@ -182,12 +182,14 @@ void BackingEqPage::installHandlers()
 {
     usePerformanceEqToggle.onClick = [this]
     {
+        beginAction();
         session.working.song.performanceEq.enabled = usePerformanceEqToggle.getToggleState();
         commitWorkingState();
         refresh();
     };
     eqModeBox.onChange = [this]
     {
+        beginAction();
         auto& eq = session.working.song.performanceEq;
         eq.mode = (PerformanceEqMode) juce::jlimit (1, 3, eqModeBox.getSelectedId());
         eq.designed = false;
@@ -199,6 +201,7 @@ void BackingEqPage::installHandlers()
     {
         slider.onValueChange = [this, &slider, field]
         {
+            beginAction();
             session.working.song.performanceEq.*field = (float) slider.getValue();
             repaint (graphBounds);
         };
@@ -213,16 +216,22 @@ void BackingEqPage::installHandlers()
         auto& slider = *trimSliders[i];
         slider.onValueChange = [this, &slider, i]
         {
+            beginAction();
             session.working.song.performanceEq.trim[i] = (float) slider.getValue();
             repaint (graphBounds);
         };
         slider.onDragEnd = [this] { commitAfterDrag(); };
     }
 
-    processSelectedSongButton.onClick = [this] { optimiseSelectedSong(); };
+    processSelectedSongButton.onClick = [this]
+    {
+        beginAction();
+        optimiseSelectedSong();
+    };
     processPlaylistButton.onClick = [this] { showPlaylistMenu(); };
     abOptimisedButton.onClick = [this]
     {
+        beginAction();
         session.working.song.performanceEq.enabled = abOptimisedButton.getToggleState();
         const auto result = frame.commitSong (false);
         if (result.failed())
@@ -231,18 +240,29 @@ void BackingEqPage::installHandlers()
     };
     resetEqButton.onClick = [this]
     {
+        beginAction();
         session.working.song.performanceEq = DazodPerformanceEqState();
         commitWorkingState();
         refresh();
     };
     voiceVenueSetupButton.onClick = [this]
     {
+        beginAction();
         state.advancedEqOpen = false;
         session.setPage (MixerPage::singerSetup);
     };
-    advancedTweaksButton.onClick = [this] { toggleAdvancedView(); };
+    advancedTweaksButton.onClick = [this]
+    {
+        beginAction();
+        toggleAdvancedView();
+    };
     for (int i = 0; i < (int) layerButtons.size(); ++i)
-        layerButtons[(size_t) i]->onClick = [this, i] { selectLayer (i); };
+        layerButtons[(size_t) i]->onClick = [this, i]
+        {
+            beginAction();
+            selectLayer (i);
+            refresh();
+        };
 }
 
 void BackingEqPage::commitWorkingState()
@@ -257,8 +277,14 @@ void BackingEqPage::commitWorkingState()
 
 void BackingEqPage::showCommitFailure (const juce::String& text)
 {
+    holdStatus (text, MixerWindowLook::failure);
+}
+
+void BackingEqPage::holdStatus (const juce::String& text, juce::Colour colour)
+{
+    state.heldOutcome = State::HeldStatus { text, colour };
+    performanceEqStatusLabel.setColour (juce::Label::textColourId, colour);
     performanceEqStatusLabel.setText (text, juce::dontSendNotification);
-    performanceEqStatusLabel.setColour (juce::Label::textColourId, juce::Colour (0xffff4d5a));
 }
 
 void BackingEqPage::commitAfterDrag()
@@ -314,7 +340,7 @@ bool BackingEqPage::optimiseSelectedSong()
         }
         else
         {
-            performanceEqStatusLabel.setText ("Backing analysis is unavailable for this song.", juce::dontSendNotification);
+            holdStatus ("Backing analysis is unavailable for this song.", backingEqStatusWhite);
         }
         return false;
     }
@@ -331,12 +357,11 @@ bool BackingEqPage::optimiseSelectedSong()
     if (result.failed())
     {
         // The previous design stays.
-        performanceEqStatusLabel.setColour (juce::Label::textColourId, MixerWindowLook::failure);
-        performanceEqStatusLabel.setText (result.getErrorMessage(), juce::dontSendNotification);
+        holdStatus (result.getErrorMessage(), MixerWindowLook::failure);
         return false;
     }
 
-    performanceEqStatusLabel.setColour (juce::Label::textColourId, backingEqStatusWhite);
+    state.heldOutcome.reset();
     session.working.song.performanceEq = design;
     refreshControls();
 
@@ -355,7 +380,7 @@ bool BackingEqPage::optimiseSelectedSong()
         const auto committed = frame.commitDesignedSong();
         if (committed.failed())
         {
-            performanceEqStatusLabel.setText (committed.getErrorMessage(), juce::dontSendNotification);
+            showCommitFailure (committed.getErrorMessage());
             return false;
         }
     }
@@ -370,10 +395,7 @@ void BackingEqPage::analysisDelivered()
         state.pendingEqOptimise = false;
         const auto held = std::exchange (state.playlistEqStatusAfterDesign, std::nullopt);
         if (optimiseSelectedSong() && held.has_value())
-        {
-            performanceEqStatusLabel.setColour (juce::Label::textColourId, held->colour);
-            performanceEqStatusLabel.setText (held->text, juce::dontSendNotification);
-        }
+            holdStatus (held->text, held->colour);
     }
     else
     {
@@ -420,7 +442,10 @@ void BackingEqPage::refresh()
         readinessLabels[i]->setText (texts.readiness[i], juce::dontSendNotification);
     for (size_t i = 0; i < layerValueLabels.size(); ++i)
         layerValueLabels[i]->setText (texts.valueLines[i], juce::dontSendNotification);
-    performanceEqStatusLabel.setText (texts.status, juce::dontSendNotification);
+    // What the last action ended with keeps its words (and its colour) until the next one.
+    const auto& held = state.heldOutcome;
+    performanceEqStatusLabel.setColour (juce::Label::textColourId, held.has_value() ? held->colour : backingEqStatusWhite);
+    performanceEqStatusLabel.setText (held.has_value() ? held->text : texts.status, juce::dontSendNotification);
 
     for (auto* control : std::initializer_list<juce::Component*> { &processSelectedSongButton, &eqModeBox, &usePerformanceEqToggle,
                                                                    &resetEqButton, &voiceVenueSetupButton, &advancedTweaksButton })
@@ -487,6 +512,7 @@ void BackingEqPage::mouseDown (const juce::MouseEvent& e)
     if (! outcome.handled)
         return;
 
+    beginAction();
     keepTouchState (touch);
     if (outcome.layerChanged)
         refreshControls();
@@ -547,6 +573,7 @@ void BackingEqPage::playlistMenuChosen (int result, const DazodPerformanceEqStat
         return;
     if (callbacks.optimisePlaylistEq == nullptr)
         return;
+    beginAction();
 
     state.playlistEqProcessing = true;
     state.playlistEqStatusAfterDesign.reset();
@@ -595,9 +622,8 @@ void BackingEqPage::playlistRunFinished (const PlaylistEqOutcome& outcome, bool 
 
     refresh();
 
-    // After the refresh, whose own status line would replace it at once.
-    performanceEqStatusLabel.setColour (juce::Label::textColourId, colour);
-    performanceEqStatusLabel.setText (text, juce::dontSendNotification);
+    // Over what the refresh shows, and kept through the later ones until the next action.
+    holdStatus (text, colour);
     if (state.pendingEqOptimise)
         state.playlistEqStatusAfterDesign = State::HeldStatus { text, colour };
 }

@@ -73,6 +73,11 @@ public:
         // so that design's refresh does not hide it.
         struct HeldStatus { juce::String text; juce::Colour colour; };
         std::optional<HeldStatus> playlistEqStatusAfterDesign;
+        // What the last action ended with that the page's own words must not cover (a commit
+        // the host refused, a design that could not be made, a playlist run's outcome): the
+        // status line keeps saying it through every refresh until the performer's next action
+        // on the page, or a design that then succeeds.
+        std::optional<HeldStatus> heldOutcome;
     };
 
     BackingEqPage (MixerSession& session, const MixerWindowCallbacks& callbacks, Frame& frame);
@@ -92,7 +97,7 @@ public:
     void closeAdvancedView() noexcept { state.advancedEqOpen = false; }
     // The whole-song analysis arrived: a waiting PROCESS SELECTED SONG runs, else the page refreshes.
     void analysisDelivered();
-    // A commit of the window failed: the page's status line says why.
+    // A commit of the window failed: the page's status line says why until the next action.
     void showCommitFailure (const juce::String& text);
 
     // True when the song was designed and stored; false when it failed or waits for the analysis.
@@ -109,6 +114,9 @@ private:
     bool isOpen() const noexcept { return session.getPage() == MixerPage::backingEq; }
     void setUsable (juce::Component& control, bool usable);
     void installHandlers();
+    // A press, a choice or a touch of the page: what the last one said gives way to it.
+    void beginAction() { state.heldOutcome.reset(); }
+    void holdStatus (const juce::String& text, juce::Colour colour);
     void commitWorkingState();
     void commitAfterDrag();
     void selectLayer (int layer);

@@ -409,6 +409,8 @@ void ExternalMixerSetupWindow::updateMixerKindEnablement()
     in.voiceCaptureRunning = state.voiceCaptureRunning;
     in.acappellaImportRunning = libraryView.isImportRunning();
     in.captureInputOpen = isCaptureCallbackAdded();
+    in.venueCalibrationRunning = isVenueCalibrationActive();
+    in.autoGainRunning = vocalDynamicsSection.isAutoGainRunning();
     const auto e = mixerKindEnablement (in);
 
     smartFxPage.showEnablement (e);

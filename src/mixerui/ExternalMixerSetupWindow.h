@@ -338,6 +338,7 @@ private:
     void showVocalProfileLine (const juce::String& text) override { smartFxPage.showVocalProfileStatus (text); }
     bool isAcappellaImportRunning() const override { return libraryView.isImportRunning(); }
     bool isVenueCalibrationActive() const override { return venueSection.getVenueCalibration().isActive(); }
+    bool isAutoGainRunning() const override { return vocalDynamicsSection.isAutoGainRunning(); }
     int getMeasurementInputId() const override { return venueSection.getMeasurementInputId(); }
     void holdLibraryButtons (bool includingImport) override;
     void saveCapturedProfile (const vocallibrary::Fingerprint& voice, const juce::String& suggestedName, const juce::String& title) override
@@ -352,6 +353,7 @@ private:
     void storeDynamicsOnSingerPage() override { singerSetupPage.storeSingerOnSingerPage(); }
     void showSingerHeader() override { singerSetupPage.updateGlobalSingerSetupHeader(); }
     void dynamicsEnablementChanged() override { resized(); }
+    void autoGainRunChanged() override { updateMixerKindEnablement(); }
     void showDynamicsRunStatus (const SmartVocalRun::Status& status) override { smartVocalDesk.showRunStatus (vocalDynamicsSection.getStatusLine(), status); }
     void takeControlsIntoSession() override { smartVocalDesk.takeControlsIntoSession(); }
     SmartVocalRun& smartVocal() override { return smartVocalDesk.run(); }

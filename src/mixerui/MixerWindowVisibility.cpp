@@ -2,6 +2,7 @@
 
 #include "mixerui/MixerWindowLook.h"
 #include "mixersession/MixerWorkingState.h"
+#include "mixersession/RackEdits.h"
 
 #include <initializer_list>
 
@@ -178,7 +179,7 @@ MixerVisibility computeMixerVisibility (const MixerVisibilityInput& in) noexcept
     setTexts (r, kind);
     if (mixer)
     {
-        r.designRackButtonText = "REPROCESS SELECTED SONG SMART FX";
+        r.designRackButtonText = RackEditText::designButton.toRawUTF8();
         r.advancedFxButtonText = editorOpen ? "EDIT SELECTED SONG FX - OPEN" : "EDIT SELECTED SONG FX...";
     }
     else if (r.closeAdvancedFxWindow)

@@ -142,7 +142,7 @@ void paintPerformanceEqGraph (juce::Graphics& g, juce::Rectangle<int> graphBound
     {
         g.setColour (juce::Colours::white.withAlpha (0.48f));
         g.setFont (juce::Font (12.0f, juce::Font::bold));
-        g.drawFittedText ("OPTIMISE THIS SONG TO GENERATE BACKING / SINGER / VENUE EQ", geo.plot.toNearestInt(),
+        g.drawFittedText (notDesignedPrompt, geo.plot.toNearestInt(),
                           juce::Justification::centred, 1);
         return;
     }

@@ -17,6 +17,9 @@ struct GraphView
 // The rounded panel around the graph.
 void paintGraphPanel (juce::Graphics& g, juce::Rectangle<int> panel);
 
+// What the graph says while the song has no design.
+inline const juce::String notDesignedPrompt { processSelectedSongText + " TO GENERATE BACKING / SINGER / VENUE EQ" };
+
 // Frame, grids, legend, then the curves of a designed state (or the text asking for a design),
 // and in the advanced view the selected point's trim and the touch hint.
 void paintPerformanceEqGraph (juce::Graphics& g, juce::Rectangle<int> graphBounds,

@@ -65,7 +65,7 @@ namespace
                                    && state.usedVenue && ! state.usedMeasuredVenue
                                    && largestMagnitude (values.venue) < 0.025f;
         if (neutralPreset)
-            line << " - 0.00 dB contribution (neutral preset; choose or measure a venue in Voice & Venue)";
+            line << " - 0.00 dB contribution (neutral preset; choose or measure a venue in SMART SINGER + VENUE SETUP)";
         return line;
     }
 
@@ -92,9 +92,9 @@ namespace
         }
 
         if (state.designSummary.startsWith ("REPROCESS:"))
-            return state.designSummary + " Press Optimise Selected Track to update it.";
+            return state.designSummary + " Press " + processSelectedSongText + " to update it.";
 
-        return "Choose a level, then Optimise Selected Track or Optimise Playlist.";
+        return "Choose a level, then " + processSelectedSongText + " or " + processPlaylistText + ".";
     }
 }
 
@@ -219,7 +219,7 @@ PanelTexts describePerformanceEqPanel (const DazodExternalMixerSongState& song,
     else if (analysis.tonalMapValid)
         texts.readiness[0] = "Backing Analysis: Ready - detailed 24-band tonal map";
     else
-        texts.readiness[0] = "Backing Analysis: Not ready - Optimise will analyse this song";
+        texts.readiness[0] = "Backing Analysis: Not ready - " + processSelectedSongText + " will analyse this song";
 
     if (flags.mixerKind == DazodExternalMixerKind::none && singerReady)
         texts.readiness[1] = describeEqVocals (song, global, flags.mixerKind);

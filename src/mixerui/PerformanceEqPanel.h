@@ -16,6 +16,10 @@ namespace eq_panel
 constexpr int numPoints = DazodPerformanceEqState::numPoints;
 using PointValues = std::array<float, numPoints>;
 
+// The page's two process buttons as they read: the status lines name them so.
+inline const juce::String processSelectedSongText { "PROCESS SELECTED SONG" };
+inline const juce::String processPlaylistText { "PROCESS PLAYLIST" };
+
 // The graph's layers: the order of the layer buttons and of the value lines.
 enum Layer { allLayers = 0, backingLayer = 1, singerLayer = 2, venueLayer = 3, finalLayer = 4 };
 

@@ -406,14 +406,24 @@ bool SingerSetupPage::startVoiceCaptureAdmitted()
     const bool singerPage = showsSingerPageAlone (session.getPage());
     if (! (kind == DazodExternalMixerKind::flow8 || (kind == DazodExternalMixerKind::none && singerPage)))
         return false;
-    if (state.voiceCaptureRunning || frame.isAcappellaImportRunning())
+    if (state.voiceCaptureRunning)
         return false;
-    // The venue measurement holds the window's one input and the device set-up it will put back.
-    if (frame.isVenueCalibrationActive())
-    {
-        frame.showVocalStatus ("A venue measurement is running - let it finish, then capture the voice.", MixerWindowLook::waiting);
+    return ! refusedWhileAnotherMeasurementRuns();
+}
+
+// The venue measurement holds the window's one input (and the device set-up it will put back) or
+// the mixer's analyser; AUTO VOCAL GAIN has the singer sing into the same channel, and an import
+// makes a profile on the same status line. The voice capture waits for each, on either path.
+bool SingerSetupPage::refusedWhileAnotherMeasurementRuns()
+{
+    MixerKindEnablementInputs holds;
+    holds.venueCalibrationRunning = frame.isVenueCalibrationActive();
+    holds.autoGainRunning = frame.isAutoGainRunning();
+    holds.acappellaImportRunning = frame.isAcappellaImportRunning();
+    const auto why = voiceCaptureBusyText (holds);
+    if (why.isEmpty())
         return false;
-    }
+    frame.showVocalStatus (why, MixerWindowLook::waiting);
     return true;
 }
 
@@ -422,7 +432,7 @@ void SingerSetupPage::startVoiceCalibration()
     using namespace MixerWindowLook;
     if (session.getKind() == DazodExternalMixerKind::xair)
     {
-        if (state.voiceCaptureRunning)
+        if (state.voiceCaptureRunning || refusedWhileAnotherMeasurementRuns())
             return;
         frame.pushMixerSettings();
         if (! controller.isMonitorRunning())

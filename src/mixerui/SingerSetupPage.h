@@ -82,9 +82,11 @@ public:
         virtual void showVocalStatus (const juce::String& text, juce::Colour colour) = 0;
         virtual void showVocalStatusText (const juce::String& text) = 0;
         virtual void showVocalProfileLine (const juce::String& text) = 0;
-        // What else holds the input: an a cappella import, the venue calibration.
+        // What else holds the mixer's analyser, the window's one input or the singer: an a
+        // cappella import, the venue calibration, AUTO VOCAL GAIN.
         virtual bool isAcappellaImportRunning() const = 0;
         virtual bool isVenueCalibrationActive() const = 0;
+        virtual bool isAutoGainRunning() const = 0;
         // The venue section's measurement input, which the voice capture's channels follow.
         virtual int getMeasurementInputId() const = 0;
         // A capture started: the library's capture button (and its import button) stay off.
@@ -163,6 +165,7 @@ private:
     void setUsable (juce::Component& control, bool usable);
 
     bool startVoiceCaptureAdmitted();
+    bool refusedWhileAnotherMeasurementRuns();
     void startVoiceCaptureFromInput();
     void finishVoiceCaptureFromInput (bool success);
     void closeVoiceInput();

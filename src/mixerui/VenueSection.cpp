@@ -388,6 +388,7 @@ void VenueSection::startVenueCalibration()
     venueCalibration.start();
     calibrateVenueButton.setEnabled (false);
     deleteVenueButton.setEnabled (false);
+    frame.captureUseChanged();   // the voice capture cannot take the mixer's analyser now
     setLiveSpaceStatus (venuecalibration::mixerStartText, MixerWindowLook::waiting);
 }
 
@@ -429,11 +430,11 @@ void VenueSection::startVenueCalibrationFromInput()
     }
 
     captureInput.listenForMeasurement();
-    frame.captureUseChanged();   // the voice captures cannot take the input now
     venueLevelSource = std::make_unique<DeviceVenueLevelSource> (captureInput.getCapture());
     venueCalibration.start();
     calibrateVenueButton.setEnabled (false);
     deleteVenueButton.setEnabled (false);
+    frame.captureUseChanged();   // the voice captures cannot take the input now
     setLiveSpaceStatus (venuecalibration::deviceStartText (captureInput.getChosenInputName(), live.measurementInputChannel),
                         MixerWindowLook::waiting);
 }

@@ -180,6 +180,7 @@ void VocalDynamicsSection::startAutoVocalGain()
         pass.start();
         autoVocalGainButton.setEnabled (false);
         showStatus ("AUTO VOCAL GAIN: stay quiet for 2 seconds, then sing a loud normal chorus phrase.", MixerWindowLook::waiting);
+        frame.autoGainRunChanged();
     }
     else
     {
@@ -205,6 +206,7 @@ void VocalDynamicsSection::finishAutoVocalGain (bool success)
     ControllerVocalGainMixer mixer (controller);
     const auto outcome = AutoVocalGain (autoGain, mixer, clock).finish (success, frame.readControlValues().micInputId, session.working.settings);
     updateEnablement();
+    frame.autoGainRunChanged();
 
     using Kind = AutoVocalGain::Outcome::Kind;
     dynamicsStatusLabel.setText (outcome.text, juce::dontSendNotification);

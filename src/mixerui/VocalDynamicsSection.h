@@ -44,6 +44,8 @@ public:
         virtual void pushMixerSettings() = 0;
         // The section's enablement changed: the window lays its controls out again.
         virtual void dynamicsEnablementChanged() = 0;
+        // AUTO VOCAL GAIN started or ended: what the other measurements may do changed.
+        virtual void autoGainRunChanged() = 0;
         // The design of the dynamics alone runs on the window's smart vocal run: the controls'
         // values go into the session first, and the run's outcome is shown by the window.
         virtual void takeControlsIntoSession() = 0;

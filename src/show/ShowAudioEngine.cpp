@@ -48,7 +48,9 @@ void ShowAudioEngine::releaseResources()
     if (auto* song = currentSong.load())
         song->releaseSong();
     keyTempoShifter.releaseResources();
-    performanceEqFilter.releaseResources();
+    // The song's EQ design outlives a stop of the device: a device that restarts under a paused
+    // song (a measurement input opened on it, another buffer size) gives it back to the song at
+    // the next prepare, set up for the new rate with its filter memory cleared.
     intermissionPlayer.releaseResources();
     if (intermissionScratchBuffer.getNumChannels() > 0)
         intermissionScratchBuffer.setSize (0, 0);

@@ -226,7 +226,7 @@ juce::Result designPerformanceEq (const DazodExternalMixerAnalysis& analysis,
     {
         const auto voice = performanceEqVoiceProfile (song, globalSettings);
         if (! voice.valid)
-            return juce::Result::fail ("This mode needs a Vocal Profile. Create or import it in Voice & Venue first, or choose Backing only.");
+            return juce::Result::fail ("This mode needs a Vocal Profile. Create or import it in SMART SINGER + VENUE SETUP first, or choose Backing only.");
         const auto& bed = analysis.bedBands.valid ? analysis.bedBands : analysis.programmeBands;
         if (! bed.valid)
             return juce::Result::fail ("Vocal-aware EQ needs the song's musical-bed analysis. Analyse the song again.");

@@ -70,6 +70,8 @@ TEST (HelpTopics, TheInstructionsMatchWhatTheProgramDoes)
         { "Settings - General and Legal", { "https only" }, {} },
         { "Troubleshooting - MIDI Not Responding", { "Check Route or Test Route" }, { "route strip" } },
         { "Troubleshooting - Lighting Automation", { "Test Route" }, { "Try Blackout" } },
+        // From the mixer window the summary shows the song the window edits.
+        { "Smart Mixer - Smart FX", { "VIEW FX SUMMARY... shows, read-only, the effects chosen for this song" }, { "VIEW FX SUMMARY... lists" } },
     };
     for (const auto& c : cases)
     {
@@ -86,10 +88,21 @@ TEST (HelpTopics, TheInstructionsMatchWhatTheProgramDoes)
 
 namespace
 {
-// Every text a mixer window of this kind shows anywhere on its pages: buttons, labels and the
-// items of its boxes, its source strips' too.
-void collectWindowTexts (juce::Component& c, juce::StringArray& texts)
+// Whether a control of the window is on screen: shown, and its parents up to the window too,
+// with a size, inside the window.
+bool placed (const juce::Component& c, const juce::Component& window)
 {
+    for (const auto* p = &c; p != &window; p = p->getParentComponent())
+        if (p == nullptr || ! p->isVisible() || p->getBounds().isEmpty())
+            return false;
+    return window.getLocalBounds().intersects (window.getLocalArea (&c, c.getLocalBounds()));
+}
+
+// The texts of a mixer window's controls: buttons, labels and the items of its boxes, its
+// source strips' too; into `shown` those the window places on screen now, into `all` every one.
+void collectWindowTexts (juce::Component& c, const juce::Component& window, juce::StringArray& shown, juce::StringArray& all)
+{
+    juce::StringArray texts;
     if (auto* b = dynamic_cast<juce::Button*> (&c))
         texts.add (b->getButtonText());
     if (auto* l = dynamic_cast<juce::Label*> (&c))
@@ -97,25 +110,97 @@ void collectWindowTexts (juce::Component& c, juce::StringArray& texts)
     if (auto* box = dynamic_cast<juce::ComboBox*> (&c))
         for (int i = 0; i < box->getNumItems(); ++i)
             texts.add (box->getItemText (i));
+    texts.trim();
+    texts.removeEmptyStrings();
+    all.addArray (texts);
+    if (placed (c, window))
+        shown.addArray (texts);
     for (auto* child : c.getChildren())
-        collectWindowTexts (*child, texts);
+        collectWindowTexts (*child, window, shown, all);
+}
+
+// What the window shows of every kind on every page and view: the four pages, the singer beside
+// SMART FX, the EQ graph's own view and the vocal profile library. The song has a rack in use,
+// so the singer's send rows are there too.
+void collectMixerWindowTexts (juce::StringArray& shown, juce::StringArray& all)
+{
+    for (auto kind : { DazodExternalMixerKind::none, DazodExternalMixerKind::xair, DazodExternalMixerKind::flow8 })
+    {
+        MixerWindowTestRig rig;
+        rig.size = { 1280, 760 };
+        rig.global.defaultSingerConfigured = true;
+        rig.global.defaultSingerChannel = 1;
+        rig.global.singers[0].configured = true;
+        auto song = songOf (kind);
+        for (int n : { 0, 1 })
+        {
+            auto& slot = song.fxSlots[(size_t) n];
+            slot.configured = slot.enabled = slot.autoChooseEffect = true;
+        }
+        auto window = rig.make (song);
+        const auto look = [&] { collectWindowTexts (*window, *window, shown, all); };
+        look();
+        // A smart vocal run that finds the default singer's mixer set-up missing shows the singer
+        // beside SMART FX, with the singer's send rows.
+        if (kind == DazodExternalMixerKind::xair)
+        {
+            press (*window, MixerControl::tabSmartFx);
+            press (*window, MixerControl::designRackButton);
+            EXPECT_EQ (window->getSession().getPage(), MixerPage::singerOnSmartFx);
+            look();
+        }
+        for (auto tab : { MixerControl::tabMixer, MixerControl::tabSingerSetup, MixerControl::tabSmartFx, MixerControl::tabBackingEq })
+        {
+            press (*window, tab);
+            look();
+        }
+        // An XR/MR singer fed in parallel shows the feed channel.
+        if (kind == DazodExternalMixerKind::xair)
+        {
+            press (*window, MixerControl::tabSingerSetup);
+            choose (*window, MixerControl::routingBox, 2);
+            look();
+            press (*window, MixerControl::tabBackingEq);
+        }
+        press (*window, MixerControl::advancedTweaksButton);
+        look();
+        press (*window, MixerControl::advancedTweaksButton);
+        press (*window, MixerControl::tabSingerSetup);
+        if (placed (*window->getControl (MixerControl::openLibraryButton), *window))
+        {
+            press (*window, MixerControl::openLibraryButton);
+            look();
+        }
+    }
+    shown.removeDuplicates (false);
+    all.removeDuplicates (false);
+}
+
+// Whether the text names the phrase as a whole (not as a part of a longer word).
+bool namesPhrase (const juce::String& text, const juce::String& phrase)
+{
+    for (int at = text.indexOf (phrase); at >= 0; at = text.indexOf (at + 1, phrase))
+    {
+        const juce::juce_wchar before = at > 0 ? text[at - 1] : (juce::juce_wchar) ' ';
+        const juce::juce_wchar after = text[at + phrase.length()];
+        if (! juce::CharacterFunctions::isLetterOrDigit (before) && ! juce::CharacterFunctions::isLetterOrDigit (after))
+            return true;
+    }
+    return false;
 }
 } // namespace
 
 // Each Smart Mixer chapter names the controls of its page as the window shows them, so a renamed
-// button shows up here; the guide no longer says the mixer is to come.
+// button shows up here, and names no control the window never places on screen; the guide no
+// longer says the mixer is to come.
 TEST_F (Viewers, TheSmartMixerChaptersNameTheWindowsRealControls)
 {
-    juce::StringArray shown;
-    for (auto kind : { DazodExternalMixerKind::none, DazodExternalMixerKind::xair, DazodExternalMixerKind::flow8 })
-    {
-        MixerWindowTestRig rig;
-        auto window = rig.make (kind);
-        collectWindowTexts (*window, shown);
-    }
+    juce::StringArray shown, all;
+    collectMixerWindowTexts (shown, all);
     // Outside the window: the Track panel's menu and the batch window.
     const juce::StringArray elsewhere { "OPEN SMART MIXER / EDIT SELECTED SONG...", "BATCH PROCESS SMART FX...", "RUN SMART FX BATCH",
-                                        "STOP AFTER CURRENT SONG", "Process new / unprocessed songs only (recommended)" };
+                                        "STOP AFTER CURRENT SONG", "Process new / unprocessed songs only (recommended)",
+                                        "VIEW SMART FX RESULTS" };
 
     std::map<juce::String, juce::String> text;
     for (const auto& t : builtInHelpTopics())
@@ -143,11 +228,10 @@ TEST_F (Viewers, TheSmartMixerChaptersNameTheWindowsRealControls)
         { "Smart Mixer - Smart FX", { "Off / unused", "Auto - reverb", "Auto - reverb + delay", "Auto - delays only", "REPROCESS SELECTED SONG SMART FX",
                                       "Use Global FX Rack for this song", "Recall Global FX Rack with song", "EDIT SELECTED SONG FX...",
                                       "VIEW FX SUMMARY...", "Use", "BATCH PROCESS SMART FX...", "RUN SMART FX BATCH", "STOP AFTER CURRENT SONG",
-                                      "Process new / unprocessed songs only (recommended)" } },
+                                      "Process new / unprocessed songs only (recommended)", "VIEW SMART FX RESULTS" } },
         { "Smart Mixer - Smart Backing EQ", { "PROCESSING MODE", "1 - Backing only", "2 - Backing + Singer", "3 - Backing + Singer + Venue",
                                               "PROCESS SELECTED SONG", "PROCESS PLAYLIST", "Use Performance EQ for this song", "A/B: ORIGINAL", "RESET",
-                                              "ALL", "BACKING", "SINGER", "VENUE", "FINAL", "EDIT SELECTED SONG EQ", "AUTO EQ STRENGTH", "VOICE SPACE AMOUNT",
-                                              "VENUE AMOUNT" } },
+                                              "ALL", "BACKING", "SINGER", "VENUE", "FINAL", "EDIT SELECTED SONG EQ", "CLOSE EQ EDIT" } },
         { "Smart Mixer - Gain, Gate and Compressor", { "AUTO VOCAL GAIN - 10s", "CHECK & SET GAIN - 8s", "Include Smart Gate", "Include Smart Compressor",
                                                        "Recall dynamics with song" } },
         { "Smart Mixer - Save, Recall and Send", { "SAVE & CLOSE", "CANCEL", "Recall mapped mixer settings when song starts", "SEND SONG TO MIXER NOW" } },
@@ -161,8 +245,12 @@ TEST_F (Viewers, TheSmartMixerChaptersNameTheWindowsRealControls)
         for (const char* control : c.controls)
         {
             EXPECT_TRUE (text[c.title].contains (control)) << c.title << " should name: " << control;
-            EXPECT_TRUE (shown.contains (control) || elsewhere.contains (control)) << control << " is not a text of the Smart Mixer";
+            EXPECT_TRUE (shown.contains (control) || elsewhere.contains (control)) << control << " is not on the Smart Mixer's screen";
         }
+        // A control the window has but never places is not there for the performer.
+        for (const auto& hidden : all)
+            if (! shown.contains (hidden) && ! elsewhere.contains (hidden))
+                EXPECT_FALSE (namesPhrase (text[c.title], hidden)) << c.title << " names " << hidden << ", which the window never shows";
     }
     int smartMixerTopics = 0;
     for (const auto& [title, body] : text)

@@ -234,7 +234,7 @@ TEST (AdvancedFxEditor, FourRowsOnXrWithStatusTextsAndKnobs)
         return editor->statusLabel (1).getText().contains ("Mixer: Reverse Reverb")
             && editor->statusLabel (3).getText().contains ("Mixer: 3-Tap Delay");
     }, 5000)) << editor->statusLabel (1).getText();
-    EXPECT_EQ (editor->statusLabel (1).getText(), "Song: Reverse Reverb (stored per song) | Mixer: Reverse Reverb | song recipe protected until Apply");
+    EXPECT_EQ (editor->statusLabel (1).getText(), "Song: Reverse Reverb (stored per song) | Mixer: Reverse Reverb | song recipe protected until APPLY FX1");
     EXPECT_EQ (editor->statusLabel (1).findColour (juce::Label::textColourId), juce::Colour (0xff49b6ff));
 
     EXPECT_EQ (editor->statusLabel (3).getText(), "Song: Off / unused | Mixer: 3-Tap Delay | mixer untouched");

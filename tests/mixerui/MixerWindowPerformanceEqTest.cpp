@@ -384,3 +384,66 @@ TEST (MixerWindowPerformanceEq, ThePlaylistRunsOutcomeOutlastsTheSelectedSongsDe
     EXPECT_TRUE (status.getText().startsWith ("ACTIVE - ")) << status.getText();
     window->removeFromDesktop();
 }
+
+// A commit the host refuses is said on the page's status line in red, and the page's refreshes
+// (the one right after the press, a page change) keep saying it; the next action on the page
+// gives the line back to the page's own words.
+TEST (MixerWindowPerformanceEq, ARefusedCommitStaysOnTheStatusLineUntilTheNextAction)
+{
+    const juce::String refused ("The song is no longer available.");
+    const juce::Colour red (0xffff4d5a), white = juce::Colours::white.withAlpha (0.82f);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (ExternalMixerSetupWindow&)> act;
+    };
+    const auto dragTheGraph = [] (ExternalMixerSetupWindow& w)
+    {
+        openEqPage (w, true);
+        const auto& eq = w.getSession().working.song.performanceEq;
+        const auto geometry = eq_panel::graphGeometry (w.getLayout().eqGraph, eq_panel::displayScaleDb (eq_panel::computeLayerValues (eq)));
+        const juce::Point<float> at (geometry.xForFrequency (1000.0) + 3.0f, geometry.plot.getCentreY());
+        auto& page = w.getBackingEqPage();
+        page.mouseDown (mouseAt (w, at));
+        page.mouseDrag (mouseAt (w, at.translated (0.0f, -20.0f)));
+        page.mouseUp (mouseAt (w, at.translated (0.0f, -20.0f)));
+    };
+    const Case cases[] = {
+        { "the Use toggle", [] (ExternalMixerSetupWindow& w) { buttonOf (w, MixerControl::usePerformanceEqToggle).triggerClick(); pump (20); } },
+        { "RESET", [] (ExternalMixerSetupWindow& w) { press (w, MixerControl::resetEqButton); } },
+        { "PROCESS SELECTED SONG", [] (ExternalMixerSetupWindow& w) { press (w, MixerControl::processSelectedSongButton); } },
+        { "a drag on the graph", dragTheGraph },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EqRig rig;
+        auto window = rig.make (songOf (DazodExternalMixerKind::none), analysedSong());
+        openEqPage (*window, false);
+        press (*window, MixerControl::processSelectedSongButton);
+        const auto& status = control<juce::Label> (*window, MixerControl::performanceEqStatusLabel);
+        ASSERT_TRUE (status.getText().startsWith ("ACTIVE - Track"));
+
+        rig.commitResult = juce::Result::fail (refused);
+        c.act (*window);
+        EXPECT_EQ (status.getText(), refused);
+        EXPECT_EQ (status.findColour (juce::Label::textColourId), red);
+
+        // Another page and back: the page shows itself afresh, the failure stays.
+        press (*window, MixerControl::tabMixer);
+        press (*window, MixerControl::tabBackingEq);
+        EXPECT_EQ (status.getText(), refused);
+        EXPECT_EQ (status.findColour (juce::Label::textColourId), red);
+
+        // The next action, which the host takes.
+        rig.commitResult = juce::Result::ok();
+        if (window->getBackingEqPage().getState().advancedEqOpen)
+            press (*window, MixerControl::advancedTweaksButton);
+        press (*window, MixerControl::eqLayerFinal);
+        EXPECT_NE (status.getText(), refused);
+        EXPECT_TRUE (status.getText().isNotEmpty());
+        EXPECT_EQ (status.findColour (juce::Label::textColourId), white);
+    }
+}

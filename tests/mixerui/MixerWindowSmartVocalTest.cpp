@@ -428,7 +428,7 @@ TEST (MixerWindowSmartVocal, Flow8CompressorAmountFromTheSongAndTheInputGuard)
     toggleOf (*window, MixerControl::includeCompressorToggle).setToggleState (true, juce::dontSendNotification);
     rig.midi.clearSent();
     press (*window, MixerControl::designDynamicsButton);
-    EXPECT_EQ (text (*window, MixerControl::dynamicsStatusLabel), "Choose FLOW Input 1-6 and tick Smart Compressor first.");
+    EXPECT_EQ (text (*window, MixerControl::dynamicsStatusLabel), "Choose FLOW Input 1-6 and tick Include Smart Compressor first.");
     EXPECT_EQ (colourOf (*window, MixerControl::dynamicsStatusLabel), amber);
     EXPECT_TRUE (rig.midi.sentMessages().empty());
 }
@@ -640,7 +640,7 @@ TEST (MixerWindowSmartVocal, XrWithoutADefaultSingerOpensTheSingerPageAndSendsNo
     press (*window, MixerControl::designRackButton);
     EXPECT_TRUE (showsSingerSetup (window->getSession().getPage()));
     EXPECT_FALSE (showsSmartFx (window->getSession().getPage()));
-    EXPECT_EQ (text (*window, MixerControl::smartVocalStatusLabel), "Open VOICE & VENUE and complete the global singer/mixer setup once first.");
+    EXPECT_EQ (text (*window, MixerControl::smartVocalStatusLabel), "Open SMART SINGER + VENUE SETUP and complete the global singer/mixer setup once first.");
     EXPECT_FALSE (window->getSession().working.song.fxSlots[0].designedForTrack);
     EXPECT_TRUE (settledWrites (mixer, window->getController()).isEmpty());
     EXPECT_EQ (rig.commits, 0);

@@ -158,3 +158,94 @@ TEST (MixerWindowVoiceCapture, AnalyserFramesAndMetersFromAnotherSenderChangeNot
     pressButton (*window, MixerControl::saveCloseButton);
     EXPECT_EQ (rig.committedSettings.singers[0].voice, saved);
 }
+
+// While a venue measurement holds the analyser, AUTO VOCAL GAIN has the singer at the mic, or an
+// a cappella import is being analysed, CALIBRATE VOICE stays off through the window's refreshes;
+// a press that still reaches it is refused with the reason and leaves the analyser where it
+// points. Once the other measurement ends the button is usable again.
+TEST (MixerWindowVoiceCapture, AnotherMeasurementKeepsTheCaptureOffAndRefusesItsPress)
+{
+    enum class Holder { venue, autoGain, import };
+    struct Case { const char* what; Holder holder; const char* refusal; };
+    const Case cases[] = {
+        { "venue measurement", Holder::venue, "A venue measurement is running - let it finish, then capture the voice." },
+        { "auto vocal gain", Holder::autoGain, "AUTO VOCAL GAIN is running - let it finish, then capture the voice." },
+        { "a cappella import", Holder::import, "An a cappella import is being analysed - let it finish, then capture the voice." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        CaptureRig rig;
+        rig.offers.vocalFileAnalysis = true;
+        rig.liveSpace.measurementInputChannel = 5;
+        auto window = rig.make();
+        pressButton (*window, MixerControl::tabSingerSetup);
+        choose (*window, MixerControl::micInputBox, 1);
+        rig.sing ({ -10.0f, -10.0f, -10.0f, -10.0f, -10.0f }, -20.0f);
+        auto& controller = window->getController();
+        auto& create = buttonOf (*window, MixerControl::createProfileButton);
+        ASSERT_TRUE (create.isEnabled());
+
+        switch (c.holder)
+        {
+            case Holder::venue:
+                press (*window, MixerControl::calibrateVenueButton);
+                ASSERT_TRUE (window->getVenueSection().getVenueCalibration().isActive()) << text (*window, MixerControl::liveSpaceStatusLabel);
+                ASSERT_TRUE (eventually ([&] { return rig.mixer.countReceived ("/-stat/rta/source") == 1; }, 10000));
+                // The room is read from the meter and the analyser: both arrive before the clock moves.
+                ASSERT_TRUE (eventually ([&] { pump (5); return controller.hasChannelMeter (5) && controller.getRtaRevision() > 0; }, 10000));
+                break;
+            case Holder::autoGain:
+                controller.startXAirMonitor();
+                ASSERT_TRUE (eventually ([&] { pump (5); return controller.hasChannelMeter (1); }, 10000));
+                press (*window, MixerControl::autoVocalGainButton);
+                ASSERT_TRUE (window->getVocalDynamicsSection().isAutoGainRunning());
+                break;
+            case Holder::import:
+                window->getVocalProfileLibraryView().analyseAcappellaFile (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                                                               .getChildFile ("Mara dry.wav"));
+                ASSERT_TRUE (window->getVocalProfileLibraryView().isImportRunning());
+                break;
+        }
+        const int sourcesSent = rig.mixer.countReceived ("/-stat/rta/source");
+        EXPECT_FALSE (create.isEnabled());
+
+        // Another singer looked at and back: the window works out its buttons again.
+        choose (*window, MixerControl::singerProfileBox, 2);
+        choose (*window, MixerControl::singerProfileBox, 1);
+        EXPECT_FALSE (create.isEnabled());
+
+        press (*window, MixerControl::createProfileButton);
+        EXPECT_FALSE (window->getState().voiceCaptureRunning);
+        EXPECT_EQ (smartVocalStatus (*window), c.refusal);
+        pump (200);
+        EXPECT_EQ (rig.mixer.countReceived ("/-stat/rta/source"), sourcesSent) << "the analyser stays where it points";
+
+        // The other measurement ends.
+        switch (c.holder)
+        {
+            case Holder::venue:
+                EXPECT_TRUE (window->getVenueSection().getVenueCalibration().isActive());
+                // No clap ever comes: it gives up after its 22 s.
+                for (int t = 0; t < 24; ++t)
+                {
+                    rig.clock.advance (1000);
+                    window->runTimerTick();
+                }
+                ASSERT_FALSE (window->getVenueSection().getVenueCalibration().isActive());
+                break;
+            case Holder::autoGain:
+                rig.clock.advance (10100);
+                window->runTimerTick();
+                ASSERT_FALSE (window->getVocalDynamicsSection().isAutoGainRunning());
+                break;
+            case Holder::import:
+                rig.vocalFileReceivers[0] (juce::Result::fail ("The vocal file could not be read."), DazodSpectralProfile());
+                pump (20);
+                ASSERT_FALSE (window->getVocalProfileLibraryView().isImportRunning());
+                break;
+        }
+        EXPECT_TRUE (create.isEnabled());
+    }
+}

@@ -189,8 +189,8 @@ TEST (PerformanceEqPanel, StatusLineCases)
     const Case cases[] = {
         { "undesigned after a mode change", [] (PanelRig& r) {
               r.song.performanceEq.designSummary = "REPROCESS: optimisation level changed."; },
-          "REPROCESS: optimisation level changed. Press Optimise Selected Track to update it." },
-        { "never designed", [] (PanelRig&) {}, "Choose a level, then Optimise Selected Track or Optimise Playlist." },
+          "REPROCESS: optimisation level changed. Press PROCESS SELECTED SONG to update it." },
+        { "never designed", [] (PanelRig&) {}, "Choose a level, then PROCESS SELECTED SONG or PROCESS PLAYLIST." },
         { "designed for other audio, though enabled", [] (PanelRig& r) {
               r.song.performanceEq = designedState (PerformanceEqMode::backingOnly);
               r.analysis.mediaSignature = "sig-b"; },
@@ -243,7 +243,7 @@ TEST (PerformanceEqPanel, ReadinessLinesForTheAnalysisAndTheSinger)
         rig.flags.analysisInFlight = false;
         EXPECT_EQ (rig.texts().readiness[0], "Backing Analysis: Ready - detailed 24-band tonal map");
         rig.analysis.tonalMapValid = false;
-        EXPECT_EQ (rig.texts().readiness[0], "Backing Analysis: Not ready - Optimise will analyse this song");
+        EXPECT_EQ (rig.texts().readiness[0], "Backing Analysis: Not ready - PROCESS SELECTED SONG will analyse this song");
     }
     {
         PanelRig rig;
@@ -296,7 +296,7 @@ TEST (PerformanceEqPanel, TheVenueLineNamesTheEstimateAndANeutralPresetContribut
     s.venue = { 0.02f, -0.024f, 0, 0, 0, 0, 0.01f };
     rig.song.performanceEq = s;
     EXPECT_EQ (rig.texts().readiness[2], "Venue: Indoor Bar / Restaurant [Preset] - Medium audience - Very soft / absorbent"
-                                         " - 0.00 dB contribution (neutral preset; choose or measure a venue in Voice & Venue)");
+                                         " - 0.00 dB contribution (neutral preset; choose or measure a venue in SMART SINGER + VENUE SETUP)");
     EXPECT_TRUE (rig.texts().layerButtonsEnabled[venueLayer]);
 
     // A value of 0.025 dB is a contribution; so is the same layer at half its amount below it.

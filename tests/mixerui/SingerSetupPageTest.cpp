@@ -58,6 +58,7 @@ struct RecordingSingerFrame final : SingerSetupPage::Frame
     }
     bool isAcappellaImportRunning() const override { return false; }
     bool isVenueCalibrationActive() const override { return false; }
+    bool isAutoGainRunning() const override { return false; }
     int getMeasurementInputId() const override { return 1; }
     void holdLibraryButtons (bool) override {}
     void saveCapturedProfile (const vocallibrary::Fingerprint&, const juce::String&, const juce::String&) override {}

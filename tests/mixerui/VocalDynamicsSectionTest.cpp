@@ -49,6 +49,7 @@ struct RecordingDynamicsFrame final : VocalDynamicsSection::Frame
     void showVocalProfileStatus() override { ++profileLines; }
     void pushMixerSettings() override { ++pushes; }
     void dynamicsEnablementChanged() override { ++layouts; }
+    void autoGainRunChanged() override { ++autoGainChanges; }
     void takeControlsIntoSession() override
     {
         // As the window does: what the controls show goes into the session first.
@@ -64,7 +65,7 @@ struct RecordingDynamicsFrame final : VocalDynamicsSection::Frame
     VocalDynamicsSection* section = nullptr;
     std::unique_ptr<SmartVocalRun> run;
     int micInput = 1, singer = 1, vocalChannel = 1;
-    int stores = 0, headers = 0, profileLines = 0, pushes = 0, layouts = 0, preparations = 0, analysisRequests = 0;
+    int stores = 0, headers = 0, profileLines = 0, pushes = 0, layouts = 0, preparations = 0, analysisRequests = 0, autoGainChanges = 0;
     std::vector<SmartVocalRun::Result> results;
     std::vector<SmartVocalRun::Status> statuses;
     std::vector<DazodSmartVocalDynamicsState> sentDynamics;
@@ -248,7 +249,7 @@ TEST (VocalDynamicsSection, TheDesignWaitsForTheAnalysisItAsksForAndTheOneClickR
         // Nothing ticked: the run's hint, and nothing asked.
         design.onClick();
         ASSERT_EQ (rig.frame->statuses.size(), 1u);
-        EXPECT_EQ (rig.frame->statuses[0].text, "Tick Smart Gate and/or Smart Compressor first.");
+        EXPECT_EQ (rig.frame->statuses[0].text, "Tick Include Smart Gate and/or Include Smart Compressor first.");
         EXPECT_EQ (rig.frame->analysisRequests, 0);
 
         // With the gate ticked and no analysis: one is asked for, and the design waits.

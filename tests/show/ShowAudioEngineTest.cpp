@@ -174,6 +174,80 @@ TEST (ShowAudioEngine, ThePerformanceEqFollowsOnlyADesignOfTheSongsOwnMedia)
     engine.releaseResources();
 }
 
+namespace
+{
+// A song that plays a sine at the device's rate, for what the Performance EQ does to it.
+struct SineSong final : ShowAudioEngine::Song
+{
+    double hz = 80.0, rate = engineRate, phase = 0.0;
+    bool isSongLoading() const noexcept override { return false; }
+    bool isSongPlaying() const noexcept override { return true; }
+    void prepareSong (int, double sampleRate) override { rate = sampleRate; }
+    void releaseSong() override {}
+    void renderSong (const juce::AudioSourceChannelInfo& info, const OutputChannelSelection::Snapshot&,
+                     juce::AudioBuffer<float>&) noexcept override
+    {
+        for (int i = 0; i < info.numSamples; ++i)
+        {
+            const auto v = (float) (0.1 * std::sin (phase));
+            phase += juce::MathConstants<double>::twoPi * hz / rate;
+            for (int ch = 0; ch < info.buffer->getNumChannels(); ++ch)
+                info.buffer->setSample (ch, info.startSample + i, v);
+        }
+    }
+};
+} // namespace
+
+// A device that stops and starts again under a paused song (a measurement input opened on it,
+// another rate or buffer size) gives the song its EQ design back, set up for the new rate: the
+// song sounds through the same EQ as before.
+TEST (ShowAudioEngine, TheSongsEqDesignOutlivesADeviceRestart)
+{
+    juce::AudioDeviceManager devices;
+    IntermissionPlayer intermission;
+    ShowAudioEngine engine (devices, intermission);
+    SineSong song;
+    engine.setSong (&song);
+    engine.prepareToPlay (engineBlock, engineRate);
+    engine.publishOutputs (2, juce::BigInteger (0b11));
+    const auto settledPeak = [&engine]
+    {
+        juce::AudioBuffer<float> b (2, engineBlock);
+        float peak = 0.0f;
+        for (int i = 0; i < 40; ++i)
+        {
+            b.clear();
+            juce::AudioSourceChannelInfo info (&b, 0, engineBlock);
+            engine.getNextAudioBlock (info);
+            peak = b.getMagnitude (0, 0, engineBlock);
+        }
+        return peak;
+    };
+    const float flat = settledPeak();
+
+    PlaylistItem item;
+    item.path = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("eq-song.wav");
+    auto& eq = item.performanceEq.edit();
+    eq.enabled = eq.designed = true;
+    eq.track[0] = 6.0f;
+    eq.designSourceSignature = songMediaSignature (item);
+    engine.restorePerformanceEqForSong (item);
+    const auto gains = engine.getPerformanceEqGains();
+    const float withEq = settledPeak();
+    ASSERT_GT (withEq, flat * 1.2f) << "the 80 Hz point lifts the song";
+
+    for (double rate : { 48000.0, 44100.0 })
+    {
+        SCOPED_TRACE (rate);
+        engine.releaseResources();
+        engine.prepareToPlay (engineBlock, rate);
+        EXPECT_TRUE (engine.isPerformanceEqActive());
+        EXPECT_EQ (engine.getPerformanceEqGains(), gains);
+        EXPECT_NEAR (settledPeak(), withEq, withEq * 0.03f);
+    }
+    engine.releaseResources();
+}
+
 // The song's timed events are handed the heard media time once a engineBlock, and only while the
 // song plays: not while it is paused or loading.
 TEST (ShowAudioEngine, DueSongEventsAreSentOnceABlockWhileTheSongPlays)

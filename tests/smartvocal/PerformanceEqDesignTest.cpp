@@ -160,7 +160,7 @@ TEST (PerformanceEqDesign, FailuresLeaveTheEarlierDesignExactlyAsItWas)
     song.kind = DazodExternalMixerKind::xair;
     auto r = designPerformanceEq (analysisWith(), {}, song, {}, state);
     EXPECT_EQ (r.getErrorMessage(),
-               "This mode needs a Vocal Profile. Create or import it in Voice & Venue first, or choose Backing only.");
+               "This mode needs a Vocal Profile. Create or import it in SMART SINGER + VENUE SETUP first, or choose Backing only.");
     EXPECT_TRUE (state == before);
 
     auto notReady = analysisWith();

@@ -272,7 +272,7 @@ TEST (PerformanceEqHost, FailuresAreCarriedToTheWindowWhetherOrNotASongWasStored
         int processed, total, failed;
         juce::String firstError;
     };
-    const juce::String voiceText = "This mode needs a Vocal Profile. Create or import it in Voice & Venue first, or choose Backing only.";
+    const juce::String voiceText = "This mode needs a Vocal Profile. Create or import it in SMART SINGER + VENUE SETUP first, or choose Backing only.";
     const Case cases[] = {
         { "a stem file is missing among good songs", true, PerformanceEqMode::backingOnly, true, 2, 3, 1, "Could not analyse Broken" },
         { "only the broken song", false, PerformanceEqMode::backingOnly, false, 0, 1, 1, "Could not analyse Broken" },
