@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+    // The capture's own floor for a mean square.
+    float powerToDb (float power) { return (float) (10.0 * std::log10 (std::max ((double) power, 1.0e-15))); }
+}
+
 void DeviceVenueLevelSource::drain (std::vector<VenueReading>& readings)
 {
     capture.drainMeasuredBlocks ([&readings] (const MeasurementCapture::MeasuredBlock& block)
@@ -12,6 +18,15 @@ void DeviceVenueLevelSource::drain (std::vector<VenueReading>& readings)
         reading.levelDb = block.levelDb;
         reading.bandDb = block.bandDb;
         reading.clipped = block.peak >= 0.999f;
+        reading.numSteps = block.numSteps;
+        for (int i = 0; i < block.numSteps; ++i)
+        {
+            auto& step = reading.steps[(size_t) i];
+            step.timeMs = block.stepStartMs (i);
+            step.levelDb = powerToDb (block.stepPower[(size_t) i]);
+            for (size_t k = 0; k < (size_t) numMeasurementBands; ++k)
+                step.bandDb[k] = powerToDb (block.stepBandPower[(size_t) i][k]);
+        }
         readings.push_back (reading);
     });
 }
@@ -194,15 +209,23 @@ bool VenueCalibration::quietWasNoisy() const
 
 void VenueCalibration::addToDecay (const VenueReading& reading)
 {
-    DazodVenueDecayFrame frame;
-    frame.timeMs = reading.timeMs - clapReadingMs;
-    frame.levelDb = reading.levelDb;
-    frame.bandDb = reading.bandDb;
-    if (frame.timeMs < 0.0 || ! std::isfinite (frame.levelDb) || frame.levelDb <= -120.0f)
-        return;
-    if (frame.timeMs <= decayMs)
-        currentDecay.push_back (frame);
-    if (reading.clipped && frame.timeMs <= 420.0)
+    const auto add = [this] (double timeMs, float levelDb, const std::array<float, numMeasurementBands>& bandDb)
+    {
+        DazodVenueDecayFrame frame;
+        frame.timeMs = timeMs - clapReadingMs;
+        frame.levelDb = levelDb;
+        frame.bandDb = bandDb;
+        if (frame.timeMs >= 0.0 && frame.timeMs <= decayMs && std::isfinite (frame.levelDb) && frame.levelDb > -120.0f)
+            currentDecay.push_back (frame);
+    };
+    if (reading.numSteps > 0)
+        for (int i = 0; i < std::min (reading.numSteps, (int) reading.steps.size()); ++i)
+            add (reading.steps[(size_t) i].timeMs, reading.steps[(size_t) i].levelDb, reading.steps[(size_t) i].bandDb);
+    else
+        add (reading.timeMs, reading.levelDb, reading.bandDb);
+
+    const auto since = reading.timeMs - clapReadingMs;
+    if (reading.clipped && since >= 0.0 && since <= 420.0)
         currentClipped = true;
 }
 

@@ -10,14 +10,26 @@
 #include <cmath>
 #include <vector>
 
+// A part of a reading: its start on the source's clock and its mean-square levels.
+struct VenueReadingStep
+{
+    double timeMs = 0.0;
+    float levelDb = -150.0f;
+    std::array<float, numMeasurementBands> bandDb {};
+};
+
 // One reading of the room: a measured block (device path) or an analyser frame (XR/MR path),
-// stamped with its own time on the source's clock.
+// stamped with its own time on the source's clock. Claps and room noise are judged by the
+// whole reading; a decay is read from its steps where it has them (the device path's 2.5 ms
+// steps), else from the reading itself.
 struct VenueReading
 {
     double timeMs = 0.0;
     float levelDb = -150.0f;
     std::array<float, numMeasurementBands> bandDb {};
     bool clipped = false;   // the block reached full scale
+    int numSteps = 0;
+    std::array<VenueReadingStep, MeasurementCapture::MeasuredBlock::maxSteps> steps {};
 };
 
 // Where a venue calibration takes its readings from: the window's own device input or the
