@@ -78,6 +78,14 @@ namespace venuecalibration
              + " of 3 - one sharp hand clap about 1 m from the mic, then wait...";
     }
 
+    juce::String clapsNotHeardText (float loudestDb, float noiseFloorDb)
+    {
+        const auto db = [] (float v) { return juce::String (v, 1) + " dB"; };
+        return "Venue calibration heard no clap above the room noise: the loudest sound was " + db (loudestDb)
+             + " against room noise of " + db (noiseFloorDb) + ", and a clap has to reach " + db (clapThresholdDb (noiseFloorDb))
+             + ". Clap louder or nearer the mic, turn the input up, or make the room quieter, and try again.";
+    }
+
     float clapThresholdDb (float noiseFloorDb)
     {
         return std::max (noiseFloorDb + 16.0f, -34.0f);
@@ -135,6 +143,8 @@ void VenueCalibration::start()
     listeningToDecay = false;
     quietRestarts = 0;
     clapCount = 0;
+    clapsHeard = 0;
+    loudestWaitingDb = -150.0f;
     currentDecay.clear();
     for (auto& decay : clapDecays)
         decay.clear();
@@ -189,7 +199,12 @@ VenueCalibration::Outcome VenueCalibration::finish (bool success)
     currentDecay.clear();
     if (! success || clapCount < minimumClapsForVenue)
     {
-        statusText = venuecalibration::failureText;
+        // Sounds rose above the room noise but none reached the clap threshold: the claps were
+        // too quiet for the room, so say that, with the levels.
+        const bool noiseHeard = noiseCount > 0 && quietMeasured (millisecondsSince (clock.now(), startMs));
+        statusText = noiseHeard && clapsHeard == 0 && loudestWaitingDb >= noiseFloorDb + venuecalibration::heardAboveNoiseDb
+                         ? venuecalibration::clapsNotHeardText (loudestWaitingDb, noiseFloorDb)
+                         : venuecalibration::failureText;
         return Outcome::failed;
     }
     return Outcome::succeeded;
@@ -326,6 +341,7 @@ VenueCalibration::Outcome VenueCalibration::step (VenueLevelSource& source)
     {
         listeningToDecay = true;
         anyClap = true;
+        ++clapsHeard;
         clapStartMs = lastClapMs = now;
         clapReadingMs = lastClapReadingMs = readingMs;
         currentDecay.clear();
@@ -357,14 +373,21 @@ VenueCalibration::Outcome VenueCalibration::step (VenueLevelSource& source)
                 startClap (r.timeMs);
                 addToDecay (r);
             }
+            else if (gapOk && std::isfinite (r.levelDb))
+            {
+                loudestWaitingDb = std::max (loudestWaitingDb, r.levelDb);
+            }
         }
     }
     else
     {
         // The meter at the tick finds the clap; the analyser frames since the last tick hold
         // its start.
-        if (! listeningToDecay && tickLevel >= threshold && millisecondsSince (now, lastClapMs) > clapGapMs)
+        const bool gapOk = millisecondsSince (now, lastClapMs) > clapGapMs;
+        if (! listeningToDecay && tickLevel >= threshold && gapOk)
             startClap (readings.empty() ? 0.0 : readings.front().timeMs);
+        else if (! listeningToDecay && gapOk && source.hasCurrentLevel() && std::isfinite (tickLevel))
+            loudestWaitingDb = std::max (loudestWaitingDb, tickLevel);
         if (listeningToDecay)
             for (const auto& r : readings)
                 addToDecay (r);

@@ -124,12 +124,15 @@ struct Result
     juce::String status;                // the calibration's last status text
     std::vector<juce::String> statuses; // every status text it showed, in order
     int claps = 0;
+    float noiseFloorDb = -100.0f, loudestWaitingDb = -150.0f;
 };
 
 inline void takeEnd (const VenueCalibration& calibration, Result& result)
 {
     result.status = calibration.getStatusText();
     result.claps = calibration.getClapCount();
+    result.noiseFloorDb = calibration.getNoiseFloorDb();
+    result.loudestWaitingDb = calibration.getLoudestWaitingDb();
     if (result.outcome == VenueCalibration::Outcome::succeeded)
         result.measurement = calibration.measureVenue (DazodLiveSpaceSettings(), 0);
 }

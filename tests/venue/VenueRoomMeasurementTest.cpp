@@ -157,6 +157,36 @@ TEST (VenueRoomMeasurement, ASoundWithNoDecayAfterItIsRefusedWithoutBlamingTheCl
     EXPECT_TRUE (text.contains ("gate"));
 }
 
+TEST (VenueRoomMeasurement, ClapsThatNeverReachTheThresholdAreSaidToBeUnheardWithTheLevels)
+{
+    // Claps whose loudest 10 ms stand 12 dB above the room noise: under the 16 dB a clap needs.
+    Room room;
+    room.rtSeconds = 0.9;
+    room.setPeakAboveNoise (12.0);
+    const double peakDb = room.noiseDb() + 12.0;
+    for (const bool mixerPath : { false, true })
+    {
+        SCOPED_TRACE (mixerPath ? "XR/MR" : "device");
+        const auto r = mixerPath ? runMixerPath (room, 5.0) : runDevicePath (room, 5.0);
+        ASSERT_EQ (r.outcome, VenueCalibration::Outcome::failed);
+        EXPECT_EQ (r.claps, 0);
+        EXPECT_NEAR (r.noiseFloorDb, room.noiseDb(), 0.5);
+        // The meter's block or tick never holds exactly the clap's loudest 10 ms.
+        EXPECT_NEAR (r.loudestWaitingDb, peakDb, mixerPath ? 4.0 : 1.5);
+        EXPECT_EQ (r.status, venuecalibration::clapsNotHeardText (r.loudestWaitingDb, r.noiseFloorDb));
+        EXPECT_TRUE (r.status.startsWith ("Venue calibration heard no clap above the room noise: the loudest sound was "
+                                          + juce::String (r.loudestWaitingDb, 1) + " dB against room noise of "
+                                          + juce::String (r.noiseFloorDb, 1) + " dB, and a clap has to reach "
+                                          + juce::String (r.noiseFloorDb + 16.0f, 1) + " dB."))
+            << r.status;
+    }
+
+    // A quiet room where nobody claps is not told its claps were too quiet.
+    Room empty;
+    empty.clapsAt.clear();
+    EXPECT_EQ (runDevicePath (empty, 0.0).status, venuecalibration::failureText);
+}
+
 TEST (VenueRoomMeasurement, RoomsWellAboveTheNoiseAreMeasuredWithinFivePercentAtEveryTickPhase)
 {
     for (const bool mixerPath : { false, true })
