@@ -5,7 +5,8 @@
 // stand above the room noise, the worst error over the phases, how many phases were refused and
 // the lowest and highest confidence word. --sharp makes the claps' direct sound short and loud
 // over a quieter tail, as a clap close to the mic is; --noise-rises and --noise-falls change the
-// room noise by 2 dB after the quiet phase; --detail prints every phase.
+// room noise by 2 dB after the quiet phase; --snr=30,20 sets the columns; --detail prints every
+// phase.
 #include "venue/GeneratedRoom.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@ namespace
 int main (int argc, char** argv)
 {
     using namespace generatedroom;
+    std::vector<double> snrs { 45.0, 35.0, 30.0, 25.0, 20.0, 15.0, 10.0 };
     bool mixerPath = false, detail = false, sharp = false;
     double noiseChangeDb = 0.0;
     for (int i = 1; i < argc; ++i)
@@ -30,13 +32,18 @@ int main (int argc, char** argv)
         mixerPath = mixerPath || std::strcmp (argv[i], "--mixer") == 0;
         detail = detail || std::strcmp (argv[i], "--detail") == 0;
         sharp = sharp || std::strcmp (argv[i], "--sharp") == 0;
+        if (std::strncmp (argv[i], "--snr=", 6) == 0)
+        {
+            snrs.clear();
+            for (const auto& v : juce::StringArray::fromTokens (argv[i] + 6, ",", {}))
+                snrs.push_back (v.getDoubleValue());
+        }
         if (std::strcmp (argv[i], "--noise-rises") == 0)
             noiseChangeDb = 2.0;
         if (std::strcmp (argv[i], "--noise-falls") == 0)
             noiseChangeDb = -2.0;
     }
     const double rts[] = { 0.10, 0.12, 0.14, 0.2, 0.3, 0.35, 0.5, 0.7, 0.9, 1.2, 1.6, 2.0, 2.5, 2.8, 3.0 };
-    const double snrs[] = { 45.0, 35.0, 30.0, 25.0, 20.0, 15.0, 10.0 };
     constexpr int numPhases = 8;
 
     std::printf ("%s path, %s claps%s: RT60 x clap peak (loudest 10 ms) above the noise, %d timer phases each\n",
@@ -47,15 +54,15 @@ int main (int argc, char** argv)
     std::printf ("cell: worst error over the measured phases / phases refused / lowest-highest confidence (H G B L)\n");
     std::printf ("%-6s", "RT s");
     for (const double snr : snrs)
-        std::printf ("  %-17s", (juce::String (snr, 0) + " dB").toRawUTF8());
+        std::printf ("  %-17s", (juce::String (snr, snr == std::round (snr) ? 0 : 1) + " dB").toRawUTF8());
     std::printf ("\n");
 
     struct Totals { int within10 = 0, refused = 0, total = 0, wrongGood = 0; double worst = 0.0; };
-    std::vector<Totals> totals (std::size (snrs));
+    std::vector<Totals> totals (snrs.size());
     for (const double rt : rts)
     {
         std::printf ("%-6.2f", rt);
-        for (size_t s = 0; s < std::size (snrs); ++s)
+        for (size_t s = 0; s < snrs.size(); ++s)
         {
             double worst = 0.0;
             int refused = 0;
@@ -115,7 +122,7 @@ int main (int argc, char** argv)
         std::printf ("\n");
     }
     std::printf ("\n");
-    for (size_t s = 0; s < std::size (snrs); ++s)
+    for (size_t s = 0; s < snrs.size(); ++s)
         std::printf ("%2.0f dB: %d of %d within 10 %%, %d refused, worst %.1f %%, more than 10 %% off yet Good or High: %d\n",
                      snrs[s], totals[s].within10, totals[s].total, totals[s].refused, 100.0 * totals[s].worst, totals[s].wrongGood);
     return 0;

@@ -41,7 +41,10 @@ namespace
 }
 
 // How far the claps stand above the room noise is what the level meter shows of them (their
-// loudest 10 ms) against the room noise, as the clap threshold judges them.
+// loudest 10 ms) against the room noise, as the clap threshold judges them; their sample peaks
+// stand some 12 dB higher still (17 dB for sharp claps). Claps whose tail starts within 10 dB
+// of the noise (sharp claps 20 dB above it) cannot be read and may be refused; every other room
+// must be read.
 struct RoomTableCase
 {
     const char* what;
@@ -49,6 +52,8 @@ struct RoomTableCase
     double peakAboveNoiseDb;
     double noiseChangeDb;   // after the quiet phase
     bool mustBeRead;
+    bool mixerPath = false;   // the XR/MR analyser's 50 ms frames
+    double mustBeReadFromRt = 0.0;   // drier rooms may be refused
 };
 
 class VenueRoomTable : public testing::TestWithParam<RoomTableCase> {};
@@ -70,12 +75,17 @@ TEST_P (VenueRoomTable, EveryRoomAtEveryTimerPhaseIsReadWithinTenPercentOrRefuse
                 room.noiseChangeDb = c.noiseChangeDb;
             }
             room.seed = (unsigned) (rt * 1000.0) + (unsigned) phase * 17u + (unsigned) c.peakAboveNoiseDb;
-            const auto r = runDevicePath (roomAtPhase (room, phase), timerPhaseMs (phase));
+            // Three heard claps are done by 12 s; a room that may lose a clap under the threshold
+            // runs on until the calibration gives up waiting for it.
+            const bool mustBeRead = c.mustBeRead && rt >= c.mustBeReadFromRt;
+            const double seconds = mustBeRead ? 13.0 : 24.0;
+            const auto r = c.mixerPath ? runMixerPath (roomAtPhase (room, phase), timerPhaseMs (phase), seconds)
+                                       : runDevicePath (roomAtPhase (room, phase), timerPhaseMs (phase), seconds);
             SCOPED_TRACE (testing::Message() << c.what << ", RT " << rt << " s, timer phase " << timerPhaseMs (phase) << " ms");
             ASSERT_EQ (r.outcome, VenueCalibration::Outcome::succeeded) << r.status;
             if (r.measurement.refused)
             {
-                EXPECT_FALSE (c.mustBeRead) << r.measurement.message;
+                EXPECT_FALSE (mustBeRead) << r.measurement.message;
                 EXPECT_EQ (r.measurement.message, venueDecayProblemText (VenueDecayProblem::tooLittleRange));
                 continue;
             }
@@ -89,15 +99,17 @@ TEST_P (VenueRoomTable, EveryRoomAtEveryTimerPhaseIsReadWithinTenPercentOrRefuse
 INSTANTIATE_TEST_SUITE_P (ClapsAboveTheNoise, VenueRoomTable,
     testing::Values (RoomTableCase { "claps 30 dB above the noise", false, 30.0, 0.0, true },
                      RoomTableCase { "sharp claps 30 dB above the noise", true, 30.0, 0.0, true },
-                     RoomTableCase { "claps 20 dB above the noise", false, 20.0, 0.0, false },
+                     RoomTableCase { "claps 20 dB above the noise (a bar, a crowd arriving)", false, 20.0, 0.0, true },
                      RoomTableCase { "sharp claps 20 dB above the noise", true, 20.0, 0.0, false },
                      RoomTableCase { "claps 30 dB above a noise that rises 2 dB after the quiet phase", false, 30.0, 2.0, true },
-                     RoomTableCase { "claps 30 dB above a noise that falls 2 dB after the quiet phase", false, 30.0, -2.0, true }),
+                     RoomTableCase { "claps 30 dB above a noise that falls 2 dB after the quiet phase", false, 30.0, -2.0, true },
+                     // Three 50 ms frames span the first 30 dB of a 0.3 s decay.
+                     RoomTableCase { "the XR/MR analyser, claps 30 dB above the noise", false, 30.0, 0.0, true, true, 0.5 }),
     [] (const testing::TestParamInfo<RoomTableCase>& info)
     {
         const auto& c = info.param;
-        return std::string (c.sharp ? "Sharp" : "Soft") + std::to_string ((int) c.peakAboveNoiseDb) + "dB"
-             + (c.noiseChangeDb > 0.0 ? "NoiseRises" : (c.noiseChangeDb < 0.0 ? "NoiseFalls" : ""));
+        return std::string (c.mixerPath ? "Analyser" : "") + (c.sharp ? "Sharp" : "Soft") + std::to_string ((int) c.peakAboveNoiseDb)
+             + "dB" + (c.noiseChangeDb > 0.0 ? "NoiseRises" : (c.noiseChangeDb < 0.0 ? "NoiseFalls" : ""));
     });
 
 TEST (VenueRoomMeasurement, ADryRoomIsStoredAtTheFloorWithWhatWasMeasuredAndNotHigh)
