@@ -1,7 +1,11 @@
 // Prints how the venue calibration measures generated rooms of known reverberation time, fed
 // through the capture object in 512-sample blocks and stepped by the window's 66.7 ms timer at
-// several phases (and, for the XR/MR path, as 50 ms analyser frames of the same rooms): the
-// error, whether it was refused, and the confidence, over RT60 x decay above the noise x tick
+// eight phases (the claps moved against the blocks as well), or with --mixer as the XR/MR
+// analyser's 50 ms frames of the same rooms: per RT60 and per how far the claps' loudest 10 ms
+// stand above the room noise, the worst error over the phases, how many phases were refused and
+// the lowest and highest confidence word. --sharp makes the claps' direct sound short and loud
+// over a quieter tail, as a clap close to the mic is; --noise-rises and --noise-falls change the
+// room noise by 2 dB after the quiet phase; --snr=30,20 sets the columns; --detail prints every
 // phase.
 #include "venue/GeneratedRoom.h"
 
@@ -9,61 +13,117 @@
 #include <cstdio>
 #include <cstring>
 
+namespace
+{
+    char word (float confidence)
+    {
+        return confidence >= 0.82f ? 'H' : (confidence >= 0.58f ? 'G' : (confidence >= 0.35f ? 'B' : 'L'));
+    }
+}
+
 int main (int argc, char** argv)
 {
     using namespace generatedroom;
-    const bool mixerPath = argc > 1 && std::strcmp (argv[1], "--mixer") == 0;
-    const double rts[] = { 0.3, 0.35, 0.5, 0.7, 0.9, 1.2, 1.6, 2.0, 2.5, 2.8, 3.0 };
-    const double ranges[] = { 45.0, 35.0, 19.0 };
-    const double phases[] = { 0.0, 11.0, 22.0, 33.0, 44.0, 55.0 };
-
-    std::printf ("%s path: RT60 x decay above the noise x tick phase (0-55 ms)\n", mixerPath ? "XR/MR analyser" : "device");
-    std::printf ("%-6s %-6s  %-58s %s\n", "RT s", "range", "error % per phase (R = refused)", "confidence / spread");
-    for (const double range : ranges)
+    std::vector<double> snrs { 45.0, 35.0, 30.0, 25.0, 20.0, 15.0, 10.0 };
+    bool mixerPath = false, detail = false, sharp = false;
+    double noiseChangeDb = 0.0;
+    for (int i = 1; i < argc; ++i)
     {
-        int within5 = 0, within10 = 0, refused = 0, total = 0, wrongHigh = 0;
-        double worst = 0.0;
-        for (const double rt : rts)
+        mixerPath = mixerPath || std::strcmp (argv[i], "--mixer") == 0;
+        detail = detail || std::strcmp (argv[i], "--detail") == 0;
+        sharp = sharp || std::strcmp (argv[i], "--sharp") == 0;
+        if (std::strncmp (argv[i], "--snr=", 6) == 0)
         {
-            char line[256] = {};
-            double lo = 1.0e9, hi = -1.0e9, confidenceSum = 0.0;
-            int measured = 0;
-            for (const double phase : phases)
+            snrs.clear();
+            for (const auto& v : juce::StringArray::fromTokens (argv[i] + 6, ",", {}))
+                snrs.push_back (v.getDoubleValue());
+        }
+        if (std::strcmp (argv[i], "--noise-rises") == 0)
+            noiseChangeDb = 2.0;
+        if (std::strcmp (argv[i], "--noise-falls") == 0)
+            noiseChangeDb = -2.0;
+    }
+    const double rts[] = { 0.10, 0.12, 0.14, 0.2, 0.3, 0.35, 0.5, 0.7, 0.9, 1.2, 1.6, 2.0, 2.5, 2.8, 3.0 };
+    constexpr int numPhases = 8;
+
+    std::printf ("%s path, %s claps%s: RT60 x clap peak (loudest 10 ms) above the noise, %d timer phases each\n",
+                 mixerPath ? "XR/MR analyser" : "device", sharp ? "sharp (1 ms direct sound 20 dB over the tail)"
+                                                                 : "soft (4 ms direct sound 6 dB over the tail)",
+                 noiseChangeDb > 0.0 ? ", the noise 2 dB up after the quiet phase"
+                                     : (noiseChangeDb < 0.0 ? ", the noise 2 dB down after the quiet phase" : ""), numPhases);
+    std::printf ("cell: worst error over the measured phases / phases refused / lowest-highest confidence (H G B L)\n");
+    std::printf ("%-6s", "RT s");
+    for (const double snr : snrs)
+        std::printf ("  %-17s", (juce::String (snr, snr == std::round (snr) ? 0 : 1) + " dB").toRawUTF8());
+    std::printf ("\n");
+
+    struct Totals { int within10 = 0, refused = 0, total = 0, wrongGood = 0; double worst = 0.0; };
+    std::vector<Totals> totals (snrs.size());
+    for (const double rt : rts)
+    {
+        std::printf ("%-6.2f", rt);
+        for (size_t s = 0; s < snrs.size(); ++s)
+        {
+            double worst = 0.0;
+            int refused = 0;
+            float lo = 1.0f, hi = 0.0f;
+            for (int ph = 0; ph < numPhases; ++ph)
             {
+                const double phase = ph * (1000.0 / 15.0) / numPhases;
                 Room room;
                 room.rtSeconds = rt;
-                room.noiseBelowDb = range;
-                room.seed = (unsigned) (rt * 1000.0 + range);   // the same room at every phase
+                if (sharp)
+                {
+                    room.directMs = 1.0;
+                    room.directDb = 20.0;
+                    room.tailDb = -40.0;   // the direct sound well clear of full scale
+                }
+                room.setPeakAboveNoise (snrs[s]);
+                if (noiseChangeDb != 0.0)
+                {
+                    room.noiseChangeAt = 2.3;   // from just after the quiet phase on
+                    room.noiseChangeDb = noiseChangeDb;
+                }
+                room.shiftClaps (phase / 6.0);
+                room.seed = (unsigned) (rt * 1000.0 + snrs[s] * 7.0 + ph);
                 const auto r = mixerPath ? runMixerPath (room, phase) : runDevicePath (room, phase);
-                ++total;
-                char cell[32];
+                auto& t = totals[s];
+                ++t.total;
                 if (r.outcome != VenueCalibration::Outcome::succeeded || r.measurement.refused)
                 {
                     ++refused;
-                    std::snprintf (cell, sizeof (cell), "%7s", "R");
+                    ++t.refused;
+                    if (detail)
+                        std::fprintf (stderr, "RT %.2f SNR %.0f phase %d: refused: %s\n", rt, snrs[s], ph,
+                                      (r.outcome != VenueCalibration::Outcome::succeeded ? r.status : r.measurement.message).toRawUTF8());
+                    continue;
                 }
-                else
-                {
-                    const double error = (r.measurement.venue.estimatedRt60Seconds - rt) / rt;
-                    within5 += std::abs (error) <= 0.05 ? 1 : 0;
-                    within10 += std::abs (error) <= 0.10 ? 1 : 0;
-                    wrongHigh += std::abs (error) > 0.10 && r.measurement.venue.confidence >= 0.82f ? 1 : 0;
-                    worst = std::max (worst, std::abs (error));
-                    lo = std::min (lo, error);
-                    hi = std::max (hi, error);
-                    confidenceSum += r.measurement.venue.confidence;
-                    ++measured;
-                    std::snprintf (cell, sizeof (cell), "%+7.1f", 100.0 * error);
-                }
-                std::strncat (line, cell, sizeof (line) - std::strlen (line) - 1);
+                // A room drier than 0.15 s is stored at that floor.
+                const double expected = std::max (rt, 0.15);
+                const double error = (r.measurement.venue.estimatedRt60Seconds - expected) / expected;
+                const float confidence = r.measurement.venue.confidence;
+                worst = std::max (worst, std::abs (error));
+                t.worst = std::max (t.worst, std::abs (error));
+                t.within10 += std::abs (error) <= 0.10 ? 1 : 0;
+                t.wrongGood += std::abs (error) > 0.10 && confidence >= 0.58f ? 1 : 0;
+                lo = std::min (lo, confidence);
+                hi = std::max (hi, confidence);
+                if (detail)
+                    std::fprintf (stderr, "RT %.2f SNR %.0f phase %d: %.3f s (%+.1f %%) confidence %.2f\n", rt, snrs[s], ph,
+                                  r.measurement.venue.estimatedRt60Seconds, 100.0 * error, confidence);
             }
-            if (measured > 0)
-                std::printf ("%-6.2f %-4.0fdB %s   %.2f / %.1f %%\n", rt, range, line, confidenceSum / measured, 100.0 * (hi - lo));
+            char cell[40];
+            if (refused == numPhases)
+                std::snprintf (cell, sizeof (cell), "refused");
             else
-                std::printf ("%-6.2f %-4.0fdB %s   refused\n", rt, range, line);
+                std::snprintf (cell, sizeof (cell), "%5.1f%% R%d %c-%c", 100.0 * worst, refused, word (lo), word (hi));
+            std::printf ("  %-17s", cell);
         }
-        std::printf ("  %.0f dB: %d of %d within 5 %%, %d within 10 %%, %d refused, worst %.1f %%, wrong by more than 10 %% with High: %d\n\n",
-                     range, within5, total, within10, refused, 100.0 * worst, wrongHigh);
+        std::printf ("\n");
     }
+    std::printf ("\n");
+    for (size_t s = 0; s < snrs.size(); ++s)
+        std::printf ("%2.0f dB: %d of %d within 10 %%, %d refused, worst %.1f %%, more than 10 %% off yet Good or High: %d\n",
+                     snrs[s], totals[s].within10, totals[s].total, totals[s].refused, 100.0 * totals[s].worst, totals[s].wrongGood);
     return 0;
 }

@@ -57,6 +57,7 @@ void MeasurementCapture::deviceAboutToStart (double sampleRate) noexcept
         const auto c = measurementBandCoefficients (fs);
         voiceFilters.coefficients = c;
         measurementFilters.coefficients = c;
+        stepSamples = fs * stepSeconds;
     }
     voiceInputSampleRate.store (fs);
     measurementSampleRate.store (fs);
@@ -141,23 +142,39 @@ void MeasurementCapture::processBlock (const float* const* inputs, int numInputs
 
 void MeasurementCapture::measureBlock (const float* x, int numSamples) noexcept
 {
+    MeasuredBlock block;
+    block.numSamples = numSamples;
+    block.numSteps = juce::jlimit (1, MeasuredBlock::maxSteps, (int) std::lround ((double) numSamples / std::max (stepSamples, 1.0)));
+
     double overall = 0.0;
     double sums[numMeasurementBands] = {};
     double bands[numMeasurementBands];
     float peak = 0.0f;
-    for (int i = 0; i < numSamples; ++i)
+    for (int step = 0; step < block.numSteps; ++step)
     {
-        const auto sample = (double) x[i];
-        measurementFilters.process (sample, bands);
-        overall += sample * sample;
-        peak = std::max (peak, std::abs (x[i]));
-        for (int k = 0; k < numMeasurementBands; ++k)
-            sums[k] += bands[k] * bands[k];
+        const int from = block.stepStart (step), to = block.stepStart (step + 1);
+        double stepOverall = 0.0;
+        double stepSums[numMeasurementBands] = {};
+        for (int i = from; i < to; ++i)
+        {
+            const auto sample = (double) x[i];
+            measurementFilters.process (sample, bands);
+            stepOverall += sample * sample;
+            peak = std::max (peak, std::abs (x[i]));
+            for (int k = 0; k < numMeasurementBands; ++k)
+                stepSums[k] += bands[k] * bands[k];
+        }
+        const auto length = (double) std::max (to - from, 1);
+        block.stepPower[(size_t) step] = (float) (stepOverall / length);
+        overall += stepOverall;
+        for (size_t k = 0; k < (size_t) numMeasurementBands; ++k)
+        {
+            block.stepBandPower[(size_t) step][k] = (float) (stepSums[k] / length);
+            sums[k] += stepSums[k];
+        }
     }
 
-    MeasuredBlock block;
     block.startSample = measuredSamples;
-    block.numSamples = numSamples;
     block.sampleRate = measurementSampleRate.load();
     block.levelDb = meanSquareDb (overall, numSamples);
     block.peak = peak;

@@ -62,18 +62,34 @@ class MeasurementCapture final : public CaptureBlockSink
 {
 public:
     // One measured block as the queue hands it over: where it starts in the input's own
-    // sample count, its mean-square levels and its largest sample.
+    // sample count, its mean-square levels and its largest sample, and the same block cut into
+    // steps of about 2.5 ms (a 512-sample block at 48 kHz into four of 128), whose mean squares
+    // are kept linear so the audio thread takes no more logarithms than the block's own six.
+    // A room's decay falls 5 dB within one 10 ms block in a dry room; the steps follow it.
     struct MeasuredBlock
     {
+        static constexpr int maxSteps = 8;
+
         juce::int64 startSample = 0;
         int numSamples = 0;
         double sampleRate = 0.0;
         float levelDb = -150.0f;
         float peak = 0.0f;
         std::array<float, numMeasurementBands> bandDb {};
+        int numSteps = 0;
+        std::array<float, maxSteps> stepPower {};
+        std::array<std::array<float, numMeasurementBands>, maxSteps> stepBandPower {};
 
         double startMs() const noexcept { return sampleRate > 0.0 ? (double) startSample * 1000.0 / sampleRate : 0.0; }
+        // Step i covers the block's samples from i * numSamples / numSteps up to the next step's.
+        int stepStart (int step) const noexcept { return numSteps > 0 ? (int) ((juce::int64) step * numSamples / numSteps) : 0; }
+        double stepStartMs (int step) const noexcept
+        {
+            return sampleRate > 0.0 ? (double) (startSample + stepStart (step)) * 1000.0 / sampleRate : 0.0;
+        }
     };
+
+    static constexpr double stepSeconds = 0.0025;
 
     // Room for about 5 s of 512-sample blocks at 96 kHz; the window drains it 15 times a second.
     static constexpr int blockQueueSize = 1024;
@@ -176,6 +192,7 @@ private:
     std::array<std::atomic<float>, numMeasurementBands> measurementBandDb;
     std::atomic<juce::int64> measurementFrameCount { 0 };
     MeasurementBandSplitter measurementFilters;
+    double stepSamples = 0.0;   // written with the coefficients, before the rate
 
     // Wait-free single-producer single-consumer queue of every measured block: the audio thread
     // writes a slot and then moves blocksWritten; the reader copies slots and then moves

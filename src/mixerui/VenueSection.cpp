@@ -517,6 +517,8 @@ void VenueSection::finishVenueCalibration (bool success)
 
     const auto savedText = venuecalibration::savedText (venue);
     auto text = saved ? savedText : venueNotSavedPrefix + savedText.fromFirstOccurrenceOf ("SAVED VENUE: ", false, false);
+    if (measurement.note.isNotEmpty())
+        text << "  " << measurement.note;
     if (committed.failed())
         text << "  " << venueSongNotCommittedText << committed.getErrorMessage();
     const bool allWell = saved && committed.wasOk() && captureInput.getRestoreFailure().isEmpty();

@@ -5,6 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+    // The capture's own floor for a mean square.
+    float powerToDb (float power) { return (float) (10.0 * std::log10 (std::max ((double) power, 1.0e-15))); }
+}
+
 void DeviceVenueLevelSource::drain (std::vector<VenueReading>& readings)
 {
     capture.drainMeasuredBlocks ([&readings] (const MeasurementCapture::MeasuredBlock& block)
@@ -14,6 +20,15 @@ void DeviceVenueLevelSource::drain (std::vector<VenueReading>& readings)
         reading.levelDb = block.levelDb;
         reading.bandDb = block.bandDb;
         reading.clipped = block.peak >= 0.999f;
+        reading.numSteps = block.numSteps;
+        for (int i = 0; i < block.numSteps; ++i)
+        {
+            auto& step = reading.steps[(size_t) i];
+            step.timeMs = block.stepStartMs (i);
+            step.levelDb = powerToDb (block.stepPower[(size_t) i]);
+            for (size_t k = 0; k < (size_t) numMeasurementBands; ++k)
+                step.bandDb[k] = powerToDb (block.stepBandPower[(size_t) i][k]);
+        }
         readings.push_back (reading);
     });
 }
@@ -63,6 +78,14 @@ namespace venuecalibration
     {
         return "VENUE CALIBRATION: CLAP " + juce::String (clapCount + 1)
              + " of 3 - one sharp hand clap about 1 m from the mic, then wait...";
+    }
+
+    juce::String clapsNotHeardText (float loudestDb, float noiseFloorDb)
+    {
+        const auto db = [] (float v) { return juce::String (v, 1) + " dB"; };
+        return "Venue calibration heard no clap above the room noise: the loudest sound was " + db (loudestDb)
+             + " against room noise of " + db (noiseFloorDb) + ", and a clap has to reach " + db (clapThresholdDb (noiseFloorDb))
+             + ". Clap louder or nearer the mic, turn the input up, or make the room quieter, and try again.";
     }
 
     float clapThresholdDb (float noiseFloorDb)
@@ -122,6 +145,8 @@ void VenueCalibration::start()
     listeningToDecay = false;
     quietRestarts = 0;
     clapCount = 0;
+    clapsHeard = 0;
+    loudestWaitingDb = -150.0f;
     currentDecay.clear();
     for (auto& decay : clapDecays)
         decay.clear();
@@ -176,7 +201,12 @@ VenueCalibration::Outcome VenueCalibration::finish (bool success)
     currentDecay.clear();
     if (! success || clapCount < minimumClapsForVenue)
     {
-        statusText = venuecalibration::failureText;
+        // Sounds rose above the room noise but none reached the clap threshold: the claps were
+        // too quiet for the room, so say that, with the levels.
+        const bool noiseHeard = noiseCount > 0 && quietMeasured (millisecondsSince (clock.now(), startMs));
+        statusText = noiseHeard && clapsHeard == 0 && loudestWaitingDb >= noiseFloorDb + venuecalibration::heardAboveNoiseDb
+                         ? venuecalibration::clapsNotHeardText (loudestWaitingDb, noiseFloorDb)
+                         : venuecalibration::failureText;
         return Outcome::failed;
     }
     return Outcome::succeeded;
@@ -196,15 +226,23 @@ bool VenueCalibration::quietWasNoisy() const
 
 void VenueCalibration::addToDecay (const VenueReading& reading)
 {
-    DazodVenueDecayFrame frame;
-    frame.timeMs = reading.timeMs - clapReadingMs;
-    frame.levelDb = reading.levelDb;
-    frame.bandDb = reading.bandDb;
-    if (frame.timeMs < 0.0 || ! std::isfinite (frame.levelDb) || frame.levelDb <= -120.0f)
-        return;
-    if (frame.timeMs <= decayMs)
-        currentDecay.push_back (frame);
-    if (reading.clipped && frame.timeMs <= 420.0)
+    const auto add = [this] (double timeMs, float levelDb, const std::array<float, numMeasurementBands>& bandDb)
+    {
+        DazodVenueDecayFrame frame;
+        frame.timeMs = timeMs - clapReadingMs;
+        frame.levelDb = levelDb;
+        frame.bandDb = bandDb;
+        if (frame.timeMs >= 0.0 && frame.timeMs <= decayMs && std::isfinite (frame.levelDb) && frame.levelDb > -120.0f)
+            currentDecay.push_back (frame);
+    };
+    if (reading.numSteps > 0)
+        for (int i = 0; i < std::min (reading.numSteps, (int) reading.steps.size()); ++i)
+            add (reading.steps[(size_t) i].timeMs, reading.steps[(size_t) i].levelDb, reading.steps[(size_t) i].bandDb);
+    else
+        add (reading.timeMs, reading.levelDb, reading.bandDb);
+
+    const auto since = reading.timeMs - clapReadingMs;
+    if (reading.clipped && since >= 0.0 && since <= 420.0)
         currentClipped = true;
 }
 
@@ -305,6 +343,7 @@ VenueCalibration::Outcome VenueCalibration::step (VenueLevelSource& source)
     {
         listeningToDecay = true;
         anyClap = true;
+        ++clapsHeard;
         clapStartMs = lastClapMs = now;
         clapReadingMs = lastClapReadingMs = readingMs;
         currentDecay.clear();
@@ -336,14 +375,21 @@ VenueCalibration::Outcome VenueCalibration::step (VenueLevelSource& source)
                 startClap (r.timeMs);
                 addToDecay (r);
             }
+            else if (gapOk && std::isfinite (r.levelDb))
+            {
+                loudestWaitingDb = std::max (loudestWaitingDb, r.levelDb);
+            }
         }
     }
     else
     {
         // The meter at the tick finds the clap; the analyser frames since the last tick hold
         // its start.
-        if (! listeningToDecay && tickLevel >= threshold && millisecondsSince (now, lastClapMs) > clapGapMs)
+        const bool gapOk = millisecondsSince (now, lastClapMs) > clapGapMs;
+        if (! listeningToDecay && tickLevel >= threshold && gapOk)
             startClap (readings.empty() ? 0.0 : readings.front().timeMs);
+        else if (! listeningToDecay && gapOk && source.hasCurrentLevel() && std::isfinite (tickLevel))
+            loudestWaitingDb = std::max (loudestWaitingDb, tickLevel);
         if (listeningToDecay)
             for (const auto& r : readings)
                 addToDecay (r);

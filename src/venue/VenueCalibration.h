@@ -10,14 +10,26 @@
 #include <cmath>
 #include <vector>
 
+// A part of a reading: its start on the source's clock and its mean-square levels.
+struct VenueReadingStep
+{
+    double timeMs = 0.0;
+    float levelDb = -150.0f;
+    std::array<float, numMeasurementBands> bandDb {};
+};
+
 // One reading of the room: a measured block (device path) or an analyser frame (XR/MR path),
-// stamped with its own time on the source's clock.
+// stamped with its own time on the source's clock. Claps and room noise are judged by the
+// whole reading; a decay is read from its steps where it has them (the device path's 2.5 ms
+// steps), else from the reading itself.
 struct VenueReading
 {
     double timeMs = 0.0;
     float levelDb = -150.0f;
     std::array<float, numMeasurementBands> bandDb {};
     bool clipped = false;   // the block reached full scale
+    int numSteps = 0;
+    std::array<VenueReadingStep, MeasurementCapture::MeasuredBlock::maxSteps> steps {};
 };
 
 // Where a venue calibration takes its readings from: the window's own device input or the
@@ -128,6 +140,11 @@ namespace venuecalibration
     // The quiet prompt after a clap was heard while the room noise was measured.
     juce::String quietAgainText (juce::uint32 elapsedMs);
     juce::String clapPromptText (int clapCount);
+    // The failure when sounds rose above the room noise (heardAboveNoiseDb or more) while the
+    // claps were waited for, but none reached the clap threshold: the loudest level heard, the
+    // room noise and the threshold, in dB.
+    constexpr float heardAboveNoiseDb = 6.0f;
+    juce::String clapsNotHeardText (float loudestDb, float noiseFloorDb);
 
     // A clap is a reading 16 dB above the room noise, and never below -34 dB.
     float clapThresholdDb (float noiseFloorDb);
@@ -157,7 +174,8 @@ namespace venuecalibration
 // readings of both kinds (a starved machine may bring none in 2 s): a floor never measured would
 // take the first readings after it for a clap. A clap heard during QUIET measures the noise
 // again (twice at most). It gives up 22 s after the start when it is waiting for a
-// clap; two or more stored decays make a venue. Message thread only.
+// clap; two or more stored decays make a venue. When sounds rose above the room noise but no
+// clap reached the threshold, the failure says so with the levels it heard. Message thread only.
 class VenueCalibration
 {
 public:
@@ -183,6 +201,9 @@ public:
     Phase getPhase() const;
     int getClapCount() const noexcept { return clapCount; }
     float getNoiseFloorDb() const noexcept { return noiseFloorDb; }
+    // The loudest level read while a clap was waited for that did not pass the threshold;
+    // -150 dB before any.
+    float getLoudestWaitingDb() const noexcept { return loudestWaitingDb; }
     const std::array<std::vector<DazodVenueDecayFrame>, clapsWanted>& getClapDecays() const noexcept { return clapDecays; }
     // The room noise of the readings themselves (levels and bands), as the decay fits take it out.
     const VenueNoiseFloor& getReadingNoise() const noexcept { return readingNoise; }
@@ -224,6 +245,8 @@ private:
     double readingNoiseSum = 0.0;
     int readingNoiseCount = 0;
     int clapCount = 0;
+    int clapsHeard = 0;               // readings that passed the clap threshold
+    float loudestWaitingDb = -150.0f;
     bool currentClipped = false;
     std::vector<DazodVenueDecayFrame> currentDecay;
     std::array<std::vector<DazodVenueDecayFrame>, clapsWanted> clapDecays;

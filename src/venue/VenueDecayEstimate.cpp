@@ -8,8 +8,6 @@
 namespace
 {
     constexpr double tinyPower = 1.0e-15;
-    // ln(10^6): an energy that falls 60 dB in RT seconds has the time constant RT / 13.8155.
-    constexpr double ln1e6 = 13.815510557964274;
 
     double toPower (double db) { return std::pow (10.0, db / 10.0); }
     double toDb (double power) { return 10.0 * std::log10 (std::max (power, tinyPower)); }
@@ -64,8 +62,72 @@ float VenueDecayFit::score() const noexcept
 {
     if (! usable())
         return 0.0f;
-    const float range = spanDb >= 20 ? (rangeDb >= 35.0f ? 1.0f : 0.85f) : 0.55f;
+    // A T20 whose end stands 10 dB or more above the noise counts fully; one that ends at the
+    // noise, or a T10, counts less.
+    const float margin = juce::jlimit (0.0f, 1.0f, marginDb / 10.0f);
+    const float range = spanDb >= 20 ? 0.8f + 0.2f * margin : 0.5f + 0.1f * margin;
     return range * straightness;
+}
+
+namespace
+{
+    // Readings gathered into intervals of widthMs from the first one on: each interval's mean
+    // power at the mean middle of its readings. A reading holds the time from its start to the
+    // next one's, as the integration below counts it, so a line through the intervals says what
+    // that integration misses beyond its end even when the readings are 50 ms apart.
+    struct Interval
+    {
+        double timeMs = 0.0;
+        double power = 0.0;
+    };
+
+    std::vector<Interval> intervalsFrom (const std::vector<double>& t, const std::vector<double>& dt,
+                                         const std::vector<double>& e, size_t from, size_t to, double widthMs)
+    {
+        std::vector<Interval> result;
+        const double origin = t[from];
+        for (size_t i = from; i < to;)
+        {
+            const double binEnd = origin + (std::floor ((t[i] - origin) / widthMs) + 1.0) * widthMs;
+            double sumT = 0.0, sumE = 0.0;
+            int count = 0;
+            do
+            {
+                sumT += t[i] + 0.5 * dt[i];
+                sumE += e[i];
+                ++count;
+                ++i;
+            } while (i < to && t[i] < binEnd);
+            result.push_back ({ sumT / count, sumE / count });
+        }
+        return result;
+    }
+
+    // A line in dB through the decay's intervals after the first (which holds the clap): those
+    // from 5 dB under the peak down to bottomDb, with the noise taken out, up to the first
+    // interval under stopDb.
+    LineFit decayLine (const std::vector<Interval>& intervals, double peakDb, double noise, double bottomDb, double stopDb)
+    {
+        LineFit line;
+        for (size_t k = 1; k < intervals.size(); ++k)
+        {
+            const double db = toDb (intervals[k].power);
+            if (db < stopDb)
+                break;
+            if (db > peakDb - 5.0 || db < bottomDb || intervals[k].power <= noise)
+                continue;
+            line.add (intervals[k].timeMs, toDb (intervals[k].power - noise));
+        }
+        return line;
+    }
+
+    double medianStepMs (const std::vector<double>& t)
+    {
+        std::vector<float> steps;
+        for (size_t i = 1; i < t.size(); ++i)
+            steps.push_back ((float) (t[i] - t[i - 1]));
+        return steps.empty() ? 10.0 : (double) medianOf (steps);
+    }
 }
 
 VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std::vector<float>& levelsDb, double noisePower)
@@ -120,61 +182,98 @@ VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std:
         return fit;
     }
 
-    // The floor: the quiet room's noise, or the end of the decay when it sits flat above it
-    // (the noise rose during the measurement, or no quiet measurement was made).
-    double noise = std::max (noisePower, 0.0);
-    if (tailFlat && tailPower > 2.0 * noise)
-    {
-        fit.floorRose = noise > 0.0 && tailPower > 4.0 * noise;
-        noise = tailPower;
-    }
-    fit.noiseDb = (float) toDb (noise);
-    fit.rangeDb = (float) (peakDb - toDb (noise));
-
-    // A first line through the decay in dB, from 5 dB below the peak down to 10 dB above the
-    // floor, says where the decay meets the floor and how it would go on beneath it.
-    const double fitBottom = noise > 0.0 ? toDb (noise) + 10.0 : peakDb - 60.0;
-    LineFit first;
-    for (size_t i = p + 1; i < n; ++i)
-    {
-        const double db = toDb (e[i]);
-        if (db <= peakDb - 5.0 && db >= fitBottom)
-            first.add (t[i], db);
-        if (db < fitBottom - 6.0)
-            break;
-    }
-
-    // Integrate down to where the decay meets the floor plus 5 dB, Lundeby-style.
-    size_t end = n - 1;
-    if (noise > 0.0)
-        for (size_t i = p + 1; i + 1 < n; ++i)
-        {
-            const double smoothed = (e[i - 1] + e[i] + e[i + 1]) / 3.0;
-            if (smoothed <= noise * toPower (5.0))
-            {
-                end = i;
-                break;
-            }
-        }
-
     std::vector<double> dt (n, 0.0);
     for (size_t i = 0; i + 1 < n; ++i)
         dt[i] = std::max (t[i + 1] - t[i], 0.0);
     dt[n - 1] = n >= 2 ? dt[n - 2] : 0.0;
 
-    double correction = 0.0;
-    if (first.n >= 3 && first.valid() && first.slope() < -1.0e-3)
+    // The floor to start from: the end of the decay when it sits flat (the decay is over and
+    // that is the room's noise now), else the quiet room's noise.
+    const double quietNoise = std::max (noisePower, 0.0);
+    const double noiseStart = tailFlat ? tailPower : quietNoise;
+    double noise = noiseStart;
+    const bool noiseKnown = noise > 0.0;
+
+    // Where the decay meets the noise, Lundeby's way: a first line through the decay in
+    // intervals of 10 ms (or the readings' own), which sets intervals of about a fifth of the
+    // time the decay takes to fall 10 dB, and a second line through those, with the noise
+    // taken out, down to 2 dB above the noise. The noise is then measured again at the end of
+    // the decay, less what the line says the decay still adds there, until it settles: a room
+    // whose noise changed since the quiet phase (a crowd arriving, a fan) is read against its
+    // noise of the moment, which taking out the wrong noise would lengthen or shorten.
+    const double stepMs = std::max (medianStepMs (t), 1.0e-3);
+    const auto decayLineAbove = [&] (double floor)
     {
-        const double tau = 10.0 / (first.slope() * -std::log (10.0));   // ms: e(t) ~ exp(-t / tau)
-        const double tEnd = t[end] + dt[end];
-        correction = toPower (first.intercept() + first.slope() * tEnd) * tau;
+        const double floorDb = toDb (floor);
+        const double stopDb = floor > 0.0 ? floorDb + 1.0 : -1.0e9;
+        auto first = decayLine (intervalsFrom (t, dt, e, p, n, std::max (10.0, stepMs)), peakDb, floor,
+                                floor > 0.0 ? floorDb + 6.0 : peakDb - 60.0, stopDb);
+        double widthMs = std::max (10.0, stepMs);
+        if (first.n >= 2 && first.valid() && first.slope() < 0.0)
+            widthMs = juce::jlimit (stepMs, std::max (stepMs, 40.0), -10.0 / first.slope() / 5.0);
+        return decayLine (intervalsFrom (t, dt, e, p, n, widthMs), peakDb, floor, floor > 0.0 ? floorDb + 2.0 : peakDb - 60.0,
+                          stopDb);
+    };
+    const auto usableLine = [] (const LineFit& l) { return l.n >= 2 && l.valid() && l.slope() < -1.0e-4; };
+
+    auto line = decayLineAbove (noise);
+    for (int pass = 0; pass < 8 && noiseKnown && usableLine (line); ++pass)
+    {
+        // The readings from 5 dB of decay under the noise on, and the last 200 ms at least;
+        // what the line says the decay still adds there is taken out of them.
+        const double crossing = (toDb (noise) - line.intercept()) / line.slope();
+        const double from = std::max (std::min (crossing - 5.0 / line.slope(), tLast - 200.0), t[p] + dt[p]);
+        double measured = 0.0, decay = 0.0;
+        int count = 0;
+        for (size_t i = p; i < n; ++i)
+            if (t[i] >= from)
+            {
+                measured += e[i];
+                decay += toPower (line.intercept() + line.slope() * (t[i] + 0.5 * dt[i]));
+                ++count;
+            }
+        if (count == 0 || ! (measured > 0.0) || decay > 0.5 * measured)
+            break;
+        const double again = (measured - decay) / count;
+        const bool settled = std::abs (again / noise - 1.0) < 0.005;
+        noise = again;
+        line = decayLineAbove (noise);
+        if (settled)
+            break;
+    }
+    const bool lineUsable = usableLine (line);
+    const double noiseDb = toDb (noise);
+    fit.noiseDb = (float) noiseDb;
+    fit.floorRose = quietNoise > 0.0 && noise > 4.0 * quietNoise;
+
+    // Integrate (the noise taken out) back from where the line meets the noise, or from the
+    // last reading, plus what the line says the decay holds beyond that point.
+    double tEnd = tLast + dt[n - 1];
+    if (lineUsable && noiseKnown)
+        tEnd = juce::jlimit (t[p] + dt[p], tEnd, (noiseDb - line.intercept()) / line.slope());
+    else if (noiseKnown)
+        for (size_t i = p + 1; i + 1 < n; ++i)
+            if ((e[i - 1] + e[i] + e[i + 1]) / 3.0 <= noise * toPower (3.0))
+            {
+                tEnd = t[i];
+                break;
+            }
+    size_t end = p;
+    while (end + 1 < n && t[end + 1] < tEnd)
+        ++end;
+
+    double correction = 0.0;
+    if (lineUsable)
+    {
+        const double tau = 10.0 / (line.slope() * -std::log (10.0));   // ms: e(t) ~ exp(-t / tau)
+        correction = toPower (line.intercept() + line.slope() * tEnd) * tau;
     }
 
     std::vector<double> curve (n, 0.0);
     double sum = correction;
     for (size_t i = end + 1; i-- > p;)
     {
-        sum += (e[i] - noise) * dt[i];
+        sum += (e[i] - noise) * std::min (dt[i], std::max (tEnd - t[i], 0.0));
         curve[i] = sum;
     }
     if (! (curve[p] > 0.0))
@@ -186,16 +285,10 @@ VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std:
     for (size_t i = p; i <= end; ++i)
         curveDb[i] = curve[i] > 0.0 ? 10.0 * std::log10 (curve[i] / curve[p]) : -150.0;
 
-    int span = fit.rangeDb >= 30.0f ? 20 : (fit.rangeDb >= 20.0f ? 10 : 0);
-    if (span == 0)
-    {
-        fit.problem = VenueDecayProblem::tooLittleRange;
-        return fit;
-    }
-
     // The span starts at the first reading 5 dB down (not an interpolated -5 dB: the stretch
-    // from the peak reading holds the clap's onset and is no part of the decay) and runs span
-    // dB further, interpolated between readings.
+    // from the peak reading holds the clap's onset and is no part of the decay) and runs 20 dB
+    // further (T20), or 10 (T10), interpolated between readings; it must end where the decay
+    // still stands above the noise.
     size_t first5 = p;
     while (first5 <= end && curveDb[first5] > -5.0)
         ++first5;
@@ -205,34 +298,49 @@ VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std:
         return fit;
     }
     const double top = curveDb[first5], t0 = t[first5];
-    double tMid = -1.0, tEnd = -1.0;
+    // How far the decay stands above the noise at a time: from the line; with no line, the
+    // span's end counts as at the noise.
+    const auto aboveNoiseDb = [&] (double ms, double withoutLine)
+    {
+        if (! noiseKnown)
+            return 60.0;
+        return lineUsable ? std::min (line.intercept() + line.slope() * ms - noiseDb, 60.0) : withoutLine;
+    };
+    fit.rangeDb = (float) aboveNoiseDb (t0, peakDb - noiseDb);
+
+    int span = 20;
+    double tMid = -1.0, tBottom = -1.0;
     for (; span >= 10; span -= 10)
     {
         tMid = crossingTime (t, curveDb, first5, end, top - span / 2.0);
-        tEnd = crossingTime (t, curveDb, first5, end, top - span);
-        if (tMid > t0 && tEnd > tMid)
+        tBottom = crossingTime (t, curveDb, first5, end, top - span);
+        const double margin = aboveNoiseDb (tBottom, 0.0);
+        if (tMid > t0 && tBottom > tMid && margin >= 0.0)
+        {
+            fit.marginDb = (float) margin;
             break;
+        }
     }
     if (span < 10)
     {
-        fit.problem = VenueDecayProblem::tooLittleRange;
+        // Everything after the clap's first readings lies 25 dB under it: no decay at all.
+        fit.problem = top <= -25.0 ? VenueDecayProblem::noTail : VenueDecayProblem::tooLittleRange;
         return fit;
     }
     fit.spanDb = span;
 
     // The slope over the span: a line through the curve's readings, or the crossings when the
     // span holds too few readings.
-    LineFit line;
-    for (size_t i = first5; i <= end; ++i)
-        if (curveDb[i] >= top - span)
-            line.add (t[i], curveDb[i]);
-    double slope = -(double) span / (tEnd - t0);   // dB per ms
-    if (line.n >= 4 && line.valid())
-        slope = line.slope();
+    LineFit slopeLine;
+    for (size_t i = first5; i <= end && t[i] <= tBottom; ++i)
+        slopeLine.add (t[i], curveDb[i]);
+    double slope = -(double) span / (tBottom - t0);   // dB per ms
+    if (slopeLine.n >= 4 && slopeLine.valid())
+        slope = slopeLine.slope();
 
-    // Faster than any room: a sound that stopped dead.
     const double rt = -60.0 / slope / 1000.0;
-    if (! std::isfinite (rt) || rt < 0.15)
+    // 60 dB in less than 50 ms is no room however dry, but a sound cut off.
+    if (! std::isfinite (rt) || rt < 0.05)
     {
         fit.problem = VenueDecayProblem::noTail;
         return fit;
@@ -243,8 +351,22 @@ VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std:
         return fit;
     }
 
-    // A room's decay falls as fast in both halves; a burst that stops dead falls ever faster.
-    const double firstHalf = tMid - t0, secondHalf = tEnd - tMid;
+    // A room drier than any venue falls from the clap's first readings on; a sound that holds
+    // within 3 dB of its peak for 40 ms and then falls this fast was cut off.
+    if (rt < minimumVenueRt60)
+    {
+        double heldMs = 0.0;
+        for (size_t i = p + 1; i < n && e[i] >= 0.5 * e[p]; ++i)
+            heldMs += dt[i];
+        if (heldMs >= 40.0)
+        {
+            fit.problem = VenueDecayProblem::noTail;
+            return fit;
+        }
+    }
+
+    // A room's decay falls as fast in both halves; a sound that is cut off falls ever faster.
+    const double firstHalf = tMid - t0, secondHalf = tBottom - tMid;
     const double bend = std::abs (firstHalf / std::max (secondHalf, 1.0e-9) - 1.0);
     if (bend > 0.6)
     {
@@ -254,7 +376,6 @@ VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std:
     fit.straightness = (float) juce::jlimit (0.0, 1.0, 1.0 - std::max (bend - 0.05, 0.0) / 0.3);
     fit.rt60Seconds = (float) rt;
     fit.problem = VenueDecayProblem::none;
-    juce::ignoreUnused (ln1e6);
     return fit;
 }
 
@@ -272,8 +393,10 @@ juce::String venueDecayProblemText (VenueDecayProblem problem)
             return "The sound did not die away after the claps, so no decay could be measured. Make one short, sharp clap "
                    "at a time in a quiet room, and try again.";
         case VenueDecayProblem::noTail:
-            return "The sounds stopped dead with no room decay after them, so no reverberation time could be measured. "
-                   "Use sharp hand claps with the mic at audience-ear height, and try again.";
+            return "The sound stopped dead with no decay at all after it, so no reverberation time could be measured. "
+                   "A noise gate, expander or mute on the measurement input cuts sounds off like this: switch it off and "
+                   "try again. In the open air with nothing near to reflect the sound, choose the built-in Outdoor Open "
+                   "Stage venue instead.";
         case VenueDecayProblem::tooLittleRange:
             return "The claps did not stand far enough above the room noise to measure their decay. Clap louder or "
                    "closer to the mic, or make the room quieter, and try again.";
@@ -409,7 +532,7 @@ VenueMeasurement measureVenueFromClaps (const std::vector<std::vector<DazodVenue
     }
 
     const float room = medianOf (rts);
-    venue.estimatedRt60Seconds = juce::jlimit (0.15f, 4.5f, room);
+    venue.estimatedRt60Seconds = juce::jlimit (minimumVenueRt60, 4.5f, room);
     venue.tailDropDb = dropCount > 0 ? (float) (dropSum / dropCount) : -18.0f;
     for (size_t k = 0; k < 5; ++k)
         venue.bandDecay[k] = bandCount[k] > 0 ? (float) (bandSum[k] / bandCount[k]) : venue.tailDropDb;
@@ -421,6 +544,16 @@ VenueMeasurement measureVenueFromClaps (const std::vector<std::vector<DazodVenue
     float confidence = 0.2f + 0.75f * (scoreSum / (float) rts.size()) * agreement;
     if (doubtful || rts.size() < 3)
         confidence = std::min (confidence, 0.8f);
+    // A room that dies away faster than the floor is stored at the floor: everything the venue
+    // sets treats it as that dry, but the number is the floor's, not the room's, so it is not
+    // High, and the note says what was measured.
+    if (room < minimumVenueRt60 * 0.9f)
+    {
+        confidence = std::min (confidence, 0.8f);
+        result.note = "The room dies away in " + juce::String (room, 2) + " s, faster than the "
+                    + juce::String (minimumVenueRt60, 2) + " s the effects are set for; it is stored as "
+                    + juce::String (minimumVenueRt60, 2) + " s.";
+    }
     venue.confidence = juce::jlimit (0.0f, 0.95f, confidence);
     venue.reverbCompDb = reverbCompensationDbForRt60 (venue.estimatedRt60Seconds);
     venue.delayCompDb = delayCompensationDbForRt60 (venue.estimatedRt60Seconds);

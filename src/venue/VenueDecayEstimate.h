@@ -29,33 +29,36 @@ enum class VenueDecayProblem
     clipped,          // the clap overloaded the input
     neverFalls,       // the level did not die away
     levelStays,       // the level rose above the room noise and stayed there
-    noTail,           // the sound stopped abruptly: no room decay after it
+    noTail,           // the sound stopped dead: no decay at all after it (cut off, or nothing reflects it)
     tooLittleRange    // the decay does not rise far enough above the room noise
 };
 
-// One decay read the noise-aware way: the energy of the room noise taken out, integrated
-// backwards from where the decay meets the noise (plus what the fitted decay would have added
-// beyond that point), and the reverberation time from the slope of that curve between -5 and
-// -25 dB (T20) when the decay stands 30 dB above the noise, else between -5 and -15 dB (T10)
-// when it stands 20 dB above, else refused.
+// One decay read the noise-aware way: where the decay meets the room noise (a line through
+// the decay with the noise taken out; the noise measured again at the decay's end), the energy
+// of the noise taken out and integrated backwards from that point (plus what the line says the
+// decay holds beyond it), and the reverberation time from the slope of that curve over 20 dB
+// from its first reading 5 dB down (T20), else over 10 dB (T10), wherever the span still ends
+// above the noise; else refused. A decay faster than any room (under 0.15 s) is read as it is.
 struct VenueDecayFit
 {
     VenueDecayProblem problem = VenueDecayProblem::noReadings;
     float rt60Seconds = 0.0f;
-    float rangeDb = 0.0f;        // peak above the noise floor used
+    float rangeDb = 0.0f;        // the decay above the noise where the span starts
+    float marginDb = 0.0f;       // the decay above the noise where the span ends
     int spanDb = 0;              // 20 or 10
     float straightness = 0.0f;   // 1 when both halves of the fitted span fall at the same rate
     float noiseDb = -150.0f;     // the floor that was taken out
-    bool floorRose = false;      // the level after the decay stayed above the quiet room noise
+    bool floorRose = false;      // the room noise after the decay was 6 dB or more above the quiet room's
 
     bool usable() const noexcept { return problem == VenueDecayProblem::none; }
-    // 0..1: range of the fit times straightness.
+    // 0..1: how far above the noise the span ended, and which span, times straightness.
     float score() const noexcept;
 };
 
 // timesMs ascending (since the clap), levelsDb mean-square levels. noisePower is the room
 // noise as a linear mean square measured apart (the quiet phase); 0 or less when unknown, then
-// a level that stays flat at the end of the decay is taken as the floor. Pure; any thread.
+// a level that stays flat at the end of the decay is taken as the floor. The readings may be
+// the device path's 2.5 ms steps or the analyser's 50 ms frames. Pure; any thread.
 VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std::vector<float>& levelsDb, double noisePower);
 
 // The problem as a full sentence for the user.
@@ -68,12 +71,16 @@ struct VenueNoiseFloor
     std::array<double, 5> bandPower {};
 };
 
+// The shortest reverberation time a venue stores; a drier room is stored at it.
+constexpr float minimumVenueRt60 = 0.15f;
+
 // A venue from the stored claps, or a refusal with the reason.
 struct VenueMeasurement
 {
     DazodLiveSpaceVenue venue;
     bool refused = false;
     juce::String message;               // why it was refused
+    juce::String note;                  // what the user should know of a stored venue (a room drier than the floor)
     std::vector<VenueDecayFit> claps;   // one per stored clap
 };
 
@@ -82,7 +89,8 @@ struct VenueMeasurement
 // usable claps refuse it. The tail drops overall and per band are what each fitted decay falls
 // between the early (100-320 ms) and late (750-1200 ms) readings. The confidence comes from the
 // range each fit had, how straight the decays were and how well the claps agree; a clipped or
-// refused clap, a floor that rose or fewer than three claps keep it below High. Pure.
+// refused clap, a floor that rose, fewer than three claps or a room drier than the floor (stored
+// at the floor, with a note) keep it below High. Pure.
 VenueMeasurement measureVenueFromClaps (const std::vector<std::vector<DazodVenueDecayFrame>>& clapDecays,
                                         const std::vector<bool>& clipped, int clapCount, const VenueNoiseFloor& noise,
                                         const DazodLiveSpaceSettings& settings, juce::int64 nowMs);

@@ -181,6 +181,59 @@ TEST (MeasurementCapture, EdgeBlocksAndMissingInputs)
     EXPECT_EQ (capture.getMeasurementFrameCount(), 1);
 }
 
+TEST (MeasurementCapture, EachQueuedBlockIsCutIntoStepsOfAboutTwoAndAHalfMilliseconds)
+{
+    struct Case { double fs; int blockSize; int steps; };
+    const Case cases[] = { { 48000.0, 512, 4 }, { 44100.0, 441, 4 }, { 96000.0, 480, 2 },
+                           { 48000.0, 4096, 8 }, { 48000.0, 64, 1 }, { 48000.0, 1, 1 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.blockSize << " samples at " << c.fs << " Hz");
+        MeasurementCapture capture;
+        startMeasuring (capture, c.fs);
+
+        // Two blocks, each a square wave whose amplitude changes from step to step, so every
+        // step has a mean square of its own.
+        const auto amplitude = [] (int step) { return 0.05f * (float) (step + 1); };
+        std::vector<MeasurementCapture::MeasuredBlock> blocks;
+        for (int b = 0; b < 2; ++b)
+        {
+            MeasurementCapture::MeasuredBlock layout;
+            layout.numSamples = c.blockSize;
+            layout.numSteps = c.steps;
+            std::vector<float> x ((size_t) c.blockSize);
+            for (int step = 0; step < c.steps; ++step)
+                for (int i = layout.stepStart (step); i < layout.stepStart (step + 1); ++i)
+                    x[(size_t) i] = (i % 2 == 0 ? 1.0f : -1.0f) * amplitude (step);
+            const float* inputs[] = { x.data() };
+            capture.processBlock (inputs, 1, nullptr, 0, c.blockSize);
+        }
+        capture.drainMeasuredBlocks ([&] (const MeasurementCapture::MeasuredBlock& b) { blocks.push_back (b); });
+        ASSERT_EQ (blocks.size(), 2u);
+
+        const auto& block = blocks[1];
+        ASSERT_EQ (block.numSteps, c.steps);
+        EXPECT_EQ (block.stepStart (0), 0);
+        EXPECT_EQ (block.stepStart (block.numSteps), c.blockSize);
+        EXPECT_DOUBLE_EQ (block.stepStartMs (0), block.startMs());
+        double total = 0.0;
+        std::array<double, numMeasurementBands> bandTotal {};
+        for (int step = 0; step < block.numSteps; ++step)
+        {
+            const int length = block.stepStart (step + 1) - block.stepStart (step);
+            EXPECT_NEAR (block.stepPower[(size_t) step], amplitude (step) * amplitude (step), 1.0e-6f) << step;
+            EXPECT_DOUBLE_EQ (block.stepStartMs (step), (double) (c.blockSize + block.stepStart (step)) * 1000.0 / c.fs);
+            total += block.stepPower[(size_t) step] * length;
+            for (size_t k = 0; k < (size_t) numMeasurementBands; ++k)
+                bandTotal[k] += block.stepBandPower[(size_t) step][k] * length;
+        }
+        // The steps make up the block: its levels are their mean.
+        EXPECT_NEAR (10.0 * std::log10 (total / c.blockSize), block.levelDb, 1.0e-3);
+        for (size_t k = 0; k < (size_t) numMeasurementBands; ++k)
+            EXPECT_NEAR (10.0 * std::log10 (std::max (bandTotal[k] / c.blockSize, 1.0e-15)), block.bandDb[k], 1.0e-3) << k;
+    }
+}
+
 //==============================================================================
 TEST (MeasurementCaptureVoice, StopsAtExactlyTwelveSecondsInsideABlock)
 {

@@ -95,6 +95,26 @@ TEST (MixerWindowVenue, ThreeClapsThroughTheDeviceInputSaveTheVenueAndGiveTheDev
     }
 }
 
+TEST (MixerWindowVenue, AnOpenAirStageIsSavedAtTheFloorAndTheStatusSaysWhatWasMeasured)
+{
+    VenueRig rig;
+    ASSERT_TRUE (rig.replay.studio.loadWav (makeRoomWav (rig.folder.getFolder(), threeClaps (0.1))));
+    auto window = rig.make();
+    control<juce::TextEditor> (*window, MixerControl::venueNameEditor).setText ("Open Air", false);
+    rig.pressCalibrate (*window);
+    ASSERT_TRUE (window->getVenueSection().getVenueCalibration().isActive()) << rig.status (*window);
+    rig.runCalibration (*window, 21.0);
+    ASSERT_FALSE (window->getVenueSection().getVenueCalibration().isActive());
+
+    const auto text = rig.status (*window);
+    EXPECT_TRUE (text.startsWith ("SAVED VENUE: Open Air | Tessary natural decay ~0.15 s | ")) << text;
+    EXPECT_TRUE (text.contains (" dB | Good confidence  The room dies away in 0.1")) << text;
+    EXPECT_TRUE (text.endsWith (", faster than the 0.15 s the effects are set for; it is stored as 0.15 s.")) << text;
+    EXPECT_EQ (rig.statusColour (*window), MixerWindowLook::success);
+    ASSERT_EQ (rig.stored.venues.size(), 1);
+    EXPECT_FLOAT_EQ (rig.stored.venues.getReference (0).estimatedRt60Seconds, 0.15f);
+}
+
 TEST (MixerWindowVenue, TwoClapsTheGapAndTheTimeLimit)
 {
     struct Case

@@ -18,6 +18,185 @@ namespace
     {
         return (r.measurement.venue.estimatedRt60Seconds - rt) / rt;
     }
+
+    // A clap close to the mic in a dry room: a 1 ms direct sound 20 dB over its tail, which
+    // leaves the tail 10 dB under what the level meter shows of the clap.
+    void makeSharp (Room& room)
+    {
+        room.directMs = 1.0;
+        room.directDb = 20.0;
+        room.tailDb = -40.0;   // the direct sound clear of full scale
+    }
+
+    // The window's timer at one of six phases over its 66.7 ms period, the claps moved against
+    // the capture's blocks as well.
+    constexpr int numTimerPhases = 6;
+    double timerPhaseMs (int phase) { return phase * (1000.0 / 15.0) / numTimerPhases; }
+
+    Room roomAtPhase (Room room, int phase)
+    {
+        room.shiftClaps (timerPhaseMs (phase) / 6.0);
+        return room;
+    }
+}
+
+// How far the claps stand above the room noise is what the level meter shows of them (their
+// loudest 10 ms) against the room noise, as the clap threshold judges them; their sample peaks
+// stand some 12 dB higher still (17 dB for sharp claps). Claps whose tail starts within 10 dB
+// of the noise (sharp claps 20 dB above it) cannot be read and may be refused; every other room
+// must be read.
+struct RoomTableCase
+{
+    const char* what;
+    bool sharp;
+    double peakAboveNoiseDb;
+    double noiseChangeDb;   // after the quiet phase
+    bool mustBeRead;
+    bool mixerPath = false;   // the XR/MR analyser's 50 ms frames
+    double mustBeReadFromRt = 0.0;   // drier rooms may be refused
+};
+
+class VenueRoomTable : public testing::TestWithParam<RoomTableCase> {};
+
+TEST_P (VenueRoomTable, EveryRoomAtEveryTimerPhaseIsReadWithinTenPercentOrRefusedAndNeverGoodWhenWrong)
+{
+    const auto& c = GetParam();
+    for (const double rt : { 0.3, 0.5, 0.9, 1.6, 3.0 })
+        for (int phase = 0; phase < numTimerPhases; ++phase)
+        {
+            Room room;
+            room.rtSeconds = rt;
+            if (c.sharp)
+                makeSharp (room);
+            room.setPeakAboveNoise (c.peakAboveNoiseDb);
+            if (c.noiseChangeDb != 0.0)
+            {
+                room.noiseChangeAt = 2.3;
+                room.noiseChangeDb = c.noiseChangeDb;
+            }
+            room.seed = (unsigned) (rt * 1000.0) + (unsigned) phase * 17u + (unsigned) c.peakAboveNoiseDb;
+            // Three heard claps are done by 12 s; a room that may lose a clap under the threshold
+            // runs on until the calibration gives up waiting for it.
+            const bool mustBeRead = c.mustBeRead && rt >= c.mustBeReadFromRt;
+            const double seconds = mustBeRead ? 13.0 : 24.0;
+            const auto r = c.mixerPath ? runMixerPath (roomAtPhase (room, phase), timerPhaseMs (phase), seconds)
+                                       : runDevicePath (roomAtPhase (room, phase), timerPhaseMs (phase), seconds);
+            SCOPED_TRACE (testing::Message() << c.what << ", RT " << rt << " s, timer phase " << timerPhaseMs (phase) << " ms");
+            ASSERT_EQ (r.outcome, VenueCalibration::Outcome::succeeded) << r.status;
+            if (r.measurement.refused)
+            {
+                EXPECT_FALSE (mustBeRead) << r.measurement.message;
+                EXPECT_EQ (r.measurement.message, venueDecayProblemText (VenueDecayProblem::tooLittleRange));
+                continue;
+            }
+            const auto error = relativeError (r, rt);
+            EXPECT_LE (std::abs (error), 0.10) << r.measurement.venue.estimatedRt60Seconds << " s";
+            if (std::abs (error) > 0.10)
+                EXPECT_LT (r.measurement.venue.confidence, 0.58f) << "a wrong value labelled Good or High";
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P (ClapsAboveTheNoise, VenueRoomTable,
+    testing::Values (RoomTableCase { "claps 30 dB above the noise", false, 30.0, 0.0, true },
+                     RoomTableCase { "sharp claps 30 dB above the noise", true, 30.0, 0.0, true },
+                     RoomTableCase { "claps 20 dB above the noise (a bar, a crowd arriving)", false, 20.0, 0.0, true },
+                     RoomTableCase { "sharp claps 20 dB above the noise", true, 20.0, 0.0, false },
+                     RoomTableCase { "claps 30 dB above a noise that rises 2 dB after the quiet phase", false, 30.0, 2.0, true },
+                     RoomTableCase { "claps 30 dB above a noise that falls 2 dB after the quiet phase", false, 30.0, -2.0, true },
+                     // Three 50 ms frames span the first 30 dB of a 0.3 s decay.
+                     RoomTableCase { "the XR/MR analyser, claps 30 dB above the noise", false, 30.0, 0.0, true, true, 0.5 }),
+    [] (const testing::TestParamInfo<RoomTableCase>& info)
+    {
+        const auto& c = info.param;
+        return std::string (c.mixerPath ? "Analyser" : "") + (c.sharp ? "Sharp" : "Soft") + std::to_string ((int) c.peakAboveNoiseDb)
+             + "dB" + (c.noiseChangeDb > 0.0 ? "NoiseRises" : (c.noiseChangeDb < 0.0 ? "NoiseFalls" : ""));
+    });
+
+TEST (VenueRoomMeasurement, ADryRoomIsStoredAtTheFloorWithWhatWasMeasuredAndNotHigh)
+{
+    for (const bool sharp : { false, true })
+        for (const double rt : { 0.10, 0.12, 0.14 })
+            for (int phase = 0; phase < numTimerPhases; phase += 2)
+            {
+                Room room;
+                room.rtSeconds = rt;
+                if (sharp)
+                    makeSharp (room);
+                room.setPeakAboveNoise (35.0);
+                room.seed = (unsigned) (rt * 1000.0) + (unsigned) phase;
+                const auto r = runDevicePath (roomAtPhase (room, phase), timerPhaseMs (phase));
+                SCOPED_TRACE (testing::Message() << (sharp ? "sharp" : "soft") << " claps, RT " << rt << " s, phase " << phase);
+                ASSERT_EQ (r.outcome, VenueCalibration::Outcome::succeeded) << r.status;
+                ASSERT_FALSE (r.measurement.refused) << r.measurement.message;
+                const auto& venue = r.measurement.venue;
+                EXPECT_FLOAT_EQ (venue.estimatedRt60Seconds, minimumVenueRt60);
+                // Each clap was read as the room it is.
+                for (const auto& clap : r.measurement.claps)
+                    EXPECT_NEAR (clap.rt60Seconds, rt, 0.1 * rt);
+                EXPECT_GE (venue.confidence, 0.35f) << "three clean claps of a dry room";
+                if (rt < 0.9 * minimumVenueRt60)
+                {
+                    EXPECT_LT (venue.confidence, 0.82f) << "the floor is not the room's own time";
+                    EXPECT_TRUE (r.measurement.note.startsWith ("The room dies away in ")) << r.measurement.note;
+                    EXPECT_NEAR (r.measurement.note.fromFirstOccurrenceOf (" in ", false, false).getDoubleValue(), rt, 0.1 * rt);
+                    EXPECT_TRUE (r.measurement.note.endsWith ("it is stored as 0.15 s.")) << r.measurement.note;
+                }
+                else
+                {
+                    EXPECT_TRUE (r.measurement.note.isEmpty()) << "within 10 % of the floor";
+                }
+            }
+}
+
+TEST (VenueRoomMeasurement, ASoundWithNoDecayAfterItIsRefusedWithoutBlamingTheClaps)
+{
+    // A clap cut off by a gate, a held sound switched off: no room decay, however short.
+    for (const double burstMs : { 3.0, 10.0, 40.0, 150.0 })
+        for (const bool mixerPath : { false, true })
+        {
+            if (mixerPath && burstMs < 150.0)
+                continue;   // shorter than the analyser's frames
+            Room room;
+            room.burstMs = burstMs;
+            SCOPED_TRACE (testing::Message() << burstMs << " ms" << (mixerPath ? " (XR/MR)" : " (device)"));
+            const auto r = mixerPath ? runMixerPath (room, 11.0) : runDevicePath (room, 11.0);
+            ASSERT_EQ (r.outcome, VenueCalibration::Outcome::succeeded) << r.status;
+            EXPECT_TRUE (r.measurement.refused) << r.measurement.venue.estimatedRt60Seconds << " s stored";
+            EXPECT_EQ (r.measurement.message, venueDecayProblemText (VenueDecayProblem::noTail));
+        }
+    const auto text = venueDecayProblemText (VenueDecayProblem::noTail);
+    EXPECT_FALSE (text.containsIgnoreCase ("clap")) << text;
+    EXPECT_TRUE (text.contains ("gate"));
+}
+
+TEST (VenueRoomMeasurement, ClapsThatNeverReachTheThresholdAreSaidToBeUnheardWithTheLevels)
+{
+    // Claps whose loudest 10 ms stand 12 dB above the room noise: under the 16 dB a clap needs.
+    Room room;
+    room.rtSeconds = 0.9;
+    room.setPeakAboveNoise (12.0);
+    const double peakDb = room.noiseDb() + 12.0;
+    for (const bool mixerPath : { false, true })
+    {
+        SCOPED_TRACE (mixerPath ? "XR/MR" : "device");
+        const auto r = mixerPath ? runMixerPath (room, 5.0) : runDevicePath (room, 5.0);
+        ASSERT_EQ (r.outcome, VenueCalibration::Outcome::failed);
+        EXPECT_EQ (r.claps, 0);
+        EXPECT_NEAR (r.noiseFloorDb, room.noiseDb(), 0.5);
+        // The meter's block or tick never holds exactly the clap's loudest 10 ms.
+        EXPECT_NEAR (r.loudestWaitingDb, peakDb, mixerPath ? 4.0 : 1.5);
+        EXPECT_EQ (r.status, venuecalibration::clapsNotHeardText (r.loudestWaitingDb, r.noiseFloorDb));
+        EXPECT_TRUE (r.status.startsWith ("Venue calibration heard no clap above the room noise: the loudest sound was "
+                                          + juce::String (r.loudestWaitingDb, 1) + " dB against room noise of "
+                                          + juce::String (r.noiseFloorDb, 1) + " dB, and a clap has to reach "
+                                          + juce::String (r.noiseFloorDb + 16.0f, 1) + " dB."))
+            << r.status;
+    }
+
+    // A quiet room where nobody claps is not told its claps were too quiet.
+    Room empty;
+    empty.clapsAt.clear();
+    EXPECT_EQ (runDevicePath (empty, 0.0).status, venuecalibration::failureText);
 }
 
 TEST (VenueRoomMeasurement, RoomsWellAboveTheNoiseAreMeasuredWithinFivePercentAtEveryTickPhase)
