@@ -29,8 +29,8 @@ class MidiOutputPort;
 // on the controller's send thread, which is asked to stop and waited for within a bound,
 // never killed. The message thread never waits for the mixer: a model question asked for it
 // runs on the send thread (and is not asked again for a while after the mixer stayed silent),
-// and an effect type change it sends goes out from the send thread with its pause and its
-// parameters; what it sends meanwhile follows them there, in order.
+// and an effect type change (or a FLOW 8 preset) it sends goes out from the send thread with its
+// pause and its parameters; what it sends meanwhile follows them there, in order.
 class DazodExternalMixerController : public SmartVocalMixer
 {
 public:
@@ -174,6 +174,10 @@ public:
     juce::Result sendFlow8FxParameter1 (int slot, float percent);
     juce::Result sendFlow8FxParameter2 (int slot, bool on);
     juce::Result sendFlow8FxSend (int strip, int bus, float db);
+    // The preset, the pause of Flow8Map::slotPresetPauseMs on the controller's clock, the two
+    // controls and (engine 2's delays) the tap tempo. From the message thread all of it goes out
+    // from the send thread, in order, and the call returns at once (failing at once only when
+    // no FLOW 8 output is there); the message thread's later FLOW 8 sends follow it there.
     juce::Result applyFlow8FxSlot (const DazodSmartVocalFxSlotState& slot);
     juce::Result applyFlow8ChannelRecall (const ChannelRecalls& recalls);
 
@@ -242,6 +246,11 @@ private:
     void postInOrder (std::function<juce::Result (DazodExternalMixerController&)> work);
     juce::Result takeOrderedSendFailure();
     juce::Result sendXAirCommandNow (const juce::MemoryBlock& message);
+    juce::Result sendFlow8MessageNow (const juce::MidiMessage& message);
+    juce::Result applyFlow8FxSlotNow (const DazodSmartVocalFxSlotState& slot);
+    // Message thread: opens the FLOW 8 output and queues the work in order; fails at once
+    // (queuing nothing) when there is no output to send on.
+    juce::Result postFlow8InOrder (std::function<juce::Result (DazodExternalMixerController&)> work);
     // Whether the song's recall would first have to learn the model.
     bool recallWaitsForModel (const DazodExternalMixerSongState& song) const;
     // Queues the song's recall on the send thread; it reports through songRecallStatus and

@@ -311,6 +311,8 @@ TEST (MixerWindowSmartVocal, Flow8RunSendsEachEngineThenTheSendsThenUnmutesAndSt
         rig.analysis = completeAnalysis (c.bpm, c.valid);
         auto window = rig.make (flowWindowSong());
         press (*window, MixerControl::designRackButton);
+        // Each engine's preset pause, and what follows it, is the send thread's.
+        ASSERT_TRUE (eventually ([&] { return window->getController().isSendQueueIdle(); }));
 
         const auto& song = window->getSession().working.song;
         ASSERT_TRUE (song.fxSlots[0].designedForTrack);
@@ -331,6 +333,7 @@ TEST (MixerWindowSmartVocal, Flow8RunSendsEachEngineThenTheSendsThenUnmutesAndSt
         for (int n : { 1, 2 })
             ASSERT_TRUE (ref.controller.sendFlow8FxSend (1, n, liveSendLevelDb (rig.liveSpace, n == 2, song.singers[0].fxSend[(size_t) n - 1])).wasOk());
         ASSERT_TRUE (ref.controller.sendFlow8FxMute (false).wasOk());
+        ASSERT_TRUE (eventually ([&] { return ref.controller.isSendQueueIdle(); }));
 
         bool tapped = false;
         const auto wanted = midiSent (ref.midi);
