@@ -4,6 +4,7 @@
 #include "platform/MidiBackend.h"
 #include "common/WorkerThread.h"
 #include "mixerlink/Flow8Commands.h"
+#include "mixerlink/MixerDelivery.h"
 #include "mixerlink/MixerSendQueue.h"
 #include "mixerlink/XAirModelTables.h"
 #include "mixerlink/XAirMonitor.h"
@@ -453,14 +454,23 @@ bool DazodExternalMixerController::onMessageThread()
     return juce::MessageManager::existsAndIsCurrentThread();
 }
 
-void DazodExternalMixerController::postInOrder (std::function<juce::Result (DazodExternalMixerController&)> work)
+void DazodExternalMixerController::postInOrder (std::function<juce::Result (DazodExternalMixerController&)> work,
+                                                bool failureForNextSend)
 {
     ++shared->orderedJobs;
-    sendQueue->post ([block = shared, work = std::move (work)]
+    auto delivery = MixerDelivery::current();
+    if (delivery != nullptr)
+        delivery->workQueued();
+    sendQueue->post ([block = shared, work = std::move (work), delivery, failureForNextSend]
     {
         // On the job's own handle: the owner may be gone by the time it runs.
         DazodExternalMixerController link (block);
-        if (const auto r = work (link); r.failed())
+        const auto r = work (link);
+        if (delivery != nullptr)
+        {
+            delivery->workDone (r);   // the line that waits for this delivery reports it
+        }
+        else if (r.failed() && failureForNextSend)
         {
             const juce::ScopedLock sl (block->statusLock);
             if (block->orderedSendFailure.isEmpty())

@@ -30,7 +30,8 @@ class MidiOutputPort;
 // never killed. The message thread never waits for the mixer: a model question asked for it
 // runs on the send thread (and is not asked again for a while after the mixer stayed silent),
 // and an effect type change (or a FLOW 8 preset) it sends goes out from the send thread with its
-// pause and its parameters; what it sends meanwhile follows them there, in order.
+// pause and its parameters; what it sends meanwhile follows them there, in order. What it queues
+// reports to the open MixerDelivery scope, if any (MixerDelivery.h).
 class DazodExternalMixerController : public SmartVocalMixer
 {
 public:
@@ -241,9 +242,11 @@ private:
     static juce::String mixerNotAnswering (int gainMode);
     static bool onMessageThread();
     // Message thread: runs work on the send thread behind everything queued there before, and
-    // makes the message thread's sends queue behind it until it is done. A failure it returns
-    // is kept and reported by the next send from the message thread.
-    void postInOrder (std::function<juce::Result (DazodExternalMixerController&)> work);
+    // makes the message thread's sends queue behind it until it is done. What it returns goes to
+    // the open MixerDelivery scope's delivery; with none open, a failure is kept and reported by
+    // the next send from the message thread (unless failureForNextSend is false: the work
+    // reports for itself).
+    void postInOrder (std::function<juce::Result (DazodExternalMixerController&)> work, bool failureForNextSend = true);
     juce::Result takeOrderedSendFailure();
     juce::Result sendXAirCommandNow (const juce::MemoryBlock& message);
     juce::Result sendFlow8MessageNow (const juce::MidiMessage& message);

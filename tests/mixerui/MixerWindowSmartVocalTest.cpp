@@ -3,13 +3,17 @@
 #include "mixerlink/FakeXrMixer.h"
 #include "mixerlink/MixerTestWaits.h"
 #include "mixerui/MixerWindowTestRig.h"
+#include "mixerlink/XAirModelTables.h"
 #include "mixerlink/XAirMonitor.h"
+#include "osc/OscMessage.h"
 #include "smartvocal/Flow8FxDesign.h"
 #include "smartvocal/LiveSpaceTranslation.h"
 #include "smartvocal/SmartVocalFxRecipe.h"
 #include "smartvocal/SmartVocalDesignFixtures.h"
 #include "smartvocal/SongFxRackDesign.h"
 #include "support/MessagePump.h"
+
+#include <atomic>
 
 // The smart vocal designs run from the mixer window: the one-click run against a fake XR/MR
 // mixer and a recording FLOW 8, the singer's sends, the dynamics and the analysis hand-off.
@@ -727,4 +731,67 @@ TEST (MixerWindowSmartVocal, AnIncompleteAnalysisEndsTheRunWithWhyAndOnlyTheNext
     EXPECT_EQ (rig.requests(), 2);
     EXPECT_TRUE (window->getSession().working.song.fxSlots[0].designedForTrack);
     EXPECT_EQ (rig.commits, 1);
+}
+
+namespace
+{
+// The window's sockets, real, except that the command socket refuses to write FX1's parameters
+// while `refuse` is set (the monitor's questions carry no value and always go).
+struct RefusingSocket final : MixerUdpSocket
+{
+    RefusingSocket (std::unique_ptr<MixerUdpSocket> real, const std::atomic<bool>& r) : inner (std::move (real)), refuse (r) {}
+    bool bindToAnyPort() override { return inner->bindToAnyPort(); }
+    int send (const juce::String& host, int port, const void* data, size_t n) override
+    {
+        const auto message = readOscMessage (data, n);
+        if (refuse.load() && message.has_value() && message->address.startsWith ("/fx/1/par/") && message->typeTags.length() > 1)
+            return -1;
+        return inner->send (host, port, data, n);
+    }
+    int receive (void* b, int c, int t, juce::String& a, int& p) override { return inner->receive (b, c, t, a, p); }
+    std::unique_ptr<MixerUdpSocket> inner;
+    const std::atomic<bool>& refuse;
+};
+} // namespace
+
+// FX1's type change sends its parameters from the window's send thread, where the command
+// socket refuses them. The SMART VOCAL line that waits for that design turns red with the
+// failure and stays red while the mixer's meters keep coming; the dynamics, whose sends went
+// out, are applied; the next, unrelated send from the window reports nothing of it.
+TEST (MixerWindowSmartVocal, AQueuedSendThatFailsTurnsItsOwnLineRedAndNeverApplied)
+{
+    FakeXrMixer mixer;
+    mixer.setFxType (1, 12);   // FX1's reverb design changes the type
+    ASSERT_TRUE (mixer.start());
+    SmartVocalRig rig;
+    std::atomic<bool> refuse { false };
+    rig.sockets = [&refuse] { return std::make_unique<RefusingSocket> (makeDatagramMixerSocket(), refuse); };
+    rig.useMixer (mixer);
+    configureDefaultSinger (rig.global);
+    auto window = rig.make (rackWindowSong (DazodExternalMixerKind::xair));
+    auto& controller = window->getController();
+    ASSERT_TRUE (eventually ([&] { return controller.isMixerAnswering(); }));
+
+    refuse.store (true);
+    press (*window, MixerControl::designRackButton);
+    ASSERT_TRUE (text (*window, MixerControl::smartVocalStatusLabel).startsWith ("SMART FX SENT - "));
+    const auto red = juce::Colour (0xffff4d5a);
+    EXPECT_TRUE (eventually ([&]
+    {
+        window->runTimerTick();
+        return colourOf (*window, MixerControl::smartVocalStatusLabel) == red;
+    }, 10000));
+    EXPECT_EQ (text (*window, MixerControl::smartVocalStatusLabel), "XR/MR command could not be sent.");
+
+    const auto accepted = controller.getMonitor()->getAcceptedDatagrams();
+    ASSERT_TRUE (eventually ([&] { window->runTimerTick(); return controller.getMonitor()->getAcceptedDatagrams() > accepted + 10; }));
+    EXPECT_EQ (text (*window, MixerControl::smartVocalStatusLabel), "XR/MR command could not be sent.");
+    EXPECT_EQ (colourOf (*window, MixerControl::smartVocalStatusLabel), red);
+    EXPECT_TRUE (appliedOnceAnswered (*window, MixerControl::dynamicsStatusLabel, "VOCAL DYNAMICS APPLIED - Ch 1"));
+
+    refuse.store (false);
+    DazodExternalMixerChannelRecall strip;
+    strip.enabled = true;
+    strip.channelA = 5;
+    EXPECT_TRUE (controller.setChannelFader (DazodExternalMixerKind::xair, strip, -10.0f).wasOk());
 }

@@ -30,6 +30,7 @@ struct MixerWindowTestRig
         MixerWindowServices services;
         services.clock = systemClock ? nullptr : &clock;
         services.midiBackend = &midi;
+        services.socketFactory = sockets;
 
         LiveSpaceStore store;
         if (offers.liveSpaceStore)
@@ -108,6 +109,8 @@ struct MixerWindowTestRig
     juce::Point<int> size;
     ManualClock clock;
     RecordingMidiBackend midi;
+    // The window's controller's sockets (none: the real ones).
+    MixerUdpSocketFactory sockets;
     juce::Result commitResult = juce::Result::ok();
 
     // What the window handed back.
