@@ -193,7 +193,9 @@ public:
     // The song's recall now, on the calling thread, as its start would send it, with the Live
     // Space settings read afresh (the mixer window's send to the mixer needs its result). On the
     // message thread a recall that would first have to learn the model goes to the send thread
-    // whole instead and reports as a song start's recall does (getSongRecallStatus).
+    // whole instead and reports as a song start's recall does (getSongRecallStatus); what it
+    // queued there (that recall, or an effect's pause and what follows it) reports to the open
+    // MixerDelivery scope, whose delivery says when it is out and how it went.
     juce::Result recallSongNow (const PlaylistItem& item) override;
 
     // Song start (message thread): queues the recall on the send thread and returns at once, so

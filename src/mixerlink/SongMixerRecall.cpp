@@ -262,7 +262,7 @@ void DazodExternalMixerController::postSongRecall (DazodExternalMixerSongState s
         {
             const juce::ScopedLock sl (link.statusLock);
             if (generation != link.songRecallGeneration)
-                return juce::Result::ok();   // a later song has started: this one's result no longer shows
+                return result;   // a later song has started: this one's result no longer shows here
             link.songRecallStatus = result.wasOk() ? juce::String()
                                                    : "Mixer recall for \"" + songName + "\" failed: " + result.getErrorMessage();
         }
@@ -277,8 +277,8 @@ void DazodExternalMixerController::postSongRecall (DazodExternalMixerSongState s
             }
             owner->onSongRecallFinished (result);
         });
-        return juce::Result::ok();   // reported above, not by the next send
-    });
+        return result;   // to the delivery of a send to the mixer now; never to the next send
+    }, false);
 }
 
 bool DazodExternalMixerController::recallWaitsForModel (const DazodExternalMixerSongState& song) const
@@ -305,7 +305,7 @@ juce::Result DazodExternalMixerController::recallSongNow (const PlaylistItem& it
 
     // Learning the model may take seconds with a silent mixer, which the message thread never
     // waits for: the whole recall goes to the send thread in order, and its outcome shows where
-    // a song start's does.
+    // a song start's does, and on the line of the open MixerDelivery scope that waits for it.
     if (onMessageThread() && recallWaitsForModel (song))
     {
         juce::uint64 generation = 0;
