@@ -9,6 +9,7 @@
 #include "song/XAirFxCatalogue.h"
 #include "smartvocal/SmartVocalMixer.h"
 #include "mixerlink/MixerSendQueue.h"
+#include "mixerlink/MixerSentValues.h"
 
 #include <array>
 #include <atomic>
@@ -95,6 +96,16 @@ public:
     bool getRtaFrame (juce::int64 revision, std::array<float, 100>& bands, double& receivedMs) const;
     bool getChannelName (int channel, juce::String& name) const;
 
+    // The monitor's reports as what is read back from the mixer may take them (message thread):
+    // a value this controller sent and the mixer has not reported since it went out (or that is
+    // still queued) has no report yet, so an older one never replaces it. The mixer's own later
+    // reports stand as they come.
+    bool readBackChannelSendLevel (int channel, int send, float& db) const;
+    bool readBackFxType (int slot, int& type) const;
+    bool readBackFxParameter (int slot, int parameter, float& value, bool& isInteger) const;
+    // Whether a value this controller sent still waits for the mixer's word on it (tests).
+    bool isAwaitingReport (const MixerSentValues::Key& key) const { return shared->sentValues.isHeld (key); }
+
     //==============================================================================
     // The model tables, read with the model known for this mixer.
     int xairChannelCount() const;
@@ -127,10 +138,11 @@ public:
     juce::Result setXAirFxParameter (int slot, int parameter, const XAirFxParameterDefinition& definition, float value);
     juce::Result applyXAirFxSends (int feedChannel, int slot, float sendDb, DazodVocalRouting routingMode);
     juce::Result setXAirRtaSource (int channel);
-    // One rack slot's effect on mixer slot 1-4: its type (unless the mixer already runs it) and
-    // parameters. Nothing is sent for a disabled slot.
+    // One rack slot's effect on mixer slot 1-4: its type (unless the mixer already reports it for
+    // that slot, from after this controller's own last type change of it) and parameters.
+    // Nothing is sent for a disabled slot.
     juce::Result applySmartVocalFx (const DazodSmartVocalFxSlotState& slot);
-    // The song's one vocal effect: its type (unless the mixer already runs it), parameters and sends.
+    // The song's one vocal effect: its type (judged as for a rack slot), parameters and sends.
     juce::Result applySmartVocalSpace (const DazodSmartVocalSpaceState& space);
     // The venue's translation of the song's rack and of its singers' sends, as the setup window
     // delivers it live: the enabled XR/MR slots' parameters, then every configured singer's sends
@@ -250,7 +262,13 @@ private:
     // reports for itself).
     void postInOrder (std::function<juce::Result (DazodExternalMixerController&)> work, bool failureForNextSend = true);
     juce::Result takeOrderedSendFailure();
-    juce::Result sendXAirCommandNow (const juce::MemoryBlock& message);
+    // Sends now on the calling thread; wasQueued: the message thread queued it (and noted its
+    // value as on its way).
+    juce::Result sendXAirCommandNow (const juce::MemoryBlock& message, bool wasQueued = false);
+    // Queues one message behind the ordered work, its value noted as on its way.
+    void postXAirCommandInOrder (const juce::MemoryBlock& message);
+    // How many reports of the value the running monitor has taken (any thread).
+    juce::int64 reportsOf (const MixerSentValues::Key& key) const;
     juce::Result sendFlow8MessageNow (const juce::MidiMessage& message);
     juce::Result applyFlow8FxSlotNow (const DazodSmartVocalFxSlotState& slot);
     // Message thread: opens the FLOW 8 output and queues the work in order; fails at once
@@ -330,6 +348,7 @@ private:
         juce::String songRecallStatus;
         juce::uint64 songRecallGeneration = 0;   // under statusLock: counts song starts; only the latest recall reports
         juce::String orderedSendFailure;         // under statusLock: the first failure of queued work, until reported
+        MixerSentValues sentValues;              // what was sent and not yet heard back (its own lock)
         std::shared_ptr<std::atomic<bool>> alive;   // cleared first in the owner's destructor: late results are dropped
         std::shared_ptr<MixerSendQueue::Line> sendQueue;
     };

@@ -224,9 +224,10 @@ TEST (MixerWindowLiveSync, WithLiveSpaceOffTheSongAndTheKnobTakeTheMixersValue)
     EXPECT_NEAR (song (*window).singers[0].fxSend[0], -22.0f, 0.05f);
 }
 
-// A venue delivery goes out before the mixer has reported it: its older reading is not taken
-// as a send moved at the desk until the delivery's hold runs out.
-TEST (MixerWindowLiveSync, TheMixersOlderSendReadingDoesNotFlowBackIntoTheSongAfterAVenueDelivery)
+// A venue delivery goes out before the mixer has reported it: its older reading is never taken
+// as a send moved at the desk, also once the delivery's hold has run out; only the mixer's own
+// later report is.
+TEST (MixerWindowLiveSync, TheMixersOlderSendReadingNeverFlowsBackIntoTheSongAfterAVenueDelivery)
 {
     LiveSyncRig rig;
     ASSERT_TRUE (rig.started);
@@ -245,10 +246,21 @@ TEST (MixerWindowLiveSync, TheMixersOlderSendReadingDoesNotFlowBackIntoTheSongAf
     EXPECT_FLOAT_EQ (song (*window).singers[0].fxSend[0], -10.0f);
     EXPECT_TRUE (text (*window, MixerControl::liveDeliveryLabel).contains ("FX1 Reverb: -10.0 -> "));
 
-    // The report never comes: once the hold has run out, the mixer's level is the desk's word.
+    // The report never comes: what the monitor holds is still from before the delivery.
     rig.clock.advance (2000);
     window->runTimerTick();
-    EXPECT_NEAR (song (*window).singers[0].fxSend[0], -30.0f - compensation, 0.05f);
+    EXPECT_FLOAT_EQ (song (*window).singers[0].fxSend[0], -10.0f);
+    rig.clock.advance (5000);
+    window->runTimerTick();
+    EXPECT_FLOAT_EQ (song (*window).singers[0].fxSend[0], -10.0f);
+
+    // The mixer speaks of the send again, moved at the desk: that is its word.
+    rig.mixer.setMode (FakeXrMixer::Mode::normal);
+    rig.mixer.setSend (1, 1, dbToXAirFader (-28.0f));
+    rig.mixer.announce ("/ch/01/mix/07/level");
+    ASSERT_TRUE (sendLevelReaches (*window, -28.0f));
+    window->runTimerTick();
+    EXPECT_NEAR (song (*window).singers[0].fxSend[0], -28.0f - compensation, 0.05f);
 }
 
 TEST (MixerWindowLiveSync, ChoosingAnotherRackSlotForgetsTheLastReadingSoTheSlotIsReadAfreshOnReturn)

@@ -733,6 +733,64 @@ TEST (MixerWindowSmartVocal, AnIncompleteAnalysisEndsTheRunWithWhyAndOnlyTheNext
     EXPECT_EQ (rig.commits, 1);
 }
 
+//==============================================================================
+// The one-click design on XR/MR sends singer 1's FX1 send while FX1's effect type change holds
+// what follows on the window's send thread; the mixer takes the send, but its report of the new
+// level is lost. What the live effect sync reads back never puts the mixer's older level into
+// the song: not while the sends wait, not after any hold has run out. A level moved at the desk
+// afterwards is the mixer's word.
+TEST (MixerWindowSmartVocal, ADesignsSendIsNotReplacedByTheMixersOlderLevelWhileQueuedOrWhenItsEchoIsLost)
+{
+    FakeXrMixer mixer;
+    mixer.setSend (1, 1, dbToXAirFader (-60.0f));
+    mixer.setFxType (1, 12);   // a delay: FX1's reverb design changes the type
+    ASSERT_TRUE (mixer.start());
+    SmartVocalRig rig;
+    rig.systemClock = false;         // the type change's pause waits for the test's clock
+    rig.liveSpace.enabled = false;   // the song's send is the level the mixer gets
+    rig.useMixer (mixer);
+    configureDefaultSinger (rig.global);
+    auto window = rig.make (rackWindowSong (DazodExternalMixerKind::xair));
+    auto& controller = window->getController();
+    float reported = 0.0f;
+    int type = -1;
+    ASSERT_TRUE (eventually ([&] { return controller.getChannelSendLevel (1, 1, reported) && std::abs (reported + 60.0f) < 0.05f; }));
+    ASSERT_TRUE (eventually ([&] { return controller.getFxType (1, type) && type == 12; }));
+
+    mixer.setEchoesLost (true);
+    press (*window, MixerControl::designRackButton);
+    const auto& singer = window->getSession().working.song.singers[0];
+    const float designed = singer.fxSend[0];
+    ASSERT_GT (designed, -59.0f);
+    ASSERT_TRUE (window->getSmartFxPage().getSlotsAppliedLive()[0]);   // the sync follows FX1 from now on
+    ASSERT_FALSE (controller.isSendQueueIdle());                        // the pause holds the rest
+
+    for (int i = 0; i < 5; ++i)
+    {
+        window->runTimerTick();
+        EXPECT_FLOAT_EQ (singer.fxSend[0], designed) << "tick " << i << " while queued";
+    }
+
+    // Every pause ends: the mixer takes the design, but the monitor hears nothing of the send.
+    ASSERT_TRUE (eventually ([&] { rig.clock.advance (5); return controller.isSendQueueIdle(); }));
+    ASSERT_TRUE (eventually ([&] { return std::abs (xairFaderToDb (mixer.getSend (1, 1)) - designed) < 0.05f; }));
+    for (int i = 0; i < 60; ++i)   // four seconds of ticks: past every hold
+    {
+        rig.clock.advance (70);
+        window->runTimerTick();
+        EXPECT_FLOAT_EQ (singer.fxSend[0], designed) << "tick " << i << " with the echo lost";
+    }
+    ASSERT_TRUE (controller.getChannelSendLevel (1, 1, reported));
+    EXPECT_NEAR (reported, -60.0f, 0.05f);   // the monitor's report is still the old level
+
+    // A level moved at the desk afterwards is the mixer's word.
+    mixer.setSend (1, 1, dbToXAirFader (-25.0f));
+    ASSERT_TRUE (mixer.announce ("/ch/01/mix/07/level"));
+    ASSERT_TRUE (eventually ([&] { return controller.getChannelSendLevel (1, 1, reported) && std::abs (reported + 25.0f) < 0.05f; }));
+    window->runTimerTick();
+    EXPECT_NEAR (singer.fxSend[0], -25.0f, 0.05f);
+}
+
 namespace
 {
 // The window's sockets, real, except that the command socket refuses to write FX1's parameters
