@@ -105,6 +105,13 @@ public:
     bool readBackFxParameter (int slot, int parameter, float& value, bool& isInteger) const;
     // Whether a value this controller sent still waits for the mixer's word on it (tests).
     bool isAwaitingReport (const MixerSentValues::Key& key) const { return shared->sentValues.isHeld (key); }
+    // Another controller sends these values to the same mixer in `delivery` (the main window's
+    // send of the song): they are read back as this controller's own sends would be.
+    void awaitReportsOf (const std::vector<MixerSentValues::Key>& keys, const std::shared_ptr<const MixerDelivery>& delivery);
+    // What an XR/MR song's recall sets that the monitor reports back: the effect types and
+    // parameters of the recalled slots and the singers' sends to them, the singers wired as the
+    // recall wires them.
+    std::vector<MixerSentValues::Key> xairRecallValues (const DazodExternalMixerSongState& song) const;
 
     //==============================================================================
     // The model tables, read with the model known for this mixer.
@@ -286,6 +293,8 @@ private:
     juce::Result recallXAirChannels (const ChannelRecalls& recalls, juce::StringArray& skipped);
     juce::Result recallXAirSong (const DazodExternalMixerSongState& song, const ChannelRecalls& recalls,
                                  const DazodLiveSpaceSettings& liveSpace, juce::StringArray& skipped);
+    // The song's singers with their stored wiring for the mixer's model merged in.
+    SmartVocalSingers singersAsWired (const SmartVocalSingers& songSingers) const;
     juce::String currentModel() const;
     void replaceMonitor (const juce::String& trimmedHost, int port);
     void lookUpMonitorAddress (const XAirMonitor* waiting, const juce::String& host, int attempt);

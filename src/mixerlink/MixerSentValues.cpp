@@ -93,6 +93,18 @@ void MixerSentValues::wentOut (const Key& key, bool wasQueued, juce::int64 repor
     // and the hold counts from the last of them.
     e->held = true;
     e->reportsWhenOut = reportsNow;
+    e->elsewhere.reset();   // this send is the latest word
+}
+
+void MixerSentValues::sentElsewhere (const Key& key, std::shared_ptr<const MixerDelivery> delivery)
+{
+    const juce::ScopedLock sl (lock);
+    if (auto* e = find (key))
+    {
+        e->held = true;
+        e->reportsWhenOut = -1;
+        e->elsewhere = std::move (delivery);
+    }
 }
 
 bool MixerSentValues::reportStands (const Key& key, juce::int64 reportsNow)
@@ -101,7 +113,19 @@ bool MixerSentValues::reportStands (const Key& key, juce::int64 reportsNow)
     auto* e = find (key);
     if (e == nullptr || ! e->held)
         return true;
-    if (e->queued > 0 || reportsNow == e->reportsWhenOut)
+    if (e->queued > 0)
+        return false;
+    if (e->elsewhere != nullptr)
+    {
+        if (! e->elsewhere->isOut())
+            return false;
+        e->elsewhere.reset();
+    }
+    // Sent by another controller: its moment is not known here, so the count when it was seen
+    // out is the mark (an echo that came before is taken for older).
+    if (e->reportsWhenOut < 0)
+        e->reportsWhenOut = reportsNow;
+    if (reportsNow == e->reportsWhenOut)
         return false;
     e->held = false;   // the mixer has spoken of it since the value went out
     return true;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "common/JuceHeaders.h"
+#include "mixerlink/MixerDelivery.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 
 // The values this controller sent an XR/MR mixer that its monitor has not heard of since: a
@@ -33,6 +35,10 @@ public:
     // A value went out now (or failed to), queued before or not; reportsNow is how many reports of
     // it the monitor had taken at that moment.
     void wentOut (const Key& key, bool wasQueued, juce::int64 reportsNow);
+    // Another controller is sending the mixer a new value (the main window's send of the song):
+    // its report here does not stand while that delivery is out of sight, nor until the mixer
+    // reports the value after this side has seen the delivery out.
+    void sentElsewhere (const Key& key, std::shared_ptr<const MixerDelivery> delivery);
     // Whether the monitor's report of the value, the reportsNow-th of it, stands for the mixer's
     // state. A report that stands ends the hold.
     bool reportStands (const Key& key, juce::int64 reportsNow);
@@ -44,7 +50,8 @@ private:
     {
         int queued = 0;                  // sends of it still waiting on the send thread
         bool held = false;
-        juce::int64 reportsWhenOut = 0;
+        juce::int64 reportsWhenOut = 0;  // negative: not known yet (sent elsewhere)
+        std::shared_ptr<const MixerDelivery> elsewhere;
     };
 
     Entry* find (const Key& key);

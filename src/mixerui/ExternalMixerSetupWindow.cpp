@@ -259,7 +259,13 @@ void ExternalMixerSetupWindow::setUpFrameButtons()
             result = commitWithSend (true);
         }
         if (result.wasOk())
+        {
             smartFxPage.songSentToMixer();
+            // The host's controller sent the song: what this window's monitor still holds of
+            // those values is from before, and the live effect sync must not take it back.
+            if (currentKind() == DazodExternalMixerKind::xair)
+                controller->awaitReportsOf (controller->xairRecallValues (session.working.song), sends);
+        }
         if (result.wasOk() && ! sends->isOut())
         {
             songSends.push_back (std::move (sends));

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "mixerlink/DazodExternalMixerController.h"
+#include "mixerlink/MixerDelivery.h"
 #include "mixerlink/MixerSentValues.h"
 #include "osc/OscMessage.h"
+#include "song/PlaylistItem.h"
+#include "song/SongStateTransfer.h"
+
+#include <algorithm>
 
 // What the controller sent and has not heard back: which messages carry a value the monitor
 // reports, and when the monitor's report of such a value stands again.
@@ -74,4 +80,65 @@ TEST (MixerSentValues, AReportStandsOnlyFromTheMixersFirstWordAfterTheValueWentO
     // A new monitor counts from nothing: its first report stands.
     sent.wentOut (send, false, 8);
     EXPECT_TRUE (sent.reportStands (send, 1));
+}
+
+// A value another controller sends (the main window's send of the song): no report stands
+// while its delivery is still queued, nor the reports this side had when it first saw it out;
+// the next one does. A send of this side's own takes over.
+TEST (MixerSentValues, AValueSentElsewhereWaitsForItsDeliveryAndThenForTheMixersNextWord)
+{
+    MixerSentValues sent;
+    const Key type { Kind::fxType, 2, 1 };
+    auto delivery = std::make_shared<MixerDelivery>();
+    delivery->workQueued();
+    sent.sentElsewhere (type, delivery);
+    EXPECT_FALSE (sent.reportStands (type, 3));
+    EXPECT_FALSE (sent.reportStands (type, 4));   // reports while it is still on its way
+    delivery->workDone (juce::Result::ok());
+    EXPECT_FALSE (sent.reportStands (type, 4));   // first seen out: what came before is older
+    EXPECT_FALSE (sent.reportStands (type, 4));
+    EXPECT_TRUE (sent.reportStands (type, 5));
+
+    sent.sentElsewhere (type, std::make_shared<MixerDelivery>());
+    sent.wentOut (type, false, 7);
+    EXPECT_FALSE (sent.reportStands (type, 7));
+    EXPECT_TRUE (sent.reportStands (type, 8));
+}
+
+// The values a song's recall sets on an XR/MR mixer, as the recall wires its singers: the
+// recalled slots' types and parameters, each configured singer's feed into them.
+TEST (MixerSentValues, ASongsRecallNamesTheEffectsAndSendsItSets)
+{
+    DazodExternalMixerController controller;
+    auto song = buildExternalMixerSongState (PlaylistItem());
+    song.kind = DazodExternalMixerKind::xair;
+    for (int n : { 1, 3 })
+    {
+        auto& slot = song.fxSlots[(size_t) n - 1];
+        slot.configured = slot.enabled = true;
+    }
+    song.fxSlots[2].recallOnPlay = false;   // slot 3 is not recalled
+    song.singers[1].configured = true;
+    song.singers[1].channel = 5;
+    song.singers[3].configured = true;
+    song.singers[3].channel = 9;
+    song.singers[3].routingMode = DazodVocalRouting::parallel;
+    song.singers[3].parallelChannel = 12;
+
+    const auto keys = controller.xairRecallValues (song);
+    const auto has = [&keys] (Kind kind, int first, int second)
+    {
+        return std::any_of (keys.begin(), keys.end(), [&] (const Key& k) { return k.kind == kind && k.first == first && k.second == second; });
+    };
+    EXPECT_TRUE (has (Kind::fxType, 1, 1));
+    EXPECT_TRUE (has (Kind::fxParameter, 1, 16));
+    EXPECT_TRUE (has (Kind::sendLevel, 5, 1));
+    EXPECT_TRUE (has (Kind::sendLevel, 12, 1));    // the parallel feed
+    EXPECT_FALSE (has (Kind::sendLevel, 9, 1));
+    EXPECT_FALSE (has (Kind::fxType, 3, 1));
+    EXPECT_FALSE (has (Kind::sendLevel, 5, 3));
+    EXPECT_EQ (keys.size(), 1u + 16u + 2u);
+
+    song.kind = DazodExternalMixerKind::flow8;
+    EXPECT_TRUE (controller.xairRecallValues (song).empty());
 }

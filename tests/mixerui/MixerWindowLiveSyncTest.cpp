@@ -263,6 +263,50 @@ TEST (MixerWindowLiveSync, TheMixersOlderSendReadingNeverFlowsBackIntoTheSongAft
     EXPECT_NEAR (song (*window).singers[0].fxSend[0], -28.0f - compensation, 0.05f);
 }
 
+// SEND SONG TO MIXER NOW goes out through the host's controller, not the window's: the mixer
+// takes the song, but its report of the send is lost. The window's monitor still holds the older
+// level, which the live effect sync (now following the song's slots) never takes into the song;
+// the mixer's next word on the send it does.
+TEST (MixerWindowLiveSync, AfterSendSongTheMixersOlderLevelNeverFlowsBackWhenTheEchoIsLost)
+{
+    LiveSyncRig rig;
+    ASSERT_TRUE (rig.started);
+    rig.liveSpace.enabled = false;
+    rig.mixer.setSend (1, 1, dbToXAirFader (-30.0f));
+    DazodExternalMixerController host;   // the main window's
+    host.setGlobalSettings (rig.global);
+    host.loadLiveSpaceSettings = [&rig] { return rig.liveSpace; };
+    rig.sendSong = [&host] (const DazodExternalMixerSongState& s)
+    {
+        PlaylistItem item;
+        copySongStateIntoPlaylistItem (item, s);
+        return host.recallSongNow (item);
+    };
+    auto window = rig.make (xairSong());
+    ASSERT_TRUE (monitorKnowsSlot1 (*window, vintageReverb));
+    ASSERT_TRUE (sendLevelReaches (*window, -30.0f));
+    ASSERT_FALSE (window->getSmartFxPage().getSlotsAppliedLive()[0]);
+
+    rig.mixer.setEchoesLost (true);
+    const int writes = sendWritesTaken (rig.mixer);
+    pressButton (*window, MixerControl::sendSongButton);
+    ASSERT_TRUE (window->getSmartFxPage().getSlotsAppliedLive()[0]);
+    ASSERT_TRUE (eventually ([&] { return host.isSendQueueIdle() && sendWritesTaken (rig.mixer) > writes; }));
+    ASSERT_NEAR (xairFaderToDb (rig.mixer.getSend (1, 1)), -10.0f, 0.05f);   // the mixer has the song's send
+    for (int i = 0; i < 60; ++i)
+    {
+        rig.clock.advance (70);
+        window->runTimerTick();
+        EXPECT_FLOAT_EQ (song (*window).singers[0].fxSend[0], -10.0f) << "tick " << i;
+    }
+
+    rig.mixer.setSend (1, 1, dbToXAirFader (-24.0f));
+    ASSERT_TRUE (rig.mixer.announce ("/ch/01/mix/07/level"));
+    ASSERT_TRUE (sendLevelReaches (*window, -24.0f));
+    window->runTimerTick();
+    EXPECT_NEAR (song (*window).singers[0].fxSend[0], -24.0f, 0.05f);
+}
+
 TEST (MixerWindowLiveSync, ChoosingAnotherRackSlotForgetsTheLastReadingSoTheSlotIsReadAfreshOnReturn)
 {
     LiveSyncRig rig;
