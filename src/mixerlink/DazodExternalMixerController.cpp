@@ -4,6 +4,7 @@
 #include "platform/MidiBackend.h"
 #include "common/WorkerThread.h"
 #include "mixerlink/Flow8Commands.h"
+#include "mixerlink/MixerDelivery.h"
 #include "mixerlink/MixerSendQueue.h"
 #include "mixerlink/XAirModelTables.h"
 #include "mixerlink/XAirMonitor.h"
@@ -408,6 +409,52 @@ bool DazodExternalMixerController::getChannelName (int channel, juce::String& na
     return monitor != nullptr && monitor->getReadings().getChannelName (channel, name);
 }
 
+// The count first: a report that lands between the two reads is taken at the next look.
+bool DazodExternalMixerController::readBackChannelSendLevel (int channel, int send, float& db) const
+{
+    if (monitor == nullptr)
+        return false;
+    const auto& readings = monitor->getReadings();
+    const MixerSentValues::Key key { MixerSentValues::Key::Kind::sendLevel, channel, send };
+    return shared->sentValues.reportStands (key, readings.getSendLevelReports (channel, send))
+        && readings.getChannelSendLevel (channel, send, db);
+}
+
+bool DazodExternalMixerController::readBackFxType (int slot, int& type) const
+{
+    if (monitor == nullptr)
+        return false;
+    const auto& readings = monitor->getReadings();
+    const MixerSentValues::Key key { MixerSentValues::Key::Kind::fxType, slot, 1 };
+    return shared->sentValues.reportStands (key, readings.getFxTypeReports (slot)) && readings.getFxType (slot, type);
+}
+
+bool DazodExternalMixerController::readBackFxParameter (int slot, int parameter, float& value, bool& isInteger) const
+{
+    if (monitor == nullptr)
+        return false;
+    const auto& readings = monitor->getReadings();
+    const MixerSentValues::Key key { MixerSentValues::Key::Kind::fxParameter, slot, parameter };
+    return shared->sentValues.reportStands (key, readings.getFxParameterReports (slot, parameter))
+        && readings.getFxParameter (slot, parameter, value, isInteger);
+}
+
+juce::int64 DazodExternalMixerController::reportsOf (const MixerSentValues::Key& key) const
+{
+    // Any thread: the monitor is looked at under its lock.
+    const juce::ScopedLock sl (monitorLock);
+    if (monitor == nullptr)
+        return 0;
+    const auto& readings = monitor->getReadings();
+    switch (key.kind)
+    {
+        case MixerSentValues::Key::Kind::sendLevel:   return readings.getSendLevelReports (key.first, key.second);
+        case MixerSentValues::Key::Kind::fxType:      return readings.getFxTypeReports (key.first);
+        case MixerSentValues::Key::Kind::fxParameter: return readings.getFxParameterReports (key.first, key.second);
+    }
+    return 0;
+}
+
 //==================================================================================
 juce::String DazodExternalMixerController::currentModel() const
 {
@@ -453,14 +500,23 @@ bool DazodExternalMixerController::onMessageThread()
     return juce::MessageManager::existsAndIsCurrentThread();
 }
 
-void DazodExternalMixerController::postInOrder (std::function<juce::Result (DazodExternalMixerController&)> work)
+void DazodExternalMixerController::postInOrder (std::function<juce::Result (DazodExternalMixerController&)> work,
+                                                bool failureForNextSend)
 {
     ++shared->orderedJobs;
-    sendQueue->post ([block = shared, work = std::move (work)]
+    auto delivery = MixerDelivery::current();
+    if (delivery != nullptr)
+        delivery->workQueued();
+    sendQueue->post ([block = shared, work = std::move (work), delivery, failureForNextSend]
     {
         // On the job's own handle: the owner may be gone by the time it runs.
         DazodExternalMixerController link (block);
-        if (const auto r = work (link); r.failed())
+        const auto r = work (link);
+        if (delivery != nullptr)
+        {
+            delivery->workDone (r);   // the line that waits for this delivery reports it
+        }
+        else if (r.failed() && failureForNextSend)
         {
             const juce::ScopedLock sl (block->statusLock);
             if (block->orderedSendFailure.isEmpty())
@@ -491,32 +547,56 @@ juce::Result DazodExternalMixerController::sendXAirCommand (const juce::MemoryBl
     {
         if (getGlobalSettings().xairHost.trim().isEmpty())
             return juce::Result::fail ("XR/MR IP address is not configured.");
-        postInOrder ([message] (DazodExternalMixerController& link) { return link.sendXAirCommandNow (message); });
+        postXAirCommandInOrder (message);
         return earlier;
     }
     const auto sent = sendXAirCommandNow (message);
     return sent.failed() ? sent : earlier;
 }
 
-juce::Result DazodExternalMixerController::sendXAirCommandNow (const juce::MemoryBlock& message)
+void DazodExternalMixerController::postXAirCommandInOrder (const juce::MemoryBlock& message)
+{
+    // Its value is on its way from now: what the monitor reports meanwhile is no word on it.
+    if (const auto key = MixerSentValues::keyOf (message))
+        shared->sentValues.queued (*key);
+    postInOrder ([message] (DazodExternalMixerController& link) { return link.sendXAirCommandNow (message, true); });
+}
+
+juce::Result DazodExternalMixerController::sendXAirCommandNow (const juce::MemoryBlock& message, bool wasQueued)
 {
     const auto current = getGlobalSettings();
     const auto host = current.xairHost.trim();
-    if (host.isEmpty())
-        return juce::Result::fail ("XR/MR IP address is not configured.");
-
-    const juce::ScopedLock sl (socketLock);
-    if (commandSocket == nullptr)
+    // Counted before the send: the mixer's echo may be back before the send returns. Sent or
+    // not, from now on only a later report of the mixer's own tells what it holds.
+    const auto key = MixerSentValues::keyOf (message);
+    const auto reportsBefore = key.has_value() ? reportsOf (*key) : 0;
+    const auto noteOut = [&]
     {
-        auto socket = socketFactory();
-        if (socket == nullptr || ! socket->bindToAnyPort())
-            return juce::Result::fail ("Could not open XR/MR UDP socket.");
-        commandSocket = std::move (socket);
+        if (key.has_value())
+            shared->sentValues.wentOut (*key, wasQueued, reportsBefore);
+    };
+    if (host.isEmpty())
+    {
+        noteOut();
+        return juce::Result::fail ("XR/MR IP address is not configured.");
     }
 
-    if (commandSocket->send (host, current.xairPort, message.getData(), message.getSize()) <= 0)
-        return juce::Result::fail ("XR/MR command could not be sent.");
-    return juce::Result::ok();
+    auto result = juce::Result::ok();
+    {
+        const juce::ScopedLock sl (socketLock);
+        if (commandSocket == nullptr)
+        {
+            auto socket = socketFactory();
+            if (socket != nullptr && socket->bindToAnyPort())
+                commandSocket = std::move (socket);
+        }
+        if (commandSocket == nullptr)
+            result = juce::Result::fail ("Could not open XR/MR UDP socket.");
+        else if (commandSocket->send (host, current.xairPort, message.getData(), message.getSize()) <= 0)
+            result = juce::Result::fail ("XR/MR command could not be sent.");
+    }
+    noteOut();
+    return result;
 }
 
 juce::Result DazodExternalMixerController::applyXAirHeadampGain (int channel, float gainDb)

@@ -9,6 +9,7 @@
 #include "song/XAirFxCatalogue.h"
 #include "smartvocal/SmartVocalMixer.h"
 #include "mixerlink/MixerSendQueue.h"
+#include "mixerlink/MixerSentValues.h"
 
 #include <array>
 #include <atomic>
@@ -29,8 +30,9 @@ class MidiOutputPort;
 // on the controller's send thread, which is asked to stop and waited for within a bound,
 // never killed. The message thread never waits for the mixer: a model question asked for it
 // runs on the send thread (and is not asked again for a while after the mixer stayed silent),
-// and an effect type change it sends goes out from the send thread with its pause and its
-// parameters; what it sends meanwhile follows them there, in order.
+// and an effect type change (or a FLOW 8 preset) it sends goes out from the send thread with its
+// pause and its parameters; what it sends meanwhile follows them there, in order. What it queues
+// reports to the open MixerDelivery scope, if any (MixerDelivery.h).
 class DazodExternalMixerController : public SmartVocalMixer
 {
 public:
@@ -94,6 +96,23 @@ public:
     bool getRtaFrame (juce::int64 revision, std::array<float, 100>& bands, double& receivedMs) const;
     bool getChannelName (int channel, juce::String& name) const;
 
+    // The monitor's reports as what is read back from the mixer may take them (message thread):
+    // a value this controller sent and the mixer has not reported since it went out (or that is
+    // still queued) has no report yet, so an older one never replaces it. The mixer's own later
+    // reports stand as they come.
+    bool readBackChannelSendLevel (int channel, int send, float& db) const;
+    bool readBackFxType (int slot, int& type) const;
+    bool readBackFxParameter (int slot, int parameter, float& value, bool& isInteger) const;
+    // Whether a value this controller sent still waits for the mixer's word on it (tests).
+    bool isAwaitingReport (const MixerSentValues::Key& key) const { return shared->sentValues.isHeld (key); }
+    // Another controller sends these values to the same mixer in `delivery` (the main window's
+    // send of the song): they are read back as this controller's own sends would be.
+    void awaitReportsOf (const std::vector<MixerSentValues::Key>& keys, const std::shared_ptr<const MixerDelivery>& delivery);
+    // What an XR/MR song's recall sets that the monitor reports back: the effect types and
+    // parameters of the recalled slots and the singers' sends to them, the singers wired as the
+    // recall wires them.
+    std::vector<MixerSentValues::Key> xairRecallValues (const DazodExternalMixerSongState& song) const;
+
     //==============================================================================
     // The model tables, read with the model known for this mixer.
     int xairChannelCount() const;
@@ -126,10 +145,11 @@ public:
     juce::Result setXAirFxParameter (int slot, int parameter, const XAirFxParameterDefinition& definition, float value);
     juce::Result applyXAirFxSends (int feedChannel, int slot, float sendDb, DazodVocalRouting routingMode);
     juce::Result setXAirRtaSource (int channel);
-    // One rack slot's effect on mixer slot 1-4: its type (unless the mixer already runs it) and
-    // parameters. Nothing is sent for a disabled slot.
+    // One rack slot's effect on mixer slot 1-4: its type (unless the mixer already reports it for
+    // that slot, from after this controller's own last type change of it) and parameters.
+    // Nothing is sent for a disabled slot.
     juce::Result applySmartVocalFx (const DazodSmartVocalFxSlotState& slot);
-    // The song's one vocal effect: its type (unless the mixer already runs it), parameters and sends.
+    // The song's one vocal effect: its type (judged as for a rack slot), parameters and sends.
     juce::Result applySmartVocalSpace (const DazodSmartVocalSpaceState& space);
     // The venue's translation of the song's rack and of its singers' sends, as the setup window
     // delivers it live: the enabled XR/MR slots' parameters, then every configured singer's sends
@@ -174,6 +194,10 @@ public:
     juce::Result sendFlow8FxParameter1 (int slot, float percent);
     juce::Result sendFlow8FxParameter2 (int slot, bool on);
     juce::Result sendFlow8FxSend (int strip, int bus, float db);
+    // The preset, the pause of Flow8Map::slotPresetPauseMs on the controller's clock, the two
+    // controls and (engine 2's delays) the tap tempo. From the message thread all of it goes out
+    // from the send thread, in order, and the call returns at once (failing at once only when
+    // no FLOW 8 output is there); the message thread's later FLOW 8 sends follow it there.
     juce::Result applyFlow8FxSlot (const DazodSmartVocalFxSlotState& slot);
     juce::Result applyFlow8ChannelRecall (const ChannelRecalls& recalls);
 
@@ -188,7 +212,9 @@ public:
     // The song's recall now, on the calling thread, as its start would send it, with the Live
     // Space settings read afresh (the mixer window's send to the mixer needs its result). On the
     // message thread a recall that would first have to learn the model goes to the send thread
-    // whole instead and reports as a song start's recall does (getSongRecallStatus).
+    // whole instead and reports as a song start's recall does (getSongRecallStatus); what it
+    // queued there (that recall, or an effect's pause and what follows it) reports to the open
+    // MixerDelivery scope, whose delivery says when it is out and how it went.
     juce::Result recallSongNow (const PlaylistItem& item) override;
 
     // Song start (message thread): queues the recall on the send thread and returns at once, so
@@ -237,11 +263,24 @@ private:
     static juce::String mixerNotAnswering (int gainMode);
     static bool onMessageThread();
     // Message thread: runs work on the send thread behind everything queued there before, and
-    // makes the message thread's sends queue behind it until it is done. A failure it returns
-    // is kept and reported by the next send from the message thread.
-    void postInOrder (std::function<juce::Result (DazodExternalMixerController&)> work);
+    // makes the message thread's sends queue behind it until it is done. What it returns goes to
+    // the open MixerDelivery scope's delivery; with none open, a failure is kept and reported by
+    // the next send from the message thread (unless failureForNextSend is false: the work
+    // reports for itself).
+    void postInOrder (std::function<juce::Result (DazodExternalMixerController&)> work, bool failureForNextSend = true);
     juce::Result takeOrderedSendFailure();
-    juce::Result sendXAirCommandNow (const juce::MemoryBlock& message);
+    // Sends now on the calling thread; wasQueued: the message thread queued it (and noted its
+    // value as on its way).
+    juce::Result sendXAirCommandNow (const juce::MemoryBlock& message, bool wasQueued = false);
+    // Queues one message behind the ordered work, its value noted as on its way.
+    void postXAirCommandInOrder (const juce::MemoryBlock& message);
+    // How many reports of the value the running monitor has taken (any thread).
+    juce::int64 reportsOf (const MixerSentValues::Key& key) const;
+    juce::Result sendFlow8MessageNow (const juce::MidiMessage& message);
+    juce::Result applyFlow8FxSlotNow (const DazodSmartVocalFxSlotState& slot);
+    // Message thread: opens the FLOW 8 output and queues the work in order; fails at once
+    // (queuing nothing) when there is no output to send on.
+    juce::Result postFlow8InOrder (std::function<juce::Result (DazodExternalMixerController&)> work);
     // Whether the song's recall would first have to learn the model.
     bool recallWaitsForModel (const DazodExternalMixerSongState& song) const;
     // Queues the song's recall on the send thread; it reports through songRecallStatus and
@@ -254,6 +293,8 @@ private:
     juce::Result recallXAirChannels (const ChannelRecalls& recalls, juce::StringArray& skipped);
     juce::Result recallXAirSong (const DazodExternalMixerSongState& song, const ChannelRecalls& recalls,
                                  const DazodLiveSpaceSettings& liveSpace, juce::StringArray& skipped);
+    // The song's singers with their stored wiring for the mixer's model merged in.
+    SmartVocalSingers singersAsWired (const SmartVocalSingers& songSingers) const;
     juce::String currentModel() const;
     void replaceMonitor (const juce::String& trimmedHost, int port);
     void lookUpMonitorAddress (const XAirMonitor* waiting, const juce::String& host, int attempt);
@@ -316,6 +357,7 @@ private:
         juce::String songRecallStatus;
         juce::uint64 songRecallGeneration = 0;   // under statusLock: counts song starts; only the latest recall reports
         juce::String orderedSendFailure;         // under statusLock: the first failure of queued work, until reported
+        MixerSentValues sentValues;              // what was sent and not yet heard back (its own lock)
         std::shared_ptr<std::atomic<bool>> alive;   // cleared first in the owner's destructor: late results are dropped
         std::shared_ptr<MixerSendQueue::Line> sendQueue;
     };

@@ -35,6 +35,12 @@ private:
 
 const juce::String badChannel = "FLOW 8 MIDI channel is not valid.";
 
+// Why no FLOW 8 message can go out: the device is not listed, or it would not open.
+juce::Result noFlow8Output (bool found)
+{
+    return juce::Result::fail (found ? "FLOW 8 MIDI output could not be opened." : "FLOW 8 MIDI output is not available.");
+}
+
 bool isStrip (int strip) { return strip >= 1 && strip <= 7; }
 bool isInputStrip (int strip) { return strip >= 1 && strip <= 6; }
 bool isOneOrTwo (int n) { return n == 1 || n == 2; }
@@ -115,15 +121,40 @@ juce::Result DazodExternalMixerController::testFlow8Connection()
 
 juce::Result DazodExternalMixerController::sendFlow8Message (const juce::MidiMessage& message)
 {
+    if (! onMessageThread())
+        return sendFlow8MessageNow (message);
+
     // The send thread only sends on the output the message thread opened before it queued
     // the work: looking up or opening devices from two threads at once is not safe.
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (shared->orderedJobs.load() == 0)
+    {
+        const auto earlier = takeOrderedSendFailure();
         openFlow8Output();
+        const auto sent = sendFlow8MessageNow (message);
+        return sent.failed() ? sent : earlier;
+    }
+    // A send from the message thread never overtakes what it queued on the send thread before.
+    return postFlow8InOrder ([message] (DazodExternalMixerController& link) { return link.sendFlow8MessageNow (message); });
+}
 
+juce::Result DazodExternalMixerController::postFlow8InOrder (std::function<juce::Result (DazodExternalMixerController&)> work)
+{
+    openFlow8Output();
+    {
+        const juce::ScopedLock sl (flow8Lock);
+        if (flow8Output == nullptr)
+            return noFlow8Output (flow8OutputFound);   // nothing to queue for: it fails now
+    }
+    const auto earlier = takeOrderedSendFailure();
+    postInOrder (std::move (work));
+    return earlier;
+}
+
+juce::Result DazodExternalMixerController::sendFlow8MessageNow (const juce::MidiMessage& message)
+{
     const juce::ScopedLock sl (flow8Lock);
     if (flow8Output == nullptr)
-        return juce::Result::fail (flow8OutputFound ? "FLOW 8 MIDI output could not be opened."
-                                                    : "FLOW 8 MIDI output is not available.");
+        return noFlow8Output (flow8OutputFound);
     flow8Output->sendMessageNow (message);
     return juce::Result::ok();
 }
@@ -149,6 +180,11 @@ juce::Result DazodExternalMixerController::sendFlow8TapTempo (float bpm)
     if (! (bpm >= 50.0f && bpm <= 250.0f))
         return juce::Result::fail ("FLOW 8 tap tempo must be between 50 and 250 BPM.");
 
+    // Behind work the message thread queued before, both taps go from the send thread: the
+    // beat between them is counted from the first one's going out.
+    if (onMessageThread() && shared->orderedJobs.load() > 0)
+        return postFlow8InOrder ([bpm] (DazodExternalMixerController& link) { return link.sendFlow8TapTempo (bpm); });
+
     const auto first = sendFlow8Message (flow8TapNote());
     if (first.failed())
         return first;
@@ -162,7 +198,7 @@ juce::Result DazodExternalMixerController::sendFlow8TapTempo (float bpm)
     sendQueue->post ([block = shared, token, generation]
     {
         if (const auto a = token.lock(); a != nullptr && a->load() && block->flow8TapGeneration.load() == generation)
-            DazodExternalMixerController (block).sendFlow8Message (flow8TapNote());
+            DazodExternalMixerController (block).sendFlow8MessageNow (flow8TapNote());
     }, (juce::uint32) flow8TapIntervalMs (bpm));
     return juce::Result::ok();
 }
@@ -239,7 +275,16 @@ juce::Result DazodExternalMixerController::applyFlow8FxSlot (const DazodSmartVoc
         return juce::Result::ok();
     if (! isOneOrTwo (slot.fxSlot))
         return juce::Result::fail ("FLOW 8 has two physical FX rack slots.");
+    if (! onMessageThread())
+        return applyFlow8FxSlotNow (slot);
 
+    // The message thread does not wait out the FLOW 8's loading of the preset: the preset, the
+    // pause and the controls go from the send thread, and what it sends next follows them there.
+    return postFlow8InOrder ([slot] (DazodExternalMixerController& link) { return link.applyFlow8FxSlotNow (slot); });
+}
+
+juce::Result DazodExternalMixerController::applyFlow8FxSlotNow (const DazodSmartVocalFxSlotState& slot)
+{
     const int channel = slot.fxSlot == 1 ? Flow8Map::fxSlot1Channel : Flow8Map::fxSlot2Channel;
     if (const auto r = sendFlow8FxPreset (channel, juce::jlimit (1, 16, slot.flow8Preset)); r.failed())
         return r;

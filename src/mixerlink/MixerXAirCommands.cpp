@@ -196,16 +196,17 @@ juce::Result DazodExternalMixerController::applyXAirFxTypeAndParameters (int fxS
     const int type = normaliseXAirFxType (algorithm);
 
     // Any thread: the monitor is looked at under its lock, without waiting for a fresh report.
+    // Each slot is judged by its own report, which is no guide while a type this controller sent
+    // to that slot is still queued or the mixer has not reported a type of it since it went out.
+    const MixerSentValues::Key typeKey { MixerSentValues::Key::Kind::fxType, fxSlot, 1 };
     int runningType = -1;
     bool typeKnown = false;
     {
         const juce::ScopedLock sl (monitorLock);
-        typeKnown = monitor != nullptr && monitor->getReadings().getFxType (fxSlot, runningType);
+        typeKnown = monitor != nullptr
+                 && shared->sentValues.reportStands (typeKey, monitor->getReadings().getFxTypeReports (fxSlot))
+                 && monitor->getReadings().getFxType (fxSlot, runningType);
     }
-    // A type change the message thread queued may not have reached the mixer yet: what the
-    // monitor reports is then no guide.
-    if (onMessageThread() && shared->orderedJobs.load() > 0)
-        typeKnown = false;
     const auto typeMessage = buildOscIntMessage ("/fx/" + juce::String (fxSlot) + "/type", type);
     if ((! typeKnown || runningType != type) && onMessageThread())
     {
@@ -221,16 +222,23 @@ juce::Result DazodExternalMixerController::applyXAirFxTypeAndParameters (int fxS
             built = list.result;
         }
         const auto earlier = takeOrderedSendFailure();
+        shared->sentValues.queued (typeKey);
+        for (const auto& m : parameters)
+            if (const auto key = MixerSentValues::keyOf (m))
+                shared->sentValues.queued (*key);
         postInOrder ([typeMessage, parameters] (DazodExternalMixerController& link)
         {
-            if (const auto r = link.sendXAirCommandNow (typeMessage); r.failed())
-                return r;
-            if (! link.pauseOnClock (fxTypeChangePauseMs))
-                return juce::Result::fail ("The recall was stopped.");
-            for (const auto& m : parameters)
-                if (const auto r = link.sendXAirCommandNow (m); r.failed())
-                    return r;
-            return juce::Result::ok();
+            // Every queued value goes out, or is given up as out, so none stays on its way.
+            std::size_t sent = 0;
+            auto result = link.sendXAirCommandNow (typeMessage, true);
+            if (result.wasOk() && ! link.pauseOnClock (fxTypeChangePauseMs))
+                result = juce::Result::fail ("The recall was stopped.");
+            for (; sent < parameters.size() && result.wasOk(); ++sent)
+                result = link.sendXAirCommandNow (parameters[sent], true);
+            for (; sent < parameters.size(); ++sent)
+                if (const auto key = MixerSentValues::keyOf (parameters[sent]))
+                    link.shared->sentValues.wentOut (*key, true, link.reportsOf (*key));
+            return result;
         });
         return built.failed() ? built : earlier;
     }

@@ -143,13 +143,7 @@ juce::Result DazodExternalMixerController::recallXAirSong (const DazodExternalMi
         if (const auto r = recallXAirChannels (recalls, skipped); r.failed())
             return r;
 
-    auto singers = song.singers;
-    const auto current = getGlobalSettings();
-    auto model = getDetectedModel().trim();
-    if (model.isEmpty())
-        model = current.lastXAirModel.trim();
-    mergeSingerWiring (singers, current, xairModelIndex (model.toUpperCase()));
-
+    const auto singers = singersAsWired (song.singers);
     const auto firstSinger = std::find_if (singers.begin(), singers.end(), [] (const auto& s) { return s.configured; });
     const bool anySlot = std::any_of (song.fxSlots.begin(), song.fxSlots.end(), [] (const auto& s) { return s.configured; });
 
@@ -221,6 +215,69 @@ juce::Result DazodExternalMixerController::recallXAirSong (const DazodExternalMi
     return juce::Result::ok();
 }
 
+SmartVocalSingers DazodExternalMixerController::singersAsWired (const SmartVocalSingers& songSingers) const
+{
+    auto singers = songSingers;
+    const auto current = getGlobalSettings();
+    auto model = getDetectedModel().trim();
+    if (model.isEmpty())
+        model = current.lastXAirModel.trim();
+    mergeSingerWiring (singers, current, xairModelIndex (model.toUpperCase()));
+    return singers;
+}
+
+std::vector<MixerSentValues::Key> DazodExternalMixerController::xairRecallValues (const DazodExternalMixerSongState& song) const
+{
+    using Kind = MixerSentValues::Key::Kind;
+    std::vector<MixerSentValues::Key> keys;
+    if (song.kind != DazodExternalMixerKind::xair)
+        return keys;
+    const auto effect = [&keys] (int slot)
+    {
+        keys.push_back ({ Kind::fxType, slot, 1 });
+        for (int p = 1; p <= 16; ++p)
+            keys.push_back ({ Kind::fxParameter, slot, p });
+    };
+    const auto feedOf = [] (DazodVocalRouting routing, int channel, int parallel)
+    {
+        return routing == DazodVocalRouting::parallel ? parallel : channel;
+    };
+
+    // As recallXAirSong sends them.
+    const auto singers = singersAsWired (song.singers);
+    const bool anySinger = std::any_of (singers.begin(), singers.end(), [] (const auto& s) { return s.configured; });
+    const bool anySlot = std::any_of (song.fxSlots.begin(), song.fxSlots.end(), [] (const auto& s) { return s.configured; });
+    if (! anySinger && ! anySlot)
+    {
+        const auto& space = song.space;
+        if (space.enabled && space.recallOnPlay && space.fxSlot >= 1 && space.fxSlot <= 4)
+        {
+            effect (space.fxSlot);
+            keys.push_back ({ Kind::sendLevel, feedOf (space.routingMode, space.vocalChannel, space.parallelChannel), space.fxSlot });
+        }
+        return keys;
+    }
+    for (int t = 1; t <= 4; ++t)
+    {
+        if (! slotRecalls (song.fxSlots[(size_t) t - 1]))
+            continue;
+        effect (t);
+        if (! anySinger)
+            keys.push_back ({ Kind::sendLevel, 1, t });
+        for (const auto& singer : singers)
+            if (singer.configured)
+                keys.push_back ({ Kind::sendLevel, feedOf (singer.routingMode, singer.channel, singer.parallelChannel), t });
+    }
+    return keys;
+}
+
+void DazodExternalMixerController::awaitReportsOf (const std::vector<MixerSentValues::Key>& keys,
+                                                   const std::shared_ptr<const MixerDelivery>& delivery)
+{
+    for (const auto& key : keys)
+        shared->sentValues.sentElsewhere (key, delivery);
+}
+
 //==================================================================================
 void DazodExternalMixerController::startSongRecall (const PlaylistItem& item)
 {
@@ -262,7 +319,7 @@ void DazodExternalMixerController::postSongRecall (DazodExternalMixerSongState s
         {
             const juce::ScopedLock sl (link.statusLock);
             if (generation != link.songRecallGeneration)
-                return juce::Result::ok();   // a later song has started: this one's result no longer shows
+                return result;   // a later song has started: this one's result no longer shows here
             link.songRecallStatus = result.wasOk() ? juce::String()
                                                    : "Mixer recall for \"" + songName + "\" failed: " + result.getErrorMessage();
         }
@@ -277,8 +334,8 @@ void DazodExternalMixerController::postSongRecall (DazodExternalMixerSongState s
             }
             owner->onSongRecallFinished (result);
         });
-        return juce::Result::ok();   // reported above, not by the next send
-    });
+        return result;   // to the delivery of a send to the mixer now; never to the next send
+    }, false);
 }
 
 bool DazodExternalMixerController::recallWaitsForModel (const DazodExternalMixerSongState& song) const
@@ -305,7 +362,7 @@ juce::Result DazodExternalMixerController::recallSongNow (const PlaylistItem& it
 
     // Learning the model may take seconds with a silent mixer, which the message thread never
     // waits for: the whole recall goes to the send thread in order, and its outcome shows where
-    // a song start's does.
+    // a song start's does, and on the line of the open MixerDelivery scope that waits for it.
     if (onMessageThread() && recallWaitsForModel (song))
     {
         juce::uint64 generation = 0;

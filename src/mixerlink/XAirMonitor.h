@@ -72,7 +72,8 @@ private:
     void sendFxQueries();
     void sendEverything (juce::uint32 now);
     // Reads and decodes one datagram, waiting up to timeoutMs: 1 when one was read, 0 when none
-    // came, -1 on a socket error.
+    // came, -1 on a socket error. An empty datagram is no datagram: the socket skips it, so
+    // emptying the socket goes on past it.
     int takeDatagram (int timeoutMs);
 
     const juce::String host;

@@ -99,8 +99,10 @@ XAirMonitorReadings::XAirMonitorReadings()
     fill (fxType, -1);
     fill (fxTypeValid, false);
     fill (fxRevision, (juce::int64) 0);
+    fill (fxTypeReports, (juce::int64) 0);
     for (int s = 0; s < numFxSlots; ++s)
     {
+        fill (fxParameterReports[(size_t) s], (juce::int64) 0);
         fill (fxParameter[(size_t) s], 0.0f);
         fill (fxParameterValid[(size_t) s], false);
         fill (fxParameterIsInt[(size_t) s], false);
@@ -109,6 +111,7 @@ XAirMonitorReadings::XAirMonitorReadings()
     {
         fill (sendLevelDb[(size_t) c], -90.0f);
         fill (sendLevelValid[(size_t) c], false);
+        fill (sendLevelReports[(size_t) c], (juce::int64) 0);
     }
 }
 
@@ -202,6 +205,7 @@ bool XAirMonitorReadings::handleFx (const juce::String& address, const OscReceiv
         fxTypeValid[s].store (true);
         if (*type != previous)
             fill (fxParameterValid[s], false);
+        ++fxTypeReports[s];
         ++fxRevision[s];
         return true;
     }
@@ -233,6 +237,7 @@ bool XAirMonitorReadings::handleFx (const juce::String& address, const OscReceiv
             return true;
         }
         fxParameterValid[s][p].store (true);
+        ++fxParameterReports[s][p];
         ++fxRevision[s];
     }
     return true;
@@ -265,6 +270,7 @@ void XAirMonitorReadings::handleChannel (const juce::String& address, const OscR
         {
             sendLevelDb[c][(size_t) bus - 7].store (xairFaderToDb (*value));
             sendLevelValid[c][(size_t) bus - 7].store (true);
+            ++sendLevelReports[c][(size_t) bus - 7];
             return;
         }
     }
@@ -373,6 +379,22 @@ bool XAirMonitorReadings::getFxParameter (int slot, int parameter, float& value,
 juce::int64 XAirMonitorReadings::getFxRevision (int slot) const
 {
     return inRange (slot, 1, numFxSlots) ? fxRevision[(size_t) slot - 1].load() : 0;
+}
+
+juce::int64 XAirMonitorReadings::getSendLevelReports (int channel, int send) const
+{
+    return inRange (channel, 1, numChannels) && inRange (send, 1, numFxSends) ? sendLevelReports[(size_t) channel - 1][(size_t) send - 1].load() : 0;
+}
+
+juce::int64 XAirMonitorReadings::getFxTypeReports (int slot) const
+{
+    return inRange (slot, 1, numFxSlots) ? fxTypeReports[(size_t) slot - 1].load() : 0;
+}
+
+juce::int64 XAirMonitorReadings::getFxParameterReports (int slot, int parameter) const
+{
+    return inRange (slot, 1, numFxSlots) && inRange (parameter, 1, numFxParameters)
+             ? fxParameterReports[(size_t) slot - 1][(size_t) parameter - 1].load() : 0;
 }
 
 juce::int64 XAirMonitorReadings::getRtaRevision() const

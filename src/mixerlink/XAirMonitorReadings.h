@@ -42,6 +42,11 @@ public:
     bool getFxType (int slot, int& type) const;
     bool getFxParameter (int slot, int parameter, float& value, bool& isInteger) const;
     juce::int64 getFxRevision (int slot) const;
+    // How many reports of one value have been taken so far (0 outside the ranges): the mixer's
+    // word on a value counts only from a report after the value was sent.
+    juce::int64 getSendLevelReports (int channel, int send) const;
+    juce::int64 getFxTypeReports (int slot) const;
+    juce::int64 getFxParameterReports (int slot, int parameter) const;
     juce::int64 getRtaRevision() const;
     bool getRtaBands (std::array<float, numRtaBands>& bands) const;
     // An earlier analyser frame by its revision (1 = the first), with the time it arrived; the
@@ -86,6 +91,9 @@ private:
     std::array<std::atomic<juce::int64>, numFxSlots> fxRevision;
     std::array<std::array<std::atomic<float>, numFxSends>, numChannels> sendLevelDb;
     std::array<std::array<std::atomic<bool>, numFxSends>, numChannels> sendLevelValid;
+    std::array<std::array<std::atomic<juce::int64>, numFxSends>, numChannels> sendLevelReports;
+    std::array<std::atomic<juce::int64>, numFxSlots> fxTypeReports;
+    std::array<std::array<std::atomic<juce::int64>, numFxParameters>, numFxSlots> fxParameterReports;
 
     juce::CriticalSection nameLock;
     std::array<juce::String, numChannels> channelName;

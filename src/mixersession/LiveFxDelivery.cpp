@@ -172,11 +172,13 @@ juce::String venueCalibrationButtonText (DazodExternalMixerKind kind)
 
 //==============================================================================
 bool ControllerFxReadout::isMonitorRunning() const { return controller.isMonitorRunning(); }
-bool ControllerFxReadout::getChannelSendLevel (int channel, int send, float& db) const { return controller.getChannelSendLevel (channel, send, db); }
-bool ControllerFxReadout::getFxType (int slot, int& type) const { return controller.getFxType (slot, type); }
+// What this window sent and the mixer has not reported since is no reading: the older report
+// must never replace it in the song.
+bool ControllerFxReadout::getChannelSendLevel (int channel, int send, float& db) const { return controller.readBackChannelSendLevel (channel, send, db); }
+bool ControllerFxReadout::getFxType (int slot, int& type) const { return controller.readBackFxType (slot, type); }
 bool ControllerFxReadout::getFxParameter (int slot, int parameter, float& value, bool& isInteger) const
 {
-    return controller.getFxParameter (slot, parameter, value, isInteger);
+    return controller.readBackFxParameter (slot, parameter, value, isInteger);
 }
 juce::int64 ControllerFxReadout::getFxRevision (int slot) const { return controller.getFxRevision (slot); }
 

@@ -71,7 +71,8 @@ public:
     virtual juce::int64 getFxRevision (int slot) const = 0;
 };
 
-// The read-out of a mixer controller.
+// The read-out of a mixer controller: its read-backs, which hold no report of a value it sent
+// until the mixer has spoken of that value since.
 class ControllerFxReadout final : public LiveFxReadout
 {
 public:

@@ -11,8 +11,15 @@
 #include "song/XAirFxCatalogue.h"
 #include "ui/ControlSetup.h"
 
+#include <algorithm>
 #include <set>
 #include <utility>
+
+namespace
+{
+// SEND SONG TO MIXER NOW while the sending controller still has part of the song queued.
+const juce::String songStillSendingText { "SONG MIXER SETTINGS SENT - still going out to the mixer" };
+} // namespace
 
 ExternalMixerSetupWindow::ExternalMixerSetupWindow (MixerSession::Opening opening, MixerWindowCallbacks callbacks,
                                                     juce::AudioDeviceManager* devices, MixerWindowServices windowServices)
@@ -119,6 +126,7 @@ void ExternalMixerSetupWindow::timerCallback()
     vocalDynamicsSection.runTimerStep();
     smartFxPage.syncLiveFxControls();
     smartVocalDesk.runTimerStep();
+    runSongSendStep();
     adoptMixerChannelNames();
     smartFxPage.runTimerStep();
     stripsPage.runTimerStep();
@@ -243,22 +251,28 @@ void ExternalMixerSetupWindow::setUpFrameButtons()
     };
     sendSongButton.onClick = [this]
     {
-        const auto result = commitWithSend (true);
-        const auto kind = currentKind();
+        // Whatever controller sends the song, what it queues reports here.
+        auto sends = std::make_shared<MixerDelivery>();
+        auto result = juce::Result::ok();
+        {
+            const MixerDelivery::Scope toThisLine (sends);
+            result = commitWithSend (true);
+        }
         if (result.wasOk())
         {
             smartFxPage.songSentToMixer();
-            // Sends to a network mixer do not fail when nothing is there: say so when it never answered.
-            if (kind == DazodExternalMixerKind::xair && ! controller->isMixerAnswering())
-                connectionPanel.showStatus ("SONG MIXER SETTINGS SENT - the mixer has not answered yet: check its IP address and CONNECT / TEST",
-                                            MixerWindowLook::waiting);
-            else
-                connectionPanel.showStatus ("SONG MIXER SETTINGS SENT OK", MixerWindowLook::success);
+            // The host's controller sent the song: what this window's monitor still holds of
+            // those values is from before, and the live effect sync must not take it back.
+            if (currentKind() == DazodExternalMixerKind::xair)
+                controller->awaitReportsOf (controller->xairRecallValues (session.working.song), sends);
         }
-        else
+        if (result.wasOk() && ! sends->isOut())
         {
-            connectionPanel.showStatus (result.getErrorMessage(), MixerWindowLook::failure);
+            songSends.push_back (std::move (sends));
+            connectionPanel.showStatus (songStillSendingText, MixerWindowLook::waiting);
+            return;
         }
+        showSongSendOutcome (result);
     };
     cancelButton.onClick = [this] { endDialog (0); };
 }
@@ -364,6 +378,33 @@ juce::Result ExternalMixerSetupWindow::commitWithSend (bool sendToMixer)
         singerSetupPage.storeSingerSetup (false);
     session.controls = readControlValues();
     return session.commit (sendToMixer);
+}
+
+void ExternalMixerSetupWindow::showSongSendOutcome (const juce::Result& result)
+{
+    if (result.failed())
+        connectionPanel.showStatus (result.getErrorMessage(), MixerWindowLook::failure);
+    // Sends to a network mixer do not fail when nothing is there: say so when it never answered.
+    else if (currentKind() == DazodExternalMixerKind::xair && ! controller->isMixerAnswering())
+        connectionPanel.showStatus ("SONG MIXER SETTINGS SENT - the mixer has not answered yet: check its IP address and CONNECT / TEST",
+                                    MixerWindowLook::waiting);
+    else
+        connectionPanel.showStatus ("SONG MIXER SETTINGS SENT OK", MixerWindowLook::success);
+}
+
+void ExternalMixerSetupWindow::runSongSendStep()
+{
+    if (songSends.empty() || ! std::all_of (songSends.begin(), songSends.end(), [] (const auto& d) { return d->isOut(); }))
+        return;
+    auto result = juce::Result::ok();
+    for (const auto& d : songSends)
+        if (result.wasOk())
+            result = d->getResult();
+    songSends.clear();
+    // A failure is shown whatever the line says now; an outcome that went well only over the
+    // line that still says it is going out.
+    if (result.failed() || connectionPanel.getStatusText() == songStillSendingText)
+        showSongSendOutcome (result);
 }
 
 void ExternalMixerSetupWindow::endDialog (int result)

@@ -4,6 +4,7 @@
 #include "common/MillisecondClock.h"
 #include "common/WorkerThread.h"
 #include "mixerlink/DazodExternalMixerController.h"
+#include "mixerlink/MixerDelivery.h"
 #include "mixersession/EditThrottle.h"
 #include "mixersession/LiveFxDelivery.h"
 #include "mixersession/MixerAnswerWatch.h"
@@ -30,6 +31,7 @@
 #include <array>
 #include <memory>
 #include <set>
+#include <vector>
 
 class MidiBackend;
 
@@ -186,6 +188,12 @@ private:
     // The frame's buttons
     juce::Result commitWithSend (bool sendToMixer);
     void endDialog (int result);
+    // SEND SONG TO MIXER NOW: what the sending controller still had queued when the press
+    // returned (a model question, an effect's pause and what follows it); the connection line
+    // says SENT until it is out, then how it went.
+    void showSongSendOutcome (const juce::Result& result);
+    void runSongSendStep();
+    std::vector<std::shared_ptr<MixerDelivery>> songSends;
 
     //==================================================================================
     MixerWindowState state;

@@ -52,6 +52,7 @@ public:
     void showKind();
     void runConnectionTest();
     void showStatus (const juce::String& text, juce::Colour colour);
+    juce::String getStatusText() const { return connectionStatusLabel.getText(); }
 
     juce::String getMixerAddress() const { return mixerIpEditor.getText(); }
     int getFlow8OutputId() const { return flow8OutputBox.getSelectedId(); }

@@ -35,20 +35,42 @@ void SmartVocalDesk::showStatus (juce::Label& label, const juce::String& text, j
     label.setColour (juce::Label::textColourId, colour);
 }
 
+std::shared_ptr<MixerDelivery>& SmartVocalDesk::sendsOf (const juce::Label& label)
+{
+    auto& sends = &label == &dynamicsLine ? dynamicsSends : vocalSends;
+    if (sends == nullptr)
+        sends = std::make_shared<MixerDelivery>();
+    return sends;
+}
+
+std::shared_ptr<MixerDelivery> SmartVocalDesk::takeSendsOf (const juce::Label& label)
+{
+    return std::exchange (sendsOf (label), nullptr);
+}
+
 void SmartVocalDesk::showRunStatus (juce::Label& label, const SmartVocalRun::Status& status)
 {
     if (! status.set)
         return;
     showStatus (label, status.text, colourOf (status.tone));
     if (status.appliedText.isNotEmpty())
+    {
         showSentUntilAnswered (label, status.text, status.appliedText);
+    }
+    else if (status.tone == SmartVocalRun::Tone::green && ! sendsOf (label)->isOut())
+    {
+        // Done as far as the line can tell (a FLOW 8 answers nothing), but a preset's pause and
+        // what follows it are still queued: a failure there must still turn this line red.
+        answerWatch.watch (&label == &dynamicsLine ? MixerAnswerWatch::Line::dynamics : MixerAnswerWatch::Line::smartVocal,
+                           status.text, status.text, takeSendsOf (label), false);
+    }
 }
 
 void SmartVocalDesk::showSentUntilAnswered (juce::Label& label, const juce::String& sentText, const juce::String& appliedText)
 {
     showStatus (label, sentText, MixerWindowLook::waiting);
     answerWatch.watch (&label == &dynamicsLine ? MixerAnswerWatch::Line::dynamics : MixerAnswerWatch::Line::smartVocal,
-                       sentText, appliedText);
+                       sentText, appliedText, takeSendsOf (label));
 }
 
 void SmartVocalDesk::runTimerStep()
@@ -57,8 +79,11 @@ void SmartVocalDesk::runTimerStep()
     for (const auto& upgrade : answerWatch.tick (controller.isSendQueueIdle(), monitor != nullptr ? monitor->getAcceptedDatagrams() : -1))
     {
         auto& label = upgrade.line == MixerAnswerWatch::Line::dynamics ? dynamicsLine : smartVocalLine;
+        // A failed queued send is shown whatever the line says now: the mixer did not get it.
+        if (upgrade.failed)
+            showStatus (label, upgrade.appliedText, MixerWindowLook::failure);
         // A line written over since the send is left alone.
-        if (label.getText() == upgrade.sentText)
+        else if (label.getText() == upgrade.sentText)
             showStatus (label, upgrade.appliedText, MixerWindowLook::success);
     }
 }
@@ -81,8 +106,9 @@ SmartVocalRackOptions SmartVocalDesk::makeRackOptions (DazodExternalMixerKind ki
 SmartVocalCommandSink SmartVocalDesk::makeMixerCommandSink()
 {
     auto* mixer = &controller;
-    return [mixer] (const SmartVocalMixerCommand& c) -> juce::Result
+    return [this, mixer] (const SmartVocalMixerCommand& c) -> juce::Result
     {
+        const MixerDelivery::Scope toTheLine (sendsOf (smartVocalLine));
         using Type = SmartVocalMixerCommand::Type;
         switch (c.type)
         {
@@ -116,8 +142,16 @@ SmartVocalRun& SmartVocalDesk::run()
         SmartVocalRun::MixerSink sink;
         sink.commands = makeMixerCommandSink();
         auto* mixer = &controller;
-        sink.xairDynamics = [mixer] (const DazodSmartVocalDynamicsState& d) { return mixer->applyXAirVocalDynamics (d); };
-        sink.flow8Compressor = [mixer] (int input, float mixPercent) { return mixer->sendFlow8CompressorAmount (input, mixPercent); };
+        sink.xairDynamics = [this, mixer] (const DazodSmartVocalDynamicsState& d)
+        {
+            const MixerDelivery::Scope toTheLine (sendsOf (dynamicsLine));
+            return mixer->applyXAirVocalDynamics (d);
+        };
+        sink.flow8Compressor = [this, mixer] (int input, float mixPercent)
+        {
+            const MixerDelivery::Scope toTheLine (sendsOf (dynamicsLine));
+            return mixer->sendFlow8CompressorAmount (input, mixPercent);
+        };
         smartVocalRun = std::make_unique<SmartVocalRun> (session, std::move (sink));
     }
     return *smartVocalRun;

@@ -14,7 +14,8 @@
 // The mixer window's side of the smart vocal design: the one-click run over the window's session
 // with the window's controller as its mixer, the analysis it waits for, the design's store, and
 // the SMART VOCAL and vocal dynamics status lines (an XR/MR line says SENT until the mixer has
-// answered after the sends went out, the window's timer looks). Message thread only.
+// answered after the sends went out, the window's timer looks; what a line's sends queued on the
+// send thread reports to that line, a failure in red). Message thread only.
 class SmartVocalDesk
 {
 public:
@@ -63,7 +64,8 @@ public:
     //==================================================================================
     // The designs
     SmartVocalRackOptions makeRackOptions (DazodExternalMixerKind kind, bool recallWithSong) const;
-    // The window's controller runs the design's mixer commands.
+    // The window's controller runs the design's mixer commands; what they queue on its send
+    // thread reports to the SMART VOCAL line.
     SmartVocalCommandSink makeMixerCommandSink();
     // Stores a design without a mixer recall; a failure is shown red in the label.
     bool commitDesign (juce::Label& statusLabel);
@@ -88,7 +90,12 @@ private:
     juce::Label& dynamicsLine;
     Frame& frame;
 
+    // What each line's sends queued on the send thread since its last watch began.
+    std::shared_ptr<MixerDelivery>& sendsOf (const juce::Label& label);
+    std::shared_ptr<MixerDelivery> takeSendsOf (const juce::Label& label);
+
     MixerAnswerWatch answerWatch;
+    std::shared_ptr<MixerDelivery> vocalSends, dynamicsSends;
     std::unique_ptr<SmartVocalRun> smartVocalRun;
     bool pendingRun = false;
 

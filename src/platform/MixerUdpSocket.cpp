@@ -20,13 +20,26 @@ public:
 
     int receive (void* buffer, int capacity, int timeoutMs, juce::String& senderAddress, int& senderPort) override
     {
-        const int ready = socket.waitUntilReady (true, timeoutMs);
-        if (ready < 0)
-            return -1;
-        if (ready == 0)
-            return 0;
-        return socket.read (buffer, capacity, false, senderAddress, senderPort);
+        // An empty datagram is read like any other and gives 0 bytes, which would pass for
+        // "nothing came" and stop a reader emptying its socket with queued replies behind it:
+        // it is skipped and the wait goes on for the time left (a flood of them ends the call
+        // as if nothing came).
+        const auto start = juce::Time::getMillisecondCounter();
+        for (int skipped = 0; skipped <= maxEmptySkipped; ++skipped)
+        {
+            const int left = juce::jmax (0, timeoutMs - (int) (juce::Time::getMillisecondCounter() - start));
+            const int ready = socket.waitUntilReady (true, left);
+            if (ready < 0)
+                return -1;
+            if (ready == 0)
+                return 0;
+            if (const int n = socket.read (buffer, capacity, false, senderAddress, senderPort); n != 0)
+                return n;
+        }
+        return 0;
     }
+
+    static constexpr int maxEmptySkipped = 256;
 
 private:
     juce::DatagramSocket socket { false };

@@ -22,7 +22,7 @@ public:
 
     // Waits up to timeoutMs for one datagram and reads at most capacity bytes of it. Returns the
     // bytes read, 0 when nothing arrived in time, below 0 on an error; the sender is set when
-    // bytes were read.
+    // bytes were read. An empty datagram is no datagram here: it is skipped and the wait goes on.
     virtual int receive (void* buffer, int capacity, int timeoutMs, juce::String& senderAddress, int& senderPort) = 0;
 };
 

@@ -107,6 +107,12 @@ public:
         mode.store (Mode::lossy);
     }
     bool canSendFromForeignAddress() const { return foreignAddressSocket != nullptr && foreignAddressSocket->getBoundPort() > 0; }
+    // Junk sent from the replying socket ahead of every reply and meter frame, whatever the
+    // mode: an empty datagram, then a few bytes that are no OSC message.
+    void setJunkBeforeReplies (bool on) { junkBeforeReplies.store (on); }
+    // The reports of written effects and sends (the mixer's echo to its "/xremote" client) are
+    // lost while this is set; queries are still answered.
+    void setEchoesLost (bool lost) { echoesLost.store (lost); }
 
     // State the mixer reports (channel 1-16, headamp 1-24, slot 1-4, parameter 1-16, send 1-4).
     void setName (int channel, const juce::String& name) { const juce::ScopedLock sl (lock); names[(size_t) channel - 1] = name; }
@@ -453,9 +459,16 @@ private:
             case Mode::foreignAddress: from = foreignAddressSocket.get(); break;
             default:                   break;
         }
+        if (from != nullptr && junkBeforeReplies.load())
+        {
+            const juce::uint8 garbage[] = { 0xff, 0x00, 0x01 };
+            writeFrom (*from, to, juce::MemoryBlock());
+            writeFrom (*from, to, juce::MemoryBlock (garbage, sizeof (garbage)));
+        }
         if (from != nullptr && writeFrom (*from, to, data))
             ++sent;
     }
+    std::atomic<bool> junkBeforeReplies { false }, echoesLost { false };
 
     const juce::String model;
     int port = 0;
@@ -591,7 +604,7 @@ private:
             }
             to = subscriber;
         }
-        if (to.port != 0 && (to.port != from.port || to.address != from.address))
+        if (to.port != 0 && (to.port != from.port || to.address != from.address) && ! echoesLost.load())
             sendReply (report, to, random);
         return true;
     }

@@ -190,8 +190,12 @@ TEST (Flow8Commands, TapTempoNeverWaitsForTheBeatOnTheCallersThread)
     EXPECT_EQ (rig.sent(), juce::StringArray ({ "on 16 0 100", "on 16 0 100" }));
 }
 
-TEST (Flow8Commands, AnFxSlotSendsItsPresetPausesThenItsParametersAndTapTempo)
+// From the message thread a slot goes out from the send thread: the preset, then, once the
+// controller's clock has moved 20 ms on, its two controls and the delay's tap tempo. The call
+// returns before the pause, and what the message thread sends next follows the slot there.
+TEST (Flow8Commands, AnFxSlotSendsItsPresetPausesOnTheSendThreadThenItsParametersAndTapTempo)
 {
+    ASSERT_TRUE (juce::MessageManager::existsAndIsCurrentThread());
     struct Case { int slot, preset; float bpm; juce::StringArray afterPause; int beatMs; };
     const Case cases[] = {
         { 2, 5, 120.0f, { "cc 15 1 30", "cc 15 2 127", "on 16 0 100" }, 500 },
@@ -211,12 +215,21 @@ TEST (Flow8Commands, AnFxSlotSendsItsPresetPausesThenItsParametersAndTapTempo)
         slot.flow8Parameter2B = true;
         slot.flow8TempoBpm = c.bpm;
 
-        // Off the send thread the pause after the preset is a plain sleep; the recall's own
-        // pauses on its thread are checked with the song's recall.
-        const auto result = rig.controller.applyFlow8FxSlot (slot);
-        EXPECT_TRUE (result.wasOk());
-        juce::StringArray expected { "pc " + juce::String (c.slot == 1 ? 14 : 15) + " " + juce::String (c.preset) };
+        EXPECT_TRUE (rig.controller.applyFlow8FxSlot (slot).wasOk());
+        EXPECT_TRUE (rig.controller.sendFlow8FxMute (false).wasOk());   // queued behind the slot
+        const juce::StringArray preset { "pc " + juce::String (c.slot == 1 ? 14 : 15) + " " + juce::String (c.preset) };
+        ASSERT_TRUE (rig.sentCountReaches (1));
+        juce::Thread::sleep (30);
+        EXPECT_EQ (rig.sent(), preset);   // the clock stands: the preset's pause has not ended
+        rig.clock.advance (Flow8Map::slotPresetPauseMs - 1);
+        juce::Thread::sleep (30);
+        EXPECT_EQ (rig.sent(), preset);
+
+        rig.clock.advance (1);
+        auto expected = preset;
         expected.addArray (c.afterPause);
+        expected.add ("cc 16 1 0");
+        ASSERT_TRUE (rig.sentCountReaches (expected.size()));
         EXPECT_EQ (rig.sent(), expected);
         if (c.beatMs > 0)
         {
@@ -224,5 +237,16 @@ TEST (Flow8Commands, AnFxSlotSendsItsPresetPausesThenItsParametersAndTapTempo)
             ASSERT_TRUE (rig.sentCountReaches (expected.size() + 1));
             EXPECT_EQ (rig.sent()[expected.size()], "on 16 0 100");
         }
+        EXPECT_TRUE (eventually ([&rig] { return rig.controller.isSendQueueIdle(); }));
     }
+
+    // With no FLOW 8 to send to, it fails at once and nothing is queued.
+    Flow8Rig none;
+    none.midi.outputs.clear();
+    DazodSmartVocalFxSlotState slot;
+    slot.configured = slot.enabled = true;
+    slot.fxSlot = 1;
+    EXPECT_EQ (none.controller.applyFlow8FxSlot (slot).getErrorMessage(), "FLOW 8 MIDI output is not available.");
+    EXPECT_TRUE (none.controller.isSendQueueIdle());
+    EXPECT_TRUE (none.sent().isEmpty());
 }

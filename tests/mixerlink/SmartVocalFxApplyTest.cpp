@@ -9,6 +9,7 @@
 #include "song/XAirFxCatalogue.h"
 #include "support/ManualClock.h"
 
+#include <algorithm>
 #include <thread>
 
 // A designed effect put onto the fake XR18 on loopback: one rack slot, or the song's space with
@@ -496,6 +497,56 @@ TEST (SmartVocalFxApply, OnTheMessageThreadTheTypeChangeWaitsOnTheSendThreadAndW
         EXPECT_FALSE (written[i].startsWith ("/fx/1/")) << written[i];
     EXPECT_TRUE (written.contains ("/ch/03/mix/07/level"));
     EXPECT_TRUE (rig.controller.isSendQueueIdle());
+}
+
+// While FX1's type change waits on the send thread, FX2's own report still counts: a type the
+// mixer already runs there is not sent again (a type message reloads the effect), and FX2 needs
+// no pause of its own. FX1's report is no guide until the mixer has spoken of FX1 again: the
+// type it still reports goes out again when asked for, after the queued one.
+TEST (SmartVocalFxApply, EachSlotsTypeIsComparedWithItsOwnReportWhileAnotherSlotsChangeIsQueued)
+{
+    ASSERT_TRUE (juce::MessageManager::existsAndIsCurrentThread());
+    MonitoredRig rig;
+    rig.mixer.setFxType (2, 0);   // FX2 already runs the hall
+    ASSERT_TRUE (rig.start());
+    int reported = -1;
+    ASSERT_TRUE (eventually ([&] { return rig.controller.getFxType (2, reported) && reported == 0; }));
+    rig.mixer.clearLog();
+    const auto count = [&] (const juce::String& address)
+    {
+        const auto all = writtenAddresses (rig.mixer);
+        return (int) std::count (all.begin(), all.end(), address);
+    };
+
+    ASSERT_TRUE (rig.controller.applySmartVocalFx (rackSlot (1, 10)).wasOk());   // queued: the mixer reports the hall in FX1
+    ASSERT_TRUE (rig.controller.applySmartVocalFx (rackSlot (2, 0)).wasOk());
+    ASSERT_TRUE (rig.controller.applySmartVocalFx (rackSlot (1, 0)).wasOk());    // FX1 back to the hall its stale report names
+
+    // One pause's worth of the clock, once it runs: FX1's change, FX2's parameters. FX1's second
+    // change then has its own pause.
+    ASSERT_TRUE (eventually ([&] { return count ("/fx/1/type") == 1; }));
+    juce::Thread::sleep (50);
+    rig.clock.advance (DazodExternalMixerController::fxTypeChangePauseMs);
+    const auto fx2 = parameterAddresses (2, buildXAirFxParameterCatalogue (0).size());
+    const auto fx2Arrived = [&]
+    {
+        const auto all = writtenAddresses (rig.mixer);
+        return std::all_of (fx2.begin(), fx2.end(), [&all] (const juce::String& a) { return all.contains (a); });
+    };
+    EXPECT_TRUE (eventually (fx2Arrived, 3000))
+        << writtenAddresses (rig.mixer).joinIntoString (" ");
+    EXPECT_EQ (count ("/fx/2/type"), 0);
+    ASSERT_TRUE (eventually ([&] { return count ("/fx/1/type") == 2; }));
+    juce::Thread::sleep (50);
+    rig.clock.advance (DazodExternalMixerController::fxTypeChangePauseMs);
+    ASSERT_TRUE (flush (rig.controller, rig.mixer));
+
+    const auto written = writtenAddresses (rig.mixer);
+    EXPECT_EQ (count ("/fx/1/type"), 2);
+    EXPECT_EQ (count ("/fx/2/type"), 0);
+    EXPECT_LT (written.indexOf ("/fx/1/type"), written.indexOf ("/fx/2/par/01"));
+    EXPECT_EQ (rig.mixer.getFxType (1), 0);   // the last type asked for is the one the mixer runs
+    EXPECT_EQ (rig.mixer.getFxType (2), 0);
 }
 
 // The parameters go out no sooner than 35 ms after their type, measured by the kernel's arrival

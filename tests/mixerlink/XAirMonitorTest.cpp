@@ -4,6 +4,7 @@
 #include "mixerlink/DazodExternalMixerController.h"
 #include "mixerlink/FakeXrMixer.h"
 #include "mixerlink/MixerTestWaits.h"
+#include "mixerlink/XAirModelTables.h"
 #include "mixerlink/XAirMonitor.h"
 #include "support/ManualClock.h"
 #include "support/MessagePump.h"
@@ -269,6 +270,51 @@ TEST (XAirMonitor, HostileMixersNeitherStopItNorChangeItsReadings)
         rig.clock.advance (8000);
         EXPECT_TRUE (eventually ([&] { return rig.controller.hasChannelMeter (1) && rig.allNamesAre ("Ch "); }));
     }
+}
+
+// An empty datagram and a broken one ahead of every reply: the monitor skips both and goes on
+// emptying its socket between its groups of queries, so no reply to a query it asks only once
+// (faders, mutes, trims, sends) is dropped from a full receive queue. The clock stands: nothing
+// is asked again.
+TEST (XAirMonitor, JunkAheadOfEveryReplyLosesNoReadingAskedForOnce)
+{
+    MonitorRig rig;
+    auto& mixer = rig.mixer;
+    for (int c = 1; c <= 16; ++c)
+    {
+        mixer.setFader (c, 0.05f * (float) c);
+        mixer.setOn (c, c % 2);
+        mixer.setTrim (c, 0.03f * (float) c);
+        for (int s = 1; s <= 4; ++s)
+            mixer.setSend (c, s, 0.01f * (float) (c * 4 + s));
+    }
+    mixer.setJunkBeforeReplies (true);
+    ASSERT_TRUE (rig.start());
+    auto& c = rig.controller;
+
+    const auto missing = [&]
+    {
+        juce::StringArray lost;
+        for (int ch = 1; ch <= 16; ++ch)
+        {
+            float db = 0.0f;
+            bool muted = false;
+            if (! c.getChannelFader (ch, db) || std::abs (db - xairFaderToDb (0.05f * (float) ch)) > 1e-4f)
+                lost.add ("fader " + juce::String (ch));
+            if (! c.getChannelMuted (ch, muted) || muted != (ch % 2 == 0))
+                lost.add ("mute " + juce::String (ch));
+            if (! c.getInputGainDb (ch, 2, db) || std::abs (db - (0.03f * (float) ch * 36.0f - 18.0f)) > 1e-3f)
+                lost.add ("trim " + juce::String (ch));
+            for (int s = 1; s <= 4; ++s)
+                if (! c.getChannelSendLevel (ch, s, db) || std::abs (db - xairFaderToDb (0.01f * (float) (ch * 4 + s))) > 1e-4f)
+                    lost.add ("send " + juce::String (ch) + "/" + juce::String (s));
+        }
+        return lost;
+    };
+    ASSERT_TRUE (eventually ([&] { return mixer.countReceived ("/fx/4/par/16") >= 1; }));   // the burst's last query
+    EXPECT_TRUE (eventually ([&] { return missing().isEmpty(); }, 8000)) << missing().joinIntoString (", ");
+    EXPECT_EQ (mixer.countReceived ("/ch/01/mix/fader"), 1);   // asked once: what arrived came from the first burst
+    EXPECT_EQ (rig.monitor().getSubscriptionBursts(), 1);
 }
 
 TEST (XAirMonitor, ALossyMixerIsReadInTheEnd)

@@ -5,6 +5,8 @@
 #include "mixerui/MixerWindowTestRig.h"
 #include "support/MessagePump.h"
 
+#include <algorithm>
+
 // The mixer window's buttons and what a commit hands the host: nothing lost on a plain
 // SAVE & CLOSE, failures shown, the connection test for both mixer families.
 
@@ -346,4 +348,114 @@ TEST (MixerWindowButtons, DeletingASavedVenueRemovesTheOneInUseAmongTwoOfOneName
     EXPECT_EQ (kept.activeBuiltInId, 1);
     EXPECT_EQ (commits, 1);
     EXPECT_EQ (static_cast<juce::Label*> (window.getControl (MixerControl::connectionStatusLabel))->getText(), "No song.");
+}
+
+//==============================================================================
+namespace
+{
+const juce::String stillSending { "SONG MIXER SETTINGS SENT - still going out to the mixer" };
+
+juce::Colour lineColour (const ExternalMixerSetupWindow& w)
+{
+    return control<juce::Label> (w, MixerControl::connectionStatusLabel).findColour (juce::Label::textColourId);
+}
+
+// Ticks the window until the send to the mixer is out and its line says something else.
+bool sendSettles (ExternalMixerSetupWindow& w, DazodExternalMixerController& sender)
+{
+    return pumpMessagesUntil ([&]
+    {
+        w.runTimerTick();
+        return sender.isSendQueueIdle() && text (w, MixerControl::connectionStatusLabel) != stillSending;
+    }, 20000);
+}
+} // namespace
+
+// SEND SONG TO MIXER NOW through the host's controller, which has never heard the XR/MR mixer
+// name its model: the recall, whose gain needs the model, goes to that controller's send thread
+// whole. The line says SENT until it is out, then how it went: OK once the mixer named its
+// model, the reason in red when the mixer stayed silent. Never green before it is out.
+TEST (MixerWindowButtons, SendSongSaysSentUntilTheQueuedRecallIsOutThenHowItWent)
+{
+    for (const bool silent : { false, true })
+    {
+        SCOPED_TRACE (silent ? "silent mixer" : "answering mixer");
+        FakeXrMixer mixer;
+        ASSERT_TRUE (mixer.start());
+        ButtonsRig rig;
+        rig.useMixer (mixer);
+        DazodExternalMixerController host;   // the main window's: no model known
+        host.setGlobalSettings (rig.global);
+        rig.sendSong = [&host] (const DazodExternalMixerSongState& s)
+        {
+            PlaylistItem item;
+            item.displayName = "Sent song";
+            copySongStateIntoPlaylistItem (item, s);
+            return host.recallSongNow (item);
+        };
+        auto song = richSong (DazodExternalMixerKind::xair);
+        song.track.recallGain = true;
+        song.track.gainMode = 1;
+        song.track.gainDb = 20.0f;
+        auto window = rig.make (song);
+        ASSERT_TRUE (eventually ([&] { return window->getController().isMixerAnswering(); }));
+        if (silent)
+            mixer.setMode (FakeXrMixer::Mode::silent);
+
+        press (*window, MixerControl::sendSongButton);
+        EXPECT_TRUE (rig.sentToMixer);
+        EXPECT_EQ (text (*window, MixerControl::connectionStatusLabel), stillSending);
+        EXPECT_EQ (lineColour (*window), juce::Colour (0xffffcc4d));
+        EXPECT_FALSE (host.isSendQueueIdle());
+        window->runTimerTick();
+        if (! host.isSendQueueIdle())
+            EXPECT_EQ (text (*window, MixerControl::connectionStatusLabel), stillSending);
+
+        ASSERT_TRUE (sendSettles (*window, host));
+        if (silent)
+        {
+            EXPECT_EQ (text (*window, MixerControl::connectionStatusLabel), "Dazod could not learn the XR/MR mixer model, so no gain was sent.");
+            EXPECT_EQ (lineColour (*window), juce::Colour (0xffff4d5a));
+        }
+        else
+        {
+            EXPECT_EQ (text (*window, MixerControl::connectionStatusLabel), "SONG MIXER SETTINGS SENT OK");
+            EXPECT_EQ (lineColour (*window), juce::Colour (0xff37d67a));
+            const auto log = mixer.getLog();
+            EXPECT_EQ (std::count_if (log.begin(), log.end(), [] (const FakeXrMixer::Logged& m)
+                                      { return m.address == "/headamp/05/gain" && m.typeTags == ",f"; }), 1);   // the gain, once
+        }
+    }
+}
+
+// A FLOW 8 rack: each engine's preset pause is the host controller's send thread's, so the
+// press returns before it and the line says SENT until the engines' controls are out.
+TEST (MixerWindowButtons, SendSongWithAFlow8RackSaysSentUntilTheEnginesAreOut)
+{
+    ButtonsRig rig;
+    RecordingMidiBackend flow;
+    flow.outputs.add ({ "FLOW 8", "flow-id" });
+    DazodExternalMixerController host { MixerUdpSocketFactory(), nullptr, &flow };
+    rig.sendSong = [&host] (const DazodExternalMixerSongState& s)
+    {
+        PlaylistItem item;
+        copySongStateIntoPlaylistItem (item, s);
+        return host.recallSongNow (item);
+    };
+    auto song = richSong (DazodExternalMixerKind::flow8);
+    for (auto& slot : song.fxSlots)
+        slot.recallOnPlay = true;
+    auto window = rig.make (song);
+
+    press (*window, MixerControl::sendSongButton);
+    EXPECT_EQ (text (*window, MixerControl::connectionStatusLabel), stillSending);
+    ASSERT_TRUE (sendSettles (*window, host));
+    EXPECT_EQ (text (*window, MixerControl::connectionStatusLabel), "SONG MIXER SETTINGS SENT OK");
+    EXPECT_EQ (lineColour (*window), juce::Colour (0xff37d67a));
+    EXPECT_GE (flow.sentMessages().size(), 6u);   // both engines' presets and controls, the sends
+
+    // The FLOW 8 unplugged: nothing can be queued, the line says why at once.
+    flow.outputs.clear();
+    press (*window, MixerControl::sendSongButton);
+    EXPECT_EQ (text (*window, MixerControl::connectionStatusLabel), "FLOW 8 MIDI output is not available.");
 }

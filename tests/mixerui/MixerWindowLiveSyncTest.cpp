@@ -224,9 +224,10 @@ TEST (MixerWindowLiveSync, WithLiveSpaceOffTheSongAndTheKnobTakeTheMixersValue)
     EXPECT_NEAR (song (*window).singers[0].fxSend[0], -22.0f, 0.05f);
 }
 
-// A venue delivery goes out before the mixer has reported it: its older reading is not taken
-// as a send moved at the desk until the delivery's hold runs out.
-TEST (MixerWindowLiveSync, TheMixersOlderSendReadingDoesNotFlowBackIntoTheSongAfterAVenueDelivery)
+// A venue delivery goes out before the mixer has reported it: its older reading is never taken
+// as a send moved at the desk, also once the delivery's hold has run out; only the mixer's own
+// later report is.
+TEST (MixerWindowLiveSync, TheMixersOlderSendReadingNeverFlowsBackIntoTheSongAfterAVenueDelivery)
 {
     LiveSyncRig rig;
     ASSERT_TRUE (rig.started);
@@ -245,10 +246,65 @@ TEST (MixerWindowLiveSync, TheMixersOlderSendReadingDoesNotFlowBackIntoTheSongAf
     EXPECT_FLOAT_EQ (song (*window).singers[0].fxSend[0], -10.0f);
     EXPECT_TRUE (text (*window, MixerControl::liveDeliveryLabel).contains ("FX1 Reverb: -10.0 -> "));
 
-    // The report never comes: once the hold has run out, the mixer's level is the desk's word.
+    // The report never comes: what the monitor holds is still from before the delivery.
     rig.clock.advance (2000);
     window->runTimerTick();
-    EXPECT_NEAR (song (*window).singers[0].fxSend[0], -30.0f - compensation, 0.05f);
+    EXPECT_FLOAT_EQ (song (*window).singers[0].fxSend[0], -10.0f);
+    rig.clock.advance (5000);
+    window->runTimerTick();
+    EXPECT_FLOAT_EQ (song (*window).singers[0].fxSend[0], -10.0f);
+
+    // The mixer speaks of the send again, moved at the desk: that is its word.
+    rig.mixer.setMode (FakeXrMixer::Mode::normal);
+    rig.mixer.setSend (1, 1, dbToXAirFader (-28.0f));
+    rig.mixer.announce ("/ch/01/mix/07/level");
+    ASSERT_TRUE (sendLevelReaches (*window, -28.0f));
+    window->runTimerTick();
+    EXPECT_NEAR (song (*window).singers[0].fxSend[0], -28.0f - compensation, 0.05f);
+}
+
+// SEND SONG TO MIXER NOW goes out through the host's controller, not the window's: the mixer
+// takes the song, but its report of the send is lost. The window's monitor still holds the older
+// level, which the live effect sync (now following the song's slots) never takes into the song;
+// the mixer's next word on the send it does.
+TEST (MixerWindowLiveSync, AfterSendSongTheMixersOlderLevelNeverFlowsBackWhenTheEchoIsLost)
+{
+    LiveSyncRig rig;
+    ASSERT_TRUE (rig.started);
+    rig.liveSpace.enabled = false;
+    rig.mixer.setSend (1, 1, dbToXAirFader (-30.0f));
+    DazodExternalMixerController host;   // the main window's
+    host.setGlobalSettings (rig.global);
+    host.loadLiveSpaceSettings = [&rig] { return rig.liveSpace; };
+    rig.sendSong = [&host] (const DazodExternalMixerSongState& s)
+    {
+        PlaylistItem item;
+        copySongStateIntoPlaylistItem (item, s);
+        return host.recallSongNow (item);
+    };
+    auto window = rig.make (xairSong());
+    ASSERT_TRUE (monitorKnowsSlot1 (*window, vintageReverb));
+    ASSERT_TRUE (sendLevelReaches (*window, -30.0f));
+    ASSERT_FALSE (window->getSmartFxPage().getSlotsAppliedLive()[0]);
+
+    rig.mixer.setEchoesLost (true);
+    const int writes = sendWritesTaken (rig.mixer);
+    pressButton (*window, MixerControl::sendSongButton);
+    ASSERT_TRUE (window->getSmartFxPage().getSlotsAppliedLive()[0]);
+    ASSERT_TRUE (eventually ([&] { return host.isSendQueueIdle() && sendWritesTaken (rig.mixer) > writes; }));
+    ASSERT_NEAR (xairFaderToDb (rig.mixer.getSend (1, 1)), -10.0f, 0.05f);   // the mixer has the song's send
+    for (int i = 0; i < 60; ++i)
+    {
+        rig.clock.advance (70);
+        window->runTimerTick();
+        EXPECT_FLOAT_EQ (song (*window).singers[0].fxSend[0], -10.0f) << "tick " << i;
+    }
+
+    rig.mixer.setSend (1, 1, dbToXAirFader (-24.0f));
+    ASSERT_TRUE (rig.mixer.announce ("/ch/01/mix/07/level"));
+    ASSERT_TRUE (sendLevelReaches (*window, -24.0f));
+    window->runTimerTick();
+    EXPECT_NEAR (song (*window).singers[0].fxSend[0], -24.0f, 0.05f);
 }
 
 TEST (MixerWindowLiveSync, ChoosingAnotherRackSlotForgetsTheLastReadingSoTheSlotIsReadAfreshOnReturn)

@@ -458,6 +458,8 @@ TEST (MixerWindowRackEdits, Flow8ChoiceThenLiveEditSendsTheProgramChangeThePause
     EXPECT_TRUE (rig.midi.sentMessages().empty());   // staged only
 
     window->getSmartFxPage().applyAdvancedFxEditorKnob (0, 0, 120.0f);
+    // The preset, its pause and the controls go out from the send thread; the edit follows them.
+    ASSERT_TRUE (eventually ([&] { return window->getController().isSendQueueIdle(); }));
     const auto sent = rig.midi.sentMessages();
     ASSERT_EQ (sent.size(), 4u);
     const auto bytes = [] (const juce::MidiMessage& m) { return juce::MemoryBlock (m.getRawData(), (size_t) m.getRawDataSize()); };
@@ -482,6 +484,8 @@ TEST (MixerWindowRackEdits, Flow8ChoiceThenLiveEditSendsTheProgramChangeThePause
     window->getSmartFxPage().applyAdvancedFxEditorKnob (1, 0, 10.0f);
     EXPECT_FALSE (window->getSession().working.song.fxSlots[1].autoChooseEffect);
     EXPECT_EQ (rackBox (*window, 2).getSelectedId(), 500 + window->getSession().working.song.fxSlots[1].flow8Preset);
+    ASSERT_TRUE (eventually ([&] { return window->getController().isSendQueueIdle(); }));
+    ASSERT_FALSE (rig.midi.sentMessages().empty());
     EXPECT_EQ (rig.midi.sentMessages().front().message.getChannel(), Flow8Map::fxSlot2Channel);
 }
 

@@ -104,7 +104,12 @@ TEST (MixerWindowScreenshot, RackViewOnFlow8AfterTheSongWasSent)
     chooseEffect (window, 1, 504);
     chooseEffect (window, 2, 1);     // automatic
     clickAndWait (window, MixerControl::sendSongButton);
-    EXPECT_EQ (text (window, MixerControl::connectionStatusLabel), "SONG MIXER SETTINGS SENT OK");
+    // Each engine's preset pause is the send thread's: sent, and said so once it is out.
+    EXPECT_TRUE (pumpMessagesUntil ([&]
+    {
+        window.runTimerTick();
+        return text (window, MixerControl::connectionStatusLabel) == "SONG MIXER SETTINGS SENT OK";
+    }));
     EXPECT_FALSE (midi.sentMessages().empty());
     EXPECT_TRUE (text (window, MixerControl::slotStatus1).startsWith ("Song: "));
     EXPECT_EQ (text (window, MixerControl::slotStatus3), "");

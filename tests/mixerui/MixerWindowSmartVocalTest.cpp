@@ -3,13 +3,17 @@
 #include "mixerlink/FakeXrMixer.h"
 #include "mixerlink/MixerTestWaits.h"
 #include "mixerui/MixerWindowTestRig.h"
+#include "mixerlink/XAirModelTables.h"
 #include "mixerlink/XAirMonitor.h"
+#include "osc/OscMessage.h"
 #include "smartvocal/Flow8FxDesign.h"
 #include "smartvocal/LiveSpaceTranslation.h"
 #include "smartvocal/SmartVocalFxRecipe.h"
 #include "smartvocal/SmartVocalDesignFixtures.h"
 #include "smartvocal/SongFxRackDesign.h"
 #include "support/MessagePump.h"
+
+#include <atomic>
 
 // The smart vocal designs run from the mixer window: the one-click run against a fake XR/MR
 // mixer and a recording FLOW 8, the singer's sends, the dynamics and the analysis hand-off.
@@ -311,6 +315,8 @@ TEST (MixerWindowSmartVocal, Flow8RunSendsEachEngineThenTheSendsThenUnmutesAndSt
         rig.analysis = completeAnalysis (c.bpm, c.valid);
         auto window = rig.make (flowWindowSong());
         press (*window, MixerControl::designRackButton);
+        // Each engine's preset pause, and what follows it, is the send thread's.
+        ASSERT_TRUE (eventually ([&] { return window->getController().isSendQueueIdle(); }));
 
         const auto& song = window->getSession().working.song;
         ASSERT_TRUE (song.fxSlots[0].designedForTrack);
@@ -331,6 +337,7 @@ TEST (MixerWindowSmartVocal, Flow8RunSendsEachEngineThenTheSendsThenUnmutesAndSt
         for (int n : { 1, 2 })
             ASSERT_TRUE (ref.controller.sendFlow8FxSend (1, n, liveSendLevelDb (rig.liveSpace, n == 2, song.singers[0].fxSend[(size_t) n - 1])).wasOk());
         ASSERT_TRUE (ref.controller.sendFlow8FxMute (false).wasOk());
+        ASSERT_TRUE (eventually ([&] { return ref.controller.isSendQueueIdle(); }));
 
         bool tapped = false;
         const auto wanted = midiSent (ref.midi);
@@ -724,4 +731,125 @@ TEST (MixerWindowSmartVocal, AnIncompleteAnalysisEndsTheRunWithWhyAndOnlyTheNext
     EXPECT_EQ (rig.requests(), 2);
     EXPECT_TRUE (window->getSession().working.song.fxSlots[0].designedForTrack);
     EXPECT_EQ (rig.commits, 1);
+}
+
+//==============================================================================
+// The one-click design on XR/MR sends singer 1's FX1 send while FX1's effect type change holds
+// what follows on the window's send thread; the mixer takes the send, but its report of the new
+// level is lost. What the live effect sync reads back never puts the mixer's older level into
+// the song: not while the sends wait, not after any hold has run out. A level moved at the desk
+// afterwards is the mixer's word.
+TEST (MixerWindowSmartVocal, ADesignsSendIsNotReplacedByTheMixersOlderLevelWhileQueuedOrWhenItsEchoIsLost)
+{
+    FakeXrMixer mixer;
+    mixer.setSend (1, 1, dbToXAirFader (-60.0f));
+    mixer.setFxType (1, 12);   // a delay: FX1's reverb design changes the type
+    ASSERT_TRUE (mixer.start());
+    SmartVocalRig rig;
+    rig.systemClock = false;         // the type change's pause waits for the test's clock
+    rig.liveSpace.enabled = false;   // the song's send is the level the mixer gets
+    rig.useMixer (mixer);
+    configureDefaultSinger (rig.global);
+    auto window = rig.make (rackWindowSong (DazodExternalMixerKind::xair));
+    auto& controller = window->getController();
+    float reported = 0.0f;
+    int type = -1;
+    ASSERT_TRUE (eventually ([&] { return controller.getChannelSendLevel (1, 1, reported) && std::abs (reported + 60.0f) < 0.05f; }));
+    ASSERT_TRUE (eventually ([&] { return controller.getFxType (1, type) && type == 12; }));
+
+    mixer.setEchoesLost (true);
+    press (*window, MixerControl::designRackButton);
+    const auto& singer = window->getSession().working.song.singers[0];
+    const float designed = singer.fxSend[0];
+    ASSERT_GT (designed, -59.0f);
+    ASSERT_TRUE (window->getSmartFxPage().getSlotsAppliedLive()[0]);   // the sync follows FX1 from now on
+    ASSERT_FALSE (controller.isSendQueueIdle());                        // the pause holds the rest
+
+    for (int i = 0; i < 5; ++i)
+    {
+        window->runTimerTick();
+        EXPECT_FLOAT_EQ (singer.fxSend[0], designed) << "tick " << i << " while queued";
+    }
+
+    // Every pause ends: the mixer takes the design, but the monitor hears nothing of the send.
+    ASSERT_TRUE (eventually ([&] { rig.clock.advance (5); return controller.isSendQueueIdle(); }));
+    ASSERT_TRUE (eventually ([&] { return std::abs (xairFaderToDb (mixer.getSend (1, 1)) - designed) < 0.05f; }));
+    for (int i = 0; i < 60; ++i)   // four seconds of ticks: past every hold
+    {
+        rig.clock.advance (70);
+        window->runTimerTick();
+        EXPECT_FLOAT_EQ (singer.fxSend[0], designed) << "tick " << i << " with the echo lost";
+    }
+    ASSERT_TRUE (controller.getChannelSendLevel (1, 1, reported));
+    EXPECT_NEAR (reported, -60.0f, 0.05f);   // the monitor's report is still the old level
+
+    // A level moved at the desk afterwards is the mixer's word.
+    mixer.setSend (1, 1, dbToXAirFader (-25.0f));
+    ASSERT_TRUE (mixer.announce ("/ch/01/mix/07/level"));
+    ASSERT_TRUE (eventually ([&] { return controller.getChannelSendLevel (1, 1, reported) && std::abs (reported + 25.0f) < 0.05f; }));
+    window->runTimerTick();
+    EXPECT_NEAR (singer.fxSend[0], -25.0f, 0.05f);
+}
+
+namespace
+{
+// The window's sockets, real, except that the command socket refuses to write FX1's parameters
+// while `refuse` is set (the monitor's questions carry no value and always go).
+struct RefusingSocket final : MixerUdpSocket
+{
+    RefusingSocket (std::unique_ptr<MixerUdpSocket> real, const std::atomic<bool>& r) : inner (std::move (real)), refuse (r) {}
+    bool bindToAnyPort() override { return inner->bindToAnyPort(); }
+    int send (const juce::String& host, int port, const void* data, size_t n) override
+    {
+        const auto message = readOscMessage (data, n);
+        if (refuse.load() && message.has_value() && message->address.startsWith ("/fx/1/par/") && message->typeTags.length() > 1)
+            return -1;
+        return inner->send (host, port, data, n);
+    }
+    int receive (void* b, int c, int t, juce::String& a, int& p) override { return inner->receive (b, c, t, a, p); }
+    std::unique_ptr<MixerUdpSocket> inner;
+    const std::atomic<bool>& refuse;
+};
+} // namespace
+
+// FX1's type change sends its parameters from the window's send thread, where the command
+// socket refuses them. The SMART VOCAL line that waits for that design turns red with the
+// failure and stays red while the mixer's meters keep coming; the dynamics, whose sends went
+// out, are applied; the next, unrelated send from the window reports nothing of it.
+TEST (MixerWindowSmartVocal, AQueuedSendThatFailsTurnsItsOwnLineRedAndNeverApplied)
+{
+    FakeXrMixer mixer;
+    mixer.setFxType (1, 12);   // FX1's reverb design changes the type
+    ASSERT_TRUE (mixer.start());
+    SmartVocalRig rig;
+    std::atomic<bool> refuse { false };
+    rig.sockets = [&refuse] { return std::make_unique<RefusingSocket> (makeDatagramMixerSocket(), refuse); };
+    rig.useMixer (mixer);
+    configureDefaultSinger (rig.global);
+    auto window = rig.make (rackWindowSong (DazodExternalMixerKind::xair));
+    auto& controller = window->getController();
+    ASSERT_TRUE (eventually ([&] { return controller.isMixerAnswering(); }));
+
+    refuse.store (true);
+    press (*window, MixerControl::designRackButton);
+    ASSERT_TRUE (text (*window, MixerControl::smartVocalStatusLabel).startsWith ("SMART FX SENT - "));
+    const auto red = juce::Colour (0xffff4d5a);
+    EXPECT_TRUE (eventually ([&]
+    {
+        window->runTimerTick();
+        return colourOf (*window, MixerControl::smartVocalStatusLabel) == red;
+    }, 10000));
+    EXPECT_EQ (text (*window, MixerControl::smartVocalStatusLabel), "XR/MR command could not be sent.");
+
+    const auto accepted = controller.getMonitor()->getAcceptedDatagrams();
+    ASSERT_TRUE (eventually ([&] { window->runTimerTick(); return controller.getMonitor()->getAcceptedDatagrams() > accepted + 10; }));
+    EXPECT_EQ (text (*window, MixerControl::smartVocalStatusLabel), "XR/MR command could not be sent.");
+    EXPECT_EQ (colourOf (*window, MixerControl::smartVocalStatusLabel), red);
+    EXPECT_TRUE (appliedOnceAnswered (*window, MixerControl::dynamicsStatusLabel, "VOCAL DYNAMICS APPLIED - Ch 1"));
+
+    refuse.store (false);
+    DazodExternalMixerChannelRecall strip;
+    strip.enabled = true;
+    strip.channelA = 5;
+    EXPECT_TRUE (controller.setChannelFader (DazodExternalMixerKind::xair, strip, -10.0f).wasOk());
 }

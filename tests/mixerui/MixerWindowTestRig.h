@@ -10,6 +10,7 @@
 #include "support/MessagePump.h"
 #include "support/RecordingMidiBackend.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct MixerWindowTestRig
         MixerWindowServices services;
         services.clock = systemClock ? nullptr : &clock;
         services.midiBackend = &midi;
+        services.socketFactory = sockets;
 
         LiveSpaceStore store;
         if (offers.liveSpaceStore)
@@ -65,6 +67,8 @@ struct MixerWindowTestRig
             committedSettings = g;
             sentToMixer = send;
             anySentToMixer = anySentToMixer || send;
+            if (send && commitResult.wasOk() && sendSong != nullptr)
+                return sendSong (s);
             return commitResult;
         };
         windowCallbacks.requestSongAnalysis = std::move (request);
@@ -108,7 +112,11 @@ struct MixerWindowTestRig
     juce::Point<int> size;
     ManualClock clock;
     RecordingMidiBackend midi;
+    // The window's controller's sockets (none: the real ones).
+    MixerUdpSocketFactory sockets;
     juce::Result commitResult = juce::Result::ok();
+    // SEND SONG TO MIXER NOW's send of the stored song, as the host's controller makes it.
+    std::function<juce::Result (const DazodExternalMixerSongState&)> sendSong;
 
     // What the window handed back.
     int commits = 0;
