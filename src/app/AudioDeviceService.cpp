@@ -81,10 +81,7 @@ void AudioDeviceService::audioDriverTypeChanged (int index)
     deviceManager.setCurrentAudioDeviceType (types[index]->getTypeName(), true);
     if (deviceManager.getCurrentAudioDevice() == nullptr)
         openDefaultDeviceAfterRescan();
-    refreshDriverTypeList();
-    refreshOutputDeviceList();
-    enableAllOutputChannels();
-    rebuildOutputChannels();
+    refreshAfterDeviceChange();
     updateAudioDeviceStatus();
     settingsChanged();
 }
@@ -102,11 +99,24 @@ void AudioDeviceService::openDefaultDeviceAfterRescan()
     if (outputs.isEmpty())
         return;
 
+    openOutput (outputs[juce::jlimit (0, outputs.size() - 1, type->getDefaultDeviceIndex (false))], true);
+}
+
+void AudioDeviceService::openOutput (const juce::String& outputName, bool treatAsChosen)
+{
     auto setup = deviceManager.getAudioDeviceSetup();
-    setup.outputDeviceName = outputs[juce::jlimit (0, outputs.size() - 1, type->getDefaultDeviceIndex (false))];
+    setup.outputDeviceName = outputName;
     setup.inputDeviceName = {};
     setup.useDefaultOutputChannels = true;
-    deviceManager.setAudioDeviceSetup (setup, true);
+    deviceManager.setAudioDeviceSetup (setup, treatAsChosen);
+}
+
+void AudioDeviceService::refreshAfterDeviceChange()
+{
+    refreshDriverTypeList();
+    refreshOutputDeviceList();
+    enableAllOutputChannels();
+    rebuildOutputChannels();
 }
 
 void AudioDeviceService::audioOutputDeviceChanged (int index)
@@ -425,12 +435,12 @@ bool AudioDeviceService::openFirstListed (std::vector<AudioDeviceListing> scanne
     }
 
     for (const auto& choice : chooseDevicesToTry (listings, wantedDevice))
-        if (openListedDevice (choice, scannedHere.contains (choice.typeName)))
+        if (openListedDevice (choice, scannedHere))
             return true;
     return false;
 }
 
-bool AudioDeviceService::openListedDevice (const AudioDeviceChoice& choice, bool scannedHere)
+bool AudioDeviceService::openListedDevice (const AudioDeviceChoice& choice, juce::StringArray& scannedHere)
 {
     juce::AudioIODeviceType* type = nullptr;
     for (auto* t : deviceManager.getAvailableDeviceTypes())
@@ -445,26 +455,21 @@ bool AudioDeviceService::openListedDevice (const AudioDeviceChoice& choice, bool
     deviceManager.setCurrentAudioDeviceType (choice.typeName, false);
 
     // The round scanned a type object of its own: the device manager's lists what it saw before.
-    if (! scannedHere)
-        type->scanForDevices();
-    if (type->getDeviceNames (false).contains (choice.outputName))
+    // Once a round is enough, for the wanted device and the type's default alike.
+    if (! scannedHere.contains (choice.typeName))
     {
-        auto setup = deviceManager.getAudioDeviceSetup();
-        setup.outputDeviceName = choice.outputName;
-        setup.inputDeviceName = {};
-        setup.useDefaultOutputChannels = true;
-        deviceManager.setAudioDeviceSetup (setup, false);   // an error leaves no device open
+        type->scanForDevices();
+        scannedHere.add (choice.typeName);
     }
+    if (type->getDeviceNames (false).contains (choice.outputName))
+        openOutput (choice.outputName, false);
     return deviceManager.getCurrentAudioDevice() != nullptr;
 }
 
 void AudioDeviceService::deviceFound()
 {
     lookAgain = LookAgain::idle;
-    refreshDriverTypeList();
-    refreshOutputDeviceList();
-    enableAllOutputChannels();
-    rebuildOutputChannels();
+    refreshAfterDeviceChange();
 }
 
 juce::String AudioDeviceService::describeNoDevice() const

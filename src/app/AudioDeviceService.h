@@ -52,6 +52,8 @@ public:
     // Driver types and output devices
     void refreshDriverTypeList();
     void refreshOutputDeviceList();
+    /** After the open device changed: the lists and the outputs, all enabled, from it. */
+    void refreshAfterDeviceChange();
     const juce::StringArray& getDriverTypeNames() const noexcept { return driverTypeNames; }
     int getCurrentDriverTypeIndex() const noexcept { return currentDriverTypeIndex; }   ///< -1: none
     /** The devices of the current type, or the one "No audio driver selected" entry. */
@@ -132,12 +134,15 @@ public:
 private:
     void settingsChanged();
     void openDefaultDeviceAfterRescan();
+    // Opens the current type's named output with no input; an error leaves no device open.
+    // treatAsChosen: the device manager keeps it as the performer's choice.
+    void openOutput (const juce::String& outputName, bool treatAsChosen);
 
     enum class LookAgain { idle, looking, gaveUp };
     void stepLookingAgain (juce::uint32 now);
     void giveUpLooking();
     bool openFirstListed (std::vector<AudioDeviceListing> scanned);
-    bool openListedDevice (const AudioDeviceChoice& choice, bool scannedHere);
+    bool openListedDevice (const AudioDeviceChoice& choice, juce::StringArray& scannedHere);
     void deviceFound();
     juce::String describeNoDevice() const;
 

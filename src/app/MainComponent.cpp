@@ -33,10 +33,7 @@ MainComponent::MainComponent (std::shared_ptr<MillisecondClock> clockToUse)
     // device is not an error here; the status pill shows it while the service looks again
     // (a JACK server may still be starting, or too busy to answer the scan).
     setAudioChannels (0, 2);
-    services.audioDevices.refreshDriverTypeList();
-    services.audioDevices.refreshOutputDeviceList();
-    services.audioDevices.enableAllOutputChannels();
-    services.audioDevices.rebuildOutputChannels();
+    services.audioDevices.refreshAfterDeviceChange();
     services.audioDevices.lookAgainForDevice (services.clock->now());
 
     // Which inputs are enabled is decided by the named routes.

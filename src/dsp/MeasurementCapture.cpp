@@ -9,7 +9,7 @@ namespace
 
     float meanSquareDb (double sum, int numSamples) noexcept
     {
-        return (float) (10.0 * std::log10 (std::max (sum / (double) std::max (numSamples, 1), 1.0e-15)));
+        return (float) measurementPowerDb (sum / (double) std::max (numSamples, 1));
     }
 }
 

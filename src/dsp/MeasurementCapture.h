@@ -3,13 +3,19 @@
 #include "common/JuceHeaders.h"
 #include "platform/CaptureInputDevice.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 
 // The five measurement bands (below 180 Hz, 180-500, 500-1800, 1800-6000, above 6000 Hz) come
 // from four one-pole low-passes that all take the same input sample; the differences of their
 // outputs are the bands, so the five band signals add up to the input exactly.
 constexpr int numMeasurementBands = 5;
+
+// A mean square in dB, with the measurement's floor for silence.
+constexpr double measurementPowerFloor = 1.0e-15;
+inline double measurementPowerDb (double power) noexcept { return 10.0 * std::log10 (std::max (power, measurementPowerFloor)); }
 
 // c_k = 1 - exp(-2 pi f_k / fs) for 180, 500, 1800 and 6000 Hz; zeros for fs <= 0.
 std::array<double, 4> measurementBandCoefficients (double sampleRate);

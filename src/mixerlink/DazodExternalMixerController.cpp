@@ -410,33 +410,27 @@ bool DazodExternalMixerController::getChannelName (int channel, juce::String& na
 }
 
 // The count first: a report that lands between the two reads is taken at the next look.
+bool DazodExternalMixerController::reportStandsNow (const MixerSentValues::Key& key) const
+{
+    return shared->sentValues.reportStands (key, reportsOf (key));
+}
+
 bool DazodExternalMixerController::readBackChannelSendLevel (int channel, int send, float& db) const
 {
-    if (monitor == nullptr)
-        return false;
-    const auto& readings = monitor->getReadings();
-    const MixerSentValues::Key key { MixerSentValues::Key::Kind::sendLevel, channel, send };
-    return shared->sentValues.reportStands (key, readings.getSendLevelReports (channel, send))
-        && readings.getChannelSendLevel (channel, send, db);
+    return monitor != nullptr && reportStandsNow ({ MixerSentValues::Key::Kind::sendLevel, channel, send })
+        && monitor->getReadings().getChannelSendLevel (channel, send, db);
 }
 
 bool DazodExternalMixerController::readBackFxType (int slot, int& type) const
 {
-    if (monitor == nullptr)
-        return false;
-    const auto& readings = monitor->getReadings();
-    const MixerSentValues::Key key { MixerSentValues::Key::Kind::fxType, slot, 1 };
-    return shared->sentValues.reportStands (key, readings.getFxTypeReports (slot)) && readings.getFxType (slot, type);
+    return monitor != nullptr && reportStandsNow ({ MixerSentValues::Key::Kind::fxType, slot, 1 })
+        && monitor->getReadings().getFxType (slot, type);
 }
 
 bool DazodExternalMixerController::readBackFxParameter (int slot, int parameter, float& value, bool& isInteger) const
 {
-    if (monitor == nullptr)
-        return false;
-    const auto& readings = monitor->getReadings();
-    const MixerSentValues::Key key { MixerSentValues::Key::Kind::fxParameter, slot, parameter };
-    return shared->sentValues.reportStands (key, readings.getFxParameterReports (slot, parameter))
-        && readings.getFxParameter (slot, parameter, value, isInteger);
+    return monitor != nullptr && reportStandsNow ({ MixerSentValues::Key::Kind::fxParameter, slot, parameter })
+        && monitor->getReadings().getFxParameter (slot, parameter, value, isInteger);
 }
 
 juce::int64 DazodExternalMixerController::reportsOf (const MixerSentValues::Key& key) const

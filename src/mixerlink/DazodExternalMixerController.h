@@ -276,6 +276,8 @@ private:
     void postXAirCommandInOrder (const juce::MemoryBlock& message);
     // How many reports of the value the running monitor has taken (any thread).
     juce::int64 reportsOf (const MixerSentValues::Key& key) const;
+    // Whether the monitor's latest report of a value this controller may have sent stands.
+    bool reportStandsNow (const MixerSentValues::Key& key) const;
     juce::Result sendFlow8MessageNow (const juce::MidiMessage& message);
     juce::Result applyFlow8FxSlotNow (const DazodSmartVocalFxSlotState& slot);
     // Message thread: opens the FLOW 8 output and queues the work in order; fails at once

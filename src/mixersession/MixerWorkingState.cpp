@@ -788,11 +788,6 @@ bool isVocalProfileUsedBySong (const MixerWorkingState& state, int profile)
     return false;
 }
 
-juce::String cleanMixerChannelName (const juce::String& name)
-{
-    return storedNameText (name);
-}
-
 bool adoptMixerChannelNames (MixerWorkingState& state, DazodExternalMixerKind kind, bool monitorRunning,
                              const std::function<bool (int channel, juce::String& name)>& channelName)
 {
@@ -806,7 +801,7 @@ bool adoptMixerChannelNames (MixerWorkingState& state, DazodExternalMixerKind ki
         juce::String reported;
         if (! channelName (n, reported))
             continue;
-        const auto name = cleanMixerChannelName (reported);
+        const auto name = storedNameText (reported);   // fit to be saved
         auto& p = profileAt (state, n);
         if (name.isEmpty() || p.configured || p.name.trim().isNotEmpty())
             continue;

@@ -216,10 +216,6 @@ bool isVocalProfileUsedBySong (const MixerWorkingState& state, int profile);
 bool adoptMixerChannelNames (MixerWorkingState& state, DazodExternalMixerKind kind, bool monitorRunning,
                              const std::function<bool (int channel, juce::String& name)>& channelName);
 
-// A channel name from the mixer, fit to be saved: control characters dropped, trimmed, at most
-// 64 characters.
-juce::String cleanMixerChannelName (const juce::String& name);
-
 // The effect type whose parameters the sliders show: the "SMART EFFECT" type when one is
 // chosen, else the slot view's.
 int fxParameterType (const DazodSmartVocalSpaceState& space, int smartEffectId);

@@ -261,7 +261,6 @@ void BackingEqPage::installHandlers()
         {
             beginAction();
             selectLayer (i);
-            refresh();
         };
 }
 
@@ -297,7 +296,7 @@ void BackingEqPage::commitAfterDrag()
 void BackingEqPage::selectLayer (int layer)
 {
     state.eqGraphLayer = layer;
-    refreshControls();
+    refresh();
     repaint (graphBounds);
 }
 

@@ -272,6 +272,8 @@ void ExternalMixerSetupWindow::setUpFrameButtons()
             connectionPanel.showStatus (songStillSendingText, MixerWindowLook::waiting);
             return;
         }
+        if (result.wasOk())
+            result = sends->getResult();   // all out already, a queued part of it failed maybe
         showSongSendOutcome (result);
     };
     cancelButton.onClick = [this] { endDialog (0); };

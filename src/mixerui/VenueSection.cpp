@@ -2,6 +2,7 @@
 // list, the audience and furnishing boxes, the LIVE SPACE TRIM and its pace, the venue layer of
 // the song's Performance EQ and the Live Space's delivery to the mixer.
 #include "mixerui/VenueSection.h"
+#include "common/SettingsXml.h"
 #include "mixersession/LiveFxDelivery.h"
 #include "mixersession/MixerWorkingState.h"
 #include "mixerui/MixerWindowLook.h"
@@ -247,7 +248,7 @@ void VenueSection::commitLiveSpaceControls()
     live.wirelessProfileId = id (wirelessBox, 6);
     live.audienceLoadId = id (audienceBox, 4);
     live.furnishingId = id (furnishingBox, 4);
-    const auto name = venueNameEditor.getText().trim();
+    const auto name = storedNameText (venueNameEditor.getText());
     if (name.isNotEmpty())
         live.venueName = name;
 
@@ -257,7 +258,7 @@ void VenueSection::commitLiveSpaceControls()
 
 void VenueSection::venueNameEdited()
 {
-    const auto name = venueNameEditor.getText().trim();
+    const auto name = storedNameText (venueNameEditor.getText());
     session.liveSpace.venueName = name.isNotEmpty() ? name : juce::String ("My Venue");
     commitLiveSpaceControls();
 }

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
 
 std::vector<AudioDeviceChoice> chooseDevicesToTry (const std::vector<AudioDeviceListing>& listings,
                                                    const AudioDeviceChoice& wanted)
@@ -53,8 +52,7 @@ struct AudioDeviceScanRound::Shared
     juce::StringArray typeNames;
     AudioDeviceTypeMaker maker;
 
-    std::mutex lock;
-    std::vector<AudioDeviceListing> listings;
+    std::vector<AudioDeviceListing> listings;   // written before done is set, read after
     std::atomic<bool> done { false };
 
     void run()
@@ -73,11 +71,8 @@ struct AudioDeviceScanRound::Shared
             found.push_back ({ name, type->getDeviceNames (false), type->getDefaultDeviceIndex (false) });
         }
 
-        {
-            const std::lock_guard<std::mutex> guard (lock);
-            listings = std::move (found);
-        }
-        done = true;
+        listings = std::move (found);
+        done.store (true, std::memory_order_release);
     }
 };
 
@@ -98,15 +93,13 @@ AudioDeviceScanRound::~AudioDeviceScanRound()
 
 bool AudioDeviceScanRound::isDone() const noexcept
 {
-    return shared->done.load();
+    return shared->done.load (std::memory_order_acquire);
 }
 
 std::vector<AudioDeviceListing> AudioDeviceScanRound::takeListings()
 {
     if (! isDone())
         return {};
-
-    const std::lock_guard<std::mutex> guard (shared->lock);
     return std::move (shared->listings);
 }
 

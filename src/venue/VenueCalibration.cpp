@@ -5,12 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-    // The capture's own floor for a mean square.
-    float powerToDb (float power) { return (float) (10.0 * std::log10 (std::max ((double) power, 1.0e-15))); }
-}
-
 void DeviceVenueLevelSource::drain (std::vector<VenueReading>& readings)
 {
     capture.drainMeasuredBlocks ([&readings] (const MeasurementCapture::MeasuredBlock& block)
@@ -25,9 +19,9 @@ void DeviceVenueLevelSource::drain (std::vector<VenueReading>& readings)
         {
             auto& step = reading.steps[(size_t) i];
             step.timeMs = block.stepStartMs (i);
-            step.levelDb = powerToDb (block.stepPower[(size_t) i]);
+            step.levelDb = (float) measurementPowerDb (block.stepPower[(size_t) i]);
             for (size_t k = 0; k < (size_t) numMeasurementBands; ++k)
-                step.bandDb[k] = powerToDb (block.stepBandPower[(size_t) i][k]);
+                step.bandDb[k] = (float) measurementPowerDb (block.stepBandPower[(size_t) i][k]);
         }
         readings.push_back (reading);
     });
@@ -40,10 +34,10 @@ void foldRtaFrame (const std::array<float, 100>& rta, VenueReading& reading)
     double total = 0.0;
     for (size_t k = 0; k < p.size(); ++k)
     {
-        reading.bandDb[k] = (float) (10.0 * std::log10 (std::max (p[k], 1.0e-15)));
-        total += std::max (p[k], 1.0e-15);
+        reading.bandDb[k] = (float) measurementPowerDb (p[k]);
+        total += std::max (p[k], measurementPowerFloor);
     }
-    reading.levelDb = (float) (10.0 * std::log10 (std::max (total, 1.0e-15)));
+    reading.levelDb = (float) measurementPowerDb (total);
 }
 
 //==============================================================================

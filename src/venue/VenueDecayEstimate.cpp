@@ -1,5 +1,7 @@
 #include "venue/VenueDecayEstimate.h"
 
+#include "common/SettingsXml.h"
+#include "dsp/MeasurementCapture.h"
 #include "venue/VenueEstimate.h"
 
 #include <algorithm>
@@ -7,10 +9,10 @@
 
 namespace
 {
-    constexpr double tinyPower = 1.0e-15;
+    constexpr double tinyPower = measurementPowerFloor;
 
     double toPower (double db) { return std::pow (10.0, db / 10.0); }
-    double toDb (double power) { return 10.0 * std::log10 (std::max (power, tinyPower)); }
+    double toDb (double power) { return measurementPowerDb (power); }
 
     float medianOf (std::vector<float> values)
     {
@@ -202,13 +204,14 @@ VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std:
     // whose noise changed since the quiet phase (a crowd arriving, a fan) is read against its
     // noise of the moment, which taking out the wrong noise would lengthen or shorten.
     const double stepMs = std::max (medianStepMs (t), 1.0e-3);
+    const double firstWidthMs = std::max (10.0, stepMs);
+    const auto firstIntervals = intervalsFrom (t, dt, e, p, n, firstWidthMs);   // the same for every floor
     const auto decayLineAbove = [&] (double floor)
     {
         const double floorDb = toDb (floor);
         const double stopDb = floor > 0.0 ? floorDb + 1.0 : -1.0e9;
-        auto first = decayLine (intervalsFrom (t, dt, e, p, n, std::max (10.0, stepMs)), peakDb, floor,
-                                floor > 0.0 ? floorDb + 6.0 : peakDb - 60.0, stopDb);
-        double widthMs = std::max (10.0, stepMs);
+        auto first = decayLine (firstIntervals, peakDb, floor, floor > 0.0 ? floorDb + 6.0 : peakDb - 60.0, stopDb);
+        double widthMs = firstWidthMs;
         if (first.n >= 2 && first.valid() && first.slope() < 0.0)
             widthMs = juce::jlimit (stepMs, std::max (stepMs, 40.0), -10.0 / first.slope() / 5.0);
         return decayLine (intervalsFrom (t, dt, e, p, n, widthMs), peakDb, floor, floor > 0.0 ? floorDb + 2.0 : peakDb - 60.0,
@@ -462,7 +465,7 @@ VenueMeasurement measureVenueFromClaps (const std::vector<std::vector<DazodVenue
 {
     VenueMeasurement result;
     auto& venue = result.venue;
-    venue.name = settings.venueName.trim();
+    venue.name = storedNameText (settings.venueName);
     if (venue.name.isEmpty())
         venue.name = "Measured Venue";
     venue.measured = true;
