@@ -841,10 +841,25 @@ TEST (MixerWindowSmartVocal, AQueuedSendThatFailsTurnsItsOwnLineRedAndNeverAppli
     }, 10000));
     EXPECT_EQ (text (*window, MixerControl::smartVocalStatusLabel), "XR/MR command could not be sent.");
 
+    // The meter datagrams that follow never turn it APPLIED. The live effect sync may later say
+    // on the line what the mixer's FX1 now holds (its report of the type stands again once the
+    // failed send is out), which is no word on the design's delivery.
     const auto accepted = controller.getMonitor()->getAcceptedDatagrams();
-    ASSERT_TRUE (eventually ([&] { window->runTimerTick(); return controller.getMonitor()->getAcceptedDatagrams() > accepted + 10; }));
-    EXPECT_EQ (text (*window, MixerControl::smartVocalStatusLabel), "XR/MR command could not be sent.");
-    EXPECT_EQ (colourOf (*window, MixerControl::smartVocalStatusLabel), red);
+    bool neverApplied = true;
+    ASSERT_TRUE (eventually ([&]
+    {
+        window->runTimerTick();
+        neverApplied = neverApplied && ! text (*window, MixerControl::smartVocalStatusLabel).startsWith ("SMART FX - ")
+                    && colourOf (*window, MixerControl::smartVocalStatusLabel) != green;
+        return controller.getMonitor()->getAcceptedDatagrams() > accepted + 10;
+    }));
+    EXPECT_TRUE (neverApplied);
+    const auto line = text (*window, MixerControl::smartVocalStatusLabel);
+    if (! line.startsWith ("LIVE FX1 - "))
+    {
+        EXPECT_EQ (line, "XR/MR command could not be sent.");
+        EXPECT_EQ (colourOf (*window, MixerControl::smartVocalStatusLabel), red);
+    }
     EXPECT_TRUE (appliedOnceAnswered (*window, MixerControl::dynamicsStatusLabel, "VOCAL DYNAMICS APPLIED - Ch 1"));
 
     refuse.store (false);
