@@ -318,6 +318,10 @@ private:
     {
         smartVocalDesk.showSentUntilAnswered (smartFxPage.getVocalStatusLine(), sentText, appliedText);
     }
+    void showVocalDoneUnlessASendFails (const juce::String& text) override
+    {
+        smartVocalDesk.showDoneUnlessASendFails (smartFxPage.getVocalStatusLine(), text);
+    }
     void rackChoicesRebuilt() override { singerSetupPage.updateGlobalSingerSetupHeader(); }
     void storeSingerSetup (bool commit) override { singerSetupPage.storeSingerSetup (commit); }
     void loadSingerMixerSetupControls() override { singerSetupPage.loadSingerMixerSetupControls(); }

@@ -817,8 +817,7 @@ void SmartFxPage::applySongFxRackSlot (int index)
             return;
         updateFxSlotEditButtons();
         updateFxSlotStatusLabels();
-        showVocalStatus ("FLOW FX" + juce::String (n) + " APPLIED FOR THIS SONG - " + outcome.summary + " | singer sends unchanged",
-                         MixerWindowLook::success);
+        frame.showVocalDoneUnlessASendFails ("FLOW FX" + juce::String (n) + " APPLIED FOR THIS SONG - " + outcome.summary + " | singer sends unchanged");
         return;
     }
 
@@ -960,7 +959,7 @@ void SmartFxPage::applyThisVocalFxSends()
         frame.showVocalSentUntilAnswered ("THIS VOCAL'S FX SENDS SENT - " + outcome.summary + " | " + mixerNotAnsweredNote,
                                           "THIS VOCAL'S FX SENDS APPLIED - " + outcome.summary);
     else
-        showVocalStatus ("THIS VOCAL'S FX SENDS APPLIED - " + outcome.summary, MixerWindowLook::success);
+        frame.showVocalDoneUnlessASendFails ("THIS VOCAL'S FX SENDS APPLIED - " + outcome.summary);
 }
 
 void SmartFxPage::singerFxUseToggled()

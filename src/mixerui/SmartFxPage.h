@@ -80,6 +80,8 @@ public:
         virtual bool commitRackDesign() = 0;
         // The SMART VOCAL line says the first text until the mixer answers, then the second.
         virtual void showVocalSentUntilAnswered (const juce::String& sentText, const juce::String& appliedText) = 0;
+        // The SMART VOCAL line says the text in green, or red if a send the action queued fails.
+        virtual void showVocalDoneUnlessASendFails (const juce::String& text) = 0;
         // Whether a design waits for the mixer's answer on the SMART VOCAL status line.
         virtual bool isAwaitingVocalAnswer() const = 0;
         // The slot cards' choice lists were refilled for another mixer family.

@@ -57,13 +57,19 @@ void SmartVocalDesk::showRunStatus (juce::Label& label, const SmartVocalRun::Sta
     {
         showSentUntilAnswered (label, status.text, status.appliedText);
     }
-    else if (status.tone == SmartVocalRun::Tone::green && ! sendsOf (label)->isOut())
+    else if (status.tone == SmartVocalRun::Tone::green)
     {
-        // Done as far as the line can tell (a FLOW 8 answers nothing), but a preset's pause and
-        // what follows it are still queued: a failure there must still turn this line red.
-        answerWatch.watch (&label == &dynamicsLine ? MixerAnswerWatch::Line::dynamics : MixerAnswerWatch::Line::smartVocal,
-                           status.text, status.text, takeSendsOf (label), false);
+        showDoneUnlessASendFails (label, status.text);
     }
+}
+
+void SmartVocalDesk::showDoneUnlessASendFails (juce::Label& label, const juce::String& text)
+{
+    // Watched even when all is out already: one of its sends may have failed, and the delivery
+    // is this action's, never the next one's.
+    showStatus (label, text, MixerWindowLook::success);
+    answerWatch.watch (&label == &dynamicsLine ? MixerAnswerWatch::Line::dynamics : MixerAnswerWatch::Line::smartVocal,
+                       text, text, takeSendsOf (label), false);
 }
 
 void SmartVocalDesk::showSentUntilAnswered (juce::Label& label, const juce::String& sentText, const juce::String& appliedText)

@@ -57,6 +57,9 @@ public:
     // A run's status in its tone; one with an applied text says SENT until the mixer answers.
     void showRunStatus (juce::Label& label, const SmartVocalRun::Status& status);
     void showSentUntilAnswered (juce::Label& label, const juce::String& sentText, const juce::String& appliedText);
+    // Done as far as the line can tell (a FLOW 8 answers nothing): green, unless a send the
+    // action queued fails, which turns the line red.
+    void showDoneUnlessASendFails (juce::Label& label, const juce::String& text);
     bool isAwaitingVocalAnswer() const noexcept { return answerWatch.isWatching (MixerAnswerWatch::Line::smartVocal); }
     // The window timer's step: a line whose mixer answered shows what was applied.
     void runTimerStep();

@@ -868,3 +868,31 @@ TEST (MixerWindowSmartVocal, AQueuedSendThatFailsTurnsItsOwnLineRedAndNeverAppli
     strip.channelA = 5;
     EXPECT_TRUE (controller.setChannelFader (DazodExternalMixerKind::xair, strip, -10.0f).wasOk());
 }
+
+// A FLOW 8 engine applied from its row: the preset goes out, and while the send thread waits out
+// the preset's pause the FLOW 8 output goes away, so the controls behind it fail. The line that
+// said the engine was applied turns red with that failure.
+TEST (MixerWindowSmartVocal, AQueuedFlow8SendThatFailsTurnsTheAppliedLineRed)
+{
+    SmartVocalRig rig;
+    rig.systemClock = false;   // the preset's pause waits for the test's clock
+    rig.midi.outputs.add ({ "FLOW 8", "flow-id" });
+    auto window = rig.make (flowWindowSong());
+    auto& controller = window->getController();
+
+    window->getSmartFxPage().applySongFxRackSlot (0);   // APPLY FX1
+    const auto applied = text (*window, MixerControl::smartVocalStatusLabel);
+    ASSERT_TRUE (applied.startsWith ("FLOW FX1 APPLIED FOR THIS SONG - ")) << applied;
+    ASSERT_FALSE (controller.isSendQueueIdle());   // the preset's pause holds the controls back
+
+    rig.midi.outputs.clear();
+    EXPECT_TRUE (controller.sendFlow8FxMute (false).failed());   // the output is found gone
+    ASSERT_TRUE (eventually ([&] { rig.clock.advance (5); return controller.isSendQueueIdle(); }));
+    const auto red = juce::Colour (0xffff4d5a);
+    EXPECT_TRUE (eventually ([&]
+    {
+        window->runTimerTick();
+        return colourOf (*window, MixerControl::smartVocalStatusLabel) == red;
+    }, 5000));
+    EXPECT_EQ (text (*window, MixerControl::smartVocalStatusLabel), "FLOW 8 MIDI output is not available.");
+}

@@ -4,6 +4,7 @@
 #include "mixerui/MixerWindowLook.h"
 #include "mixerui/MixerWindowTestRig.h"
 #include "mixerui/SmartFxPage.h"
+#include "mixerui/SmartVocalDesk.h"
 #include "mixersession/RackEdits.h"
 #include "song/PlaylistItem.h"
 #include "song/SongStateTransfer.h"
@@ -106,6 +107,10 @@ struct RecordingSmartFxFrame final : SmartFxPage::Frame
         return true;
     }
     void showVocalSentUntilAnswered (const juce::String& sentText, const juce::String&) override { sentLines.add (sentText); }
+    void showVocalDoneUnlessASendFails (const juce::String& text) override
+    {
+        SmartVocalDesk::showStatus (page->getVocalStatusLine(), text, MixerWindowLook::success);
+    }
     bool isAwaitingVocalAnswer() const override { return false; }
     void rackChoicesRebuilt() override {}
     void storeSingerSetup (bool) override { ++singerStores; }
