@@ -5,7 +5,8 @@
 // stand above the room noise, the worst error over the phases, how many phases were refused and
 // the lowest and highest confidence word. --sharp makes the claps' direct sound short and loud
 // over a quieter tail, as a clap close to the mic is; --noise-rises and --noise-falls change the
-// room noise by 2 dB after the quiet phase; --snr=30,20 sets the columns; --detail prints every
+// room noise by 2 dB after the quiet phase; --drr=3 sets the direct sound's energy against the
+// tail's (dB); --snr=30,20 sets the columns and --rt=0.6,0.9 the rows; --detail prints every
 // phase.
 #include "venue/GeneratedRoom.h"
 
@@ -26,7 +27,9 @@ int main (int argc, char** argv)
     using namespace generatedroom;
     std::vector<double> snrs { 45.0, 35.0, 30.0, 25.0, 20.0, 15.0, 10.0 };
     bool mixerPath = false, detail = false, sharp = false;
-    double noiseChangeDb = 0.0;
+    double noiseChangeDb = 0.0, directToReverberantDb = 0.0;
+    bool hasDrr = false;
+    std::vector<double> rtList { 0.10, 0.12, 0.14, 0.2, 0.3, 0.35, 0.5, 0.7, 0.9, 1.2, 1.6, 2.0, 2.5, 2.8, 3.0 };
     for (int i = 1; i < argc; ++i)
     {
         mixerPath = mixerPath || std::strcmp (argv[i], "--mixer") == 0;
@@ -38,12 +41,23 @@ int main (int argc, char** argv)
             for (const auto& v : juce::StringArray::fromTokens (argv[i] + 6, ",", {}))
                 snrs.push_back (v.getDoubleValue());
         }
+        if (std::strncmp (argv[i], "--drr=", 6) == 0)
+        {
+            directToReverberantDb = std::atof (argv[i] + 6);
+            hasDrr = true;
+        }
+        if (std::strncmp (argv[i], "--rt=", 5) == 0)
+        {
+            rtList.clear();
+            for (const auto& v : juce::StringArray::fromTokens (argv[i] + 5, ",", {}))
+                rtList.push_back (v.getDoubleValue());
+        }
         if (std::strcmp (argv[i], "--noise-rises") == 0)
             noiseChangeDb = 2.0;
         if (std::strcmp (argv[i], "--noise-falls") == 0)
             noiseChangeDb = -2.0;
     }
-    const double rts[] = { 0.10, 0.12, 0.14, 0.2, 0.3, 0.35, 0.5, 0.7, 0.9, 1.2, 1.6, 2.0, 2.5, 2.8, 3.0 };
+    const auto& rts = rtList;
     constexpr int numPhases = 8;
 
     std::printf ("%s path, %s claps%s: RT60 x clap peak (loudest 10 ms) above the noise, %d timer phases each\n",
@@ -78,6 +92,8 @@ int main (int argc, char** argv)
                     room.directDb = 20.0;
                     room.tailDb = -40.0;   // the direct sound well clear of full scale
                 }
+                if (hasDrr)
+                    room.setDirectToReverberantDb (directToReverberantDb);
                 room.setPeakAboveNoise (snrs[s]);
                 if (noiseChangeDb != 0.0)
                 {

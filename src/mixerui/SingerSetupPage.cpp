@@ -488,7 +488,8 @@ void SingerSetupPage::startVoiceCaptureFromInput()
     const int secondary = channels.size() > 1 ? packedInputIndex (active, channels[1]) : -1;
     captureInput.listenForVoice (primary, secondary);
     state.voiceCaptureRunning = true;
-    voiceInputStartMs = clock.now();
+    voiceInputProgressMs = clock.now();
+    voiceInputLastPosition = 0;
     frame.holdLibraryButtons (true);
     frame.showVocalStatus ((kind == DazodExternalMixerKind::flow8 ? "FLOW PROFILE via " : "VOICE PROFILE via ") + captureInput.getChosenInputName()
                                + ": LOW voice - sing a comfortable low phrase...",
@@ -554,9 +555,15 @@ void SingerSetupPage::runVoiceCaptureStep()
             finishVoiceCaptureFromInput (all);
             return;
         }
-        // A device that stopped, or one that hands no input, never reaches 12 s: the capture ends
-        // after a bound rather than running on without a way to stop it.
-        if (millisecondsSince (clock.now(), voiceInputStartMs) >= voiceInputBoundMs)
+        // A device that stopped goes on where it stopped when it starts again; one that stays
+        // stopped, or hands no input, never reaches 12 s, so the capture ends once it has not
+        // moved for a while rather than running on without a way to stop it.
+        if (const auto position = capture.getVoicePosition(); position != voiceInputLastPosition)
+        {
+            voiceInputLastPosition = position;
+            voiceInputProgressMs = clock.now();
+        }
+        else if (millisecondsSince (clock.now(), voiceInputProgressMs) >= voiceInputStallMs)
         {
             finishVoiceCaptureFromInput (false);
             return;

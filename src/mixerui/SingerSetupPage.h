@@ -180,9 +180,11 @@ private:
 
     // A voice fingerprint heard through the XR/MR analyser.
     VoiceRtaCapture voiceRtaCapture;
-    // The device capture ends after this much of the window's clock even when its device stalls.
-    static constexpr juce::uint32 voiceInputBoundMs = 15000;
-    juce::uint32 voiceInputStartMs = 0;
+    // The device capture ends once its recording has not moved for this long: a device that
+    // restarts resumes it, one that never comes back (or hands no input) does not hold it forever.
+    static constexpr juce::uint32 voiceInputStallMs = 10000;
+    juce::uint32 voiceInputProgressMs = 0;
+    juce::int64 voiceInputLastPosition = 0;
 
 #define DAZOD_DECLARE_SINGER_SETUP_CONTROL(type, name) type name;
     DAZOD_SINGER_SETUP_PAGE_CONTROLS (DAZOD_DECLARE_SINGER_SETUP_CONTROL)

@@ -29,6 +29,23 @@ void DazodLiveSpaceSettings::keepVenueLayer (const DazodPerformanceEqState& stat
     }
 }
 
+std::array<double, 5> measuredVenueBandTweaksDb (const DazodLiveSpaceVenue& venue)
+{
+    std::array<double, 5> t {};
+    if (! venue.measured)
+        return t;
+    double mean = 0.0;
+    for (const auto decay : venue.bandDecay)
+        mean += decay / 5.0;
+    const double q = 0.7 + 0.3 * juce::jlimit (0.0, 1.0, (double) venue.confidence);
+    for (size_t j = 0; j < 5; ++j)
+    {
+        const double dev = venue.bandDecay[j] - mean;
+        t[j] = q * (dev > 0.0 ? -std::min (0.28 * dev, 2.2) : std::min (0.11 * -dev, 0.75));
+    }
+    return t;
+}
+
 void DazodLiveSpaceSettings::applyVenueCurve (DazodPerformanceEqState& state) const
 {
     state.venue = {};
@@ -66,28 +83,14 @@ void DazodLiveSpaceSettings::applyVenueCurve (DazodPerformanceEqState& state) co
             1.08 * a * u,
         };
 
-        // A measured room's bands that ring longer than its average are pulled down, the dead
-        // ones lifted a little.
-        if (estimate.measured)
-        {
-            double mean = 0.0;
-            for (const auto decay : estimate.bandDecay)
-                mean += decay / 5.0;
-            const double q = 0.7 + 0.3 * c;
-            std::array<double, 5> t {};
-            for (size_t j = 0; j < 5; ++j)
-            {
-                const double dev = estimate.bandDecay[j] - mean;
-                t[j] = dev > 0.0 ? -std::min (0.28 * dev, 2.2) : std::min (0.11 * -dev, 0.75);
-            }
-            curve[0] += q * t[0];
-            curve[1] += q * t[1];
-            curve[2] += q * t[1];
-            curve[3] += q * t[2];
-            curve[4] += q * t[3];
-            curve[5] += q * t[3];
-            curve[6] += q * t[4];
-        }
+        const auto t = measuredVenueBandTweaksDb (estimate);
+        curve[0] += t[0];
+        curve[1] += t[1];
+        curve[2] += t[1];
+        curve[3] += t[2];
+        curve[4] += t[3];
+        curve[5] += t[3];
+        curve[6] += t[4];
 
         for (int p = 0; p < DazodPerformanceEqState::numPoints; ++p)
             state.venue[(size_t) p] = (float) juce::jlimit (-2.6, 1.6, curve[(size_t) p]);

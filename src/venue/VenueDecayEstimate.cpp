@@ -311,23 +311,37 @@ VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std:
     };
     fit.rangeDb = (float) aboveNoiseDb (t0, peakDb - noiseDb);
 
-    int span = 20;
+    // A span that ends within 1 dB of the noise reads long and scatters (the noise left in it is
+    // as large as the decay there): it is no reading of the room, but its shape still tells a
+    // sound cut off from a decay.
+    int span = 0;
     double tMid = -1.0, tBottom = -1.0;
-    for (; span >= 10; span -= 10)
+    bool marginal = false;
+    for (int tried = 20; tried >= 10 && (span == 0 || marginal); tried -= 10)
     {
-        tMid = crossingTime (t, curveDb, first5, end, top - span / 2.0);
-        tBottom = crossingTime (t, curveDb, first5, end, top - span);
-        const double margin = aboveNoiseDb (tBottom, 0.0);
-        if (tMid > t0 && tBottom > tMid && margin >= 0.0)
+        const double mid = crossingTime (t, curveDb, first5, end, top - tried / 2.0);
+        const double bottom = crossingTime (t, curveDb, first5, end, top - tried);
+        const double margin = aboveNoiseDb (bottom, 0.0);
+        if (! (mid > t0 && bottom > mid && margin >= 0.0))
+            continue;
+        // With no line through the decay its end counts as at the noise, as it always has.
+        const bool closeToNoise = lineUsable && margin < minimumSpanMarginDb;
+        if (span == 0 || ! closeToNoise)
         {
+            span = tried;
+            tMid = mid;
+            tBottom = bottom;
             fit.marginDb = (float) margin;
-            break;
+            marginal = closeToNoise;
         }
     }
-    if (span < 10)
+    if (span == 0)
     {
-        // Everything after the clap's first readings lies 25 dB under it: no decay at all.
-        fit.problem = top <= -25.0 ? VenueDecayProblem::noTail : VenueDecayProblem::tooLittleRange;
+        // Everything after the clap's first readings lies 25 dB under it: no decay at all. A
+        // decay still far above the noise when the listening ends falls too slowly to read.
+        fit.problem = top <= -25.0 ? VenueDecayProblem::noTail
+                    : (noiseKnown && toDb (tailPower) > noiseDb + 10.0 ? VenueDecayProblem::neverFalls
+                                                                       : VenueDecayProblem::tooLittleRange);
         return fit;
     }
     fit.spanDb = span;
@@ -348,12 +362,6 @@ VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std:
         fit.problem = VenueDecayProblem::noTail;
         return fit;
     }
-    if (rt > 6.0)
-    {
-        fit.problem = VenueDecayProblem::neverFalls;
-        return fit;
-    }
-
     // A room drier than any venue falls from the clap's first readings on; a sound that holds
     // within 3 dB of its peak for 40 ms and then falls this fast was cut off.
     if (rt < minimumVenueRt60)
@@ -374,6 +382,11 @@ VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std:
     if (bend > 0.6)
     {
         fit.problem = VenueDecayProblem::noTail;
+        return fit;
+    }
+    if (marginal)
+    {
+        fit.problem = VenueDecayProblem::tooLittleRange;
         return fit;
     }
     fit.straightness = (float) juce::jlimit (0.0, 1.0, 1.0 - std::max (bend - 0.05, 0.0) / 0.3);
@@ -459,6 +472,64 @@ namespace
     }
 }
 
+namespace
+{
+    // The statistical bandwidths of the capture's five bands (Hz): how many independent
+    // fluctuations a second of each band's decay holds.
+    constexpr double measurementBandwidthHz[5] = { 283.0, 236.0, 1144.0, 3214.0, 6853.0 };
+
+    // How far one clap's reading of a band strays from the band's own decay, as a variance of
+    // the logarithm of its reverberation time: a decay of few fluctuations (a narrow band, a
+    // short room) strays more, and a T10 more than a T20.
+    double clapReadingVariance (const VenueDecayFit& fit, size_t band)
+    {
+        const double k = fit.spanDb >= 20 ? 0.6 : 2.0;
+        return k / (measurementBandwidthHz[band] * std::max ((double) fit.rt60Seconds, 0.05));
+    }
+
+    struct BandAgainstRoom
+    {
+        double logRatio = 0.0;   // ln (band RT60 / room RT60)
+        float rangeDb = 60.0f;   // how far the band's decay was read down to its noise
+    };
+
+    // A band's decay as the claps read it, against the room's: the median of its usable claps
+    // (two at least), moved toward the room's by what the readings leave uncertain (2.5 standard
+    // errors, from the band's fluctuations or from how far the claps disagree, whichever is
+    // more). A band whose difference from the room lies within that uncertainty decays as the
+    // room does; a band that really rings longer or dies sooner keeps the part of its
+    // difference that the readings show for certain.
+    BandAgainstRoom bandDecayAgainstRoom (const std::vector<VenueDecayFit>& fits, size_t band, float room)
+    {
+        BandAgainstRoom result;
+        std::vector<float> logs;
+        double variance = 0.0;
+        for (const auto& fit : fits)
+            // A bent decay is no reading of the band (as it counts for little in the room's).
+            if (fit.usable() && fit.straightness >= 0.5f)
+            {
+                logs.push_back (std::log (fit.rt60Seconds / room));
+                variance += clapReadingVariance (fit, band);
+                result.rangeDb = std::min (result.rangeDb, 5.0f + fit.rangeDb);
+            }
+        const auto n = (double) logs.size();
+        if (logs.size() < 2)
+            return { 0.0, 60.0f };
+        const double median = medianOf (logs);
+        double mean = 0.0, spread = 0.0;
+        for (const auto v : logs)
+            mean += v / n;
+        for (const auto v : logs)
+            spread += (v - mean) * (v - mean) / (n - 1.0);
+        // The median of three strays about 1.25 times as far as their mean.
+        const double fromFluctuation = variance / n * (logs.size() >= 3 ? 1.57 : 1.0) / n;
+        const double standardError = std::sqrt (std::max (fromFluctuation, spread / n));
+        const double certain = std::max (std::abs (median) - 2.5 * standardError, 0.0);
+        result.logRatio = median < 0.0 ? -certain : certain;
+        return result;
+    }
+}
+
 VenueMeasurement measureVenueFromClaps (const std::vector<std::vector<DazodVenueDecayFrame>>& clapDecays,
                                         const std::vector<bool>& clipped, int clapCount, const VenueNoiseFloor& noise,
                                         const DazodLiveSpaceSettings& settings, juce::int64 nowMs)
@@ -480,10 +551,10 @@ VenueMeasurement measureVenueFromClaps (const std::vector<std::vector<DazodVenue
     float scoreSum = 0.0f;
     bool doubtful = false;
     VenueDecayProblem worst = VenueDecayProblem::noReadings;
-    double dropSum = 0.0;
-    int dropCount = 0;
-    std::array<double, 5> bandSum {};
-    std::array<int, 5> bandCount {};
+    double windowSecondsSum = 0.0;
+    int windowCount = 0;
+    std::array<std::vector<VenueDecayFit>, 5> bandFits;
+    std::vector<float> rangesRead;
 
     const int claps = juce::jmin (clapCount, (int) clapDecays.size());
     for (int i = 0; i < claps; ++i)
@@ -503,24 +574,18 @@ VenueMeasurement measureVenueFromClaps (const std::vector<std::vector<DazodVenue
         doubtful = doubtful || fit.floorRose;
         rts.push_back (fit.rt60Seconds);
         scoreSum += fit.score();
+        rangesRead.push_back (5.0f + fit.rangeDb);
 
-        // What each fitted decay falls between the early and the late readings.
+        // The time between the early and the late readings.
         const double early = windowMeanTime (frames, 100.0, 320.0);
         const double late = windowMeanTime (frames, 750.0, 1200.0);
-        if (early < 0.0 || late < 0.0)
-            continue;
-        const double seconds = (late - early) / 1000.0;
-        dropSum += -60.0 / fit.rt60Seconds * seconds;
-        ++dropCount;
-        for (size_t k = 0; k < 5; ++k)
+        if (early >= 0.0 && late > early)
         {
-            const auto band = fitFrames (frames, noise.bandPower[k], [k] (const DazodVenueDecayFrame& f) { return f.bandDb[k]; });
-            if (band.usable())
-            {
-                bandSum[k] += -60.0 / band.rt60Seconds * seconds;
-                ++bandCount[k];
-            }
+            windowSecondsSum += (late - early) / 1000.0;
+            ++windowCount;
         }
+        for (size_t k = 0; k < 5; ++k)
+            bandFits[k].push_back (fitFrames (frames, noise.bandPower[k], [k] (const DazodVenueDecayFrame& f) { return f.bandDb[k]; }));
     }
 
     // Two usable claps at least, once two were stored (a single clap stands for itself).
@@ -535,10 +600,23 @@ VenueMeasurement measureVenueFromClaps (const std::vector<std::vector<DazodVenue
     }
 
     const float room = medianOf (rts);
-    venue.estimatedRt60Seconds = juce::jlimit (minimumVenueRt60, 4.5f, room);
-    venue.tailDropDb = dropCount > 0 ? (float) (dropSum / dropCount) : -18.0f;
-    for (size_t k = 0; k < 5; ++k)
-        venue.bandDecay[k] = bandCount[k] > 0 ? (float) (bandSum[k] / bandCount[k]) : venue.tailDropDb;
+    venue.estimatedRt60Seconds = juce::jlimit (minimumVenueRt60, maximumVenueRt60, room);
+
+    // The drops are what the decays fall between the early and the late readings, but never
+    // further than the room's decay was read above its noise: a dry room is long gone into its
+    // noise by the late readings, and a line carried past that says nothing of the room.
+    if (windowCount > 0)
+    {
+        const double drop = std::min (60.0 * windowSecondsSum / windowCount / room, (double) medianOf (rangesRead));
+        venue.tailDropDb = (float) -drop;
+        for (size_t k = 0; k < 5; ++k)
+        {
+            const auto band = bandDecayAgainstRoom (bandFits[k], k, room);
+            const double bandRt = room * std::exp (band.logRatio);
+            // A band that dies sooner than the room falls no further than its own decay was read.
+            venue.bandDecay[k] = (float) std::max (-drop * room / bandRt, -std::max (drop, (double) band.rangeDb));
+        }
+    }
 
     // Claps that agree within 5 % count fully; a spread of 35 % or more counts for nothing.
     const auto [lo, hi] = std::minmax_element (rts.begin(), rts.end());
@@ -556,6 +634,14 @@ VenueMeasurement measureVenueFromClaps (const std::vector<std::vector<DazodVenue
         result.note = "The room dies away in " + juce::String (room, 2) + " s, faster than the "
                     + juce::String (minimumVenueRt60, 2) + " s the effects are set for; it is stored as "
                     + juce::String (minimumVenueRt60, 2) + " s.";
+    }
+    // A hall that rings on longer than the ceiling is stored at it, as a dry room at the floor.
+    if (room > maximumVenueRt60 * 1.1f)
+    {
+        confidence = std::min (confidence, 0.8f);
+        result.note = "The room rings on for " + juce::String (room, 1) + " s, longer than the "
+                    + juce::String (maximumVenueRt60, 1) + " s the effects are set for; it is stored as "
+                    + juce::String (maximumVenueRt60, 1) + " s.";
     }
     venue.confidence = juce::jlimit (0.0f, 0.95f, confidence);
     venue.reverbCompDb = reverbCompensationDbForRt60 (venue.estimatedRt60Seconds);

@@ -71,8 +71,12 @@ struct VenueNoiseFloor
     std::array<double, 5> bandPower {};
 };
 
-// The shortest reverberation time a venue stores; a drier room is stored at it.
-constexpr float minimumVenueRt60 = 0.15f;
+// The shortest and longest reverberation times a venue stores; a drier or livelier room is
+// stored at them.
+constexpr float minimumVenueRt60 = 0.15f, maximumVenueRt60 = 4.5f;
+
+// How far above the room noise a decay's fitted span must end, dB.
+constexpr double minimumSpanMarginDb = 1.0;
 
 // A venue from the stored claps, or a refusal with the reason.
 struct VenueMeasurement

@@ -118,7 +118,8 @@ TEST (MixerWindowVoiceDeviceCapture, ASilentRegisterOrAStalledDeviceFailsAndFree
         EXPECT_EQ (openDialog(), nullptr);
     }
 
-    // The device stops after 3 s: the capture ends at the bound, not never.
+    // The device stops after 3 s and never comes back: the capture ends 10 s after it last
+    // moved, not never.
     {
         VenueRig rig;
         ASSERT_TRUE (rig.replay.studio.loadWav (makeVoiceWav (rig.folder.getFolder(), 2)));
@@ -127,13 +128,61 @@ TEST (MixerWindowVoiceDeviceCapture, ASilentRegisterOrAStalledDeviceFailsAndFree
         static_cast<juce::Button*> (window->getControl (MixerControl::tabSingerSetup))->triggerClick();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         pressCreate (rig, *window);
-        runFor (rig, *window, 14.0);
-        EXPECT_TRUE (window->getState().voiceCaptureRunning) << "still within the bound";
-        runFor (rig, *window, 2.0);
+        runFor (rig, *window, 12.5);
+        EXPECT_TRUE (window->getState().voiceCaptureRunning) << "still waiting for the device";
+        runFor (rig, *window, 1.0);
         EXPECT_FALSE (window->getState().voiceCaptureRunning);
         EXPECT_TRUE (rig.status (*window, MixerControl::smartVocalStatusLabel).startsWith ("Vocal Profile needs usable"));
         EXPECT_TRUE (window->getControl (MixerControl::createProfileButton)->isEnabled());
     }
+}
+
+TEST (MixerWindowVoiceDeviceCapture, ADeviceThatStopsAndStartsAgainMidCaptureResumesItWhereItStopped)
+{
+    // The device stops 3 s into the capture and comes back after a pause of 9 s, longer than
+    // the whole capture: the recording goes on from 3 s and every register lands in its own part.
+    VenueRig rig;
+    const auto wav = makeVoiceWav (rig.folder.getFolder(), 2);
+    ASSERT_TRUE (rig.replay.studio.loadWav (wav));
+    const auto stopAt = (juce::int64) (3.0 * ReplayStudio::sampleRate);
+    rig.replay.studio.stopAfterSamples = stopAt;
+    auto window = rig.make (DazodExternalMixerKind::none);
+    static_cast<juce::Button*> (window->getControl (MixerControl::tabSingerSetup))->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    pressCreate (rig, *window);
+    runFor (rig, *window, 12.0);
+    ASSERT_TRUE (window->getState().voiceCaptureRunning) << rig.status (*window, MixerControl::smartVocalStatusLabel);
+    ASSERT_FALSE (rig.replay.device()->isPlaying()) << "the device stopped";
+    // It stopped at the end of the block that reached 3 s.
+    const auto stopped = rig.replay.device()->getPosition();
+    EXPECT_GE (stopped, stopAt);
+    EXPECT_EQ (window->getMeasurementCapture().getVoicePosition(), stopped);
+
+    // It starts again from sample 0 of what it plays: play the voice from where it stopped.
+    auto rest = rig.replay.studio.input;
+    ASSERT_TRUE (rig.replay.studio.loadWav (wav));
+    for (int c = 0; c < rest.getNumChannels(); ++c)
+        rest.copyFrom (c, 0, rig.replay.studio.input, c, (int) stopped, rest.getNumSamples() - (int) stopped);
+    rig.replay.studio.input = rest;
+    rig.replay.studio.stopAfterSamples = -1;
+    rig.replay.devices.closeAudioDevice();
+    rig.replay.devices.restartLastAudioDevice();
+    ASSERT_NE (rig.replay.device(), nullptr);
+    ASSERT_TRUE (rig.replay.device()->isPlaying());
+    rig.pressedAtMs = rig.clock.now();
+
+    runFor (rig, *window, 9.5);
+    ASSERT_FALSE (window->getState().voiceCaptureRunning);
+    ASSERT_TRUE (pumpMessagesUntil ([] { return openDialog() != nullptr; }))
+        << rig.status (*window, MixerControl::smartVocalStatusLabel);
+    answer (*openDialog(), 1);
+    EXPECT_EQ (rig.status (*window, MixerControl::smartVocalStatusLabel), "VOCAL PROFILE CAPTURED - Performance EQ Vocal Profile");
+    const auto& profile = window->getSession().working.settings.singers[16];
+    ASSERT_TRUE (profile.configured);
+    EXPECT_EQ (loudestBand (profile.voiceLow), 0);
+    EXPECT_EQ (loudestBand (profile.voiceMid), 2);
+    EXPECT_EQ (loudestBand (profile.voiceHigh), 4);
 }
 
 TEST (MixerWindowVoiceDeviceCapture, APlayingSongOrARunningVenueMeasurementRefusesTheCapture)

@@ -7,12 +7,17 @@
 #include "support/ManualClock.h"
 #include "venue/VenueCalibration.h"
 
+#include <array>
 #include <cmath>
 #include <random>
 #include <vector>
 
 namespace generatedroom
 {
+// The window's timer at one of six phases over its 66.7 ms period.
+constexpr int numTimerPhases = 6;
+inline double timerPhaseMs (int phase) { return phase * (1000.0 / 15.0) / numTimerPhases; }
+
 // A clap: a short noise burst (the direct sound, 4 ms 6 dB above the start of its tail unless
 // set otherwise) over white noise whose level falls 60 dB per rtSeconds; the room noise is
 // white noise noiseBelowDb under the tail's start, which sits at tailDb (dBFS mean square).
@@ -38,6 +43,13 @@ struct Room
     // noise, and the room noise that puts them db above it.
     double peakAboveNoiseDb() const { return noiseBelowDb + 10.0 * std::log10 (firstTenMsOverTail()); }
     void setPeakAboveNoise (double db) { noiseBelowDb = db - 10.0 * std::log10 (firstTenMsOverTail()); }
+
+    // The direct sound's energy against the tail's, in dB (set after rtSeconds and directMs).
+    void setDirectToReverberantDb (double db)
+    {
+        const double reverberant = rtSeconds / (6.0 * std::log (10.0));
+        directDb = 10.0 * std::log10 (std::pow (10.0, db / 10.0) * reverberant / (directMs / 1000.0));
+    }
 
     // The claps moved later by ms (a different place against the blocks and the ticks).
     void shiftClaps (double ms)
@@ -117,6 +129,134 @@ inline std::vector<float> Room::render (double seconds, double fs) const
     return x;
 }
 
+// A room whose five measurement bands each have their own reverberation time, clap level and
+// room noise: per band, its own white noise shaped by that band's mean square over time, then cut
+// to the band by the same one-pole split the capture uses (the five bands of one noise add up to
+// it). Levels are what each band holds of white noise at the room's tail and noise levels, moved
+// by the band's offsets; the direct sound has the clap's spectrum.
+struct BandRoom
+{
+    std::array<double, 5> rtSeconds { 1.0, 1.0, 1.0, 1.0, 1.0 };
+    std::array<double, 5> clapOffsetDb {};    // the clap's spectrum: a band's tail and direct sound against white
+    std::array<double, 5> noiseOffsetDb {};   // the room noise's spectrum against white
+    double noiseBelowDb = 45.0;               // the white room noise under the white tail's start
+    double tailDb = -24.0;
+    double directMs = 4.0, directDb = 6.0206;
+    std::vector<double> clapsAt { 2.7, 5.9, 9.1 };
+    unsigned seed = 1;
+
+    void setAllRt (double rt) { rtSeconds.fill (rt); }
+    // The direct sound's energy against the tail's, in dB, as Room's (after rtSeconds and directMs).
+    void setDirectToReverberantDb (double db)
+    {
+        const double reverberant = rtSeconds[2] / (6.0 * std::log (10.0));
+        directDb = 10.0 * std::log10 (std::pow (10.0, db / 10.0) * reverberant / (directMs / 1000.0));
+    }
+    void shiftClaps (double ms)
+    {
+        for (auto& at : clapsAt)
+            at += ms / 1000.0;
+    }
+    // The room as the level meter hears it, as Room::setPeakAboveNoise: the clap's loudest 10 ms
+    // over the whole room noise.
+    void setPeakAboveNoise (double db);
+};
+
+// What each band of the capture's split holds of white noise (its noise power gain).
+inline std::array<double, 5> bandShareOfWhiteNoise (double fs)
+{
+    static constexpr double cornersHz[4] = { 180.0, 500.0, 1800.0, 6000.0 };
+    std::array<double, 4> c {}, y {};
+    for (size_t k = 0; k < 4; ++k)
+        c[k] = 1.0 - std::exp (-2.0 * juce::MathConstants<double>::pi * cornersHz[k] / fs);
+    std::array<double, 5> share {};
+    for (int i = 0; i < (int) fs; ++i)
+    {
+        const double x = i == 0 ? 1.0 : 0.0;
+        for (size_t k = 0; k < 4; ++k)
+            y[k] += c[k] * (x - y[k]);
+        const double bands[5] = { y[0], y[1] - y[0], y[2] - y[1], y[3] - y[2], x - y[3] };
+        for (size_t k = 0; k < 5; ++k)
+            share[k] += bands[k] * bands[k];
+    }
+    return share;
+}
+
+inline void BandRoom::setPeakAboveNoise (double db)
+{
+    const auto share = bandShareOfWhiteNoise (48000.0);
+    double peak = 0.0, noise = 0.0;
+    for (size_t k = 0; k < 5; ++k)
+    {
+        const double rt = rtSeconds[k];
+        const double decay = (1.0 - std::pow (10.0, -6.0 * 0.010 / rt)) * rt / (6.0 * std::log (10.0));
+        const double direct = std::pow (10.0, directDb / 10.0) * std::min (directMs, 10.0) / 1000.0;
+        peak += share[k] * std::pow (10.0, clapOffsetDb[k] / 10.0) * (direct + decay) / 0.010;
+        noise += share[k] * std::pow (10.0, noiseOffsetDb[k] / 10.0);
+    }
+    // peak and noise in units of the white tail's start and the white noise.
+    noiseBelowDb = db - 10.0 * std::log10 (peak / noise);
+}
+
+class BandRoomSound
+{
+public:
+    BandRoomSound (const BandRoom& room, double fs) : room (room), fs (fs), random (room.seed)
+    {
+        static constexpr double cornersHz[4] = { 180.0, 500.0, 1800.0, 6000.0 };
+        for (size_t k = 0; k < 4; ++k)
+            c[k] = 1.0 - std::exp (-2.0 * juce::MathConstants<double>::pi * cornersHz[k] / fs);
+        const double tail = std::pow (10.0, room.tailDb / 10.0);
+        for (size_t k = 0; k < 5; ++k)
+        {
+            noise[k] = std::pow (10.0, (room.tailDb - room.noiseBelowDb + room.noiseOffsetDb[k]) / 10.0);
+            tails[k] = tail * std::pow (10.0, room.clapOffsetDb[k] / 10.0);
+            direct[k] = tails[k] * std::pow (10.0, room.directDb / 10.0);
+            perSample[k] = std::pow (10.0, -6.0 / room.rtSeconds[k] / fs);
+            decay[k].assign (room.clapsAt.size(), -1.0);
+        }
+    }
+
+    float next()
+    {
+        const double t = (double) position++ / fs;
+        double out = 0.0;
+        for (size_t k = 0; k < 5; ++k)
+        {
+            double p = noise[k];
+            for (size_t i = 0; i < room.clapsAt.size(); ++i)
+            {
+                const double since = t - room.clapsAt[i];
+                if (since < 0.0 || since > 8.0)
+                    continue;
+                if (since < room.directMs / 1000.0)
+                    p += direct[k];
+                auto& d = decay[k][i];
+                d = d < 0.0 ? std::pow (10.0, -6.0 * since / room.rtSeconds[k]) : d * perSample[k];
+                p += tails[k] * d;
+            }
+            // This band's share of its own noise, shaped before the split as a room shapes it.
+            const double x = std::sqrt (p) * gauss (random);
+            auto& y = filters[k];
+            for (size_t j = 0; j < 4; ++j)
+                y[j] += c[j] * (x - y[j]);
+            out += k == 0 ? y[0] : (k == 4 ? x - y[3] : y[k] - y[k - 1]);
+        }
+        return (float) juce::jlimit (-1.0, 1.0, out);
+    }
+
+private:
+    const BandRoom& room;
+    const double fs;
+    std::mt19937 random;
+    std::normal_distribution<double> gauss { 0.0, 1.0 };
+    std::array<double, 4> c {};
+    std::array<std::array<double, 4>, 5> filters {};
+    std::array<double, 5> noise {}, tails {}, direct {}, perSample {};
+    std::array<std::vector<double>, 5> decay;
+    juce::int64 position = 0;
+};
+
 struct Result
 {
     VenueCalibration::Outcome outcome = VenueCalibration::Outcome::running;
@@ -139,11 +279,11 @@ inline void takeEnd (const VenueCalibration& calibration, Result& result)
 
 // The device path: blocks into the capture up to each tick, one calibration step per tick.
 // tickPhaseMs moves the ticks against the audio.
-inline Result runDevicePath (const Room& room, double tickPhaseMs, double seconds = 24.0)
+template <typename Sound>
+inline Result runDevicePathOf (Sound& sound, double tickPhaseMs, double seconds)
 {
     constexpr double fs = 48000.0;
     constexpr int blockSize = 512;
-    RoomSound sound (room, fs);
     std::vector<float> block (blockSize);
 
     MeasurementCapture capture;
@@ -176,6 +316,18 @@ inline Result runDevicePath (const Room& room, double tickPhaseMs, double second
     }
     takeEnd (calibration, result);
     return result;
+}
+
+inline Result runDevicePath (const Room& room, double tickPhaseMs, double seconds = 24.0)
+{
+    RoomSound sound (room, 48000.0);
+    return runDevicePathOf (sound, tickPhaseMs, seconds);
+}
+
+inline Result runDevicePath (const BandRoom& room, double tickPhaseMs, double seconds = 24.0)
+{
+    BandRoomSound sound (room, 48000.0);
+    return runDevicePathOf (sound, tickPhaseMs, seconds);
 }
 
 // The XR/MR path: the mixer's channel meter (newest value at each tick) and an analyser frame

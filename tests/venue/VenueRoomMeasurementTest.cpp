@@ -28,11 +28,7 @@ namespace
         room.tailDb = -40.0;   // the direct sound clear of full scale
     }
 
-    // The window's timer at one of six phases over its 66.7 ms period, the claps moved against
-    // the capture's blocks as well.
-    constexpr int numTimerPhases = 6;
-    double timerPhaseMs (int phase) { return phase * (1000.0 / 15.0) / numTimerPhases; }
-
+    // The claps moved against the capture's blocks as the timer phase moves.
     Room roomAtPhase (Room room, int phase)
     {
         room.shiftClaps (timerPhaseMs (phase) / 6.0);
