@@ -479,12 +479,11 @@ namespace
     constexpr double measurementBandwidthHz[5] = { 283.0, 236.0, 1144.0, 3214.0, 6853.0 };
 
     // How far one clap's reading of a band strays from the band's own decay, as a variance of
-    // the logarithm of its reverberation time: a decay of few fluctuations (a narrow band, a
-    // short room) strays more, and a T10 more than a T20.
+    // the logarithm of its T20: a decay of few fluctuations (a narrow band, a short room) strays
+    // more.
     double clapReadingVariance (const VenueDecayFit& fit, size_t band)
     {
-        const double k = fit.spanDb >= 20 ? 0.6 : 2.0;
-        return k / (measurementBandwidthHz[band] * std::max ((double) fit.rt60Seconds, 0.05));
+        return 0.6 / (measurementBandwidthHz[band] * std::max ((double) fit.rt60Seconds, 0.05));
     }
 
     struct BandAgainstRoom
@@ -494,7 +493,7 @@ namespace
     };
 
     // A band's decay as the claps read it, against the room's: the median of its usable claps
-    // (two at least), moved toward the room's by what the readings leave uncertain (2.5 standard
+    // (two at least), moved toward the room's by what the readings leave uncertain (3 standard
     // errors, from the band's fluctuations or from how far the claps disagree, whichever is
     // more). A band whose difference from the room lies within that uncertainty decays as the
     // room does; a band that really rings longer or dies sooner keeps the part of its
@@ -505,8 +504,9 @@ namespace
         std::vector<float> logs;
         double variance = 0.0;
         for (const auto& fit : fits)
-            // A bent decay is no reading of the band (as it counts for little in the room's).
-            if (fit.usable() && fit.straightness >= 0.5f)
+            // A bent decay, or one read over 10 dB only, is no reading of the band (as it counts
+            // for little in the room's).
+            if (fit.usable() && fit.straightness >= 0.5f && fit.spanDb >= 20)
             {
                 logs.push_back (std::log (fit.rt60Seconds / room));
                 variance += clapReadingVariance (fit, band);
@@ -524,7 +524,7 @@ namespace
         // The median of three strays about 1.25 times as far as their mean.
         const double fromFluctuation = variance / n * (logs.size() >= 3 ? 1.57 : 1.0) / n;
         const double standardError = std::sqrt (std::max (fromFluctuation, spread / n));
-        const double certain = std::max (std::abs (median) - 2.5 * standardError, 0.0);
+        const double certain = std::max (std::abs (median) - 3.0 * standardError, 0.0);
         result.logRatio = median < 0.0 ? -certain : certain;
         return result;
     }

@@ -90,11 +90,14 @@ struct VenueMeasurement
 
 // The measured venue from the first clapCount stored decays (clipped: the claps that overloaded
 // the input; may be shorter). The room is the median of the usable claps' times; fewer than two
-// usable claps refuse it. The tail drops overall and per band are what each fitted decay falls
-// between the early (100-320 ms) and late (750-1200 ms) readings. The confidence comes from the
-// range each fit had, how straight the decays were and how well the claps agree; a clipped or
-// refused clap, a floor that rose, fewer than three claps or a room drier than the floor (stored
-// at the floor, with a note) keep it below High. Pure.
+// usable claps refuse it. The tail drop is what the room's decay falls between the early
+// (100-320 ms) and late (750-1200 ms) readings, but no further than it was read above the noise;
+// each band's drop is the band's decay over that same time, where the band's claps show for
+// certain that it decays otherwise than the room (else the room's drop), and no further than
+// the band was read. The confidence comes from the range each fit had, how straight the decays
+// were and how well the claps agree; a clipped or refused clap, a floor that rose, fewer than
+// three claps or a room drier than the floor or livelier than the ceiling (stored there, with a
+// note) keep it below High. Pure.
 VenueMeasurement measureVenueFromClaps (const std::vector<std::vector<DazodVenueDecayFrame>>& clapDecays,
                                         const std::vector<bool>& clipped, int clapCount, const VenueNoiseFloor& noise,
                                         const DazodLiveSpaceSettings& settings, juce::int64 nowMs);

@@ -131,9 +131,10 @@ TEST (VenueBandDecay, ABandThatRingsLongerIsCutAndNoBandIsTweakedTheWrongWay)
                     EXPECT_GE (strongestCut, 0.5) << text;
             }
         }
-        // Bass in a rumbling room: three claps may leave it too uncertain to tell at one phase.
+        // Bass in a rumbling room: three claps often leave it too uncertain to tell, and then
+        // the EQ is left as a flat room's rather than tilted on a guess; half the phases tell.
         if (c.coloured && c.ratio[c.ringing] > 1.6)
-            EXPECT_GE (phasesCut, numTimerPhases - 1) << c.what;
+            EXPECT_GE (phasesCut, numTimerPhases / 2) << c.what;
     }
 }
 
