@@ -25,14 +25,6 @@ namespace
         bool coloured;                        // a real room's colour rather than white
         std::array<double, 5> rtOverRoom;     // each band's RT60 over the room's
     };
-
-    BandRoom colouredRoom()
-    {
-        BandRoom room;
-        room.clapOffsetDb = { -10.0, -4.0, 0.0, 0.0, -3.0 };
-        room.noiseOffsetDb = { 12.0, 6.0, 0.0, -4.0, -8.0 };
-        return room;
-    }
 }
 
 int main (int argc, char** argv)
@@ -68,13 +60,15 @@ int main (int argc, char** argv)
         { "flat, white", false, { 1, 1, 1, 1, 1 } },
         { "flat, coloured", true, { 1, 1, 1, 1, 1 } },
         { "bass rings 1.8x", true, { 1.8, 1, 1, 1, 1 } },
+        { "bass rings 1.8x, white", false, { 1.8, 1, 1, 1, 1 } },
+        { "low-mid boom 1.55x, white", false, { 1, 1.55, 1, 1, 1 } },
+        { "highs absorbed 0.6x, white", false, { 1, 1, 1, 1, 0.6 } },
         { "low-mid boom 1.55x", true, { 1, 1.55, 1, 1, 1 } },
         { "mids ring 1.4x", false, { 1, 1, 1.4, 1, 1 } },
         { "highs absorbed 0.6x", true, { 1, 1, 1, 1, 0.6 } },
     };
-    constexpr int numPhases = 6;
 
-    std::printf ("cell per band: lowest..highest EQ tweak over %d timer phases, dB (low, low-mid, mid, presence, air)\n", numPhases);
+    std::printf ("cell per band: lowest..highest EQ tweak over %d timer phases, dB (low, low-mid, mid, presence, air)\n", numTimerPhases);
     for (const auto& s : scenarios)
     {
         if (only.isNotEmpty() && ! juce::String (s.what).contains (only))
@@ -88,9 +82,9 @@ int main (int argc, char** argv)
                 hi.fill (-1.0e9);
                 double worstRt = 0.0, lowestDrop = 0.0;
                 int refused = 0;
-                for (int phase = 0; phase < numPhases; ++phase)
+                for (int phase = 0; phase < numTimerPhases; ++phase)
                 {
-                    const double phaseMs = phase * (1000.0 / 15.0) / numPhases;
+                    const double phaseMs = timerPhaseMs (phase);
                     BandRoom room = s.coloured ? colouredRoom() : BandRoom();
                     for (size_t k = 0; k < 5; ++k)
                         room.rtSeconds[k] = rt * s.rtOverRoom[k];

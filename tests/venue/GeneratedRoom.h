@@ -18,6 +18,14 @@ namespace generatedroom
 constexpr int numTimerPhases = 6;
 inline double timerPhaseMs (int phase) { return phase * (1000.0 / 15.0) / numTimerPhases; }
 
+// How loud a direct sound of directMs must be over the start of a tail of rtSeconds (dB) for
+// its energy to stand directToReverberantDb over the tail's.
+inline double directDbFor (double directToReverberantDb, double rtSeconds, double directMs)
+{
+    const double reverberant = rtSeconds / (6.0 * std::log (10.0));
+    return 10.0 * std::log10 (std::pow (10.0, directToReverberantDb / 10.0) * reverberant / (directMs / 1000.0));
+}
+
 // A clap: a short noise burst (the direct sound, 4 ms 6 dB above the start of its tail unless
 // set otherwise) over white noise whose level falls 60 dB per rtSeconds; the room noise is
 // white noise noiseBelowDb under the tail's start, which sits at tailDb (dBFS mean square).
@@ -45,11 +53,7 @@ struct Room
     void setPeakAboveNoise (double db) { noiseBelowDb = db - 10.0 * std::log10 (firstTenMsOverTail()); }
 
     // The direct sound's energy against the tail's, in dB (set after rtSeconds and directMs).
-    void setDirectToReverberantDb (double db)
-    {
-        const double reverberant = rtSeconds / (6.0 * std::log (10.0));
-        directDb = 10.0 * std::log10 (std::pow (10.0, db / 10.0) * reverberant / (directMs / 1000.0));
-    }
+    void setDirectToReverberantDb (double db) { directDb = directDbFor (db, rtSeconds, directMs); }
 
     // The claps moved later by ms (a different place against the blocks and the ticks).
     void shiftClaps (double ms)
@@ -146,12 +150,9 @@ struct BandRoom
     unsigned seed = 1;
 
     void setAllRt (double rt) { rtSeconds.fill (rt); }
-    // The direct sound's energy against the tail's, in dB, as Room's (after rtSeconds and directMs).
-    void setDirectToReverberantDb (double db)
-    {
-        const double reverberant = rtSeconds[2] / (6.0 * std::log (10.0));
-        directDb = 10.0 * std::log10 (std::pow (10.0, db / 10.0) * reverberant / (directMs / 1000.0));
-    }
+    // The direct sound's energy against the mid band's tail, in dB, as Room's (after rtSeconds
+    // and directMs).
+    void setDirectToReverberantDb (double db) { directDb = directDbFor (db, rtSeconds[2], directMs); }
     void shiftClaps (double ms)
     {
         for (auto& at : clapsAt)
@@ -161,6 +162,15 @@ struct BandRoom
     // over the whole room noise.
     void setPeakAboveNoise (double db);
 };
+
+// A real room's colour: little low end in the clap, most of the room noise down there.
+inline BandRoom colouredRoom()
+{
+    BandRoom room;
+    room.clapOffsetDb = { -10.0, -4.0, 0.0, 0.0, -3.0 };
+    room.noiseOffsetDb = { 12.0, 6.0, 0.0, -4.0, -8.0 };
+    return room;
+}
 
 // What each band of the capture's split holds of white noise (its noise power gain).
 inline std::array<double, 5> bandShareOfWhiteNoise (double fs)

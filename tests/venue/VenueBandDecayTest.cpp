@@ -11,15 +11,6 @@ using namespace generatedroom;
 namespace
 {
 
-    // A real room's colour: little low end in the clap, most of the room noise down there.
-    BandRoom colouredRoom()
-    {
-        BandRoom room;
-        room.clapOffsetDb = { -10.0, -4.0, 0.0, 0.0, -3.0 };
-        room.noiseOffsetDb = { 12.0, 6.0, 0.0, -4.0, -8.0 };
-        return room;
-    }
-
     Result measure (BandRoom room, double peakAboveNoiseDb, int phase, unsigned seed)
     {
         room.setPeakAboveNoise (peakAboveNoiseDb);
