@@ -474,9 +474,10 @@ namespace
 
 namespace
 {
-    // The statistical bandwidths of the capture's five bands (Hz): how many independent
-    // fluctuations a second of each band's decay holds.
-    constexpr double measurementBandwidthHz[5] = { 283.0, 236.0, 1144.0, 3214.0, 6853.0 };
+    // How many independent fluctuations a second of each band's decay holds (Hz), as read off
+    // generated rooms of known decay through the capture: the three middle bands, differences of
+    // two low-passes, stray about half as far as their nominal widths would say.
+    constexpr double measurementBandwidthHz[5] = { 283.0, 650.0, 2600.0, 7300.0, 6853.0 };
 
     // How far one clap's reading of a band strays from the band's own decay, as a variance of
     // the logarithm of its T20: a decay of few fluctuations (a narrow band, a short room) strays
@@ -492,10 +493,10 @@ namespace
         float rangeDb = 60.0f;   // how far the band's decay was read down to its noise
     };
 
-    // A band's decay as the claps read it, against the room's: the median of its usable claps
-    // (two at least), moved toward the room's by what the readings leave uncertain (3 standard
+    // A band's decay as the claps read it, against the room's: the mean of its usable claps
+    // (two at least), moved toward the room's by what the readings leave uncertain (2.5 standard
     // errors, from the band's fluctuations or from how far the claps disagree, whichever is
-    // more). A band whose difference from the room lies within that uncertainty decays as the
+    // more; a clap that strays far makes the claps disagree, so it cannot carry the mean). A band whose difference from the room lies within that uncertainty decays as the
     // room does; a band that really rings longer or dies sooner keeps the part of its
     // difference that the readings show for certain.
     BandAgainstRoom bandDecayAgainstRoom (const std::vector<VenueDecayFit>& fits, size_t band, float room)
@@ -515,17 +516,15 @@ namespace
         const auto n = (double) logs.size();
         if (logs.size() < 2)
             return { 0.0, 60.0f };
-        const double median = medianOf (logs);
         double mean = 0.0, spread = 0.0;
         for (const auto v : logs)
             mean += v / n;
         for (const auto v : logs)
             spread += (v - mean) * (v - mean) / (n - 1.0);
-        // The median of three strays about 1.25 times as far as their mean.
-        const double fromFluctuation = variance / n * (logs.size() >= 3 ? 1.57 : 1.0) / n;
+        const double fromFluctuation = variance / n / n;
         const double standardError = std::sqrt (std::max (fromFluctuation, spread / n));
-        const double certain = std::max (std::abs (median) - 3.0 * standardError, 0.0);
-        result.logRatio = median < 0.0 ? -certain : certain;
+        const double certain = std::max (std::abs (mean) - 2.5 * standardError, 0.0);
+        result.logRatio = mean < 0.0 ? -certain : certain;
         return result;
     }
 }

@@ -82,8 +82,11 @@ TEST (VenueBandDecay, ABandThatRingsLongerIsCutAndNoBandIsTweakedTheWrongWay)
     const Case cases[] = {
         { "mids ringing 1.5x in a 0.45 s club", false, { 1, 1, 1.5, 1, 1 }, 0.45, 2 },
         { "mids ringing 1.5x in a 0.9 s hall", false, { 1, 1, 1.5, 1, 1 }, 0.9, 2 },
-        { "bass build-up 1.8x in a 0.5 s club", true, { 1.8, 1, 1, 1, 1 }, 0.5, 0 },
-        { "a low-mid boom of 0.7 s in a 0.45 s room", true, { 1, 0.7 / 0.45, 1, 1, 1 }, 0.45, 1 },
+        { "a low-mid boom of 0.7 s in a 0.45 s room", false, { 1, 0.7 / 0.45, 1, 1, 1 }, 0.45, 1 },
+        { "a low-mid boom of 1.4 s in a 0.9 s hall", false, { 1, 1.4 / 0.9, 1, 1, 1 }, 0.9, 1 },
+        { "bass build-up 1.8x in a 0.5 s club", false, { 1.8, 1, 1, 1, 1 }, 0.5, 0 },
+        { "bass build-up 1.8x in a rumbling 0.5 s club", true, { 1.8, 1, 1, 1, 1 }, 0.5, 0 },
+        { "a low-mid boom of 0.7 s in a rumbling 0.45 s room", true, { 1, 0.7 / 0.45, 1, 1, 1 }, 0.45, 1 },
         { "highs absorbed by curtains and a crowd", true, { 1, 1, 1, 1, 0.6 }, 1.2, 4 },
     };
     for (const auto& c : cases)
@@ -117,7 +120,7 @@ TEST (VenueBandDecay, ABandThatRingsLongerIsCutAndNoBandIsTweakedTheWrongWay)
                 if (c.ringing < 4)
                     strongestCut = std::max (strongestCut, -tweaks[c.ringing + 1]);
                 phasesCut += strongestCut >= 0.5 ? 1 : 0;
-                // Mids ringing in a white room are cut at every phase.
+                // Where the claps stand well above the ringing band's noise, it is cut at every phase.
                 if (! c.coloured)
                     EXPECT_GE (strongestCut, 0.5) << text;
             }
