@@ -4,7 +4,10 @@
 // claps over white noise, and claps and noise with a real room's colour: little low end in the
 // clap, most of the noise down there), dry rooms stored at the floor, and rooms with one band
 // ringing longer or dying sooner than the rest. Per room: the RT60 error (worst over the
-// phases), the lowest stored band drop, and per band the lowest and highest tweak of the EQ.
+// phases), the lowest stored band drop, and per band the lowest and highest tweak of the EQ;
+// where one band differs, how many phases cut it (or a neighbour; where it dies sooner, any other
+// band) by 0.5 dB or more, the weakest such cut, and the furthest any band was tweaked the wrong
+// way.
 // --detail prints every phase; --only=flat picks the rooms whose name holds the text, --rt=0.5,0.9
 // and --snr=45 the reverberation times and clap levels, --drr=3 the direct sound's energy against
 // the tail's (dB).
@@ -25,6 +28,39 @@ namespace
         bool coloured;                        // a real room's colour rather than white
         std::array<double, 5> rtOverRoom;     // each band's RT60 over the room's
     };
+
+    // The band that differs from the room, or -1.
+    int differingBand (const Scenario& s)
+    {
+        for (size_t k = 0; k < 5; ++k)
+            if (s.rtOverRoom[k] != 1.0)
+                return (int) k;
+        return -1;
+    }
+
+    bool cutsTheDifference (int differing, bool ringsLonger, int k)
+    {
+        return ringsLonger ? std::abs (k - differing) <= 1 : k != differing;
+    }
+
+    // The strongest cut the differing band's way (the band that rings longer or a neighbour of
+    // it; every band but one that dies sooner), and the furthest any band goes the other way.
+    std::pair<double, double> cutAndWrongWay (const Scenario& s, int differing, const std::array<double, 5>& t)
+    {
+        const bool ringsLonger = s.rtOverRoom[(size_t) differing] > 1.0;
+        double cut = 0.0, wrong = 0.0;
+        for (int k = 0; k < 5; ++k)
+        {
+            const double v = t[(size_t) k];
+            if (cutsTheDifference (differing, ringsLonger, k))
+                cut = std::max (cut, -v);
+            if (k == differing)
+                wrong = std::max (wrong, ringsLonger ? v : -v);
+            else if (! (ringsLonger && std::abs (k - differing) == 1))
+                wrong = std::max (wrong, ringsLonger ? -v : v);
+        }
+        return { cut, wrong };
+    }
 }
 
 int main (int argc, char** argv)
@@ -80,8 +116,9 @@ int main (int argc, char** argv)
                 std::array<double, 5> lo, hi;
                 lo.fill (1.0e9);
                 hi.fill (-1.0e9);
-                double worstRt = 0.0, lowestDrop = 0.0;
-                int refused = 0;
+                double worstRt = 0.0, lowestDrop = 0.0, weakestCut = 1.0e9, worstWrong = 0.0;
+                int refused = 0, phasesCut = 0;
+                const int differing = differingBand (s);
                 for (int phase = 0; phase < numTimerPhases; ++phase)
                 {
                     const double phaseMs = timerPhaseMs (phase);
@@ -110,6 +147,13 @@ int main (int argc, char** argv)
                         lowestDrop = std::min (lowestDrop, (double) venue.bandDecay[k]);
                     }
                     lowestDrop = std::min (lowestDrop, (double) venue.tailDropDb);
+                    if (differing >= 0)
+                    {
+                        const auto [cut, wrong] = cutAndWrongWay (s, differing, t);
+                        weakestCut = std::min (weakestCut, cut);
+                        worstWrong = std::max (worstWrong, wrong);
+                        phasesCut += cut >= 0.5 ? 1 : 0;
+                    }
                     if (detail)
                         std::fprintf (stderr, "%s %.0f dB RT %.2f phase %d: %.3f s conf %.2f tail %.1f bands %.1f %.1f %.1f %.1f %.1f\n",
                                       s.what, snr, rt, phase, venue.estimatedRt60Seconds, venue.confidence, venue.tailDropDb,
@@ -121,6 +165,9 @@ int main (int argc, char** argv)
                 for (size_t k = 0; k < 5; ++k)
                     if (lo[k] <= hi[k])
                         std::printf (" %+5.2f..%+5.2f", lo[k], hi[k]);
+                if (differing >= 0 && refused < numTimerPhases)
+                    std::printf (" | cut %d/%d, weakest %.2f, wrong way %.2f", phasesCut, numTimerPhases - refused, weakestCut,
+                                 worstWrong);
                 std::printf ("\n");
             }
     }
