@@ -496,9 +496,10 @@ namespace
     // A band's decay as the claps read it, against the room's: the mean of its usable claps
     // (two at least), moved toward the room's by what the readings leave uncertain (2.5 standard
     // errors, from the band's fluctuations or from how far the claps disagree, whichever is
-    // more; a clap that strays far makes the claps disagree, so it cannot carry the mean). A band whose difference from the room lies within that uncertainty decays as the
-    // room does; a band that really rings longer or dies sooner keeps the part of its
-    // difference that the readings show for certain.
+    // more; a clap that strays far makes the claps disagree, so it cannot carry the mean). A
+    // band whose difference from the room lies within that uncertainty decays as the room does;
+    // a band that really rings longer or dies sooner keeps the part of its difference that the
+    // readings show for certain.
     BandAgainstRoom bandDecayAgainstRoom (const std::vector<VenueDecayFit>& fits, size_t band, float room)
     {
         BandAgainstRoom result;
