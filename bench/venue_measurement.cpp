@@ -35,22 +35,20 @@ int main (int argc, char** argv)
         mixerPath = mixerPath || std::strcmp (argv[i], "--mixer") == 0;
         detail = detail || std::strcmp (argv[i], "--detail") == 0;
         sharp = sharp || std::strcmp (argv[i], "--sharp") == 0;
-        if (std::strncmp (argv[i], "--snr=", 6) == 0)
+        const auto list = [&] (const char* name, std::vector<double>& values)
         {
-            snrs.clear();
-            for (const auto& v : juce::StringArray::fromTokens (argv[i] + 6, ",", {}))
-                snrs.push_back (v.getDoubleValue());
-        }
+            if (std::strncmp (argv[i], name, std::strlen (name)) != 0)
+                return;
+            values.clear();
+            for (const auto& v : juce::StringArray::fromTokens (argv[i] + std::strlen (name), ",", {}))
+                values.push_back (v.getDoubleValue());
+        };
+        list ("--snr=", snrs);
+        list ("--rt=", rtList);
         if (std::strncmp (argv[i], "--drr=", 6) == 0)
         {
             directToReverberantDb = std::atof (argv[i] + 6);
             hasDrr = true;
-        }
-        if (std::strncmp (argv[i], "--rt=", 5) == 0)
-        {
-            rtList.clear();
-            for (const auto& v : juce::StringArray::fromTokens (argv[i] + 5, ",", {}))
-                rtList.push_back (v.getDoubleValue());
         }
         if (std::strcmp (argv[i], "--noise-rises") == 0)
             noiseChangeDb = 2.0;

@@ -175,17 +175,13 @@ inline BandRoom colouredRoom()
 // What each band of the capture's split holds of white noise (its noise power gain).
 inline std::array<double, 5> bandShareOfWhiteNoise (double fs)
 {
-    static constexpr double cornersHz[4] = { 180.0, 500.0, 1800.0, 6000.0 };
-    std::array<double, 4> c {}, y {};
-    for (size_t k = 0; k < 4; ++k)
-        c[k] = 1.0 - std::exp (-2.0 * juce::MathConstants<double>::pi * cornersHz[k] / fs);
+    MeasurementBandSplitter split;
+    split.coefficients = measurementBandCoefficients (fs);
     std::array<double, 5> share {};
+    double bands[numMeasurementBands];
     for (int i = 0; i < (int) fs; ++i)
     {
-        const double x = i == 0 ? 1.0 : 0.0;
-        for (size_t k = 0; k < 4; ++k)
-            y[k] += c[k] * (x - y[k]);
-        const double bands[5] = { y[0], y[1] - y[0], y[2] - y[1], y[3] - y[2], x - y[3] };
+        split.process (i == 0 ? 1.0 : 0.0, bands);
         for (size_t k = 0; k < 5; ++k)
             share[k] += bands[k] * bands[k];
     }
@@ -213,9 +209,8 @@ class BandRoomSound
 public:
     BandRoomSound (const BandRoom& room, double fs) : room (room), fs (fs), random (room.seed)
     {
-        static constexpr double cornersHz[4] = { 180.0, 500.0, 1800.0, 6000.0 };
-        for (size_t k = 0; k < 4; ++k)
-            c[k] = 1.0 - std::exp (-2.0 * juce::MathConstants<double>::pi * cornersHz[k] / fs);
+        for (auto& split : splits)
+            split.coefficients = measurementBandCoefficients (fs);
         const double tail = std::pow (10.0, room.tailDb / 10.0);
         for (size_t k = 0; k < 5; ++k)
         {
@@ -246,11 +241,9 @@ public:
                 p += tails[k] * d;
             }
             // This band's share of its own noise, shaped before the split as a room shapes it.
-            const double x = std::sqrt (p) * gauss (random);
-            auto& y = filters[k];
-            for (size_t j = 0; j < 4; ++j)
-                y[j] += c[j] * (x - y[j]);
-            out += k == 0 ? y[0] : (k == 4 ? x - y[3] : y[k] - y[k - 1]);
+            double bands[numMeasurementBands];
+            splits[k].process (std::sqrt (p) * gauss (random), bands);
+            out += bands[k];
         }
         return (float) juce::jlimit (-1.0, 1.0, out);
     }
@@ -260,8 +253,7 @@ private:
     const double fs;
     std::mt19937 random;
     std::normal_distribution<double> gauss { 0.0, 1.0 };
-    std::array<double, 4> c {};
-    std::array<std::array<double, 4>, 5> filters {};
+    std::array<MeasurementBandSplitter, 5> splits {};
     std::array<double, 5> noise {}, tails {}, direct {}, perSample {};
     std::array<std::vector<double>, 5> decay;
     juce::int64 position = 0;
