@@ -6,8 +6,13 @@
 // the lowest and highest confidence word. --sharp makes the claps' direct sound short and loud
 // over a quieter tail, as a clap close to the mic is; --noise-rises and --noise-falls change the
 // room noise by 2 dB after the quiet phase; --drr=3 sets the direct sound's energy against the
-// tail's (dB); --snr=30,20 sets the columns and --rt=0.6,0.9 the rows; --detail prints every
-// phase.
+// tail's (dB); --snr=30,20 sets the columns and --rt=0.6,0.9 the rows; --gap=20 starts the tail
+// that many ms after the direct sound; --spacing=2.8 sets the seconds between the claps;
+// --sample-peak takes the columns as the clap's loudest sample against three times the noise's
+// RMS; --coloured hears the device path in a coloured room (little low end in the clap, most of
+// the room noise down there) of the same decay, claps and level; --detail prints every phase. A room is expected at its RT60 held to 0.15-4.5 s; a reading
+// beyond what its confidence word allows is one called High more than 5 % off, Good more than
+// 10 % or Basic more than 15 %.
 #include "venue/GeneratedRoom.h"
 
 #include <algorithm>
@@ -20,14 +25,34 @@ namespace
     {
         return confidence >= 0.82f ? 'H' : (confidence >= 0.58f ? 'G' : (confidence >= 0.35f ? 'B' : 'L'));
     }
+
+    // The room in colour: the same decay in every band, claps, direct sound and level.
+    generatedroom::BandRoom colouredRoomLike (const generatedroom::Room& room)
+    {
+        auto band = generatedroom::colouredRoom();
+        band.setAllRt (room.rtSeconds);
+        band.directMs = room.directMs;
+        band.directDb = room.directDb;
+        band.tailDb = room.tailDb;
+        band.clapsAt = room.clapsAt;
+        band.seed = room.seed;
+        band.setPeakAboveNoise (room.peakAboveNoiseDb());
+        return band;
+    }
+
+    // The furthest a reading may be off for its word; Low allows anything.
+    double allowedError (float confidence)
+    {
+        return confidence >= 0.82f ? 0.05 : (confidence >= 0.58f ? 0.10 : (confidence >= 0.35f ? 0.15 : 1.0e9));
+    }
 }
 
 int main (int argc, char** argv)
 {
     using namespace generatedroom;
     std::vector<double> snrs { 45.0, 35.0, 30.0, 25.0, 20.0, 15.0, 10.0 };
-    bool mixerPath = false, detail = false, sharp = false;
-    double noiseChangeDb = 0.0, directToReverberantDb = 0.0;
+    bool mixerPath = false, detail = false, sharp = false, samplePeak = false, coloured = false;
+    double noiseChangeDb = 0.0, directToReverberantDb = 0.0, gapMs = 0.0, spacing = 0.0;
     bool hasDrr = false;
     std::vector<double> rtList { 0.10, 0.12, 0.14, 0.2, 0.3, 0.35, 0.5, 0.7, 0.9, 1.2, 1.6, 2.0, 2.5, 2.8, 3.0 };
     for (int i = 1; i < argc; ++i)
@@ -35,6 +60,12 @@ int main (int argc, char** argv)
         mixerPath = mixerPath || std::strcmp (argv[i], "--mixer") == 0;
         detail = detail || std::strcmp (argv[i], "--detail") == 0;
         sharp = sharp || std::strcmp (argv[i], "--sharp") == 0;
+        samplePeak = samplePeak || std::strcmp (argv[i], "--sample-peak") == 0;
+        coloured = coloured || std::strcmp (argv[i], "--coloured") == 0;
+        if (std::strncmp (argv[i], "--gap=", 6) == 0)
+            gapMs = std::atof (argv[i] + 6);
+        if (std::strncmp (argv[i], "--spacing=", 10) == 0)
+            spacing = std::atof (argv[i] + 10);
         const auto list = [&] (const char* name, std::vector<double>& values)
         {
             if (std::strncmp (argv[i], name, std::strlen (name)) != 0)
@@ -63,13 +94,17 @@ int main (int argc, char** argv)
                                                                  : "soft (4 ms direct sound 6 dB over the tail)",
                  noiseChangeDb > 0.0 ? ", the noise 2 dB up after the quiet phase"
                                      : (noiseChangeDb < 0.0 ? ", the noise 2 dB down after the quiet phase" : ""), numPhases);
-    std::printf ("cell: worst error over the measured phases / phases refused / lowest-highest confidence (H G B L)\n");
+    std::printf ("columns: %s; tail %.0f ms after the direct sound; claps %s\n",
+                 samplePeak ? "loudest sample over 3 x noise RMS" : "loudest 10 ms over the noise", gapMs,
+                 spacing > 0.0 ? (juce::String (spacing, 2) + " s apart").toRawUTF8() : "3.2 s apart");
+    std::printf ("cell: worst error over the measured phases / phases refused / lowest-highest confidence (H G B L)"
+                 " / * when a reading is beyond what its word allows\n");
     std::printf ("%-6s", "RT s");
     for (const double snr : snrs)
         std::printf ("  %-17s", (juce::String (snr, snr == std::round (snr) ? 0 : 1) + " dB").toRawUTF8());
     std::printf ("\n");
 
-    struct Totals { int within10 = 0, refused = 0, total = 0, wrongGood = 0; double worst = 0.0; };
+    struct Totals { int within10 = 0, refused = 0, total = 0, wrongGood = 0, beyondWord = 0; double worst = 0.0; };
     std::vector<Totals> totals (snrs.size());
     for (const double rt : rts)
     {
@@ -77,7 +112,7 @@ int main (int argc, char** argv)
         for (size_t s = 0; s < snrs.size(); ++s)
         {
             double worst = 0.0;
-            int refused = 0;
+            int refused = 0, beyond = 0;
             float lo = 1.0f, hi = 0.0f;
             for (int ph = 0; ph < numPhases; ++ph)
             {
@@ -91,8 +126,17 @@ int main (int argc, char** argv)
                     room.tailDb = -40.0;   // the direct sound well clear of full scale
                 }
                 if (hasDrr)
+                {
                     room.setDirectToReverberantDb (directToReverberantDb);
-                room.setPeakAboveNoise (snrs[s]);
+                    room.tailDb = -14.0 - room.directDb;   // the direct sound loud and clear of full scale
+                }
+                room.tailGapMs = gapMs;
+                if (spacing > 0.0)
+                    room.spaceClaps (spacing);
+                if (samplePeak)
+                    room.setSamplePeakAboveNoise (snrs[s]);
+                else
+                    room.setPeakAboveNoise (snrs[s]);
                 if (noiseChangeDb != 0.0)
                 {
                     room.noiseChangeAt = 2.3;   // from just after the quiet phase on
@@ -100,7 +144,8 @@ int main (int argc, char** argv)
                 }
                 room.shiftClaps (phase / 6.0);
                 room.seed = (unsigned) (rt * 1000.0 + snrs[s] * 7.0 + ph);
-                const auto r = mixerPath ? runMixerPath (room, phase) : runDevicePath (room, phase);
+                const auto r = coloured ? runDevicePath (colouredRoomLike (room), phase)
+                                        : (mixerPath ? runMixerPath (room, phase) : runDevicePath (room, phase));
                 auto& t = totals[s];
                 ++t.total;
                 if (r.outcome != VenueCalibration::Outcome::succeeded || r.measurement.refused)
@@ -108,36 +153,54 @@ int main (int argc, char** argv)
                     ++refused;
                     ++t.refused;
                     if (detail)
+                    {
                         std::fprintf (stderr, "RT %.2f SNR %.0f phase %d: refused: %s\n", rt, snrs[s], ph,
                                       (r.outcome != VenueCalibration::Outcome::succeeded ? r.status : r.measurement.message).toRawUTF8());
+                        for (const auto& clap : r.measurement.claps)
+                            std::fprintf (stderr, "    clap: problem %d\n", (int) clap.problem);
+                    }
                     continue;
                 }
-                // A room drier than 0.15 s is stored at that floor.
-                const double expected = std::max (rt, 0.15);
+                // A room drier than 0.15 s is stored at that floor, one livelier than 4.5 s at that ceiling.
+                const double expected = juce::jlimit (0.15, 4.5, rt);
                 const double error = (r.measurement.venue.estimatedRt60Seconds - expected) / expected;
                 const float confidence = r.measurement.venue.confidence;
                 worst = std::max (worst, std::abs (error));
                 t.worst = std::max (t.worst, std::abs (error));
                 t.within10 += std::abs (error) <= 0.10 ? 1 : 0;
                 t.wrongGood += std::abs (error) > 0.10 && confidence >= 0.58f ? 1 : 0;
+                if (std::abs (error) > allowedError (confidence))
+                {
+                    ++beyond;
+                    ++t.beyondWord;
+                }
                 lo = std::min (lo, confidence);
                 hi = std::max (hi, confidence);
                 if (detail)
-                    std::fprintf (stderr, "RT %.2f SNR %.0f phase %d: %.3f s (%+.1f %%) confidence %.2f\n", rt, snrs[s], ph,
-                                  r.measurement.venue.estimatedRt60Seconds, 100.0 * error, confidence);
+                {
+                    std::fprintf (stderr, "RT %.2f SNR %.0f phase %d: %.3f s (%+.1f %%) confidence %.2f%s%s\n", rt, snrs[s], ph,
+                                  r.measurement.venue.estimatedRt60Seconds, 100.0 * error, confidence,
+                                  r.measurement.note.isEmpty() ? "" : " note: ", r.measurement.note.toRawUTF8());
+                    for (const auto& clap : r.measurement.claps)
+                        std::fprintf (stderr, "    clap: problem %d rt %.3f range %.1f margin %.1f span %d straight %.2f noise %.1f\n",
+                                      (int) clap.problem, clap.rt60Seconds, clap.rangeDb, clap.marginDb, clap.spanDb, clap.straightness, clap.noiseDb);
+                }
             }
             char cell[40];
             if (refused == numPhases)
                 std::snprintf (cell, sizeof (cell), "refused");
             else
-                std::snprintf (cell, sizeof (cell), "%5.1f%% R%d %c-%c", 100.0 * worst, refused, word (lo), word (hi));
+                std::snprintf (cell, sizeof (cell), "%5.1f%% R%d %c-%c%s", 100.0 * worst, refused, word (lo), word (hi),
+                               beyond > 0 ? "*" : "");
             std::printf ("  %-17s", cell);
         }
         std::printf ("\n");
     }
     std::printf ("\n");
     for (size_t s = 0; s < snrs.size(); ++s)
-        std::printf ("%2.0f dB: %d of %d within 10 %%, %d refused, worst %.1f %%, more than 10 %% off yet Good or High: %d\n",
-                     snrs[s], totals[s].within10, totals[s].total, totals[s].refused, 100.0 * totals[s].worst, totals[s].wrongGood);
+        std::printf ("%2.0f dB: %d of %d within 10 %%, %d refused, worst %.1f %%, more than 10 %% off yet Good or High: %d, "
+                     "beyond what the word allows: %d\n",
+                     snrs[s], totals[s].within10, totals[s].total, totals[s].refused, 100.0 * totals[s].worst, totals[s].wrongGood,
+                     totals[s].beyondWord);
     return 0;
 }

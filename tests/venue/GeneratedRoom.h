@@ -35,6 +35,12 @@ struct Room
     double noiseBelowDb = 45.0;
     double tailDb = -24.0;
     double directMs = 4.0, directDb = 6.0206;   // a sharp clap close to the mic: 1 ms, 20 dB
+    // The diffuse tail starts this long after the direct sound ends (a hall's first reflections
+    // come 10-30 ms after it, with the level dipping to the noise in between); 0: the tail starts
+    // with the direct sound.
+    double tailGapMs = 0.0;
+    // A tail that stops this long after the clap (a note held, then let go); 0: it dies away.
+    double tailStopsAfter = 0.0;
     std::vector<double> clapsAt { 2.7, 5.9, 9.1 };
     // Odd inputs: an endless level step from stepAt (dB above the noise), square bursts of
     // burstMs with no tail, and a gain that clips the input.
@@ -54,6 +60,19 @@ struct Room
 
     // The direct sound's energy against the tail's, in dB (set after rtSeconds and directMs).
     void setDirectToReverberantDb (double db) { directDb = directDbFor (db, rtSeconds, directMs); }
+
+    // The clap's loudest sample against three times the room noise's RMS, and the room noise that
+    // puts it db above it: the loudest of the direct sound's Gaussian samples stands about as far
+    // over its RMS as three times the noise's RMS stands over that (2.9-3.1 for 1-4 ms at 48 kHz).
+    double samplePeakAboveNoiseDb() const { return directDb + noiseBelowDb; }
+    void setSamplePeakAboveNoise (double db) { noiseBelowDb = db - directDb; }
+
+    // Claps spacingSeconds apart from the first at firstAt.
+    void spaceClaps (double spacingSeconds, double firstAt = 2.7)
+    {
+        for (size_t c = 0; c < clapsAt.size(); ++c)
+            clapsAt[c] = firstAt + (double) c * spacingSeconds;
+    }
 
     // The claps moved later by ms (a different place against the blocks and the ticks).
     void shiftClaps (double ms)
@@ -98,7 +117,7 @@ public:
         for (size_t c = 0; c < room.clapsAt.size(); ++c)
         {
             const double since = t - room.clapsAt[c];
-            if (since < 0.0 || since > 8.0)
+            if (since < 0.0 || since > std::max (8.0, 1.6 * room.rtSeconds))   // 96 dB down
                 continue;
             if (room.burstMs > 0.0)
             {
@@ -108,7 +127,10 @@ public:
             }
             if (since < room.directMs / 1000.0)
                 p += direct;
-            decay[c] = decay[c] < 0.0 ? std::pow (10.0, -6.0 * since / room.rtSeconds) : decay[c] * perSample;
+            const double tailSince = room.tailGapMs > 0.0 ? since - (room.directMs + room.tailGapMs) / 1000.0 : since;
+            if (tailSince < 0.0 || (room.tailStopsAfter > 0.0 && since > room.tailStopsAfter))
+                continue;
+            decay[c] = decay[c] < 0.0 ? std::pow (10.0, -6.0 * tailSince / room.rtSeconds) : decay[c] * perSample;
             p += tail * decay[c];
         }
         return (float) juce::jlimit (-1.0, 1.0, room.gain * std::sqrt (p) * gauss (random));
