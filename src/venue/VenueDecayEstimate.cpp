@@ -10,6 +10,12 @@
 namespace
 {
     constexpr double tinyPower = measurementPowerFloor;
+    constexpr double levelWindowMs = 50.0;
+    // A level that falls less than this from the tail's top to the end of the listening does
+    // not fall at all.
+    constexpr double minimumFallDb = 1.0;
+    // A decay slower than this (3 dB a second) is no room, but a sound held on.
+    constexpr double slowestDecayRt60 = 20.0;
 
     double toPower (double db) { return std::pow (10.0, db / 10.0); }
     double toDb (double power) { return measurementPowerDb (power); }
@@ -107,14 +113,15 @@ namespace
 
     // A line in dB through the decay's intervals after the first (which holds the clap): those
     // from 5 dB under the peak down to bottomDb, with the noise taken out, up to the first
-    // interval under stopDb.
+    // interval under stopDb once the line has begun (a dip between the direct sound and the tail
+    // does not end it).
     LineFit decayLine (const std::vector<Interval>& intervals, double peakDb, double noise, double bottomDb, double stopDb)
     {
         LineFit line;
         for (size_t k = 1; k < intervals.size(); ++k)
         {
             const double db = toDb (intervals[k].power);
-            if (db < stopDb)
+            if (db < stopDb && line.n > 0)
                 break;
             if (db > peakDb - 5.0 || db < bottomDb || intervals[k].power <= noise)
                 continue;
@@ -151,20 +158,43 @@ VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std:
             p = i;
     const double peakDb = toDb (e[p]);
 
-    // A second sound late in the decay (the next clap, a door) ends it where it starts: a
-    // reading 15 dB above the quietest one since the peak, a second or more after it. Earlier
-    // than that there is too little decay left to read, and the whole is judged as it is.
-    double quietest = e[p];
+    // The level over about 50 ms (at least one reading) ending at each reading after the clap:
+    // a hall's tail may start 10-30 ms after the direct sound, and what lies in that dip is no
+    // level of the decay.
+    const auto windowMeanDb = [&] (size_t i)
+    {
+        double sum = 0.0;
+        int count = 0;
+        for (size_t j = i + 1; j-- > p + 1 && (count == 0 || t[i] - t[j] < levelWindowMs);)
+        {
+            sum += e[j];
+            ++count;
+        }
+        return toDb (count > 0 ? sum / count : tinyPower);
+    };
+
+    // A second sound late in the decay (the next clap, a door) ends it where it starts: the
+    // level 15 dB above its quietest since the clap, a second or more after it. Earlier than that
+    // there is too little decay left to read, and the whole is judged as it is. A decay that
+    // falls, however slowly and from whatever it started on, never rises like that.
+    double quietestDb = peakDb;
     for (size_t i = p + 1; i < n; ++i)
     {
-        if (i > p + 2 && e[i] > quietest * toPower (15.0) && t[i] - t[p] >= 1000.0)
+        if (t[i] - t[p] < levelWindowMs)
+            continue;   // the window still reaches back into the clap
+        const double levelDb = windowMeanDb (i);
+        if (i > p + 2 && levelDb > quietestDb + 15.0 && t[i] - t[p] >= 1000.0)
         {
-            n = i;
+            // Cut where the window that rose starts.
+            size_t from = i;
+            while (from > p + 1 && t[i] - t[from - 1] < levelWindowMs)
+                --from;
+            n = std::max (from, p + 1);
             t.resize (n);
             e.resize (n);
             break;
         }
-        quietest = std::max (std::min (quietest, e[i]), tinyPower);
+        quietestDb = std::min (quietestDb, levelDb);
     }
     if (n < 5)
         return fit;
@@ -177,7 +207,18 @@ VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std:
     const double beforePower = meanPower (t, e, tailFrom - 450.0, tailFrom, beforeCount);
     const bool tailFlat = tailCount > 0 && beforeCount > 0 && std::abs (toDb (tailPower) - toDb (beforePower)) < 1.5;
 
-    if (tailCount == 0 || toDb (tailPower) > peakDb - 10.0)
+    // A level that stays up (10 dB above the quiet room, or within 10 dB of the clap when the room
+    // was not measured) and does not fall from the top of the tail (the loudest level over 50 ms
+    // within 50-350 ms of the clap's reading, clear of the clap itself) to the end: flat or
+    // rising, it is something that started with the clap and stays (a fan, music), and said so
+    // when the room's noise is known. When all of that lies 25 dB under the clap, the decay (or
+    // none) was all before it.
+    double headDb = -150.0;
+    for (size_t i = p + 1; i < n && t[i] - t[p] <= 350.0; ++i)
+        if (t[i] - t[p] >= 2.0 * levelWindowMs)
+            headDb = std::max (headDb, windowMeanDb (i));
+    const bool staysUp = noisePower > 0.0 ? toDb (tailPower) > toDb (noisePower) + 10.0 : toDb (tailPower) > peakDb - 10.0;
+    if (tailCount == 0 || (staysUp && headDb > peakDb - 25.0 && headDb - toDb (tailPower) < minimumFallDb))
     {
         fit.problem = noisePower > 0.0 && toDb (tailPower) > toDb (noisePower) + 10.0 ? VenueDecayProblem::levelStays
                                                                                         : VenueDecayProblem::neverFalls;
@@ -190,9 +231,11 @@ VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std:
     dt[n - 1] = n >= 2 ? dt[n - 2] : 0.0;
 
     // The floor to start from: the end of the decay when it sits flat (the decay is over and
-    // that is the room's noise now), else the quiet room's noise.
+    // that is the room's noise now), else the quiet room's noise. A flat end 10 dB above the
+    // quiet room is a sound held on, not the noise.
     const double quietNoise = std::max (noisePower, 0.0);
-    const double noiseStart = tailFlat ? tailPower : quietNoise;
+    const bool tailIsNoise = tailFlat && (quietNoise <= 0.0 || toDb (tailPower) < toDb (quietNoise) + 10.0);
+    const double noiseStart = tailIsNoise ? tailPower : quietNoise;
     double noise = noiseStart;
     const bool noiseKnown = noise > 0.0;
 
@@ -295,10 +338,37 @@ VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std:
     size_t first5 = p;
     while (first5 <= end && curveDb[first5] > -5.0)
         ++first5;
+    // Still 10 dB above the noise when the listening ends: the decay was not heard out.
+    const bool stillAboveNoise = noiseKnown && toDb (tailPower) > noiseDb + 10.0;
     if (first5 > end)
     {
-        fit.problem = VenueDecayProblem::tooLittleRange;
+        // Not even 5 dB of it: a sound held on, or a decay lost in the noise.
+        fit.problem = stillAboveNoise ? VenueDecayProblem::neverFalls : VenueDecayProblem::tooLittleRange;
         return fit;
+    }
+    // Where the direct sound stands over a tail that starts a while after it, the curve lies flat
+    // over the dip between them: the span starts where the tail does, with no level rising more
+    // than 6 dB within the next 60 ms (what a decay, however it fluctuates, never does).
+    const auto levelAheadDb = [&] (size_t i)
+    {
+        double sum = 0.0;
+        int count = 0;
+        for (size_t j = i; j < n && (count == 0 || t[j] - t[i] < 10.0); ++j)
+        {
+            sum += e[j];
+            ++count;
+        }
+        return toDb (sum / count);
+    };
+    while (first5 < end)
+    {
+        const double here = levelAheadDb (first5);
+        bool rises = false;
+        for (size_t j = first5 + 1; j <= end && t[j] - t[first5] <= 60.0 && ! rises; ++j)
+            rises = levelAheadDb (j) > here + 6.0;
+        if (! rises)
+            break;
+        ++first5;
     }
     const double top = curveDb[first5], t0 = t[first5];
     // How far the decay stands above the noise at a time: from the line; with no line, the
@@ -337,11 +407,34 @@ VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std:
     }
     if (span == 0)
     {
-        // Everything after the clap's first readings lies 25 dB under it: no decay at all. A
-        // decay still far above the noise when the listening ends falls too slowly to read.
-        fit.problem = top <= -25.0 ? VenueDecayProblem::noTail
-                    : (noiseKnown && toDb (tailPower) > noiseDb + 10.0 ? VenueDecayProblem::neverFalls
-                                                                       : VenueDecayProblem::tooLittleRange);
+        // Everything after the clap's first readings lies 25 dB under it: no decay at all.
+        if (top <= -25.0)
+        {
+            fit.problem = VenueDecayProblem::noTail;
+            return fit;
+        }
+        if (! stillAboveNoise)
+        {
+            fit.problem = VenueDecayProblem::tooLittleRange;
+            return fit;
+        }
+        // A decay still far above the noise when the listening ends, falling too slowly to span
+        // 10 dB: a hall livelier than any span can read, timed by the line through its whole
+        // decay. One slower than any room is a sound held on.
+        const double lineRt = lineUsable ? -60.0 / line.slope() / 1000.0 : 0.0;
+        if (! (lineRt > 0.0 && lineRt <= slowestDecayRt60))
+        {
+            fit.problem = VenueDecayProblem::neverFalls;
+            return fit;
+        }
+        const double fell = top - curveDb[end];
+        const double half = crossingTime (t, curveDb, first5, end, top - fell / 2.0);
+        const double halfBend = half > t0 ? std::abs ((half - t0) / std::max (t[end] - half, 1.0e-9) - 1.0) : 1.0;
+        fit.spanDb = (int) std::floor (std::max (fell, 0.0));
+        fit.marginDb = (float) aboveNoiseDb (t[end], 0.0);
+        fit.straightness = (float) juce::jlimit (0.0, 1.0, 1.0 - std::max (halfBend - 0.05, 0.0) / 0.3);
+        fit.rt60Seconds = (float) lineRt;
+        fit.problem = VenueDecayProblem::none;
         return fit;
     }
     fit.spanDb = span;
@@ -599,8 +692,13 @@ VenueMeasurement measureVenueFromClaps (const std::vector<std::vector<DazodVenue
         return result;
     }
 
+    // Each clap is held to what a venue stores before the median is taken; the drops and the
+    // notes go by what the claps measured.
+    std::vector<float> heldRts;
+    for (const auto rt : rts)
+        heldRts.push_back (juce::jlimit (minimumVenueRt60, maximumVenueRt60, rt));
     const float room = medianOf (rts);
-    venue.estimatedRt60Seconds = juce::jlimit (minimumVenueRt60, maximumVenueRt60, room);
+    venue.estimatedRt60Seconds = medianOf (heldRts);
 
     // The drops are what the decays fall between the early and the late readings, but never
     // further than the room's decay was read above its noise: a dry room is long gone into its
@@ -625,24 +723,30 @@ VenueMeasurement measureVenueFromClaps (const std::vector<std::vector<DazodVenue
     float confidence = 0.2f + 0.75f * (scoreSum / (float) rts.size()) * agreement;
     if (doubtful || rts.size() < 3)
         confidence = std::min (confidence, 0.8f);
-    // A room that dies away faster than the floor is stored at the floor: everything the venue
-    // sets treats it as that dry, but the number is the floor's, not the room's, so it is not
-    // High, and the note says what was measured.
-    if (room < minimumVenueRt60 * 0.9f)
-    {
+    // A room drier than the floor or livelier than the ceiling is stored there: everything the
+    // venue sets treats it so, but the number is not the room's own, so it is not High; where
+    // that moved it by more than 5 % the note says what was measured.
+    const float stored = venue.estimatedRt60Seconds;
+    if (room < minimumVenueRt60 || room > maximumVenueRt60)
         confidence = std::min (confidence, 0.8f);
-        result.note = "The room dies away in " + juce::String (room, 2) + " s, faster than the "
-                    + juce::String (minimumVenueRt60, 2) + " s the effects are set for; it is stored as "
-                    + juce::String (minimumVenueRt60, 2) + " s.";
-    }
-    // A hall that rings on longer than the ceiling is stored at it, as a dry room at the floor.
-    if (room > maximumVenueRt60 * 1.1f)
+    if (std::abs (stored - room) > 0.05f * room)
     {
-        confidence = std::min (confidence, 0.8f);
-        result.note = "The room rings on for " + juce::String (room, 1) + " s, longer than the "
-                    + juce::String (maximumVenueRt60, 1) + " s the effects are set for; it is stored as "
-                    + juce::String (maximumVenueRt60, 1) + " s.";
+        // The room itself beyond a limit, or (claps that disagree) one clap beyond it.
+        const bool rings = stored < room;
+        const bool roomBeyond = rings ? room > maximumVenueRt60 : room < minimumVenueRt60;
+        const auto [shortest, longest] = std::minmax_element (rts.begin(), rts.end());
+        const float measured = roomBeyond ? room : (rings ? *longest : *shortest);
+        const auto seconds = [] (float value, int decimals) { return juce::String (value, decimals) + " s"; };
+        // "4.5", "4.25", "0.15": no trailing zero.
+        const auto storedText = juce::String (stored, 2).trimCharactersAtEnd ("0").trimCharactersAtEnd (".") + " s";
+        const juce::String who = roomBeyond ? "The room" : "A clap";
+        result.note = rings ? who + (roomBeyond ? " rings on for " : " rang on for ") + seconds (measured, 1) + ", longer than the "
+                                  + seconds (maximumVenueRt60, 1)
+                            : who + (roomBeyond ? " dies away in " : " died away in ") + seconds (measured, 2) + ", faster than the "
+                                  + seconds (minimumVenueRt60, 2);
+        result.note << " the effects are set for; " << (roomBeyond ? "it" : "the room") << " is stored as " << storedText << ".";
     }
+
     venue.confidence = juce::jlimit (0.0f, 0.95f, confidence);
     venue.reverbCompDb = reverbCompensationDbForRt60 (venue.estimatedRt60Seconds);
     venue.delayCompDb = delayCompensationDbForRt60 (venue.estimatedRt60Seconds);
@@ -654,7 +758,7 @@ DazodClapDecayEstimate estimateClapDecayRt60 (const std::vector<DazodVenueDecayF
     const auto fit = fitFrames (frames, 0.0, [] (const DazodVenueDecayFrame& f) { return f.levelDb; });
     if (! fit.usable())
         return {};
-    return { fit.rt60Seconds, std::max (fit.score(), 0.01f) };
+    return { juce::jlimit (minimumVenueRt60, maximumVenueRt60, fit.rt60Seconds), std::max (fit.score(), 0.01f) };
 }
 
 DazodLiveSpaceVenue measureVenueDecay (const std::vector<std::vector<DazodVenueDecayFrame>>& clapDecays,

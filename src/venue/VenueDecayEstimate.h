@@ -38,14 +38,18 @@ enum class VenueDecayProblem
 // of the noise taken out and integrated backwards from that point (plus what the line says the
 // decay holds beyond it), and the reverberation time from the slope of that curve over 20 dB
 // from its first reading 5 dB down (T20), else over 10 dB (T10), wherever the span still ends
-// above the noise; else refused. A decay faster than any room (under 0.15 s) is read as it is.
+// above the noise; else refused. A decay faster than any room (under 0.15 s) is read as it is;
+// one still far above the noise when the listening ends that falls too slowly to span 10 dB is
+// timed by the line through it (a hall livelier than any venue), unless it is slower than 20 s (a
+// sound held on). A second sound is cut off where the level over 50 ms rises 15 dB above its
+// quietest since the clap; a level that does not fall at all after the clap is refused.
 struct VenueDecayFit
 {
     VenueDecayProblem problem = VenueDecayProblem::noReadings;
     float rt60Seconds = 0.0f;
     float rangeDb = 0.0f;        // the decay above the noise where the span starts
     float marginDb = 0.0f;       // the decay above the noise where the span ends
-    int spanDb = 0;              // 20 or 10
+    int spanDb = 0;              // 20 or 10; under 10: the dB a hall too slow for a span fell
     float straightness = 0.0f;   // 1 when both halves of the fitted span fall at the same rate
     float noiseDb = -150.0f;     // the floor that was taken out
     bool floorRose = false;      // the room noise after the decay was 6 dB or more above the quiet room's
@@ -84,25 +88,26 @@ struct VenueMeasurement
     DazodLiveSpaceVenue venue;
     bool refused = false;
     juce::String message;               // why it was refused
-    juce::String note;                  // what the user should know of a stored venue (a room drier than the floor)
+    juce::String note;                  // what the user should know of a stored venue (a room beyond the floor or the ceiling)
     std::vector<VenueDecayFit> claps;   // one per stored clap
 };
 
 // The measured venue from the first clapCount stored decays (clipped: the claps that overloaded
-// the input; may be shorter). The room is the median of the usable claps' times; fewer than two
-// usable claps refuse it. The tail drop is what the room's decay falls between the early
+// the input; may be shorter). The room is the median of the usable claps' times, each held to
+// 0.15-4.5 s; fewer than two usable claps refuse it. The tail drop is what the room's decay falls between the early
 // (100-320 ms) and late (750-1200 ms) readings, but no further than it was read above the noise;
 // each band's drop is the band's decay over that same time, where the band's claps show for
 // certain that it decays otherwise than the room (else the room's drop), and no further than
 // the band was read. The confidence comes from the range each fit had, how straight the decays
 // were and how well the claps agree; a clipped or refused clap, a floor that rose, fewer than
-// three claps or a room drier than the floor or livelier than the ceiling (stored there, with a
-// note) keep it below High. Pure.
+// three claps or a room drier than the floor or livelier than the ceiling keep it below High; a
+// room the limits moved by more than 5 % carries a note of what was measured. Pure.
 VenueMeasurement measureVenueFromClaps (const std::vector<std::vector<DazodVenueDecayFrame>>& clapDecays,
                                         const std::vector<bool>& clipped, int clapCount, const VenueNoiseFloor& noise,
                                         const DazodLiveSpaceSettings& settings, juce::int64 nowMs);
 
-// One clap's decay with the floor taken from its own tail. Frames in time order.
+// One clap's decay with the floor taken from its own tail, held to 0.15-4.5 s. Frames in time
+// order.
 DazodClapDecayEstimate estimateClapDecayRt60 (const std::vector<DazodVenueDecayFrame>& frames);
 
 // measureVenueFromClaps with no separate noise measurement and nothing clipped; a refused

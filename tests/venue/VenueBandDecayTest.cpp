@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "venue/GeneratedRoom.h"
+#include "venue/VenueExpectations.h"
 #include "venue/VenueCurve.h"
 
 // What a measured venue stores of its bands' decays, and what that does to the Performance EQ,
@@ -204,14 +205,7 @@ TEST (VenueBandDecay, AVeryLiveHallIsStoredAtTheCeilingWithANoteAndAFanIsStillRe
             SCOPED_TRACE (testing::Message() << "RT " << rt << " s, phase " << phase);
             ASSERT_EQ (r.outcome, VenueCalibration::Outcome::succeeded) << r.status;
             ASSERT_FALSE (r.measurement.refused) << r.measurement.message;
-            const auto& venue = r.measurement.venue;
-            EXPECT_FLOAT_EQ (venue.estimatedRt60Seconds, maximumVenueRt60);
-            EXPECT_LT (venue.confidence, 0.82f) << "the ceiling is not the room's own time";
-            EXPECT_TRUE (r.measurement.note.startsWith ("The room rings on for ")) << r.measurement.note;
-            EXPECT_NEAR (r.measurement.note.fromFirstOccurrenceOf (" for ", false, false).getDoubleValue(), rt, 0.15 * rt);
-            EXPECT_TRUE (r.measurement.note.endsWith ("it is stored as 4.5 s.")) << r.measurement.note;
-            for (const auto d : venue.bandDecay)
-                EXPECT_GE (d, -80.0f);
+            expectStoredAtTheCeiling (r, rt, 0.15);
         }
 
     // A hall just under the ceiling is its own time, with no note.

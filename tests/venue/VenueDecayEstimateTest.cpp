@@ -122,6 +122,49 @@ TEST (VenueDecayEstimate, TheRoomIsTheMedianOfItsClaps)
     EXPECT_FLOAT_EQ (empty.confidence, 0.0f);
 }
 
+TEST (VenueDecayEstimate, EachClapIsHeldToTheFloorAndTheCeilingBeforeTheMedian)
+{
+    const auto fine = [] (double rt, int frames = 261) { return syntheticDecay (rt, frames, 0, 0.0f, 10.0); };
+    // One clap's estimate, dry and live, read as it is and then held.
+    struct Case { double rt; float held; };
+    for (const auto& c : { Case { 0.08, minimumVenueRt60 }, Case { 0.12, minimumVenueRt60 }, Case { 0.6, 0.6f },
+                           Case { 5.5, maximumVenueRt60 }, Case { 7.0, maximumVenueRt60 } })
+    {
+        SCOPED_TRACE (c.rt);
+        const auto estimate = estimateClapDecayRt60 (fine (c.rt));
+        ASSERT_GT (estimate.weight, 0.0f);
+        EXPECT_NEAR (estimate.rt60Seconds, c.held, 0.02f * c.held);
+        EXPECT_GE (estimate.rt60Seconds, minimumVenueRt60);
+        EXPECT_LE (estimate.rt60Seconds, maximumVenueRt60);
+    }
+
+    // Two claps of 4 and 6 s: 4 and 4.5 once held, so the room is stored as 4.25 s, not the
+    // ceiling; the note gives the 5 s that was measured.
+    const auto claps = std::vector<ClapDecay> { fine (4.0), fine (6.0) };
+    const auto m = measureVenueFromClaps (claps, {}, 2, {}, DazodLiveSpaceSettings(), 0);
+    ASSERT_FALSE (m.refused) << m.message;
+    ASSERT_EQ (m.claps.size(), 2u);
+    EXPECT_NEAR (m.claps[0].rt60Seconds, 4.0f, 0.08f);
+    EXPECT_NEAR (m.claps[1].rt60Seconds, 6.0f, 0.12f);
+    EXPECT_NEAR (m.venue.estimatedRt60Seconds, 0.5f * (m.claps[0].rt60Seconds + 4.5f), 1.0e-5f);
+    EXPECT_NEAR (m.venue.estimatedRt60Seconds, 4.25f, 0.04f);
+    EXPECT_LT (m.venue.confidence, 0.82f);
+    EXPECT_TRUE (m.note.startsWith ("The room rings on for 5.0 s, longer than the 4.5 s the effects are set for; it is stored as 4.2"))
+        << m.note;
+
+    // Claps either side of the ceiling whose median lies under it: the note names the clap.
+    const auto straddling = measureVenueFromClaps ({ fine (1.0), fine (7.0) }, {}, 2, {}, DazodLiveSpaceSettings(), 0);
+    ASSERT_FALSE (straddling.refused);
+    EXPECT_NEAR (straddling.venue.estimatedRt60Seconds, 2.75f, 0.05f);
+    EXPECT_TRUE (straddling.note.startsWith ("A clap rang on for 7.0 s, longer than the 4.5 s the effects are set for; "
+                                             "the room is stored as 2.7"))
+        << straddling.note;
+
+    // A room within 5 % of the ceiling carries no note, and a room within the limits neither.
+    EXPECT_TRUE (measureVenueFromClaps ({ fine (4.6), fine (4.6) }, {}, 2, {}, DazodLiveSpaceSettings(), 0).note.isEmpty());
+    EXPECT_TRUE (measureVenueFromClaps ({ fine (2.0), fine (2.0) }, {}, 2, {}, DazodLiveSpaceSettings(), 0).note.isEmpty());
+}
+
 TEST (VenueDecayEstimate, TailDropOverallAndPerBand)
 {
     // 2 s room: the early window 100-320 ms holds the readings at 133.4, 200.1 and 266.8 ms

@@ -2,6 +2,7 @@
 
 #include "venue/GeneratedRoom.h"
 
+#include <algorithm>
 #include <cstdio>
 
 // Generated rooms of known reverberation time through the program's own capture and the
@@ -130,16 +131,23 @@ TEST (VenueRoomMeasurement, ADryRoomIsStoredAtTheFloorWithWhatWasMeasuredAndNotH
                 for (const auto& clap : r.measurement.claps)
                     EXPECT_NEAR (clap.rt60Seconds, rt, 0.1 * rt);
                 EXPECT_GE (venue.confidence, 0.35f) << "three clean claps of a dry room";
-                if (rt < 0.9 * minimumVenueRt60)
+                EXPECT_LT (venue.confidence, 0.82f) << "the floor is not the room's own time";
+                // The note where the floor moved what the claps measured by more than 5 %.
+                std::vector<float> measured;
+                for (const auto& clap : r.measurement.claps)
+                    if (clap.usable())
+                        measured.push_back (clap.rt60Seconds);
+                std::sort (measured.begin(), measured.end());
+                const float median = measured[measured.size() / 2];
+                if (minimumVenueRt60 - median > 0.05f * median)
                 {
-                    EXPECT_LT (venue.confidence, 0.82f) << "the floor is not the room's own time";
                     EXPECT_TRUE (r.measurement.note.startsWith ("The room dies away in ")) << r.measurement.note;
                     EXPECT_NEAR (r.measurement.note.fromFirstOccurrenceOf (" in ", false, false).getDoubleValue(), rt, 0.1 * rt);
                     EXPECT_TRUE (r.measurement.note.endsWith ("it is stored as 0.15 s.")) << r.measurement.note;
                 }
                 else
                 {
-                    EXPECT_TRUE (r.measurement.note.isEmpty()) << "within 10 % of the floor";
+                    EXPECT_TRUE (r.measurement.note.isEmpty()) << "within 5 % of the floor: " << r.measurement.note;
                 }
             }
 }
