@@ -11,6 +11,7 @@
 // --detail prints every phase; --only=flat picks the rooms whose name holds the text, --rt=0.5,0.9
 // and --snr=45 the reverberation times and clap levels, --drr=3 the direct sound's energy against
 // the tail's (dB).
+#include "BenchArguments.h"
 #include "venue/GeneratedRoom.h"
 #include "venue/VenueCurve.h"
 
@@ -75,21 +76,10 @@ int main (int argc, char** argv)
         detail = detail || std::strcmp (argv[i], "--detail") == 0;
         if (std::strncmp (argv[i], "--only=", 7) == 0)
             only = argv[i] + 7;
-        const auto list = [&] (const char* name, std::vector<double>& values)
-        {
-            if (std::strncmp (argv[i], name, std::strlen (name)) != 0)
-                return;
-            values.clear();
-            for (const auto& v : juce::StringArray::fromTokens (argv[i] + std::strlen (name), ",", {}))
-                values.push_back (v.getDoubleValue());
-        };
-        list ("--rt=", rts);
-        if (std::strncmp (argv[i], "--drr=", 6) == 0)
-        {
-            drr = std::atof (argv[i] + 6);
-            hasDrr = true;
-        }
-        list ("--snr=", snrs);
+        using namespace bencharguments;
+        readNumberList (argv[i], "--rt=", rts);
+        hasDrr = readNumber (argv[i], "--drr=", drr) || hasDrr;
+        readNumberList (argv[i], "--snr=", snrs);
     }
 
     const Scenario scenarios[] = {

@@ -10,9 +10,10 @@
 // that many ms after the direct sound; --spacing=2.8 sets the seconds between the claps;
 // --sample-peak takes the columns as the clap's loudest sample against three times the noise's
 // RMS; --coloured hears the device path in a coloured room (little low end in the clap, most of
-// the room noise down there) of the same decay, claps and level; --detail prints every phase. A room is expected at its RT60 held to 0.15-4.5 s; a reading
-// beyond what its confidence word allows is one called High more than 5 % off, Good more than
-// 10 % or Basic more than 15 %.
+// the room noise down there) of the same decay, claps and level; --detail prints every phase. A
+// room is expected at its RT60 held to 0.15-4.5 s; a reading beyond what its confidence word
+// allows is one called High more than 5 % off, Good more than 10 % or Basic more than 15 %.
+#include "BenchArguments.h"
 #include "venue/GeneratedRoom.h"
 
 #include <algorithm>
@@ -62,25 +63,12 @@ int main (int argc, char** argv)
         sharp = sharp || std::strcmp (argv[i], "--sharp") == 0;
         samplePeak = samplePeak || std::strcmp (argv[i], "--sample-peak") == 0;
         coloured = coloured || std::strcmp (argv[i], "--coloured") == 0;
-        if (std::strncmp (argv[i], "--gap=", 6) == 0)
-            gapMs = std::atof (argv[i] + 6);
-        if (std::strncmp (argv[i], "--spacing=", 10) == 0)
-            spacing = std::atof (argv[i] + 10);
-        const auto list = [&] (const char* name, std::vector<double>& values)
-        {
-            if (std::strncmp (argv[i], name, std::strlen (name)) != 0)
-                return;
-            values.clear();
-            for (const auto& v : juce::StringArray::fromTokens (argv[i] + std::strlen (name), ",", {}))
-                values.push_back (v.getDoubleValue());
-        };
-        list ("--snr=", snrs);
-        list ("--rt=", rtList);
-        if (std::strncmp (argv[i], "--drr=", 6) == 0)
-        {
-            directToReverberantDb = std::atof (argv[i] + 6);
-            hasDrr = true;
-        }
+        using namespace bencharguments;
+        readNumber (argv[i], "--gap=", gapMs);
+        readNumber (argv[i], "--spacing=", spacing);
+        readNumberList (argv[i], "--snr=", snrs);
+        readNumberList (argv[i], "--rt=", rtList);
+        hasDrr = readNumber (argv[i], "--drr=", directToReverberantDb) || hasDrr;
         if (std::strcmp (argv[i], "--noise-rises") == 0)
             noiseChangeDb = 2.0;
         if (std::strcmp (argv[i], "--noise-falls") == 0)

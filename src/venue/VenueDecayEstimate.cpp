@@ -158,20 +158,22 @@ VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std:
             p = i;
     const double peakDb = toDb (e[p]);
 
-    // The level over about 50 ms (at least one reading) ending at each reading after the clap:
-    // a hall's tail may start 10-30 ms after the direct sound, and what lies in that dip is no
-    // level of the decay.
-    const auto windowMeanDb = [&] (size_t i)
+    // The mean level of reading i and those within widthMs after it (ahead) or before it, back to
+    // the reading after the clap's: a hall's tail may start 10-30 ms after the direct sound, and
+    // what lies in that dip is no level of the decay.
+    const auto windowDb = [&] (size_t i, double widthMs, bool ahead)
     {
-        double sum = 0.0;
-        int count = 0;
-        for (size_t j = i + 1; j-- > p + 1 && (count == 0 || t[i] - t[j] < levelWindowMs);)
-        {
-            sum += e[j];
-            ++count;
-        }
-        return toDb (count > 0 ? sum / count : tinyPower);
+        double sum = e[i];
+        int count = 1;
+        if (ahead)
+            for (size_t j = i + 1; j < n && t[j] - t[i] < widthMs; ++j, ++count)
+                sum += e[j];
+        else
+            for (size_t j = i; j-- > p + 1 && t[i] - t[j] < widthMs; ++count)
+                sum += e[j];
+        return toDb (sum / count);
     };
+    const auto windowMeanDb = [&] (size_t i) { return windowDb (i, levelWindowMs, false); };
 
     // A second sound late in the decay (the next clap, a door) ends it where it starts: the
     // level 15 dB above its quietest since the clap, a second or more after it. Earlier than that
@@ -217,11 +219,11 @@ VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std:
     for (size_t i = p + 1; i < n && t[i] - t[p] <= 350.0; ++i)
         if (t[i] - t[p] >= 2.0 * levelWindowMs)
             headDb = std::max (headDb, windowMeanDb (i));
-    const bool staysUp = noisePower > 0.0 ? toDb (tailPower) > toDb (noisePower) + 10.0 : toDb (tailPower) > peakDb - 10.0;
+    const bool aboveQuietRoom = noisePower > 0.0 && toDb (tailPower) > toDb (noisePower) + 10.0;
+    const bool staysUp = noisePower > 0.0 ? aboveQuietRoom : toDb (tailPower) > peakDb - 10.0;
     if (tailCount == 0 || (staysUp && headDb > peakDb - 25.0 && headDb - toDb (tailPower) < minimumFallDb))
     {
-        fit.problem = noisePower > 0.0 && toDb (tailPower) > toDb (noisePower) + 10.0 ? VenueDecayProblem::levelStays
-                                                                                        : VenueDecayProblem::neverFalls;
+        fit.problem = aboveQuietRoom ? VenueDecayProblem::levelStays : VenueDecayProblem::neverFalls;
         return fit;
     }
 
@@ -234,7 +236,7 @@ VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std:
     // that is the room's noise now), else the quiet room's noise. A flat end 10 dB above the
     // quiet room is a sound held on, not the noise.
     const double quietNoise = std::max (noisePower, 0.0);
-    const bool tailIsNoise = tailFlat && (quietNoise <= 0.0 || toDb (tailPower) < toDb (quietNoise) + 10.0);
+    const bool tailIsNoise = tailFlat && ! aboveQuietRoom;
     const double noiseStart = tailIsNoise ? tailPower : quietNoise;
     double noise = noiseStart;
     const bool noiseKnown = noise > 0.0;
@@ -349,17 +351,7 @@ VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std:
     // Where the direct sound stands over a tail that starts a while after it, the curve lies flat
     // over the dip between them: the span starts where the tail does, with no level rising more
     // than 6 dB within the next 60 ms (what a decay, however it fluctuates, never does).
-    const auto levelAheadDb = [&] (size_t i)
-    {
-        double sum = 0.0;
-        int count = 0;
-        for (size_t j = i; j < n && (count == 0 || t[j] - t[i] < 10.0); ++j)
-        {
-            sum += e[j];
-            ++count;
-        }
-        return toDb (sum / count);
-    };
+    const auto levelAheadDb = [&] (size_t i) { return windowDb (i, 10.0, true); };
     while (first5 < end)
     {
         const double here = levelAheadDb (first5);

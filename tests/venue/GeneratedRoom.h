@@ -61,10 +61,9 @@ struct Room
     // The direct sound's energy against the tail's, in dB (set after rtSeconds and directMs).
     void setDirectToReverberantDb (double db) { directDb = directDbFor (db, rtSeconds, directMs); }
 
-    // The clap's loudest sample against three times the room noise's RMS, and the room noise that
-    // puts it db above it: the loudest of the direct sound's Gaussian samples stands about as far
-    // over its RMS as three times the noise's RMS stands over that (2.9-3.1 for 1-4 ms at 48 kHz).
-    double samplePeakAboveNoiseDb() const { return directDb + noiseBelowDb; }
+    // The room noise that puts the clap's loudest sample db above three times the noise's RMS:
+    // the loudest of the direct sound's Gaussian samples stands about as far over its RMS as
+    // three times the noise's RMS stands over that (2.9-3.1 for 1-4 ms at 48 kHz).
     void setSamplePeakAboveNoise (double db) { noiseBelowDb = db - directDb; }
 
     // Claps spacingSeconds apart from the first at firstAt.

@@ -11,14 +11,14 @@
 // its own time, beyond it at the ceiling with a note and never called High.
 using namespace generatedroom;
 
+struct HallCase
+{
+    bool mixerPath;
+    double tailGapMs;
+};
+
 namespace
 {
-    struct HallCase
-    {
-        bool mixerPath;
-        double tailGapMs;
-    };
-
     // Each timer phase takes its own clap level (the loudest sample over three times the noise's
     // RMS) and clap spacing, so every room meets all three of each at some phase.
     constexpr double clapLevelsDb[] = { 35.0, 40.0, 45.0 };
