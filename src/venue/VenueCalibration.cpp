@@ -87,6 +87,28 @@ namespace venuecalibration
         return std::max (noiseFloorDb + 16.0f, -34.0f);
     }
 
+    float levelBeforeDb (const std::vector<std::pair<double, float>>& history, double timeMs, float fallbackDb)
+    {
+        std::vector<float> window;
+        const std::pair<double, float>* newest = nullptr;
+        for (const auto& h : history)
+        {
+            if (h.first >= timeMs)
+                continue;
+            if (h.first >= timeMs - clapRiseWindowMs)
+                window.push_back (h.second);
+            if (newest == nullptr || h.first >= newest->first)
+                newest = &h;
+        }
+        if (window.empty())
+            return newest != nullptr ? newest->second : fallbackDb;
+        // The quieter middle level: a clap's own first readings or a loud moment of the tail do
+        // not lift it.
+        const auto middle = window.begin() + (std::ptrdiff_t) ((window.size() - 1) / 2);
+        std::nth_element (window.begin(), middle, window.end());
+        return *middle;
+    }
+
     juce::String confidenceWord (float confidence)
     {
         if (confidence >= 0.82f) return "High";
@@ -146,6 +168,10 @@ void VenueCalibration::start()
         decay.clear();
     clapClipped = {};
     anyClap = false;
+    levelHistory.clear();
+    historyStartMs = clock.now();
+    steadySinceMs = -1.0;
+    steadyNoise = false;
     restartQuiet (clock.now());
     statusText = venuecalibration::quietText (0);
 }
@@ -195,15 +221,64 @@ VenueCalibration::Outcome VenueCalibration::finish (bool success)
     currentDecay.clear();
     if (! success || clapCount < minimumClapsForVenue)
     {
-        // Sounds rose above the room noise but none reached the clap threshold: the claps were
-        // too quiet for the room, so say that, with the levels.
-        const bool noiseHeard = noiseCount > 0 && quietMeasured (millisecondsSince (clock.now(), startMs));
-        statusText = noiseHeard && clapsHeard == 0 && loudestWaitingDb >= noiseFloorDb + venuecalibration::heardAboveNoiseDb
-                         ? venuecalibration::clapsNotHeardText (loudestWaitingDb, noiseFloorDb)
-                         : venuecalibration::failureText;
+        statusText = failureReason();
         return Outcome::failed;
     }
     return Outcome::succeeded;
+}
+
+// Why fewer than two clean decays were kept, from what was heard.
+juce::String VenueCalibration::failureReason() const
+{
+    // A stored decay that could not be read says why (overload, a level that stayed, ...).
+    if (clapCount > 0)
+        if (const auto m = measureVenue (DazodLiveSpaceSettings(), 0); m.refused && m.message != venuecalibration::failureText)
+            return m.message;
+    if (steadyNoise)
+        return venueDecayProblemText (VenueDecayProblem::levelStays);
+    // Sounds rose above the room noise but none reached the clap threshold: the claps were too
+    // quiet for the room, so say that, with the levels.
+    const bool noiseHeard = noiseCount > 0 && quietMeasured (millisecondsSince (clock.now(), startMs));
+    if (noiseHeard && clapsHeard == 0 && loudestWaitingDb >= noiseFloorDb + venuecalibration::heardAboveNoiseDb)
+        return venuecalibration::clapsNotHeardText (loudestWaitingDb, noiseFloorDb);
+    return venuecalibration::failureText;
+}
+
+void VenueCalibration::remember (double timeMs, float levelDb)
+{
+    if (! std::isfinite (levelDb))
+        return;
+    levelHistory.emplace_back (timeMs, levelDb);
+    // The window, and the newest level before it for a reading after a gap.
+    const auto from = timeMs - 2.0 * venuecalibration::clapRiseWindowMs;
+    size_t old = 0;
+    while (old + 1 < levelHistory.size() && levelHistory[old + 1].first < from)
+        ++old;
+    levelHistory.erase (levelHistory.begin(), levelHistory.begin() + (std::ptrdiff_t) old);
+}
+
+bool VenueCalibration::risesSharply (double timeMs, float levelDb, float threshold)
+{
+    const auto before = venuecalibration::levelBeforeDb (levelHistory, timeMs, noiseFloorDb);
+    if (before >= threshold)
+    {
+        if (steadySinceMs < 0.0)
+        {
+            steadySinceMs = timeMs;
+            steadyStartDb = before;
+        }
+        else if (timeMs - steadySinceMs >= venuecalibration::steadyNoiseMs
+                 && before >= steadyStartDb - venuecalibration::steadyNoiseFallDb)
+        {
+            steadyNoise = true;
+        }
+    }
+    else
+    {
+        steadySinceMs = -1.0;
+    }
+    remember (timeMs, levelDb);
+    return levelDb >= before + venuecalibration::clapRiseDb;
 }
 
 // A reading as loud as a clap among the quiet ones: 16 dB above their median (and not below
@@ -263,6 +338,7 @@ VenueCalibration::Outcome VenueCalibration::step (VenueLevelSource& source)
     source.drain (readings);
     const bool perReading = source.readingsCarryLevel();
     const auto tickLevel = source.currentLevelDb();
+    const auto tickMs = (double) millisecondsSince (now, historyStartMs);
 
     if (! quietMeasured (elapsed))
     {
@@ -282,12 +358,16 @@ VenueCalibration::Outcome VenueCalibration::step (VenueLevelSource& source)
         if (perReading)
         {
             for (const auto& r : readings)
+            {
                 addNoise (r.levelDb);
+                remember (r.timeMs, r.levelDb);
+            }
             quietLevelReadings += (int) readings.size();
         }
         else if (source.hasCurrentLevel())
         {
             addNoise (tickLevel);
+            remember (tickMs, tickLevel);
             ++quietLevelReadings;
         }
 
@@ -342,6 +422,7 @@ VenueCalibration::Outcome VenueCalibration::step (VenueLevelSource& source)
         clapReadingMs = lastClapReadingMs = readingMs;
         currentDecay.clear();
         currentClipped = false;
+        steadySinceMs = -1.0;
         statusText = venuecalibration::clapCapturedText;
     };
 
@@ -353,6 +434,7 @@ VenueCalibration::Outcome VenueCalibration::step (VenueLevelSource& source)
             if (listeningToDecay)
             {
                 addToDecay (r);
+                remember (r.timeMs, r.levelDb);
                 if (r.timeMs - clapReadingMs >= decayMs)
                 {
                     endDecay();
@@ -363,16 +445,19 @@ VenueCalibration::Outcome VenueCalibration::step (VenueLevelSource& source)
                 continue;
             }
             const bool gapOk = ! anyClap || r.timeMs - lastClapReadingMs > clapGapMs;
+            const bool risen = risesSharply (r.timeMs, r.levelDb, threshold);
             // NaN never passes the threshold.
-            if (r.levelDb >= threshold && gapOk)
+            if (r.levelDb >= threshold && gapOk && risen)
             {
                 startClap (r.timeMs);
                 addToDecay (r);
             }
-            else if (gapOk && std::isfinite (r.levelDb))
+            else if (gapOk && r.levelDb < threshold)
             {
                 loudestWaitingDb = std::max (loudestWaitingDb, r.levelDb);
             }
+            if (steadyNoise)
+                break;
         }
     }
     else
@@ -380,10 +465,22 @@ VenueCalibration::Outcome VenueCalibration::step (VenueLevelSource& source)
         // The meter at the tick finds the clap; the analyser frames since the last tick hold
         // its start.
         const bool gapOk = millisecondsSince (now, lastClapMs) > clapGapMs;
-        if (! listeningToDecay && tickLevel >= threshold && gapOk)
+        if (! source.hasCurrentLevel())
+        {
+            // No meter yet: nothing to judge.
+        }
+        else if (listeningToDecay)
+        {
+            remember (tickMs, tickLevel);
+        }
+        else if (const bool risen = risesSharply (tickMs, tickLevel, threshold); tickLevel >= threshold && gapOk && risen)
+        {
             startClap (readings.empty() ? 0.0 : readings.front().timeMs);
-        else if (! listeningToDecay && gapOk && source.hasCurrentLevel() && std::isfinite (tickLevel))
+        }
+        else if (gapOk && tickLevel < threshold)
+        {
             loudestWaitingDb = std::max (loudestWaitingDb, tickLevel);
+        }
         if (listeningToDecay)
             for (const auto& r : readings)
                 addToDecay (r);
@@ -391,7 +488,8 @@ VenueCalibration::Outcome VenueCalibration::step (VenueLevelSource& source)
 
     if (! listeningToDecay)
     {
-        if (elapsed > giveUpMs)
+        // A noise that rose above the threshold and stays: no clap can be read against it.
+        if (steadyNoise || elapsed > giveUpMs)
             return finish (clapCount >= minimumClapsForVenue);
         return Outcome::running;
     }

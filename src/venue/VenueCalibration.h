@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 // A part of a reading: its start on the source's clock and its mean-square levels.
@@ -149,6 +150,21 @@ namespace venuecalibration
     // A clap is a reading 16 dB above the room noise, and never below -34 dB.
     float clapThresholdDb (float noiseFloorDb);
 
+    // A clap rises sharply: clapRiseDb over the median level of the clapRiseWindowMs before it,
+    // so a hall's tail still above the threshold is never taken for the next clap.
+    constexpr float clapRiseDb = 10.0f;
+    constexpr double clapRiseWindowMs = 250.0;
+    // The level read before a reading at timeMs: the median of the levels of the window before it
+    // (the quieter middle one of an even count), else the newest level before it, else fallbackDb.
+    // history holds (time, level) pairs, oldest first.
+    float levelBeforeDb (const std::vector<std::pair<double, float>>& history, double timeMs, float fallbackDb);
+
+    // A steady noise has started: the level before each reading has stood at or above the clap
+    // threshold for steadyNoiseMs while a clap was waited for, and fallen less than
+    // steadyNoiseFallDb from where it stood at first.
+    constexpr double steadyNoiseMs = 2000.0;
+    constexpr float steadyNoiseFallDb = 3.0f;
+
     // "High", "Good", "Basic" or "Low".
     juce::String confidenceWord (float confidence);
     // "SAVED VENUE: <name> | Tessary natural decay ~... s | Reverb +... dB | Delay +... dB | ... confidence".
@@ -174,8 +190,11 @@ namespace venuecalibration
 // readings of both kinds (a starved machine may bring none in 2 s): a floor never measured would
 // take the first readings after it for a clap. A clap heard during QUIET measures the noise
 // again (twice at most). It gives up 22 s after the start when it is waiting for a
-// clap; two or more stored decays make a venue. When sounds rose above the room noise but no
-// clap reached the threshold, the failure says so with the levels it heard. Message thread only.
+// clap; two or more stored decays make a venue. A clap is a level that reaches the threshold
+// and rises sharply to it: a ringing tail is no clap. A level that stands above the threshold
+// and stays (a fan switched on) ends it at once. Fewer than two decays fail with the reason of
+// what was heard: the stored decays' own, a steady noise, or sounds that rose above the room
+// noise but never reached the threshold, with the levels it heard. Message thread only.
 class VenueCalibration
 {
 public:
@@ -208,6 +227,8 @@ public:
     // The room noise of the readings themselves (levels and bands), as the decay fits take it out.
     const VenueNoiseFloor& getReadingNoise() const noexcept { return readingNoise; }
     bool wasClapClipped (int clap) const noexcept { return clap >= 0 && clap < clapsWanted && clapClipped[(size_t) clap]; }
+    // A level that rose above the clap threshold and stayed there was heard.
+    bool heardSteadyNoise() const noexcept { return steadyNoise; }
     // The amber prompt while running; the failure text once it failed.
     const juce::String& getStatusText() const noexcept { return statusText; }
 
@@ -223,6 +244,11 @@ private:
     bool quietWasNoisy() const;
     void addToDecay (const VenueReading& reading);
     void endDecay();
+    // Whether a level read at timeMs while a clap is waited for rose sharply to it; keeps the
+    // history and watches for a steady noise.
+    bool risesSharply (double timeMs, float levelDb, float threshold);
+    void remember (double timeMs, float levelDb);
+    juce::String failureReason() const;
 
     const MillisecondClock& clock;
     bool active = false;
@@ -248,6 +274,11 @@ private:
     int clapsHeard = 0;               // readings that passed the clap threshold
     float loudestWaitingDb = -150.0f;
     bool currentClipped = false;
+    std::vector<std::pair<double, float>> levelHistory;   // the levels read lately, on the source's clock
+    juce::uint32 historyStartMs = 0;  // the meter path's clock for its levels
+    double steadySinceMs = -1.0;      // the level has stood above the threshold since; -1: it has not
+    float steadyStartDb = 0.0f;
+    bool steadyNoise = false;
     std::vector<DazodVenueDecayFrame> currentDecay;
     std::array<std::vector<DazodVenueDecayFrame>, clapsWanted> clapDecays;
     std::array<bool, clapsWanted> clapClipped {};

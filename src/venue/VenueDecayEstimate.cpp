@@ -466,7 +466,9 @@ VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std:
     const double bend = std::abs (firstHalf / std::max (secondHalf, 1.0e-9) - 1.0);
     if (bend > 0.6)
     {
-        fit.problem = VenueDecayProblem::noTail;
+        // A sound cut off ends in the noise; one still far above it when the listening ends was
+        // held on.
+        fit.problem = stillAboveNoise ? VenueDecayProblem::neverFalls : VenueDecayProblem::noTail;
         return fit;
     }
     if (marginal)

@@ -7,6 +7,7 @@
 #include "support/ManualClock.h"
 #include "venue/VenueCalibration.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <random>
@@ -47,6 +48,7 @@ struct Room
     double stepAt = -1.0, stepDb = 40.0;
     // The room noise changing by noiseChangeDb at noiseChangeAt (a crowd arriving, a fan).
     double noiseChangeAt = -1.0, noiseChangeDb = 0.0;
+    double noiseChangeSeconds = 0.0;   // how long the change takes (a fan spinning up); 0: at once
     double burstMs = 0.0;
     double gain = 1.0;
     unsigned seed = 1;
@@ -110,7 +112,11 @@ public:
     float next()
     {
         const double t = (double) position++ / fs;
-        double p = room.noiseChangeAt >= 0.0 && t >= room.noiseChangeAt ? changedNoise : noise;
+        double p = noise;
+        if (room.noiseChangeAt >= 0.0 && t >= room.noiseChangeAt)
+            p = room.noiseChangeSeconds > 0.0 && t < room.noiseChangeAt + room.noiseChangeSeconds
+                    ? noise * std::pow (10.0, room.noiseChangeDb * (t - room.noiseChangeAt) / room.noiseChangeSeconds / 10.0)
+                    : changedNoise;
         if (room.stepAt >= 0.0 && t >= room.stepAt)
             p += step;
         for (size_t c = 0; c < room.clapsAt.size(); ++c)
@@ -144,6 +150,24 @@ private:
     std::vector<double> decay;
     juce::int64 position = 0;
 };
+
+// A very live hall heard beyond its critical distance: the tail as loud as the direct sound or
+// louder (directDb -6..0 dB over the tail's start), the claps' loudest samples a few dB under full
+// scale, and the room noise far below, so that the tail still stands above the clap threshold
+// when the next clap may come.
+inline Room loudHall (double rtSeconds, double directDb, double tailGapMs, double spacingSeconds)
+{
+    Room room;
+    room.rtSeconds = rtSeconds;
+    room.directDb = directDb;
+    room.tailGapMs = tailGapMs;
+    // The loudest of the tail's first few thousand Gaussian samples stands about 12 dB over its
+    // RMS; the direct sound adds to the tail where they overlap.
+    room.tailDb = -15.0 - 10.0 * std::log10 (1.0 + std::pow (10.0, directDb / 10.0));
+    room.noiseBelowDb = 55.0;
+    room.spaceClaps (spacingSeconds);
+    return room;
+}
 
 inline std::vector<float> Room::render (double seconds, double fs) const
 {
@@ -288,7 +312,28 @@ struct Result
     std::vector<juce::String> statuses; // every status text it showed, in order
     int claps = 0;
     float noiseFloorDb = -100.0f, loudestWaitingDb = -150.0f;
+    std::vector<double> clapsHeardAt;   // the ticks (s of the room's time) at which a clap was heard
+    double endedAt = 0.0;               // the tick (s) at which the calibration ended
 };
+
+// Notes what a tick showed: a clap heard at it, the status text.
+inline void takeTick (const VenueCalibration& calibration, double tickMs, bool wasListening, Result& result)
+{
+    if (! wasListening && calibration.isListeningToDecay())
+        result.clapsHeardAt.push_back (tickMs / 1000.0);
+    if (result.statuses.empty() || result.statuses.back() != calibration.getStatusText())
+        result.statuses.push_back (calibration.getStatusText());
+    result.endedAt = tickMs / 1000.0;
+}
+
+// Whether every clap heard is one that was made, heard up to withinSeconds after it.
+inline bool onlyClapsMadeWereHeard (const Result& r, const std::vector<double>& clapsAt, double withinSeconds = 0.15)
+{
+    for (const auto heard : r.clapsHeardAt)
+        if (std::none_of (clapsAt.begin(), clapsAt.end(), [&] (double at) { return heard >= at && heard <= at + withinSeconds; }))
+            return false;
+    return true;
+}
 
 inline void takeEnd (const VenueCalibration& calibration, Result& result)
 {
@@ -331,9 +376,9 @@ inline Result runDevicePathOf (Sound& sound, double tickPhaseMs, double seconds)
             rendered += blockSize;
         }
         clock.set (900000 + (juce::uint32) std::llround (tickMs - tickPhaseMs));
+        const bool wasListening = calibration.isListeningToDecay();
         result.outcome = calibration.step (source);
-        if (result.statuses.empty() || result.statuses.back() != calibration.getStatusText())
-            result.statuses.push_back (calibration.getStatusText());
+        takeTick (calibration, tickMs, wasListening, result);
         if (result.outcome != VenueCalibration::Outcome::running)
             break;
     }
@@ -414,9 +459,9 @@ inline Result runMixerPath (const Room& room, double tickPhaseMs, double seconds
             nextFrameMs += frameMs;
         }
         mixer.meterDb = (float) levelOver (tickMs - 50.0, tickMs);
+        const bool wasListening = calibration.isListeningToDecay();
         result.outcome = calibration.step (source);
-        if (result.statuses.empty() || result.statuses.back() != calibration.getStatusText())
-            result.statuses.push_back (calibration.getStatusText());
+        takeTick (calibration, tickMs, wasListening, result);
         if (result.outcome != VenueCalibration::Outcome::running)
             break;
     }

@@ -231,11 +231,12 @@ TEST (VenueCalibration, QuietPhaseMeasuresTheNoiseAndSetsTheClapThreshold)
 
     EXPECT_FALSE (rig.calibration.isListeningToDecay());
 
-    rig.tickAt (2000, -24.5f);
+    rig.tickAt (2000, -24.5f);   // a sharp rise, but under the threshold
     EXPECT_EQ (rig.calibration.getPhase(), VenueCalibration::Phase::waitingForClap);
     EXPECT_EQ (rig.calibration.getStatusText(),
                "VENUE CALIBRATION: CLAP 1 of 3 - one sharp hand clap about 1 m from the mic, then wait...");
-    rig.tickAt (2067, -24.0f);
+    rig.tickAt (2067, -40.0f);
+    rig.tickAt (2134, -24.0f);
     EXPECT_TRUE (rig.calibration.isListeningToDecay());
     EXPECT_EQ (rig.calibration.getStatusText(), venuecalibration::clapCapturedText);
 }
@@ -245,7 +246,8 @@ TEST (VenueCalibration, ClapsNeedTheGapAndAFullDecay)
     ScriptedRig rig;
     rig.calibration.start();
     // A clap at 3000 ms; loud readings at 5200 (the decay's last tick), 5250 (2250 ms after
-    // the clap: too soon) and 5301 (a new clap).
+    // the clap: too soon) and 5301 (the same sound: it did not rise to that level, so no clap),
+    // then the room falls quiet and a new clap comes.
     for (juce::uint32 ms = 0; ms < 3000; ms += 100)
         rig.tickAt (ms, -70.0f);
     for (const juce::uint32 ms : { 3000u, 3067u, 3500u, 4000u, 4500u, 5000u })
@@ -263,7 +265,59 @@ TEST (VenueCalibration, ClapsNeedTheGapAndAFullDecay)
     EXPECT_FALSE (rig.calibration.isListeningToDecay());
     EXPECT_EQ (rig.calibration.getStatusText(), venuecalibration::clapPromptText (1));
     rig.tickAt (5301, -5.0f);
+    EXPECT_FALSE (rig.calibration.isListeningToDecay());
+    for (const juce::uint32 ms : { 5368u, 5435u, 5502u })
+        rig.tickAt (ms, -70.0f);
+    rig.tickAt (5569, -5.0f);
     EXPECT_TRUE (rig.calibration.isListeningToDecay());
+}
+
+// A clap rises sharply to the threshold: a hall's tail still above it when the next clap is
+// waited for is no clap, a clap over that tail is, and so is a rise of exactly 10 dB, not 9 dB.
+TEST (VenueCalibration, AClapRisesSharplyToTheThresholdAndATailStillRingingIsNone)
+{
+    ScriptedRig rig;
+    rig.calibration.start();
+    rig.run (0, 1999, [] (juce::uint32) { return -70.0f; });
+    // A hall whose tail falls 5 dB a second from -10 dB: still -22 dB 2.3 s after the clap, far
+    // above the threshold of -54 dB.
+    const auto hallTail = [] (juce::uint32 ms, juce::uint32 clapMs)
+    { return ms < clapMs ? -70.0f : -10.0f - 5.0f * (float) (ms - clapMs) / 1000.0f; };
+    rig.run (2000, 4400, [&] (juce::uint32 ms) { return hallTail (ms, 2010); });
+    ASSERT_EQ (rig.calibration.getClapCount(), 1);
+    rig.run (4467, 7000, [&] (juce::uint32 ms) { return hallTail (ms, 2010); });
+    EXPECT_FALSE (rig.calibration.isListeningToDecay()) << "the tail taken for a clap";
+    EXPECT_EQ (rig.calibration.getStatusText(), venuecalibration::clapPromptText (1));
+
+    // The next clap over the tail: heard at once.
+    rig.tickAt (7067, -12.0f);
+    EXPECT_TRUE (rig.calibration.isListeningToDecay());
+    EXPECT_EQ (rig.calibration.getStatusText(), venuecalibration::clapCapturedText);
+
+    // A steady -30 dB after the decay; 9 dB above it is no clap, 10 dB is.
+    rig.run (7134, 9600, [] (juce::uint32) { return -30.0f; });
+    ASSERT_EQ (rig.calibration.getClapCount(), 2);
+    rig.tickAt (9667, -21.0f);
+    EXPECT_FALSE (rig.calibration.isListeningToDecay());
+    rig.run (9734, 10000, [] (juce::uint32) { return -30.0f; });
+    rig.tickAt (10067, -20.0f);
+    EXPECT_TRUE (rig.calibration.isListeningToDecay());
+}
+
+TEST (VenueCalibration, TheLevelBeforeAReading)
+{
+    using venuecalibration::levelBeforeDb;
+    const std::vector<std::pair<double, float>> none;
+    EXPECT_FLOAT_EQ (levelBeforeDb (none, 1000.0, -70.0f), -70.0f) << "nothing read yet: the room noise";
+    // The window's median, the reading itself and what came after it left out.
+    const std::vector<std::pair<double, float>> history { { 600.0, -5.0f }, { 800.0, -40.0f }, { 850.0, -42.0f },
+                                                         { 900.0, -10.0f }, { 1000.0, 0.0f }, { 1100.0, 0.0f } };
+    EXPECT_FLOAT_EQ (levelBeforeDb (history, 1000.0, -70.0f), -40.0f);
+    // An even count gives the quieter middle level.
+    EXPECT_FLOAT_EQ (levelBeforeDb (history, 1010.0, -70.0f), -40.0f);
+    EXPECT_FLOAT_EQ (levelBeforeDb (history, 1060.0, -70.0f), -10.0f);
+    // Nothing within the window: the newest level before it.
+    EXPECT_FLOAT_EQ (levelBeforeDb (history, 1500.0, -70.0f), 0.0f);
 }
 
 TEST (VenueCalibration, AShortDecayIsDroppedAndTheClapAskedAgain)

@@ -93,19 +93,146 @@ TEST (VenueLiveHall, ASecondSoundInAHallsTailIsStillCutOff)
     }
 }
 
-TEST (VenueLiveHall, ANoiseStepAHeldNoteAndAClippedClapKeepTheirOwnReasons)
+// Very live halls clapped loud, heard beyond the critical distance: the tail still stands above
+// the clap threshold when the next clap is waited for. Only the claps made are heard, each at
+// once, all three of them, and the hall is stored.
+class VenueLoudHall : public testing::TestWithParam<bool> {};
+
+TEST_P (VenueLoudHall, OnlyTheClapsMadeAreHeardAndTheHallIsStored)
 {
-    // The room noise steps up 25 dB and stays (a fan switched on): the level does not fall.
+    const bool mixerPath = GetParam();
+    constexpr double directDbs[] = { -6.0, -3.0, 0.0 };
+    constexpr double tailGapsMs[] = { 0.0, 12.0, 25.0 };
+    int tailsAboveTheThreshold = 0;
+    for (const double rt : { 6.0, 8.0, 10.0, 12.0 })
+        for (int phase = 0; phase < numTimerPhases; ++phase)
+        {
+            const auto gapMs = tailGapsMs[(size_t) (phase + (int) rt) % 3];
+            auto room = loudHall (rt, directDbs[(size_t) phase % 3], gapMs, clapSpacings[(size_t) phase / 2]);
+            room.shiftClaps (timerPhaseMs (phase) / 6.0);
+            room.seed = (unsigned) (rt * 100.0) + (unsigned) phase * 17u + 300u;
+            // Where the tail stands when the next clap may first be heard (the quiet room is far
+            // below, so the threshold is its floor).
+            if (room.tailDb - 60.0 * VenueCalibration::clapGapMs / 1000.0 / rt > -34.0)
+                ++tailsAboveTheThreshold;
+            SCOPED_TRACE (testing::Message() << "RT " << rt << " s, direct sound " << room.directDb << " dB, tail " << gapMs
+                                             << " ms after it, claps " << room.clapsAt[1] - room.clapsAt[0] << " s apart, timer phase " << phase);
+            const auto r = mixerPath ? runMixerPath (room, timerPhaseMs (phase), 14.0)
+                                     : runDevicePath (room, timerPhaseMs (phase), 14.0);
+            testing::Message heard;
+            for (const auto at : r.clapsHeardAt)
+                heard << at << " s ";
+            ASSERT_EQ (r.outcome, VenueCalibration::Outcome::succeeded) << r.status;
+            EXPECT_EQ (r.clapsHeardAt.size(), 3u) << heard;
+            EXPECT_TRUE (onlyClapsMadeWereHeard (r, room.clapsAt)) << heard;
+            ASSERT_FALSE (r.measurement.refused) << r.measurement.message;
+            const auto& venue = r.measurement.venue;
+            EXPECT_LE (std::abs (venue.estimatedRt60Seconds - std::min (rt, 4.5)) / std::min (rt, 4.5), 0.05);
+            if (rt > maximumVenueRt60)
+                expectStoredAtTheCeiling (r, rt, 0.1);
+        }
+    EXPECT_GE (tailsAboveTheThreshold, 12) << "the halls must ring above the threshold past the gap";
+}
+
+INSTANTIATE_TEST_SUITE_P (BothWaysOfListening, VenueLoudHall, testing::Values (false, true),
+                          [] (const testing::TestParamInfo<bool>& info) { return std::string (info.param ? "Analyser" : "Device"); });
+
+// Claps in quiet rooms, dry and live, soft and loud, white and coloured, are each heard at once.
+TEST (VenueLiveHall, EveryClapMadeInAQuietRoomIsHeardAtOnce)
+{
+    struct Case { double rt, aboveNoiseDb; bool coloured; };
+    const Case cases[] = { { 0.15, 45.0, false }, { 0.3, 28.0, false }, { 0.9, 22.0, false }, { 2.5, 45.0, false },
+                           { 4.0, 30.0, false }, { 0.3, 30.0, true }, { 1.2, 22.0, true } };
+    int phase = 0;
+    for (const auto& c : cases)
+        for (const bool mixerPath : { false, true })
+        {
+            if (mixerPath && c.coloured)
+                continue;   // the analyser's rooms are white
+            phase = (phase + 1) % numTimerPhases;
+            SCOPED_TRACE (testing::Message() << "RT " << c.rt << " s, claps " << c.aboveNoiseDb << " dB above the noise"
+                                             << (c.coloured ? ", coloured" : "") << (mixerPath ? " (XR/MR)" : " (device)"));
+            Room white;
+            white.rtSeconds = c.rt;
+            white.setPeakAboveNoise (c.aboveNoiseDb);
+            white.shiftClaps (timerPhaseMs (phase) / 6.0);
+            auto coloured = colouredRoom();
+            coloured.setAllRt (c.rt);
+            coloured.setPeakAboveNoise (c.aboveNoiseDb);
+            coloured.shiftClaps (timerPhaseMs (phase) / 6.0);
+            const auto r = c.coloured ? runDevicePath (coloured, timerPhaseMs (phase), 14.0)
+                                      : (mixerPath ? runMixerPath (white, timerPhaseMs (phase), 14.0)
+                                                   : runDevicePath (white, timerPhaseMs (phase), 14.0));
+            testing::Message heard;
+            for (const auto at : r.clapsHeardAt)
+                heard << at << " s ";
+            EXPECT_EQ (r.outcome, VenueCalibration::Outcome::succeeded) << r.status;
+            EXPECT_EQ (r.clapsHeardAt.size(), 3u) << heard;
+            EXPECT_TRUE (onlyClapsMadeWereHeard (r, c.coloured ? coloured.clapsAt : white.clapsAt)) << heard;
+        }
+}
+
+// A calibration that keeps fewer than two claps says why, from what it heard; a steady noise that
+// starts ends it without waiting out the 22 s.
+TEST (VenueLiveHall, ACalibrationThatKeepsFewerThanTwoClapsSaysWhy)
+{
+    // The room noise steps up 25 dB and stays (a fan switched on): heard as one clap, no more.
     Room step;
     step.clapsAt.clear();
     step.stepAt = 2.7;
     step.stepDb = 25.0;
     step.noiseBelowDb = 30.0;   // the step passes the clap threshold's -34 dB
+    // A fan spinning up over 1.5 s: no clap at all, a level that stays.
+    Room fan;
+    fan.clapsAt.clear();
+    fan.noiseBelowDb = 30.0;
+    fan.noiseChangeAt = 2.7;
+    fan.noiseChangeDb = 25.0;
+    fan.noiseChangeSeconds = 1.5;
+    // One clap, and a note held on after it.
+    Room held;
+    held.rtSeconds = 60.0;
+    held.noiseBelowDb = 35.0;
+    held.clapsAt = { 2.7 };
+    // One clap that overloads the input.
+    Room clipped;
+    clipped.rtSeconds = 0.9;
+    clipped.gain = 20.0;
+    clipped.clapsAt = { 2.7 };
+    // One clean clap.
+    Room one;
+    one.rtSeconds = 0.9;
+    one.clapsAt = { 2.7 };
+    struct Case { const char* what; Room room; juce::String reason; double endsBefore; bool onTheMixer; };
+    const Case cases[] = {
+        { "a noise step", step, venueDecayProblemText (VenueDecayProblem::levelStays), 8.0, true },
+        { "a fan spinning up", fan, venueDecayProblemText (VenueDecayProblem::levelStays), 8.0, true },
+        { "a held note", held, venueDecayProblemText (VenueDecayProblem::neverFalls), 8.0, true },
+        // The analyser reports no sample peaks.
+        { "a clipped clap", clipped, venueDecayProblemText (VenueDecayProblem::clipped), 23.0, false },
+        { "one clean clap", one, venuecalibration::failureText, 23.0, true },
+    };
+    for (const auto& c : cases)
+        for (const bool mixerPath : { false, true })
+        {
+            if (mixerPath && ! c.onTheMixer)
+                continue;
+            SCOPED_TRACE (testing::Message() << c.what << (mixerPath ? " (XR/MR)" : " (device)"));
+            const auto r = mixerPath ? runMixerPath (c.room, 11.0, 24.0) : runDevicePath (c.room, 11.0, 24.0);
+            EXPECT_EQ (r.outcome, VenueCalibration::Outcome::failed);
+            EXPECT_EQ (r.status, c.reason);
+            EXPECT_LT (r.endedAt, c.endsBefore);
+            EXPECT_LE (r.clapsHeardAt.size(), 1u);
+        }
+}
+
+TEST (VenueLiveHall, AHeldNoteAndAClippedClapKeepTheirOwnReasons)
+{
     // A clap followed by a note held on through the listening: it falls, but 1 dB a second.
     Room held;
     held.rtSeconds = 60.0;
     held.noiseBelowDb = 35.0;
-    held.tailStopsAfter = 2.28;   // let go after the listening, before the next clap can be heard
+    held.tailStopsAfter = 2.28;   // let go after the listening: held on, it would cover the next clap
     // A hall's clap that overloads the input.
     Room clipped;
     clipped.rtSeconds = 6.0;
@@ -113,23 +240,19 @@ TEST (VenueLiveHall, ANoiseStepAHeldNoteAndAClippedClapKeepTheirOwnReasons)
     clipped.gain = 20.0;
     struct Case { const char* what; Room room; VenueDecayProblem problem; };
     const Case cases[] = {
-        { "a noise step", step, VenueDecayProblem::levelStays },
         { "a held note", held, VenueDecayProblem::neverFalls },
         { "a clipped clap", clipped, VenueDecayProblem::clipped },
     };
+    // On the device path only: the analyser reports no sample peaks; and the note, let go as the
+    // listening ends so that it does not cover the next clap, stops within its last frame.
     for (const auto& c : cases)
-        for (const bool mixerPath : { false, true })
-        {
-            // The analyser reports no sample peaks; and the note, let go as the listening ends so
-            // that it is not heard as the next clap, stops within the analyser's last frame.
-            if (mixerPath && c.problem != VenueDecayProblem::levelStays)
-                continue;
-            SCOPED_TRACE (testing::Message() << c.what << (mixerPath ? " (XR/MR)" : " (device)"));
-            const auto r = mixerPath ? runMixerPath (c.room, 11.0, 14.0) : runDevicePath (c.room, 11.0, 14.0);
-            ASSERT_EQ (r.outcome, VenueCalibration::Outcome::succeeded) << r.status;
-            EXPECT_TRUE (r.measurement.refused) << r.measurement.venue.estimatedRt60Seconds << " s stored";
-            EXPECT_EQ (r.measurement.message, venueDecayProblemText (c.problem));
-        }
+    {
+        SCOPED_TRACE (c.what);
+        const auto r = runDevicePath (c.room, 11.0, 14.0);
+        ASSERT_EQ (r.outcome, VenueCalibration::Outcome::succeeded) << r.status;
+        EXPECT_TRUE (r.measurement.refused) << r.measurement.venue.estimatedRt60Seconds << " s stored";
+        EXPECT_EQ (r.measurement.message, venueDecayProblemText (c.problem));
+    }
 }
 
 // Rooms whose claps stand 28-38 dB above the noise at their loudest 10 ms, with direct sound from

@@ -284,17 +284,21 @@ TEST (VenueRoomMeasurement, OddInputsAreRefusedWithTheirReason)
                 continue;   // the analyser reports no sample peaks
             SCOPED_TRACE (testing::Message() << c.what << (mixerPath ? " (XR/MR)" : " (device)"));
             const auto r = mixerPath ? runMixerPath (c.room, 11.0) : runDevicePath (c.room, 11.0);
+            const auto named = [&c] (const juce::String& text)
+            {
+                return text == venueDecayProblemText (c.problem)
+                    || (c.or_ != VenueDecayProblem::none && text == venueDecayProblemText (c.or_));
+            };
             if (r.outcome == VenueCalibration::Outcome::failed)
             {
-                // Not even two readable claps were heard: nothing stored either.
-                EXPECT_EQ (r.status, venuecalibration::failureText);
+                // Not even two claps were heard (a level that stays is heard once): nothing is
+                // stored, and the failure says why.
+                EXPECT_TRUE (named (r.status)) << r.status;
                 continue;
             }
             ASSERT_EQ (r.outcome, VenueCalibration::Outcome::succeeded);
             EXPECT_TRUE (r.measurement.refused) << r.measurement.venue.estimatedRt60Seconds << " s stored";
-            const bool named = r.measurement.message == venueDecayProblemText (c.problem)
-                            || (c.or_ != VenueDecayProblem::none && r.measurement.message == venueDecayProblemText (c.or_));
-            EXPECT_TRUE (named) << r.measurement.message;
+            EXPECT_TRUE (named (r.measurement.message)) << r.measurement.message;
             EXPECT_TRUE (r.measurement.message.endsWith (".")) << "a full sentence";
         }
 }
