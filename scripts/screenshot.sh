@@ -73,7 +73,7 @@ if [[ "${1:-}" == "--mixer-window" ]]; then
     SHOTS+=(mixer-window-smart-fx-xr-mr-designed mixer-window-smart-fx-flow8-designed mixer-window-smart-fx-waiting)
     SHOTS+=(mixer-window-eq-not-designed mixer-window-eq-mode-1 mixer-window-eq-mode-2 mixer-window-eq-mode-3 mixer-window-eq-touch-trim)
     SHOTS+=(mixer-window-library-five-profiles mixer-window-voice-capture mixer-window-save-vocal-profile-dialog)
-    SHOTS+=(mixer-window-venue-quiet mixer-window-venue-clap-2 mixer-window-venue-saved)
+    SHOTS+=(mixer-window-venue-quiet mixer-window-venue-clap-2 mixer-window-venue-saved mixer-window-venue-steady-noise)
     SHOTS+=(smart-fx-batch-idle smart-fx-batch-running smart-fx-batch-finished)
     for shot in "${SHOTS[@]}"; do rm -f "$FOLDER/$shot.png"; done
 

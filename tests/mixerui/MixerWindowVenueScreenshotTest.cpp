@@ -46,3 +46,21 @@ TEST (MixerWindowScreenshot, VenueCalibrationQuietSecondClapAndSaved)
     EXPECT_EQ (control<juce::ComboBox> (*window, MixerControl::venueSourceBox).getText(), "Measured / saved: Hall");
     shot ("mixer-window-venue-saved");
 }
+
+// The same page after a fan was switched on during the claps: the calibration stopped at once
+// with the reason in red.
+TEST (MixerWindowScreenshot, VenueCalibrationStoppedByASteadyNoise)
+{
+    VenueRig rig;
+    ASSERT_TRUE (rig.replay.studio.loadWav (makeRoomWav (rig.folder.getFolder(), { { 2.5, 1.5 } }, 12.0, false, 5.0)));
+    auto window = rig.make();
+    control<juce::Button> (*window, MixerControl::tabSingerSetup).triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_TRUE (showsSingerSetup (window->getSession().getPage()));
+
+    rig.pressCalibrate (*window);
+    rig.runCalibration (*window, 11.0);
+    ASSERT_FALSE (window->getVenueSection().getVenueCalibration().isActive());
+    EXPECT_EQ (rig.status (*window), venueDecayProblemText (VenueDecayProblem::levelStays));
+    saveScreenshotIfAsked (window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f), "mixer-window-venue-steady-noise");
+}

@@ -172,6 +172,27 @@ TEST (MixerWindowVenue, TwoClapsTheGapAndTheTimeLimit)
     }
 }
 
+// A fan switched on after the first clap: heard once, it stays, and the window says so in red
+// long before the 22 s are out, stores nothing and gives the device back.
+TEST (MixerWindowVenue, ASteadyNoiseEndsTheCalibrationAtOnceWithItsReason)
+{
+    VenueRig rig;
+    ASSERT_TRUE (rig.replay.studio.loadWav (makeRoomWav (rig.folder.getFolder(), { { 2.5, 1.5 } }, 12.0, false, 5.0)));
+    const auto setupBefore = rig.replay.devices.getAudioDeviceSetup();
+    auto window = rig.make();
+    rig.pressCalibrate (*window);
+    ASSERT_TRUE (window->getVenueSection().getVenueCalibration().isActive());
+    rig.runCalibration (*window, 11.0);
+    ASSERT_FALSE (window->getVenueSection().getVenueCalibration().isActive()) << rig.status (*window);
+    EXPECT_EQ (window->getVenueSection().getVenueCalibration().getClapCount(), 2) << "the clap and the step";
+    EXPECT_EQ (rig.status (*window), venueDecayProblemText (VenueDecayProblem::levelStays));
+    EXPECT_EQ (rig.statusColour (*window), MixerWindowLook::failure);
+    EXPECT_EQ (rig.liveSpaceWrites, 0);
+    EXPECT_EQ (rig.commits, 0);
+    EXPECT_TRUE (rig.replay.devices.getAudioDeviceSetup() == setupBefore);
+    EXPECT_FALSE (window->isCaptureCallbackAdded());
+}
+
 TEST (MixerWindowVenue, TheClapThresholdFollowsTheRoomNoise)
 {
     EXPECT_FLOAT_EQ (venuecalibration::clapThresholdDb (-40.0f), -24.0f);

@@ -23,9 +23,10 @@ namespace venuetest
 {
 // A room heard through the measurement mic on device input 3 of an eight-channel interface:
 // noise at -70 dBFS and claps of white noise at -6 dBFS falling 60 dB per RT seconds. Input 1
-// carries a loud tone, so a window listening to the wrong channel hears claps everywhere.
+// carries a loud tone, so a window listening to the wrong channel hears claps everywhere. From
+// noiseStepAt on (when not negative) the noise stands at -20 dBFS: a fan switched on.
 inline juce::File makeRoomWav (const juce::File& folder, const std::vector<std::pair<double, double>>& claps, double seconds = 25.0,
-                        bool silent = false)
+                        bool silent = false, double noiseStepAt = -1.0)
 {
     const double fs = ReplayStudio::sampleRate;
     const int n = (int) (seconds * fs);
@@ -39,7 +40,7 @@ inline juce::File makeRoomWav (const juce::File& folder, const std::vector<std::
         audio.setSample (0, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * t));
         if (silent)
             continue;
-        double power = std::pow (10.0, -7.0);
+        double power = noiseStepAt >= 0.0 && t >= noiseStepAt ? 0.01 : std::pow (10.0, -7.0);
         for (const auto& [at, rt] : claps)
             if (t >= at && t < at + 4.0)
                 power += std::pow (10.0, (-6.0 - 60.0 * (t - at) / rt) / 10.0);
