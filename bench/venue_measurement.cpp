@@ -27,20 +27,6 @@ namespace
         return confidence >= 0.82f ? 'H' : (confidence >= 0.58f ? 'G' : (confidence >= 0.35f ? 'B' : 'L'));
     }
 
-    // The room in colour: the same decay in every band, claps, direct sound and level.
-    generatedroom::BandRoom colouredRoomLike (const generatedroom::Room& room)
-    {
-        auto band = generatedroom::colouredRoom();
-        band.setAllRt (room.rtSeconds);
-        band.directMs = room.directMs;
-        band.directDb = room.directDb;
-        band.tailDb = room.tailDb;
-        band.clapsAt = room.clapsAt;
-        band.seed = room.seed;
-        band.setPeakAboveNoise (room.peakAboveNoiseDb());
-        return band;
-    }
-
     // The furthest a reading may be off for its word; Low allows anything.
     double allowedError (float confidence)
     {
@@ -132,7 +118,7 @@ int main (int argc, char** argv)
                 }
                 room.shiftClaps (phase / 6.0);
                 room.seed = (unsigned) (rt * 1000.0 + snrs[s] * 7.0 + ph);
-                const auto r = coloured ? runDevicePath (colouredRoomLike (room), phase)
+                const auto r = coloured ? runDevicePath (generatedroom::colouredRoomLike (room), phase)
                                         : (mixerPath ? runMixerPath (room, phase) : runDevicePath (room, phase));
                 auto& t = totals[s];
                 ++t.total;

@@ -217,6 +217,8 @@ inline BandRoom colouredRoom()
     return room;
 }
 
+BandRoom colouredRoomLike (const Room& room);
+
 // What each band of the capture's split holds of white noise (its noise power gain).
 inline std::array<double, 5> bandShareOfWhiteNoise (double fs)
 {
@@ -247,6 +249,20 @@ inline void BandRoom::setPeakAboveNoise (double db)
     }
     // peak and noise in units of the white tail's start and the white noise.
     noiseBelowDb = db - 10.0 * std::log10 (peak / noise);
+}
+
+// The room in colour: the same decay in every band, claps, direct sound and level.
+inline BandRoom colouredRoomLike (const Room& room)
+{
+    auto band = colouredRoom();
+    band.setAllRt (room.rtSeconds);
+    band.directMs = room.directMs;
+    band.directDb = room.directDb;
+    band.tailDb = room.tailDb;
+    band.clapsAt = room.clapsAt;
+    band.seed = room.seed;
+    band.setPeakAboveNoise (room.peakAboveNoiseDb());
+    return band;
 }
 
 class BandRoomSound

@@ -96,11 +96,16 @@ TEST (VenueLiveHall, ASecondSoundInAHallsTailIsStillCutOff)
 // Very live halls clapped loud, heard beyond the critical distance: the tail still stands above
 // the clap threshold when the next clap is waited for. Only the claps made are heard, each at
 // once, all three of them, and the hall is stored.
-class VenueLoudHall : public testing::TestWithParam<bool> {};
+struct LoudHallCase
+{
+    bool mixerPath, coloured;
+};
+
+class VenueLoudHall : public testing::TestWithParam<LoudHallCase> {};
 
 TEST_P (VenueLoudHall, OnlyTheClapsMadeAreHeardAndTheHallIsStored)
 {
-    const bool mixerPath = GetParam();
+    const auto& c = GetParam();
     constexpr double directDbs[] = { -6.0, -3.0, 0.0 };
     constexpr double tailGapsMs[] = { 0.0, 12.0, 25.0 };
     int tailsAboveTheThreshold = 0;
@@ -109,16 +114,20 @@ TEST_P (VenueLoudHall, OnlyTheClapsMadeAreHeardAndTheHallIsStored)
         {
             const auto gapMs = tailGapsMs[(size_t) (phase + (int) rt) % 3];
             auto room = loudHall (rt, directDbs[(size_t) phase % 3], gapMs, clapSpacings[(size_t) phase / 2]);
+            // Every other run in a noisy hall, whose noise lifts the threshold.
+            if (phase % 2 == 1)
+                room.noiseBelowDb = 30.0;
             room.shiftClaps (timerPhaseMs (phase) / 6.0);
             room.seed = (unsigned) (rt * 100.0) + (unsigned) phase * 17u + 300u;
-            // Where the tail stands when the next clap may first be heard (the quiet room is far
-            // below, so the threshold is its floor).
-            if (room.tailDb - 60.0 * VenueCalibration::clapGapMs / 1000.0 / rt > -34.0)
+            // Where the tail stands when the next clap may first be heard.
+            if (room.tailDb - 60.0 * VenueCalibration::clapGapMs / 1000.0 / rt > venuecalibration::clapThresholdDb ((float) room.noiseDb()))
                 ++tailsAboveTheThreshold;
             SCOPED_TRACE (testing::Message() << "RT " << rt << " s, direct sound " << room.directDb << " dB, tail " << gapMs
-                                             << " ms after it, claps " << room.clapsAt[1] - room.clapsAt[0] << " s apart, timer phase " << phase);
-            const auto r = mixerPath ? runMixerPath (room, timerPhaseMs (phase), 14.0)
-                                     : runDevicePath (room, timerPhaseMs (phase), 14.0);
+                                             << " ms after it, noise " << room.noiseBelowDb << " dB under it, claps "
+                                             << room.clapsAt[1] - room.clapsAt[0] << " s apart, timer phase " << phase);
+            const auto r = c.mixerPath ? runMixerPath (room, timerPhaseMs (phase), 14.0)
+                                       : (c.coloured ? runDevicePath (colouredRoomLike (room), timerPhaseMs (phase), 14.0)
+                                                     : runDevicePath (room, timerPhaseMs (phase), 14.0));
             testing::Message heard;
             for (const auto at : r.clapsHeardAt)
                 heard << at << " s ";
@@ -134,8 +143,10 @@ TEST_P (VenueLoudHall, OnlyTheClapsMadeAreHeardAndTheHallIsStored)
     EXPECT_GE (tailsAboveTheThreshold, 12) << "the halls must ring above the threshold past the gap";
 }
 
-INSTANTIATE_TEST_SUITE_P (BothWaysOfListening, VenueLoudHall, testing::Values (false, true),
-                          [] (const testing::TestParamInfo<bool>& info) { return std::string (info.param ? "Analyser" : "Device"); });
+INSTANTIATE_TEST_SUITE_P (BothWaysOfListening, VenueLoudHall,
+    testing::Values (LoudHallCase { false, false }, LoudHallCase { false, true }, LoudHallCase { true, false }),
+    [] (const testing::TestParamInfo<LoudHallCase>& info)
+    { return std::string (info.param.mixerPath ? "Analyser" : (info.param.coloured ? "DeviceColoured" : "Device")); });
 
 // Claps in quiet rooms, dry and live, soft and loud, white and coloured, are each heard at once.
 TEST (VenueLiveHall, EveryClapMadeInAQuietRoomIsHeardAtOnce)
