@@ -20,4 +20,13 @@ inline void expectStoredAtTheCeiling (const Result& r, double rt, double noteTol
     for (const auto d : venue.bandDecay)
         EXPECT_GE (d, -80.0f);
 }
+// Each of the three claps made was heard, and nothing else: a clap up to 0.15 s after it was made.
+inline void expectTheClapsMadeHeard (const Result& r, const std::vector<double>& clapsAt)
+{
+    testing::Message heard;
+    for (const auto at : r.clapsHeardAt)
+        heard << at << " s ";
+    EXPECT_EQ (r.clapsHeardAt.size(), 3u) << heard;
+    EXPECT_TRUE (onlyClapsMadeWereHeard (r, clapsAt)) << heard;
+}
 } // namespace generatedroom

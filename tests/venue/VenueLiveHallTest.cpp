@@ -128,12 +128,8 @@ TEST_P (VenueLoudHall, OnlyTheClapsMadeAreHeardAndTheHallIsStored)
             const auto r = c.mixerPath ? runMixerPath (room, timerPhaseMs (phase), 14.0)
                                        : (c.coloured ? runDevicePath (colouredRoomLike (room), timerPhaseMs (phase), 14.0)
                                                      : runDevicePath (room, timerPhaseMs (phase), 14.0));
-            testing::Message heard;
-            for (const auto at : r.clapsHeardAt)
-                heard << at << " s ";
             ASSERT_EQ (r.outcome, VenueCalibration::Outcome::succeeded) << r.status;
-            EXPECT_EQ (r.clapsHeardAt.size(), 3u) << heard;
-            EXPECT_TRUE (onlyClapsMadeWereHeard (r, room.clapsAt)) << heard;
+            expectTheClapsMadeHeard (r, room.clapsAt);
             ASSERT_FALSE (r.measurement.refused) << r.measurement.message;
             const auto& venue = r.measurement.venue;
             EXPECT_LE (std::abs (venue.estimatedRt60Seconds - std::min (rt, 4.5)) / std::min (rt, 4.5), 0.05);
@@ -174,12 +170,8 @@ TEST (VenueLiveHall, EveryClapMadeInAQuietRoomIsHeardAtOnce)
             const auto r = c.coloured ? runDevicePath (coloured, timerPhaseMs (phase), 14.0)
                                       : (mixerPath ? runMixerPath (white, timerPhaseMs (phase), 14.0)
                                                    : runDevicePath (white, timerPhaseMs (phase), 14.0));
-            testing::Message heard;
-            for (const auto at : r.clapsHeardAt)
-                heard << at << " s ";
             EXPECT_EQ (r.outcome, VenueCalibration::Outcome::succeeded) << r.status;
-            EXPECT_EQ (r.clapsHeardAt.size(), 3u) << heard;
-            EXPECT_TRUE (onlyClapsMadeWereHeard (r, c.coloured ? coloured.clapsAt : white.clapsAt)) << heard;
+            expectTheClapsMadeHeard (r, c.coloured ? coloured.clapsAt : white.clapsAt);
         }
 }
 
