@@ -125,6 +125,11 @@ namespace
                 break;
             if (db > peakDb - 5.0 || db < bottomDb || intervals[k].power <= noise)
                 continue;
+            // A tail that starts a while after the direct sound is still rising through an
+            // interval that holds part of the dip before it: the line begins with the louder next
+            // one, or that dip would flatten it.
+            if (line.n == 0 && k + 1 < intervals.size() && intervals[k + 1].power > intervals[k].power)
+                continue;
             line.add (intervals[k].timeMs, toDb (intervals[k].power - noise));
         }
         return line;
@@ -349,15 +354,21 @@ VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std:
         return fit;
     }
     // Where the direct sound stands over a tail that starts a while after it, the curve lies flat
-    // over the dip between them: the span starts where the tail does, with no level rising more
-    // than 6 dB within the next 60 ms (what a decay, however it fluctuates, never does).
+    // over the dip between them: the span starts where the tail does, with no level within the
+    // next 60 ms rising more than 6 dB over the lowest before it (what a decay, however it
+    // fluctuates, never does). A direct sound that holds most of the energy takes the curve 5 dB
+    // down before it ends: a span starting there would count the dip after it as decay.
     const auto levelAheadDb = [&] (size_t i) { return windowDb (i, 10.0, true); };
     while (first5 < end)
     {
-        const double here = levelAheadDb (first5);
+        double lowest = levelAheadDb (first5);
         bool rises = false;
         for (size_t j = first5 + 1; j <= end && t[j] - t[first5] <= 60.0 && ! rises; ++j)
-            rises = levelAheadDb (j) > here + 6.0;
+        {
+            const double level = levelAheadDb (j);
+            rises = level > lowest + 6.0;
+            lowest = std::min (lowest, level);
+        }
         if (! rises)
             break;
         ++first5;
