@@ -85,3 +85,50 @@ INSTANTIATE_TEST_SUITE_P (NoiseAndDirectSound, VenueNoisyRoomAfterAGap,
         return std::string (noise) + "Direct" + std::to_string ((int) std::lround (c.directToReverberantDb * 10.0)) + "Tenths"
              + "Gap" + std::to_string ((int) c.tailGapMs) + "ms";
     });
+
+// Rooms whose tail stands only 12-16 dB above a pink-ish or white room noise, so that each clap
+// is read over 10 dB that end 2-4 dB above it: in four rooms at each timer phase, every stored
+// reading is within its word and within 10 % of the room.
+struct NearTheNoiseCase
+{
+    double rtSeconds, clapLevelDb, directToReverberantDb, tailGapMs;
+    bool pink;
+};
+
+class VenueNoisyRoomNearTheNoise : public testing::TestWithParam<NearTheNoiseCase> {};
+
+TEST_P (VenueNoisyRoomNearTheNoise, EveryStoredReadingIsWithinTenPercentAndItsWord)
+{
+    const auto& c = GetParam();
+    for (int run = 0; run < 4 * numTimerPhases; ++run)
+    {
+        const int phase = run % numTimerPhases;
+        Room room;
+        room.rtSeconds = c.rtSeconds;
+        room.tailGapMs = c.tailGapMs;
+        room.pinkNoise = c.pink;
+        room.setDirectToReverberantDb (c.directToReverberantDb);
+        room.tailDb = -14.0 - room.directDb;
+        room.setSamplePeakAboveNoise (c.clapLevelDb);
+        room.shiftClaps (timerPhaseMs (phase) / 6.0);
+        room.seed = (unsigned) (c.rtSeconds * 1000.0) + (unsigned) run * 7919u + 11u;
+        const auto r = runDevicePath (room, timerPhaseMs (phase), 14.0);
+        SCOPED_TRACE (testing::Message() << "room " << run << ", timer phase " << phase);
+        if (r.outcome != VenueCalibration::Outcome::succeeded || r.measurement.refused)
+            continue;
+        const auto& venue = r.measurement.venue;
+        const double error = std::abs (venue.estimatedRt60Seconds - c.rtSeconds) / c.rtSeconds;
+        EXPECT_LE (error, std::min (0.10, allowedError (venue.confidence)))
+            << venue.estimatedRt60Seconds << " s at confidence " << venue.confidence;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (JustAboveTheNoise, VenueNoisyRoomNearTheNoise,
+    testing::Values (NearTheNoiseCase { 1.6, 30.0, 2.5, 8.0, true }, NearTheNoiseCase { 0.9, 28.0, -0.4, 8.0, true },
+                     NearTheNoiseCase { 1.6, 30.0, 2.5, 0.0, false }, NearTheNoiseCase { 2.4, 30.0, 0.0, 20.0, true }),
+    [] (const testing::TestParamInfo<NearTheNoiseCase>& info)
+    {
+        const auto& c = info.param;
+        return std::string (c.pink ? "Pink" : "White") + std::to_string ((int) std::lround (c.rtSeconds * 10.0)) + "TenthsSecondAt"
+             + std::to_string ((int) c.clapLevelDb) + "dBGap" + std::to_string ((int) c.tailGapMs) + "ms";
+    });
