@@ -38,8 +38,8 @@ int main (int argc, char** argv)
 {
     using namespace generatedroom;
     std::vector<double> snrs { 45.0, 35.0, 30.0, 25.0, 20.0, 15.0, 10.0 };
-    bool mixerPath = false, detail = false, sharp = false, samplePeak = false, coloured = false;
-    double noiseChangeDb = 0.0, directToReverberantDb = 0.0, gapMs = 0.0, spacing = 0.0;
+    bool mixerPath = false, detail = false, sharp = false, samplePeak = false, coloured = false, pink = false;
+    double noiseChangeDb = 0.0, directToReverberantDb = 0.0, gapMs = 0.0, spacing = 0.0, seeds = 1.0;
     bool hasDrr = false;
     std::vector<double> rtList { 0.10, 0.12, 0.14, 0.2, 0.3, 0.35, 0.5, 0.7, 0.9, 1.2, 1.6, 2.0, 2.5, 2.8, 3.0 };
     for (int i = 1; i < argc; ++i)
@@ -49,7 +49,9 @@ int main (int argc, char** argv)
         sharp = sharp || std::strcmp (argv[i], "--sharp") == 0;
         samplePeak = samplePeak || std::strcmp (argv[i], "--sample-peak") == 0;
         coloured = coloured || std::strcmp (argv[i], "--coloured") == 0;
+        pink = pink || std::strcmp (argv[i], "--pink") == 0;
         using namespace bencharguments;
+        readNumber (argv[i], "--seeds=", seeds);
         readNumber (argv[i], "--gap=", gapMs);
         readNumber (argv[i], "--spacing=", spacing);
         readNumberList (argv[i], "--snr=", snrs);
@@ -62,15 +64,17 @@ int main (int argc, char** argv)
     }
     const auto& rts = rtList;
     constexpr int numPhases = 8;
+    const int roomsPerPhase = std::max (1, (int) seeds);
 
     std::printf ("%s path, %s claps%s: RT60 x clap peak (loudest 10 ms) above the noise, %d timer phases each\n",
                  mixerPath ? "XR/MR analyser" : "device", sharp ? "sharp (1 ms direct sound 20 dB over the tail)"
                                                                  : "soft (4 ms direct sound 6 dB over the tail)",
                  noiseChangeDb > 0.0 ? ", the noise 2 dB up after the quiet phase"
                                      : (noiseChangeDb < 0.0 ? ", the noise 2 dB down after the quiet phase" : ""), numPhases);
-    std::printf ("columns: %s; tail %.0f ms after the direct sound; claps %s\n",
+    std::printf ("columns: %s; tail %.0f ms after the direct sound; claps %s; %s room noise; %d room%s a phase\n",
                  samplePeak ? "loudest sample over 3 x noise RMS" : "loudest 10 ms over the noise", gapMs,
-                 spacing > 0.0 ? (juce::String (spacing, 2) + " s apart").toRawUTF8() : "3.2 s apart");
+                 spacing > 0.0 ? (juce::String (spacing, 2) + " s apart").toRawUTF8() : "3.2 s apart",
+                 coloured ? "coloured" : (pink ? "pink-ish" : "white"), roomsPerPhase, roomsPerPhase > 1 ? "s" : "");
     std::printf ("cell: worst error over the measured phases / phases refused / lowest-highest confidence (H G B L)"
                  " / * when a reading is beyond what its word allows\n");
     std::printf ("%-6s", "RT s");
@@ -88,8 +92,9 @@ int main (int argc, char** argv)
             double worst = 0.0;
             int refused = 0, beyond = 0;
             float lo = 1.0f, hi = 0.0f;
-            for (int ph = 0; ph < numPhases; ++ph)
+            for (int run = 0; run < numPhases * roomsPerPhase; ++run)
             {
+                const int ph = run % numPhases;
                 const double phase = ph * (1000.0 / 15.0) / numPhases;
                 Room room;
                 room.rtSeconds = rt;
@@ -117,7 +122,8 @@ int main (int argc, char** argv)
                     room.noiseChangeDb = noiseChangeDb;
                 }
                 room.shiftClaps (phase / 6.0);
-                room.seed = (unsigned) (rt * 1000.0 + snrs[s] * 7.0 + ph);
+                room.seed = (unsigned) (rt * 1000.0 + snrs[s] * 7.0 + ph) + (unsigned) (run / numPhases) * 7919u;
+                room.pinkNoise = pink;
                 const auto r = coloured ? runDevicePath (generatedroom::colouredRoomLike (room), phase)
                                         : (mixerPath ? runMixerPath (room, phase) : runDevicePath (room, phase));
                 auto& t = totals[s];
@@ -128,7 +134,7 @@ int main (int argc, char** argv)
                     ++t.refused;
                     if (detail)
                     {
-                        std::fprintf (stderr, "RT %.2f SNR %.0f phase %d: refused: %s\n", rt, snrs[s], ph,
+                        std::fprintf (stderr, "RT %.2f SNR %.0f phase %d seed %u: refused: %s\n", rt, snrs[s], ph, room.seed,
                                       (r.outcome != VenueCalibration::Outcome::succeeded ? r.status : r.measurement.message).toRawUTF8());
                         for (const auto& clap : r.measurement.claps)
                             std::fprintf (stderr, "    clap: problem %d\n", (int) clap.problem);
@@ -152,7 +158,7 @@ int main (int argc, char** argv)
                 hi = std::max (hi, confidence);
                 if (detail)
                 {
-                    std::fprintf (stderr, "RT %.2f SNR %.0f phase %d: %.3f s (%+.1f %%) confidence %.2f%s%s\n", rt, snrs[s], ph,
+                    std::fprintf (stderr, "RT %.2f SNR %.0f phase %d seed %u: %.3f s (%+.1f %%) confidence %.2f%s%s\n", rt, snrs[s], ph, room.seed,
                                   r.measurement.venue.estimatedRt60Seconds, 100.0 * error, confidence,
                                   r.measurement.note.isEmpty() ? "" : " note: ", r.measurement.note.toRawUTF8());
                     for (const auto& clap : r.measurement.claps)
@@ -161,7 +167,7 @@ int main (int argc, char** argv)
                 }
             }
             char cell[40];
-            if (refused == numPhases)
+            if (refused == numPhases * roomsPerPhase)
                 std::snprintf (cell, sizeof (cell), "refused");
             else
                 std::snprintf (cell, sizeof (cell), "%5.1f%% R%d %c-%c%s", 100.0 * worst, refused, word (lo), word (hi),

@@ -114,16 +114,22 @@ namespace
     // A line in dB through the decay's intervals after the first (which holds the clap): those
     // from 5 dB under the peak down to bottomDb, with the noise taken out, up to the first
     // interval under stopDb once the line has begun (a dip between the direct sound and the tail
-    // does not end it).
-    LineFit decayLine (const std::vector<Interval>& intervals, double peakDb, double noise, double bottomDb, double stopDb)
+    // does not end it) and, once it holds six, none after untilMs.
+    LineFit decayLine (const std::vector<Interval>& intervals, double peakDb, double noise, double bottomDb, double stopDb,
+                       double untilMs = 1.0e18)
     {
         LineFit line;
-        for (size_t k = 1; k < intervals.size(); ++k)
+        for (size_t k = 1; k < intervals.size() && (intervals[k].timeMs <= untilMs || line.n < 6); ++k)
         {
             const double db = toDb (intervals[k].power);
             if (db < stopDb && line.n > 0)
                 break;
             if (db > peakDb - 5.0 || db < bottomDb || intervals[k].power <= noise)
+                continue;
+            // A tail that starts a while after the direct sound is still rising through an
+            // interval that holds part of the dip before it: the line begins with the louder next
+            // one, or that dip would flatten it.
+            if (line.n == 0 && k + 1 < intervals.size() && intervals[k + 1].power > intervals[k].power)
                 continue;
             line.add (intervals[k].timeMs, toDb (intervals[k].power - noise));
         }
@@ -251,20 +257,26 @@ VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std:
     const double stepMs = std::max (medianStepMs (t), 1.0e-3);
     const double firstWidthMs = std::max (10.0, stepMs);
     const auto firstIntervals = intervalsFrom (t, dt, e, p, n, firstWidthMs);   // the same for every floor
-    const auto decayLineAbove = [&] (double floor)
+    // clearOfNoise: the second line only as far as the first says the decay stands 5 dB above the
+    // noise (once it has six intervals).
+    const auto decayLineAbove = [&] (double floor, bool clearOfNoise)
     {
         const double floorDb = toDb (floor);
         const double stopDb = floor > 0.0 ? floorDb + 1.0 : -1.0e9;
         auto first = decayLine (firstIntervals, peakDb, floor, floor > 0.0 ? floorDb + 6.0 : peakDb - 60.0, stopDb);
-        double widthMs = firstWidthMs;
+        double widthMs = firstWidthMs, untilMs = 1.0e18;
         if (first.n >= 2 && first.valid() && first.slope() < 0.0)
+        {
             widthMs = juce::jlimit (stepMs, std::max (stepMs, 40.0), -10.0 / first.slope() / 5.0);
+            if (clearOfNoise && floor > 0.0)
+                untilMs = (floorDb + 5.0 - first.intercept()) / first.slope();
+        }
         return decayLine (intervalsFrom (t, dt, e, p, n, widthMs), peakDb, floor, floor > 0.0 ? floorDb + 2.0 : peakDb - 60.0,
-                          stopDb);
+                          stopDb, untilMs);
     };
     const auto usableLine = [] (const LineFit& l) { return l.n >= 2 && l.valid() && l.slope() < -1.0e-4; };
 
-    auto line = decayLineAbove (noise);
+    auto line = decayLineAbove (noise, false);
     for (int pass = 0; pass < 8 && noiseKnown && usableLine (line); ++pass)
     {
         // The readings from 5 dB of decay under the noise on, and the last 200 ms at least;
@@ -285,7 +297,7 @@ VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std:
         const double again = (measured - decay) / count;
         const bool settled = std::abs (again / noise - 1.0) < 0.005;
         noise = again;
-        line = decayLineAbove (noise);
+        line = decayLineAbove (noise, false);
         if (settled)
             break;
     }
@@ -315,6 +327,14 @@ VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std:
     {
         const double tau = 10.0 / (line.slope() * -std::log (10.0));   // ms: e(t) ~ exp(-t / tau)
         correction = toPower (line.intercept() + line.slope() * tEnd) * tau;
+        // The energy beyond that point from a line that stops clear of the noise, where that falls
+        // faster: down near the noise, the intervals that count are those the noise happened to
+        // lift over the line's bottom (the ones it pulled under are left out), which flattens the
+        // line and makes what it adds at the end of the curve too much, reading a room heard
+        // 10-15 dB above its noise 5-10 % long. A flatter one is the scatter of its shorter reach.
+        const auto clear = decayLineAbove (noise, true);
+        if (usableLine (clear) && clear.slope() < line.slope())
+            correction = toPower (clear.intercept() + clear.slope() * tEnd) * 10.0 / (clear.slope() * -std::log (10.0));
     }
 
     std::vector<double> curve (n, 0.0);
@@ -349,15 +369,21 @@ VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std:
         return fit;
     }
     // Where the direct sound stands over a tail that starts a while after it, the curve lies flat
-    // over the dip between them: the span starts where the tail does, with no level rising more
-    // than 6 dB within the next 60 ms (what a decay, however it fluctuates, never does).
+    // over the dip between them: the span starts where the tail does, with no level within the
+    // next 60 ms rising more than 6 dB over the lowest before it (what a decay, however it
+    // fluctuates, never does). A direct sound that holds most of the energy takes the curve 5 dB
+    // down before it ends: a span starting there would count the dip after it as decay.
     const auto levelAheadDb = [&] (size_t i) { return windowDb (i, 10.0, true); };
     while (first5 < end)
     {
-        const double here = levelAheadDb (first5);
+        double lowest = levelAheadDb (first5);
         bool rises = false;
         for (size_t j = first5 + 1; j <= end && t[j] - t[first5] <= 60.0 && ! rises; ++j)
-            rises = levelAheadDb (j) > here + 6.0;
+        {
+            const double level = levelAheadDb (j);
+            rises = level > lowest + 6.0;
+            lowest = std::min (lowest, level);
+        }
         if (! rises)
             break;
         ++first5;

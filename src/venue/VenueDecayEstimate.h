@@ -35,10 +35,11 @@ enum class VenueDecayProblem
 
 // One decay read the noise-aware way: where the decay meets the room noise (a line through
 // the decay with the noise taken out; the noise measured again at the decay's end), the energy
-// of the noise taken out and integrated backwards from that point (plus what the line says the
-// decay holds beyond it), and the reverberation time from the slope of that curve over 20 dB
-// from its first reading 5 dB down (T20), else over 10 dB (T10), wherever the span still ends
-// above the noise; else refused. A decay faster than any room (under 0.15 s) is read as it is;
+// of the noise taken out and integrated backwards from that point (plus what the line, or one
+// that stops 5 dB clear of the noise where that falls faster, says the decay holds beyond it),
+// and the reverberation time from the slope of that curve over 20 dB from its first reading 5 dB
+// down (past a dip between the direct sound and a later tail) (T20), else over 10 dB (T10),
+// wherever the span still ends above the noise; else refused. A decay faster than any room (under 0.15 s) is read as it is;
 // one still far above the noise when the listening ends that falls too slowly to span 10 dB is
 // timed by the line through it (a hall livelier than any venue), unless it is slower than 20 s (a
 // sound held on). A second sound is cut off where the level over 50 ms rises 15 dB above its

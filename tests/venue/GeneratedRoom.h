@@ -52,6 +52,9 @@ struct Room
     double burstMs = 0.0;
     double gain = 1.0;
     unsigned seed = 1;
+    // The room noise pink-ish (falling 3 dB an octave from about 20 Hz up, as a room's rumble,
+    // traffic and air handling do) at the same mean square, rather than white; the claps stay white.
+    bool pinkNoise = false;
 
     double noiseDb() const { return tailDb - noiseBelowDb; }
 
@@ -94,9 +97,42 @@ struct Room
     std::vector<float> render (double seconds, double fs) const;
 };
 
+// Pink-ish noise of unit mean square from white: three one-pole low-passes and a little of the
+// white itself, falling about 3 dB an octave from about 20 Hz up.
+class PinkFilter
+{
+public:
+    PinkFilter()
+    {
+        double sum = 0.0;
+        for (int i = 0; i < 40000; ++i)
+        {
+            const double y = shape (i == 0 ? 1.0 : 0.0);
+            sum += y * y;
+        }
+        state = {};
+        scale = 1.0 / std::sqrt (sum);
+    }
+
+    double next (double white) { return scale * shape (white); }
+
+private:
+    double shape (double white)
+    {
+        state[0] = 0.99765 * state[0] + 0.0990460 * white;
+        state[1] = 0.96300 * state[1] + 0.2965164 * white;
+        state[2] = 0.57000 * state[2] + 1.0526913 * white;
+        return state[0] + state[1] + state[2] + 0.1848 * white;
+    }
+
+    std::array<double, 3> state {};
+    double scale = 1.0;
+};
+
 // The room's samples one after another: white noise times the room's mean square at each
-// sample (the noise, its change and step, each clap's direct sound and tail). The tails are
-// stepped down by one factor a sample rather than raised to a power each time.
+// sample (the noise, its change and step, each clap's direct sound and tail), the noise apart
+// when it is pink-ish. The tails are stepped down by one factor a sample rather than raised to a
+// power each time.
 class RoomSound
 {
 public:
@@ -112,11 +148,12 @@ public:
     float next()
     {
         const double t = (double) position++ / fs;
-        double p = noise;
+        double noisePower = noise;
         if (room.noiseChangeAt >= 0.0 && t >= room.noiseChangeAt)
-            p = room.noiseChangeSeconds > 0.0 && t < room.noiseChangeAt + room.noiseChangeSeconds
-                    ? noise * std::pow (10.0, room.noiseChangeDb * (t - room.noiseChangeAt) / room.noiseChangeSeconds / 10.0)
-                    : changedNoise;
+            noisePower = room.noiseChangeSeconds > 0.0 && t < room.noiseChangeAt + room.noiseChangeSeconds
+                             ? noise * std::pow (10.0, room.noiseChangeDb * (t - room.noiseChangeAt) / room.noiseChangeSeconds / 10.0)
+                             : changedNoise;
+        double p = room.pinkNoise ? 0.0 : noisePower;
         if (room.stepAt >= 0.0 && t >= room.stepAt)
             p += step;
         for (size_t c = 0; c < room.clapsAt.size(); ++c)
@@ -138,7 +175,10 @@ public:
             decay[c] = decay[c] < 0.0 ? std::pow (10.0, -6.0 * tailSince / room.rtSeconds) : decay[c] * perSample;
             p += tail * decay[c];
         }
-        return (float) juce::jlimit (-1.0, 1.0, room.gain * std::sqrt (p) * gauss (random));
+        double x = std::sqrt (p) * gauss (random);
+        if (room.pinkNoise)
+            x += std::sqrt (noisePower) * pink.next (gauss (random));
+        return (float) juce::jlimit (-1.0, 1.0, room.gain * x);
     }
 
 private:
@@ -146,6 +186,7 @@ private:
     const double fs;
     std::mt19937 random;
     std::normal_distribution<double> gauss { 0.0, 1.0 };
+    PinkFilter pink;
     const double noise, changedNoise, step, tail, direct, perSample;
     std::vector<double> decay;
     juce::int64 position = 0;
@@ -191,6 +232,7 @@ struct BandRoom
     double noiseBelowDb = 45.0;               // the white room noise under the white tail's start
     double tailDb = -24.0;
     double directMs = 4.0, directDb = 6.0206;
+    double tailGapMs = 0.0;   // as Room's: the tail starts this long after the direct sound ends
     std::vector<double> clapsAt { 2.7, 5.9, 9.1 };
     unsigned seed = 1;
 
@@ -258,6 +300,7 @@ inline BandRoom colouredRoomLike (const Room& room)
     band.setAllRt (room.rtSeconds);
     band.directMs = room.directMs;
     band.directDb = room.directDb;
+    band.tailGapMs = room.tailGapMs;
     band.tailDb = room.tailDb;
     band.clapsAt = room.clapsAt;
     band.seed = room.seed;
@@ -297,8 +340,11 @@ public:
                     continue;
                 if (since < room.directMs / 1000.0)
                     p += direct[k];
+                const double tailSince = room.tailGapMs > 0.0 ? since - (room.directMs + room.tailGapMs) / 1000.0 : since;
+                if (tailSince < 0.0)
+                    continue;
                 auto& d = decay[k][i];
-                d = d < 0.0 ? std::pow (10.0, -6.0 * since / room.rtSeconds[k]) : d * perSample[k];
+                d = d < 0.0 ? std::pow (10.0, -6.0 * tailSince / room.rtSeconds[k]) : d * perSample[k];
                 p += tails[k] * d;
             }
             // This band's share of its own noise, shaped before the split as a room shapes it.

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include "venue/GeneratedRoom.h"
+
+// Rooms heard 28-38 dB above their noise (the clap's loudest sample against three times the
+// noise's RMS) whose tail starts a while after a direct sound that holds most of the clap's
+// energy, in white, pink-ish and coloured noise, through the program's own capture and
+// calibration: the direct sound takes the decay curve 5 dB down before the tail has begun, and
+// the dip between them is no decay. A stored reading is within what its confidence word says
+// (High 5 %, Good 10 %, Basic 15 %) or called Low.
+using namespace generatedroom;
+
+namespace
+{
+    enum class Noise { white, pink, coloured };
+
+    struct GapCase
+    {
+        Noise noise;
+        double directToReverberantDb;
+        double tailGapMs;
+    };
+
+    double allowedError (float confidence)
+    {
+        return confidence >= 0.82f ? 0.05 : (confidence >= 0.58f ? 0.10 : (confidence >= 0.35f ? 0.15 : 1.0e9));
+    }
+}
+
+class VenueNoisyRoomAfterAGap : public testing::TestWithParam<GapCase> {};
+
+TEST_P (VenueNoisyRoomAfterAGap, AReadingIsWithinWhatItsWordSays)
+{
+    const auto& c = GetParam();
+    const double rts[] = { 0.4, 0.9, 1.6 };
+    const double levels[] = { 28.0, 30.0, 34.0, 38.0 };
+    for (size_t i = 0; i < std::size (rts); ++i)
+        for (size_t j = 0; j < std::size (levels); ++j)
+            for (const int phase : { (int) (i + 2 * j) % numTimerPhases, (int) (i + 2 * j + 3) % numTimerPhases })
+            {
+                const double rt = rts[i], level = levels[j];
+                Room room;
+                room.rtSeconds = rt;
+                room.tailGapMs = c.tailGapMs;
+                room.pinkNoise = c.noise == Noise::pink;
+                room.setDirectToReverberantDb (c.directToReverberantDb);
+                room.tailDb = -14.0 - room.directDb;   // the direct sound loud and clear of full scale
+                room.setSamplePeakAboveNoise (level);
+                room.shiftClaps (timerPhaseMs (phase) / 6.0);
+                room.seed = (unsigned) (rt * 1000.0) + (unsigned) level * 7u + (unsigned) phase + 300u;
+                const auto run = [&]
+                {
+                    if (c.noise != Noise::coloured)
+                        return runDevicePath (room, timerPhaseMs (phase), 14.0);
+                    // The same decay, clap, gap and level in a coloured room.
+                    auto coloured = colouredRoom();
+                    coloured.setAllRt (rt);
+                    coloured.directMs = room.directMs;
+                    coloured.directDb = room.directDb;
+                    coloured.tailGapMs = room.tailGapMs;
+                    coloured.tailDb = room.tailDb;
+                    coloured.clapsAt = room.clapsAt;
+                    coloured.seed = room.seed;
+                    coloured.setPeakAboveNoise (room.peakAboveNoiseDb());
+                    return runDevicePath (coloured, timerPhaseMs (phase), 14.0);
+                };
+                const auto r = run();
+                SCOPED_TRACE (testing::Message() << "RT " << rt << " s, claps " << level << " dB above the noise, phase " << phase);
+                if (r.outcome != VenueCalibration::Outcome::succeeded || r.measurement.refused)
+                    continue;
+                const auto& venue = r.measurement.venue;
+                const double error = std::abs (venue.estimatedRt60Seconds - rt) / rt;
+                EXPECT_LE (error, allowedError (venue.confidence))
+                    << venue.estimatedRt60Seconds << " s at confidence " << venue.confidence;
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P (NoiseAndDirectSound, VenueNoisyRoomAfterAGap,
+    testing::Values (GapCase { Noise::white, 6.0, 20.0 }, GapCase { Noise::white, 3.8, 8.0 }, GapCase { Noise::pink, 6.0, 20.0 },
+                     GapCase { Noise::pink, 3.8, 20.0 }, GapCase { Noise::coloured, 6.0, 20.0 }, GapCase { Noise::coloured, 3.0, 8.0 }),
+    [] (const testing::TestParamInfo<GapCase>& info)
+    {
+        const auto& c = info.param;
+        const char* noise = c.noise == Noise::white ? "White" : (c.noise == Noise::pink ? "Pink" : "Coloured");
+        return std::string (noise) + "Direct" + std::to_string ((int) std::lround (c.directToReverberantDb * 10.0)) + "Tenths"
+             + "Gap" + std::to_string ((int) c.tailGapMs) + "ms";
+    });
+
+// Rooms whose tail stands only 12-16 dB above a pink-ish or white room noise, so that each clap
+// is read over 10 dB that end 2-4 dB above it: in four rooms at each timer phase, every stored
+// reading is within its word and within 10 % of the room.
+struct NearTheNoiseCase
+{
+    double rtSeconds, clapLevelDb, directToReverberantDb, tailGapMs;
+    bool pink;
+};
+
+class VenueNoisyRoomNearTheNoise : public testing::TestWithParam<NearTheNoiseCase> {};
+
+TEST_P (VenueNoisyRoomNearTheNoise, EveryStoredReadingIsWithinTenPercentAndItsWord)
+{
+    const auto& c = GetParam();
+    for (int run = 0; run < 4 * numTimerPhases; ++run)
+    {
+        const int phase = run % numTimerPhases;
+        Room room;
+        room.rtSeconds = c.rtSeconds;
+        room.tailGapMs = c.tailGapMs;
+        room.pinkNoise = c.pink;
+        room.setDirectToReverberantDb (c.directToReverberantDb);
+        room.tailDb = -14.0 - room.directDb;
+        room.setSamplePeakAboveNoise (c.clapLevelDb);
+        room.shiftClaps (timerPhaseMs (phase) / 6.0);
+        room.seed = (unsigned) (c.rtSeconds * 1000.0) + (unsigned) run * 7919u + 11u;
+        const auto r = runDevicePath (room, timerPhaseMs (phase), 14.0);
+        SCOPED_TRACE (testing::Message() << "room " << run << ", timer phase " << phase);
+        if (r.outcome != VenueCalibration::Outcome::succeeded || r.measurement.refused)
+            continue;
+        const auto& venue = r.measurement.venue;
+        const double error = std::abs (venue.estimatedRt60Seconds - c.rtSeconds) / c.rtSeconds;
+        EXPECT_LE (error, std::min (0.10, allowedError (venue.confidence)))
+            << venue.estimatedRt60Seconds << " s at confidence " << venue.confidence;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (JustAboveTheNoise, VenueNoisyRoomNearTheNoise,
+    testing::Values (NearTheNoiseCase { 1.6, 30.0, 2.5, 8.0, true }, NearTheNoiseCase { 0.9, 28.0, -0.4, 8.0, true },
+                     NearTheNoiseCase { 1.6, 30.0, 2.5, 0.0, false }, NearTheNoiseCase { 2.4, 30.0, 0.0, 20.0, true }),
+    [] (const testing::TestParamInfo<NearTheNoiseCase>& info)
+    {
+        const auto& c = info.param;
+        return std::string (c.pink ? "Pink" : "White") + std::to_string ((int) std::lround (c.rtSeconds * 10.0)) + "TenthsSecondAt"
+             + std::to_string ((int) c.clapLevelDb) + "dBGap" + std::to_string ((int) c.tailGapMs) + "ms";
+    });
