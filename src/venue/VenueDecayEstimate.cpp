@@ -74,7 +74,13 @@ float VenueDecayFit::score() const noexcept
     // noise, or a T10, counts less.
     const float margin = juce::jlimit (0.0f, 1.0f, marginDb / 10.0f);
     const float range = spanDb >= 20 ? 0.8f + 0.2f * margin : 0.5f + 0.1f * margin;
-    return range * straightness;
+    // The noise taken out is its mean; what its level strays from that over 50 ms moves the
+    // span's end by that part of the decay there, and the time by that over the span. A noise
+    // whose power lies low strays far and slowly, so the claps' ends stray alike and their
+    // agreement does not show it. A fit that could be 10 % off this way counts for nothing.
+    const float strayDb = 10.0f * std::log10 (1.0f + noiseFluctuation * std::pow (10.0f, -marginDb / 10.0f));
+    const float stray = strayDb / (float) std::max (spanDb, 1);
+    return range * straightness * juce::jlimit (0.0f, 1.0f, 1.0f - stray / 0.1f);
 }
 
 namespace
