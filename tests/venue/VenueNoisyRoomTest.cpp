@@ -132,3 +132,45 @@ INSTANTIATE_TEST_SUITE_P (JustAboveTheNoise, VenueNoisyRoomNearTheNoise,
         return std::string (c.pink ? "Pink" : "White") + std::to_string ((int) std::lround (c.rtSeconds * 10.0)) + "TenthsSecondAt"
              + std::to_string ((int) c.clapLevelDb) + "dBGap" + std::to_string ((int) c.tailGapMs) + "ms";
     });
+
+// Short and middling rooms in pink-ish noise whose claps' spans end a few dB above it: the
+// noise's slow fluctuation moves every clap's end alike, so the claps agree and read 5-17 %
+// long. Each stored reading is within what its word says.
+struct PinkNoiseRoomCase
+{
+    double rtSeconds, clapLevelDb, directToReverberantDb, tailGapMs;
+    int phaseOfEight;
+};
+
+class VenueNoisyRoomInPinkNoise : public testing::TestWithParam<PinkNoiseRoomCase> {};
+
+TEST_P (VenueNoisyRoomInPinkNoise, AReadingIsWithinWhatItsWordSays)
+{
+    const auto& c = GetParam();
+    Room room;
+    room.rtSeconds = c.rtSeconds;
+    room.tailGapMs = c.tailGapMs;
+    room.pinkNoise = true;
+    room.setDirectToReverberantDb (c.directToReverberantDb);
+    room.tailDb = -14.0 - room.directDb;
+    room.setSamplePeakAboveNoise (c.clapLevelDb);
+    const double tickPhaseMs = c.phaseOfEight * (1000.0 / 15.0) / 8.0;
+    room.shiftClaps (tickPhaseMs / 6.0);
+    room.seed = (unsigned) (c.rtSeconds * 1000.0 + c.clapLevelDb * 7.0 + c.phaseOfEight);
+    const auto r = runDevicePath (room, tickPhaseMs, 14.0);
+    ASSERT_EQ (r.outcome, VenueCalibration::Outcome::succeeded);
+    ASSERT_FALSE (r.measurement.refused);
+    const auto& venue = r.measurement.venue;
+    EXPECT_LE (std::abs (venue.estimatedRt60Seconds - c.rtSeconds) / c.rtSeconds, allowedError (venue.confidence))
+        << venue.estimatedRt60Seconds << " s at confidence " << venue.confidence;
+}
+
+INSTANTIATE_TEST_SUITE_P (SpanEndsNearTheNoise, VenueNoisyRoomInPinkNoise,
+    testing::Values (PinkNoiseRoomCase { 0.4, 34.0, -3.0, 0.0, 6 }, PinkNoiseRoomCase { 0.4, 38.0, 3.0, 20.0, 7 },
+                     PinkNoiseRoomCase { 0.9, 30.0, 6.0, 8.0, 7 }),
+    [] (const testing::TestParamInfo<PinkNoiseRoomCase>& info)
+    {
+        const auto& c = info.param;
+        return std::to_string ((int) std::lround (c.rtSeconds * 10.0)) + "TenthsSecondAt" + std::to_string ((int) c.clapLevelDb)
+             + "dBGap" + std::to_string ((int) c.tailGapMs) + "msPhase" + std::to_string (c.phaseOfEight);
+    });
