@@ -57,7 +57,8 @@ struct VenueDecayFit
     bool floorRose = false;      // the room noise after the decay was 6 dB or more above the quiet room's
 
     bool usable() const noexcept { return problem == VenueDecayProblem::none; }
-    // 0..1: how far above the noise the span ended, and which span, times straightness.
+    // 0..1: how far above the noise the span ended, and which span, times straightness, less
+    // what the noise's stray could move the span's end.
     float score() const noexcept;
 };
 
