@@ -162,8 +162,8 @@ int main (int argc, char** argv)
                                   r.measurement.venue.estimatedRt60Seconds, 100.0 * error, confidence,
                                   r.measurement.note.isEmpty() ? "" : " note: ", r.measurement.note.toRawUTF8());
                     for (const auto& clap : r.measurement.claps)
-                        std::fprintf (stderr, "    clap: problem %d rt %.3f range %.1f margin %.1f span %d straight %.2f noise %.1f\n",
-                                      (int) clap.problem, clap.rt60Seconds, clap.rangeDb, clap.marginDb, clap.spanDb, clap.straightness, clap.noiseDb);
+                        std::fprintf (stderr, "    clap: problem %d rt %.3f range %.1f margin %.1f span %d straight %.2f noise %.1f fluct %.2f\n",
+                                      (int) clap.problem, clap.rt60Seconds, clap.rangeDb, clap.marginDb, clap.spanDb, clap.straightness, clap.noiseDb, clap.noiseFluctuation);
                 }
             }
             char cell[40];

@@ -74,7 +74,13 @@ float VenueDecayFit::score() const noexcept
     // noise, or a T10, counts less.
     const float margin = juce::jlimit (0.0f, 1.0f, marginDb / 10.0f);
     const float range = spanDb >= 20 ? 0.8f + 0.2f * margin : 0.5f + 0.1f * margin;
-    return range * straightness;
+    // The noise taken out is its mean; what its level strays from that over 50 ms moves the
+    // span's end by that part of the decay there, and the time by that over the span. A noise
+    // whose power lies low strays far and slowly, so the claps' ends stray alike and their
+    // agreement does not show it. A fit that could be 10 % off this way counts for nothing.
+    const float strayDb = 10.0f * std::log10 (1.0f + noiseFluctuation * std::pow (10.0f, -marginDb / 10.0f));
+    const float stray = strayDb / (float) std::max (spanDb, 1);
+    return range * straightness * juce::jlimit (0.0f, 1.0f, 1.0f - stray / 0.1f);
 }
 
 namespace
@@ -134,6 +140,37 @@ namespace
             line.add (intervals[k].timeMs, toDb (intervals[k].power - noise));
         }
         return line;
+    }
+
+    // How far the room noise's level over 50 ms strays from its mean, relative to it: white noise
+    // holds many independent fluctuations in 50 ms, a noise whose power lies low (pink-ish) few.
+    double noiseFluctuationOver (const std::vector<double>& t, const std::vector<double>& e, double fromMs, double noise)
+    {
+        if (! (noise > 0.0))
+            return 0.0;
+        std::vector<double> means;
+        for (size_t i = 0; i < t.size();)
+        {
+            if (t[i] < fromMs)
+            {
+                ++i;
+                continue;
+            }
+            const double blockEnd = t[i] + levelWindowMs;
+            double sum = 0.0;
+            int count = 0;
+            for (; i < t.size() && t[i] < blockEnd; ++i, ++count)
+                sum += e[i];
+            means.push_back (sum / count);
+        }
+        if (means.size() < 3)
+            return 0.0;
+        double spread = 0.0, mean = 0.0;
+        for (const auto m : means)
+            mean += m / (double) means.size();
+        for (const auto m : means)
+            spread += (m - mean) * (m - mean) / ((double) means.size() - 1.0);
+        return std::sqrt (spread) / noise;
     }
 
     double medianStepMs (const std::vector<double>& t)
@@ -277,6 +314,7 @@ VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std:
     const auto usableLine = [] (const LineFit& l) { return l.n >= 2 && l.valid() && l.slope() < -1.0e-4; };
 
     auto line = decayLineAbove (noise, false);
+    double noiseFrom = -1.0;
     for (int pass = 0; pass < 8 && noiseKnown && usableLine (line); ++pass)
     {
         // The readings from 5 dB of decay under the noise on, and the last 200 ms at least;
@@ -297,12 +335,21 @@ VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std:
         const double again = (measured - decay) / count;
         const bool settled = std::abs (again / noise - 1.0) < 0.005;
         noise = again;
+        noiseFrom = from;
         line = decayLineAbove (noise, false);
         if (settled)
             break;
     }
     const bool lineUsable = usableLine (line);
     const double noiseDb = toDb (noise);
+    {
+        // The noise alone: what the line says the decay still adds taken out.
+        std::vector<double> alone (e);
+        if (lineUsable)
+            for (size_t i = 0; i < n; ++i)
+                alone[i] -= toPower (line.intercept() + line.slope() * (t[i] + 0.5 * dt[i]));
+        fit.noiseFluctuation = (float) noiseFluctuationOver (t, alone, noiseFrom >= 0.0 ? noiseFrom : tailFrom, noise);
+    }
     fit.noiseDb = (float) noiseDb;
     fit.floorRose = quietNoise > 0.0 && noise > 4.0 * quietNoise;
 

@@ -53,10 +53,12 @@ struct VenueDecayFit
     int spanDb = 0;              // 20 or 10; under 10: the dB a hall too slow for a span fell
     float straightness = 0.0f;   // 1 when both halves of the fitted span fall at the same rate
     float noiseDb = -150.0f;     // the floor that was taken out
+    float noiseFluctuation = 0.0f; // how far the noise's level over 50 ms strays, relative to it
     bool floorRose = false;      // the room noise after the decay was 6 dB or more above the quiet room's
 
     bool usable() const noexcept { return problem == VenueDecayProblem::none; }
-    // 0..1: how far above the noise the span ended, and which span, times straightness.
+    // 0..1: how far above the noise the span ended, and which span, times straightness, less
+    // what the noise's stray could move the span's end.
     float score() const noexcept;
 };
 

@@ -86,6 +86,25 @@ INSTANTIATE_TEST_SUITE_P (NoiseAndDirectSound, VenueNoisyRoomAfterAGap,
              + "Gap" + std::to_string ((int) c.tailGapMs) + "ms";
     });
 
+namespace
+{
+    // A room whose tail starts tailGapMs after a direct sound loud and clear of full scale, its
+    // claps moved with the timer's phase.
+    Room roomAfterAGap (double rtSeconds, double clapLevelDb, double directToReverberantDb, double tailGapMs, bool pink,
+                        double tickPhaseMs)
+    {
+        Room room;
+        room.rtSeconds = rtSeconds;
+        room.tailGapMs = tailGapMs;
+        room.pinkNoise = pink;
+        room.setDirectToReverberantDb (directToReverberantDb);
+        room.tailDb = -14.0 - room.directDb;
+        room.setSamplePeakAboveNoise (clapLevelDb);
+        room.shiftClaps (tickPhaseMs / 6.0);
+        return room;
+    }
+}
+
 // Rooms whose tail stands only 12-16 dB above a pink-ish or white room noise, so that each clap
 // is read over 10 dB that end 2-4 dB above it: in four rooms at each timer phase, every stored
 // reading is within its word and within 10 % of the room.
@@ -103,14 +122,7 @@ TEST_P (VenueNoisyRoomNearTheNoise, EveryStoredReadingIsWithinTenPercentAndItsWo
     for (int run = 0; run < 4 * numTimerPhases; ++run)
     {
         const int phase = run % numTimerPhases;
-        Room room;
-        room.rtSeconds = c.rtSeconds;
-        room.tailGapMs = c.tailGapMs;
-        room.pinkNoise = c.pink;
-        room.setDirectToReverberantDb (c.directToReverberantDb);
-        room.tailDb = -14.0 - room.directDb;
-        room.setSamplePeakAboveNoise (c.clapLevelDb);
-        room.shiftClaps (timerPhaseMs (phase) / 6.0);
+        auto room = roomAfterAGap (c.rtSeconds, c.clapLevelDb, c.directToReverberantDb, c.tailGapMs, c.pink, timerPhaseMs (phase));
         room.seed = (unsigned) (c.rtSeconds * 1000.0) + (unsigned) run * 7919u + 11u;
         const auto r = runDevicePath (room, timerPhaseMs (phase), 14.0);
         SCOPED_TRACE (testing::Message() << "room " << run << ", timer phase " << phase);
@@ -131,4 +143,39 @@ INSTANTIATE_TEST_SUITE_P (JustAboveTheNoise, VenueNoisyRoomNearTheNoise,
         const auto& c = info.param;
         return std::string (c.pink ? "Pink" : "White") + std::to_string ((int) std::lround (c.rtSeconds * 10.0)) + "TenthsSecondAt"
              + std::to_string ((int) c.clapLevelDb) + "dBGap" + std::to_string ((int) c.tailGapMs) + "ms";
+    });
+
+// Short and middling rooms in pink-ish noise whose claps' spans end a few dB above it: the
+// noise's slow fluctuation moves every clap's end alike, so the claps agree and read 5-17 %
+// long. Each stored reading is within what its word says.
+struct PinkNoiseRoomCase
+{
+    double rtSeconds, clapLevelDb, directToReverberantDb, tailGapMs;
+    int phaseOfEight;
+};
+
+class VenueNoisyRoomInPinkNoise : public testing::TestWithParam<PinkNoiseRoomCase> {};
+
+TEST_P (VenueNoisyRoomInPinkNoise, AReadingIsWithinWhatItsWordSays)
+{
+    const auto& c = GetParam();
+    const double tickPhaseMs = c.phaseOfEight * (1000.0 / 15.0) / 8.0;
+    auto room = roomAfterAGap (c.rtSeconds, c.clapLevelDb, c.directToReverberantDb, c.tailGapMs, true, tickPhaseMs);
+    room.seed = (unsigned) (c.rtSeconds * 1000.0 + c.clapLevelDb * 7.0 + c.phaseOfEight);
+    const auto r = runDevicePath (room, tickPhaseMs, 14.0);
+    ASSERT_EQ (r.outcome, VenueCalibration::Outcome::succeeded);
+    ASSERT_FALSE (r.measurement.refused);
+    const auto& venue = r.measurement.venue;
+    EXPECT_LE (std::abs (venue.estimatedRt60Seconds - c.rtSeconds) / c.rtSeconds, allowedError (venue.confidence))
+        << venue.estimatedRt60Seconds << " s at confidence " << venue.confidence;
+}
+
+INSTANTIATE_TEST_SUITE_P (SpanEndsNearTheNoise, VenueNoisyRoomInPinkNoise,
+    testing::Values (PinkNoiseRoomCase { 0.4, 34.0, -3.0, 0.0, 6 }, PinkNoiseRoomCase { 0.4, 38.0, 3.0, 20.0, 7 },
+                     PinkNoiseRoomCase { 0.9, 30.0, 6.0, 8.0, 7 }),
+    [] (const testing::TestParamInfo<PinkNoiseRoomCase>& info)
+    {
+        const auto& c = info.param;
+        return std::to_string ((int) std::lround (c.rtSeconds * 10.0)) + "TenthsSecondAt" + std::to_string ((int) c.clapLevelDb)
+             + "dBGap" + std::to_string ((int) c.tailGapMs) + "msPhase" + std::to_string (c.phaseOfEight);
     });
