@@ -48,23 +48,9 @@ TEST_P (VenueNoisyRoomAfterAGap, AReadingIsWithinWhatItsWordSays)
                 room.setSamplePeakAboveNoise (level);
                 room.shiftClaps (timerPhaseMs (phase) / 6.0);
                 room.seed = (unsigned) (rt * 1000.0) + (unsigned) level * 7u + (unsigned) phase + 300u;
-                const auto run = [&]
-                {
-                    if (c.noise != Noise::coloured)
-                        return runDevicePath (room, timerPhaseMs (phase), 14.0);
-                    // The same decay, clap, gap and level in a coloured room.
-                    auto coloured = colouredRoom();
-                    coloured.setAllRt (rt);
-                    coloured.directMs = room.directMs;
-                    coloured.directDb = room.directDb;
-                    coloured.tailGapMs = room.tailGapMs;
-                    coloured.tailDb = room.tailDb;
-                    coloured.clapsAt = room.clapsAt;
-                    coloured.seed = room.seed;
-                    coloured.setPeakAboveNoise (room.peakAboveNoiseDb());
-                    return runDevicePath (coloured, timerPhaseMs (phase), 14.0);
-                };
-                const auto r = run();
+                // A coloured room: the same decay, clap, gap and level.
+                const auto r = c.noise == Noise::coloured ? runDevicePath (colouredRoomLike (room), timerPhaseMs (phase), 14.0)
+                                                          : runDevicePath (room, timerPhaseMs (phase), 14.0);
                 SCOPED_TRACE (testing::Message() << "RT " << rt << " s, claps " << level << " dB above the noise, phase " << phase);
                 if (r.outcome != VenueCalibration::Outcome::succeeded || r.measurement.refused)
                     continue;
