@@ -372,8 +372,10 @@ VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std:
     double correction = 0.0;
     if (lineUsable)
     {
-        const double tau = 10.0 / (line.slope() * -std::log (10.0));   // ms: e(t) ~ exp(-t / tau)
-        correction = toPower (line.intercept() + line.slope() * tEnd) * tau;
+        // What a line says the decay holds beyond tEnd: e(t) ~ exp(-t / tau), tau in ms.
+        const auto beyondEnd = [tEnd] (const LineFit& l)
+        { return toPower (l.intercept() + l.slope() * tEnd) * 10.0 / (l.slope() * -std::log (10.0)); };
+        correction = beyondEnd (line);
         // The energy beyond that point from a line that stops clear of the noise, where that falls
         // faster: down near the noise, the intervals that count are those the noise happened to
         // lift over the line's bottom (the ones it pulled under are left out), which flattens the
@@ -381,7 +383,7 @@ VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std:
         // 10-15 dB above its noise 5-10 % long. A flatter one is the scatter of its shorter reach.
         const auto clear = decayLineAbove (noise, true);
         if (usableLine (clear) && clear.slope() < line.slope())
-            correction = toPower (clear.intercept() + clear.slope() * tEnd) * 10.0 / (clear.slope() * -std::log (10.0));
+            correction = beyondEnd (clear);
     }
 
     std::vector<double> curve (n, 0.0);
