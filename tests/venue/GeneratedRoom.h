@@ -55,6 +55,10 @@ struct Room
     // The room noise pink-ish (falling 3 dB an octave from about 20 Hz up, as a room's rumble,
     // traffic and air handling do) at the same mean square, rather than white; the claps stay white.
     bool pinkNoise = false;
+    // A flutter echo between hard parallel walls: a reflection as long as the direct sound every
+    // flutterMs from the tail's start on, carrying flutterShare of the tail's energy (the rest
+    // stays diffuse); 0: none.
+    double flutterMs = 0.0, flutterShare = 0.0;
 
     double noiseDb() const { return tailDb - noiseBelowDb; }
 
@@ -173,7 +177,7 @@ public:
             if (tailSince < 0.0 || (room.tailStopsAfter > 0.0 && since > room.tailStopsAfter))
                 continue;
             decay[c] = decay[c] < 0.0 ? std::pow (10.0, -6.0 * tailSince / room.rtSeconds) : decay[c] * perSample;
-            p += tail * decay[c];
+            p += tail * decay[c] * flutterGain (tailSince);
         }
         double x = std::sqrt (p) * gauss (random);
         if (room.pinkNoise)
@@ -182,6 +186,17 @@ public:
     }
 
 private:
+    // The tail's mean square at tailSince against a diffuse tail of the same energy.
+    double flutterGain (double tailSince) const
+    {
+        if (! (room.flutterMs > 0.0 && room.flutterShare > 0.0))
+            return 1.0;
+        const double widthMs = room.directMs;
+        const double ms = tailSince * 1000.0;
+        const bool reflecting = ms >= room.flutterMs && std::fmod (ms, room.flutterMs) < widthMs;
+        return 1.0 - room.flutterShare + (reflecting ? room.flutterShare * room.flutterMs / widthMs : 0.0);
+    }
+
     const Room& room;
     const double fs;
     std::mt19937 random;
@@ -397,6 +412,27 @@ inline bool onlyClapsMadeWereHeard (const Result& r, const std::vector<double>& 
     return true;
 }
 
+// The claps the calibration owed the user: those made while it ran, more than the clap gap after
+// the clap made before (one inside the gap may be ignored).
+inline std::vector<double> clapsOwed (const Result& r, const std::vector<double>& clapsAt)
+{
+    std::vector<double> owed;
+    for (size_t c = 0; c < clapsAt.size(); ++c)
+        if (clapsAt[c] < r.endedAt && (c == 0 || clapsAt[c] - clapsAt[c - 1] > VenueCalibration::clapGapMs / 1000.0))
+            owed.push_back (clapsAt[c]);
+    return owed;
+}
+
+// Whether each clap owed was heard, up to withinSeconds after it was made.
+inline bool everyClapOwedWasHeard (const Result& r, const std::vector<double>& owed, double withinSeconds = 0.15)
+{
+    return std::all_of (owed.begin(), owed.end(), [&] (double at)
+    {
+        return std::any_of (r.clapsHeardAt.begin(), r.clapsHeardAt.end(),
+                            [&] (double heard) { return heard >= at && heard <= at + withinSeconds; });
+    });
+}
+
 inline void takeEnd (const VenueCalibration& calibration, Result& result)
 {
     result.status = calibration.getStatusText();
@@ -485,7 +521,11 @@ struct FramedMixer
     }
 };
 
-inline Result runMixerPath (const Room& room, double tickPhaseMs, double seconds = 24.0)
+// How the mixer's channel meter reads the level at a tick: the mean square of the 50 ms before
+// it, or the loudest sample among them (a peak meter).
+enum class Meter { meanSquare, loudestSample };
+
+inline Result runMixerPath (const Room& room, double tickPhaseMs, double seconds = 24.0, Meter meter = Meter::meanSquare)
 {
     constexpr double fs = 48000.0;
     constexpr double frameMs = 50.0;
@@ -497,6 +537,14 @@ inline Result runMixerPath (const Room& room, double tickPhaseMs, double seconds
         for (auto i = a; i < b; ++i)
             sum += (double) audio[i] * audio[i];
         return 10.0 * std::log10 (std::max (sum / (double) std::max<size_t> (b - a, 1), 1.0e-15));
+    };
+    const auto peakOver = [&] (double fromMs, double toMs)
+    {
+        const auto a = (size_t) std::max (0.0, fromMs * fs / 1000.0), b = std::min (audio.size(), (size_t) (toMs * fs / 1000.0));
+        float peak = 0.0f;
+        for (auto i = a; i < b; ++i)
+            peak = std::max (peak, std::abs (audio[i]));
+        return 20.0 * std::log10 (std::max ((double) peak, 1.0e-8));
     };
 
     ManualClock clock (400000);
@@ -520,7 +568,7 @@ inline Result runMixerPath (const Room& room, double tickPhaseMs, double seconds
             mixer.frames.emplace_back (nextFrameMs, bands);
             nextFrameMs += frameMs;
         }
-        mixer.meterDb = (float) levelOver (tickMs - 50.0, tickMs);
+        mixer.meterDb = (float) (meter == Meter::loudestSample ? peakOver (tickMs - 50.0, tickMs) : levelOver (tickMs - 50.0, tickMs));
         const bool wasListening = calibration.isListeningToDecay();
         result.outcome = calibration.step (source);
         takeTick (calibration, tickMs, wasListening, result);
