@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 void DeviceVenueLevelSource::drain (std::vector<VenueReading>& readings)
 {
@@ -109,6 +110,42 @@ namespace venuecalibration
         return *middle;
     }
 
+    double fallRateDbPerSecond (const std::vector<DazodVenueDecayFrame>& frames, double fromMs)
+    {
+        constexpr double intervalMs = 100.0;
+        std::vector<std::pair<double, int>> sums;   // power, readings
+        for (const auto& f : frames)
+        {
+            if (f.timeMs < fromMs || ! std::isfinite (f.levelDb))
+                continue;
+            const auto k = (size_t) ((f.timeMs - fromMs) / intervalMs);
+            if (k >= 1000)
+                break;
+            if (sums.size() <= k)
+                sums.resize (k + 1);
+            sums[k].first += std::pow (10.0, f.levelDb / 10.0);
+            sums[k].second += 1;
+        }
+        VenueLineFit line;
+        for (size_t k = 0; k < sums.size(); ++k)
+            if (sums[k].second > 0)
+                line.add (((double) k + 0.5) * intervalMs / 1000.0, 10.0 * std::log10 (std::max (sums[k].first / sums[k].second, 1.0e-15)));
+        return line.n >= 3 && line.valid() ? line.slope() : 0.0;
+    }
+
+    float levelOverDb (const std::vector<std::pair<double, float>>& history, double timeMs, float levelDb)
+    {
+        double sum = std::pow (10.0, levelDb / 10.0);
+        int count = 1;
+        for (const auto& h : history)
+            if (h.first < timeMs && h.first >= timeMs - clapLevelMs)
+            {
+                sum += std::pow (10.0, h.second / 10.0);
+                ++count;
+            }
+        return (float) (10.0 * std::log10 (std::max (sum / count, 1.0e-15)));
+    }
+
     juce::String confidenceWord (float confidence)
     {
         if (confidence >= 0.82f) return "High";
@@ -170,8 +207,11 @@ void VenueCalibration::start()
     anyClap = false;
     levelHistory.clear();
     historyStartMs = clock.now();
-    steadySinceMs = -1.0;
-    steadyNoise = false;
+    steadyLevels.clear();
+    steadyNoise = heldSound = steadyNoiseEnds = soundAfterDecay = steadyAfterDecay = false;
+    lastDecayFallDbPerSecond = 0.0;
+    ignoredClapMs = -1.0e18;
+    lastTickMs = clock.now();
     restartQuiet (clock.now());
     statusText = venuecalibration::quietText (0);
 }
@@ -224,18 +264,29 @@ VenueCalibration::Outcome VenueCalibration::finish (bool success)
         statusText = failureReason();
         return Outcome::failed;
     }
+    // With a steady noise heard, the claps stored before it make a venue, but a decay the noise's
+    // start left behind is no reason to give.
+    if (steadyNoise && measureVenue (DazodLiveSpaceSettings(), 0).refused)
+    {
+        statusText = venueDecayProblemText (VenueDecayProblem::levelStays);
+        return Outcome::failed;
+    }
     return Outcome::succeeded;
 }
 
 // Why fewer than two clean decays were kept, from what was heard.
 juce::String VenueCalibration::failureReason() const
 {
+    // A steady noise comes first: its start may have been taken for a clap, whose decay never
+    // dies away.
+    if (steadyNoise)
+        return venueDecayProblemText (VenueDecayProblem::levelStays);
     // A stored decay that could not be read says why (overload, a level that stayed, ...).
     if (clapCount > 0)
         if (const auto m = measureVenue (DazodLiveSpaceSettings(), 0); m.refused && m.message != venuecalibration::failureText)
             return m.message;
-    if (steadyNoise)
-        return venueDecayProblemText (VenueDecayProblem::levelStays);
+    if (heldSound)
+        return venueDecayProblemText (VenueDecayProblem::neverFalls);
     // Sounds rose above the room noise but none reached the clap threshold: the claps were too
     // quiet for the room, so say that, with the levels.
     const bool noiseHeard = noiseCount > 0 && quietMeasured (millisecondsSince (clock.now(), startMs));
@@ -260,25 +311,100 @@ void VenueCalibration::remember (double timeMs, float levelDb)
 bool VenueCalibration::risesSharply (double timeMs, float levelDb, float threshold)
 {
     const auto before = venuecalibration::levelBeforeDb (levelHistory, timeMs, noiseFloorDb);
-    if (before >= threshold)
+    auto reference = before;
+    // Until the window holds no more than a clap ignored inside the gap, the loudest it brought.
+    if (timeMs >= ignoredClapMs && timeMs - ignoredClapMs < venuecalibration::clapRiseWindowMs)
+        for (const auto& h : levelHistory)
+            if (h.first < timeMs)
+                reference = std::max (reference, h.second);
+    const bool risen = std::isfinite (levelDb)
+                    && venuecalibration::levelOverDb (levelHistory, timeMs, levelDb) >= reference + venuecalibration::clapRiseDb;
+    if (risen)
     {
-        if (steadySinceMs < 0.0)
-        {
-            steadySinceMs = timeMs;
-            steadyStartDb = before;
-        }
-        else if (timeMs - steadySinceMs >= venuecalibration::steadyNoiseMs
-                 && before >= steadyStartDb - venuecalibration::steadyNoiseFallDb)
-        {
-            steadyNoise = true;
-        }
+        // A clap, heard or not: the watch starts anew, on a sound the last stored clap did not start.
+        steadyLevels.clear();
+        soundAfterDecay = false;
     }
-    else
-    {
-        steadySinceMs = -1.0;
-    }
+    watchForSteadyNoise (timeMs, before, threshold);
     remember (timeMs, levelDb);
-    return levelDb >= before + venuecalibration::clapRiseDb;
+    return risen;
+}
+
+void VenueCalibration::watchForSteadyNoise (double timeMs, float beforeDb, float threshold)
+{
+    using namespace venuecalibration;
+    if (! (beforeDb >= std::min (threshold, noiseFloorDb + steadyNoiseAboveRoomDb)))
+    {
+        steadyLevels.clear();
+        soundAfterDecay = false;   // what the last clap started has gone
+        return;
+    }
+    if (steadyLevels.empty())
+    {
+        steadyAfterDecay = soundAfterDecay;
+        steadySinceMs = timeMs;
+    }
+    // Running sums, so that a line through any stretch of it is two subtractions away.
+    auto sums = steadyLevels.empty() ? VenueLineFit() : steadyLevels.back().second;
+    sums.add ((timeMs - steadySinceMs) / 1000.0, beforeDb);
+    steadyLevels.emplace_back (timeMs, sums);
+    const double since = steadySinceMs;
+    if (timeMs - since < steadyNoiseMs)
+        return;
+
+    // It stays: in each half of the time since it rose, a line through it falls less than
+    // steadyNoiseFallDb over steadyNoiseMs. A hall's tail falls faster, and the half after a
+    // clap that re-excited it (heard or not) is all tail.
+    const auto slopeFrom = [this] (double fromMs, double toMs)
+    {
+        const auto at = [this] (double ms)
+        {
+            return (size_t) (std::upper_bound (steadyLevels.begin(), steadyLevels.end(), ms,
+                                               [] (double v, const auto& level) { return v < level.first; })
+                             - steadyLevels.begin());
+        };
+        const auto from = at (fromMs - 1.0e-9), to = at (toMs);   // the levels read in [fromMs, toMs]
+        VenueLineFit line = to > 0 ? steadyLevels[to - 1].second : VenueLineFit();
+        if (from > 0)
+        {
+            const auto& before = steadyLevels[from - 1].second;
+            line.n -= before.n;
+            line.sx -= before.sx;
+            line.sy -= before.sy;
+            line.sxx -= before.sxx;
+            line.sxy -= before.sxy;
+        }
+        return line.valid() ? line.slope() : 0.0;
+    };
+    const double middle = 0.5 * (since + timeMs);
+    const double steadiest = -steadyNoiseFallDb / (steadyNoiseMs / 1000.0);
+    if (slopeFrom (since, middle) <= steadiest || slopeFrom (middle, timeMs) <= steadiest)
+        return;
+    // A level that stays (a fan, music) or rises; one that a clap started and that falls, only too
+    // slowly for a room, after the clap as since, is a sound held on.
+    const auto fallingSlowly = [] (double dbPerSecond)
+    { return dbPerSecond < -heldSoundFallDbPerSecond && dbPerSecond > -slowestRoomFallDbPerSecond; };
+    if (steadyAfterDecay && fallingSlowly (slopeFrom (since, timeMs)) && fallingSlowly (lastDecayFallDbPerSecond))
+        heldSound = true;
+    else
+        steadyNoise = true;
+    steadyNoiseEnds = steadyNoiseEnds || beforeDb >= threshold;
+}
+
+bool VenueCalibration::withinIgnoredClap (double timeMs) const noexcept
+{
+    return timeMs >= ignoredClapMs && timeMs - ignoredClapMs < venuecalibration::clapOnsetMs;
+}
+
+void VenueCalibration::ignoreClapAt (double timeMs)
+{
+    // A rise within the onset of a clap already ignored is its own tail arriving.
+    if (withinIgnoredClap (timeMs))
+        return;
+    ignoredClapMs = timeMs;
+    levelHistory.erase (std::remove_if (levelHistory.begin(), levelHistory.end(),
+                                        [timeMs] (const std::pair<double, float>& h) { return h.first < timeMs; }),
+                        levelHistory.end());
 }
 
 // A reading as loud as a clap among the quiet ones: 16 dB above their median (and not below
@@ -322,6 +448,8 @@ void VenueCalibration::endDecay()
     {
         clapClipped[(size_t) clapCount] = currentClipped;
         clapDecays[(size_t) clapCount++] = currentDecay;
+        lastDecayFallDbPerSecond = venuecalibration::fallRateDbPerSecond (currentDecay, venuecalibration::heldSoundFromMs);
+        soundAfterDecay = true;
     }
     currentDecay.clear();
     currentClipped = false;
@@ -334,6 +462,7 @@ VenueCalibration::Outcome VenueCalibration::step (VenueLevelSource& source)
 
     const auto now = clock.now();
     const auto elapsed = millisecondsSince (now, startMs);
+    const auto sinceLastTick = millisecondsSince (now, std::exchange (lastTickMs, now));
     readings.clear();
     source.drain (readings);
     const bool perReading = source.readingsCarryLevel();
@@ -422,7 +551,8 @@ VenueCalibration::Outcome VenueCalibration::step (VenueLevelSource& source)
         clapReadingMs = lastClapReadingMs = readingMs;
         currentDecay.clear();
         currentClipped = false;
-        steadySinceMs = -1.0;
+        steadyLevels.clear();
+        soundAfterDecay = false;
         statusText = venuecalibration::clapCapturedText;
     };
 
@@ -447,7 +577,11 @@ VenueCalibration::Outcome VenueCalibration::step (VenueLevelSource& source)
             const bool gapOk = ! anyClap || r.timeMs - lastClapReadingMs > clapGapMs;
             const bool risen = risesSharply (r.timeMs, r.levelDb, threshold);
             // NaN never passes the threshold.
-            if (r.levelDb >= threshold && gapOk && risen)
+            if (risen && (! gapOk || withinIgnoredClap (r.timeMs)))
+            {
+                ignoreClapAt (r.timeMs);
+            }
+            else if (risen && r.levelDb >= threshold)
             {
                 startClap (r.timeMs);
                 addToDecay (r);
@@ -456,7 +590,7 @@ VenueCalibration::Outcome VenueCalibration::step (VenueLevelSource& source)
             {
                 loudestWaitingDb = std::max (loudestWaitingDb, r.levelDb);
             }
-            if (steadyNoise)
+            if (steadyNoiseEnds)
                 break;
         }
     }
@@ -464,7 +598,11 @@ VenueCalibration::Outcome VenueCalibration::step (VenueLevelSource& source)
     {
         // The meter at the tick finds the clap; the analyser frames since the last tick hold
         // its start.
-        const bool gapOk = millisecondsSince (now, lastClapMs) > clapGapMs;
+        // The meter hears each clap up to a tick after it was made, so a clap a tick inside the gap
+        // may have come after it: it is taken. One surely inside the gap is not, nor its ringing.
+        const auto sinceClap = millisecondsSince (now, lastClapMs);
+        const bool gapOk = sinceClap > clapGapMs;
+        const bool mayBeAfterGap = (juce::uint64) sinceClap + std::min (sinceLastTick, maximumMeterLagMs) > clapGapMs;
         if (! source.hasCurrentLevel())
         {
             // No meter yet: nothing to judge.
@@ -473,7 +611,11 @@ VenueCalibration::Outcome VenueCalibration::step (VenueLevelSource& source)
         {
             remember (tickMs, tickLevel);
         }
-        else if (const bool risen = risesSharply (tickMs, tickLevel, threshold); tickLevel >= threshold && gapOk && risen)
+        else if (const bool risen = risesSharply (tickMs, tickLevel, threshold); risen && (! mayBeAfterGap || withinIgnoredClap (tickMs)))
+        {
+            ignoreClapAt (tickMs);
+        }
+        else if (risen && tickLevel >= threshold)
         {
             startClap (readings.empty() ? 0.0 : readings.front().timeMs);
         }
@@ -489,7 +631,7 @@ VenueCalibration::Outcome VenueCalibration::step (VenueLevelSource& source)
     if (! listeningToDecay)
     {
         // A noise that rose above the threshold and stays: no clap can be read against it.
-        if (steadyNoise || elapsed > giveUpMs)
+        if (steadyNoiseEnds || elapsed > giveUpMs)
             return finish (clapCount >= minimumClapsForVenue);
         return Outcome::running;
     }

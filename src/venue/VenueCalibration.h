@@ -150,20 +150,34 @@ namespace venuecalibration
     // A clap is a reading 16 dB above the room noise, and never below -34 dB.
     float clapThresholdDb (float noiseFloorDb);
 
-    // A clap rises sharply: clapRiseDb over the median level of the clapRiseWindowMs before it,
-    // so a hall's tail still above the threshold is never taken for the next clap.
-    constexpr float clapRiseDb = 10.0f;
-    constexpr double clapRiseWindowMs = 250.0;
+    // A clap rises sharply: its level over clapLevelMs rises clapRiseDb over the median level of
+    // the clapRiseWindowMs before it, so a hall's tail still above the threshold is never taken
+    // for the next clap. A clap made as soon as the gap allows in a 14 s hall stands only about
+    // 10 dB over the tail it rings into; a noise's level over clapLevelMs (a fan's, whose power
+    // lies low) does not stray that far from its median.
+    constexpr float clapRiseDb = 6.0f;
+    constexpr double clapRiseWindowMs = 250.0, clapLevelMs = 25.0, clapOnsetMs = 100.0;
     // The level read before a reading at timeMs: the median of the levels of the window before it
     // (the quieter middle one of an even count), else the newest level before it, else fallbackDb.
     // history holds (time, level) pairs, oldest first.
     float levelBeforeDb (const std::vector<std::pair<double, float>>& history, double timeMs, float fallbackDb);
+    // The mean level of a reading at timeMs of levelDb and those read in the clapLevelMs before it.
+    float levelOverDb (const std::vector<std::pair<double, float>>& history, double timeMs, float levelDb);
 
-    // A steady noise has started: the level before each reading has stood at or above the clap
-    // threshold for steadyNoiseMs while a clap was waited for, and fallen less than
-    // steadyNoiseFallDb from where it stood at first.
+    // A level stays: the level before each reading has stood steadyNoiseAboveRoomDb or more above
+    // the quiet room (and never less than at the clap threshold) for steadyNoiseMs while a clap
+    // was waited for, and in each half of that time a line through it falls less than
+    // steadyNoiseFallDb over steadyNoiseMs: a hall's tail falls faster, and after a clap that
+    // re-excited it, heard or not, one half is all tail. A clap starts the watch anew. Falling
+    // heldSoundFallDbPerSecond or more it is a sound held on, otherwise a steady noise (a fan).
     constexpr double steadyNoiseMs = 2000.0;
-    constexpr float steadyNoiseFallDb = 3.0f;
+    constexpr float steadyNoiseAboveRoomDb = 10.0f, steadyNoiseFallDb = 3.0f;
+    // A sound held on falls heldSoundFallDbPerSecond or more, less than slowestRoomFallDbPerSecond
+    // (a room of 20 s), both after its clap (from heldSoundFromMs on) and while it stays.
+    constexpr double heldSoundFallDbPerSecond = 0.5, slowestRoomFallDbPerSecond = 3.0, heldSoundFromMs = 300.0;
+    // How fast a decay falls from fromMs on, dB a second (negative: falling), from a line through
+    // its level in 100 ms intervals; 0 with fewer than three of them.
+    double fallRateDbPerSecond (const std::vector<DazodVenueDecayFrame>& frames, double fromMs);
 
     // "High", "Good", "Basic" or "Low".
     juce::String confidenceWord (float confidence);
@@ -202,6 +216,8 @@ public:
     enum class Outcome { running, succeeded, failed };
 
     static constexpr juce::uint32 quietMs = 2000, decayMs = 2200, clapGapMs = 2300, giveUpMs = 22000;
+    // How late the mixer's meter may show a clap beyond the time between two ticks.
+    static constexpr juce::uint32 maximumMeterLagMs = 100;
     static constexpr int clapsWanted = 3, minimumDecayFrames = 5, minimumClapsForVenue = 2, quietRetries = 2;
 
     explicit VenueCalibration (const MillisecondClock& clock) : clock (clock) {}
@@ -227,7 +243,9 @@ public:
     // The room noise of the readings themselves (levels and bands), as the decay fits take it out.
     const VenueNoiseFloor& getReadingNoise() const noexcept { return readingNoise; }
     bool wasClapClipped (int clap) const noexcept { return clap >= 0 && clap < clapsWanted && clapClipped[(size_t) clap]; }
-    // A level that rose above the clap threshold and stayed there was heard.
+    // A level that rose well above the quiet room and stayed there (a fan) was heard; at or above
+    // the clap threshold it ends the calibration, under it it is the reason the calibration gives
+    // if it fails. A sound that fell, but too slowly for a room, is no steady noise.
     bool heardSteadyNoise() const noexcept { return steadyNoise; }
     // The amber prompt while running; the failure text once it failed.
     const juce::String& getStatusText() const noexcept { return statusText; }
@@ -247,7 +265,13 @@ private:
     // Whether a level read at timeMs while a clap is waited for rose sharply to it; keeps the
     // history and watches for a steady noise.
     bool risesSharply (double timeMs, float levelDb, float threshold);
+    void watchForSteadyNoise (double timeMs, float beforeDb, float threshold);
     void remember (double timeMs, float levelDb);
+    // A clap inside the gap is not taken, and its own ringing is no clap either: the levels
+    // before it are forgotten, so the next clap must rise over it, and a rise within its onset
+    // (its tail arriving after a dip) is part of it.
+    void ignoreClapAt (double timeMs);
+    bool withinIgnoredClap (double timeMs) const noexcept;
     juce::String failureReason() const;
 
     const MillisecondClock& clock;
@@ -276,9 +300,18 @@ private:
     bool currentClipped = false;
     std::vector<std::pair<double, float>> levelHistory;   // the levels read lately, on the source's clock
     juce::uint32 historyStartMs = 0;  // the meter path's clock for its levels
-    double steadySinceMs = -1.0;      // the level has stood above the threshold since; -1: it has not
-    float steadyStartDb = 0.0f;
+    // The level before each reading since it rose and stayed: its time, and the sums of a line
+    // through it (seconds since steadySinceMs, dB) up to it.
+    std::vector<std::pair<double, VenueLineFit>> steadyLevels;
+    double steadySinceMs = 0.0;
     bool steadyNoise = false;
+    bool steadyNoiseEnds = false;     // the steady noise stands at or above the clap threshold
+    bool heldSound = false;           // a level that stayed up but fell, too slowly for a room
+    bool soundAfterDecay = false;     // what the last stored clap started has not gone since
+    bool steadyAfterDecay = false;    // the watch began on it
+    double lastDecayFallDbPerSecond = 0.0;
+    juce::uint32 lastTickMs = 0;
+    double ignoredClapMs = -1.0e18;   // the onset of the last clap ignored inside the gap
     std::vector<DazodVenueDecayFrame> currentDecay;
     std::array<std::vector<DazodVenueDecayFrame>, clapsWanted> clapDecays;
     std::array<bool, clapsWanted> clapClipped {};

@@ -273,7 +273,7 @@ TEST (VenueCalibration, ClapsNeedTheGapAndAFullDecay)
 }
 
 // A clap rises sharply to the threshold: a hall's tail still above it when the next clap is
-// waited for is no clap, a clap over that tail is, and so is a rise of exactly 10 dB, not 9 dB.
+// waited for is no clap, a clap over that tail is, and so is a rise of exactly 6 dB, not 5 dB.
 TEST (VenueCalibration, AClapRisesSharplyToTheThresholdAndATailStillRingingIsNone)
 {
     ScriptedRig rig;
@@ -294,13 +294,13 @@ TEST (VenueCalibration, AClapRisesSharplyToTheThresholdAndATailStillRingingIsNon
     EXPECT_TRUE (rig.calibration.isListeningToDecay());
     EXPECT_EQ (rig.calibration.getStatusText(), venuecalibration::clapCapturedText);
 
-    // A steady -30 dB after the decay; 9 dB above it is no clap, 10 dB is.
+    // A steady -30 dB after the decay; 5 dB above it is no clap, 6 dB is.
     rig.run (7134, 9600, [] (juce::uint32) { return -30.0f; });
     ASSERT_EQ (rig.calibration.getClapCount(), 2);
-    rig.tickAt (9667, -21.0f);
+    rig.tickAt (9667, -25.0f);
     EXPECT_FALSE (rig.calibration.isListeningToDecay());
     rig.run (9734, 10000, [] (juce::uint32) { return -30.0f; });
-    rig.tickAt (10067, -20.0f);
+    rig.tickAt (10067, -24.0f);
     EXPECT_TRUE (rig.calibration.isListeningToDecay());
 }
 
