@@ -8,7 +8,8 @@
 // room noise by 2 dB after the quiet phase; --drr=3 sets the direct sound's energy against the
 // tail's (dB); --snr=30,20 sets the columns and --rt=0.6,0.9 the rows; --gap=20 starts the tail
 // that many ms after the direct sound; --spacing=2.8 sets the seconds between the claps;
-// --sample-peak takes the columns as the clap's loudest sample against three times the noise's
+// --flutter=50 adds a flutter echo (a reflection that many ms apart, carrying --flutter-share=0.5 of
+// the tail's energy); --sample-peak takes the columns as the clap's loudest sample against three times the noise's
 // RMS; --coloured hears the device path in a coloured room (little low end in the clap, most of
 // the room noise down there) of the same decay, claps and level; --detail prints every phase. A
 // room is expected at its RT60 held to 0.15-4.5 s; a reading beyond what its confidence word
@@ -40,6 +41,7 @@ int main (int argc, char** argv)
     std::vector<double> snrs { 45.0, 35.0, 30.0, 25.0, 20.0, 15.0, 10.0 };
     bool mixerPath = false, detail = false, sharp = false, samplePeak = false, coloured = false, pink = false;
     double noiseChangeDb = 0.0, directToReverberantDb = 0.0, gapMs = 0.0, spacing = 0.0, seeds = 1.0;
+    double flutterMs = 0.0, flutterShare = 0.5;
     bool hasDrr = false;
     std::vector<double> rtList { 0.10, 0.12, 0.14, 0.2, 0.3, 0.35, 0.5, 0.7, 0.9, 1.2, 1.6, 2.0, 2.5, 2.8, 3.0 };
     for (int i = 1; i < argc; ++i)
@@ -53,6 +55,8 @@ int main (int argc, char** argv)
         using namespace bencharguments;
         readNumber (argv[i], "--seeds=", seeds);
         readNumber (argv[i], "--gap=", gapMs);
+        readNumber (argv[i], "--flutter=", flutterMs);
+        readNumber (argv[i], "--flutter-share=", flutterShare);
         readNumber (argv[i], "--spacing=", spacing);
         readNumberList (argv[i], "--snr=", snrs);
         readNumberList (argv[i], "--rt=", rtList);
@@ -71,6 +75,8 @@ int main (int argc, char** argv)
                                                                  : "soft (4 ms direct sound 6 dB over the tail)",
                  noiseChangeDb > 0.0 ? ", the noise 2 dB up after the quiet phase"
                                      : (noiseChangeDb < 0.0 ? ", the noise 2 dB down after the quiet phase" : ""), numPhases);
+    if (flutterMs > 0.0)
+        std::printf ("a flutter echo every %.0f ms carrying %.0f %% of the tail's energy\n", flutterMs, 100.0 * flutterShare);
     std::printf ("columns: %s; tail %.0f ms after the direct sound; claps %s; %s room noise; %d room%s a phase\n",
                  samplePeak ? "loudest sample over 3 x noise RMS" : "loudest 10 ms over the noise", gapMs,
                  spacing > 0.0 ? (juce::String (spacing, 2) + " s apart").toRawUTF8() : "3.2 s apart",
@@ -110,6 +116,8 @@ int main (int argc, char** argv)
                     room.tailDb = -14.0 - room.directDb;   // the direct sound loud and clear of full scale
                 }
                 room.tailGapMs = gapMs;
+                room.flutterMs = flutterMs;
+                room.flutterShare = flutterShare;
                 if (spacing > 0.0)
                     room.spaceClaps (spacing);
                 if (samplePeak)
@@ -162,8 +170,8 @@ int main (int argc, char** argv)
                                   r.measurement.venue.estimatedRt60Seconds, 100.0 * error, confidence,
                                   r.measurement.note.isEmpty() ? "" : " note: ", r.measurement.note.toRawUTF8());
                     for (const auto& clap : r.measurement.claps)
-                        std::fprintf (stderr, "    clap: problem %d rt %.3f range %.1f margin %.1f span %d straight %.2f noise %.1f fluct %.2f\n",
-                                      (int) clap.problem, clap.rt60Seconds, clap.rangeDb, clap.marginDb, clap.spanDb, clap.straightness, clap.noiseDb, clap.noiseFluctuation);
+                        std::fprintf (stderr, "    clap: problem %d rt %.3f range %.1f margin %.1f span %d straight %.2f noise %.1f fluct %.2f rough %.2f\n",
+                                      (int) clap.problem, clap.rt60Seconds, clap.rangeDb, clap.marginDb, clap.spanDb, clap.straightness, clap.noiseDb, clap.noiseFluctuation, clap.roughnessDb);
                 }
             }
             char cell[40];

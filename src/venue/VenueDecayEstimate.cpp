@@ -16,6 +16,12 @@ namespace
     constexpr double minimumFallDb = 1.0;
     // A decay slower than this (3 dB a second) is no room, but a sound held on.
     constexpr double slowestDecayRt60 = 20.0;
+    constexpr double longestDecayMs = 60000.0;
+    // How far the curve of a smooth decay strays from the line through its span, dB.
+    constexpr float roughDecayDb = 0.3f;
+    // The direct sound and the dip before a tail that starts a while after it are over this long
+    // after the clap's loudest reading.
+    constexpr double longestDipMs = 40.0;
 
     double toPower (double db) { return std::pow (10.0, db / 10.0); }
     double toDb (double power) { return measurementPowerDb (power); }
@@ -29,14 +35,7 @@ namespace
         return n % 2 == 1 ? values[n / 2] : 0.5f * (values[n / 2 - 1] + values[n / 2]);
     }
 
-    struct LineFit
-    {
-        double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
-        void add (double x, double y) { n += 1; sx += x; sy += y; sxx += x * x; sxy += x * y; }
-        bool valid() const { return n >= 2 && std::abs (n * sxx - sx * sx) > 1e-12; }
-        double slope() const { return (n * sxy - sx * sy) / (n * sxx - sx * sx); }
-        double intercept() const { return (sy - slope() * sx) / n; }
-    };
+    using LineFit = VenueLineFit;
 
     // Mean power of the frames whose time lies in [from, to); 0 and count 0 when none.
     double meanPower (const std::vector<double>& t, const std::vector<double>& e, double from, double to, int& count)
@@ -80,7 +79,11 @@ float VenueDecayFit::score() const noexcept
     // agreement does not show it. A fit that could be 10 % off this way counts for nothing.
     const float strayDb = 10.0f * std::log10 (1.0f + noiseFluctuation * std::pow (10.0f, -marginDb / 10.0f));
     const float stray = strayDb / (float) std::max (spanDb, 1);
-    return range * straightness * juce::jlimit (0.0f, 1.0f, 1.0f - stray / 0.1f);
+    // A decay that falls in steps (a flutter echo between parallel walls) is timed by where the
+    // span's ends fall among them: its curve strays from the line through the span further than a
+    // smooth decay's (up to roughDecayDb), and its ends by about four times that beyond it.
+    const float steps = 4.0f * std::max (roughnessDb - roughDecayDb, 0.0f) / (float) std::max (spanDb, 1);
+    return range * straightness * juce::jlimit (0.0f, 1.0f, 1.0f - stray / 0.1f) * juce::jlimit (0.0f, 1.0f, 1.0f - steps / 0.1f);
 }
 
 namespace
@@ -157,8 +160,8 @@ namespace
                 continue;
             }
             const double blockEnd = t[i] + levelWindowMs;
-            double sum = 0.0;
-            int count = 0;
+            double sum = e[i++];
+            int count = 1;
             for (; i < t.size() && t[i] < blockEnd; ++i, ++count)
                 sum += e[i];
             means.push_back (sum / count);
@@ -188,6 +191,11 @@ VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std:
     size_t n = std::min (timesMs.size(), levelsDb.size());
     if (n < 5)
         return fit;
+    // A decay is read over seconds, in time order: times that are no number, lie beyond a minute
+    // or run backwards cannot be read.
+    for (size_t i = 0; i < n; ++i)
+        if (! (std::abs (timesMs[i]) <= longestDecayMs) || (i > 0 && timesMs[i] < timesMs[i - 1]))
+            return fit;
 
     std::vector<double> t (timesMs.begin(), timesMs.begin() + (std::ptrdiff_t) n);
     std::vector<double> e (n);
@@ -421,9 +429,10 @@ VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std:
     // over the dip between them: the span starts where the tail does, with no level within the
     // next 60 ms rising more than 6 dB over the lowest before it (what a decay, however it
     // fluctuates, never does). A direct sound that holds most of the energy takes the curve 5 dB
-    // down before it ends: a span starting there would count the dip after it as decay.
+    // down before it ends: a span starting there would count the dip after it as decay. Only the
+    // dip: a flutter echo rises as far over the tail between its reflections all through the decay.
     const auto levelAheadDb = [&] (size_t i) { return windowDb (i, 10.0, true); };
-    while (first5 < end)
+    while (first5 < end && t[first5] - t[p] < longestDipMs)
     {
         double lowest = levelAheadDb (first5);
         bool rises = false;
@@ -513,7 +522,30 @@ VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std:
         slopeLine.add (t[i], curveDb[i]);
     double slope = -(double) span / (tBottom - t0);   // dB per ms
     if (slopeLine.n >= 4 && slopeLine.valid())
+    {
         slope = slopeLine.slope();
+        double sq = 0.0;
+        for (size_t i = first5; i <= end && t[i] <= tBottom; ++i)
+        {
+            const double d = curveDb[i] - (slopeLine.intercept() + slope * t[i]);
+            sq += d * d;
+        }
+        fit.roughnessDb = (float) std::sqrt (sq / slopeLine.n);
+        // A decay that falls in steps is timed over as many of them as lie clear of the noise.
+        if (fit.roughnessDb > roughDecayDb && span >= 20)
+            for (double further = 20.0; further >= 5.0; further -= 5.0)
+            {
+                const double bottom = crossingTime (t, curveDb, first5, end, top - span - further);
+                if (! (bottom > tBottom) || aboveNoiseDb (bottom, 0.0) < 5.0)
+                    continue;
+                LineFit longer;
+                for (size_t i = first5; i <= end && t[i] <= bottom; ++i)
+                    longer.add (t[i], curveDb[i]);
+                if (longer.n >= 4 && longer.valid())
+                    slope = longer.slope();
+                break;
+            }
+    }
 
     const double rt = -60.0 / slope / 1000.0;
     // 60 dB in less than 50 ms is no room however dry, but a sound cut off.

@@ -3,7 +3,18 @@
 #include "settings/LiveSpaceSettings.h"
 
 #include <array>
+#include <cmath>
 #include <vector>
+
+// A least-squares line through points added one at a time.
+struct VenueLineFit
+{
+    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    void add (double x, double y) { n += 1; sx += x; sy += y; sxx += x * x; sxy += x * y; }
+    bool valid() const { return n >= 2 && std::abs (n * sxx - sx * sx) > 1e-12; }
+    double slope() const { return (n * sxy - sx * sy) / (n * sxx - sx * sx); }
+    double intercept() const { return (sy - slope() * sx) / n; }
+};
 
 // One reading of a clap's decay.
 struct DazodVenueDecayFrame
@@ -54,11 +65,13 @@ struct VenueDecayFit
     float straightness = 0.0f;   // 1 when both halves of the fitted span fall at the same rate
     float noiseDb = -150.0f;     // the floor that was taken out
     float noiseFluctuation = 0.0f; // how far the noise's level over 50 ms strays, relative to it
+    float roughnessDb = 0.0f;    // how far the curve strays from the line through the span (RMS), dB
     bool floorRose = false;      // the room noise after the decay was 6 dB or more above the quiet room's
 
     bool usable() const noexcept { return problem == VenueDecayProblem::none; }
     // 0..1: how far above the noise the span ended, and which span, times straightness, less
-    // what the noise's stray could move the span's end.
+    // what the noise's stray could move the span's end and what steps in the decay could move
+    // its ends.
     float score() const noexcept;
 };
 
