@@ -2,7 +2,9 @@
 
 #include "venue/VenueDecayEstimate.h"
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <random>
 
 namespace
@@ -295,4 +297,47 @@ TEST (VenueDecayEstimate, TheMeasuredVenueCarriesItsSetUp)
 
     s.venueName = "   ";
     EXPECT_EQ (measureVenueDecay ({}, 0, s, 0).name, "Measured Venue");
+}
+
+// Frame times no capture makes, from a caller of the fit: a time that is no number, infinite or
+// huge anywhere among the frames, or times that run backwards, are refused at once; a clap with
+// them leaves the others to make the venue.
+TEST (VenueDecayEstimate, FrameTimesThatCannotBeReadAreRefusedAtOnce)
+{
+    const auto decay = syntheticDecay (1.0, 220, 0, 0.0f, 10.0);
+    std::vector<double> times;
+    std::vector<float> levels;
+    for (const auto& f : decay)
+    {
+        times.push_back (f.timeMs);
+        levels.push_back (f.levelDb);
+    }
+    const double noise = std::pow (10.0, -7.5);
+    ASSERT_TRUE (fitNoiseAwareDecay (times, levels, noise).usable());
+
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    for (const double bad : { nan, inf, -inf, 1.0e20, -1.0e20 })
+        for (const size_t at : { (size_t) 0, (size_t) 1, (size_t) 110, times.size() - 1 })
+        {
+            SCOPED_TRACE (testing::Message() << bad << " at frame " << at);
+            auto t = times;
+            t[at] = bad;
+            EXPECT_EQ (fitNoiseAwareDecay (t, levels, noise).problem, VenueDecayProblem::noReadings);
+        }
+    // Every time huge, in order.
+    auto huge = times;
+    for (auto& t : huge)
+        t += 1.0e20;
+    EXPECT_EQ (fitNoiseAwareDecay (huge, levels, noise).problem, VenueDecayProblem::noReadings);
+    // Two frames out of order.
+    auto swapped = times;
+    std::swap (swapped[40], swapped[41]);
+    EXPECT_EQ (fitNoiseAwareDecay (swapped, levels, noise).problem, VenueDecayProblem::noReadings);
+
+    auto broken = decay;
+    broken[60].timeMs = nan;
+    const auto measurement = measureVenueFromClaps ({ decay, broken, decay }, {}, 3, {}, DazodLiveSpaceSettings(), 0);
+    ASSERT_FALSE (measurement.refused) << measurement.message;
+    EXPECT_EQ (measurement.claps[1].problem, VenueDecayProblem::noReadings);
+    EXPECT_NEAR (measurement.venue.estimatedRt60Seconds, 1.0f, 0.05f);
 }

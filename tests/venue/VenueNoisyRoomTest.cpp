@@ -165,3 +165,30 @@ INSTANTIATE_TEST_SUITE_P (SpanEndsNearTheNoise, VenueNoisyRoomInPinkNoise,
         return std::to_string ((int) std::lround (c.rtSeconds * 10.0)) + "TenthsSecondAt" + std::to_string ((int) c.clapLevelDb)
              + "dBGap" + std::to_string ((int) c.tailGapMs) + "msPhase" + std::to_string (c.phaseOfEight);
     });
+
+// Short rooms whose direct sound holds most of the clap's energy (4 times the tail's) and whose
+// tail starts 20 ms after it, heard 32-34 dB above white or coloured noise: their span starts
+// where the tail does, not in the direct sound, so every stored reading is within 10 % of the
+// room, whatever its word (a span that counted the dip read them up to 20 % long, called Low).
+TEST (VenueNoisyRoomAfterAGap, AShortRoomIsReadFromWhereItsTailStarts)
+{
+    int stored = 0;
+    for (const bool coloured : { false, true })
+        for (const double level : { 32.0, 34.0 })
+            for (int phaseOfEight = 0; phaseOfEight < 8; ++phaseOfEight)
+            {
+                const double tickPhaseMs = phaseOfEight * (1000.0 / 15.0) / 8.0;
+                auto room = roomAfterAGap (0.4, level, 6.0, 20.0, false, tickPhaseMs);
+                room.seed = (unsigned) (400.0 + level * 7.0 + phaseOfEight);
+                const auto r = coloured ? runDevicePath (colouredRoomLike (room), tickPhaseMs, 14.0)
+                                        : runDevicePath (room, tickPhaseMs, 14.0);
+                SCOPED_TRACE (testing::Message() << (coloured ? "coloured" : "white") << ", claps " << level
+                                                 << " dB above the noise, timer phase " << phaseOfEight << " of 8");
+                if (r.outcome != VenueCalibration::Outcome::succeeded || r.measurement.refused)
+                    continue;
+                ++stored;
+                const auto& venue = r.measurement.venue;
+                EXPECT_NEAR (venue.estimatedRt60Seconds, 0.4, 0.04) << "at confidence " << venue.confidence;
+            }
+    EXPECT_GE (stored, 28);
+}

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "venue/GeneratedRoom.h"
+
+// A fan (or air conditioning, or music) switched on at once or spun up, before any clap or after
+// one, with no clap made after it: the calibration says it is a steady noise, on every way of
+// listening, whatever the decay its switch-on left behind was refused for. One that stands clearly
+// over the clap threshold ends it within about 6 s of its switch-on; one under the threshold is
+// the reason the calibration gives when it gives up.
+using namespace generatedroom;
+
+enum class FanPath { device, meterMeanSquare, meterLoudestSample };
+
+class VenueSteadyNoise : public testing::TestWithParam<FanPath> {};
+
+TEST_P (VenueSteadyNoise, AFanIsSaidToBeASteadyNoise)
+{
+    const auto path = GetParam();
+    const auto fanText = venueDecayProblemText (VenueDecayProblem::levelStays);
+    constexpr double rampsSeconds[] = { 0.0, 0.1, 1.0, 3.0 };
+    int run = 0;
+    for (const double fanDb : { 20.0, 25.0, 30.0 })
+        for (const double ramp : rampsSeconds)
+            for (const bool afterAClap : { false, true })
+            {
+                const int phase = run % numTimerPhases;
+                // A room whose noise is -50 dBFS, where the threshold is 16 dB over it; every
+                // fourth run a quiet one (-62 dBFS), where the threshold's floor of -34 dB puts
+                // the 20-25 dB fans under it.
+                const bool quiet = run % 4 == 3;
+                Room room;
+                room.rtSeconds = 0.9;
+                room.setPeakAboveNoise (30.0);
+                room.tailDb = (quiet ? -62.0 : -50.0) + room.noiseBelowDb;
+                room.pinkNoise = run % 2 == 1;   // the fan's noise lying low, whose level strays far
+                room.clapsAt = afterAClap ? std::vector<double> { 2.7 } : std::vector<double> {};
+                room.shiftClaps (timerPhaseMs (phase) / 6.0);
+                room.noiseChangeAt = (afterAClap ? 5.6 : 2.7) + timerPhaseMs (phase) / 6000.0;
+                room.noiseChangeDb = fanDb;
+                room.noiseChangeSeconds = ramp;
+                room.seed = (unsigned) (fanDb * 10.0 + ramp * 100.0) + (unsigned) run * 7u + 900u;
+                ++run;
+                SCOPED_TRACE (testing::Message() << "fan " << fanDb << " dB over the " << (quiet ? "quiet " : "")
+                                                 << (room.pinkNoise ? "pink-ish" : "white") << " room noise, on over " << ramp
+                                                 << " s" << (afterAClap ? " after a clap" : "") << ", timer phase " << phase);
+                const auto r = path == FanPath::device ? runDevicePath (room, timerPhaseMs (phase), 24.0)
+                                                       : runMixerPath (room, timerPhaseMs (phase), 24.0,
+                                                                       path == FanPath::meterLoudestSample ? Meter::loudestSample
+                                                                                                           : Meter::meanSquare);
+                ASSERT_EQ (r.outcome, VenueCalibration::Outcome::failed);
+                EXPECT_EQ (r.status, fanText);
+                // The threshold as the meter reads the room: the peak meter reads the noise and
+                // the fan alike higher.
+                const double fanOverThreshold = room.noiseDb() + fanDb - venuecalibration::clapThresholdDb ((float) room.noiseDb());
+                if (fanOverThreshold >= 6.0)
+                    EXPECT_LE (r.endedAt - room.noiseChangeAt, 6.0);
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryWayOfListening, VenueSteadyNoise,
+    testing::Values (FanPath::device, FanPath::meterMeanSquare, FanPath::meterLoudestSample),
+    [] (const testing::TestParamInfo<FanPath>& info)
+    {
+        return std::string (info.param == FanPath::device ? "Device"
+                                                          : (info.param == FanPath::meterMeanSquare ? "MeterMeanSquare"
+                                                                                                    : "MeterLoudestSample"));
+    });
+
+// A note held on after a clap falls, but too slowly for any room: it ends the calibration as a
+// level that stays, and is said to be a sound that did not die away, not a fan.
+TEST (VenueSteadyNoise, ANoteHeldOnAfterAClapIsNoFan)
+{
+    Room held;
+    held.rtSeconds = 60.0;
+    held.noiseBelowDb = 35.0;
+    held.clapsAt = { 2.7 };
+    for (const bool mixerPath : { false, true })
+    {
+        SCOPED_TRACE (mixerPath ? "XR/MR" : "device");
+        const auto r = mixerPath ? runMixerPath (held, 17.0, 24.0) : runDevicePath (held, 17.0, 24.0);
+        EXPECT_EQ (r.outcome, VenueCalibration::Outcome::failed);
+        EXPECT_EQ (r.status, venueDecayProblemText (VenueDecayProblem::neverFalls));
+        EXPECT_LT (r.endedAt, 8.0);
+    }
+}
