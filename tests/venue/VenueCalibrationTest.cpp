@@ -304,6 +304,36 @@ TEST (VenueCalibration, AClapRisesSharplyToTheThresholdAndATailStillRingingIsNon
     EXPECT_TRUE (rig.calibration.isListeningToDecay());
 }
 
+// The meter hears a clap up to a tick after it was made: a clap seen within a tick of the end of
+// the gap may have come after it and is taken; one seen further inside it is ignored, and so is
+// its ringing after the gap.
+TEST (VenueCalibration, TheMeterTakesAClapThatMayHaveComeAfterTheGapAndIgnoresOneSurelyInsideIt)
+{
+    // The second clap seen at a regular tick 2278 ms after the first, or at an early one 2240 ms
+    // after it, 29 ms after the tick before.
+    for (const auto [secondClapMs, taken] : { std::pair { 4288u, true }, std::pair { 4250u, false } })
+    {
+        SCOPED_TRACE (testing::Message() << "second clap " << secondClapMs - 2010 << " ms after the first");
+        ScriptedRig rig;
+        rig.calibration.start();
+        rig.run (0, 1999, [] (juce::uint32) { return -70.0f; });
+        const auto level = [secondClapMs] (juce::uint32 ms)
+        { return std::max (ms >= secondClapMs ? decayingFrom (ms, secondClapMs) : -70.0f, decayingFrom (ms, 2010)); };
+        rig.run (2010, 4221, level);
+        ASSERT_EQ (rig.calibration.getClapCount(), 1);
+        ASSERT_FALSE (rig.calibration.isListeningToDecay());
+        rig.tickAt (secondClapMs, level (secondClapMs));
+        EXPECT_EQ (rig.calibration.isListeningToDecay(), taken);
+        if (taken)
+            continue;
+        rig.run (secondClapMs + 67, secondClapMs + 600, level);
+        EXPECT_FALSE (rig.calibration.isListeningToDecay()) << "its ringing taken for a clap";
+        // The next clap is heard.
+        rig.tickAt (secondClapMs + 1000, -10.0f);
+        EXPECT_TRUE (rig.calibration.isListeningToDecay());
+    }
+}
+
 TEST (VenueCalibration, TheLevelBeforeAReading)
 {
     using venuecalibration::levelBeforeDb;
