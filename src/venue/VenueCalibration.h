@@ -205,10 +205,11 @@ namespace venuecalibration
 // take the first readings after it for a clap. A clap heard during QUIET measures the noise
 // again (twice at most). It gives up 22 s after the start when it is waiting for a
 // clap; two or more stored decays make a venue. A clap is a level that reaches the threshold
-// and rises sharply to it: a ringing tail is no clap. A level that stands above the threshold
-// and stays (a fan switched on) ends it at once. Fewer than two decays fail with the reason of
-// what was heard: the stored decays' own, a steady noise, or sounds that rose above the room
-// noise but never reached the threshold, with the levels it heard. Message thread only.
+// and rises sharply to it: a ringing tail is no clap, nor is a clap inside the gap or its
+// ringing. A level that stands above the threshold and stays (a fan switched on) ends it at
+// once. Fewer than two decays fail with the reason of what was heard: a steady noise, the stored
+// decays' own, a sound held on, or sounds that rose above the room noise but never reached the
+// threshold, with the levels it heard. Message thread only.
 class VenueCalibration
 {
 public:

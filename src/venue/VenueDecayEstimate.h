@@ -50,7 +50,9 @@ enum class VenueDecayProblem
 // that stops 5 dB clear of the noise where that falls faster, says the decay holds beyond it),
 // and the reverberation time from the slope of that curve over 20 dB from its first reading 5 dB
 // down (past a dip between the direct sound and a later tail) (T20), else over 10 dB (T10),
-// wherever the span still ends above the noise; else refused. A decay faster than any room (under 0.15 s) is read as it is;
+// wherever the span still ends above the noise; else refused. A decay that falls in steps (a
+// flutter echo) is timed over as many of them as lie 5 dB clear of the noise. Frame times that are
+// no number, lie beyond a minute or run backwards are refused. A decay faster than any room (under 0.15 s) is read as it is;
 // one still far above the noise when the listening ends that falls too slowly to span 10 dB is
 // timed by the line through it (a hall livelier than any venue), unless it is slower than 20 s (a
 // sound held on). A second sound is cut off where the level over 50 ms rises 15 dB above its
