@@ -37,6 +37,7 @@ int main (int argc, char** argv)
         readNumberList (argv[i], "--phases=", phases);
     }
     mixerPath = mixerPath || peak;
+    const auto how = ! mixerPath ? Listening::device : (peak ? Listening::meterLoudestSample : Listening::meterMeanSquare);
     const auto fanText = venueDecayProblemText (VenueDecayProblem::levelStays);
 
     std::printf ("%s path: a fan switched on and left on, %zu runs per row\n",
@@ -66,9 +67,7 @@ int main (int argc, char** argv)
                         room.shiftClaps (timerPhaseMs ((int) phase) / 6.0);
                         room.noiseChangeAt += timerPhaseMs ((int) phase) / 6000.0;
                         room.seed = (unsigned) (fanDb * 10.0 + ramp * 100.0) + (unsigned) phase * 7u + (unsigned) (after * 10.0);
-                        const auto meter = peak ? Meter::loudestSample : Meter::meanSquare;
-                        const auto r = mixerPath ? runMixerPath (room, timerPhaseMs ((int) phase), 24.0, meter)
-                                                 : runDevicePath (room, timerPhaseMs ((int) phase), 24.0);
+                        const auto r = runListening (room, how, timerPhaseMs ((int) phase), 24.0);
                         ++runs;
                         const auto text = r.outcome == VenueCalibration::Outcome::succeeded
                                               ? (r.measurement.refused ? r.measurement.message : juce::String ("stored"))

@@ -38,6 +38,7 @@ int main (int argc, char** argv)
         readNumberList (argv[i], "--second=", seconds);
     }
     mixerPath = mixerPath || peak;
+    const auto how = ! mixerPath ? Listening::device : (peak ? Listening::meterLoudestSample : Listening::meterMeanSquare);
     if (seconds.empty())
         seconds.push_back (0.0);
 
@@ -63,9 +64,7 @@ int main (int argc, char** argv)
                                 room.clapsAt = { 2.7, 2.7 + second, 2.7 + second + spacing, 2.7 + second + 2.0 * spacing };
                             room.shiftClaps (timerPhaseMs ((int) phase) / 6.0);
                             room.seed = (unsigned) (rt * 10.0) * 1000u + (unsigned) ++seed;
-                            const auto meter = peak ? Meter::loudestSample : Meter::meanSquare;
-                            const auto r = mixerPath ? runMixerPath (room, timerPhaseMs ((int) phase), 18.0, meter)
-                                                     : runDevicePath (room, timerPhaseMs ((int) phase), 18.0);
+                            const auto r = runListening (room, how, timerPhaseMs ((int) phase), 18.0);
                             ++runs;
                             const bool onlyMade = onlyClapsMadeWereHeard (r, room.clapsAt);
                             tailTaken += onlyMade ? 0 : 1;

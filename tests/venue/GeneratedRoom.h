@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace generatedroom
@@ -577,5 +578,20 @@ inline Result runMixerPath (const Room& room, double tickPhaseMs, double seconds
     }
     takeEnd (calibration, result);
     return result;
+}
+// The three ways of listening: the device input, and the XR/MR meter read as the mean square of
+// its 50 ms or as their loudest sample.
+enum class Listening { device, meterMeanSquare, meterLoudestSample };
+
+inline Result runListening (const Room& room, Listening how, double tickPhaseMs, double seconds)
+{
+    if (how == Listening::device)
+        return runDevicePath (room, tickPhaseMs, seconds);
+    return runMixerPath (room, tickPhaseMs, seconds, how == Listening::meterLoudestSample ? Meter::loudestSample : Meter::meanSquare);
+}
+
+inline std::string listeningName (Listening how)
+{
+    return how == Listening::device ? "Device" : (how == Listening::meterMeanSquare ? "MeterMeanSquare" : "MeterLoudestSample");
 }
 } // namespace generatedroom

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "venue/GeneratedRoom.h"
+#include "venue/VenueExpectations.h"
 
 // Rooms with hard parallel walls: a flutter echo, a reflection every 30-80 ms carrying up to 60 %
 // of the tail's energy, makes the level swing 5-11 dB between its reflections all through the
@@ -11,11 +12,6 @@ using namespace generatedroom;
 
 namespace
 {
-    double allowedError (float confidence)
-    {
-        return confidence >= 0.82f ? 0.05 : (confidence >= 0.58f ? 0.10 : (confidence >= 0.35f ? 0.15 : 1.0e9));
-    }
-
     struct Flutter
     {
         double periodMs, share;
@@ -59,7 +55,7 @@ TEST_P (VenueFlutterEcho, ARoomWithAFlutterEchoIsReadAsTheDecayItIs)
                 continue;
             const auto& venue = r.measurement.venue;
             const double error = std::abs (venue.estimatedRt60Seconds - rt) / rt;
-            EXPECT_LE (error, allowedError (venue.confidence)) << venue.estimatedRt60Seconds << " s at confidence " << venue.confidence;
+            EXPECT_LE (error, errorAllowedFor (venue.confidence)) << venue.estimatedRt60Seconds << " s at confidence " << venue.confidence;
             if (c.clapLevelDb >= 40.0 && venue.confidence >= 0.35f)
                 EXPECT_LE (error, 0.05) << venue.estimatedRt60Seconds << " s at confidence " << venue.confidence;
         }

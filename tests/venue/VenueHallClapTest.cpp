@@ -13,9 +13,7 @@
 // caught, the steady-noise watch never takes the ringing hall for a fan, and every hall is stored.
 using namespace generatedroom;
 
-enum class HallPath { device, meterMeanSquare, meterLoudestSample };
-
-class VenueHallClaps : public testing::TestWithParam<HallPath> {};
+class VenueHallClaps : public testing::TestWithParam<Listening> {};
 
 TEST_P (VenueHallClaps, EveryClapAfterTheGapIsCaughtNoneElseIsHeardAndTheHallIsStored)
 {
@@ -41,10 +39,7 @@ TEST_P (VenueHallClaps, EveryClapAfterTheGapIsCaughtNoneElseIsHeardAndTheHallIsS
             SCOPED_TRACE (testing::Message() << "RT " << rt << " s, direct sound " << room.directDb << " dB, tail "
                                              << room.tailGapMs << " ms after it, claps " << room.clapsAt[1] - room.clapsAt[0]
                                              << " s apart" << (second > 0.0 ? " then 3.5 s" : "") << ", timer phase " << phase);
-            const auto r = path == HallPath::device ? runDevicePath (room, timerPhaseMs (phase), 18.0)
-                                                    : runMixerPath (room, timerPhaseMs (phase), 18.0,
-                                                                    path == HallPath::meterLoudestSample ? Meter::loudestSample
-                                                                                                         : Meter::meanSquare);
+            const auto r = runListening (room, path, timerPhaseMs (phase), 18.0);
             testing::Message heard;
             for (const auto at : r.clapsHeardAt)
                 heard << at << " s ";
@@ -58,10 +53,5 @@ TEST_P (VenueHallClaps, EveryClapAfterTheGapIsCaughtNoneElseIsHeardAndTheHallIsS
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryWayOfListening, VenueHallClaps,
-    testing::Values (HallPath::device, HallPath::meterMeanSquare, HallPath::meterLoudestSample),
-    [] (const testing::TestParamInfo<HallPath>& info)
-    {
-        return std::string (info.param == HallPath::device ? "Device"
-                                                           : (info.param == HallPath::meterMeanSquare ? "MeterMeanSquare"
-                                                                                                      : "MeterLoudestSample"));
-    });
+    testing::Values (Listening::device, Listening::meterMeanSquare, Listening::meterLoudestSample),
+    [] (const testing::TestParamInfo<Listening>& info) { return listeningName (info.param); });

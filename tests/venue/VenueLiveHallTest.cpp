@@ -309,9 +309,8 @@ TEST_P (VenueConfidenceWord, AReadingIsWithinWhatItsWordSays)
                     continue;
                 const auto& venue = r.measurement.venue;
                 const double error = std::abs (venue.estimatedRt60Seconds - rt) / rt;
-                const auto word = venuecalibration::confidenceWord (venue.confidence);
-                const double allowed = word == "High" ? 0.05 : (word == "Good" ? 0.10 : (word == "Basic" ? 0.15 : 1.0e9));
-                EXPECT_LE (error, allowed) << venue.estimatedRt60Seconds << " s called " << word;
+                EXPECT_LE (error, errorAllowedFor (venue.confidence))
+                    << venue.estimatedRt60Seconds << " s called " << venuecalibration::confidenceWord (venue.confidence);
             }
     EXPECT_GE (4 * storedAbove30, 3 * roomsAbove30) << storedAbove30 << " of " << roomsAbove30 << " stored";
 }

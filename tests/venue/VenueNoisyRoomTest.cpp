@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "venue/GeneratedRoom.h"
+#include "venue/VenueExpectations.h"
 
 // Rooms heard 28-38 dB above their noise (the clap's loudest sample against three times the
 // noise's RMS) whose tail starts a while after a direct sound that holds most of the clap's
@@ -20,11 +21,6 @@ namespace
         double directToReverberantDb;
         double tailGapMs;
     };
-
-    double allowedError (float confidence)
-    {
-        return confidence >= 0.82f ? 0.05 : (confidence >= 0.58f ? 0.10 : (confidence >= 0.35f ? 0.15 : 1.0e9));
-    }
 }
 
 class VenueNoisyRoomAfterAGap : public testing::TestWithParam<GapCase> {};
@@ -56,7 +52,7 @@ TEST_P (VenueNoisyRoomAfterAGap, AReadingIsWithinWhatItsWordSays)
                     continue;
                 const auto& venue = r.measurement.venue;
                 const double error = std::abs (venue.estimatedRt60Seconds - rt) / rt;
-                EXPECT_LE (error, allowedError (venue.confidence))
+                EXPECT_LE (error, errorAllowedFor (venue.confidence))
                     << venue.estimatedRt60Seconds << " s at confidence " << venue.confidence;
             }
 }
@@ -116,7 +112,7 @@ TEST_P (VenueNoisyRoomNearTheNoise, EveryStoredReadingIsWithinTenPercentAndItsWo
             continue;
         const auto& venue = r.measurement.venue;
         const double error = std::abs (venue.estimatedRt60Seconds - c.rtSeconds) / c.rtSeconds;
-        EXPECT_LE (error, std::min (0.10, allowedError (venue.confidence)))
+        EXPECT_LE (error, std::min (0.10, errorAllowedFor (venue.confidence)))
             << venue.estimatedRt60Seconds << " s at confidence " << venue.confidence;
     }
 }
@@ -152,7 +148,7 @@ TEST_P (VenueNoisyRoomInPinkNoise, AReadingIsWithinWhatItsWordSays)
     ASSERT_EQ (r.outcome, VenueCalibration::Outcome::succeeded);
     ASSERT_FALSE (r.measurement.refused);
     const auto& venue = r.measurement.venue;
-    EXPECT_LE (std::abs (venue.estimatedRt60Seconds - c.rtSeconds) / c.rtSeconds, allowedError (venue.confidence))
+    EXPECT_LE (std::abs (venue.estimatedRt60Seconds - c.rtSeconds) / c.rtSeconds, errorAllowedFor (venue.confidence))
         << venue.estimatedRt60Seconds << " s at confidence " << venue.confidence;
 }
 

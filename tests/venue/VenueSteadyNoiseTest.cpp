@@ -9,9 +9,7 @@
 // the reason the calibration gives when it gives up.
 using namespace generatedroom;
 
-enum class FanPath { device, meterMeanSquare, meterLoudestSample };
-
-class VenueSteadyNoise : public testing::TestWithParam<FanPath> {};
+class VenueSteadyNoise : public testing::TestWithParam<Listening> {};
 
 TEST_P (VenueSteadyNoise, AFanIsSaidToBeASteadyNoise)
 {
@@ -43,10 +41,7 @@ TEST_P (VenueSteadyNoise, AFanIsSaidToBeASteadyNoise)
                 SCOPED_TRACE (testing::Message() << "fan " << fanDb << " dB over the " << (quiet ? "quiet " : "")
                                                  << (room.pinkNoise ? "pink-ish" : "white") << " room noise, on over " << ramp
                                                  << " s" << (afterAClap ? " after a clap" : "") << ", timer phase " << phase);
-                const auto r = path == FanPath::device ? runDevicePath (room, timerPhaseMs (phase), 24.0)
-                                                       : runMixerPath (room, timerPhaseMs (phase), 24.0,
-                                                                       path == FanPath::meterLoudestSample ? Meter::loudestSample
-                                                                                                           : Meter::meanSquare);
+                const auto r = runListening (room, path, timerPhaseMs (phase), 24.0);
                 ASSERT_EQ (r.outcome, VenueCalibration::Outcome::failed);
                 EXPECT_EQ (r.status, fanText);
                 // The threshold as the meter reads the room: the peak meter reads the noise and
@@ -58,13 +53,8 @@ TEST_P (VenueSteadyNoise, AFanIsSaidToBeASteadyNoise)
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryWayOfListening, VenueSteadyNoise,
-    testing::Values (FanPath::device, FanPath::meterMeanSquare, FanPath::meterLoudestSample),
-    [] (const testing::TestParamInfo<FanPath>& info)
-    {
-        return std::string (info.param == FanPath::device ? "Device"
-                                                          : (info.param == FanPath::meterMeanSquare ? "MeterMeanSquare"
-                                                                                                    : "MeterLoudestSample"));
-    });
+    testing::Values (Listening::device, Listening::meterMeanSquare, Listening::meterLoudestSample),
+    [] (const testing::TestParamInfo<Listening>& info) { return listeningName (info.param); });
 
 // A note held on after a clap falls, but too slowly for any room: it ends the calibration as a
 // level that stays, and is said to be a sound that did not die away, not a fan.
