@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 void DeviceVenueLevelSource::drain (std::vector<VenueReading>& readings)
 {
@@ -340,15 +339,12 @@ void VenueCalibration::watchForSteadyNoise (double timeMs, float beforeDb, float
         return;
     }
     if (steadyLevels.empty())
-    {
         steadyAfterDecay = soundAfterDecay;
-        steadySinceMs = timeMs;
-    }
-    // Running sums, so that a line through any stretch of it is two subtractions away.
+    const double since = steadyLevels.empty() ? timeMs : steadyLevels.front().first;
+    // Running sums, so that a line through any stretch of it is one subtraction away.
     auto sums = steadyLevels.empty() ? VenueLineFit() : steadyLevels.back().second;
-    sums.add ((timeMs - steadySinceMs) / 1000.0, beforeDb);
+    sums.add ((timeMs - since) / 1000.0, beforeDb);
     steadyLevels.emplace_back (timeMs, sums);
-    const double since = steadySinceMs;
     if (timeMs - since < steadyNoiseMs)
         return;
 
@@ -364,16 +360,8 @@ void VenueCalibration::watchForSteadyNoise (double timeMs, float beforeDb, float
                              - steadyLevels.begin());
         };
         const auto from = at (fromMs - 1.0e-9), to = at (toMs);   // the levels read in [fromMs, toMs]
-        VenueLineFit line = to > 0 ? steadyLevels[to - 1].second : VenueLineFit();
-        if (from > 0)
-        {
-            const auto& before = steadyLevels[from - 1].second;
-            line.n -= before.n;
-            line.sx -= before.sx;
-            line.sy -= before.sy;
-            line.sxx -= before.sxx;
-            line.sxy -= before.sxy;
-        }
+        const auto upTo = [this] (size_t count) { return count > 0 ? steadyLevels[count - 1].second : VenueLineFit(); };
+        const auto line = upTo (to).without (upTo (from));
         return line.valid() ? line.slope() : 0.0;
     };
     const double middle = 0.5 * (since + timeMs);

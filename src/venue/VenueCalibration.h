@@ -302,9 +302,8 @@ private:
     std::vector<std::pair<double, float>> levelHistory;   // the levels read lately, on the source's clock
     juce::uint32 historyStartMs = 0;  // the meter path's clock for its levels
     // The level before each reading since it rose and stayed: its time, and the sums of a line
-    // through it (seconds since steadySinceMs, dB) up to it.
+    // through it (seconds since the first, dB) up to it.
     std::vector<std::pair<double, VenueLineFit>> steadyLevels;
-    double steadySinceMs = 0.0;
     bool steadyNoise = false;
     bool steadyNoiseEnds = false;     // the steady noise stands at or above the clap threshold
     bool heldSound = false;           // a level that stayed up but fell, too slowly for a room

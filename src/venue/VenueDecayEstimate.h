@@ -11,6 +11,11 @@ struct VenueLineFit
 {
     double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
     void add (double x, double y) { n += 1; sx += x; sy += y; sxx += x * x; sxy += x * y; }
+    // The line through the points added since earlier held the sums it holds now.
+    VenueLineFit without (const VenueLineFit& earlier) const
+    {
+        return { n - earlier.n, sx - earlier.sx, sy - earlier.sy, sxx - earlier.sxx, sxy - earlier.sxy };
+    }
     bool valid() const { return n >= 2 && std::abs (n * sxx - sx * sx) > 1e-12; }
     double slope() const { return (n * sxy - sx * sy) / (n * sxx - sx * sx); }
     double intercept() const { return (sy - slope() * sx) / n; }
