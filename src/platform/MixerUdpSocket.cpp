@@ -1,5 +1,7 @@
 #include "platform/MixerUdpSocket.h"
 
+#include "platform/UdpPort.h"
+
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <sys/socket.h>
@@ -9,7 +11,7 @@ namespace
 class DatagramMixerSocket final : public MixerUdpSocket
 {
 public:
-    bool bindToAnyPort() override { return socket.bindToPort (0); }
+    bool bindToAnyPort() override { return bindToOwnPort (socket); }
 
     int send (const juce::String& host, int port, const void* data, size_t numBytes) override
     {

@@ -14,7 +14,7 @@ class MixerUdpSocket
 public:
     virtual ~MixerUdpSocket() = default;
 
-    // Binds to any free local port.
+    // Binds to a free local port of its own.
     virtual bool bindToAnyPort() = 0;
 
     // The bytes written, 0 or less on failure.

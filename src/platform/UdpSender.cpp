@@ -1,5 +1,7 @@
 #include "platform/UdpSender.h"
 
+#include "platform/UdpPort.h"
+
 bool SocketUdpSender::send (const juce::String& host, int port, const void* data, size_t numBytes)
 {
     if (host.isEmpty() || port < 1 || port > 65535 || numBytes == 0 || numBytes > 65507)
@@ -9,7 +11,7 @@ bool SocketUdpSender::send (const juce::String& host, int port, const void* data
     if (socket == nullptr)
     {
         socket = std::make_unique<juce::DatagramSocket> (false);
-        if (! socket->bindToPort (0))
+        if (! bindToOwnPort (*socket))
         {
             socket.reset();
             return false;

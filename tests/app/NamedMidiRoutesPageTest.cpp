@@ -5,6 +5,7 @@
 #include "midi/MidiManager.h"
 #include "app/NamedMidiRoutesPage.h"
 #include "osc/OscMessage.h"
+#include "platform/UdpPort.h"
 #include "setlist/SetlistModel.h"
 #include "support/BareXServer.h"
 #include "support/MessagePump.h"
@@ -337,7 +338,7 @@ TEST_F (RoutesPageTest, ALightingTypeThatSendsNothingIsNotReportedAsSent)
 TEST_F (RoutesPageTest, TheOscRouteTestReachesAReceiverOn127001AndReportsOnTheMessageThread)
 {
     juce::DatagramSocket receiver (false);
-    ASSERT_TRUE (receiver.bindToPort (0, "127.0.0.1"));
+    ASSERT_TRUE (bindToOwnPort (receiver, "127.0.0.1"));
     SocketUdpSender sender;
     setList (NamedMidiRouteKind::Lighting, { oscRoute ("Maestro", " 127.0.0.1 ", receiver.getBoundPort()),
                   oscRoute ("Generic", "127.0.0.1", receiver.getBoundPort(), 1) });

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "lighting/LightingTestRig.h"
+#include "platform/UdpPort.h"
 
 // A real UDP receiver on 127.0.0.1: the datagrams of a show, byte for byte and in order.
 
@@ -9,7 +10,7 @@ namespace
 class LocalOscReceiver
 {
 public:
-    LocalOscReceiver() { bound = socket.bindToPort (0, "127.0.0.1"); }
+    LocalOscReceiver() { bound = bindToOwnPort (socket, "127.0.0.1"); }
 
     bool isBound() const { return bound && socket.getBoundPort() > 0; }
     int getPort() const { return socket.getBoundPort(); }

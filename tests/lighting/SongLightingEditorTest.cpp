@@ -3,6 +3,7 @@
 #include "common/TextFiles.h"
 #include "lighting/SongLightingEditor.h"
 #include "osc/OscMessage.h"
+#include "platform/UdpPort.h"
 #include "setlist/MediaImport.h"
 #include "song/PlaylistText.h"
 #include "setlist/SetlistLoadWait.h"
@@ -109,7 +110,7 @@ TEST (SongLightingEditor, OnTheMainScreenTheRouteModeCueShowNameAndSectionCueOfT
     ::setenv ("JACK_NO_START_SERVER", "1", 1);
 
     juce::DatagramSocket receiver (false);
-    ASSERT_TRUE (receiver.bindToPort (0, "127.0.0.1"));
+    ASSERT_TRUE (bindToOwnPort (receiver, "127.0.0.1"));
 
     MainComponent main;
     MainScreenTestAccess access (main);

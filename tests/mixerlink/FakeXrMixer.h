@@ -4,6 +4,7 @@
 #include "common/WorkerThread.h"
 #include "mixerlink/DazodExternalMixerController.h"
 #include "osc/OscMessage.h"
+#include "platform/UdpPort.h"
 
 #include <array>
 #include <atomic>
@@ -60,7 +61,7 @@ public:
     {
         stop();
         socket = std::make_unique<juce::DatagramSocket> (false);
-        if (! socket->bindToPort (portToUse, "127.0.0.1"))
+        if (! (portToUse == 0 ? bindToOwnPort (*socket, "127.0.0.1") : socket->bindToPort (portToUse, "127.0.0.1")))
             return false;
         // The monitor's first burst is a few hundred queries; on a loaded test machine this
         // thread may wait its turn longer than the default queue lasts, and a lost query is
@@ -73,9 +74,9 @@ public:
         setsockopt (socket->getRawSocketHandle(), SOL_SOCKET, SO_TIMESTAMP, &stamp, sizeof (stamp));
         port = socket->getBoundPort();
         foreignPortSocket = std::make_unique<juce::DatagramSocket> (false);
-        foreignPortSocket->bindToPort (0, "127.0.0.1");
+        bindToOwnPort (*foreignPortSocket, "127.0.0.1");
         foreignAddressSocket = std::make_unique<juce::DatagramSocket> (false);
-        foreignAddressSocket->bindToPort (0, "127.0.0.2");
+        bindToOwnPort (*foreignAddressSocket, "127.0.0.2");
         {
             const juce::ScopedLock sl (lock);
             subscriber = {};
