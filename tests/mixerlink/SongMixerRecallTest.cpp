@@ -273,7 +273,7 @@ TEST (SongMixerRecall, AMixerLosingRepliesStillGetsEverythingThatDoesNotNeedItsM
             EXPECT_EQ (finished.results[0].getErrorMessage(), "Dazod could not learn the XR/MR mixer model, so no gain was sent.");
         const auto& expected = gainSent ? withGain : withoutGain;
         ASSERT_TRUE (eventually ([&] { return commandsReceived (mixer).size() >= expected.size(); }));
-        EXPECT_EQ (commandsReceived (mixer), expected);
+        EXPECT_EQ (commandsReceived (mixer).joinIntoString (" "), expected.joinIntoString (" "));
         learned += gainSent ? 1 : 0;
         for (const auto& m : mixer.getLog())
             questions += m.address == "/xinfo" ? 1 : 0;
