@@ -2,7 +2,5 @@
 
 bool bindToOwnPort (juce::DatagramSocket& socket, const juce::String& localAddress)
 {
-    if (! socket.setEnablePortReuse (false))
-        return false;
-    return localAddress.isEmpty() ? socket.bindToPort (0) : socket.bindToPort (0, localAddress);
+    return socket.setEnablePortReuse (false) && socket.bindToPort (0, localAddress);
 }
