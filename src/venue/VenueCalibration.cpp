@@ -132,6 +132,34 @@ namespace venuecalibration
         return line.n >= 3 && line.valid() ? line.slope() : 0.0;
     }
 
+    float loudestLevelBeforeDb (const std::vector<std::pair<double, float>>& history, double timeMs, double onsetMs, float fallbackDb)
+    {
+        // Each reading's level over clapLevelMs, as levelOverDb reads it, from powers taken once.
+        std::vector<double> power;
+        power.reserve (history.size());
+        for (const auto& h : history)
+            power.push_back (std::pow (10.0, h.second / 10.0));
+        double loudest = -1.0;
+        for (size_t i = 0; i < history.size(); ++i)
+        {
+            const auto at = history[i].first;
+            if (at >= timeMs - onsetMs || at < timeMs - clapRiseWindowMs)
+                continue;
+            double sum = power[i];
+            int count = 1;
+            for (size_t j = 0; j < history.size(); ++j)
+                if (history[j].first < at && history[j].first >= at - clapLevelMs)
+                {
+                    sum += power[j];
+                    ++count;
+                }
+            loudest = std::max (loudest, sum / count);
+        }
+        if (loudest < 0.0)
+            return levelBeforeDb (history, timeMs, fallbackDb);
+        return (float) (10.0 * std::log10 (std::max (loudest, 1.0e-15)));
+    }
+
     float levelOverDb (const std::vector<std::pair<double, float>>& history, double timeMs, float levelDb)
     {
         double sum = std::pow (10.0, levelDb / 10.0);
@@ -307,10 +335,10 @@ void VenueCalibration::remember (double timeMs, float levelDb)
     levelHistory.erase (levelHistory.begin(), levelHistory.begin() + (std::ptrdiff_t) old);
 }
 
-bool VenueCalibration::risesSharply (double timeMs, float levelDb, float threshold)
+bool VenueCalibration::risesSharply (double timeMs, float levelDb, float threshold, double onsetMs)
 {
     const auto before = venuecalibration::levelBeforeDb (levelHistory, timeMs, noiseFloorDb);
-    auto reference = before;
+    auto reference = venuecalibration::loudestLevelBeforeDb (levelHistory, timeMs, onsetMs, noiseFloorDb);
     // Until the window holds no more than a clap ignored inside the gap, the loudest it brought.
     if (timeMs >= ignoredClapMs && timeMs - ignoredClapMs < venuecalibration::clapRiseWindowMs)
         for (const auto& h : levelHistory)
@@ -597,7 +625,7 @@ std::optional<VenueCalibration::Outcome> VenueCalibration::listenToReadings (juc
             continue;
         }
         const bool gapOk = ! anyClap || r.timeMs - lastClapReadingMs > clapGapMs;
-        if (hearsClap (r.timeMs, r.levelDb, threshold, gapOk, gapOk))
+        if (hearsClap (r.timeMs, r.levelDb, threshold, venuecalibration::clapOnsetSpanMs, gapOk, gapOk))
         {
             startClap (now, r.timeMs);
             addToDecay (r);
@@ -627,7 +655,7 @@ void VenueCalibration::listenToMeter (const VenueLevelSource& source, juce::uint
     {
         remember (tickMs, tickLevel);
     }
-    else if (hearsClap (tickMs, tickLevel, threshold, mayBeAfterGap, gapOk))
+    else if (hearsClap (tickMs, tickLevel, threshold, maximumMeterLagMs, mayBeAfterGap, gapOk))
     {
         startClap (now, readings.empty() ? 0.0 : readings.front().timeMs);
     }
@@ -640,9 +668,9 @@ void VenueCalibration::listenToMeter (const VenueLevelSource& source, juce::uint
 // a clap may come. A sharp rise where none may (inside the gap, or within a clap already ignored
 // there) is ignored with its ringing. A level under the threshold once the gap has passed counts
 // towards the loudest heard. NaN never passes the threshold.
-bool VenueCalibration::hearsClap (double timeMs, float levelDb, float threshold, bool clapMayCount, bool gapOk)
+bool VenueCalibration::hearsClap (double timeMs, float levelDb, float threshold, double onsetMs, bool clapMayCount, bool gapOk)
 {
-    const bool risen = risesSharply (timeMs, levelDb, threshold);
+    const bool risen = risesSharply (timeMs, levelDb, threshold, onsetMs);
     if (risen && (! clapMayCount || withinIgnoredClap (timeMs)))
         ignoreClapAt (timeMs);
     else if (risen && levelDb >= threshold)

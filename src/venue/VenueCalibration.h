@@ -151,19 +151,27 @@ namespace venuecalibration
     // A clap is a reading 16 dB above the room noise, and never below -34 dB.
     float clapThresholdDb (float noiseFloorDb);
 
-    // A clap rises sharply: its level over clapLevelMs rises clapRiseDb over the median level of
-    // the clapRiseWindowMs before it, so a hall's tail still above the threshold is never taken
-    // for the next clap. A clap made as soon as the gap allows in a 14 s hall stands only about
-    // 10 dB over the tail it rings into; a noise's level over clapLevelMs (a fan's, whose power
-    // lies low) does not stray that far from its median.
+    // A clap rises sharply: its level over clapLevelMs rises clapRiseDb over the loudest level, read
+    // the same way, of the clapRiseWindowMs before it, its own onset left out (clapOnsetSpanMs on the
+    // device path: its direct sound and the dip before its tail; a tick on the meter path, which
+    // may show it that late). So a hall's tail still above the threshold is never taken for the
+    // next clap, and a steady noise of any colour never rises that far over its own swings: a low
+    // rumble's level over clapLevelMs strays several dB over its median, never 6 dB over its
+    // loudest. A clap made as soon as the gap allows in a 14 s hall stands only about 10 dB over
+    // the tail it rings into.
     constexpr float clapRiseDb = 6.0f;
-    constexpr double clapRiseWindowMs = 250.0, clapLevelMs = 25.0, clapOnsetMs = 100.0;
+    constexpr double clapRiseWindowMs = 250.0, clapLevelMs = 25.0, clapOnsetMs = 100.0, clapOnsetSpanMs = 45.0;
     // The level read before a reading at timeMs: the median of the levels of the window before it
     // (the quieter middle one of an even count), else the newest level before it, else fallbackDb.
     // history holds (time, level) pairs, oldest first.
     float levelBeforeDb (const std::vector<std::pair<double, float>>& history, double timeMs, float fallbackDb);
     // The mean level of a reading at timeMs of levelDb and those read in the clapLevelMs before it.
     float levelOverDb (const std::vector<std::pair<double, float>>& history, double timeMs, float levelDb);
+    // The level a clap at timeMs rises over: the loudest level over clapLevelMs (as levelOverDb reads
+    // a reading) of the readings in the clapRiseWindowMs before it, leaving out the onsetMs just
+    // before it; with none there, as levelBeforeDb.
+    float loudestLevelBeforeDb (const std::vector<std::pair<double, float>>& history, double timeMs, double onsetMs,
+                                float fallbackDb);
 
     // A level stays: the level before each reading has stood steadyNoiseAboveRoomDb or more above
     // the quiet room (and never less than at the clap threshold) for steadyNoiseMs while a clap
@@ -267,8 +275,9 @@ private:
     // meter once per tick (XR/MR). The first gives an outcome when the last decay ends.
     std::optional<Outcome> listenToReadings (juce::uint32 now, float threshold);
     void listenToMeter (const VenueLevelSource& source, juce::uint32 now, juce::uint32 sinceLastTick, double tickMs, float threshold);
-    // Whether a level read while a clap is waited for is one; clapMayCount: the gap allows one.
-    bool hearsClap (double timeMs, float levelDb, float threshold, bool clapMayCount, bool gapOk);
+    // Whether a level read while a clap is waited for is one; onsetMs: how long before it the clap's
+    // own onset may lie; clapMayCount: the gap allows one.
+    bool hearsClap (double timeMs, float levelDb, float threshold, double onsetMs, bool clapMayCount, bool gapOk);
     void startClap (juce::uint32 now, double readingMs);
     // Ends the decay listened to; gives succeeded or failed after the last clap.
     Outcome closeDecay();
@@ -279,7 +288,7 @@ private:
     void endDecay();
     // Whether a level read at timeMs while a clap is waited for rose sharply to it; keeps the
     // history and watches for a steady noise.
-    bool risesSharply (double timeMs, float levelDb, float threshold);
+    bool risesSharply (double timeMs, float levelDb, float threshold, double onsetMs);
     void watchForSteadyNoise (double timeMs, float beforeDb, float threshold);
     // Whether the watched level stays (see steadyNoiseMs), and whether it is a sound held on.
     bool levelStays() const;

@@ -235,8 +235,9 @@ TEST (VenueCalibration, QuietPhaseMeasuresTheNoiseAndSetsTheClapThreshold)
     EXPECT_EQ (rig.calibration.getPhase(), VenueCalibration::Phase::waitingForClap);
     EXPECT_EQ (rig.calibration.getStatusText(),
                "VENUE CALIBRATION: CLAP 1 of 3 - one sharp hand clap about 1 m from the mic, then wait...");
-    rig.tickAt (2067, -40.0f);
-    rig.tickAt (2134, -24.0f);
+    // A clap at the threshold once that sound has left the window it rises over.
+    rig.run (2067, 2201, [] (juce::uint32) { return -40.0f; });
+    rig.tickAt (2268, -24.0f);
     EXPECT_TRUE (rig.calibration.isListeningToDecay());
     EXPECT_EQ (rig.calibration.getStatusText(), venuecalibration::clapCapturedText);
 }
@@ -348,6 +349,24 @@ TEST (VenueCalibration, TheLevelBeforeAReading)
     EXPECT_FLOAT_EQ (levelBeforeDb (history, 1060.0, -70.0f), -10.0f);
     // Nothing within the window: the newest level before it.
     EXPECT_FLOAT_EQ (levelBeforeDb (history, 1500.0, -70.0f), 0.0f);
+}
+
+// A clap rises over the loudest level of the window before it, read over 25 ms as the clap's own
+// level is, with its onset left out.
+TEST (VenueCalibration, TheLevelAClapRisesOver)
+{
+    using venuecalibration::loudestLevelBeforeDb;
+    const std::vector<std::pair<double, float>> none;
+    EXPECT_FLOAT_EQ (loudestLevelBeforeDb (none, 1000.0, 45.0, -70.0f), -70.0f) << "nothing read yet: the room noise";
+    const std::vector<std::pair<double, float>> history { { 600.0, -5.0f }, { 800.0, -40.0f }, { 810.0, -30.0f },
+                                                         { 820.0, -40.0f }, { 900.0, -10.0f }, { 960.0, 0.0f } };
+    // -30 dB is read over 25 ms with the -40 dB before it; the -5 dB lies before the window.
+    EXPECT_NEAR (loudestLevelBeforeDb (history, 860.0, 25.0, -70.0f), 10.0f * std::log10 (0.5f * (1.0e-4f + 1.0e-3f)), 1.0e-4f);
+    // The 0 dB within the onset left out, then counted.
+    EXPECT_FLOAT_EQ (loudestLevelBeforeDb (history, 1000.0, 45.0, -70.0f), -10.0f);
+    EXPECT_FLOAT_EQ (loudestLevelBeforeDb (history, 1000.0, 25.0, -70.0f), 0.0f);
+    // Nothing within the window: the newest level before it.
+    EXPECT_FLOAT_EQ (loudestLevelBeforeDb (history, 1500.0, 45.0, -70.0f), 0.0f);
 }
 
 TEST (VenueCalibration, AShortDecayIsDroppedAndTheClapAskedAgain)

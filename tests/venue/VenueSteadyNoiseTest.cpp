@@ -90,6 +90,42 @@ INSTANTIATE_TEST_SUITE_P (EveryWayOfListening, VenueSteadyNoise,
     testing::Values (Listening::device, Listening::meterMeanSquare, Listening::meterLoudestSample),
     [] (const testing::TestParamInfo<Listening>& info) { return listeningName (info.param); });
 
+// A low rumble's level over a few ms swings far about its mean, most of all when it reaches down to
+// 20 Hz. Heard on the device path for ten minutes in all, running 1-5 dB under the clap threshold
+// (so that any swing rising as a clap does would pass it), none of its swings is taken for a clap,
+// and it is the reason given when the calibration gives up.
+TEST (VenueSteadyNoise, ARumbleIsNeverTakenForAClap)
+{
+    const auto fanText = venueDecayProblemText (VenueDecayProblem::levelStays);
+    constexpr double fromHz[] = { 20.0, 40.0, 60.0 };
+    double heardSeconds = 0.0;
+    for (int run = 0; heardSeconds < 600.0; ++run)
+    {
+        const int phase = run % numTimerPhases;
+        const double ramp = run % 2 == 0 ? 0.0 : 1.0;
+        Room room;
+        room.clapsAt.clear();
+        room.rumbleNoise = true;
+        room.rumbleFromHz = fromHz[(size_t) (run % 3)];
+        // A quiet room, where the threshold stands at its floor of -34 dBFS.
+        room.tailDb = -64.0 + room.noiseBelowDb;
+        room.noiseChangeAt = 2.7 + timerPhaseMs (phase) / 6000.0;
+        room.noiseChangeDb = 25.0 + (double) (run % 5);
+        room.noiseChangeSeconds = ramp;
+        room.seed = 4000u + (unsigned) run * 17u;
+        SCOPED_TRACE (testing::Message() << "a rumble from " << room.rumbleFromHz << " Hz, " << room.noiseChangeDb
+                                         << " dB over the room noise, on over " << ramp << " s, timer phase " << phase);
+        const auto r = runDevicePath (room, timerPhaseMs (phase), 24.0);
+        // Its switch-on rises as a clap does; from a moment after it, it runs.
+        const double running = room.noiseChangeAt + ramp + 0.3;
+        for (const auto at : r.clapsHeardAt)
+            EXPECT_LT (at, running) << "taken for a clap at " << at << " s";
+        EXPECT_EQ (r.status, fanText);
+        heardSeconds += r.endedAt - running;
+        ASSERT_LT (run, 100);
+    }
+}
+
 // A note held on after a clap falls, but too slowly for any room: it ends the calibration as a
 // level that stays, and is said to be a sound that did not die away, not a fan.
 TEST (VenueSteadyNoise, ANoteHeldOnAfterAClapIsNoFan)
