@@ -143,7 +143,7 @@ namespace venuecalibration
         for (size_t i = 0; i < history.size(); ++i)
         {
             const auto at = history[i].first;
-            if (at >= timeMs - onsetMs || at < timeMs - clapRiseWindowMs)
+            if (at >= timeMs - onsetMs || at < timeMs - onsetMs - clapRiseWindowMs)
                 continue;
             double sum = power[i];
             int count = 1;

@@ -152,9 +152,9 @@ namespace venuecalibration
     float clapThresholdDb (float noiseFloorDb);
 
     // A clap rises sharply: its level over clapLevelMs rises clapRiseDb over the loudest level, read
-    // the same way, of the clapRiseWindowMs before it, its own onset left out (clapOnsetSpanMs on the
+    // the same way, of the clapRiseWindowMs before its onset (clapOnsetSpanMs before it on the
     // device path: its direct sound and the dip before its tail; a tick on the meter path, which
-    // may show it that late). So a hall's tail still above the threshold is never taken for the
+    // may show it that late, so that the window holds four of the meter's ticks). So a hall's tail still above the threshold is never taken for the
     // next clap, and a steady noise of any colour never rises that far over its own swings: a low
     // rumble's level over clapLevelMs strays several dB over its median, never 6 dB over its
     // loudest. A clap made as soon as the gap allows in a 14 s hall stands only about 10 dB over
@@ -168,7 +168,7 @@ namespace venuecalibration
     // The mean level of a reading at timeMs of levelDb and those read in the clapLevelMs before it.
     float levelOverDb (const std::vector<std::pair<double, float>>& history, double timeMs, float levelDb);
     // The level a clap at timeMs rises over: the loudest level over clapLevelMs (as levelOverDb reads
-    // a reading) of the readings in the clapRiseWindowMs before it, leaving out the onsetMs just
+    // a reading) of the readings in the clapRiseWindowMs before its onset, which may lie onsetMs
     // before it; with none there, as levelBeforeDb.
     float loudestLevelBeforeDb (const std::vector<std::pair<double, float>>& history, double timeMs, double onsetMs,
                                 float fallbackDb);

@@ -236,8 +236,8 @@ TEST (VenueCalibration, QuietPhaseMeasuresTheNoiseAndSetsTheClapThreshold)
     EXPECT_EQ (rig.calibration.getStatusText(),
                "VENUE CALIBRATION: CLAP 1 of 3 - one sharp hand clap about 1 m from the mic, then wait...");
     // A clap at the threshold once that sound has left the window it rises over.
-    rig.run (2067, 2201, [] (juce::uint32) { return -40.0f; });
-    rig.tickAt (2268, -24.0f);
+    rig.run (2067, 2335, [] (juce::uint32) { return -40.0f; });
+    rig.tickAt (2402, -24.0f);
     EXPECT_TRUE (rig.calibration.isListeningToDecay());
     EXPECT_EQ (rig.calibration.getStatusText(), venuecalibration::clapCapturedText);
 }
@@ -248,7 +248,7 @@ TEST (VenueCalibration, ClapsNeedTheGapAndAFullDecay)
     rig.calibration.start();
     // A clap at 3000 ms; loud readings at 5200 (the decay's last tick), 5250 (2250 ms after
     // the clap: too soon) and 5301 (the same sound: it did not rise to that level, so no clap),
-    // then the room falls quiet and a new clap comes.
+    // then the room falls quiet and a new clap comes once they have left the window it rises over.
     for (juce::uint32 ms = 0; ms < 3000; ms += 100)
         rig.tickAt (ms, -70.0f);
     for (const juce::uint32 ms : { 3000u, 3067u, 3500u, 4000u, 4500u, 5000u })
@@ -267,9 +267,9 @@ TEST (VenueCalibration, ClapsNeedTheGapAndAFullDecay)
     EXPECT_EQ (rig.calibration.getStatusText(), venuecalibration::clapPromptText (1));
     rig.tickAt (5301, -5.0f);
     EXPECT_FALSE (rig.calibration.isListeningToDecay());
-    for (const juce::uint32 ms : { 5368u, 5435u, 5502u })
+    for (const juce::uint32 ms : { 5368u, 5435u, 5502u, 5569u, 5636u })
         rig.tickAt (ms, -70.0f);
-    rig.tickAt (5569, -5.0f);
+    rig.tickAt (5703, -5.0f);
     EXPECT_TRUE (rig.calibration.isListeningToDecay());
 }
 
@@ -351,8 +351,8 @@ TEST (VenueCalibration, TheLevelBeforeAReading)
     EXPECT_FLOAT_EQ (levelBeforeDb (history, 1500.0, -70.0f), 0.0f);
 }
 
-// A clap rises over the loudest level of the window before it, read over 25 ms as the clap's own
-// level is, with its onset left out.
+// A clap rises over the loudest level of the window before its onset, read over 25 ms as the
+// clap's own level is.
 TEST (VenueCalibration, TheLevelAClapRisesOver)
 {
     using venuecalibration::loudestLevelBeforeDb;
@@ -361,7 +361,7 @@ TEST (VenueCalibration, TheLevelAClapRisesOver)
     const std::vector<std::pair<double, float>> history { { 600.0, -5.0f }, { 800.0, -40.0f }, { 810.0, -30.0f },
                                                          { 820.0, -40.0f }, { 900.0, -10.0f }, { 960.0, 0.0f } };
     // -30 dB is read over 25 ms with the -40 dB before it; the -5 dB lies before the window.
-    EXPECT_NEAR (loudestLevelBeforeDb (history, 860.0, 25.0, -70.0f), 10.0f * std::log10 (0.5f * (1.0e-4f + 1.0e-3f)), 1.0e-4f);
+    EXPECT_NEAR (loudestLevelBeforeDb (history, 900.0, 25.0, -70.0f), 10.0f * std::log10 (0.5f * (1.0e-4f + 1.0e-3f)), 1.0e-4f);
     // The 0 dB within the onset left out, then counted.
     EXPECT_FLOAT_EQ (loudestLevelBeforeDb (history, 1000.0, 45.0, -70.0f), -10.0f);
     EXPECT_FLOAT_EQ (loudestLevelBeforeDb (history, 1000.0, 25.0, -70.0f), 0.0f);
