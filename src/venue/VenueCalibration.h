@@ -154,11 +154,11 @@ namespace venuecalibration
     // A clap rises sharply: its level over clapLevelMs rises clapRiseDb over the loudest level, read
     // the same way, of the clapRiseWindowMs before its onset (clapOnsetSpanMs before it on the
     // device path: its direct sound and the dip before its tail; a tick on the meter path, which
-    // may show it that late, so that the window holds four of the meter's ticks). So a hall's tail still above the threshold is never taken for the
-    // next clap, and a steady noise of any colour never rises that far over its own swings: a low
-    // rumble's level over clapLevelMs strays several dB over its median, never 6 dB over its
-    // loudest. A clap made as soon as the gap allows in a 14 s hall stands only about 10 dB over
-    // the tail it rings into.
+    // may show it that late, so that the window holds four of the meter's ticks). So a hall's tail
+    // still above the threshold is never taken for the next clap, and a steady noise of any colour
+    // never rises that far over its own swings: a low rumble's level over clapLevelMs strays
+    // several dB over its median, never 6 dB over its loudest. A clap made as soon as the gap
+    // allows in a 14 s hall stands only about 10 dB over the tail it rings into.
     constexpr float clapRiseDb = 6.0f;
     constexpr double clapRiseWindowMs = 250.0, clapLevelMs = 25.0, clapOnsetMs = 100.0, clapOnsetSpanMs = 45.0;
     // The level read before a reading at timeMs: the median of the levels of the window before it
