@@ -109,7 +109,7 @@ namespace venuecalibration
         return *middle;
     }
 
-    double fallRateDbPerSecond (const std::vector<DazodVenueDecayFrame>& frames, double fromMs)
+    VenueFallRate fallRate (const std::vector<DazodVenueDecayFrame>& frames, double fromMs)
     {
         constexpr double intervalMs = 100.0;
         std::vector<std::pair<double, int>> sums;   // power, readings
@@ -125,11 +125,26 @@ namespace venuecalibration
             sums[k].first += std::pow (10.0, f.levelDb / 10.0);
             sums[k].second += 1;
         }
+        std::vector<std::pair<double, double>> points;   // s, dB
         VenueLineFit line;
         for (size_t k = 0; k < sums.size(); ++k)
             if (sums[k].second > 0)
-                line.add (((double) k + 0.5) * intervalMs / 1000.0, 10.0 * std::log10 (std::max (sums[k].first / sums[k].second, 1.0e-15)));
-        return line.n >= 3 && line.valid() ? line.slope() : 0.0;
+            {
+                points.emplace_back (((double) k + 0.5) * intervalMs / 1000.0,
+                                     10.0 * std::log10 (std::max (sums[k].first / sums[k].second, 1.0e-15)));
+                line.add (points.back().first, points.back().second);
+            }
+        if (line.n < 3 || ! line.valid())
+            return {};
+        VenueFallRate rate;
+        rate.dbPerSecond = line.slope();
+        // The slope's standard error, from the levels' stray about the line.
+        double strayed = 0.0;
+        for (const auto& [x, y] : points)
+            strayed += std::pow (y - line.intercept() - rate.dbPerSecond * x, 2.0);
+        const double spread = line.sxx - line.sx * line.sx / line.n;
+        rate.strayDbPerSecond = std::sqrt (strayed / (line.n - 2.0) / spread);
+        return rate;
     }
 
     float loudestLevelBeforeDb (const std::vector<std::pair<double, float>>& history, double timeMs, double onsetMs, float fallbackDb)
@@ -236,7 +251,7 @@ void VenueCalibration::start()
     historyStartMs = clock.now();
     steadyLevels.clear();
     steadyNoise = heldSound = steadyNoiseEnds = soundAfterDecay = steadyAfterDecay = false;
-    lastDecayFallDbPerSecond = 0.0;
+    heldFrames.clear();
     ignoredClapMs = -1.0e18;
     lastTickMs = clock.now();
     restartQuiet (clock.now());
@@ -350,7 +365,7 @@ bool VenueCalibration::risesSharply (double timeMs, float levelDb, float thresho
     {
         // A clap, heard or not: the watch starts anew, on a sound the last stored clap did not start.
         steadyLevels.clear();
-        soundAfterDecay = false;
+        forgetSoundAfterDecay();
     }
     watchForSteadyNoise (timeMs, before, threshold);
     remember (timeMs, levelDb);
@@ -363,7 +378,7 @@ void VenueCalibration::watchForSteadyNoise (double timeMs, float beforeDb, float
     if (! (beforeDb >= std::min (threshold, noiseFloorDb + steadyNoiseAboveRoomDb)))
     {
         steadyLevels.clear();
-        soundAfterDecay = false;   // what the last clap started has gone
+        forgetSoundAfterDecay();   // what the last clap started has gone
         return;
     }
     if (steadyLevels.empty())
@@ -373,38 +388,64 @@ void VenueCalibration::watchForSteadyNoise (double timeMs, float beforeDb, float
     auto sums = steadyLevels.empty() ? VenueLineFit() : steadyLevels.back().second;
     sums.add ((timeMs - since) / 1000.0, beforeDb);
     steadyLevels.emplace_back (timeMs, sums);
-    if (! levelStays())
+    if (timeMs - since < steadyNoiseMs)
         return;
+    // A sound held on is told by how it falls, which may be faster than a level that stays.
     if (heldOn())
         heldSound = true;
-    else
+    else if (levelStays())
         steadyNoise = true;
+    else
+        return;
     steadyNoiseEnds = steadyNoiseEnds || beforeDb >= threshold;
 }
 
-// It stays: it has stood for steadyNoiseMs, and in each half of that time a line through it falls
-// less than steadyNoiseFallDb over steadyNoiseMs. A hall's tail falls faster, and the half after a
-// clap that re-excited it (heard or not) is all tail.
+void VenueCalibration::forgetSoundAfterDecay()
+{
+    soundAfterDecay = false;
+    heldFrames.clear();
+}
+
+void VenueCalibration::keepSoundAfterDecay (const VenueReading& reading)
+{
+    if (! soundAfterDecay || ! std::isfinite (reading.levelDb))
+        return;
+    DazodVenueDecayFrame frame;
+    frame.timeMs = reading.timeMs - clapReadingMs;
+    frame.levelDb = reading.levelDb;
+    heldFrames.push_back (frame);
+}
+
+// It stays: in each half of the time it has stood, a line through it falls less than
+// steadyNoiseFallDb over steadyNoiseMs. A hall's tail falls faster, and the half after a clap that
+// re-excited it (heard or not) is all tail.
 bool VenueCalibration::levelStays() const
 {
     using namespace venuecalibration;
     const double since = steadyLevels.front().first, until = steadyLevels.back().first;
-    if (until - since < steadyNoiseMs)
-        return false;
     const double middle = 0.5 * (since + until);
     const double steadiest = -steadyNoiseFallDb / (steadyNoiseMs / 1000.0);
     return ! (steadySlope (since, middle) <= steadiest || steadySlope (middle, until) <= steadiest);
 }
 
-// A level that stays (a fan, music) or rises is no held sound; one that a clap started and that
-// falls, only too slowly for a room, after the clap as since, is.
+// A sound held on: one that the last stored clap started, that stayed while it was watched, and
+// that falls, only too slowly for a room, both from its clap on and since its decay was stored,
+// read from the readings themselves (the meter's level strays too far to tell how a note falls
+// from how a fan strays). A fan that came on after the clap stays where it is since.
 bool VenueCalibration::heldOn() const
 {
     using namespace venuecalibration;
-    const auto fallingSlowly = [] (double dbPerSecond)
-    { return dbPerSecond < -heldSoundFallDbPerSecond && dbPerSecond > -slowestRoomFallDbPerSecond; };
-    return steadyAfterDecay && fallingSlowly (steadySlope (steadyLevels.front().first, steadyLevels.back().first))
-        && fallingSlowly (lastDecayFallDbPerSecond);
+    if (! steadyAfterDecay || clapCount == 0)
+        return false;
+    // Too slowly for a room, and steadily: by more than its level's own stray could make of it.
+    const auto fallingSlowly = [] (const VenueFallRate& rate)
+    {
+        return rate.dbPerSecond < -heldSoundFallDbPerSecond && rate.dbPerSecond > -slowestRoomFallDbPerSecond
+            && rate.dbPerSecond < -heldSoundSureFall * rate.strayDbPerSecond;
+    };
+    auto sinceClap = clapDecays[(size_t) clapCount - 1];
+    sinceClap.insert (sinceClap.end(), heldFrames.begin(), heldFrames.end());
+    return fallingSlowly (fallRate (sinceClap, heldSoundFromMs)) && fallingSlowly (fallRate (heldFrames, decayMs));
 }
 
 // The slope of a line through the watched levels read in [fromMs, toMs], dB a second.
@@ -479,8 +520,8 @@ void VenueCalibration::endDecay()
     {
         clapClipped[(size_t) clapCount] = currentClipped;
         clapDecays[(size_t) clapCount++] = currentDecay;
-        lastDecayFallDbPerSecond = venuecalibration::fallRateDbPerSecond (currentDecay, venuecalibration::heldSoundFromMs);
         soundAfterDecay = true;
+        heldFrames.clear();
     }
     currentDecay.clear();
     currentClipped = false;
@@ -624,6 +665,7 @@ std::optional<VenueCalibration::Outcome> VenueCalibration::listenToReadings (juc
                     return ended;
             continue;
         }
+        keepSoundAfterDecay (r);
         const bool gapOk = ! anyClap || r.timeMs - lastClapReadingMs > clapGapMs;
         if (hearsClap (r.timeMs, r.levelDb, threshold, venuecalibration::clapOnsetSpanMs, gapOk, gapOk))
         {
@@ -647,6 +689,9 @@ void VenueCalibration::listenToMeter (const VenueLevelSource& source, juce::uint
     const bool gapOk = sinceClap > clapGapMs;
     const bool mayBeAfterGap = (juce::uint64) sinceClap + std::min (sinceLastTick, maximumMeterLagMs) > clapGapMs;
     const auto tickLevel = source.currentLevelDb();
+    if (! listeningToDecay)
+        for (const auto& r : readings)
+            keepSoundAfterDecay (r);
     if (! source.hasCurrentLevel())
     {
         // No meter yet: nothing to judge.
@@ -690,7 +735,7 @@ void VenueCalibration::startClap (juce::uint32 now, double readingMs)
     currentDecay.clear();
     currentClipped = false;
     steadyLevels.clear();
-    soundAfterDecay = false;
+    forgetSoundAfterDecay();
     statusText = venuecalibration::clapCapturedText;
 }
 

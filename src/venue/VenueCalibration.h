@@ -175,18 +175,29 @@ namespace venuecalibration
 
     // A level stays: the level before each reading has stood steadyNoiseAboveRoomDb or more above
     // the quiet room (and never less than at the clap threshold) for steadyNoiseMs while a clap
-    // was waited for, and in each half of that time a line through it falls less than
-    // steadyNoiseFallDb over steadyNoiseMs: a hall's tail falls faster, and after a clap that
-    // re-excited it, heard or not, one half is all tail. A clap starts the watch anew. Falling
-    // heldSoundFallDbPerSecond or more it is a sound held on, otherwise a steady noise (a fan).
+    // was waited for. A clap starts the watch anew. It is a sound held on when the last stored
+    // clap started it and it falls as one does (below); otherwise a steady noise (a fan) when in
+    // each half of that time a line through it falls less than steadyNoiseFallDb over
+    // steadyNoiseMs: a hall's tail falls faster, and after a clap that re-excited it, heard or
+    // not, one half is all tail.
     constexpr double steadyNoiseMs = 2000.0;
     constexpr float steadyNoiseAboveRoomDb = 10.0f, steadyNoiseFallDb = 3.0f;
     // A sound held on falls heldSoundFallDbPerSecond or more, less than slowestRoomFallDbPerSecond
-    // (a room of 20 s), both after its clap (from heldSoundFromMs on) and while it stays.
-    constexpr double heldSoundFallDbPerSecond = 0.5, slowestRoomFallDbPerSecond = 3.0, heldSoundFromMs = 300.0;
+    // (a room of 20 s), both from its clap on (from heldSoundFromMs) and since its decay was
+    // stored, read from the readings themselves: a fan after a clap stays where it is since, and
+    // a note held on falls on as it fell.
+    // It falls steadily: heldSoundSureFall times the standard error of its rate or more, so that
+    // a fan whose level strays (a rumble's over 100 ms does by a dB or two) is none.
+    constexpr double heldSoundFallDbPerSecond = 0.4, slowestRoomFallDbPerSecond = 3.0, heldSoundFromMs = 300.0,
+                     heldSoundSureFall = 3.0;
     // How fast a decay falls from fromMs on, dB a second (negative: falling), from a line through
-    // its level in 100 ms intervals; 0 with fewer than three of them.
-    double fallRateDbPerSecond (const std::vector<DazodVenueDecayFrame>& frames, double fromMs);
+    // its level in 100 ms intervals, and the standard error of that rate from the levels' stray
+    // about the line; both 0 with fewer than three intervals.
+    struct VenueFallRate
+    {
+        double dbPerSecond = 0.0, strayDbPerSecond = 0.0;
+    };
+    VenueFallRate fallRate (const std::vector<DazodVenueDecayFrame>& frames, double fromMs);
 
     // "High", "Good", "Basic" or "Low".
     juce::String confidenceWord (float confidence);
@@ -293,6 +304,9 @@ private:
     // Whether the watched level stays (see steadyNoiseMs), and whether it is a sound held on.
     bool levelStays() const;
     bool heldOn() const;
+    // The readings of the sound the last stored clap started, kept while it has not gone.
+    void keepSoundAfterDecay (const VenueReading& reading);
+    void forgetSoundAfterDecay();
     double steadySlope (double fromMs, double toMs) const;
     void remember (double timeMs, float levelDb);
     // A clap inside the gap is not taken, and its own ringing is no clap either: the levels
@@ -336,7 +350,7 @@ private:
     bool heldSound = false;           // a level that stayed up but fell, too slowly for a room
     bool soundAfterDecay = false;     // what the last stored clap started has not gone since
     bool steadyAfterDecay = false;    // the watch began on it
-    double lastDecayFallDbPerSecond = 0.0;
+    std::vector<DazodVenueDecayFrame> heldFrames;   // its readings since, timed from its clap
     juce::uint32 lastTickMs = 0;
     double ignoredClapMs = -1.0e18;   // the onset of the last clap ignored inside the gap
     std::vector<DazodVenueDecayFrame> currentDecay;

@@ -86,6 +86,59 @@ TEST_P (VenueSteadyNoise, ASoundSwellingInALiveHallIsNoFan)
             }
 }
 
+// After a clap, a note held on falls 0.6-2.9 dB a second, slower than any room and faster than a
+// fan strays; a fan switched on 0.2-2.5 s after the clap, in a room of 0.5-3 s, stays where it is.
+// The note is a sound that did not die away, and one still well over the threshold once it has
+// stayed ends the calibration then; the fan, white, pink-ish or a rumble, at once or spun up over
+// 1 s, is a steady noise.
+TEST_P (VenueSteadyNoise, ANoteHeldOnIsToldFromAFanByHowItFalls)
+{
+    const auto path = GetParam();
+    int run = 0;
+    for (const double fallDbPerSecond : { 0.6, 1.0, 1.5, 2.0, 2.5, 2.9 })
+        for (const double noiseBelowDb : { 40.0, 45.0 })
+        {
+            const int phase = run % numTimerPhases;
+            Room held;
+            held.rtSeconds = 60.0 / fallDbPerSecond;
+            held.tailDb = -18.0;
+            held.directDb = 0.0;   // the clap's direct sound only as loud as the note, clear of full scale
+            held.noiseBelowDb = noiseBelowDb;
+            held.clapsAt = { 2.7 + timerPhaseMs (phase) / 6000.0 };
+            held.seed = 300u + (unsigned) run++ * 11u;
+            SCOPED_TRACE (testing::Message() << "a note falling " << fallDbPerSecond << " dB a second, " << noiseBelowDb
+                                             << " dB over the room noise, timer phase " << phase);
+            const auto r = runListening (held, path, timerPhaseMs (phase), 24.0);
+            EXPECT_EQ (r.outcome, VenueCalibration::Outcome::failed);
+            EXPECT_EQ (r.status, venueDecayProblemText (VenueDecayProblem::neverFalls));
+            // Found 2 s after its decay, 4.2 s after the clap, still over the threshold.
+            EXPECT_LT (r.endedAt - held.clapsAt[0], 6.0);
+        }
+    constexpr double switchedOn[] = { 0.2, 0.6, 1.0, 1.4, 1.8, 2.2, 2.5 };
+    for (int i = 0; i < 14; ++i, ++run)
+    {
+        const int phase = run % numTimerPhases;
+        Room fan;
+        fan.rtSeconds = 0.5 + 0.5 * (double) (i % 6);
+        fan.setPeakAboveNoise (30.0);
+        fan.tailDb = (i % 2 == 0 ? -45.0 : -55.0) + fan.noiseBelowDb;
+        fan.pinkNoise = i % 3 == 1;
+        fan.rumbleNoise = i % 3 == 2;
+        fan.clapsAt = { 2.7 + timerPhaseMs (phase) / 6000.0 };
+        fan.noiseChangeAt = fan.clapsAt[0] + switchedOn[(size_t) (i % 7)];
+        fan.noiseChangeDb = 20.0 + 5.0 * (double) (i % 3);
+        fan.noiseChangeSeconds = i % 4 == 3 ? 1.0 : 0.0;
+        fan.seed = 300u + (unsigned) run * 11u;
+        SCOPED_TRACE (testing::Message() << "a " << (fan.pinkNoise ? "pink-ish" : (fan.rumbleNoise ? "rumbling" : "white"))
+                                         << " fan " << fan.noiseChangeDb << " dB over the room noise switched on "
+                                         << switchedOn[(size_t) (i % 7)] << " s after a clap in a " << fan.rtSeconds
+                                         << " s room, on over " << fan.noiseChangeSeconds << " s, timer phase " << phase);
+        const auto r = runListening (fan, path, timerPhaseMs (phase), 24.0);
+        EXPECT_EQ (r.outcome, VenueCalibration::Outcome::failed);
+        EXPECT_EQ (r.status, venueDecayProblemText (VenueDecayProblem::levelStays));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (EveryWayOfListening, VenueSteadyNoise,
     testing::Values (Listening::device, Listening::meterMeanSquare, Listening::meterLoudestSample),
     [] (const testing::TestParamInfo<Listening>& info) { return listeningName (info.param); });
