@@ -124,6 +124,44 @@ namespace
     }
 }
 
+namespace
+{
+    // A decay whose T30 differs from its T20 by less than this hardly bends.
+    constexpr float hardlyBends = 0.05f;
+
+    // How far the reading could move between the claps' T20 and T30: the middle of what the
+    // usable claps show, so one clap's stray does not carry it.
+    float bendShareOf (const std::vector<VenueDecayFit>& claps)
+    {
+        std::vector<float> shares;
+        for (const auto& clap : claps)
+            if (clap.usable())
+                shares.push_back (clap.bendShare);
+        return shares.empty() ? 0.0f : medianOf (shares);
+    }
+
+    // The error a confidence word allows: High 5 %, Good 10 %, Basic 15 %; Low anything.
+    float errorAllowedFor (float confidence)
+    {
+        return confidence >= 0.82f ? 0.05f : (confidence >= 0.58f ? 0.10f : (confidence >= 0.35f ? 0.15f : 1.0e9f));
+    }
+
+    // A decay that bends (a coupled space: a hall and its stage house, a nave and its chapels)
+    // has no one reverberation time: any between its T20 and its T30 is the room's, so the word
+    // must allow what it allowed plus what the bend could move the reading.
+    float withinTheBend (float confidence, float bendShare)
+    {
+        if (bendShare < hardlyBends)
+            return confidence;
+        const float needed = errorAllowedFor (confidence) + bendShare;
+        if (needed <= 0.10f)
+            return std::min (confidence, 0.8f);
+        if (needed <= 0.15f)
+            return std::min (confidence, 0.5f);
+        return std::min (confidence, 0.3f);
+    }
+}
+
 VenueMeasurement measureVenueFromClaps (const std::vector<std::vector<DazodVenueDecayFrame>>& clapDecays,
                                         const std::vector<bool>& clipped, int clapCount, const VenueNoiseFloor& noise,
                                         const DazodLiveSpaceSettings& settings, juce::int64 nowMs)
@@ -248,6 +286,9 @@ VenueMeasurement measureVenueFromClaps (const std::vector<std::vector<DazodVenue
         result.note << " the effects are set for; " << (roomBeyond ? "it" : "the room") << " is stored as " << storedText << ".";
     }
 
+    // A room stored at the floor or the ceiling is no reading between its T20 and T30.
+    if (room >= minimumVenueRt60 && room <= maximumVenueRt60)
+        confidence = withinTheBend (confidence, bendShareOf (result.claps));
     venue.confidence = juce::jlimit (0.0f, 0.95f, confidence);
     venue.reverbCompDb = reverbCompensationDbForRt60 (venue.estimatedRt60Seconds);
     venue.delayCompDb = delayCompensationDbForRt60 (venue.estimatedRt60Seconds);

@@ -32,7 +32,9 @@ struct VenueMeasurement
 // certain that it decays otherwise than the room (else the room's drop), and no further than
 // the band was read. The confidence comes from the range each fit had, how straight the decays
 // were and how well the claps agree; a clipped or refused clap, a floor that rose, fewer than
-// three claps or a room drier than the floor or livelier than the ceiling keep it below High; a
+// three claps or a room drier than the floor or livelier than the ceiling keep it below High, and
+// claps that bend (a coupled space) lower it by what the bend could move the reading between its
+// T20 and T30; a
 // room the limits moved by more than 5 % carries a note of what was measured. Pure.
 VenueMeasurement measureVenueFromClaps (const std::vector<std::vector<DazodVenueDecayFrame>>& clapDecays,
                                         const std::vector<bool>& clipped, int clapCount, const VenueNoiseFloor& noise,

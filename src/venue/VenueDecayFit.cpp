@@ -16,6 +16,9 @@ namespace
     constexpr double longestDecayMs = 60000.0;
     // How far the curve of a smooth decay strays from the line through its span, dB.
     constexpr float roughDecayDb = 0.3f;
+    // How far a decay that bends steadily (a coupled space) strays from a parabola through its
+    // span, dB; a flutter echo's steps stray further from any smooth curve.
+    constexpr double bendingDecayDb = 0.2;
     // The direct sound and the dip before a tail that starts a while after it are over this long
     // after the clap's loudest reading.
     constexpr double longestDipMs = 40.0;
@@ -154,6 +157,46 @@ namespace
     }
 
     bool usableLine (const LineFit& l) { return l.n >= 2 && l.valid() && l.slope() < -1.0e-4; }
+
+    // A least-squares parabola y = a + b x + c x^2 through points, x taken from their mean.
+    struct Parabola
+    {
+        double xMean = 0.0, a = 0.0, b = 0.0, c = 0.0;
+        bool valid = false;
+        double at (double x) const { const double u = x - xMean; return a + b * u + c * u * u; }
+    };
+
+    Parabola parabolaThrough (const std::vector<double>& x, const std::vector<double>& y)
+    {
+        Parabola q;
+        const auto n = x.size();
+        if (n < 4)
+            return q;
+        for (const auto v : x)
+            q.xMean += v / (double) n;
+        double s2 = 0.0, s3 = 0.0, s4 = 0.0, sy = 0.0, sxy = 0.0, sx2y = 0.0;
+        for (size_t i = 0; i < n; ++i)
+        {
+            const double u = x[i] - q.xMean, u2 = u * u;
+            s2 += u2;
+            s3 += u2 * u;
+            s4 += u2 * u2;
+            sy += y[i];
+            sxy += u * y[i];
+            sx2y += u2 * y[i];
+        }
+        // Normal equations with sum(u) = 0: [n 0 s2; 0 s2 s3; s2 s3 s4] (a b c) = (sy sxy sx2y), by
+        // Cramer's rule.
+        const double m = (double) n;
+        const double det = m * (s2 * s4 - s3 * s3) - s2 * s2 * s2;
+        if (! (std::abs (det) > 1.0e-9 * std::max (1.0e-30, m * s2 * s4)))
+            return q;
+        q.a = (sy * (s2 * s4 - s3 * s3) + s2 * (sxy * s3 - s2 * sx2y)) / det;
+        q.b = (m * (sxy * s4 - s3 * sx2y) + sy * s2 * s3 - s2 * s2 * sxy) / det;
+        q.c = (m * (s2 * sx2y - s3 * sxy) - sy * s2 * s2) / det;
+        q.valid = true;
+        return q;
+    }
 
     // One clap's decay as it is read, step by step: the readings as powers from the clap's
     // loudest reading on, the room noise and a line through the decay above it, the curve
@@ -505,6 +548,7 @@ namespace
             if (span == 0)
                 return timeAHallTooSlowForASpan();
             fit.spanDb = span;
+            timedBottom = tBottom;
             return true;
         }
 
@@ -557,6 +601,7 @@ namespace
         {
             const auto span = fit.spanDb;
             const auto slopeLine = curveLineTo (tBottom);
+            spanReadings = (int) slopeLine.n;
             double slope = -(double) span / (tBottom - t0);
             if (! (slopeLine.n >= 4 && slopeLine.valid()))
                 return slope;
@@ -568,15 +613,88 @@ namespace
                 sq += d * d;
             }
             fit.roughnessDb = (float) std::sqrt (sq / slopeLine.n);
-            if (fit.roughnessDb > roughDecayDb && span >= 20)
+            // A curve that strays from its line may fall in steps, or bend: each stretch slower
+            // (or faster) than the one before, as a coupled space's does. Only steps are timed
+            // over the longer span; a bend would carry it into the later, slower decay while the
+            // word still judged the T20.
+            const auto bend = parabolaOverTheSpan();
+            stepped = fit.roughnessDb > roughDecayDb && ! (bend.valid && bend.strayDb <= bendingDecayDb);
+            if (span < 20)
+                return slope;
+            if (stepped)
                 return slopeOverSteps (slope);
+            if (bend.valid)
+                fit.bendShare = (float) juce::jlimit (0.0, 1.0, std::abs (timeOverThirtyDb (bend.curve) / (-60.0 / slope) - 1.0));
             return slope;
+        }
+
+        struct SpanParabola
+        {
+            Parabola curve;
+            double strayDb = 0.0;   // RMS of the curve about it
+            bool valid = false;
+        };
+
+        SpanParabola parabolaOverTheSpan() const
+        {
+            std::vector<double> xs, ys;
+            for (size_t i = first5; i <= end && t[i] <= tBottom; ++i)
+            {
+                xs.push_back (t[i]);
+                ys.push_back (curveDb[i]);
+            }
+            SpanParabola result;
+            result.curve = parabolaThrough (xs, ys);
+            if (! result.curve.valid)
+                return result;
+            double sq = 0.0;
+            for (size_t i = 0; i < xs.size(); ++i)
+                sq += (ys[i] - result.curve.at (xs[i])) * (ys[i] - result.curve.at (xs[i]));
+            result.strayDb = std::sqrt (sq / (double) xs.size());
+            result.valid = true;
+            return result;
+        }
+
+        // What the decay's T30 would read (dB per ms as a slope's time, ms for 60 dB): over the
+        // curve itself where it is read that far above the noise, else over the parabola through
+        // the span carried on to 30 dB down (a parabola that turns back up before it gets there
+        // bends beyond any reading).
+        double timeOverThirtyDb (const Parabola& bend) const
+        {
+            const double bottom = crossingTime (t, curveDb, first5, end, top - 30.0);
+            if (bottom > tBottom && aboveNoiseDb (bottom, 0.0) >= minimumSpanMarginDb)
+            {
+                const auto l = curveLineTo (bottom);
+                if (l.n >= 4 && l.valid() && l.slope() < 0.0)
+                    return -60.0 / l.slope();
+            }
+            const double stepMsOfParabola = std::max ((tBottom - t0) / 200.0, 0.1);
+            double reached = -1.0;
+            for (double x = t0 + stepMsOfParabola; x <= t0 + 10.0 * (tBottom - t0); x += stepMsOfParabola)
+            {
+                if (bend.at (x) <= top - 30.0)
+                {
+                    reached = x;
+                    break;
+                }
+                if (bend.at (x) >= bend.at (x - stepMsOfParabola))
+                    break;
+            }
+            if (reached < 0.0)
+                return 1.0e9;
+            LineFit l;
+            for (int k = 0; k <= 60; ++k)
+            {
+                const double x = t0 + (reached - t0) * k / 60.0;
+                l.add (x, bend.at (x));
+            }
+            return l.valid() && l.slope() < 0.0 ? -60.0 / l.slope() : 1.0e9;
         }
 
         // A decay that falls in steps (a flutter echo) is timed by where the span's ends fall among
         // them: the more steps the span holds, the less that moves it. Its slope over up to 20 dB
         // more, as far as ends 5 dB clear of the noise.
-        double slopeOverSteps (double spanSlope) const
+        double slopeOverSteps (double spanSlope)
         {
             for (double further = 20.0; further >= 5.0; further -= 5.0)
             {
@@ -584,9 +702,57 @@ namespace
                 if (! (bottom > tBottom) || aboveNoiseDb (bottom, 0.0) < 5.0)
                     continue;
                 const auto longer = curveLineTo (bottom);
-                return longer.n >= 4 && longer.valid() ? longer.slope() : spanSlope;
+                if (! (longer.n >= 4 && longer.valid()))
+                    return spanSlope;
+                timedBottom = bottom;
+                return longer.slope();
             }
             return spanSlope;
+        }
+
+        // A gate or mute: partway down (where the line through the decay says it still stands
+        // 10 dB above the noise), the level over 10 ms falls from 10 dB or more above the noise to
+        // within 4 dB of it within 20 ms (or from one reading to the next) and stays there for
+        // 300 ms. A decay in steps still rises above the noise with each reflection until it has
+        // died away.
+        bool dropsToTheNoiseAndStays() const
+        {
+            const auto level = [this] (size_t i) { return windowDb (i, 10.0, true); };
+            for (size_t i = first5 + 1; i < n; ++i)
+            {
+                // Partway down: the line through the decay says it still stands 10 dB above the noise.
+                if (level (i) > noiseDb + 4.0 || (lineUsable && aboveNoiseDb (t[i], 0.0) < 10.0))
+                    continue;
+                size_t before = i - 1;
+                while (before > first5 && t[i] - t[before] < 20.0)
+                    --before;
+                if (level (before) < noiseDb + 10.0)
+                    continue;
+                size_t j = i;
+                while (j < n && t[j] - t[i] < 300.0 && level (j) <= noiseDb + 4.0)
+                    ++j;
+                if (j < n && t[j] - t[i] >= 300.0)
+                    return true;
+            }
+            return false;
+        }
+
+        // How long each half of the span takes against the other (first / second): from where
+        // the curve crosses its middle, or, for a decay that falls in steps (where a crossing
+        // lands among the steps says little), from lines through each half of the span it was
+        // timed over. Over 1 the decay falls ever faster, under 1 it slows.
+        double halvesOfTheSpan() const
+        {
+            if (stepped)
+            {
+                const double middle = 0.5 * (t0 + timedBottom);
+                LineFit first, second;
+                for (size_t i = first5; i <= end && t[i] <= timedBottom; ++i)
+                    (t[i] <= middle ? first : second).add (t[i], curveDb[i]);
+                if (first.n >= 4 && second.n >= 4 && first.valid() && second.valid() && first.slope() < 0.0 && second.slope() < 0.0)
+                    return second.slope() / first.slope();
+            }
+            return (tMid - t0) / std::max (tBottom - tMid, 1.0e-9);
         }
 
         // 60 dB in less than 50 ms is no room however dry, but a sound cut off; so is one that
@@ -612,13 +778,40 @@ namespace
                     return true;
                 }
             }
-            const double firstHalf = tMid - t0, secondHalf = tBottom - tMid;
-            const double bend = std::abs (firstHalf / std::max (secondHalf, 1.0e-9) - 1.0);
-            if (bend > 0.6)
+            const double halves = halvesOfTheSpan();
+            const double bend = std::abs (halves - 1.0);
+            // Where a decay's steps, or a span of too few readings to show its shape, leave its
+            // halves in doubt (lines through a slap echo's steps, or crossings among a few readings,
+            // make one half up to three times the other), a sound still far above the noise whose
+            // halves differ is held on as before, and only a drop to the noise that stays there, or
+            // halves further apart than steps make them, tells a sound cut off.
+            if (stepped || spanReadings < 4)
+            {
+                if (stillAboveNoise && bend > 0.6)
+                {
+                    fit.problem = VenueDecayProblem::neverFalls;
+                    return true;
+                }
+                if (halves > 4.0 || dropsToTheNoiseAndStays())
+                {
+                    fit.problem = VenueDecayProblem::noTail;
+                    return true;
+                }
+            }
+            else if (halves > 1.6)
             {
                 // A sound cut off ends in the noise; one still far above it when the listening ends
                 // was held on.
                 fit.problem = stillAboveNoise ? VenueDecayProblem::neverFalls : VenueDecayProblem::noTail;
+                return true;
+            }
+            // A decay whose second half is the slower one was not cut off: a slap echo, a strong
+            // reflection or a coupled space. Only one still far above the noise that has slowed to
+            // less than any room is a sound held on.
+            const double secondHalfRt = 60.0 / (fit.spanDb / 2.0) * (tBottom - tMid) / 1000.0;
+            if (halves < 0.4 && stillAboveNoise && secondHalfRt > slowestDecayRt60)
+            {
+                fit.problem = VenueDecayProblem::neverFalls;
                 return true;
             }
             if (marginal)
@@ -649,6 +842,10 @@ namespace
         // The span.
         size_t first5 = 0;
         double top = 0.0, t0 = 0.0, tMid = -1.0, tBottom = -1.0;
+        // A decay that falls in steps, and where the span it was timed over ends.
+        bool stepped = false;
+        int spanReadings = 0;
+        double timedBottom = -1.0;
         bool stillAboveNoise = false, marginal = false;
     };
 }

@@ -63,7 +63,10 @@ enum class VenueDecayProblem
 // and the reverberation time from the slope of that curve over 20 dB from its first reading 5 dB
 // down (past a dip between the direct sound and a later tail) (T20), else over 10 dB (T10),
 // wherever the span still ends above the noise; else refused. A decay that falls in steps (a
-// flutter echo) is timed over as many of them as lie 5 dB clear of the noise. Frame times that are
+// flutter or slap echo) is timed over as many of them as lie 5 dB clear of the noise; one that
+// bends steadily (a coupled space) over the span, with how far its T30 lies from that. A sound
+// cut off falls ever faster, or drops to the noise partway down and stays there; a decay that
+// slows (a slap echo, a strong reflection) is no sound cut off. Frame times that are
 // no number, lie beyond a minute or run backwards are refused. A decay faster than any room (under 0.15 s) is read as it is;
 // one still far above the noise when the listening ends that falls too slowly to span 10 dB is
 // timed by the line through it (a hall livelier than any venue), unless it is slower than 20 s (a
@@ -80,6 +83,10 @@ struct VenueDecayFit
     float noiseDb = -150.0f;     // the floor that was taken out
     float noiseFluctuation = 0.0f; // how far the noise's level over 50 ms strays, relative to it
     float roughnessDb = 0.0f;    // how far the curve strays from the line through the span (RMS), dB
+    // How far the decay's T30 lies from the T20 read (a share of it) where the decay bends steadily
+    // (a coupled space): the reading could be anywhere between them. 0 for a decay that falls in
+    // steps or one read over 10 dB.
+    float bendShare = 0.0f;
     bool floorRose = false;      // the room noise after the decay was 6 dB or more above the quiet room's
 
     bool usable() const noexcept { return problem == VenueDecayProblem::none; }
