@@ -655,10 +655,9 @@ namespace
             return result;
         }
 
-        // What the decay's T30 would read (dB per ms as a slope's time, ms for 60 dB): over the
-        // curve itself where it is read that far above the noise, else over the parabola through
-        // the span carried on to 30 dB down (a parabola that turns back up before it gets there
-        // bends beyond any reading).
+        // The decay's T30 in ms: over the curve itself where it is read that far above the noise,
+        // else over the parabola through the span carried on to 30 dB down (one that turns back up
+        // before it gets there bends beyond any reading).
         double timeOverThirtyDb (const Parabola& bend) const
         {
             const double bottom = crossingTime (t, curveDb, first5, end, top - 30.0);
