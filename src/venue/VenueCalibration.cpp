@@ -345,38 +345,53 @@ void VenueCalibration::watchForSteadyNoise (double timeMs, float beforeDb, float
     auto sums = steadyLevels.empty() ? VenueLineFit() : steadyLevels.back().second;
     sums.add ((timeMs - since) / 1000.0, beforeDb);
     steadyLevels.emplace_back (timeMs, sums);
-    if (timeMs - since < steadyNoiseMs)
+    if (! levelStays())
         return;
-
-    // It stays: in each half of the time since it rose, a line through it falls less than
-    // steadyNoiseFallDb over steadyNoiseMs. A hall's tail falls faster, and the half after a
-    // clap that re-excited it (heard or not) is all tail.
-    const auto slopeFrom = [this] (double fromMs, double toMs)
-    {
-        const auto at = [this] (double ms)
-        {
-            return (size_t) (std::upper_bound (steadyLevels.begin(), steadyLevels.end(), ms,
-                                               [] (double v, const auto& level) { return v < level.first; })
-                             - steadyLevels.begin());
-        };
-        const auto from = at (fromMs - 1.0e-9), to = at (toMs);   // the levels read in [fromMs, toMs]
-        const auto upTo = [this] (size_t count) { return count > 0 ? steadyLevels[count - 1].second : VenueLineFit(); };
-        const auto line = upTo (to).without (upTo (from));
-        return line.valid() ? line.slope() : 0.0;
-    };
-    const double middle = 0.5 * (since + timeMs);
-    const double steadiest = -steadyNoiseFallDb / (steadyNoiseMs / 1000.0);
-    if (slopeFrom (since, middle) <= steadiest || slopeFrom (middle, timeMs) <= steadiest)
-        return;
-    // A level that stays (a fan, music) or rises; one that a clap started and that falls, only too
-    // slowly for a room, after the clap as since, is a sound held on.
-    const auto fallingSlowly = [] (double dbPerSecond)
-    { return dbPerSecond < -heldSoundFallDbPerSecond && dbPerSecond > -slowestRoomFallDbPerSecond; };
-    if (steadyAfterDecay && fallingSlowly (slopeFrom (since, timeMs)) && fallingSlowly (lastDecayFallDbPerSecond))
+    if (heldOn())
         heldSound = true;
     else
         steadyNoise = true;
     steadyNoiseEnds = steadyNoiseEnds || beforeDb >= threshold;
+}
+
+// It stays: it has stood for steadyNoiseMs, and in each half of that time a line through it falls
+// less than steadyNoiseFallDb over steadyNoiseMs. A hall's tail falls faster, and the half after a
+// clap that re-excited it (heard or not) is all tail.
+bool VenueCalibration::levelStays() const
+{
+    using namespace venuecalibration;
+    const double since = steadyLevels.front().first, until = steadyLevels.back().first;
+    if (until - since < steadyNoiseMs)
+        return false;
+    const double middle = 0.5 * (since + until);
+    const double steadiest = -steadyNoiseFallDb / (steadyNoiseMs / 1000.0);
+    return ! (steadySlope (since, middle) <= steadiest || steadySlope (middle, until) <= steadiest);
+}
+
+// A level that stays (a fan, music) or rises is no held sound; one that a clap started and that
+// falls, only too slowly for a room, after the clap as since, is.
+bool VenueCalibration::heldOn() const
+{
+    using namespace venuecalibration;
+    const auto fallingSlowly = [] (double dbPerSecond)
+    { return dbPerSecond < -heldSoundFallDbPerSecond && dbPerSecond > -slowestRoomFallDbPerSecond; };
+    return steadyAfterDecay && fallingSlowly (steadySlope (steadyLevels.front().first, steadyLevels.back().first))
+        && fallingSlowly (lastDecayFallDbPerSecond);
+}
+
+// The slope of a line through the watched levels read in [fromMs, toMs], dB a second.
+double VenueCalibration::steadySlope (double fromMs, double toMs) const
+{
+    const auto at = [this] (double ms)
+    {
+        return (size_t) (std::upper_bound (steadyLevels.begin(), steadyLevels.end(), ms,
+                                           [] (double v, const auto& level) { return v < level.first; })
+                         - steadyLevels.begin());
+    };
+    const auto from = at (fromMs - 1.0e-9), to = at (toMs);
+    const auto upTo = [this] (size_t count) { return count > 0 ? steadyLevels[count - 1].second : VenueLineFit(); };
+    const auto line = upTo (to).without (upTo (from));
+    return line.valid() ? line.slope() : 0.0;
 }
 
 bool VenueCalibration::withinIgnoredClap (double timeMs) const noexcept
@@ -454,166 +469,26 @@ VenueCalibration::Outcome VenueCalibration::step (VenueLevelSource& source)
     readings.clear();
     source.drain (readings);
     const bool perReading = source.readingsCarryLevel();
-    const auto tickLevel = source.currentLevelDb();
     const auto tickMs = (double) millisecondsSince (now, historyStartMs);
 
     if (! quietMeasured (elapsed))
-    {
-        // Nothing read the room for the whole time a clap is waited for: the source is gone.
-        if (elapsed > giveUpMs)
-            return finish (false);
-
-        const auto addNoise = [this] (float level)
-        {
-            if (! (std::isfinite (level) && level > -100.0f))
-                return;
-            noisePowerSum += std::pow (10.0, level / 10.0);
-            noiseCount += 1;
-            noiseFloorDb = (float) (10.0 * std::log10 (std::max (noisePowerSum / noiseCount, 1.0e-12)));
-            quietLevels.push_back (level);
-        };
-        if (perReading)
-        {
-            for (const auto& r : readings)
-            {
-                addNoise (r.levelDb);
-                remember (r.timeMs, r.levelDb);
-            }
-            quietLevelReadings += (int) readings.size();
-        }
-        else if (source.hasCurrentLevel())
-        {
-            addNoise (tickLevel);
-            remember (tickMs, tickLevel);
-            ++quietLevelReadings;
-        }
-
-        // The decays' own floor, from the same kind of readings as the decays.
-        for (const auto& r : readings)
-        {
-            if (! std::isfinite (r.levelDb))
-                continue;
-            readingNoiseSum += std::pow (10.0, r.levelDb / 10.0);
-            for (size_t k = 0; k < (size_t) numMeasurementBands; ++k)
-                readingNoiseSums[k] += std::pow (10.0, r.bandDb[k] / 10.0);
-            ++readingNoiseCount;
-        }
-        if (readingNoiseCount > 0)
-        {
-            readingNoise.levelPower = readingNoiseSum / readingNoiseCount;
-            for (size_t k = 0; k < (size_t) numMeasurementBands; ++k)
-                readingNoise.bandPower[k] = readingNoiseSums[k] / readingNoiseCount;
-        }
-        statusText = quietRestarts > 0 ? venuecalibration::quietAgainText (elapsed) : venuecalibration::quietText (elapsed);
-        return Outcome::running;
-    }
-
+        return measureQuiet (source, elapsed, tickMs);
     if (! quietChecked)
-    {
-        quietChecked = true;
-        if (quietWasNoisy())
-        {
-            // The performer clapped too early: the floor would be wrong, so measure it again.
-            if (++quietRestarts > quietRetries)
-            {
-                active = false;
-                statusText = venuecalibration::noisyQuietText;
-                return Outcome::failed;
-            }
-            restartQuiet (now);
-            statusText = venuecalibration::quietAgainText (0);
-            return Outcome::running;
-        }
-    }
+        if (const auto again = checkQuiet (now))
+            return *again;
 
     const auto threshold = venuecalibration::clapThresholdDb (noiseFloorDb);
     if (! listeningToDecay)
         statusText = venuecalibration::clapPromptText (clapCount);
 
-    const auto startClap = [&] (double readingMs)
-    {
-        listeningToDecay = true;
-        anyClap = true;
-        ++clapsHeard;
-        clapStartMs = lastClapMs = now;
-        clapReadingMs = lastClapReadingMs = readingMs;
-        currentDecay.clear();
-        currentClipped = false;
-        steadyLevels.clear();
-        soundAfterDecay = false;
-        statusText = venuecalibration::clapCapturedText;
-    };
-
     if (perReading)
     {
-        // Every block: the clap starts at the first block that passes the threshold.
-        for (const auto& r : readings)
-        {
-            if (listeningToDecay)
-            {
-                addToDecay (r);
-                remember (r.timeMs, r.levelDb);
-                if (r.timeMs - clapReadingMs >= decayMs)
-                {
-                    endDecay();
-                    if (clapCount == clapsWanted)
-                        return finish (true);
-                    statusText = venuecalibration::clapPromptText (clapCount);
-                }
-                continue;
-            }
-            const bool gapOk = ! anyClap || r.timeMs - lastClapReadingMs > clapGapMs;
-            const bool risen = risesSharply (r.timeMs, r.levelDb, threshold);
-            // NaN never passes the threshold.
-            if (risen && (! gapOk || withinIgnoredClap (r.timeMs)))
-            {
-                ignoreClapAt (r.timeMs);
-            }
-            else if (risen && r.levelDb >= threshold)
-            {
-                startClap (r.timeMs);
-                addToDecay (r);
-            }
-            else if (gapOk && r.levelDb < threshold)
-            {
-                loudestWaitingDb = std::max (loudestWaitingDb, r.levelDb);
-            }
-            if (steadyNoiseEnds)
-                break;
-        }
+        if (const auto ended = listenToReadings (now, threshold))
+            return *ended;
     }
     else
     {
-        // The meter at the tick finds the clap; the analyser frames since the last tick hold
-        // its start.
-        // The meter hears each clap up to a tick after it was made, so a clap a tick inside the gap
-        // may have come after it: it is taken. One surely inside the gap is not, nor its ringing.
-        const auto sinceClap = millisecondsSince (now, lastClapMs);
-        const bool gapOk = sinceClap > clapGapMs;
-        const bool mayBeAfterGap = (juce::uint64) sinceClap + std::min (sinceLastTick, maximumMeterLagMs) > clapGapMs;
-        if (! source.hasCurrentLevel())
-        {
-            // No meter yet: nothing to judge.
-        }
-        else if (listeningToDecay)
-        {
-            remember (tickMs, tickLevel);
-        }
-        else if (const bool risen = risesSharply (tickMs, tickLevel, threshold); risen && (! mayBeAfterGap || withinIgnoredClap (tickMs)))
-        {
-            ignoreClapAt (tickMs);
-        }
-        else if (risen && tickLevel >= threshold)
-        {
-            startClap (readings.empty() ? 0.0 : readings.front().timeMs);
-        }
-        else if (gapOk && tickLevel < threshold)
-        {
-            loudestWaitingDb = std::max (loudestWaitingDb, tickLevel);
-        }
-        if (listeningToDecay)
-            for (const auto& r : readings)
-                addToDecay (r);
+        listenToMeter (source, now, sinceLastTick, tickMs, threshold);
     }
 
     if (! listeningToDecay)
@@ -629,12 +504,176 @@ VenueCalibration::Outcome VenueCalibration::step (VenueLevelSource& source)
     const bool readingsDone = ! currentDecay.empty() && currentDecay.back().timeMs >= decayMs;
     const auto tickLimit = perReading ? decayMs + 500u : decayMs;
     if (readingsDone || millisecondsSince (now, clapStartMs) >= tickLimit)
+        return closeDecay();
+    return Outcome::running;
+}
+
+// QUIET: every level read goes into the room noise, and the readings into the decays' own floor.
+VenueCalibration::Outcome VenueCalibration::measureQuiet (VenueLevelSource& source, juce::uint32 elapsed, double tickMs)
+{
+    // Nothing read the room for the whole time a clap is waited for: the source is gone.
+    if (elapsed > giveUpMs)
+        return finish (false);
+
+    if (source.readingsCarryLevel())
     {
-        endDecay();
-        if (clapCount == clapsWanted)
-            return finish (true);
-        statusText = venuecalibration::clapPromptText (clapCount);
+        for (const auto& r : readings)
+        {
+            addQuietLevel (r.levelDb);
+            remember (r.timeMs, r.levelDb);
+        }
+        quietLevelReadings += (int) readings.size();
     }
+    else if (source.hasCurrentLevel())
+    {
+        const auto tickLevel = source.currentLevelDb();
+        addQuietLevel (tickLevel);
+        remember (tickMs, tickLevel);
+        ++quietLevelReadings;
+    }
+
+    // The decays' own floor, from the same kind of readings as the decays.
+    for (const auto& r : readings)
+    {
+        if (! std::isfinite (r.levelDb))
+            continue;
+        readingNoiseSum += std::pow (10.0, r.levelDb / 10.0);
+        for (size_t k = 0; k < (size_t) numMeasurementBands; ++k)
+            readingNoiseSums[k] += std::pow (10.0, r.bandDb[k] / 10.0);
+        ++readingNoiseCount;
+    }
+    if (readingNoiseCount > 0)
+    {
+        readingNoise.levelPower = readingNoiseSum / readingNoiseCount;
+        for (size_t k = 0; k < (size_t) numMeasurementBands; ++k)
+            readingNoise.bandPower[k] = readingNoiseSums[k] / readingNoiseCount;
+    }
+    statusText = quietRestarts > 0 ? venuecalibration::quietAgainText (elapsed) : venuecalibration::quietText (elapsed);
+    return Outcome::running;
+}
+
+void VenueCalibration::addQuietLevel (float levelDb)
+{
+    if (! (std::isfinite (levelDb) && levelDb > -100.0f))
+        return;
+    noisePowerSum += std::pow (10.0, levelDb / 10.0);
+    noiseCount += 1;
+    noiseFloorDb = (float) (10.0 * std::log10 (std::max (noisePowerSum / noiseCount, 1.0e-12)));
+    quietLevels.push_back (levelDb);
+}
+
+// Once QUIET is over: a clap heard during it (the performer clapped too early) would leave the
+// floor wrong, so the noise is measured again, twice at most.
+std::optional<VenueCalibration::Outcome> VenueCalibration::checkQuiet (juce::uint32 now)
+{
+    quietChecked = true;
+    if (! quietWasNoisy())
+        return std::nullopt;
+    if (++quietRestarts > quietRetries)
+    {
+        active = false;
+        statusText = venuecalibration::noisyQuietText;
+        return Outcome::failed;
+    }
+    restartQuiet (now);
+    statusText = venuecalibration::quietAgainText (0);
+    return Outcome::running;
+}
+
+// The device path: every block carries its level, and a clap starts at the first block that
+// rises sharply to the threshold once the gap has passed. Ends the calibration when the last
+// clap's decay ends.
+std::optional<VenueCalibration::Outcome> VenueCalibration::listenToReadings (juce::uint32 now, float threshold)
+{
+    for (const auto& r : readings)
+    {
+        if (listeningToDecay)
+        {
+            addToDecay (r);
+            remember (r.timeMs, r.levelDb);
+            if (r.timeMs - clapReadingMs >= decayMs)
+                if (const auto ended = closeDecay(); ended != Outcome::running)
+                    return ended;
+            continue;
+        }
+        const bool gapOk = ! anyClap || r.timeMs - lastClapReadingMs > clapGapMs;
+        if (hearsClap (r.timeMs, r.levelDb, threshold, gapOk, gapOk))
+        {
+            startClap (now, r.timeMs);
+            addToDecay (r);
+        }
+        if (steadyNoiseEnds)
+            break;
+    }
+    return std::nullopt;
+}
+
+// The XR/MR path: the meter at the tick finds the clap; the analyser frames since the last tick
+// hold its start. The meter hears each clap up to a tick after it was made, so a clap a tick
+// inside the gap may have come after it: it is taken. One surely inside the gap is not, nor its
+// ringing.
+void VenueCalibration::listenToMeter (const VenueLevelSource& source, juce::uint32 now, juce::uint32 sinceLastTick,
+                                      double tickMs, float threshold)
+{
+    const auto sinceClap = millisecondsSince (now, lastClapMs);
+    const bool gapOk = sinceClap > clapGapMs;
+    const bool mayBeAfterGap = (juce::uint64) sinceClap + std::min (sinceLastTick, maximumMeterLagMs) > clapGapMs;
+    const auto tickLevel = source.currentLevelDb();
+    if (! source.hasCurrentLevel())
+    {
+        // No meter yet: nothing to judge.
+    }
+    else if (listeningToDecay)
+    {
+        remember (tickMs, tickLevel);
+    }
+    else if (hearsClap (tickMs, tickLevel, threshold, mayBeAfterGap, gapOk))
+    {
+        startClap (now, readings.empty() ? 0.0 : readings.front().timeMs);
+    }
+    if (listeningToDecay)
+        for (const auto& r : readings)
+            addToDecay (r);
+}
+
+// A level read while a clap is waited for is a clap when it rises sharply to the threshold where
+// a clap may come. A sharp rise where none may (inside the gap, or within a clap already ignored
+// there) is ignored with its ringing. A level under the threshold once the gap has passed counts
+// towards the loudest heard. NaN never passes the threshold.
+bool VenueCalibration::hearsClap (double timeMs, float levelDb, float threshold, bool clapMayCount, bool gapOk)
+{
+    const bool risen = risesSharply (timeMs, levelDb, threshold);
+    if (risen && (! clapMayCount || withinIgnoredClap (timeMs)))
+        ignoreClapAt (timeMs);
+    else if (risen && levelDb >= threshold)
+        return true;
+    else if (gapOk && levelDb < threshold)
+        loudestWaitingDb = std::max (loudestWaitingDb, levelDb);
+    return false;
+}
+
+void VenueCalibration::startClap (juce::uint32 now, double readingMs)
+{
+    listeningToDecay = true;
+    anyClap = true;
+    ++clapsHeard;
+    clapStartMs = lastClapMs = now;
+    clapReadingMs = lastClapReadingMs = readingMs;
+    currentDecay.clear();
+    currentClipped = false;
+    steadyLevels.clear();
+    soundAfterDecay = false;
+    statusText = venuecalibration::clapCapturedText;
+}
+
+// The decay listened to is over: stored if it holds enough, and the calibration ends after the
+// last clap; otherwise the next clap is asked for.
+VenueCalibration::Outcome VenueCalibration::closeDecay()
+{
+    endDecay();
+    if (clapCount == clapsWanted)
+        return finish (true);
+    statusText = venuecalibration::clapPromptText (clapCount);
     return Outcome::running;
 }
 

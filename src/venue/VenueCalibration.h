@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -258,6 +259,19 @@ public:
 
 private:
     Outcome finish (bool success);
+    // QUIET, and the check after it; the check gives an outcome when it measures again or fails.
+    Outcome measureQuiet (VenueLevelSource& source, juce::uint32 elapsed, double tickMs);
+    void addQuietLevel (float levelDb);
+    std::optional<Outcome> checkQuiet (juce::uint32 now);
+    // The two ways of listening for claps and decays: every reading (the device path), or the
+    // meter once per tick (XR/MR). The first gives an outcome when the last decay ends.
+    std::optional<Outcome> listenToReadings (juce::uint32 now, float threshold);
+    void listenToMeter (const VenueLevelSource& source, juce::uint32 now, juce::uint32 sinceLastTick, double tickMs, float threshold);
+    // Whether a level read while a clap is waited for is one; clapMayCount: the gap allows one.
+    bool hearsClap (double timeMs, float levelDb, float threshold, bool clapMayCount, bool gapOk);
+    void startClap (juce::uint32 now, double readingMs);
+    // Ends the decay listened to; gives succeeded or failed after the last clap.
+    Outcome closeDecay();
     bool quietMeasured (juce::uint32 elapsedMs) const noexcept;
     void restartQuiet (juce::uint32 now);
     bool quietWasNoisy() const;
@@ -267,6 +281,10 @@ private:
     // history and watches for a steady noise.
     bool risesSharply (double timeMs, float levelDb, float threshold);
     void watchForSteadyNoise (double timeMs, float beforeDb, float threshold);
+    // Whether the watched level stays (see steadyNoiseMs), and whether it is a sound held on.
+    bool levelStays() const;
+    bool heldOn() const;
+    double steadySlope (double fromMs, double toMs) const;
     void remember (double timeMs, float levelDb);
     // A clap inside the gap is not taken, and its own ringing is no clap either: the levels
     // before it are forgotten, so the next clap must rise over it, and a rise within its onset

@@ -51,6 +51,10 @@ struct Room
     double noiseChangeAt = -1.0, noiseChangeDb = 0.0;
     double noiseChangeSeconds = 0.0;   // how long the change takes (a fan spinning up); 0: at once
     double burstMs = 0.0;
+    // A sound at swellAt that swells rather than starts at once (a bowed or sung note, a cymbal
+    // roll): its level rises evenly in dB by swellDb over swellSeconds up to the claps' tail start,
+    // then it rings out as their tails do; swellAt < 0: none.
+    double swellAt = -1.0, swellSeconds = 0.5, swellDb = 20.0;
     double gain = 1.0;
     unsigned seed = 1;
     // The room noise pink-ish (falling 3 dB an octave from about 20 Hz up, as a room's rumble,
@@ -254,6 +258,8 @@ public:
             if (room.lateRtSeconds > 0.0)
                 p += tail * std::pow (10.0, -room.lateBelowDb / 10.0 - 6.0 * tailSince / room.lateRtSeconds);
         }
+        if (room.swellAt >= 0.0 && t >= room.swellAt)
+            p += tail * swellGain (t - room.swellAt);
         double x = std::sqrt (p) * gauss (random);
         if (room.pinkNoise)
             x += std::sqrt (noisePower) * pink.next (gauss (random));
@@ -261,6 +267,15 @@ public:
     }
 
 private:
+    // The swelling sound's mean square against the tail's start, swellSince into it.
+    double swellGain (double swellSince)
+    {
+        if (swellSince < room.swellSeconds)
+            return std::pow (10.0, -room.swellDb * (1.0 - swellSince / room.swellSeconds) / 10.0);
+        swellDecay = swellDecay < 0.0 ? std::pow (10.0, -6.0 * (swellSince - room.swellSeconds) / room.rtSeconds) : swellDecay * perSample;
+        return swellDecay;
+    }
+
     double flutterGain (double tailSince) const { return flutterGainOf (room, tailSince); }
 
     const Room& room;
@@ -270,6 +285,7 @@ private:
     PinkFilter pink;
     const double noise, changedNoise, step, tail, direct, perSample;
     std::vector<double> decay;
+    double swellDecay = -1.0;
     juce::int64 position = 0;
 };
 

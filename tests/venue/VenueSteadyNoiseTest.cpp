@@ -2,6 +2,8 @@
 
 #include "venue/GeneratedRoom.h"
 
+#include <algorithm>
+
 // A fan (or air conditioning, or music) switched on at once or spun up, before any clap or after
 // one, with no clap made after it: the calibration says it is a steady noise, on every way of
 // listening, whatever the decay its switch-on left behind was refused for. One that stands clearly
@@ -49,6 +51,38 @@ TEST_P (VenueSteadyNoise, AFanIsSaidToBeASteadyNoise)
                 const double fanOverThreshold = room.noiseDb() + fanDb - venuecalibration::clapThresholdDb ((float) room.noiseDb());
                 if (fanOverThreshold >= 6.0)
                     EXPECT_LE (r.endedAt - room.noiseChangeAt, 6.0);
+            }
+}
+
+// A sound that swells over 0.3-0.6 s while a clap is waited for in a 10-14 s hall rises too slowly
+// to be a clap, and rings out: the watch sees the first clap's tail fall, the swell rise over it
+// and its own tail fall. One line through that time may lie level; in each half of it the level
+// falls as a hall's does, so it is no fan, and the claps after it make the venue.
+TEST_P (VenueSteadyNoise, ASoundSwellingInALiveHallIsNoFan)
+{
+    const auto path = GetParam();
+    const auto fanText = venueDecayProblemText (VenueDecayProblem::levelStays);
+    int run = 0;
+    for (const double rt : { 10.0, 12.0, 14.0 })
+        for (const double swellSeconds : { 0.3, 0.4, 0.5, 0.6 })
+            for (const double afterTheClap : { 3.5, 4.0 })
+            {
+                const int phase = run % numTimerPhases;
+                auto room = loudHall (rt, 0.0, 0.0, 3.5);
+                room.swellAt = 2.7 + afterTheClap;
+                room.swellSeconds = swellSeconds;
+                room.swellDb = 20.0;
+                room.clapsAt = { 2.7, room.swellAt + 3.5, room.swellAt + 7.0 };
+                room.shiftClaps (timerPhaseMs (phase) / 6.0);
+                room.swellAt += timerPhaseMs (phase) / 6000.0;
+                room.seed = (unsigned) (rt * 100.0) + (unsigned) run * 13u + 500u;
+                ++run;
+                SCOPED_TRACE (testing::Message() << "RT " << rt << " s, a sound swelling over " << swellSeconds << " s, "
+                                                 << afterTheClap << " s after the first clap, timer phase " << phase);
+                const auto r = runListening (room, path, timerPhaseMs (phase), 18.0);
+                EXPECT_TRUE (std::find (r.statuses.begin(), r.statuses.end(), fanText) == r.statuses.end());
+                ASSERT_EQ (r.outcome, VenueCalibration::Outcome::succeeded) << r.status;
+                EXPECT_FALSE (r.measurement.refused) << r.measurement.message;
             }
 }
 
