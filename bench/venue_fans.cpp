@@ -6,7 +6,8 @@
 // the latest time from switch-on to the end among the runs that gave the text, and how many
 // runs took the running fan (from 0.3 s after its ramp) for a clap. --mixer hears
 // the XR/MR meter and analyser, with --peak the meter reading the loudest sample of its 50 ms;
-// --pink makes the room noise and the fan pink-ish; --clap=30 sets how far the clap's loudest 10 ms
+// --pink makes the room noise and the fan pink-ish, --rumble a low rumble (its power between
+// --rumble-from=20 Hz and 100 Hz); --clap=30 sets how far the clap's loudest 10 ms
 // stand over the room noise; --detail prints every run.
 #include "BenchArguments.h"
 #include "venue/GeneratedRoom.h"
@@ -18,8 +19,8 @@
 int main (int argc, char** argv)
 {
     using namespace generatedroom;
-    bool mixerPath = false, peak = false, detail = false, pink = false;
-    double clapDb = 30.0;
+    bool mixerPath = false, peak = false, detail = false, pink = false, rumble = false;
+    double clapDb = 30.0, rumbleFromHz = 20.0;
     std::vector<double> noises { -44.0, -54.0, -64.0 }, fans { 20.0, 25.0, 30.0 }, ramps { 0.0, 0.1, 0.5, 1.0, 2.0, 3.0 };
     std::vector<double> afters { 0.0, 2.9 }, phases { 1.0, 3.0, 5.0 };
     for (int i = 1; i < argc; ++i)
@@ -28,8 +29,10 @@ int main (int argc, char** argv)
         peak = peak || std::strcmp (argv[i], "--peak") == 0;
         detail = detail || std::strcmp (argv[i], "--detail") == 0;
         pink = pink || std::strcmp (argv[i], "--pink") == 0;
+        rumble = rumble || std::strcmp (argv[i], "--rumble") == 0;
         using namespace bencharguments;
         readNumber (argv[i], "--clap=", clapDb);
+        readNumber (argv[i], "--rumble-from=", rumbleFromHz);
         readNumberList (argv[i], "--noise=", noises);
         readNumberList (argv[i], "--fan=", fans);
         readNumberList (argv[i], "--ramp=", ramps);
@@ -40,9 +43,9 @@ int main (int argc, char** argv)
     const auto how = ! mixerPath ? Listening::device : (peak ? Listening::meterLoudestSample : Listening::meterMeanSquare);
     const auto fanText = venueDecayProblemText (VenueDecayProblem::levelStays);
 
-    std::printf ("%s path: a fan switched on and left on, %zu runs per row\n",
+    std::printf ("%s path: a %s fan switched on and left on, %zu runs per row\n",
                  mixerPath ? (peak ? "XR/MR (peak meter)" : "XR/MR (mean-square meter)") : "device",
-                 ramps.size() * afters.size() * phases.size());
+                 rumble ? "rumbling" : (pink ? "pink-ish" : "white"), ramps.size() * afters.size() * phases.size());
     std::printf ("%8s %6s %6s %10s %12s %14s  %s\n", "noise", "fan", "runs", "fan text", "latest s", "clap on fan", "otherwise");
     for (const double noiseDb : noises)
         for (const double fanDb : fans)
@@ -58,7 +61,9 @@ int main (int argc, char** argv)
                         room.rtSeconds = 0.9;
                         // A clap, the fan after it; or the fan alone.
                         room.setPeakAboveNoise (clapDb);
-                        room.pinkNoise = pink;
+                        room.pinkNoise = pink && ! rumble;
+                        room.rumbleNoise = rumble;
+                        room.rumbleFromHz = rumbleFromHz;
                         room.tailDb = noiseDb + room.noiseBelowDb;
                         room.clapsAt = after > 0.0 ? std::vector<double> { 2.7 } : std::vector<double> {};
                         room.noiseChangeAt = 2.7 + after;

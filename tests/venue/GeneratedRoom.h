@@ -60,6 +60,11 @@ struct Room
     // The room noise pink-ish (falling 3 dB an octave from about 20 Hz up, as a room's rumble,
     // traffic and air handling do) at the same mean square, rather than white; the claps stay white.
     bool pinkNoise = false;
+    // The room noise a low rumble (air handling, traffic, a stage's hum) at the same mean square:
+    // white noise cut to rumbleFromHz-100 Hz, whose level over a few ms swings far; the claps stay
+    // white.
+    bool rumbleNoise = false;
+    double rumbleFromHz = 20.0;
     // A flutter echo between hard parallel walls: a reflection as long as the direct sound every
     // flutterMs from the tail's start on, carrying flutterShare of the tail's energy (the rest
     // stays diffuse); 0: none.
@@ -208,6 +213,59 @@ inline DecayTimes noiselessDecayTimes (const Room& room)
     return { timeOver (20.0), timeOver (30.0) };
 }
 
+// A low rumble of unit mean square from white: two-pole high-pass at fromHz and low-pass at
+// 100 Hz (each Butterworth), so its power lies between them.
+class RumbleFilter
+{
+public:
+    RumbleFilter (double fromHz, double fs)
+        : highPass (Biquad::butterworth (fromHz, fs, true)), lowPass (Biquad::butterworth (100.0, fs, false))
+    {
+        double sum = 0.0;
+        for (int i = 0; i < (int) fs; ++i)
+        {
+            const double y = lowPass.next (highPass.next (i == 0 ? 1.0 : 0.0));
+            sum += y * y;
+        }
+        highPass.reset();
+        lowPass.reset();
+        scale = 1.0 / std::sqrt (sum);
+    }
+
+    double next (double white) { return scale * lowPass.next (highPass.next (white)); }
+
+private:
+    struct Biquad
+    {
+        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0, z1 = 0.0, z2 = 0.0;
+
+        static Biquad butterworth (double hz, double fs, bool high)
+        {
+            const double w = 2.0 * juce::MathConstants<double>::pi * hz / fs, c = std::cos (w);
+            const double alpha = std::sin (w) / std::sqrt (2.0), a0 = 1.0 + alpha;
+            Biquad f;
+            f.b1 = (high ? -(1.0 + c) : 1.0 - c) / a0;
+            f.b0 = f.b2 = (high ? 1.0 + c : 1.0 - c) / 2.0 / a0;
+            f.a1 = -2.0 * c / a0;
+            f.a2 = (1.0 - alpha) / a0;
+            return f;
+        }
+
+        double next (double x)
+        {
+            const double y = b0 * x + z1;
+            z1 = b1 * x - a1 * y + z2;
+            z2 = b2 * x - a2 * y;
+            return y;
+        }
+
+        void reset() { z1 = z2 = 0.0; }
+    };
+
+    Biquad highPass, lowPass;
+    double scale = 1.0;
+};
+
 // The room's samples one after another: white noise times the room's mean square at each
 // sample (the noise, its change and step, each clap's direct sound and tail), the noise apart
 // when it is pink-ish. The tails are stepped down by one factor a sample rather than raised to a
@@ -232,7 +290,7 @@ public:
             noisePower = room.noiseChangeSeconds > 0.0 && t < room.noiseChangeAt + room.noiseChangeSeconds
                              ? noise * std::pow (10.0, room.noiseChangeDb * (t - room.noiseChangeAt) / room.noiseChangeSeconds / 10.0)
                              : changedNoise;
-        double p = room.pinkNoise ? 0.0 : noisePower;
+        double p = room.pinkNoise || room.rumbleNoise ? 0.0 : noisePower;
         if (room.stepAt >= 0.0 && t >= room.stepAt)
             p += step;
         for (size_t c = 0; c < room.clapsAt.size(); ++c)
@@ -263,6 +321,8 @@ public:
         double x = std::sqrt (p) * gauss (random);
         if (room.pinkNoise)
             x += std::sqrt (noisePower) * pink.next (gauss (random));
+        else if (room.rumbleNoise)
+            x += std::sqrt (noisePower) * rumble.next (gauss (random));
         return (float) juce::jlimit (-1.0, 1.0, room.gain * x);
     }
 
@@ -283,6 +343,7 @@ private:
     std::mt19937 random;
     std::normal_distribution<double> gauss { 0.0, 1.0 };
     PinkFilter pink;
+    RumbleFilter rumble { room.rumbleFromHz, fs };
     const double noise, changedNoise, step, tail, direct, perSample;
     std::vector<double> decay;
     double swellDecay = -1.0;
