@@ -9,7 +9,10 @@
 // tail's (dB); --snr=30,20 sets the columns and --rt=0.6,0.9 the rows; --gap=20 starts the tail
 // that many ms after the direct sound; --spacing=2.8 sets the seconds between the claps;
 // --flutter=50 adds a flutter echo (a reflection that many ms apart, carrying --flutter-share=0.5 of
-// the tail's energy); --sample-peak takes the columns as the clap's loudest sample against three times the noise's
+// the tail's energy); --late=2 adds a coupled space, a second decay that many times slower starting
+// --late-below=15 dB under the tail's start; --reflection=50 adds one reflection of the direct sound
+// that many ms after it, --reflection-below=3 dB under it (with either, each row gives the noiseless
+// curve's T20 and T30, and a reading is judged against the nearest time between them); --sample-peak takes the columns as the clap's loudest sample against three times the noise's
 // RMS; --coloured hears the device path in a coloured room (little low end in the clap, most of
 // the room noise down there) of the same decay, claps and level; --detail prints every phase. A
 // room is expected at its RT60 held to 0.15-4.5 s; a reading beyond what its confidence word
@@ -42,6 +45,7 @@ int main (int argc, char** argv)
     bool mixerPath = false, detail = false, sharp = false, samplePeak = false, coloured = false, pink = false;
     double noiseChangeDb = 0.0, directToReverberantDb = 0.0, gapMs = 0.0, spacing = 0.0, seeds = 1.0;
     double flutterMs = 0.0, flutterShare = 0.5;
+    double lateTimes = 0.0, lateBelowDb = 15.0, reflectionMs = 0.0, reflectionBelowDb = 0.0;
     bool hasDrr = false;
     std::vector<double> rtList { 0.10, 0.12, 0.14, 0.2, 0.3, 0.35, 0.5, 0.7, 0.9, 1.2, 1.6, 2.0, 2.5, 2.8, 3.0 };
     for (int i = 1; i < argc; ++i)
@@ -57,6 +61,10 @@ int main (int argc, char** argv)
         readNumber (argv[i], "--gap=", gapMs);
         readNumber (argv[i], "--flutter=", flutterMs);
         readNumber (argv[i], "--flutter-share=", flutterShare);
+        readNumber (argv[i], "--late=", lateTimes);
+        readNumber (argv[i], "--late-below=", lateBelowDb);
+        readNumber (argv[i], "--reflection=", reflectionMs);
+        readNumber (argv[i], "--reflection-below=", reflectionBelowDb);
         readNumber (argv[i], "--spacing=", spacing);
         readNumberList (argv[i], "--snr=", snrs);
         readNumberList (argv[i], "--rt=", rtList);
@@ -77,13 +85,20 @@ int main (int argc, char** argv)
                                      : (noiseChangeDb < 0.0 ? ", the noise 2 dB down after the quiet phase" : ""), numPhases);
     if (flutterMs > 0.0)
         std::printf ("a flutter echo every %.0f ms carrying %.0f %% of the tail's energy\n", flutterMs, 100.0 * flutterShare);
+    const bool shaped = lateTimes > 0.0 || reflectionMs > 0.0;
+    if (lateTimes > 0.0)
+        std::printf ("a coupled space: a decay %.1f times slower from %.0f dB under the tail's start\n", lateTimes, lateBelowDb);
+    if (reflectionMs > 0.0)
+        std::printf ("one reflection %.0f ms after the direct sound, %.0f dB under it\n", reflectionMs, reflectionBelowDb);
+    if (shaped)
+        std::printf ("each row: RT60 of the early decay, then the noiseless curve's T20 / T30 in s\n");
     std::printf ("columns: %s; tail %.0f ms after the direct sound; claps %s; %s room noise; %d room%s a phase\n",
                  samplePeak ? "loudest sample over 3 x noise RMS" : "loudest 10 ms over the noise", gapMs,
                  spacing > 0.0 ? (juce::String (spacing, 2) + " s apart").toRawUTF8() : "3.2 s apart",
                  coloured ? "coloured" : (pink ? "pink-ish" : "white"), roomsPerPhase, roomsPerPhase > 1 ? "s" : "");
     std::printf ("cell: worst error over the measured phases / phases refused / lowest-highest confidence (H G B L)"
                  " / * when a reading is beyond what its word allows\n");
-    std::printf ("%-6s", "RT s");
+    std::printf (shaped ? "%-16s" : "%-6s", "RT s");
     for (const double snr : snrs)
         std::printf ("  %-17s", (juce::String (snr, snr == std::round (snr) ? 0 : 1) + " dB").toRawUTF8());
     std::printf ("\n");
@@ -93,6 +108,28 @@ int main (int argc, char** argv)
     for (const double rt : rts)
     {
         std::printf ("%-6.2f", rt);
+        DecayTimes truth;
+        if (shaped)
+        {
+            Room model;
+            model.rtSeconds = rt;
+            model.lateRtSeconds = lateTimes > 0.0 ? lateTimes * rt : 0.0;
+            model.lateBelowDb = lateBelowDb;
+            model.reflectionMs = reflectionMs;
+            model.reflectionBelowDb = reflectionBelowDb;
+            if (sharp)
+            {
+                model.directMs = 1.0;
+                model.directDb = 20.0;
+            }
+            if (hasDrr)
+                model.setDirectToReverberantDb (directToReverberantDb);
+            model.tailGapMs = gapMs;
+            model.flutterMs = flutterMs;
+            model.flutterShare = flutterShare;
+            truth = noiselessDecayTimes (model);
+            std::printf (" %4.2f/%4.2f", truth.t20, truth.t30);
+        }
         for (size_t s = 0; s < snrs.size(); ++s)
         {
             double worst = 0.0;
@@ -118,6 +155,10 @@ int main (int argc, char** argv)
                 room.tailGapMs = gapMs;
                 room.flutterMs = flutterMs;
                 room.flutterShare = flutterShare;
+                room.lateRtSeconds = lateTimes > 0.0 ? lateTimes * rt : 0.0;
+                room.lateBelowDb = lateBelowDb;
+                room.reflectionMs = reflectionMs;
+                room.reflectionBelowDb = reflectionBelowDb;
                 if (spacing > 0.0)
                     room.spaceClaps (spacing);
                 if (samplePeak)
@@ -150,7 +191,14 @@ int main (int argc, char** argv)
                     continue;
                 }
                 // A room drier than 0.15 s is stored at that floor, one livelier than 4.5 s at that ceiling.
-                const double expected = juce::jlimit (0.15, 4.5, rt);
+                double expected = juce::jlimit (0.15, 4.5, rt);
+                if (shaped)
+                {
+                    // The nearest time between the noiseless T20 and T30, each held to the limits.
+                    const double lo = juce::jlimit (0.15, 4.5, std::min (truth.t20, truth.t30));
+                    const double hi = juce::jlimit (0.15, 4.5, std::max (truth.t20, truth.t30));
+                    expected = juce::jlimit (lo, hi, (double) r.measurement.venue.estimatedRt60Seconds);
+                }
                 const double error = (r.measurement.venue.estimatedRt60Seconds - expected) / expected;
                 const float confidence = r.measurement.venue.confidence;
                 worst = std::max (worst, std::abs (error));

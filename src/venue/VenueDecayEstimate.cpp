@@ -1,7 +1,6 @@
 #include "venue/VenueDecayEstimate.h"
 
 #include "common/SettingsXml.h"
-#include "dsp/MeasurementCapture.h"
 #include "venue/VenueEstimate.h"
 
 #include <algorithm>
@@ -9,23 +8,6 @@
 
 namespace
 {
-    constexpr double tinyPower = measurementPowerFloor;
-    constexpr double levelWindowMs = 50.0;
-    // A level that falls less than this from the tail's top to the end of the listening does
-    // not fall at all.
-    constexpr double minimumFallDb = 1.0;
-    // A decay slower than this (3 dB a second) is no room, but a sound held on.
-    constexpr double slowestDecayRt60 = 20.0;
-    constexpr double longestDecayMs = 60000.0;
-    // How far the curve of a smooth decay strays from the line through its span, dB.
-    constexpr float roughDecayDb = 0.3f;
-    // The direct sound and the dip before a tail that starts a while after it are over this long
-    // after the clap's loudest reading.
-    constexpr double longestDipMs = 40.0;
-
-    double toPower (double db) { return std::pow (10.0, db / 10.0); }
-    double toDb (double power) { return measurementPowerDb (power); }
-
     float medianOf (std::vector<float> values)
     {
         std::sort (values.begin(), values.end());
@@ -34,588 +16,6 @@ namespace
             return 0.0f;
         return n % 2 == 1 ? values[n / 2] : 0.5f * (values[n / 2 - 1] + values[n / 2]);
     }
-
-    using LineFit = VenueLineFit;
-
-    // Mean power of the frames whose time lies in [from, to); 0 and count 0 when none.
-    double meanPower (const std::vector<double>& t, const std::vector<double>& e, double from, double to, int& count)
-    {
-        double sum = 0.0;
-        count = 0;
-        for (size_t i = 0; i < t.size(); ++i)
-            if (t[i] >= from && t[i] < to)
-            {
-                sum += e[i];
-                ++count;
-            }
-        return count > 0 ? sum / count : 0.0;
-    }
-
-    // First time the curve falls to level (dB), interpolated between readings; < 0 when never.
-    double crossingTime (const std::vector<double>& t, const std::vector<double>& curveDb, size_t from, size_t to, double level)
-    {
-        for (size_t i = from + 1; i <= to && i < curveDb.size(); ++i)
-            if (curveDb[i] <= level)
-            {
-                const double a = curveDb[i - 1], b = curveDb[i];
-                const double f = a > b ? juce::jlimit (0.0, 1.0, (a - level) / (a - b)) : 1.0;
-                return t[i - 1] + f * (t[i] - t[i - 1]);
-            }
-        return -1.0;
-    }
-}
-
-float VenueDecayFit::score() const noexcept
-{
-    if (! usable())
-        return 0.0f;
-    // A T20 whose end stands 10 dB or more above the noise counts fully; one that ends at the
-    // noise, or a T10, counts less.
-    const float margin = juce::jlimit (0.0f, 1.0f, marginDb / 10.0f);
-    const float range = spanDb >= 20 ? 0.8f + 0.2f * margin : 0.5f + 0.1f * margin;
-    // The noise taken out is its mean; what its level strays from that over 50 ms moves the
-    // span's end by that part of the decay there, and the time by that over the span. A noise
-    // whose power lies low strays far and slowly, so the claps' ends stray alike and their
-    // agreement does not show it. A fit that could be 10 % off this way counts for nothing.
-    const float strayDb = 10.0f * std::log10 (1.0f + noiseFluctuation * std::pow (10.0f, -marginDb / 10.0f));
-    const float stray = strayDb / (float) std::max (spanDb, 1);
-    // A decay that falls in steps (a flutter echo between parallel walls) is timed by where the
-    // span's ends fall among them: its curve strays from the line through the span further than a
-    // smooth decay's (up to roughDecayDb), and its ends by about four times that beyond it.
-    const float steps = 4.0f * std::max (roughnessDb - roughDecayDb, 0.0f) / (float) std::max (spanDb, 1);
-    return range * straightness * juce::jlimit (0.0f, 1.0f, 1.0f - stray / 0.1f) * juce::jlimit (0.0f, 1.0f, 1.0f - steps / 0.1f);
-}
-
-namespace
-{
-    // Readings gathered into intervals of widthMs from the first one on: each interval's mean
-    // power at the mean middle of its readings. A reading holds the time from its start to the
-    // next one's, as the integration below counts it, so a line through the intervals says what
-    // that integration misses beyond its end even when the readings are 50 ms apart.
-    struct Interval
-    {
-        double timeMs = 0.0;
-        double power = 0.0;
-    };
-
-    std::vector<Interval> intervalsFrom (const std::vector<double>& t, const std::vector<double>& dt,
-                                         const std::vector<double>& e, size_t from, size_t to, double widthMs)
-    {
-        std::vector<Interval> result;
-        const double origin = t[from];
-        for (size_t i = from; i < to;)
-        {
-            const double binEnd = origin + (std::floor ((t[i] - origin) / widthMs) + 1.0) * widthMs;
-            double sumT = 0.0, sumE = 0.0;
-            int count = 0;
-            do
-            {
-                sumT += t[i] + 0.5 * dt[i];
-                sumE += e[i];
-                ++count;
-                ++i;
-            } while (i < to && t[i] < binEnd);
-            result.push_back ({ sumT / count, sumE / count });
-        }
-        return result;
-    }
-
-    // A line in dB through the decay's intervals after the first (which holds the clap): those
-    // from 5 dB under the peak down to bottomDb, with the noise taken out, up to the first
-    // interval under stopDb once the line has begun (a dip between the direct sound and the tail
-    // does not end it) and, once it holds six, none after untilMs.
-    LineFit decayLine (const std::vector<Interval>& intervals, double peakDb, double noise, double bottomDb, double stopDb,
-                       double untilMs = 1.0e18)
-    {
-        LineFit line;
-        for (size_t k = 1; k < intervals.size() && (intervals[k].timeMs <= untilMs || line.n < 6); ++k)
-        {
-            const double db = toDb (intervals[k].power);
-            if (db < stopDb && line.n > 0)
-                break;
-            if (db > peakDb - 5.0 || db < bottomDb || intervals[k].power <= noise)
-                continue;
-            // A tail that starts a while after the direct sound is still rising through an
-            // interval that holds part of the dip before it: the line begins with the louder next
-            // one, or that dip would flatten it.
-            if (line.n == 0 && k + 1 < intervals.size() && intervals[k + 1].power > intervals[k].power)
-                continue;
-            line.add (intervals[k].timeMs, toDb (intervals[k].power - noise));
-        }
-        return line;
-    }
-
-    // How far the room noise's level over 50 ms strays from its mean, relative to it: white noise
-    // holds many independent fluctuations in 50 ms, a noise whose power lies low (pink-ish) few.
-    double noiseFluctuationOver (const std::vector<double>& t, const std::vector<double>& e, double fromMs, double noise)
-    {
-        if (! (noise > 0.0))
-            return 0.0;
-        std::vector<double> means;
-        for (size_t i = 0; i < t.size();)
-        {
-            if (t[i] < fromMs)
-            {
-                ++i;
-                continue;
-            }
-            const double blockEnd = t[i] + levelWindowMs;
-            double sum = e[i++];
-            int count = 1;
-            for (; i < t.size() && t[i] < blockEnd; ++i, ++count)
-                sum += e[i];
-            means.push_back (sum / count);
-        }
-        if (means.size() < 3)
-            return 0.0;
-        double spread = 0.0, mean = 0.0;
-        for (const auto m : means)
-            mean += m / (double) means.size();
-        for (const auto m : means)
-            spread += (m - mean) * (m - mean) / ((double) means.size() - 1.0);
-        return std::sqrt (spread) / noise;
-    }
-
-    double medianStepMs (const std::vector<double>& t)
-    {
-        std::vector<float> steps;
-        for (size_t i = 1; i < t.size(); ++i)
-            steps.push_back ((float) (t[i] - t[i - 1]));
-        return steps.empty() ? 10.0 : (double) medianOf (steps);
-    }
-}
-
-VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std::vector<float>& levelsDb, double noisePower)
-{
-    VenueDecayFit fit;
-    size_t n = std::min (timesMs.size(), levelsDb.size());
-    if (n < 5)
-        return fit;
-    // A decay is read over seconds, in time order: times that are no number, lie beyond a minute
-    // or run backwards cannot be read.
-    for (size_t i = 0; i < n; ++i)
-        if (! (std::abs (timesMs[i]) <= longestDecayMs) || (i > 0 && timesMs[i] < timesMs[i - 1]))
-            return fit;
-
-    std::vector<double> t (timesMs.begin(), timesMs.begin() + (std::ptrdiff_t) n);
-    std::vector<double> e (n);
-    for (size_t i = 0; i < n; ++i)
-        e[i] = std::isfinite (levelsDb[i]) ? toPower (levelsDb[i]) : 0.0;
-
-    // The clap: the first loudest reading in the first 420 ms.
-    size_t p = 0;
-    for (size_t i = 0; i < n && t[i] <= 420.0; ++i)
-        if (e[i] > e[p])
-            p = i;
-    const double peakDb = toDb (e[p]);
-
-    // The mean level of reading i and those within widthMs after it (ahead) or before it, back to
-    // the reading after the clap's: a hall's tail may start 10-30 ms after the direct sound, and
-    // what lies in that dip is no level of the decay.
-    const auto windowDb = [&] (size_t i, double widthMs, bool ahead)
-    {
-        double sum = e[i];
-        int count = 1;
-        if (ahead)
-            for (size_t j = i + 1; j < n && t[j] - t[i] < widthMs; ++j, ++count)
-                sum += e[j];
-        else
-            for (size_t j = i; j-- > p + 1 && t[i] - t[j] < widthMs; ++count)
-                sum += e[j];
-        return toDb (sum / count);
-    };
-    const auto windowMeanDb = [&] (size_t i) { return windowDb (i, levelWindowMs, false); };
-
-    // A second sound late in the decay (the next clap, a door) ends it where it starts: the
-    // level 15 dB above its quietest since the clap, a second or more after it. Earlier than that
-    // there is too little decay left to read, and the whole is judged as it is. A decay that
-    // falls, however slowly and from whatever it started on, never rises like that.
-    double quietestDb = peakDb;
-    for (size_t i = p + 1; i < n; ++i)
-    {
-        if (t[i] - t[p] < levelWindowMs)
-            continue;   // the window still reaches back into the clap
-        const double levelDb = windowMeanDb (i);
-        if (i > p + 2 && levelDb > quietestDb + 15.0 && t[i] - t[p] >= 1000.0)
-        {
-            // Cut where the window that rose starts.
-            size_t from = i;
-            while (from > p + 1 && t[i] - t[from - 1] < levelWindowMs)
-                --from;
-            n = std::max (from, p + 1);
-            t.resize (n);
-            e.resize (n);
-            break;
-        }
-        quietestDb = std::min (quietestDb, levelDb);
-    }
-    if (n < 5)
-        return fit;
-
-    // The end of the decay: the last 450 ms (from 1.5 s on), and the 450 ms before it.
-    const double tLast = t[n - 1];
-    const double tailFrom = std::max (tLast - 450.0, std::min (1500.0, tLast - 1.0));
-    int tailCount = 0, beforeCount = 0;
-    const double tailPower = meanPower (t, e, tailFrom, tLast + 1.0, tailCount);
-    const double beforePower = meanPower (t, e, tailFrom - 450.0, tailFrom, beforeCount);
-    const bool tailFlat = tailCount > 0 && beforeCount > 0 && std::abs (toDb (tailPower) - toDb (beforePower)) < 1.5;
-
-    // A level that stays up (10 dB above the quiet room, or within 10 dB of the clap when the room
-    // was not measured) and does not fall from the top of the tail (the loudest level over 50 ms
-    // within 50-350 ms of the clap's reading, clear of the clap itself) to the end: flat or
-    // rising, it is something that started with the clap and stays (a fan, music), and said so
-    // when the room's noise is known. When all of that lies 25 dB under the clap, the decay (or
-    // none) was all before it.
-    double headDb = -150.0;
-    for (size_t i = p + 1; i < n && t[i] - t[p] <= 350.0; ++i)
-        if (t[i] - t[p] >= 2.0 * levelWindowMs)
-            headDb = std::max (headDb, windowMeanDb (i));
-    const bool aboveQuietRoom = noisePower > 0.0 && toDb (tailPower) > toDb (noisePower) + 10.0;
-    const bool staysUp = noisePower > 0.0 ? aboveQuietRoom : toDb (tailPower) > peakDb - 10.0;
-    if (tailCount == 0 || (staysUp && headDb > peakDb - 25.0 && headDb - toDb (tailPower) < minimumFallDb))
-    {
-        fit.problem = aboveQuietRoom ? VenueDecayProblem::levelStays : VenueDecayProblem::neverFalls;
-        return fit;
-    }
-
-    std::vector<double> dt (n, 0.0);
-    for (size_t i = 0; i + 1 < n; ++i)
-        dt[i] = std::max (t[i + 1] - t[i], 0.0);
-    dt[n - 1] = n >= 2 ? dt[n - 2] : 0.0;
-
-    // The floor to start from: the end of the decay when it sits flat (the decay is over and
-    // that is the room's noise now), else the quiet room's noise. A flat end 10 dB above the
-    // quiet room is a sound held on, not the noise.
-    const double quietNoise = std::max (noisePower, 0.0);
-    const bool tailIsNoise = tailFlat && ! aboveQuietRoom;
-    const double noiseStart = tailIsNoise ? tailPower : quietNoise;
-    double noise = noiseStart;
-    const bool noiseKnown = noise > 0.0;
-
-    // Where the decay meets the noise, Lundeby's way: a first line through the decay in
-    // intervals of 10 ms (or the readings' own), which sets intervals of about a fifth of the
-    // time the decay takes to fall 10 dB, and a second line through those, with the noise
-    // taken out, down to 2 dB above the noise. The noise is then measured again at the end of
-    // the decay, less what the line says the decay still adds there, until it settles: a room
-    // whose noise changed since the quiet phase (a crowd arriving, a fan) is read against its
-    // noise of the moment, which taking out the wrong noise would lengthen or shorten.
-    const double stepMs = std::max (medianStepMs (t), 1.0e-3);
-    const double firstWidthMs = std::max (10.0, stepMs);
-    const auto firstIntervals = intervalsFrom (t, dt, e, p, n, firstWidthMs);   // the same for every floor
-    // clearOfNoise: the second line only as far as the first says the decay stands 5 dB above the
-    // noise (once it has six intervals).
-    const auto decayLineAbove = [&] (double floor, bool clearOfNoise)
-    {
-        const double floorDb = toDb (floor);
-        const double stopDb = floor > 0.0 ? floorDb + 1.0 : -1.0e9;
-        auto first = decayLine (firstIntervals, peakDb, floor, floor > 0.0 ? floorDb + 6.0 : peakDb - 60.0, stopDb);
-        double widthMs = firstWidthMs, untilMs = 1.0e18;
-        if (first.n >= 2 && first.valid() && first.slope() < 0.0)
-        {
-            widthMs = juce::jlimit (stepMs, std::max (stepMs, 40.0), -10.0 / first.slope() / 5.0);
-            if (clearOfNoise && floor > 0.0)
-                untilMs = (floorDb + 5.0 - first.intercept()) / first.slope();
-        }
-        return decayLine (intervalsFrom (t, dt, e, p, n, widthMs), peakDb, floor, floor > 0.0 ? floorDb + 2.0 : peakDb - 60.0,
-                          stopDb, untilMs);
-    };
-    const auto usableLine = [] (const LineFit& l) { return l.n >= 2 && l.valid() && l.slope() < -1.0e-4; };
-
-    auto line = decayLineAbove (noise, false);
-    double noiseFrom = -1.0;
-    for (int pass = 0; pass < 8 && noiseKnown && usableLine (line); ++pass)
-    {
-        // The readings from 5 dB of decay under the noise on, and the last 200 ms at least;
-        // what the line says the decay still adds there is taken out of them.
-        const double crossing = (toDb (noise) - line.intercept()) / line.slope();
-        const double from = std::max (std::min (crossing - 5.0 / line.slope(), tLast - 200.0), t[p] + dt[p]);
-        double measured = 0.0, decay = 0.0;
-        int count = 0;
-        for (size_t i = p; i < n; ++i)
-            if (t[i] >= from)
-            {
-                measured += e[i];
-                decay += toPower (line.intercept() + line.slope() * (t[i] + 0.5 * dt[i]));
-                ++count;
-            }
-        if (count == 0 || ! (measured > 0.0) || decay > 0.5 * measured)
-            break;
-        const double again = (measured - decay) / count;
-        const bool settled = std::abs (again / noise - 1.0) < 0.005;
-        noise = again;
-        noiseFrom = from;
-        line = decayLineAbove (noise, false);
-        if (settled)
-            break;
-    }
-    const bool lineUsable = usableLine (line);
-    const double noiseDb = toDb (noise);
-    {
-        // The noise alone: what the line says the decay still adds taken out.
-        std::vector<double> alone (e);
-        if (lineUsable)
-            for (size_t i = 0; i < n; ++i)
-                alone[i] -= toPower (line.intercept() + line.slope() * (t[i] + 0.5 * dt[i]));
-        fit.noiseFluctuation = (float) noiseFluctuationOver (t, alone, noiseFrom >= 0.0 ? noiseFrom : tailFrom, noise);
-    }
-    fit.noiseDb = (float) noiseDb;
-    fit.floorRose = quietNoise > 0.0 && noise > 4.0 * quietNoise;
-
-    // Integrate (the noise taken out) back from where the line meets the noise, or from the
-    // last reading, plus what the line says the decay holds beyond that point.
-    double tEnd = tLast + dt[n - 1];
-    if (lineUsable && noiseKnown)
-        tEnd = juce::jlimit (t[p] + dt[p], tEnd, (noiseDb - line.intercept()) / line.slope());
-    else if (noiseKnown)
-        for (size_t i = p + 1; i + 1 < n; ++i)
-            if ((e[i - 1] + e[i] + e[i + 1]) / 3.0 <= noise * toPower (3.0))
-            {
-                tEnd = t[i];
-                break;
-            }
-    size_t end = p;
-    while (end + 1 < n && t[end + 1] < tEnd)
-        ++end;
-
-    double correction = 0.0;
-    if (lineUsable)
-    {
-        // What a line says the decay holds beyond tEnd: e(t) ~ exp(-t / tau), tau in ms.
-        const auto beyondEnd = [tEnd] (const LineFit& l)
-        { return toPower (l.intercept() + l.slope() * tEnd) * 10.0 / (l.slope() * -std::log (10.0)); };
-        correction = beyondEnd (line);
-        // The energy beyond that point from a line that stops clear of the noise, where that falls
-        // faster: down near the noise, the intervals that count are those the noise happened to
-        // lift over the line's bottom (the ones it pulled under are left out), which flattens the
-        // line and makes what it adds at the end of the curve too much, reading a room heard
-        // 10-15 dB above its noise 5-10 % long. A flatter one is the scatter of its shorter reach.
-        const auto clear = decayLineAbove (noise, true);
-        if (usableLine (clear) && clear.slope() < line.slope())
-            correction = beyondEnd (clear);
-    }
-
-    std::vector<double> curve (n, 0.0);
-    double sum = correction;
-    for (size_t i = end + 1; i-- > p;)
-    {
-        sum += (e[i] - noise) * std::min (dt[i], std::max (tEnd - t[i], 0.0));
-        curve[i] = sum;
-    }
-    if (! (curve[p] > 0.0))
-    {
-        fit.problem = VenueDecayProblem::noTail;
-        return fit;
-    }
-    std::vector<double> curveDb (n, -150.0);
-    for (size_t i = p; i <= end; ++i)
-        curveDb[i] = curve[i] > 0.0 ? 10.0 * std::log10 (curve[i] / curve[p]) : -150.0;
-
-    // The span starts at the first reading 5 dB down (not an interpolated -5 dB: the stretch
-    // from the peak reading holds the clap's onset and is no part of the decay) and runs 20 dB
-    // further (T20), or 10 (T10), interpolated between readings; it must end where the decay
-    // still stands above the noise.
-    size_t first5 = p;
-    while (first5 <= end && curveDb[first5] > -5.0)
-        ++first5;
-    // Still 10 dB above the noise when the listening ends: the decay was not heard out.
-    const bool stillAboveNoise = noiseKnown && toDb (tailPower) > noiseDb + 10.0;
-    if (first5 > end)
-    {
-        // Not even 5 dB of it: a sound held on, or a decay lost in the noise.
-        fit.problem = stillAboveNoise ? VenueDecayProblem::neverFalls : VenueDecayProblem::tooLittleRange;
-        return fit;
-    }
-    // Where the direct sound stands over a tail that starts a while after it, the curve lies flat
-    // over the dip between them: the span starts where the tail does, with no level within the
-    // next 60 ms rising more than 6 dB over the lowest before it (what a decay, however it
-    // fluctuates, never does). A direct sound that holds most of the energy takes the curve 5 dB
-    // down before it ends: a span starting there would count the dip after it as decay. Only the
-    // dip: a flutter echo rises as far over the tail between its reflections all through the decay.
-    const auto levelAheadDb = [&] (size_t i) { return windowDb (i, 10.0, true); };
-    while (first5 < end && t[first5] - t[p] < longestDipMs)
-    {
-        double lowest = levelAheadDb (first5);
-        bool rises = false;
-        for (size_t j = first5 + 1; j <= end && t[j] - t[first5] <= 60.0 && ! rises; ++j)
-        {
-            const double level = levelAheadDb (j);
-            rises = level > lowest + 6.0;
-            lowest = std::min (lowest, level);
-        }
-        if (! rises)
-            break;
-        ++first5;
-    }
-    const double top = curveDb[first5], t0 = t[first5];
-    // How far the decay stands above the noise at a time: from the line; with no line, the
-    // span's end counts as at the noise.
-    const auto aboveNoiseDb = [&] (double ms, double withoutLine)
-    {
-        if (! noiseKnown)
-            return 60.0;
-        return lineUsable ? std::min (line.intercept() + line.slope() * ms - noiseDb, 60.0) : withoutLine;
-    };
-    fit.rangeDb = (float) aboveNoiseDb (t0, peakDb - noiseDb);
-
-    // A span that ends within 1 dB of the noise reads long and scatters (the noise left in it is
-    // as large as the decay there): it is no reading of the room, but its shape still tells a
-    // sound cut off from a decay.
-    int span = 0;
-    double tMid = -1.0, tBottom = -1.0;
-    bool marginal = false;
-    for (int tried = 20; tried >= 10 && (span == 0 || marginal); tried -= 10)
-    {
-        const double mid = crossingTime (t, curveDb, first5, end, top - tried / 2.0);
-        const double bottom = crossingTime (t, curveDb, first5, end, top - tried);
-        const double margin = aboveNoiseDb (bottom, 0.0);
-        if (! (mid > t0 && bottom > mid && margin >= 0.0))
-            continue;
-        // With no line through the decay its end counts as at the noise, as it always has.
-        const bool closeToNoise = lineUsable && margin < minimumSpanMarginDb;
-        if (span == 0 || ! closeToNoise)
-        {
-            span = tried;
-            tMid = mid;
-            tBottom = bottom;
-            fit.marginDb = (float) margin;
-            marginal = closeToNoise;
-        }
-    }
-    if (span == 0)
-    {
-        // Everything after the clap's first readings lies 25 dB under it: no decay at all.
-        if (top <= -25.0)
-        {
-            fit.problem = VenueDecayProblem::noTail;
-            return fit;
-        }
-        if (! stillAboveNoise)
-        {
-            fit.problem = VenueDecayProblem::tooLittleRange;
-            return fit;
-        }
-        // A decay still far above the noise when the listening ends, falling too slowly to span
-        // 10 dB: a hall livelier than any span can read, timed by the line through its whole
-        // decay. One slower than any room is a sound held on.
-        const double lineRt = lineUsable ? -60.0 / line.slope() / 1000.0 : 0.0;
-        if (! (lineRt > 0.0 && lineRt <= slowestDecayRt60))
-        {
-            fit.problem = VenueDecayProblem::neverFalls;
-            return fit;
-        }
-        const double fell = top - curveDb[end];
-        const double half = crossingTime (t, curveDb, first5, end, top - fell / 2.0);
-        const double halfBend = half > t0 ? std::abs ((half - t0) / std::max (t[end] - half, 1.0e-9) - 1.0) : 1.0;
-        fit.spanDb = (int) std::floor (std::max (fell, 0.0));
-        fit.marginDb = (float) aboveNoiseDb (t[end], 0.0);
-        fit.straightness = (float) juce::jlimit (0.0, 1.0, 1.0 - std::max (halfBend - 0.05, 0.0) / 0.3);
-        fit.rt60Seconds = (float) lineRt;
-        fit.problem = VenueDecayProblem::none;
-        return fit;
-    }
-    fit.spanDb = span;
-
-    // The slope over the span: a line through the curve's readings, or the crossings when the
-    // span holds too few readings.
-    LineFit slopeLine;
-    for (size_t i = first5; i <= end && t[i] <= tBottom; ++i)
-        slopeLine.add (t[i], curveDb[i]);
-    double slope = -(double) span / (tBottom - t0);   // dB per ms
-    if (slopeLine.n >= 4 && slopeLine.valid())
-    {
-        slope = slopeLine.slope();
-        double sq = 0.0;
-        for (size_t i = first5; i <= end && t[i] <= tBottom; ++i)
-        {
-            const double d = curveDb[i] - (slopeLine.intercept() + slope * t[i]);
-            sq += d * d;
-        }
-        fit.roughnessDb = (float) std::sqrt (sq / slopeLine.n);
-        // A decay that falls in steps is timed over as many of them as lie clear of the noise.
-        if (fit.roughnessDb > roughDecayDb && span >= 20)
-            for (double further = 20.0; further >= 5.0; further -= 5.0)
-            {
-                const double bottom = crossingTime (t, curveDb, first5, end, top - span - further);
-                if (! (bottom > tBottom) || aboveNoiseDb (bottom, 0.0) < 5.0)
-                    continue;
-                LineFit longer;
-                for (size_t i = first5; i <= end && t[i] <= bottom; ++i)
-                    longer.add (t[i], curveDb[i]);
-                if (longer.n >= 4 && longer.valid())
-                    slope = longer.slope();
-                break;
-            }
-    }
-
-    const double rt = -60.0 / slope / 1000.0;
-    // 60 dB in less than 50 ms is no room however dry, but a sound cut off.
-    if (! std::isfinite (rt) || rt < 0.05)
-    {
-        fit.problem = VenueDecayProblem::noTail;
-        return fit;
-    }
-    // A room drier than any venue falls from the clap's first readings on; a sound that holds
-    // within 3 dB of its peak for 40 ms and then falls this fast was cut off.
-    if (rt < minimumVenueRt60)
-    {
-        double heldMs = 0.0;
-        for (size_t i = p + 1; i < n && e[i] >= 0.5 * e[p]; ++i)
-            heldMs += dt[i];
-        if (heldMs >= 40.0)
-        {
-            fit.problem = VenueDecayProblem::noTail;
-            return fit;
-        }
-    }
-
-    // A room's decay falls as fast in both halves; a sound that is cut off falls ever faster.
-    const double firstHalf = tMid - t0, secondHalf = tBottom - tMid;
-    const double bend = std::abs (firstHalf / std::max (secondHalf, 1.0e-9) - 1.0);
-    if (bend > 0.6)
-    {
-        // A sound cut off ends in the noise; one still far above it when the listening ends was
-        // held on.
-        fit.problem = stillAboveNoise ? VenueDecayProblem::neverFalls : VenueDecayProblem::noTail;
-        return fit;
-    }
-    if (marginal)
-    {
-        fit.problem = VenueDecayProblem::tooLittleRange;
-        return fit;
-    }
-    fit.straightness = (float) juce::jlimit (0.0, 1.0, 1.0 - std::max (bend - 0.05, 0.0) / 0.3);
-    fit.rt60Seconds = (float) rt;
-    fit.problem = VenueDecayProblem::none;
-    return fit;
-}
-
-juce::String venueDecayProblemText (VenueDecayProblem problem)
-{
-    switch (problem)
-    {
-        case VenueDecayProblem::clipped:
-            return "The claps overloaded the measurement input, so their decay cannot be read. Turn the input gain down "
-                   "or clap further from the mic, and try again.";
-        case VenueDecayProblem::levelStays:
-            return "The level rose and stayed up after the clap instead of dying away (a fan, air conditioning or music "
-                   "may have started). Stop the steady noise and try again.";
-        case VenueDecayProblem::neverFalls:
-            return "The sound did not die away after the claps, so no decay could be measured. Make one short, sharp clap "
-                   "at a time in a quiet room, and try again.";
-        case VenueDecayProblem::noTail:
-            return "The sound stopped dead with no decay at all after it, so no reverberation time could be measured. "
-                   "A noise gate, expander or mute on the measurement input cuts sounds off like this: switch it off and "
-                   "try again. In the open air with nothing near to reflect the sound, choose the built-in Outdoor Open "
-                   "Stage venue instead.";
-        case VenueDecayProblem::tooLittleRange:
-            return "The claps did not stand far enough above the room noise to measure their decay. Clap louder or "
-                   "closer to the mic, or make the room quieter, and try again.";
-        case VenueDecayProblem::none:
-        case VenueDecayProblem::noReadings:
-            break;
-    }
-    return "Venue calibration needs at least two clean clap decays. Keep the mic at audience-ear height, "
-           "make one sharp clap at a time, and try again.";
 }
 
 namespace
@@ -721,6 +121,44 @@ namespace
         const double certain = std::max (std::abs (mean) - 2.5 * standardError, 0.0);
         result.logRatio = mean < 0.0 ? -certain : certain;
         return result;
+    }
+}
+
+namespace
+{
+    // A decay whose T30 differs from its T20 by less than this hardly bends.
+    constexpr float hardlyBends = 0.05f;
+
+    // How far the reading could move between the claps' T20 and T30: the middle of what the
+    // usable claps show, so one clap's stray does not carry it.
+    float bendShareOf (const std::vector<VenueDecayFit>& claps)
+    {
+        std::vector<float> shares;
+        for (const auto& clap : claps)
+            if (clap.usable())
+                shares.push_back (clap.bendShare);
+        return shares.empty() ? 0.0f : medianOf (shares);
+    }
+
+    // The error a confidence word allows: High 5 %, Good 10 %, Basic 15 %; Low anything.
+    float errorAllowedFor (float confidence)
+    {
+        return confidence >= 0.82f ? 0.05f : (confidence >= 0.58f ? 0.10f : (confidence >= 0.35f ? 0.15f : 1.0e9f));
+    }
+
+    // A decay that bends (a coupled space: a hall and its stage house, a nave and its chapels)
+    // has no one reverberation time: any between its T20 and its T30 is the room's, so the word
+    // must allow what it allowed plus what the bend could move the reading.
+    float withinTheBend (float confidence, float bendShare)
+    {
+        if (bendShare < hardlyBends)
+            return confidence;
+        const float needed = errorAllowedFor (confidence) + bendShare;
+        if (needed <= 0.10f)
+            return std::min (confidence, 0.8f);
+        if (needed <= 0.15f)
+            return std::min (confidence, 0.5f);
+        return std::min (confidence, 0.3f);
     }
 }
 
@@ -848,6 +286,9 @@ VenueMeasurement measureVenueFromClaps (const std::vector<std::vector<DazodVenue
         result.note << " the effects are set for; " << (roomBeyond ? "it" : "the room") << " is stored as " << storedText << ".";
     }
 
+    // A room stored at the floor or the ceiling is no reading between its T20 and T30.
+    if (room >= minimumVenueRt60 && room <= maximumVenueRt60)
+        confidence = withinTheBend (confidence, bendShareOf (result.claps));
     venue.confidence = juce::jlimit (0.0f, 0.95f, confidence);
     venue.reverbCompDb = reverbCompensationDbForRt60 (venue.estimatedRt60Seconds);
     venue.delayCompDb = delayCompensationDbForRt60 (venue.estimatedRt60Seconds);

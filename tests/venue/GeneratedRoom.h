@@ -69,6 +69,13 @@ struct Room
     // flutterMs from the tail's start on, carrying flutterShare of the tail's energy (the rest
     // stays diffuse); 0: none.
     double flutterMs = 0.0, flutterShare = 0.0;
+    // A coupled space (a stage house, side chapels, a room under a deep balcony): a second, slower
+    // decay of lateRtSeconds under the tail, lateBelowDb under its start where the tail starts, so
+    // the decay falls at rtSeconds first and at lateRtSeconds from about lateBelowDb down; 0: none.
+    double lateRtSeconds = 0.0, lateBelowDb = 20.0;
+    // One strong reflection (a near wall, a hard floor): the direct sound again reflectionMs after
+    // it starts, reflectionBelowDb under it; 0: none.
+    double reflectionMs = 0.0, reflectionBelowDb = 0.0;
 
     double noiseDb() const { return tailDb - noiseBelowDb; }
 
@@ -109,6 +116,16 @@ struct Room
     }
 
     std::vector<float> render (double seconds, double fs) const;
+
+    // The clap's mean square sinceSeconds after it with no noise, in units of the tail's start.
+    double clapPowerAt (double sinceSeconds) const;
+};
+
+// A decay's reverberation times as the standard reads them off the noiseless curve: the energy
+// integrated backwards, a least-squares line from 5 dB down to 25 dB (T20) and to 35 dB (T30).
+struct DecayTimes
+{
+    double t20 = 0.0, t30 = 0.0;
 };
 
 // Pink-ish noise of unit mean square from white: three one-pole low-passes and a little of the
@@ -142,6 +159,59 @@ private:
     std::array<double, 3> state {};
     double scale = 1.0;
 };
+
+// The tail's mean square at tailSince against a diffuse tail of the same energy.
+inline double flutterGainOf (const Room& room, double tailSince)
+{
+    if (! (room.flutterMs > 0.0 && room.flutterShare > 0.0))
+        return 1.0;
+    const double widthMs = room.directMs;
+    const double ms = tailSince * 1000.0;
+    const bool reflecting = ms >= room.flutterMs && std::fmod (ms, room.flutterMs) < widthMs;
+    return 1.0 - room.flutterShare + (reflecting ? room.flutterShare * room.flutterMs / widthMs : 0.0);
+}
+
+inline double Room::clapPowerAt (double since) const
+{
+    if (since < 0.0)
+        return 0.0;
+    if (burstMs > 0.0)
+        return since < burstMs / 1000.0 ? 1.0 : 0.0;
+    const double directPower = std::pow (10.0, directDb / 10.0);
+    double p = since < directMs / 1000.0 ? directPower : 0.0;
+    if (reflectionMs > 0.0 && since >= reflectionMs / 1000.0 && since < (reflectionMs + directMs) / 1000.0)
+        p += directPower * std::pow (10.0, -reflectionBelowDb / 10.0);
+    const double tailSince = tailGapMs > 0.0 ? since - (directMs + tailGapMs) / 1000.0 : since;
+    if (tailSince < 0.0 || (tailStopsAfter > 0.0 && since > tailStopsAfter))
+        return p;
+    p += std::pow (10.0, -6.0 * tailSince / rtSeconds) * flutterGainOf (*this, tailSince);
+    if (lateRtSeconds > 0.0)
+        p += std::pow (10.0, -lateBelowDb / 10.0 - 6.0 * tailSince / lateRtSeconds);
+    return p;
+}
+
+inline DecayTimes noiselessDecayTimes (const Room& room)
+{
+    // 0.1 ms steps over as long as the slowest decay takes to fall 120 dB.
+    constexpr double stepSeconds = 1.0e-4;
+    const double seconds = 2.0 * std::max (room.rtSeconds, room.lateRtSeconds) + 0.2;
+    const auto count = (size_t) (seconds / stepSeconds);
+    std::vector<double> curve (count + 1, 0.0);
+    for (size_t i = count; i-- > 0;)
+        curve[i] = curve[i + 1] + room.clapPowerAt (((double) i + 0.5) * stepSeconds) * stepSeconds;
+    const auto timeOver = [&] (double downDb)
+    {
+        VenueLineFit line;
+        for (size_t i = 0; i < count; ++i)
+        {
+            const double db = 10.0 * std::log10 (std::max (curve[i] / curve[0], 1.0e-30));
+            if (db <= -5.0 && db >= -5.0 - downDb)
+                line.add ((double) i * stepSeconds, db);
+        }
+        return line.valid() ? -60.0 / line.slope() : 0.0;
+    };
+    return { timeOver (20.0), timeOver (30.0) };
+}
 
 // A low rumble of unit mean square from white: two-pole high-pass at fromHz and low-pass at
 // 100 Hz (each Butterworth), so its power lies between them.
@@ -236,11 +306,15 @@ public:
             }
             if (since < room.directMs / 1000.0)
                 p += direct;
+            if (room.reflectionMs > 0.0 && since >= room.reflectionMs / 1000.0 && since < (room.reflectionMs + room.directMs) / 1000.0)
+                p += direct * std::pow (10.0, -room.reflectionBelowDb / 10.0);
             const double tailSince = room.tailGapMs > 0.0 ? since - (room.directMs + room.tailGapMs) / 1000.0 : since;
             if (tailSince < 0.0 || (room.tailStopsAfter > 0.0 && since > room.tailStopsAfter))
                 continue;
             decay[c] = decay[c] < 0.0 ? std::pow (10.0, -6.0 * tailSince / room.rtSeconds) : decay[c] * perSample;
             p += tail * decay[c] * flutterGain (tailSince);
+            if (room.lateRtSeconds > 0.0)
+                p += tail * std::pow (10.0, -room.lateBelowDb / 10.0 - 6.0 * tailSince / room.lateRtSeconds);
         }
         if (room.swellAt >= 0.0 && t >= room.swellAt)
             p += tail * swellGain (t - room.swellAt);
@@ -262,16 +336,7 @@ private:
         return swellDecay;
     }
 
-    // The tail's mean square at tailSince against a diffuse tail of the same energy.
-    double flutterGain (double tailSince) const
-    {
-        if (! (room.flutterMs > 0.0 && room.flutterShare > 0.0))
-            return 1.0;
-        const double widthMs = room.directMs;
-        const double ms = tailSince * 1000.0;
-        const bool reflecting = ms >= room.flutterMs && std::fmod (ms, room.flutterMs) < widthMs;
-        return 1.0 - room.flutterShare + (reflecting ? room.flutterShare * room.flutterMs / widthMs : 0.0);
-    }
+    double flutterGain (double tailSince) const { return flutterGainOf (room, tailSince); }
 
     const Room& room;
     const double fs;
