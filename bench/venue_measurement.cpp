@@ -30,12 +30,6 @@ namespace
     {
         return confidence >= 0.82f ? 'H' : (confidence >= 0.58f ? 'G' : (confidence >= 0.35f ? 'B' : 'L'));
     }
-
-    // The furthest a reading may be off for its word; Low allows anything.
-    double allowedError (float confidence)
-    {
-        return confidence >= 0.82f ? 0.05 : (confidence >= 0.58f ? 0.10 : (confidence >= 0.35f ? 0.15 : 1.0e9));
-    }
 }
 
 int main (int argc, char** argv)
@@ -205,7 +199,7 @@ int main (int argc, char** argv)
                 t.worst = std::max (t.worst, std::abs (error));
                 t.within10 += std::abs (error) <= 0.10 ? 1 : 0;
                 t.wrongGood += std::abs (error) > 0.10 && confidence >= 0.58f ? 1 : 0;
-                if (std::abs (error) > allowedError (confidence))
+                if (std::abs (error) > generatedroom::errorAllowedFor (confidence))
                 {
                     ++beyond;
                     ++t.beyondWord;

@@ -252,6 +252,7 @@ void VenueCalibration::start()
     steadyLevels.clear();
     steadyNoise = heldSound = steadyNoiseEnds = soundAfterDecay = steadyAfterDecay = false;
     heldFrames.clear();
+    decayLevels.clear();
     ignoredClapMs = -1.0e18;
     lastTickMs = clock.now();
     restartQuiet (clock.now());
@@ -375,7 +376,7 @@ bool VenueCalibration::risesSharply (double timeMs, float levelDb, float thresho
 void VenueCalibration::watchForSteadyNoise (double timeMs, float beforeDb, float threshold)
 {
     using namespace venuecalibration;
-    if (! (beforeDb >= std::min (threshold, noiseFloorDb + steadyNoiseAboveRoomDb)))
+    if (! standsAboveRoom (beforeDb, threshold))
     {
         steadyLevels.clear();
         forgetSoundAfterDecay();   // what the last clap started has gone
@@ -383,12 +384,8 @@ void VenueCalibration::watchForSteadyNoise (double timeMs, float beforeDb, float
     }
     if (steadyLevels.empty())
         steadyAfterDecay = soundAfterDecay;
-    const double since = steadyLevels.empty() ? timeMs : steadyLevels.front().first;
-    // Running sums, so that a line through any stretch of it is one subtraction away.
-    auto sums = steadyLevels.empty() ? VenueLineFit() : steadyLevels.back().second;
-    sums.add ((timeMs - since) / 1000.0, beforeDb);
-    steadyLevels.emplace_back (timeMs, sums);
-    if (timeMs - since < steadyNoiseMs)
+    watchLevel (timeMs, beforeDb);
+    if (timeMs - steadyLevels.front().first < steadyNoiseMs)
         return;
     // A sound held on is told by how it falls, which may be faster than a level that stays.
     if (heldOn())
@@ -398,6 +395,44 @@ void VenueCalibration::watchForSteadyNoise (double timeMs, float beforeDb, float
     else
         return;
     steadyNoiseEnds = steadyNoiseEnds || beforeDb >= threshold;
+}
+
+bool VenueCalibration::standsAboveRoom (float beforeDb, float threshold) const
+{
+    return beforeDb >= std::min (threshold, noiseFloorDb + venuecalibration::steadyNoiseAboveRoomDb);
+}
+
+void VenueCalibration::watchLevel (double timeMs, float beforeDb)
+{
+    // Running sums, so that a line through any stretch of it is one subtraction away.
+    const double since = steadyLevels.empty() ? timeMs : steadyLevels.front().first;
+    auto sums = steadyLevels.empty() ? VenueLineFit() : steadyLevels.back().second;
+    sums.add ((timeMs - since) / 1000.0, beforeDb);
+    steadyLevels.emplace_back (timeMs, sums);
+}
+
+// The level before each reading of the decay listened to, as the watch reads it.
+void VenueCalibration::noteDecayLevel (double timeMs)
+{
+    decayLevels.emplace_back (timeMs, venuecalibration::levelBeforeDb (levelHistory, timeMs, noiseFloorDb));
+}
+
+// The level a stored decay ends on, over its last half of steadyNoiseMs, is the noise of that
+// moment when it stands above the quiet room throughout: the watch starts with it, so a noise that
+// stays is heard even when the next clap comes soon after the decay.
+void VenueCalibration::watchFromDecayEnd()
+{
+    const auto threshold = venuecalibration::clapThresholdDb (noiseFloorDb);
+    const double until = decayLevels.empty() ? 0.0 : decayLevels.back().first;
+    auto first = decayLevels.size();
+    while (first > 0 && decayLevels[first - 1].first >= until - 0.5 * venuecalibration::steadyNoiseMs
+           && standsAboveRoom (decayLevels[first - 1].second, threshold))
+        --first;
+    steadyLevels.clear();
+    for (auto i = first; i < decayLevels.size(); ++i)
+        watchLevel (decayLevels[i].first, decayLevels[i].second);
+    steadyAfterDecay = ! steadyLevels.empty();
+    decayLevels.clear();
 }
 
 void VenueCalibration::forgetSoundAfterDecay()
@@ -428,24 +463,22 @@ bool VenueCalibration::levelStays() const
     return ! (steadySlope (since, middle) <= steadiest || steadySlope (middle, until) <= steadiest);
 }
 
-// A sound held on: one that the last stored clap started, that stayed while it was watched, and
-// that falls, only too slowly for a room, both from its clap on and since its decay was stored,
-// read from the readings themselves (the meter's level strays too far to tell how a note falls
-// from how a fan strays). A fan that came on after the clap stays where it is since.
+// A sound held on: one that the last stored clap started and that stayed while it was watched.
+// Over its stored decay, from heldSoundFromMs on, it fell steadily (by more than its level's own
+// stray could make of it: a fan's decay that bent to the fan, or a rumble's, did not), but too
+// slowly for a room, and since then it goes on falling, read from the readings themselves: a fan
+// that came on after the clap stays where it is. The meter's level strays too far to tell how a
+// note falls from how a fan strays.
 bool VenueCalibration::heldOn() const
 {
     using namespace venuecalibration;
     if (! steadyAfterDecay || clapCount == 0)
         return false;
-    // Too slowly for a room, and steadily: by more than its level's own stray could make of it.
-    const auto fallingSlowly = [] (const VenueFallRate& rate)
-    {
-        return rate.dbPerSecond < -heldSoundFallDbPerSecond && rate.dbPerSecond > -slowestRoomFallDbPerSecond
-            && rate.dbPerSecond < -heldSoundSureFall * rate.strayDbPerSecond;
-    };
-    auto sinceClap = clapDecays[(size_t) clapCount - 1];
-    sinceClap.insert (sinceClap.end(), heldFrames.begin(), heldFrames.end());
-    return fallingSlowly (fallRate (sinceClap, heldSoundFromMs)) && fallingSlowly (fallRate (heldFrames, decayMs));
+    const auto decay = fallRate (clapDecays[(size_t) clapCount - 1], heldSoundFromMs);
+    const auto since = fallRate (heldFrames, decayMs);
+    return decay.dbPerSecond < -heldSoundFallDbPerSecond && decay.dbPerSecond > -slowestRoomFallDbPerSecond
+        && decay.dbPerSecond < -heldSoundSureFall * decay.strayDbPerSecond
+        && since.dbPerSecond < -0.5 * heldSoundFallDbPerSecond && since.dbPerSecond > -slowestRoomFallDbPerSecond;
 }
 
 // The slope of a line through the watched levels read in [fromMs, toMs], dB a second.
@@ -522,7 +555,9 @@ void VenueCalibration::endDecay()
         clapDecays[(size_t) clapCount++] = currentDecay;
         soundAfterDecay = true;
         heldFrames.clear();
+        watchFromDecayEnd();
     }
+    decayLevels.clear();
     currentDecay.clear();
     currentClipped = false;
 }
@@ -659,6 +694,7 @@ std::optional<VenueCalibration::Outcome> VenueCalibration::listenToReadings (juc
         if (listeningToDecay)
         {
             addToDecay (r);
+            noteDecayLevel (r.timeMs);
             remember (r.timeMs, r.levelDb);
             if (r.timeMs - clapReadingMs >= decayMs)
                 if (const auto ended = closeDecay(); ended != Outcome::running)
@@ -698,6 +734,7 @@ void VenueCalibration::listenToMeter (const VenueLevelSource& source, juce::uint
     }
     else if (listeningToDecay)
     {
+        noteDecayLevel (tickMs);
         remember (tickMs, tickLevel);
     }
     else if (hearsClap (tickMs, tickLevel, threshold, maximumMeterLagMs, mayBeAfterGap, gapOk))
@@ -735,6 +772,7 @@ void VenueCalibration::startClap (juce::uint32 now, double readingMs)
     currentDecay.clear();
     currentClipped = false;
     steadyLevels.clear();
+    decayLevels.clear();
     forgetSoundAfterDecay();
     statusText = venuecalibration::clapCapturedText;
 }

@@ -188,7 +188,7 @@ namespace venuecalibration
     // a note held on falls on as it fell.
     // It falls steadily: heldSoundSureFall times the standard error of its rate or more, so that
     // a fan whose level strays (a rumble's over 100 ms does by a dB or two) is none.
-    constexpr double heldSoundFallDbPerSecond = 0.4, slowestRoomFallDbPerSecond = 3.0, heldSoundFromMs = 300.0,
+    constexpr double heldSoundFallDbPerSecond = 0.3, slowestRoomFallDbPerSecond = 3.0, heldSoundFromMs = 300.0,
                      heldSoundSureFall = 3.0;
     // How fast a decay falls from fromMs on, dB a second (negative: falling), from a line through
     // its level in 100 ms intervals, and the standard error of that rate from the levels' stray
@@ -301,6 +301,10 @@ private:
     // history and watches for a steady noise.
     bool risesSharply (double timeMs, float levelDb, float threshold, double onsetMs);
     void watchForSteadyNoise (double timeMs, float beforeDb, float threshold);
+    bool standsAboveRoom (float beforeDb, float threshold) const;
+    void watchLevel (double timeMs, float beforeDb);
+    void noteDecayLevel (double timeMs);
+    void watchFromDecayEnd();
     // Whether the watched level stays (see steadyNoiseMs), and whether it is a sound held on.
     bool levelStays() const;
     bool heldOn() const;
@@ -351,6 +355,7 @@ private:
     bool soundAfterDecay = false;     // what the last stored clap started has not gone since
     bool steadyAfterDecay = false;    // the watch began on it
     std::vector<DazodVenueDecayFrame> heldFrames;   // its readings since, timed from its clap
+    std::vector<std::pair<double, float>> decayLevels;   // the level before each reading of the decay
     juce::uint32 lastTickMs = 0;
     double ignoredClapMs = -1.0e18;   // the onset of the last clap ignored inside the gap
     std::vector<DazodVenueDecayFrame> currentDecay;

@@ -721,6 +721,13 @@ inline Result runMixerPath (const Room& room, double tickPhaseMs, double seconds
     takeEnd (calibration, result);
     return result;
 }
+// The furthest a reading may be off for its confidence word: High 5 %, Good 10 %, Basic 15 %; Low
+// allows anything.
+inline double errorAllowedFor (float confidence)
+{
+    return confidence >= 0.82f ? 0.05 : (confidence >= 0.58f ? 0.10 : (confidence >= 0.35f ? 0.15 : 1.0e9));
+}
+
 // The three ways of listening: the device input, and the XR/MR meter read as the mean square of
 // its 50 ms or as their loudest sample.
 enum class Listening { device, meterMeanSquare, meterLoudestSample };

@@ -7,13 +7,6 @@
 
 namespace generatedroom
 {
-// The furthest a reading may be off for its confidence word: High 5 %, Good 10 %, Basic 15 %; Low
-// allows anything.
-inline double errorAllowedFor (float confidence)
-{
-    return confidence >= 0.82f ? 0.05 : (confidence >= 0.58f ? 0.10 : (confidence >= 0.35f ? 0.15 : 1.0e9));
-}
-
 // A hall livelier than the ceiling: stored at it, not High, with the note that gives the measured
 // time (within noteTolerance of rt) and no band drop beyond -80 dB.
 inline void expectStoredAtTheCeiling (const Result& r, double rt, double noteTolerance)
