@@ -253,6 +253,8 @@ void VenueCalibration::start()
     steadyNoise = heldSound = steadyNoiseEnds = soundAfterDecay = steadyAfterDecay = false;
     heldFrames.clear();
     decayLevels.clear();
+    readingsBefore.clear();
+    currentBefore = {};
     ignoredClapMs = -1.0e18;
     lastTickMs = clock.now();
     restartQuiet (clock.now());
@@ -435,6 +437,45 @@ void VenueCalibration::watchFromDecayEnd()
     decayLevels.clear();
 }
 
+void VenueCalibration::keepReadingBefore (const VenueReading& reading)
+{
+    if (! std::isfinite (reading.levelDb))
+        return;
+    VenueNoiseFloor::BeforeClap powers;
+    powers.levelPower = std::pow (10.0, reading.levelDb / 10.0);
+    for (size_t k = 0; k < powers.bandPower.size(); ++k)
+        powers.bandPower[k] = std::isfinite (reading.bandDb[k]) ? std::pow (10.0, reading.bandDb[k] / 10.0) : 0.0;
+    readingsBefore.emplace_back (reading.timeMs, powers);
+    const auto from = reading.timeMs - venuecalibration::beforeClapMs - venuecalibration::beforeClapOnsetMs;
+    size_t old = 0;
+    while (old < readingsBefore.size() && readingsBefore[old].first < from)
+        ++old;
+    readingsBefore.erase (readingsBefore.begin(), readingsBefore.begin() + (std::ptrdiff_t) old);
+}
+
+// The mean power of the readings in the beforeClapMs before the clap's onset, which may lie
+// beforeClapOnsetMs before the reading it was heard at.
+VenueNoiseFloor::BeforeClap VenueCalibration::levelBeforeClap (double readingMs) const
+{
+    using namespace venuecalibration;
+    VenueNoiseFloor::BeforeClap mean;
+    int count = 0;
+    for (const auto& [timeMs, powers] : readingsBefore)
+        if (timeMs < readingMs - beforeClapOnsetMs && timeMs >= readingMs - beforeClapOnsetMs - beforeClapMs)
+        {
+            mean.levelPower += powers.levelPower;
+            for (size_t k = 0; k < mean.bandPower.size(); ++k)
+                mean.bandPower[k] += powers.bandPower[k];
+            ++count;
+        }
+    if (count == 0)
+        return {};
+    mean.levelPower /= count;
+    for (auto& band : mean.bandPower)
+        band /= count;
+    return mean;
+}
+
 void VenueCalibration::forgetSoundAfterDecay()
 {
     soundAfterDecay = false;
@@ -553,6 +594,8 @@ void VenueCalibration::endDecay()
     {
         clapClipped[(size_t) clapCount] = currentClipped;
         clapDecays[(size_t) clapCount++] = currentDecay;
+        readingNoise.beforeClaps.resize ((size_t) clapCount);
+        readingNoise.beforeClaps.back() = currentBefore;
         soundAfterDecay = true;
         heldFrames.clear();
         watchFromDecayEnd();
@@ -702,6 +745,7 @@ std::optional<VenueCalibration::Outcome> VenueCalibration::listenToReadings (juc
             continue;
         }
         keepSoundAfterDecay (r);
+        keepReadingBefore (r);
         const bool gapOk = ! anyClap || r.timeMs - lastClapReadingMs > clapGapMs;
         if (hearsClap (r.timeMs, r.levelDb, threshold, venuecalibration::clapOnsetSpanMs, gapOk, gapOk))
         {
@@ -727,7 +771,10 @@ void VenueCalibration::listenToMeter (const VenueLevelSource& source, juce::uint
     const auto tickLevel = source.currentLevelDb();
     if (! listeningToDecay)
         for (const auto& r : readings)
+        {
             keepSoundAfterDecay (r);
+            keepReadingBefore (r);
+        }
     if (! source.hasCurrentLevel())
     {
         // No meter yet: nothing to judge.
@@ -769,6 +816,8 @@ void VenueCalibration::startClap (juce::uint32 now, double readingMs)
     ++clapsHeard;
     clapStartMs = lastClapMs = now;
     clapReadingMs = lastClapReadingMs = readingMs;
+    currentBefore = levelBeforeClap (readingMs);
+    readingsBefore.clear();
     currentDecay.clear();
     currentClipped = false;
     steadyLevels.clear();

@@ -173,6 +173,9 @@ namespace venuecalibration
     float loudestLevelBeforeDb (const std::vector<std::pair<double, float>>& history, double timeMs, double onsetMs,
                                 float fallbackDb);
 
+    // The noise of a clap's moment: the readings of the beforeClapMs before its onset, which may
+    // lie beforeClapOnsetMs before the reading it was heard at.
+    constexpr double beforeClapMs = 500.0, beforeClapOnsetMs = 50.0;
     // A level stays: the level before each reading has stood steadyNoiseAboveRoomDb or more above
     // the quiet room (and never less than at the clap threshold) for steadyNoiseMs while a clap
     // was waited for. A clap starts the watch anew. It is a sound held on when the last stored
@@ -304,6 +307,10 @@ private:
     bool standsAboveRoom (float beforeDb, float threshold) const;
     void watchLevel (double timeMs, float beforeDb);
     void noteDecayLevel (double timeMs);
+    // The readings of the last moments a clap was waited for, and their level before a clap read
+    // at readingMs: the noise of that moment, which a fan switched on since the quiet raised.
+    void keepReadingBefore (const VenueReading& reading);
+    VenueNoiseFloor::BeforeClap levelBeforeClap (double readingMs) const;
     void watchFromDecayEnd();
     // Whether the watched level stays (see steadyNoiseMs), and whether it is a sound held on.
     bool levelStays() const;
@@ -356,6 +363,8 @@ private:
     bool steadyAfterDecay = false;    // the watch began on it
     std::vector<DazodVenueDecayFrame> heldFrames;   // its readings since, timed from its clap
     std::vector<std::pair<double, float>> decayLevels;   // the level before each reading of the decay
+    std::vector<std::pair<double, VenueNoiseFloor::BeforeClap>> readingsBefore;
+    VenueNoiseFloor::BeforeClap currentBefore;
     juce::uint32 lastTickMs = 0;
     double ignoredClapMs = -1.0e18;   // the onset of the last clap ignored inside the gap
     std::vector<DazodVenueDecayFrame> currentDecay;

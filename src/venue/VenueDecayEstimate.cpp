@@ -35,7 +35,8 @@ namespace
     }
 
     template <typename Level>
-    VenueDecayFit fitFrames (const std::vector<DazodVenueDecayFrame>& frames, double noisePower, Level level)
+    VenueDecayFit fitFrames (const std::vector<DazodVenueDecayFrame>& frames, double noisePower, Level level,
+                             double noiseBeforePower = 0.0)
     {
         std::vector<double> times;
         std::vector<float> levels;
@@ -46,7 +47,7 @@ namespace
             times.push_back (f.timeMs);
             levels.push_back (level (f));
         }
-        return fitNoiseAwareDecay (times, levels, noisePower);
+        return fitNoiseAwareDecay (times, levels, noisePower, noiseBeforePower);
     }
 
     // The order in which a refusal names its reason: what the user can most easily change.
@@ -192,7 +193,8 @@ VenueMeasurement measureVenueFromClaps (const std::vector<std::vector<DazodVenue
     for (int i = 0; i < claps; ++i)
     {
         const auto& frames = clapDecays[(size_t) i];
-        auto fit = fitFrames (frames, noise.levelPower, [] (const DazodVenueDecayFrame& f) { return f.levelDb; });
+        const auto before = (size_t) i < noise.beforeClaps.size() ? noise.beforeClaps[(size_t) i] : VenueNoiseFloor::BeforeClap();
+        auto fit = fitFrames (frames, noise.levelPower, [] (const DazodVenueDecayFrame& f) { return f.levelDb; }, before.levelPower);
         if ((size_t) i < clipped.size() && clipped[(size_t) i])
             fit.problem = VenueDecayProblem::clipped;
         result.claps.push_back (fit);
@@ -217,7 +219,8 @@ VenueMeasurement measureVenueFromClaps (const std::vector<std::vector<DazodVenue
             ++windowCount;
         }
         for (size_t k = 0; k < 5; ++k)
-            bandFits[k].push_back (fitFrames (frames, noise.bandPower[k], [k] (const DazodVenueDecayFrame& f) { return f.bandDb[k]; }));
+            bandFits[k].push_back (fitFrames (frames, noise.bandPower[k], [k] (const DazodVenueDecayFrame& f) { return f.bandDb[k]; },
+                                              before.bandPower[k]));
     }
 
     // Two usable claps at least, once two were stored (a single clap stands for itself).

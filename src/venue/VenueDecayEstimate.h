@@ -12,6 +12,14 @@ struct VenueNoiseFloor
 {
     double levelPower = 0.0;
     std::array<double, 5> bandPower {};
+    // The level just before each stored clap, the same way: a fan switched on since the quiet
+    // stood there. Missing or 0: not read.
+    struct BeforeClap
+    {
+        double levelPower = 0.0;
+        std::array<double, 5> bandPower {};
+    };
+    std::vector<BeforeClap> beforeClaps;
 };
 
 // A venue from the stored claps, or a refusal with the reason.

@@ -22,6 +22,8 @@ namespace
     // The direct sound and the dip before a tail that starts a while after it are over this long
     // after the clap's loudest reading.
     constexpr double longestDipMs = 40.0;
+    // A decay's flat end within this of the level before its clap is the noise that stood there.
+    constexpr double sameNoiseDb = 3.0;
 
     double toPower (double db) { return std::pow (10.0, db / 10.0); }
     double toDb (double power) { return measurementPowerDb (power); }
@@ -206,8 +208,10 @@ namespace
     class ClapDecayReading
     {
     public:
-        ClapDecayReading (const std::vector<double>& timesMs, const std::vector<float>& levelsDb, size_t count, double noisePower)
-            : n (count), quietNoise (std::max (noisePower, 0.0)), noisePower (noisePower)
+        ClapDecayReading (const std::vector<double>& timesMs, const std::vector<float>& levelsDb, size_t count, double noisePower,
+                          double noiseBeforePower)
+            : n (count), quietNoise (std::max (noisePower, 0.0)), noisePower (noisePower),
+              noiseBefore (std::max (noiseBeforePower, 0.0))
         {
             t.assign (timesMs.begin(), timesMs.begin() + (std::ptrdiff_t) n);
             e.resize (n);
@@ -215,7 +219,18 @@ namespace
                 e[i] = std::isfinite (levelsDb[i]) ? toPower (levelsDb[i]) : 0.0;
         }
 
+        // A decay too little of which stands above a noise that rose since the quiet (a fan) is
+        // refused for the noise.
         VenueDecayFit read()
+        {
+            auto read = readTheDecay();
+            if (read.problem == VenueDecayProblem::tooLittleRange && read.floorRose)
+                read.problem = VenueDecayProblem::levelStays;
+            return read;
+        }
+
+    private:
+        VenueDecayFit readTheDecay()
         {
             findTheClap();
             cutAtASecondSound();
@@ -240,7 +255,6 @@ namespace
             return fit;
         }
 
-    private:
         // The mean level of reading i and those within widthMs after it (ahead) or before it, back
         // to the reading after the clap's: a hall's tail may start 10-30 ms after the direct sound,
         // and what lies in that dip is no level of the decay.
@@ -354,7 +368,9 @@ namespace
         // noise of the moment, which taking out the wrong noise would lengthen or shorten. The
         // floor to start from: the end of the decay when it sits flat (the decay is over and that
         // is the room's noise now), else the quiet room's noise. A flat end 10 dB above the quiet
-        // room is a sound held on, not the noise.
+        // room is a sound held on, not the noise, unless the level before the clap stood where it
+        // ends: then it was there before the clap (a fan switched on since the quiet) and is the
+        // noise of that moment.
         void meetTheNoise()
         {
             dt.assign (n, 0.0);
@@ -362,7 +378,9 @@ namespace
                 dt[i] = std::max (t[i + 1] - t[i], 0.0);
             dt[n - 1] = n >= 2 ? dt[n - 2] : 0.0;
 
-            const bool tailIsNoise = tailFlat && ! aboveQuietRoom;
+            const bool thereBefore = noiseBefore > 0.0 && std::abs (toDb (tailPower) - toDb (noiseBefore)) <= sameNoiseDb;
+            const bool tailIsNoise = tailFlat && (! aboveQuietRoom || thereBefore);
+            noiseOfTheMoment = tailIsNoise && aboveQuietRoom;
             noise = tailIsNoise ? tailPower : quietNoise;
             noiseKnown = noise > 0.0;
 
@@ -533,6 +551,10 @@ namespace
                 const double bottom = crossingTime (t, curveDb, first5, end, top - tried);
                 const double margin = aboveNoiseDb (bottom, 0.0);
                 if (! (mid > t0 && bottom > mid && margin >= 0.0))
+                    continue;
+                // Against a noise that stood before the clap, far above the quiet room, a span
+                // must end above it by the line through the decay.
+                if (noiseOfTheMoment && (! lineUsable || fit.rangeDb < tried))
                     continue;
                 // With no line through the decay its end counts as at the noise, as it always has.
                 const bool closeToNoise = lineUsable && margin < minimumSpanMarginDb;
@@ -825,7 +847,7 @@ namespace
         VenueDecayFit fit;
         std::vector<double> t, e, dt;
         size_t n = 0, p = 0;
-        const double quietNoise, noisePower;
+        const double quietNoise, noisePower, noiseBefore;
         double peakDb = 0.0;
         // The end of the listening.
         double tLast = 0.0, tailFrom = 0.0, tailPower = 0.0;
@@ -833,6 +855,7 @@ namespace
         // The noise and the line through the decay above it.
         double noise = 0.0, noiseDb = -150.0, stepMs = 10.0, firstWidthMs = 10.0;
         bool noiseKnown = false, lineUsable = false;
+        bool noiseOfTheMoment = false;   // the noise taken out stood before the clap, far above the quiet room
         std::vector<Interval> firstIntervals;
         LineFit line;
         // The curve, read up to end.
@@ -870,7 +893,8 @@ float VenueDecayFit::score() const noexcept
     return range * straightness * juce::jlimit (0.0f, 1.0f, 1.0f - stray / 0.1f) * juce::jlimit (0.0f, 1.0f, 1.0f - steps / 0.1f);
 }
 
-VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std::vector<float>& levelsDb, double noisePower)
+VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std::vector<float>& levelsDb, double noisePower,
+                                  double noiseBeforePower)
 {
     const size_t n = std::min (timesMs.size(), levelsDb.size());
     if (n < 5)
@@ -880,7 +904,7 @@ VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std:
     for (size_t i = 0; i < n; ++i)
         if (! (std::abs (timesMs[i]) <= longestDecayMs) || (i > 0 && timesMs[i] < timesMs[i - 1]))
             return {};
-    return ClapDecayReading (timesMs, levelsDb, n, noisePower).read();
+    return ClapDecayReading (timesMs, levelsDb, n, noisePower, noiseBeforePower).read();
 }
 
 juce::String venueDecayProblemText (VenueDecayProblem problem)

@@ -99,8 +99,11 @@ struct VenueDecayFit
 // timesMs ascending (since the clap), levelsDb mean-square levels. noisePower is the room
 // noise as a linear mean square measured apart (the quiet phase); 0 or less when unknown, then
 // a level that stays flat at the end of the decay is taken as the floor. The readings may be
-// the device path's 2.5 ms steps or the analyser's 50 ms frames. Pure; any thread.
-VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std::vector<float>& levelsDb, double noisePower);
+// the device path's 2.5 ms steps or the analyser's 50 ms frames. noiseBeforePower: the level
+// just before the clap, the same way (0 when unknown); a flat end where it stood is the noise
+// of that moment however far above the quiet room. Pure; any thread.
+VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std::vector<float>& levelsDb, double noisePower,
+                                  double noiseBeforePower = 0.0);
 
 // The problem as a full sentence for the user.
 juce::String venueDecayProblemText (VenueDecayProblem problem);
