@@ -139,6 +139,50 @@ TEST_P (VenueSteadyNoise, ANoteHeldOnIsToldFromAFanByHowItFalls)
     }
 }
 
+// A fan 10-20 dB over the room noise, under the clap threshold, switched on 2 or 3.5 s before
+// three claps 3.5 s apart, in rooms of 1-3 s: each decay falls to the fan and stays there. That
+// level stood there before each clap, so it is the noise of that moment: the room is stored
+// within 25 % and within its word, or the fan is named; never a ringing hall, never a sound that
+// did not die away.
+TEST_P (VenueSteadyNoise, AFanBeforeTheClapsIsTheNoiseEachDecayIsReadAgainst)
+{
+    const auto path = GetParam();
+    const auto fanText = venueDecayProblemText (VenueDecayProblem::levelStays);
+    int run = 0;
+    for (const double fanDb : { 10.0, 15.0, 20.0 })
+        for (const double rt : { 1.0, 2.0, 3.0 })
+            for (const double before : { 2.0, 3.5 })
+            {
+                const int phase = run % numTimerPhases;
+                Room room;
+                room.rtSeconds = rt;
+                room.setPeakAboveNoise (30.0);
+                room.tailDb = -55.0 + room.noiseBelowDb;
+                room.pinkNoise = run % 3 == 1;
+                room.rumbleNoise = run % 3 == 2;
+                room.spaceClaps (3.5, 7.5);
+                room.shiftClaps (timerPhaseMs (phase) / 6.0);
+                room.noiseChangeAt = room.clapsAt[0] - before;
+                room.noiseChangeDb = fanDb;
+                room.seed = 900u + (unsigned) run++ * 17u;
+                SCOPED_TRACE (testing::Message() << "a " << (room.pinkNoise ? "pink-ish" : (room.rumbleNoise ? "rumbling" : "white"))
+                                                 << " fan " << fanDb << " dB over the room noise, on " << before
+                                                 << " s before the claps, in a " << rt << " s room, timer phase " << phase);
+                const auto r = runListening (room, path, timerPhaseMs (phase), 24.0);
+                if (r.outcome == VenueCalibration::Outcome::succeeded && ! r.measurement.refused)
+                {
+                    const double error = std::abs (r.measurement.venue.estimatedRt60Seconds - rt) / rt;
+                    EXPECT_LE (error, 0.25);
+                    EXPECT_LE (error, errorAllowedFor (r.measurement.venue.confidence));
+                }
+                else
+                {
+                    // A calibration that ended with its claps gives the measurement's refusal.
+                    EXPECT_EQ (r.outcome == VenueCalibration::Outcome::succeeded ? r.measurement.message : r.status, fanText);
+                }
+            }
+}
+
 INSTANTIATE_TEST_SUITE_P (EveryWayOfListening, VenueSteadyNoise,
     testing::Values (Listening::device, Listening::meterMeanSquare, Listening::meterLoudestSample),
     [] (const testing::TestParamInfo<Listening>& info) { return listeningName (info.param); });
