@@ -419,22 +419,69 @@ void VenueCalibration::noteDecayLevel (double timeMs)
     decayLevels.emplace_back (timeMs, venuecalibration::levelBeforeDb (levelHistory, timeMs, noiseFloorDb));
 }
 
-// The level a stored decay ends on, over its last half of steadyNoiseMs, is the noise of that
-// moment when it stands above the quiet room throughout: the watch starts with it, so a noise that
-// stays is heard even when the next clap comes soon after the decay.
+// The level a stored decay ends on, over as much of its last half of steadyNoiseMs as stands
+// above the quiet room and within steadyNoiseFallDb of where it ends, is the noise of that moment:
+// the watch starts with it, so a noise that stays is heard even when the next clap comes soon
+// after the decay. What still fell into it is left out, so that it does not hold the watch back.
 void VenueCalibration::watchFromDecayEnd()
 {
     const auto threshold = venuecalibration::clapThresholdDb (noiseFloorDb);
     const double until = decayLevels.empty() ? 0.0 : decayLevels.back().first;
+    const float endDb = decayEndDb();
     auto first = decayLevels.size();
     while (first > 0 && decayLevels[first - 1].first >= until - 0.5 * venuecalibration::steadyNoiseMs
-           && standsAboveRoom (decayLevels[first - 1].second, threshold))
+           && standsAboveRoom (decayLevels[first - 1].second, threshold)
+           && std::abs (decayLevels[first - 1].second - endDb) <= venuecalibration::steadyNoiseFallDb)
         --first;
     steadyLevels.clear();
     for (auto i = first; i < decayLevels.size(); ++i)
         watchLevel (decayLevels[i].first, decayLevels[i].second);
     steadyAfterDecay = ! steadyLevels.empty();
     decayLevels.clear();
+}
+
+// A stored decay that is a level that rose and stays (a fan's start taken for a clap): it does
+// not fall from the clap on and ends clapRiseDb or more over the level before the clap. A steady
+// noise, heard at once: over the threshold it ends the calibration.
+// Where the decay listened to ends, as the watch reads levels: the median of its levels over the
+// last clapRiseWindowMs.
+float VenueCalibration::decayEndDb() const
+{
+    const double until = decayLevels.empty() ? 0.0 : decayLevels.back().first;
+    std::vector<float> ending;
+    for (const auto& [timeMs, levelDb] : decayLevels)
+        if (timeMs >= until - venuecalibration::clapRiseWindowMs)
+            ending.push_back (levelDb);
+    std::sort (ending.begin(), ending.end());
+    return ending.empty() ? -150.0f : ending[ending.size() / 2];
+}
+
+void VenueCalibration::hearSteadyNoiseInDecay()
+{
+    const auto& decay = clapDecays[(size_t) clapCount - 1];
+    std::vector<double> times;
+    std::vector<float> levels;
+    double endPower = 0.0;
+    int endCount = 0;
+    for (const auto& frame : decay)
+    {
+        times.push_back (frame.timeMs);
+        levels.push_back (frame.levelDb);
+        if (frame.timeMs >= decay.back().timeMs - 0.5 * venuecalibration::steadyNoiseMs)
+        {
+            endPower += std::pow (10.0, frame.levelDb / 10.0);
+            ++endCount;
+        }
+    }
+    const auto toDb = [] (double power) { return 10.0 * std::log10 (std::max (power, 1.0e-15)); };
+    const auto endDb = toDb (endPower / std::max (endCount, 1));
+    const auto beforeDb = toDb (currentBefore.levelPower > 0.0 ? currentBefore.levelPower : readingNoise.levelPower);
+    if (endDb < beforeDb + venuecalibration::clapRiseDb
+        || fitNoiseAwareDecay (times, levels, readingNoise.levelPower, currentBefore.levelPower).problem != VenueDecayProblem::levelStays)
+        return;
+    steadyNoise = true;
+    // Over the threshold as the watch reads levels (the meter's own way on the XR/MR path).
+    steadyNoiseEnds = steadyNoiseEnds || decayEndDb() >= venuecalibration::clapThresholdDb (noiseFloorDb);
 }
 
 void VenueCalibration::keepReadingBefore (const VenueReading& reading)
@@ -598,6 +645,7 @@ void VenueCalibration::endDecay()
         readingNoise.beforeClaps.back() = currentBefore;
         soundAfterDecay = true;
         heldFrames.clear();
+        hearSteadyNoiseInDecay();
         watchFromDecayEnd();
     }
     decayLevels.clear();

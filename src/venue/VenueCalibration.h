@@ -312,6 +312,8 @@ private:
     void keepReadingBefore (const VenueReading& reading);
     VenueNoiseFloor::BeforeClap levelBeforeClap (double readingMs) const;
     void watchFromDecayEnd();
+    void hearSteadyNoiseInDecay();
+    float decayEndDb() const;
     // Whether the watched level stays (see steadyNoiseMs), and whether it is a sound held on.
     bool levelStays() const;
     bool heldOn() const;

@@ -22,8 +22,12 @@ namespace
     // The direct sound and the dip before a tail that starts a while after it are over this long
     // after the clap's loudest reading.
     constexpr double longestDipMs = 40.0;
-    // A decay's flat end within this of the level before its clap is the noise that stood there.
-    constexpr double sameNoiseDb = 3.0;
+    // A decay's flat end that the level before its clap stood within sameNoiseDb of, or rose
+    // towards from up to spinUpDb under it (a fan spinning up), is the noise that stood there.
+    constexpr double sameNoiseDb = 3.0, spinUpDb = 6.0;
+    // How far above a noise that rose since the quiet (a fan) a span must end: its stray is
+    // the fan's, not the quiet room's.
+    constexpr double risenNoiseSpanMarginDb = 5.0;
 
     double toPower (double db) { return std::pow (10.0, db / 10.0); }
     double toDb (double power) { return measurementPowerDb (power); }
@@ -378,7 +382,8 @@ namespace
                 dt[i] = std::max (t[i + 1] - t[i], 0.0);
             dt[n - 1] = n >= 2 ? dt[n - 2] : 0.0;
 
-            const bool thereBefore = noiseBefore > 0.0 && std::abs (toDb (tailPower) - toDb (noiseBefore)) <= sameNoiseDb;
+            const double rose = toDb (tailPower) - toDb (noiseBefore);
+            const bool thereBefore = noiseBefore > 0.0 && rose >= -sameNoiseDb && rose <= spinUpDb;
             const bool tailIsNoise = tailFlat && (! aboveQuietRoom || thereBefore);
             noiseOfTheMoment = tailIsNoise && aboveQuietRoom;
             noise = tailIsNoise ? tailPower : quietNoise;
@@ -557,7 +562,7 @@ namespace
                 if (noiseOfTheMoment && (! lineUsable || fit.rangeDb < tried))
                     continue;
                 // With no line through the decay its end counts as at the noise, as it always has.
-                const bool closeToNoise = lineUsable && margin < minimumSpanMarginDb;
+                const bool closeToNoise = lineUsable && margin < (fit.floorRose ? risenNoiseSpanMarginDb : minimumSpanMarginDb);
                 if (span == 0 || ! closeToNoise)
                 {
                     span = tried;
