@@ -423,15 +423,26 @@ void VenueCalibration::noteDecayLevel (double timeMs)
 // above the quiet room and within steadyNoiseFallDb of where it ends, is the noise of that moment:
 // the watch starts with it, so a noise that stays is heard even when the next clap comes soon
 // after the decay. What still fell into it is left out, so that it does not hold the watch back.
+// A decay with no clap in it (nothing much louder than where it ends) that did not fall as even
+// the slowest note held on falls (a fan's start or its swing taken for a clap) gives as much as
+// steadyNoiseMs of it: a sound held on is already ruled out, so the watch may judge it at once.
 void VenueCalibration::watchFromDecayEnd()
 {
-    const auto threshold = venuecalibration::clapThresholdDb (noiseFloorDb);
+    using namespace venuecalibration;
+    const auto threshold = clapThresholdDb (noiseFloorDb);
     const double until = decayLevels.empty() ? 0.0 : decayLevels.back().first;
     const float endDb = decayEndDb();
+    const auto& decay = clapDecays[(size_t) clapCount - 1];
+    float loudestDb = -150.0f;
+    for (const auto& frame : decay)
+        loudestDb = std::max (loudestDb, frame.levelDb);
+    const bool noClap = loudestDb - endOfDecayDb (decay) <= noClapInItDb
+                     && fallRate (decay, heldSoundFromMs).dbPerSecond >= -heldSoundFallDbPerSecond;
+    const double seedMs = noClap ? steadyNoiseMs : 0.5 * steadyNoiseMs;
     auto first = decayLevels.size();
-    while (first > 0 && decayLevels[first - 1].first >= until - 0.5 * venuecalibration::steadyNoiseMs
+    while (first > 0 && decayLevels[first - 1].first >= until - seedMs
            && standsAboveRoom (decayLevels[first - 1].second, threshold)
-           && std::abs (decayLevels[first - 1].second - endDb) <= venuecalibration::steadyNoiseFallDb)
+           && std::abs (decayLevels[first - 1].second - endDb) <= steadyNoiseFallDb)
         --first;
     steadyLevels.clear();
     for (auto i = first; i < decayLevels.size(); ++i)
@@ -443,6 +454,20 @@ void VenueCalibration::watchFromDecayEnd()
 // A stored decay that is a level that rose and stays (a fan's start taken for a clap): it does
 // not fall from the clap on and ends clapRiseDb or more over the level before the clap. A steady
 // noise, heard at once: over the threshold it ends the calibration.
+// The mean level of a decay's readings over its last half of steadyNoiseMs.
+double VenueCalibration::endOfDecayDb (const std::vector<DazodVenueDecayFrame>& decay)
+{
+    double endPower = 0.0;
+    int endCount = 0;
+    for (const auto& frame : decay)
+        if (frame.timeMs >= decay.back().timeMs - 0.5 * venuecalibration::steadyNoiseMs)
+        {
+            endPower += std::pow (10.0, frame.levelDb / 10.0);
+            ++endCount;
+        }
+    return 10.0 * std::log10 (std::max (endPower / std::max (endCount, 1), 1.0e-15));
+}
+
 // Where the decay listened to ends, as the watch reads levels: the median of its levels over the
 // last clapRiseWindowMs.
 float VenueCalibration::decayEndDb() const
@@ -461,21 +486,14 @@ void VenueCalibration::hearSteadyNoiseInDecay()
     const auto& decay = clapDecays[(size_t) clapCount - 1];
     std::vector<double> times;
     std::vector<float> levels;
-    double endPower = 0.0;
-    int endCount = 0;
     for (const auto& frame : decay)
     {
         times.push_back (frame.timeMs);
         levels.push_back (frame.levelDb);
-        if (frame.timeMs >= decay.back().timeMs - 0.5 * venuecalibration::steadyNoiseMs)
-        {
-            endPower += std::pow (10.0, frame.levelDb / 10.0);
-            ++endCount;
-        }
     }
-    const auto toDb = [] (double power) { return 10.0 * std::log10 (std::max (power, 1.0e-15)); };
-    const auto endDb = toDb (endPower / std::max (endCount, 1));
-    const auto beforeDb = toDb (currentBefore.levelPower > 0.0 ? currentBefore.levelPower : readingNoise.levelPower);
+    const auto endDb = endOfDecayDb (decay);
+    const auto beforePower = currentBefore.levelPower > 0.0 ? currentBefore.levelPower : readingNoise.levelPower;
+    const auto beforeDb = 10.0 * std::log10 (std::max (beforePower, 1.0e-15));
     if (endDb < beforeDb + venuecalibration::clapRiseDb
         || fitNoiseAwareDecay (times, levels, readingNoise.levelPower, currentBefore.levelPower).problem != VenueDecayProblem::levelStays)
         return;

@@ -176,6 +176,8 @@ namespace venuecalibration
     // The noise of a clap's moment: the readings of the beforeClapMs before its onset, which may
     // lie beforeClapOnsetMs before the reading it was heard at.
     constexpr double beforeClapMs = 500.0, beforeClapOnsetMs = 50.0;
+    // A stored decay whose loudest level stands no more than this over where it ends holds no clap.
+    constexpr double noClapInItDb = 10.0;
     // A level stays: the level before each reading has stood steadyNoiseAboveRoomDb or more above
     // the quiet room (and never less than at the clap threshold) for steadyNoiseMs while a clap
     // was waited for. A clap starts the watch anew. It is a sound held on when the last stored
@@ -314,6 +316,7 @@ private:
     void watchFromDecayEnd();
     void hearSteadyNoiseInDecay();
     float decayEndDb() const;
+    static double endOfDecayDb (const std::vector<DazodVenueDecayFrame>& decay);
     // Whether the watched level stays (see steadyNoiseMs), and whether it is a sound held on.
     bool levelStays() const;
     bool heldOn() const;
