@@ -183,6 +183,46 @@ TEST_P (VenueSteadyNoise, AFanBeforeTheClapsIsTheNoiseEachDecayIsReadAgainst)
             }
 }
 
+// A fan at or over the clap threshold switched on 2 s before three claps 3.5 s apart, or just
+// after the first decay (where its start is taken for a clap), in rooms of 0.5-2 s: the
+// steady-noise text within 6 s of its switch-on, though claps keep coming, unless the claps
+// before it make a venue. On the device path and the mean-square meter.
+TEST (VenueSteadyNoiseAmongClaps, AFanOverTheThresholdIsNamedWithinSixSecondsThoughClapsCome)
+{
+    const auto fanText = venueDecayProblemText (VenueDecayProblem::levelStays);
+    int run = 0;
+    for (const auto path : { Listening::device, Listening::meterMeanSquare })
+        for (const double fanDb : { 20.0, 25.0 })
+            for (const double on : { -2.0, 2.5 })
+                for (const double rt : { 0.5, 1.0, 2.0 })
+                {
+                    const int phase = run % numTimerPhases;
+                    Room room;
+                    room.rtSeconds = rt;
+                    room.setPeakAboveNoise (30.0);
+                    room.tailDb = -45.0 + room.noiseBelowDb;
+                    room.pinkNoise = run % 2 == 1;
+                    room.spaceClaps (3.5, 7.5);
+                    room.shiftClaps (timerPhaseMs (phase) / 6.0);
+                    room.noiseChangeAt = room.clapsAt[0] + on;
+                    room.noiseChangeDb = fanDb;
+                    room.seed = 1300u + (unsigned) run++ * 19u;
+                    SCOPED_TRACE (testing::Message() << listeningName (path) << ": a " << (room.pinkNoise ? "pink-ish" : "white")
+                                                     << " fan " << fanDb << " dB over the room noise, on " << on
+                                                     << " s from the first clap, in a " << rt << " s room, timer phase " << phase);
+                    const auto r = runListening (room, path, timerPhaseMs (phase), 24.0);
+                    // The claps it stored before the fan may make a venue, read within its word.
+                    if (r.outcome == VenueCalibration::Outcome::succeeded && ! r.measurement.refused)
+                    {
+                        const double error = std::abs (r.measurement.venue.estimatedRt60Seconds - rt) / rt;
+                        EXPECT_LE (error, std::min (0.25, errorAllowedFor (r.measurement.venue.confidence)));
+                        continue;
+                    }
+                    EXPECT_EQ (r.outcome == VenueCalibration::Outcome::succeeded ? r.measurement.message : r.status, fanText);
+                    EXPECT_LE (r.endedAt - room.noiseChangeAt, 6.0);
+                }
+}
+
 INSTANTIATE_TEST_SUITE_P (EveryWayOfListening, VenueSteadyNoise,
     testing::Values (Listening::device, Listening::meterMeanSquare, Listening::meterLoudestSample),
     [] (const testing::TestParamInfo<Listening>& info) { return listeningName (info.param); });
