@@ -60,18 +60,8 @@ int main (int argc, char** argv)
                         for (const double rt : rts)
                         {
                             const int phase = run++ % numTimerPhases;
-                            Room room;
-                            room.rtSeconds = rt;
-                            room.setPeakAboveNoise (30.0);
-                            room.tailDb = noiseDb + room.noiseBelowDb;
-                            room.pinkNoise = colour == 1.0;
-                            room.rumbleNoise = colour == 2.0;
-                            room.spaceClaps (3.5, 7.5);
-                            room.shiftClaps (timerPhaseMs (phase) / 6.0);
-                            room.noiseChangeAt = room.clapsAt[0] + on;
-                            room.noiseChangeDb = fanDb;
-                            room.noiseChangeSeconds = ramp;
-                            room.seed = 7000u + (unsigned) run * 13u;
+                            const auto room = roomWithAFanAmongClaps (rt, noiseDb, fanDb, on, (int) colour, phase,
+                                                                      7000u + (unsigned) run * 13u, ramp);
                             const auto r = runListening (room, how, timerPhaseMs (phase), 24.0);
                             ++runs;
                             juce::String text = r.status;

@@ -733,6 +733,28 @@ inline double errorAllowedFor (float confidence)
     return confidence >= 0.82f ? 0.05 : (confidence >= 0.58f ? 0.10 : (confidence >= 0.35f ? 0.15 : 1.0e9));
 }
 
+// Three claps 3.5 s apart from 7.5 s (shifted by a fraction of the timer phase) in a room of rt
+// seconds whose noise is noiseDb, the claps 30 dB over it; a fan fanDb over that noise, white,
+// pink-ish or a rumble (colour 0, 1, 2), switched on onSeconds from the first clap, over
+// rampSeconds.
+inline Room roomWithAFanAmongClaps (double rt, double noiseDb, double fanDb, double onSeconds, int colour, int phase,
+                                    unsigned seed, double rampSeconds = 0.0)
+{
+    Room room;
+    room.rtSeconds = rt;
+    room.setPeakAboveNoise (30.0);
+    room.tailDb = noiseDb + room.noiseBelowDb;
+    room.pinkNoise = colour == 1;
+    room.rumbleNoise = colour == 2;
+    room.spaceClaps (3.5, 7.5);
+    room.shiftClaps (timerPhaseMs (phase) / 6.0);
+    room.noiseChangeAt = room.clapsAt[0] + onSeconds;
+    room.noiseChangeDb = fanDb;
+    room.noiseChangeSeconds = rampSeconds;
+    room.seed = seed;
+    return room;
+}
+
 // The three ways of listening: the device input, and the XR/MR meter read as the mean square of
 // its 50 ms or as their loudest sample.
 enum class Listening { device, meterMeanSquare, meterLoudestSample };

@@ -154,17 +154,8 @@ TEST_P (VenueSteadyNoise, AFanBeforeTheClapsIsTheNoiseEachDecayIsReadAgainst)
             for (const double before : { 2.0, 3.5 })
             {
                 const int phase = run % numTimerPhases;
-                Room room;
-                room.rtSeconds = rt;
-                room.setPeakAboveNoise (30.0);
-                room.tailDb = -55.0 + room.noiseBelowDb;
-                room.pinkNoise = run % 3 == 1;
-                room.rumbleNoise = run % 3 == 2;
-                room.spaceClaps (3.5, 7.5);
-                room.shiftClaps (timerPhaseMs (phase) / 6.0);
-                room.noiseChangeAt = room.clapsAt[0] - before;
-                room.noiseChangeDb = fanDb;
-                room.seed = 900u + (unsigned) run++ * 17u;
+                const auto room = roomWithAFanAmongClaps (rt, -55.0, fanDb, -before, run % 3, phase, 900u + (unsigned) run * 17u);
+                ++run;
                 SCOPED_TRACE (testing::Message() << "a " << (room.pinkNoise ? "pink-ish" : (room.rumbleNoise ? "rumbling" : "white"))
                                                  << " fan " << fanDb << " dB over the room noise, on " << before
                                                  << " s before the claps, in a " << rt << " s room, timer phase " << phase);
@@ -197,16 +188,8 @@ TEST (VenueSteadyNoiseAmongClaps, AFanOverTheThresholdIsNamedWithinSixSecondsTho
                 for (const double rt : { 0.5, 1.0, 2.0 })
                 {
                     const int phase = run % numTimerPhases;
-                    Room room;
-                    room.rtSeconds = rt;
-                    room.setPeakAboveNoise (30.0);
-                    room.tailDb = -45.0 + room.noiseBelowDb;
-                    room.pinkNoise = run % 2 == 1;
-                    room.spaceClaps (3.5, 7.5);
-                    room.shiftClaps (timerPhaseMs (phase) / 6.0);
-                    room.noiseChangeAt = room.clapsAt[0] + on;
-                    room.noiseChangeDb = fanDb;
-                    room.seed = 1300u + (unsigned) run++ * 19u;
+                    const auto room = roomWithAFanAmongClaps (rt, -45.0, fanDb, on, run % 2, phase, 1300u + (unsigned) run * 19u);
+                    ++run;
                     SCOPED_TRACE (testing::Message() << listeningName (path) << ": a " << (room.pinkNoise ? "pink-ish" : "white")
                                                      << " fan " << fanDb << " dB over the room noise, on " << on
                                                      << " s from the first clap, in a " << rt << " s room, timer phase " << phase);
