@@ -452,8 +452,9 @@ void VenueCalibration::watchFromDecayEnd()
 }
 
 // A stored decay that is a level that rose and stays (a fan's start taken for a clap): it does
-// not fall from the clap on and ends clapRiseDb or more over the level before the clap. A steady
-// noise, heard at once: over the threshold it ends the calibration.
+// not fall from the clap on, not even as slowly as a note held on, and ends clapRiseDb or more
+// over the level before the clap. A steady noise, heard at once: over the threshold it ends the
+// calibration.
 // The mean level of a decay's readings over its last half of steadyNoiseMs.
 double VenueCalibration::endOfDecayDb (const std::vector<DazodVenueDecayFrame>& decay)
 {
@@ -494,7 +495,9 @@ void VenueCalibration::hearSteadyNoiseInDecay()
     const auto endDb = endOfDecayDb (decay);
     const auto beforePower = currentBefore.levelPower > 0.0 ? currentBefore.levelPower : readingNoise.levelPower;
     const auto beforeDb = 10.0 * std::log10 (std::max (beforePower, 1.0e-15));
+    // A note held on falls from its clap on, however little over the decay: the watch tells it.
     if (endDb < beforeDb + venuecalibration::clapRiseDb
+        || venuecalibration::fallRate (decay, venuecalibration::heldSoundFromMs).dbPerSecond < -venuecalibration::heldSoundFallDbPerSecond
         || fitNoiseAwareDecay (times, levels, readingNoise.levelPower, currentBefore.levelPower).problem != VenueDecayProblem::levelStays)
         return;
     steadyNoise = true;
