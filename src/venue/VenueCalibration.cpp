@@ -451,10 +451,6 @@ void VenueCalibration::watchFromDecayEnd()
     decayLevels.clear();
 }
 
-// A stored decay that is a level that rose and stays (a fan's start taken for a clap): it does
-// not fall from the clap on, not even as slowly as a note held on, and ends clapRiseDb or more
-// over the level before the clap. A steady noise, heard at once: over the threshold it ends the
-// calibration.
 // The mean level of a decay's readings over its last half of steadyNoiseMs.
 double VenueCalibration::endOfDecayDb (const std::vector<DazodVenueDecayFrame>& decay)
 {
@@ -482,6 +478,10 @@ float VenueCalibration::decayEndDb() const
     return ending.empty() ? -150.0f : ending[ending.size() / 2];
 }
 
+// A stored decay that is a level that rose and stays (a fan's start taken for a clap): it does
+// not fall from the clap on, not even as slowly as a note held on, and ends clapRiseDb or more
+// over the level before the clap. A steady noise, heard at once: over the threshold it ends the
+// calibration.
 void VenueCalibration::hearSteadyNoiseInDecay()
 {
     const auto& decay = clapDecays[(size_t) clapCount - 1];
