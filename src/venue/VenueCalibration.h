@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -67,11 +68,21 @@ private:
 // Folds one 100-band analyser frame into a reading's five bands and overall level.
 void foldRtaFrame (const std::array<float, 100>& rta, VenueReading& reading);
 
+namespace venuesource
+{
+    // Whether a mixer keeps the counter its frames are stamped on (hiResCounterMs): a replayed or
+    // generated one does, so that its frames' ages do not depend on how fast they are read.
+    template <typename Mixer, typename = void>
+    struct keepsItsOwnCounter : std::false_type {};
+    template <typename Mixer>
+    struct keepsItsOwnCounter<Mixer, std::void_t<decltype (std::declval<const Mixer&>().hiResCounterMs())>> : std::true_type {};
+}
+
 // The XR/MR path: the pre-fader meter of the measurement channel for the claps and the room
 // noise, every analyser frame (pointed at that channel) the monitor received for the decays,
 // each timed by its arrival: its age on the high-resolution counter taken back from the
 // window clock's now. Mixer is anything with the controller's readers: hasChannelMeter,
-// getChannelMeterDb, getRtaRevision, getRtaFrame.
+// getChannelMeterDb, getRtaRevision, getRtaFrame (and hiResCounterMs where it keeps its own).
 template <typename Mixer>
 class MixerVenueLevelSource final : public VenueLevelSource
 {
@@ -92,7 +103,11 @@ public:
     {
         const auto newest = mixer.getRtaRevision();
         const double nowMs = (double) millisecondsSince (clock.now(), startMs);
-        const double counterMs = juce::Time::getMillisecondCounterHiRes();
+        double counterMs = 0.0;
+        if constexpr (venuesource::keepsItsOwnCounter<Mixer>::value)
+            counterMs = mixer.hiResCounterMs();
+        else
+            counterMs = juce::Time::getMillisecondCounterHiRes();
         std::array<float, 100> rta {};
         for (auto r = std::max (lastRevision + 1, newest - 63); r <= newest; ++r)
         {

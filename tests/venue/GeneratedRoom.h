@@ -647,10 +647,12 @@ struct FramedMixer
     juce::uint32 clockStart = 0;
     float meterDb = -100.0f;
     std::vector<std::pair<double, std::array<float, 100>>> frames;   // arrival ms since the start, bands
-    // The high-resolution counter as the tick began: every frame is stamped against it, so that
-    // however long the calibration takes to read them (a loaded or sanitized build), their times
-    // do not drift.
+    // The mixer's own high-resolution counter, set at each tick: every frame is stamped against
+    // it and the calibration reads it, so that however long the calibration takes to read them
+    // (a loaded or sanitized build), the frames' times are the same from run to run.
     double counterAtTick = 0.0;
+
+    double hiResCounterMs() const { return counterAtTick; }
 
     bool hasChannelMeter (int) const { return true; }
     float getChannelMeterDb (int) const { return meterDb; }
@@ -663,7 +665,7 @@ struct FramedMixer
         bands = f.second;
         // As the monitor stamps it: so long ago on the high-resolution counter.
         const double age = (double) millisecondsSince (clock->now(), clockStart) - f.first;
-        receivedMs = (counterAtTick > 0.0 ? counterAtTick : juce::Time::getMillisecondCounterHiRes()) - age;
+        receivedMs = counterAtTick - age;
         return true;
     }
 };
@@ -717,7 +719,7 @@ inline Result runMixerPath (const Room& room, double tickPhaseMs, double seconds
         }
         mixer.meterDb = (float) (meter == Meter::loudestSample ? peakOver (tickMs - 50.0, tickMs) : levelOver (tickMs - 50.0, tickMs));
         const bool wasListening = calibration.isListeningToDecay();
-        mixer.counterAtTick = juce::Time::getMillisecondCounterHiRes();
+        mixer.counterAtTick = 1.0e6 + tickMs;
         result.outcome = calibration.step (source);
         takeTick (calibration, tickMs, wasListening, result);
         if (result.outcome != VenueCalibration::Outcome::running)
