@@ -485,20 +485,13 @@ float VenueCalibration::decayEndDb() const
 void VenueCalibration::hearSteadyNoiseInDecay()
 {
     const auto& decay = clapDecays[(size_t) clapCount - 1];
-    std::vector<double> times;
-    std::vector<float> levels;
-    for (const auto& frame : decay)
-    {
-        times.push_back (frame.timeMs);
-        levels.push_back (frame.levelDb);
-    }
     const auto endDb = endOfDecayDb (decay);
     const auto beforePower = currentBefore.levelPower > 0.0 ? currentBefore.levelPower : readingNoise.levelPower;
     const auto beforeDb = 10.0 * std::log10 (std::max (beforePower, 1.0e-15));
     // A note held on falls from its clap on, however little over the decay: the watch tells it.
     if (endDb < beforeDb + venuecalibration::clapRiseDb
         || venuecalibration::fallRate (decay, venuecalibration::heldSoundFromMs).dbPerSecond < -venuecalibration::heldSoundFallDbPerSecond
-        || fitNoiseAwareDecay (times, levels, readingNoise.levelPower, currentBefore.levelPower).problem != VenueDecayProblem::levelStays)
+        || fitDecayLevel (decay, readingNoise.levelPower, currentBefore.levelPower).problem != VenueDecayProblem::levelStays)
         return;
     steadyNoise = true;
     // Over the threshold as the watch reads levels (the meter's own way on the XR/MR path).

@@ -194,7 +194,7 @@ VenueMeasurement measureVenueFromClaps (const std::vector<std::vector<DazodVenue
     {
         const auto& frames = clapDecays[(size_t) i];
         const auto before = (size_t) i < noise.beforeClaps.size() ? noise.beforeClaps[(size_t) i] : VenueNoiseFloor::BeforeClap();
-        auto fit = fitFrames (frames, noise.levelPower, [] (const DazodVenueDecayFrame& f) { return f.levelDb; }, before.levelPower);
+        auto fit = fitDecayLevel (frames, noise.levelPower, before.levelPower);
         if ((size_t) i < clipped.size() && clipped[(size_t) i])
             fit.problem = VenueDecayProblem::clipped;
         result.claps.push_back (fit);
@@ -298,9 +298,14 @@ VenueMeasurement measureVenueFromClaps (const std::vector<std::vector<DazodVenue
     return result;
 }
 
+VenueDecayFit fitDecayLevel (const std::vector<DazodVenueDecayFrame>& frames, double noisePower, double noiseBeforePower)
+{
+    return fitFrames (frames, noisePower, [] (const DazodVenueDecayFrame& f) { return f.levelDb; }, noiseBeforePower);
+}
+
 DazodClapDecayEstimate estimateClapDecayRt60 (const std::vector<DazodVenueDecayFrame>& frames)
 {
-    const auto fit = fitFrames (frames, 0.0, [] (const DazodVenueDecayFrame& f) { return f.levelDb; });
+    const auto fit = fitDecayLevel (frames, 0.0);
     if (! fit.usable())
         return {};
     return { juce::jlimit (minimumVenueRt60, maximumVenueRt60, fit.rt60Seconds), std::max (fit.score(), 0.01f) };

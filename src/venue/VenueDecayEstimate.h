@@ -48,6 +48,10 @@ VenueMeasurement measureVenueFromClaps (const std::vector<std::vector<DazodVenue
                                         const std::vector<bool>& clipped, int clapCount, const VenueNoiseFloor& noise,
                                         const DazodLiveSpaceSettings& settings, juce::int64 nowMs);
 
+// The fit of a clap's decay by its overall level, against the quiet room's noise power (0: its
+// own tail) and the noise of the moment before the clap (0: none heard). Frames in time order.
+VenueDecayFit fitDecayLevel (const std::vector<DazodVenueDecayFrame>& frames, double noisePower, double noiseBeforePower = 0.0);
+
 // One clap's decay with the floor taken from its own tail, held to 0.15-4.5 s. Frames in time
 // order.
 DazodClapDecayEstimate estimateClapDecayRt60 (const std::vector<DazodVenueDecayFrame>& frames);
