@@ -144,7 +144,13 @@ namespace venuecalibration
             strayed += std::pow (y - line.intercept() - rate.dbPerSecond * x, 2.0);
         const double spread = line.sxx - line.sx * line.sx / line.n;
         rate.strayDbPerSecond = std::sqrt (strayed / (line.n - 2.0) / spread);
+        rate.strayDb = std::sqrt (strayed / line.n);
         return rate;
+    }
+
+    bool fallsSteadily (const VenueFallRate& rate)
+    {
+        return rate.dbPerSecond < -heldSoundFallDbPerSecond && rate.dbPerSecond < -heldSoundSureFall * rate.strayDbPerSecond;
     }
 
     float loudestLevelBeforeDb (const std::vector<std::pair<double, float>>& history, double timeMs, double onsetMs, float fallbackDb)
@@ -433,11 +439,7 @@ void VenueCalibration::watchFromDecayEnd()
     const double until = decayLevels.empty() ? 0.0 : decayLevels.back().first;
     const float endDb = decayEndDb();
     const auto& decay = clapDecays[(size_t) clapCount - 1];
-    float loudestDb = -150.0f;
-    for (const auto& frame : decay)
-        loudestDb = std::max (loudestDb, frame.levelDb);
-    const bool noClap = loudestDb - endOfDecayDb (decay) <= noClapInItDb
-                     && fallRate (decay, heldSoundFromMs).dbPerSecond >= -heldSoundFallDbPerSecond;
+    const bool noClap = holdsNoClap (decay) && fallRate (decay, heldSoundFromMs).dbPerSecond >= -heldSoundFallDbPerSecond;
     const double seedMs = noClap ? steadyNoiseMs : 0.5 * steadyNoiseMs;
     auto first = decayLevels.size();
     while (first > 0 && decayLevels[first - 1].first >= until - seedMs
@@ -465,6 +467,15 @@ double VenueCalibration::endOfDecayDb (const std::vector<DazodVenueDecayFrame>& 
     return 10.0 * std::log10 (std::max (endPower / std::max (endCount, 1), 1.0e-15));
 }
 
+// Nothing in a stored decay stands noClapInItDb over where it ends.
+bool VenueCalibration::holdsNoClap (const std::vector<DazodVenueDecayFrame>& decay)
+{
+    float loudestDb = -150.0f;
+    for (const auto& frame : decay)
+        loudestDb = std::max (loudestDb, frame.levelDb);
+    return loudestDb - endOfDecayDb (decay) <= venuecalibration::noClapInItDb;
+}
+
 // Where the decay listened to ends, as the watch reads levels: the median of its levels over the
 // last clapRiseWindowMs.
 float VenueCalibration::decayEndDb() const
@@ -478,24 +489,29 @@ float VenueCalibration::decayEndDb() const
     return ending.empty() ? -150.0f : ending[ending.size() / 2];
 }
 
-// A stored decay that is a level that rose and stays (a fan's start taken for a clap): it does
-// not fall from the clap on, not even as slowly as a note held on, and ends clapRiseDb or more
-// over the level before the clap. A steady noise, heard at once: over the threshold it ends the
-// calibration.
-void VenueCalibration::hearSteadyNoiseInDecay()
+// Whether a stored decay is a level that rose and stays (a fan's start taken for a clap): it does
+// not fall steadily from the clap on, not even as slowly as a note held on, and ends clapRiseDb
+// or more over the level before the clap. A steady noise, heard at once: over the threshold it
+// ends the calibration.
+bool VenueCalibration::hearSteadyNoiseInDecay()
 {
     const auto& decay = clapDecays[(size_t) clapCount - 1];
     const auto endDb = endOfDecayDb (decay);
     const auto beforePower = currentBefore.levelPower > 0.0 ? currentBefore.levelPower : readingNoise.levelPower;
     const auto beforeDb = 10.0 * std::log10 (std::max (beforePower, 1.0e-15));
-    // A note held on falls from its clap on, however little over the decay: the watch tells it.
-    if (endDb < beforeDb + venuecalibration::clapRiseDb
-        || venuecalibration::fallRate (decay, venuecalibration::heldSoundFromMs).dbPerSecond < -venuecalibration::heldSoundFallDbPerSecond
-        || fitDecayLevel (decay, readingNoise.levelPower, currentBefore.levelPower).problem != VenueDecayProblem::levelStays)
-        return;
+    // A note held on falls steadily from its clap on, however little over the decay: the watch
+    // tells it. A fan's level strays, and may seem to fall a little over one decay, or even give
+    // the fit a tail: with no clap in it, and its level close about a line (no second sound in a
+    // decay), it is the fan all the same.
+    const auto fall = venuecalibration::fallRate (decay, venuecalibration::heldSoundFromMs);
+    if (endDb < beforeDb + venuecalibration::clapRiseDb || venuecalibration::fallsSteadily (fall)
+        || ! ((holdsNoClap (decay) && fall.strayDb <= venuecalibration::fanStrayDb)
+              || fitDecayLevel (decay, readingNoise.levelPower, currentBefore.levelPower).problem == VenueDecayProblem::levelStays))
+        return false;
     steadyNoise = true;
     // Over the threshold as the watch reads levels (the meter's own way on the XR/MR path).
     steadyNoiseEnds = steadyNoiseEnds || decayEndDb() >= venuecalibration::clapThresholdDb (noiseFloorDb);
+    return true;
 }
 
 void VenueCalibration::keepReadingBefore (const VenueReading& reading)
@@ -578,8 +594,7 @@ bool VenueCalibration::heldOn() const
         return false;
     const auto decay = fallRate (clapDecays[(size_t) clapCount - 1], heldSoundFromMs);
     const auto since = fallRate (heldFrames, decayMs);
-    return decay.dbPerSecond < -heldSoundFallDbPerSecond && decay.dbPerSecond > -slowestRoomFallDbPerSecond
-        && decay.dbPerSecond < -heldSoundSureFall * decay.strayDbPerSecond
+    return fallsSteadily (decay) && decay.dbPerSecond > -slowestRoomFallDbPerSecond
         && since.dbPerSecond < -0.5 * heldSoundFallDbPerSecond && since.dbPerSecond > -slowestRoomFallDbPerSecond;
 }
 
@@ -659,8 +674,17 @@ void VenueCalibration::endDecay()
         readingNoise.beforeClaps.back() = currentBefore;
         soundAfterDecay = true;
         heldFrames.clear();
-        hearSteadyNoiseInDecay();
+        const bool noiseStart = hearSteadyNoiseInDecay();
         watchFromDecayEnd();
+        if (noiseStart)
+        {
+            // It was no clap of the room: the claps before it make a venue, or none.
+            clapDecays[(size_t) --clapCount].clear();
+            clapClipped[(size_t) clapCount] = false;
+            readingNoise.beforeClaps.pop_back();
+            forgetSoundAfterDecay();
+            steadyAfterDecay = false;
+        }
     }
     decayLevels.clear();
     currentDecay.clear();

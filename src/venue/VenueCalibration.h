@@ -193,6 +193,9 @@ namespace venuecalibration
     constexpr double beforeClapMs = 500.0, beforeClapOnsetMs = 50.0;
     // A stored decay whose loudest level stands no more than this over where it ends holds no clap.
     constexpr double noClapInItDb = 10.0;
+    // A fan's level strays about a line through its 100 ms levels by no more than this (a rumble's
+    // on a peak meter does by 1-2 dB); a second sound in a decay strays further.
+    constexpr double fanStrayDb = 3.0;
     // A level stays: the level before each reading has stood steadyNoiseAboveRoomDb or more above
     // the quiet room (and never less than at the clap threshold) for steadyNoiseMs while a clap
     // was waited for. A clap starts the watch anew. It is a sound held on when the last stored
@@ -212,12 +215,16 @@ namespace venuecalibration
                      heldSoundSureFall = 3.0;
     // How fast a decay falls from fromMs on, dB a second (negative: falling), from a line through
     // its level in 100 ms intervals, and the standard error of that rate from the levels' stray
-    // about the line; both 0 with fewer than three intervals.
+    // about the line; all 0 with fewer than three intervals.
     struct VenueFallRate
     {
         double dbPerSecond = 0.0, strayDbPerSecond = 0.0;
+        double strayDb = 0.0;   // the levels' root-mean-square stray about the line
     };
     VenueFallRate fallRate (const std::vector<DazodVenueDecayFrame>& frames, double fromMs);
+    // Falls steadily, at least as fast as a note held on: heldSoundFallDbPerSecond or more, and by
+    // more than its level's own stray could make of it.
+    bool fallsSteadily (const VenueFallRate& rate);
 
     // "High", "Good", "Basic" or "Low".
     juce::String confidenceWord (float confidence);
@@ -329,9 +336,10 @@ private:
     void keepReadingBefore (const VenueReading& reading);
     VenueNoiseFloor::BeforeClap levelBeforeClap (double readingMs) const;
     void watchFromDecayEnd();
-    void hearSteadyNoiseInDecay();
+    bool hearSteadyNoiseInDecay();
     float decayEndDb() const;
     static double endOfDecayDb (const std::vector<DazodVenueDecayFrame>& decay);
+    static bool holdsNoClap (const std::vector<DazodVenueDecayFrame>& decay);
     // Whether the watched level stays (see steadyNoiseMs), and whether it is a sound held on.
     bool levelStays() const;
     bool heldOn() const;

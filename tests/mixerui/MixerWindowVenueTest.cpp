@@ -184,7 +184,7 @@ TEST (MixerWindowVenue, ASteadyNoiseEndsTheCalibrationAtOnceWithItsReason)
     ASSERT_TRUE (window->getVenueSection().getVenueCalibration().isActive());
     rig.runCalibration (*window, 11.0);
     ASSERT_FALSE (window->getVenueSection().getVenueCalibration().isActive()) << rig.status (*window);
-    EXPECT_EQ (window->getVenueSection().getVenueCalibration().getClapCount(), 2) << "the clap and the step";
+    EXPECT_EQ (window->getVenueSection().getVenueCalibration().getClapCount(), 1) << "the clap; the step, heard as one, is no clap of the room";
     EXPECT_EQ (rig.status (*window), venueDecayProblemText (VenueDecayProblem::levelStays));
     EXPECT_EQ (rig.statusColour (*window), MixerWindowLook::failure);
     EXPECT_EQ (rig.liveSpaceWrites, 0);

@@ -206,6 +206,37 @@ TEST (VenueSteadyNoiseAmongClaps, AFanOverTheThresholdIsNamedWithinSixSecondsTho
                 }
 }
 
+// A peak meter reads a low rumble as it swings: over one decay its level may seem to fall a
+// little, as a note held on does. A rumble at or over the threshold, switched on at once before
+// the claps or between them (its start taken for a clap), is named within 6 s all the same.
+TEST (VenueSteadyNoiseAmongClaps, ARumbleOnAPeakMeterIsNamedWithinSixSeconds)
+{
+    const auto fanText = venueDecayProblemText (VenueDecayProblem::levelStays);
+    int run = 0;
+    for (const double noiseDb : { -55.0, -45.0 })
+        for (const double fanDb : { 20.0, 25.0, 30.0 })
+            for (const double on : { -3.5, -2.0, 2.5 })
+                for (const double rt : { 1.0, 2.0, 3.0 })
+                {
+                    const int phase = run % numTimerPhases;
+                    const auto room = roomWithAFanAmongClaps (rt, noiseDb, fanDb, on, 2, phase, 7000u + (unsigned) run * 29u);
+                    ++run;
+                    if (noiseDb + fanDb < venuecalibration::clapThresholdDb ((float) noiseDb))
+                        continue;
+                    SCOPED_TRACE (testing::Message() << "a rumble " << fanDb << " dB over room noise of " << noiseDb << " dBFS, on "
+                                                     << on << " s from the first clap, in a " << rt << " s room, timer phase " << phase);
+                    const auto r = runListening (room, Listening::meterLoudestSample, timerPhaseMs (phase), 24.0);
+                    if (r.outcome == VenueCalibration::Outcome::succeeded && ! r.measurement.refused)
+                    {
+                        const double error = std::abs (r.measurement.venue.estimatedRt60Seconds - rt) / rt;
+                        EXPECT_LE (error, std::min (0.25, errorAllowedFor (r.measurement.venue.confidence)));
+                        continue;
+                    }
+                    EXPECT_EQ (r.outcome == VenueCalibration::Outcome::succeeded ? r.measurement.message : r.status, fanText);
+                    EXPECT_LE (r.endedAt - room.noiseChangeAt, 6.0);
+                }
+}
+
 INSTANTIATE_TEST_SUITE_P (EveryWayOfListening, VenueSteadyNoise,
     testing::Values (Listening::device, Listening::meterMeanSquare, Listening::meterLoudestSample),
     [] (const testing::TestParamInfo<Listening>& info) { return listeningName (info.param); });
