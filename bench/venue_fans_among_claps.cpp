@@ -8,10 +8,12 @@
 // more than 25 % off or beyond what its word allows, how many said the sound did not die away,
 // and what the others said. A fan at or over the clap threshold is marked *. --mixer hears the
 // XR/MR meter and analyser, with --peak the meter reading the loudest sample of its 50 ms;
-// --detail prints every run.
+// --detail prints every run; --from-run=N numbers the first run N (its timer phase and seed), so
+// that one run of the whole table can be heard again with the lists narrowed to it.
 #include "BenchArguments.h"
 #include "venue/GeneratedRoom.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -22,6 +24,7 @@ int main (int argc, char** argv)
     bool mixerPath = false, peak = false, detail = false;
     std::vector<double> colours { 0.0, 1.0, 2.0 }, noises { -55.0, -45.0 }, fans { 10.0, 15.0, 20.0, 25.0, 30.0 };
     std::vector<double> ramps { 0.0, 1.0 }, ons { -5.0, -3.5, -2.0, 1.0, 2.5, 4.5, 6.0 }, rts { 0.5, 1.0, 2.0, 3.0 };
+    double firstRun = 0.0;
     for (int i = 1; i < argc; ++i)
     {
         mixerPath = mixerPath || std::strcmp (argv[i], "--mixer") == 0;
@@ -34,6 +37,7 @@ int main (int argc, char** argv)
         readNumberList (argv[i], "--ramp=", ramps);
         readNumberList (argv[i], "--on=", ons);
         readNumberList (argv[i], "--rt=", rts);
+        readNumber (argv[i], "--from-run=", firstRun);
     }
     mixerPath = mixerPath || peak;
     const auto how = ! mixerPath ? Listening::device : (peak ? Listening::meterLoudestSample : Listening::meterMeanSquare);
@@ -46,7 +50,7 @@ int main (int argc, char** argv)
                  ramps.size() * ons.size() * rts.size());
     std::printf ("%7s %6s %5s %5s %9s %9s %8s %9s %9s %9s  %s\n", "colour", "noise", "fan", "runs", "fan text", "latest s",
                  "stored", "off 25%", "beyond", "held", "otherwise");
-    int run = 0;
+    int run = std::max (0, (int) firstRun);
     for (const double colour : colours)
         for (const double noiseDb : noises)
             for (const double fanDb : fans)

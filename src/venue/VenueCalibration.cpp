@@ -467,13 +467,21 @@ double VenueCalibration::endOfDecayDb (const std::vector<DazodVenueDecayFrame>& 
     return 10.0 * std::log10 (std::max (endPower / std::max (endCount, 1), 1.0e-15));
 }
 
-// Nothing in a stored decay stands noClapInItDb over where it ends.
+// Nothing in a stored decay stands noClapInItDb over where it ends, its level read over
+// noClapWindowMs: a rumble's 10 ms levels swing that far over its mean, a clap's do not fall back
+// so soon.
 bool VenueCalibration::holdsNoClap (const std::vector<DazodVenueDecayFrame>& decay)
 {
-    float loudestDb = -150.0f;
-    for (const auto& frame : decay)
-        loudestDb = std::max (loudestDb, frame.levelDb);
-    return loudestDb - endOfDecayDb (decay) <= venuecalibration::noClapInItDb;
+    double loudest = 0.0;
+    for (size_t i = 0; i < decay.size(); ++i)
+    {
+        double sum = 0.0;
+        int count = 0;
+        for (auto j = i; j < decay.size() && decay[j].timeMs - decay[i].timeMs < venuecalibration::noClapWindowMs; ++j, ++count)
+            sum += std::pow (10.0, decay[j].levelDb / 10.0);
+        loudest = std::max (loudest, sum / std::max (count, 1));
+    }
+    return 10.0 * std::log10 (std::max (loudest, 1.0e-15)) - endOfDecayDb (decay) <= venuecalibration::noClapInItDb;
 }
 
 // Where the decay listened to ends, as the watch reads levels: the median of its levels over the

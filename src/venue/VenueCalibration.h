@@ -191,8 +191,9 @@ namespace venuecalibration
     // The noise of a clap's moment: the readings of the beforeClapMs before its onset, which may
     // lie beforeClapOnsetMs before the reading it was heard at.
     constexpr double beforeClapMs = 500.0, beforeClapOnsetMs = 50.0;
-    // A stored decay whose loudest level stands no more than this over where it ends holds no clap.
-    constexpr double noClapInItDb = 10.0;
+    // A stored decay whose loudest level (over noClapWindowMs) stands no more than this over where
+    // it ends holds no clap.
+    constexpr double noClapInItDb = 10.0, noClapWindowMs = 50.0;
     // A fan's level strays about a line through its 100 ms levels by no more than this (a rumble's
     // on a peak meter does by 1-2 dB); a second sound in a decay strays further.
     constexpr double fanStrayDb = 3.0;

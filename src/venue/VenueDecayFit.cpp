@@ -25,6 +25,9 @@ namespace
     // A decay's flat end that the level before its clap stood within sameNoiseDb of, or rose
     // towards from up to spinUpDb under it (a fan spinning up), is the noise that stood there.
     constexpr double sameNoiseDb = 3.0, spinUpDb = 6.0;
+    // Such an end is the noise though its level strays (a rumble's does), when the decay fell
+    // fellToTheEndDb or more and came within tailReachedDb of it long before it.
+    constexpr double fellToTheEndDb = 10.0, tailReachedDb = 1.5;
     // How far above a noise that rose since the quiet (a fan) a span must end: its stray is
     // the fan's, not the quiet room's.
     constexpr double risenNoiseSpanMarginDb = 5.0;
@@ -384,7 +387,8 @@ namespace
 
             const double rose = toDb (tailPower) - toDb (noiseBefore);
             const bool thereBefore = noiseBefore > 0.0 && rose >= -sameNoiseDb && rose <= spinUpDb;
-            const bool tailIsNoise = tailFlat && (! aboveQuietRoom || thereBefore);
+            const bool tailIsNoise = (tailFlat || (thereBefore && aboveQuietRoom && fellToTheEndEarly()))
+                                  && (! aboveQuietRoom || thereBefore);
             noiseOfTheMoment = tailIsNoise && aboveQuietRoom;
             noise = tailIsNoise ? tailPower : quietNoise;
             noiseKnown = noise > 0.0;
@@ -432,6 +436,20 @@ namespace
             }
             fit.noiseDb = (float) noiseDb;
             fit.floorRose = quietNoise > 0.0 && noise > 4.0 * quietNoise;
+        }
+
+        // The decay fell to where it ends long before the end: its level over 50 ms came within
+        // tailReachedDb of the end's by the start of the 450 ms before it. What follows is the noise
+        // it fell into, however far a rumble's level strays there; a hall's tail still falls then.
+        bool fellToTheEndEarly() const
+        {
+            const double tailDb = toDb (tailPower);
+            if (peakDb - tailDb < fellToTheEndDb)
+                return false;
+            for (size_t i = p + 1; i < n; ++i)
+                if (t[i] - t[p] >= levelWindowMs && windowMeanDb (i) <= tailDb + tailReachedDb)
+                    return t[i] <= tailFrom - 450.0;
+            return false;
         }
 
         // Integrate (the noise taken out) back from where the line meets the noise, or from the
