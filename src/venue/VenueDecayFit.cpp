@@ -25,8 +25,11 @@ namespace
     // A decay's flat end that the level before its clap stood within sameNoiseDb of, or rose
     // towards from up to spinUpDb under it (a fan spinning up), is the noise that stood there.
     constexpr double sameNoiseDb = 3.0, spinUpDb = 6.0;
-    // Such an end is the noise though its level strays (a rumble's does), when the decay fell
-    // fellToTheEndDb or more and came within tailReachedDb of it long before it.
+    // A noise this many times the quiet room's (6 dB over it) rose since the quiet.
+    constexpr double risenNoise = 4.0;
+    // Such an end is the noise though its level strays (a rumble's does), when that noise rose
+    // since the quiet and the decay fell fellToTheEndDb or more and came within tailReachedDb of
+    // it long before its end.
     constexpr double fellToTheEndDb = 10.0, tailReachedDb = 1.5;
     // How far above a noise that rose since the quiet (a fan) a span must end: its stray is
     // the fan's, not the quiet room's.
@@ -387,7 +390,8 @@ namespace
 
             const double rose = toDb (tailPower) - toDb (noiseBefore);
             const bool thereBefore = noiseBefore > 0.0 && rose >= -sameNoiseDb && rose <= spinUpDb;
-            const bool tailIsNoise = (tailFlat || (thereBefore && aboveQuietRoom && fellToTheEndEarly()))
+            const bool risenBefore = quietNoise > 0.0 && noiseBefore > risenNoise * quietNoise;
+            const bool tailIsNoise = (tailFlat || (thereBefore && risenBefore && fellToTheEndEarly()))
                                   && (! aboveQuietRoom || thereBefore);
             noiseOfTheMoment = tailIsNoise && aboveQuietRoom;
             noise = tailIsNoise ? tailPower : quietNoise;
@@ -435,7 +439,7 @@ namespace
                 fit.noiseFluctuation = (float) noiseFluctuationOver (t, alone, noiseFrom >= 0.0 ? noiseFrom : tailFrom, noise);
             }
             fit.noiseDb = (float) noiseDb;
-            fit.floorRose = quietNoise > 0.0 && noise > 4.0 * quietNoise;
+            fit.floorRose = quietNoise > 0.0 && noise > risenNoise * quietNoise;
         }
 
         // The decay fell to where it ends long before the end: its level over 50 ms came within

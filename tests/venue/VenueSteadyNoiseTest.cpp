@@ -206,26 +206,72 @@ TEST (VenueSteadyNoiseAmongClaps, AFanOverTheThresholdIsNamedWithinSixSecondsTho
                 }
 }
 
-// A peak meter reads a low rumble as it swings: over one decay its level may seem to fall a
-// little, as a note held on does. A rumble at or over the threshold, switched on at once before
-// the claps or between them (its start taken for a clap), is named within 6 s all the same.
-TEST (VenueSteadyNoiseAmongClaps, ARumbleOnAPeakMeterIsNamedWithinSixSeconds)
+// A low rumble's level swings: its 10 ms levels stray 10 dB over its mean, and over one decay it
+// may seem to fall a little, as a note held on does (a peak meter reads it so most of all). A
+// rumble at or over the threshold, switched on at once before the claps or between them (its
+// start taken for a clap), is named within 6 s all the same, on the device path and the peak
+// meter.
+TEST (VenueSteadyNoiseAmongClaps, ARumbleIsNamedWithinSixSeconds)
 {
+    struct Case { Listening path; double noiseDb, fanDb, on, rt; int phase; unsigned seed; };
+    std::vector<Case> cases {
+        // One whose start swings 10 dB over its mean within the first 10 ms levels of its decay.
+        { Listening::device, -45.0, 20.0, -3.5, 2.0, 0, 26747u },
+        // One whose start, between the claps, gives the fit a tail: no clap of the room.
+        { Listening::meterLoudestSample, -45.0, 20.0, 2.5, 1.0, 3, 7957u },
+    };
+    int run = 0;
+    for (const auto path : { Listening::device, Listening::meterLoudestSample })
+        for (const double noiseDb : { -55.0, -45.0 })
+            for (const double fanDb : { 20.0, 25.0, 30.0 })
+                for (const double on : { -3.5, -2.0, 2.5 })
+                    for (const double rt : { 1.0, 2.0, 3.0 })
+                    {
+                        if (noiseDb + fanDb >= venuecalibration::clapThresholdDb ((float) noiseDb))
+                            cases.push_back ({ path, noiseDb, fanDb, on, rt, run % numTimerPhases, 7000u + (unsigned) run * 29u });
+                        ++run;
+                    }
+
+    const auto fanText = venueDecayProblemText (VenueDecayProblem::levelStays);
+    for (const auto& c : cases)
+    {
+        const auto room = roomWithAFanAmongClaps (c.rt, c.noiseDb, c.fanDb, c.on, 2, c.phase, c.seed);
+        SCOPED_TRACE (testing::Message() << listeningName (c.path) << ": a rumble " << c.fanDb << " dB over room noise of "
+                                         << c.noiseDb << " dBFS, on " << c.on << " s from the first clap, in a " << c.rt
+                                         << " s room, timer phase " << c.phase << ", seed " << c.seed);
+        const auto r = runListening (room, c.path, timerPhaseMs (c.phase), 24.0);
+        if (r.outcome == VenueCalibration::Outcome::succeeded && ! r.measurement.refused)
+        {
+            const double error = std::abs (r.measurement.venue.estimatedRt60Seconds - c.rt) / c.rt;
+            EXPECT_LE (error, std::min (0.25, errorAllowedFor (r.measurement.venue.confidence)));
+            continue;
+        }
+        EXPECT_EQ (r.outcome == VenueCalibration::Outcome::succeeded ? r.measurement.message : r.status, fanText);
+        EXPECT_LE (r.endedAt - room.noiseChangeAt, 6.0);
+    }
+}
+
+// A rumble under the threshold spinning up over a second as a clap comes: the clap's decay falls
+// into it, and its level there strays too far to sit flat. It is the noise of that moment all
+// the same, never the tail of a hall that rings on: every way of listening stores the room within
+// its word, or names the noise.
+TEST_P (VenueSteadyNoise, ARumbleSpinningUpAsAClapComesIsThatClapsNoise)
+{
+    const auto path = GetParam();
     const auto fanText = venueDecayProblemText (VenueDecayProblem::levelStays);
     int run = 0;
     for (const double noiseDb : { -55.0, -45.0 })
-        for (const double fanDb : { 20.0, 25.0, 30.0 })
-            for (const double on : { -3.5, -2.0, 2.5 })
+        for (const double fanDb : { 10.0, 15.0 })
+            for (const double on : { 1.0, 2.5 })
                 for (const double rt : { 1.0, 2.0, 3.0 })
                 {
                     const int phase = run % numTimerPhases;
-                    const auto room = roomWithAFanAmongClaps (rt, noiseDb, fanDb, on, 2, phase, 7000u + (unsigned) run * 29u);
+                    const auto room = roomWithAFanAmongClaps (rt, noiseDb, fanDb, on, 2, phase, 5000u + (unsigned) run * 31u, 1.0);
                     ++run;
-                    if (noiseDb + fanDb < venuecalibration::clapThresholdDb ((float) noiseDb))
-                        continue;
-                    SCOPED_TRACE (testing::Message() << "a rumble " << fanDb << " dB over room noise of " << noiseDb << " dBFS, on "
-                                                     << on << " s from the first clap, in a " << rt << " s room, timer phase " << phase);
-                    const auto r = runListening (room, Listening::meterLoudestSample, timerPhaseMs (phase), 24.0);
+                    SCOPED_TRACE (testing::Message() << "a rumble " << fanDb << " dB over room noise of " << noiseDb
+                                                     << " dBFS, spun up from " << on << " s after the first clap, in a " << rt
+                                                     << " s room, timer phase " << phase);
+                    const auto r = runListening (room, path, timerPhaseMs (phase), 24.0);
                     if (r.outcome == VenueCalibration::Outcome::succeeded && ! r.measurement.refused)
                     {
                         const double error = std::abs (r.measurement.venue.estimatedRt60Seconds - rt) / rt;
@@ -233,7 +279,6 @@ TEST (VenueSteadyNoiseAmongClaps, ARumbleOnAPeakMeterIsNamedWithinSixSeconds)
                         continue;
                     }
                     EXPECT_EQ (r.outcome == VenueCalibration::Outcome::succeeded ? r.measurement.message : r.status, fanText);
-                    EXPECT_LE (r.endedAt - room.noiseChangeAt, 6.0);
                 }
 }
 
