@@ -11,6 +11,24 @@
 // the reason the calibration gives when it gives up.
 using namespace generatedroom;
 
+namespace
+{
+    // A venue stored within 25 % and its word, or else the steady-noise text (the measurement's
+    // refusal when the calibration ended with its claps). True when the noise was named.
+    bool storedWithinItsWordOrNamedTheNoise (const Result& r, double rt)
+    {
+        if (r.outcome == VenueCalibration::Outcome::succeeded && ! r.measurement.refused)
+        {
+            const double error = std::abs (r.measurement.venue.estimatedRt60Seconds - rt) / rt;
+            EXPECT_LE (error, std::min (0.25, errorAllowedFor (r.measurement.venue.confidence)));
+            return false;
+        }
+        EXPECT_EQ (r.outcome == VenueCalibration::Outcome::succeeded ? r.measurement.message : r.status,
+                   venueDecayProblemText (VenueDecayProblem::levelStays));
+        return true;
+    }
+}
+
 class VenueSteadyNoise : public testing::TestWithParam<Listening> {};
 
 TEST_P (VenueSteadyNoise, AFanIsSaidToBeASteadyNoise)
@@ -147,7 +165,6 @@ TEST_P (VenueSteadyNoise, ANoteHeldOnIsToldFromAFanByHowItFalls)
 TEST_P (VenueSteadyNoise, AFanBeforeTheClapsIsTheNoiseEachDecayIsReadAgainst)
 {
     const auto path = GetParam();
-    const auto fanText = venueDecayProblemText (VenueDecayProblem::levelStays);
     int run = 0;
     for (const double fanDb : { 10.0, 15.0, 20.0 })
         for (const double rt : { 1.0, 2.0, 3.0 })
@@ -159,18 +176,7 @@ TEST_P (VenueSteadyNoise, AFanBeforeTheClapsIsTheNoiseEachDecayIsReadAgainst)
                 SCOPED_TRACE (testing::Message() << "a " << (room.pinkNoise ? "pink-ish" : (room.rumbleNoise ? "rumbling" : "white"))
                                                  << " fan " << fanDb << " dB over the room noise, on " << before
                                                  << " s before the claps, in a " << rt << " s room, timer phase " << phase);
-                const auto r = runListening (room, path, timerPhaseMs (phase), 24.0);
-                if (r.outcome == VenueCalibration::Outcome::succeeded && ! r.measurement.refused)
-                {
-                    const double error = std::abs (r.measurement.venue.estimatedRt60Seconds - rt) / rt;
-                    EXPECT_LE (error, 0.25);
-                    EXPECT_LE (error, errorAllowedFor (r.measurement.venue.confidence));
-                }
-                else
-                {
-                    // A calibration that ended with its claps gives the measurement's refusal.
-                    EXPECT_EQ (r.outcome == VenueCalibration::Outcome::succeeded ? r.measurement.message : r.status, fanText);
-                }
+                storedWithinItsWordOrNamedTheNoise (runListening (room, path, timerPhaseMs (phase), 24.0), rt);
             }
 }
 
@@ -180,7 +186,6 @@ TEST_P (VenueSteadyNoise, AFanBeforeTheClapsIsTheNoiseEachDecayIsReadAgainst)
 // before it make a venue. On the device path and the mean-square meter.
 TEST (VenueSteadyNoiseAmongClaps, AFanOverTheThresholdIsNamedWithinSixSecondsThoughClapsCome)
 {
-    const auto fanText = venueDecayProblemText (VenueDecayProblem::levelStays);
     int run = 0;
     for (const auto path : { Listening::device, Listening::meterMeanSquare })
         for (const double fanDb : { 20.0, 25.0 })
@@ -195,14 +200,8 @@ TEST (VenueSteadyNoiseAmongClaps, AFanOverTheThresholdIsNamedWithinSixSecondsTho
                                                      << " s from the first clap, in a " << rt << " s room, timer phase " << phase);
                     const auto r = runListening (room, path, timerPhaseMs (phase), 24.0);
                     // The claps it stored before the fan may make a venue, read within its word.
-                    if (r.outcome == VenueCalibration::Outcome::succeeded && ! r.measurement.refused)
-                    {
-                        const double error = std::abs (r.measurement.venue.estimatedRt60Seconds - rt) / rt;
-                        EXPECT_LE (error, std::min (0.25, errorAllowedFor (r.measurement.venue.confidence)));
-                        continue;
-                    }
-                    EXPECT_EQ (r.outcome == VenueCalibration::Outcome::succeeded ? r.measurement.message : r.status, fanText);
-                    EXPECT_LE (r.endedAt - room.noiseChangeAt, 6.0);
+                    if (storedWithinItsWordOrNamedTheNoise (r, rt))
+                        EXPECT_LE (r.endedAt - room.noiseChangeAt, 6.0);
                 }
 }
 
@@ -232,7 +231,6 @@ TEST (VenueSteadyNoiseAmongClaps, ARumbleIsNamedWithinSixSeconds)
                         ++run;
                     }
 
-    const auto fanText = venueDecayProblemText (VenueDecayProblem::levelStays);
     for (const auto& c : cases)
     {
         const auto room = roomWithAFanAmongClaps (c.rt, c.noiseDb, c.fanDb, c.on, 2, c.phase, c.seed);
@@ -240,14 +238,8 @@ TEST (VenueSteadyNoiseAmongClaps, ARumbleIsNamedWithinSixSeconds)
                                          << c.noiseDb << " dBFS, on " << c.on << " s from the first clap, in a " << c.rt
                                          << " s room, timer phase " << c.phase << ", seed " << c.seed);
         const auto r = runListening (room, c.path, timerPhaseMs (c.phase), 24.0);
-        if (r.outcome == VenueCalibration::Outcome::succeeded && ! r.measurement.refused)
-        {
-            const double error = std::abs (r.measurement.venue.estimatedRt60Seconds - c.rt) / c.rt;
-            EXPECT_LE (error, std::min (0.25, errorAllowedFor (r.measurement.venue.confidence)));
-            continue;
-        }
-        EXPECT_EQ (r.outcome == VenueCalibration::Outcome::succeeded ? r.measurement.message : r.status, fanText);
-        EXPECT_LE (r.endedAt - room.noiseChangeAt, 6.0);
+        if (storedWithinItsWordOrNamedTheNoise (r, c.rt))
+            EXPECT_LE (r.endedAt - room.noiseChangeAt, 6.0);
     }
 }
 
@@ -258,7 +250,6 @@ TEST (VenueSteadyNoiseAmongClaps, ARumbleIsNamedWithinSixSeconds)
 TEST_P (VenueSteadyNoise, ARumbleSpinningUpAsAClapComesIsThatClapsNoise)
 {
     const auto path = GetParam();
-    const auto fanText = venueDecayProblemText (VenueDecayProblem::levelStays);
     int run = 0;
     for (const double noiseDb : { -55.0, -45.0 })
         for (const double fanDb : { 10.0, 15.0 })
@@ -271,14 +262,7 @@ TEST_P (VenueSteadyNoise, ARumbleSpinningUpAsAClapComesIsThatClapsNoise)
                     SCOPED_TRACE (testing::Message() << "a rumble " << fanDb << " dB over room noise of " << noiseDb
                                                      << " dBFS, spun up from " << on << " s after the first clap, in a " << rt
                                                      << " s room, timer phase " << phase);
-                    const auto r = runListening (room, path, timerPhaseMs (phase), 24.0);
-                    if (r.outcome == VenueCalibration::Outcome::succeeded && ! r.measurement.refused)
-                    {
-                        const double error = std::abs (r.measurement.venue.estimatedRt60Seconds - rt) / rt;
-                        EXPECT_LE (error, std::min (0.25, errorAllowedFor (r.measurement.venue.confidence)));
-                        continue;
-                    }
-                    EXPECT_EQ (r.outcome == VenueCalibration::Outcome::succeeded ? r.measurement.message : r.status, fanText);
+                    storedWithinItsWordOrNamedTheNoise (runListening (room, path, timerPhaseMs (phase), 24.0), rt);
                 }
 }
 
