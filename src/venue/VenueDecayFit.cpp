@@ -8,6 +8,8 @@
 namespace
 {
     constexpr double levelWindowMs = 50.0;
+    // The end of a decay is its last tailWindowMs, judged against the tailWindowMs before it.
+    constexpr double tailWindowMs = 450.0;
     // A level that falls less than this from the tail's top to the end of the listening does
     // not fall at all.
     constexpr double minimumFallDb = 1.0;
@@ -330,10 +332,10 @@ namespace
         bool levelStaysUp()
         {
             tLast = t[n - 1];
-            tailFrom = std::max (tLast - 450.0, std::min (1500.0, tLast - 1.0));
+            tailFrom = std::max (tLast - tailWindowMs, std::min (1500.0, tLast - 1.0));
             int tailCount = 0, beforeCount = 0;
             tailPower = meanPower (t, e, tailFrom, tLast + 1.0, tailCount);
-            const double beforePower = meanPower (t, e, tailFrom - 450.0, tailFrom, beforeCount);
+            const double beforePower = meanPower (t, e, tailFrom - tailWindowMs, tailFrom, beforeCount);
             tailFlat = tailCount > 0 && beforeCount > 0 && std::abs (toDb (tailPower) - toDb (beforePower)) < 1.5;
 
             double headDb = -150.0;
@@ -443,8 +445,9 @@ namespace
         }
 
         // The decay fell to where it ends long before the end: its level over 50 ms came within
-        // tailReachedDb of the end's by the start of the 450 ms before it. What follows is the noise
-        // it fell into, however far a rumble's level strays there; a hall's tail still falls then.
+        // tailReachedDb of the end's by the start of the tailWindowMs before it. What follows is
+        // the noise it fell into, however far a rumble's level strays there; a hall's tail still
+        // falls then.
         bool fellToTheEndEarly() const
         {
             const double tailDb = toDb (tailPower);
@@ -452,7 +455,7 @@ namespace
                 return false;
             for (size_t i = p + 1; i < n; ++i)
                 if (t[i] - t[p] >= levelWindowMs && windowMeanDb (i) <= tailDb + tailReachedDb)
-                    return t[i] <= tailFrom - 450.0;
+                    return t[i] <= tailFrom - tailWindowMs;
             return false;
         }
 
