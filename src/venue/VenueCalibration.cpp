@@ -126,14 +126,18 @@ namespace venuecalibration
             sums[k].second += 1;
         }
         std::vector<std::pair<double, double>> points;   // s, dB
-        VenueLineFit line;
         for (size_t k = 0; k < sums.size(); ++k)
             if (sums[k].second > 0)
-            {
                 points.emplace_back (((double) k + 0.5) * intervalMs / 1000.0,
                                      10.0 * std::log10 (std::max (sums[k].first / sums[k].second, 1.0e-15)));
-                line.add (points.back().first, points.back().second);
-            }
+        return fallRateThrough (points);
+    }
+
+    VenueFallRate fallRateThrough (const std::vector<std::pair<double, double>>& points)
+    {
+        VenueLineFit line;
+        for (const auto& [x, y] : points)
+            line.add (x, y);
         if (line.n < 3 || ! line.valid())
             return {};
         VenueFallRate rate;
@@ -256,6 +260,8 @@ void VenueCalibration::start()
     levelHistory.clear();
     historyStartMs = clock.now();
     steadyLevels.clear();
+    watchedBeforeClap.clear();
+    watchedFromDecayEndMs = -1.0e18;
     steadyNoise = heldSound = steadyNoiseEnds = soundAfterDecay = steadyAfterDecay = false;
     heldFrames.clear();
     decayLevels.clear();
@@ -373,6 +379,7 @@ bool VenueCalibration::risesSharply (double timeMs, float levelDb, float thresho
     if (risen)
     {
         // A clap, heard or not: the watch starts anew, on a sound the last stored clap did not start.
+        watchedBeforeClap = watchedLevels();
         steadyLevels.clear();
         forgetSoundAfterDecay();
     }
@@ -447,10 +454,44 @@ void VenueCalibration::watchFromDecayEnd()
            && std::abs (decayLevels[first - 1].second - endDb) <= steadyNoiseFallDb)
         --first;
     steadyLevels.clear();
+    watchedFromDecayEndMs = first < decayLevels.size() ? decayLevels[first].first : until;
+    if (standsAcrossClap (first, endDb))
+        for (const auto& [timeMs, levelDb] : watchedBeforeClap)
+            watchLevel (timeMs, levelDb);
     for (auto i = first; i < decayLevels.size(); ++i)
         watchLevel (decayLevels[i].first, decayLevels[i].second);
     steadyAfterDecay = ! steadyLevels.empty();
     decayLevels.clear();
+}
+
+// The level the watch stood on before the clap is back when its decay ends (no more than
+// steadyNoiseFallDb under it, or less than clapRiseDb over it: a noise still spinning up as the
+// clap came), and through both it does not fall steadily: the clap started nothing that stays,
+// so the noise has stood since before it. A hall's tail, or a note held on, falls through the
+// clap; a sound the clap started ends clapRiseDb or more over where the level stood.
+bool VenueCalibration::standsAcrossClap (size_t firstEndLevel, float endDb) const
+{
+    using namespace venuecalibration;
+    if (watchedBeforeClap.empty() || firstEndLevel >= decayLevels.size()
+        || endDb < watchedBeforeClap.back().second - steadyNoiseFallDb || endDb >= watchedBeforeClap.back().second + clapRiseDb)
+        return false;
+    std::vector<std::pair<double, double>> levels;
+    const auto since = watchedBeforeClap.front().first;
+    for (const auto& [timeMs, levelDb] : watchedBeforeClap)
+        levels.emplace_back ((timeMs - since) / 1000.0, levelDb);
+    for (auto i = firstEndLevel; i < decayLevels.size(); ++i)
+        levels.emplace_back ((decayLevels[i].first - since) / 1000.0, decayLevels[i].second);
+    return ! fallsSteadily (fallRateThrough (levels));
+}
+
+// The watched levels themselves, from the sums kept of them.
+std::vector<std::pair<double, float>> VenueCalibration::watchedLevels() const
+{
+    std::vector<std::pair<double, float>> levels;
+    double before = 0.0;
+    for (const auto& [timeMs, sums] : steadyLevels)
+        levels.emplace_back (timeMs, (float) (sums.sy - std::exchange (before, sums.sy)));
+    return levels;
 }
 
 // The mean level of a decay's readings over its last half of steadyNoiseMs.
@@ -579,14 +620,20 @@ void VenueCalibration::keepSoundAfterDecay (const VenueReading& reading)
 
 // It stays: in each half of the time it has stood, a line through it falls less than
 // steadyNoiseFallDb over steadyNoiseMs. A hall's tail falls faster, and the half after a clap that
-// re-excited it (heard or not) is all tail.
+// re-excited it (heard or not) is all tail. A level carried across a clap stays over the whole
+// time, or over steadyNoiseMs since the decay: what stood before the clap never holds it back.
 bool VenueCalibration::levelStays() const
 {
     using namespace venuecalibration;
-    const double since = steadyLevels.front().first, until = steadyLevels.back().first;
-    const double middle = 0.5 * (since + until);
-    const double steadiest = -steadyNoiseFallDb / (steadyNoiseMs / 1000.0);
-    return ! (steadySlope (since, middle) <= steadiest || steadySlope (middle, until) <= steadiest);
+    const double front = steadyLevels.front().first, until = steadyLevels.back().first;
+    const auto staysSince = [this, until] (double since)
+    {
+        const double middle = 0.5 * (since + until);
+        const double steadiest = -steadyNoiseFallDb / (steadyNoiseMs / 1000.0);
+        return ! (steadySlope (since, middle) <= steadiest || steadySlope (middle, until) <= steadiest);
+    };
+    const double sinceDecay = std::max (front, watchedFromDecayEndMs);
+    return staysSince (front) || (sinceDecay > front && until - sinceDecay >= steadyNoiseMs && staysSince (sinceDecay));
 }
 
 // A sound held on: one that the last stored clap started and that stayed while it was watched.

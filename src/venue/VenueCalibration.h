@@ -199,7 +199,8 @@ namespace venuecalibration
     constexpr double fanStrayDb = 3.0;
     // A level stays: the level before each reading has stood steadyNoiseAboveRoomDb or more above
     // the quiet room (and never less than at the clap threshold) for steadyNoiseMs while a clap
-    // was waited for. A clap starts the watch anew. It is a sound held on when the last stored
+    // was waited for. A clap starts the watch anew, unless the level is back where it stood once
+    // the clap's decay ends: then the watch goes on over it. It is a sound held on when the last stored
     // clap started it and it falls as one does (below); otherwise a steady noise (a fan) when in
     // each half of that time a line through it falls less than steadyNoiseFallDb over
     // steadyNoiseMs: a hall's tail falls faster, and after a clap that re-excited it, heard or
@@ -223,6 +224,8 @@ namespace venuecalibration
         double strayDb = 0.0;   // the levels' root-mean-square stray about the line
     };
     VenueFallRate fallRate (const std::vector<DazodVenueDecayFrame>& frames, double fromMs);
+    // The same from levels already read: (seconds, dB) pairs.
+    VenueFallRate fallRateThrough (const std::vector<std::pair<double, double>>& points);
     // Falls steadily, at least as fast as a note held on: heldSoundFallDbPerSecond or more, and by
     // more than its level's own stray could make of it.
     bool fallsSteadily (const VenueFallRate& rate);
@@ -337,6 +340,8 @@ private:
     void keepReadingBefore (const VenueReading& reading);
     VenueNoiseFloor::BeforeClap levelBeforeClap (double readingMs) const;
     void watchFromDecayEnd();
+    bool standsAcrossClap (size_t firstEndLevel, float endDb) const;
+    std::vector<std::pair<double, float>> watchedLevels() const;
     bool hearSteadyNoiseInDecay();
     float decayEndDb() const;
     static double endOfDecayDb (const std::vector<DazodVenueDecayFrame>& decay);
@@ -385,6 +390,8 @@ private:
     // The level before each reading since it rose and stayed: its time, and the sums of a line
     // through it (seconds since the first, dB) up to it.
     std::vector<std::pair<double, VenueLineFit>> steadyLevels;
+    std::vector<std::pair<double, float>> watchedBeforeClap;   // the watched levels a clap cut short
+    double watchedFromDecayEndMs = -1.0e18;   // the first level the watch took from the last decay's end
     bool steadyNoise = false;
     bool steadyNoiseEnds = false;     // the steady noise stands at or above the clap threshold
     bool heldSound = false;           // a level that stayed up but fell, too slowly for a room

@@ -243,6 +243,52 @@ TEST (VenueSteadyNoiseAmongClaps, ARumbleIsNamedWithinSixSeconds)
     }
 }
 
+// A fan at or over the threshold spun up over a second before a clap or between claps: the clap
+// cuts short the time the level was watched for, and the level before the clap, taken mid-spin,
+// lies under where the decay ends. The level is back where it stood once the decay ends, so the
+// watch goes on over the clap, and the fan is named within 6 s of its switch-on on the peak meter,
+// which reads a rumble's level straying most.
+TEST (VenueSteadyNoiseAmongClaps, AFanSpunUpIsNamedWithinSixSecondsThoughAClapCutsItsWatchShort)
+{
+    struct Case { int colour; double noiseDb, fanDb, on, rt; int phase; unsigned seed; };
+    std::vector<Case> cases {
+        // The level stood before the first clap and is back when its decay ends.
+        { 1, -55.0, 25.0, -2.0, 3.0, 5, 16984u },
+        { 2, -45.0, 20.0, -2.0, 2.0, 2, 27163u },
+        // Spun up in the first decay, then watched until the second clap, whose decay ends there.
+        { 1, -45.0, 20.0, 1.0, 3.0, 5, 19948u },
+        // Watched from the first decay's end, which still fell: judged over the time since the
+        // second decay, as though the watch had started anew.
+        { 2, -45.0, 25.0, 1.0, 1.0, 1, 27930u },
+        // Spun up between the claps, the second clap coming as it ends: its decay ends 5-6 dB
+        // over the level before it.
+        { 2, -45.0, 20.0, 2.5, 0.5, 2, 27241u },
+        { 2, -45.0, 20.0, 2.5, 2.0, 4, 27267u },
+    };
+    int run = 0;
+    for (const double noiseDb : { -55.0, -45.0 })
+        for (const double fanDb : { 20.0, 25.0 })
+            for (const double on : { -2.0, 1.0, 2.5 })
+                for (const double rt : { 0.5, 2.0, 3.0 })
+                {
+                    if (noiseDb + fanDb >= venuecalibration::clapThresholdDb ((float) noiseDb))
+                        cases.push_back ({ run % 3, noiseDb, fanDb, on, rt, run % numTimerPhases, 3100u + (unsigned) run * 23u });
+                    ++run;
+                }
+
+    const char* colours[] = { "white", "pink-ish", "rumbling" };
+    for (const auto& c : cases)
+    {
+        const auto room = roomWithAFanAmongClaps (c.rt, c.noiseDb, c.fanDb, c.on, c.colour, c.phase, c.seed, 1.0);
+        SCOPED_TRACE (testing::Message() << "a " << colours[c.colour] << " fan " << c.fanDb << " dB over room noise of "
+                                         << c.noiseDb << " dBFS, spun up from " << c.on << " s from the first clap, in a "
+                                         << c.rt << " s room, timer phase " << c.phase << ", seed " << c.seed);
+        const auto r = runListening (room, Listening::meterLoudestSample, timerPhaseMs (c.phase), 24.0);
+        if (storedWithinItsWordOrNamedTheNoise (r, c.rt))
+            EXPECT_LE (r.endedAt - room.noiseChangeAt, 6.0);
+    }
+}
+
 // A rumble under the threshold spinning up over a second as a clap comes: the clap's decay falls
 // into it, and its level there strays too far to sit flat. It is the noise of that moment all
 // the same, never the tail of a hall that rings on: every way of listening stores the room within
