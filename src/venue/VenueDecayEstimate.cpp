@@ -36,7 +36,7 @@ namespace
 
     template <typename Level>
     VenueDecayFit fitFrames (const std::vector<DazodVenueDecayFrame>& frames, double noisePower, Level level,
-                             double noiseBeforePower = 0.0)
+                             double noiseBeforePower = 0.0, double noiseAfterPower = 0.0)
     {
         std::vector<double> times;
         std::vector<float> levels;
@@ -47,7 +47,7 @@ namespace
             times.push_back (f.timeMs);
             levels.push_back (level (f));
         }
-        return fitNoiseAwareDecay (times, levels, noisePower, noiseBeforePower);
+        return fitNoiseAwareDecay (times, levels, noisePower, noiseBeforePower, noiseAfterPower);
     }
 
     // The order in which a refusal names its reason: what the user can most easily change.
@@ -193,8 +193,11 @@ VenueMeasurement measureVenueFromClaps (const std::vector<std::vector<DazodVenue
     for (int i = 0; i < claps; ++i)
     {
         const auto& frames = clapDecays[(size_t) i];
-        const auto before = (size_t) i < noise.beforeClaps.size() ? noise.beforeClaps[(size_t) i] : VenueNoiseFloor::BeforeClap();
-        auto fit = fitDecayLevel (frames, noise.levelPower, before.levelPower);
+        const auto beforeClap = [&noise] (int clap)
+        { return (size_t) clap < noise.beforeClaps.size() ? noise.beforeClaps[(size_t) clap] : VenueNoiseFloor::BeforeClap(); };
+        // What stood before the next clap may have come in during this one's decay.
+        const auto before = beforeClap (i), after = beforeClap (i + 1);
+        auto fit = fitDecayLevel (frames, noise.levelPower, before.levelPower, after.levelPower);
         if ((size_t) i < clipped.size() && clipped[(size_t) i])
             fit.problem = VenueDecayProblem::clipped;
         result.claps.push_back (fit);
@@ -220,7 +223,7 @@ VenueMeasurement measureVenueFromClaps (const std::vector<std::vector<DazodVenue
         }
         for (size_t k = 0; k < 5; ++k)
             bandFits[k].push_back (fitFrames (frames, noise.bandPower[k], [k] (const DazodVenueDecayFrame& f) { return f.bandDb[k]; },
-                                              before.bandPower[k]));
+                                              before.bandPower[k], after.bandPower[k]));
     }
 
     // Two usable claps at least, once two were stored (a single clap stands for itself).
@@ -298,9 +301,11 @@ VenueMeasurement measureVenueFromClaps (const std::vector<std::vector<DazodVenue
     return result;
 }
 
-VenueDecayFit fitDecayLevel (const std::vector<DazodVenueDecayFrame>& frames, double noisePower, double noiseBeforePower)
+VenueDecayFit fitDecayLevel (const std::vector<DazodVenueDecayFrame>& frames, double noisePower, double noiseBeforePower,
+                             double noiseAfterPower)
 {
-    return fitFrames (frames, noisePower, [] (const DazodVenueDecayFrame& f) { return f.levelDb; }, noiseBeforePower);
+    return fitFrames (frames, noisePower, [] (const DazodVenueDecayFrame& f) { return f.levelDb; }, noiseBeforePower,
+                      noiseAfterPower);
 }
 
 DazodClapDecayEstimate estimateClapDecayRt60 (const std::vector<DazodVenueDecayFrame>& frames)

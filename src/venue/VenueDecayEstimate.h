@@ -13,7 +13,8 @@ struct VenueNoiseFloor
     double levelPower = 0.0;
     std::array<double, 5> bandPower {};
     // The level just before each stored clap, the same way: a fan switched on since the quiet
-    // stood there. Missing or 0: not read.
+    // stood there, before the clap or (before the next one) since its decay. Missing or 0: not
+    // read.
     struct BeforeClap
     {
         double levelPower = 0.0;
@@ -49,8 +50,10 @@ VenueMeasurement measureVenueFromClaps (const std::vector<std::vector<DazodVenue
                                         const DazodLiveSpaceSettings& settings, juce::int64 nowMs);
 
 // The fit of a clap's decay by its overall level, against the quiet room's noise power (0: its
-// own tail) and the noise of the moment before the clap (0: none heard). Frames in time order.
-VenueDecayFit fitDecayLevel (const std::vector<DazodVenueDecayFrame>& frames, double noisePower, double noiseBeforePower = 0.0);
+// own tail), the noise of the moment before the clap (0: none heard) and before the next clap
+// (0: none). Frames in time order.
+VenueDecayFit fitDecayLevel (const std::vector<DazodVenueDecayFrame>& frames, double noisePower, double noiseBeforePower = 0.0,
+                             double noiseAfterPower = 0.0);
 
 // One clap's decay with the floor taken from its own tail, held to 0.15-4.5 s. Frames in time
 // order.

@@ -33,6 +33,9 @@ namespace
     // since the quiet and the decay fell fellToTheEndDb or more and came within tailReachedDb of
     // it long before its end.
     constexpr double fellToTheEndDb = 10.0, tailReachedDb = 1.5;
+    // A decay that fell this far under where it ends, once it had reached that level, was over
+    // before what it ends on came in.
+    constexpr double endedUnderItDb = 6.0;
     // How far above a noise that rose since the quiet (a fan) a span must end: its stray is
     // the fan's, not the quiet room's.
     constexpr double risenNoiseSpanMarginDb = 5.0;
@@ -221,9 +224,9 @@ namespace
     {
     public:
         ClapDecayReading (const std::vector<double>& timesMs, const std::vector<float>& levelsDb, size_t count, double noisePower,
-                          double noiseBeforePower)
+                          double noiseBeforePower, double noiseAfterPower)
             : n (count), quietNoise (std::max (noisePower, 0.0)), noisePower (noisePower),
-              noiseBefore (std::max (noiseBeforePower, 0.0))
+              noiseBefore (std::max (noiseBeforePower, 0.0)), noiseAfter (std::max (noiseAfterPower, 0.0))
         {
             t.assign (timesMs.begin(), timesMs.begin() + (std::ptrdiff_t) n);
             e.resize (n);
@@ -382,7 +385,8 @@ namespace
         // is the room's noise now), else the quiet room's noise. A flat end 10 dB above the quiet
         // room is a sound held on, not the noise, unless the level before the clap stood where it
         // ends: then it was there before the clap (a fan switched on since the quiet) and is the
-        // noise of that moment.
+        // noise of that moment. So is a level that stood before the next clap, where the decay
+        // fell into it and stayed: a fan switched on during the decay.
         void meetTheNoise()
         {
             dt.assign (n, 0.0);
@@ -393,8 +397,12 @@ namespace
             const double rose = toDb (tailPower) - toDb (noiseBefore);
             const bool thereBefore = noiseBefore > 0.0 && rose >= -sameNoiseDb && rose <= spinUpDb;
             const bool risenBefore = quietNoise > 0.0 && noiseBefore > risenNoise * quietNoise;
-            const bool tailIsNoise = (tailFlat || (thereBefore && risenBefore && fellToTheEndEarly()))
-                                  && (! aboveQuietRoom || thereBefore);
+            const double standsAfter = toDb (tailPower) - toDb (noiseAfter);
+            const bool cameInDuring = noiseAfter > 0.0 && quietNoise > 0.0 && noiseAfter > risenNoise * quietNoise
+                                   && std::abs (standsAfter) <= sameNoiseDb;
+            const bool tailIsNoise = ((tailFlat || (thereBefore && risenBefore && fellToTheEndEarly()))
+                                      && (! aboveQuietRoom || thereBefore))
+                                  || (cameInDuring && fellToTheEndEarly() && stayedAtTheEnd());
             noiseOfTheMoment = tailIsNoise && aboveQuietRoom;
             noise = tailIsNoise ? tailPower : quietNoise;
             noiseKnown = noise > 0.0;
@@ -450,13 +458,32 @@ namespace
         // falls then.
         bool fellToTheEndEarly() const
         {
-            const double tailDb = toDb (tailPower);
-            if (peakDb - tailDb < fellToTheEndDb)
+            if (peakDb - toDb (tailPower) < fellToTheEndDb)
                 return false;
+            const auto reached = reachesTheEnd();
+            return reached < n && t[reached] <= tailFrom - tailWindowMs;
+        }
+
+        // The first reading whose level over 50 ms comes within tailReachedDb of the end's; n when
+        // none does.
+        size_t reachesTheEnd() const
+        {
+            const double tailDb = toDb (tailPower);
             for (size_t i = p + 1; i < n; ++i)
                 if (t[i] - t[p] >= levelWindowMs && windowMeanDb (i) <= tailDb + tailReachedDb)
-                    return t[i] <= tailFrom - tailWindowMs;
-            return false;
+                    return i;
+            return n;
+        }
+
+        // Once the decay reached where it ends, it never fell endedUnderItDb under it: it fell into
+        // what it ends on, rather than dying away before that came in.
+        bool stayedAtTheEnd() const
+        {
+            const double tailDb = toDb (tailPower);
+            for (auto i = reachesTheEnd(); i < n; ++i)
+                if (windowMeanDb (i) < tailDb - endedUnderItDb)
+                    return false;
+            return true;
         }
 
         // Integrate (the noise taken out) back from where the line meets the noise, or from the
@@ -877,7 +904,7 @@ namespace
         VenueDecayFit fit;
         std::vector<double> t, e, dt;
         size_t n = 0, p = 0;
-        const double quietNoise, noisePower, noiseBefore;
+        const double quietNoise, noisePower, noiseBefore, noiseAfter;
         double peakDb = 0.0;
         // The end of the listening.
         double tLast = 0.0, tailFrom = 0.0, tailPower = 0.0;
@@ -924,7 +951,7 @@ float VenueDecayFit::score() const noexcept
 }
 
 VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std::vector<float>& levelsDb, double noisePower,
-                                  double noiseBeforePower)
+                                  double noiseBeforePower, double noiseAfterPower)
 {
     const size_t n = std::min (timesMs.size(), levelsDb.size());
     if (n < 5)
@@ -934,7 +961,7 @@ VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std:
     for (size_t i = 0; i < n; ++i)
         if (! (std::abs (timesMs[i]) <= longestDecayMs) || (i > 0 && timesMs[i] < timesMs[i - 1]))
             return {};
-    return ClapDecayReading (timesMs, levelsDb, n, noisePower, noiseBeforePower).read();
+    return ClapDecayReading (timesMs, levelsDb, n, noisePower, noiseBeforePower, noiseAfterPower).read();
 }
 
 juce::String venueDecayProblemText (VenueDecayProblem problem)

@@ -101,9 +101,11 @@ struct VenueDecayFit
 // a level that stays flat at the end of the decay is taken as the floor. The readings may be
 // the device path's 2.5 ms steps or the analyser's 50 ms frames. noiseBeforePower: the level
 // just before the clap, the same way (0 when unknown); a flat end where it stood is the noise
-// of that moment however far above the quiet room. Pure; any thread.
+// of that moment however far above the quiet room. noiseAfterPower: the level before the next
+// clap (0 when there is none); risen since the quiet and standing where the decay ends, which
+// it fell to long before its end, it is a noise that came in during the decay. Pure; any thread.
 VenueDecayFit fitNoiseAwareDecay (const std::vector<double>& timesMs, const std::vector<float>& levelsDb, double noisePower,
-                                  double noiseBeforePower = 0.0);
+                                  double noiseBeforePower = 0.0, double noiseAfterPower = 0.0);
 
 // The problem as a full sentence for the user.
 juce::String venueDecayProblemText (VenueDecayProblem problem);

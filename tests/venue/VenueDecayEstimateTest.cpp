@@ -341,3 +341,34 @@ TEST (VenueDecayEstimate, FrameTimesThatCannotBeReadAreRefusedAtOnce)
     EXPECT_EQ (measurement.claps[1].problem, VenueDecayProblem::noReadings);
     EXPECT_NEAR (measurement.venue.estimatedRt60Seconds, 1.0f, 0.05f);
 }
+
+// A fan 10 dB over the quiet room switched on 1 s into the decay of a clap 30 dB over it: a 3 s
+// room's decay is at the fan's level then, falls into it and ends there. The level that stood before the next clap
+// (the fan) is the noise that decay fell into: read against it, it is too little decay to read,
+// never a hall that rings on, as it is read against the quiet room alone. A 1 s room's decay has
+// died away into the quiet room before the fan comes, and is read as before.
+TEST (VenueDecayEstimate, ANoiseThatCameInDuringADecayIsTheNoiseItFellInto)
+{
+    const double quiet = std::pow (10.0, -45.0 / 10.0), fan = std::pow (10.0, -35.0 / 10.0);
+    const auto fit = [&] (double rt, double noiseAfter)
+    {
+        std::vector<double> times;
+        std::vector<float> levels;
+        for (double ms = 0.0; ms <= 2200.0; ms += 10.0)
+        {
+            times.push_back (ms);
+            const double power = std::pow (10.0, (-15.0 - 60.0 * ms / 1000.0 / rt) / 10.0) + quiet + (ms >= 1000.0 ? fan : 0.0);
+            levels.push_back ((float) (10.0 * std::log10 (power)));
+        }
+        return fitNoiseAwareDecay (times, levels, quiet, quiet, noiseAfter);
+    };
+
+    const auto fellIn = fit (3.0, fan + quiet);
+    EXPECT_FALSE (fellIn.usable() && fellIn.rt60Seconds > 3.75f) << fellIn.rt60Seconds << " s";
+    EXPECT_GT (fit (3.0, 0.0).rt60Seconds, 4.5f) << "the fixture no longer shows a decay read as a hall";
+
+    const auto diedAway = fit (1.0, fan + quiet), againstTheQuietRoom = fit (1.0, 0.0);
+    ASSERT_TRUE (diedAway.usable()) << (int) diedAway.problem;
+    EXPECT_FLOAT_EQ (diedAway.rt60Seconds, againstTheQuietRoom.rt60Seconds);
+    EXPECT_FLOAT_EQ (diedAway.noiseDb, againstTheQuietRoom.noiseDb);
+}

@@ -312,6 +312,34 @@ TEST_P (VenueSteadyNoise, ARumbleSpinningUpAsAClapComesIsThatClapsNoise)
                 }
 }
 
+// A fan under the threshold switched on 1 s into the second clap's decay: a decay still above it
+// falls into it and ends there, and the level before the third clap stands there too. That is the
+// noise the decay fell into, never the tail of a hall that rings on: every way of listening
+// stores the room within 25 % and its word, or names the noise.
+TEST_P (VenueSteadyNoise, AFanSwitchedOnInADecayIsTheNoiseItFellInto)
+{
+    const auto path = GetParam();
+    struct Case { int colour; double noiseDb, fanDb, rt; int phase; unsigned seed; };
+    // A 3 s room read as 3.75 s against the quiet room on the meter paths.
+    std::vector<Case> cases { { 0, -45.0, 10.0, 3.0, 3, 10952u } };
+    int run = 0;
+    for (const double noiseDb : { -55.0, -45.0 })
+        for (const double fanDb : { 10.0, 15.0 })
+            for (const double rt : { 1.0, 2.0, 3.0 })
+            {
+                cases.push_back ({ run % 3, noiseDb, fanDb, rt, run % numTimerPhases, 4100u + (unsigned) run * 37u });
+                ++run;
+            }
+    for (const auto& c : cases)
+    {
+        const auto room = roomWithAFanAmongClaps (c.rt, c.noiseDb, c.fanDb, 4.5, c.colour, c.phase, c.seed);
+        SCOPED_TRACE (testing::Message() << "a fan " << c.fanDb << " dB over room noise of " << c.noiseDb << " dBFS, colour "
+                                         << c.colour << ", in a " << c.rt << " s room, timer phase " << c.phase << ", seed "
+                                         << c.seed);
+        storedWithinItsWordOrNamedTheNoise (runListening (room, path, timerPhaseMs (c.phase), 24.0), c.rt);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (EveryWayOfListening, VenueSteadyNoise,
     testing::Values (Listening::device, Listening::meterMeanSquare, Listening::meterLoudestSample),
     [] (const testing::TestParamInfo<Listening>& info) { return listeningName (info.param); });
